@@ -1,0 +1,61 @@
+# One static library per source folder. Sources are picked up from the folder
+# (and its sub-folders) so adding a class needs no edit here.
+set(DAVU_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers -Winvalid-pch)
+
+# davu_library(<name> DIR <folder> [WIDGETS] [DEPS <targets...>])
+function(davu_library name)
+  cmake_parse_arguments(ARG "WIDGETS;NO_PCH" "DIR" "DEPS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+    "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h" "${ARG_DIR}/*.qrc")
+  foreach(ex IN LISTS ARG_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${ex}")
+  endforeach()
+  if(NOT srcs)
+    set(srcs "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+  target_compile_options(${name} PRIVATE ${DAVU_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(ARG_WIDGETS)
+    target_link_libraries(${name} PUBLIC Qt6::Widgets)
+  endif()
+  # Two precompiled headers for the whole tree (Qt Core/Gui, and Widgets),
+  # built once each by the first library of each kind and reused after.
+  if(NOT ARG_NO_PCH)
+    if(ARG_WIDGETS)
+      set(owner_var DAVU_PCH_WIDGETS_OWNER)
+      set(header "${CMAKE_SOURCE_DIR}/cmake/pch_widgets.h")
+    else()
+      set(owner_var DAVU_PCH_CORE_OWNER)
+      set(header "${CMAKE_SOURCE_DIR}/cmake/pch_core.h")
+    endif()
+    get_property(owner GLOBAL PROPERTY ${owner_var})
+    if(owner)
+      target_precompile_headers(${name} REUSE_FROM ${owner})
+    else()
+      target_precompile_headers(${name} PRIVATE "${header}")
+      set_property(GLOBAL PROPERTY ${owner_var} ${name})
+    endif()
+  endif()
+endfunction()
+
+# davu_tests(<area> DEPS <targets...>): one test executable per library,
+# built from every .cpp under tests/<area>/.
+function(davu_tests area)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.h")
+  if(NOT srcs)
+    return()
+  endif()
+  set(exe test_${area})
+  add_executable(${exe} ${srcs})
+  target_compile_options(${exe} PRIVATE ${DAVU_WARNINGS})
+  target_link_libraries(${exe} PRIVATE davu_testsupport ${ARG_DEPS})
+  target_precompile_headers(${exe} REUSE_FROM davu_testsupport)
+  gtest_discover_tests(${exe}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DAVU_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+               LABELS ${area})
+endfunction()

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <map>
+
+namespace davu::test {
+
+// Points HOME, the XDG folders and the Documents folder at a private temporary
+// tree for as long as it lives, and restores the previous values afterwards.
+// Use one per test (as a fixture member) so tests never share settings or files.
+class TempEnvironment {
+public:
+    TempEnvironment();
+    ~TempEnvironment();
+    TempEnvironment(const TempEnvironment&) = delete;
+    TempEnvironment& operator=(const TempEnvironment&) = delete;
+
+    QString root() const { return m_dir.path(); }
+    QString home() const;
+    QString documents() const;
+    QString configHome() const;
+    QString dataHome() const;
+
+private:
+    void setVar(const char* name, const QString& value);
+
+    QTemporaryDir m_dir;
+    std::map<QByteArray, std::optional<QByteArray>> m_saved;
+};
+
+} // namespace davu::test

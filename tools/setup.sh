@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Davu ROR needs on Debian 12,
+# only the packages that are missing, with sudo only when not root.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git
+  # Qt 6
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-charts-dev qt6-multimedia-dev
+  qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev qt6-qpa-plugins
+  # PDF engine and what its static libraries link against
+  libmupdf-dev libharfbuzz-dev libfreetype-dev libjbig2dec0-dev libjpeg-dev
+  libopenjp2-7-dev libgumbo-dev libmujs-dev zlib1g-dev
+  # text recognition
+  libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr-vie
+  # audio
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+  # fonts
+  fonts-urw-base35 fonts-liberation2 fonts-noto-color-emoji fonts-dejavu-core
+  # libraries used by our code and tests
+  nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # running windows without a display, and outside PDF checkers
+  xvfb xauth qpdf mupdf-tools poppler-utils ghostscript
+  # npm for the pinned icon set
+  nodejs npm
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+# The machine may already have node/npm from elsewhere; Debian's are only a fallback.
+if command -v npm >/dev/null 2>&1; then
+  filtered=()
+  for p in "${missing[@]}"; do [[ "$p" == nodejs || "$p" == npm ]] || filtered+=("$p"); done
+  missing=("${filtered[@]}")
+fi
+
+if ((${#missing[@]})); then
+  SUDO=""
+  if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Pinned npm assets (icon set), installed from the lock file.
+if [[ -f resources/npm/package-lock.json ]]; then
+  if [[ ! -d resources/npm/node_modules ]] || [[ resources/npm/package-lock.json -nt resources/npm/node_modules ]]; then
+    (cd resources/npm && npm ci --no-audit --no-fund --silent)
+  fi
+fi
