@@ -1,5 +1,6 @@
 #include "platform/ui/PageView.h"
 
+#include "platform/ui/PagePdfSource.h"
 #include "platform/ui/PageRenderer.h"
 #include "platform/ui/PageSource.h"
 
@@ -34,8 +35,15 @@ PageView::PageView(QWidget* parent)
 
 PageView::~PageView() = default;
 
+void PageView::setDocument(const PdfDocument& document)
+{
+    setPageSource(document.isNull() ? nullptr : std::make_shared<PagePdfSource>(document));
+    m_document = document;
+}
+
 void PageView::setPageSource(std::shared_ptr<PageSource> source)
 {
+    m_document = {};
     m_source = std::move(source);
     m_geometry.clear();
     if (m_source) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/pdf/PdfDocument.h"
 #include "platform/ui/PageDestination.h"
 #include "platform/ui/PageHistory.h"
 #include "platform/ui/PageLayout.h"
@@ -45,7 +46,11 @@ public:
     explicit PageView(QWidget* parent = nullptr);
     ~PageView() override;
 
-    // Document. A new source resets the view to its first page and empties
+    // Document. A locked document shows no pages. Setting one (even the same
+    // again) re-reads its pages and drops what was rendered.
+    void setDocument(const PdfDocument& document);
+    PdfDocument document() const { return m_document; }
+    // A new source resets the view to its first page and empties
     // the history; the scale stays. Null shows no pages.
     void setPageSource(std::shared_ptr<PageSource> source);
     std::shared_ptr<PageSource> pageSource() const { return m_source; }
@@ -169,6 +174,7 @@ private:
     void paintPage(QPainter& painter, int page);
     double deviceScale() const;
 
+    PdfDocument m_document;
     std::shared_ptr<PageSource> m_source;
     std::vector<PageGeometry> m_geometry;
     PageLayout m_layout;
