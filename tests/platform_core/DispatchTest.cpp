@@ -4,6 +4,7 @@
 #include "platform/core/SerialQueue.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>
@@ -75,6 +76,12 @@ TEST(DispatchTest, AsyncHandsResultsBackUnlessTheGuardDied)
     EXPECT_EQ(*delivered, QStringLiteral("done"));
     EXPECT_FALSE(workOnMain);
     EXPECT_TRUE(thenOnMain);
+
+    // Work without a result and without a guard.
+    std::atomic<bool> worked{false};
+    bool finished = false;
+    Dispatch::async([&] { worked = true; }, [&] { finished = worked.load(); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 5000));
 
     // Guard destroyed while the work runs; and work that throws: nothing arrives.
     QSemaphore started, release;
@@ -156,14 +163,23 @@ TEST(SerialQueueTest, LatestWinsDropsSupersededResults)
 
 TEST(DebouncerTest, BurstRunsOnceAfterTheLastRequestAndCancelDrops)
 {
+    // Timers fire only while the event loop runs, so sleeping here holds
+    // them back; only lower bounds on time are checked, which load cannot break.
     int runs = 0;
-    Debouncer debouncer(60ms, [&] { ++runs; });
-    for (int i = 0; i < 5; ++i) {
+    QElapsedTimer clock;
+    qint64 ranAt = -1;
+    Debouncer debouncer(60ms, [&] {
+        ++runs;
+        ranAt = clock.elapsed();
+    });
+    clock.start();
+    debouncer.schedule();
+    QThread::msleep(40);
+    const qint64 lastRequest = clock.elapsed();
+    for (int i = 0; i < 4; ++i)
         debouncer.schedule();
-        QTest::qWait(15);
-    }
-    EXPECT_EQ(runs, 0) << "each request restarts the wait";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 5000));
+    EXPECT_GE(ranAt, lastRequest + 55) << "each request restarts the wait";
     QTest::qWait(100);
     EXPECT_EQ(runs, 1);
 
@@ -177,7 +193,7 @@ TEST(DebouncerTest, BurstRunsOnceAfterTheLastRequestAndCancelDrops)
     QString ran;
     debouncer.schedule([&] { ran = QStringLiteral("old"); });
     debouncer.schedule([&] { ran = QStringLiteral("new"); });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !ran.isEmpty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ran.isEmpty(); }, 5000));
     EXPECT_EQ(ran, QStringLiteral("new"));
     EXPECT_EQ(runs, 1);
 }

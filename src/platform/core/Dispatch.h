@@ -49,6 +49,12 @@ public:
         });
     }
 
+    template <typename Work, typename Then>
+    static void async(Work work, Then then)
+    {
+        async(nullptr, std::move(work), std::move(then));
+    }
+
     // Runs fn with any exception caught and logged under tag. Returns false
     // when it threw.
     static bool runGuarded(const char* tag, const std::function<void()>& fn);
