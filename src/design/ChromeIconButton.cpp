@@ -1,0 +1,50 @@
+#include "design/ChromeIconButton.h"
+
+#include "design/Theme.h"
+
+#include <QPainter>
+
+namespace davu {
+
+ChromeIconButton::ChromeIconButton(const QString& title, Handler handler)
+    : ChromeHoverButton(title, std::move(handler))
+{
+}
+
+void ChromeIconButton::refreshLook()
+{
+    setViewAlpha(this, isEnabled() ? 1.0 : 0.35);
+    layer().setBackgroundColor(isHovering() && isEnabled() ? resolvedCGColor(this, DSPalette::hover())
+                                                           : QColor(Qt::transparent));
+}
+
+void ChromeIconButton::setImage(const IconImage& image)
+{
+    m_image = image;
+    update();
+}
+
+void ChromeIconButton::setContentTintColor(std::optional<DSColor> tint)
+{
+    m_tint = std::move(tint);
+    update();
+}
+
+void ChromeIconButton::paintContent(QPainter& p)
+{
+    if (m_image.isNull())
+        return;
+    QRectF target(QPointF(0, 0), m_image.size());
+    target.moveCenter(QRectF(rect()).center());
+    if (m_image.isTemplate() && m_tint) {
+        p.drawImage(target, m_image.toImage(target.size(), devicePixelRatioF(),
+                                            m_tint->resolve(viewAppearance(this))));
+    } else {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        m_image.draw(p, target);
+        p.restore();
+    }
+}
+
+} // namespace davu

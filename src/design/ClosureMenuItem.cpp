@@ -1,0 +1,19 @@
+#include "design/ClosureMenuItem.h"
+
+namespace davu {
+
+ClosureMenuItem::ClosureMenuItem(const QString& title, std::function<void()> handler, QObject* parent)
+    : QAction(title, parent), m_handler(std::move(handler))
+{
+    connect(this, &QAction::triggered, this, [this] { fire(); });
+}
+
+void ClosureMenuItem::fire()
+{
+    if (m_handler) {
+        const auto h = m_handler;
+        h();
+    }
+}
+
+} // namespace davu

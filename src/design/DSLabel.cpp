@@ -1,0 +1,107 @@
+#include "design/DSLabel.h"
+
+#include "design/Theme.h"
+
+#include <QEvent>
+#include <QPainter>
+
+namespace davu {
+
+DSLabel::DSLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
+{
+    setTextFormat(Qt::PlainText);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setTextColor(DSPalette::textPrimary());
+}
+
+void DSLabel::setTextColor(const DSColor& color)
+{
+    m_color = color;
+    ThemeCenter::shared().registerView(this, QStringLiteral("text"), [](QWidget* v) {
+        static_cast<DSLabel*>(v)->applyColor();
+    });
+}
+
+void DSLabel::applyColor()
+{
+    m_resolved = m_color.current();
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, m_resolved);
+    pal.setColor(QPalette::Text, m_resolved);
+    setPalette(pal);
+    update();
+}
+
+void DSLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        updateGeometry();
+}
+
+void DSLabel::setLineBreak(LineBreak mode)
+{
+    m_lineBreak = mode;
+    setWordWrap(mode == LineBreak::wrap);
+    if (mode == LineBreak::wrap)
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    updateGeometry();
+    update();
+}
+
+void DSLabel::setMaximumLines(int lines)
+{
+    m_maxLines = lines;
+    if (lines > 0)
+        setMaximumHeight(fontMetrics().lineSpacing() * lines + 1);
+    else
+        setMaximumHeight(QWIDGETSIZE_MAX);
+    updateGeometry();
+}
+
+void DSLabel::setCompressible(bool compressible)
+{
+    m_compressible = compressible;
+    updateGeometry();
+}
+
+int DSLabel::naturalWidth() const
+{
+    return fontMetrics().horizontalAdvance(text()) + 2;
+}
+
+QSize DSLabel::sizeHint() const
+{
+    if (m_lineBreak == LineBreak::wrap)
+        return QLabel::sizeHint();
+    return QSize(naturalWidth(), fontMetrics().height());
+}
+
+QSize DSLabel::minimumSizeHint() const
+{
+    if (m_lineBreak == LineBreak::wrap)
+        return QLabel::minimumSizeHint();
+    return QSize(m_compressible ? 0 : naturalWidth(), fontMetrics().height());
+}
+
+void DSLabel::paintEvent(QPaintEvent* event)
+{
+    if (m_lineBreak == LineBreak::wrap) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter p(this);
+    p.setPen(m_resolved);
+    p.setFont(font());
+    const QRect r = contentsRect();
+    QString shown = text();
+    if (m_lineBreak == LineBreak::truncateTail)
+        shown = fontMetrics().elidedText(shown, Qt::ElideRight, r.width());
+    else if (m_lineBreak == LineBreak::truncateMiddle)
+        shown = fontMetrics().elidedText(shown, Qt::ElideMiddle, r.width());
+    p.setClipRect(r);
+    p.drawText(r, int(alignment()) | Qt::TextSingleLine, shown);
+}
+
+} // namespace davu

@@ -1,0 +1,99 @@
+#include "MuContext.h"
+
+#include <cstring>
+#include <mutex>
+
+#include <QtGlobal>
+
+namespace davu::mu {
+namespace {
+
+// MuPDF asks for FZ_LOCK_MAX plain (non-recursive) locks shared by all clones.
+struct BaseContext {
+    std::mutex mutexes[FZ_LOCK_MAX];
+    fz_locks_context locks{};
+    fz_context* ctx = nullptr;
+};
+
+void lockCallback(void* user, int lock)
+{
+    static_cast<BaseContext*>(user)->mutexes[lock].lock();
+}
+
+void unlockCallback(void* user, int lock)
+{
+    static_cast<BaseContext*>(user)->mutexes[lock].unlock();
+}
+
+// MuPDF reports every repair and syntax oddity; the layer turns real
+// failures into error values, so warnings are not printed.
+void quietWarning(void*, const char*) {}
+
+BaseContext* baseContext()
+{
+    // Never freed: clones on other threads and cached resources may outlive
+    // any static destruction order we could pick.
+    static BaseContext* base = [] {
+        auto* b = new BaseContext;
+        b->locks.user = b;
+        b->locks.lock = lockCallback;
+        b->locks.unlock = unlockCallback;
+        b->ctx = fz_new_context(nullptr, &b->locks, FZ_STORE_DEFAULT);
+        if (b->ctx) {
+            fz_set_warning_callback(b->ctx, quietWarning, nullptr);
+            fz_set_error_callback(b->ctx, quietWarning, nullptr);
+            Caught c = guarded(b->ctx, [&] { fz_register_document_handlers(b->ctx); });
+            (void)c;
+        }
+        return b;
+    }();
+    return base;
+}
+
+struct ThreadContext {
+    fz_context* ctx = nullptr;
+    ThreadContext()
+    {
+        BaseContext* base = baseContext();
+        if (base->ctx) {
+            ctx = fz_clone_context(base->ctx);
+            if (ctx) {
+                fz_set_warning_callback(ctx, quietWarning, nullptr);
+                fz_set_error_callback(ctx, quietWarning, nullptr);
+            }
+        }
+    }
+    ~ThreadContext()
+    {
+        if (ctx)
+            fz_drop_context(ctx);
+    }
+};
+
+} // namespace
+
+fz_context* context()
+{
+    thread_local ThreadContext threadContext;
+    if (!threadContext.ctx)
+        qFatal("MuPDF context could not be created");
+    return threadContext.ctx;
+}
+
+void copyCaught(fz_context* ctx, Caught& out)
+{
+    out.code = fz_caught(ctx);
+    if (out.code == 0)
+        out.code = FZ_ERROR_GENERIC;
+    const char* msg = fz_caught_message(ctx);
+    std::strncpy(out.message, msg ? msg : "", sizeof(out.message) - 1);
+}
+
+PdfError toError(const Caught& caught, PdfErrorCode fallback)
+{
+    if (caught.code == FZ_ERROR_MEMORY)
+        return pdfError(PdfErrorCode::OutOfMemory, QString::fromUtf8(caught.message));
+    return pdfError(fallback, QString::fromUtf8(caught.message));
+}
+
+} // namespace davu::mu

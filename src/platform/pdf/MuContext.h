@@ -1,0 +1,44 @@
+#pragma once
+
+// Internal to src/platform/pdf: MuPDF contexts and error conversion.
+
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+
+#include <type_traits>
+
+#include "PdfError.h"
+
+namespace davu::mu {
+
+// The calling thread's MuPDF context: one clone per thread of a shared base
+// context that carries the locks, font and resource caches. Clones die with
+// their thread; the base lives for the whole process.
+fz_context* context();
+
+// Outcome of one guarded MuPDF call, filled inside fz_catch.
+struct Caught {
+    int code = 0; // FZ_ERROR_*; 0 = no error
+    char message[256] = {};
+    bool failed() const { return code != 0; }
+};
+
+void copyCaught(fz_context* ctx, Caught& out);
+
+// Runs `body` under fz_try. The body must be plain C-style code: MuPDF calls,
+// raw pointers and trivially destructible locals only, since a MuPDF error
+// longjmps out of it.
+template <typename Body>
+Caught guarded(fz_context* ctx, Body&& body)
+{
+    Caught caught;
+    fz_try(ctx) { body(); }
+    fz_catch(ctx) { copyCaught(ctx, caught); }
+    return caught;
+}
+
+// Maps a caught MuPDF error to our error value; `fallback` names the failed
+// operation (MuPDF's own codes are too coarse to choose it).
+PdfError toError(const Caught& caught, PdfErrorCode fallback);
+
+} // namespace davu::mu

@@ -1,0 +1,10 @@
+#include "PdfDocumentState.h"
+
+namespace davu::detail {
+
+PdfStatus materialiseAppearances(PdfDocumentState&)
+{
+    return {};
+}
+
+} // namespace davu::detail

@@ -1,0 +1,235 @@
+#include "PdfDocument.h"
+
+#include <QFile>
+
+#include "PdfDocumentState.h"
+#include "PdfPage.h"
+
+namespace davu {
+
+PdfDocumentState::~PdfDocumentState()
+{
+    fz_context* ctx = mu::context();
+    pdf_drop_document(ctx, doc);
+    fz_drop_buffer(ctx, source);
+    password.fill('\0');
+}
+
+PdfPageState::~PdfPageState()
+{
+    DocLock lock(doc->mutex);
+    pdf_drop_obj(mu::context(), obj);
+}
+
+namespace detail {
+
+std::shared_ptr<PdfPageState> pageState(const std::shared_ptr<PdfDocumentState>& doc, pdf_obj* pageObj)
+{
+    fz_context* ctx = mu::context();
+    const int num = pdf_to_num(ctx, pageObj);
+    auto& slot = doc->pages[num];
+    if (auto existing = slot.lock())
+        return existing;
+    auto state = std::make_shared<PdfPageState>();
+    state->doc = doc;
+    state->obj = pdf_keep_obj(ctx, pageObj);
+    slot = state;
+    return state;
+}
+
+} // namespace detail
+
+namespace {
+
+struct Opened {
+    pdf_document* doc = nullptr;
+    int needsPassword = 0;
+    int encrypted = 0;
+    int hasPageTree = 0;
+};
+
+// Opens `buffer` (borrowed) as a PDF. Plain C-style: runs under fz_try.
+mu::Caught openPdf(fz_context* ctx, fz_buffer* buffer, Opened& out)
+{
+    fz_stream* stream = nullptr;
+    fz_var(stream);
+    mu::Caught caught;
+    fz_try(ctx)
+    {
+        stream = fz_open_buffer(ctx, buffer);
+        out.doc = pdf_open_document_with_stream(ctx, stream);
+        pdf_obj* trailer = pdf_trailer(ctx, out.doc);
+        out.encrypted = pdf_dict_get(ctx, trailer, PDF_NAME(Encrypt)) != nullptr;
+        out.needsPassword = pdf_needs_password(ctx, out.doc);
+        pdf_obj* root = pdf_dict_get(ctx, trailer, PDF_NAME(Root));
+        pdf_obj* pages = pdf_dict_get(ctx, root, PDF_NAME(Pages));
+        out.hasPageTree = pdf_is_dict(ctx, root) && pdf_is_dict(ctx, pages);
+        // Loading the page tree now surfaces a broken one at open time,
+        // not in the middle of a render.
+        if (out.hasPageTree && !out.needsPassword)
+            pdf_count_pages(ctx, out.doc);
+    }
+    fz_always(ctx) { fz_drop_stream(ctx, stream); }
+    fz_catch(ctx) { mu::copyCaught(ctx, caught); }
+    return caught;
+}
+
+PdfResult<PdfDocument> fail(PdfErrorCode code, const QString& message)
+{
+    return PdfResult<PdfDocument>::failure(pdfError(code, message));
+}
+
+} // namespace
+
+PdfResult<PdfDocument> PdfDocument::openData(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return fail(PdfErrorCode::OpenFailed, QStringLiteral("empty data"));
+    fz_context* ctx = mu::context();
+    auto state = std::make_shared<PdfDocumentState>();
+    fz_buffer* buffer = nullptr;
+    mu::Caught caught = mu::guarded(ctx, [&] {
+        buffer = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                                size_t(bytes.size()));
+    });
+    if (caught.failed())
+        return PdfResult<PdfDocument>::failure(mu::toError(caught, PdfErrorCode::OpenFailed));
+    state->source = buffer;
+
+    Opened opened;
+    caught = openPdf(ctx, buffer, opened);
+    state->doc = opened.doc; // dropped with the state, also on failure
+    if (caught.failed())
+        return PdfResult<PdfDocument>::failure(mu::toError(caught, PdfErrorCode::OpenFailed));
+    if (!opened.hasPageTree)
+        return fail(PdfErrorCode::NoDocumentRoot, QStringLiteral("no document catalog or page tree"));
+    state->encrypted = opened.encrypted;
+    state->locked = opened.needsPassword;
+    return PdfDocument(std::move(state));
+}
+
+PdfResult<PdfDocument> PdfDocument::openFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(PdfErrorCode::OpenFailed, file.errorString());
+    // Read whole: the file may be replaced while the document stays open.
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(PdfErrorCode::OpenFailed, file.errorString());
+    return openData(bytes);
+}
+
+PdfDocument PdfDocument::create()
+{
+    fz_context* ctx = mu::context();
+    auto state = std::make_shared<PdfDocumentState>();
+    pdf_document* doc = nullptr;
+    mu::Caught caught = mu::guarded(ctx, [&] { doc = pdf_create_document(ctx); });
+    if (caught.failed())
+        qFatal("MuPDF cannot create a document: %s", caught.message);
+    state->doc = doc;
+    return PdfDocument(std::move(state));
+}
+
+bool PdfDocument::isLocked() const
+{
+    if (!d)
+        return false;
+    DocLock lock(d->mutex);
+    return d->locked;
+}
+
+bool PdfDocument::isEncrypted() const
+{
+    if (!d)
+        return false;
+    DocLock lock(d->mutex);
+    return d->encrypted;
+}
+
+bool PdfDocument::unlock(const QString& password)
+{
+    if (!d)
+        return false;
+    DocLock lock(d->mutex);
+    if (!d->encrypted || !d->source)
+        return !d->locked;
+    // A failed attempt leaves MuPDF's key garbled, so every attempt runs on
+    // a fresh parse of the same bytes; only a good password reaches ours.
+    const QByteArray utf8 = password.toUtf8();
+    fz_context* ctx = mu::context();
+    Opened probe;
+    mu::Caught caught = openPdf(ctx, d->source, probe);
+    int accepted = 0;
+    if (!caught.failed()) {
+        const char* pw = utf8.constData();
+        caught = mu::guarded(ctx, [&] { accepted = pdf_authenticate_password(ctx, probe.doc, pw); });
+    }
+    pdf_drop_document(ctx, probe.doc);
+    if (caught.failed() || !accepted)
+        return false;
+    if (d->locked) {
+        const char* pw = utf8.constData();
+        caught = mu::guarded(ctx, [&] { accepted = pdf_authenticate_password(ctx, d->doc, pw); });
+        if (caught.failed() || !accepted)
+            return false;
+        d->locked = false;
+        d->password = utf8;
+    }
+    return true;
+}
+
+int PdfDocument::pageCount() const
+{
+    if (!d)
+        return 0;
+    DocLock lock(d->mutex);
+    if (d->locked)
+        return 0;
+    fz_context* ctx = mu::context();
+    int count = 0;
+    mu::Caught caught = mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, d->doc); });
+    return caught.failed() ? 0 : count;
+}
+
+PdfPage PdfDocument::page(int index) const
+{
+    if (!d || index < 0)
+        return {};
+    DocLock lock(d->mutex);
+    if (d->locked)
+        return {};
+    fz_context* ctx = mu::context();
+    pdf_obj* obj = nullptr;
+    mu::Caught caught = mu::guarded(ctx, [&] {
+        if (index < pdf_count_pages(ctx, d->doc))
+            obj = pdf_lookup_page_obj(ctx, d->doc, index);
+    });
+    if (caught.failed() || !obj || !pdf_is_indirect(ctx, obj))
+        return {};
+    return PdfPage(detail::pageState(d, obj));
+}
+
+int PdfDocument::indexOf(const PdfPage& page) const
+{
+    if (!d || page.isNull() || page.d->doc != d)
+        return -1;
+    return page.index();
+}
+
+PdfResult<PdfDocument> PdfDocument::clone() const
+{
+    if (!d)
+        return fail(PdfErrorCode::InvalidArgument, QStringLiteral("null document"));
+    DocLock lock(d->mutex);
+    PdfResult<QByteArray> bytes = writeToData();
+    if (!bytes.ok())
+        return PdfResult<PdfDocument>::failure(bytes.error());
+    PdfResult<PdfDocument> copy = openData(bytes.value());
+    if (copy.ok() && copy.value().isLocked() && !d->locked)
+        copy.value().unlock(QString::fromUtf8(d->password));
+    return copy;
+}
+
+} // namespace davu

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+#include "PdfError.h"
+
+namespace davu {
+
+class PdfPage;
+struct PdfDocumentState;
+
+enum class PdfEncryption {
+    Keep,   // an encrypted document stays encrypted as it was; a plain one stays plain
+    Aes256, // user and owner passwords, all permissions
+};
+
+struct PdfWriteOptions {
+    PdfEncryption encryption = PdfEncryption::Keep;
+    QString userPassword;
+    QString ownerPassword;
+    // Append only what changed to the bytes the document was opened from.
+    bool incremental = false;
+};
+
+// A PDF document. A handle: copies share the document, and equality is
+// identity. All calls are serialised per document, so any thread may use it,
+// one at a time; for parallel work give each thread its own clone().
+class PdfDocument {
+public:
+    PdfDocument() = default; // a null handle
+
+    static PdfResult<PdfDocument> openFile(const QString& path);
+    static PdfResult<PdfDocument> openData(const QByteArray& bytes);
+    // A new document with no pages.
+    static PdfDocument create();
+
+    bool isNull() const { return !d; }
+    bool operator==(const PdfDocument& other) const { return d == other.d; }
+
+    // Locked only while a non-empty user password has not been given.
+    bool isLocked() const;
+    // True for a file opened encrypted, also after unlocking.
+    bool isEncrypted() const;
+    // Accepts the user or the owner password exactly as typed.
+    bool unlock(const QString& password);
+
+    // 0 while locked.
+    int pageCount() const;
+    // A null page when out of range or locked. The same page gives equal handles.
+    PdfPage page(int index) const;
+    // -1 when the page is not (or no longer) in this document.
+    int indexOf(const PdfPage& page) const;
+
+    PdfResult<QByteArray> writeToData(const PdfWriteOptions& options = {}) const;
+    // Written next to the target and renamed over it, so a failure leaves the old file.
+    PdfStatus writeToFile(const QString& path, const PdfWriteOptions& options = {}) const;
+
+    // An independent document with the same content (and the same unlock
+    // state), for use on another thread.
+    PdfResult<PdfDocument> clone() const;
+
+private:
+    friend class PdfPage;
+    friend class PdfAnnotation;
+    explicit PdfDocument(std::shared_ptr<PdfDocumentState> state) : d(std::move(state)) {}
+    std::shared_ptr<PdfDocumentState> d;
+};
+
+} // namespace davu

@@ -1,0 +1,169 @@
+#include "PdfDocument.h"
+
+#include <QSaveFile>
+
+#include <cstring>
+
+#include "PdfDocumentState.h"
+
+namespace davu {
+
+namespace detail {
+// Turns our own appearance drawings into /AP /N streams (PdfAnnotation_Appearance.cpp).
+PdfStatus materialiseAppearances(PdfDocumentState& state);
+} // namespace detail
+
+namespace {
+
+constexpr int maxPasswordBytes = 127; // MuPDF keeps no more and would truncate
+
+// Writes `doc` into a new buffer. Plain C-style: runs under fz_try.
+mu::Caught writePdf(fz_context* ctx, pdf_document* doc, const pdf_write_options* options, fz_buffer** result)
+{
+    fz_buffer* buffer = nullptr;
+    fz_output* out = nullptr;
+    fz_var(buffer);
+    fz_var(out);
+    mu::Caught caught;
+    fz_try(ctx)
+    {
+        buffer = fz_new_buffer(ctx, 64 * 1024);
+        out = fz_new_output_with_buffer(ctx, buffer);
+        pdf_write_document(ctx, doc, out, options);
+        fz_close_output(ctx, out);
+    }
+    fz_always(ctx) { fz_drop_output(ctx, out); }
+    fz_catch(ctx)
+    {
+        mu::copyCaught(ctx, caught);
+        fz_drop_buffer(ctx, buffer);
+        buffer = nullptr;
+    }
+    *result = buffer;
+    return caught;
+}
+
+// Opens our own snapshot again and writes it in its final form. Plain
+// C-style: runs under fz_try.
+mu::Caught rewritePdf(fz_context* ctx, fz_buffer* snapshot, const char* password,
+                      const pdf_write_options* options, fz_buffer** result)
+{
+    fz_stream* stream = nullptr;
+    pdf_document* doc = nullptr;
+    fz_var(stream);
+    fz_var(doc);
+    mu::Caught caught;
+    *result = nullptr;
+    fz_try(ctx)
+    {
+        stream = fz_open_buffer(ctx, snapshot);
+        doc = pdf_open_document_with_stream(ctx, stream);
+        if (pdf_needs_password(ctx, doc) && !pdf_authenticate_password(ctx, doc, password))
+            fz_throw(ctx, FZ_ERROR_GENERIC, "cannot re-open the written document");
+    }
+    fz_always(ctx) { fz_drop_stream(ctx, stream); }
+    fz_catch(ctx)
+    {
+        mu::copyCaught(ctx, caught);
+        pdf_drop_document(ctx, doc);
+        return caught;
+    }
+    caught = writePdf(ctx, doc, options, result);
+    pdf_drop_document(ctx, doc);
+    return caught;
+}
+
+QByteArray takeBuffer(fz_context* ctx, fz_buffer* buffer)
+{
+    unsigned char* data = nullptr;
+    const size_t size = fz_buffer_storage(ctx, buffer, &data);
+    QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    fz_drop_buffer(ctx, buffer);
+    return bytes;
+}
+
+PdfResult<QByteArray> failure(PdfErrorCode code, const QString& message)
+{
+    return PdfResult<QByteArray>::failure(pdfError(code, message));
+}
+
+} // namespace
+
+PdfResult<QByteArray> PdfDocument::writeToData(const PdfWriteOptions& options) const
+{
+    if (!d)
+        return failure(PdfErrorCode::InvalidArgument, QStringLiteral("null document"));
+    const QByteArray user = options.userPassword.toUtf8();
+    const QByteArray owner = options.ownerPassword.toUtf8();
+    if (options.encryption == PdfEncryption::Aes256) {
+        if (user.size() > maxPasswordBytes || owner.size() > maxPasswordBytes)
+            return failure(PdfErrorCode::PasswordTooLong, QStringLiteral("passwords are limited to 127 bytes"));
+        if (options.incremental)
+            return failure(PdfErrorCode::InvalidArgument, QStringLiteral("an appended update cannot change encryption"));
+    }
+
+    DocLock lock(d->mutex);
+    if (d->locked)
+        return failure(PdfErrorCode::Locked, QStringLiteral("document is locked"));
+    PdfStatus drawn = detail::materialiseAppearances(*d);
+    if (!drawn.ok())
+        return PdfResult<QByteArray>::failure(drawn.error());
+
+    fz_context* ctx = mu::context();
+    if (options.incremental) {
+        if (!d->source)
+            return failure(PdfErrorCode::WriteFailed, QStringLiteral("a new document has no bytes to append to"));
+        pdf_write_options opts = pdf_default_write_options;
+        opts.do_incremental = 1;
+        fz_buffer* update = nullptr;
+        mu::Caught caught = writePdf(ctx, d->doc, &opts, &update);
+        if (caught.failed())
+            return PdfResult<QByteArray>::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
+        QByteArray bytes = takeBuffer(ctx, update);
+        if (!bytes.startsWith("%PDF")) {
+            unsigned char* data = nullptr;
+            const size_t size = fz_buffer_storage(ctx, d->source, &data);
+            bytes.prepend(reinterpret_cast<const char*>(data), qsizetype(size));
+        }
+        return bytes;
+    }
+
+    // MuPDF renumbers the document it writes with garbage collection, which
+    // would move the objects our handles hold. So the live document is only
+    // snapshotted, and the snapshot is collected, renumbered and encrypted.
+    pdf_write_options plain = pdf_default_write_options;
+    fz_buffer* snapshot = nullptr;
+    mu::Caught caught = writePdf(ctx, d->doc, &plain, &snapshot);
+    if (caught.failed())
+        return PdfResult<QByteArray>::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
+
+    pdf_write_options final = pdf_default_write_options;
+    final.do_garbage = 2; // collect and renumber: every object gets generation 0
+    if (options.encryption == PdfEncryption::Aes256) {
+        final.do_encrypt = PDF_ENCRYPT_AES_256;
+        final.permissions = -4; // every permission bit set
+        std::memcpy(final.upwd_utf8, user.constData(), size_t(user.size()));
+        std::memcpy(final.opwd_utf8, owner.constData(), size_t(owner.size()));
+    }
+    fz_buffer* written = nullptr;
+    caught = rewritePdf(ctx, snapshot, d->password.constData(), &final, &written);
+    fz_drop_buffer(ctx, snapshot);
+    std::memset(final.upwd_utf8, 0, sizeof final.upwd_utf8);
+    std::memset(final.opwd_utf8, 0, sizeof final.opwd_utf8);
+    if (caught.failed())
+        return PdfResult<QByteArray>::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
+    return takeBuffer(ctx, written);
+}
+
+PdfStatus PdfDocument::writeToFile(const QString& path, const PdfWriteOptions& options) const
+{
+    PdfResult<QByteArray> bytes = writeToData(options);
+    if (!bytes.ok())
+        return PdfStatus::failure(bytes.error());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.value()) != bytes.value().size() || !file.commit())
+        return PdfStatus::failure(pdfError(PdfErrorCode::WriteFailed, file.errorString()));
+    return {};
+}
+
+} // namespace davu

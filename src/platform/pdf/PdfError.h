@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/core/Result.h"
+
+namespace davu {
+
+// What went wrong in a PDF-layer call. Every MuPDF failure arrives as one of
+// these with MuPDF's own message attached for logs.
+enum class PdfErrorCode {
+    OpenFailed,       // not a PDF, or damaged beyond repair
+    NoDocumentRoot,   // no /Root or no page tree
+    Locked,           // a user password is needed first
+    WrongPassword,
+    PasswordTooLong,  // longer than the 127 UTF-8 bytes the writer keeps
+    PageOutOfRange,
+    InvalidArgument,
+    TooLarge,         // a render beyond the pixel caps
+    RenderFailed,
+    WriteFailed,
+    NotFound,
+    OutOfMemory,
+    Failed,           // any other MuPDF error
+};
+
+struct PdfError {
+    PdfErrorCode code = PdfErrorCode::Failed;
+    QString message;
+    bool operator==(const PdfError&) const = default;
+};
+
+template <typename T>
+using PdfResult = Result<T, PdfError>;
+using PdfStatus = Status<PdfError>;
+
+inline PdfError pdfError(PdfErrorCode code, QString message)
+{
+    return PdfError{code, std::move(message)};
+}
+
+} // namespace davu

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QImage>
+#include <QRectF>
+#include <QSize>
+#include <QTransform>
+
+#include <memory>
+
+#include "PdfError.h"
+
+typedef struct pdf_obj pdf_obj;
+
+namespace davu {
+
+class PdfDocument;
+struct PdfPageState;
+
+enum class PdfBox { Media, Crop };
+
+struct PdfRenderOptions {
+    PdfBox box = PdfBox::Crop;
+    bool annotations = true;
+    // Transparent: Format_RGBA8888_Premultiplied with nothing under the page.
+    // Opaque: Format_RGB888 on white.
+    bool transparent = false;
+};
+
+// One page of a PdfDocument. A handle: copies share the page, equality is
+// identity, and a document hands out equal handles for the same page.
+//
+// Page space is PDF user space: points, y up, unrotated, with the origin
+// wherever the boxes put it. The displayed box is the box turned clockwise
+// by rotation(); display space has its origin at the displayed box's corner.
+class PdfPage {
+public:
+    PdfPage() = default; // a null handle
+
+    bool isNull() const { return !d; }
+    bool operator==(const PdfPage& other) const { return d == other.d; }
+
+    PdfDocument document() const;
+    // Position in its document, -1 once removed.
+    int index() const;
+
+    QRectF mediaBox() const;
+    // Clipped to the media box, as displayed.
+    QRectF cropBox() const;
+    QRectF bounds(PdfBox box) const { return box == PdfBox::Media ? mediaBox() : cropBox(); }
+    PdfStatus setMediaBox(const QRectF& box);
+    PdfStatus setCropBox(const QRectF& box);
+
+    // /Rotate as the renderer applies it: 0, 90, 180 or 270.
+    int rotation() const;
+    // Any multiple of 90, reduced to 0..270.
+    PdfStatus setRotation(int degrees);
+
+    // Size of the displayed box (width and height swapped for 90 and 270).
+    QSizeF displaySize(PdfBox box = PdfBox::Crop) const;
+    // Page space to display space with y up and the displayed box at (0, 0).
+    QTransform displayTransform(PdfBox box = PdfBox::Crop) const;
+    // Page space to display space with y down (image orientation), origin
+    // at the displayed box's top left.
+    QTransform viewTransform(PdfBox box = PdfBox::Crop) const;
+
+    // Renders `region` (display space, y down, points; empty = the whole box)
+    // at `scale` pixels per point: max(1, round(size * scale)) pixels. A page
+    // whose content is damaged draws what can be read.
+    PdfResult<QImage> render(const QRectF& region, double scale, const PdfRenderOptions& options = {}) const;
+    // The displayed box fitted into `size` on white, centred, annotations included.
+    PdfResult<QImage> thumbnail(const QSize& size, PdfBox box = PdfBox::Crop) const;
+
+    // Largest render, in pixels per side and in total.
+    static constexpr int maxRenderSide = 32000;
+    static constexpr qint64 maxRenderPixels = 64LL * 1024 * 1024;
+
+private:
+    friend class PdfDocument;
+    friend class PdfAnnotation;
+    explicit PdfPage(std::shared_ptr<PdfPageState> state) : d(std::move(state)) {}
+    PdfStatus setBox(::pdf_obj* key, const QRectF& box);
+    std::shared_ptr<PdfPageState> d;
+};
+
+} // namespace davu

@@ -1,0 +1,143 @@
+#include "PdfPage.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+#include "PdfDocumentState.h"
+
+namespace davu {
+namespace {
+
+fz_matrix toFz(const QTransform& t)
+{
+    return fz_matrix{float(t.m11()), float(t.m12()), float(t.m21()), float(t.m22()), float(t.dx()), float(t.dy())};
+}
+
+struct RenderJob {
+    pdf_document* doc;
+    pdf_obj* pageObj;
+    fz_matrix pageToPixels;
+    int annotations;
+    int alpha;
+    int width, height, stride;
+    unsigned char* samples;
+};
+
+// Loads the page and draws it into the caller's pixel buffer. Plain C-style:
+// runs under fz_try. `drawn` tells a failure before drawing started (nothing
+// usable) from one in the middle of the content (a partial page).
+mu::Caught drawPage(fz_context* ctx, RenderJob& job, int& drawn)
+{
+    pdf_page* page = nullptr;
+    fz_pixmap* pixmap = nullptr;
+    fz_device* device = nullptr;
+    fz_var(page);
+    fz_var(pixmap);
+    fz_var(device);
+    mu::Caught caught;
+    drawn = 0;
+    fz_try(ctx)
+    {
+        const int number = pdf_lookup_page_number(ctx, job.doc, job.pageObj);
+        if (number < 0)
+            fz_throw(ctx, FZ_ERROR_GENERIC, "page is not in its document");
+        page = pdf_load_page(ctx, job.doc, number);
+        fz_matrix pageCtm;
+        pdf_page_transform(ctx, page, nullptr, &pageCtm);
+        // MuPDF prepends its own page transform; undo it so ours applies alone.
+        const fz_matrix ctm = fz_concat(fz_invert_matrix(pageCtm), job.pageToPixels);
+        pixmap = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), job.width, job.height, nullptr, job.alpha,
+                                         job.stride, job.samples);
+        if (job.alpha)
+            fz_clear_pixmap(ctx, pixmap);
+        else
+            fz_clear_pixmap_with_value(ctx, pixmap, 255);
+        device = fz_new_draw_device(ctx, fz_identity, pixmap);
+        drawn = 1;
+        if (job.annotations)
+            pdf_run_page(ctx, page, device, ctm, nullptr);
+        else
+            pdf_run_page_contents(ctx, page, device, ctm, nullptr);
+        fz_close_device(ctx, device);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_device(ctx, device);
+        fz_drop_pixmap(ctx, pixmap);
+        fz_drop_page(ctx, reinterpret_cast<fz_page*>(page));
+    }
+    fz_catch(ctx) { mu::copyCaught(ctx, caught); }
+    return caught;
+}
+
+PdfResult<QImage> failure(PdfErrorCode code, const QString& message)
+{
+    return PdfResult<QImage>::failure(pdfError(code, message));
+}
+
+bool finite(const QRectF& r)
+{
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
+}
+
+} // namespace
+
+PdfResult<QImage> PdfPage::render(const QRectF& regionIn, double scale, const PdfRenderOptions& options) const
+{
+    if (!d)
+        return failure(PdfErrorCode::InvalidArgument, QStringLiteral("null page"));
+    if (!std::isfinite(scale) || scale <= 0 || !finite(regionIn))
+        return failure(PdfErrorCode::InvalidArgument, QStringLiteral("invalid region or scale"));
+
+    DocLock lock(d->doc->mutex);
+    if (d->doc->locked)
+        return failure(PdfErrorCode::Locked, QStringLiteral("document is locked"));
+    const QRectF region = regionIn.isEmpty() ? QRectF(QPointF(0, 0), displaySize(options.box)) : regionIn.normalized();
+    const double wantW = std::round(region.width() * scale);
+    const double wantH = std::round(region.height() * scale);
+    if (!(wantW <= maxRenderSide && wantH <= maxRenderSide
+          && std::max(1.0, wantW) * std::max(1.0, wantH) <= double(maxRenderPixels)))
+        return failure(PdfErrorCode::TooLarge, QStringLiteral("render of %1 x %2 pixels is too large").arg(wantW).arg(wantH));
+    const int width = std::max(1, int(wantW));
+    const int height = std::max(1, int(wantH));
+
+    QImage image(width, height, options.transparent ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGB888);
+    if (image.isNull())
+        return failure(PdfErrorCode::OutOfMemory, QStringLiteral("no memory for the image"));
+
+    const QTransform pageToImage = viewTransform(options.box) * QTransform::fromTranslate(-region.left(), -region.top())
+                                   * QTransform::fromScale(scale, scale);
+    RenderJob job{d->doc->doc, d->obj, toFz(pageToImage), options.annotations ? 1 : 0,
+                  options.transparent ? 1 : 0, width, height, int(image.bytesPerLine()), image.bits()};
+    fz_context* ctx = mu::context();
+    int drawn = 0;
+    mu::Caught caught = drawPage(ctx, job, drawn);
+    if (caught.failed() && (!drawn || caught.code == FZ_ERROR_MEMORY))
+        return PdfResult<QImage>::failure(mu::toError(caught, PdfErrorCode::RenderFailed));
+    return image;
+}
+
+PdfResult<QImage> PdfPage::thumbnail(const QSize& size, PdfBox box) const
+{
+    if (size.isEmpty())
+        return failure(PdfErrorCode::InvalidArgument, QStringLiteral("empty thumbnail size"));
+    const QSizeF shown = displaySize(box);
+    if (shown.isEmpty())
+        return failure(PdfErrorCode::RenderFailed, QStringLiteral("page has an empty box"));
+    const double scale = std::min(size.width() / shown.width(), size.height() / shown.height());
+    PdfRenderOptions options;
+    options.box = box;
+    PdfResult<QImage> page = render(QRectF(), scale, options);
+    if (!page.ok())
+        return page;
+    QImage thumb(size, QImage::Format_ARGB32_Premultiplied);
+    thumb.fill(Qt::white);
+    QPainter painter(&thumb);
+    const QImage& drawn = page.value();
+    painter.drawImage(QPoint((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2), drawn);
+    painter.end();
+    return thumb;
+}
+
+} // namespace davu

@@ -1,0 +1,151 @@
+// Catalog entries: editor window, toolbar, navigator and page manager.
+// Each row: member, key, English default. See StringSection.h.
+
+#include "strings/StringSection.h"
+
+#define DAVU_STRINGS_TOOLBAR(X) \
+    X(toolbarAllTools, "Toolbar AllTools", "All tools") \
+    X(toolbarAllShort, "Toolbar AllShort", "All") \
+    X(toolbarUnsaved, "Toolbar Unsaved", "Unsaved") \
+    X(toolbarToggleSidebar, "Toolbar ToggleSidebar", "Show/Hide Sidebar") \
+    X(toolbarToggleInspector, "Toolbar ToggleInspector", "Show/Hide Properties") \
+    X(toolbarUndo, "Toolbar Undo", "Undo") \
+    X(toolbarRedo, "Toolbar Redo", "Redo") \
+    X(toolbarPageManager, "Toolbar PageManager", "Page Manager") \
+    X(toolbarUntitled, "Toolbar Untitled", "Document") \
+    X(toolbarUntitledFile, "Toolbar UntitledFile", "Untitled.pdf") \
+    X(toolbarMore, "Toolbar More", "More") \
+
+
+#define DAVU_STRINGS_SAVE(X) \
+    X(saveNoPermissionMessage, "Save NoPermissionMessage", "Davu ROR doesn't have permission to save this file here. Click Save to allow replacing it, or choose another location.") \
+
+
+#define DAVU_STRINGS_NAV(X) \
+    X(navPagesTab, "Nav PagesTab", "Pages") \
+    X(navOutlineTab, "Nav OutlineTab", "Outline") \
+    X(navSearchTab, "Nav SearchTab", "Search") \
+    X(navOutlineEmpty, "Nav OutlineEmpty", "No outline yet. Click + to add an item for the current page.") \
+    X(navOutlineAddTip, "Nav OutlineAddTip", "Add item (current page)") \
+    X(navOutlineRenameTip, "Nav OutlineRenameTip", "Rename selected item") \
+    X(navOutlineDeleteTip, "Nav OutlineDeleteTip", "Delete selected item") \
+    X(navOutlineNewTitle, "Nav OutlineNewTitle", "New Outline Item") \
+    X(navOutlineRenameTitle, "Nav OutlineRenameTitle", "Edit Item (Name + Target Page)") \
+    X(navOutlineNamePlaceholder, "Nav OutlineNamePlaceholder", "Item name") \
+    X(navOutlinePageFormat, "Nav OutlinePageFormat", "Page %d") \
+    X(navSearchPlaceholder, "Nav SearchPlaceholder", "Search in document…") \
+    X(navSearchNoResults, "Nav SearchNoResults", "No results") \
+    X(navSearchMatchDiacritics, "Nav SearchMatchDiacritics", "Match diacritics") \
+    X(navSearchResultPageFormat, "Nav SearchResultPageFormat", "Page %d") \
+    X(navManagePages, "Nav ManagePages", "Manage") \
+    X(navPageOfFormat, "Nav PageOfFormat", "Page %d / %d") \
+    X(navOutlineCountFormat, "Nav OutlineCountFormat", "%d items") \
+    X(navOutlineDragHint, "Nav OutlineDragHint", "Drag to reorder · double-click to rename") \
+    X(navOutlineTargetPage, "Nav OutlineTargetPage", "Target page") \
+    X(navSearchSummaryFormat, "Nav SearchSummaryFormat", "%d results · %d pages") \
+    X(navSearchPrevTip, "Nav SearchPrevTip", "Previous result") \
+    X(navSearchNextTip, "Nav SearchNextTip", "Next result") \
+    X(navSearchEmptyHint, "Nav SearchEmptyHint", "Type a word to find it in this document.") \
+    X(navSearchNoResultsHint, "Nav SearchNoResultsHint", "No matches. Check the spelling or try another word.") \
+
+
+#define DAVU_STRINGS_PAGE_MANAGER(X) \
+    X(pageManagerAdd, "PageManager Add", "Add Page") \
+    X(pageManagerRotate, "PageManager Rotate", "Rotate") \
+    X(pageManagerDuplicate, "PageManager Duplicate", "Duplicate") \
+    X(pageManagerDelete, "PageManager Delete", "Delete") \
+    X(pageManagerExport, "PageManager Export", "Export") \
+    X(pageManagerAddBlank, "PageManager AddBlank", "Blank Page") \
+    X(pageManagerAddImage, "PageManager AddImage", "From Image…") \
+    X(pageManagerAddPDF, "PageManager AddPDF", "From Another PDF…") \
+    X(pageManagerAddImagePrompt, "PageManager AddImagePrompt", "Add Image") \
+    X(pageManagerAddPDFPrompt, "PageManager AddPDFPrompt", "Add PDF") \
+    X(pageManagerExportHeaderFormat, "PageManager ExportHeaderFormat", "Export %d page(s)%@") \
+    X(pageManagerExportHeaderAll, "PageManager ExportHeaderAll", " (all)") \
+    X(pageManagerExportHeaderSelected, "PageManager ExportHeaderSelected", " selected") \
+    X(pageManagerExportPDF, "PageManager ExportPDF", "Export PDF…") \
+    X(pageManagerExportPNG, "PageManager ExportPNG", "Export PNG Images…") \
+    X(pageManagerExportPDFToDocs, "PageManager ExportPDFToDocs", "PDF → My Documents") \
+    X(pageManagerExportPNGToDocs, "PageManager ExportPNGToDocs", "PNG Images → My Documents") \
+    X(pageManagerChooseImageFolder, "PageManager ChooseImageFolder", "Choose Folder for Images") \
+    X(pageManagerDone, "PageManager Done", "Done") \
+    X(pageManagerExportDoneTitle, "PageManager ExportDoneTitle", "Done") \
+    X(pageManagerExportedPDFFormat, "PageManager ExportedPDFFormat", "Exported PDF (%d pages) to My Documents.") \
+    X(pageManagerExportedPNGFormat, "PageManager ExportedPNGFormat", "Exported %d PNG images to My Documents.") \
+    X(pageManagerRevealInFinder, "PageManager RevealInFinder", "Show in Folder") \
+    X(pageManagerExportFailTitle, "PageManager ExportFailTitle", "Export Failed") \
+    X(pageManagerExportFailMsg, "PageManager ExportFailMsg", "Please try again.") \
+    X(pageManagerSegmentAll, "PageManager SegmentAll", "All Pages") \
+    X(pageManagerSegmentAnnotated, "PageManager SegmentAnnotated", "Annotated") \
+    X(pageManagerEmpty, "PageManager Empty", "No annotated pages") \
+    X(pageManagerPageCountSingularFormat, "PageManager PageCountSingularFormat", "%d Page") \
+    X(pageManagerPageCountPluralFormat, "PageManager PageCountPluralFormat", "%d Pages") \
+    X(pageManagerSelectedFormat, "PageManager SelectedFormat", "%d Selected") \
+    X(pageManagerSelectedCountFormat, "PageManager SelectedCountFormat", "%d pages selected") \
+    X(pageManagerCannotDelete, "PageManager CannotDelete", "Cannot Delete") \
+    X(pageManagerCannotDeleteMsg, "PageManager CannotDeleteMsg", "A document must keep at least one page.") \
+    X(pageManagerDeleteTitleFormat, "PageManager DeleteTitleFormat", "Delete %d Page(s)?") \
+    X(pageManagerDeleteMsg, "PageManager DeleteMsg", "The selected pages will be removed from the document.") \
+    X(pageManagerSelectAll, "PageManager SelectAll", "Select All") \
+    X(pageManagerDeselectAll, "PageManager DeselectAll", "Deselect All") \
+    X(pageManagerExtractImages, "PageManager ExtractImages", "Extract as Images") \
+    X(pageManagerExtractPDF, "PageManager ExtractPDF", "Extract as PDF") \
+    X(pageManagerNavTitle, "PageManager NavTitle", "Manage Pages") \
+    X(pageManagerOpenHint, "PageManager OpenHint", "Click to select · double-click to open the page") \
+    X(pageManagerShare, "PageManager Share", "Share") \
+
+
+#define DAVU_STRINGS_FILE_PREVIEW(X) \
+    X(filePreviewOpenExternal, "FilePreview OpenExternal", "Open in Another App") \
+    X(filePreviewSaveCopy, "FilePreview SaveCopy", "Save a Copy") \
+    X(filePreviewOnPageFormat, "FilePreview OnPageFormat", "attached on page %d") \
+
+
+#define DAVU_STRINGS_READER(X) \
+    X(readerDisplayOptions, "Reader DisplayOptions", "Display Options") \
+    X(readerModeVertical, "Reader ModeVertical", "Vertical") \
+    X(readerModeHorizontal, "Reader ModeHorizontal", "Horizontal") \
+    X(readerModeBook, "Reader ModeBook", "Book") \
+
+
+#define DAVU_STRINGS_EDITOR(X) \
+    X(editorScrollDirectionCaption, "Editor ScrollDirectionCaption", "Scroll Direction") \
+    X(editorBackgroundCaption, "Editor BackgroundCaption", "Background") \
+    X(editorFitCaption, "Editor FitCaption", "Fit") \
+    X(editorZoomCaption, "Editor ZoomCaption", "Zoom Level") \
+    X(editorFitWidth, "Editor FitWidth", "Fit Width") \
+    X(editorFitPage, "Editor FitPage", "Fit Page") \
+    X(editorZoomOutTip, "Editor ZoomOutTip", "Zoom Out") \
+    X(editorZoomInTip, "Editor ZoomInTip", "Zoom In") \
+
+
+#define DAVU_STRINGS_THEME(X) \
+    X(themeWhite, "Theme White", "White") \
+    X(themeSepia, "Theme Sepia", "Sepia") \
+    X(themeBlack, "Theme Black", "Black") \
+
+
+#define DAVU_STRINGS_HUD(X) \
+    X(hudEditingText, "HUD EditingText", "Editing text…") \
+    X(hudEditingImage, "HUD EditingImage", "Editing image…") \
+    X(hudExporting, "HUD Exporting", "Exporting…") \
+
+
+#define DAVU_STRINGS_INLINE_EDIT(X) \
+    X(inlineEditMove, "InlineEdit Move", "Drag to move") \
+
+
+#define DAVU_STRINGS_SECTION(X) \
+    DAVU_STRINGS_TOOLBAR(X) \
+    DAVU_STRINGS_SAVE(X) \
+    DAVU_STRINGS_NAV(X) \
+    DAVU_STRINGS_PAGE_MANAGER(X) \
+    DAVU_STRINGS_FILE_PREVIEW(X) \
+    DAVU_STRINGS_READER(X) \
+    DAVU_STRINGS_EDITOR(X) \
+    DAVU_STRINGS_THEME(X) \
+    DAVU_STRINGS_HUD(X) \
+    DAVU_STRINGS_INLINE_EDIT(X) \
+
+
+DAVU_STRINGS_DEFINE_SECTION(sectionEditorWindow, DAVU_STRINGS_SECTION)
