@@ -1,8 +1,12 @@
 #include "TempEnvironment.h"
 
+#include "platform/core/Settings.h"
+
 #include <QDir>
 
 namespace davu::test {
+
+int TempEnvironment::s_depth = 0;
 
 TempEnvironment::TempEnvironment()
 {
@@ -17,6 +21,9 @@ TempEnvironment::TempEnvironment()
     setVar("XDG_CACHE_HOME", root.filePath(QStringLiteral("cache")));
     setVar("XDG_RUNTIME_DIR", root.filePath(QStringLiteral("runtime")));
     setVar("XDG_DOCUMENTS_DIR", documents());
+    // The settings store follows the new config folder, so each test starts empty.
+    Settings::resetForTesting();
+    ++s_depth;
 }
 
 TempEnvironment::~TempEnvironment()
@@ -27,6 +34,10 @@ TempEnvironment::~TempEnvironment()
         else
             qunsetenv(name.constData());
     }
+    // Back to the enclosing private folder. The outermost environment leaves
+    // the store alone so tests never read the real user's settings.
+    if (--s_depth > 0)
+        Settings::resetForTesting();
 }
 
 QString TempEnvironment::home() const { return m_dir.filePath(QStringLiteral("home")); }

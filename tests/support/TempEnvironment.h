@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <map>
+#include <optional>
 
 namespace davu::test {
 
@@ -26,6 +27,7 @@ public:
 private:
     void setVar(const char* name, const QString& value);
 
+    static int s_depth;
     QTemporaryDir m_dir;
     std::map<QByteArray, std::optional<QByteArray>> m_saved;
 };

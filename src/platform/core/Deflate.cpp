@@ -1,0 +1,126 @@
+#include "Deflate.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace davu {
+
+namespace {
+
+// zlib counts in 32-bit units; larger buffers are fed in slices.
+constexpr qsizetype maxSlice = std::numeric_limits<uInt>::max();
+
+} // namespace
+
+Result<QByteArray, DeflateError> Deflate::deflateRaw(const QByteArray& input, int level)
+{
+    z_stream zs{};
+    if (deflateInit2(&zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return Result<QByteArray, DeflateError>::failure(DeflateError::Failed);
+
+    QByteArray out;
+    qsizetype inPos = 0;
+    int rc = Z_OK;
+    do {
+        const qsizetype inSlice = std::min(maxSlice, input.size() - inPos);
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.constData() + inPos));
+        zs.avail_in = uInt(inSlice);
+        const int flush = inPos + inSlice == input.size() ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            const qsizetype room = qsizetype(std::min<uLong>(deflateBound(&zs, zs.avail_in) + 64, uLong(maxSlice)));
+            const qsizetype before = out.size();
+            out.resize(before + room);
+            zs.next_out = reinterpret_cast<Bytef*>(out.data() + before);
+            zs.avail_out = uInt(room);
+            rc = deflate(&zs, flush);
+            out.resize(before + room - qsizetype(zs.avail_out));
+            if (rc == Z_STREAM_ERROR) {
+                deflateEnd(&zs);
+                return Result<QByteArray, DeflateError>::failure(DeflateError::Failed);
+            }
+        } while (zs.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
+        inPos += inSlice;
+    } while (inPos < input.size());
+    deflateEnd(&zs);
+    return out;
+}
+
+Result<QByteArray, DeflateError> Deflate::inflateRaw(const QByteArray& input, qsizetype outputCap)
+{
+    using R = Result<QByteArray, DeflateError>;
+    outputCap = std::max<qsizetype>(outputCap, 0);
+    z_stream zs{};
+    if (inflateInit2(&zs, -15) != Z_OK)
+        return R::failure(DeflateError::Failed);
+    auto fail = [&zs](DeflateError error) {
+        inflateEnd(&zs);
+        return R::failure(error);
+    };
+
+    // Room for one byte past the cap tells "exactly the cap" from "more".
+    const qsizetype limit = outputCap + 1;
+    QByteArray out;
+    qsizetype inPos = 0;
+    for (;;) {
+        if (zs.avail_in == 0 && inPos < input.size()) {
+            const qsizetype inSlice = std::min(maxSlice, input.size() - inPos);
+            zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.constData() + inPos));
+            zs.avail_in = uInt(inSlice);
+            inPos += inSlice;
+        }
+        if (out.size() >= limit)
+            return fail(DeflateError::OutputTooLarge);
+        // Grow with the output actually produced, never past the cap.
+        const qsizetype grow = std::min({std::max<qsizetype>(out.size(), 65536), limit - out.size(), maxSlice});
+        const qsizetype before = out.size();
+        out.resize(before + grow);
+        zs.next_out = reinterpret_cast<Bytef*>(out.data() + before);
+        zs.avail_out = uInt(grow);
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        out.resize(before + grow - qsizetype(zs.avail_out));
+
+        if (rc == Z_STREAM_END) {
+            if (out.size() > outputCap)
+                return fail(DeflateError::OutputTooLarge);
+            inflateEnd(&zs);
+            return out;
+        }
+        if (rc == Z_MEM_ERROR)
+            return fail(DeflateError::Failed);
+        if (rc != Z_OK && rc != Z_BUF_ERROR)
+            return fail(DeflateError::CorruptData);
+        // inflate stops early only when it runs out of input.
+        if (zs.avail_out != 0 && zs.avail_in == 0 && inPos >= input.size())
+            return fail(DeflateError::TruncatedData);
+    }
+}
+
+Result<QByteArray, DeflateError> Deflate::inflateZlib(const QByteArray& input, qsizetype outputCap)
+{
+    if (input.size() < 2)
+        return Result<QByteArray, DeflateError>::failure(DeflateError::TruncatedData);
+    const auto cmf = uchar(input[0]);
+    const auto flg = uchar(input[1]);
+    const bool header = (cmf & 0x0f) == 8 && (cmf >> 4) <= 7 && ((cmf << 8) | flg) % 31 == 0;
+    // A preset dictionary is never used by the writers we read.
+    if (!header || (flg & 0x20))
+        return Result<QByteArray, DeflateError>::failure(DeflateError::CorruptData);
+    // The Adler-32 trailer is not checked: many PDF writers get it wrong or drop it.
+    return inflateRaw(input.mid(2), outputCap);
+}
+
+quint32 Deflate::adler32(const QByteArray& bytes)
+{
+    uLong sum = ::adler32(0L, Z_NULL, 0);
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        const qsizetype slice = std::min(maxSlice, bytes.size() - pos);
+        sum = ::adler32(sum, reinterpret_cast<const Bytef*>(bytes.constData() + pos), uInt(slice));
+        pos += slice;
+    }
+    return quint32(sum);
+}
+
+} // namespace davu

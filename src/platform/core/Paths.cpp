@@ -1,0 +1,166 @@
+#include "Paths.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUuid>
+
+namespace davu {
+
+namespace {
+
+QString ensureFolder(const QString& path)
+{
+    QDir().mkpath(path);
+    return path;
+}
+
+} // namespace
+
+QString Paths::documentsFolder()
+{
+    QString path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (path.isEmpty())
+        path = QDir::homePath();
+    return ensureFolder(path);
+}
+
+QString Paths::documentsSubfolder(const QString& name)
+{
+    return ensureFolder(QDir(documentsFolder()).filePath(name));
+}
+
+QString Paths::applicationSupportFolder()
+{
+    QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (path.isEmpty())
+        path = QDir::homePath() + QStringLiteral("/.local/share/Davu ROR");
+    return ensureFolder(path);
+}
+
+QString Paths::applicationSupportSubfolder(const QString& name)
+{
+    return ensureFolder(QDir(applicationSupportFolder()).filePath(name));
+}
+
+QString Paths::privateTemporaryRoot()
+{
+    QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty())
+        cache = QDir::homePath() + QStringLiteral("/.cache");
+    const QString root = cache + QStringLiteral("/Davu ROR/tmp");
+    QDir().mkpath(root);
+    QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return root;
+}
+
+std::unique_ptr<QTemporaryDir> Paths::makeTemporaryFolder(const QString& namePrefix)
+{
+    auto dir = std::make_unique<QTemporaryDir>(privateTemporaryRoot() + QLatin1Char('/') + namePrefix
+                                               + QStringLiteral("XXXXXX"));
+    if (!dir->isValid())
+        return nullptr;
+    return dir;
+}
+
+std::unique_ptr<QTemporaryFile> Paths::makeTemporaryFile(const QString& namePrefix, const QString& suffix)
+{
+    auto file = std::make_unique<QTemporaryFile>(privateTemporaryRoot() + QLatin1Char('/') + namePrefix
+                                                 + QStringLiteral("XXXXXX") + suffix);
+    if (!file->open())
+        return nullptr;
+    return file;
+}
+
+Status<FileError> Paths::writeFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    // Never fall back to writing the old file in place.
+    file.setDirectWriteFallback(false);
+    auto failure = [&file] {
+        FileError error{file.error(), file.errorString()};
+        file.cancelWriting();
+        return Status<FileError>::failure(error);
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failure();
+    if (file.write(bytes) != bytes.size())
+        return failure();
+    if (!file.commit())
+        return Status<FileError>::failure(FileError{file.error(), file.errorString()});
+    return {};
+}
+
+QString Paths::moveAsideUnreadable(const QString& path)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const QString base = path + QStringLiteral(".unreadable-") + stamp;
+    QString target = base;
+    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n) {
+        if (n > 1000)
+            return {};
+        target = base + QLatin1Char('-') + QString::number(n);
+    }
+    return QFile::rename(path, target) ? target : QString();
+}
+
+bool Paths::isBareFileName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() == 0)
+            return false;
+    }
+    return true;
+}
+
+std::optional<QString> Paths::joinBareFileName(const QString& folder, const QString& name)
+{
+    if (!isBareFileName(name))
+        return std::nullopt;
+    return QDir(folder).filePath(name);
+}
+
+QString Paths::standardizedPath(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    const QString absolute = QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path);
+    const QStringList parts = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+
+    // Walk physically while the path exists (so ".." after a link leaves the
+    // link's target), then lexically for the part that does not exist yet.
+    QString current = QStringLiteral("/");
+    bool existing = true;
+    for (const QString& part : parts) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            current = QFileInfo(current).path();
+            continue;
+        }
+        QString next = current.endsWith(QLatin1Char('/')) ? current + part : current + QLatin1Char('/') + part;
+        if (existing) {
+            QFileInfo info(next);
+            if (info.exists() || info.isSymLink()) {
+                const QString canonical = info.canonicalFilePath();
+                // A dangling link keeps its own name.
+                next = canonical.isEmpty() ? next : canonical;
+            } else {
+                existing = false;
+            }
+        }
+        current = next;
+    }
+    return current;
+}
+
+QString Paths::newUuidString()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace davu

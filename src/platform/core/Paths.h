@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <memory>
+#include <optional>
+
+namespace davu {
+
+// Why a file operation failed, in the platform's words.
+struct FileError {
+    QFileDevice::FileError code = QFileDevice::UnspecifiedError;
+    QString description;
+};
+
+// The folders the application keeps its files in, private temporary items,
+// and the small path rules shared by every store.
+class Paths {
+public:
+    // The user's Documents folder (the home folder when there is none),
+    // created when missing.
+    static QString documentsFolder();
+    // Documents / name, created when missing. A failure to create is not
+    // reported here: the following read or write reports its own.
+    static QString documentsSubfolder(const QString& name);
+    // The application's data folder (Application Support), created when missing.
+    static QString applicationSupportFolder();
+    static QString applicationSupportSubfolder(const QString& name);
+
+    // A folder only this user can enter (0700), for the temporary items below.
+    // It lives under the user's cache folder, never directly in the shared /tmp.
+    static QString privateTemporaryRoot();
+    // A new, uniquely named folder (0700) in the private root, removed with the
+    // object. Null when it could not be created. namePrefix is the start of its name.
+    static std::unique_ptr<QTemporaryDir> makeTemporaryFolder(const QString& namePrefix);
+    // A new, uniquely named file (0600) in the private root, open for reading
+    // and writing, removed with the object. suffix is kept at the end of the
+    // name (".pdf"). Null when it could not be created.
+    static std::unique_ptr<QTemporaryFile> makeTemporaryFile(const QString& namePrefix,
+                                                             const QString& suffix = {});
+
+    // Replaces the file at path with bytes in one step: the bytes go to a
+    // temporary file in the same folder, which is then renamed over the old
+    // one. When anything fails the old file is left as it was.
+    static Status<FileError> writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+    // Moves an unreadable store file out of the way (same folder, name +
+    // ".unreadable-<UTC timestamp>") so nothing overwrites it. Returns the new
+    // path, or an empty string when it could not be moved.
+    static QString moveAsideUnreadable(const QString& path);
+
+    // A stored media name is accepted only as one bare file name: not empty,
+    // not "." or "..", no "/", "\" or NUL.
+    static bool isBareFileName(const QString& name);
+    // folder / name when name is bare, else none.
+    static std::optional<QString> joinBareFileName(const QString& folder, const QString& name);
+
+    // Absolute path with ".", ".." and symbolic links resolved; the parts that
+    // do not exist are kept as written (cleaned).
+    static QString standardizedPath(const QString& path);
+
+    // A new random UUID as upper-case text without braces.
+    static QString newUuidString();
+};
+
+} // namespace davu
