@@ -10,7 +10,9 @@ namespace davu::test {
 
 // Points HOME, the XDG folders and the Documents folder at a private temporary
 // tree for as long as it lives, and restores the previous values afterwards.
-// Use one per test (as a fixture member) so tests never share settings or files.
+// Use one per test (as a fixture member) so tests never share settings or files:
+// the shared settings store is reloaded from the private config folder when the
+// object is made and again, from the enclosing one, when it goes.
 class TempEnvironment {
 public:
     TempEnvironment();
