@@ -38,6 +38,16 @@ QSize ChromeHoverButton::minimumSizeHint() const
     return QSize(0, 0);
 }
 
+bool ChromeHoverButton::hasHeightForWidth() const
+{
+    return layout() ? layout()->hasHeightForWidth() : false;
+}
+
+int ChromeHoverButton::heightForWidth(int width) const
+{
+    return layout() ? layout()->totalHeightForWidth(width) : -1;
+}
+
 void ChromeHoverButton::collapseHitTesting()
 {
     m_collapses = true;

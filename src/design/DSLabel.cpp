@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <cmath>
 
 namespace davu {
 
@@ -68,7 +69,7 @@ void DSLabel::setCompressible(bool compressible)
 
 int DSLabel::naturalWidth() const
 {
-    return fontMetrics().horizontalAdvance(text()) + 2;
+    return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text())));
 }
 
 QSize DSLabel::sizeHint() const

@@ -1,38 +1,12 @@
 #include "design/DesignSettings.h"
 
-#include <QHash>
-#include <QVariant>
+#include "platform/core/Settings.h"
 
-// Interim store until the settings service lands.
 namespace davu::designsettings {
-namespace {
-QHash<QString, QVariant>& store()
-{
-    static QHash<QString, QVariant> s;
-    return s;
-}
-} // namespace
 
-std::optional<qint64> readInteger(const QString& key)
-{
-    const QVariant v = store().value(key);
-    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
-        return v.toLongLong();
-    return std::nullopt;
-}
-std::optional<bool> readBoolean(const QString& key)
-{
-    const QVariant v = store().value(key);
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool();
-    return std::nullopt;
-}
-std::optional<double> readNumber(const QString& key)
-{
-    const QVariant v = store().value(key);
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
-        return v.toDouble();
-    return std::nullopt;
-}
-void writeInteger(const QString& key, qint64 value) { store().insert(key, QVariant::fromValue(value)); }
+std::optional<qint64> readInteger(const QString& key) { return Settings::shared().integer(key); }
+std::optional<bool> readBoolean(const QString& key) { return Settings::shared().boolean(key); }
+std::optional<double> readNumber(const QString& key) { return Settings::shared().number(key); }
+void writeInteger(const QString& key, qint64 value) { Settings::shared().setInteger(key, value); }
+
 } // namespace davu::designsettings

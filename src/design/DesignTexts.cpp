@@ -1,10 +1,11 @@
 #include "design/DesignTexts.h"
 
-// Interim English texts until the catalog lands.
+#include "strings/Strings.h"
+
 namespace davu::designtexts {
-QString commonClose() { return QStringLiteral("Close"); }
-QString commonSave() { return QStringLiteral("Save"); }
-QString commonSaved() { return QStringLiteral("Saved"); }
-QString toolbarUnsaved() { return QStringLiteral("Unsaved"); }
-QString editorZoomCaption() { return QStringLiteral("Zoom"); }
+QString commonClose() { return Strings::commonClose(); }
+QString commonSave() { return Strings::commonSave(); }
+QString commonSaved() { return Strings::commonSaved(); }
+QString toolbarUnsaved() { return Strings::toolbarUnsaved(); }
+QString editorZoomCaption() { return Strings::editorZoomCaption(); }
 } // namespace davu::designtexts
