@@ -57,8 +57,7 @@ function(davu_tests area)
   target_compile_options(${exe} PRIVATE ${DAVU_WARNINGS})
   target_link_libraries(${exe} PRIVATE davu_testsupport ${ARG_DEPS})
   target_precompile_headers(${exe} REUSE_FROM davu_testsupport)
-  gtest_discover_tests(${exe}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DAVU_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-               LABELS ${area})
+  target_compile_definitions(${exe} PRIVATE DAVU_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # TestMain selects the offscreen platform itself, so no environment is needed here.
+  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${area})
 endfunction()
