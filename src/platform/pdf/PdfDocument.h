@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QSizeF>
 #include <QString>
 
@@ -12,7 +13,13 @@
 namespace davu {
 
 class PdfPage;
+class PdfSelection;
 struct PdfDocumentState;
+
+struct PdfFindOptions {
+    bool caseInsensitive = true;
+    bool diacriticInsensitive = false; // "e" also finds "é"
+};
 
 enum class PdfEncryption {
     Keep,   // an encrypted document stays encrypted as it was; a plain one stays plain
@@ -68,6 +75,9 @@ public:
     PdfResult<PdfPage> insertImagePage(const QImage& image, const QSizeF& sizeInPoints, int index);
     PdfStatus removePage(int index);
     PdfStatus exchangePages(int first, int second);
+
+    // Every occurrence in page text, in page and reading order.
+    QList<PdfSelection> findString(const QString& text, const PdfFindOptions& options = {}) const;
 
     PdfResult<QByteArray> writeToData(const PdfWriteOptions& options = {}) const;
     // Written next to the target and renamed over it, so a failure leaves the old file.
