@@ -1,14 +1,18 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QImage>
+#include <QVariantMap>
 #include <QList>
 #include <QSizeF>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 #include "PdfError.h"
+#include "PdfOutlineItem.h"
 
 namespace davu {
 
@@ -75,6 +79,22 @@ public:
     PdfResult<PdfPage> insertImagePage(const QImage& image, const QSizeF& sizeInPoints, int index);
     PdfStatus removePage(int index);
     PdfStatus exchangePages(int first, int second);
+
+    // "1.7" and so on.
+    QString version() const;
+
+    // The Info dictionary: "Title", "Author", "Subject", "Keywords",
+    // "Creator", "Producer" as text, "CreationDate" and "ModDate" as QDateTime.
+    QVariantMap attributes() const;
+    // Replaces the Info dictionary. Empty texts are stored as empty strings,
+    // a QStringList for "Keywords" is joined with ", ", an empty map clears all.
+    PdfStatus setAttributes(const QVariantMap& attributes);
+
+    // Top-level outline entries; nothing when the document has no outline.
+    std::optional<QList<PdfOutlineItem>> outline() const;
+    // Replaces the outline (nothing removes it). Destinations are written as
+    // /A GoTo actions with /XYZ points; labels as PDF text strings.
+    PdfStatus setOutline(const std::optional<QList<PdfOutlineItem>>& items);
 
     // Every occurrence in page text, in page and reading order.
     QList<PdfSelection> findString(const QString& text, const PdfFindOptions& options = {}) const;
