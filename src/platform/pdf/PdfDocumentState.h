@@ -15,6 +15,7 @@
 #include "MuContext.h"
 
 class QPainter;
+class QSize;
 class QSizeF;
 
 namespace davu {
@@ -74,6 +75,8 @@ std::shared_ptr<PdfPageState> pageState(const std::shared_ptr<PdfDocumentState>&
 std::shared_ptr<PdfAnnotationState> annotationState(const std::shared_ptr<PdfDocumentState>& doc, pdf_obj* annotObj);
 // Draws a pending appearance into /AP /N; the caller holds the document lock.
 PdfStatus drawAppearance(PdfAnnotationState& annotation);
+// Records `draw` as a one-page PDF of `pageSize` whole points.
+QByteArray recordDrawing(const PdfAppearanceDrawer& draw, const QSizeF& size, const QSize& pageSize);
 // A document of our own, for annotations that are not on a page yet.
 std::shared_ptr<PdfDocumentState> newScratchDocument();
 } // namespace detail
