@@ -14,7 +14,7 @@ namespace davu {
 namespace {
 // Enough for a screenful of pages at high zoom plus neighbours, well inside
 // the memory a reader may take with a large document open.
-constexpr qint64 kCacheBudget = 160LL * 1024 * 1024;
+constexpr qint64 kCacheBudget = 128LL * 1024 * 1024;
 
 bool usableScale(double s)
 {
