@@ -6,3 +6,6 @@ pkg_check_modules(MUPDF_DEPS REQUIRED IMPORTED_TARGET harfbuzz freetype2 libopen
 add_library(davu_mupdf INTERFACE)
 target_link_libraries(davu_mupdf INTERFACE
   ${MUPDF_LIB} ${MUPDF_THIRD_LIB} PkgConfig::MUPDF_DEPS jbig2dec gumbo mujs ZLIB::ZLIB m)
+# Spelled as a flag as well: the de-duplicated link line may list zlib before
+# the static archives, where an as-needed link drops it.
+target_link_libraries(davu_mupdf INTERFACE -lz)
