@@ -224,9 +224,9 @@ QString StringFormat::apply(const QString& format, std::span<const FormatArg> ar
         if (text) {
             out += *text;
         } else {
-            const QString spec = format.mid(p->begin, p->end - p->begin);
-            qWarning() << "format placeholder" << spec << "has no fitting argument in" << format;
-            out += spec;
+            const QString written = format.mid(p->begin, p->end - p->begin);
+            qWarning() << "format placeholder" << written << "has no fitting argument in" << format;
+            out += written;
         }
         i = p->end;
     }

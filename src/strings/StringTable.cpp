@@ -1,5 +1,6 @@
 #include "strings/StringTable.h"
 
+#include "platform/core/Settings.h"
 #include "strings/StringFormat.h"
 
 #include <QtCore/QFile>
@@ -139,9 +140,7 @@ const StringTable& StringTable::process()
 
 std::optional<QStringList> languageSetting()
 {
-    // The settings store is not in place yet; until it is, the system's
-    // languages decide.
-    return std::nullopt;
+    return Settings::shared().stringArray(QStringLiteral("AppleLanguages"));
 }
 
 } // namespace davu

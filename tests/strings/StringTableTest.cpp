@@ -2,10 +2,13 @@
 #include "strings/Strings.h"
 
 #include "QStringPrinter.h"
+#include "support/TempEnvironment.h"
+#include "platform/core/Settings.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
+#include <QtCore/QLocale>
 #include <QtCore/QTemporaryDir>
 
 namespace davu {
@@ -88,6 +91,22 @@ TEST(StringTable, ChoosesTheFirstPreferredLanguageThatIsAvailable)
     for (const auto& c : cases)
         EXPECT_EQ(StringTable::chooseLanguage(c.preferred, c.available), QString::fromLatin1(c.expected))
             << c.preferred.join(u',').toStdString();
+}
+
+TEST(StringTable, LanguageChoiceInTheSettingsComesBeforeTheSystemLanguages)
+{
+    test::TempEnvironment environment;
+    Settings& settings = Settings::shared();
+    const QStringList system = QLocale::system().uiLanguages();
+
+    EXPECT_EQ(StringTable::preferredLanguages(), system);
+    settings.setStringArray(QStringLiteral("AppleLanguages"), {QStringLiteral("pt-BR")});
+    EXPECT_EQ(StringTable::preferredLanguages(), QStringList{QStringLiteral("pt-BR")});
+    // An empty list or a value of another type means no choice.
+    settings.setStringArray(QStringLiteral("AppleLanguages"), {});
+    EXPECT_EQ(StringTable::preferredLanguages(), system);
+    settings.setString(QStringLiteral("AppleLanguages"), QStringLiteral("vi"));
+    EXPECT_EQ(StringTable::preferredLanguages(), system);
 }
 
 TEST(StringTable, TablesAreFilesOfTheOfferedLanguagesOnly)

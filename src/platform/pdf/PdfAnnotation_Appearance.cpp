@@ -1,10 +1,188 @@
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <cmath>
+
+#include "PdfAnnotation.h"
 #include "PdfDocumentState.h"
+#include "PdfPage.h"
 
-namespace davu::detail {
+namespace davu {
+namespace {
 
-PdfStatus materialiseAppearances(PdfDocumentState&)
+// Our drawing, recorded by Qt's PDF writer as a one-page PDF exactly
+// `pageSize` points large (whole points: the writer rounds page sizes).
+QByteArray recordDrawing(const PdfAppearanceDrawer& draw, const QSizeF& size, const QSize& pageSize)
 {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(pageSize), QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+        writer.setCreator(QString());
+        QPainter painter(&writer);
+        painter.setRenderHint(QPainter::Antialiasing);
+        draw(painter, size);
+        painter.end();
+    }
+    return bytes;
+}
+
+struct Graft {
+    pdf_document* target;
+    pdf_obj* annot;
+    fz_rect rect;
+    const unsigned char* drawing;
+    size_t drawingSize;
+};
+
+// Brings the recorded page into the annotation's document as a Form XObject
+// and wraps it in the /AP /N form: /BBox = /Rect, identity /Matrix, and a
+// translation that puts the drawing's top-left corner on the /Rect's.
+// Plain C-style: runs under fz_try.
+mu::Caught graftAppearance(fz_context* ctx, const Graft& g)
+{
+    fz_stream* stream = nullptr;
+    pdf_document* source = nullptr;
+    pdf_graft_map* map = nullptr;
+    fz_buffer* content = nullptr;
+    fz_buffer* part = nullptr;
+    fz_buffer* outer = nullptr;
+    pdf_obj* innerDict = nullptr;
+    pdf_obj* outerDict = nullptr;
+    pdf_obj* inner = nullptr;
+    pdf_obj* form = nullptr;
+    fz_var(stream);
+    fz_var(source);
+    fz_var(map);
+    fz_var(content);
+    fz_var(part);
+    fz_var(outer);
+    fz_var(innerDict);
+    fz_var(outerDict);
+    fz_var(inner);
+    fz_var(form);
+    mu::Caught caught;
+    fz_try(ctx)
+    {
+        stream = fz_open_memory(ctx, g.drawing, g.drawingSize);
+        source = pdf_open_document_with_stream(ctx, stream);
+        pdf_obj* page = pdf_lookup_page_obj(ctx, source, 0);
+        const fz_rect media = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(MediaBox)));
+        pdf_obj* contents = pdf_dict_get(ctx, page, PDF_NAME(Contents));
+        content = fz_new_buffer(ctx, 4096);
+        const int parts = pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : 1;
+        for (int i = 0; i < parts; ++i) {
+            part = pdf_load_stream(ctx, pdf_is_array(ctx, contents) ? pdf_array_get(ctx, contents, i) : contents);
+            fz_append_buffer(ctx, content, part);
+            fz_append_byte(ctx, content, '\n');
+            fz_drop_buffer(ctx, part);
+            part = nullptr;
+        }
+
+        map = pdf_new_graft_map(ctx, g.target);
+        innerDict = pdf_new_dict(ctx, g.target, 4);
+        pdf_dict_put(ctx, innerDict, PDF_NAME(Type), PDF_NAME(XObject));
+        pdf_dict_put(ctx, innerDict, PDF_NAME(Subtype), PDF_NAME(Form));
+        pdf_dict_put_rect(ctx, innerDict, PDF_NAME(BBox), media);
+        pdf_dict_put_drop(ctx, innerDict, PDF_NAME(Resources),
+                          pdf_graft_mapped_object(ctx, map, pdf_dict_get_inheritable(ctx, page, PDF_NAME(Resources))));
+        inner = pdf_add_stream(ctx, g.target, content, innerDict, 0);
+
+        outer = fz_new_buffer(ctx, 64);
+        fz_append_printf(ctx, outer, "q 1 0 0 1 %g %g cm /Fm0 Do Q\n", g.rect.x0 - media.x0, g.rect.y1 - media.y1);
+        outerDict = pdf_new_dict(ctx, g.target, 5);
+        pdf_dict_put(ctx, outerDict, PDF_NAME(Type), PDF_NAME(XObject));
+        pdf_dict_put(ctx, outerDict, PDF_NAME(Subtype), PDF_NAME(Form));
+        pdf_dict_put_rect(ctx, outerDict, PDF_NAME(BBox), g.rect);
+        pdf_dict_put_matrix(ctx, outerDict, PDF_NAME(Matrix), fz_identity);
+        pdf_obj* resources = pdf_dict_put_dict(ctx, outerDict, PDF_NAME(Resources), 1);
+        pdf_obj* xobjects = pdf_dict_put_dict(ctx, resources, PDF_NAME(XObject), 1);
+        pdf_dict_puts(ctx, xobjects, "Fm0", inner);
+        form = pdf_add_stream(ctx, g.target, outer, outerDict, 0);
+
+        pdf_obj* ap = pdf_dict_put_dict(ctx, g.annot, PDF_NAME(AP), 1);
+        pdf_dict_put(ctx, ap, PDF_NAME(N), form);
+        pdf_dict_del(ctx, g.annot, PDF_NAME(AS));
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, form);
+        pdf_drop_obj(ctx, inner);
+        pdf_drop_obj(ctx, outerDict);
+        pdf_drop_obj(ctx, innerDict);
+        fz_drop_buffer(ctx, outer);
+        fz_drop_buffer(ctx, part);
+        fz_drop_buffer(ctx, content);
+        pdf_drop_graft_map(ctx, map);
+        pdf_drop_document(ctx, source);
+        fz_drop_stream(ctx, stream);
+    }
+    fz_catch(ctx) { mu::copyCaught(ctx, caught); }
+    return caught;
+}
+
+} // namespace
+
+namespace detail {
+
+PdfStatus drawAppearance(PdfAnnotationState& a)
+{
+    if (!a.drawer)
+        return {};
+    fz_context* ctx = mu::context();
+    const fz_rect rect = pdf_to_rect(ctx, pdf_dict_get(ctx, a.obj, PDF_NAME(Rect)));
+    const double w = double(rect.x1) - rect.x0, h = double(rect.y1) - rect.y0;
+    if (!(w >= 0 && h >= 0 && w < 1e5 && h < 1e5))
+        return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("annotation bounds are unusable")));
+    const QSize pageSize(std::max(1, int(std::ceil(w))), std::max(1, int(std::ceil(h))));
+    const QByteArray drawing = recordDrawing(a.drawer, QSizeF(w, h), pageSize);
+    if (drawing.isEmpty())
+        return PdfStatus::failure(pdfError(PdfErrorCode::WriteFailed, QStringLiteral("appearance drawing failed")));
+    const Graft g{a.doc->doc, a.obj, rect, reinterpret_cast<const unsigned char*>(drawing.constData()),
+                  size_t(drawing.size())};
+    mu::Caught caught = graftAppearance(ctx, g);
+    if (caught.failed())
+        return PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
+    a.appearanceStale = false;
     return {};
 }
 
-} // namespace davu::detail
+PdfStatus materialiseAppearances(PdfDocumentState& state)
+{
+    for (auto& [num, weak] : state.annotations) {
+        auto annotation = weak.lock();
+        if (!annotation || !annotation->drawer || !annotation->appearanceStale)
+            continue;
+        PdfStatus drawn = drawAppearance(*annotation);
+        if (!drawn.ok())
+            return drawn;
+    }
+    return {};
+}
+
+} // namespace detail
+
+void PdfAnnotation::setAppearanceDrawer(Drawer draw)
+{
+    if (!d)
+        return;
+    DocLock lock(d->doc->mutex);
+    d->drawer = std::move(draw);
+    d->appearanceStale = bool(d->drawer);
+}
+
+PdfStatus PdfAnnotation::updateAppearance()
+{
+    if (!d)
+        return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("null annotation")));
+    DocLock lock(d->doc->mutex);
+    return detail::drawAppearance(*d);
+}
+
+} // namespace davu

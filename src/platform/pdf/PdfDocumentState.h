@@ -13,7 +13,7 @@
 #include "MuContext.h"
 
 class QPainter;
-class QRectF;
+class QSizeF;
 
 namespace davu {
 
@@ -45,8 +45,8 @@ struct PdfPageState {
 };
 
 // Our own appearance drawing: called with a painter whose coordinates are
-// the annotation's bounds in points, origin top left, y down.
-using PdfAppearanceDrawer = std::function<void(QPainter&, const QRectF&)>;
+// the annotation's bounds in points, origin top left, y down, and their size.
+using PdfAppearanceDrawer = std::function<void(QPainter&, const QSizeF&)>;
 
 struct PdfAnnotationState {
     std::shared_ptr<PdfDocumentState> doc; // a private scratch document until added
@@ -58,8 +58,13 @@ struct PdfAnnotationState {
 };
 
 namespace detail {
+// The shared handle state for an object, created on first use.
 std::shared_ptr<PdfPageState> pageState(const std::shared_ptr<PdfDocumentState>& doc, pdf_obj* pageObj);
 std::shared_ptr<PdfAnnotationState> annotationState(const std::shared_ptr<PdfDocumentState>& doc, pdf_obj* annotObj);
+// Draws a pending appearance into /AP /N; the caller holds the document lock.
+PdfStatus drawAppearance(PdfAnnotationState& annotation);
+// A document of our own, for annotations that are not on a page yet.
+std::shared_ptr<PdfDocumentState> newScratchDocument();
 } // namespace detail
 
 } // namespace davu

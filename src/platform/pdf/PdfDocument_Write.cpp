@@ -1,6 +1,7 @@
 #include "PdfDocument.h"
 
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <cstring>
 
@@ -113,19 +114,23 @@ PdfResult<QByteArray> PdfDocument::writeToData(const PdfWriteOptions& options) c
     if (options.incremental) {
         if (!d->source)
             return failure(PdfErrorCode::WriteFailed, QStringLiteral("a new document has no bytes to append to"));
+        // MuPDF appends updates only to a file it can read back, so the
+        // original bytes go to a private temporary file first.
+        QTemporaryFile file;
+        unsigned char* data = nullptr;
+        const size_t size = fz_buffer_storage(ctx, d->source, &data);
+        if (!file.open() || file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size) || !file.flush())
+            return failure(PdfErrorCode::WriteFailed, file.errorString());
+        const QByteArray path = QFile::encodeName(file.fileName());
         pdf_write_options opts = pdf_default_write_options;
         opts.do_incremental = 1;
-        fz_buffer* update = nullptr;
-        mu::Caught caught = writePdf(ctx, d->doc, &opts, &update);
+        mu::Caught caught = mu::guarded(ctx, [&] { pdf_save_document(ctx, d->doc, path.constData(), &opts); });
         if (caught.failed())
             return PdfResult<QByteArray>::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
-        QByteArray bytes = takeBuffer(ctx, update);
-        if (!bytes.startsWith("%PDF")) {
-            unsigned char* data = nullptr;
-            const size_t size = fz_buffer_storage(ctx, d->source, &data);
-            bytes.prepend(reinterpret_cast<const char*>(data), qsizetype(size));
-        }
-        return bytes;
+        QFile written(file.fileName());
+        if (!written.open(QIODevice::ReadOnly))
+            return failure(PdfErrorCode::WriteFailed, written.errorString());
+        return written.readAll();
     }
 
     // MuPDF renumbers the document it writes with garbage collection, which

@@ -13,6 +13,7 @@ typedef struct pdf_obj pdf_obj;
 
 namespace davu {
 
+class PdfAnnotation;
 class PdfDocument;
 struct PdfPageState;
 
@@ -69,6 +70,15 @@ public:
     PdfResult<QImage> render(const QRectF& region, double scale, const PdfRenderOptions& options = {}) const;
     // The displayed box fitted into `size` on white, centred, annotations included.
     PdfResult<QImage> thumbnail(const QSize& size, PdfBox box = PdfBox::Crop) const;
+
+    // Every entry of /Annots in order: links, widgets and popups included.
+    QList<PdfAnnotation> annotations() const;
+    // Appends to /Annots. An annotation from elsewhere (made with
+    // PdfAnnotation::create or from another document) is copied in and the
+    // handle then refers to the copy; one already on a page is refused.
+    PdfStatus addAnnotation(const PdfAnnotation& annotation);
+    // Takes it (and its popup) off /Annots; the next write drops the objects.
+    PdfStatus removeAnnotation(const PdfAnnotation& annotation);
 
     // Largest render, in pixels per side and in total.
     static constexpr int maxRenderSide = 32000;

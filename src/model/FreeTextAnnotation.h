@@ -1,0 +1,40 @@
+#pragma once
+
+#include "model/AnnotationBase.h"
+
+#include <QFont>
+#include <vector>
+
+namespace davu {
+
+// A text box. textAlignment keeps the platform's integer code as stored (any integer).
+struct FreeTextAnnotation : AnnotationBase {
+    static constexpr AnnotationType annotationType = AnnotationType::freeText;
+    QString text;
+    double fontSize = 14;
+    QString fontName = QStringLiteral("Helvetica");
+    FontWeight fontWeight = FontWeight::regular;
+    bool isItalic = false;
+    TextAlignment textAlignment = TextAlignmentCode::left;
+    std::optional<TextVerticalAlignment> verticalAlignment; // absent: middle
+    std::optional<QString> backgroundColor;
+    bool autoSize = true;
+    std::optional<QString> borderColor;
+    BorderStyle borderStyle = BorderStyle::solid;
+    double borderWidth = 1;
+
+    bool operator==(const FreeTextAnnotation&) const = default;
+
+    // The font used to measure and draw: family of fontName (or the system family) with
+    // the wanted bold and italic traits.
+    QFont resolvedFont() const;
+    // The box fitted to its text, keeping its left and top edges.
+    QRectF fittedBounds() const;
+    static std::optional<TextVerticalAlignment> inferredVerticalAlignment(std::vector<double> baselines,
+                                                                          const QRectF& box, double fontSize);
+
+    void writeOwn(Json& out) const;
+    static FreeTextAnnotation readOwn(const stored::Reader& in, AnnotationBase base);
+};
+
+} // namespace davu

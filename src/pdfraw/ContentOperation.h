@@ -1,0 +1,37 @@
+#pragma once
+
+#include "pdfraw/PDFRawError.h"
+#include "pdfraw/PDFRawLexer.h"
+#include "pdfraw/PDFRawObject.h"
+#include "platform/core/Result.h"
+
+#include <QByteArray>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace davu {
+
+// One content-stream operator with its operands and the exact bytes they
+// occupy; editors splice new bytes over these ranges and keep the rest.
+struct ContentOperation {
+    struct Range {
+        int64_t lowerBound = 0; // first byte of the first operand, or of the operator
+        int64_t upperBound = 0; // one past the operator (past "EI" for "BI")
+        bool operator==(const Range&) const = default;
+    };
+
+    std::string name; // empty when the operator is not 7-bit ASCII
+    std::vector<PDFRawObject> operands;
+    Range range;
+
+    static Result<std::vector<ContentOperation>, PDFRawError> parse(const QByteArray& data);
+
+    // Steps of parse, on a lexer over the same data. They report failures by
+    // throwing pdfraw_detail::Failure; parse turns that into an error value.
+    static PDFRawObject readOperand(PDFRawLexer& lexer, int depth = 0);
+    static PDFRawObject readDictionary(PDFRawLexer& lexer, int depth = 0);
+    static int64_t skipInlineImage(PDFRawLexer& lexer);
+};
+
+} // namespace davu

@@ -1,0 +1,193 @@
+#include "PdfAnnotation.h"
+
+#include "PdfDocumentState.h"
+#include "PdfObjectValue.h"
+#include "PdfPage.h"
+
+namespace davu {
+
+PdfAnnotationState::~PdfAnnotationState()
+{
+    DocLock lock(doc->mutex);
+    // A drawing not yet turned into /AP /N must not be lost with its last handle.
+    if (drawer && appearanceStale)
+        detail::drawAppearance(*this);
+    pdf_drop_obj(mu::context(), obj);
+}
+
+namespace detail {
+
+std::shared_ptr<PdfAnnotationState> annotationState(const std::shared_ptr<PdfDocumentState>& doc, pdf_obj* annotObj)
+{
+    fz_context* ctx = mu::context();
+    auto& slot = doc->annotations[pdf_to_num(ctx, annotObj)];
+    if (auto existing = slot.lock())
+        return existing;
+    auto state = std::make_shared<PdfAnnotationState>();
+    state->doc = doc;
+    state->obj = pdf_keep_obj(ctx, annotObj);
+    slot = state;
+    return state;
+}
+
+std::shared_ptr<PdfDocumentState> newScratchDocument()
+{
+    auto state = std::make_shared<PdfDocumentState>();
+    fz_context* ctx = mu::context();
+    pdf_document* doc = nullptr;
+    mu::Caught caught = mu::guarded(ctx, [&] { doc = pdf_create_document(ctx); });
+    if (caught.failed())
+        qFatal("MuPDF cannot create a document: %s", caught.message);
+    state->doc = doc;
+    return state;
+}
+
+} // namespace detail
+
+PdfAnnotation PdfAnnotation::create(const QString& subtype, const QRectF& bounds)
+{
+    auto scratch = detail::newScratchDocument();
+    DocLock lock(scratch->mutex);
+    fz_context* ctx = mu::context();
+    const QByteArray type = detail::bareKey(subtype);
+    const QRectF r = bounds.normalized();
+    const fz_rect rect{float(r.left()), float(r.top()), float(r.right()), float(r.bottom())};
+    pdf_obj* ref = nullptr;
+    mu::Caught caught = mu::guarded(ctx, [&] {
+        pdf_obj* dict = pdf_new_dict(ctx, scratch->doc, 8);
+        pdf_dict_put(ctx, dict, PDF_NAME(Type), PDF_NAME(Annot));
+        pdf_dict_put_name(ctx, dict, PDF_NAME(Subtype), type.constData());
+        pdf_dict_put_rect(ctx, dict, PDF_NAME(Rect), rect);
+        ref = pdf_add_object_drop(ctx, scratch->doc, dict);
+    });
+    if (caught.failed())
+        return {};
+    auto state = detail::annotationState(scratch, ref);
+    pdf_drop_obj(ctx, ref);
+    return PdfAnnotation(state);
+}
+
+PdfPage PdfAnnotation::page() const
+{
+    if (!d)
+        return {};
+    DocLock lock(d->doc->mutex);
+    return PdfPage(d->page.lock());
+}
+
+QVariant PdfAnnotation::value(const QString& key) const
+{
+    if (!d)
+        return {};
+    DocLock lock(d->doc->mutex);
+    fz_context* ctx = mu::context();
+    const QByteArray bare = detail::bareKey(key);
+    return detail::readValue(ctx, pdf_dict_gets(ctx, d->obj, bare.constData()));
+}
+
+PdfStatus PdfAnnotation::setValue(const QString& key, const QVariant& value)
+{
+    if (!d)
+        return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("null annotation")));
+    const QByteArray bare = detail::bareKey(key);
+    if (bare.isEmpty())
+        return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("empty key")));
+    QByteArray syntax;
+    if (value.isValid() && !detail::serializeValue(value, syntax))
+        return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("value has no PDF form")));
+    DocLock lock(d->doc->mutex);
+    fz_context* ctx = mu::context();
+    mu::Caught caught;
+    if (!value.isValid())
+        caught = mu::guarded(ctx, [&] { pdf_dict_dels(ctx, d->obj, bare.constData()); });
+    else
+        caught = detail::putParsed(ctx, d->doc->doc, d->obj, bare.constData(), syntax);
+    if (caught.failed())
+        return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));
+    if (bare == "Rect")
+        d->appearanceStale = true;
+    return {};
+}
+
+QStringList PdfAnnotation::keys() const
+{
+    if (!d)
+        return {};
+    DocLock lock(d->doc->mutex);
+    fz_context* ctx = mu::context();
+    QStringList keys;
+    pdf_obj* dict = pdf_resolve_indirect_chain(ctx, d->obj);
+    const int n = pdf_dict_len(ctx, dict);
+    for (int i = 0; i < n; ++i)
+        keys.append(QLatin1Char('/') + QString::fromUtf8(pdf_to_name(ctx, pdf_dict_get_key(ctx, dict, i))));
+    return keys;
+}
+
+QString PdfAnnotation::type() const
+{
+    const QString subtype = value(QStringLiteral("Subtype")).toString();
+    return subtype.startsWith(QLatin1Char('/')) ? subtype.mid(1) : QString();
+}
+
+QRectF PdfAnnotation::bounds() const
+{
+    const QList<double> r = numbers("Rect");
+    if (r.size() < 4)
+        return {};
+    const double x0 = std::min(r[0], r[2]), x1 = std::max(r[0], r[2]);
+    const double y0 = std::min(r[1], r[3]), y1 = std::max(r[1], r[3]);
+    return QRectF(x0, y0, x1 - x0, y1 - y0);
+}
+
+void PdfAnnotation::setBounds(const QRectF& bounds)
+{
+    const QRectF r = bounds.normalized();
+    setNumbers("Rect", {r.left(), r.top(), r.right(), r.bottom()});
+    if (d)
+        d->appearanceStale = true;
+}
+
+QString PdfAnnotation::contents() const
+{
+    if (!d)
+        return {};
+    DocLock lock(d->doc->mutex);
+    fz_context* ctx = mu::context();
+    // Read as a string only: generic reading cannot tell "/x" text from a name.
+    pdf_obj* text = pdf_dict_get(ctx, d->obj, PDF_NAME(Contents));
+    return pdf_is_string(ctx, text) ? detail::decodeText(ctx, text) : QString();
+}
+
+void PdfAnnotation::setContents(const QString& text)
+{
+    if (!d)
+        return;
+    if (text.isEmpty()) {
+        setValue(QStringLiteral("Contents"), QVariant());
+        return;
+    }
+    // Through serializeText so that a leading "/" stays text, not a name.
+    DocLock lock(d->doc->mutex);
+    const QByteArray syntax = detail::serializeText(text);
+    detail::putParsed(mu::context(), d->doc->doc, d->obj, "Contents", syntax);
+}
+
+QList<double> PdfAnnotation::numbers(const char* key) const
+{
+    QList<double> out;
+    for (const QVariant& v : value(QString::fromLatin1(key)).toList()) {
+        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double)
+            out.append(v.toDouble());
+    }
+    return out;
+}
+
+void PdfAnnotation::setNumbers(const char* key, const QList<double>& values)
+{
+    QVariantList list;
+    for (double v : values)
+        list.append(v);
+    setValue(QString::fromLatin1(key), list);
+}
+
+} // namespace davu

@@ -1,0 +1,142 @@
+#include "PdfAnnotation.h"
+#include "PdfDocumentState.h"
+#include "PdfPage.h"
+
+namespace davu {
+
+QList<PdfAnnotation> PdfPage::annotations() const
+{
+    QList<PdfAnnotation> list;
+    if (!d)
+        return list;
+    DocLock lock(d->doc->mutex);
+    fz_context* ctx = mu::context();
+    pdf_obj* annots = pdf_dict_get(ctx, d->obj, PDF_NAME(Annots));
+    const int n = pdf_array_len(ctx, annots);
+    for (int i = 0; i < n; ++i) {
+        pdf_obj* ref = pdf_array_get(ctx, annots, i);
+        // Annotations are indirect objects; anything else cannot be keyed and is skipped.
+        if (!pdf_is_indirect(ctx, ref) || !pdf_is_dict(ctx, ref))
+            continue;
+        auto state = detail::annotationState(d->doc, ref);
+        state->page = d;
+        list.append(PdfAnnotation(state));
+    }
+    return list;
+}
+
+namespace {
+
+// Moves the annotation dictionary (with what it references, popup included)
+// into `doc`. Plain C-style: runs under fz_try.
+mu::Caught graftAnnotation(fz_context* ctx, pdf_document* doc, pdf_obj* annot, pdf_obj** result)
+{
+    pdf_graft_map* map = nullptr;
+    fz_var(map);
+    mu::Caught caught;
+    fz_try(ctx)
+    {
+        // The old /P would drag its page along.
+        pdf_dict_del(ctx, annot, PDF_NAME(P));
+        pdf_obj* popup = pdf_dict_get(ctx, annot, PDF_NAME(Popup));
+        if (popup)
+            pdf_dict_del(ctx, popup, PDF_NAME(P));
+        map = pdf_new_graft_map(ctx, doc);
+        *result = pdf_graft_mapped_object(ctx, map, annot);
+    }
+    fz_always(ctx) { pdf_drop_graft_map(ctx, map); }
+    fz_catch(ctx) { mu::copyCaught(ctx, caught); }
+    return caught;
+}
+
+mu::Caught appendToAnnots(fz_context* ctx, pdf_obj* page, pdf_obj* annot)
+{
+    return mu::guarded(ctx, [&] {
+        pdf_obj* annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
+        if (!pdf_is_array(ctx, annots))
+            annots = pdf_dict_put_array(ctx, page, PDF_NAME(Annots), 4);
+        pdf_dict_put(ctx, annot, PDF_NAME(P), page);
+        pdf_array_push(ctx, annots, annot);
+        pdf_obj* popup = pdf_dict_get(ctx, annot, PDF_NAME(Popup));
+        if (pdf_is_indirect(ctx, popup) && pdf_array_find(ctx, annots, popup) < 0) {
+            pdf_dict_put(ctx, popup, PDF_NAME(P), page);
+            pdf_array_push(ctx, annots, popup);
+        }
+    });
+}
+
+bool onAnyPage(PdfAnnotationState& a)
+{
+    auto page = a.page.lock();
+    if (!page)
+        return false;
+    fz_context* ctx = mu::context();
+    return pdf_array_find(ctx, pdf_dict_get(ctx, page->obj, PDF_NAME(Annots)), a.obj) >= 0;
+}
+
+PdfStatus failed(PdfErrorCode code, const QString& message)
+{
+    return PdfStatus::failure(pdfError(code, message));
+}
+
+} // namespace
+
+PdfStatus PdfPage::addAnnotation(const PdfAnnotation& annotation)
+{
+    if (!d || annotation.isNull())
+        return failed(PdfErrorCode::InvalidArgument, QStringLiteral("null page or annotation"));
+    PdfAnnotationState& a = *annotation.d;
+    auto source = a.doc;
+    std::scoped_lock lock(d->doc->mutex, source->mutex);
+    if (onAnyPage(a))
+        return failed(PdfErrorCode::InvalidArgument, QStringLiteral("annotation is already on a page"));
+    fz_context* ctx = mu::context();
+    if (source != d->doc) {
+        pdf_obj* copy = nullptr;
+        mu::Caught caught = graftAnnotation(ctx, d->doc->doc, a.obj, &copy);
+        if (caught.failed())
+            return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));
+        source->annotations.erase(pdf_to_num(ctx, a.obj));
+        pdf_drop_obj(ctx, a.obj);
+        a.obj = copy;
+        a.doc = d->doc;
+        d->doc->annotations[pdf_to_num(ctx, copy)] = annotation.d;
+    }
+    mu::Caught caught = appendToAnnots(ctx, d->obj, a.obj);
+    if (caught.failed())
+        return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));
+    a.page = d;
+    return {};
+}
+
+PdfStatus PdfPage::removeAnnotation(const PdfAnnotation& annotation)
+{
+    if (!d || annotation.isNull())
+        return failed(PdfErrorCode::InvalidArgument, QStringLiteral("null page or annotation"));
+    DocLock lock(d->doc->mutex);
+    PdfAnnotationState& a = *annotation.d;
+    if (a.doc != d->doc)
+        return failed(PdfErrorCode::NotFound, QStringLiteral("annotation is not on this page"));
+    fz_context* ctx = mu::context();
+    int found = -1;
+    mu::Caught caught = mu::guarded(ctx, [&] {
+        pdf_obj* annots = pdf_dict_get(ctx, d->obj, PDF_NAME(Annots));
+        found = pdf_array_find(ctx, annots, a.obj);
+        if (found < 0)
+            return;
+        pdf_array_delete(ctx, annots, found);
+        // Its popup goes too, or the popup's /Parent would keep it alive in the file.
+        pdf_obj* popup = pdf_dict_get(ctx, a.obj, PDF_NAME(Popup));
+        const int popupAt = popup ? pdf_array_find(ctx, annots, popup) : -1;
+        if (popupAt >= 0)
+            pdf_array_delete(ctx, annots, popupAt);
+    });
+    if (caught.failed())
+        return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));
+    if (found < 0)
+        return failed(PdfErrorCode::NotFound, QStringLiteral("annotation is not on this page"));
+    a.page.reset();
+    return {};
+}
+
+} // namespace davu

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include "PdfTestTools.h"
+#include "platform/pdf/PdfAnnotation.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfPage.h"
+#include "support/PdfFixtureBuilder.h"
+
+using namespace davu;
+using namespace davu::test;
+
+namespace {
+
+PdfDocument open(const QByteArray& bytes)
+{
+    PdfResult<PdfDocument> doc = PdfDocument::openData(bytes);
+    EXPECT_TRUE(doc.ok());
+    return doc.ok() ? doc.value() : PdfDocument();
+}
+
+PdfDocument reopen(const PdfDocument& doc)
+{
+    PdfResult<QByteArray> bytes = doc.writeToData();
+    EXPECT_TRUE(bytes.ok()) << (bytes.ok() ? "" : bytes.error().message.toStdString());
+    return open(bytes.valueOr({}));
+}
+
+PdfDocument offsetPage()
+{
+    FixturePage p;
+    p.mediaBox = QRectF(100, 200, 400, 500);
+    return open(PdfFixtureBuilder().addPage(p).build());
+}
+
+} // namespace
+
+// Generic values keep their PDF type through a write and a re-read.
+TEST(PdfAnnotation, GenericValuesKeepTheirTypes)
+{
+    PdfDocument doc = offsetPage();
+    PdfAnnotation a = PdfAnnotation::create(QStringLiteral("/Square"), QRectF(150, 250, 100, 50));
+    ASSERT_FALSE(a.isNull());
+    QVariantMap nested{{QStringLiteral("/Kind"), QStringLiteral("/Arrow")}, {QStringLiteral("/Size"), 2.5}};
+    const struct {
+        const char* key;
+        QVariant written;
+        QVariant readBack;
+    } cases[] = {
+        {"/VexaNumber", 1, qlonglong(1)},
+        {"/VexaString", QStringLiteral("1"), QStringLiteral("1")},
+        {"/VexaName", QStringLiteral("/Cloud"), QStringLiteral("/Cloud")},
+        {"VexaReal", 0.25, 0.25},
+        {"/VexaWholeReal", 3.0, qlonglong(3)}, // writers print 3.0 as 3
+        {"/VexaTrue", true, true},
+        {"/VexaFalse", false, false},
+        {"/VexaJson", QStringLiteral("{\"a\":\"Ωmega é\",\"b\":[1,2]}"), QStringLiteral("{\"a\":\"Ωmega é\",\"b\":[1,2]}")},
+        {"/VexaParens", QStringLiteral("a (b) \\ c"), QStringLiteral("a (b) \\ c")},
+        {"/VexaArray", QVariantList{1, 2.5, QStringLiteral("/N"), QStringLiteral("t")},
+         QVariantList{qlonglong(1), 2.5, QStringLiteral("/N"), QStringLiteral("t")}},
+        {"/VexaDict", nested, nested},
+        {"/Vexa Odd#Name", QStringLiteral("/With Space"), QStringLiteral("/With Space")},
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE(a.setValue(QString::fromUtf8(c.key), c.written).ok()) << c.key;
+    EXPECT_FALSE(a.setValue(QStringLiteral("/VexaBad"), qInf()).ok());
+    ASSERT_TRUE(doc.page(0).addAnnotation(a).ok());
+
+    PdfDocument again = reopen(doc);
+    QList<PdfAnnotation> annots = again.page(0).annotations();
+    ASSERT_EQ(annots.size(), 1);
+    for (const auto& c : cases) {
+        const QVariant v = annots[0].value(QString::fromUtf8(c.key));
+        EXPECT_EQ(v.typeId(), c.readBack.typeId()) << c.key;
+        EXPECT_EQ(v, c.readBack) << c.key;
+    }
+    EXPECT_EQ(annots[0].type(), QStringLiteral("Square"));
+    EXPECT_TRUE(annots[0].keys().contains(QStringLiteral("/VexaNumber")));
+    EXPECT_FALSE(annots[0].value(QStringLiteral("/VexaBad")).isValid());
+
+    ASSERT_TRUE(annots[0].setValue(QStringLiteral("/VexaNumber"), QVariant()).ok());
+    EXPECT_FALSE(annots[0].value(QStringLiteral("/VexaNumber")).isValid());
+}
+
+TEST(PdfAnnotation, StandardPropertiesRoundTripWithRelativePoints)
+{
+    PdfDocument doc = offsetPage();
+    PdfPage page = doc.page(0);
+    const QRectF bounds(150, 250, 120, 80);
+    PdfAnnotation line = PdfAnnotation::create(QStringLiteral("Line"), bounds);
+    line.setLinePoints(QPointF(10, 20), QPointF(110, 70));
+    line.setColor(QColor(255, 0, 0, 128)); // alpha is not written as /CA
+    line.setInteriorColor(QColor(0, 0, 0, 0));
+    line.setBorderWidth(2.5);
+    line.setDashPattern({4, 2});
+    line.setContents(QStringLiteral("/not a name"));
+    line.setValue(QStringLiteral("LE"), QVariantList{QStringLiteral("/None"), QStringLiteral("/OpenArrow")});
+    PdfAnnotation ink = PdfAnnotation::create(QStringLiteral("Ink"), bounds);
+    ink.setInkPaths({{QPointF(0, 0), QPointF(5, 5)}, {QPointF(1, 2), QPointF(3, 4), QPointF(5, 6)}});
+    ink.setValue(QStringLiteral("CA"), 0.5);
+    ink.setColor(QColor(0, 0, 255));
+    PdfAnnotation markup = PdfAnnotation::create(QStringLiteral("Highlight"), bounds);
+    const QList<QPointF> quad{QPointF(0, 80), QPointF(120, 80), QPointF(0, 0), QPointF(120, 0)};
+    markup.setQuadrilateralPoints(quad);
+    PdfAnnotation text = PdfAnnotation::create(QStringLiteral("FreeText"), bounds);
+    text.setFont(QStringLiteral("Helvetica-Bold"), 14, QColor(0, 128, 0));
+    text.setValue(QStringLiteral("Q"), 1);
+    PdfAnnotation link = PdfAnnotation::create(QStringLiteral("Link"), bounds);
+    link.setUrl(QUrl(QStringLiteral("https://example.com/a b")));
+    for (PdfAnnotation* a : {&line, &ink, &markup, &text, &link})
+        ASSERT_TRUE(page.addAnnotation(*a).ok());
+    PdfAnnotation goTo = PdfAnnotation::create(QStringLiteral("Link"), bounds);
+    ASSERT_TRUE(page.addAnnotation(goTo).ok());
+    ASSERT_TRUE(goTo.setDestination(page, QPointF(0, 700)).ok());
+
+    // The absolute /L is stored in page space, offset by the bounds' origin.
+    EXPECT_EQ(line.value(QStringLiteral("L")).toList().value(0).toDouble(), 160.0);
+
+    PdfDocument again = reopen(doc);
+    const QList<PdfAnnotation> annots = again.page(0).annotations();
+    ASSERT_EQ(annots.size(), 6);
+    const PdfAnnotation& l = annots[0];
+    EXPECT_EQ(l.bounds(), bounds);
+    EXPECT_EQ(l.startPoint(), QPointF(10, 20));
+    EXPECT_EQ(l.endPoint(), QPointF(110, 70));
+    EXPECT_EQ(l.color(), QColor(255, 0, 0)); // alpha 1: no /CA
+    EXPECT_EQ(l.interiorColor()->alpha(), 0); // written as []
+    EXPECT_EQ(l.value(QStringLiteral("IC")).toList().size(), 0);
+    EXPECT_EQ(l.borderWidth(), 2.5);
+    EXPECT_EQ(l.dashPattern(), (QList<double>{4, 2}));
+    EXPECT_EQ(l.contents(), QStringLiteral("/not a name"));
+    EXPECT_EQ(l.value(QStringLiteral("LE")).toList().value(1), QStringLiteral("/OpenArrow"));
+    EXPECT_EQ(annots[1].inkPaths().size(), 2);
+    EXPECT_EQ(annots[1].inkPaths()[1][2], QPointF(5, 6));
+    EXPECT_NEAR(annots[1].color()->alphaF(), 0.5, 0.01);
+    EXPECT_EQ(annots[2].quadrilateralPoints(), quad);
+    EXPECT_EQ(annots[3].fontName(), QStringLiteral("Helvetica-Bold"));
+    EXPECT_EQ(annots[3].fontSize(), 14);
+    EXPECT_EQ(annots[3].fontColor().green(), 128);
+    EXPECT_EQ(annots[3].value(QStringLiteral("Q")), QVariant(qlonglong(1)));
+    EXPECT_EQ(annots[4].url(), QUrl(QStringLiteral("https://example.com/a b")));
+    ASSERT_TRUE(annots[5].destination().has_value());
+    EXPECT_EQ(annots[5].destination()->pageIndex, 0);
+    EXPECT_EQ(annots[5].destination()->point, QPointF(0, 700));
+}
+
+TEST(PdfAnnotation, IdentityOrderPopupsAndRemoval)
+{
+    PdfDocument doc = offsetPage();
+    PdfPage page = doc.page(0);
+    PdfAnnotation note = PdfAnnotation::create(QStringLiteral("Text"), QRectF(110, 210, 20, 20));
+    PdfAnnotation popup = PdfAnnotation::create(QStringLiteral("Popup"), QRectF(140, 210, 100, 60));
+    PdfAnnotation square = PdfAnnotation::create(QStringLiteral("Square"), QRectF(300, 300, 50, 50));
+    square.setValue(QStringLiteral("/VexaMarker"), QStringLiteral("square-marker"));
+    ASSERT_TRUE(page.addAnnotation(note).ok());
+    ASSERT_TRUE(page.addAnnotation(popup).ok());
+    ASSERT_TRUE(note.setPopup(popup).ok());
+    ASSERT_TRUE(page.addAnnotation(square).ok());
+    EXPECT_FALSE(page.addAnnotation(square).ok()); // already on a page
+
+    QList<PdfAnnotation> annots = page.annotations();
+    ASSERT_EQ(annots.size(), 3);
+    EXPECT_EQ(annots[0], note); // the created handle is the listed one
+    EXPECT_EQ(annots[1], popup);
+    EXPECT_EQ(annots[2], square);
+    EXPECT_EQ(page.annotations()[2], annots[2]);
+    EXPECT_EQ(note.popup(), popup);
+    EXPECT_EQ(popup.parent(), note);
+    EXPECT_EQ(square.page(), page);
+
+    ASSERT_TRUE(page.removeAnnotation(square).ok());
+    EXPECT_TRUE(square.page().isNull());
+    EXPECT_FALSE(page.removeAnnotation(square).ok());
+    ASSERT_TRUE(page.removeAnnotation(note).ok()); // its popup goes with it
+    EXPECT_TRUE(page.annotations().isEmpty());
+
+    PdfResult<QByteArray> bytes = doc.writeToData();
+    ASSERT_TRUE(bytes.ok());
+    EXPECT_FALSE(bytes.value().contains("square-marker")); // no orphan left behind
+    EXPECT_FALSE(bytes.value().contains("/Popup"));
+}
+
+// Annotations written by another program come back with their standard entries.
+TEST(PdfAnnotation, ReadsAnnotationsMadeByMuTool)
+{
+    if (!haveTool(QStringLiteral("mutool")))
+        GTEST_SKIP() << "mutool not installed";
+    QTemporaryDir dir;
+    const QString script = dir.filePath("make.js");
+    const QString out = dir.filePath("other.pdf");
+    ASSERT_TRUE(writeFile(script, QByteArray(R"(
+var doc = new PDFDocument();
+doc.insertPage(-1, doc.addPage([0,0,300,300], 0, {}, ""));
+var p = doc.loadPage(0);
+var a = p.createAnnotation("Square");
+a.setRect([10,10,100,50]);
+a.setColor([1,0,0]);
+a.setInteriorColor([0,0,1]);
+a.setContents("made elsewhere");
+a.setBorder(3);
+a.update();
+p.createLink([120,120,200,140], "https://example.com/x");
+var h = p.createAnnotation("Highlight");
+h.setQuadPoints([[20,100,80,100,20,120,80,120]]);
+h.setColor([1,1,0]);
+h.update();
+doc.save(")") + out.toUtf8() + "\", \"\");\n"));
+    ToolRun run = runTool(QStringLiteral("mutool"), {QStringLiteral("run"), script});
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString();
+
+    PdfResult<PdfDocument> doc = PdfDocument::openFile(out);
+    ASSERT_TRUE(doc.ok());
+    const QList<PdfAnnotation> annots = doc.value().page(0).annotations();
+    ASSERT_EQ(annots.size(), 3);
+    EXPECT_EQ(annots[0].type(), QStringLiteral("Square"));
+    EXPECT_EQ(annots[0].bounds(), QRectF(10, 250, 90, 40)); // mutool's rects are y-down
+    EXPECT_EQ(annots[0].color(), QColor(255, 0, 0));
+    EXPECT_EQ(annots[0].interiorColor(), QColor(0, 0, 255));
+    EXPECT_EQ(annots[0].contents(), QStringLiteral("made elsewhere"));
+    EXPECT_EQ(annots[0].borderWidth(), 3);
+    EXPECT_EQ(annots[1].type(), QStringLiteral("Link"));
+    EXPECT_EQ(annots[1].url(), QUrl(QStringLiteral("https://example.com/x")));
+    EXPECT_EQ(annots[2].type(), QStringLiteral("Highlight"));
+    EXPECT_EQ(annots[2].quadrilateralPoints().size(), 4);
+}
+
+namespace {
+
+void drawRedBox(QPainter& painter, const QSizeF& size)
+{
+    painter.fillRect(QRectF(QPointF(0, 0), size), QColor(255, 0, 0));
+    // A blue band across the top shows which way up the drawing landed.
+    painter.fillRect(QRectF(0, 0, size.width(), size.height() / 4), QColor(0, 0, 255));
+}
+
+bool near(const QColor& c, int r, int g, int b)
+{
+    return std::abs(c.red() - r) < 40 && std::abs(c.green() - g) < 40 && std::abs(c.blue() - b) < 40;
+}
+
+} // namespace
+
+// Our drawing becomes the appearance stream other readers show; private keys
+// survive; the file passes qpdf's checks.
+TEST(PdfAnnotation, OwnAppearanceIsWhatOtherReadersShow)
+{
+    for (const QString& tool : {QStringLiteral("qpdf"), QStringLiteral("mutool"), QStringLiteral("pdftoppm")})
+        if (!haveTool(tool))
+            GTEST_SKIP() << tool.toStdString() << " not installed";
+    FixturePage p;
+    p.mediaBox = QRectF(100, 200, 300, 300);
+    p.rotate = 90;
+    PdfDocument doc = open(PdfFixtureBuilder().addPage(p).build());
+    PdfPage page = doc.page(0);
+    const QRectF bounds(150.5, 250.25, 100, 80); // fractional: the recorder rounds up internally
+    PdfAnnotation a = PdfAnnotation::create(QStringLiteral("Square"), bounds);
+    a.setValue(QStringLiteral("/VexaKind"), QStringLiteral("/Custom"));
+    a.setValue(QStringLiteral("/VexaPayload"), QStringLiteral("{\"shape\":1}"));
+    a.setAppearanceDrawer(drawRedBox);
+    ASSERT_TRUE(page.addAnnotation(a).ok());
+
+    // Our render shows it too, and rendering does not replace it.
+    PdfResult<QImage> ours = a.renderAppearance(1);
+    ASSERT_TRUE(ours.ok()) << ours.error().message.toStdString();
+    EXPECT_TRUE(near(ours.value().pixelColor(50, 60), 255, 0, 0));
+    EXPECT_TRUE(near(ours.value().pixelColor(50, 5), 0, 0, 255));
+    ASSERT_TRUE(page.render(QRectF(), 1).ok());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("drawn.pdf");
+    ASSERT_TRUE(doc.writeToFile(path).ok());
+
+    ToolRun check = runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+    ToolRun show = runTool(QStringLiteral("mutool"), {QStringLiteral("show"), path, QStringLiteral("grep")});
+    EXPECT_TRUE(show.out.contains("/VexaKind/Custom")) << show.out.toStdString();
+    EXPECT_TRUE(show.out.contains("/VexaPayload")) << show.out.toStdString();
+
+    // pdftoppm at 72 dpi: one pixel per point. The page is turned 90°
+    // clockwise, so page space (x, y) lands at (y - 200, x - 100) in the image.
+    const QString prefix = dir.filePath("shot");
+    ToolRun ppm = runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                                                       QStringLiteral("-singlefile"), path, prefix});
+    ASSERT_EQ(ppm.exitCode, 0) << ppm.out.toStdString();
+    const QImage shot(prefix + ".png");
+    ASSERT_FALSE(shot.isNull());
+    const QPointF centre = page.viewTransform().map(bounds.center());
+    EXPECT_TRUE(near(shot.pixelColor(centre.toPoint()), 255, 0, 0));
+    // The blue band sits along the top edge of the drawing (page y max),
+    // which the turn puts on the right.
+    const QPointF topEdge = page.viewTransform().map(QPointF(bounds.center().x(), bounds.bottom() - 5));
+    EXPECT_TRUE(near(shot.pixelColor(topEdge.toPoint()), 0, 0, 255));
+    const QPointF outside = page.viewTransform().map(QPointF(bounds.right() + 20, bounds.center().y()));
+    EXPECT_TRUE(near(shot.pixelColor(outside.toPoint()), 255, 255, 255));
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <QRegularExpression>
+
+namespace davu::test {
+
+struct ToolRun {
+    int exitCode = -1;
+    QByteArray out;
+};
+
+inline bool haveTool(const QString& name)
+{
+    return !QStandardPaths::findExecutable(name).isEmpty();
+}
+
+// Runs an outside program (qpdf, mutool, pdftoppm) to check our output
+// the way other readers see it.
+inline ToolRun runTool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    ToolRun run;
+    if (!p.waitForFinished(60000))
+        return run;
+    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    run.out = p.readAll();
+    return run;
+}
+
+inline bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Generation numbers of every "N G obj" in a classic file.
+inline QList<int> objectGenerations(const QByteArray& pdf)
+{
+    QList<int> gens;
+    static const QRegularExpression re(QStringLiteral("(?:^|[\\r\\n])\\d+ (\\d+) obj\\b"));
+    auto it = re.globalMatch(QString::fromLatin1(pdf));
+    while (it.hasNext())
+        gens.append(it.next().captured(1).toInt());
+    return gens;
+}
+
+} // namespace davu::test

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "PdfTestTools.h"
+#include "platform/pdf/PdfAnnotation.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfPage.h"
+#include "support/PdfFixtureBuilder.h"
+
+using namespace davu;
+using namespace davu::test;
+
+namespace {
+
+PdfDocument open(const QByteArray& bytes)
+{
+    PdfResult<PdfDocument> doc = PdfDocument::openData(bytes);
+    EXPECT_TRUE(doc.ok());
+    return doc.ok() ? doc.value() : PdfDocument();
+}
+
+// A source whose objects carry non-zero generations and an unused object,
+// as files edited by other programs do.
+QByteArray fileWithGenerations()
+{
+    QByteArray body = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    auto obj = [&](const QByteArray& header, const QByteArray& text) {
+        offsets.append(body.size());
+        body += header + " obj\n" + text + "\nendobj\n";
+    };
+    obj("1 0", "<< /Type /Catalog /Pages 2 3 R >>");
+    obj("2 3", "<< /Type /Pages /Kids [3 5 R] /Count 1 >>");
+    obj("3 5", "<< /Type /Page /Parent 2 3 R /MediaBox [0 0 200 200] >>");
+    obj("4 0", "<< /Unused (orphan-in-source) >>");
+    const qsizetype xref = body.size();
+    body += "xref\n0 5\n0000000000 65535 f \n";
+    const char* gens[] = {"00000", "00003", "00005", "00000"};
+    for (int i = 0; i < 4; ++i)
+        body += QByteArray::number(offsets[i]).rightJustified(10, '0') + " " + gens[i] + " n \n";
+    body += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return body;
+}
+
+} // namespace
+
+// What our raw reader and other tools rely on: classic cross-reference
+// tables, generation 0, no object streams, unreachable objects dropped.
+TEST(PdfWrite, WritesClassicRenumberedFiles)
+{
+    PdfDocument doc = open(fileWithGenerations());
+    ASSERT_EQ(doc.pageCount(), 1);
+    PdfAnnotation a = PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 50, 50));
+    ASSERT_TRUE(doc.page(0).addAnnotation(a).ok());
+    PdfResult<QByteArray> written = doc.writeToData();
+    ASSERT_TRUE(written.ok());
+    const QByteArray& bytes = written.value();
+    EXPECT_TRUE(bytes.startsWith("%PDF-"));
+    EXPECT_TRUE(bytes.contains("\nxref\n"));
+    EXPECT_TRUE(bytes.contains("trailer"));
+    EXPECT_FALSE(bytes.contains("/XRef"));
+    EXPECT_FALSE(bytes.contains("/ObjStm"));
+    EXPECT_FALSE(bytes.contains("orphan-in-source"));
+    const QList<int> gens = objectGenerations(bytes);
+    EXPECT_FALSE(gens.isEmpty());
+    for (int g : gens)
+        EXPECT_EQ(g, 0);
+    // The live document keeps working after a write.
+    EXPECT_EQ(doc.page(0).annotations().size(), 1);
+    EXPECT_EQ(doc.page(0).annotations()[0], a);
+
+    if (haveTool(QStringLiteral("qpdf"))) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("classic.pdf");
+        ASSERT_TRUE(writeFile(path, bytes));
+        ToolRun check = runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+        EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+    }
+}
+
+TEST(PdfWrite, PasswordsUseAes256AndUnlockBehaves)
+{
+    PdfDocument plain = open(PdfFixtureBuilder().addPages(2).build());
+    PdfWriteOptions options;
+    options.encryption = PdfEncryption::Aes256;
+    options.userPassword = QStringLiteral("öffnen");
+    options.ownerPassword = QStringLiteral("owner-pw");
+    PdfResult<QByteArray> encrypted = plain.writeToData(options);
+    ASSERT_TRUE(encrypted.ok()) << encrypted.error().message.toStdString();
+
+    if (haveTool(QStringLiteral("qpdf"))) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("locked.pdf");
+        ASSERT_TRUE(writeFile(path, encrypted.value()));
+        ToolRun without = runTool(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"), path});
+        EXPECT_TRUE(without.out.contains("Incorrect password")) << without.out.toStdString();
+        ToolRun with = runTool(QStringLiteral("qpdf"), {QStringLiteral("--password=öffnen"), QStringLiteral("--show-encryption"), path});
+        EXPECT_EQ(with.exitCode, 0) << with.out.toStdString();
+        EXPECT_TRUE(with.out.contains("R = 6")) << with.out.toStdString(); // AES-256
+        EXPECT_TRUE(with.out.contains("AESv3")) << with.out.toStdString();
+    }
+
+    PdfDocument doc = open(encrypted.value());
+    EXPECT_TRUE(doc.isEncrypted());
+    EXPECT_TRUE(doc.isLocked());
+    EXPECT_EQ(doc.pageCount(), 0);
+    EXPECT_TRUE(doc.page(0).isNull());
+    EXPECT_FALSE(doc.writeToData().ok());
+    EXPECT_FALSE(doc.unlock(QStringLiteral("wrong")));
+    EXPECT_FALSE(doc.unlock(QStringLiteral("offnen"))); // exactly as typed
+    EXPECT_TRUE(doc.unlock(QStringLiteral("öffnen")));
+    EXPECT_FALSE(doc.isLocked());
+    EXPECT_TRUE(doc.isEncrypted());
+    EXPECT_EQ(doc.pageCount(), 2);
+    // Wrong attempts after unlocking do not break the open document.
+    EXPECT_FALSE(doc.unlock(QStringLiteral("wrong")));
+    EXPECT_TRUE(doc.unlock(QStringLiteral("owner-pw")));
+    EXPECT_TRUE(doc.page(1).render(QRectF(), 0.5).ok());
+
+    // The owner password alone opens it too.
+    PdfDocument byOwner = open(encrypted.value());
+    EXPECT_TRUE(byOwner.unlock(QStringLiteral("owner-pw")));
+    EXPECT_EQ(byOwner.pageCount(), 2);
+
+    // A plain write keeps the encryption.
+    PdfResult<QByteArray> kept = doc.writeToData();
+    ASSERT_TRUE(kept.ok()) << kept.error().message.toStdString();
+    PdfDocument keptDoc = open(kept.value());
+    EXPECT_TRUE(keptDoc.isLocked());
+    EXPECT_TRUE(keptDoc.unlock(QStringLiteral("öffnen")));
+    EXPECT_EQ(keptDoc.pageCount(), 2);
+
+    // An owner-only file opens unlocked but still reports encryption.
+    PdfWriteOptions ownerOnly;
+    ownerOnly.encryption = PdfEncryption::Aes256;
+    ownerOnly.ownerPassword = QStringLiteral("owner");
+    PdfDocument restricted = open(plain.writeToData(ownerOnly).valueOr({}));
+    EXPECT_FALSE(restricted.isLocked());
+    EXPECT_TRUE(restricted.isEncrypted());
+    EXPECT_EQ(restricted.pageCount(), 2);
+
+    // Longer passwords than the format keeps are refused, never cut short.
+    PdfWriteOptions tooLong = options;
+    tooLong.userPassword = QString(128, QLatin1Char('x'));
+    PdfResult<QByteArray> refused = plain.writeToData(tooLong);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, PdfErrorCode::PasswordTooLong);
+}
+
+TEST(PdfWrite, IncrementalWriteAppendsToTheOriginalBytes)
+{
+    const QByteArray original = PdfFixtureBuilder().addPages(1).build();
+    PdfDocument doc = open(original);
+    PdfAnnotation a = PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 50, 50));
+    a.setValue(QStringLiteral("/VexaTag"), QStringLiteral("appended"));
+    ASSERT_TRUE(doc.page(0).addAnnotation(a).ok());
+    PdfWriteOptions options;
+    options.incremental = true;
+    PdfResult<QByteArray> bytes = doc.writeToData(options);
+    ASSERT_TRUE(bytes.ok()) << bytes.error().message.toStdString();
+    EXPECT_TRUE(bytes.value().startsWith(original));
+    EXPECT_GT(bytes.value().size(), original.size());
+    PdfDocument again = open(bytes.value());
+    ASSERT_EQ(again.page(0).annotations().size(), 1);
+    EXPECT_EQ(again.page(0).annotations()[0].value(QStringLiteral("VexaTag")), QStringLiteral("appended"));
+
+    // A second update still carries the first one's changes.
+    PdfAnnotation b = PdfAnnotation::create(QStringLiteral("Circle"), QRectF(80, 80, 20, 20));
+    ASSERT_TRUE(doc.page(0).addAnnotation(b).ok());
+    PdfResult<QByteArray> second = doc.writeToData(options);
+    ASSERT_TRUE(second.ok());
+    EXPECT_TRUE(second.value().startsWith(original));
+    PdfDocument twice = open(second.value());
+    ASSERT_EQ(twice.page(0).annotations().size(), 2);
+    EXPECT_EQ(twice.page(0).annotations()[0].value(QStringLiteral("VexaTag")), QStringLiteral("appended"));
+
+    EXPECT_FALSE(PdfDocument::create().writeToData(options).ok()); // nothing to append to
+}
+
+TEST(PdfWrite, WriteToFileReplacesOnlyOnSuccess)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.pdf");
+    PdfDocument doc = open(PdfFixtureBuilder().addPages(2).build());
+    ASSERT_TRUE(doc.writeToFile(path).ok());
+    PdfResult<PdfDocument> back = PdfDocument::openFile(path);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back.value().pageCount(), 2);
+    EXPECT_FALSE(doc.writeToFile(dir.filePath("missing/folder/out.pdf")).ok());
+}
