@@ -2,6 +2,24 @@
 # (and its sub-folders) so adding a class needs no edit here.
 set(DAVU_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers -Winvalid-pch)
 
+# Globbed source lists change without any tracked file changing, and Qt's
+# moc step only re-runs when a file it already knows changes, so a new
+# Q_OBJECT header would go unmocked in an existing build tree. When a
+# target's source list differs from the last configure, drop the moc step's
+# stamp so it runs again.
+function(davu_track_sources target)
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt")
+  string(JOIN "\n" content ${ARGN})
+  set(previous "")
+  if(EXISTS "${list_file}")
+    file(READ "${list_file}" previous)
+  endif()
+  if(NOT previous STREQUAL content)
+    file(WRITE "${list_file}" "${content}")
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+  endif()
+endfunction()
+
 # davu_library(<name> DIR <folder> [WIDGETS] [DEPS <targets...>])
 function(davu_library name)
   cmake_parse_arguments(ARG "WIDGETS;NO_PCH" "DIR" "DEPS;EXCLUDE" ${ARGN})
@@ -17,6 +35,7 @@ function(davu_library name)
     list(APPEND srcs "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
   endif()
   add_library(${name} STATIC ${srcs})
+  davu_track_sources(${name} ${srcs})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   target_compile_options(${name} PRIVATE ${DAVU_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
@@ -54,11 +73,11 @@ function(davu_tests area)
   endif()
   set(exe test_${area})
   add_executable(${exe} ${srcs})
+  davu_track_sources(${exe} ${srcs})
   target_compile_options(${exe} PRIVATE ${DAVU_WARNINGS})
   target_link_libraries(${exe} PRIVATE davu_testsupport ${ARG_DEPS})
   target_precompile_headers(${exe} REUSE_FROM davu_testsupport)
-  gtest_discover_tests(${exe}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DAVU_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-               LABELS ${area})
+  target_compile_definitions(${exe} PRIVATE DAVU_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # TestMain selects the offscreen platform itself, so no environment is needed here.
+  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${area})
 endfunction()

@@ -36,9 +36,9 @@ void ChromeIconButton::paintContent(QPainter& p)
         return;
     QRectF target(QPointF(0, 0), m_image.size());
     target.moveCenter(QRectF(rect()).center());
-    if (m_image.isTemplate() && m_tint) {
-        p.drawImage(target, m_image.toImage(target.size(), devicePixelRatioF(),
-                                            m_tint->resolve(viewAppearance(this))));
+    if (m_image.isTemplate()) {
+        const DSColor tint = m_tint.value_or(DSPalette::textPrimary());
+        p.drawImage(target, m_image.toImage(target.size(), devicePixelRatioF(), tint.resolve(viewAppearance(this))));
     } else {
         p.save();
         p.setRenderHint(QPainter::Antialiasing);

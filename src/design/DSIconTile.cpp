@@ -19,8 +19,9 @@ DSIconTile::DSIconTile(const QString& iconID, const DSColor& background, qreal s
     m_icon->setParent(this);
     const int side = int(std::lround(size));
     setFixedSize(side, side);
-    const qreal inset = std::max(size * 0.09, 3.0);
-    m_icon->setGeometry(QRectF(inset, inset, size - 2 * inset, size - 2 * inset).toAlignedRect());
+    // Widgets sit on whole points: the inset is rounded.
+    const int inset = int(std::lround(std::max(size * 0.09, 3.0)));
+    m_icon->setGeometry(inset, inset, side - 2 * inset, side - 2 * inset);
 }
 
 } // namespace davu

@@ -13,6 +13,8 @@ DSLabel::DSLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
     setTextFormat(Qt::PlainText);
     setTextInteractionFlags(Qt::NoTextInteraction);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Inside buttons a label would otherwise draw in the button-text role.
+    setForegroundRole(QPalette::WindowText);
     setTextColor(DSPalette::textPrimary());
 }
 
@@ -30,6 +32,7 @@ void DSLabel::applyColor()
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, m_resolved);
     pal.setColor(QPalette::Text, m_resolved);
+    pal.setColor(QPalette::ButtonText, m_resolved);
     setPalette(pal);
     update();
 }

@@ -49,11 +49,13 @@ void VexaIconView::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF target = targetRect();
-    if (!m_tint) {
+    // A template image has no colour of its own: untinted, it takes the
+    // primary text colour, so it shows in both appearances.
+    if (!m_tint && !m_image.isTemplate()) {
         m_image.draw(p, target);
         return;
     }
-    const QColor tint = m_tint->resolve(viewAppearance(this));
+    const QColor tint = m_tint.value_or(DSPalette::textPrimary()).resolve(viewAppearance(this));
     p.drawImage(target, m_image.toImage(target.size(), devicePixelRatioF(), tint));
 }
 

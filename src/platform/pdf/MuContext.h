@@ -27,9 +27,11 @@ void copyCaught(fz_context* ctx, Caught& out);
 
 // Runs `body` under fz_try. The body must be plain C-style code: MuPDF calls,
 // raw pointers and trivially destructible locals only, since a MuPDF error
-// longjmps out of it.
+// longjmps out of it. Never inlined: the setjmp then lives in this frame
+// alone, and the caller's variables that the body writes through its
+// captures stay in memory, valid after a longjmp.
 template <typename Body>
-Caught guarded(fz_context* ctx, Body&& body)
+[[gnu::noinline]] Caught guarded(fz_context* ctx, Body&& body)
 {
     Caught caught;
     fz_try(ctx) { body(); }

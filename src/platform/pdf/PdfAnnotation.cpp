@@ -72,7 +72,7 @@ PdfPage PdfAnnotation::page() const
     if (!d)
         return {};
     DocLock lock(d->doc->mutex);
-    return PdfPage(d->page.lock());
+    return PdfPage(d->page);
 }
 
 QVariant PdfAnnotation::value(const QString& key) const

@@ -82,7 +82,7 @@ PdfResult<QImage> PdfAnnotation::renderAppearance(double scale) const
     if (!std::isfinite(scale) || scale <= 0)
         return fail(PdfErrorCode::InvalidArgument, QStringLiteral("invalid scale"));
     DocLock lock(d->doc->mutex);
-    auto page = d->page.lock();
+    auto page = d->page;
     if (!page)
         return fail(PdfErrorCode::NotFound, QStringLiteral("annotation is not on a page"));
     if (d->drawer && d->appearanceStale) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
+#include <QSizeF>
 #include <QString>
 
 #include <memory>
@@ -53,6 +55,19 @@ public:
     PdfPage page(int index) const;
     // -1 when the page is not (or no longer) in this document.
     int indexOf(const PdfPage& page) const;
+
+    // Copies `page` from any open document (this one included) to `index`
+    // (pageCount() appends), annotations included, turned `extraRotation`
+    // degrees further (a multiple of 90). The source stays unchanged. A GoTo
+    // link on the copy whose target page is not copied loses its target.
+    PdfResult<PdfPage> insertPageCopy(const PdfPage& page, int index, int extraRotation = 0);
+    // A page that shows the image and nothing else; its media box is
+    // `sizeInPoints` at (0, 0) (the pixel count when empty). Encoded JPEG
+    // data is embedded as it is.
+    PdfResult<PdfPage> insertImagePage(const QByteArray& encodedImage, const QSizeF& sizeInPoints, int index);
+    PdfResult<PdfPage> insertImagePage(const QImage& image, const QSizeF& sizeInPoints, int index);
+    PdfStatus removePage(int index);
+    PdfStatus exchangePages(int first, int second);
 
     PdfResult<QByteArray> writeToData(const PdfWriteOptions& options = {}) const;
     // Written next to the target and renamed over it, so a failure leaves the old file.

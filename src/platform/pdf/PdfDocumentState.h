@@ -51,7 +51,7 @@ using PdfAppearanceDrawer = std::function<void(QPainter&, const QSizeF&)>;
 struct PdfAnnotationState {
     std::shared_ptr<PdfDocumentState> doc; // a private scratch document until added
     pdf_obj* obj = nullptr;                // indirect reference to the annotation dictionary
-    std::weak_ptr<PdfPageState> page;
+    std::shared_ptr<PdfPageState> page; // the page whose /Annots lists it
     PdfAppearanceDrawer drawer;            // turned into /AP /N before writing
     bool appearanceStale = false;
     ~PdfAnnotationState();

@@ -67,7 +67,7 @@ mu::Caught appendToAnnots(fz_context* ctx, pdf_obj* page, pdf_obj* annot)
 
 bool onAnyPage(PdfAnnotationState& a)
 {
-    auto page = a.page.lock();
+    auto page = a.page;
     if (!page)
         return false;
     fz_context* ctx = mu::context();

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QHash>
+#include <QMutex>
+#include <functional>
 
 static void initSystemIconResources()
 {
@@ -86,6 +88,20 @@ IconImage fromEntry(const Entry& e, QSizeF size, qreal stroke)
                               e.colour.value_or(QColor(Qt::black)));
 }
 
+// Each drawing is parsed once and shared by every view that shows it.
+IconImage cached(const QString& key, const std::function<IconImage()>& make)
+{
+    static QMutex mutex;
+    static QHash<QString, IconImage> cache;
+    QMutexLocker lock(&mutex);
+    const auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    IconImage made = make();
+    cache.insert(key, made);
+    return made;
+}
+
 } // namespace
 
 IconImage symbol(const QString& name, qreal pointSize, Weight weight,
@@ -96,7 +112,9 @@ IconImage symbol(const QString& name, qreal pointSize, Weight weight,
         return {};
     // A symbol glyph is a little taller than its point size.
     const qreal side = pointSize * 1.15;
-    return fromEntry(*it, QSizeF(side, side), strokeFor(weight))
+    const Entry entry = *it;
+    const QString key = QStringLiteral("symbol:%1:%2:%3").arg(name).arg(pointSize).arg(int(weight));
+    return cached(key, [&] { return fromEntry(entry, QSizeF(side, side), strokeFor(weight)); })
         .withAccessibilityDescription(accessibilityDescription);
 }
 
@@ -105,8 +123,10 @@ IconImage asset(const QString& name)
     if (name.isEmpty())
         return {};
     const auto it = table().assets.constFind(name);
-    if (it != table().assets.constEnd())
-        return fromEntry(*it, QSizeF(24, 24), 2.0);
+    if (it != table().assets.constEnd()) {
+        const Entry entry = *it;
+        return cached(QStringLiteral("asset:") + name, [&] { return fromEntry(entry, QSizeF(24, 24), 2.0); });
+    }
     // Names arrive from callers and stored data: only plain asset names reach
     // the resource lookup.
     if (name.contains(QLatin1String("..")) || name.startsWith(QLatin1Char('/'))

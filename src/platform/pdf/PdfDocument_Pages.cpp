@@ -1,0 +1,291 @@
+#include <QBuffer>
+#include <QImageWriter>
+
+#include "PdfDocument.h"
+#include "PdfDocumentState.h"
+#include "PdfPage.h"
+
+namespace davu {
+namespace {
+
+// Keys of a page dictionary worth copying; the rest points into the source
+// document (its tree, its threads, its structure).
+pdf_obj* const copiedKeys[] = {PDF_NAME(Contents), PDF_NAME(Resources), PDF_NAME(MediaBox), PDF_NAME(CropBox),
+                               PDF_NAME(BleedBox), PDF_NAME(TrimBox),   PDF_NAME(ArtBox),   PDF_NAME(UserUnit),
+                               PDF_NAME(Group)};
+
+int findIn(fz_context* ctx, pdf_obj* const* objs, int n, pdf_obj* ref)
+{
+    const int num = pdf_to_num(ctx, ref);
+    for (int i = 0; num > 0 && i < n; ++i)
+        if (pdf_to_num(ctx, objs[i]) == num)
+            return i;
+    return -1;
+}
+
+// A destination that names a page object by reference.
+int pointsAtPage(fz_context* ctx, pdf_obj* key, pdf_obj* value)
+{
+    if (pdf_name_eq(ctx, key, PDF_NAME(A))) {
+        if (!pdf_name_eq(ctx, pdf_dict_get(ctx, value, PDF_NAME(S)), PDF_NAME(GoTo)))
+            return 0;
+        value = pdf_dict_get(ctx, value, PDF_NAME(D));
+    } else if (!pdf_name_eq(ctx, key, PDF_NAME(Dest))) {
+        return 0;
+    }
+    return pdf_is_array(ctx, value) && pdf_is_indirect(ctx, pdf_array_get(ctx, value, 0));
+}
+
+struct PageCopy {
+    pdf_document* dst;
+    pdf_obj* srcPage;
+    int at;
+    int rotation;
+    pdf_obj* result;
+};
+
+// Copies a page and its annotations. Annotation dictionaries are rebuilt
+// key by key so that /P, /Popup, /Parent and /IRT point at the copies, and
+// nothing drags the source page tree along. Plain C-style: runs under fz_try.
+mu::Caught copyPage(fz_context* ctx, PageCopy& job)
+{
+    pdf_graft_map* map = nullptr;
+    pdf_obj* dict = nullptr;
+    pdf_obj* page = nullptr;
+    pdf_obj** copies = nullptr;
+    pdf_obj* annotsOut = nullptr;
+    int made = 0;
+    fz_var(map);
+    fz_var(dict);
+    fz_var(page);
+    fz_var(copies);
+    fz_var(annotsOut);
+    fz_var(made);
+    mu::Caught caught;
+    fz_try(ctx)
+    {
+        map = pdf_new_graft_map(ctx, job.dst);
+        dict = pdf_new_dict(ctx, job.dst, 10);
+        pdf_dict_put(ctx, dict, PDF_NAME(Type), PDF_NAME(Page));
+        for (pdf_obj* key : copiedKeys) {
+            pdf_obj* value = pdf_dict_get_inheritable(ctx, job.srcPage, key);
+            if (value)
+                pdf_dict_put_drop(ctx, dict, key, pdf_graft_mapped_object(ctx, map, value));
+        }
+        if (job.rotation)
+            pdf_dict_put_int(ctx, dict, PDF_NAME(Rotate), job.rotation);
+        page = pdf_add_object(ctx, job.dst, dict);
+
+        pdf_obj* annots = pdf_dict_get(ctx, job.srcPage, PDF_NAME(Annots));
+        const int n = pdf_array_len(ctx, annots);
+        if (n > 0) {
+            pdf_obj** sources = nullptr;
+            copies = static_cast<pdf_obj**>(fz_calloc(ctx, size_t(n) * 2, sizeof(pdf_obj*)));
+            sources = copies + n;
+            for (int i = 0; i < n; ++i) {
+                sources[i] = pdf_array_get(ctx, annots, i);
+                if (pdf_is_indirect(ctx, sources[i]) && pdf_is_dict(ctx, sources[i])) {
+                    copies[i] = pdf_add_new_dict(ctx, job.dst, 8);
+                    made = i + 1;
+                }
+            }
+            annotsOut = pdf_dict_put_array(ctx, page, PDF_NAME(Annots), n);
+            for (int i = 0; i < n; ++i) {
+                if (!copies[i])
+                    continue;
+                pdf_obj* src = sources[i];
+                const int isWidget = pdf_name_eq(ctx, pdf_dict_get(ctx, src, PDF_NAME(Subtype)), PDF_NAME(Widget));
+                const int keys = pdf_dict_len(ctx, src);
+                for (int k = 0; k < keys; ++k) {
+                    pdf_obj* key = pdf_dict_get_key(ctx, src, k);
+                    pdf_obj* value = pdf_dict_get_val(ctx, src, k);
+                    if (pdf_name_eq(ctx, key, PDF_NAME(P)))
+                        continue;
+                    if (pdf_name_eq(ctx, key, PDF_NAME(Popup)) || pdf_name_eq(ctx, key, PDF_NAME(IRT))
+                        || pdf_name_eq(ctx, key, PDF_NAME(Parent))) {
+                        // Form fields stay behind: a widget's /Parent is its field.
+                        const int j = findIn(ctx, sources, n, value);
+                        if (j >= 0 && copies[j] && !(isWidget && pdf_name_eq(ctx, key, PDF_NAME(Parent))))
+                            pdf_dict_put(ctx, copies[i], key, copies[j]);
+                        continue;
+                    }
+                    if (pointsAtPage(ctx, key, value))
+                        continue;
+                    pdf_dict_put_drop(ctx, copies[i], key, pdf_graft_mapped_object(ctx, map, value));
+                }
+                pdf_dict_put(ctx, copies[i], PDF_NAME(P), page);
+                pdf_array_push(ctx, annotsOut, copies[i]);
+            }
+        }
+        pdf_insert_page(ctx, job.dst, job.at, page);
+        job.result = pdf_keep_obj(ctx, page);
+    }
+    fz_always(ctx)
+    {
+        for (int i = 0; copies && i < made; ++i)
+            pdf_drop_obj(ctx, copies[i]);
+        fz_free(ctx, copies);
+        pdf_drop_obj(ctx, page);
+        pdf_drop_obj(ctx, dict);
+        pdf_drop_graft_map(ctx, map);
+    }
+    fz_catch(ctx) { mu::copyCaught(ctx, caught); }
+    return caught;
+}
+
+struct ImagePage {
+    pdf_document* dst;
+    const unsigned char* data;
+    size_t size;
+    double width, height; // points; 0 = pixels
+    int at;
+    pdf_obj* result;
+};
+
+// Plain C-style: runs under fz_try.
+mu::Caught addImagePage(fz_context* ctx, ImagePage& job)
+{
+    fz_buffer* data = nullptr;
+    fz_image* image = nullptr;
+    pdf_obj* resources = nullptr;
+    fz_buffer* contents = nullptr;
+    pdf_obj* page = nullptr;
+    fz_var(data);
+    fz_var(image);
+    fz_var(resources);
+    fz_var(contents);
+    fz_var(page);
+    mu::Caught caught;
+    fz_try(ctx)
+    {
+        data = fz_new_buffer_from_copied_data(ctx, job.data, job.size);
+        image = fz_new_image_from_buffer(ctx, data);
+        const float w = job.width > 0 ? float(job.width) : float(image->w);
+        const float h = job.height > 0 ? float(job.height) : float(image->h);
+        resources = pdf_new_dict(ctx, job.dst, 1);
+        pdf_obj* xobjects = pdf_dict_put_dict(ctx, resources, PDF_NAME(XObject), 1);
+        pdf_dict_puts_drop(ctx, xobjects, "Im0", pdf_add_image(ctx, job.dst, image));
+        contents = fz_new_buffer(ctx, 64);
+        fz_append_printf(ctx, contents, "q %g 0 0 %g 0 0 cm /Im0 Do Q\n", w, h);
+        page = pdf_add_page(ctx, job.dst, fz_make_rect(0, 0, w, h), 0, resources, contents);
+        pdf_insert_page(ctx, job.dst, job.at, page);
+        job.result = pdf_keep_obj(ctx, page);
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, page);
+        fz_drop_buffer(ctx, contents);
+        pdf_drop_obj(ctx, resources);
+        fz_drop_image(ctx, image);
+        fz_drop_buffer(ctx, data);
+    }
+    fz_catch(ctx) { mu::copyCaught(ctx, caught); }
+    return caught;
+}
+
+template <typename T>
+PdfResult<T> failure(PdfErrorCode code, const QString& message)
+{
+    return PdfResult<T>::failure(pdfError(code, message));
+}
+
+} // namespace
+
+PdfResult<PdfPage> PdfDocument::insertPageCopy(const PdfPage& page, int index, int extraRotation)
+{
+    if (!d || page.isNull())
+        return failure<PdfPage>(PdfErrorCode::InvalidArgument, QStringLiteral("null document or page"));
+    if (extraRotation % 90 != 0)
+        return failure<PdfPage>(PdfErrorCode::InvalidArgument, QStringLiteral("rotation is not a quarter turn"));
+    const int count = pageCount();
+    if (index < 0 || index > count)
+        return failure<PdfPage>(PdfErrorCode::PageOutOfRange, QStringLiteral("page index out of range"));
+    const int rotation = (((page.rotation() + extraRotation) % 360) + 360) % 360;
+    auto source = page.d->doc;
+    std::scoped_lock lock(d->mutex, source->mutex);
+    if (d->locked || source->locked)
+        return failure<PdfPage>(PdfErrorCode::Locked, QStringLiteral("document is locked"));
+    PageCopy job{d->doc, page.d->obj, index, rotation, nullptr};
+    fz_context* ctx = mu::context();
+    mu::Caught caught = copyPage(ctx, job);
+    if (caught.failed())
+        return PdfResult<PdfPage>::failure(mu::toError(caught, PdfErrorCode::Failed));
+    PdfPage copy(detail::pageState(d, job.result));
+    pdf_drop_obj(ctx, job.result);
+    return copy;
+}
+
+PdfResult<PdfPage> PdfDocument::insertImagePage(const QByteArray& encodedImage, const QSizeF& sizeInPoints, int index)
+{
+    if (!d || encodedImage.isEmpty())
+        return failure<PdfPage>(PdfErrorCode::InvalidArgument, QStringLiteral("no image"));
+    if (index < 0 || index > pageCount())
+        return failure<PdfPage>(PdfErrorCode::PageOutOfRange, QStringLiteral("page index out of range"));
+    DocLock lock(d->mutex);
+    if (d->locked)
+        return failure<PdfPage>(PdfErrorCode::Locked, QStringLiteral("document is locked"));
+    ImagePage job{d->doc, reinterpret_cast<const unsigned char*>(encodedImage.constData()), size_t(encodedImage.size()),
+                  sizeInPoints.width(), sizeInPoints.height(), index, nullptr};
+    fz_context* ctx = mu::context();
+    mu::Caught caught = addImagePage(ctx, job);
+    if (caught.failed())
+        return PdfResult<PdfPage>::failure(mu::toError(caught, PdfErrorCode::InvalidArgument));
+    PdfPage page(detail::pageState(d, job.result));
+    pdf_drop_obj(ctx, job.result);
+    return page;
+}
+
+PdfResult<PdfPage> PdfDocument::insertImagePage(const QImage& image, const QSizeF& sizeInPoints, int index)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !image.save(&buffer, "PNG"))
+        return failure<PdfPage>(PdfErrorCode::InvalidArgument, QStringLiteral("image cannot be encoded"));
+    return insertImagePage(png, sizeInPoints, index);
+}
+
+PdfStatus PdfDocument::removePage(int index)
+{
+    if (!d)
+        return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("null document")));
+    DocLock lock(d->mutex);
+    if (index < 0 || index >= pageCount())
+        return PdfStatus::failure(pdfError(PdfErrorCode::PageOutOfRange, QStringLiteral("page index out of range")));
+    fz_context* ctx = mu::context();
+    mu::Caught caught = mu::guarded(ctx, [&] { pdf_delete_page(ctx, d->doc, index); });
+    if (caught.failed())
+        return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));
+    return {};
+}
+
+PdfStatus PdfDocument::exchangePages(int first, int second)
+{
+    if (!d)
+        return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("null document")));
+    DocLock lock(d->mutex);
+    const int count = pageCount();
+    if (first < 0 || second < 0 || first >= count || second >= count)
+        return PdfStatus::failure(pdfError(PdfErrorCode::PageOutOfRange, QStringLiteral("page index out of range")));
+    if (first == second)
+        return {};
+    const int low = std::min(first, second), high = std::max(first, second);
+    fz_context* ctx = mu::context();
+    pdf_obj* lowPage = nullptr;
+    pdf_obj* highPage = nullptr;
+    mu::Caught caught = mu::guarded(ctx, [&] {
+        lowPage = pdf_keep_obj(ctx, pdf_lookup_page_obj(ctx, d->doc, low));
+        highPage = pdf_keep_obj(ctx, pdf_lookup_page_obj(ctx, d->doc, high));
+        pdf_delete_page(ctx, d->doc, high);
+        pdf_delete_page(ctx, d->doc, low);
+        pdf_insert_page(ctx, d->doc, low, highPage);
+        pdf_insert_page(ctx, d->doc, high, lowPage);
+    });
+    pdf_drop_obj(ctx, lowPage);
+    pdf_drop_obj(ctx, highPage);
+    if (caught.failed())
+        return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));
+    return {};
+}
+
+} // namespace davu

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/pdf/PdfAnnotation.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfPage.h"
+#include "support/PdfFixtureBuilder.h"
+
+using namespace davu;
+using namespace davu::test;
+
+namespace {
+
+PdfDocument open(const QByteArray& bytes)
+{
+    PdfResult<PdfDocument> doc = PdfDocument::openData(bytes);
+    EXPECT_TRUE(doc.ok());
+    return doc.ok() ? doc.value() : PdfDocument();
+}
+
+PdfDocument reopen(const PdfDocument& doc)
+{
+    PdfResult<QByteArray> bytes = doc.writeToData();
+    EXPECT_TRUE(bytes.ok());
+    return open(bytes.valueOr({}));
+}
+
+// Pages of different widths tell each other apart.
+PdfDocument numberedPages(int count)
+{
+    PdfFixtureBuilder builder;
+    for (int i = 0; i < count; ++i) {
+        FixturePage p;
+        p.size = QSizeF(100 + i, 200);
+        builder.addPage(p);
+    }
+    return open(builder.build());
+}
+
+QList<int> widths(const PdfDocument& doc)
+{
+    QList<int> out;
+    for (int i = 0; i < doc.pageCount(); ++i)
+        out.append(int(doc.page(i).mediaBox().width()));
+    return out;
+}
+
+} // namespace
+
+TEST(PdfPages, RemoveAndExchangeKeepHandlesOnTheirPages)
+{
+    PdfDocument doc = numberedPages(4);
+    PdfPage third = doc.page(2);
+    ASSERT_TRUE(doc.exchangePages(0, 3).ok());
+    EXPECT_EQ(widths(doc), (QList<int>{103, 101, 102, 100}));
+    ASSERT_TRUE(doc.removePage(1).ok());
+    EXPECT_EQ(widths(doc), (QList<int>{103, 102, 100}));
+    EXPECT_EQ(third.index(), 1);
+    EXPECT_EQ(doc.page(1), third);
+    EXPECT_FALSE(doc.removePage(3).ok());
+    EXPECT_FALSE(doc.exchangePages(0, 5).ok());
+    EXPECT_EQ(widths(reopen(doc)), (QList<int>{103, 102, 100}));
+}
+
+TEST(PdfPages, CopiedPagesBringAnnotationsAndLeaveTheSourceAlone)
+{
+    FixturePage p;
+    p.mediaBox = QRectF(10, 20, 300, 400);
+    p.rotate = 90;
+    p.extraContent = "0 0 0 rg 50 50 40 40 re f\n";
+    PdfDocument source = open(PdfFixtureBuilder().addPage(p).addPages(1).build());
+    PdfPage page = source.page(0);
+    PdfAnnotation note = PdfAnnotation::create(QStringLiteral("Text"), QRectF(20, 30, 20, 20));
+    PdfAnnotation popup = PdfAnnotation::create(QStringLiteral("Popup"), QRectF(50, 30, 100, 50));
+    PdfAnnotation link = PdfAnnotation::create(QStringLiteral("Link"), QRectF(20, 100, 50, 20));
+    note.setValue(QStringLiteral("/VexaId"), QStringLiteral("note-1"));
+    ASSERT_TRUE(page.addAnnotation(note).ok());
+    ASSERT_TRUE(page.addAnnotation(popup).ok());
+    ASSERT_TRUE(note.setPopup(popup).ok());
+    ASSERT_TRUE(page.addAnnotation(link).ok());
+    ASSERT_TRUE(link.setDestination(source.page(1), QPointF(0, 792)).ok());
+    const QByteArray before = source.writeToData().valueOr({});
+
+    PdfDocument target = PdfDocument::create();
+    PdfResult<PdfPage> first = target.insertPageCopy(page, 0);
+    ASSERT_TRUE(first.ok()) << first.error().message.toStdString();
+    PdfResult<PdfPage> turned = target.insertPageCopy(page, 1, 90); // one page into several outputs
+    ASSERT_TRUE(turned.ok());
+    PdfResult<PdfPage> again = source.insertPageCopy(page, 2); // and into its own document
+    ASSERT_TRUE(again.ok());
+    ASSERT_TRUE(source.removePage(2).ok());
+    EXPECT_EQ(source.writeToData().valueOr({}), before);
+
+    PdfDocument written = reopen(target);
+    ASSERT_EQ(written.pageCount(), 2);
+    EXPECT_EQ(written.page(0).mediaBox(), QRectF(10, 20, 300, 400));
+    EXPECT_EQ(written.page(0).rotation(), 90);
+    EXPECT_EQ(written.page(1).rotation(), 180);
+    const QList<PdfAnnotation> annots = written.page(0).annotations();
+    ASSERT_EQ(annots.size(), 3);
+    EXPECT_EQ(annots[0].value(QStringLiteral("/VexaId")), QStringLiteral("note-1"));
+    EXPECT_EQ(annots[0].popup(), annots[1]);
+    EXPECT_EQ(annots[1].parent(), annots[0]);
+    EXPECT_EQ(annots[0].page(), written.page(0));
+    EXPECT_FALSE(annots[2].destination().has_value()); // its target page stayed behind
+    // The drawing came along as vectors.
+    PdfResult<QImage> image = written.page(0).render(QRectF(), 1);
+    ASSERT_TRUE(image.ok());
+    const QPointF spot = written.page(0).viewTransform().map(QPointF(70, 70));
+    EXPECT_LT(qGray(image.value().pixel(spot.toPoint())), 60);
+    // Only one page's worth of objects went across.
+    EXPECT_LT(target.writeToData().valueOr({}).size(), before.size() + 2000);
+}
+
+TEST(PdfPages, ImagePagesUseTheGivenSizeAndKeepJpegData)
+{
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(QColor(0, 0, 200));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "JPEG", 90));
+
+    PdfDocument doc = PdfDocument::create();
+    PdfResult<PdfPage> fromJpeg = doc.insertImagePage(jpeg, QSizeF(80, 40), 0);
+    ASSERT_TRUE(fromJpeg.ok()) << fromJpeg.error().message.toStdString();
+    PdfResult<PdfPage> fromImage = doc.insertImagePage(picture, QSizeF(), 0);
+    ASSERT_TRUE(fromImage.ok());
+    EXPECT_EQ(doc.page(0).mediaBox(), QRectF(0, 0, 40, 20)); // pixels when no size is given
+    EXPECT_EQ(doc.page(1).mediaBox(), QRectF(0, 0, 80, 40));
+    PdfResult<QImage> shown = doc.page(1).render(QRectF(), 1);
+    ASSERT_TRUE(shown.ok());
+    const QColor c = shown.value().pixelColor(40, 20);
+    EXPECT_LT(c.red(), 40);
+    EXPECT_GT(c.blue(), 160);
+    const QByteArray bytes = doc.writeToData().valueOr({});
+    EXPECT_TRUE(bytes.contains("/DCTDecode"));
+    EXPECT_FALSE(doc.insertImagePage(QByteArray("not an image"), QSizeF(), 0).ok());
+}
+
+// Each thread renders with its own context; a document serialises callers.
+TEST(PdfPages, RendersFromManyThreads)
+{
+    PdfDocument shared = numberedPages(6);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            PdfResult<PdfDocument> own = shared.clone();
+            if (!own.ok()) {
+                ++failures;
+                return;
+            }
+            for (int round = 0; round < 5; ++round) {
+                for (int i = 0; i < 6; ++i) {
+                    PdfDocument doc = (t % 2) ? own.value() : shared;
+                    PdfResult<QImage> image = doc.page(i).render(QRectF(), 0.5);
+                    if (!image.ok() || image.value().width() != int(std::round((100 + i) * 0.5)))
+                        ++failures;
+                }
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+}
