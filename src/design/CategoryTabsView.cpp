@@ -1,5 +1,6 @@
 #include "design/CategoryTabsView.h"
 
+#include "design/DesignAccessibility.h"
 #include "design/LayerHelpers.h"
 #include "design/Theme.h"
 
@@ -12,7 +13,7 @@ CategoryTabsView::CategoryTabsView(const std::vector<Item>& items) : m_stack(new
     layer().setCornerRadius(10);
     ThemeCenter::shared().registerView(this, QStringLiteral("bg"),
                                        [](QWidget* v) { applyLayerBackground(v, DSPalette::fillHover()); });
-    setAccessibleName(QStringLiteral("tab group"));
+    setAccessibleRole(this, QAccessible::PageTabList);
     m_stack->setSpacing(2);
     m_stack->setContentsMargins(3, 3, 3, 3);
     m_stack->setSizeConstraint(QLayout::SetFixedSize);

@@ -1,5 +1,6 @@
 #include "design/DSSegmentedView.h"
 
+#include "design/DesignAccessibility.h"
 #include "design/LayerHelpers.h"
 #include "design/Theme.h"
 
@@ -13,7 +14,7 @@ DSSegmentedView::DSSegmentedView(const std::vector<Item>& items, bool equalWidth
     layer().setCornerRadius(10);
     ThemeCenter::shared().registerView(this, QStringLiteral("bg"),
                                        [](QWidget* v) { applyLayerBackground(v, DSPalette::fillHover()); });
-    setAccessibleName(QStringLiteral("tab group"));
+    setAccessibleRole(this, QAccessible::PageTabList);
     m_row->setSpacing(2);
     m_row->setContentsMargins(3, 3, 3, 3);
     for (size_t i = 0; i < items.size(); ++i) {

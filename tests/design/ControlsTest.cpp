@@ -9,6 +9,7 @@
 #include "design/SolidPopoverController.h"
 #include "design/ToolGridTile.h"
 
+#include <QAccessible>
 #include <QVBoxLayout>
 
 using namespace davu;
@@ -80,6 +81,10 @@ TEST_F(ControlsTest, SegmentLooksAndSizes)
     showLaidOut(&small);
     EXPECT_EQ(small.height(), 32);
     EXPECT_EQ(small.buttons()[0]->height(), 26);
+
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&control);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::PageTabList);
 
     DSSegmentedView empty({}, false, false);
     EXPECT_EQ(empty.selectedIndex(), 0);

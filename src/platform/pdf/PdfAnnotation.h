@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "PdfDestination.h"
 #include "PdfError.h"
 
 class QPainter;
@@ -22,13 +23,6 @@ namespace davu {
 
 class PdfPage;
 struct PdfAnnotationState;
-
-// Where a GoTo action or destination leads: a page and a point on it in page space.
-struct PdfDestination {
-    int pageIndex = -1;
-    QPointF point;
-    bool operator==(const PdfDestination&) const = default;
-};
 
 // One annotation dictionary, on a page's /Annots or not yet added. A handle:
 // copies share the annotation and equality is identity of the PDF object.

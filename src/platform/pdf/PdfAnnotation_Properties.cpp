@@ -309,37 +309,7 @@ std::optional<PdfDestination> PdfAnnotation::destination() const
     if (!d)
         return std::nullopt;
     DocLock lock(d->doc->mutex);
-    fz_context* ctx = mu::context();
-    pdf_obj* dest = nullptr;
-    pdf_obj* action = pdf_dict_get(ctx, d->obj, PDF_NAME(A));
-    if (action && pdf_name_eq(ctx, pdf_dict_get(ctx, action, PDF_NAME(S)), PDF_NAME(GoTo)))
-        dest = pdf_dict_get(ctx, action, PDF_NAME(D));
-    else
-        dest = pdf_dict_get(ctx, d->obj, PDF_NAME(Dest));
-    if (!dest)
-        return std::nullopt;
-    // Named destinations are looked up in the name tree or /Dests.
-    if (pdf_is_name(ctx, dest) || pdf_is_string(ctx, dest)) {
-        pdf_obj* found = nullptr;
-        mu::guarded(ctx, [&] { found = pdf_lookup_dest(ctx, d->doc->doc, dest); });
-        dest = found;
-    }
-    if (pdf_is_dict(ctx, dest))
-        dest = pdf_dict_get(ctx, dest, PDF_NAME(D));
-    if (!pdf_is_array(ctx, dest))
-        return std::nullopt;
-    PdfDestination out;
-    pdf_obj* target = pdf_array_get(ctx, dest, 0);
-    if (pdf_is_int(ctx, target)) {
-        out.pageIndex = pdf_to_int(ctx, target);
-    } else {
-        int number = -1;
-        mu::guarded(ctx, [&] { number = pdf_lookup_page_number(ctx, d->doc->doc, target); });
-        out.pageIndex = number;
-    }
-    if (pdf_name_eq(ctx, pdf_array_get(ctx, dest, 1), PDF_NAME(XYZ)))
-        out.point = QPointF(pdf_to_real(ctx, pdf_array_get(ctx, dest, 2)), pdf_to_real(ctx, pdf_array_get(ctx, dest, 3)));
-    return out;
+    return detail::readDestination(mu::context(), d->doc->doc, d->obj);
 }
 
 PdfStatus PdfAnnotation::setDestination(const PdfPage& page, const QPointF& point)

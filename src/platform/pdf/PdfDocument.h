@@ -1,18 +1,29 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QImage>
+#include <QVariantMap>
+#include <QList>
 #include <QSizeF>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 #include "PdfError.h"
+#include "PdfOutlineItem.h"
 
 namespace davu {
 
 class PdfPage;
+class PdfSelection;
 struct PdfDocumentState;
+
+struct PdfFindOptions {
+    bool caseInsensitive = true;
+    bool diacriticInsensitive = false; // "e" also finds "é"
+};
 
 enum class PdfEncryption {
     Keep,   // an encrypted document stays encrypted as it was; a plain one stays plain
@@ -68,6 +79,25 @@ public:
     PdfResult<PdfPage> insertImagePage(const QImage& image, const QSizeF& sizeInPoints, int index);
     PdfStatus removePage(int index);
     PdfStatus exchangePages(int first, int second);
+
+    // "1.7" and so on.
+    QString version() const;
+
+    // The Info dictionary: "Title", "Author", "Subject", "Keywords",
+    // "Creator", "Producer" as text, "CreationDate" and "ModDate" as QDateTime.
+    QVariantMap attributes() const;
+    // Replaces the Info dictionary. Empty texts are stored as empty strings,
+    // a QStringList for "Keywords" is joined with ", ", an empty map clears all.
+    PdfStatus setAttributes(const QVariantMap& attributes);
+
+    // Top-level outline entries; nothing when the document has no outline.
+    std::optional<QList<PdfOutlineItem>> outline() const;
+    // Replaces the outline (nothing removes it). Destinations are written as
+    // /A GoTo actions with /XYZ points; labels as PDF text strings.
+    PdfStatus setOutline(const std::optional<QList<PdfOutlineItem>>& items);
+
+    // Every occurrence in page text, in page and reading order.
+    QList<PdfSelection> findString(const QString& text, const PdfFindOptions& options = {}) const;
 
     PdfResult<QByteArray> writeToData(const PdfWriteOptions& options = {}) const;
     // Written next to the target and renamed over it, so a failure leaves the old file.

@@ -3,6 +3,8 @@
 // Internal to src/platform/pdf: the shared state behind the handle classes.
 
 #include <QByteArray>
+#include <QList>
+#include <QRectF>
 #include <QString>
 
 #include <functional>
@@ -38,9 +40,18 @@ struct PdfDocumentState {
 
 using DocLock = std::unique_lock<std::recursive_mutex>;
 
+// A page's text, extracted once: the string and, per UTF-16 unit, the box
+// in page space and the line it belongs to.
+struct PdfPageText {
+    QString string;
+    QList<QRectF> boxes;
+    QList<int> lines;
+};
+
 struct PdfPageState {
     std::shared_ptr<PdfDocumentState> doc;
     pdf_obj* obj = nullptr; // indirect reference to the page dictionary, kept
+    std::shared_ptr<const PdfPageText> text; // on first use
     ~PdfPageState();
 };
 

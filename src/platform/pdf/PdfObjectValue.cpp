@@ -275,6 +275,39 @@ mu::Caught putParsed(fz_context* ctx, pdf_document* doc, pdf_obj* dict, const ch
     return mu::guarded(ctx, [&] { pdf_dict_puts_drop(ctx, dict, key, value); });
 }
 
+std::optional<PdfDestination> readDestination(fz_context* ctx, pdf_document* doc, pdf_obj* dict)
+{
+    pdf_obj* dest = nullptr;
+    pdf_obj* action = pdf_dict_get(ctx, dict, PDF_NAME(A));
+    if (action && pdf_name_eq(ctx, pdf_dict_get(ctx, action, PDF_NAME(S)), PDF_NAME(GoTo)))
+        dest = pdf_dict_get(ctx, action, PDF_NAME(D));
+    else
+        dest = pdf_dict_get(ctx, dict, PDF_NAME(Dest));
+    if (!dest)
+        return std::nullopt;
+    if (pdf_is_name(ctx, dest) || pdf_is_string(ctx, dest)) {
+        pdf_obj* found = nullptr;
+        mu::guarded(ctx, [&] { found = pdf_lookup_dest(ctx, doc, dest); });
+        dest = found;
+    }
+    if (pdf_is_dict(ctx, dest))
+        dest = pdf_dict_get(ctx, dest, PDF_NAME(D));
+    if (!pdf_is_array(ctx, dest))
+        return std::nullopt;
+    PdfDestination out;
+    pdf_obj* target = pdf_array_get(ctx, dest, 0);
+    if (pdf_is_int(ctx, target)) {
+        out.pageIndex = pdf_to_int(ctx, target);
+    } else {
+        int number = -1;
+        mu::guarded(ctx, [&] { number = pdf_lookup_page_number(ctx, doc, target); });
+        out.pageIndex = number;
+    }
+    if (pdf_name_eq(ctx, pdf_array_get(ctx, dest, 1), PDF_NAME(XYZ)))
+        out.point = QPointF(pdf_to_real(ctx, pdf_array_get(ctx, dest, 2)), pdf_to_real(ctx, pdf_array_get(ctx, dest, 3)));
+    return out;
+}
+
 QByteArray bareKey(const QString& key)
 {
     return (key.startsWith(QLatin1Char('/')) ? key.mid(1) : key).toUtf8();

@@ -12,7 +12,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 #include "MuContext.h"
+#include "PdfDestination.h"
 
 namespace davu::detail {
 
@@ -35,6 +38,9 @@ QByteArray serializeName(const QString& name); // with or without the leading "/
 mu::Caught putParsed(fz_context* ctx, pdf_document* doc, pdf_obj* dict, const char* key, const QByteArray& syntax);
 // Parses one PDF object into a new owned object.
 mu::Caught parseObject(fz_context* ctx, pdf_document* doc, const QByteArray& syntax, pdf_obj** result);
+
+// The target of /A (GoTo) or /Dest in `dict`, named destinations resolved.
+std::optional<PdfDestination> readDestination(fz_context* ctx, pdf_document* doc, pdf_obj* dict);
 
 // "/Key" or "Key" to the bare key.
 QByteArray bareKey(const QString& key);

@@ -15,6 +15,8 @@ namespace davu {
 
 class PdfAnnotation;
 class PdfDocument;
+class PdfSelection;
+struct PdfPageText;
 struct PdfPageState;
 
 enum class PdfBox { Media, Crop };
@@ -80,6 +82,21 @@ public:
     // Takes it (and its popup) off /Annots; the next write drops the objects.
     PdfStatus removeAnnotation(const PdfAnnotation& annotation);
 
+    // The page's text in reading order: words separated by spaces, lines by
+    // "\n". Empty when the page has no text or only whitespace. Indexes
+    // everywhere are UTF-16 units of this string.
+    QString string() const;
+    int numberOfCharacters() const;
+    // Box of one character in page space (empty for the line breaks we add).
+    QRectF characterBounds(int index) const;
+    // Index of the character at or nearest to `point` (page space), -1 without text.
+    int characterIndexAt(const QPointF& point) const;
+    PdfSelection selection(int index, int length) const;
+    // Characters whose centre lies in `rect` (page space).
+    PdfSelection selection(const QRectF& rect) const;
+    // From the character nearest `from` to the one nearest `to`, in reading order.
+    PdfSelection selection(const QPointF& from, const QPointF& to) const;
+
     // Largest render, in pixels per side and in total.
     static constexpr int maxRenderSide = 32000;
     static constexpr qint64 maxRenderPixels = 64LL * 1024 * 1024;
@@ -89,6 +106,8 @@ private:
     friend class PdfAnnotation;
     explicit PdfPage(std::shared_ptr<PdfPageState> state) : d(std::move(state)) {}
     PdfStatus setBox(::pdf_obj* key, const QRectF& box);
+    std::shared_ptr<const PdfPageText> text() const;
+    friend class PdfSelection;
     std::shared_ptr<PdfPageState> d;
 };
 
