@@ -1,0 +1,114 @@
+#include "model/AnnotationDocument.h"
+
+#include "model/AnnotationCoding.h"
+
+namespace davu {
+
+std::optional<CodableAnnotation> CodableAnnotation::fromAnnotation(const AnyAnnotation& annotation)
+{
+    auto text = encodeAnnotationText(annotation);
+    if (!text)
+        return std::nullopt;
+    return CodableAnnotation{annotation.annotationType(), std::move(*text)};
+}
+
+std::optional<AnyAnnotation> CodableAnnotation::decodeAnnotation(AnnotationType type, const QByteArray& data)
+{
+    return decodeAnnotationText(type, data);
+}
+
+Json CodableAnnotation::toJson() const
+{
+    Json o = Json::object();
+    o["type"] = stored::enumValue(type);
+    o["data"] = data.toBase64().toStdString();
+    return o;
+}
+
+CodableAnnotation CodableAnnotation::fromJson(const Json& v)
+{
+    const stored::Reader r(v);
+    CodableAnnotation c;
+    c.type = r.req("type", stored::toEnum<AnnotationType>);
+    const Json& data = r.require("data");
+    if (!data.is_string())
+        throw StoredFormError("data is not a string");
+    const std::string& text = data.get_ref<const std::string&>();
+    auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromRawData(text.data(), qsizetype(text.size())),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        throw StoredFormError("data is not base64");
+    c.data = std::move(*decoded);
+    return c;
+}
+
+AnnotationDocument AnnotationDocument::make(const std::vector<AnyAnnotation>& annotations,
+                                            const std::optional<MeasureScale>& scale, const QString& pdfFileName)
+{
+    AnnotationDocument d;
+    d.pdfFileName = pdfFileName;
+    d.annotations.reserve(annotations.size());
+    for (const AnyAnnotation& a : annotations)
+        if (auto c = CodableAnnotation::fromAnnotation(a))
+            d.annotations.push_back(std::move(*c));
+    d.version = 1;
+    d.lastModified = QDateTime::currentDateTimeUtc();
+    d.measureScale = scale;
+    return d;
+}
+
+QByteArray AnnotationDocument::encode() const
+{
+    Json o = Json::object();
+    o["pdfFileName"] = stored::text(pdfFileName);
+    Json list = Json::array();
+    list.get_ref<Json::array_t&>().reserve(annotations.size());
+    for (const CodableAnnotation& c : annotations)
+        list.push_back(c.toJson());
+    o["annotations"] = std::move(list);
+    o["version"] = version;
+    o["lastModified"] = stored::text(stored::dateText(lastModified));
+    if (measureScale)
+        o["measureScale"] = measureScale->toJson(); // finite: a scale is checked when it is set
+    return QByteArray::fromStdString(stored::escapeSlashes(o.dump(2)));
+}
+
+std::optional<AnnotationDocument::Decoded> AnnotationDocument::decode(const QByteArray& bytes, QString* error)
+{
+    const auto failWith = [error](const QString& why) -> std::optional<Decoded> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    const Json json = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (json.is_discarded())
+        return failWith(QStringLiteral("The data is not valid JSON."));
+    try {
+        const stored::Reader r(json);
+        Decoded out;
+        AnnotationDocument& d = out.document;
+        d.pdfFileName = r.req("pdfFileName", stored::toText);
+        if (const Json* list = r.find("annotations")) {
+            if (!list->is_array())
+                throw StoredFormError("annotations is not a list");
+            d.annotations.reserve(list->size());
+            for (const Json& entry : *list) {
+                try {
+                    d.annotations.push_back(CodableAnnotation::fromJson(entry));
+                } catch (const StoredFormError&) {
+                    ++out.skippedEntries;
+                }
+            }
+        }
+        d.version = r.orDefault("version", stored::toInteger, qint64(1));
+        d.lastModified = r.orDefault("lastModified", stored::toDate, QDateTime::currentDateTimeUtc());
+        d.measureScale = r.opt("measureScale", MeasureScale::fromJson);
+        return out;
+    } catch (const StoredFormError& e) {
+        return failWith(QString::fromUtf8(e.what()));
+    } catch (const nlohmann::json::exception& e) {
+        return failWith(QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace davu

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "model/AnyAnnotation.h"
+#include "model/MeasureScale.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <optional>
+#include <vector>
+
+namespace davu {
+
+// One annotation of any kind tagged with its kind: the unit of sidecars, the
+// clipboard and duplication. data is the kind record's compact JSON text.
+struct CodableAnnotation {
+    AnnotationType type = AnnotationType::redact;
+    QByteArray data;
+
+    bool operator==(const CodableAnnotation&) const = default;
+
+    // Fails (none) when the record holds a non-finite number.
+    static std::optional<CodableAnnotation> fromAnnotation(const AnyAnnotation& annotation);
+    // Fails (none) when the bytes are not JSON of the tagged kind.
+    static std::optional<AnyAnnotation> decodeAnnotation(AnnotationType type, const QByteArray& data);
+    std::optional<AnyAnnotation> decode() const { return decodeAnnotation(type, data); }
+
+    Json toJson() const;
+    static CodableAnnotation fromJson(const Json& v); // throws StoredFormError
+};
+
+// The envelope of one sidecar file.
+struct AnnotationDocument {
+    QString pdfFileName;
+    std::vector<CodableAnnotation> annotations;
+    qint64 version = 1;
+    QDateTime lastModified;
+    std::optional<MeasureScale> measureScale;
+
+    // Wrappers for the annotations that can be encoded, in list order; the others are left out.
+    static AnnotationDocument make(const std::vector<AnyAnnotation>& annotations,
+                                   const std::optional<MeasureScale>& scale, const QString& pdfFileName);
+
+    // Pretty-printed JSON text.
+    QByteArray encode() const;
+
+    struct Decoded;
+    // Reads the envelope. A wrapper that cannot be read (unknown tag, missing members,
+    // bad base64) is skipped and counted instead of failing the whole file; a missing
+    // "pdfFileName", a bad date or text that is not a JSON object fail it.
+    static std::optional<Decoded> decode(const QByteArray& bytes, QString* error = nullptr);
+};
+
+struct AnnotationDocument::Decoded {
+    AnnotationDocument document;
+    int skippedEntries = 0;
+};
+
+} // namespace davu

@@ -1,0 +1,135 @@
+#include "model/AnnotationStorageService.h"
+
+#include "platform/core/Hash.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentMap>
+
+namespace davu {
+
+QString AnnotationStorageService::storageDirectory() const
+{
+    return Paths::documentsSubfolder(QString::fromLatin1(folderName));
+}
+
+QString AnnotationStorageService::documentKey(const QString& pdfPath) const
+{
+    return Hash::sha256HexOfFile(pdfPath);
+}
+
+QString AnnotationStorageService::documentKeyForData(const QByteArray& pdfBytes) const
+{
+    return Hash::sha256Hex(pdfBytes);
+}
+
+QString AnnotationStorageService::sidecarPath(const QString& key) const
+{
+    return storageDirectory() + u'/' + key + QStringLiteral(".json");
+}
+
+std::optional<QString> AnnotationStorageService::write(const AnnotationDocument& document, const QString& path,
+                                                       const char* failurePrefix)
+{
+    // A file we cannot read is kept under another name rather than overwritten.
+    if (QFileInfo::exists(path)) {
+        QFile existing(path);
+        const bool readable = existing.open(QIODevice::ReadOnly) && AnnotationDocument::decode(existing.readAll());
+        existing.close();
+        if (!readable && Paths::moveAsideUnreadable(path).isEmpty()) {
+            const QString why = QStringLiteral("The unreadable file at %1 could not be moved aside.").arg(path);
+            Log::printLine(QString::fromLatin1(failurePrefix) + why);
+            return why;
+        }
+    }
+    const auto status = Paths::writeFileAtomically(path, document.encode());
+    if (!status) {
+        Log::printLine(QString::fromLatin1(failurePrefix) + status.error().description);
+        return status.error().description;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> AnnotationStorageService::saveAnnotations(const std::vector<AnyAnnotation>& annotations,
+                                                                 const std::optional<MeasureScale>& scale,
+                                                                 const QString& pdfPath)
+{
+    const AnnotationDocument document = AnnotationDocument::make(annotations, scale, QFileInfo(pdfPath).fileName());
+    return write(document, sidecarPath(documentKey(pdfPath)), "Failed to save annotations: ");
+}
+
+std::optional<QString> AnnotationStorageService::saveSidecar(const std::vector<AnyAnnotation>& annotations,
+                                                             const std::optional<MeasureScale>& scale,
+                                                             const QString& key, const QString& pdfFileName)
+{
+    const AnnotationDocument document = AnnotationDocument::make(annotations, scale, pdfFileName);
+    const QString path = sidecarPath(key);
+    std::lock_guard lock(writeLock);
+    return write(document, path, "Failed to save sidecar: ");
+}
+
+std::optional<AnnotationDocument> AnnotationStorageService::loadDocumentForKey(const QString& key)
+{
+    const QString path = sidecarPath(key);
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Log::printLine(QStringLiteral("Failed to load sidecar: ") + file.errorString());
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    QString error;
+    auto decoded = AnnotationDocument::decode(bytes, &error);
+    if (!decoded) {
+        Log::printLine(QStringLiteral("Failed to load sidecar: ") + error);
+        return std::nullopt;
+    }
+    if (decoded->skippedEntries > 0)
+        davuLog("sidecar", "skipped %d unreadable entries of %s", decoded->skippedEntries, qPrintable(path));
+    return std::move(decoded->document);
+}
+
+std::optional<AnnotationDocument> AnnotationStorageService::loadDocument(const QString& pdfPath)
+{
+    return loadDocumentForKey(documentKey(pdfPath));
+}
+
+std::vector<AnyAnnotation> AnnotationStorageService::decodeAll(const std::vector<CodableAnnotation>& wrappers)
+{
+    // Entries decode independently; large files decode on the worker pool, in file order.
+    std::vector<std::optional<AnyAnnotation>> decoded(wrappers.size());
+    const auto decodeRange = [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            decoded[i] = wrappers[i].decode();
+    };
+    constexpr size_t chunk = 512;
+    if (wrappers.size() <= chunk) {
+        decodeRange(0, wrappers.size());
+    } else {
+        std::vector<size_t> starts;
+        for (size_t s = 0; s < wrappers.size(); s += chunk)
+            starts.push_back(s);
+        QtConcurrent::blockingMap(starts, [&](size_t s) { decodeRange(s, std::min(s + chunk, wrappers.size())); });
+    }
+    std::vector<AnyAnnotation> out;
+    out.reserve(wrappers.size());
+    for (auto& d : decoded)
+        if (d)
+            out.push_back(std::move(*d));
+    return out;
+}
+
+std::pair<std::vector<AnyAnnotation>, std::optional<MeasureScale>>
+AnnotationStorageService::loadAnnotations(const QString& pdfPath)
+{
+    const auto document = loadDocument(pdfPath);
+    if (!document)
+        return {};
+    return {decodeAll(document->annotations), document->measureScale};
+}
+
+} // namespace davu

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "model/AnnotationDocument.h"
+
+#include <QString>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace davu {
+
+// Keeps each PDF's annotations in a JSON sidecar under Documents/PDFAnnotations,
+// named by the lower-case hex SHA-256 of the PDF's bytes.
+class AnnotationStorageService {
+public:
+    static constexpr const char* folderName = "PDFAnnotations";
+
+    // Documents/PDFAnnotations, created on demand.
+    QString storageDirectory() const;
+    // SHA-256 of the file's bytes (512 KiB chunks); of its file name when it cannot be read.
+    QString documentKey(const QString& pdfPath) const;
+    QString documentKeyForData(const QByteArray& pdfBytes) const;
+    QString sidecarPath(const QString& key) const;
+
+    // Writes the sidecar of the file's current bytes. Annotations that cannot be encoded
+    // are left out. On failure prints "Failed to save annotations: ..." and returns the
+    // error text; the old file stays as it was.
+    std::optional<QString> saveAnnotations(const std::vector<AnyAnnotation>& annotations,
+                                           const std::optional<MeasureScale>& scale, const QString& pdfPath);
+    // Writes the sidecar under the caller's key and name; serialised by writeLock.
+    std::optional<QString> saveSidecar(const std::vector<AnyAnnotation>& annotations,
+                                       const std::optional<MeasureScale>& scale, const QString& key,
+                                       const QString& pdfFileName);
+
+    // The envelope of the file's sidecar; none when there is none or it cannot be read
+    // ("Failed to load sidecar: ..." is printed for the latter).
+    std::optional<AnnotationDocument> loadDocument(const QString& pdfPath);
+    std::optional<AnnotationDocument> loadDocumentForKey(const QString& key);
+    // The decodable annotations in file order and the stored scale.
+    std::pair<std::vector<AnyAnnotation>, std::optional<MeasureScale>> loadAnnotations(const QString& pdfPath);
+    static std::vector<AnyAnnotation> decodeAll(const std::vector<CodableAnnotation>& wrappers);
+
+private:
+    std::optional<QString> write(const AnnotationDocument& document, const QString& path, const char* failurePrefix);
+
+    std::mutex writeLock;
+};
+
+} // namespace davu

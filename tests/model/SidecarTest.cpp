@@ -1,0 +1,174 @@
+#include "SampleAnnotations.h"
+#include "model/AnnotationCoding.h"
+#include "model/AnnotationStorageService.h"
+#include "support/TempEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace davu;
+
+namespace {
+
+QByteArray envelope(const Json& annotations, const char* extra = "")
+{
+    return QByteArray("{\"pdfFileName\":\"a.pdf\",\"annotations\":") + QByteArray::fromStdString(annotations.dump()) +
+           extra + "}";
+}
+
+Json wrapper(const char* type, const QByteArray& data)
+{
+    return Json::object({{"type", type}, {"data", data.toBase64().toStdString()}});
+}
+
+class SidecarTest : public ::testing::Test {
+protected:
+    QString writePdf(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = QDir(QDir::tempPath()).filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    void writeSidecar(const QString& pdf, const QByteArray& content)
+    {
+        QFile f(service.sidecarPath(service.documentKey(pdf)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QStringList sidecarFiles() const { return QDir(service.storageDirectory()).entryList(QDir::Files); }
+
+    test::TempEnvironment env;
+    AnnotationStorageService service;
+};
+
+TEST_F(SidecarTest, KeysAreLowerHexSha256OfBytesOrName)
+{
+    const QByteArray exact(524288, 'x');
+    struct Case {
+        QByteArray bytes;
+    };
+    for (const QByteArray& bytes : {QByteArray("%PDF-1.4 tiny"), exact, exact + "y"}) {
+        const QString pdf = writePdf("k.pdf", bytes);
+        const QString key = service.documentKey(pdf);
+        EXPECT_EQ(key, service.documentKeyForData(bytes));
+        EXPECT_TRUE(QRegularExpression("^[0-9a-f]{64}$").match(key).hasMatch());
+    }
+    // An unreadable file is keyed by its name: same name in two folders, same key.
+    EXPECT_EQ(service.documentKey("/nonexistent/one/Report.pdf"), service.documentKey("/nonexistent/two/Report.pdf"));
+    EXPECT_EQ(service.documentKey("/nonexistent/one/Report.pdf"), service.documentKeyForData("Report.pdf"));
+}
+
+TEST_F(SidecarTest, SaveAndLoadRoundTripWithScale)
+{
+    const QString pdf = writePdf("Report.pdf", "%PDF-1.4 one");
+    auto list = test::sampleAnnotations();
+    // One annotation that cannot be encoded is left out; the rest are written.
+    RedactAnnotation broken;
+    static_cast<AnnotationBase&>(broken) = AnnotationBase::fresh();
+    broken.opacity = std::nan("");
+    list.insert(list.begin() + 3, AnyAnnotation(broken));
+    const MeasureScale scale{1, MeasureUnit::mm, 2.5, MeasureUnit::m, 1};
+    EXPECT_FALSE(service.saveAnnotations(list, scale, pdf));
+    EXPECT_EQ(sidecarFiles(), QStringList{service.documentKey(pdf) + ".json"});
+    const auto [loaded, loadedScale] = service.loadAnnotations(pdf);
+    list.erase(list.begin() + 3);
+    EXPECT_EQ(loaded, list);
+    EXPECT_EQ(loadedScale, scale);
+    const auto doc = service.loadDocument(pdf);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->pdfFileName, "Report.pdf");
+
+    EXPECT_FALSE(service.saveSidecar({}, std::nullopt, service.documentKeyForData("new bytes"), "Untitled.pdf"));
+    const auto untitled = service.loadDocumentForKey(service.documentKeyForData("new bytes"));
+    ASSERT_TRUE(untitled);
+    EXPECT_EQ(untitled->pdfFileName, "Untitled.pdf");
+    EXPECT_FALSE(untitled->measureScale);
+}
+
+TEST_F(SidecarTest, EnvelopeDecodingRules)
+{
+    const AnyAnnotation ink = test::sampleAnnotations()[0];
+    const QByteArray inkData = *encodeAnnotationText(ink);
+    struct Case {
+        const char* name;
+        QByteArray text;
+        bool decodes;
+        size_t wrappers;
+        int skipped;
+    };
+    const Case cases[] = {
+        {"only the name", "{\"pdfFileName\":\"a.pdf\"}", true, 0, 0},
+        {"no name", "{\"annotations\":[]}", false, 0, 0},
+        {"version 7 first", "{\"version\":7,\"pdfFileName\":\"a.pdf\"}", true, 0, 0},
+        {"unknown tag skipped", envelope(Json::array({wrapper("ink", inkData), wrapper("comment", inkData)})), true, 1, 1},
+        {"bad base64 skipped", envelope(Json::array({Json::object({{"type", "ink"}, {"data", "@@@"}}),
+                                                     wrapper("ink", inkData)})), true, 1, 1},
+        {"data of the wrong shape kept as a wrapper", envelope(Json::array({wrapper("ink", "abc")})), true, 1, 0},
+        {"bad date", envelope(Json::array(), ",\"lastModified\":\"soon\""), false, 0, 0},
+        {"not json", "abc", false, 0, 0},
+        {"escaped slashes", "{\"pdfFileName\":\"a\\/b.pdf\"}", true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto d = AnnotationDocument::decode(c.text);
+        ASSERT_EQ(d.has_value(), c.decodes);
+        if (!d)
+            continue;
+        EXPECT_EQ(d->document.annotations.size(), c.wrappers);
+        EXPECT_EQ(d->skippedEntries, c.skipped);
+        EXPECT_EQ(d->document.version == 7, QByteArray(c.name) == "version 7 first");
+    }
+    EXPECT_EQ(AnnotationDocument::decode("{\"pdfFileName\":\"a\\/b.pdf\"}")->document.pdfFileName, "a/b.pdf");
+}
+
+TEST_F(SidecarTest, BadEntriesAreSkippedAndUnreadableFilesMovedAside)
+{
+    const QString pdf = writePdf("Doc.pdf", "%PDF-1.4 two");
+    const auto samples = test::sampleAnnotations();
+    Json list = Json::array();
+    for (size_t i = 0; i < 4; ++i)
+        list.push_back(wrapper(rawValue(samples[i].annotationType()).toLatin1().constData(),
+                               i == 2 ? QByteArray("{\"id\":1}") : *encodeAnnotationText(samples[i])));
+    writeSidecar(pdf, envelope(list));
+    const auto loaded = service.loadAnnotations(pdf).first;
+    EXPECT_EQ(loaded, (std::vector<AnyAnnotation>{samples[0], samples[1], samples[3]}));
+
+    // Never saved: empty, no message. Unreadable: empty, kept aside when a new one is saved.
+    const QString fresh = writePdf("Fresh.pdf", "%PDF-1.4 three");
+    EXPECT_TRUE(service.loadAnnotations(fresh).first.empty());
+    writeSidecar(fresh, "abc");
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(service.loadAnnotations(fresh).first.empty());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("Failed to load sidecar: ", 0), 0u) << out;
+    EXPECT_FALSE(service.saveAnnotations({samples[0]}, std::nullopt, fresh));
+    const QStringList files = sidecarFiles().filter(service.documentKey(fresh));
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_TRUE(files.filter(".unreadable-").size() == 1);
+    EXPECT_EQ(service.loadAnnotations(fresh).first.size(), 1u);
+}
+
+TEST_F(SidecarTest, FailedSaveIsReportedToTheCallerAndPrinted)
+{
+    const QString pdf = writePdf("Keep.pdf", "%PDF-1.4 four");
+    // The sidecar folder cannot exist: a plain file holds its name.
+    const QString dir = service.storageDirectory();
+    ASSERT_TRUE(QDir(dir).removeRecursively());
+    QFile blocker(dir);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    testing::internal::CaptureStdout();
+    const auto error = service.saveAnnotations({test::sampleAnnotations()[0]}, std::nullopt, pdf);
+    const auto sidecarError = service.saveSidecar({}, std::nullopt, service.documentKey(pdf), "Keep.pdf");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(error);
+    EXPECT_TRUE(sidecarError);
+    EXPECT_NE(out.find("Failed to save annotations: "), std::string::npos) << out;
+    EXPECT_NE(out.find("Failed to save sidecar: "), std::string::npos) << out;
+}
+
+} // namespace
