@@ -15,8 +15,6 @@
 
 namespace davu {
 
-struct AnnotationStyle;
-
 // The annotations of one open document, in drawing order, with selection, the current
 // tool, the document's measurement scale and the document's undo history. Every change
 // goes through here and is one undo step; every change ends in onChange, synchronously.
@@ -104,7 +102,6 @@ public:
     bool replaceImage(const QUuid& id, const QString& fileName, const QSizeF& size);
     std::optional<std::vector<QUuid>> zOrderedAnnotations(const std::vector<QUuid>& ids, bool toFront) const;
     void setAnnotationOrder(const std::vector<QUuid>& ids);
-    bool applyStyle(const std::vector<QUuid>& ids, const AnnotationStyle& style);
     void applyMeasureScale(const MeasureScale& scale, bool alsoExisting);
     void setDocumentMeasureScale(const MeasureScale& scale, const std::vector<AnyAnnotation>& updatedMeasurements);
 

@@ -10,7 +10,7 @@
 #include "PdfPage.h"
 
 namespace davu {
-namespace {
+namespace detail {
 
 // Our drawing, recorded by Qt's PDF writer as a one-page PDF exactly
 // `pageSize` points large (whole points: the writer rounds page sizes).
@@ -32,6 +32,10 @@ QByteArray recordDrawing(const PdfAppearanceDrawer& draw, const QSizeF& size, co
     }
     return bytes;
 }
+
+} // namespace detail
+
+namespace {
 
 struct Graft {
     pdf_document* target;
@@ -141,7 +145,7 @@ PdfStatus drawAppearance(PdfAnnotationState& a)
     if (!(w >= 0 && h >= 0 && w < 1e5 && h < 1e5))
         return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("annotation bounds are unusable")));
     const QSize pageSize(std::max(1, int(std::ceil(w))), std::max(1, int(std::ceil(h))));
-    const QByteArray drawing = recordDrawing(a.drawer, QSizeF(w, h), pageSize);
+    const QByteArray drawing = detail::recordDrawing(a.drawer, QSizeF(w, h), pageSize);
     if (drawing.isEmpty())
         return PdfStatus::failure(pdfError(PdfErrorCode::WriteFailed, QStringLiteral("appearance drawing failed")));
     const Graft g{a.doc->doc, a.obj, rect, reinterpret_cast<const unsigned char*>(drawing.constData()),

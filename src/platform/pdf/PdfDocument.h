@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QVariantMap>
 #include <QList>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -77,6 +78,8 @@ public:
     // data is embedded as it is.
     PdfResult<PdfPage> insertImagePage(const QByteArray& encodedImage, const QSizeF& sizeInPoints, int index);
     PdfResult<PdfPage> insertImagePage(const QImage& image, const QSizeF& sizeInPoints, int index);
+    // A new empty page with `mediaBox` (page space, any origin) at `index`.
+    PdfResult<PdfPage> insertBlankPage(const QRectF& mediaBox, int index);
     PdfStatus removePage(int index);
     PdfStatus exchangePages(int first, int second);
 

@@ -15,6 +15,7 @@
 #include "MuContext.h"
 
 class QPainter;
+class QSize;
 class QSizeF;
 
 namespace davu {
@@ -43,9 +44,17 @@ using DocLock = std::unique_lock<std::recursive_mutex>;
 // A page's text, extracted once: the string and, per UTF-16 unit, the box
 // in page space and the line it belongs to.
 struct PdfPageText {
+    struct Style {
+        QString font; // as the file names it, subset prefix included
+        double size = 0;
+        unsigned rgb = 0;
+        bool operator==(const Style&) const = default;
+    };
     QString string;
     QList<QRectF> boxes;
     QList<int> lines;
+    QList<int> styles; // index into `styleTable` per unit, -1 for breaks we add
+    QList<Style> styleTable;
 };
 
 struct PdfPageState {
@@ -74,6 +83,8 @@ std::shared_ptr<PdfPageState> pageState(const std::shared_ptr<PdfDocumentState>&
 std::shared_ptr<PdfAnnotationState> annotationState(const std::shared_ptr<PdfDocumentState>& doc, pdf_obj* annotObj);
 // Draws a pending appearance into /AP /N; the caller holds the document lock.
 PdfStatus drawAppearance(PdfAnnotationState& annotation);
+// Records `draw` as a one-page PDF of `pageSize` whole points.
+QByteArray recordDrawing(const PdfAppearanceDrawer& draw, const QSizeF& size, const QSize& pageSize);
 // A document of our own, for annotations that are not on a page yet.
 std::shared_ptr<PdfDocumentState> newScratchDocument();
 } // namespace detail

@@ -5,7 +5,10 @@
 #include <QSize>
 #include <QTransform>
 
+#include <functional>
 #include <memory>
+
+class QPainter;
 
 #include "PdfError.h"
 
@@ -96,6 +99,16 @@ public:
     PdfSelection selection(const QRectF& rect) const;
     // From the character nearest `from` to the one nearest `to`, in reading order.
     PdfSelection selection(const QPointF& from, const QPointF& to) const;
+
+    // Drawing onto this page as vectors, for pages being composed.
+    // Places `source` (from any document) as a Form XObject: `sourceToThis`
+    // maps the source's page space into this page's. `clip` (source page
+    // space) limits it, e.g. to the source's crop box; empty = no clip.
+    // With annotations, each visible annotation appearance is placed too.
+    PdfStatus placePage(const PdfPage& source, const QTransform& sourceToThis, const QRectF& clip, bool annotations);
+    // Our own drawing over `area` (page space): the painter works in points
+    // from the area's top-left corner, y down.
+    PdfStatus drawOver(const QRectF& area, const std::function<void(QPainter&, const QSizeF&)>& draw);
 
     // Largest render, in pixels per side and in total.
     static constexpr int maxRenderSide = 32000;

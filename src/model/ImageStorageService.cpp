@@ -1,0 +1,32 @@
+#include "model/ImageStorageService.h"
+
+#include "platform/core/Paths.h"
+
+namespace davu {
+
+QString ImageStorageService::storageDirectory() const
+{
+    return Paths::documentsSubfolder(QString::fromLatin1(folderName));
+}
+
+std::optional<QString> ImageStorageService::pathForName(const QString& fileName) const
+{
+    return Paths::joinBareFileName(storageDirectory(), fileName);
+}
+
+std::optional<QImage> ImageStorageService::loadImage(const QString& fileName)
+{
+    if (const QImage* hit = imageCache.object(fileName))
+        return *hit;
+    const auto path = pathForName(fileName);
+    if (!path)
+        return std::nullopt;
+    QImage image(*path);
+    if (image.isNull())
+        return std::nullopt;
+    const qsizetype cost = std::max<qsizetype>(1, image.sizeInBytes());
+    imageCache.insert(fileName, new QImage(image), cost);
+    return image;
+}
+
+} // namespace davu

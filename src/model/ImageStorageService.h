@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QCache>
+#include <QImage>
+#include <QString>
+#include <optional>
+
+namespace davu {
+
+// PNG files of placed images, image signatures and chart renderings, under
+// Documents/PDFAnnotationImages. Stored names are bare file names; anything else is
+// treated as a missing file.
+class ImageStorageService {
+public:
+    static constexpr const char* folderName = "PDFAnnotationImages";
+    QString storageDirectory() const;
+    // The image, cached by name after the first successful load.
+    std::optional<QImage> loadImage(const QString& fileName);
+    // folder / name for a bare name; none otherwise.
+    std::optional<QString> pathForName(const QString& fileName) const;
+
+private:
+    QCache<QString, QImage> imageCache{1 << 30};
+};
+
+} // namespace davu

@@ -1,0 +1,254 @@
+#include <QSize>
+
+#include <cmath>
+
+#include "PdfDocument.h"
+#include "PdfDocumentState.h"
+#include "PdfPage.h"
+
+namespace davu {
+namespace {
+
+struct Placement {
+    pdf_document* dst;
+    pdf_obj* dstPage;
+    pdf_obj* srcPage;     // page dictionary, or null when `srcForm` is given
+    const char* prefix;   // operators before the Do (our transform and clip)
+    int annotations;
+};
+
+// Adds `form` as a named XObject of `page` and appends "q <prefix> /Name Do Q"
+// to its content. Plain C-style: runs under fz_try.
+void appendForm(fz_context* ctx, pdf_document* doc, pdf_obj* page, pdf_obj* form, const char* prefix, const char* extra)
+{
+    pdf_obj* resources = pdf_dict_get_inheritable(ctx, page, PDF_NAME(Resources));
+    if (!pdf_is_dict(ctx, resources))
+        resources = pdf_dict_put_dict(ctx, page, PDF_NAME(Resources), 2);
+    else if (!pdf_dict_get(ctx, page, PDF_NAME(Resources)))
+        pdf_dict_put_drop(ctx, page, PDF_NAME(Resources), resources = pdf_deep_copy_obj(ctx, resources));
+    pdf_obj* xobjects = pdf_dict_get(ctx, resources, PDF_NAME(XObject));
+    if (!pdf_is_dict(ctx, xobjects))
+        xobjects = pdf_dict_put_dict(ctx, resources, PDF_NAME(XObject), 2);
+    char name[32];
+    int n = pdf_dict_len(ctx, xobjects);
+    do
+        fz_snprintf(name, sizeof name, "DavuFm%d", n++);
+    while (pdf_dict_gets(ctx, xobjects, name));
+    pdf_dict_puts(ctx, xobjects, name, form);
+
+    fz_buffer* ops = nullptr;
+    pdf_obj* stream = nullptr;
+    fz_var(ops);
+    fz_var(stream);
+    fz_try(ctx)
+    {
+        ops = fz_new_buffer(ctx, 128);
+        fz_append_printf(ctx, ops, "q %s %s /%s Do Q\n", prefix, extra, name);
+        stream = pdf_add_stream(ctx, doc, ops, nullptr, 0);
+        pdf_obj* contents = pdf_dict_get(ctx, page, PDF_NAME(Contents));
+        if (pdf_is_array(ctx, contents)) {
+            pdf_array_push(ctx, contents, stream);
+        } else {
+            pdf_obj* array = pdf_dict_put_array(ctx, page, PDF_NAME(Contents), 2);
+            if (contents)
+                pdf_array_push(ctx, array, contents);
+            pdf_array_push(ctx, array, stream);
+        }
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, stream);
+        fz_drop_buffer(ctx, ops);
+    }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
+// A Form XObject in `dst` that draws a page's content. Plain C-style.
+pdf_obj* pageForm(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_obj* srcPage)
+{
+    fz_buffer* content = nullptr;
+    fz_buffer* part = nullptr;
+    pdf_obj* dict = nullptr;
+    pdf_obj* form = nullptr;
+    fz_var(content);
+    fz_var(part);
+    fz_var(dict);
+    fz_var(form);
+    fz_try(ctx)
+    {
+        pdf_obj* contents = pdf_dict_get(ctx, srcPage, PDF_NAME(Contents));
+        content = fz_new_buffer(ctx, 4096);
+        const int parts = pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : (contents ? 1 : 0);
+        for (int i = 0; i < parts; ++i) {
+            part = pdf_load_stream(ctx, pdf_is_array(ctx, contents) ? pdf_array_get(ctx, contents, i) : contents);
+            fz_append_buffer(ctx, content, part);
+            fz_append_byte(ctx, content, '\n');
+            fz_drop_buffer(ctx, part);
+            part = nullptr;
+        }
+        dict = pdf_new_dict(ctx, dst, 5);
+        pdf_dict_put(ctx, dict, PDF_NAME(Type), PDF_NAME(XObject));
+        pdf_dict_put(ctx, dict, PDF_NAME(Subtype), PDF_NAME(Form));
+        pdf_dict_put_rect(ctx, dict, PDF_NAME(BBox), pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, srcPage, PDF_NAME(MediaBox))));
+        pdf_obj* resources = pdf_dict_get_inheritable(ctx, srcPage, PDF_NAME(Resources));
+        if (resources)
+            pdf_dict_put_drop(ctx, dict, PDF_NAME(Resources), pdf_graft_mapped_object(ctx, map, resources));
+        pdf_obj* group = pdf_dict_get(ctx, srcPage, PDF_NAME(Group));
+        if (group)
+            pdf_dict_put_drop(ctx, dict, PDF_NAME(Group), pdf_graft_mapped_object(ctx, map, group));
+        form = pdf_add_stream(ctx, dst, content, dict, 0);
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, dict);
+        fz_drop_buffer(ctx, part);
+        fz_drop_buffer(ctx, content);
+    }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+    return form;
+}
+
+// Places the page, then each visible annotation appearance mapped onto its
+// /Rect the way viewers do. Plain C-style: runs under fz_try.
+mu::Caught place(fz_context* ctx, const Placement& job)
+{
+    pdf_graft_map* map = nullptr;
+    pdf_obj* form = nullptr;
+    pdf_obj* ap = nullptr;
+    fz_var(map);
+    fz_var(form);
+    fz_var(ap);
+    mu::Caught caught;
+    fz_try(ctx)
+    {
+        map = pdf_new_graft_map(ctx, job.dst);
+        form = pageForm(ctx, map, job.dst, job.srcPage);
+        appendForm(ctx, job.dst, job.dstPage, form, job.prefix, "");
+        pdf_obj* annots = pdf_dict_get(ctx, job.srcPage, PDF_NAME(Annots));
+        const int n = job.annotations ? pdf_array_len(ctx, annots) : 0;
+        for (int i = 0; i < n; ++i) {
+            pdf_obj* annot = pdf_array_get(ctx, annots, i);
+            const int flags = pdf_dict_get_int(ctx, annot, PDF_NAME(F));
+            if ((flags & (PDF_ANNOT_IS_HIDDEN | PDF_ANNOT_IS_NO_VIEW))
+                || pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Popup)))
+                continue;
+            pdf_obj* normal = pdf_dict_getp(ctx, annot, "AP/N");
+            if (!pdf_is_stream(ctx, normal)) {
+                pdf_obj* state = pdf_dict_get(ctx, annot, PDF_NAME(AS));
+                normal = pdf_dict_get(ctx, normal, state);
+            }
+            if (!pdf_is_stream(ctx, normal))
+                continue;
+            const fz_rect rect = pdf_dict_get_rect(ctx, annot, PDF_NAME(Rect));
+            const fz_rect bbox = fz_transform_rect(pdf_dict_get_rect(ctx, normal, PDF_NAME(BBox)),
+                                                   pdf_dict_get_matrix(ctx, normal, PDF_NAME(Matrix)));
+            if (fz_is_empty_rect(bbox) || fz_is_empty_rect(rect))
+                continue;
+            const float sx = (rect.x1 - rect.x0) / (bbox.x1 - bbox.x0);
+            const float sy = (rect.y1 - rect.y0) / (bbox.y1 - bbox.y0);
+            char fit[128];
+            fz_snprintf(fit, sizeof fit, "%g 0 0 %g %g %g cm", sx, sy, rect.x0 - bbox.x0 * sx, rect.y0 - bbox.y0 * sy);
+            ap = pdf_graft_mapped_object(ctx, map, normal);
+            appendForm(ctx, job.dst, job.dstPage, ap, job.prefix, fit);
+            pdf_drop_obj(ctx, ap);
+            ap = nullptr;
+        }
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, ap);
+        pdf_drop_obj(ctx, form);
+        pdf_drop_graft_map(ctx, map);
+    }
+    fz_catch(ctx) { mu::copyCaught(ctx, caught); }
+    return caught;
+}
+
+QByteArray number(double v)
+{
+    return QByteArray::number(std::abs(v) < 1e-9 ? 0.0 : v, 'f', 6);
+}
+
+QByteArray cmOperator(const QTransform& t)
+{
+    return number(t.m11()) + " " + number(t.m12()) + " " + number(t.m21()) + " " + number(t.m22()) + " "
+           + number(t.dx()) + " " + number(t.dy()) + " cm";
+}
+
+PdfStatus failed(PdfErrorCode code, const QString& message)
+{
+    return PdfStatus::failure(pdfError(code, message));
+}
+
+} // namespace
+
+PdfStatus PdfPage::placePage(const PdfPage& source, const QTransform& sourceToThis, const QRectF& clip, bool annotations)
+{
+    if (!d || source.isNull())
+        return failed(PdfErrorCode::InvalidArgument, QStringLiteral("null page"));
+    if (!sourceToThis.isAffine() || !sourceToThis.isInvertible())
+        return failed(PdfErrorCode::InvalidArgument, QStringLiteral("transform is not usable"));
+    auto sourceDoc = source.d->doc;
+    std::scoped_lock lock(d->doc->mutex, sourceDoc->mutex);
+    if (sourceDoc->locked)
+        return failed(PdfErrorCode::Locked, QStringLiteral("source document is locked"));
+    QByteArray prefix = cmOperator(sourceToThis);
+    if (!clip.isEmpty()) {
+        const QRectF c = clip.normalized();
+        prefix += " " + number(c.left()) + " " + number(c.top()) + " " + number(c.width()) + " " + number(c.height())
+                  + " re W n";
+    }
+    const Placement job{d->doc->doc, d->obj, source.d->obj, prefix.constData(), annotations ? 1 : 0};
+    mu::Caught caught = place(mu::context(), job);
+    if (caught.failed())
+        return PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
+    d->text.reset();
+    return {};
+}
+
+PdfStatus PdfPage::drawOver(const QRectF& area, const std::function<void(QPainter&, const QSizeF&)>& draw)
+{
+    if (!d || !draw)
+        return failed(PdfErrorCode::InvalidArgument, QStringLiteral("null page or drawing"));
+    const QRectF r = area.normalized();
+    if (!(r.width() > 0 && r.height() > 0 && r.width() < 1e5 && r.height() < 1e5))
+        return failed(PdfErrorCode::InvalidArgument, QStringLiteral("area is not usable"));
+    const QSize pageSize(int(std::ceil(r.width())), int(std::ceil(r.height())));
+    const QByteArray drawing = detail::recordDrawing(draw, r.size(), pageSize);
+    PdfResult<PdfDocument> recorded = PdfDocument::openData(drawing);
+    if (!recorded.ok())
+        return PdfStatus::failure(recorded.error());
+    // The recording's top-left corner goes on the area's top-left corner.
+    const QTransform toArea = QTransform::fromTranslate(r.left(), r.bottom() - pageSize.height());
+    return placePage(recorded.value().page(0), toArea, QRectF(), false);
+}
+
+PdfResult<PdfPage> PdfDocument::insertBlankPage(const QRectF& mediaBox, int index)
+{
+    const QRectF box = mediaBox.normalized();
+    if (!d || !std::isfinite(box.width()) || !std::isfinite(box.height()) || box.width() <= 0 || box.height() <= 0)
+        return PdfResult<PdfPage>::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("unusable media box")));
+    DocLock lock(d->mutex);
+    if (index < 0 || index > pageCount())
+        return PdfResult<PdfPage>::failure(pdfError(PdfErrorCode::PageOutOfRange, QStringLiteral("page index out of range")));
+    fz_context* ctx = mu::context();
+    const fz_rect rect{float(box.left()), float(box.top()), float(box.right()), float(box.bottom())};
+    pdf_obj* page = nullptr;
+    mu::Caught caught = mu::guarded(ctx, [&] {
+        pdf_obj* resources = pdf_new_dict(ctx, d->doc, 1);
+        fz_buffer* contents = fz_new_buffer(ctx, 1);
+        page = pdf_add_page(ctx, d->doc, rect, 0, resources, contents);
+        fz_drop_buffer(ctx, contents);
+        pdf_drop_obj(ctx, resources);
+        pdf_insert_page(ctx, d->doc, index, page);
+    });
+    if (caught.failed()) {
+        pdf_drop_obj(ctx, page);
+        return PdfResult<PdfPage>::failure(mu::toError(caught, PdfErrorCode::Failed));
+    }
+    PdfPage result(detail::pageState(d, page));
+    pdf_drop_obj(ctx, page);
+    return result;
+}
+
+} // namespace davu

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include "PdfTestTools.h"
+#include "platform/pdf/PdfAnnotation.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfPage.h"
+#include "support/PdfFixtureBuilder.h"
+
+using namespace davu;
+using namespace davu::test;
+
+namespace {
+
+bool near(const QColor& c, int r, int g, int b)
+{
+    return std::abs(c.red() - r) < 50 && std::abs(c.green() - g) < 50 && std::abs(c.blue() - b) < 50;
+}
+
+} // namespace
+
+// Pages drawn into a page being composed stay vectors: content, annotation
+// appearances and our own drawing.
+TEST(PdfCompose, PlacesPagesAndDrawingsAsVectors)
+{
+    FixturePage p;
+    p.mediaBox = QRectF(100, 100, 200, 200);
+    p.extraContent = "0 0 0 rg 100 100 100 100 re f\n"; // lower-left quarter black
+    PdfResult<PdfDocument> opened = PdfDocument::openData(PdfFixtureBuilder().addPage(p).build());
+    ASSERT_TRUE(opened.ok());
+    PdfDocument source = opened.value();
+    PdfAnnotation mark = PdfAnnotation::create(QStringLiteral("Square"), QRectF(200, 200, 100, 100)); // upper right
+    mark.setAppearanceDrawer([](QPainter& painter, const QSizeF& size) {
+        painter.fillRect(QRectF(QPointF(0, 0), size), QColor(0, 0, 255));
+    });
+    ASSERT_TRUE(source.page(0).addAnnotation(mark).ok());
+    ASSERT_TRUE(mark.updateAppearance().ok());
+
+    PdfDocument out = PdfDocument::create();
+    PdfResult<PdfPage> blank = out.insertBlankPage(QRectF(0, 0, 200, 100), 0);
+    ASSERT_TRUE(blank.ok()) << blank.error().message.toStdString();
+    PdfPage page = blank.value();
+    // Source page at half size into the left half: (100,100)-(300,300) → (0,0)-(100,100).
+    const QTransform halve = QTransform::fromTranslate(-100, -100) * QTransform::fromScale(0.5, 0.5);
+    ASSERT_TRUE(page.placePage(source.page(0), halve, source.page(0).cropBox(), true).ok());
+    ASSERT_TRUE(page.drawOver(QRectF(150, 25, 40, 50), [](QPainter& painter, const QSizeF& size) {
+                        painter.fillRect(QRectF(QPointF(0, 0), size), QColor(255, 0, 0));
+                    }).ok());
+
+    PdfResult<QByteArray> bytes = out.writeToData();
+    ASSERT_TRUE(bytes.ok());
+    EXPECT_FALSE(bytes.value().contains("/Image")); // nothing rasterised
+    PdfResult<PdfDocument> back = PdfDocument::openData(bytes.value());
+    ASSERT_TRUE(back.ok());
+    PdfResult<QImage> image = back.value().page(0).render(QRectF(), 1);
+    ASSERT_TRUE(image.ok());
+    const QImage& shot = image.value();
+    EXPECT_TRUE(near(shot.pixelColor(25, 75), 0, 0, 0));       // black quarter, bottom left
+    EXPECT_TRUE(near(shot.pixelColor(75, 25), 0, 0, 255));     // the annotation, top right
+    EXPECT_TRUE(near(shot.pixelColor(75, 75), 255, 255, 255));
+    EXPECT_TRUE(near(shot.pixelColor(170, 50), 255, 0, 0));    // our drawing
+    EXPECT_TRUE(near(shot.pixelColor(120, 50), 255, 255, 255));
+
+    if (haveTool(QStringLiteral("qpdf"))) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(writeFile(dir.filePath("composed.pdf"), bytes.value()));
+        ToolRun check = runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), dir.filePath("composed.pdf")});
+        EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+    }
+    EXPECT_FALSE(out.insertBlankPage(QRectF(0, 0, 0, 10), 0).ok());
+}
