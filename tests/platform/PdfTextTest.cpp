@@ -97,3 +97,23 @@ TEST(PdfText, FindHonoursCaseAndDiacritics)
     EXPECT_EQ(cafe[0].string(), QString::fromUtf8("Caf\xC3\xA9"));
     EXPECT_EQ(cafe[0].pages(), QList<PdfPage>{doc.page(1)});
 }
+
+TEST(PdfText, RunsCarryFontSizeAndColour)
+{
+    FixturePage p;
+    p.lines = {QStringLiteral("Plain words")};
+    p.extraContent = "BT /F1 20 Tf 1 0 0 rg 72 100 Td (Red) Tj ET\n";
+    PdfResult<PdfDocument> doc = PdfDocument::openData(PdfFixtureBuilder().addPage(p).build());
+    ASSERT_TRUE(doc.ok());
+    PdfPage page = doc.value().page(0);
+    ASSERT_EQ(page.string(), QStringLiteral("Plain words\nRed"));
+    const QList<PdfTextRun> runs = page.selection(0, page.numberOfCharacters()).runs();
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_EQ(runs[0].range, (PdfTextRange{0, 11}));
+    EXPECT_EQ(runs[0].fontName, QStringLiteral("Helvetica"));
+    EXPECT_EQ(runs[0].fontSize, 12);
+    EXPECT_EQ(runs[0].color, QColor(0, 0, 0));
+    EXPECT_EQ(runs[1].range, (PdfTextRange{12, 3}));
+    EXPECT_EQ(runs[1].fontSize, 20);
+    EXPECT_EQ(runs[1].color, QColor(255, 0, 0));
+}

@@ -44,9 +44,17 @@ using DocLock = std::unique_lock<std::recursive_mutex>;
 // A page's text, extracted once: the string and, per UTF-16 unit, the box
 // in page space and the line it belongs to.
 struct PdfPageText {
+    struct Style {
+        QString font; // as the file names it, subset prefix included
+        double size = 0;
+        unsigned rgb = 0;
+        bool operator==(const Style&) const = default;
+    };
     QString string;
     QList<QRectF> boxes;
     QList<int> lines;
+    QList<int> styles; // index into `styleTable` per unit, -1 for breaks we add
+    QList<Style> styleTable;
 };
 
 struct PdfPageState {

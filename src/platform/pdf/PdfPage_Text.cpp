@@ -64,14 +64,23 @@ PdfPageText build(fz_stext_page* text, const fz_matrix& toPageSpace)
                 out.string.append(QLatin1Char('\n'));
                 out.boxes.append(QRectF());
                 out.lines.append(line - 1);
+                out.styles.append(-1);
             }
             for (fz_stext_char* ch = l->first_char; ch; ch = ch->next) {
                 const QString unit = QString::fromUcs4(reinterpret_cast<const char32_t*>(&ch->c), 1);
                 const QRectF box = pageRect(ch->quad, toPageSpace);
+                const PdfPageText::Style style{QString::fromUtf8(ch->font ? fz_font_name(mu::context(), ch->font) : ""),
+                                               double(ch->size), unsigned(ch->color) & 0xFFFFFFu};
+                qsizetype styleIndex = out.styleTable.indexOf(style);
+                if (styleIndex < 0) {
+                    styleIndex = out.styleTable.size();
+                    out.styleTable.append(style);
+                }
                 for (QChar c : unit) {
                     out.string.append(c);
                     out.boxes.append(box);
                     out.lines.append(line);
+                    out.styles.append(int(styleIndex));
                 }
             }
             ++line;

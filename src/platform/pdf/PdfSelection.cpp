@@ -74,6 +74,31 @@ QList<PdfSelection> PdfSelection::selectionsByLine() const
     return lines;
 }
 
+QList<PdfTextRun> PdfSelection::runs() const
+{
+    QList<PdfTextRun> runs;
+    for (const Part& part : m_parts) {
+        auto text = part.page.text();
+        for (const PdfTextRange& r : part.ranges) {
+            const int end = std::min<int>(r.index + r.length, int(text->string.size()));
+            for (int i = r.index; i < end; ++i) {
+                const int style = text->styles[i];
+                if (style < 0)
+                    continue;
+                PdfTextRun* last = runs.isEmpty() ? nullptr : &runs.last();
+                const PdfPageText::Style& s = text->styleTable[style];
+                if (last && last->page == part.page && last->range.index + last->range.length >= i - 1
+                    && last->fontName == s.font && last->fontSize == s.size && last->color.rgb() == QColor(QRgb(s.rgb)).rgb()) {
+                    last->range.length = i + 1 - last->range.index;
+                    continue;
+                }
+                runs.append(PdfTextRun{part.page, PdfTextRange{i, 1}, s.font, s.size, QColor(QRgb(s.rgb))});
+            }
+        }
+    }
+    return runs;
+}
+
 void PdfSelection::add(const PdfSelection& other)
 {
     m_parts.append(other.m_parts);

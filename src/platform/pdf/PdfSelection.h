@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -13,6 +14,15 @@ struct PdfTextRange {
     int index = 0;
     int length = 0;
     bool operator==(const PdfTextRange&) const = default;
+};
+
+// A stretch of selected text set in one font, size and fill colour.
+struct PdfTextRun {
+    PdfPage page;
+    PdfTextRange range;
+    QString fontName; // as the file names it, subset prefix included ("ABCDEF+Family-Style")
+    double fontSize = 0;
+    QColor color;
 };
 
 // Selected text, on one or more pages. A value: it holds the pages it covers.
@@ -33,6 +43,8 @@ public:
     QString string() const;
     // Union of the selected characters' boxes on `page`, in page space.
     QRectF bounds(const PdfPage& page) const;
+    // The selection cut where font, size or colour change.
+    QList<PdfTextRun> runs() const;
     // One selection per text line, in order.
     QList<PdfSelection> selectionsByLine() const;
     // Adds another selection's text after this one's.
