@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/ui/PageRenderCache.h"
+
+#include <QObject>
+#include <QRect>
+#include <memory>
+#include <vector>
+
+namespace davu {
+
+class PageSource;
+
+struct PageRenderRequest {
+    int page = 0;
+    double scale = 0;
+    QRect region;
+
+    bool operator==(const PageRenderRequest&) const = default;
+};
+
+// Runs page renders on the global thread pool, one at a time per source
+// (a document is used by one thread at a time), and hands finished tiles back
+// on the UI thread. Work that stops being wanted is dropped: queued requests
+// are replaced wholesale, and a result arriving for another source, or for a
+// page and scale nobody wants any more, is thrown away.
+class PageRenderer : public QObject {
+    Q_OBJECT
+public:
+    explicit PageRenderer(QObject* parent = nullptr);
+    ~PageRenderer() override;
+
+    void setSource(std::shared_ptr<PageSource> source);
+    // Replaces the queue with `requests`, most urgent first.
+    void setWanted(std::vector<PageRenderRequest> requests);
+    bool busy() const { return m_inFlight; }
+
+signals:
+    void rendered(const davu::PageTile& tile);
+
+private:
+    void startNext();
+    void finish(quint64 generation, PageTile tile);
+
+    std::shared_ptr<PageSource> m_source;
+    quint64 m_generation = 0;
+    std::vector<PageRenderRequest> m_wanted;
+    bool m_inFlight = false;
+    PageRenderRequest m_current;
+    bool m_currentWanted = false;
+};
+
+} // namespace davu

@@ -1,0 +1,290 @@
+#include "platform/ui/PageView.h"
+
+#include "platform/ui/PagePdfSource.h"
+#include "platform/ui/PageRenderer.h"
+#include "platform/ui/PageSource.h"
+
+#include <QMenu>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <cmath>
+
+namespace davu {
+
+namespace {
+// Enough for a screenful of pages at high zoom plus neighbours, well inside
+// the memory a reader may take with a large document open.
+constexpr qint64 kCacheBudget = 160LL * 1024 * 1024;
+
+bool usableScale(double s)
+{
+    return std::isfinite(s) && s > 0;
+}
+} // namespace
+
+PageView::PageView(QWidget* parent)
+    : QAbstractScrollArea(parent), m_cache(kCacheBudget), m_renderer(new PageRenderer(this))
+{
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    horizontalScrollBar()->setSingleStep(20);
+    verticalScrollBar()->setSingleStep(20);
+    connect(m_renderer, &PageRenderer::rendered, this, &PageView::onRendered);
+}
+
+PageView::~PageView() = default;
+
+void PageView::setDocument(const PdfDocument& document)
+{
+    setPageSource(document.isNull() ? nullptr : std::make_shared<PagePdfSource>(document));
+    m_document = document;
+}
+
+void PageView::setPageSource(std::shared_ptr<PageSource> source)
+{
+    m_document = {};
+    m_source = std::move(source);
+    m_geometry.clear();
+    if (m_source) {
+        const int n = std::max(0, m_source->pageCount());
+        m_geometry.reserve(n);
+        for (int i = 0; i < n; ++i)
+            m_geometry.push_back(m_source->geometry(i));
+    }
+    m_cache.clear();
+    m_renderer->setSource(m_source);
+    m_history.clear();
+    m_selection.clear();
+    relayout(Anchor::None);
+    ++m_programmaticScroll;
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+    --m_programmaticScroll;
+    setCurrentPageIndex(m_geometry.empty() ? std::nullopt : std::optional<int>(0));
+    emit scrolled();
+}
+
+PageGeometry PageView::pageGeometry(int page) const
+{
+    if (page < 0 || page >= pageCount())
+        return {};
+    return m_layout.geometry(page);
+}
+
+void PageView::layoutDocumentView()
+{
+    relayout(Anchor::None);
+}
+
+void PageView::setDisplayMode(PageDisplayMode mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    relayout(Anchor::Centre);
+}
+
+void PageView::setDisplayDirection(PageDisplayDirection direction)
+{
+    if (direction == m_direction)
+        return;
+    m_direction = direction;
+    relayout(Anchor::Centre);
+}
+
+void PageView::setBackgroundColor(const QColor& color)
+{
+    m_background = color;
+    viewport()->update();
+}
+
+void PageView::setPageTheme(PageTheme theme)
+{
+    m_theme = theme;
+    viewport()->update();
+}
+
+void PageView::setScaleFactor(double scale)
+{
+    if (!usableScale(scale))
+        return;
+    applyScale(scale, Anchor::Centre);
+}
+
+void PageView::setMinScaleFactor(double scale)
+{
+    if (!usableScale(scale))
+        return;
+    m_minScale = scale;
+    m_maxScale = std::max(m_maxScale, scale);
+}
+
+void PageView::setMaxScaleFactor(double scale)
+{
+    if (!usableScale(scale))
+        return;
+    m_maxScale = scale;
+    m_minScale = std::min(m_minScale, scale);
+}
+
+void PageView::setAutoScales(bool on)
+{
+    m_autoScales = on;
+    if (on)
+        relayout(Anchor::TopCentre);
+}
+
+std::optional<double> PageView::fitWidthScale() const
+{
+    if (m_geometry.empty())
+        return std::nullopt;
+    const int page = m_currentPage.value_or(0);
+    const int columns = m_mode == PageDisplayMode::TwoUpContinuous ? 2 : 1;
+    return PageLayout::fitWidthScale(m_geometry[page], columns, viewport()->width());
+}
+
+std::optional<double> PageView::fitPageScale() const
+{
+    if (m_geometry.empty())
+        return std::nullopt;
+    return PageLayout::fitPageScale(m_geometry[m_currentPage.value_or(0)], viewport()->size());
+}
+
+void PageView::applyScale(double scale, Anchor anchor)
+{
+    const double clamped = std::clamp(scale, m_minScale, m_maxScale);
+    if (clamped == m_scale)
+        return;
+    m_scale = clamped;
+    relayout(anchor);
+    emit scaleChanged(m_scale);
+}
+
+void PageView::relayout(Anchor anchor)
+{
+    if (m_inLayout)
+        return;
+    m_inLayout = true;
+
+    // Remember which page point sits at the anchor, to put it back there.
+    std::optional<std::pair<int, QPointF>> held;
+    QPointF anchorView;
+    if (anchor != Anchor::None && m_layout.pageCount() > 0) {
+        const QRect vp = viewport()->geometry();
+        const QRectF area(vp);
+        anchorView = anchor == Anchor::Centre ? area.center() : QPointF(area.center().x(), area.top());
+        if (auto page = pageForPoint(anchorView, true))
+            held = std::make_pair(*page, convertPointToPage(*page, anchorView));
+    }
+
+    const bool scaleChangedByFit = [&] {
+        if (!m_autoScales)
+            return false;
+        const auto fit = fitWidthScale();
+        if (!fit)
+            return false;
+        const double s = std::clamp(*fit, m_minScale, m_maxScale);
+        if (s == m_scale)
+            return false;
+        m_scale = s;
+        return true;
+    }();
+
+    PageLayout::Params params;
+    params.mode = m_mode;
+    params.direction = m_direction;
+    params.scale = m_scale;
+    params.viewport = viewport()->size();
+    m_layout = PageLayout(m_geometry, params);
+    updateScrollBars();
+
+    if (held) {
+        const QPointF now = convertPointFromPage(held->first, held->second);
+        scrollToOrigin(scrollOrigin() + (now - anchorView));
+    }
+    m_inLayout = false;
+
+    viewport()->update();
+    scheduleRenders();
+    if (scaleChangedByFit)
+        emit scaleChanged(m_scale);
+    emit scrolled();
+}
+
+void PageView::updateScrollBars()
+{
+    const QSizeF doc = m_layout.documentSize();
+    const QSize vp = viewport()->size();
+    ++m_programmaticScroll;
+    horizontalScrollBar()->setRange(0, std::max(0, static_cast<int>(std::ceil(doc.width())) - vp.width()));
+    verticalScrollBar()->setRange(0, std::max(0, static_cast<int>(std::ceil(doc.height())) - vp.height()));
+    horizontalScrollBar()->setPageStep(vp.width());
+    verticalScrollBar()->setPageStep(vp.height());
+    --m_programmaticScroll;
+}
+
+void PageView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    relayout(Anchor::TopCentre);
+}
+
+QPointF PageView::viewportOffset() const
+{
+    return viewport()->pos();
+}
+
+QRectF PageView::visibleRect() const
+{
+    return QRectF(scrollOrigin(), QSizeF(viewport()->size()));
+}
+
+QPointF PageView::scrollOrigin() const
+{
+    return QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+QPointF PageView::constrainScrollOrigin(QPointF origin) const
+{
+    const double x = std::clamp(std::round(origin.x()), 0.0, double(horizontalScrollBar()->maximum()));
+    const double y = std::clamp(std::round(origin.y()), 0.0, double(verticalScrollBar()->maximum()));
+    return {x, y};
+}
+
+void PageView::scrollToOrigin(QPointF origin)
+{
+    const QPointF o = constrainScrollOrigin(origin);
+    ++m_programmaticScroll;
+    horizontalScrollBar()->setValue(static_cast<int>(o.x()));
+    verticalScrollBar()->setValue(static_cast<int>(o.y()));
+    --m_programmaticScroll;
+}
+
+void PageView::forwardWheelEvent(QWheelEvent* event)
+{
+    wheelEvent(event);
+}
+
+void PageView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+    // A layout sends one notice of its own when it is done.
+    if (m_inLayout)
+        return;
+    if (m_programmaticScroll == 0)
+        updateCurrentPageFromScroll();
+    scheduleRenders();
+    emit scrolled();
+}
+
+void PageView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // No menu of our own: only what the provider gives.
+    if (!m_menuProvider)
+        return;
+    if (std::unique_ptr<QMenu> menu = m_menuProvider(event))
+        menu->exec(event->globalPos());
+}
+
+} // namespace davu

@@ -1,0 +1,201 @@
+#pragma once
+
+#include "platform/pdf/PdfDocument.h"
+#include "platform/ui/PageDestination.h"
+#include "platform/ui/PageHistory.h"
+#include "platform/ui/PageLayout.h"
+#include "platform/ui/PageRenderCache.h"
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QMenu;
+
+namespace davu {
+
+class PageRenderer;
+class PageSource;
+
+// How the page view tints what it paints (pages and background alike).
+enum class PageTheme { Light = 0, Sepia = 1, Dark = 2 };
+
+// A rectangle of the current selection, in page space.
+struct PageSelectionRect {
+    int pageIndex = 0;
+    QRectF rect;
+
+    bool operator==(const PageSelectionRect&) const = default;
+};
+
+// The continuous page view. Coordinates:
+// - page space: PDF user space of one page (points, y up, unrotated);
+// - view space: this widget's own coordinates (y down), the space overlays
+//   map from with QWidget::mapTo/mapFrom;
+// - document space: view pixels of the whole scrollable content.
+// Pages render on worker threads; until a page's image at the current scale
+// arrives, any older image of it is stretched in its place, else plain paper.
+class PageView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    using ContextMenuProvider = std::function<std::unique_ptr<QMenu>(QContextMenuEvent* event)>;
+
+    explicit PageView(QWidget* parent = nullptr);
+    ~PageView() override;
+
+    // Document. A locked document shows no pages. Setting one (even the same
+    // again) re-reads its pages and drops what was rendered.
+    void setDocument(const PdfDocument& document);
+    PdfDocument document() const { return m_document; }
+    // A new source resets the view to its first page and empties
+    // the history; the scale stays. Null shows no pages.
+    void setPageSource(std::shared_ptr<PageSource> source);
+    std::shared_ptr<PageSource> pageSource() const { return m_source; }
+    int pageCount() const { return m_layout.pageCount(); }
+    PageGeometry pageGeometry(int page) const;
+    // Lays out at once with the current settings. Every setter already
+    // does; callers use it after a batch of changes, as a sync point.
+    void layoutDocumentView();
+
+    // Display.
+    PageDisplayMode displayMode() const { return m_mode; }
+    void setDisplayMode(PageDisplayMode mode);
+    PageDisplayDirection displayDirection() const { return m_direction; }
+    void setDisplayDirection(PageDisplayDirection direction);
+    QColor backgroundColor() const { return m_background; }
+    void setBackgroundColor(const QColor& color);
+    PageTheme pageTheme() const { return m_theme; }
+    void setPageTheme(PageTheme theme);
+
+    // Scale. The factor is clamped into [min, max] when set; moving a limit
+    // leaves the current factor alone. Auto-scaling keeps the fit-width scale
+    // across resizes and layout changes until it is turned off.
+    double scaleFactor() const { return m_scale; }
+    void setScaleFactor(double scale);
+    double minScaleFactor() const { return m_minScale; }
+    void setMinScaleFactor(double scale);
+    double maxScaleFactor() const { return m_maxScale; }
+    void setMaxScaleFactor(double scale);
+    bool autoScales() const { return m_autoScales; }
+    void setAutoScales(bool on);
+    // Scale at which the current page (times the columns) fills the viewport
+    // width exactly; none without a page or a positive size.
+    std::optional<double> fitWidthScale() const;
+    // Scale at which the whole current page fits, 8 pixels kept free around.
+    std::optional<double> fitPageScale() const;
+
+    // Pages.
+    std::optional<int> currentPage() const { return m_currentPage; }
+    std::vector<int> visiblePages() const;
+    std::optional<int> pageForPoint(QPointF viewPoint, bool nearest) const;
+
+    // Conversions between page space and view space. Affine, valid far
+    // outside the page; an unknown page index gives the identity.
+    QTransform pageToViewTransform(int page) const;
+    QPointF convertPointFromPage(int page, QPointF pagePoint) const;
+    QPointF convertPointToPage(int page, QPointF viewPoint) const;
+    QRectF convertRectFromPage(int page, const QRectF& pageRect) const;
+    QRectF convertRectToPage(int page, const QRectF& viewRect) const;
+
+    // Scrolling, in document space.
+    QSizeF documentSize() const { return m_layout.documentSize(); }
+    QRectF visibleRect() const;
+    QPointF scrollOrigin() const;
+    QPointF constrainScrollOrigin(QPointF origin) const;
+    // Scrolls to the constrained origin and updates the scroll bars.
+    void scrollToOrigin(QPointF origin);
+    // Overlays above the view hand their wheel events on.
+    void forwardWheelEvent(QWheelEvent* event);
+
+    // Navigation. Each jump records the place it leaves for goBack.
+    void goToPage(int page);
+    void goToRect(int page, const QRectF& pageRect);
+    void goToDestination(const PageDestination& destination);
+    void goToFirstPage();
+    void goToLastPage();
+    void goToNextPage();
+    void goToPreviousPage();
+    bool canGoToFirstPage() const;
+    bool canGoToLastPage() const;
+    bool canGoToNextPage() const;
+    bool canGoToPreviousPage() const;
+    void goBack();
+    void goForward();
+    bool canGoBack() const { return m_history.canGoBack(); }
+    bool canGoForward() const { return m_history.canGoForward(); }
+    // The current page and the page point at the view's top left.
+    std::optional<PageDestination> currentDestination() const;
+
+    // Selection shown over the pages (search hits).
+    void setCurrentSelection(std::vector<PageSelectionRect> rects, const QColor& color);
+    const std::vector<PageSelectionRect>& currentSelection() const { return m_selection; }
+    void goToSelection(const std::vector<PageSelectionRect>& rects);
+    void scrollSelectionToVisible();
+
+    void setContextMenuProvider(ContextMenuProvider provider) { m_menuProvider = std::move(provider); }
+
+    // Rendering.
+    PageRenderCache& renderCache() { return m_cache; }
+    bool renderingIdle() const;
+
+signals:
+    void scaleChanged(double scale);
+    // -1 when the document has no pages.
+    void currentPageChanged(int page);
+    // The document moved under the view: scrolling, or a layout change.
+    void scrolled();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    enum class Anchor { Centre, TopCentre, None };
+    void relayout(Anchor anchor);
+    void updateScrollBars();
+    void applyScale(double scale, Anchor anchor);
+    void setCurrentPageIndex(std::optional<int> page);
+    void updateCurrentPageFromScroll();
+    QPointF viewportOffset() const;
+    QPointF documentToView(QPointF p) const { return p - scrollOrigin() + viewportOffset(); }
+    QPointF viewToDocument(QPointF p) const { return p + scrollOrigin() - viewportOffset(); }
+    void jumpTo(const PageDestination& destination, bool record);
+    void scrollDocumentRectToVisible(const QRectF& documentRect);
+
+    // Rendering and painting.
+    void scheduleRenders();
+    void requestRenders();
+    void onRendered(const PageTile& tile);
+    void paintPage(QPainter& painter, int page);
+    double deviceScale() const;
+
+    PdfDocument m_document;
+    std::shared_ptr<PageSource> m_source;
+    std::vector<PageGeometry> m_geometry;
+    PageLayout m_layout;
+    PageDisplayMode m_mode = PageDisplayMode::SinglePageContinuous;
+    PageDisplayDirection m_direction = PageDisplayDirection::Vertical;
+    QColor m_background{0x80, 0x80, 0x80};
+    PageTheme m_theme = PageTheme::Light;
+    double m_scale = 1.0;
+    double m_minScale = 0.1;
+    double m_maxScale = 10.0;
+    bool m_autoScales = false;
+    std::optional<int> m_currentPage;
+    PageHistory m_history;
+    std::vector<PageSelectionRect> m_selection;
+    QColor m_selectionColor;
+    ContextMenuProvider m_menuProvider;
+
+    bool m_inLayout = false;
+    int m_programmaticScroll = 0;
+    PageRenderCache m_cache;
+    PageRenderer* m_renderer = nullptr;
+};
+
+} // namespace davu

@@ -1,0 +1,237 @@
+#include "platform/ui/PageView.h"
+
+#include <QScrollBar>
+
+namespace davu {
+
+std::vector<int> PageView::visiblePages() const
+{
+    return m_layout.pagesIn(visibleRect());
+}
+
+std::optional<int> PageView::pageForPoint(QPointF viewPoint, bool nearest) const
+{
+    return m_layout.pageAt(viewToDocument(viewPoint), nearest);
+}
+
+QTransform PageView::pageToViewTransform(int page) const
+{
+    if (page < 0 || page >= pageCount())
+        return {};
+    const QPointF shift = documentToView(QPointF(0, 0));
+    return m_layout.pageToDocument(page) * QTransform::fromTranslate(shift.x(), shift.y());
+}
+
+QPointF PageView::convertPointFromPage(int page, QPointF pagePoint) const
+{
+    return pageToViewTransform(page).map(pagePoint);
+}
+
+QPointF PageView::convertPointToPage(int page, QPointF viewPoint) const
+{
+    // The scale is never zero, so the transform always inverts.
+    return pageToViewTransform(page).inverted().map(viewPoint);
+}
+
+QRectF PageView::convertRectFromPage(int page, const QRectF& pageRect) const
+{
+    return pageToViewTransform(page).mapRect(pageRect.normalized());
+}
+
+QRectF PageView::convertRectToPage(int page, const QRectF& viewRect) const
+{
+    return pageToViewTransform(page).inverted().mapRect(viewRect.normalized());
+}
+
+void PageView::setCurrentPageIndex(std::optional<int> page)
+{
+    if (page == m_currentPage)
+        return;
+    m_currentPage = page;
+    emit currentPageChanged(page.value_or(-1));
+}
+
+void PageView::updateCurrentPageFromScroll()
+{
+    // The current page is the one showing the most of itself; ties go to
+    // the earlier page, so a screen of small whole pages names the first.
+    const QRectF visible = visibleRect();
+    std::optional<int> best;
+    double bestArea = -1;
+    for (int page : m_layout.pagesIn(visible)) {
+        const QRectF shown = m_layout.pageRect(page).intersected(visible);
+        const double area = shown.width() * shown.height();
+        if (area > bestArea) {
+            bestArea = area;
+            best = page;
+        }
+    }
+    if (!best && pageCount() > 0)
+        best = m_layout.pageAt(visible.center(), true);
+    setCurrentPageIndex(best);
+}
+
+std::optional<PageDestination> PageView::currentDestination() const
+{
+    if (!m_currentPage)
+        return std::nullopt;
+    const QPointF topLeft = viewportOffset();
+    return PageDestination{*m_currentPage, convertPointToPage(*m_currentPage, topLeft)};
+}
+
+void PageView::jumpTo(const PageDestination& destination, bool record)
+{
+    if (destination.pageIndex < 0 || destination.pageIndex >= pageCount())
+        return;
+    if (record) {
+        if (auto here = currentDestination())
+            m_history.record(*here);
+    }
+    const QPointF target = m_layout.pageToDocument(destination.pageIndex).map(destination.point);
+    scrollToOrigin(target);
+    setCurrentPageIndex(destination.pageIndex);
+}
+
+void PageView::goToPage(int page)
+{
+    if (page < 0 || page >= pageCount())
+        return;
+    // The spread's leading edge comes to the top (or left), gap included;
+    // the cross-axis scroll is kept.
+    const QRectF r = m_layout.pageRect(m_layout.spreadStart(page));
+    const double gap = m_layout.params().gap;
+    const bool vertical = m_direction == PageDisplayDirection::Vertical;
+    QPointF origin = scrollOrigin();
+    if (vertical)
+        origin.setY(r.top() - gap);
+    else
+        origin.setX(r.left() - gap);
+    if (auto here = currentDestination())
+        m_history.record(*here);
+    scrollToOrigin(origin);
+    setCurrentPageIndex(page);
+}
+
+void PageView::goToRect(int page, const QRectF& pageRect)
+{
+    if (page < 0 || page >= pageCount())
+        return;
+    if (auto here = currentDestination())
+        m_history.record(*here);
+    scrollDocumentRectToVisible(m_layout.pageToDocument(page).mapRect(pageRect.normalized()));
+    setCurrentPageIndex(page);
+}
+
+void PageView::scrollDocumentRectToVisible(const QRectF& r)
+{
+    // Least movement that shows the rectangle; one larger than the view is
+    // centred on.
+    const QRectF visible = visibleRect();
+    QPointF origin = visible.topLeft();
+    auto axis = [](double lo, double hi, double viewLo, double viewSize) {
+        if (hi - lo > viewSize)
+            return (lo + hi) / 2 - viewSize / 2;
+        if (lo < viewLo)
+            return lo;
+        if (hi > viewLo + viewSize)
+            return hi - viewSize;
+        return viewLo;
+    };
+    origin.setX(axis(r.left(), r.right(), visible.left(), visible.width()));
+    origin.setY(axis(r.top(), r.bottom(), visible.top(), visible.height()));
+    scrollToOrigin(origin);
+}
+
+void PageView::goToDestination(const PageDestination& destination)
+{
+    jumpTo(destination, true);
+}
+
+void PageView::goToFirstPage()
+{
+    if (canGoToFirstPage())
+        goToPage(0);
+}
+
+void PageView::goToLastPage()
+{
+    if (canGoToLastPage())
+        goToPage(pageCount() - 1);
+}
+
+void PageView::goToNextPage()
+{
+    if (canGoToNextPage())
+        goToPage(std::min(pageCount() - 1, m_layout.spreadStart(*m_currentPage) + m_layout.columns()));
+}
+
+void PageView::goToPreviousPage()
+{
+    if (canGoToPreviousPage())
+        goToPage(std::max(0, m_layout.spreadStart(*m_currentPage) - m_layout.columns()));
+}
+
+bool PageView::canGoToFirstPage() const
+{
+    return m_currentPage && *m_currentPage > 0;
+}
+
+bool PageView::canGoToLastPage() const
+{
+    return m_currentPage && *m_currentPage < pageCount() - 1;
+}
+
+bool PageView::canGoToNextPage() const
+{
+    return m_currentPage && m_layout.spreadStart(*m_currentPage) + m_layout.columns() < pageCount();
+}
+
+bool PageView::canGoToPreviousPage() const
+{
+    return m_currentPage && m_layout.spreadStart(*m_currentPage) > 0;
+}
+
+void PageView::goBack()
+{
+    auto here = currentDestination();
+    if (!here)
+        return;
+    if (auto target = m_history.back(*here))
+        jumpTo(*target, false);
+}
+
+void PageView::goForward()
+{
+    auto here = currentDestination();
+    if (!here)
+        return;
+    if (auto target = m_history.forward(*here))
+        jumpTo(*target, false);
+}
+
+void PageView::setCurrentSelection(std::vector<PageSelectionRect> rects, const QColor& color)
+{
+    m_selection = std::move(rects);
+    m_selectionColor = color;
+    viewport()->update();
+}
+
+void PageView::goToSelection(const std::vector<PageSelectionRect>& rects)
+{
+    if (rects.empty())
+        return;
+    const PageSelectionRect& first = rects.front();
+    goToRect(first.pageIndex, first.rect);
+}
+
+void PageView::scrollSelectionToVisible()
+{
+    if (m_selection.empty())
+        return;
+    const PageSelectionRect& first = m_selection.front();
+    if (first.pageIndex < 0 || first.pageIndex >= pageCount())
+        return;
+    scrollDocumentRectToVisible(m_layout.pageToDocument(first.pageIndex).mapRect(first.rect.normalized()));
+}
+
+} // namespace davu

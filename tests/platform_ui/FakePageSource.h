@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/ui/PageSource.h"
+
+#include <QColor>
+#include <QMutex>
+#include <QSemaphore>
+#include <atomic>
+#include <vector>
+
+namespace davu::test {
+
+// Pages of given geometry that render as flat colour, counting calls and
+// noting whether two renders ever overlapped. With a gate, each render waits
+// for one release() so tests can hold a render in flight.
+class FakePageSource : public PageSource {
+public:
+    explicit FakePageSource(std::vector<PageGeometry> pages) : m_pages(std::move(pages)) {}
+
+    int pageCount() const override { return static_cast<int>(m_pages.size()); }
+    PageGeometry geometry(int page) const override { return m_pages.at(page); }
+    QImage render(int page, double scale, const QRect& region) override
+    {
+        if (++m_active > 1)
+            overlapped = true;
+        started.release();
+        if (gated)
+            gate.acquire();
+        QImage img(region.size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(color);
+        {
+            QMutexLocker lock(&m_mutex);
+            m_log.push_back({page, scale, region});
+        }
+        ++renders;
+        --m_active;
+        return img;
+    }
+
+    struct Call {
+        int page;
+        double scale;
+        QRect region;
+    };
+    std::vector<Call> log() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_log;
+    }
+
+    QColor color{40, 90, 200};
+    std::atomic<bool> gated{false};
+    QSemaphore gate;
+    QSemaphore started;
+    std::atomic<int> renders{0};
+    std::atomic<bool> overlapped{false};
+
+private:
+    std::vector<PageGeometry> m_pages;
+    std::atomic<int> m_active{0};
+    mutable QMutex m_mutex;
+    std::vector<Call> m_log;
+};
+
+} // namespace davu::test

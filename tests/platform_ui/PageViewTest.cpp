@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+
+#include "FakePageSource.h"
+#include "platform/ui/PageView.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using davu::PageDestination;
+using davu::PageDisplayDirection;
+using davu::PageDisplayMode;
+using davu::PageGeometry;
+using davu::PageTheme;
+using davu::PageView;
+using davu::test::FakePageSource;
+
+namespace {
+
+std::vector<PageGeometry> letterPages(int n)
+{
+    return std::vector<PageGeometry>(n, PageGeometry{QRectF(0, 0, 612, 792), 0});
+}
+
+// Every rotation, and boxes whose origin is not zero.
+std::vector<PageGeometry> mixedPages()
+{
+    return {
+        {QRectF(0, 0, 612, 792), 0},
+        {QRectF(-50, 100, 400, 500), 90},
+        {QRectF(10, 10, 300, 200), 180},
+        {QRectF(100, -300, 500, 700), 270},
+        {QRectF(0, 0, 612, 792), 90},
+        {QRectF(30, 40, 612, 792), 0},
+    };
+}
+
+class PageViewTest : public testing::Test {
+protected:
+    void open(std::vector<PageGeometry> pages, QSize size = {800, 600})
+    {
+        source = std::make_shared<FakePageSource>(std::move(pages));
+        view.resize(size);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.setPageSource(source);
+    }
+    bool waitForRenders()
+    {
+        return QTest::qWaitFor([&] { return view.renderingIdle(); }, 5000);
+    }
+    QRectF pageInView(int page) { return view.convertRectFromPage(page, view.pageGeometry(page).box); }
+
+    std::shared_ptr<FakePageSource> source;
+    PageView view;
+};
+
+void expectNear(QPointF a, QPointF b, double eps = 1e-6)
+{
+    EXPECT_NEAR(a.x(), b.x(), eps);
+    EXPECT_NEAR(a.y(), b.y(), eps);
+}
+
+// Page ↔ view conversions in each display mode, scrolled, on rotated pages and
+// offset boxes: round trips hold far off the page, the box lands exactly on
+// the page's place, page axes turn with the rotation, and the mapping moves
+// with the scroll.
+TEST_F(PageViewTest, ConvertsBetweenPageAndViewInEveryMode)
+{
+    open(mixedPages());
+    const QPointF plusY[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}}; // screen direction of page +y per quarter turn
+    struct Mode {
+        PageDisplayMode mode;
+        PageDisplayDirection direction;
+    };
+    const Mode modes[] = {
+        {PageDisplayMode::SinglePageContinuous, PageDisplayDirection::Vertical},
+        {PageDisplayMode::SinglePageContinuous, PageDisplayDirection::Horizontal},
+        {PageDisplayMode::TwoUpContinuous, PageDisplayDirection::Vertical},
+        {PageDisplayMode::TwoUpContinuous, PageDisplayDirection::Horizontal},
+    };
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(m.mode) << " direction " << int(m.direction));
+        view.setDisplayMode(m.mode);
+        view.setDisplayDirection(m.direction);
+        view.setScaleFactor(1.7);
+        view.scrollToOrigin({150, 400});
+        for (int page = 0; page < view.pageCount(); ++page) {
+            SCOPED_TRACE(page);
+            const PageGeometry g = view.pageGeometry(page);
+            const QRectF shown = pageInView(page);
+            EXPECT_NEAR(shown.width(), g.displayedSize().width() * 1.7, 1e-6);
+            EXPECT_NEAR(shown.height(), g.displayedSize().height() * 1.7, 1e-6);
+            for (QPointF p : {g.box.center(), g.box.topLeft(), QPointF(-20000, 35000), QPointF(9e5, -4e5)})
+                expectNear(view.convertPointToPage(page, view.convertPointFromPage(page, p)), p, 1e-6 * (1 + std::abs(p.x()) + std::abs(p.y())));
+            const QRectF back = view.convertRectToPage(page, shown);
+            expectNear(back.topLeft(), g.box.topLeft());
+            expectNear(back.bottomRight(), g.box.bottomRight());
+            const QPointF o = view.convertPointFromPage(page, {0, 0});
+            expectNear(view.convertPointFromPage(page, {0, 1}) - o, plusY[g.rotation / 90] * 1.7);
+            if (shown.intersects(QRectF(view.viewport()->rect()))) {
+                EXPECT_EQ(view.pageForPoint(shown.center(), false), page);
+            }
+        }
+        // Scrolling moves every page by exactly the scroll.
+        const QRectF before = pageInView(3);
+        const QPointF origin = view.scrollOrigin();
+        view.scrollToOrigin(origin + QPointF(0, 37));
+        const QPointF moved = view.scrollOrigin() - origin;
+        expectNear(pageInView(3).topLeft(), before.topLeft() - moved);
+    }
+}
+
+TEST_F(PageViewTest, FitScalesFillTheViewportExactly)
+{
+    open(letterPages(4));
+    const double width = view.viewport()->width();
+    ASSERT_TRUE(view.fitWidthScale());
+    EXPECT_DOUBLE_EQ(*view.fitWidthScale(), width / 612);
+
+    view.setScaleFactor(*view.fitWidthScale());
+    EXPECT_DOUBLE_EQ(pageInView(0).width(), view.viewport()->width());
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
+
+    view.setDisplayMode(PageDisplayMode::TwoUpContinuous);
+    EXPECT_DOUBLE_EQ(*view.fitWidthScale(), view.viewport()->width() / 1224.0);
+    view.setScaleFactor(*view.fitWidthScale());
+    EXPECT_DOUBLE_EQ(pageInView(0).left(), 0);
+    EXPECT_DOUBLE_EQ(pageInView(1).right(), view.viewport()->width());
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
+
+    // The current page decides: a turned page's height is its width.
+    std::vector<PageGeometry> pages = letterPages(4);
+    pages[2].rotation = 90;
+    open(pages);
+    view.setDisplayMode(PageDisplayMode::SinglePageContinuous);
+    view.goToPage(2);
+    EXPECT_DOUBLE_EQ(*view.fitWidthScale(), view.viewport()->width() / 792.0);
+    const QSize vp = view.viewport()->size();
+    EXPECT_DOUBLE_EQ(*view.fitPageScale(), std::min((vp.width() - 16) / 792.0, (vp.height() - 16) / 612.0));
+}
+
+TEST_F(PageViewTest, ScaleStaysInsideItsLimitsAndSignalsOncePerChange)
+{
+    open(letterPages(3));
+    QSignalSpy spy(&view, &PageView::scaleChanged);
+    view.setMinScaleFactor(0.5);
+    view.setMaxScaleFactor(2.0);
+    struct Step {
+        double requested;
+        double expected;
+        int notices;
+    };
+    const Step steps[] = {
+        {1.5, 1.5, 1}, {1.5, 1.5, 0}, {3.0, 2.0, 1}, {9.0, 2.0, 0}, {0.1, 0.5, 1},
+        {std::nan(""), 0.5, 0}, {-1, 0.5, 0}, {0.75, 0.75, 1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.requested);
+        spy.clear();
+        view.setScaleFactor(s.requested);
+        EXPECT_DOUBLE_EQ(view.scaleFactor(), s.expected);
+        EXPECT_EQ(spy.count(), s.notices);
+        if (s.notices) {
+            EXPECT_DOUBLE_EQ(spy.last().at(0).toDouble(), s.expected);
+        }
+    }
+    // Moving a limit past the factor leaves the factor; the next set obeys it.
+    spy.clear();
+    view.setMinScaleFactor(1.0);
+    EXPECT_DOUBLE_EQ(view.scaleFactor(), 0.75);
+    EXPECT_EQ(spy.count(), 0);
+    view.setMaxScaleFactor(0.8); // below the minimum: the minimum follows
+    EXPECT_DOUBLE_EQ(view.minScaleFactor(), 0.8);
+    view.setScaleFactor(5);
+    EXPECT_DOUBLE_EQ(view.scaleFactor(), 0.8);
+}
+
+TEST_F(PageViewTest, AutoScaleFollowsTheWidthUntilTurnedOff)
+{
+    open(letterPages(3));
+    QSignalSpy spy(&view, &PageView::scaleChanged);
+    view.setAutoScales(true);
+    EXPECT_DOUBLE_EQ(view.scaleFactor(), view.viewport()->width() / 612.0);
+    EXPECT_EQ(spy.count(), 1);
+    view.resize(700, 600);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(view.scaleFactor(), view.viewport()->width() / 612.0);
+    EXPECT_DOUBLE_EQ(pageInView(0).width(), view.viewport()->width());
+
+    view.setAutoScales(false);
+    const double kept = view.scaleFactor();
+    view.resize(500, 600);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(view.scaleFactor(), kept);
+}
+
+TEST_F(PageViewTest, ZoomKeepsThePagePointAtTheCentre)
+{
+    open(letterPages(10));
+    view.setScaleFactor(1.0);
+    view.goToPage(4);
+    const QPointF centre = QRectF(view.viewport()->geometry()).center();
+    const int page = *view.pageForPoint(centre, true);
+    const QPointF q = view.convertPointToPage(page, centre);
+    view.setScaleFactor(2.5);
+    expectNear(view.convertPointFromPage(page, q), centre, 1.0);
+}
+
+TEST_F(PageViewTest, GoesToPagesAndBackAndForward)
+{
+    open(letterPages(20));
+    view.setScaleFactor(0.5);
+    QSignalSpy pageSpy(&view, &PageView::currentPageChanged);
+    EXPECT_EQ(view.currentPage(), 0);
+    EXPECT_FALSE(view.canGoBack());
+    EXPECT_FALSE(view.canGoToPreviousPage());
+
+    view.goToPage(7);
+    EXPECT_EQ(view.currentPage(), 7);
+    ASSERT_EQ(pageSpy.count(), 1);
+    EXPECT_EQ(pageSpy.at(0).at(0).toInt(), 7);
+    EXPECT_DOUBLE_EQ(pageInView(7).top(), 8); // the gap above it shows
+    EXPECT_TRUE(view.canGoBack());
+
+    view.goToDestination(PageDestination{12, QPointF(0, 400)});
+    EXPECT_EQ(view.currentPage(), 12);
+    EXPECT_NEAR(view.convertPointFromPage(12, QPointF(0, 400)).y(), 0, 1e-6);
+    const QPointF atTwelve = view.scrollOrigin();
+
+    view.goBack();
+    EXPECT_EQ(view.currentPage(), 7);
+    EXPECT_DOUBLE_EQ(pageInView(7).top(), 8);
+    EXPECT_TRUE(view.canGoForward());
+    view.goBack();
+    EXPECT_EQ(view.currentPage(), 0);
+    EXPECT_FALSE(view.canGoBack());
+    view.goBack(); // nothing left: stays
+    EXPECT_EQ(view.currentPage(), 0);
+
+    view.goForward();
+    view.goForward();
+    EXPECT_EQ(view.currentPage(), 12);
+    EXPECT_EQ(view.scrollOrigin(), atTwelve);
+    EXPECT_FALSE(view.canGoForward());
+
+    // A new jump clears what lay ahead.
+    view.goBack();
+    view.goToPage(3);
+    EXPECT_FALSE(view.canGoForward());
+
+    pageSpy.clear();
+    view.goToLastPage(); // cannot scroll that far, but it is still the current page
+    EXPECT_EQ(view.currentPage(), 19);
+    EXPECT_FALSE(view.canGoToNextPage());
+    view.goToPreviousPage();
+    EXPECT_EQ(view.currentPage(), 18);
+    view.goToFirstPage();
+    EXPECT_EQ(view.currentPage(), 0);
+    EXPECT_EQ(pageSpy.count(), 3);
+
+    // Two-up steps by spreads.
+    view.setDisplayMode(PageDisplayMode::TwoUpContinuous);
+    view.goToPage(5);
+    view.goToNextPage();
+    EXPECT_EQ(view.currentPage(), 6);
+    view.goToPreviousPage();
+    EXPECT_EQ(view.currentPage(), 4);
+
+    view.goToPage(99);
+    view.goToPage(-1);
+    EXPECT_EQ(view.currentPage(), 4);
+}
+
+TEST_F(PageViewTest, ScrollingChangesTheCurrentPage)
+{
+    open(letterPages(10));
+    view.setScaleFactor(1.0);
+    QSignalSpy pageSpy(&view, &PageView::currentPageChanged);
+    QSignalSpy scrollSpy(&view, &PageView::scrolled);
+    // Page 3 fills most of the view.
+    view.verticalScrollBar()->setValue(static_cast<int>(pageInView(3).top() + view.scrollOrigin().y() - 50));
+    EXPECT_EQ(view.currentPage(), 3);
+    EXPECT_EQ(pageSpy.count(), 1);
+    EXPECT_EQ(scrollSpy.count(), 1);
+    EXPECT_EQ(view.visiblePages(), (std::vector<int>{2, 3}));
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + 5);
+    EXPECT_EQ(pageSpy.count(), 1); // same page: no new signal
+}
+
+TEST_F(PageViewTest, EmptyDocumentHasNoPages)
+{
+    open({});
+    EXPECT_EQ(view.currentPage(), std::nullopt);
+    EXPECT_EQ(view.pageForPoint({10, 10}, true), std::nullopt);
+    EXPECT_EQ(view.fitWidthScale(), std::nullopt);
+    EXPECT_EQ(view.fitPageScale(), std::nullopt);
+    EXPECT_TRUE(view.visiblePages().empty());
+    view.goToPage(0);
+    view.goToNextPage();
+    EXPECT_FALSE(view.canGoBack());
+    view.setPageSource(nullptr);
+    EXPECT_EQ(view.pageCount(), 0);
+}
+
+TEST_F(PageViewTest, RendersVisiblePagesOffTheUiThread)
+{
+    open(letterPages(50));
+    view.setScaleFactor(1.0);
+    ASSERT_TRUE(waitForRenders());
+    const QImage shot = view.grab().toImage();
+    const QPoint inPage = pageInView(0).center().toPoint();
+    EXPECT_EQ(QColor(shot.pixel(inPage)), source->color);
+    EXPECT_GT(source->renders.load(), 0);
+    // Only pages on or near the screen are rendered, never two at once.
+    for (const auto& call : source->log())
+        EXPECT_LT(call.page, 4);
+    EXPECT_FALSE(source->overlapped.load());
+
+    view.goToPage(40);
+    ASSERT_TRUE(waitForRenders());
+    const QImage later = view.grab().toImage();
+    EXPECT_EQ(QColor(later.pixel(pageInView(40).center().toPoint())), source->color);
+}
+
+// A render that finishes after the scale moved on is thrown away, the new
+// scale is rendered, and deep zoom renders pieces rather than whole pages.
+TEST_F(PageViewTest, DropsStaleRendersAndRendersRegionsWhenDeep)
+{
+    open(letterPages(5));
+    ASSERT_TRUE(waitForRenders());
+    source->started.acquire(source->started.available());
+    source->gated = true;
+    view.setScaleFactor(2.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source->started.tryAcquire(); }, 5000));
+    view.setScaleFactor(6.0);
+    source->gated = false;
+    source->gate.release(100);
+    ASSERT_TRUE(waitForRenders());
+    bool sawStale = false;
+    for (const auto& call : source->log())
+        sawStale |= call.scale == 2.0;
+    ASSERT_TRUE(sawStale);
+    for (int page = 0; page < view.pageCount(); ++page)
+        for (const davu::PageTile* t : view.renderCache().tiles(page))
+            EXPECT_NE(t->scale, 2.0);
+    const auto calls = source->log();
+    const auto deep = std::find_if(calls.begin(), calls.end(), [](const auto& c) { return c.scale == 6.0; });
+    ASSERT_NE(deep, calls.end());
+    EXPECT_LT(deep->region.width(), static_cast<int>(612 * 6.0));
+}
+
+TEST_F(PageViewTest, ViewMayCloseWhileARenderRuns)
+{
+    auto src = std::make_shared<FakePageSource>(letterPages(3));
+    src->gated = true;
+    {
+        PageView local;
+        local.resize(400, 400);
+        local.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&local));
+        local.setPageSource(src);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return src->started.tryAcquire(); }, 5000));
+    }
+    src->gate.release(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return src->renders.load() >= 1; }, 5000));
+    QTest::qWait(20); // the finished render's post reaches a view that is gone
+}
+
+TEST_F(PageViewTest, ThemesTintPagesAndBackground)
+{
+    open(letterPages(2));
+    source->color = Qt::white;
+    view.setPageSource(source);
+    view.setScaleFactor(0.5);
+    view.setBackgroundColor(QColor::fromRgbF(0.93f, 0.87f, 0.74f));
+    ASSERT_TRUE(waitForRenders());
+    struct Case {
+        PageTheme theme;
+        QColor page;
+        QColor background;
+    };
+    const Case cases[] = {
+        {PageTheme::Light, QColor(255, 255, 255), QColor::fromRgbF(0.93f, 0.87f, 0.74f)},
+        {PageTheme::Sepia, QColor(250, 237, 204), QColor(232, 206, 151)},
+        {PageTheme::Dark, QColor(0, 0, 0), QColor(18, 33, 66)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.theme));
+        view.setPageTheme(c.theme);
+        const QImage shot = view.grab().toImage();
+        const QColor page = shot.pixelColor(pageInView(0).center().toPoint());
+        const QColor bg = shot.pixelColor(2, 2);
+        EXPECT_NEAR(page.red(), c.page.red(), 2);
+        EXPECT_NEAR(page.green(), c.page.green(), 2);
+        EXPECT_NEAR(page.blue(), c.page.blue(), 2);
+        EXPECT_NEAR(bg.red(), c.background.red(), 2);
+        EXPECT_NEAR(bg.green(), c.background.green(), 2);
+        EXPECT_NEAR(bg.blue(), c.background.blue(), 2);
+    }
+}
+
+} // namespace
