@@ -1,11 +1,12 @@
 #include "model/ModelText.h"
 
+#include "strings/Strings.h"
+
 namespace davu {
 
 QString modelText(const char* key, const char* english)
 {
-    Q_UNUSED(key);
-    return QString::fromUtf8(english);
+    return Strings::lookup(QString::fromUtf8(key), QString::fromUtf8(english));
 }
 
 } // namespace davu
