@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QColor>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QTransform>
+#include <utility>
+#include <vector>
+
+class QPainter;
+
+namespace davu {
+
+// Width of a freehand stroke drawn at speed points per second: thick when slow,
+// thin when fast.
+double strokeWidthForSpeed(double speed, double baseWidth);
+
+// Catmull-Rom subdivision through every input point; widths run alongside.
+std::pair<std::vector<QPointF>, std::vector<double>> smoothStroke(const std::vector<QPointF>& points,
+                                                                  const std::vector<double>& widths);
+
+// Closed outline of a stroke whose width varies per point, with round caps;
+// fill it with the winding rule.
+QPainterPath variableWidthStrokePath(const std::vector<QPointF>& points, const std::vector<double>& widths);
+
+QPainterPath roundedRectPath(const QRectF& rect, double radius);
+
+// The voice-note and file icons, drawn in a 100 × 100 box (origin bottom-left,
+// y up; the caller maps the box onto the annotation).
+void drawAudioNoteIcon(QPainter& painter, const QColor& colour);
+void drawFileAttachmentIcon(QPainter& painter, const QColor& colour);
+
+// Page space to the upright image of region R at scale s (origin at the shown
+// top-left corner, y down).
+QTransform pageToImageTransform(int rotation, const QRectF& region, double scale);
+
+// Page size of new blank documents: Letter when the setting says exactly
+// "Letter", else A4.
+QSizeF defaultNewPageSize();
+
+} // namespace davu

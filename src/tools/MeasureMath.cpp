@@ -1,0 +1,562 @@
+#include "tools/MeasureMath.h"
+
+#include "model/ModelHelpers.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace davu {
+
+namespace {
+
+double length(const QPointF& v) { return std::hypot(v.x(), v.y()); }
+double cross(const QPointF& a, const QPointF& b) { return a.x() * b.y() - a.y() * b.x(); }
+double dot(const QPointF& a, const QPointF& b) { return a.x() * b.x() + a.y() * b.y(); }
+
+// Reduces an angle into (−π, π].
+double reducedAngle(double a)
+{
+    a = std::fmod(a, 2 * M_PI);
+    if (a > M_PI)
+        a -= 2 * M_PI;
+    else if (a <= -M_PI)
+        a += 2 * M_PI;
+    return a;
+}
+
+double tickHalfLength(double lineWidth) { return 4 * lineWidth <= 8 ? 4 : 2 * lineWidth; }
+
+double signedArea(const std::vector<QPointF>& v)
+{
+    double sum = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const QPointF& a = v[i];
+        const QPointF& b = v[(i + 1) % v.size()];
+        sum += a.x() * b.y() - b.x() * a.y();
+    }
+    return sum / 2;
+}
+
+// One point is one pixel on a 72-dpi device.
+const QPaintDevice& measuringDevice()
+{
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+        image.setDotsPerMeterX(2835);
+        image.setDotsPerMeterY(2835);
+        return image;
+    }();
+    return device;
+}
+
+QString unitText(const MeasureAnnotation& m)
+{
+    return m.kind == MeasureKind::area ? areaSymbol(m.scale.realUnit) : symbol(m.scale.realUnit);
+}
+
+// The label rules need a vertex count per kind.
+bool hasEnoughForLabel(const MeasureAnnotation& m)
+{
+    return m.vertices.size() >= (m.kind == MeasureKind::angle ? 3u : 2u);
+}
+
+bool labelsAlongLine(const MeasureAnnotation& m)
+{
+    return m.kind == MeasureKind::distance || (m.kind == MeasureKind::perimeter && !m.isClosed);
+}
+
+// Measurement bounds include the label, whose size only this code knows.
+[[maybe_unused]] const bool boundsComputerInstalled = [] {
+    MeasureAnnotation::setBoundsComputer([](const MeasureAnnotation& m) { return MeasureMath::computedBounds(m); });
+    return true;
+}();
+
+} // namespace
+
+bool polygonSelfIntersects(const std::vector<QPointF>& v)
+{
+    const size_t n = v.size();
+    if (n < 4)
+        return false;
+    auto side = [](const QPointF& a, const QPointF& b, const QPointF& p) {
+        const double c = cross(b - a, p - a);
+        return c > 0 ? 1 : c < 0 ? -1 : 0;
+    };
+    auto crosses = [&](const QPointF& a1, const QPointF& a2, const QPointF& b1, const QPointF& b2) {
+        const int s1 = side(b1, b2, a1), s2 = side(b1, b2, a2);
+        const int s3 = side(a1, a2, b1), s4 = side(a1, a2, b2);
+        return s1 != 0 && s2 != 0 && s3 != 0 && s4 != 0 && s1 != s2 && s3 != s4;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1)
+                continue; // the first and the closing edge share the first vertex
+            if (crosses(v[i], v[i + 1], v[j], v[(j + 1) % n]))
+                return true;
+        }
+    }
+    return false;
+}
+
+namespace MeasureMath {
+
+double pointsPerUnit(MeasureUnit unit) { return davu::pointsPerUnit(unit); } // the model's table
+
+std::optional<std::vector<double>> dashPattern(BorderStyle style)
+{
+    switch (style) {
+    case BorderStyle::dashed: return std::vector<double>{8, 4};
+    case BorderStyle::dotted: return std::vector<double>{2, 3};
+    case BorderStyle::dashDot: return std::vector<double>{8, 4, 2, 4};
+    case BorderStyle::dashDotDot: return std::vector<double>{8, 4, 2, 4, 2, 4};
+    case BorderStyle::solid: break;
+    }
+    return std::nullopt;
+}
+
+double vertexAngle(const std::vector<QPointF>& v)
+{
+    if (v.size() < 3)
+        return 0;
+    const QPointF a = v[0] - v[1];
+    const QPointF c = v[2] - v[1];
+    if (length(a) <= 1e-9 || length(c) <= 1e-9)
+        return 0;
+    return std::abs(std::atan2(cross(a, c), dot(a, c))) * 180 / M_PI;
+}
+
+double polylineLength(const std::vector<QPointF>& v, bool closed)
+{
+    if (v.size() < 2)
+        return 0;
+    double sum = 0;
+    for (size_t i = 0; i + 1 < v.size(); ++i)
+        sum += length(v[i + 1] - v[i]);
+    if (closed && v.size() > 2)
+        sum += length(v.front() - v.back());
+    return sum;
+}
+
+double measuredValue(const MeasureAnnotation& m)
+{
+    const MeasureScale& s = m.scale;
+    const double f = s.pageValue > 0 ? (s.realValue / s.pageValue) / davu::pointsPerUnit(s.pageUnit) : 0;
+    switch (m.kind) {
+    case MeasureKind::distance:
+        return m.vertices.size() < 2 ? 0 : length(m.vertices[1] - m.vertices[0]) * f;
+    case MeasureKind::perimeter: return polylineLength(m.vertices, m.isClosed) * f;
+    case MeasureKind::area: return m.vertices.size() < 3 ? 0 : std::abs(signedArea(m.vertices)) * f * f;
+    case MeasureKind::angle: return vertexAngle(m.vertices);
+    }
+    return 0;
+}
+
+QString valueText(const MeasureAnnotation& m)
+{
+    if (m.kind == MeasureKind::angle) {
+        if (m.vertices.size() < 3)
+            return {};
+        const int digits = m.scale.precision > 0 ? 1 : 0;
+        return formatNumber(digits, digits, vertexAngle(m.vertices)) + QChar(0x00B0);
+    }
+    const int digits = int(std::clamp<qint64>(m.scale.precision, -1, 20));
+    return formatNumber(digits, digits, measuredValue(m)) + u' ' + unitText(m);
+}
+
+std::optional<AngleArc> angleArc(const MeasureAnnotation& m)
+{
+    if (m.kind != MeasureKind::angle || m.vertices.size() < 3)
+        return std::nullopt;
+    const QPointF& a = m.vertices[0];
+    const QPointF& b = m.vertices[1];
+    const QPointF& c = m.vertices[2];
+    const double lenA = length(a - b), lenC = length(c - b);
+    if (lenA <= 1e-6 || lenC <= 1e-6)
+        return std::nullopt;
+    AngleArc arc;
+    arc.apex = b;
+    arc.startAngle = std::atan2(a.y() - b.y(), a.x() - b.x());
+    arc.sweep = reducedAngle(std::atan2(c.y() - b.y(), c.x() - b.x()) - arc.startAngle);
+    arc.radius = std::min(std::min(lenA, lenC) * 0.45, std::max(m.labelFontSize * 1.6, 10.0));
+    arc.degrees = vertexAngle(m.vertices);
+    const double tolerance = m.scale.precision < 1 ? 0.5 : 0.05;
+    arc.isRight = std::abs(arc.degrees - 90) < tolerance;
+    const double mid = arc.startAngle + arc.sweep / 2;
+    arc.bisector = QPointF(std::cos(mid), std::sin(mid));
+    return arc;
+}
+
+QFont labelFont(double fontSize)
+{
+    QFont font = QGuiApplication::font();
+    font.setPointSizeF(std::max(fontSize, 1.0));
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+QSizeF labelSize(const QString& text, double fontSize)
+{
+    const QFontMetricsF metrics(labelFont(fontSize), &measuringDevice());
+    const double width = metrics.horizontalAdvance(text);
+    const double height = metrics.height();
+    return {std::ceil(width) + 0.7 * fontSize, std::ceil(height) + 0.3 * fontSize};
+}
+
+std::optional<std::pair<QPointF, QPointF>> labelSegment(const MeasureAnnotation& m)
+{
+    const auto& v = m.vertices;
+    if (v.size() < 2)
+        return std::nullopt;
+    if (m.kind == MeasureKind::distance)
+        return std::make_pair(v[0], v[1]);
+    std::pair<QPointF, QPointF> best{v[0], v[1]};
+    double bestLength = length(v[1] - v[0]);
+    for (size_t i = 1; i + 1 < v.size(); ++i) {
+        const double l = length(v[i + 1] - v[i]);
+        if (l > bestLength) {
+            bestLength = l;
+            best = {v[i], v[i + 1]};
+        }
+    }
+    return best;
+}
+
+QPointF centroid(const std::vector<QPointF>& v)
+{
+    if (v.empty())
+        return {};
+    if (v.size() >= 3) {
+        const double a = signedArea(v);
+        if (std::abs(a) > 1e-6) {
+            double cx = 0, cy = 0;
+            for (size_t i = 0; i < v.size(); ++i) {
+                const QPointF& p = v[i];
+                const QPointF& q = v[(i + 1) % v.size()];
+                const double k = p.x() * q.y() - q.x() * p.y();
+                cx += (p.x() + q.x()) * k;
+                cy += (p.y() + q.y()) * k;
+            }
+            return {cx / (6 * a), cy / (6 * a)};
+        }
+    }
+    QPointF sum;
+    for (const QPointF& p : v)
+        sum += p;
+    return sum / double(v.size());
+}
+
+std::optional<QPointF> angleLabelCenter(const MeasureAnnotation& m, const QSizeF& size)
+{
+    if (const auto arc = angleArc(m)) {
+        const double h = std::hypot(size.width(), size.height()) / 2;
+        const double pad = std::max(m.lineWidth, 1.0) + 1.5;
+        if (arc->degrees >= 60) {
+            const double d = std::max(h + arc->radius + pad,
+                                      h / std::max(std::sin(arc->degrees * M_PI / 360), 0.01) + pad);
+            return arc->apex + arc->bisector * d;
+        }
+        return arc->apex - arc->bisector * (h + 2 * pad);
+    }
+    if (m.vertices.size() >= 3)
+        return m.vertices[1];
+    return std::nullopt;
+}
+
+double readableAngle(int rotation, double theta)
+{
+    const double r = rotation * M_PI / 180;
+    double d = reducedAngle(theta - r);
+    if (!(d > -M_PI / 2 + 1e-6 && d <= M_PI / 2 + 1e-6))
+        d = reducedAngle(d + M_PI);
+    return r + d;
+}
+
+std::optional<LabelLayout> labelLayout(const MeasureAnnotation& m, int rotation)
+{
+    if (!hasEnoughForLabel(m))
+        return std::nullopt;
+    LabelLayout layout;
+    layout.text = valueText(m);
+    layout.size = labelSize(layout.text, m.labelFontSize);
+    const double pageAngle = rotation * M_PI / 180;
+    if (m.kind == MeasureKind::angle) {
+        const auto c = angleLabelCenter(m, layout.size);
+        if (!c)
+            return std::nullopt;
+        layout.center = *c;
+        layout.angle = pageAngle;
+        return layout;
+    }
+    const auto segment = labelSegment(m);
+    if (labelsAlongLine(m) && segment) {
+        const auto [p, q] = *segment;
+        const double a = readableAngle(rotation, std::atan2(q.y() - p.y(), q.x() - p.x()));
+        const QPointF mid = (p + q) / 2;
+        const double off = layout.size.height() / 2 + std::max(m.lineWidth, 1.0) + 1.5;
+        layout.center = QPointF(mid.x() - std::sin(a) * off, mid.y() + std::cos(a) * off);
+        layout.angle = a;
+        return layout;
+    }
+    layout.center = centroid(m.vertices);
+    layout.angle = pageAngle;
+    return layout;
+}
+
+std::optional<QRectF> labelRect(const MeasureAnnotation& m)
+{
+    if (!hasEnoughForLabel(m))
+        return std::nullopt;
+    const QSizeF size = labelSize(valueText(m), m.labelFontSize);
+    const double half = std::max(size.width(), size.height()) / 2;
+    auto square = [](const QPointF& c, double h) { return QRectF(c.x() - h, c.y() - h, 2 * h, 2 * h); };
+    if (m.kind == MeasureKind::angle) {
+        const auto c = angleLabelCenter(m, size);
+        if (!c)
+            return std::nullopt;
+        return square(*c, half);
+    }
+    const auto segment = labelSegment(m);
+    if (labelsAlongLine(m) && segment) {
+        const QPointF mid = (segment->first + segment->second) / 2;
+        return square(mid, size.height() / 2 + half + std::max(m.lineWidth, 1.0) + 1.5);
+    }
+    return square(centroid(m.vertices), half);
+}
+
+QRectF computedBounds(const MeasureAnnotation& m)
+{
+    if (m.vertices.empty())
+        return QRectF(0, 0, 0, 0);
+    double minX = m.vertices[0].x(), maxX = minX, minY = m.vertices[0].y(), maxY = minY;
+    for (const QPointF& p : m.vertices) {
+        minX = std::min(minX, p.x());
+        maxX = std::max(maxX, p.x());
+        minY = std::min(minY, p.y());
+        maxY = std::max(maxY, p.y());
+    }
+    const double tick = m.kind == MeasureKind::distance ? tickHalfLength(m.lineWidth) : 0;
+    const double pad = std::max(m.lineWidth / 2, tick) + 1;
+    QRectF box(minX - pad, minY - pad, maxX - minX + 2 * pad, maxY - minY + 2 * pad);
+    if (const auto arc = angleArc(m)) {
+        const double h = pad + arc->radius;
+        box = box.united(QRectF(arc->apex.x() - h, arc->apex.y() - h, 2 * h, 2 * h));
+    }
+    if (const auto label = labelRect(m))
+        box = box.united(*label);
+    const double x0 = std::floor(box.left()), y0 = std::floor(box.top());
+    return QRectF(x0, y0, std::ceil(box.right()) - x0, std::ceil(box.bottom()) - y0);
+}
+
+double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b)
+{
+    const QPointF ab = b - a;
+    const double len2 = dot(ab, ab);
+    if (len2 <= 0)
+        return length(p - a);
+    const double t = std::clamp(dot(p - a, ab) / len2, 0.0, 1.0);
+    return length(p - (a + ab * t));
+}
+
+bool pointInPolygon(const std::vector<QPointF>& v, const QPointF& p)
+{
+    if (v.size() < 3)
+        return false;
+    bool inside = false;
+    for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
+        const QPointF& vi = v[i];
+        const QPointF& vj = v[j];
+        if ((p.y() < vi.y()) != (p.y() < vj.y()) &&
+            p.x() < vi.x() + (p.y() - vi.y()) * (vj.x() - vi.x()) / (vj.y() - vi.y()))
+            inside = !inside;
+    }
+    return inside;
+}
+
+bool hitTest(const MeasureAnnotation& m, const QPointF& p, double tolerance)
+{
+    const auto& v = m.vertices;
+    if (v.size() < 2)
+        return false;
+    for (size_t i = 0; i + 1 < v.size(); ++i)
+        if (distanceToSegment(p, v[i], v[i + 1]) <= tolerance)
+            return true;
+    if (m.isClosed && v.size() > 2 && distanceToSegment(p, v.back(), v.front()) <= tolerance)
+        return true;
+    if (m.kind == MeasureKind::area && pointInPolygon(v, p))
+        return true;
+    const bool labelCounts = m.kind == MeasureKind::area || m.kind == MeasureKind::angle ||
+                             (m.kind == MeasureKind::perimeter && m.isClosed);
+    if (!labelCounts)
+        return false;
+    const auto rect = labelRect(m);
+    if (!rect)
+        return false;
+    const QSizeF size = labelSize(valueText(m), m.labelFontSize);
+    const QPointF c = rect->center();
+    const double g = tolerance / 2;
+    const QRectF badge(c.x() - size.width() / 2 - g, c.y() - size.height() / 2 - g, size.width() + 2 * g,
+                       size.height() + 2 * g);
+    return p.x() >= badge.left() && p.x() <= badge.right() && p.y() >= badge.top() && p.y() <= badge.bottom();
+}
+
+void drawDistanceEnds(QPainter& painter, const QPointF& p, const QPointF& q, double lineWidth)
+{
+    const double len = length(q - p);
+    if (len <= 0.01)
+        return;
+    const QPointF u = (q - p) / len;
+    const QPointF n(-u.y(), u.x());
+    const double t = tickHalfLength(lineWidth);
+    const double barb = std::min(len / 3, 4 * lineWidth <= 8 ? 6.0 : 3 * lineWidth);
+    const double c = std::cos(0.42), s = std::sin(0.42);
+    auto turned = [&](const QPointF& v, double sign) {
+        return QPointF(v.x() * c - sign * v.y() * s, sign * v.x() * s + v.y() * c);
+    };
+    QPainterPath path;
+    path.moveTo(p + n * t);
+    path.lineTo(p - n * t);
+    path.moveTo(p);
+    path.lineTo(p + turned(u, 1) * barb);
+    path.moveTo(p);
+    path.lineTo(p + turned(u, -1) * barb);
+    path.moveTo(q + n * t);
+    path.lineTo(q - n * t);
+    path.moveTo(q);
+    path.lineTo(q + turned(-u, 1) * barb);
+    path.moveTo(q);
+    path.lineTo(q + turned(-u, -1) * barb);
+    QPen pen = painter.pen();
+    pen.setCapStyle(Qt::RoundCap);
+    painter.save();
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+    painter.restore();
+}
+
+void drawAngleArc(const AngleArc& arc, QPainter& painter, double lineWidth)
+{
+    if (arc.radius <= 0.5)
+        return;
+    QPainterPath path;
+    if (!arc.isRight) {
+        const QRectF box(arc.apex.x() - arc.radius, arc.apex.y() - arc.radius, 2 * arc.radius, 2 * arc.radius);
+        // Qt measures arc angles with y pointing down; page space points up.
+        path.arcMoveTo(box, -arc.startAngle * 180 / M_PI);
+        path.arcTo(box, -arc.startAngle * 180 / M_PI, -arc.sweep * 180 / M_PI);
+    } else {
+        const double r = 0.7 * arc.radius;
+        const QPointF e1(std::cos(arc.startAngle), std::sin(arc.startAngle));
+        const QPointF e2(std::cos(arc.startAngle + arc.sweep), std::sin(arc.startAngle + arc.sweep));
+        path.moveTo(arc.apex + r * e1);
+        path.lineTo(arc.apex + r * (e1 + e2));
+        path.lineTo(arc.apex + r * e2);
+    }
+    QPen pen = painter.pen();
+    pen.setStyle(Qt::SolidLine);
+    pen.setWidthF(std::max(0.8 * lineWidth, 0.75));
+    painter.save();
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+    painter.restore();
+}
+
+void drawLabelBadge(const LabelLayout& layout, const QColor& colour, QPainter& painter, double fontSize)
+{
+    painter.save();
+    painter.translate(layout.center);
+    painter.rotate(layout.angle * 180 / M_PI);
+    painter.scale(1, -1);
+    const double w = layout.size.width(), h = layout.size.height();
+    QPainterPath badge;
+    badge.setFillRule(Qt::WindingFill);
+    badge.addRoundedRect(QRectF(-w / 2, -h / 2, w, h), 0.3 * h, 0.3 * h);
+    QColor fill(Qt::white);
+    fill.setAlphaF(0.9);
+    painter.fillPath(badge, fill);
+    QColor edge = colour;
+    edge.setAlphaF(0.55);
+    QPen pen(edge, std::max(0.05 * fontSize, 0.4));
+    pen.setJoinStyle(Qt::MiterJoin);
+    pen.setCapStyle(Qt::FlatCap);
+    painter.strokePath(badge, pen);
+
+    // One point is one device pixel whatever the device's resolution.
+    QFont font = labelFont(fontSize);
+    const int dpi = painter.device() ? painter.device()->logicalDpiY() : 72;
+    font.setPointSizeF(std::max(fontSize, 1.0) * 72.0 / (dpi > 0 ? dpi : 72));
+    painter.setFont(font);
+    QColor text = colour;
+    text.setAlphaF(1);
+    painter.setPen(text);
+    const QFontMetricsF metrics(labelFont(fontSize), &measuringDevice());
+    const double tw = metrics.horizontalAdvance(layout.text), th = metrics.height();
+    painter.drawText(QRectF(-tw / 2, -th / 2, tw, th), Qt::AlignCenter | Qt::TextDontClip, layout.text);
+    painter.restore();
+}
+
+void drawMeasurement(const MeasureAnnotation& m, QPainter& painter, int rotation, bool showLabel)
+{
+    const auto& v = m.vertices;
+    if (v.size() < 2)
+        return;
+    const auto stroke = colorFromHex(m.color);
+    if (!stroke)
+        return;
+    painter.save();
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    path.moveTo(v[0]);
+    for (size_t i = 1; i < v.size(); ++i)
+        path.lineTo(v[i]);
+    if (m.isClosed && v.size() > 2)
+        path.closeSubpath();
+    if (m.kind == MeasureKind::area && v.size() > 2 && m.fillColor) {
+        if (auto fill = colorFromHex(*m.fillColor)) {
+            fill->setAlphaF(0.25);
+            painter.fillPath(path, *fill);
+        }
+    }
+    QPen pen(*stroke, m.lineWidth);
+    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setCapStyle(Qt::RoundCap);
+    if (const auto dashes = dashPattern(m.borderStyle)) {
+        // Qt counts dash lengths in pen widths; ours are points.
+        const double unit = m.lineWidth > 0 ? m.lineWidth : 1;
+        QList<qreal> pattern;
+        for (double d : *dashes)
+            pattern.append(d / unit);
+        pen.setDashPattern(pattern);
+        pen.setDashOffset(0);
+    }
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+    pen.setStyle(Qt::SolidLine);
+    painter.setPen(pen);
+    if (m.kind == MeasureKind::distance)
+        drawDistanceEnds(painter, v[0], v[1], m.lineWidth);
+    if (const auto arc = angleArc(m))
+        drawAngleArc(*arc, painter, m.lineWidth);
+    if (showLabel) {
+        if (const auto layout = labelLayout(m, rotation))
+            drawLabelBadge(*layout, *stroke, painter, m.labelFontSize);
+    }
+    painter.restore();
+}
+
+QTransform pageToViewTransform(const std::function<QPointF(const QPointF&)>& convert)
+{
+    const QPointF o = convert(QPointF(0, 0));
+    const QPointF x = convert(QPointF(1000, 0));
+    const QPointF y = convert(QPointF(0, 1000));
+    return QTransform((x - o).x() / 1000, (x - o).y() / 1000, (y - o).x() / 1000, (y - o).y() / 1000, o.x(), o.y());
+}
+
+} // namespace MeasureMath
+} // namespace davu
