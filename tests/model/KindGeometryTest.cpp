@@ -213,3 +213,31 @@ TEST(EditorTool, NamesSectionsAndStampTitles)
 }
 
 } // namespace
+
+#include "model/StickerRegistry.h"
+
+#include <set>
+
+namespace {
+
+TEST(Registries, CountsOrderAndNoDuplicates)
+{
+    const auto& stickers = davu::StickerRegistry::groups();
+    const size_t perGroup[] = {16, 14, 15, 14, 12, 12, 12, 12, 12, 12, 12, 10, 10, 10, 12, 12, 10, 10, 10, 10};
+    ASSERT_EQ(stickers.size(), std::size(perGroup));
+    std::set<QString> seen;
+    for (size_t i = 0; i < stickers.size(); ++i) {
+        EXPECT_EQ(stickers[i].assetNames.size(), perGroup[i]) << stickers[i].name.toStdString();
+        for (const QString& n : stickers[i].assetNames)
+            EXPECT_TRUE(seen.insert(n).second) << n.toStdString();
+    }
+    EXPECT_EQ(seen.size(), 237u);
+    EXPECT_EQ(stickers.front().assetNames.front(), "react_happy");
+    EXPECT_EQ(stickers.back().assetNames.back(), "food_burger");
+    EXPECT_EQ(stickers.back().title(), "Food");
+    for (const auto& g : davu::StampRegistry::groups())
+        for (const QString& n : g.assetNames)
+            EXPECT_TRUE(seen.insert(n).second) << n.toStdString();
+}
+
+} // namespace
