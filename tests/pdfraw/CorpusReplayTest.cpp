@@ -8,9 +8,7 @@
 // on, through the same code the fuzzer runs.
 TEST(PdfRawCorpus, ReplaysEveryInput)
 {
-    const QByteArray root = qgetenv("DAVU_SOURCE_DIR");
-    const QDir dir(root.isEmpty() ? QStringLiteral(__FILE__).section(QLatin1Char('/'), 0, -2) + QStringLiteral("/corpus")
-                                  : QString::fromLocal8Bit(root) + QStringLiteral("/tests/pdfraw/corpus"));
+    const QDir dir(QStringLiteral(DAVU_SOURCE_DIR "/tests/pdfraw/corpus"));
     const QStringList files = dir.entryList(QDir::Files);
     ASSERT_FALSE(files.isEmpty()) << dir.path().toStdString();
     for (const QString& name : files) {

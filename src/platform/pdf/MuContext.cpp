@@ -38,7 +38,10 @@ BaseContext* baseContext()
         b->locks.user = b;
         b->locks.lock = lockCallback;
         b->locks.unlock = unlockCallback;
-        b->ctx = fz_new_context(nullptr, &b->locks, FZ_STORE_DEFAULT);
+        // MuPDF's default resource store (256 MB) would hold decoded fonts
+        // and images of every page a long scroll passed; our page view keeps
+        // its own rendered-page cache, so a smaller store is enough.
+        b->ctx = fz_new_context(nullptr, &b->locks, size_t(64) << 20);
         if (b->ctx) {
             fz_set_warning_callback(b->ctx, quietWarning, nullptr);
             fz_set_error_callback(b->ctx, quietWarning, nullptr);
