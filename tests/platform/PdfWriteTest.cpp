@@ -182,3 +182,29 @@ TEST(PdfWrite, WriteToFileReplacesOnlyOnSuccess)
     EXPECT_EQ(back.value().pageCount(), 2);
     EXPECT_FALSE(doc.writeToFile(dir.filePath("missing/folder/out.pdf")).ok());
 }
+
+// Permissions come from the file's encryption dictionary, here set by qpdf
+// the way another program would restrict a document.
+TEST(PdfWrite, PermissionsOfRestrictedFiles)
+{
+    PdfDocument plain = openPdf(PdfFixtureBuilder().addPages(1).build());
+    EXPECT_TRUE(plain.allowsPrinting());
+    EXPECT_TRUE(plain.allowsCopying());
+    if (!haveTool(QStringLiteral("qpdf")))
+        GTEST_SKIP() << "qpdf not installed";
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.pdf"));
+    const QString out = dir.filePath(QStringLiteral("out.pdf"));
+    ASSERT_TRUE(PdfFixtureBuilder().addPages(1).writeTo(in));
+    ToolRun run = runTool(QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), QString(), QStringLiteral("owner"),
+                                                   QStringLiteral("256"), QStringLiteral("--print=none"),
+                                                   QStringLiteral("--"), in, out});
+    ASSERT_EQ(run.exitCode, 0) << run.out.constData();
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    PdfDocument restricted = openPdf(f.readAll());
+    EXPECT_TRUE(restricted.isEncrypted());
+    EXPECT_FALSE(restricted.isLocked());
+    EXPECT_FALSE(restricted.allowsPrinting());
+    EXPECT_TRUE(restricted.allowsCopying());
+}
