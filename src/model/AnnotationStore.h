@@ -15,6 +15,8 @@
 
 namespace davu {
 
+struct AnnotationStyle;
+
 // The annotations of one open document, in drawing order, with selection, the current
 // tool, the document's measurement scale and the document's undo history. Every change
 // goes through here and is one undo step; every change ends in onChange, synchronously.
@@ -104,6 +106,11 @@ public:
     void setAnnotationOrder(const std::vector<QUuid>& ids);
     void applyMeasureScale(const MeasureScale& scale, bool alsoExisting);
     void setDocumentMeasureScale(const MeasureScale& scale, const std::vector<AnyAnnotation>& updatedMeasurements);
+
+    // ---- style paste -------------------------------------------------------------------
+    // Gives the style to the unlocked annotations among ids as one undo step; false when
+    // none changed or a continuous change runs.
+    bool applyStyle(const std::vector<QUuid>& ids, const AnnotationStyle& style);
 
 private:
     struct NudgeBurst {
