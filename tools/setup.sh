@@ -23,8 +23,6 @@ PACKAGES=(
   nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   # running windows without a display, and outside PDF checkers
   xvfb xauth qpdf mupdf-tools poppler-utils ghostscript
-  # npm for the pinned icon set
-  nodejs npm
 )
 
 missing=()
@@ -34,24 +32,10 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-# The machine may already have node/npm from elsewhere; Debian's are only a fallback.
-if command -v npm >/dev/null 2>&1; then
-  filtered=()
-  for p in "${missing[@]}"; do [[ "$p" == nodejs || "$p" == npm ]] || filtered+=("$p"); done
-  missing=("${filtered[@]}")
-fi
-
 if ((${#missing[@]})); then
   SUDO=""
   if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
   echo "Installing: ${missing[*]}"
   $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
-# Pinned npm assets (icon set), installed from the lock file.
-if [[ -f resources/npm/package-lock.json ]]; then
-  if [[ ! -d resources/npm/node_modules ]] || [[ resources/npm/package-lock.json -nt resources/npm/node_modules ]]; then
-    (cd resources/npm && npm ci --no-audit --no-fund --silent)
-  fi
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
 fi

@@ -3,6 +3,7 @@
 #include "model/AnyAnnotation.h"
 #include "model/EditorTool.h"
 #include "model/MeasureScale.h"
+#include "model/ToolDefaults.h"
 #include "model/UndoManager.h"
 
 #include <QHash>
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace davu {
+
+struct AnnotationStyle;
 
 // The annotations of one open document, in drawing order, with selection, the current
 // tool, the document's measurement scale and the document's undo history. Every change
@@ -105,6 +108,35 @@ public:
     void applyMeasureScale(const MeasureScale& scale, bool alsoExisting);
     void setDocumentMeasureScale(const MeasureScale& scale, const std::vector<AnyAnnotation>& updatedMeasurements);
 
+    // ---- style paste -------------------------------------------------------------------
+    // Gives the style to the unlocked annotations among ids as one undo step; false when
+    // none changed or a continuous change runs.
+    bool applyStyle(const std::vector<QUuid>& ids, const AnnotationStyle& style);
+
+    // ---- tool defaults -----------------------------------------------------------------
+    // Default style per tool family, in memory only: not part of the document, so the
+    // setters neither call onChange nor record undo steps. A family without an entry
+    // reads as its built-in values; reading never creates an entry.
+    const QHash<ToolDefaultsKey, ToolDefaults>& toolDefaults() const { return m_toolDefaults; }
+    ToolDefaults currentToolDefaults() const;
+    ToolDefaults toolDefaultsForKey(const EditorTool& tool) const;
+    // Each writes one field, unchanged, into the current tool's family record.
+    void setDefaultColor(const QString& value);
+    void setDefaultLineWidth(double value);
+    void setDefaultFontSize(double value);
+    void setDefaultFillColor(const std::optional<QString>& value);
+    void setDefaultTextBorderColor(const std::optional<QString>& value);
+    void setDefaultBorderStyle(BorderStyle value);
+    void setDefaultHatchPattern(HatchPattern value);
+    void setDefaultArrowEndStyle(ArrowEndStyle value);
+    void setDefaultFontWeight(FontWeight value);
+    void setDefaultItalic(bool value);
+    void setDefaultTextAlignment(TextAlignment value);
+    void setDefaultVerticalAlignment(TextVerticalAlignment value);
+    void setDefaultFontName(const QString& value);
+    void setDefaultOpacity(double value);
+    void setDefaultNoteIcon(NoteIconType value);
+
 private:
     struct NudgeBurst {
         QSet<QUuid> ids;
@@ -135,6 +167,11 @@ private:
     bool m_continuousDefersEdits = false;
     bool m_isSelectionOnlyChange = false;
     std::optional<NudgeBurst> m_nudgeBurst;
+
+    // ---- tool defaults -----------------------------------------------------------------
+    template <typename F>
+    void editCurrentToolDefaults(F&& edit);
+    QHash<ToolDefaultsKey, ToolDefaults> m_toolDefaults;
 };
 
 template <typename K>

@@ -22,16 +22,7 @@ std::vector<QPointF> rotatePoints(const std::vector<QPointF>& points, double ang
 
 QPointF pointsCenter(const std::vector<QPointF>& points)
 {
-    if (points.empty())
-        return {};
-    double minX = points[0].x(), maxX = minX, minY = points[0].y(), maxY = minY;
-    for (const QPointF& p : points) {
-        minX = std::min(minX, p.x());
-        maxX = std::max(maxX, p.x());
-        minY = std::min(minY, p.y());
-        maxY = std::max(maxY, p.y());
-    }
-    return QPointF((minX + maxX) / 2, (minY + maxY) / 2);
+    return pointBox(points, 0).center();
 }
 
 std::vector<QPointF> rotatePointsAboutCenter(const std::vector<QPointF>& points, double angle)

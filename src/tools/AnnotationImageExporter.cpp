@@ -1,5 +1,7 @@
 #include "tools/AnnotationImageExporter.h"
 
+#include "model/PointGeometry.h"
+
 #include "platform/pdf/PdfPage.h"
 #include "tools/InkGeometry.h"
 
@@ -56,14 +58,7 @@ QRectF canvasRect(const AnyAnnotation& a, const QTransform& t)
                         centre.y() + std::sin(angle) * dx + std::cos(angle) * dy);
         }
     }
-    double minX = corners[0].x(), maxX = minX, minY = corners[0].y(), maxY = minY;
-    for (const QPointF& p : corners) {
-        minX = std::min(minX, p.x());
-        maxX = std::max(maxX, p.x());
-        minY = std::min(minY, p.y());
-        maxY = std::max(maxY, p.y());
-    }
-    return QRectF(minX, minY, maxX - minX, maxY - minY);
+    return pointBox(corners, 0);
 }
 
 double padding(const std::vector<AnyAnnotation>& annotations)

@@ -1,5 +1,7 @@
 #include "tools/FrameGeometry.h"
 
+#include "model/PointGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,16 +15,7 @@ int quarterTurns(int rotation)
 
 std::pair<QRectF, bool> pointsBoundingRect(const std::vector<QPointF>& points)
 {
-    if (points.empty())
-        return {QRectF(), true};
-    double minX = points[0].x(), maxX = minX, minY = points[0].y(), maxY = minY;
-    for (const QPointF& p : points) {
-        minX = std::min(minX, p.x());
-        maxX = std::max(maxX, p.x());
-        minY = std::min(minY, p.y());
-        maxY = std::max(maxY, p.y());
-    }
-    return {QRectF(minX, minY, maxX - minX, maxY - minY), false};
+    return {pointBox(points, 0), points.empty()};
 }
 
 QRectF uprightRect(int rotation, const QRectF& r, const QRectF& b)

@@ -1,5 +1,7 @@
 #include "tools/MeasureMath.h"
 
+#include "model/PointGeometry.h"
+
 #include "model/ModelHelpers.h"
 
 #include <QFontMetricsF>
@@ -331,16 +333,9 @@ QRectF computedBounds(const MeasureAnnotation& m)
 {
     if (m.vertices.empty())
         return QRectF(0, 0, 0, 0);
-    double minX = m.vertices[0].x(), maxX = minX, minY = m.vertices[0].y(), maxY = minY;
-    for (const QPointF& p : m.vertices) {
-        minX = std::min(minX, p.x());
-        maxX = std::max(maxX, p.x());
-        minY = std::min(minY, p.y());
-        maxY = std::max(maxY, p.y());
-    }
     const double tick = m.kind == MeasureKind::distance ? tickHalfLength(m.lineWidth) : 0;
     const double pad = std::max(m.lineWidth / 2, tick) + 1;
-    QRectF box(minX - pad, minY - pad, maxX - minX + 2 * pad, maxY - minY + 2 * pad);
+    QRectF box = pointBox(m.vertices, 2 * pad);
     if (const auto arc = angleArc(m)) {
         const double h = pad + arc->radius;
         box = box.united(QRectF(arc->apex.x() - h, arc->apex.y() - h, 2 * h, 2 * h));

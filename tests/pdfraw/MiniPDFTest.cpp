@@ -10,16 +10,9 @@
 
 using namespace davu;
 using davu::test::RawPdfBuilder;
+using davu::test::parseOk;
 
 namespace {
-
-PDFRawFile parseOk(const QByteArray& bytes)
-{
-    auto r = PDFRawFile::parse(bytes);
-    if (!r.ok())
-        ADD_FAILURE() << r.error().description().toStdString();
-    return std::move(r).value();
-}
 
 // A mini-PDF: two pages sharing font 10, which refers back to the resources
 // (a cycle) and to a missing object 40.

@@ -5,16 +5,9 @@
 
 using namespace davu;
 using davu::test::RawPdfBuilder;
+using davu::test::parseOk;
 
 namespace {
-
-PDFRawFile parseOk(const QByteArray& bytes)
-{
-    auto r = PDFRawFile::parse(bytes);
-    if (!r.ok())
-        ADD_FAILURE() << r.error().description().toStdString();
-    return std::move(r).value();
-}
 
 PDFRawError parseError(const QByteArray& bytes)
 {

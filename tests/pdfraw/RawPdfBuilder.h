@@ -4,6 +4,9 @@
 #include <map>
 
 #include "pdfraw/PDFRawError.h"
+#include "pdfraw/PDFRawFile.h"
+
+#include <gtest/gtest.h>
 
 #include <ostream>
 
@@ -15,6 +18,16 @@ inline void PrintTo(const PDFRawError& e, std::ostream* os)
 } // namespace davu
 
 namespace davu::test {
+
+// Parses bytes the test expects to be a valid file; a failure is reported
+// with the reader's own description.
+inline PDFRawFile parseOk(const QByteArray& bytes)
+{
+    auto r = PDFRawFile::parse(bytes);
+    if (!r.ok())
+        ADD_FAILURE() << r.error().description().toStdString();
+    return std::move(r).value();
+}
 
 // Builds PDF byte layouts by hand, with correct offsets, for reader and
 // writer tests that need exact control (revisions, free entries, damage).

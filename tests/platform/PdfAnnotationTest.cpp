@@ -14,25 +14,11 @@ using namespace davu::test;
 
 namespace {
 
-PdfDocument open(const QByteArray& bytes)
-{
-    PdfResult<PdfDocument> doc = PdfDocument::openData(bytes);
-    EXPECT_TRUE(doc.ok());
-    return doc.ok() ? doc.value() : PdfDocument();
-}
-
-PdfDocument reopen(const PdfDocument& doc)
-{
-    PdfResult<QByteArray> bytes = doc.writeToData();
-    EXPECT_TRUE(bytes.ok()) << (bytes.ok() ? "" : bytes.error().message.toStdString());
-    return open(bytes.valueOr({}));
-}
-
 PdfDocument offsetPage()
 {
     FixturePage p;
     p.mediaBox = QRectF(100, 200, 400, 500);
-    return open(PdfFixtureBuilder().addPage(p).build());
+    return openPdf(PdfFixtureBuilder().addPage(p).build());
 }
 
 } // namespace
@@ -68,7 +54,7 @@ TEST(PdfAnnotation, GenericValuesKeepTheirTypes)
     EXPECT_FALSE(a.setValue(QStringLiteral("/VexaBad"), qInf()).ok());
     ASSERT_TRUE(doc.page(0).addAnnotation(a).ok());
 
-    PdfDocument again = reopen(doc);
+    PdfDocument again = reopenPdf(doc);
     QList<PdfAnnotation> annots = again.page(0).annotations();
     ASSERT_EQ(annots.size(), 1);
     for (const auto& c : cases) {
@@ -118,7 +104,7 @@ TEST(PdfAnnotation, StandardPropertiesRoundTripWithRelativePoints)
     // The absolute /L is stored in page space, offset by the bounds' origin.
     EXPECT_EQ(line.value(QStringLiteral("L")).toList().value(0).toDouble(), 160.0);
 
-    PdfDocument again = reopen(doc);
+    PdfDocument again = reopenPdf(doc);
     const QList<PdfAnnotation> annots = again.page(0).annotations();
     ASSERT_EQ(annots.size(), 6);
     const PdfAnnotation& l = annots[0];
@@ -252,7 +238,7 @@ TEST(PdfAnnotation, OwnAppearanceIsWhatOtherReadersShow)
     FixturePage p;
     p.mediaBox = QRectF(100, 200, 300, 300);
     p.rotate = 90;
-    PdfDocument doc = open(PdfFixtureBuilder().addPage(p).build());
+    PdfDocument doc = openPdf(PdfFixtureBuilder().addPage(p).build());
     PdfPage page = doc.page(0);
     const QRectF bounds(150.5, 250.25, 100, 80); // fractional: the recorder rounds up internally
     PdfAnnotation a = PdfAnnotation::create(QStringLiteral("Square"), bounds);

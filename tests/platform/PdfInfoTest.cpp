@@ -2,6 +2,7 @@
 
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
+#include "PdfTestTools.h"
 #include "support/PdfFixtureBuilder.h"
 
 using namespace davu;
@@ -9,23 +10,11 @@ using namespace davu::test;
 
 namespace {
 
-PdfDocument open(const QByteArray& bytes)
-{
-    PdfResult<PdfDocument> doc = PdfDocument::openData(bytes);
-    EXPECT_TRUE(doc.ok());
-    return doc.valueOr(PdfDocument());
-}
-
-PdfDocument reopen(const PdfDocument& doc)
-{
-    return open(doc.writeToData().valueOr({}));
-}
-
 } // namespace
 
 TEST(PdfInfo, AttributesRoundTrip)
 {
-    PdfDocument doc = open(PdfFixtureBuilder().addPages(1).setInfo(QStringLiteral("Old title"), QStringLiteral("Ann")).build());
+    PdfDocument doc = openPdf(PdfFixtureBuilder().addPages(1).setInfo(QStringLiteral("Old title"), QStringLiteral("Ann")).build());
     EXPECT_EQ(doc.version(), QStringLiteral("1.7"));
     EXPECT_EQ(doc.attributes().value(QStringLiteral("Title")), QStringLiteral("Old title"));
     EXPECT_EQ(doc.attributes().value(QStringLiteral("Author")), QStringLiteral("Ann"));
@@ -36,7 +25,7 @@ TEST(PdfInfo, AttributesRoundTrip)
                                    {QStringLiteral("Keywords"), QStringList{QStringLiteral("a"), QStringLiteral("b c")}},
                                    {QStringLiteral("ModDate"), when}})
                     .ok());
-    QVariantMap back = reopen(doc).attributes();
+    QVariantMap back = reopenPdf(doc).attributes();
     EXPECT_EQ(back.value(QStringLiteral("Title")), QString::fromUtf8("Tiêu đề"));
     EXPECT_TRUE(back.contains(QStringLiteral("Author"))); // stored empty
     EXPECT_EQ(back.value(QStringLiteral("Author")), QString());
@@ -44,12 +33,12 @@ TEST(PdfInfo, AttributesRoundTrip)
     EXPECT_EQ(back.value(QStringLiteral("ModDate")).toDateTime(), when);
 
     ASSERT_TRUE(doc.setAttributes({}).ok());
-    EXPECT_TRUE(reopen(doc).attributes().isEmpty());
+    EXPECT_TRUE(reopenPdf(doc).attributes().isEmpty());
 }
 
 TEST(PdfInfo, OutlineRoundTripAndLoops)
 {
-    PdfDocument doc = open(PdfFixtureBuilder().addPages(3).build());
+    PdfDocument doc = openPdf(PdfFixtureBuilder().addPages(3).build());
     EXPECT_FALSE(doc.outline().has_value());
     PdfOutlineItem chapter{QStringLiteral("Chapter 1"), PdfDestination{0, QPointF(0, 792)}, true, {}};
     chapter.children = {PdfOutlineItem{QString::fromUtf8("Mục 1.1"), PdfDestination{1, QPointF(0, 500)}, false, {}},
@@ -57,14 +46,14 @@ TEST(PdfInfo, OutlineRoundTripAndLoops)
     PdfOutlineItem appendix{QStringLiteral("Appendix"), PdfDestination{2, QPointF(0, 792)}, false, {}};
     const QList<PdfOutlineItem> items{chapter, appendix};
     ASSERT_TRUE(doc.setOutline(items).ok());
-    PdfDocument back = reopen(doc);
+    PdfDocument back = reopenPdf(doc);
     ASSERT_TRUE(back.outline().has_value());
     EXPECT_EQ(*back.outline(), items);
     const QByteArray bytes = doc.writeToData().valueOr({});
     EXPECT_FALSE(bytes.contains("/Dest"));
 
     ASSERT_TRUE(doc.setOutline(std::nullopt).ok());
-    EXPECT_FALSE(reopen(doc).outline().has_value());
+    EXPECT_FALSE(reopenPdf(doc).outline().has_value());
 
     // An outline whose entries point back at each other is read once through.
     const QByteArray looped = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R /Outlines 4 0 R >> endobj\n"
@@ -74,7 +63,7 @@ TEST(PdfInfo, OutlineRoundTripAndLoops)
                               "5 0 obj << /Title (A) /Next 6 0 R /First 5 0 R /Dest [3 0 R /XYZ 0 100 0] >> endobj\n"
                               "6 0 obj << /Title (B) /Next 5 0 R >> endobj\n"
                               "trailer << /Root 1 0 R >>\n%%EOF\n";
-    PdfDocument loop = open(looped);
+    PdfDocument loop = openPdf(looped);
     ASSERT_TRUE(loop.outline().has_value());
     ASSERT_EQ(loop.outline()->size(), 2);
     EXPECT_EQ(loop.outline()->at(0).destination, (PdfDestination{0, QPointF(0, 100)}));

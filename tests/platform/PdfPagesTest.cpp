@@ -9,26 +9,13 @@
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
+#include "PdfTestTools.h"
 #include "support/PdfFixtureBuilder.h"
 
 using namespace davu;
 using namespace davu::test;
 
 namespace {
-
-PdfDocument open(const QByteArray& bytes)
-{
-    PdfResult<PdfDocument> doc = PdfDocument::openData(bytes);
-    EXPECT_TRUE(doc.ok());
-    return doc.ok() ? doc.value() : PdfDocument();
-}
-
-PdfDocument reopen(const PdfDocument& doc)
-{
-    PdfResult<QByteArray> bytes = doc.writeToData();
-    EXPECT_TRUE(bytes.ok());
-    return open(bytes.valueOr({}));
-}
 
 // Pages of different widths tell each other apart.
 PdfDocument numberedPages(int count)
@@ -39,7 +26,7 @@ PdfDocument numberedPages(int count)
         p.size = QSizeF(100 + i, 200);
         builder.addPage(p);
     }
-    return open(builder.build());
+    return openPdf(builder.build());
 }
 
 QList<int> widths(const PdfDocument& doc)
@@ -64,7 +51,7 @@ TEST(PdfPages, RemoveAndExchangeKeepHandlesOnTheirPages)
     EXPECT_EQ(doc.page(1), third);
     EXPECT_FALSE(doc.removePage(3).ok());
     EXPECT_FALSE(doc.exchangePages(0, 5).ok());
-    EXPECT_EQ(widths(reopen(doc)), (QList<int>{103, 102, 100}));
+    EXPECT_EQ(widths(reopenPdf(doc)), (QList<int>{103, 102, 100}));
 }
 
 TEST(PdfPages, CopiedPagesBringAnnotationsAndLeaveTheSourceAlone)
@@ -73,7 +60,7 @@ TEST(PdfPages, CopiedPagesBringAnnotationsAndLeaveTheSourceAlone)
     p.mediaBox = QRectF(10, 20, 300, 400);
     p.rotate = 90;
     p.extraContent = "0 0 0 rg 50 50 40 40 re f\n";
-    PdfDocument source = open(PdfFixtureBuilder().addPage(p).addPages(1).build());
+    PdfDocument source = openPdf(PdfFixtureBuilder().addPage(p).addPages(1).build());
     PdfPage page = source.page(0);
     PdfAnnotation note = PdfAnnotation::create(QStringLiteral("Text"), QRectF(20, 30, 20, 20));
     PdfAnnotation popup = PdfAnnotation::create(QStringLiteral("Popup"), QRectF(50, 30, 100, 50));
@@ -96,7 +83,7 @@ TEST(PdfPages, CopiedPagesBringAnnotationsAndLeaveTheSourceAlone)
     ASSERT_TRUE(source.removePage(2).ok());
     EXPECT_EQ(source.writeToData().valueOr({}), before);
 
-    PdfDocument written = reopen(target);
+    PdfDocument written = reopenPdf(target);
     ASSERT_EQ(written.pageCount(), 2);
     EXPECT_EQ(written.page(0).mediaBox(), QRectF(10, 20, 300, 400));
     EXPECT_EQ(written.page(0).rotation(), 90);

@@ -10,7 +10,27 @@
 
 #include <QRegularExpression>
 
+#include <gtest/gtest.h>
+
+#include "platform/pdf/PdfDocument.h"
+
 namespace davu::test {
+
+// Opens bytes the test expects to be a readable PDF.
+inline PdfDocument openPdf(const QByteArray& bytes)
+{
+    PdfResult<PdfDocument> doc = PdfDocument::openData(bytes);
+    EXPECT_TRUE(doc.ok()) << (doc.ok() ? "" : doc.error().message.toStdString());
+    return doc.ok() ? doc.value() : PdfDocument();
+}
+
+// Writes the document and opens what was written, as a save and reload would.
+inline PdfDocument reopenPdf(const PdfDocument& doc)
+{
+    PdfResult<QByteArray> bytes = doc.writeToData();
+    EXPECT_TRUE(bytes.ok()) << (bytes.ok() ? "" : bytes.error().message.toStdString());
+    return openPdf(bytes.valueOr({}));
+}
 
 struct ToolRun {
     int exitCode = -1;

@@ -13,13 +13,6 @@ using namespace davu::test;
 
 namespace {
 
-PdfDocument open(const QByteArray& bytes)
-{
-    PdfResult<PdfDocument> doc = PdfDocument::openData(bytes);
-    EXPECT_TRUE(doc.ok());
-    return doc.ok() ? doc.value() : PdfDocument();
-}
-
 // A source whose objects carry non-zero generations and an unused object,
 // as files edited by other programs do.
 QByteArray fileWithGenerations()
@@ -49,7 +42,7 @@ QByteArray fileWithGenerations()
 // tables, generation 0, no object streams, unreachable objects dropped.
 TEST(PdfWrite, WritesClassicRenumberedFiles)
 {
-    PdfDocument doc = open(fileWithGenerations());
+    PdfDocument doc = openPdf(fileWithGenerations());
     ASSERT_EQ(doc.pageCount(), 1);
     PdfAnnotation a = PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 50, 50));
     ASSERT_TRUE(doc.page(0).addAnnotation(a).ok());
@@ -81,7 +74,7 @@ TEST(PdfWrite, WritesClassicRenumberedFiles)
 
 TEST(PdfWrite, PasswordsUseAes256AndUnlockBehaves)
 {
-    PdfDocument plain = open(PdfFixtureBuilder().addPages(2).build());
+    PdfDocument plain = openPdf(PdfFixtureBuilder().addPages(2).build());
     PdfWriteOptions options;
     options.encryption = PdfEncryption::Aes256;
     options.userPassword = QStringLiteral("öffnen");
@@ -101,7 +94,7 @@ TEST(PdfWrite, PasswordsUseAes256AndUnlockBehaves)
         EXPECT_TRUE(with.out.contains("AESv3")) << with.out.toStdString();
     }
 
-    PdfDocument doc = open(encrypted.value());
+    PdfDocument doc = openPdf(encrypted.value());
     EXPECT_TRUE(doc.isEncrypted());
     EXPECT_TRUE(doc.isLocked());
     EXPECT_EQ(doc.pageCount(), 0);
@@ -119,14 +112,14 @@ TEST(PdfWrite, PasswordsUseAes256AndUnlockBehaves)
     EXPECT_TRUE(doc.page(1).render(QRectF(), 0.5).ok());
 
     // The owner password alone opens it too.
-    PdfDocument byOwner = open(encrypted.value());
+    PdfDocument byOwner = openPdf(encrypted.value());
     EXPECT_TRUE(byOwner.unlock(QStringLiteral("owner-pw")));
     EXPECT_EQ(byOwner.pageCount(), 2);
 
     // A plain write keeps the encryption.
     PdfResult<QByteArray> kept = doc.writeToData();
     ASSERT_TRUE(kept.ok()) << kept.error().message.toStdString();
-    PdfDocument keptDoc = open(kept.value());
+    PdfDocument keptDoc = openPdf(kept.value());
     EXPECT_TRUE(keptDoc.isLocked());
     EXPECT_TRUE(keptDoc.unlock(QStringLiteral("öffnen")));
     EXPECT_EQ(keptDoc.pageCount(), 2);
@@ -135,7 +128,7 @@ TEST(PdfWrite, PasswordsUseAes256AndUnlockBehaves)
     PdfWriteOptions ownerOnly;
     ownerOnly.encryption = PdfEncryption::Aes256;
     ownerOnly.ownerPassword = QStringLiteral("owner");
-    PdfDocument restricted = open(plain.writeToData(ownerOnly).valueOr({}));
+    PdfDocument restricted = openPdf(plain.writeToData(ownerOnly).valueOr({}));
     EXPECT_FALSE(restricted.isLocked());
     EXPECT_TRUE(restricted.isEncrypted());
     EXPECT_EQ(restricted.pageCount(), 2);
@@ -151,7 +144,7 @@ TEST(PdfWrite, PasswordsUseAes256AndUnlockBehaves)
 TEST(PdfWrite, IncrementalWriteAppendsToTheOriginalBytes)
 {
     const QByteArray original = PdfFixtureBuilder().addPages(1).build();
-    PdfDocument doc = open(original);
+    PdfDocument doc = openPdf(original);
     PdfAnnotation a = PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 50, 50));
     a.setValue(QStringLiteral("/VexaTag"), QStringLiteral("appended"));
     ASSERT_TRUE(doc.page(0).addAnnotation(a).ok());
@@ -161,7 +154,7 @@ TEST(PdfWrite, IncrementalWriteAppendsToTheOriginalBytes)
     ASSERT_TRUE(bytes.ok()) << bytes.error().message.toStdString();
     EXPECT_TRUE(bytes.value().startsWith(original));
     EXPECT_GT(bytes.value().size(), original.size());
-    PdfDocument again = open(bytes.value());
+    PdfDocument again = openPdf(bytes.value());
     ASSERT_EQ(again.page(0).annotations().size(), 1);
     EXPECT_EQ(again.page(0).annotations()[0].value(QStringLiteral("VexaTag")), QStringLiteral("appended"));
 
@@ -171,7 +164,7 @@ TEST(PdfWrite, IncrementalWriteAppendsToTheOriginalBytes)
     PdfResult<QByteArray> second = doc.writeToData(options);
     ASSERT_TRUE(second.ok());
     EXPECT_TRUE(second.value().startsWith(original));
-    PdfDocument twice = open(second.value());
+    PdfDocument twice = openPdf(second.value());
     ASSERT_EQ(twice.page(0).annotations().size(), 2);
     EXPECT_EQ(twice.page(0).annotations()[0].value(QStringLiteral("VexaTag")), QStringLiteral("appended"));
 
@@ -182,10 +175,36 @@ TEST(PdfWrite, WriteToFileReplacesOnlyOnSuccess)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("out.pdf");
-    PdfDocument doc = open(PdfFixtureBuilder().addPages(2).build());
+    PdfDocument doc = openPdf(PdfFixtureBuilder().addPages(2).build());
     ASSERT_TRUE(doc.writeToFile(path).ok());
     PdfResult<PdfDocument> back = PdfDocument::openFile(path);
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(back.value().pageCount(), 2);
     EXPECT_FALSE(doc.writeToFile(dir.filePath("missing/folder/out.pdf")).ok());
+}
+
+// Permissions come from the file's encryption dictionary, here set by qpdf
+// the way another program would restrict a document.
+TEST(PdfWrite, PermissionsOfRestrictedFiles)
+{
+    PdfDocument plain = openPdf(PdfFixtureBuilder().addPages(1).build());
+    EXPECT_TRUE(plain.allowsPrinting());
+    EXPECT_TRUE(plain.allowsCopying());
+    if (!haveTool(QStringLiteral("qpdf")))
+        GTEST_SKIP() << "qpdf not installed";
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.pdf"));
+    const QString out = dir.filePath(QStringLiteral("out.pdf"));
+    ASSERT_TRUE(PdfFixtureBuilder().addPages(1).writeTo(in));
+    ToolRun run = runTool(QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), QString(), QStringLiteral("owner"),
+                                                   QStringLiteral("256"), QStringLiteral("--print=none"),
+                                                   QStringLiteral("--"), in, out});
+    ASSERT_EQ(run.exitCode, 0) << run.out.constData();
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    PdfDocument restricted = openPdf(f.readAll());
+    EXPECT_TRUE(restricted.isEncrypted());
+    EXPECT_FALSE(restricted.isLocked());
+    EXPECT_FALSE(restricted.allowsPrinting());
+    EXPECT_TRUE(restricted.allowsCopying());
 }

@@ -85,6 +85,10 @@ public:
 
     // "1.7" and so on.
     QString version() const;
+    // What the document's encryption permits; always true for a document
+    // that is not encrypted.
+    bool allowsPrinting() const;
+    bool allowsCopying() const;
 
     // The Info dictionary: "Title", "Author", "Subject", "Keywords",
     // "Creator", "Producer" as text, "CreationDate" and "ModDate" as QDateTime.

@@ -66,6 +66,31 @@ QString PdfDocument::version() const
     return QStringLiteral("%1.%2").arg(version / 10).arg(version % 10);
 }
 
+namespace {
+
+bool hasPermission(PdfDocumentState* d, fz_permission permission)
+{
+    if (!d)
+        return true;
+    DocLock lock(d->mutex);
+    fz_context* ctx = mu::context();
+    int allowed = 1;
+    mu::guarded(ctx, [&] { allowed = pdf_has_permission(ctx, d->doc, permission); });
+    return allowed != 0;
+}
+
+} // namespace
+
+bool PdfDocument::allowsPrinting() const
+{
+    return hasPermission(d.get(), FZ_PERMISSION_PRINT);
+}
+
+bool PdfDocument::allowsCopying() const
+{
+    return hasPermission(d.get(), FZ_PERMISSION_COPY);
+}
+
 QVariantMap PdfDocument::attributes() const
 {
     QVariantMap out;
