@@ -74,9 +74,8 @@ TEST_F(CommentAuthorSheetTest, AnswerIsStoredAsTheUserGaveIt)
         std::optional<int> dismissed;
         sheet.onDismiss = [&dismissed](int response) { dismissed = response; };
         sheet.present(nullptr);
-        sheet.field()->editor()->selectAll();
-        sheet.field()->editor()->del();
-        QTest::keyClicks(sheet.field()->editor(), c.typed);
+        // Blanks, tabs and line breaks cannot all be typed, so they are pasted in as the user would.
+        sheet.field()->setText(c.typed);
         answer(sheet, c.answer);
 
         ASSERT_TRUE(dismissed.has_value());
@@ -149,7 +148,11 @@ TEST_F(CommentAuthorSheetTest, AskForNameRunsModallyAndStoresTheAnswer)
             auto* sheetPanel = dynamic_cast<SheetPanel*>(w);
             if (!sheetPanel || !sheetPanel->isVisible())
                 continue;
-            auto* field = sheetPanel->findChild<DSInputField*>();
+            // The design views carry no meta-object of their own, so findChild cannot tell them apart.
+            DSInputField* field = nullptr;
+            for (QWidget* child : sheetPanel->findChildren<QWidget*>())
+                if ((field = dynamic_cast<DSInputField*>(child)))
+                    break;
             if (!field)
                 continue;
             seen = field->text();
