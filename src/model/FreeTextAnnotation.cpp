@@ -9,20 +9,52 @@
 
 namespace davu {
 
+namespace {
+
+// Lower case without blanks, hyphens and a trailing foundry tag ("Nimbus Sans [urw]"),
+// so that full face names ("Liberation Sans Bold") and PostScript names
+// ("LiberationSans-Bold") compare with family and style names.
+QString faceKey(QString name)
+{
+    if (const qsizetype bracket = name.indexOf(u'['); bracket > 0)
+        name.truncate(bracket);
+    name.remove(u' ').remove(u'-');
+    return name.toLower();
+}
+
+// The installed family that a font name denotes: the family itself, or one of its faces
+// named by family and style. Empty when no installed font has that name.
+QString familyOfFontName(const QString& fontName)
+{
+    if (QFontDatabase::hasFamily(fontName))
+        return fontName;
+    const QString wanted = faceKey(fontName);
+    if (wanted.isEmpty())
+        return {};
+    for (const QString& family : QFontDatabase::families()) {
+        const QString key = faceKey(family);
+        if (key.isEmpty() || !wanted.startsWith(key))
+            continue;
+        if (wanted.size() == key.size())
+            return family;
+        for (const QString& style : QFontDatabase::styles(family))
+            if (key + faceKey(style) == wanted)
+                return family;
+    }
+    return {};
+}
+
+} // namespace
+
 QFont FreeTextAnnotation::resolvedFont() const
 {
-    QString family;
-    if (QFontDatabase::hasFamily(fontName)) {
-        family = fontName;
-    } else {
-        // A face name ("Helvetica-Bold", "Times New Roman Bold") resolves to its family when
-        // fontconfig knows it; otherwise the system family stands in.
-        const QFont probe(fontName);
-        const QString resolved = QFontInfo(probe).family();
-        const QString system = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-        family = (fontName.startsWith(resolved, Qt::CaseInsensitive) && !resolved.isEmpty())
-                     ? resolved
-                     : (system.isEmpty() ? QStringLiteral("Helvetica") : system);
+    // Only the family and the two traits choose the face: a bold face named in fontName
+    // still gives the regular face when the box is not bold.
+    QString family = familyOfFontName(fontName);
+    if (family.isEmpty()) {
+        family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+        if (family.isEmpty())
+            family = QStringLiteral("Helvetica");
     }
     QFont font(family);
     font.setPointSizeF(fontSize > 0 ? fontSize : 1);

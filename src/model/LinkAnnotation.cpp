@@ -25,8 +25,13 @@ LinkAnnotation LinkAnnotation::readOwn(const stored::Reader& in, AnnotationBase 
 
 QString LinkAnnotation::summaryText() const
 {
-    if (linkType == LinkType::page)
-        return QStringLiteral("Go to page ") + QString::number(targetPageIndex.value_or(0) + 1);
+    if (linkType == LinkType::page) {
+        // The page number is one more than the stored index. Counting non-negative
+        // indices in unsigned 64 bits keeps the largest stored index from overflowing.
+        const qint64 index = targetPageIndex.value_or(0);
+        const QString number = index >= 0 ? QString::number(quint64(index) + 1) : QString::number(index + 1);
+        return QStringLiteral("Go to page ") + number;
+    }
     if (urlString && !urlString->isEmpty())
         return *urlString;
     return QStringLiteral("No URL set");

@@ -72,7 +72,7 @@ enum class TextVerticalAlignment { top = 0, middle = 1, bottom = 2 };
 // Horizontal text alignment, stored as the platform's integer codes (any integer is kept).
 using TextAlignment = qint64;
 namespace TextAlignmentCode {
-constexpr TextAlignment left = 0, right = 1, center = 2, justified = 3, natural = 4;
+constexpr TextAlignment left = 0, center = 1, right = 2, justified = 3, natural = 4;
 }
 
 // Display names from the string catalog.

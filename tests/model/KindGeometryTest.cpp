@@ -4,6 +4,7 @@
 #include "model/StampRegistry.h"
 
 #include <QLocale>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace davu;
@@ -112,6 +113,77 @@ TEST(KindGeometry, EndpointsAndVerticesFollowRotation)
     EXPECT_EQ(InkAnnotation::strokeBounds({{{0, 0}, {10, 0}}, {}, {{5, 30}}}, 2), QRectF(-1, -1, 12, 32));
 }
 
+TEST(KindGeometry, MovedEndpointLeavesTheOtherEndInPlace)
+{
+    for (const double rotation : {90.0, 30.0, -45.0, 180.0}) {
+        for (const int index : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "rotation " << rotation << ", end " << index);
+            ShapeAnnotation line;
+            line.shapeType = ShapeType::arrow;
+            line.endPoint = {100, 0};
+            line.lineWidth = 2;
+            line.bounds = QRectF(-1, -1, 102, 2);
+            line.rotation = rotation;
+            const auto before = line.editableVertices();
+            const QPointF target(30, 70);
+            line.moveEndpoint(index, target);
+            const auto after = line.editableVertices();
+            expectNear(after[size_t(index)], target);
+            expectNear(after[size_t(1 - index)], before[size_t(1 - index)]);
+            const double left = std::min(line.startPoint.x(), line.endPoint.x());
+            const double top = std::min(line.startPoint.y(), line.endPoint.y());
+            EXPECT_EQ(line.bounds.topLeft(), QPointF(left - 1, top - 1));
+            EXPECT_EQ(line.rotation, rotation);
+        }
+    }
+}
+
+TEST(KindGeometry, VertexEditsOutsideTheGuardChangeNothing)
+{
+    const std::pair<ShapeType, int> shapes[] = {
+        {ShapeType::line, -1}, {ShapeType::line, 2}, {ShapeType::arrow, 2},
+        {ShapeType::rectangle, 0}, {ShapeType::circle, 1}, {ShapeType::cloud, 0}, {ShapeType::callout, 1},
+    };
+    for (const auto& [type, index] : shapes) {
+        SCOPED_TRACE(testing::Message() << rawValue(type).toStdString() << " end " << index);
+        ShapeAnnotation shape;
+        shape.shapeType = type;
+        shape.startPoint = {10, 10};
+        shape.endPoint = {50, 30};
+        shape.bounds = QRectF(0, 0, 200, 200); // deliberately not the fitted box
+        shape.rotation = 90;
+        const ShapeAnnotation before = shape;
+        shape.moveEndpoint(index, {500, 500});
+        EXPECT_EQ(shape, before);
+    }
+
+    PolyShapeAnnotation poly;
+    poly.isClosed = false;
+    poly.vertices = {{0, 0}, {40, 0}, {40, 20}};
+    poly.lineWidth = 2;
+    poly.bounds = QRectF(0, 0, 300, 300);
+    poly.rotation = 30;
+    const PolyShapeAnnotation before = poly;
+    for (const qint64 index : {qint64(-1), qint64(3), std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}) {
+        SCOPED_TRACE(index);
+        poly.moveVertex(index, {99, 99});
+        EXPECT_FALSE(poly.insertVertex(index, {99, 99}));
+        EXPECT_FALSE(poly.deleteVertex(index));
+        EXPECT_EQ(poly, before);
+    }
+
+    // An open polyline gives up vertices down to two, a closed polygon down to three.
+    EXPECT_TRUE(poly.deleteVertex(1));
+    EXPECT_EQ(poly.vertices.size(), 2u);
+    EXPECT_FALSE(poly.deleteVertex(0));
+    EXPECT_FALSE(poly.deleteVertex(1));
+    EXPECT_EQ(poly.vertices.size(), 2u);
+    poly.isClosed = true;
+    poly.vertices = {{0, 0}, {40, 0}, {40, 20}};
+    EXPECT_FALSE(poly.deleteVertex(0));
+    EXPECT_EQ(poly.vertices.size(), 3u);
+}
+
 TEST(KindGeometry, MeasureVerticesAndQuarterTurns)
 {
     MeasureAnnotation m;
@@ -173,6 +245,11 @@ TEST(LinkAnnotation, SummaryAndNormalizedAddress)
         {LinkType::url, QString("   "), std::nullopt, "   ", std::nullopt},
         {LinkType::url, QString(), std::nullopt, "No URL set", std::nullopt},
         {LinkType::url, std::nullopt, std::nullopt, "No URL set", std::nullopt},
+        {LinkType::url, QString("exa mple.com"), std::nullopt, "exa mple.com", std::nullopt},
+        {LinkType::url, QString("http://[oops"), std::nullopt, "http://[oops", std::nullopt},
+        {LinkType::page, QString("https://example.com"), 4, "Go to page 5", std::nullopt},
+        {LinkType::page, std::nullopt, std::numeric_limits<qint64>::max(), "Go to page 9223372036854775808", std::nullopt},
+        {LinkType::page, std::nullopt, std::numeric_limits<qint64>::min(), "Go to page -9223372036854775807", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.summary);
@@ -212,6 +289,94 @@ TEST(EditorTool, NamesSectionsAndStampTitles)
     EXPECT_EQ(fromRawValue<ToolOptionSection>(QString("TextColor")), std::nullopt);
 }
 
+TEST(EditorTool, InspectorSectionsOfEveryTool)
+{
+    using K = EditorTool::Kind;
+    using S = ToolOptionSection;
+    using List = std::vector<S>;
+    const List boxed = {S::color, S::thickness, S::borderStyle, S::hatchPattern, S::fillColor, S::opacity};
+    const List lined = {S::color, S::thickness, S::borderStyle, S::arrowEnd, S::opacity};
+    const List outlined = {S::color, S::thickness, S::borderStyle, S::fillColor, S::opacity};
+    const List stroke = {S::color, S::thickness, S::opacity};
+    const List text = {S::textColor, S::color,      S::borderStyle,   S::fillColor, S::fontName,
+                       S::fontSize,  S::fontWeight, S::textAlignment, S::opacity};
+    const List measureLine = {S::color, S::thickness, S::borderStyle, S::measureScale, S::fontSize, S::opacity};
+    const std::pair<EditorTool, List> cases[] = {
+        {EditorTool::textMarkup(TextMarkupType::highlight), {S::color, S::opacity}},
+        {EditorTool::textMarkup(TextMarkupType::squiggly), {S::color, S::opacity}},
+        {EditorTool::shape(ShapeType::rectangle), boxed},
+        {EditorTool::shape(ShapeType::circle), boxed},
+        {EditorTool::shape(ShapeType::line), lined},
+        {EditorTool::shape(ShapeType::arrow), lined},
+        {EditorTool::shape(ShapeType::cloud), outlined},
+        {EditorTool::shape(ShapeType::callout), outlined},
+        {EditorTool::stamp("approved_label"), {S::opacity}},
+        {EditorTool::stamp(""), {S::opacity}},
+        {K::select, {}},
+        {K::multiSelect, {}},
+        {K::pen, stroke},
+        {K::highlighter, stroke},
+        {K::marker, stroke},
+        {K::eraser, {}},
+        {K::stickyNote, {S::noteIcon, S::color, S::opacity}},
+        {K::polygon, outlined},
+        {K::polyline, {S::color, S::thickness, S::borderStyle, S::opacity}},
+        {K::text, text},
+        {K::image, {}},
+        {K::stampPicker, {}},
+        {K::sticker, {}},
+        {K::signature, {}},
+        {K::link, {S::color, S::opacity}},
+        {K::audio, {S::color, S::opacity}},
+        {K::fileAttach, {S::fileOpen, S::color, S::opacity}},
+        {K::editText, {}},
+        {K::editImage, {}},
+        {K::eraseText, {S::color}},
+        {K::redact, {S::color}},
+        {K::password, {}},
+        {K::chart, {}},
+        {K::measureScale, {}},
+        {K::measureDistance, measureLine},
+        {K::measurePerimeter, measureLine},
+        {K::measureArea, {S::color, S::thickness, S::borderStyle, S::fillColor, S::measureScale, S::fontSize, S::opacity}},
+        {K::measureAngle, {S::color, S::thickness, S::borderStyle, S::fontSize, S::opacity}},
+        {K::fillText, text},
+        {K::fillDate, {}},
+        {K::fillCheckmark, {S::opacity}},
+        {K::fillCross, {S::opacity}},
+    };
+    const auto names = [](const List& list) {
+        QStringList out;
+        for (const S s : list)
+            out << rawValue(s);
+        return out.join(", ").toStdString();
+    };
+    for (const auto& [tool, expected] : cases) {
+        SCOPED_TRACE(tool.displayName().toStdString());
+        EXPECT_EQ(names(tool.optionSections()), names(expected));
+    }
+    // The table above leaves no tool out.
+    for (int k = 0; k <= int(K::fillCross); ++k) {
+        const bool listed = std::any_of(std::begin(cases), std::end(cases),
+                                        [k](const auto& c) { return int(c.first.kind) == k; });
+        EXPECT_TRUE(listed) << "tool case " << k;
+    }
+}
+
+TEST(EditorTool, PayloadsTellToolsApart)
+{
+    EXPECT_FALSE(EditorTool::stamp("approved_label") == EditorTool::stamp("approved_seal"));
+    EXPECT_FALSE(EditorTool::stamp("approved_label") == EditorTool::stamp("Approved_label"));
+    EXPECT_TRUE(EditorTool::stamp("approved_label") == EditorTool::stamp("approved_label"));
+    EXPECT_FALSE(EditorTool::textMarkup(TextMarkupType::underline) == EditorTool::textMarkup(TextMarkupType::squiggly));
+    EXPECT_FALSE(EditorTool::stamp("approved_label") == EditorTool(EditorTool::Kind::stampPicker));
+    // Payloads of other cases play no part.
+    EditorTool pen(EditorTool::Kind::pen);
+    pen.stampAssetName = "x";
+    pen.shapeType = ShapeType::cloud;
+    EXPECT_TRUE(pen == EditorTool(EditorTool::Kind::pen));
+}
+
 } // namespace
 
 #include "model/StickerRegistry.h"
@@ -235,6 +400,21 @@ TEST(Registries, CountsOrderAndNoDuplicates)
     EXPECT_EQ(stickers.front().assetNames.front(), "react_happy");
     EXPECT_EQ(stickers.back().assetNames.back(), "food_burger");
     EXPECT_EQ(stickers.back().title(), "Food");
+    const char* stickerNames[] = {"Reactions", "Feedback", "Numbers", "Grades",   "Arrows",  "Callouts", "Stars",
+                                  "Hearts",    "Labels",   "Markers", "Tasks",    "Hands",   "Awards",   "Celebrate",
+                                  "Office",    "School",   "Tech",    "Weather",  "Nature",  "Food"};
+    for (size_t i = 0; i < stickers.size(); ++i)
+        EXPECT_EQ(stickers[i].name, stickerNames[i]);
+    const char* stampNames[] = {"Label", "Classic", "Modern", "Seal"};
+    const char* stampSuffixes[] = {"_label", "_classic", "_modern", "_seal"};
+    const auto& stamps = davu::StampRegistry::groups();
+    ASSERT_EQ(stamps.size(), std::size(stampNames));
+    for (size_t i = 0; i < stamps.size(); ++i) {
+        EXPECT_EQ(stamps[i].name, stampNames[i]);
+        EXPECT_EQ(stamps[i].title(), stampNames[i]);
+        EXPECT_EQ(stamps[i].assetNames.front(), QString("approved") + stampSuffixes[i]);
+        EXPECT_EQ(stamps[i].assetNames.back(), QString("close") + stampSuffixes[i]);
+    }
     for (const auto& g : davu::StampRegistry::groups())
         for (const QString& n : g.assetNames)
             EXPECT_TRUE(seen.insert(n).second) << n.toStdString();
