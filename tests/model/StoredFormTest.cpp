@@ -135,9 +135,11 @@ TEST(StoredForm, DatesLoseFractionsAndNonFiniteNumbersFailEncoding)
 
 TEST(StoredForm, DatesWithoutAStoredFormFailEncodingInsteadOfBeingWrittenUnreadable)
 {
-    // A record made without fresh() has no dates at all.
-    EXPECT_FALSE(encodeAnnotation(RedactAnnotation()));
-    EXPECT_FALSE(encodeAnnotationText(RedactAnnotation()));
+    // A record made without fresh() still has dates it can be stored with.
+    const RedactAnnotation plain;
+    const auto plainText = encodeAnnotationText(plain);
+    ASSERT_TRUE(plainText);
+    EXPECT_EQ(decodeAnnotationText(AnnotationType::redact, *plainText), AnyAnnotation(plain));
 
     const AnyAnnotation sample = test::sampleAnnotations()[0];
     struct Case {
