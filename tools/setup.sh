@@ -20,7 +20,7 @@ PACKAGES=(
   # fonts
   fonts-urw-base35 fonts-liberation2 fonts-noto-color-emoji fonts-dejavu-core
   # libraries used by our code and tests
-  nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libicu-dev nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   # running windows without a display, and outside PDF checkers
   xvfb xauth qpdf mupdf-tools poppler-utils ghostscript
 )

@@ -22,8 +22,8 @@ void AnnotationBase::writeCommon(Json& o) const
     o["opacity"] = number(opacity);
     o["rotation"] = number(rotation);
     o["isLocked"] = isLocked;
-    o["createdAt"] = text(dateText(createdAt));
-    o["modifiedAt"] = text(dateText(modifiedAt));
+    o["createdAt"] = date(createdAt);
+    o["modifiedAt"] = date(modifiedAt);
     if (author)
         o["author"] = text(*author);
     if (subject)

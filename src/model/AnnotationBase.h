@@ -21,8 +21,10 @@ struct AnnotationBase {
     double opacity = 1;
     double rotation = 0;
     bool isLocked = false;
-    QDateTime createdAt;
-    QDateTime modifiedAt;
+    // A fixed valid instant until fresh() or a reader sets them, so a record made any
+    // other way can still be written and read back (an invalid date cannot be written).
+    QDateTime createdAt = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+    QDateTime modifiedAt = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
     std::optional<QString> author;
     std::optional<QString> subject;
 

@@ -43,7 +43,7 @@ std::optional<Json> encodeAnnotation(const AnyAnnotation& annotation)
 {
     try {
         return encodeAnnotationOrThrow(annotation);
-    } catch (const NonFiniteNumberError&) {
+    } catch (const UnwritableValueError&) {
         return std::nullopt;
     }
 }

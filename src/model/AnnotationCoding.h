@@ -8,7 +8,7 @@
 namespace davu {
 
 // The kind record's own JSON object: common fields first, then the kind's fields in
-// declared order. Fails (none) only when a number is not finite.
+// declared order. Fails (none) only when a number is not finite or a date cannot be written.
 std::optional<Json> encodeAnnotation(const AnyAnnotation& annotation);
 // Reads a kind record of the given type. Fails (none) on a missing required member, a
 // wrong JSON type or an unknown enumeration string; no partial record is built.

@@ -57,20 +57,27 @@ AnnotationDocument AnnotationDocument::make(const std::vector<AnyAnnotation>& an
     return d;
 }
 
-QByteArray AnnotationDocument::encode() const
+std::optional<QByteArray> AnnotationDocument::encode(QString* error) const
 {
-    Json o = Json::object();
-    o["pdfFileName"] = stored::text(pdfFileName);
-    Json list = Json::array();
-    list.get_ref<Json::array_t&>().reserve(annotations.size());
-    for (const CodableAnnotation& c : annotations)
-        list.push_back(c.toJson());
-    o["annotations"] = std::move(list);
-    o["version"] = version;
-    o["lastModified"] = stored::text(stored::dateText(lastModified));
-    if (measureScale)
-        o["measureScale"] = measureScale->toJson(); // finite: a scale is checked when it is set
-    return QByteArray::fromStdString(stored::escapeSlashes(o.dump(2)));
+    try {
+        Json o = Json::object();
+        o["pdfFileName"] = stored::text(pdfFileName);
+        Json list = Json::array();
+        list.get_ref<Json::array_t&>().reserve(annotations.size());
+        for (const CodableAnnotation& c : annotations)
+            list.push_back(c.toJson());
+        o["annotations"] = std::move(list);
+        o["version"] = version;
+        o["lastModified"] = stored::text(stored::dateText(lastModified));
+        if (measureScale)
+            o["measureScale"] = measureScale->toJson();
+        return QByteArray::fromStdString(stored::escapeSlashes(o.dump(2)));
+    } catch (const std::exception& e) {
+        // A scale or date JSON cannot hold fails the whole file; the caller reports it.
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return std::nullopt;
+    }
 }
 
 std::optional<AnnotationDocument::Decoded> AnnotationDocument::decode(const QByteArray& bytes, QString* error)

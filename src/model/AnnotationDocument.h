@@ -40,8 +40,9 @@ struct AnnotationDocument {
     static AnnotationDocument make(const std::vector<AnyAnnotation>& annotations,
                                    const std::optional<MeasureScale>& scale, const QString& pdfFileName);
 
-    // Pretty-printed JSON text.
-    QByteArray encode() const;
+    // Pretty-printed JSON text; none (with the reason in `error`) when a value, such as
+    // a non-finite scale, cannot be written.
+    std::optional<QByteArray> encode(QString* error = nullptr) const;
 
     struct Decoded;
     // Reads the envelope. A wrapper that cannot be read (unknown tag, missing members,

@@ -45,7 +45,13 @@ std::optional<QString> AnnotationStorageService::write(const AnnotationDocument&
             return why;
         }
     }
-    const auto status = Paths::writeFileAtomically(path, document.encode());
+    QString encodeError;
+    const std::optional<QByteArray> bytes = document.encode(&encodeError);
+    if (!bytes) {
+        Log::printLine(QString::fromLatin1(failurePrefix) + encodeError);
+        return encodeError;
+    }
+    const auto status = Paths::writeFileAtomically(path, *bytes);
     if (!status) {
         Log::printLine(QString::fromLatin1(failurePrefix) + status.error().description);
         return status.error().description;
@@ -89,7 +95,7 @@ std::optional<AnnotationDocument> AnnotationStorageService::loadDocumentForKey(c
         return std::nullopt;
     }
     if (decoded->skippedEntries > 0)
-        davuLog("sidecar", "skipped %d unreadable entries of %s", decoded->skippedEntries, qPrintable(path));
+        davuLog("[Sidecar]", "skipped %d unreadable entries of %s", decoded->skippedEntries, qPrintable(path));
     return std::move(decoded->document);
 }
 
@@ -120,6 +126,8 @@ std::vector<AnyAnnotation> AnnotationStorageService::decodeAll(const std::vector
     for (auto& d : decoded)
         if (d)
             out.push_back(std::move(*d));
+    if (out.size() < wrappers.size())
+        davuLog("[Sidecar]", "skipped %zu annotations that could not be decoded", wrappers.size() - out.size());
     return out;
 }
 

@@ -47,18 +47,25 @@ bool canDeleteVertex(const AnyAnnotation& annotation)
     return false;
 }
 
+std::optional<std::string> comparisonEncoder(const AnyAnnotation& annotation)
+{
+    const auto record = encodeAnnotation(annotation);
+    if (!record)
+        return std::nullopt;
+    // The unordered json type keeps members sorted by key, at every depth, so the order
+    // in which a kind writes its members never counts.
+    return nlohmann::json(*record).dump();
+}
+
 bool isSameAnnotationContent(const AnyAnnotation& a, const AnyAnnotation& b)
 {
     if (a.id() != b.id() || a.annotationType() != b.annotationType())
         return false;
     AnyAnnotation copy = b;
     copy.base().modifiedAt = a.modifiedAt();
-    const auto ja = encodeAnnotation(a);
-    const auto jb = encodeAnnotation(copy);
-    if (!ja || !jb)
-        return false;
-    // Sorted keys, so the order in which members are written does not count.
-    return nlohmann::json(*ja).dump() == nlohmann::json(*jb).dump();
+    const auto ea = comparisonEncoder(a);
+    const auto eb = comparisonEncoder(copy);
+    return ea && eb && *ea == *eb;
 }
 
 } // namespace davu

@@ -126,7 +126,7 @@ std::optional<Json> ChartSpec::toJson() const
 {
     try {
         return encode();
-    } catch (const NonFiniteNumberError&) {
+    } catch (const UnwritableValueError&) {
         return std::nullopt;
     }
 }

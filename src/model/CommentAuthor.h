@@ -19,7 +19,6 @@ bool wasAsked();
 void markAsked();
 // "Author · 2 hours ago", or the relative time alone without an author.
 QString bylineText(const std::optional<QString>& author, const QDateTime& date, const QDateTime& reference);
-QString relativeTimeText(const QDateTime& date, const QDateTime& reference);
 } // namespace CommentAuthor
 
 } // namespace davu

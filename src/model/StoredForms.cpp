@@ -2,6 +2,8 @@
 
 #include <QTimeZone>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace davu::stored {
 
@@ -81,12 +83,23 @@ double toDouble(const Json& v)
 
 qint64 toInteger(const Json& v)
 {
+    // The parser keeps every non-negative integer as unsigned; above the signed maximum
+    // it is out of range, not a negative number.
+    if (v.is_number_unsigned()) {
+        const std::uint64_t u = v.get<std::uint64_t>();
+        if (u > std::uint64_t(std::numeric_limits<qint64>::max()))
+            fail("integer out of range");
+        return qint64(u);
+    }
     if (v.is_number_integer())
         return v.get<qint64>();
     if (v.is_number_float()) {
         // A whole number written with a fraction still reads as an integer; 2.5 does not.
+        // Beyond 2^53 a real no longer says which integer was written (and integers too
+        // large for the parser arrive here), so those fail; the bound also keeps the cast defined.
         const double d = v.get<double>();
-        if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9.2e18)
+        constexpr double exact = 9007199254740992.0;
+        if (std::trunc(d) == d && std::fabs(d) < exact)
             return qint64(d);
     }
     fail("not an integer");
@@ -172,10 +185,19 @@ std::vector<QString> toTexts(const Json& v) { return listOf<QString>(v, toText);
 Json number(double v)
 {
     if (!std::isfinite(v))
-        throw NonFiniteNumberError("number is not finite");
+        throw UnwritableValueError("number is not finite");
     if (std::trunc(v) == v && std::fabs(v) < 9007199254740992.0 && !(v == 0 && std::signbit(v)))
         return Json(qint64(v));
     return Json(v);
+}
+
+Json date(const QDateTime& d)
+{
+    // Readers take exactly four year digits; anything else would be written and then lost.
+    const QDateTime utc = d.toUTC();
+    if (!utc.isValid() || utc.date().year() < 1 || utc.date().year() > 9999)
+        throw UnwritableValueError("date has no stored form");
+    return Json(dateText(utc).toStdString());
 }
 
 Json text(const QString& s) { return Json(s.toStdString()); }

@@ -23,22 +23,28 @@ struct StoredFormError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Thrown inside a writer for a value JSON cannot hold (NaN, infinity); caught at the
-// encoding boundary.
-struct NonFiniteNumberError : std::runtime_error {
+// Thrown inside a writer for a value its stored form cannot hold (NaN, infinity, an
+// invalid date or one outside years 1 to 9999); caught at the encoding boundary, so a
+// record that could not be read back is never written.
+struct UnwritableValueError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+// Former name, kept while callers move over.
+using NonFiniteNumberError = UnwritableValueError;
 
 namespace stored {
 
 // Upper-case 8-4-4-4-12 text of a UUID.
 QString uuidText(const QUuid& id);
-// Whole-second UTC "yyyy-MM-ddTHH:mm:ssZ".
+// Whole-second UTC "yyyy-MM-ddTHH:mm:ssZ". Formatting only: an invalid date gives a
+// text no reader accepts; record writers use date(), which refuses it.
 QString dateText(const QDateTime& date);
 std::optional<QUuid> parseUuid(const std::string& text);
 std::optional<QDateTime> parseDate(const std::string& text);
 
-// Value readers: throw StoredFormError on a wrong form.
+// Value readers: throw StoredFormError on a wrong form. An integer is a JSON integer in
+// the signed 64-bit range, or a whole real number small enough to be exact (2.0 reads
+// as 2; 2.5, 1e19 and 18446744073709551615 fail).
 double toDouble(const Json& v);
 qint64 toInteger(const Json& v);
 bool toBool(const Json& v);
@@ -55,9 +61,10 @@ std::vector<QRectF> toRects(const Json& v);
 std::vector<QString> toTexts(const Json& v);
 std::vector<double> toNumbers(const Json& v);
 
-// Value writers: throw NonFiniteNumberError for a non-finite number. Whole numbers are
-// written without a fraction, as the platform encoder did.
+// Value writers: throw UnwritableValueError for a non-finite number or a date that has
+// no stored form. Whole numbers are written without a fraction, as the platform encoder did.
 Json number(double v);
+Json date(const QDateTime& d);
 Json text(const QString& s);
 Json point(const QPointF& p);
 Json size(const QSizeF& s);

@@ -56,4 +56,9 @@ QStringList Strings::availableLanguages()
     return StringTable::availableLanguages(StringTable::resourceFolder());
 }
 
+QString Strings::interfaceLanguage()
+{
+    return StringTable::process().language();
+}
+
 } // namespace davu

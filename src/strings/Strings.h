@@ -52,6 +52,8 @@ public:
 
     // Interface languages the settings can offer ("en" first).
     static QStringList availableLanguages();
+    // The language the catalog shows, as a BCP 47 tag ("en", "pt-BR").
+    static QString interfaceLanguage();
 
     // Common words, editor tools and annotation styles
     static const QString& commonCancel();

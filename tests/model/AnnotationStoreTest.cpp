@@ -1,9 +1,13 @@
 #include "SampleAnnotations.h"
 #include "model/AnnotationStore.h"
+#include "model/AnnotationTransforms.h"
 #include "model/CommentAuthor.h"
 #include "support/TempEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
 
 using namespace davu;
 
@@ -165,21 +169,90 @@ TEST_F(StoreTest, EditsRecordPreviousValueAndKindMustMatch)
     store.updateAnnotation(a.id(), other); // id mismatch: nothing
     EXPECT_EQ(store.annotations()[0].id(), a.id());
 
+    // Another kind: the edit is not called, nothing is stored, recorded or reported.
+    const AnyAnnotation shapeBefore = store.annotations()[1];
     bool called = false;
-    store.modifyAnnotation<FreeTextAnnotation>(s.id, [&](FreeTextAnnotation&) { called = true; });
-    EXPECT_FALSE(called);
-    store.undoManager().closeGroup();
-    const bool couldRedo = store.undoManager().canRedo();
-    store.modifyAnnotation<ShapeAnnotation>(s.id, [](ShapeAnnotation& sh) { sh.lineWidth = 7; });
-    EXPECT_EQ(store.annotations()[1].as<ShapeAnnotation>()->lineWidth, 7);
-    EXPECT_FALSE(couldRedo && store.undoManager().canRedo());
-    // A restore whose annotation is gone does nothing.
-    step();
-    store.forceRemoveAnnotation(s.id);
     log.clear();
+    store.modifyAnnotation<FreeTextAnnotation>(s.id, [&](FreeTextAnnotation&) { called = true; });
     step();
-    store.undoManager().undo(); // puts the shape back
-    EXPECT_TRUE(store.annotationWithID(s.id));
+    EXPECT_FALSE(called);
+    EXPECT_EQ(store.annotations()[1], shapeBefore);
+    EXPECT_TRUE(log.empty());
+    store.undoManager().undo(); // the next step back is still the update
+    EXPECT_EQ(x(a.id()), 0);
+    store.undoManager().redo();
+
+    store.modifyAnnotation<ShapeAnnotation>(s.id, [](ShapeAnnotation& sh) { sh.lineWidth = 7; });
+    step();
+    EXPECT_EQ(store.annotations()[1].as<ShapeAnnotation>()->lineWidth, 7);
+    store.undoManager().undo();
+    EXPECT_EQ(store.annotations()[1], shapeBefore);
+    EXPECT_EQ(x(a.id()), 50); // only the modification was undone
+
+    // Undoing a forced removal puts the shape back at its index.
+    store.forceRemoveAnnotation(s.id);
+    step();
+    EXPECT_FALSE(store.annotationWithID(s.id));
+    store.undoManager().undo();
+    EXPECT_EQ(ids(), (std::vector<QUuid>{a.id(), s.id}));
+}
+
+TEST_F(StoreTest, ModifyWithoutChangeStillStampsAndRecords)
+{
+    ShapeAnnotation s;
+    static_cast<AnnotationBase&>(s) = AnnotationBase::fresh(0, QRectF(0, 0, 1, 1));
+    s.modifiedAt = QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
+    store.replaceAllAnnotations({AnyAnnotation(s)});
+    const AnyAnnotation before = store.annotations()[0];
+    log.clear();
+    store.modifyAnnotation<ShapeAnnotation>(s.id, [](ShapeAnnotation&) {});
+    step();
+    EXPECT_GT(store.annotations()[0].modifiedAt(), before.modifiedAt());
+    EXPECT_EQ(log, (std::vector<std::string>{"change"}));
+    ASSERT_TRUE(store.undoManager().canUndo());
+    store.undoManager().undo();
+    EXPECT_EQ(store.annotations()[0], before);
+    EXPECT_FALSE(store.undoManager().canUndo());
+    EXPECT_TRUE(store.undoManager().canRedo());
+}
+
+TEST_F(StoreTest, RestoreOfAnnotationThatIsGoneDoesNothing)
+{
+    auto a = redact(0), gone = redact(50);
+    store.replaceAllAnnotations({a});
+    const auto before = store.annotations();
+    store.registerUndo(gone.id(), gone);
+    step();
+    log.clear();
+    store.undoManager().undo();
+    EXPECT_EQ(store.annotations(), before);
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(store.undoManager().canRedo()); // nothing to redo: it registered no inverse
+}
+
+TEST_F(StoreTest, UndoAndRedoRemoveLockedAnnotationsByForce)
+{
+    auto a = redact(0), b = redact(10), c = redact(20);
+    c.base().isLocked = true;
+    store.replaceAllAnnotations({a, b});
+    // An addition that is locked when it is undone goes all the same; redo puts it back.
+    store.addAnnotation(c);
+    step();
+    store.undoManager().undo();
+    EXPECT_EQ(ids(), (std::vector<QUuid>{a.id(), b.id()}));
+    store.undoManager().redo();
+    EXPECT_EQ(ids(), (std::vector<QUuid>{a.id(), b.id(), c.id()}));
+    EXPECT_TRUE(store.annotations()[2].isLocked());
+
+    // A forced removal of a locked annotation: undo inserts it, redo removes it again.
+    store.forceRemoveAnnotation(c.id());
+    step();
+    store.undoManager().undo();
+    EXPECT_EQ(store.indexOfAnnotation(c.id()), 2u);
+    store.undoManager().redo();
+    EXPECT_FALSE(store.annotationWithID(c.id()));
+    store.undoManager().undo();
+    EXPECT_EQ(store.indexOfAnnotation(c.id()), 2u);
 }
 
 TEST_F(StoreTest, ContinuousChangeIsOneStepOrNoneWhenUnchanged)
@@ -337,6 +410,361 @@ TEST_F(StoreTest, MeasureScaleChangesAreUndoable)
     EXPECT_EQ(reported.size(), 2u);
     store.applyMeasureScale(MeasureScale::defaultScale(), true); // nothing differs
     EXPECT_EQ(reported.size(), 2u);
+}
+
+AnyAnnotation image(const QRectF& frame, bool locked = false)
+{
+    ImageAnnotation i;
+    static_cast<AnnotationBase&>(i) = AnnotationBase::fresh(0, frame);
+    i.modifiedAt = QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
+    i.rotation = 30;
+    i.imageFileName = "old.png";
+    i.originalSize = QSizeF(50, 80);
+    i.isLocked = locked;
+    return i;
+}
+
+TEST_F(StoreTest, ReplaceImageRefitsToThePictureAndUndoes)
+{
+    const AnyAnnotation pic = image(QRectF(10, 100, 50, 80));
+    store.replaceAllAnnotations({redact(0), pic});
+    log.clear();
+    ASSERT_TRUE(store.replaceImage(pic.id(), "new.png", QSizeF(200, 100)));
+    step();
+    EXPECT_EQ(log, (std::vector<std::string>{"change"}));
+    const ImageAnnotation now = *store.annotations()[1].as<ImageAnnotation>();
+    // Left edge, width and vertical centre kept; the height follows the picture.
+    EXPECT_EQ(now.bounds, QRectF(10, 127.5, 50, 25));
+    EXPECT_EQ(now.imageFileName, "new.png");
+    EXPECT_EQ(now.originalSize, QSizeF(200, 100));
+    EXPECT_EQ(now.rotation, 30);
+    EXPECT_GT(now.modifiedAt, pic.modifiedAt());
+    store.undoManager().undo();
+    EXPECT_EQ(store.annotations()[1], pic);
+    EXPECT_FALSE(store.undoManager().canUndo());
+    store.undoManager().redo();
+    EXPECT_EQ(store.annotations()[1], AnyAnnotation(now));
+}
+
+TEST_F(StoreTest, ReplaceImageRefusals)
+{
+    const AnyAnnotation pic = image(QRectF(10, 100, 50, 80));
+    const AnyAnnotation lockedPic = image(QRectF(10, 100, 50, 80), true);
+    const AnyAnnotation other = redact(0);
+    struct Case {
+        const char* name;
+        QUuid id;
+        QString fileName;
+        QSizeF size;
+        bool duringDrag;
+    };
+    const Case cases[] = {
+        {"zero width", pic.id(), "new.png", QSizeF(0, 100), false},
+        {"negative height", pic.id(), "new.png", QSizeF(200, -1), false},
+        {"empty name", pic.id(), "", QSizeF(200, 100), false},
+        {"locked", lockedPic.id(), "new.png", QSizeF(200, 100), false},
+        {"not an image", other.id(), "new.png", QSizeF(200, 100), false},
+        {"unknown id", QUuid::createUuid(), "new.png", QSizeF(200, 100), false},
+        {"during a drag", pic.id(), "new.png", QSizeF(200, 100), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.replaceAllAnnotations({pic, lockedPic, other});
+        if (c.duringDrag)
+            store.beginContinuousChange({pic.id()}, false);
+        const auto before = store.annotations();
+        log.clear();
+        EXPECT_FALSE(store.replaceImage(c.id, c.fileName, c.size));
+        store.endContinuousChange();
+        EXPECT_EQ(store.annotations(), before);
+        EXPECT_TRUE(log.empty());
+        EXPECT_FALSE(store.undoManager().canUndo());
+    }
+}
+
+TEST_F(StoreTest, DeleteVertexRefitsAndIsOneStep)
+{
+    PolyShapeAnnotation poly;
+    static_cast<AnnotationBase&>(poly) = AnnotationBase::fresh();
+    poly.vertices = {{0, 0}, {10, 0}, {20, 10}, {0, 10}};
+    poly.isClosed = true;
+    poly.lineWidth = 2;
+    poly.bounds = QRectF(-1, -1, 22, 12);
+    auto measure = [](MeasureKind kind, std::vector<QPointF> vertices) {
+        MeasureAnnotation m;
+        static_cast<AnnotationBase&>(m) = AnnotationBase::fresh(0, QRectF(-500, -500, 1, 1));
+        m.kind = kind;
+        m.vertices = std::move(vertices);
+        m.lineWidth = 2;
+        return m;
+    };
+    struct Case {
+        const char* name;
+        AnyAnnotation annotation;
+        qint64 index;
+        bool deleted;
+        std::vector<QPointF> vertices; // after the call
+    };
+    const std::vector<QPointF> tri{{0, 0}, {40, 0}, {40, 30}};
+    const std::vector<QPointF> quad{{0, 0}, {40, 0}, {40, 30}, {0, 30}};
+    const Case cases[] = {
+        {"polygon of four", poly, 2, true, {{0, 0}, {10, 0}, {0, 10}}},
+        {"polygon, index past the end", poly, 4, false, poly.vertices},
+        {"perimeter of three", measure(MeasureKind::perimeter, tri), 1, true, {{0, 0}, {40, 30}}},
+        {"perimeter of two", measure(MeasureKind::perimeter, {{0, 0}, {40, 0}}), 0, false, {{0, 0}, {40, 0}}},
+        {"area of four", measure(MeasureKind::area, quad), 3, true, tri},
+        {"area of three", measure(MeasureKind::area, tri), 0, false, tri},
+        {"area, negative index", measure(MeasureKind::area, quad), -1, false, quad},
+        {"angle", measure(MeasureKind::angle, tri), 0, false, tri},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.replaceAllAnnotations({c.annotation});
+        const QUuid id = c.annotation.id();
+        store.select(id);
+        store.setSelectedVertexIndex(c.index < 0 ? 0 : c.index);
+        const qint64 vertexBefore = store.selectedVertexIndex();
+        EXPECT_EQ(store.deleteVertex(id, c.index), c.deleted);
+        step();
+        const AnyAnnotation after = store.annotations()[0];
+        const auto vertices = after.as<PolyShapeAnnotation>() ? after.as<PolyShapeAnnotation>()->vertices
+                                                              : after.as<MeasureAnnotation>()->vertices;
+        EXPECT_EQ(vertices, c.vertices);
+        if (!c.deleted) {
+            EXPECT_EQ(after, c.annotation);
+            EXPECT_EQ(store.selectedVertexIndex(), vertexBefore);
+            EXPECT_FALSE(store.undoManager().canUndo());
+            continue;
+        }
+        EXPECT_EQ(store.selectedVertexIndex(), -1);
+        EXPECT_NE(after.bounds(), c.annotation.bounds());
+        if (const auto* m = after.as<MeasureAnnotation>())
+            EXPECT_EQ(m->bounds, m->computedBounds());
+        else
+            EXPECT_EQ(after.bounds(), QRectF(-1, -1, 12, 12));
+        store.undoManager().undo();
+        EXPECT_EQ(store.annotations()[0], c.annotation);
+        EXPECT_FALSE(store.undoManager().canUndo());
+    }
+}
+
+TEST_F(StoreTest, MultiSelectionToggleAndClear)
+{
+    auto a = redact(0), b = redact(10);
+    store.replaceAllAnnotations({a, b});
+    struct Case {
+        const char* name;
+        std::function<void()> op;
+        QSet<QUuid> expected;
+        std::vector<std::string> calls;
+    };
+    const std::vector<std::string> reported{"multi", "change(sel)"};
+    const Case cases[] = {
+        {"clear an empty set", [&] { store.clearMultiSelection(); }, {}, {}},
+        {"toggle an unknown id", [&] { store.toggleMultiSelection(QUuid::createUuid()); }, {}, {}},
+        {"toggle a in", [&] { store.toggleMultiSelection(a.id()); }, {a.id()}, reported},
+        {"toggle b in", [&] { store.toggleMultiSelection(b.id()); }, {a.id(), b.id()}, reported},
+        {"toggle a out", [&] { store.toggleMultiSelection(a.id()); }, {b.id()}, reported},
+        {"clear", [&] { store.clearMultiSelection(); }, {}, reported},
+        {"clear again", [&] { store.clearMultiSelection(); }, {}, {}},
+    };
+    QSet<QUuid> lastReported{QUuid::createUuid()};
+    store.onMultiSelectionChanged = [&](const QSet<QUuid>& ids) {
+        lastReported = ids;
+        log.push_back("multi");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        c.op();
+        EXPECT_EQ(store.multiSelectedIDs(), c.expected);
+        EXPECT_EQ(log, c.calls);
+        if (!c.calls.empty())
+            EXPECT_EQ(lastReported, c.expected);
+    }
+    EXPECT_FALSE(store.undoManager().canUndo());
+    EXPECT_FALSE(store.selectedAnnotationID()); // the single selection is left alone
+}
+
+TEST_F(StoreTest, DragThatChangesIsOneSingleRestoreStep)
+{
+    PolyShapeAnnotation poly;
+    static_cast<AnnotationBase&>(poly) = AnnotationBase::fresh();
+    poly.vertices = {{0, 0}, {10, 0}, {10, 10}};
+    poly.lineWidth = 2;
+    poly.bounds = QRectF(-1, -1, 12, 12);
+    poly.modifiedAt = QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
+    struct Case {
+        bool defers;
+        std::string duringEdit;
+        std::vector<std::string> atEnd;
+    };
+    const Case cases[] = {
+        {true, "change(sel)", {"change"}}, // the edit becomes real only at the end
+        {false, "change", {}},             // already reported plainly on the way
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.defers ? "defers edits" : "reports edits");
+        store.replaceAllAnnotations({redact(50), AnyAnnotation(poly)});
+        store.beginContinuousChange({poly.id}, c.defers);
+        log.clear();
+        store.moveVertex(poly.id, 1, QPointF(15, 0));
+        store.modifyAnnotation<PolyShapeAnnotation>(poly.id, [](PolyShapeAnnotation& p) { p.lineWidth = 4; });
+        AnyAnnotation v = *store.annotationWithID(poly.id);
+        v.base().color = "#00FF00";
+        store.updateAnnotation(poly.id, v);
+        EXPECT_EQ(log, std::vector<std::string>(3, c.duringEdit));
+        EXPECT_FALSE(store.undoManager().canUndo()); // nothing recorded while it runs
+        log.clear();
+        store.endContinuousChange();
+        step();
+        EXPECT_EQ(log, c.atEnd);
+        const AnyAnnotation dragged = store.annotations()[1];
+        EXPECT_EQ(dragged.as<PolyShapeAnnotation>()->vertices[1], QPointF(15, 0));
+        EXPECT_EQ(dragged.color(), "#00FF00");
+        store.undoManager().undo();
+        EXPECT_EQ(store.annotations()[1], AnyAnnotation(poly));
+        EXPECT_FALSE(store.undoManager().canUndo()); // the whole drag was one step
+        store.undoManager().redo();
+        EXPECT_EQ(store.annotations()[1], dragged);
+    }
+}
+
+TEST_F(StoreTest, MoveAnnotationsIsOneGroupStep)
+{
+    auto a = redact(0), b = redact(20), locked = redact(40);
+    locked.base().isLocked = true;
+    const QDateTime old = a.modifiedAt();
+    store.replaceAllAnnotations({a, b, locked});
+    log.clear();
+    EXPECT_EQ(store.moveAnnotations({a.id(), QUuid::createUuid(), locked.id(), b.id()},
+                                    {QPointF(5, 1), QPointF(9, 9), QPointF(9, 9), QPointF(-3, 2)}),
+              2);
+    step();
+    EXPECT_EQ(log, (std::vector<std::string>{"change"}));
+    EXPECT_EQ(store.annotations()[0].bounds(), QRectF(5, 1, 10, 10));
+    EXPECT_EQ(store.annotations()[1].bounds(), QRectF(17, 2, 10, 10));
+    EXPECT_EQ(store.annotations()[2], AnyAnnotation(locked));
+    EXPECT_GT(store.annotations()[0].modifiedAt(), old);
+    EXPECT_EQ(store.annotations()[0].modifiedAt(), store.annotations()[1].modifiedAt()); // one date for all
+    store.undoManager().undo();
+    EXPECT_EQ(store.annotations(), (std::vector<AnyAnnotation>{a, b, locked}));
+    EXPECT_FALSE(store.undoManager().canUndo());
+    store.undoManager().redo();
+    EXPECT_EQ(x(a.id()), 5);
+    EXPECT_EQ(x(b.id()), 17);
+
+    // Nothing to move: no step, no callback.
+    log.clear();
+    EXPECT_EQ(store.moveAnnotations({locked.id(), a.id()}, {QPointF(1, 1), QPointF(0.0005, -0.0009)}), 0);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(StoreTest, LockingTheSelectedAnnotationClearsItsVertex)
+{
+    auto a = redact(0), b = redact(20);
+    struct Case {
+        const char* name;
+        bool lockedBefore;
+        bool lock;
+        bool lockSelected; // otherwise the call concerns the other annotation
+        qint64 vertexAfter;
+    };
+    const Case cases[] = {
+        {"lock the selected", false, true, true, -1},
+        {"unlock the selected", true, false, true, 2},
+        {"lock another", false, true, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sel = a, other = b;
+        sel.base().isLocked = other.base().isLocked = c.lockedBefore;
+        store.replaceAllAnnotations({sel, other});
+        store.select(sel.id());
+        store.setSelectedVertexIndex(2);
+        EXPECT_TRUE(store.setLocked({c.lockSelected ? sel.id() : other.id()}, c.lock));
+        step();
+        EXPECT_EQ(store.selectedVertexIndex(), c.vertexAfter);
+        EXPECT_EQ(store.annotations()[c.lockSelected ? 0 : 1].isLocked(), c.lock);
+        store.undoManager().undo();
+        EXPECT_EQ(store.annotations(), (std::vector<AnyAnnotation>{sel, other}));
+    }
+}
+
+TEST_F(StoreTest, SendToBackAndPartialOrders)
+{
+    // Pages interleaved: 0, 1, 0, 1, 1.
+    auto p0a = redact(0, 0), p1a = redact(1, 1), p0b = redact(2, 0), p1b = redact(3, 1), p1c = redact(4, 1);
+    store.replaceAllAnnotations({p0a, p1a, p0b, p1b, p1c});
+    const auto original = ids();
+
+    EXPECT_FALSE(store.zOrderedAnnotations({p0a.id()}, false)); // already first on its page
+    const auto order = store.zOrderedAnnotations({p1c.id(), p1b.id()}, false);
+    ASSERT_TRUE(order);
+    EXPECT_EQ(*order, (std::vector<QUuid>{p1b.id(), p1c.id(), p0a.id(), p1a.id(), p0b.id()}));
+    store.select(p1a.id());
+    store.setMultiSelection({p0b.id()});
+    log.clear();
+    store.setAnnotationOrder(*order);
+    step();
+    EXPECT_EQ(ids(), *order);
+    EXPECT_EQ(log, (std::vector<std::string>{"change"}));
+    EXPECT_EQ(store.selectedAnnotationID(), p1a.id());
+    EXPECT_EQ(store.multiSelectedIDs(), QSet<QUuid>{p0b.id()});
+    store.undoManager().undo();
+    EXPECT_EQ(ids(), original);
+    store.undoManager().redo();
+    EXPECT_EQ(ids(), *order);
+    store.undoManager().undo();
+
+    // A partial list: listed ones first (each once, unknown skipped), the rest after in
+    // their old order.
+    store.setAnnotationOrder({p0b.id(), QUuid::createUuid(), p1a.id(), p0b.id()});
+    step();
+    EXPECT_EQ(ids(), (std::vector<QUuid>{p0b.id(), p1a.id(), p0a.id(), p1b.id(), p1c.id()}));
+    store.undoManager().undo();
+    EXPECT_EQ(ids(), original);
+}
+
+// Collects every object's member names, in the order the text lists them.
+void memberOrders(const Json& value, std::vector<std::vector<std::string>>& out)
+{
+    if (value.is_object()) {
+        std::vector<std::string> keys;
+        for (const auto& [key, member] : value.items()) {
+            keys.push_back(key);
+            memberOrders(member, out);
+        }
+        out.push_back(std::move(keys));
+    } else if (value.is_array()) {
+        for (const Json& element : value)
+            memberOrders(element, out);
+    }
+}
+
+TEST(ComparisonEncoderTest, SortedKeysAndWholeSecondDates)
+{
+    for (const AnyAnnotation& a : test::sampleAnnotations()) {
+        SCOPED_TRACE(a.id().toString().toStdString());
+        const auto text = comparisonEncoder(a);
+        ASSERT_TRUE(text);
+        std::vector<std::vector<std::string>> orders;
+        memberOrders(Json::parse(*text), orders);
+        for (const auto& keys : orders)
+            EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+
+        // Dates within the same second are alike; a second apart they are not.
+        AnyAnnotation b = a;
+        b.base().createdAt = a.createdAt().addMSecs(400);
+        EXPECT_EQ(comparisonEncoder(b), text);
+        EXPECT_TRUE(isSameAnnotationContent(a, b));
+        b.base().createdAt = a.createdAt().addSecs(1);
+        EXPECT_FALSE(isSameAnnotationContent(a, b));
+    }
+    AnyAnnotation broken = test::sampleAnnotations()[0];
+    broken.base().bounds.setWidth(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_FALSE(comparisonEncoder(broken));
+    EXPECT_FALSE(isSameAnnotationContent(broken, broken)); // unencodable counts as changed
 }
 
 } // namespace

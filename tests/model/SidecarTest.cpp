@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace davu;
 
@@ -139,7 +140,9 @@ TEST_F(SidecarTest, BadEntriesAreSkippedAndUnreadableFilesMovedAside)
 
     // Never saved: empty, no message. Unreadable: empty, kept aside when a new one is saved.
     const QString fresh = writePdf("Fresh.pdf", "%PDF-1.4 three");
+    testing::internal::CaptureStdout();
     EXPECT_TRUE(service.loadAnnotations(fresh).first.empty());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     writeSidecar(fresh, "abc");
     testing::internal::CaptureStdout();
     EXPECT_TRUE(service.loadAnnotations(fresh).first.empty());
@@ -169,6 +172,31 @@ TEST_F(SidecarTest, FailedSaveIsReportedToTheCallerAndPrinted)
     EXPECT_TRUE(sidecarError);
     EXPECT_NE(out.find("Failed to save annotations: "), std::string::npos) << out;
     EXPECT_NE(out.find("Failed to save sidecar: "), std::string::npos) << out;
+}
+
+TEST_F(SidecarTest, UnwritableScaleFailsTheSaveAndKeepsTheOldFile)
+{
+    const QString pdf = writePdf("Scale.pdf", "%PDF-1.4 five");
+    const auto samples = test::sampleAnnotations();
+    ASSERT_FALSE(service.saveAnnotations({samples[0]}, std::nullopt, pdf));
+    QFile stored(service.sidecarPath(service.documentKey(pdf)));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray before = stored.readAll();
+    stored.close();
+
+    MeasureScale scale;
+    scale.realValue = std::numeric_limits<double>::infinity();
+    testing::internal::CaptureStdout();
+    const auto error = service.saveAnnotations({samples[0], samples[1]}, scale, pdf);
+    const auto sidecarError = service.saveSidecar({samples[1]}, scale, service.documentKey(pdf), "Scale.pdf");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(error);
+    EXPECT_TRUE(sidecarError);
+    EXPECT_NE(out.find("Failed to save annotations: "), std::string::npos) << out;
+    EXPECT_NE(out.find("Failed to save sidecar: "), std::string::npos) << out;
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), before);
+    EXPECT_EQ(service.loadAnnotations(pdf).first, std::vector<AnyAnnotation>{samples[0]});
 }
 
 } // namespace

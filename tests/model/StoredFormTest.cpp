@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimeZone>
+#include <limits>
 #include <set>
 
 using namespace davu;
@@ -128,6 +130,100 @@ TEST(StoredForm, DatesLoseFractionsAndNonFiniteNumbersFailEncoding)
         static_cast<AnnotationBase&>(ink) = r;
         ink.strokes = {{{0, bad}}};
         EXPECT_FALSE(encodeAnnotation(ink));
+    }
+}
+
+TEST(StoredForm, DatesWithoutAStoredFormFailEncodingInsteadOfBeingWrittenUnreadable)
+{
+    // A record made without fresh() still has dates it can be stored with.
+    const RedactAnnotation plain;
+    const auto plainText = encodeAnnotationText(plain);
+    ASSERT_TRUE(plainText);
+    EXPECT_EQ(decodeAnnotationText(AnnotationType::redact, *plainText), AnyAnnotation(plain));
+
+    const AnyAnnotation sample = test::sampleAnnotations()[0];
+    struct Case {
+        const char* what;
+        QDateTime date;
+        bool encodes;
+    };
+    const Case cases[] = {
+        {"invalid", QDateTime(), false},
+        {"year 10000", QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC), false},
+        {"before year 1", QDateTime(QDate(-1, 12, 31), QTime(0, 0), Qt::UTC), false},
+        {"year 1", QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC), true},
+        {"year 9999", QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC), true},
+        {"offset zone", QDateTime(QDate(2025, 3, 1), QTime(11, 30), QTimeZone(7200)), true},
+    };
+    for (const Case& c : cases) {
+        for (const bool created : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (created ? " createdAt" : " modifiedAt"));
+            InkAnnotation ink = *sample.as<InkAnnotation>();
+            (created ? ink.createdAt : ink.modifiedAt) = c.date;
+            const auto json = encodeAnnotation(ink);
+            ASSERT_EQ(json.has_value(), c.encodes);
+            if (!c.encodes)
+                continue;
+            // Whatever is written reads back as the same instant.
+            const auto back = decodeAnnotation(AnnotationType::ink, *json);
+            ASSERT_TRUE(back);
+            EXPECT_EQ(created ? back->createdAt() : back->modifiedAt(), c.date);
+        }
+    }
+}
+
+TEST(StoredForm, IntegersReadOnlyWhenTheWrittenValueIsExactlyInRange)
+{
+    const Json good = *encodeAnnotation(test::sampleAnnotations()[11]);
+    struct Case {
+        const char* text;
+        std::optional<qint64> read;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"9223372036854775807", std::numeric_limits<qint64>::max()},
+        {"-9223372036854775808", std::numeric_limits<qint64>::min()},
+        {"9223372036854775808", std::nullopt},  // just above the signed range
+        {"18446744073709551615", std::nullopt}, // would wrap to -1
+        {"18446744073709551616", std::nullopt}, // beyond 64 bits: parsed as a real
+        {"-9223372036854775809", std::nullopt},
+        {"3.0", 3},
+        {"-4e2", -400},
+        {"2.5", std::nullopt},
+        {"-0.5", std::nullopt},
+        {"9007199254740991.0", 9007199254740991},
+        {"9007199254740993.0", std::nullopt}, // rounds to another integer as a real
+        {"1e19", std::nullopt},
+        {"-1e300", std::nullopt},
+        {"true", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Json j = good;
+        j["pageIndex"] = Json::parse(c.text);
+        const auto a = decodeAnnotation(AnnotationType::redact, j);
+        ASSERT_EQ(a.has_value(), c.read.has_value());
+        if (a)
+            EXPECT_EQ(a->pageIndex(), *c.read);
+    }
+}
+
+TEST(StoredForm, NullOptionalTextReadsAbsentAndIsLeftOutWhenWritten)
+{
+    for (const char* key : {"author", "subject"}) {
+        for (const AnyAnnotation& a : test::sampleAnnotations()) {
+            SCOPED_TRACE(rawValue(a.annotationType()).toStdString() + "." + key);
+            Json j = *encodeAnnotation(a);
+            ASSERT_TRUE(j.contains(key));
+            j[key] = nullptr;
+            const auto back = decodeAnnotation(a.annotationType(), j);
+            ASSERT_TRUE(back);
+            const AnnotationBase& base = back->base();
+            EXPECT_FALSE(std::string(key) == "author" ? base.author : base.subject);
+            const Json written = *encodeAnnotation(*back);
+            EXPECT_FALSE(written.contains(key));
+            EXPECT_EQ(written.size(), j.size() - 1);
+        }
     }
 }
 

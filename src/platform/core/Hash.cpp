@@ -21,7 +21,9 @@ QString Hash::sha256HexOfFile(const QString& path)
     QByteArray chunk(fileChunkSize, Qt::Uninitialized);
     for (;;) {
         const qint64 n = file.read(chunk.data(), fileChunkSize);
-        if (n <= 0)
+        if (n < 0) // a key of half the bytes would never be found again
+            return sha256Hex(QFileInfo(path).fileName().toUtf8());
+        if (n == 0)
             break;
         hash.addData(QByteArrayView(chunk.constData(), n));
     }

@@ -13,10 +13,9 @@ public:
 
     static QString sha256Hex(const QByteArray& bytes);
 
-    // Digest of the file's bytes. A file that cannot be opened gives the
-    // digest of the UTF-8 bytes of its file name (last path component), so a
-    // missing file still has a stable key. Reading stops at the first read
-    // that yields no bytes.
+    // Digest of the file's bytes. A file that cannot be opened, or whose
+    // reading fails part way, gives the digest of the UTF-8 bytes of its file
+    // name (last path component), so a missing file still has a stable key.
     static QString sha256HexOfFile(const QString& path);
 };
 
