@@ -68,7 +68,7 @@ std::optional<QByteArray> AnnotationDocument::encode(QString* error) const
             list.push_back(c.toJson());
         o["annotations"] = std::move(list);
         o["version"] = version;
-        o["lastModified"] = stored::text(stored::dateText(lastModified));
+        o["lastModified"] = stored::date(lastModified);
         if (measureScale)
             o["measureScale"] = measureScale->toJson();
         return QByteArray::fromStdString(stored::escapeSlashes(o.dump(2)));
