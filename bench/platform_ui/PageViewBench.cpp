@@ -89,7 +89,7 @@ void BM_OpenAndShowFirstPage(benchmark::State& state)
         view->resize(kViewSize);
         view->setAutoScales(true);
         view->show();
-        QTest::qWaitForWindowExposed(view.get());
+        (void)QTest::qWaitForWindowExposed(view.get());
         state.ResumeTiming();
 
         QElapsedTimer timer;
@@ -144,12 +144,12 @@ void BM_ScrollEndToEnd(benchmark::State& state)
         view.resize(kViewSize);
         view.setAutoScales(true);
         view.show();
-        QTest::qWaitForWindowExposed(&view);
+        (void)QTest::qWaitForWindowExposed(&view);
         view.setDocument(doc.value());
         QScrollBar* bar = view.verticalScrollBar();
         int steps = 0;
         while (true) {
-            QTest::qWaitFor([&] { return view.renderingIdle(); }, 10000);
+            (void)QTest::qWaitFor([&] { return view.renderingIdle(); }, 10000);
             view.viewport()->repaint();
             if (bar->value() >= bar->maximum())
                 break;

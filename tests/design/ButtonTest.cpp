@@ -111,10 +111,12 @@ TEST_F(ButtonTest, ContentDecidesTheSize)
         const QRect row = b.stack()->geometry();
         EXPECT_EQ(row.left(), c.leading) << c.title.toStdString();
         EXPECT_EQ(b.width() - row.right() - 1, c.trailing);
-        if (c.icon)
+        if (c.icon) {
             EXPECT_EQ(b.iconView()->size(), QSize(20, 20));
-        if (c.chevron)
+        }
+        if (c.chevron) {
             EXPECT_EQ(b.chevron()->size(), QSize(10, 10));
+        }
     }
     DSButton empty(QString(), std::nullopt, DSButton::Style::ghost, false, [] {}, 28);
     showLaidOut(&empty);

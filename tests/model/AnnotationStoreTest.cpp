@@ -579,8 +579,9 @@ TEST_F(StoreTest, MultiSelectionToggleAndClear)
         c.op();
         EXPECT_EQ(store.multiSelectedIDs(), c.expected);
         EXPECT_EQ(log, c.calls);
-        if (!c.calls.empty())
+        if (!c.calls.empty()) {
             EXPECT_EQ(lastReported, c.expected);
+        }
     }
     EXPECT_FALSE(store.undoManager().canUndo());
     EXPECT_FALSE(store.selectedAnnotationID()); // the single selection is left alone

@@ -203,8 +203,9 @@ TEST(StoredForm, IntegersReadOnlyWhenTheWrittenValueIsExactlyInRange)
         j["pageIndex"] = Json::parse(c.text);
         const auto a = decodeAnnotation(AnnotationType::redact, j);
         ASSERT_EQ(a.has_value(), c.read.has_value());
-        if (a)
+        if (a) {
             EXPECT_EQ(a->pageIndex(), *c.read);
+        }
     }
 }
 
