@@ -54,20 +54,14 @@ mu::Caught graftAppearance(fz_context* ctx, const Graft& g)
     fz_stream* stream = nullptr;
     pdf_document* source = nullptr;
     pdf_graft_map* map = nullptr;
-    fz_buffer* content = nullptr;
-    fz_buffer* part = nullptr;
     fz_buffer* outer = nullptr;
-    pdf_obj* innerDict = nullptr;
     pdf_obj* outerDict = nullptr;
     pdf_obj* inner = nullptr;
     pdf_obj* form = nullptr;
     fz_var(stream);
     fz_var(source);
     fz_var(map);
-    fz_var(content);
-    fz_var(part);
     fz_var(outer);
-    fz_var(innerDict);
     fz_var(outerDict);
     fz_var(inner);
     fz_var(form);
@@ -78,25 +72,8 @@ mu::Caught graftAppearance(fz_context* ctx, const Graft& g)
         source = pdf_open_document_with_stream(ctx, stream);
         pdf_obj* page = pdf_lookup_page_obj(ctx, source, 0);
         const fz_rect media = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(MediaBox)));
-        pdf_obj* contents = pdf_dict_get(ctx, page, PDF_NAME(Contents));
-        content = fz_new_buffer(ctx, 4096);
-        const int parts = pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : 1;
-        for (int i = 0; i < parts; ++i) {
-            part = pdf_load_stream(ctx, pdf_is_array(ctx, contents) ? pdf_array_get(ctx, contents, i) : contents);
-            fz_append_buffer(ctx, content, part);
-            fz_append_byte(ctx, content, '\n');
-            fz_drop_buffer(ctx, part);
-            part = nullptr;
-        }
-
         map = pdf_new_graft_map(ctx, g.target);
-        innerDict = pdf_new_dict(ctx, g.target, 4);
-        pdf_dict_put(ctx, innerDict, PDF_NAME(Type), PDF_NAME(XObject));
-        pdf_dict_put(ctx, innerDict, PDF_NAME(Subtype), PDF_NAME(Form));
-        pdf_dict_put_rect(ctx, innerDict, PDF_NAME(BBox), media);
-        pdf_dict_put_drop(ctx, innerDict, PDF_NAME(Resources),
-                          pdf_graft_mapped_object(ctx, map, pdf_dict_get_inheritable(ctx, page, PDF_NAME(Resources))));
-        inner = pdf_add_stream(ctx, g.target, content, innerDict, 0);
+        inner = detail::pageForm(ctx, map, g.target, page);
 
         outer = fz_new_buffer(ctx, 64);
         fz_append_printf(ctx, outer, "q 1 0 0 1 %g %g cm /Fm0 Do Q\n", g.rect.x0 - media.x0, g.rect.y1 - media.y1);
@@ -119,10 +96,7 @@ mu::Caught graftAppearance(fz_context* ctx, const Graft& g)
         pdf_drop_obj(ctx, form);
         pdf_drop_obj(ctx, inner);
         pdf_drop_obj(ctx, outerDict);
-        pdf_drop_obj(ctx, innerDict);
         fz_drop_buffer(ctx, outer);
-        fz_drop_buffer(ctx, part);
-        fz_drop_buffer(ctx, content);
         pdf_drop_graft_map(ctx, map);
         pdf_drop_document(ctx, source);
         fz_drop_stream(ctx, stream);

@@ -87,6 +87,10 @@ PdfStatus drawAppearance(PdfAnnotationState& annotation);
 QByteArray recordDrawing(const PdfAppearanceDrawer& draw, const QSizeF& size, const QSize& pageSize);
 // A document of our own, for annotations that are not on a page yet.
 std::shared_ptr<PdfDocumentState> newScratchDocument();
+// A Form XObject in `dst` that draws `srcPage`'s content: its streams joined,
+// /BBox its media box, its resources and transparency group grafted through
+// `map`. The caller drops the result. Plain C-style: runs under fz_try.
+pdf_obj* pageForm(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_obj* srcPage);
 } // namespace detail
 
 } // namespace davu

@@ -63,50 +63,6 @@ void appendForm(fz_context* ctx, pdf_document* doc, pdf_obj* page, pdf_obj* form
     fz_catch(ctx) { fz_rethrow(ctx); }
 }
 
-// A Form XObject in `dst` that draws a page's content. Plain C-style.
-pdf_obj* pageForm(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_obj* srcPage)
-{
-    fz_buffer* content = nullptr;
-    fz_buffer* part = nullptr;
-    pdf_obj* dict = nullptr;
-    pdf_obj* form = nullptr;
-    fz_var(content);
-    fz_var(part);
-    fz_var(dict);
-    fz_var(form);
-    fz_try(ctx)
-    {
-        pdf_obj* contents = pdf_dict_get(ctx, srcPage, PDF_NAME(Contents));
-        content = fz_new_buffer(ctx, 4096);
-        const int parts = pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : (contents ? 1 : 0);
-        for (int i = 0; i < parts; ++i) {
-            part = pdf_load_stream(ctx, pdf_is_array(ctx, contents) ? pdf_array_get(ctx, contents, i) : contents);
-            fz_append_buffer(ctx, content, part);
-            fz_append_byte(ctx, content, '\n');
-            fz_drop_buffer(ctx, part);
-            part = nullptr;
-        }
-        dict = pdf_new_dict(ctx, dst, 5);
-        pdf_dict_put(ctx, dict, PDF_NAME(Type), PDF_NAME(XObject));
-        pdf_dict_put(ctx, dict, PDF_NAME(Subtype), PDF_NAME(Form));
-        pdf_dict_put_rect(ctx, dict, PDF_NAME(BBox), pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, srcPage, PDF_NAME(MediaBox))));
-        pdf_obj* resources = pdf_dict_get_inheritable(ctx, srcPage, PDF_NAME(Resources));
-        if (resources)
-            pdf_dict_put_drop(ctx, dict, PDF_NAME(Resources), pdf_graft_mapped_object(ctx, map, resources));
-        pdf_obj* group = pdf_dict_get(ctx, srcPage, PDF_NAME(Group));
-        if (group)
-            pdf_dict_put_drop(ctx, dict, PDF_NAME(Group), pdf_graft_mapped_object(ctx, map, group));
-        form = pdf_add_stream(ctx, dst, content, dict, 0);
-    }
-    fz_always(ctx)
-    {
-        pdf_drop_obj(ctx, dict);
-        fz_drop_buffer(ctx, part);
-        fz_drop_buffer(ctx, content);
-    }
-    fz_catch(ctx) { fz_rethrow(ctx); }
-    return form;
-}
 
 // Places the page, then each visible annotation appearance mapped onto its
 // /Rect the way viewers do. Plain C-style: runs under fz_try.
@@ -122,7 +78,7 @@ mu::Caught place(fz_context* ctx, const Placement& job)
     fz_try(ctx)
     {
         map = pdf_new_graft_map(ctx, job.dst);
-        form = pageForm(ctx, map, job.dst, job.srcPage);
+        form = detail::pageForm(ctx, map, job.dst, job.srcPage);
         appendForm(ctx, job.dst, job.dstPage, form, job.prefix, "");
         pdf_obj* annots = pdf_dict_get(ctx, job.srcPage, PDF_NAME(Annots));
         const int n = job.annotations ? pdf_array_len(ctx, annots) : 0;
@@ -250,5 +206,53 @@ PdfResult<PdfPage> PdfDocument::insertBlankPage(const QRectF& mediaBox, int inde
     pdf_drop_obj(ctx, page);
     return result;
 }
+
+namespace detail {
+
+pdf_obj* pageForm(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_obj* srcPage)
+{
+    fz_buffer* content = nullptr;
+    fz_buffer* part = nullptr;
+    pdf_obj* dict = nullptr;
+    pdf_obj* form = nullptr;
+    fz_var(content);
+    fz_var(part);
+    fz_var(dict);
+    fz_var(form);
+    fz_try(ctx)
+    {
+        pdf_obj* contents = pdf_dict_get(ctx, srcPage, PDF_NAME(Contents));
+        content = fz_new_buffer(ctx, 4096);
+        const int parts = pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : (contents ? 1 : 0);
+        for (int i = 0; i < parts; ++i) {
+            part = pdf_load_stream(ctx, pdf_is_array(ctx, contents) ? pdf_array_get(ctx, contents, i) : contents);
+            fz_append_buffer(ctx, content, part);
+            fz_append_byte(ctx, content, '\n');
+            fz_drop_buffer(ctx, part);
+            part = nullptr;
+        }
+        dict = pdf_new_dict(ctx, dst, 5);
+        pdf_dict_put(ctx, dict, PDF_NAME(Type), PDF_NAME(XObject));
+        pdf_dict_put(ctx, dict, PDF_NAME(Subtype), PDF_NAME(Form));
+        pdf_dict_put_rect(ctx, dict, PDF_NAME(BBox), pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, srcPage, PDF_NAME(MediaBox))));
+        pdf_obj* resources = pdf_dict_get_inheritable(ctx, srcPage, PDF_NAME(Resources));
+        if (resources)
+            pdf_dict_put_drop(ctx, dict, PDF_NAME(Resources), pdf_graft_mapped_object(ctx, map, resources));
+        pdf_obj* group = pdf_dict_get(ctx, srcPage, PDF_NAME(Group));
+        if (group)
+            pdf_dict_put_drop(ctx, dict, PDF_NAME(Group), pdf_graft_mapped_object(ctx, map, group));
+        form = pdf_add_stream(ctx, dst, content, dict, 0);
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, dict);
+        fz_drop_buffer(ctx, part);
+        fz_drop_buffer(ctx, content);
+    }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+    return form;
+}
+
+} // namespace detail
 
 } // namespace davu
