@@ -1,11 +1,12 @@
 #include "model/FreeTextAnnotation.h"
 
 #include <QFontDatabase>
-#include <QFontInfo>
+#include <QHash>
 #include <QFontMetricsF>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace davu {
 
@@ -24,7 +25,7 @@ QString faceKey(QString name)
 
 // The installed family that a font name denotes: the family itself, or one of its faces
 // named by family and style. Empty when no installed font has that name.
-QString familyOfFontName(const QString& fontName)
+QString lookUpFamily(const QString& fontName)
 {
     if (QFontDatabase::hasFamily(fontName))
         return fontName;
@@ -42,6 +43,23 @@ QString familyOfFontName(const QString& fontName)
                 return family;
     }
     return {};
+}
+
+// Text boxes ask for the same few names over and over; scanning every family and its
+// styles each time would be wasted work, so each name is looked up once per process.
+QString familyOfFontName(const QString& fontName)
+{
+    static std::mutex lock;
+    static QHash<QString, QString> known;
+    {
+        std::lock_guard guard(lock);
+        if (const auto it = known.constFind(fontName); it != known.constEnd())
+            return *it;
+    }
+    const QString family = lookUpFamily(fontName);
+    std::lock_guard guard(lock);
+    known.insert(fontName, family);
+    return family;
 }
 
 } // namespace

@@ -29,8 +29,6 @@ struct StoredFormError : std::runtime_error {
 struct UnwritableValueError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-// Former name, kept while callers move over.
-using NonFiniteNumberError = UnwritableValueError;
 
 namespace stored {
 

@@ -6,6 +6,14 @@
 
 namespace davu {
 
+namespace {
+// The key of a file whose bytes cannot be read: the digest of its name.
+QString nameDigest(const QString& path)
+{
+    return Hash::sha256Hex(QFileInfo(path).fileName().toUtf8());
+}
+} // namespace
+
 QString Hash::sha256Hex(const QByteArray& bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
@@ -15,14 +23,14 @@ QString Hash::sha256HexOfFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return sha256Hex(QFileInfo(path).fileName().toUtf8());
+        return nameDigest(path);
 
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QByteArray chunk(fileChunkSize, Qt::Uninitialized);
     for (;;) {
         const qint64 n = file.read(chunk.data(), fileChunkSize);
         if (n < 0) // a key of half the bytes would never be found again
-            return sha256Hex(QFileInfo(path).fileName().toUtf8());
+            return nameDigest(path);
         if (n == 0)
             break;
         hash.addData(QByteArrayView(chunk.constData(), n));

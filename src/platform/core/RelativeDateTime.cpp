@@ -4,7 +4,6 @@
 #include <unicode/reldatefmt.h>
 #include <unicode/unistr.h>
 
-#include <cmath>
 #include <memory>
 
 namespace davu {
