@@ -1,12 +1,13 @@
 # make run  — install what is missing, build, start Davu ROR
 # make test — install what is missing, build, run every test through ctest
+# make gallery — renders for a person to look at, into $(BUILD)/gallery/
 BUILD ?= build
 JOBS ?= $(shell nproc)
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_DIR ?= $(HOME)/.cache/ccache
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: setup configure build run test bench clean
+.PHONY: setup configure build run test bench gallery clean
 
 setup:
 	@tools/setup.sh
@@ -25,6 +26,9 @@ test: build
 
 bench: build
 	@tools/run-bench.sh $(BUILD)
+
+gallery: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target gallery
 
 clean:
 	@rm -rf $(BUILD)

@@ -19,10 +19,15 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   # fonts
   fonts-urw-base35 fonts-liberation2 fonts-noto-color-emoji fonts-dejavu-core
+  # handwriting fonts for typed signatures
+  fonts-dancingscript fonts-kristi fonts-kaushanscript fonts-comic-neue fonts-humor-sans
+  fonts-adf-baskervald
+  # HEIC images
+  libheif-dev
   # libraries used by our code and tests
   libicu-dev nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   # running windows without a display, and outside PDF checkers
-  xvfb xauth qpdf mupdf-tools poppler-utils ghostscript
+  xvfb xauth qpdf mupdf-tools poppler-utils ghostscript img2pdf
 )
 
 missing=()
