@@ -1,0 +1,103 @@
+#include "platform/core/NamedImage.h"
+
+#include <QFile>
+#include <QHash>
+#include <QImageReader>
+#include <QMutex>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <algorithm>
+
+namespace davu::NamedImage {
+namespace {
+
+struct Asset {
+    QByteArray svg;   // set for vector assets
+    QImage image;     // set for raster assets
+    QSizeF size;
+};
+
+bool plainName(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 128 || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == u'/' || c == u'\\' || c == u':' || c.unicode() == 0)
+            return false;
+    }
+    return true;
+}
+
+// Assets are immutable resources; each is read once per process.
+const Asset* lookup(const QString& name)
+{
+    static QMutex mutex;
+    static QHash<QString, Asset> cache;
+    static QHash<QString, bool> missing;
+    if (!plainName(name))
+        return nullptr;
+    QMutexLocker lock(&mutex);
+    if (auto it = cache.constFind(name); it != cache.constEnd())
+        return &it.value();
+    if (missing.contains(name))
+        return nullptr;
+    Asset asset;
+    QFile svg(QStringLiteral(":/assets/%1.svg").arg(name));
+    if (svg.open(QIODevice::ReadOnly)) {
+        asset.svg = svg.readAll();
+        QSvgRenderer renderer(asset.svg);
+        if (renderer.isValid())
+            asset.size = renderer.viewBoxF().size();
+    } else {
+        QImageReader reader(QStringLiteral(":/assets/%1.png").arg(name));
+        asset.image = reader.read();
+        if (!asset.image.isNull())
+            asset.size = QSizeF(asset.image.size()) / std::max<qreal>(1.0, asset.image.devicePixelRatio());
+    }
+    if (asset.size.isEmpty()) {
+        missing.insert(name, true);
+        return nullptr;
+    }
+    return &cache.insert(name, std::move(asset)).value();
+}
+
+} // namespace
+
+bool exists(const QString& name) { return lookup(name) != nullptr; }
+
+QSizeF naturalSize(const QString& name)
+{
+    const Asset* asset = lookup(name);
+    return asset ? asset->size : QSizeF();
+}
+
+bool draw(QPainter& painter, const QString& name, const QRectF& target)
+{
+    const Asset* asset = lookup(name);
+    if (!asset)
+        return false;
+    if (!asset->svg.isEmpty()) {
+        QSvgRenderer renderer(asset->svg); // one per call: renderers are not shared across threads
+        renderer.render(&painter, target);
+    } else {
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, asset->image);
+        painter.restore();
+    }
+    return true;
+}
+
+QImage render(const QString& name, const QSize& pixelSize)
+{
+    if (pixelSize.isEmpty() || !exists(name))
+        return {};
+    QImage image(pixelSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    draw(painter, name, QRectF(QPointF(0, 0), QSizeF(pixelSize)));
+    return image;
+}
+
+} // namespace davu::NamedImage
