@@ -1,0 +1,75 @@
+#pragma once
+// The controller of one editor window: owns the open document and the views
+// that show it. This first form shows the pages; annotation tools, panels
+// and saving plug in here.
+#include "app/EditorLaunchAction.h"
+#include "platform/pdf/PdfDocument.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+namespace davu {
+
+class PageView;
+
+class EditorViewController : public QWidget {
+    Q_OBJECT
+public:
+    explicit EditorViewController(QWidget* parent = nullptr);
+    ~EditorViewController() override;
+
+    // The file the editor shows and saves to; empty when the file could not
+    // be opened, so nothing is ever written over an unreadable file.
+    QString pdfFileURL() const { return m_pdfFileURL; }
+    void setPdfFileURL(const QString& path) { m_pdfFileURL = path; }
+
+    // The document opened for this editor, loaded when the view is built.
+    // A null document means the file could not be read as a PDF.
+    void setPendingDocument(PdfDocument document);
+    void loadPendingDocument();
+    PdfDocument document() const { return m_document; }
+    bool isLoaded() const { return m_loaded; }
+
+    std::optional<EditorLaunchAction> launchAction;
+    // Runs an action on a later turn of the event loop.
+    void applyLaunchAction(const EditorLaunchAction& action);
+
+    // Opens a result file in an editor (set by the launcher).
+    std::function<void(const QString&)> onOpenPDF;
+    // Called with every launch action the editor carries out (tests, and the
+    // panels that are not built yet).
+    std::function<void(const EditorLaunchAction&)> onLaunchAction;
+
+    bool hasEdits() const { return m_hasEdits; }
+    void markEdited();
+    void markSaved();
+
+    // The window's close check: true when it may close.
+    bool closeCheck();
+    // Quitting with unsaved edits saves without asking.
+    void saveOnQuit();
+
+    PageView* pageView() const { return m_pageView; }
+
+signals:
+    void editedChanged(bool edited);
+
+private:
+    void runLaunchAction(const EditorLaunchAction& action);
+
+    QString m_pdfFileURL;
+    PdfDocument m_pendingDocument;
+    bool m_hasPending = false;
+    PdfDocument m_document;
+    bool m_loaded = false;
+    bool m_hasEdits = false;
+    PageView* m_pageView = nullptr;
+    QLabel* m_emptyLabel = nullptr;
+};
+
+} // namespace davu
