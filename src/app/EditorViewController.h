@@ -2,6 +2,7 @@
 // The controller of one editor window: owns the open document and the views
 // that show it. This first form shows the pages; annotation tools, panels
 // and saving plug in here.
+#include "app/EditorDisplayController.h"
 #include "app/EditorLaunchAction.h"
 #include "platform/pdf/PdfDocument.h"
 
@@ -15,7 +16,11 @@ class QLabel;
 
 namespace davu {
 
+class ChromeIconButton;
+class EditorDisplayOptionsPopover;
 class PageView;
+class RoundIconButton;
+class ZoomPercentField;
 
 class EditorViewController : public QWidget {
     Q_OBJECT
@@ -55,11 +60,30 @@ public:
     void saveOnQuit();
 
     PageView* pageView() const { return m_pageView; }
+    EditorDisplayController* display() const { return m_display; }
+
+    // Zoom controls of the title bar.
+    void refreshZoomControls();
+    void setZoomControlsHidden(bool visible);
+    double viewControlsWidth() const;
+    QWidget* viewControls() const { return m_viewControls; }
+    ZoomPercentField* zoomField() const { return m_zoomField; }
+    RoundIconButton* zoomOutButton() const { return m_zoomOutButton; }
+    RoundIconButton* zoomInButton() const { return m_zoomInButton; }
+    // Opens the display options below anchor (the display button when null).
+    EditorDisplayOptionsPopover* showDisplayOptions(QWidget* anchor = nullptr);
+    void menuZoomIn() { m_display->stepZoom(+1); }
+    void menuZoomOut() { m_display->stepZoom(-1); }
 
 signals:
     void editedChanged(bool edited);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void buildViewControls();
     void runLaunchAction(const EditorLaunchAction& action);
 
     QString m_pdfFileURL;
@@ -69,6 +93,12 @@ private:
     bool m_loaded = false;
     bool m_hasEdits = false;
     PageView* m_pageView = nullptr;
+    EditorDisplayController* m_display = nullptr;
+    QWidget* m_viewControls = nullptr;
+    ZoomPercentField* m_zoomField = nullptr;
+    RoundIconButton* m_zoomOutButton = nullptr;
+    RoundIconButton* m_zoomInButton = nullptr;
+    ChromeIconButton* m_displayButton = nullptr;
     QLabel* m_emptyLabel = nullptr;
 };
 
