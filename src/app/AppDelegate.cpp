@@ -1,14 +1,20 @@
 #include "app/AppDelegate.h"
 
 #include "app/EditorLauncher.h"
+#include "app/MainMenu.h"
 #include "app/RecentDocuments.h"
 #include "app/WelcomeDocument.h"
 #include "design/Theme.h"
 #include "home/FileBrowserWindowController.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QSet>
+#include <QDesktopServices>
+#include <QUrl>
 
 namespace davu {
 
@@ -25,7 +31,7 @@ void AppDelegate::applicationWillFinishLaunching()
 {
     // The menus live on each window on Linux; the launcher is created here so
     // that files handed over during launch find it.
-    EditorLauncher::shared();
+    EditorLauncher::shared().setMenuDelegate(this);
 }
 
 void AppDelegate::applicationDidFinishLaunching(const QStringList& files)
@@ -69,6 +75,7 @@ void AppDelegate::showLibrary()
         actions.openFile = [&launcher](const QString& path) { launcher.open(path); };
         actions.recentDocuments = [] { return RecentDocuments::recentDocuments(); };
         m_libraryWC = new FileBrowserWindowController(std::move(actions));
+        MainMenu::makeMainMenu(m_libraryWC, this);
         connect(&launcher, &EditorLauncher::editorDidClose, m_libraryWC.data(),
                 &FileBrowserWindowController::refreshRecents);
     }
@@ -76,6 +83,43 @@ void AppDelegate::showLibrary()
     m_libraryWC->show();
     m_libraryWC->raise();
     m_libraryWC->activateWindow();
+}
+
+QString AppDelegate::addressFor(const QString& action)
+{
+    static const QHash<QString, QString> addresses{
+        {QStringLiteral("openHelpCenter:"), QStringLiteral("https://davuror.org/help")},
+        {QStringLiteral("openFAQ:"), QStringLiteral("https://davuror.org/faq")},
+        {QStringLiteral("openWebsite:"), QStringLiteral("https://davuror.org/")},
+        {QStringLiteral("openPrivacy:"), QStringLiteral("https://davuror.org/privacy")},
+        {QStringLiteral("openTerms:"), QStringLiteral("https://davuror.org/terms")},
+        {QStringLiteral("openContact:"), QStringLiteral("mailto:support@davuror.org")},
+        // Updates come from the system's packages: the updater only shows
+        // where releases are announced; it never downloads or runs anything.
+        {QStringLiteral("checkForUpdates:"), QStringLiteral("https://davuror.org/releases")},
+    };
+    return addresses.value(action);
+}
+
+void AppDelegate::performApplicationAction(const QString& action)
+{
+    if (action == QLatin1String("showLibrary:")) {
+        showLibrary();
+        return;
+    }
+    const QString address = addressFor(action);
+    if (!address.isEmpty()) {
+        const QUrl url(address, QUrl::StrictMode);
+        if (url.isValid())
+            QDesktopServices::openUrl(url);
+        return;
+    }
+    // The settings window comes with the home window's settings page.
+    static QSet<QString> logged;
+    if (!logged.contains(action)) {
+        logged.insert(action);
+        davuLog("[App]", "%s is not available yet", qPrintable(action));
+    }
 }
 
 } // namespace davu

@@ -30,6 +30,10 @@ public:
     void applicationShouldHandleReopen();
 
     void showLibrary();
+    // The application-level menu commands ("showSettings:", "openWebsite:" …).
+    void performApplicationAction(const QString& action);
+    // The fixed addresses of the help actions.
+    static QString addressFor(const QString& action);
     FileBrowserWindowController* libraryWindow() const { return m_libraryWC; }
 
 private:

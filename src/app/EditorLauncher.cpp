@@ -3,7 +3,9 @@
 #include "app/BlankDocument.h"
 #include "app/EditorViewController.h"
 #include "app/EditorWindowController.h"
+#include "app/AppDelegate.h"
 #include "app/FileBookmarks.h"
+#include "app/MainMenu.h"
 #include "app/RecentDocuments.h"
 #include "platform/core/Paths.h"
 #include "strings/Strings.h"
@@ -61,6 +63,7 @@ EditorWindowController* EditorLauncher::open(const QString& path, std::optional<
     }
 
     auto* window = new EditorWindowController(path, std::move(action));
+    MainMenu::makeMainMenu(window, m_menuDelegate);
     QPointer<EditorLauncher> launcher(this);
     window->editor()->onOpenPDF = [launcher](const QString& result) {
         if (launcher)

@@ -2,6 +2,7 @@
 // The process-wide owner of the open editor windows. Every way of opening a
 // PDF ends in open(): it records the file as recent, fronts the window that
 // already shows the same file, or opens a new one.
+#include "app/AppDelegate.h"
 #include "app/EditorLaunchAction.h"
 
 #include <QObject>
@@ -12,6 +13,7 @@
 #include <vector>
 
 namespace davu {
+
 
 class EditorWindowController;
 
@@ -31,6 +33,10 @@ public:
 
     static bool isPdfPath(const QString& path);
 
+    // Receives the application-level menu commands of new windows.
+    void setMenuDelegate(AppDelegate* delegate) { m_menuDelegate = delegate; }
+    AppDelegate* menuDelegate() const { return m_menuDelegate; }
+
 signals:
     // Posted after an editor window has closed and left windows().
     void editorDidClose();
@@ -41,6 +47,7 @@ private:
 
     std::vector<QPointer<EditorWindowController>> m_windows;
     bool m_hasOpenedAny = false;
+    QPointer<AppDelegate> m_menuDelegate;
 };
 
 } // namespace davu

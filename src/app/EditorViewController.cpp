@@ -13,6 +13,7 @@
 #include "platform/ui/PageView.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QNativeGestureEvent>
 #include <QWheelEvent>
@@ -225,6 +226,89 @@ EditorDisplayOptionsPopover* EditorViewController::showDisplayOptions(QWidget* a
     popover->setAttribute(Qt::WA_DeleteOnClose);
     popover->showRelativeTo(anchor ? anchor : (m_displayButton ? static_cast<QWidget*>(m_displayButton) : this));
     return options;
+}
+
+namespace {
+using Check = std::function<bool(EditorViewController&, MenuCommand&)>;
+using Run = std::function<void(EditorViewController&, const MenuCommand&)>;
+struct MenuHandler {
+    Check check;
+    Run run;
+};
+
+const QHash<QString, MenuHandler>& menuHandlers()
+{
+    auto always = [](EditorViewController& e, MenuCommand&) { return !e.document().isNull(); };
+    auto page = [](EditorViewController& e) { return e.pageView(); };
+    static const QHash<QString, MenuHandler> handlers{
+        {QStringLiteral("menuZoomIn:"), {always, [](EditorViewController& e, const MenuCommand&) { e.menuZoomIn(); }}},
+        {QStringLiteral("menuZoomOut:"), {always, [](EditorViewController& e, const MenuCommand&) { e.menuZoomOut(); }}},
+        {QStringLiteral("menuFitWidth:"),
+         {always, [](EditorViewController& e, const MenuCommand&) {
+              e.display()->applyFit(EditorFit::width);
+              e.refreshZoomControls();
+          }}},
+        {QStringLiteral("menuFitPage:"),
+         {always, [](EditorViewController& e, const MenuCommand&) {
+              e.display()->applyFit(EditorFit::page);
+              e.refreshZoomControls();
+          }}},
+        {QStringLiteral("menuScrollDirection:"),
+         {[](EditorViewController& e, MenuCommand& c) {
+              c.checked = int(e.display()->viewDirection()) == c.tag;
+              return !e.document().isNull();
+          },
+          [](EditorViewController& e, const MenuCommand& c) {
+              if (auto d = editorDisplayEnumFromRaw<EditorDisplayDirection>(c.tag))
+                  e.display()->applyDisplayDirection(*d, true);
+          }}},
+        {QStringLiteral("menuPageTheme:"),
+         {[](EditorViewController& e, MenuCommand& c) {
+              c.checked = int(e.display()->pageTheme()) == c.tag;
+              return !e.document().isNull();
+          },
+          [](EditorViewController& e, const MenuCommand& c) {
+              if (auto t = editorDisplayEnumFromRaw<EditorPageTheme>(c.tag))
+                  e.display()->applyPageTheme(*t, true);
+          }}},
+        {QStringLiteral("menuDisplayOptions:"),
+         {always, [](EditorViewController& e, const MenuCommand&) { e.showDisplayOptions(); }}},
+        {QStringLiteral("menuGoBack:"),
+         {[page](EditorViewController& e, MenuCommand&) { return page(e)->canGoBack(); },
+          [page](EditorViewController& e, const MenuCommand&) { page(e)->goBack(); }}},
+        {QStringLiteral("menuGoForward:"),
+         {[page](EditorViewController& e, MenuCommand&) { return page(e)->canGoForward(); },
+          [page](EditorViewController& e, const MenuCommand&) { page(e)->goForward(); }}},
+        {QStringLiteral("menuPreviousPage:"),
+         {[page](EditorViewController& e, MenuCommand&) { return page(e)->canGoToPreviousPage(); },
+          [page](EditorViewController& e, const MenuCommand&) { page(e)->goToPreviousPage(); }}},
+        {QStringLiteral("menuNextPage:"),
+         {[page](EditorViewController& e, MenuCommand&) { return page(e)->canGoToNextPage(); },
+          [page](EditorViewController& e, const MenuCommand&) { page(e)->goToNextPage(); }}},
+        {QStringLiteral("menuFirstPage:"),
+         {[page](EditorViewController& e, MenuCommand&) { return page(e)->canGoToFirstPage(); },
+          [page](EditorViewController& e, const MenuCommand&) { page(e)->goToFirstPage(); }}},
+        {QStringLiteral("menuLastPage:"),
+         {[page](EditorViewController& e, MenuCommand&) { return page(e)->canGoToLastPage(); },
+          [page](EditorViewController& e, const MenuCommand&) { page(e)->goToLastPage(); }}},
+    };
+    return handlers;
+}
+} // namespace
+
+bool EditorViewController::validateMenuCommand(MenuCommand& command)
+{
+    const auto it = menuHandlers().constFind(command.action);
+    return it != menuHandlers().constEnd() && it->check(*this, command);
+}
+
+bool EditorViewController::performMenuCommand(const MenuCommand& command)
+{
+    const auto it = menuHandlers().constFind(command.action);
+    if (it == menuHandlers().constEnd())
+        return false;
+    it->run(*this, command);
+    return true;
 }
 
 bool EditorViewController::eventFilter(QObject* watched, QEvent* event)

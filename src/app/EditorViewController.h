@@ -4,6 +4,7 @@
 // and saving plug in here.
 #include "app/EditorDisplayController.h"
 #include "app/EditorLaunchAction.h"
+#include "app/MenuResponder.h"
 #include "platform/pdf/PdfDocument.h"
 
 #include <QString>
@@ -22,7 +23,7 @@ class PageView;
 class RoundIconButton;
 class ZoomPercentField;
 
-class EditorViewController : public QWidget {
+class EditorViewController : public QWidget, public MenuResponder {
     Q_OBJECT
 public:
     explicit EditorViewController(QWidget* parent = nullptr);
@@ -74,6 +75,9 @@ public:
     EditorDisplayOptionsPopover* showDisplayOptions(QWidget* anchor = nullptr);
     void menuZoomIn() { m_display->stepZoom(+1); }
     void menuZoomOut() { m_display->stepZoom(-1); }
+
+    bool validateMenuCommand(MenuCommand& command) override;
+    bool performMenuCommand(const MenuCommand& command) override;
 
 signals:
     void editedChanged(bool edited);
