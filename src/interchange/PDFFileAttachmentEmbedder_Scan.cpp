@@ -1,0 +1,406 @@
+// Finding the trailer, the cross-reference entries, objects and streams.
+#include "interchange/PDFFileAttachmentEmbedder.h"
+#include "interchange/RawTextScan.h"
+#include "platform/core/Deflate.h"
+
+#include <set>
+
+namespace davu {
+
+using namespace rawtext;
+
+namespace {
+
+constexpr qsizetype sectionWindow = 4'000'000;
+constexpr qsizetype startxrefWindow = 40;
+constexpr qsizetype headerWindow = 64;
+constexpr int pageTreeDepthLimit = 64;
+
+QByteArray window(const QByteArray& bytes, int64_t offset, qsizetype length)
+{
+    return bytes.mid(qsizetype(offset), length);
+}
+
+// Where an object's parts lie in the file. For a stream whose /Length is
+// right, the data is taken at exactly that length, so data holding
+// "endobj" or "endstream" (an attached PDF) is not cut.
+struct ObjectLocation {
+    qsizetype start = 0; // after the header
+    qsizetype end = 0;   // start of "endobj"
+    bool isStream = false;
+    qsizetype dictionaryEnd = 0;
+    qsizetype dataStart = 0;
+    qsizetype dataEnd = 0;
+};
+
+std::optional<ObjectLocation> locate(int64_t num, const QByteArray& bytes,
+                                     const PDFFileAttachmentEmbedder::XrefMap& map)
+{
+    const auto it = map.find(num);
+    if (it == map.end() || it->second < 0 || it->second >= bytes.size())
+        return std::nullopt;
+    const qsizetype off = qsizetype(it->second);
+    const auto firstEndobj = find(bytes, "endobj", off);
+    if (!firstEndobj)
+        return std::nullopt;
+
+    ObjectLocation loc;
+    const QByteArray header = QByteArray::number(num) + " 0 obj";
+    const qsizetype h = window(bytes, off, headerWindow).indexOf(header);
+    loc.start = h >= 0 ? off + h + header.size() : off;
+    // An offset pointing into the previous object finds that one's
+    // "endobj" before our header ends: no object, never a reversed range.
+    if (*firstEndobj < loc.start)
+        return std::nullopt;
+    loc.end = *firstEndobj;
+
+    const auto s = find(bytes, "stream", loc.start);
+    if (!s || *s >= loc.end)
+        return loc;
+    loc.isStream = true;
+    loc.dictionaryEnd = *s;
+    qsizetype start = *s + 6;
+    if (start < bytes.size() && bytes[start] == '\r')
+        ++start;
+    if (start < bytes.size() && bytes[start] == '\n')
+        ++start;
+    loc.dataStart = start;
+
+    const QByteArray dict = bytes.mid(loc.start, loc.dictionaryEnd - loc.start);
+    const auto length = PDFFileAttachmentEmbedder::streamLength(dict, bytes, map);
+    if (length && *length <= bytes.size() - start) {
+        // Trust the length only when "endstream" follows it.
+        qsizetype after = start + qsizetype(*length);
+        qsizetype k = after;
+        while (k < bytes.size() && isPdfWhitespace(bytes[k]))
+            ++k;
+        if (QByteArrayView(bytes).sliced(k).startsWith("endstream")) {
+            if (const auto e = find(bytes, "endobj", k + 9)) {
+                loc.dataEnd = after;
+                loc.end = *e;
+                return loc;
+            }
+        }
+    }
+    // Without a usable length the data ends at "endstream", inside the object.
+    qsizetype end = loc.end;
+    if (start > loc.end)
+        start = loc.end;
+    const qsizetype es = QByteArrayView(bytes).sliced(start, loc.end - start).indexOf("endstream");
+    if (es >= 0) {
+        end = start + es;
+        if (end > start && bytes[end - 1] == '\n')
+            --end;
+        if (end > start && bytes[end - 1] == '\r')
+            --end;
+    }
+    if (length && *length >= 0 && *length < end - start)
+        end = start + qsizetype(*length);
+    loc.dataStart = start;
+    loc.dataEnd = end;
+    return loc;
+}
+
+QByteArray trimmedBytes(const QByteArray& bytes, qsizetype from, qsizetype to)
+{
+    while (from < to && isPdfWhitespace(bytes[from]))
+        ++from;
+    while (to > from && isPdfWhitespace(bytes[to - 1]))
+        --to;
+    return bytes.mid(from, to - from);
+}
+
+void walkPages(int64_t node, const QByteArray& bytes, const PDFFileAttachmentEmbedder::XrefMap& map,
+               std::set<int64_t>& visited, int depth, std::vector<int64_t>& out)
+{
+    if (depth > pageTreeDepthLimit || !visited.insert(node).second)
+        return;
+    const auto body = PDFFileAttachmentEmbedder::objectDictionary(node, bytes, map);
+    if (!body)
+        return;
+    if (firstMatch(QStringLiteral("/Type\\s*/Pages"), *body)) {
+        const auto kids = PDFFileAttachmentEmbedder::kidNumbers(*body);
+        if (!kids)
+            return;
+        for (const int64_t kid : *kids)
+            walkPages(kid, bytes, map, visited, depth + 1, out);
+    } else if (firstMatch(QStringLiteral("/Type\\s*/Page\\b"), *body)) {
+        out.push_back(node);
+    }
+}
+
+std::vector<int64_t> referenceNumbers(const QByteArray& text)
+{
+    std::vector<int64_t> out;
+    for (const QString& g : PDFFileAttachmentEmbedder::captures(QStringLiteral("(\\d+)\\s+0\\s+R"), text)) {
+        if (const auto n = parseInt(g.toLatin1()))
+            out.push_back(*n);
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<PDFFileAttachmentEmbedder::Trailer> PDFFileAttachmentEmbedder::readTrailer(const QByteArray& bytes)
+{
+    const auto sx = findLast(bytes, "startxref");
+    if (!sx)
+        return std::nullopt;
+    const auto digits = firstMatch(QStringLiteral("\\d+"), window(bytes, *sx + 9, startxrefWindow));
+    if (!digits)
+        return std::nullopt;
+    const auto start = parseInt(digits->captured(0).toLatin1());
+    if (!start)
+        return std::nullopt;
+
+    std::optional<QByteArray> first;
+    std::optional<int64_t> root, size;
+    std::set<int64_t> visited;
+    int64_t offset = *start;
+    while (offset >= 0 && offset < bytes.size() && visited.insert(offset).second) {
+        const QByteArray text = window(bytes, offset, sectionWindow);
+        const qsizetype t = text.indexOf("trailer");
+        const qsizetype open = t < 0 ? -1 : text.indexOf("<<", t);
+        const qsizetype close = open < 0 ? -1 : text.indexOf(">>", open);
+        if (close < 0)
+            break;
+        const QByteArray dictionary = text.mid(open, close + 2 - open);
+        if (!first)
+            first = dictionary;
+        if (!root)
+            root = refNumber(QStringLiteral("/Root"), dictionary);
+        if (!size)
+            size = intValue(QStringLiteral("/Size"), dictionary);
+        if (root && size)
+            return Trailer{*first, *size, *root, *start};
+        const auto prev = intValue(QStringLiteral("/Prev"), dictionary);
+        if (!prev)
+            break;
+        offset = *prev;
+    }
+    return std::nullopt;
+}
+
+std::optional<PDFFileAttachmentEmbedder::XrefSection> PDFFileAttachmentEmbedder::parseXrefSection(
+    const QByteArray& bytes, int64_t offset)
+{
+    if (offset < 0 || offset >= bytes.size())
+        return std::nullopt;
+    const QByteArray text = window(bytes, offset, sectionWindow);
+    if (!text.startsWith("xref"))
+        return std::nullopt;
+    const QList<QByteArray> lines = text.split('\n');
+    if (lines.size() < 2)
+        return std::nullopt;
+
+    XrefSection map;
+    qsizetype i = 1;
+    while (i < lines.size()) {
+        const QByteArray line = lines[i].trimmed();
+        if (line.isEmpty()) {
+            ++i;
+            continue;
+        }
+        if (line.startsWith("trailer"))
+            break;
+        const QList<QByteArray> parts = line.split(' ');
+        QList<QByteArray> pieces;
+        for (const QByteArray& p : parts)
+            if (!p.isEmpty())
+                pieces.append(p);
+        const auto start = pieces.size() == 2 ? parseInt(pieces[0]) : std::nullopt;
+        const auto count = pieces.size() == 2 ? parseInt(pieces[1]) : std::nullopt;
+        if (!start || !count) {
+            ++i;
+            continue;
+        }
+        ++i;
+        // A negative count reads as an empty subsection.
+        for (int64_t k = 0; k < *count && i < lines.size(); ++k, ++i) {
+            QList<QByteArray> entry;
+            for (const QByteArray& p : lines[i].trimmed().split(' '))
+                if (!p.isEmpty())
+                    entry.append(p);
+            if (entry.size() < 3 || *start > std::numeric_limits<int64_t>::max() - k)
+                continue;
+            const auto value = parseInt(entry[0]);
+            if (!value)
+                continue;
+            if (entry[2] == "n")
+                map[*start + k] = *value;
+            else if (entry[2] == "f")
+                map[*start + k] = std::nullopt;
+        }
+        if (i < lines.size() && lines[i].trimmed().startsWith("trailer"))
+            break;
+    }
+    if (map.empty())
+        return std::nullopt;
+    return map;
+}
+
+std::optional<std::pair<PDFFileAttachmentEmbedder::XrefSection, std::optional<int64_t>>>
+PDFFileAttachmentEmbedder::readXrefSection(const QByteArray& bytes, int64_t offset)
+{
+    auto map = parseXrefSection(bytes, offset);
+    if (!map)
+        return std::nullopt;
+    const QByteArray text = window(bytes, offset, sectionWindow);
+    std::optional<int64_t> prev;
+    const qsizetype t = text.indexOf("trailer");
+    const qsizetype close = t < 0 ? -1 : text.indexOf(">>", t);
+    if (close >= 0)
+        prev = intValue(QStringLiteral("/Prev"), text.mid(t + 7, close + 2 - (t + 7)));
+    return std::make_pair(std::move(*map), prev);
+}
+
+PDFFileAttachmentEmbedder::XrefMap PDFFileAttachmentEmbedder::collectXref(const QByteArray& bytes,
+                                                                          int64_t startOffset)
+{
+    // Newest section first: the first word on a number wins, and a free
+    // entry hides what older sections say about it.
+    XrefSection merged;
+    std::set<int64_t> visited;
+    std::optional<int64_t> offset = startOffset;
+    while (offset && visited.insert(*offset).second) {
+        auto section = readXrefSection(bytes, *offset);
+        if (!section)
+            break;
+        for (const auto& [num, off] : section->first)
+            merged.emplace(num, off);
+        offset = section->second;
+    }
+    XrefMap result;
+    for (const auto& [num, off] : merged)
+        if (off)
+            result.emplace(num, *off);
+    return result;
+}
+
+std::optional<QByteArray> PDFFileAttachmentEmbedder::objectBody(int64_t num, const QByteArray& bytes,
+                                                               const XrefMap& map)
+{
+    const auto loc = locate(num, bytes, map);
+    if (!loc)
+        return std::nullopt;
+    return trimmedBytes(bytes, loc->start, loc->end);
+}
+
+std::optional<QByteArray> PDFFileAttachmentEmbedder::objectDictionary(int64_t num, const QByteArray& bytes,
+                                                                     const XrefMap& map)
+{
+    const auto loc = locate(num, bytes, map);
+    if (!loc)
+        return std::nullopt;
+    return trimmedBytes(bytes, loc->start, loc->isStream ? loc->dictionaryEnd : loc->end);
+}
+
+std::optional<QByteArray> PDFFileAttachmentEmbedder::streamData(int64_t num, const QByteArray& bytes,
+                                                               const XrefMap& map)
+{
+    const auto loc = locate(num, bytes, map);
+    if (!loc || !loc->isStream || loc->dataStart >= loc->dataEnd)
+        return std::nullopt;
+    const QByteArray data = bytes.mid(loc->dataStart, loc->dataEnd - loc->dataStart);
+    const QByteArray dict = bytes.mid(loc->start, loc->dictionaryEnd - loc->start);
+
+    // Only Flate is undone; data under any other filter, or Flate data that
+    // does not decode, is no data at all rather than undecoded bytes.
+    const auto filter = firstMatch(QStringLiteral("/Filter\\s*(\\[[^\\]]*\\]|/[^\\s/\\[\\]<>()]+)"), dict);
+    if (!filter)
+        return data;
+    const QStringList names = filter->captured(1).split(u'/', Qt::SkipEmptyParts);
+    QStringList filters;
+    for (QString n : names) {
+        n.remove(u'[').remove(u']');
+        n = n.trimmed();
+        if (!n.isEmpty())
+            filters.append(n);
+    }
+    if (filters.isEmpty())
+        return data;
+    if (filters.size() != 1 || (filters[0] != u"FlateDecode" && filters[0] != u"Fl"))
+        return std::nullopt;
+    return inflate(data);
+}
+
+std::optional<int64_t> PDFFileAttachmentEmbedder::streamLength(const QByteArray& dictText, const QByteArray& bytes,
+                                                              const XrefMap& map)
+{
+    if (const auto ref = refNumber(QStringLiteral("/Length"), dictText)) {
+        // The referenced object is a plain number; reading it must not look
+        // for a stream again.
+        const auto it = map.find(*ref);
+        if (it != map.end() && it->second >= 0 && it->second < bytes.size()) {
+            if (const auto e = find(bytes, "endobj", qsizetype(it->second))) {
+                const QByteArray header = QByteArray::number(*ref) + " 0 obj";
+                const qsizetype h = window(bytes, it->second, headerWindow).indexOf(header);
+                const qsizetype start = h >= 0 ? qsizetype(it->second) + h + header.size() : qsizetype(it->second);
+                if (start <= *e)
+                    if (const auto n = parseInt(trimmedBytes(bytes, start, *e)))
+                        return *n;
+            }
+        }
+        return std::nullopt;
+    }
+    return intValue(QStringLiteral("/Length"), dictText);
+}
+
+std::optional<QByteArray> PDFFileAttachmentEmbedder::inflate(const QByteArray& zlibData)
+{
+    if (zlibData.size() < 3)
+        return std::nullopt;
+    // The header's values and the trailing checksum are not tested.
+    auto r = Deflate::inflateRaw(zlibData.mid(2), maximumStreamBytes);
+    if (!r.ok() || r.value().isEmpty())
+        return std::nullopt;
+    return std::move(r).value();
+}
+
+std::vector<int64_t> PDFFileAttachmentEmbedder::pageObjectNumbers(int64_t node, const QByteArray& bytes,
+                                                                  const XrefMap& map)
+{
+    std::vector<int64_t> out;
+    std::set<int64_t> visited;
+    walkPages(node, bytes, map, visited, 0, out);
+    return out;
+}
+
+std::optional<std::vector<int64_t>> PDFFileAttachmentEmbedder::kidNumbers(const QByteArray& text)
+{
+    const auto m = firstMatch(QStringLiteral("/Kids\\s*\\["), text);
+    if (!m)
+        return std::nullopt;
+    const qsizetype close = text.indexOf(']', m->capturedEnd(0));
+    if (close < 0)
+        return std::nullopt;
+    return referenceNumbers(text.mid(m->capturedEnd(0), close - m->capturedEnd(0)));
+}
+
+std::vector<int64_t> PDFFileAttachmentEmbedder::annotNumbers(int64_t page, const QByteArray& bytes,
+                                                             const XrefMap& map)
+{
+    const auto body = objectDictionary(page, bytes, map);
+    if (!body)
+        return {};
+    if (const auto a = refNumber(QStringLiteral("/Annots"), *body)) {
+        if (const auto array = objectBody(*a, bytes, map))
+            return referenceNumbers(*array);
+    }
+    if (const auto range = annotsArrayRange(*body))
+        return referenceNumbers(body->mid(range->first, range->second - range->first));
+    return {};
+}
+
+std::optional<std::pair<qsizetype, qsizetype>> PDFFileAttachmentEmbedder::annotsArrayRange(const QByteArray& text)
+{
+    const auto m = firstMatch(QStringLiteral("/Annots\\s*\\["), text);
+    if (!m)
+        return std::nullopt;
+    const qsizetype close = text.indexOf(']', m->capturedEnd(0));
+    if (close < 0)
+        return std::nullopt;
+    return std::make_pair(m->capturedEnd(0), close);
+}
+
+} // namespace davu
