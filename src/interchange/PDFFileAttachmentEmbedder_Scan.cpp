@@ -21,6 +21,20 @@ QByteArray window(const QByteArray& bytes, int64_t offset, qsizetype length)
     return bytes.mid(qsizetype(offset), length);
 }
 
+// The keyword "stream" that opens a stream's data: a token of its own,
+// followed by a line end. The word inside a name such as
+// /application#2Foctet#2Dstream is not it.
+std::optional<qsizetype> streamKeyword(const QByteArray& bytes, qsizetype from, qsizetype before)
+{
+    for (auto s = find(bytes, "stream", from); s && *s < before; s = find(bytes, "stream", *s + 6)) {
+        const char prev = *s > 0 ? bytes[*s - 1] : ' ';
+        const char next = *s + 6 < bytes.size() ? bytes[*s + 6] : ' ';
+        if ((isPdfWhitespace(prev) || prev == '>') && (next == '\r' || next == '\n'))
+            return s;
+    }
+    return std::nullopt;
+}
+
 // Where an object's parts lie in the file. For a stream whose /Length is
 // right, the data is taken at exactly that length, so data holding
 // "endobj" or "endstream" (an attached PDF) is not cut.
@@ -54,8 +68,8 @@ std::optional<ObjectLocation> locate(int64_t num, const QByteArray& bytes,
         return std::nullopt;
     loc.end = *firstEndobj;
 
-    const auto s = find(bytes, "stream", loc.start);
-    if (!s || *s >= loc.end)
+    const auto s = streamKeyword(bytes, loc.start, loc.end);
+    if (!s)
         return loc;
     loc.isStream = true;
     loc.dictionaryEnd = *s;

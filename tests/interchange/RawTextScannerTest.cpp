@@ -141,6 +141,9 @@ TEST(RawTextScanner, ObjectsAndStreamsAreCutAtTheRightBytes)
     f = oneObject("<< /Length 12 0 R >>\nstream\nabc\nendstream", "  34\n");
     EXPECT_EQ(E::streamLength("<< /Length 12 0 R >>", f, xrefOf(f)), 34);
     EXPECT_EQ(E::streamData(5, f, xrefOf(f)).value_or(""), "abc");
+    // The word "stream" inside a name does not open the data.
+    f = oneObject("<< /Subtype /application#2Foctet#2Dstream >>\nstream\nxyz\nendstream");
+    EXPECT_EQ(E::streamData(5, f, xrefOf(f)).value_or(""), "xyz");
     // Without /Length the data ends at endstream.
     f = oneObject("<< >>\nstream\nxyz\nendstream");
     EXPECT_EQ(E::streamData(5, f, xrefOf(f)).value_or(""), "xyz");
