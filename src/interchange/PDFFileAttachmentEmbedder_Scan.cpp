@@ -21,14 +21,31 @@ QByteArray window(const QByteArray& bytes, int64_t offset, qsizetype length)
     return bytes.mid(qsizetype(offset), length);
 }
 
+// End of the object's header in the window at its offset, 0 when there is
+// none. Our objects all have generation 0; a header of another generation
+// is still skipped, so a rewritten object never carries an old header inside.
+qsizetype headerEnd(int64_t num, const QByteArray& window)
+{
+    const QByteArray header = QByteArray::number(num) + " 0 obj";
+    const qsizetype h = window.indexOf(header);
+    if (h >= 0)
+        return h + header.size();
+    const auto m = firstMatch(QStringLiteral("(?<![0-9])") + QString::number(num) + QStringLiteral("\\s+\\d+\\s+obj"), window);
+    return m ? m->capturedEnd(0) : 0;
+}
+
 // The keyword "stream" that opens a stream's data: a token of its own,
 // followed by a line end. The word inside a name such as
 // /application#2Foctet#2Dstream is not it.
 std::optional<qsizetype> streamKeyword(const QByteArray& bytes, qsizetype from, qsizetype before)
 {
-    for (auto s = find(bytes, "stream", from); s && *s < before; s = find(bytes, "stream", *s + 6)) {
-        const char prev = *s > 0 ? bytes[*s - 1] : ' ';
-        const char next = *s + 6 < bytes.size() ? bytes[*s + 6] : ' ';
+    // Searched only inside the object, so a file of many small objects is
+    // not scanned to its end once per object.
+    const QByteArrayView range = QByteArrayView(bytes).sliced(from, before - from);
+    for (qsizetype i = range.indexOf("stream"); i >= 0; i = range.indexOf("stream", i + 6)) {
+        const qsizetype s = from + i;
+        const char prev = s > 0 ? bytes[s - 1] : ' ';
+        const char next = s + 6 < bytes.size() ? bytes[s + 6] : ' ';
         if ((isPdfWhitespace(prev) || prev == '>') && (next == '\r' || next == '\n'))
             return s;
     }
@@ -59,9 +76,7 @@ std::optional<ObjectLocation> locate(int64_t num, const QByteArray& bytes,
         return std::nullopt;
 
     ObjectLocation loc;
-    const QByteArray header = QByteArray::number(num) + " 0 obj";
-    const qsizetype h = window(bytes, off, headerWindow).indexOf(header);
-    loc.start = h >= 0 ? off + h + header.size() : off;
+    loc.start = off + headerEnd(num, window(bytes, off, headerWindow));
     // An offset pointing into the previous object finds that one's
     // "endobj" before our header ends: no object, never a reversed range.
     if (*firstEndobj < loc.start)
@@ -347,9 +362,7 @@ std::optional<int64_t> PDFFileAttachmentEmbedder::streamLength(const QByteArray&
         const auto it = map.find(*ref);
         if (it != map.end() && it->second >= 0 && it->second < bytes.size()) {
             if (const auto e = find(bytes, "endobj", qsizetype(it->second))) {
-                const QByteArray header = QByteArray::number(*ref) + " 0 obj";
-                const qsizetype h = window(bytes, it->second, headerWindow).indexOf(header);
-                const qsizetype start = h >= 0 ? qsizetype(it->second) + h + header.size() : qsizetype(it->second);
+                const qsizetype start = qsizetype(it->second) + headerEnd(*ref, window(bytes, it->second, headerWindow));
                 if (start <= *e)
                     if (const auto n = parseInt(trimmedBytes(bytes, start, *e)))
                         return *n;

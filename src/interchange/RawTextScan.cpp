@@ -1,12 +1,22 @@
 #include "interchange/RawTextScan.h"
 
+#include <QHash>
+
 #include <limits>
 
 namespace davu::rawtext {
 
 std::optional<QRegularExpressionMatch> firstMatch(const QString& pattern, const QByteArray& text, qsizetype from)
 {
-    const QRegularExpression re(pattern);
+    // The same few patterns are used for every object of a file: compile each once per thread.
+    thread_local QHash<QString, QRegularExpression> cache;
+    auto it = cache.find(pattern);
+    if (it == cache.end()) {
+        if (cache.size() > 256)
+            cache.clear();
+        it = cache.insert(pattern, QRegularExpression(pattern));
+    }
+    const QRegularExpression& re = *it;
     if (!re.isValid())
         return std::nullopt;
     auto m = re.match(view(text), from);

@@ -297,6 +297,12 @@ TEST(RawTextScanner, OffsetsOutsideTheFileOrInsideAnotherObjectReadAsNothing)
     EXPECT_FALSE(E::objectBody(8, l.bytes, map));
     EXPECT_TRUE(E::objectBody(9, l.bytes, map)); // no header of its own: read from the offset
     EXPECT_FALSE(E::objectBody(10, l.bytes, map));
+
+    // A header of another generation is not part of the body.
+    QByteArray gen = l.bytes;
+    map[14] = gen.size();
+    gen += "14 1 obj\n<< /Type /Page >>\nendobj\n";
+    EXPECT_EQ(E::objectBody(14, gen, map), "<< /Type /Page >>");
 }
 
 TEST(RawTextScanner, AppendedObjectsAndTheUpdateTail)
