@@ -63,7 +63,7 @@ TEST(RawTextScanner, TrailerIsReadFromTheLastStartxrefAlongThePrevChain)
     EXPECT_EQ(chained->size, 4);
     EXPECT_TRUE(chained->dictText.contains("/Info"));
 
-    for (const QByteArray bad : {QByteArray("%PDF-1.4\nno trailer here\n"), QByteArray("startxref\n\n%%EOF"),
+    for (const QByteArray& bad : {QByteArray("%PDF-1.4\nno trailer here\n"), QByteArray("startxref\n\n%%EOF"),
                                  QByteArray("startxref\n99999999999999999999999\n%%EOF"),
                                  QByteArray("xref\n0 1\n0000000000 65535 f \ntrailer\n<< /Size 1 >>\nstartxref\n0\n")})
         EXPECT_FALSE(E::readTrailer(bad)) << bad.constData();
