@@ -176,8 +176,8 @@ std::optional<int64_t> EmbeddedFilesNameTree::place(const QByteArray& catalog, i
         std::vector<Entry> merged;
         std::set<QString> used;
         for (const Entry& e : *old) {
-            const auto spec = E::objectDictionary(e.fileSpecNum, bytes, map);
-            if (spec && firstMatch(QStringLiteral("/Desc\\s*\\(Attachment\\)"), *spec))
+            const auto fileSpec = E::objectDictionary(e.fileSpecNum, bytes, map);
+            if (fileSpec && firstMatch(QStringLiteral("/Desc\\s*\\(Attachment\\)"), *fileSpec))
                 continue;
             merged.push_back(e);
             used.insert(decodedKey(e.key));

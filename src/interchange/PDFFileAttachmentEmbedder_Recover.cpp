@@ -54,17 +54,17 @@ std::vector<PDFFileAttachmentEmbedder::Recovered> PDFFileAttachmentEmbedder::rec
         const auto fsNum = refNumber(QStringLiteral("/FS"), *text);
         if (!fsNum)
             continue;
-        const auto spec = objectDictionary(*fsNum, bytes, map);
-        if (!spec)
+        const auto fileSpec = objectDictionary(*fsNum, bytes, map);
+        if (!fileSpec)
             continue;
-        QString name = textString(QStringLiteral("/UF"), *spec)
-                           .value_or(textString(QStringLiteral("/F"), *spec).value_or(QStringLiteral("attachment")));
+        QString name = textString(QStringLiteral("/UF"), *fileSpec)
+                           .value_or(textString(QStringLiteral("/F"), *fileSpec).value_or(QStringLiteral("attachment")));
         // The caller stores the file under this name: one bare name only.
         r.displayName = bareFileName(name, QStringLiteral("attachment"));
 
-        std::optional<int64_t> fileNum = embeddedFileNumber(*spec);
+        std::optional<int64_t> fileNum = embeddedFileNumber(*fileSpec);
         if (!fileNum) {
-            if (const auto efNum = refNumber(QStringLiteral("/EF"), *spec))
+            if (const auto efNum = refNumber(QStringLiteral("/EF"), *fileSpec))
                 if (const auto ef = objectBody(*efNum, bytes, map))
                     fileNum = refNumber(QStringLiteral("/F"), *ef);
         }

@@ -325,9 +325,11 @@ TEST_F(FileAttachmentEmbedderTest, SaveReopenSaveNeitherDuplicatesNorLosesAttach
         auto doc = PdfDocument::openFile(pdf);
         ASSERT_TRUE(doc.ok());
         for (int i = 0; i < doc.value().pageCount(); ++i)
-            for (const auto& a : doc.value().page(i).annotations())
-                if (a.type() == "FileAttachment")
+            for (const auto& a : doc.value().page(i).annotations()) {
+                if (a.type() == "FileAttachment") {
                     ASSERT_TRUE(doc.value().page(i).removeAnnotation(a).ok());
+                }
+            }
         ASSERT_TRUE(doc.value().writeToFile(pdf).ok());
         std::vector<E::Item> items;
         for (const auto& r : back)

@@ -207,9 +207,11 @@ TEST(SoundEmbedder, RealRecordingsAreDecodedAndSurviveSaveReopenSave)
         EXPECT_NEAR(double(back[0].audioBytes.size() - 44), 44100, 441) << round;
         auto doc = PdfDocument::openFile(pdf);
         ASSERT_TRUE(doc.ok());
-        for (const auto& a : doc.value().page(0).annotations())
-            if (a.type() == "Sound")
+        for (const auto& a : doc.value().page(0).annotations()) {
+            if (a.type() == "Sound") {
                 ASSERT_TRUE(doc.value().page(0).removeAnnotation(a).ok());
+            }
+        }
         ASSERT_TRUE(doc.value().writeToFile(pdf).ok());
         const QString again = dir.filePath(QStringLiteral("again%1.wav").arg(round));
         ASSERT_TRUE(writeAll(again, back[0].audioBytes));
