@@ -1,0 +1,41 @@
+#pragma once
+// The artwork of each sticker, by asset name, in picker order.
+#include <QPainter>
+#include <QRectF>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace assetgen {
+
+struct StickerArt {
+    const char* name;
+    // Draws the artwork into box; false when it cannot (a missing glyph).
+    std::function<bool(QPainter&, const QRectF&)> draw;
+};
+
+const std::vector<StickerArt>& stickerArt();
+
+// A colour emoji glyph fitted into box. hue recolours its saturated pixels
+// (degrees); grey turns it to silver.
+bool drawEmoji(QPainter& p, const QRectF& box, char32_t codepoint, std::optional<int> hue = {}, bool grey = false);
+
+// Drawn badges.
+void numberBadge(QPainter& p, const QRectF& box, int n);
+void gradeBadge(QPainter& p, const QRectF& box, const QString& text, const QColor& ink);
+void feedbackBadge(QPainter& p, const QRectF& box, const QString& text, const QColor& colour);
+void labelTag(QPainter& p, const QRectF& box, const QString& text, const QColor& colour);
+void outlineStar(QPainter& p, const QRectF& box);
+void starCircle(QPainter& p, const QRectF& box);
+void outlineHeart(QPainter& p, const QRectF& box);
+void pixelHeart(QPainter& p, const QRectF& box);
+void rainbowHeart(QPainter& p, const QRectF& box);
+void emptyBox(QPainter& p, const QRectF& box);
+void markCircle(QPainter& p, const QRectF& box, const QColor& colour, char mark); // 'v', 'x' or '!'
+void progressRing(QPainter& p, const QRectF& box);
+void laurel(QPainter& p, const QRectF& box);
+void starMedal(QPainter& p, const QRectF& box);
+void shieldStar(QPainter& p, const QRectF& box);
+void techCloud(QPainter& p, const QRectF& box);
+
+} // namespace assetgen
