@@ -17,10 +17,9 @@ constexpr qreal sheetWidthPoints = 420;
 constexpr qreal bodyInsetPoints = 40; // the body's left and right margins together
 } // namespace
 
-CommentAuthorSheet::CommentAuthorSheet(const QString& initialName)
-    : DSSheetController(Strings::commentAuthorTitle(), std::nullopt, QStringLiteral("note"), sheetWidthPoints, true),
-      m_field(new DSInputField(initialName, Strings::commentAuthorPlaceholder(), std::nullopt, false,
-                               Qt::AlignLeft | Qt::AlignVCenter, DSFont::system(13), 32))
+CommentAuthorSheet::CommentAuthorSheet(const QString& initialName, QObject* parent)
+    : DSSheetController(Strings::commentAuthorTitle(), std::nullopt, QStringLiteral("note"), sheetWidthPoints, true, parent),
+      m_field(new DSInputField({.text = initialName, .placeholder = Strings::commentAuthorPlaceholder()}))
 {
     QPointer<CommentAuthorSheet> weak(this);
     // Return in the field acts as the Save button.

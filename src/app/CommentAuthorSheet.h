@@ -23,7 +23,7 @@ public:
     struct Skip {};
     using Result = std::variant<Save, Skip>;
 
-    explicit CommentAuthorSheet(const QString& initialName);
+    explicit CommentAuthorSheet(const QString& initialName, QObject* parent = nullptr);
     ~CommentAuthorSheet() override;
 
     const Result& result() const { return m_result; }

@@ -16,8 +16,8 @@
 namespace davu {
 
 DSSheetController::DSSheetController(const QString& title, const std::optional<QString>& subtitle,
-                                     const std::optional<QString>& iconID, qreal width, bool closeable)
-    : m_sheetTitle(title),
+                                     const std::optional<QString>& iconID, qreal width, bool closeable, QObject* parent)
+    : QObject(parent), m_sheetTitle(title),
       m_iconID(iconID),
       m_sheetWidth(width),
       m_closeable(closeable),

@@ -25,7 +25,7 @@ public:
     static constexpr int responseOK = 1;
 
     DSSheetController(const QString& title, const std::optional<QString>& subtitle,
-                      const std::optional<QString>& iconID, qreal width, bool closeable);
+                      const std::optional<QString>& iconID, qreal width, bool closeable, QObject* parent = nullptr);
     ~DSSheetController() override;
 
     // Fills the body; called once while the view is built.

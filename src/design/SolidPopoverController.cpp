@@ -32,7 +32,7 @@ private:
 
 } // namespace
 
-SolidPopoverController::SolidPopoverController() : m_container(new QWidget) {}
+SolidPopoverController::SolidPopoverController(QObject* parent) : QObject(parent), m_container(new QWidget) {}
 
 SolidPopoverController::~SolidPopoverController()
 {

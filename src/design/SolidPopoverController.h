@@ -14,7 +14,7 @@ class SolidPopover;
 // popover sized to the content.
 class SolidPopoverController : public QObject {
 public:
-    SolidPopoverController();
+    explicit SolidPopoverController(QObject* parent = nullptr);
     ~SolidPopoverController() override;
 
     // Fills the container; called once, when the view is built.

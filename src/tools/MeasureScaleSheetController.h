@@ -43,7 +43,7 @@ public:
         MeasureScale scale;
     };
 
-    explicit MeasureScaleSheetController(Mode mode);
+    explicit MeasureScaleSheetController(Mode mode, QObject* parent = nullptr);
     ~MeasureScaleSheetController() override;
 
     const Mode& mode() const { return m_mode; }
