@@ -58,10 +58,12 @@ DAVU_GALLERY(page_view)
     davu::PageView view;
     view.resize(900, 700);
     view.show();
-    QTest::qWaitForWindowExposed(&view);
+    if (!QTest::qWaitForWindowExposed(&view))
+        qWarning("the view was never shown");
     view.setDocument(doc.value());
     auto shoot = [&](const QString& name) {
-        QTest::qWaitFor([&] { return view.renderingIdle(); }, 10000);
+        if (!QTest::qWaitFor([&] { return view.renderingIdle(); }, 10000))
+            qWarning("%s: rendering did not finish", qPrintable(name));
         davu::gallery::save(view.grab().toImage(), out, name);
     };
     view.setScaleFactor(0.6);
