@@ -19,7 +19,7 @@ constexpr qreal bodyInsetPoints = 40; // the body's left and right margins toget
 
 CommentAuthorSheet::CommentAuthorSheet(const QString& initialName, QObject* parent)
     : DSSheetController(Strings::commentAuthorTitle(), std::nullopt, QStringLiteral("note"), sheetWidthPoints, true, parent),
-      m_field(new DSInputField({.text = initialName, .placeholder = Strings::commentAuthorPlaceholder()}))
+      m_field(new DSInputField({.text = initialName, .placeholder = Strings::commentAuthorPlaceholder()}, body()))
 {
     QPointer<CommentAuthorSheet> weak(this);
     // Return in the field acts as the Save button.
@@ -29,12 +29,7 @@ CommentAuthorSheet::CommentAuthorSheet(const QString& initialName, QObject* pare
     };
 }
 
-CommentAuthorSheet::~CommentAuthorSheet()
-{
-    // The field belongs to the view once the body is built; before that, to us.
-    if (m_field && !m_field->parent())
-        delete m_field.data();
-}
+CommentAuthorSheet::~CommentAuthorSheet() = default;
 
 void CommentAuthorSheet::skip()
 {

@@ -114,6 +114,9 @@ MeasureScaleSheetController::MeasureScaleSheetController(Mode mode, QObject* par
       m_errorLabel(makeText(Strings::measureInvalidScale(), 12, QFont::Medium,
                             DSColor::fixed(QColor::fromRgbF(0.898, 0.282, 0.302))))
 {
+    // The sheet's body owns the controls from the start, placed or not.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pageField, m_realField, m_resultPill, m_errorLabel})
+        w->setParent(body());
     m_errorLabel->setLineBreak(DSLabel::LineBreak::truncateTail);
     if (!isCalibration()) {
         const MeasureScale& s = modeScale(m_mode);
@@ -121,13 +124,7 @@ MeasureScaleSheetController::MeasureScaleSheetController(Mode mode, QObject* par
     }
 }
 
-MeasureScaleSheetController::~MeasureScaleSheetController()
-{
-    // Controls never placed in the view still belong to the sheet.
-    for (QWidget* w : std::initializer_list<QWidget*>{m_pageField, m_realField, m_resultPill, m_errorLabel})
-        if (w && !w->parent())
-            delete w;
-}
+MeasureScaleSheetController::~MeasureScaleSheetController() = default;
 
 const std::vector<MeasureUnit>& MeasureScaleSheetController::pageUnitChoices()
 {
