@@ -80,8 +80,8 @@ void SolidPopoverController::viewDidLayout()
     }
 }
 
-SolidPopover::SolidPopover(SolidPopoverController* controller)
-    : QFrame(nullptr, Qt::Popup | Qt::FramelessWindowHint), m_controller(controller)
+SolidPopover::SolidPopover(SolidPopoverController* controller, QWidget* parent)
+    : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint), m_controller(controller)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     auto* lay = new QVBoxLayout(this);

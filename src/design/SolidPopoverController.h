@@ -43,7 +43,7 @@ private:
 // controller's view below an anchor view.
 class SolidPopover : public QFrame {
 public:
-    explicit SolidPopover(SolidPopoverController* controller);
+    explicit SolidPopover(SolidPopoverController* controller, QWidget* parent = nullptr);
     ~SolidPopover() override;
     SolidPopoverController* contentViewController() const { return m_controller; }
     void showRelativeTo(QWidget* anchor);
