@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the asset generator (tools/assets/generate.sh): the stamp
+// Shared helpers of the asset generator (tools/assets/generate.sh): the stamp
 // drawings are written as SVG (words as outlines, so no font is needed where
 // they are drawn), the stickers as PNG.
 #include <QColor>

@@ -89,7 +89,7 @@ bool draw(QPainter& painter, const QString& name, const QRectF& target)
         return false;
     // Keep the picture's proportions: a wide stamp in a square frame sits
     // centred across it instead of being squeezed.
-    QSizeF fitted = asset->size.scaled(target.size(), Qt::KeepAspectRatio);
+    const QSizeF fitted = asset->size.scaled(target.size(), Qt::KeepAspectRatio);
     const QRectF box(target.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
     if (!asset->svg.isEmpty()) {
         QSvgRenderer renderer(asset->svg); // one per call: renderers are not shared across threads
