@@ -37,7 +37,7 @@ QImage emojiImage(char32_t cp)
     return img;
 }
 
-QImage recoloured(QImage img, std::optional<int> hue, bool grey)
+QImage recoloured(QImage img, Recolour recolour)
 {
     img = img.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < img.height(); ++y)
@@ -45,11 +45,22 @@ QImage recoloured(QImage img, std::optional<int> hue, bool grey)
             QColor c = QColor::fromRgba(img.pixel(x, y));
             if (c.alpha() == 0)
                 continue;
-            if (grey) {
+            switch (recolour.mode) {
+            case Recolour::Mode::none:
+                break;
+            case Recolour::Mode::silver: {
                 const int v = qBound(0, qRound(qGray(c.rgb()) * 1.08 + 18), 255);
                 c.setRgb(int(v * 0.96), v, std::min(255, int(v * 1.04)), c.alpha());
-            } else if (hue && c.hsvSaturation() > 40) {
-                c.setHsv(*hue, c.hsvSaturation(), c.value(), c.alpha());
+                break;
+            }
+            case Recolour::Mode::vivid:
+                if (c.hsvSaturation() > 12)
+                    c.setHsv(recolour.hue, std::min(255, c.hsvSaturation() * 2 + 30), std::min(255, c.value() * 9 / 8 + 12), c.alpha());
+                break;
+            case Recolour::Mode::hue:
+                if (c.hsvSaturation() > 40)
+                    c.setHsv(recolour.hue, c.hsvSaturation(), c.value(), c.alpha());
+                break;
             }
             img.setPixel(x, y, c.rgba());
         }
@@ -64,11 +75,15 @@ auto emoji(char32_t cp, char32_t fallback = 0)
 }
 auto hueEmoji(char32_t cp, int hue)
 {
-    return [cp, hue](QPainter& p, const QRectF& box) { return drawEmoji(p, box, cp, hue); };
+    return [cp, hue](QPainter& p, const QRectF& box) { return drawEmoji(p, box, cp, {Recolour::Mode::hue, hue}); };
+}
+auto vividEmoji(char32_t cp, int hue)
+{
+    return [cp, hue](QPainter& p, const QRectF& box) { return drawEmoji(p, box, cp, {Recolour::Mode::vivid, hue}); };
 }
 auto silverEmoji(char32_t cp)
 {
-    return [cp](QPainter& p, const QRectF& box) { return drawEmoji(p, box, cp, std::nullopt, true); };
+    return [cp](QPainter& p, const QRectF& box) { return drawEmoji(p, box, cp, {Recolour::Mode::silver}); };
 }
 // A main emoji with a smaller one over its lower right corner.
 auto withBadge(char32_t cp, char32_t badge)
@@ -149,10 +164,12 @@ std::vector<StickerArt> buildArt()
         {"g_100", grade("100")}, {"g_95", grade("95")}, {"g_90", grade("90")}, {"g_pass", grade("PASS", green)},
         {"g_1010", grade("10/10")}, {"g_100pct", grade("100%")},
         // Arrows
-        {"arr_right", emoji(0x27A1)}, {"arr_up", emoji(0x2B06)}, {"arr_left", emoji(0x2B05)},
-        {"arr_down", emoji(0x2B07)}, {"arr_up_right", emoji(0x2197)}, {"arr_down_right", emoji(0x2198)},
-        {"arr_up_left", emoji(0x2196)}, {"arr_down_left", emoji(0x2199)}, {"arr_curve", emoji(0x2934)},
-        {"arr_refresh", emoji(0x1F504)}, {"arr_look", emoji(0x1F440)}, {"arr_double", emoji(0x2194)},
+        {"arr_right", vividEmoji(0x27A1, 214)}, {"arr_up", vividEmoji(0x2B06, 214)},
+        {"arr_left", vividEmoji(0x2B05, 214)}, {"arr_down", vividEmoji(0x2B07, 214)},
+        {"arr_up_right", vividEmoji(0x2197, 214)}, {"arr_down_right", vividEmoji(0x2198, 214)},
+        {"arr_up_left", vividEmoji(0x2196, 214)}, {"arr_down_left", vividEmoji(0x2199, 214)},
+        {"arr_curve", vividEmoji(0x2934, 214)}, {"arr_refresh", vividEmoji(0x1F504, 214)},
+        {"arr_look", emoji(0x1F440)}, {"arr_double", vividEmoji(0x2194, 214)},
         // Callouts
         {"call_excl", emoji(0x2757)}, {"call_ques", emoji(0x2753)}, {"call_dots", emoji(0x1F4AC)},
         {"call_check", emoji(0x2705)}, {"call_cross", emoji(0x274C)}, {"call_ok", emoji(0x1F197)},
@@ -243,13 +260,13 @@ std::vector<StickerArt> buildArt()
 
 } // namespace
 
-bool drawEmoji(QPainter& p, const QRectF& box, char32_t cp, std::optional<int> hue, bool grey)
+bool drawEmoji(QPainter& p, const QRectF& box, char32_t cp, Recolour recolour)
 {
     QImage img = emojiImage(cp);
     if (img.isNull())
         return false;
-    if (hue || grey)
-        img = recoloured(img, hue, grey);
+    if (recolour.mode != Recolour::Mode::none)
+        img = recoloured(img, recolour);
     const qreal scale = std::min(box.width() / img.width(), box.height() / img.height());
     const QSizeF size(img.width() * scale, img.height() * scale);
     p.drawImage(QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size), img);

@@ -16,9 +16,16 @@ struct StickerArt {
 
 const std::vector<StickerArt>& stickerArt();
 
-// A colour emoji glyph fitted into box. hue recolours its saturated pixels
-// (degrees); grey turns it to silver.
-bool drawEmoji(QPainter& p, const QRectF& box, char32_t codepoint, std::optional<int> hue = {}, bool grey = false);
+// How an emoji's colours are changed: hue gives its saturated pixels another
+// hue (degrees), vivid also saturates muted ones, silver turns it grey.
+struct Recolour {
+    enum class Mode { none, hue, vivid, silver };
+    Mode mode = Mode::none;
+    int hue = 0;
+};
+
+// A colour emoji glyph fitted into box.
+bool drawEmoji(QPainter& p, const QRectF& box, char32_t codepoint, Recolour recolour = {});
 
 // Drawn badges.
 void numberBadge(QPainter& p, const QRectF& box, int n);
