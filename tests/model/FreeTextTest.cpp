@@ -160,8 +160,9 @@ TEST(FreeTextFit, WidthIsMeasuredInPoints)
     // The face the boxes here use, where it is installed: ten M at 12 pt are
     // 10 x 1767/2048 x 12 = 103.5 points wide, so the box is 116 wide.
     const FreeTextAnnotation tenM = box(QStringLiteral("MMMMMMMMMM"));
-    if (QRawFont::fromFont(tenM.resolvedFont()).familyName() == QLatin1String("DejaVu Sans"))
+    if (QRawFont::fromFont(tenM.resolvedFont()).familyName() == QLatin1String("DejaVu Sans")) {
         EXPECT_EQ(tenM.fittedBounds().width(), 116);
+    }
 }
 
 TEST(FreeTextFit, WidthCappedAt600AndWrappedInside592)
