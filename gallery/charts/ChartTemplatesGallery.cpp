@@ -82,3 +82,43 @@ DAVU_GALLERY(chart_styles)
         gallery::save(framed, out, QString::fromLatin1(v.name));
     }
 }
+
+#include "charts/ChartBuilderSheetController.h"
+#include "charts/ChartGallerySheetController.h"
+#include "design/DSSegmentedView.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace {
+QImage grabSheet(davu::DSSheetController& sheet)
+{
+    QWidget* view = sheet.view();
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    view->show();
+    view->adjustSize();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    return view->grab().toImage();
+}
+} // namespace
+
+DAVU_GALLERY(chart_sheets)
+{
+    {
+        ChartGallerySheetController gallerySheet;
+        gallery::save(grabSheet(gallerySheet), out, QStringLiteral("sheet_gallery"));
+    }
+    const std::vector<ChartTemplate> list = ChartTemplate::builtIn();
+    for (int tab = 0; tab < 4; ++tab) {
+        ChartBuilderSheetController builder(list[3].spec, ChartBuilderMode::create());
+        QWidget* view = builder.view();
+        builder.showPanel(tab);
+        (void)view;
+        gallery::save(grabSheet(builder), out, QStringLiteral("sheet_builder_tab%1").arg(tab));
+    }
+    ChartBuilderSheetController pieBuilder(list[1].spec, ChartBuilderMode::edit(QUuid::createUuid()));
+    pieBuilder.view();
+    pieBuilder.showPanel(2);
+    gallery::save(grabSheet(pieBuilder), out, QStringLiteral("sheet_builder_pie_style"));
+}

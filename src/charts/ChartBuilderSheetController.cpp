@@ -2,6 +2,7 @@
 
 #include "charts/ChartColors.h"
 #include "charts/ChartRenderer.h"
+#include "charts/ChartScrollArea.h"
 #include "charts/ChartTexts.h"
 #include "design/DSButton.h"
 #include "design/DSFont.h"
@@ -90,19 +91,12 @@ void ChartBuilderSheetController::buildBody(DSStackView* body)
                                  true, false);
     m_tabs->onSelect = weakly([](ChartBuilderSheetController* self, int i) { self->showPanel(i); });
 
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setWidgetResizable(true);
     m_panelHost = new DSFlippedView;
     auto* hostLayout = new QVBoxLayout(m_panelHost);
     hostLayout->setContentsMargins(0, 0, 0, 8);
     hostLayout->setSpacing(0);
     hostLayout->addStretch(1);
-    scroll->setWidget(m_panelHost);
+    QScrollArea* scroll = makeChartScrollArea(m_panelHost, Qt::ScrollBarAsNeeded);
 
     auto* column = new DSStackView(DSStackView::Orientation::vertical);
     column->setSpacing(14);

@@ -28,6 +28,8 @@ namespace davu {
 namespace {
 
 constexpr int blockWidth = 340;
+// Style cards leave room for the vertical scroll bar, so no sideways scrolling appears.
+constexpr int sectionWidth = blockWidth - 8;
 
 DSStackView* stack(DSStackView::Orientation orientation, int spacing, DSStackView::Alignment alignment)
 {
@@ -192,7 +194,7 @@ QWidget* ChartBuilderSheetController::buildStylePanel()
     DSStackView* panel = column(12);
     const auto section = [](const QString& title) {
         auto* card = new DSSectionCard(title, nullptr, false, true, 12, 10);
-        card->setFixedWidth(blockWidth);
+        card->setFixedWidth(sectionWidth);
         return card;
     };
 

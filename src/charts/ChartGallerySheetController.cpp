@@ -1,5 +1,6 @@
 #include "charts/ChartGallerySheetController.h"
 
+#include "charts/ChartScrollArea.h"
 #include "charts/ChartTemplateCard.h"
 #include "charts/ChartTexts.h"
 #include "design/DSButton.h"
@@ -74,12 +75,6 @@ void ChartGallerySheetController::buildBody(DSStackView* body)
     top->addArrangedSubview(m_searchField);
     addFullWidthArrangedSubview(top, body);
 
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
     auto* document = new DSFlippedView;
     auto* documentLayout = new QVBoxLayout(document);
     documentLayout->setContentsMargins(0, 2, 0, 4);
@@ -89,7 +84,7 @@ void ChartGallerySheetController::buildBody(DSStackView* body)
     m_grid->setAlignment(DSStackView::Alignment::leading);
     documentLayout->addWidget(m_grid);
     documentLayout->addStretch(1);
-    scroll->setWidget(document);
+    QScrollArea* scroll = makeChartScrollArea(document, Qt::ScrollBarAlwaysOff);
     scroll->setFixedHeight(470);
     addFullWidthArrangedSubview(scroll, body);
 
