@@ -9,6 +9,7 @@
 #include "support/TempEnvironment.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -153,13 +154,17 @@ TEST(ChartBuilderSheetTest, PreviewRendersOnceAfterABurstOfEdits)
     sheet.view(); // builds the body, which renders once at once
     const int initial = sheet.previewRenderCount();
     EXPECT_EQ(initial, 1);
-    for (int i = 0; i < 5; ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 5; ++i)
         sheet.setValue(0, 0, QString::number(i));
-        QTest::qWait(20);
-    }
     EXPECT_EQ(sheet.previewRenderCount(), initial);
     EXPECT_TRUE(sheet.isPreviewPending());
-    QTest::qWait(ChartBuilderSheetController::previewDelayMs + 80);
+    // The render comes once, no sooner than the pause after the last edit.
+    for (int waited = 0; sheet.previewRenderCount() == initial && waited < 5000; waited += 10)
+        QTest::qWait(10);
+    EXPECT_GE(clock.elapsed(), ChartBuilderSheetController::previewDelayMs - 5);
+    QTest::qWait(ChartBuilderSheetController::previewDelayMs + 50);
     EXPECT_EQ(sheet.previewRenderCount(), initial + 1);
     EXPECT_FALSE(sheet.isPreviewPending());
     EXPECT_FALSE(sheet.previewView()->image().isNull());
@@ -273,9 +278,14 @@ TEST(ChartBuilderSheetTest, DataTableColumnsAndButtonsFollowKindAndSeries)
     for (DSInputField* f : inPanel<DSInputField>(pieSheet))
         names.push_back(f->text());
     EXPECT_NE(std::find(names.begin(), names.end(), QStringLiteral("Series 2")), names.end());
-    for (DSButton* b : inPanel<DSButton>(pieSheet))
-        if (b->objectName() == QStringLiteral("addSeries"))
+    int addSeriesButtons = 0;
+    for (DSButton* b : inPanel<DSButton>(pieSheet)) {
+        if (b->objectName() == QStringLiteral("addSeries")) {
+            ++addSeriesButtons;
             EXPECT_FALSE(b->isEnabled());
+        }
+    }
+    EXPECT_EQ(addSeriesButtons, 1);
 }
 
 TEST(ChartBuilderSheetTest, ValueCellsShowShortNumbers)
