@@ -77,7 +77,9 @@ double ChartView::niceAxisMax(double maximum)
     if (!(maximum > 0) || !std::isfinite(maximum))
         return 1;
     const double step = niceAxisStep(maximum);
-    return std::ceil(maximum / step - 1e-9) * step;
+    const double rounded = std::ceil(maximum / step - 1e-9) * step;
+    return std::isfinite(rounded) ? rounded : maximum; // near the top of the double range
+
 }
 
 size_t ChartView::positionCount() const

@@ -16,6 +16,7 @@ namespace davu {
 
 namespace {
 
+constexpr int maxTicks = 100; // a bound on the tick loops, whatever the values
 constexpr double xyEdgeRoom = 0.35; // room beside the first and last point, in category slots
 
 QColor grey(double white)
@@ -100,7 +101,7 @@ void ChartView::styleAxes(double valueMax)
     QMargins margins(2, qRound(0.6 * f), qRound(0.8 * f), 4);
     if (m_spec.style.showAxisLabels) {
         qreal valueWidth = 0;
-        for (int k = 0; k * m_valueStep <= m_valueMax * (1 + 1e-9); ++k)
+        for (int k = 0; k < maxTicks && k * m_valueStep <= m_valueMax * (1 + 1e-9); ++k)
             valueWidth = std::max(valueWidth, metrics.horizontalAdvance(axisValueText(k * m_valueStep)));
         qreal categoryWidth = 0;
         for (const QString& c : m_spec.categories)
@@ -133,7 +134,7 @@ void ChartView::drawAxisLabels(QPainter& painter) const
     painter.setPen(chartTextColor());
 
     // Value labels at every tick.
-    for (int k = 0; k * m_valueStep <= m_valueMax * (1 + 1e-9); ++k) {
+    for (int k = 0; k < maxTicks && k * m_valueStep <= m_valueMax * (1 + 1e-9); ++k) {
         const double v = k * m_valueStep;
         const QString text = axisValueText(v);
         const QPointF p = map(0, v);

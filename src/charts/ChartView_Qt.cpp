@@ -23,6 +23,11 @@ namespace davu {
 namespace {
 
 constexpr int samplesPerSegment = 16;
+
+double finiteOrZero(double v)
+{
+    return std::isfinite(v) ? v : 0.0;
+}
 constexpr double curveIntensity = 0.2;
 
 // A smooth curve through the points (cubic Bézier segments whose handles
@@ -83,13 +88,13 @@ void ChartView::buildBarChart(bool horizontal)
         for (size_t s = 0; s < n; ++s) {
             auto* set = new QBarSet(m_spec.series[s].name);
             for (size_t i = 0; i < m_spec.categories.size(); ++i)
-                set->append(valueAt(s, i));
+                set->append(finiteOrZero(valueAt(s, i)));
             series->append(set);
         }
         for (size_t i = 0; i < m_spec.categories.size(); ++i) {
             double sum = 0;
             for (size_t s = 0; s < n; ++s)
-                sum += std::max(0.0, valueAt(s, i));
+                sum += std::max(0.0, finiteOrZero(valueAt(s, i)));
             maximum = std::max(maximum, sum);
         }
         series->setBarWidth(0.85);
@@ -99,7 +104,7 @@ void ChartView::buildBarChart(bool horizontal)
         for (size_t s = 0; s < n; ++s) {
             auto* set = new QBarSet(m_spec.series[s].name);
             for (double v : m_spec.series[s].values) {
-                set->append(v);
+                set->append(finiteOrZero(v));
                 if (std::isfinite(v))
                     maximum = std::max(maximum, v);
             }

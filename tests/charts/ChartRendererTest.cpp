@@ -152,3 +152,45 @@ TEST(ChartRendererTest, HeadingTallerThanTheCardStillRenders)
     ASSERT_TRUE(thin);
     EXPECT_EQ(thin->size(), QSize(600, 2));
 }
+
+TEST(ChartRendererTest, ExtremeDataStillRenders)
+{
+    struct Case {
+        const char* name;
+        std::vector<QString> categories;
+        std::vector<ChartSeries> series;
+    };
+    std::vector<QString> many;
+    std::vector<double> manyValues;
+    for (int i = 0; i < 300; ++i) {
+        many.push_back(QStringLiteral("Category %1").arg(i));
+        manyValues.push_back(i % 7);
+    }
+    const double huge = 1.7e308;
+    const Case cases[] = {
+        {"values near the top of the double range", {"A", "B"}, {{"S", {huge, huge}, "#378ADD"}, {"T", {huge, 1}, "#EF9F27"}}},
+        {"not-a-number and infinities", {"A", "B", "C"}, {{"S", {std::nan(""), INFINITY, -INFINITY}, "#378ADD"}}},
+        {"negative values only", {"A", "B"}, {{"S", {-5, -10}, "#378ADD"}}},
+        {"no categories", {}, {{"S", {1, 2}, "#378ADD"}}},
+        {"no series", {"A", "B"}, {}},
+        {"equal category names", {"Same", "Same", "", ""}, {{"S", {1, 2, 3, 4}, "#378ADD"}}},
+        {"three hundred categories", many, {{"S", manyValues, "#378ADD"}, {"T", manyValues, "#EF9F27"}}},
+    };
+    for (ChartKind kind : allCases<ChartKind>())
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << rawValue(kind).toStdString() << ": " << c.name);
+            // Without value labels the axis ends exactly at the largest value.
+            ChartSpec bare = ChartSpec::defaultSpec();
+            bare.chartType = kind;
+            bare.categories = c.categories;
+            bare.series = c.series;
+            EXPECT_EQ(renderChartImage(bare, 240, 160, 1).size(), QSize(240, 160));
+            ChartSpec spec = ChartSpec::defaultSpec();
+            spec.chartType = kind;
+            spec.categories = c.categories;
+            spec.series = c.series;
+            spec.style.showValueLabels = true;
+            const QImage image = renderChartImage(spec, 240, 160, 1);
+            EXPECT_EQ(image.size(), QSize(240, 160));
+        }
+}
