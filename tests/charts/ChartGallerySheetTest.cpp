@@ -1,6 +1,8 @@
 #include "charts/ChartFamily.h"
 #include "charts/ChartGallerySheetController.h"
 #include "charts/ChartTemplateCard.h"
+#include "design/DSPalette.h"
+#include "design/VexaIconView.h"
 #include "design/ChromeIconButton.h"
 #include "design/DSButton.h"
 #include "design/DSInputField.h"
@@ -132,8 +134,12 @@ TEST(ChartGallerySheetTest, SelectionFollowsTheVisibleCards)
     paste(sheet, QStringLiteral("nothing like this"));
     EXPECT_EQ(sheet.selected(), 7); // nothing visible: unchanged
     EXPECT_FALSE(sheet.emptyLabel()->isHidden());
-    paste(sheet, QString());
-    EXPECT_EQ(sheet.visibleCardIDs().front(), 0); // the blank card is back
+    // The field's clear button empties the query and brings the blank card back.
+    ASSERT_TRUE(sheet.searchField()->clearButton());
+    QTest::mouseClick(sheet.searchField()->clearButton(), Qt::LeftButton);
+    EXPECT_TRUE(sheet.searchField()->text().isEmpty());
+    EXPECT_EQ(sheet.visibleCardIDs().front(), 0);
+    EXPECT_EQ(sheet.cards().size(), 15u);
     EXPECT_EQ(sheet.selected(), 7);
     settle();
 }
@@ -210,4 +216,43 @@ TEST(ChartGallerySheetTest, CancelPathsCallOnCancelOnce)
         EXPECT_EQ(sheet.finishedResponse(), DSSheetController::responseCancel);
         settle();
     }
+}
+
+TEST(ChartGallerySheetTest, CardLookFollowsSelectionHoverAndKind)
+{
+    const ChartTemplate first = ChartTemplate::builtIn()[0];
+    struct Case {
+        const char* name;
+        bool blank;
+        bool selected;
+        bool hovering;
+        QColor background;
+        qreal border;
+    };
+    const Case cases[] = {
+        {"template", false, false, false, DSPalette::surface().light(), 1.0},
+        {"template hovered", false, false, true, DSPalette::hover().light(), 1.0},
+        {"template selected", false, true, true, DSPalette::accentSoft().light(), 1.5},
+        {"blank", true, false, false, QColor(Qt::transparent), 0},
+        {"blank hovered", true, false, true, DSPalette::hover().light(), 0},
+        {"blank selected", true, true, false, DSPalette::accentSoft().light(), 1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChartTemplateCard card = c.blank ? ChartTemplateCard(QStringLiteral("Start blank"), [] {})
+                                         : ChartTemplateCard(first, [] {});
+        card.setSelectedCard(c.selected);
+        card.setHovering(c.hovering);
+        card.refreshLook();
+        EXPECT_EQ(card.layer().backgroundColor(), c.background);
+        EXPECT_EQ(card.layer().borderWidth(), c.border);
+        EXPECT_EQ(card.nameLabel()->textColor(), c.selected ? DSPalette::accent() : DSPalette::textPrimary());
+        EXPECT_EQ(card.kindLabel() == nullptr, c.blank);
+    }
+    ChartTemplateCard card(first, [] {});
+    EXPECT_EQ(card.nameLabel()->text(), QStringLiteral("Revenue bars"));
+    EXPECT_EQ(card.kindLabel()->text(), QStringLiteral("Bar"));
+    EXPECT_EQ(card.toolTip(), QStringLiteral("Revenue bars"));
+    // The preview is the chart without its headings, 165 × 104 points at scale 2.
+    EXPECT_EQ(card.preview()->image().size(), QSizeF(165, 104));
 }

@@ -194,3 +194,31 @@ TEST(ChartRendererTest, ExtremeDataStillRenders)
             EXPECT_EQ(image.size(), QSize(240, 160));
         }
 }
+
+TEST(ChartRendererTest, HeadingIsCentredInItsBlock)
+{
+    ChartSpec spec = withHeadings(QStringLiteral("Quarterly revenue"), QStringLiteral("All regions"));
+    spec.style.legendPosition = ChartLegendPosition::hidden;
+    const qreal header = chartHeaderHeight(spec, 540);
+    const QImage image = renderChartImage(spec, 540, 360, 1);
+    // Title (grey 0.12) and subtitle (grey 0.45) pixels lie inside the block, centred.
+    const auto boxOf = [&](int fromY, int toY, int low, int high) {
+        QRect box;
+        for (int y = fromY; y < toY; ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                if (qRed(c) == qGreen(c) && qGreen(c) == qBlue(c) && qRed(c) >= low && qRed(c) <= high)
+                    box |= QRect(x, y, 1, 1);
+            }
+        return box;
+    };
+    const QRect title = boxOf(0, image.height(), 0, 40);
+    // The subtitle is the grey text below the title's last row.
+    const QRect subtitle = boxOf(title.bottom() + 1, int(header), 100, 130);
+    ASSERT_FALSE(title.isEmpty());
+    ASSERT_FALSE(subtitle.isEmpty());
+    EXPECT_LT(title.bottom(), header);
+    EXPECT_NEAR(title.center().x(), 270, 3);
+    EXPECT_NEAR(subtitle.center().x(), 270, 3);
+    EXPECT_GT(title.height(), 12); // 21.6-point semibold
+}

@@ -101,8 +101,6 @@ TEST(ChartViewTest, LegendStandsWhereTheStyleSays)
     const QColor swatch(0x7F, 0x77, 0xDD);
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.position));
-        // A pie keeps the swatch colours away from the series drawing: its
-        // first slice is palette blue, the legend's third entry is amber.
         ChartSpec s = spec(ChartKind::line, {{"Named", {1, 2, 3, 4}, "#7F77DD"}});
         s.style.legendPosition = c.position;
         ChartView view(s, 400, 300);
