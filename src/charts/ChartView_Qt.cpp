@@ -128,32 +128,37 @@ void ChartView::buildLineChart()
     m_scene = std::make_unique<QGraphicsScene>();
     m_chart = newChart(*m_scene, true);
     double maximum = 0;
+    std::vector<std::vector<QPointF>> points(m_spec.series.size());
+    std::vector<QList<QPointF>> curves(m_spec.series.size());
     for (size_t s = 0; s < m_spec.series.size(); ++s) {
-        const QColor color = m_colors[s];
-        std::vector<QPointF> points;
         for (size_t j = 0; j < m_spec.series[s].values.size(); ++j) {
             const double v = m_spec.series[s].values[j];
             if (!std::isfinite(v))
                 continue;
-            points.emplace_back(double(j), v);
+            points[s].emplace_back(double(j), v);
             maximum = std::max(maximum, v);
         }
-        const QList<QPointF> curve = curveThrough(points);
-        if (m_spec.chartType == ChartKind::area) {
+        curves[s] = curveThrough(points[s]);
+    }
+    // Fills first, so that no area covers another series' line or points.
+    if (m_spec.chartType == ChartKind::area)
+        for (size_t s = 0; s < m_spec.series.size(); ++s) {
             auto* area = new QAreaSeries;
             auto* upper = new QLineSeries(area);
-            upper->append(curve);
+            upper->append(curves[s]);
             area->setUpperSeries(upper);
             area->setName(m_spec.series[s].name);
-            QColor fill = color;
+            QColor fill = m_colors[s];
             fill.setAlphaF(0.28f);
             area->setBrush(fill);
             area->setPen(QPen(Qt::NoPen));
             m_chart->addSeries(area);
         }
+    for (size_t s = 0; s < m_spec.series.size(); ++s) {
+        const QColor color = m_colors[s];
         auto* line = new QLineSeries;
         line->setName(m_spec.series[s].name);
-        line->append(curve);
+        line->append(curves[s]);
         line->setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         m_chart->addSeries(line);
         auto* dots = new QScatterSeries;
@@ -161,7 +166,7 @@ void ChartView::buildLineChart()
         dots->setMarkerSize(6);
         dots->setColor(color);
         dots->setBorderColor(color);
-        for (const QPointF& p : points)
+        for (const QPointF& p : points[s])
             dots->append(p);
         m_chart->addSeries(dots);
     }
