@@ -52,7 +52,7 @@ DSStackView* column(int spacing)
 DSInputField* field(const QString& text, qreal size, QFont::Weight weight, qreal height, int width,
                     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
 {
-    auto* f = new DSInputField(text, QString(), std::nullopt, false, alignment, DSFont::system(size, weight), height);
+    auto* f = new DSInputField({.text = text, .alignment = alignment, .font = DSFont::system(size, weight), .height = height});
     f->setFixedWidth(width);
     return f;
 }
@@ -193,7 +193,7 @@ QWidget* ChartBuilderSheetController::buildStylePanel()
 {
     DSStackView* panel = column(12);
     const auto section = [](const QString& title) {
-        auto* card = new DSSectionCard(title, nullptr, false, true, 12, 10);
+        auto* card = new DSSectionCard({.title = title, .spacing = 10});
         card->setFixedWidth(sectionWidth);
         return card;
     };

@@ -28,8 +28,8 @@ constexpr int kindCount = 10;
 ChartGallerySheetController::ChartGallerySheetController()
     : DSSheetController(Strings::chartNewTitle(), std::nullopt, QStringLiteral("chart"), sheetWidthPoints, true),
       m_templates(ChartTemplate::builtIn()),
-      m_searchField(new DSInputField(QString(), Strings::chartSearchTemplates(), QStringLiteral("ui-search"), false,
-                                     Qt::AlignLeft | Qt::AlignVCenter, DSFont::system(13), 32)),
+      m_searchField(new DSInputField({.placeholder = Strings::chartSearchTemplates(),
+                                      .iconID = QStringLiteral("ui-search")})),
       m_emptyLabel(new DSLabel(Strings::pickerNoResults()))
 {
     m_emptyLabel->setFont(DSFont::system(13));
