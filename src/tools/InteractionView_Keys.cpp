@@ -51,7 +51,8 @@ bool InteractionView::handleKey(const ToolKeyEvent& key)
             return true;
         if (m_controller && !store->multiSelectedIDs().isEmpty() && m_controller->deleteMultiSelection())
             return true;
-        if (const auto& id = store->selectedAnnotationID())
+        // A copy: removing clears the store's own selection field.
+        if (const std::optional<QUuid> id = store->selectedAnnotationID())
             if (const auto a = store->annotationWithID(*id); a && !a->isLocked())
                 store->removeAnnotation(*id, false);
         return true;
