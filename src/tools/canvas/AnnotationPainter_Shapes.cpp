@@ -193,12 +193,12 @@ void AnnotationPainter::hatch(QPainter& painter, const QPainterPath& clip, Hatch
         const double firstY = y0 + std::max(0.0, std::ceil((area.top() - r - y0) / spacing)) * spacing;
         const double lastX = std::min(G.right(), area.right() + r);
         const double lastY = std::min(G.bottom(), area.bottom() + r);
-        QPainterPath dots;
+        // One ellipse call per dot: much faster than one path of thousands.
+        painter.setPen(Qt::NoPen);
         int count = 0;
         for (double y = firstY; y <= lastY && count < maximumLoopSteps; y += spacing)
             for (double x = firstX; x <= lastX && count < maximumLoopSteps; x += spacing, ++count)
-                dots.addEllipse(QPointF(x, y), r, r);
-        painter.fillPath(dots, colour);
+                painter.drawEllipse(QPointF(x, y), r, r);
         break;
     }
     }
