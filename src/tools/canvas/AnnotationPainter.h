@@ -65,6 +65,9 @@ public:
     // brush. The cloud and squiggle loops are bounded by the visible area.
     void drawCloudShape(QPainter& painter, bool fill, const QRectF& rect, double lineWidth) const;
     static std::vector<QPointF> perimeterPoints(int count, const QRectF& rect);
+    // The scalloped border of a cloud; none when the rectangle is too small
+    // for arcs (it is then stroked plainly).
+    static std::optional<QPainterPath> cloudPath(const QRectF& rect, double lineWidth);
     void drawCalloutShape(QPainter& painter, bool fill, const QRectF& rect) const;
     void strokeSquiggle(QPainter& painter, const QRectF& quad) const;
     // Dash lengths of a border style in canvas points (empty for solid).

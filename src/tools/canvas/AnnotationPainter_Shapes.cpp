@@ -72,27 +72,23 @@ std::vector<QPointF> AnnotationPainter::perimeterPoints(int count, const QRectF&
     return out;
 }
 
-void AnnotationPainter::drawCloudShape(QPainter& painter, bool fill, const QRectF& rect, double lineWidth) const
+std::optional<QPainterPath> AnnotationPainter::cloudPath(const QRectF& rect, double lineWidth)
 {
     const QRectF outer = rect.adjusted(-lineWidth / 2, -lineWidth / 2, lineWidth / 2, lineWidth / 2);
     const double bump = std::min(outer.width(), outer.height()) / 6;
     const double inset = lineWidth + bump / 2;
     const QRectF inner = outer.adjusted(inset, inset, -inset, -inset);
-    if (inner.width() <= 1 || inner.height() <= 1) {
-        QPainterPath plain;
-        plain.addRect(rect);
-        painter.strokePath(plain, painter.pen());
-        return;
-    }
+    if (inner.width() <= 1 || inner.height() <= 1)
+        return std::nullopt;
     // The count follows the perimeter; a cap keeps a crafted, very long
     // rectangle from costing more than a normal one (its arcs just get wider).
     const double raw = 2 * (inner.width() + inner.height()) / (bump * 1.8);
     const int count = int(std::clamp(std::floor(raw), 8.0, double(maximumLoopSteps)));
     const std::vector<QPointF> points = perimeterPoints(count, inner);
-    if (points.size() < 2)
-        return;
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
+    if (points.size() < 2)
+        return path;
     path.moveTo(points[0]);
     for (size_t i = 0; i < points.size(); ++i) {
         const QPointF a = points[i];
@@ -104,9 +100,23 @@ void AnnotationPainter::drawCloudShape(QPainter& painter, bool fill, const QRect
         path.cubicTo(a + (c - a) * 2.0 / 3.0, b + (c - b) * 2.0 / 3.0, b);
     }
     path.closeSubpath();
+    return path;
+}
+
+void AnnotationPainter::drawCloudShape(QPainter& painter, bool fill, const QRectF& rect, double lineWidth) const
+{
+    const auto path = cloudPath(rect, lineWidth);
+    if (!path) {
+        QPainterPath plain;
+        plain.addRect(rect);
+        painter.strokePath(plain, painter.pen());
+        return;
+    }
+    if (path->isEmpty())
+        return;
     if (fill)
-        painter.fillPath(path, painter.brush());
-    painter.strokePath(path, painter.pen());
+        painter.fillPath(*path, painter.brush());
+    painter.strokePath(*path, painter.pen());
 }
 
 void AnnotationPainter::drawCalloutShape(QPainter& painter, bool fill, const QRectF& r) const
