@@ -95,7 +95,10 @@ std::optional<QPainterPath> AnnotationPainter::cloudPath(const QRectF& rect, dou
         const QPointF b = points[(i + 1) % points.size()];
         const QPointF d = b - a;
         const double length = std::max(std::hypot(d.x(), d.y()), 0.001);
-        const QPointF n(-d.y() / length, d.x() / length);
+        // Outward: the points walk clockwise on the top-down canvas, so the
+        // outer side of each chord is on its left. The arcs then reach just
+        // to the outer rectangle that the inset was taken from.
+        const QPointF n(d.y() / length, -d.x() / length);
         const QPointF c = (a + b) / 2 + n * (bump / 2);
         path.cubicTo(a + (c - a) * 2.0 / 3.0, b + (c - b) * 2.0 / 3.0, b);
     }
