@@ -220,7 +220,7 @@ void AnnotationCanvasView::drawContent(QPainter& painter, const QRectF& dirty)
             if (!extent.adjusted(-pad, -pad, pad, pad).intersects(area))
                 continue;
             painter.save();
-            pagePainter.drawAnnotation(*a, painter);
+            m_sprites.draw(pagePainter, *a, painter, extent);
             painter.restore();
         }
     }

@@ -4,6 +4,7 @@
 #include "tools/PageGeometryProvider.h"
 #include "tools/SelectionHandleLayout.h"
 #include "tools/canvas/AnnotationPainter.h"
+#include "tools/canvas/AnnotationSpriteCache.h"
 
 #include <QColor>
 #include <QSet>
@@ -141,6 +142,9 @@ public:
     void setNeedsDisplay(const QRectF& rect);
     void setNeedsDisplayForAnnotation(const AnyAnnotation& annotation);
 
+    // Finished drawings of the annotations, reused between repaints.
+    const AnnotationSpriteCache& spriteCache() const { return m_sprites; }
+
     // The appearance overlay colours resolve in.
     Appearance appearance() const;
 
@@ -191,6 +195,7 @@ private:
     std::weak_ptr<AnnotationStore> m_store;
     std::weak_ptr<ImageStorageService> m_images;
     PageGeometryProvider::Token m_observer;
+    AnnotationSpriteCache m_sprites;
     std::optional<QString> m_dragLabel;
     DragLabelKind m_dragLabelKind = DragLabelKind::size;
 };

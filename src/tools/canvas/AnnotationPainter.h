@@ -37,6 +37,7 @@ public:
     const QTransform& pageToCanvas() const { return m_pageToCanvas; }
     double scale() const { return m_scale; }
     int pageRotation() const { return m_rotation; }
+    ImageStorageService* images() const { return m_images; }
     QPointF map(const QPointF& p) const { return m_pageToCanvas.map(p); }
     QRectF mapRect(const QRectF& r) const { return m_pageToCanvas.mapRect(r.normalized()); }
 
