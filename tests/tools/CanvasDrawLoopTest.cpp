@@ -158,3 +158,110 @@ TEST(CanvasDrawLoop, HugeStoredGeometryIsDrawnOnlyWhereItShows)
     EXPECT_GT(paintedIn(image, QRect(0, 0, 612, 792)), 1000) << "the visible part is drawn";
     EXPECT_GT(paintedIn(image, QRect(0, 378, 612, 14)), 0) << "the squiggle shows across the page";
 }
+
+TEST(CanvasDrawLoop, AttachingAgainReplacesTheObservation)
+{
+    CanvasFixture f;
+    EXPECT_EQ(f.pages->liveObservers(), 1);
+    f.canvas.attach(f.pages);
+    EXPECT_EQ(f.pages->observeCalls, 2);
+    EXPECT_EQ(f.pages->liveObservers(), 1);
+    f.canvas.attach(nullptr);
+    EXPECT_EQ(f.pages->liveObservers(), 0);
+    EXPECT_TRUE(paintedBox(f.render()).isEmpty()) << "no page view: nothing is drawn";
+}
+
+TEST(CanvasDrawLoop, HatchReplacesTheSolidFill)
+{
+    CanvasFixture f;
+    ShapeAnnotation shape;
+    shape.id = QUuid::createUuid();
+    shape.color = QStringLiteral("#0000FF");
+    shape.fillColor = QStringLiteral("#FF0000");
+    shape.hatchPattern = HatchPattern::horizontal;
+    shape.startPoint = QPointF(100, 692);
+    shape.endPoint = QPointF(300, 492);
+    shape.bounds = QRectF(100, 492, 200, 200);
+    f.store->addAnnotation(shape);
+    const QImage image = f.render();
+    int red = 0, clear = 0;
+    for (int y = 110; y < 290; ++y) {
+        const QColor c = image.pixelColor(200, y);
+        red += c.red() > 200 && c.blue() < 60 && c.alpha() > 0;
+        clear += c.alpha() == 0;
+    }
+    EXPECT_GT(red, 10) << "hatch lines in the fill colour";
+    EXPECT_GT(clear, 100) << "no solid fill under the hatch";
+}
+
+TEST(CanvasDrawLoop, VertexEditDotsOnlyForUnlockedLinesAndPolygons)
+{
+    struct Case {
+        const char* name;
+        ShapeType type;
+        bool locked;
+        bool dots;
+    };
+    const Case cases[] = {
+        {"a new line shows its ends", ShapeType::line, false, true},
+        {"locked while active: none", ShapeType::line, true, false},
+        {"a rectangle has no editable vertices", ShapeType::rectangle, false, false},
+    };
+    for (const Case& c : cases) {
+        CanvasFixture f;
+        ShapeAnnotation shape;
+        shape.id = QUuid::createUuid();
+        shape.shapeType = c.type;
+        shape.color = QStringLiteral("not a colour"); // dots fall back to system blue
+        shape.startPoint = QPointF(100, 692);
+        shape.endPoint = QPointF(300, 492);
+        shape.bounds = QRectF(100, 492, 200, 200);
+        shape.isLocked = c.locked;
+        f.store->addAnnotation(shape);
+        f.canvas.vertexEditActiveID = shape.id;
+        const QImage image = f.render();
+        EXPECT_EQ(hasColour(image, {100, 100}, Qt::white, 10), c.dots) << c.name;
+        if (c.dots)
+            EXPECT_TRUE(hasColour(image, {100 + 6.5, 100}, QColor(0, 122, 255), 40)) << c.name;
+    }
+}
+
+TEST(CanvasDrawLoop, TextSitsByItsVerticalAlignmentAndOverflowsDownwards)
+{
+    struct Case {
+        const char* name;
+        std::optional<TextVerticalAlignment> vertical;
+        QString text;
+        double boxHeight;
+        int expectTop; // canvas y of the first inked row, ±3
+    };
+    const Case cases[] = {
+        {"top", TextVerticalAlignment::top, "Hi", 100, 100 + 2},
+        {"bottom", TextVerticalAlignment::bottom, "Hi", 100, -1},
+        {"absent is middle", std::nullopt, "Hi", 100, -2},
+        {"too tall: from the top", TextVerticalAlignment::bottom, "One\nTwo\nThree\nFour\nFive", 40, 100 + 2},
+    };
+    int middleTop = 0, bottomTop = 0;
+    for (const Case& c : cases) {
+        CanvasFixture f;
+        FreeTextAnnotation text;
+        text.id = QUuid::createUuid();
+        text.bounds = QRectF(100, 792 - 100 - c.boxHeight, 200, c.boxHeight);
+        text.text = c.text;
+        text.fontSize = 20;
+        text.verticalAlignment = c.vertical;
+        f.store->addAnnotation(text);
+        const QRect ink = paintedBox(f.render());
+        ASSERT_FALSE(ink.isEmpty()) << c.name;
+        if (c.expectTop > 0)
+            EXPECT_NEAR(ink.top(), c.expectTop, 6) << c.name;
+        if (c.expectTop == -1)
+            bottomTop = ink.top();
+        if (c.expectTop == -2)
+            middleTop = ink.top();
+        if (c.boxHeight == 40)
+            EXPECT_GT(ink.bottom(), 100 + 40) << "runs on below the box";
+    }
+    EXPECT_GT(bottomTop, middleTop + 20);
+    EXPECT_GT(middleTop, 100 + 20);
+}

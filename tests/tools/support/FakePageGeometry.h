@@ -78,6 +78,13 @@ public:
         observers.push_back(slot);
         return slot;
     }
+    int liveObservers() const
+    {
+        int n = 0;
+        for (const auto& weak : observers)
+            n += !weak.expired();
+        return n;
+    }
     void fire()
     {
         for (const auto& weak : observers)
