@@ -1,12 +1,11 @@
 #pragma once
 
+#include "platform/ui/PageView.h"
 #include "tools/PageGeometryProvider.h"
 
 #include <QPointer>
 
 namespace davu {
-
-class PageView;
 
 // The page view as a PageGeometryProvider. Holds the view weakly: once it is
 // gone there are no pages and nothing to observe.

@@ -6,6 +6,7 @@
 #include "model/FreeTextAnnotation.h"
 #include "model/LinkAnnotation.h"
 #include "model/StickyNoteAnnotation.h"
+#include "tools/canvas/AnnotationCanvasView.h"
 
 #include <QPointF>
 #include <QPointer>
@@ -16,7 +17,6 @@
 
 namespace davu {
 
-class AnnotationCanvasView;
 class AnnotationStore;
 class AttachmentStorageService;
 class AudioStorageService;
