@@ -205,6 +205,16 @@ void BM_FullRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_FullRepaint)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 
+// The same repaint of an empty page: what clearing the target costs alone.
+void BM_EmptyRepaint(benchmark::State& state)
+{
+    Scene scene(1);
+    scene.store->replaceAllAnnotations({});
+    for (auto _ : state)
+        scene.paint(QRectF(scene.canvas.rect()));
+}
+BENCHMARK(BM_EmptyRepaint)->Unit(benchmark::kMillisecond);
+
 // One pointer move of a drag: the annotation moves in the store inside a
 // continuous change, the canvas is asked to redraw what it covered before and
 // after (with its selection frame), and only that region is painted.

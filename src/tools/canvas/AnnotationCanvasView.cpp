@@ -219,9 +219,7 @@ void AnnotationCanvasView::drawContent(QPainter& painter, const QRectF& dirty)
             const double pad = 2 + std::max(pagePainter.scale(), 1.0) * 2;
             if (!extent.adjusted(-pad, -pad, pad, pad).intersects(area))
                 continue;
-            painter.save();
             m_sprites.draw(pagePainter, *a, painter, extent);
-            painter.restore();
         }
     }
 

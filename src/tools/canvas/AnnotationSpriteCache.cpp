@@ -18,6 +18,14 @@ bool sameTransform(const QTransform& a, const QTransform& b)
            close(a.m22(), b.m22()) && close(a.dx(), b.dx()) && close(a.dy(), b.dy());
 }
 
+// drawAnnotation leaves its rotation and opacity on the painter.
+void drawDirectly(const AnnotationPainter& drawer, const AnyAnnotation& annotation, QPainter& painter)
+{
+    painter.save();
+    drawer.drawAnnotation(annotation, painter);
+    painter.restore();
+}
+
 } // namespace
 
 AnnotationSpriteCache::AnnotationSpriteCache(qint64 maximumBytes) : m_sprites(maximumBytes) {}
@@ -26,14 +34,20 @@ void AnnotationSpriteCache::draw(const AnnotationPainter& drawer, const AnyAnnot
                                  const QRectF& extent)
 {
     const double ratio = painter.device() ? std::max(1.0, painter.device()->devicePixelRatioF()) : 1.0;
-    // Room for strokes, arrow heads and markers past the bounds.
-    const double pad = AnnotationImageExporter::padding({annotation}) * std::max(1.0, drawer.scale()) + 2;
+    // Room for strokes, arrow heads and labels past the bounds; kinds drawn
+    // inside their box need only the antialiased edge.
+    const bool inside = annotation.is<RedactAnnotation>() || annotation.is<LinkAnnotation>() ||
+                        annotation.is<StickyNoteAnnotation>() || annotation.is<ImageAnnotation>() ||
+                        annotation.is<StampAnnotation>() || annotation.is<StickerAnnotation>() ||
+                        annotation.is<ChartAnnotation>() || annotation.is<AudioAnnotation>() ||
+                        annotation.is<FileAttachAnnotation>() || annotation.is<TextMarkupAnnotation>();
+    const double pad = inside ? 2 : AnnotationImageExporter::padding({annotation}) * std::max(1.0, drawer.scale()) + 2;
     const QRectF area = extent.adjusted(-pad, -pad, pad, pad);
     const bool plainWorld = painter.worldTransform().type() <= QTransform::TxTranslate &&
                             painter.worldTransform().dx() == 0 && painter.worldTransform().dy() == 0;
     if (annotation.is<FreeTextAnnotation>() || !plainWorld || !std::isfinite(area.width()) ||
         !std::isfinite(area.height()) || area.width() * ratio > maximumSide || area.height() * ratio > maximumSide) {
-        drawer.drawAnnotation(annotation, painter);
+        drawDirectly(drawer, annotation, painter);
         return;
     }
     // The drawing's top-left corner on the device pixel grid, so a blit lands
@@ -48,7 +62,7 @@ void AnnotationSpriteCache::draw(const AnnotationPainter& drawer, const AnyAnnot
                            int(std::ceil((area.bottom() - origin.y()) * ratio)) + 1);
         QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
         if (image.isNull()) {
-            drawer.drawAnnotation(annotation, painter);
+            drawDirectly(drawer, annotation, painter);
             return;
         }
         image.setDevicePixelRatio(ratio);
@@ -64,7 +78,7 @@ void AnnotationSpriteCache::draw(const AnnotationPainter& drawer, const AnyAnnot
         auto* made = new Sprite{annotation, pageToSprite, ratio, image};
         if (!m_sprites.insert(annotation.id(), made, qint64(image.sizeInBytes()))) {
             // Larger than the whole cache: draw this one directly.
-            drawer.drawAnnotation(annotation, painter);
+            drawDirectly(drawer, annotation, painter);
             return;
         }
         sprite = m_sprites.object(annotation.id());
