@@ -1,6 +1,9 @@
 #include "tools/support/CanvasFixture.h"
 
+#include "model/ImageStorageService.h"
 #include "tools/MeasureMath.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -108,4 +111,21 @@ TEST(AnnotationSpriteCache, ScrollingReusesDrawingsAndChangesRedrawThem)
     f.pages->scale = 1.1; // zoom: everything is drawn again
     f.render();
     EXPECT_EQ(f.canvas.spriteCache().made(), 9);
+}
+
+TEST(AnnotationSpriteCache, APictureWrittenLaterShowsOnTheNextRepaint)
+{
+    auto images = std::make_shared<ImageStorageService>();
+    CanvasFixture f;
+    f.canvas.setImageService(images);
+    ImageAnnotation image;
+    image.id = QUuid::createUuid();
+    image.imageFileName = QStringLiteral("later.png");
+    image.bounds = QRectF(100, 592, 100, 100);
+    f.store->addAnnotation(image);
+    EXPECT_TRUE(isClear(f.render(), {150, 150}));
+    QImage picture(10, 10, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QDir(images->storageDirectory()).filePath(QStringLiteral("later.png"))));
+    EXPECT_TRUE(hasColour(f.render(), {150, 150}, QColor(255, 0, 0)));
 }

@@ -38,6 +38,9 @@ public:
     double scale() const { return m_scale; }
     int pageRotation() const { return m_rotation; }
     ImageStorageService* images() const { return m_images; }
+    // A stored image could not be read while drawing (it may appear later,
+    // so such a drawing is not kept).
+    bool missedStoredImage() const { return m_missedImage; }
     QPointF map(const QPointF& p) const { return m_pageToCanvas.map(p); }
     QRectF mapRect(const QRectF& r) const { return m_pageToCanvas.mapRect(r.normalized()); }
 
@@ -90,6 +93,7 @@ private:
     int m_rotation = 0;
     ImageStorageService* m_images = nullptr;
     std::optional<QRectF> m_visible;
+    mutable bool m_missedImage = false;
 };
 
 // A smooth curve through the points (straight for two, Catmull-Rom cubic

@@ -155,11 +155,15 @@ void AnnotationPainter::drawStoredImage(const QString& fileName, QPainter& paint
                                         const QRectF& rect) const
 {
     // The service accepts bare file names only; any other name reads nothing.
-    if (!m_images)
+    if (!m_images) {
+        m_missedImage = true;
         return;
+    }
     const auto image = m_images->loadImage(fileName);
-    if (!image || image->isNull())
+    if (!image || image->isNull()) {
+        m_missedImage = true;
         return;
+    }
     painter.save();
     painter.setOpacity(std::clamp(std::isfinite(opacity) ? opacity : 1.0, 0.0, 1.0));
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -67,14 +67,20 @@ void AnnotationSpriteCache::draw(const AnnotationPainter& drawer, const AnyAnnot
         }
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
+        AnnotationPainter spriteDrawer(pageToSprite, drawer.scale(), drawer.pageRotation(), drawer.images());
         {
             QPainter local(&image);
             local.setRenderHints(painter.renderHints());
-            AnnotationPainter spriteDrawer(pageToSprite, drawer.scale(), drawer.pageRotation(), drawer.images());
             spriteDrawer.setVisibleArea(QRectF(QPointF(0, 0), QSizeF(pixels) / ratio));
             spriteDrawer.drawAnnotation(annotation, local);
         }
         ++m_made;
+        if (spriteDrawer.missedStoredImage()) {
+            // Its picture may be written later: try again on the next repaint.
+            m_sprites.remove(annotation.id());
+            painter.drawImage(origin, image);
+            return;
+        }
         auto* made = new Sprite{annotation, pageToSprite, ratio, image};
         if (!m_sprites.insert(annotation.id(), made, qint64(image.sizeInBytes()))) {
             // Larger than the whole cache: draw this one directly.
