@@ -88,6 +88,8 @@ std::optional<PdfAnnotation> exportMeasure(const MeasureAnnotation& measure, con
 
 // A rotated, unhatched rectangle as the closed polygon of its turned corners.
 PolyShapeAnnotation rotatedRectangleToPolygon(const ShapeAnnotation& shape);
+// A typed signature's outline scaled to fit its bounds and centred in them.
+std::optional<QPainterPath> placedSignatureOutline(const SignatureAnnotation& signature);
 // The /VexaBrushW text: "%.2f" widths joined by ",", strokes by ";".
 QString brushWidthsText(const std::vector<std::vector<double>>& pointWidths);
 

@@ -123,6 +123,26 @@ std::optional<PdfAnnotation> exportDrawnSignature(const SignatureAnnotation& mod
     return inkAnnotation(sig.strokes, sig.bounds, sig.lineWidth, sig.pointWidths, color);
 }
 
+std::optional<QPainterPath> placedSignatureOutline(const SignatureAnnotation& sig)
+{
+    if (!sig.text)
+        return std::nullopt;
+    const std::optional<QPainterPath> outline = typedSignaturePath(*sig.text, sig.fontId);
+    if (!outline)
+        return std::nullopt;
+    const QRectF box = outline->boundingRect();
+    const double pw = box.width(), ph = box.height();
+    const QRectF B = sig.bounds;
+    if (!(pw > 0 && ph > 0 && B.width() > 0 && B.height() > 0))
+        return std::nullopt;
+    // Scaled to fit and centred in the bounds.
+    const double s = std::min(B.width() / pw, B.height() / ph);
+    QTransform place;
+    place.translate(B.center().x() - pw * s / 2, B.center().y() - ph * s / 2);
+    place.scale(s, s);
+    return place.map(*outline);
+}
+
 std::optional<PdfAnnotation> exportSignature(const SignatureAnnotation& sig, ImageStorageService* imageService)
 {
     const SignatureKind kind = sig.kind.value_or(SignatureKind::draw);
@@ -142,22 +162,12 @@ std::optional<PdfAnnotation> exportSignature(const SignatureAnnotation& sig, Ima
         PdfAnnotation a = stamp.annotation(rotatedBoundingRect(sig.bounds, sig.rotation));
         return a.isNull() ? std::nullopt : std::optional<PdfAnnotation>(a);
     }
-    if (!sig.text)
+    const std::optional<QPainterPath> placed = placedSignatureOutline(sig);
+    if (!placed)
         return std::nullopt;
-    const std::optional<QPainterPath> outline = typedSignaturePath(*sig.text, sig.fontId);
-    if (!outline)
-        return std::nullopt;
-    const QRectF box = outline->boundingRect();
-    const double pw = box.width(), ph = box.height();
     const QRectF B = sig.bounds;
-    if (!(pw > 0 && ph > 0 && B.width() > 0 && B.height() > 0))
-        return std::nullopt;
-    const double s = std::min(B.width() / pw, B.height() / ph);
-    QTransform place;
-    place.translate(B.center().x() - pw * s / 2, B.center().y() - ph * s / 2);
-    place.scale(s, s);
     GlyphPathStampAnnotation stamp;
-    stamp.glyphPath = place.map(*outline);
+    stamp.glyphPath = *placed;
     stamp.fillColor = withOpacity(mainColor(sig.color, NativeColors::black), sig.opacity);
     stamp.contentRect = B;
     stamp.rotationDegrees = sig.rotation;

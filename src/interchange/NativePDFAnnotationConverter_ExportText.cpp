@@ -8,6 +8,8 @@
 #include "interchange/TextMarkupVectorAnnotation.h"
 #include "platform/pdf/PdfPage.h"
 
+#include <QPainter>
+
 namespace davu::NativePDFAnnotationConverter {
 
 std::optional<PdfAnnotation> exportFreeText(const FreeTextAnnotation& box)
@@ -77,7 +79,15 @@ std::optional<PdfAnnotation> exportTextMarkup(const TextMarkupAnnotation& markup
 
 std::optional<PdfAnnotation> exportLink(const LinkAnnotation& link, const PdfDocument& document)
 {
-    PdfAnnotation a = PdfAnnotation::create(QStringLiteral("Link"), link.bounds);
+    // Its border as an appearance too, which is how readers that draw link
+    // appearances show it.
+    const QColor color = mainColor(link.color, NativeColors::systemBlue);
+    const QRectF r = link.bounds;
+    PdfAnnotation a = createDrawnAnnotation(QStringLiteral("Link"), r, [color, r](QPainter& p) {
+        p.setPen(strokePen(color, 1, {}));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+    });
     if (a.isNull())
         return std::nullopt;
     if (link.linkType == LinkType::url) {
@@ -88,7 +98,7 @@ std::optional<PdfAnnotation> exportLink(const LinkAnnotation& link, const PdfDoc
     // the link is on a page there (applyLinkDestination).
     (void)document;
     a.setBorderWidth(1);
-    a.setColor(mainColor(link.color, NativeColors::systemBlue));
+    a.setColor(color);
     a.setValue(PrivateKeys::link, QStringLiteral("1"));
     return a;
 }

@@ -70,6 +70,9 @@ PdfAnnotation TextMarkupVectorAnnotation::annotation() const
     const TextMarkupVectorAnnotation self = *this;
     PdfAnnotation a = createDrawnAnnotation(QString::fromLatin1(subtypes[int(kind)]), bounds,
                                             [self](QPainter& p) { self.draw(p); });
+    // The recorded drawing loses its blend mode, so the appearance carries it.
+    if (kind == TextMarkupType::highlight)
+        a.setAppearanceMultiplies(true);
     a.setColor(kind == TextMarkupType::highlight ? mainColor : drawColor);
     a.setBorderWidth(1);
     if (opacity < 0.999)

@@ -43,6 +43,7 @@ struct Graft {
     fz_rect rect;
     const unsigned char* drawing;
     size_t drawingSize;
+    bool multiply;
 };
 
 // Brings the recorded page into the annotation's document as a Form XObject
@@ -76,7 +77,8 @@ mu::Caught graftAppearance(fz_context* ctx, const Graft& g)
         inner = detail::pageForm(ctx, map, g.target, page);
 
         outer = fz_new_buffer(ctx, 64);
-        fz_append_printf(ctx, outer, "q 1 0 0 1 %g %g cm /Fm0 Do Q\n", g.rect.x0 - media.x0, g.rect.y1 - media.y1);
+        fz_append_printf(ctx, outer, "q %s1 0 0 1 %g %g cm /Fm0 Do Q\n", g.multiply ? "/GsM gs " : "",
+                         g.rect.x0 - media.x0, g.rect.y1 - media.y1);
         outerDict = pdf_new_dict(ctx, g.target, 5);
         pdf_dict_put(ctx, outerDict, PDF_NAME(Type), PDF_NAME(XObject));
         pdf_dict_put(ctx, outerDict, PDF_NAME(Subtype), PDF_NAME(Form));
@@ -85,6 +87,11 @@ mu::Caught graftAppearance(fz_context* ctx, const Graft& g)
         pdf_obj* resources = pdf_dict_put_dict(ctx, outerDict, PDF_NAME(Resources), 1);
         pdf_obj* xobjects = pdf_dict_put_dict(ctx, resources, PDF_NAME(XObject), 1);
         pdf_dict_puts(ctx, xobjects, "Fm0", inner);
+        if (g.multiply) {
+            pdf_obj* states = pdf_dict_put_dict(ctx, resources, PDF_NAME(ExtGState), 1);
+            pdf_obj* gs = pdf_dict_puts_dict(ctx, states, "GsM", 1);
+            pdf_dict_put(ctx, gs, PDF_NAME(BM), PDF_NAME(Multiply));
+        }
         form = pdf_add_stream(ctx, g.target, outer, outerDict, 0);
 
         pdf_obj* ap = pdf_dict_put_dict(ctx, g.annot, PDF_NAME(AP), 1);
@@ -123,7 +130,7 @@ PdfStatus drawAppearance(PdfAnnotationState& a)
     if (drawing.isEmpty())
         return PdfStatus::failure(pdfError(PdfErrorCode::WriteFailed, QStringLiteral("appearance drawing failed")));
     const Graft g{a.doc->doc, a.obj, rect, reinterpret_cast<const unsigned char*>(drawing.constData()),
-                  size_t(drawing.size())};
+                  size_t(drawing.size()), a.multiplyAppearance};
     mu::Caught caught = graftAppearance(ctx, g);
     if (caught.failed())
         return PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
@@ -152,6 +159,15 @@ void PdfAnnotation::setAppearanceDrawer(Drawer draw)
         return;
     DocLock lock(d->doc->mutex);
     d->drawer = std::move(draw);
+    d->appearanceStale = bool(d->drawer);
+}
+
+void PdfAnnotation::setAppearanceMultiplies(bool multiply)
+{
+    if (!d)
+        return;
+    DocLock lock(d->doc->mutex);
+    d->multiplyAppearance = multiply;
     d->appearanceStale = bool(d->drawer);
 }
 
