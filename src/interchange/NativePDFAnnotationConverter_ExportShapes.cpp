@@ -94,6 +94,9 @@ std::optional<PdfAnnotation> exportPlainShape(const ShapeAnnotation& shape)
     applyBorder(a, shape.lineWidth, dashPattern(shape.borderStyle));
     if (const std::optional<QColor> fill = optionalColor(shape.fillColor, shape.opacity))
         a.setInteriorColor(*fill);
+    // The colours' alpha, in the standard entry other readers draw with.
+    if (shape.opacity < 1)
+        a.setValue(QStringLiteral("/CA"), shape.opacity);
     if (shape.isLineLike()) {
         const QPointF origin = a.bounds().topLeft();
         a.setLinePoints(shape.startPoint - origin, shape.endPoint - origin);

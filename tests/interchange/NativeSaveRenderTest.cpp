@@ -54,6 +54,9 @@ std::vector<KindCase> kindCases()
     rect.startPoint = box.topLeft();
     rect.endPoint = box.bottomRight();
     add("rectangle", rect, around(mid), "#20A040");
+    auto faint = rect;
+    faint.opacity = 0.5;
+    add("translucent rectangle", faint, around(mid), "#90D0A0");
     auto circle = rect;
     circle.shapeType = ShapeType::circle;
     add("circle", circle, around(mid), "#20A040");
