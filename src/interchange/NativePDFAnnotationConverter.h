@@ -116,10 +116,19 @@ std::optional<QByteArray> repairPopups(const QByteArray& bytes);
 // orientation (y up), its bounding box starting at (0, 0); nothing for blank
 // text or a box of 0.5 points or less.
 std::optional<QPainterPath> typedSignaturePath(const QString& text, const std::optional<QString>& fontId);
-// What the editor's save runs on the written file after save(): the markup
-// opacity patch, then the embedding of attached files and voice notes. True
-// when the file is complete.
-bool finishWrittenFile(const QString& path, const std::vector<AnyAnnotation>& annotations);
+
+// What the editor's save runs on the file save() wrote, when the document has
+// no user password: voice notes and attached files embedded by incremental
+// update, then the standard opacity of translucent markup. Files that are
+// missing from the media folders are left out (and still kept in the sidecar).
+struct FinishedFile {
+    int voiceNotes = 0;          // embedded
+    int expectedVoiceNotes = 0;  // models with a stored recording
+    int attachments = 0;
+    int expectedAttachments = 0;
+    int patchedMarkups = 0;      // annotations that received /CA
+};
+FinishedFile finishWrittenFile(const QString& path, const std::vector<AnyAnnotation>& annotations);
 
 } // namespace NativePDFAnnotationConverter
 } // namespace davu

@@ -40,11 +40,4 @@ std::optional<QPainterPath> typedSignaturePath(const QString& text, const std::o
     return QTransform::fromTranslate(-box.left(), -box.top()).map(path);
 }
 
-bool finishWrittenFile(const QString&, const std::vector<AnyAnnotation>&)
-{
-    // The markup opacity patch and the embedding of attached files and voice
-    // notes run here once they exist; the file as written is complete meanwhile.
-    return true;
-}
-
 } // namespace davu::NativePDFAnnotationConverter
