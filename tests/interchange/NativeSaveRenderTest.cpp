@@ -151,6 +151,8 @@ std::vector<KindCase> kindCases()
     polyline.lineWidth = 6;
     add("polyline", polyline, around(QPointF(200, 500)), "#2040D0");
 
+    // Links are checked with Poppler only: MuPDF does not draw the appearance
+    // of Link annotations (our page view draws links through the canvas).
     auto link = modelOn<LinkAnnotation>(0, box, "#2040D0");
     link.urlString = QStringLiteral("example.org");
     add("link", link, QRectF(box.left(), box.top() - 1, 3, box.height() + 2), "#2040D0", "/VexaLink", true);
