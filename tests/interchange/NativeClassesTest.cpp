@@ -197,6 +197,23 @@ TEST(NativeClasses, MarkupLinesScaleWithTheLineHeight)
         EXPECT_NEAR((rows.front() + rows.back()) / 2, 100 + c.lineY, 0.1);
         EXPECT_NEAR(rows.front() - rows.back() + 1 / kScale, c.thickness, 0.15);
     }
+    // A squiggle over a 9 × 10 quad: up to y + 3 at x + 3, down to y at x + 6,
+    // up again at x + 9.
+    auto squiggly = modelOn<TextMarkupAnnotation>(0, QRectF(100, 100, 9, 10), "#FF0000");
+    squiggly.markupType = TextMarkupType::squiggly;
+    squiggly.quads = {squiggly.bounds};
+    const QRectF area(95, 95, 20, 20);
+    const QImage zigzag = drawn(area, [&](QPainter& p) { TextMarkupVectorAnnotation(squiggly).draw(p); });
+    auto inkAt = [&](double x, double y) {
+        const QColor c = zigzag.pixelColor(int((x - area.left()) * kScale), int((area.bottom() - y) * kScale));
+        return nearColor(c, Qt::red, 90);
+    };
+    for (const QPointF& p : {QPointF(100.2, 101.5), QPointF(103, 103), QPointF(104.5, 101.5), QPointF(106, 100),
+                             QPointF(108.8, 102.9)})
+        EXPECT_TRUE(inkAt(p.x(), p.y())) << p.x() << "," << p.y();
+    for (const QPointF& p : {QPointF(103, 100), QPointF(106, 103), QPointF(104.5, 105)})
+        EXPECT_FALSE(inkAt(p.x(), p.y())) << p.x() << "," << p.y();
+
     // No quads, nothing drawn.
     auto none = modelOn<TextMarkupAnnotation>(0, QRectF(0, 0, 10, 10));
     EXPECT_TRUE(blank(drawn(QRectF(0, 0, 10, 10), [&](QPainter& p) { TextMarkupVectorAnnotation(none).draw(p); })));
