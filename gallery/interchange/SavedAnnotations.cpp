@@ -4,6 +4,8 @@
 
 #include "interchange/NativePDFAnnotationConverter.h"
 #include "model/AnyAnnotation.h"
+#include "model/StampRegistry.h"
+#include "model/StickerRegistry.h"
 #include "platform/pdf/PdfPage.h"
 
 #include <QProcess>
@@ -105,6 +107,14 @@ std::vector<AnyAnnotation> models()
     link.urlString = QStringLiteral("example.org");
     out.push_back(link);
     out.push_back(at<RedactAnnotation>(cell(), "#000000"));
+    auto stamp = at<StampAnnotation>(cell(), "#000000");
+    stamp.imageAssetName = StampRegistry::groups().front().assetNames.front();
+    stamp.rotation = -10;
+    out.push_back(stamp);
+    auto sticker = at<StickerAnnotation>(cell(), "#000000");
+    sticker.imageAssetName = StickerRegistry::groups().front().assetNames.front();
+    sticker.bounds.setWidth(sticker.bounds.height());
+    out.push_back(sticker);
     return out;
 }
 

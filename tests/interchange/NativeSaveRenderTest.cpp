@@ -4,6 +4,7 @@
 
 #include "interchange/NativePDFAnnotationConverter.h"
 #include "model/ImageStorageService.h"
+#include "model/StampRegistry.h"
 #include "platform/core/NamedImage.h"
 #include "support/TempEnvironment.h"
 
@@ -242,7 +243,7 @@ TEST_F(NativeSaveRender, MissingStampArtworkIsSkippedAndTheSaveSucceeds)
 // When the artwork exists, a stamp is drawn from it at its bounds.
 TEST_F(NativeSaveRender, StampArtworkIsDrawnWhenItExists)
 {
-    const QString name = QStringLiteral("approved");
+    const QString name = StampRegistry::groups().front().assetNames.front();
     if (!NamedImage::exists(name))
         GTEST_SKIP() << "stamp artwork not installed yet";
     auto stamp = modelOn<StampAnnotation>(0, QRectF(100, 500, 200, 60));
