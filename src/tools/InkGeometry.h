@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/StrokeOutline.h"
+
 class QPainter;
 
 namespace davu {
@@ -16,14 +18,6 @@ namespace davu {
 // Width of a freehand stroke drawn at speed points per second: thick when slow,
 // thin when fast.
 double strokeWidthForSpeed(double speed, double baseWidth);
-
-// Catmull-Rom subdivision through every input point; widths run alongside.
-std::pair<std::vector<QPointF>, std::vector<double>> smoothStroke(const std::vector<QPointF>& points,
-                                                                  const std::vector<double>& widths);
-
-// Closed outline of a stroke whose width varies per point, with round caps;
-// fill it with the winding rule.
-QPainterPath variableWidthStrokePath(const std::vector<QPointF>& points, const std::vector<double>& widths);
 
 QPainterPath roundedRectPath(const QRectF& rect, double radius);
 
