@@ -17,6 +17,8 @@ class DSLabel;
 // ends exactly once: by its action (the expiry closure does not run), or by
 // its timer, a replacing toast or the end of its sheet (the expiry runs).
 class SigToastView : public DSLayerView {
+    Q_OBJECT
+
 public:
     static SigToastView* show(QWidget* host, const QString& message, const std::optional<QString>& actionTitle,
                               std::function<void()> action, std::function<void()> onExpire, qreal bottomInset,

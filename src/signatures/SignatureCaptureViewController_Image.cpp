@@ -319,6 +319,7 @@ void SignatureCaptureViewController::setRemoveBackground(bool on)
     m_options.removeBackground = on;
     m_strengthRow->setVisible(on);
     m_previewIssue.reset();
+    updateImageIssue();
     scheduleImageProcessing(0);
 }
 
