@@ -27,11 +27,28 @@ QHash<QString, QPainterPath>& glyphCache()
 
 constexpr int glyphCacheLimit = 64;
 
+// Whether each catalogue face is installed, looked up once per process.
+bool installedCached(const SignatureFonts::Font& entry)
+{
+    static const std::vector<bool> flags = [] {
+        std::vector<bool> out;
+        for (const auto& f : SignatureFonts::all())
+            out.push_back(SignatureFonts::isInstalled(f));
+        return out;
+    }();
+    const auto& all = SignatureFonts::all();
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i] == entry)
+            return flags[i];
+    }
+    return SignatureFonts::isInstalled(entry);
+}
+
 // The face of an entry without a size: the installed family and style, or the
 // italic interface font.
 QFont baseFont(const SignatureFonts::Font& entry)
 {
-    if (SignatureFonts::isInstalled(entry)) {
+    if (installedCached(entry)) {
         QFont f = QFontDatabase::font(entry.family, entry.style, 12);
         f.setStyleStrategy(QFont::PreferOutline);
         return f;
