@@ -19,6 +19,9 @@ bool save(const QImage& image, const QDir& out, const QString& name);
 
 } // namespace davu::gallery
 
+// Renders call save() unqualified.
+using davu::gallery::save;
+
 #define DAVU_GALLERY(name)                                                   \
     static void name(const QDir& out);                                       \
     static const ::davu::gallery::Registrar name##Registrar(#name, name);    \

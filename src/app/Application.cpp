@@ -1,26 +1,41 @@
 #include "app/Application.h"
 
+#include "app/AppDelegate.h"
+#include "app/SingleInstance.h"
+
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QIcon>
+
+// Resources of a static library are registered by name.
+static void initResources() { Q_INIT_RESOURCE(app); }
 
 namespace davu {
 
 int runApplication(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    initResources();
     QApplication::setApplicationName(QStringLiteral("Davu ROR"));
     QApplication::setApplicationDisplayName(QStringLiteral("Davu ROR"));
     QApplication::setOrganizationName(QStringLiteral("Davu ROR"));
+    QApplication::setDesktopFileName(QStringLiteral("davuror"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/davuror.svg")));
+    // The home window stays open with no document; closing the last window quits.
+    QApplication::setQuitOnLastWindowClosed(true);
 
-    // The home window replaces this placeholder once it exists.
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Davu ROR"));
-    auto* label = new QLabel(QStringLiteral("Davu ROR"), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(1000, 640);
-    window.show();
+    const QStringList files = QApplication::arguments().mid(1);
+    SingleInstance instance(SingleInstance::defaultName());
+    if (instance.handOver(files))
+        return 0;
+    AppDelegate delegate;
+    instance.listen();
+    QObject::connect(&instance, &SingleInstance::filesReceived, &delegate, [&delegate](const QStringList& paths) {
+        delegate.openFiles(paths);
+        delegate.applicationShouldHandleReopen();
+    });
+
+    delegate.applicationWillFinishLaunching();
+    delegate.applicationDidFinishLaunching(files);
     return QApplication::exec();
 }
 

@@ -17,10 +17,9 @@ constexpr qreal sheetWidthPoints = 420;
 constexpr qreal bodyInsetPoints = 40; // the body's left and right margins together
 } // namespace
 
-CommentAuthorSheet::CommentAuthorSheet(const QString& initialName)
-    : DSSheetController(Strings::commentAuthorTitle(), std::nullopt, QStringLiteral("note"), sheetWidthPoints, true),
-      m_field(new DSInputField(initialName, Strings::commentAuthorPlaceholder(), std::nullopt, false,
-                               Qt::AlignLeft | Qt::AlignVCenter, DSFont::system(13), 32))
+CommentAuthorSheet::CommentAuthorSheet(const QString& initialName, QObject* parent)
+    : DSSheetController(Strings::commentAuthorTitle(), std::nullopt, QStringLiteral("note"), sheetWidthPoints, true, parent),
+      m_field(new DSInputField({.text = initialName, .placeholder = Strings::commentAuthorPlaceholder()}, body()))
 {
     QPointer<CommentAuthorSheet> weak(this);
     // Return in the field acts as the Save button.
@@ -30,12 +29,7 @@ CommentAuthorSheet::CommentAuthorSheet(const QString& initialName)
     };
 }
 
-CommentAuthorSheet::~CommentAuthorSheet()
-{
-    // The field belongs to the view once the body is built; before that, to us.
-    if (m_field && !m_field->parent())
-        delete m_field.data();
-}
+CommentAuthorSheet::~CommentAuthorSheet() = default;
 
 void CommentAuthorSheet::skip()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/DSInputField.h"
 #include "design/DSSheetController.h"
 
 #include <QPointer>
@@ -11,7 +12,6 @@ class QWidget;
 namespace davu {
 
 class DSButton;
-class DSInputField;
 
 // Asks once for the display name stamped on the user's comments. It only
 // records the answer in `result`; CommentAuthor::askForName stores it.
@@ -23,7 +23,7 @@ public:
     struct Skip {};
     using Result = std::variant<Save, Skip>;
 
-    explicit CommentAuthorSheet(const QString& initialName);
+    explicit CommentAuthorSheet(const QString& initialName, QObject* parent = nullptr);
     ~CommentAuthorSheet() override;
 
     const Result& result() const { return m_result; }

@@ -7,8 +7,8 @@
 namespace davu {
 
 CategoryTabButton::CategoryTabButton(const QString& title, const QString& iconID,
-                                     const std::optional<QString>& toolTip, Handler handler)
-    : ChromeHoverButton(QString(), std::move(handler)), m_iconView(new VexaIconView), m_label(new DSLabel(title))
+                                     const std::optional<QString>& toolTip, Handler handler, QWidget* parent)
+    : ChromeHoverButton(QString(), std::move(handler), parent), m_iconView(new VexaIconView), m_label(new DSLabel(title))
 {
     setToolTip(toolTip.value_or(title));
     setAccessibleName(toolTip.value_or(title));

@@ -13,7 +13,7 @@ namespace davu {
 class CategoryTabButton : public ChromeHoverButton {
 public:
     CategoryTabButton(const QString& title, const QString& iconID, const std::optional<QString>& toolTip,
-                      Handler handler);
+                      Handler handler, QWidget* parent = nullptr);
 
     void refreshLook() override;
 

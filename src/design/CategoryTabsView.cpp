@@ -8,7 +8,7 @@
 
 namespace davu {
 
-CategoryTabsView::CategoryTabsView(const std::vector<Item>& items) : m_stack(new QHBoxLayout(this))
+CategoryTabsView::CategoryTabsView(const std::vector<Item>& items, QWidget* parent) : DSLayerView(parent), m_stack(new QHBoxLayout(this))
 {
     layer().setCornerRadius(10);
     ThemeCenter::shared().registerView(this, QStringLiteral("bg"),

@@ -22,7 +22,7 @@ public:
     };
     enum class LabelMode { all, selectedOnly, none };
 
-    explicit CategoryTabsView(const std::vector<Item>& items);
+    explicit CategoryTabsView(const std::vector<Item>& items, QWidget* parent = nullptr);
 
     std::function<void(int)> onSelect;
     int selectedIndex() const { return m_selectedIndex; }

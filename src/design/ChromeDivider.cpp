@@ -7,7 +7,7 @@
 
 namespace davu {
 
-ChromeDivider::ChromeDivider(qreal height, qreal margin) : m_line(new DSLayerView(this))
+ChromeDivider::ChromeDivider(qreal height, qreal margin, QWidget* parent) : QWidget(parent), m_line(new DSLayerView(this))
 {
     ThemeCenter::shared().registerView(m_line, QStringLiteral("bg"), [](QWidget* v) { applyDividerColor(v); });
     setFixedSize(int(std::lround(2 * margin + 1)), int(std::lround(height)));

@@ -7,7 +7,7 @@ namespace davu {
 // A thin vertical line of a given height with a margin on both sides.
 class ChromeDivider : public QWidget {
 public:
-    ChromeDivider(qreal height, qreal margin);
+    ChromeDivider(qreal height, qreal margin, QWidget* parent = nullptr);
     DSLayerView* line() const { return m_line; }
 
 protected:

@@ -8,8 +8,8 @@
 
 namespace davu {
 
-ChromeHoverButton::ChromeHoverButton(const QString& title, Handler handler)
-    : ClosureButton(title, std::move(handler))
+ChromeHoverButton::ChromeHoverButton(const QString& title, Handler handler, QWidget* parent)
+    : ClosureButton(title, std::move(handler), parent)
 {
     setFlat(true);
     setAutoDefault(false);

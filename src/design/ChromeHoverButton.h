@@ -10,7 +10,7 @@ namespace davu {
 // refreshLook whenever hover, enabled state or appearance change.
 class ChromeHoverButton : public ClosureButton {
 public:
-    ChromeHoverButton(const QString& title, Handler handler);
+    ChromeHoverButton(const QString& title, Handler handler, QWidget* parent = nullptr);
 
     bool isHovering() const { return m_hovering; }
     void setHovering(bool hovering) { m_hovering = hovering; }

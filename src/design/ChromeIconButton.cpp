@@ -6,8 +6,8 @@
 
 namespace davu {
 
-ChromeIconButton::ChromeIconButton(const QString& title, Handler handler)
-    : ChromeHoverButton(title, std::move(handler))
+ChromeIconButton::ChromeIconButton(const QString& title, Handler handler, QWidget* parent)
+    : ChromeHoverButton(title, std::move(handler), parent)
 {
 }
 

@@ -13,7 +13,7 @@ namespace davu {
 // content tint when the image is a template.
 class ChromeIconButton : public ChromeHoverButton {
 public:
-    ChromeIconButton(const QString& title, Handler handler);
+    ChromeIconButton(const QString& title, Handler handler, QWidget* parent = nullptr);
 
     void refreshLook() override;
 

@@ -7,8 +7,8 @@
 
 namespace davu {
 
-ChromeSaveButton::ChromeSaveButton(Handler handler)
-    : ChromeHoverButton(QString(), std::move(handler)),
+ChromeSaveButton::ChromeSaveButton(Handler handler, QWidget* parent)
+    : ChromeHoverButton(QString(), std::move(handler), parent),
       m_iconView(new VexaIconView),
       m_label(new DSLabel(designtexts::commonSave()))
 {

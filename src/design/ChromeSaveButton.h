@@ -9,7 +9,7 @@ namespace davu {
 // The save button; accent-filled (hot) while the document has unsaved changes.
 class ChromeSaveButton : public ChromeHoverButton {
 public:
-    explicit ChromeSaveButton(Handler handler);
+    explicit ChromeSaveButton(Handler handler, QWidget* parent = nullptr);
 
     void refreshLook() override;
     bool isHot() const { return m_hot; }

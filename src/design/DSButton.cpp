@@ -60,8 +60,8 @@ DSColor DSButton::hoveredFill(Style style)
 }
 
 DSButton::DSButton(const QString& title, const std::optional<QString>& iconID, Style style, bool chevron,
-                   Handler handler, qreal height)
-    : ChromeHoverButton(QString(), std::move(handler)),
+                   Handler handler, qreal height, QWidget* parent)
+    : ChromeHoverButton(QString(), std::move(handler), parent),
       m_style(style),
       m_iconView(new VexaIconView),
       m_label(new DSLabel),

@@ -16,7 +16,7 @@ public:
     enum class Style { primary, secondary, outline, ghost, danger, hud, hudDanger };
 
     DSButton(const QString& title, const std::optional<QString>& iconID, Style style, bool chevron,
-             Handler handler, qreal height = 32);
+             Handler handler, qreal height = 32, QWidget* parent = nullptr);
 
     void refreshLook() override;
     void setTitle(const QString& text);

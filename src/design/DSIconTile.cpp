@@ -7,8 +7,8 @@
 
 namespace davu {
 
-DSIconTile::DSIconTile(const QString& iconID, const DSColor& background, qreal size)
-    : m_icon(new VexaIconView), m_iconID(iconID)
+DSIconTile::DSIconTile(const QString& iconID, const DSColor& background, qreal size, QWidget* parent)
+    : DSLayerView(parent), m_icon(new VexaIconView), m_iconID(iconID)
 {
     makePassThrough(this);
     layer().setCornerRadius(std::round(size * 0.29));

@@ -9,7 +9,7 @@ namespace davu {
 // never takes a click.
 class DSIconTile : public DSLayerView {
 public:
-    DSIconTile(const QString& iconID, const DSColor& background, qreal size);
+    DSIconTile(const QString& iconID, const DSColor& background, qreal size, QWidget* parent = nullptr);
 
     VexaIconView* icon() const { return m_icon; }
     QString iconID() const { return m_iconID; }

@@ -39,10 +39,10 @@ void DSFocusTextField::keyPressEvent(QKeyEvent* event)
     QLineEdit::keyPressEvent(event);
 }
 
-DSInputField::DSInputField(const QString& text, const QString& placeholder, const std::optional<QString>& iconID,
-                           bool secure, Qt::Alignment alignment, const QFont& font, qreal height)
-    : m_editor(new DSFocusTextField), m_row(new QHBoxLayout(this)), m_secure(secure)
+DSInputField::DSInputField(const Options& options, QWidget* parent)
+    : DSLayerView(parent), m_editor(new DSFocusTextField), m_row(new QHBoxLayout(this)), m_secure(options.secure)
 {
+    const auto& [text, placeholder, iconID, secure, alignment, font, height] = options;
     layer().setCornerRadius(8);
     layer().setBorderWidth(1);
     m_ring = new FocusRingOverlay(this, 3, 11);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/DSButton.h"
+#include "design/DSFont.h"
 #include "design/FocusRingOverlay.h"
 #include "design/VexaIconView.h"
 #include "design/ViewLayer.h"
@@ -35,8 +36,17 @@ protected:
 // with its echo mode switched.
 class DSInputField : public DSLayerView {
 public:
-    DSInputField(const QString& text, const QString& placeholder, const std::optional<QString>& iconID, bool secure,
-                 Qt::Alignment alignment, const QFont& font, qreal height);
+    struct Options {
+        QString text;
+        QString placeholder;
+        std::optional<QString> iconID; // leading icon
+        bool secure = false;           // hidden input, optionally revealed
+        Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        QFont font = DSFont::system(13);
+        qreal height = 32;
+    };
+
+    explicit DSInputField(const Options& options, QWidget* parent = nullptr);
 
     std::function<void(const QString&)> onChange;
     std::function<void()> onSubmit;

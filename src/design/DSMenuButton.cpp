@@ -11,8 +11,8 @@
 
 namespace davu {
 
-DSMenuButton::DSMenuButton(const QStringList& items, int selectedIndex, std::function<void(int)> onSelectHandler)
-    : ChromeHoverButton(QString(), [] {}), m_label(new DSLabel), m_chevron(new VexaIconView)
+DSMenuButton::DSMenuButton(const QStringList& items, int selectedIndex, std::function<void(int)> onSelectHandler, QWidget* parent)
+    : ChromeHoverButton(QString(), [] {}, parent), m_label(new DSLabel), m_chevron(new VexaIconView)
 {
     m_label->setFont(DSFont::system(13, QFont::Medium));
     m_label->setTextColor(DSPalette::textPrimary());

@@ -15,7 +15,7 @@ namespace davu {
 // a menu of all choices, the current one checked and placed over the button.
 class DSMenuButton : public ChromeHoverButton {
 public:
-    DSMenuButton(const QStringList& items, int selectedIndex, std::function<void(int)> onSelect);
+    DSMenuButton(const QStringList& items, int selectedIndex, std::function<void(int)> onSelect, QWidget* parent = nullptr);
 
     void refreshLook() override;
 

@@ -8,8 +8,8 @@
 
 namespace davu {
 
-DSRadioCard::DSRadioCard(const QString& title, const QString& description, Handler handler)
-    : ChromeHoverButton(QString(), std::move(handler)),
+DSRadioCard::DSRadioCard(const QString& title, const QString& description, Handler handler, QWidget* parent)
+    : ChromeHoverButton(QString(), std::move(handler), parent),
       m_radio(new RadioDotView),
       m_title(new DSLabel(title)),
       m_desc(new DSLabel(description))

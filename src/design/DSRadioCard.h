@@ -10,7 +10,7 @@ namespace davu {
 // description. The owner marks one card of a group selected.
 class DSRadioCard : public ChromeHoverButton {
 public:
-    DSRadioCard(const QString& title, const QString& description, Handler handler);
+    DSRadioCard(const QString& title, const QString& description, Handler handler, QWidget* parent = nullptr);
 
     void refreshLook() override;
     bool isSelectedOption() const { return m_selected; }

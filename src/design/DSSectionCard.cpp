@@ -9,10 +9,10 @@
 
 namespace davu {
 
-DSSectionCard::DSSectionCard(const std::optional<QString>& title, QWidget* accessory, bool subtle, bool bordered,
-                             qreal inset, qreal spacing)
-    : m_stack(new DSStackView(DSStackView::Orientation::vertical))
+DSSectionCard::DSSectionCard(const Options& options, QWidget* parent)
+    : DSLayerView(parent), m_stack(new DSStackView(DSStackView::Orientation::vertical))
 {
+    const auto& [title, accessory, subtle, bordered, inset, spacing] = options;
     layer().setCornerRadius(12);
     layer().setBorderWidth(bordered && !subtle ? 1 : 0);
     ThemeCenter::shared().registerView(this, QStringLiteral("bg"),

@@ -12,8 +12,16 @@ namespace davu {
 // optional caption row (title and accessory) on top.
 class DSSectionCard : public DSLayerView {
 public:
-    DSSectionCard(const std::optional<QString>& title, QWidget* accessory, bool subtle, bool bordered, qreal inset,
-                  qreal spacing);
+    struct Options {
+        std::optional<QString> title;
+        QWidget* accessory = nullptr; // at the right end of the caption row
+        bool subtle = false;          // the quieter fill, never bordered
+        bool bordered = true;
+        qreal inset = 12;
+        qreal spacing = 0;
+    };
+
+    explicit DSSectionCard(const Options& options, QWidget* parent = nullptr);
 
     DSStackView* stack() const { return m_stack; }
     DSLabel* titleLabel() const { return m_titleLabel; }

@@ -9,8 +9,8 @@
 namespace davu {
 
 DSSegmentButton::DSSegmentButton(const QString& title, std::optional<int> count, const std::optional<QString>& iconID,
-                                 bool small, Handler handler)
-    : ChromeHoverButton(QString(), std::move(handler)),
+                                 bool small, Handler handler, QWidget* parent)
+    : ChromeHoverButton(QString(), std::move(handler), parent),
       m_label(new DSLabel(title)),
       m_badge(new DSLabel),
       m_badgeBox(new DSLayerView),

@@ -14,7 +14,7 @@ namespace davu {
 class DSSegmentButton : public ChromeHoverButton {
 public:
     DSSegmentButton(const QString& title, std::optional<int> count, const std::optional<QString>& iconID, bool small,
-                    Handler handler);
+                    Handler handler, QWidget* parent = nullptr);
 
     void refreshLook() override;
 

@@ -8,8 +8,8 @@
 
 namespace davu {
 
-DSSegmentedView::DSSegmentedView(const std::vector<Item>& items, bool equalWidths, bool small)
-    : m_row(new QHBoxLayout(this))
+DSSegmentedView::DSSegmentedView(const std::vector<Item>& items, bool equalWidths, bool small, QWidget* parent)
+    : DSLayerView(parent), m_row(new QHBoxLayout(this))
 {
     layer().setCornerRadius(10);
     ThemeCenter::shared().registerView(this, QStringLiteral("bg"),

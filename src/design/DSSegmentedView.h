@@ -21,7 +21,7 @@ public:
         std::optional<QString> iconID;
     };
 
-    DSSegmentedView(const std::vector<Item>& items, bool equalWidths, bool small);
+    DSSegmentedView(const std::vector<Item>& items, bool equalWidths, bool small, QWidget* parent = nullptr);
 
     std::function<void(int)> onSelect;
     int selectedIndex() const { return m_selectedIndex; }

@@ -16,8 +16,8 @@
 namespace davu {
 
 DSSheetController::DSSheetController(const QString& title, const std::optional<QString>& subtitle,
-                                     const std::optional<QString>& iconID, qreal width, bool closeable)
-    : m_sheetTitle(title),
+                                     const std::optional<QString>& iconID, qreal width, bool closeable, QObject* parent)
+    : QObject(parent), m_sheetTitle(title),
       m_iconID(iconID),
       m_sheetWidth(width),
       m_closeable(closeable),
@@ -25,8 +25,13 @@ DSSheetController::DSSheetController(const QString& title, const std::optional<Q
       m_footerLeft(new DSStackView(DSStackView::Orientation::horizontal)),
       m_footerRight(new DSStackView(DSStackView::Orientation::horizontal)),
       m_titleLabel(new DSLabel(title)),
-      m_subtitleLabel(new DSLabel)
+      m_subtitleLabel(new DSLabel),
+      m_view(new DSFlippedView)
 {
+    // The root view owns every part from the start, so nothing is deleted by
+    // hand whether or not the view is ever built.
+    for (QWidget* part : std::initializer_list<QWidget*>{m_body, m_footerLeft, m_footerRight, m_titleLabel, m_subtitleLabel})
+        part->setParent(m_view);
     m_subtitleLabel->setFont(DSFont::system(12));
     m_subtitleLabel->setTextColor(DSPalette::textSecondary());
     m_titleLabel->setFont(DSFont::system(16, QFont::Bold));
@@ -39,17 +44,9 @@ DSSheetController::~DSSheetController()
     if (m_presentedPanel)
         detachView();
     delete m_presentedPanel.data();
-    const bool built = m_viewBuilt;
+    // A view shown in a window belongs to it; one never shown, to us.
     if (m_view && !m_view->parent())
         delete m_view.data();
-    // Parts never placed in a view belong to nobody else.
-    if (!built) {
-        delete m_body;
-        delete m_footerLeft;
-        delete m_footerRight;
-        delete m_titleLabel;
-        delete m_subtitleLabel;
-    }
 }
 
 void DSSheetController::buildBody(DSStackView*) {}
@@ -71,14 +68,14 @@ void DSSheetController::updateSubtitle()
 
 QWidget* DSSheetController::view()
 {
-    if (!m_view)
+    if (!m_viewBuilt)
         loadView();
     return m_view;
 }
 
 void DSSheetController::loadView()
 {
-    auto* root = new DSFlippedView;
+    auto* root = static_cast<DSFlippedView*>(m_view.data());
     ThemeCenter::shared().registerView(root, QStringLiteral("bg"), [](QWidget* v) {
         static_cast<DSFlippedView*>(v)->layer().setBackgroundColor(DSPalette::surface().current());
     });
@@ -161,7 +158,6 @@ void DSSheetController::loadView()
         fc->addLayout(footer);
         column->addWidget(m_footerContainer);
     }
-    m_view = root;
     m_viewBuilt = true;
 }
 

@@ -25,7 +25,7 @@ public:
     static constexpr int responseOK = 1;
 
     DSSheetController(const QString& title, const std::optional<QString>& subtitle,
-                      const std::optional<QString>& iconID, qreal width, bool closeable);
+                      const std::optional<QString>& iconID, qreal width, bool closeable, QObject* parent = nullptr);
     ~DSSheetController() override;
 
     // Fills the body; called once while the view is built.
@@ -47,7 +47,7 @@ public:
 
     // The sheet's view, built on first access.
     QWidget* view();
-    bool isViewLoaded() const { return m_view != nullptr; }
+    bool isViewLoaded() const { return m_viewBuilt; }
 
     QString sheetTitle() const { return m_sheetTitle; }
     std::optional<QString> iconID() const { return m_iconID; }
@@ -82,9 +82,9 @@ private:
     DSStackView* m_footerRight;
     DSLabel* m_titleLabel;
     DSLabel* m_subtitleLabel;
+    QPointer<QWidget> m_view; // made with the parts, built on first access
     ChromeIconButton* m_closeButton = nullptr;
     QWidget* m_footerContainer = nullptr;
-    QPointer<QWidget> m_view;
     QPointer<QDialog> m_modalPanel;
     QPointer<QDialog> m_presentedPanel;
     bool m_loopRunning = false;

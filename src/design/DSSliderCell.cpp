@@ -9,7 +9,7 @@
 
 namespace davu {
 
-DSSliderCell::DSSliderCell() : QSlider(Qt::Horizontal)
+DSSliderCell::DSSliderCell(QWidget* parent) : QSlider(Qt::Horizontal, parent)
 {
     QSlider::setRange(0, kSteps);
     redrawOnAppearanceChange(this);

@@ -9,7 +9,7 @@ namespace davu {
 class DSSliderCell : public QSlider {
     Q_OBJECT
 public:
-    DSSliderCell();
+    explicit DSSliderCell(QWidget* parent = nullptr);
 
     double minValue() const { return m_min; }
     double maxValue() const { return m_max; }

@@ -19,8 +19,8 @@ public:
 
 } // namespace
 
-DSTextArea::DSTextArea(const QString& text, const QString& placeholder, qreal height)
-    : m_textView(new InsetTextView(this)), m_placeholder(new DSLabel(QString(), this))
+DSTextArea::DSTextArea(const QString& text, const QString& placeholder, qreal height, QWidget* parent)
+    : DSLayerView(parent), m_textView(new InsetTextView(this)), m_placeholder(new DSLabel(QString(), this))
 {
     m_placeholder->setFont(DSFont::system(13.5));
     m_placeholder->setTextColor(DSPalette::textTertiary());

@@ -13,7 +13,7 @@ namespace davu {
 // editor, a placeholder while empty and a focus ring while editing.
 class DSTextArea : public DSLayerView {
 public:
-    DSTextArea(const QString& text, const QString& placeholder, qreal height);
+    DSTextArea(const QString& text, const QString& placeholder, qreal height, QWidget* parent = nullptr);
 
     std::function<void(const QString&)> onChange;
 

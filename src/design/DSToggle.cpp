@@ -39,7 +39,7 @@ QAccessibleInterface* toggleFactory(const QString& className, QObject* object)
 
 } // namespace
 
-DSToggle::DSToggle(bool isOn, const QString& accessibilityLabel) : m_on(isOn)
+DSToggle::DSToggle(bool isOn, const QString& accessibilityLabel, QWidget* parent) : QWidget(parent), m_on(isOn)
 {
     static const bool installed = [] {
         QAccessible::installFactory(toggleFactory);

@@ -9,7 +9,7 @@ namespace davu {
 // A disabled switch ignores clicks; the accessibility press still flips it.
 class DSToggle : public QWidget {
 public:
-    DSToggle(bool isOn, const QString& accessibilityLabel);
+    DSToggle(bool isOn, const QString& accessibilityLabel, QWidget* parent = nullptr);
 
     bool isOn() const { return m_on; }
     std::function<void(bool)> onChange;

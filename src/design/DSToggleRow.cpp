@@ -29,8 +29,8 @@ protected:
 } // namespace
 
 DSToggleRow::DSToggleRow(const QString& title, const std::optional<QString>& subtitle, bool isOn, bool switchLeading,
-                         std::function<void(bool)> onChange)
-    : m_toggle(new DSToggle(isOn, title)), m_title(new DSLabel(title))
+                         std::function<void(bool)> onChange, QWidget* parent)
+    : QWidget(parent), m_toggle(new DSToggle(isOn, title)), m_title(new DSLabel(title))
 {
     m_toggle->onChange = std::move(onChange);
     m_title->setFont(DSFont::system(13, QFont::Medium));

@@ -12,7 +12,7 @@ namespace davu {
 class DSToggleRow : public QWidget {
 public:
     DSToggleRow(const QString& title, const std::optional<QString>& subtitle, bool isOn, bool switchLeading,
-                std::function<void(bool)> onChange);
+                std::function<void(bool)> onChange, QWidget* parent = nullptr);
 
     DSToggle* toggle() const { return m_toggle; }
     DSLabel* titleLabel() const { return m_title; }

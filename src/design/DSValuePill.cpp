@@ -8,7 +8,7 @@
 
 namespace davu {
 
-DSValuePill::DSValuePill(const QString& text) : m_label(new DSLabel)
+DSValuePill::DSValuePill(const QString& text, QWidget* parent) : DSLayerView(parent), m_label(new DSLabel)
 {
     m_label->setFont(DSFont::monospacedDigit(12, QFont::Bold));
     m_label->setTextColor(DSPalette::accent());

@@ -9,7 +9,7 @@ namespace davu {
 // while its text is empty.
 class DSValuePill : public DSLayerView {
 public:
-    explicit DSValuePill(const QString& text);
+    explicit DSValuePill(const QString& text, QWidget* parent = nullptr);
     void setText(const QString& text);
     QString text() const { return m_label->text(); }
     DSLabel* label() const { return m_label; }

@@ -7,8 +7,8 @@
 
 namespace davu {
 
-DocumentStatusView::DocumentStatusView(const QString& documentName)
-    : m_iconView(new VexaIconView), m_nameLabel(new DSLabel), m_statusLabel(new DSLabel), m_dot(new DSLayerView)
+DocumentStatusView::DocumentStatusView(const QString& documentName, QWidget* parent)
+    : DSLayerView(parent), m_iconView(new VexaIconView), m_nameLabel(new DSLabel), m_statusLabel(new DSLabel), m_dot(new DSLayerView)
 {
     m_iconView->setImage(iconImageForID(QStringLiteral("ui-pdf")));
     m_nameLabel->setFont(DSFont::system(13, QFont::DemiBold));

@@ -10,7 +10,7 @@ namespace davu {
 // word for the save state.
 class DocumentStatusView : public DSLayerView {
 public:
-    explicit DocumentStatusView(const QString& documentName);
+    explicit DocumentStatusView(const QString& documentName, QWidget* parent = nullptr);
 
     bool isEdited() const { return m_edited; }
     void setEdited(bool edited);

@@ -8,7 +8,7 @@ namespace davu {
 // with tool tiles and dividers.
 class EditorToolStripView : public QWidget {
 public:
-    EditorToolStripView() = default;
+    explicit EditorToolStripView(QWidget* parent = nullptr) : QWidget(parent) {}
 };
 
 } // namespace davu

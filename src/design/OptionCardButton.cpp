@@ -7,8 +7,8 @@
 namespace davu {
 
 OptionCardButton::OptionCardButton(const QString& title, const std::optional<QString>& iconID,
-                                   PagePreviewView* preview, Handler handler)
-    : ChromeHoverButton(QString(), std::move(handler)),
+                                   PagePreviewView* preview, Handler handler, QWidget* parent)
+    : ChromeHoverButton(QString(), std::move(handler), parent),
       m_label(new DSLabel(title)),
       m_preview(preview),
       m_tick(new CheckCircleView)

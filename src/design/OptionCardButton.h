@@ -16,7 +16,7 @@ namespace davu {
 class OptionCardButton : public ChromeHoverButton {
 public:
     OptionCardButton(const QString& title, const std::optional<QString>& iconID, PagePreviewView* preview,
-                     Handler handler);
+                     Handler handler, QWidget* parent = nullptr);
 
     void refreshLook() override;
 

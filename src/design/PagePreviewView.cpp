@@ -8,8 +8,8 @@
 
 namespace davu {
 
-PagePreviewView::PagePreviewView(const DSColor& pageColor, const DSColor& lineColor)
-    : m_pageColor(pageColor), m_lineColor(lineColor), m_borderColor(DSPalette::border())
+PagePreviewView::PagePreviewView(const DSColor& pageColor, const DSColor& lineColor, QWidget* parent)
+    : QWidget(parent), m_pageColor(pageColor), m_lineColor(lineColor), m_borderColor(DSPalette::border())
 {
     makePassThrough(this);
     redrawOnAppearanceChange(this);

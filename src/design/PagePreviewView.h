@@ -10,7 +10,7 @@ namespace davu {
 // click.
 class PagePreviewView : public QWidget {
 public:
-    PagePreviewView(const DSColor& pageColor, const DSColor& lineColor);
+    PagePreviewView(const DSColor& pageColor, const DSColor& lineColor, QWidget* parent = nullptr);
 
     DSColor pageColor() const { return m_pageColor; }
     DSColor lineColor() const { return m_lineColor; }

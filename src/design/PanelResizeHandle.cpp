@@ -10,7 +10,7 @@
 
 namespace davu {
 
-PanelResizeHandle::PanelResizeHandle(Edge edge) : m_edge(edge)
+PanelResizeHandle::PanelResizeHandle(Edge edge, QWidget* parent) : QWidget(parent), m_edge(edge)
 {
     setCursor(Qt::SizeHorCursor);
     setAttribute(Qt::WA_MouseTracking, false);

@@ -13,7 +13,7 @@ class PanelResizeHandle : public QWidget {
 public:
     enum class Edge { leftPanel = 0, rightPanel = 1 };
 
-    explicit PanelResizeHandle(Edge edge);
+    explicit PanelResizeHandle(Edge edge, QWidget* parent = nullptr);
 
     Edge edge() const { return m_edge; }
     std::function<qreal()> currentWidth = [] { return 0.0; };

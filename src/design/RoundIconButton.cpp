@@ -7,8 +7,8 @@
 
 namespace davu {
 
-RoundIconButton::RoundIconButton(const QString& symbolName, const QString& labelText, Handler handler, qreal diameter)
-    : ChromeHoverButton(QString(), std::move(handler)), m_iconView(new VexaIconView)
+RoundIconButton::RoundIconButton(const QString& symbolName, const QString& labelText, Handler handler, qreal diameter, QWidget* parent)
+    : ChromeHoverButton(QString(), std::move(handler), parent), m_iconView(new VexaIconView)
 {
     setToolTip(labelText);
     setAccessibleName(labelText);

@@ -9,7 +9,7 @@ namespace davu {
 // previous and next arrows).
 class RoundIconButton : public ChromeHoverButton {
 public:
-    RoundIconButton(const QString& symbolName, const QString& labelText, Handler handler, qreal diameter);
+    RoundIconButton(const QString& symbolName, const QString& labelText, Handler handler, qreal diameter, QWidget* parent = nullptr);
 
     void refreshLook() override;
     VexaIconView* iconView() const { return m_iconView; }

@@ -9,8 +9,8 @@
 namespace davu {
 
 SelectablePillButton::SelectablePillButton(const QString& title, const std::optional<QString>& iconID, Kind kind,
-                                           Handler handler)
-    : ChromeHoverButton(QString(), std::move(handler)), m_kind(kind), m_label(new DSLabel(title))
+                                           Handler handler, QWidget* parent)
+    : ChromeHoverButton(QString(), std::move(handler), parent), m_kind(kind), m_label(new DSLabel(title))
 {
     if (iconID) {
         m_iconView = new VexaIconView;

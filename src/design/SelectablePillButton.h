@@ -15,7 +15,7 @@ class SelectablePillButton : public ChromeHoverButton {
 public:
     enum class Kind { pill, chip };
 
-    SelectablePillButton(const QString& title, const std::optional<QString>& iconID, Kind kind, Handler handler);
+    SelectablePillButton(const QString& title, const std::optional<QString>& iconID, Kind kind, Handler handler, QWidget* parent = nullptr);
 
     void refreshLook() override;
 

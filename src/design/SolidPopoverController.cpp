@@ -32,34 +32,37 @@ private:
 
 } // namespace
 
-SolidPopoverController::SolidPopoverController() : m_container(new QWidget) {}
+SolidPopoverController::SolidPopoverController(QObject* parent)
+    : QObject(parent), m_container(new QWidget), m_view(new RootView(this))
+{
+    // The root view owns the container from the start, built or not.
+    m_container->setParent(m_view);
+}
 
 SolidPopoverController::~SolidPopoverController()
 {
+    // A view shown in a popover belongs to it; one never shown, to us.
     if (m_view && !m_view->parent())
         delete m_view.data();
-    if (!m_built)
-        delete m_container;
 }
 
 void SolidPopoverController::buildContent(QWidget*) {}
 
 QWidget* SolidPopoverController::view()
 {
-    if (!m_view)
+    if (!m_built)
         loadView();
     return m_view;
 }
 
 void SolidPopoverController::loadView()
 {
-    auto* root = new RootView(this);
+    QWidget* root = m_view;
     ThemeCenter::shared().registerView(root, QStringLiteral("bg"),
                                        [](QWidget* v) { applyLayerBackground(v, DSPalette::surface()); });
     auto* lay = new QVBoxLayout(root);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(m_container);
-    m_view = root;
     m_built = true;
     buildContent(m_container);
     const QSize fitting = root->sizeHint();
@@ -77,8 +80,8 @@ void SolidPopoverController::viewDidLayout()
     }
 }
 
-SolidPopover::SolidPopover(SolidPopoverController* controller)
-    : QFrame(nullptr, Qt::Popup | Qt::FramelessWindowHint), m_controller(controller)
+SolidPopover::SolidPopover(SolidPopoverController* controller, QWidget* parent)
+    : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint), m_controller(controller)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     auto* lay = new QVBoxLayout(this);

@@ -14,7 +14,7 @@ class SolidPopover;
 // popover sized to the content.
 class SolidPopoverController : public QObject {
 public:
-    SolidPopoverController();
+    explicit SolidPopoverController(QObject* parent = nullptr);
     ~SolidPopoverController() override;
 
     // Fills the container; called once, when the view is built.
@@ -43,7 +43,7 @@ private:
 // controller's view below an anchor view.
 class SolidPopover : public QFrame {
 public:
-    explicit SolidPopover(SolidPopoverController* controller);
+    explicit SolidPopover(SolidPopoverController* controller, QWidget* parent = nullptr);
     ~SolidPopover() override;
     SolidPopoverController* contentViewController() const { return m_controller; }
     void showRelativeTo(QWidget* anchor);

@@ -6,8 +6,8 @@
 
 namespace davu {
 
-ToolGridTile::ToolGridTile(const QString& iconID, const QString& title, bool isCurrent, Handler handler)
-    : ChromeHoverButton(QString(), std::move(handler)),
+ToolGridTile::ToolGridTile(const QString& iconID, const QString& title, bool isCurrent, Handler handler, QWidget* parent)
+    : ChromeHoverButton(QString(), std::move(handler), parent),
       m_iconID(iconID),
       m_current(isCurrent),
       m_box(new DSLayerView(this)),

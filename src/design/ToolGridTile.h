@@ -10,7 +10,7 @@ namespace davu {
 // a title of up to two lines, marked when its tool is the current one.
 class ToolGridTile : public ChromeHoverButton {
 public:
-    ToolGridTile(const QString& iconID, const QString& title, bool isCurrent, Handler handler);
+    ToolGridTile(const QString& iconID, const QString& title, bool isCurrent, Handler handler, QWidget* parent = nullptr);
 
     void refreshLook() override;
 

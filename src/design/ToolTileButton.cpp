@@ -7,8 +7,8 @@
 namespace davu {
 
 ToolTileButton::ToolTileButton(const QString& iconID, const QString& title, bool isToggle,
-                               const std::optional<QString>& chipText, Handler handler)
-    : ChromeHoverButton(QString(), std::move(handler)),
+                               const std::optional<QString>& chipText, Handler handler, QWidget* parent)
+    : ChromeHoverButton(QString(), std::move(handler), parent),
       m_iconID(iconID),
       m_isToggle(isToggle),
       m_tile(new DSLayerView(this)),

@@ -14,7 +14,7 @@ namespace davu {
 class ToolTileButton : public ChromeHoverButton {
 public:
     ToolTileButton(const QString& iconID, const QString& title, bool isToggle,
-                   const std::optional<QString>& chipText, Handler handler);
+                   const std::optional<QString>& chipText, Handler handler, QWidget* parent = nullptr);
 
     void refreshLook() override;
 

@@ -8,7 +8,8 @@
 
 namespace davu {
 
-VexaIconView::VexaIconView()
+VexaIconView::VexaIconView(QWidget* parent)
+    : QWidget(parent)
 {
     makePassThrough(this);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -12,7 +12,7 @@ namespace davu {
 // colour. It never takes a click.
 class VexaIconView : public QWidget {
 public:
-    VexaIconView();
+    explicit VexaIconView(QWidget* parent = nullptr);
 
     const IconImage& image() const { return m_image; }
     void setImage(const IconImage& image);

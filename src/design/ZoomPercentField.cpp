@@ -50,7 +50,7 @@ void SelectAllTextField::focusOutEvent(QFocusEvent* event)
         m_owner->finishEditing();
 }
 
-ZoomPercentField::ZoomPercentField() : m_field(new SelectAllTextField(this))
+ZoomPercentField::ZoomPercentField(QWidget* parent) : DSLayerView(parent), m_field(new SelectAllTextField(this))
 {
     layer().setCornerRadius(7);
     ThemeCenter::shared().registerView(this, QStringLiteral("bg"), [](QWidget* v) {

@@ -30,7 +30,7 @@ private:
 // with Return or when focus leaves; Escape restores the shown value.
 class ZoomPercentField : public DSLayerView {
 public:
-    ZoomPercentField();
+    explicit ZoomPercentField(QWidget* parent = nullptr);
 
     std::function<void(double)> onCommit;
     std::function<void()> onEndEditing;

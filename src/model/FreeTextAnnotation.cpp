@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QHash>
+#include <QImage>
 #include <QFontMetricsF>
 #include <QTextLayout>
 #include <algorithm>
@@ -81,32 +82,56 @@ QFont FreeTextAnnotation::resolvedFont() const
     return font;
 }
 
+namespace {
+// Page space is measured in points: text is measured on a device of 72 dots
+// per inch, so a 12 pt font is 12 units high whatever the screen's density.
+const QPaintDevice* pointSpaceDevice()
+{
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+        const int dotsPerMetre = qRound(72.0 / 0.0254);
+        image.setDotsPerMeterX(dotsPerMetre);
+        image.setDotsPerMeterY(dotsPerMetre);
+        return image;
+    }();
+    return &device;
+}
+} // namespace
+
 QRectF FreeTextAnnotation::fittedBounds() const
 {
-    const QFont font = resolvedFont();
-    const QFontMetricsF fm(font);
+    // Measured unhinted at a multiple of the size and scaled back: font
+    // engines round sizes and hinted advances to whole device pixels, which at
+    // 72 dots per inch would be whole points.
+    constexpr double scale = 64;
+    QFont font = resolvedFont();
+    const double pointSize = font.pointSizeF();
+    font.setPointSizeF(pointSize * scale);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    const QFontMetricsF fm(font, pointSpaceDevice());
     const QString measured = text.isEmpty() ? QStringLiteral("Text") : text;
     double widest = 0;
     for (const QString& line : measured.split(u'\n'))
-        widest = std::max(widest, fm.horizontalAdvance(line.isEmpty() ? QStringLiteral(" ") : line));
+        widest = std::max(widest, fm.horizontalAdvance(line.isEmpty() ? QStringLiteral(" ") : line) / scale);
     double width = std::ceil(widest) + 8 + 4;
-    width = std::max(width, font.pointSizeF());
+    width = std::max(width, pointSize);
     width = std::min(width, 600.0);
 
-    QTextLayout layout(QString(measured).replace(u'\n', QChar::LineSeparator), font);
+    QTextLayout layout(QString(measured).replace(u'\n', QChar::LineSeparator), font, pointSpaceDevice());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setUseDesignMetrics(true);
     layout.setTextOption(option);
     layout.beginLayout();
     double height = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width - 8);
+        line.setLineWidth((width - 8) * scale);
         line.setPosition(QPointF(0, height));
         height += fm.lineSpacing();
     }
     layout.endLayout();
-    const double wrapped = std::ceil(height) + 4;
-    const double oneLine = std::ceil(fm.ascent() + fm.descent() + fm.leading()) + 4;
+    const double wrapped = std::ceil(height / scale) + 4;
+    const double oneLine = std::ceil((fm.ascent() + fm.descent() + fm.leading()) / scale) + 4;
     const double h = std::max(wrapped, oneLine);
     return QRectF(bounds.left(), bounds.bottom() - h, width, h);
 }

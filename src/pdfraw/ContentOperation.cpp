@@ -57,18 +57,10 @@ PDFRawObject ContentOperation::readOperand(PDFRawLexer& lx, int depth)
             return PDFRawObject::makeString(unwrap(lx.readHexString()));
         case '[': {
             checkDepth(lx, depth);
-            ++lx.position;
             PDFRawArray elements;
-            for (;;) {
-                lx.skipWhitespace();
-                if (lx.atEnd())
-                    failMalformed(QStringLiteral("mảng TJ không đóng"));
-                if (lx.at(lx.position) == ']') {
-                    ++lx.position;
-                    return PDFRawObject::makeArray(std::move(elements));
-                }
-                elements.push_back(readOperand(lx, depth + 1));
-            }
+            lx.readArrayElements([&] { elements.push_back(readOperand(lx, depth + 1)); },
+                                 QStringLiteral("mảng TJ không đóng"));
+            return PDFRawObject::makeArray(std::move(elements));
         }
         case 'n':
             if (lx.consumeKeyword("null"))

@@ -49,18 +49,9 @@ PDFRawObject ValueParser::parseObject(PDFRawLexer& lx)
     case '[': {
         enter(lx);
         DepthGuard guard{m_depth};
-        ++lx.position;
         PDFRawArray elements;
-        for (;;) {
-            lx.skipWhitespace();
-            if (lx.atEnd())
-                failMalformed(QStringLiteral("mảng không đóng"));
-            if (lx.at(lx.position) == ']') {
-                ++lx.position;
-                return PDFRawObject::makeArray(std::move(elements));
-            }
-            elements.push_back(parseScalar(lx));
-        }
+        lx.readArrayElements([&] { elements.push_back(parseScalar(lx)); }, QStringLiteral("mảng không đóng"));
+        return PDFRawObject::makeArray(std::move(elements));
     }
     case '<':
         if (lx.position + 1 < lx.size() && lx.at(lx.position + 1) == '<')

@@ -4,6 +4,7 @@
 #include "platform/core/Result.h"
 
 #include <QByteArray>
+#include <QString>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -54,6 +55,26 @@ struct PDFRawLexer {
     Result<Number, PDFRawError> readNumber();
     // None when there are no digits, or when they do not fit 64 bits.
     std::optional<int64_t> readInteger();
+
+    // Walks an array whose "[" is at the cursor: calls readElement with the
+    // cursor at each element and leaves the cursor past the "]". Fails with
+    // unclosedDetail when the data ends first. The file reader and the
+    // content-stream tokenizer differ only in how they read an element.
+    template <typename ReadElement>
+    void readArrayElements(ReadElement&& readElement, const QString& unclosedDetail)
+    {
+        ++position;
+        for (;;) {
+            skipWhitespace();
+            if (atEnd())
+                pdfraw_detail::failMalformed(unclosedDetail);
+            if (at(position) == ']') {
+                ++position;
+                return;
+            }
+            readElement();
+        }
+    }
 };
 
 } // namespace davu

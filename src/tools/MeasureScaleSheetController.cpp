@@ -77,8 +77,7 @@ QStringList symbols(const std::vector<MeasureUnit>& list)
 
 DSInputField* makeValueField()
 {
-    return new DSInputField(QString(), QString(), std::nullopt, false, Qt::AlignHCenter,
-                            DSFont::monospacedDigit(14, QFont::DemiBold), 32);
+    return new DSInputField({.alignment = Qt::AlignHCenter, .font = DSFont::monospacedDigit(14, QFont::DemiBold)});
 }
 
 DSLabel* makeText(const QString& text, qreal size, QFont::Weight weight, const DSColor& colour)
@@ -106,15 +105,18 @@ std::optional<double> parsedField(const DSInputField* field)
 
 } // namespace
 
-MeasureScaleSheetController::MeasureScaleSheetController(Mode mode)
+MeasureScaleSheetController::MeasureScaleSheetController(Mode mode, QObject* parent)
     : DSSheetController(titleFor(mode), subtitleFor(mode), QStringLiteral("measure-scale"),
-                        mode.index() == 2 ? 400 : 500, true),
+                        mode.index() == 2 ? 400 : 500, true, parent),
       m_mode(std::move(mode)), m_pageUnit(modeScale(m_mode).pageUnit), m_realUnit(modeScale(m_mode).realUnit),
       m_precision(modeScale(m_mode).precision), m_measureCount(modeCount(m_mode)), m_pageField(makeValueField()),
       m_realField(makeValueField()), m_resultPill(new DSValuePill(QString())),
       m_errorLabel(makeText(Strings::measureInvalidScale(), 12, QFont::Medium,
                             DSColor::fixed(QColor::fromRgbF(0.898, 0.282, 0.302))))
 {
+    // The sheet's body owns the controls from the start, placed or not.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pageField, m_realField, m_resultPill, m_errorLabel})
+        w->setParent(body());
     m_errorLabel->setLineBreak(DSLabel::LineBreak::truncateTail);
     if (!isCalibration()) {
         const MeasureScale& s = modeScale(m_mode);
@@ -122,13 +124,7 @@ MeasureScaleSheetController::MeasureScaleSheetController(Mode mode)
     }
 }
 
-MeasureScaleSheetController::~MeasureScaleSheetController()
-{
-    // Controls never placed in the view still belong to the sheet.
-    for (QWidget* w : std::initializer_list<QWidget*>{m_pageField, m_realField, m_resultPill, m_errorLabel})
-        if (w && !w->parent())
-            delete w;
-}
+MeasureScaleSheetController::~MeasureScaleSheetController() = default;
 
 const std::vector<MeasureUnit>& MeasureScaleSheetController::pageUnitChoices()
 {
@@ -215,7 +211,7 @@ void MeasureScaleSheetController::buildBody(DSStackView* body)
 
 void MeasureScaleSheetController::buildScaleCard(DSStackView* body)
 {
-    auto* card = new DSSectionCard(Strings::measureDrawingScale(), m_resultPill, false, true, 14, 10);
+    auto* card = new DSSectionCard({.title = Strings::measureDrawingScale(), .accessory = m_resultPill, .inset = 14, .spacing = 10});
     auto* row = makeStack(DSStackView::Orientation::horizontal, 10, DSStackView::Alignment::leading);
     auto column = [](DSInputField* field, DSMenuButton* menu, const QString& caption) {
         auto* col = makeStack(DSStackView::Orientation::vertical, 5, DSStackView::Alignment::leading);
@@ -266,7 +262,7 @@ void MeasureScaleSheetController::buildPresets(DSStackView* body)
 
 void MeasureScaleSheetController::buildCalibrateCard(DSStackView* body)
 {
-    auto* card = new DSSectionCard(std::nullopt, nullptr, true, false, 12, 10);
+    auto* card = new DSSectionCard({.subtle = true, .bordered = false, .spacing = 10});
     auto* top = makeStack(DSStackView::Orientation::horizontal, 12, DSStackView::Alignment::leading);
     top->addArrangedSubview(new DSIconTile(QStringLiteral("measure-distance"), DSPalette::surface(), 34));
     auto* texts = makeStack(DSStackView::Orientation::vertical, 3, DSStackView::Alignment::leading);
@@ -295,7 +291,7 @@ void MeasureScaleSheetController::buildCalibrateCard(DSStackView* body)
 void MeasureScaleSheetController::buildCalibrationBody(DSStackView* body)
 {
     const auto& cal = std::get<CalibrationMode>(m_mode);
-    auto* dragged = new DSSectionCard(std::nullopt, nullptr, true, false, 12, 10);
+    auto* dragged = new DSSectionCard({.subtle = true, .bordered = false, .spacing = 10});
     auto* draggedRow = makeStack(DSStackView::Orientation::horizontal, 8, DSStackView::Alignment::center);
     draggedRow->addArrangedSubview(
         makeText(Strings::measureCalibrateDragged(), 12.5, QFont::Medium, DSPalette::textSecondary()));
@@ -319,7 +315,7 @@ void MeasureScaleSheetController::buildCalibrationBody(DSStackView* body)
     block->addArrangedSubview(m_errorLabel);
     addFullWidthArrangedSubview(block, body);
 
-    auto* derived = new DSSectionCard(std::nullopt, nullptr, false, true, 12, 10);
+    auto* derived = new DSSectionCard({.spacing = 10});
     auto* derivedRow = makeStack(DSStackView::Orientation::horizontal, 8, DSStackView::Alignment::center);
     derivedRow->addArrangedSubview(
         makeText(Strings::measureDerivedScale(), 12.5, QFont::Medium, DSPalette::textSecondary()));

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "design/DSInputField.h"
 #include "design/DSSheetController.h"
+#include "design/DSValuePill.h"
 #include "model/MeasureScale.h"
 
 #include <QPointer>
@@ -12,11 +14,9 @@
 namespace davu {
 
 class DSButton;
-class DSInputField;
 class DSMenuButton;
 class DSSegmentedView;
 class DSToggleRow;
-class DSValuePill;
 class SelectablePillButton;
 
 // The sheet in which the user sets a drawing scale: the document's scale, the
@@ -43,7 +43,7 @@ public:
         MeasureScale scale;
     };
 
-    explicit MeasureScaleSheetController(Mode mode);
+    explicit MeasureScaleSheetController(Mode mode, QObject* parent = nullptr);
     ~MeasureScaleSheetController() override;
 
     const Mode& mode() const { return m_mode; }

@@ -1,32 +1,19 @@
 #include "tools/UIGraphicsPDFRenderer.h"
 
+#include "pdfraw/PDFIncrementalWriter.h"
+#include "pdfraw/PDFRawFile.h"
+
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QRegularExpression>
 #include <cmath>
 #include <utility>
-#include <vector>
 
 namespace davu {
 
 namespace {
-
-QByteArray pdfNumber(double v)
-{
-    QByteArray text = QByteArray::number(v, 'f', 4);
-    while (text.contains('.') && (text.endsWith('0') || text.endsWith('.')))
-        text.chop(1);
-    return text.isEmpty() || text == "-0" ? QByteArray("0") : text;
-}
-
-QByteArray mediaBoxText(const QRectF& b)
-{
-    return "/MediaBox [" + pdfNumber(b.left()) + ' ' + pdfNumber(b.top()) + ' ' + pdfNumber(b.right()) + ' ' +
-           pdfNumber(b.bottom()) + ']';
-}
 
 // A file with a catalog and an empty page tree.
 QByteArray emptyDocument()
@@ -44,51 +31,30 @@ QByteArray emptyDocument()
     return out;
 }
 
-// The writer keeps page boxes in whole points. Put the exact box in and move
-// the cross-reference offsets by what each edit before them added.
+PDFRawObject numberObject(double v)
+{
+    if (v == std::trunc(v) && std::fabs(v) < 1e15)
+        return PDFRawObject::makeInteger(int64_t(v));
+    return PDFRawObject::makeReal(v);
+}
+
+// The writer keeps page boxes in whole points: put the exact box on every
+// page with an update of our own. Bytes that do not parse are kept as written.
 QByteArray withExactMediaBox(const QByteArray& pdf, const QRectF& bounds)
 {
-    const qsizetype xrefAt = pdf.lastIndexOf("\nxref") + 1;
-    if (xrefAt <= 0)
+    auto parsed = PDFRawFile::parse(pdf);
+    if (!parsed.ok())
         return pdf;
-    static const QRegularExpression box(QStringLiteral("/MediaBox\\s*\\[[^\\]]*\\]"));
-    const QByteArray replacement = mediaBoxText(bounds);
-    const QString head = QString::fromLatin1(pdf.left(xrefAt));
-    QByteArray out;
-    std::vector<std::pair<qsizetype, qsizetype>> shifts; // (position, bytes added)
-    qsizetype copied = 0;
-    for (auto it = box.globalMatch(head); it.hasNext();) {
-        const auto m = it.next();
-        out += pdf.mid(copied, m.capturedStart() - copied) + replacement;
-        shifts.emplace_back(m.capturedStart(), replacement.size() - m.capturedLength());
-        copied = m.capturedEnd();
+    const PDFRawFile& file = parsed.value();
+    const PDFRawObject box = PDFRawObject::makeArray({numberObject(bounds.left()), numberObject(bounds.top()),
+                                                      numberObject(bounds.right()), numberObject(bounds.bottom())});
+    PDFIncrementalWriter update(file, pdf);
+    for (const auto& page : file.pages()) {
+        PDFRawDictionary dict = page.dict;
+        dict.insert_or_assign("MediaBox", box);
+        update.replaceObject(PDFRawObject::makeDictionary(std::move(dict)), page.objNum);
     }
-    out += pdf.mid(copied, xrefAt - copied);
-    auto moved = [&](qsizetype offset) {
-        qsizetype result = offset;
-        for (const auto& [at, added] : shifts)
-            if (at < offset)
-                result += added;
-        return result;
-    };
-    QString tail = QString::fromLatin1(pdf.mid(xrefAt));
-    static const QRegularExpression entry(QStringLiteral("(\\d{10}) (\\d{5}) n"));
-    const qsizetype trailerAt = tail.indexOf(QStringLiteral("trailer"));
-    QString table = tail.left(trailerAt < 0 ? tail.size() : trailerAt);
-    QString rest = tail.mid(table.size());
-    QString newTable;
-    qsizetype last = 0;
-    for (auto it = entry.globalMatch(table); it.hasNext();) {
-        const auto m = it.next();
-        newTable += table.mid(last, m.capturedStart() - last);
-        newTable += QString::number(moved(m.captured(1).toLongLong())).rightJustified(10, u'0') + u' ' +
-                    m.captured(2) + QStringLiteral(" n");
-        last = m.capturedEnd();
-    }
-    newTable += table.mid(last);
-    static const QRegularExpression startxref(QStringLiteral("startxref\\s*\\d+"));
-    rest.replace(startxref, QStringLiteral("startxref\n") + QString::number(moved(xrefAt)));
-    return out + newTable.toLatin1() + rest.toLatin1();
+    return update.finish();
 }
 
 } // namespace

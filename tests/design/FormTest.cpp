@@ -41,8 +41,10 @@ protected:
 
 DSInputField* makeField(bool secure)
 {
-    return new DSInputField(QString(), "Placeholder", secure ? std::optional<QString>("password") : std::nullopt,
-                            secure, Qt::AlignLeft, DSFont::system(13), 32);
+    return new DSInputField({.placeholder = "Placeholder",
+                             .iconID = secure ? std::optional<QString>("password") : std::nullopt,
+                             .secure = secure,
+                             .alignment = Qt::AlignLeft});
 }
 
 } // namespace
@@ -319,16 +321,16 @@ TEST_F(FormTest, TilesPillsCardsAndBuilders)
     pill.setText("1:100");
     EXPECT_FALSE(pill.isHidden());
 
-    DSSectionCard subtle(QString("Stroke"), nullptr, true, true, 12, 6);
+    DSSectionCard subtle({.title = QString("Stroke"), .subtle = true, .spacing = 6});
     EXPECT_EQ(subtle.layer().borderWidth(), 0);
     EXPECT_EQ(subtle.layer().backgroundColor(), DSPalette::subtleBackground().light());
-    DSSectionCard bordered(std::nullopt, nullptr, false, true, 14, 8);
+    DSSectionCard bordered({.inset = 14, .spacing = 8});
     EXPECT_EQ(bordered.layer().borderWidth(), 1);
     EXPECT_EQ(bordered.layer().borderColor(), DSPalette::border().light());
     EXPECT_EQ(bordered.captionRow(), nullptr);
     auto* accessory = new QWidget;
     accessory->setFixedSize(20, 20);
-    DSSectionCard withAccessory(std::nullopt, accessory, false, true, 12, 0);
+    DSSectionCard withAccessory({.accessory = accessory});
     ASSERT_NE(withAccessory.captionRow(), nullptr);
     EXPECT_EQ(withAccessory.titleLabel(), nullptr);
 

@@ -195,3 +195,31 @@ TEST(SheetTest, PresentedSheetEndsOnceThroughFinish)
     EXPECT_EQ(dismissed, std::vector<int>{DSSheetController::responseOK});
     EXPECT_FALSE(sheet->view()->isVisible());
 }
+
+TEST(SheetTest, ControllerOwnsItsViewUntilAWindowTakesIt)
+{
+    test::TempEnvironment env;
+    // Never built: the parts go with the controller.
+    auto* unbuilt = new TestSheet(true, true);
+    QPointer<QWidget> body = unbuilt->body(), title = unbuilt->titleLabel(), footer = unbuilt->footerRight();
+    EXPECT_FALSE(unbuilt->isViewLoaded());
+    delete unbuilt;
+    EXPECT_TRUE(body.isNull());
+    EXPECT_TRUE(title.isNull());
+    EXPECT_TRUE(footer.isNull());
+
+    // Built but never shown: the view goes with the controller.
+    auto* built = new TestSheet(true, false);
+    QPointer<QWidget> view = built->view();
+    EXPECT_TRUE(built->isViewLoaded());
+    EXPECT_EQ(built->body()->window(), view.data());
+    delete built;
+    EXPECT_TRUE(view.isNull());
+
+    // A parent object owns the controller.
+    auto* owner = new QObject;
+    QPointer<TestSheet> owned = new TestSheet(true, true);
+    owned->setParent(owner);
+    delete owner;
+    EXPECT_TRUE(owned.isNull());
+}

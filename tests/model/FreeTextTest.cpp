@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QRawFont>
 #include <gtest/gtest.h>
 
 using namespace davu;
@@ -23,15 +24,27 @@ FreeTextAnnotation box(const QString& text, double fontSize = 12)
     return a;
 }
 
+// The width of a single line in points, from the font file's own advances at
+// a pixel size equal to the point size (one pixel per point), independent of
+// any screen's density.
+double widthInPoints(const FreeTextAnnotation& a, const QString& line)
+{
+    QRawFont raw = QRawFont::fromFont(a.resolvedFont());
+    raw.setPixelSize(a.fontSize);
+    double width = 0;
+    for (const QPointF& advance : raw.advancesForGlyphIndexes(raw.glyphIndexesForString(line), QRawFont::UseDesignMetrics))
+        width += advance.x();
+    return width;
+}
+
 // A run of one word whose measured width in the box's font lies in [low, high]; the
 // search mixes wide and narrow letters so that it works with whatever font is installed.
 QString wordOfWidth(const FreeTextAnnotation& a, double low, double high)
 {
-    const QFontMetricsF fm(a.resolvedFont());
     for (int wide = 0; wide < 400; ++wide) {
         for (int narrow = 0; narrow < 12; ++narrow) {
             const QString word = QString(wide, u'm') + QString(narrow, u'i');
-            const double w = fm.horizontalAdvance(word);
+            const double w = widthInPoints(a, word);
             if (w >= low && w <= high)
                 return word;
             if (w > high)
@@ -126,6 +139,30 @@ TEST(FreeTextFit, SizeFollowsTheText)
     const QRectF big = box("i", 200).fittedBounds();
     EXPECT_EQ(big.width(), 200);
     EXPECT_EQ(big.bottom(), 520);
+}
+
+TEST(FreeTextFit, WidthIsMeasuredInPoints)
+{
+    // Width = ceil(widest line in points) + 8 + 4, whatever the screen's density.
+    struct Case {
+        const char* text;
+        double fontSize;
+    };
+    const Case cases[] = {{"MMMMMMMMMM", 12}, {"MMMMMMMMMM", 24}, {"Hello, world", 9.5}, {"ab\nlonger line", 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const FreeTextAnnotation a = box(QString::fromUtf8(c.text), c.fontSize);
+        double widest = 0;
+        for (const QString& line : a.text.split(u'\n'))
+            widest = std::max(widest, widthInPoints(a, line));
+        EXPECT_EQ(a.fittedBounds().width(), std::ceil(widest) + 12);
+    }
+    // The face the boxes here use, where it is installed: ten M at 12 pt are
+    // 10 x 1767/2048 x 12 = 103.5 points wide, so the box is 116 wide.
+    const FreeTextAnnotation tenM = box(QStringLiteral("MMMMMMMMMM"));
+    if (QRawFont::fromFont(tenM.resolvedFont()).familyName() == QLatin1String("DejaVu Sans")) {
+        EXPECT_EQ(tenM.fittedBounds().width(), 116);
+    }
 }
 
 TEST(FreeTextFit, WidthCappedAt600AndWrappedInside592)

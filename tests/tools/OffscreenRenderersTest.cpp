@@ -104,4 +104,18 @@ TEST(UIGraphicsPDFRenderer, ExactFractionalBoxAndTopLeftDrawing)
     EXPECT_EQ(image.pixelColor(2, 24), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(2, image.height() - 3), QColor(Qt::white));
     EXPECT_FALSE(data.contains("/Creator (Davu"));
+
+    // Every page of a longer run gets the exact box.
+    const QByteArray three = UIGraphicsPDFRenderer(QRectF(0, 0, 99.75, 33.5)).pdfData([](UIGraphicsPDFRendererContext& ctx) {
+        for (int i = 0; i < 3; ++i) {
+            ctx.beginPage();
+            ctx.painter()->drawLine(QPointF(0, 0), QPointF(10, 10));
+        }
+    });
+    const PdfDocument threePages = open(three);
+    ASSERT_EQ(threePages.pageCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(threePages.page(i).mediaBox().width(), 99.75, 1e-3) << i;
+        EXPECT_NEAR(threePages.page(i).mediaBox().height(), 33.5, 1e-3) << i;
+    }
 }

@@ -1,5 +1,7 @@
 #include "tools/ToolIconID.h"
 
+#include "design/DesignIcons.h"
+
 #include <gtest/gtest.h>
 
 using namespace davu;
@@ -30,6 +32,10 @@ TEST(ToolIconID, EveryToolHasItsIcon)
         {K::measureAngle, "measure-angle"}, {K::fillText, "fill-text"}, {K::fillDate, "date"},
         {K::fillCheckmark, "checkmark"}, {K::fillCross, "cross"},
     };
-    for (const auto& [tool, id] : cases)
+    for (const auto& [tool, id] : cases) {
         EXPECT_EQ(iconID(tool), QString::fromLatin1(id)) << id;
+        // Every tool shows a picture, plain and selected.
+        EXPECT_FALSE(toolIconImage(iconID(tool), false).isNull()) << id;
+        EXPECT_FALSE(toolIconImage(iconID(tool), true).isNull()) << id;
+    }
 }

@@ -8,6 +8,15 @@
 #include <QSvgRenderer>
 
 #include <algorithm>
+#include <mutex>
+
+// The pictures are compiled into this static library; nothing else names its
+// resource object, so it is registered here, where every lookup goes.
+static void registerAssetResources()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { Q_INIT_RESOURCE(Assets); });
+}
 
 namespace davu::NamedImage {
 namespace {
@@ -37,6 +46,7 @@ const Asset* lookup(const QString& name)
     static QHash<QString, bool> missing;
     if (!plainName(name))
         return nullptr;
+    registerAssetResources();
     QMutexLocker lock(&mutex);
     if (auto it = cache.constFind(name); it != cache.constEnd())
         return &it.value();
@@ -77,13 +87,17 @@ bool draw(QPainter& painter, const QString& name, const QRectF& target)
     const Asset* asset = lookup(name);
     if (!asset)
         return false;
+    // Keep the picture's proportions: a wide stamp in a square frame sits
+    // centred across it instead of being squeezed.
+    const QSizeF fitted = asset->size.scaled(target.size(), Qt::KeepAspectRatio);
+    const QRectF box(target.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
     if (!asset->svg.isEmpty()) {
         QSvgRenderer renderer(asset->svg); // one per call: renderers are not shared across threads
-        renderer.render(&painter, target);
+        renderer.render(&painter, box);
     } else {
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, asset->image);
+        painter.drawImage(box, asset->image);
         painter.restore();
     }
     return true;

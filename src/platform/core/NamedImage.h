@@ -17,8 +17,9 @@ bool exists(const QString& name);
 // The asset's natural size in points; empty when it does not exist.
 QSizeF naturalSize(const QString& name);
 
-// Draws the asset scaled to fill target (vector assets stay sharp). Returns
-// false and draws nothing when the asset does not exist.
+// Draws the asset as large as fits in target, proportions kept and centred
+// (vector assets stay sharp). Returns false and draws nothing when the asset
+// does not exist.
 bool draw(QPainter& painter, const QString& name, const QRectF& target);
 
 // The asset rendered at a pixel size (premultiplied ARGB, transparent

@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <cerrno>
+
 namespace davu {
 
 namespace {
@@ -80,7 +82,8 @@ Status<FileError> Paths::writeFileAtomically(const QString& path, const QByteArr
     // Never fall back to writing the old file in place.
     file.setDirectWriteFallback(false);
     auto failure = [&file] {
-        FileError error{file.error(), file.errorString()};
+        const int systemError = errno;
+        FileError error{file.error(), file.errorString(), systemError};
         file.cancelWriting();
         return Status<FileError>::failure(error);
     };
@@ -88,8 +91,10 @@ Status<FileError> Paths::writeFileAtomically(const QString& path, const QByteArr
         return failure();
     if (file.write(bytes) != bytes.size())
         return failure();
-    if (!file.commit())
-        return Status<FileError>::failure(FileError{file.error(), file.errorString()});
+    if (!file.commit()) {
+        const int systemError = errno;
+        return Status<FileError>::failure(FileError{file.error(), file.errorString(), systemError});
+    }
     return {};
 }
 

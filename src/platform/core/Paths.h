@@ -17,6 +17,9 @@ namespace davu {
 struct FileError {
     QFileDevice::FileError code = QFileDevice::UnspecifiedError;
     QString description;
+    // The system's errno at the failure (0 when unknown), so callers can tell
+    // a refused write (EACCES, EPERM, EROFS) from other failures.
+    int systemError = 0;
 };
 
 // The folders the application keeps its files in, private temporary items,

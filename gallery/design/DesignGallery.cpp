@@ -1,4 +1,8 @@
-#include "DesignTestSupport.h"
+#include "Gallery.h"
+
+#include "design/Theme.h"
+#include "platform/core/Settings.h"
+#include "platform/ui/SystemAppearance.h"
 
 #include "design/CategoryTabsView.h"
 #include "design/CheckCircleView.h"
@@ -29,7 +33,10 @@
 #include "design/ToolTileButton.h"
 #include "design/ZoomPercentField.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QEnterEvent>
+#include <QTemporaryDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -38,57 +45,86 @@ using namespace davu;
 
 namespace {
 
-// Renders every control in the light and the dark appearance into PNG files
-// under the build folder (tests/design-gallery) for a person to look at.
-class GalleryTest : public test::DesignTest {
-protected:
-    static QString folder()
-    {
-        const QString dir = QCoreApplication::applicationDirPath() + "/design-gallery";
-        QDir().mkpath(dir);
-        return dir;
+// Renders every control in the light and the dark appearance for a person
+// to look at.
+
+// Private settings for the whole run, so the appearance switches never touch
+// the user's own.
+void useScratchSettings()
+{
+    static QTemporaryDir dir;
+    static const bool once = [] {
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+        Settings::resetForTesting();
+        return true;
+    }();
+    (void)once;
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+void setAppearance(std::optional<Appearance> app, bool systemDark)
+{
+    SystemAppearance::instance().overrideForTesting(systemDark);
+    setApplicationAppearance(app);
+    settle();
+}
+
+void hover(QWidget* w, bool inside)
+{
+    if (inside) {
+        QEnterEvent e(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QApplication::sendEvent(w, &e);
+    } else {
+        QEvent e(QEvent::Leave);
+        QApplication::sendEvent(w, &e);
     }
+}
 
-    // A page on the panel colour with rows of controls.
-    struct Page {
-        std::unique_ptr<DSLayerView> root = std::make_unique<DSLayerView>();
-        QVBoxLayout* column;
-        Page()
-        {
-            ThemeCenter::shared().registerView(root.get(), "bg",
-                                               [](QWidget* v) { applyLayerBackground(v, DSPalette::panel()); });
-            column = new QVBoxLayout(root.get());
-            column->setContentsMargins(20, 20, 20, 20);
-            column->setSpacing(16);
-        }
-        QHBoxLayout* row()
-        {
-            auto* r = new QHBoxLayout;
-            r->setSpacing(12);
-            r->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            column->addLayout(r);
-            return r;
-        }
-    };
-
-    static void render(Page& page, const QString& name)
+// A page on the panel colour with rows of controls.
+struct Page {
+    std::unique_ptr<DSLayerView> root;
+    QVBoxLayout* column;
+    Page()
     {
-        QWidget* w = page.root.get();
-        w->show();
-        QApplication::setActiveWindow(w);
-        w->resize(w->sizeHint()); // adjustSize would stop at two thirds of the screen
-        settle();
-        for (const auto& [appearance, suffix] :
-             {std::pair{Appearance::light, QString("light")}, std::pair{Appearance::dark, QString("dark")}}) {
-            setAppearance(appearance, false);
-            settle();
-            const QImage img = w->grab().toImage();
-            ASSERT_FALSE(img.isNull());
-            EXPECT_TRUE(img.save(folder() + "/" + name + "-" + suffix + ".png")) << name.toStdString();
-        }
+        useScratchSettings();
         setAppearance(std::nullopt, false);
+        root = std::make_unique<DSLayerView>();
+        ThemeCenter::shared().registerView(root.get(), "bg",
+                                           [](QWidget* v) { applyLayerBackground(v, DSPalette::panel()); });
+        column = new QVBoxLayout(root.get());
+        column->setContentsMargins(20, 20, 20, 20);
+        column->setSpacing(16);
+    }
+    QHBoxLayout* row()
+    {
+        auto* r = new QHBoxLayout;
+        r->setSpacing(12);
+        r->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        column->addLayout(r);
+        return r;
     }
 };
+
+void render(Page& page, const QString& name, const QDir& out)
+{
+    QWidget* w = page.root.get();
+    w->show();
+    QApplication::setActiveWindow(w);
+    w->resize(w->sizeHint()); // adjustSize would stop at two thirds of the screen
+    settle();
+    for (const auto& [appearance, suffix] :
+         {std::pair{Appearance::light, QString("light")}, std::pair{Appearance::dark, QString("dark")}}) {
+        setAppearance(appearance, false);
+        settle();
+        gallery::save(w->grab().toImage(), out, name + "-" + suffix);
+    }
+    setAppearance(std::nullopt, false);
+}
 
 // A sheet with a form in its body and two footer buttons.
 class GallerySheet : public DSSheetController {
@@ -100,8 +136,7 @@ public:
     }
     void buildBody(DSStackView* body) override
     {
-        auto* field = new DSInputField(QString(), "Password", QString("password"), true, Qt::AlignLeft,
-                                       DSFont::system(13), 32);
+        auto* field = new DSInputField({.placeholder = "Password", .iconID = QString("password"), .secure = true});
         field->enableReveal("Show", "Hide");
         addFullWidthArrangedSubview(field, body);
         addFullWidthArrangedSubview(new DSToggleRow("Also restrict printing", std::nullopt, true, false, [](bool) {}),
@@ -117,7 +152,7 @@ public:
 
 } // namespace
 
-TEST_F(GalleryTest, Buttons)
+DAVU_GALLERY(Buttons)
 {
     Page page;
     using S = DSButton::Style;
@@ -169,10 +204,10 @@ TEST_F(GalleryTest, Buttons)
     auto* roundOff = new RoundIconButton("plus", "plus", [] {}, 28);
     roundOff->setEnabled(false);
     misc->addWidget(roundOff);
-    render(page, "buttons");
+    render(page, "buttons", out);
 }
 
-TEST_F(GalleryTest, EditorChrome)
+DAVU_GALLERY(EditorChrome)
 {
     Page page;
     auto* top = page.row();
@@ -220,10 +255,10 @@ TEST_F(GalleryTest, EditorChrome)
     hoverHandle->setFixedSize(8, 40);
     hover(hoverHandle, true);
     handles->addWidget(hoverHandle);
-    render(page, "chrome");
+    render(page, "chrome", out);
 }
 
-TEST_F(GalleryTest, ChoiceControls)
+DAVU_GALLERY(ChoiceControls)
 {
     Page page;
     page.row()->addWidget(new DSSegmentedView({{"Thumbnails", std::nullopt, QString("sf:square.grid.2x2")},
@@ -284,28 +319,28 @@ TEST_F(GalleryTest, ChoiceControls)
     slider->setFixedWidth(200);
     sliders->addWidget(slider);
     sliders->addWidget(new DSValuePill("55%"));
-    render(page, "choices");
+    render(page, "choices", out);
 }
 
-TEST_F(GalleryTest, FormControls)
+DAVU_GALLERY(FormControls)
 {
     Page page;
     auto* fields = page.row();
-    auto* search = new DSInputField(QString(), "Search documents", QString("ui-search"), false, Qt::AlignLeft,
-                                    DSFont::system(13), 32);
+    auto* search = new DSInputField({.placeholder = "Search documents", .iconID = QString("ui-search")});
     search->enableClearButton("Clear", [] {});
     search->setText("invoice");
     search->setFixedWidth(220);
     fields->addWidget(search);
-    auto* error = new DSInputField("42x", "Page", std::nullopt, false, Qt::AlignCenter, DSFont::monospacedDigit(14, QFont::DemiBold), 32);
+    auto* error = new DSInputField(
+        {.text = "42x", .placeholder = "Page", .alignment = Qt::AlignCenter, .font = DSFont::monospacedDigit(14, QFont::DemiBold)});
     error->setShowsError(true);
     error->refreshLook();
     error->setFixedWidth(90);
     fields->addWidget(error);
-    auto* focused = new DSInputField(QString(), "Name", std::nullopt, false, Qt::AlignLeft, DSFont::system(13), 32);
+    auto* focused = new DSInputField({.placeholder = "Name"});
     focused->setFixedWidth(160);
     fields->addWidget(focused);
-    auto* secret = new DSInputField("hunter2", "Password", QString("password"), true, Qt::AlignLeft, DSFont::system(13), 32);
+    auto* secret = new DSInputField({.text = "hunter2", .placeholder = "Password", .iconID = QString("password"), .secure = true});
     secret->enableReveal("Show", "Hide");
     secret->setFixedWidth(220);
     fields->addWidget(secret);
@@ -340,11 +375,11 @@ TEST_F(GalleryTest, FormControls)
     misc->addWidget(menu);
     for (qreal s : {28.0, 34.0, 52.0})
         misc->addWidget(new DSIconTile("ui-pdf", DSPalette::subtleBackground(), s));
-    auto* card = new DSSectionCard(QString("STROKE"), new DSValuePill("2 pt"), false, true, 12, 8);
+    auto* card = new DSSectionCard({.title = QString("STROKE"), .accessory = new DSValuePill("2 pt"), .spacing = 8});
     addFullWidthArrangedSubview(makeMonospacedLabel("Width 12.5", 13, QFont::Medium), card->stack());
     card->setFixedWidth(200);
     misc->addWidget(card);
-    auto* subtle = new DSSectionCard(QString("LAYOUT"), nullptr, true, true, 12, 6);
+    auto* subtle = new DSSectionCard({.title = QString("LAYOUT"), .subtle = true, .spacing = 6});
     addFullWidthArrangedSubview(makeCaptionLabel("Align and distribute"), subtle->stack());
     subtle->setFixedWidth(180);
     misc->addWidget(subtle);
@@ -354,11 +389,12 @@ TEST_F(GalleryTest, FormControls)
     settle();
     focused->focus();
     settle();
-    render(page, "forms");
+    render(page, "forms", out);
 }
 
-TEST_F(GalleryTest, Sheet)
+DAVU_GALLERY(Sheet)
 {
+    useScratchSettings();
     GallerySheet sheet;
     QWidget* view = sheet.view();
     view->show();
@@ -367,7 +403,6 @@ TEST_F(GalleryTest, Sheet)
     for (const auto& [appearance, suffix] :
          {std::pair{Appearance::light, QString("light")}, std::pair{Appearance::dark, QString("dark")}}) {
         setAppearance(appearance, false);
-        const QImage img = view->grab().toImage();
-        EXPECT_TRUE(img.save(folder() + "/sheet-" + suffix + ".png"));
+        gallery::save(view->grab().toImage(), out, "sheet-" + suffix);
     }
 }

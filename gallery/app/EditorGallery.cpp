@@ -1,0 +1,83 @@
+// The editor window as a person sees it: light and dark, each display
+// direction and page theme, and the display options popover.
+#include "Gallery.h"
+
+#include "app/EditorDisplayOptionsPopover.h"
+#include "app/EditorViewController.h"
+#include "app/WelcomeDocument.h"
+#include "design/SolidPopoverController.h"
+#include "design/Theme.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/ui/PageView.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPainter>
+#include <QThread>
+
+using namespace davu;
+using davu::gallery::save;
+
+namespace {
+
+// A real document from the system when there is one, else our welcome page.
+PdfDocument sampleDocument()
+{
+    const char* candidates[] = {"/usr/share/doc/shared-mime-info/shared-mime-info-spec.pdf",
+                                "/usr/share/doc/libtasn1-doc/libtasn1.pdf"};
+    for (const char* path : candidates) {
+        if (QFile::exists(QString::fromLatin1(path))) {
+            if (auto document = PdfDocument::openFile(QString::fromLatin1(path)))
+                return document.value();
+        }
+    }
+    return PdfDocument::openData(WelcomeDocument::pdfData()).value();
+}
+
+QImage shoot(EditorViewController& editor)
+{
+    // Let the background renders arrive before grabbing.
+    for (int i = 0; i < 100; ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+        if (editor.pageView()->renderingIdle() && i > 15)
+            break;
+    }
+    return editor.grab().toImage();
+}
+
+} // namespace
+
+DAVU_GALLERY(editorWindow)
+{
+    const std::pair<AppTheme::Value, const char*> appearances[] = {{AppTheme::light, "light"}, {AppTheme::dark, "dark"}};
+    for (const auto& [appearance, name] : appearances) {
+        AppTheme::apply(appearance);
+        EditorViewController editor;
+        editor.resize(1200, 780);
+        editor.show();
+        editor.setPendingDocument(sampleDocument());
+        editor.loadPendingDocument();
+        save(shoot(editor), out, QStringLiteral("editor-%1").arg(QLatin1String(name)));
+
+        const std::pair<EditorDisplayDirection, const char*> directions[] = {
+            {EditorDisplayDirection::horizontal, "horizontal"}, {EditorDisplayDirection::book, "book"}};
+        for (const auto& [direction, label] : directions) {
+            editor.display()->applyDisplayDirection(direction, false);
+            save(shoot(editor), out, QStringLiteral("editor-%1-%2").arg(QLatin1String(name), QLatin1String(label)));
+        }
+        editor.display()->applyDisplayDirection(EditorDisplayDirection::vertical, false);
+        const std::pair<EditorPageTheme, const char*> themes[] = {{EditorPageTheme::sepia, "sepia"},
+                                                                  {EditorPageTheme::dark, "darkpage"}};
+        for (const auto& [theme, label] : themes) {
+            editor.display()->applyPageTheme(theme, false);
+            save(shoot(editor), out, QStringLiteral("editor-%1-%2").arg(QLatin1String(name), QLatin1String(label)));
+        }
+        editor.display()->applyPageTheme(EditorPageTheme::light, false);
+
+        EditorDisplayOptionsPopover* options = editor.showDisplayOptions();
+        QApplication::processEvents();
+        if (QWidget* popover = options->popover())
+            save(popover->grab().toImage(), out, QStringLiteral("display-options-%1").arg(QLatin1String(name)));
+    }
+}

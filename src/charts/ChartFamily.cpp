@@ -1,0 +1,59 @@
+#include "charts/ChartFamily.h"
+
+#include "strings/Strings.h"
+
+namespace davu {
+
+std::optional<ChartFamily> chartFamilyFromRawValue(int raw)
+{
+    if (raw < 0 || raw > 4)
+        return std::nullopt;
+    return ChartFamily(raw);
+}
+
+ChartFamily chartFamilyOf(ChartKind kind)
+{
+    switch (kind) {
+    case ChartKind::bar:
+    case ChartKind::horizontalBar:
+    case ChartKind::stackedBar:
+    case ChartKind::groupedBar: return ChartFamily::bar;
+    case ChartKind::line:
+    case ChartKind::area: return ChartFamily::line;
+    case ChartKind::pie:
+    case ChartKind::doughnut: return ChartFamily::pie;
+    case ChartKind::scatter:
+    case ChartKind::radar: return ChartFamily::other;
+    }
+    return ChartFamily::other;
+}
+
+QString chartFamilyTitle(ChartFamily family)
+{
+    switch (family) {
+    case ChartFamily::all: return Strings::chartFamilyAll();
+    case ChartFamily::bar: return Strings::chartFamilyBar();
+    case ChartFamily::line: return Strings::chartFamilyLine();
+    case ChartFamily::pie: return Strings::chartFamilyPie();
+    case ChartFamily::other: return Strings::chartFamilyOther();
+    }
+    return QString();
+}
+
+QString chartSearchKey(const QString& text)
+{
+    // Decompose, drop the combining marks, fold the case.
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString folded;
+    folded.reserve(decomposed.size());
+    for (const QChar c : decomposed)
+        if (c.category() != QChar::Mark_NonSpacing)
+            folded.append(c);
+    folded = folded.toCaseFolded();
+    // The stroke of đ is not a combining mark, so it survives the decomposition.
+    folded.replace(QChar(0x0111), QLatin1Char('d'));
+    folded.replace(QChar(0x0110), QLatin1Char('d'));
+    return folded;
+}
+
+} // namespace davu

@@ -1,0 +1,201 @@
+// The menu bar: titles and shortcuts as a table, enabled states against an
+// editor with and without a document, Open Recent, and the Tools menu.
+#include "app/EditorViewController.h"
+#include "app/MainMenu.h"
+#include "app/MenuResponder.h"
+#include "app/RecentDocuments.h"
+#include "app/RecentDocumentsMenu.h"
+#include "platform/pdf/PdfDocument.h"
+
+#include "support/PdfFixtureBuilder.h"
+#include "support/TempEnvironment.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+using namespace davu;
+
+namespace {
+
+class MainMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        editor = new EditorViewController;
+        window.setCentralWidget(editor);
+        bar = MainMenu::makeMainMenu(&window, nullptr);
+    }
+
+    void loadDocument(int pages)
+    {
+        test::PdfFixtureBuilder builder;
+        builder.addPages(pages);
+        editor->setPendingDocument(PdfDocument::openData(builder.build()).value());
+        editor->loadPendingDocument();
+        window.resize(1000, 700);
+        window.show();
+        QApplication::processEvents();
+    }
+
+    void validateAll()
+    {
+        for (QAction* top : bar->actions()) {
+            if (top->menu())
+                MainMenu::validate(top->menu());
+        }
+    }
+
+    test::TempEnvironment env;
+    QMainWindow window;
+    EditorViewController* editor = nullptr;
+    QMenuBar* bar = nullptr;
+};
+
+} // namespace
+
+TEST_F(MainMenuTest, ItemsHaveTheirTitlesAndShortcuts)
+{
+    struct Row {
+        const char* action;
+        int tag;
+        const char* title;
+        const char* shortcut;
+    };
+    const Row rows[] = {
+        {"newDocument:", 0, "New", "Ctrl+N"},
+        {"openDocument:", 0, "Open…", "Ctrl+O"},
+        {"performClose:", 0, "Close", "Ctrl+W"},
+        {"saveDocument:", 0, "Save", "Ctrl+S"},
+        {"menuSaveAsCopy:", 0, "Save a Copy…", "Ctrl+Shift+S"},
+        {"menuRevealInFinder:", 0, "Show in Folder", ""},
+        {"printDocument:", 0, "Print…", "Ctrl+P"},
+        {"terminate:", 0, "Quit Davu ROR", "Ctrl+Q"},
+        {"undo:", 0, "Undo", "Ctrl+Z"},
+        {"redo:", 0, "Redo", "Ctrl+Shift+Z"},
+        {"copyAnnotationStyle:", 0, "Copy Style", "Ctrl+Alt+C"},
+        {"bringAnnotationsToFront:", 0, "Bring to Front", "Ctrl+Shift+]"},
+        {"alignAnnotations:", 4, "Align Centers Vertically", ""},
+        {"distributeAnnotations:", 1, "Distribute Vertically", ""},
+        {"performFindPanelAction:", 7, "Use Selection for Find", "Ctrl+E"},
+        {"toggleInspector:", 0, "Show Properties", "Ctrl+Alt+I"},
+        {"menuZoomOut:", 0, "Zoom Out", "Ctrl+-"},
+        {"menuFitPage:", 0, "Fit Page", "Ctrl+9"},
+        {"menuScrollDirection:", 2, "Book", ""},
+        {"menuPageTheme:", 1, "Sepia", ""},
+        {"menuGoToPage:", 0, "Go to Page…", "Ctrl+Alt+G"},
+        {"showLibrary:", 0, "Library", "Ctrl+Shift+L"},
+        {"openHelpCenter:", 0, "Davu ROR Help", "Ctrl+?"},
+    };
+    for (const Row& row : rows) {
+        QAction* item = MainMenu::findAction(bar, QString::fromLatin1(row.action), row.tag);
+        ASSERT_NE(item, nullptr) << row.action;
+        EXPECT_EQ(item->text(), QString::fromUtf8(row.title)) << row.action;
+        EXPECT_EQ(item->shortcut(), QKeySequence(QString::fromLatin1(row.shortcut))) << row.action;
+    }
+    // Zoom In answers Ctrl++ and Ctrl+= through one visible item.
+    QAction* zoomIn = MainMenu::findAction(bar, QStringLiteral("menuZoomIn:"));
+    ASSERT_NE(zoomIn, nullptr);
+    EXPECT_TRUE(zoomIn->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+="))));
+    EXPECT_TRUE(zoomIn->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl++"))));
+    // The macOS-only items are left out.
+    EXPECT_EQ(MainMenu::findAction(bar, QStringLiteral("hide:")), nullptr);
+    EXPECT_EQ(MainMenu::findAction(bar, QStringLiteral("showGuessPanel:")), nullptr);
+}
+
+TEST_F(MainMenuTest, EnabledStatesFollowTheEditor)
+{
+    validateAll();
+    EXPECT_FALSE(MainMenu::findAction(bar, QStringLiteral("menuZoomIn:"))->isEnabled()) << "no document yet";
+    EXPECT_TRUE(MainMenu::findAction(bar, QStringLiteral("performClose:"))->isEnabled());
+
+    loadDocument(3);
+    validateAll();
+    struct Row {
+        const char* action;
+        int tag;
+        bool enabled;
+        bool checked;
+    };
+    const Row rows[] = {
+        {"menuZoomIn:", 0, true, false},          {"menuFitWidth:", 0, true, false},
+        {"menuScrollDirection:", 0, true, true},  {"menuScrollDirection:", 2, true, false},
+        {"menuPageTheme:", 0, true, true},        {"menuNextPage:", 0, true, false},
+        {"menuPreviousPage:", 0, false, false},   {"menuGoBack:", 0, false, false},
+        {"undo:", 0, false, false},               {"menuSelectTool:", 0, false, false},
+    };
+    for (const Row& row : rows) {
+        QAction* item = MainMenu::findAction(bar, QString::fromLatin1(row.action), row.tag);
+        ASSERT_NE(item, nullptr) << row.action;
+        EXPECT_EQ(item->isEnabled(), row.enabled) << row.action << " " << row.tag;
+        EXPECT_EQ(item->isChecked(), row.checked) << row.action << " " << row.tag;
+    }
+
+    MainMenu::findAction(bar, QStringLiteral("menuScrollDirection:"), 2)->trigger();
+    EXPECT_EQ(editor->display()->viewDirection(), EditorDisplayDirection::book);
+    MainMenu::findAction(bar, QStringLiteral("menuLastPage:"))->trigger();
+    QApplication::processEvents();
+    validateAll();
+    EXPECT_TRUE(MainMenu::findAction(bar, QStringLiteral("menuPreviousPage:"))->isEnabled());
+}
+
+TEST_F(MainMenuTest, ToolItemsCarryTheirCategory)
+{
+    QMenu* tools = nullptr;
+    for (QAction* top : bar->actions()) {
+        if (top->text() == QStringLiteral("Tools"))
+            tools = top->menu();
+    }
+    ASSERT_NE(tools, nullptr);
+    bool chartAtTop = false;
+    int textItems = 0;
+    std::function<void(QMenu*, bool)> walk = [&](QMenu* menu, bool top) {
+        for (QAction* item : menu->actions()) {
+            if (item->menu()) {
+                walk(item->menu(), false);
+                continue;
+            }
+            const QVariant box = item->property("davuTool");
+            if (!box.isValid())
+                continue;
+            const ToolMenuBox tool = box.value<ToolMenuBox>();
+            if (tool.tool.kind == EditorTool::Kind::chart) {
+                chartAtTop = top;
+                EXPECT_EQ(item->text(), tool.tool.displayName() + QStringLiteral("…"));
+            }
+            if (tool.tool.kind == EditorTool::Kind::text) {
+                ++textItems;
+                EXPECT_TRUE(tool.tab == EditorTab::insert || tool.tab == EditorTab::fillSign
+                            || tool.tab == EditorTab::edit);
+            }
+        }
+    };
+    walk(tools, true);
+    EXPECT_TRUE(chartAtTop);
+    EXPECT_EQ(textItems, 3);
+}
+
+TEST_F(MainMenuTest, OpenRecentTellsSameNamesApartAndClears)
+{
+    EXPECT_EQ(RecentDocumentsMenu::titles({QStringLiteral("/a/report.pdf"), QStringLiteral("/b/report.pdf"),
+                                           QStringLiteral("/b/plan.pdf")}),
+              (QStringList{QStringLiteral("report.pdf — a"), QStringLiteral("report.pdf — b"),
+                           QStringLiteral("plan.pdf")}));
+
+    QMenu menu;
+    RecentDocumentsMenu::rebuild(&menu, {});
+    ASSERT_EQ(menu.actions().size(), 1) << "only Clear Menu, no separator";
+    EXPECT_FALSE(menu.actions().first()->isEnabled());
+
+    RecentDocuments::noteNewRecentDocument(QStringLiteral("/x/one.pdf"));
+    RecentDocuments::noteNewRecentDocument(QStringLiteral("/x/two.pdf"));
+    RecentDocumentsMenu::rebuild(&menu, RecentDocuments::recentDocuments());
+    ASSERT_EQ(menu.actions().size(), 4);
+    EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("two.pdf"));
+    menu.actions().last()->trigger();
+    EXPECT_TRUE(RecentDocuments::recentDocuments().isEmpty());
+    EXPECT_EQ(menu.actions().size(), 1);
+}

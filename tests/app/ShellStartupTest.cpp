@@ -1,0 +1,285 @@
+// Start-up and opening: the file bookmark store, permission errors, new and
+// welcome documents, the single-instance hand-over and the launcher.
+#include "app/AppDelegate.h"
+#include "app/BlankDocument.h"
+#include "app/EditorLauncher.h"
+#include "app/EditorViewController.h"
+#include "app/EditorWindowController.h"
+#include "app/FileBookmarks.h"
+#include "app/RecentDocuments.h"
+#include "app/SingleInstance.h"
+#include "app/WelcomeDocument.h"
+#include "platform/core/Settings.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfPage.h"
+
+#include "support/PdfFixtureBuilder.h"
+#include "support/TempEnvironment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+using namespace davu;
+
+namespace {
+
+class ShellTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (EditorWindowController* window : EditorLauncher::shared().windows())
+            window->close();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QString writePdf(const QString& name, int pages = 1)
+    {
+        const QString path = QDir(env.root()).filePath(name);
+        test::PdfFixtureBuilder builder;
+        builder.addPages(pages);
+        EXPECT_TRUE(builder.writeTo(path));
+        return path;
+    }
+
+    test::TempEnvironment env;
+};
+
+} // namespace
+
+TEST_F(ShellTest, BookmarkStoreKeepsTheNewest200InOrder)
+{
+    for (int i = 0; i < 201; ++i)
+        FileBookmarks::rememberFileBookmark(QStringLiteral("/docs/file%1.pdf").arg(i));
+    auto order = Settings::shared().stringArray(QStringLiteral("VexaEditorFileBookmarkOrder")).value();
+    ASSERT_EQ(order.size(), 200);
+    EXPECT_EQ(order.first(), QStringLiteral("/docs/file1.pdf"));
+    EXPECT_FALSE(FileBookmarks::resolveStoredBookmark(QStringLiteral("/docs/file0.pdf")));
+    EXPECT_EQ(FileBookmarks::resolveStoredBookmark(QStringLiteral("/docs/file7.pdf")).value(),
+              QStringLiteral("/docs/file7.pdf"));
+
+    // Re-remembering moves to the end without growing the list.
+    FileBookmarks::rememberFileBookmark(QStringLiteral("/docs/file5.pdf"));
+    order = Settings::shared().stringArray(QStringLiteral("VexaEditorFileBookmarkOrder")).value();
+    EXPECT_EQ(order.size(), 200);
+    EXPECT_EQ(order.last(), QStringLiteral("/docs/file5.pdf"));
+    EXPECT_EQ(order.count(QStringLiteral("/docs/file5.pdf")), 1);
+}
+
+TEST_F(ShellTest, DamagedBookmarkDictionaryIsReplacedWhole)
+{
+    Settings::shared().setValue(QStringLiteral("VexaEditorFileBookmarks"),
+                                QVariantMap{{QStringLiteral("/a.pdf"), QStringLiteral("not data")}});
+    EXPECT_FALSE(FileBookmarks::resolveStoredBookmark(QStringLiteral("/a.pdf")));
+    FileBookmarks::rememberFileBookmark(QStringLiteral("/b.pdf"));
+    const auto dict = Settings::shared().dataDictionary(QStringLiteral("VexaEditorFileBookmarks"));
+    ASSERT_TRUE(dict);
+    EXPECT_EQ(dict->keys(), QStringList{QStringLiteral("/b.pdf")});
+}
+
+TEST(FilePermissionError, TellsRefusedWritesFromOtherFailures)
+{
+    struct Case {
+        QFileDevice::FileError code;
+        int systemError;
+        bool expected;
+    };
+    const Case cases[] = {
+        {QFileDevice::OpenError, EACCES, true},
+        {QFileDevice::OpenError, EPERM, true},
+        {QFileDevice::WriteError, EROFS, true},
+        {QFileDevice::PermissionsError, 0, true},
+        {QFileDevice::WriteError, ENOSPC, false},
+        {QFileDevice::OpenError, ENOENT, false},
+        {QFileDevice::UnspecifiedError, 0, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FileBookmarks::isFilePermissionError(FileError{c.code, {}, c.systemError}), c.expected)
+            << "code " << c.code << " errno " << c.systemError;
+    }
+}
+
+TEST_F(ShellTest, AtomicWriteIntoReadOnlyFolderIsAPermissionError)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write into read-only folders";
+    const QString folder = QDir(env.root()).filePath(QStringLiteral("locked"));
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    const auto status = Paths::writeFileAtomically(QDir(folder).filePath(QStringLiteral("x.pdf")), "data");
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_FALSE(status.ok());
+    EXPECT_TRUE(FileBookmarks::isFilePermissionError(status.error()));
+}
+
+TEST_F(ShellTest, BlankDocumentsTakeTheFirstFreeNameAndTheDefaultSize)
+{
+    const QString folder = env.documents();
+    QFile existing(QDir(folder).filePath(QStringLiteral("New Document.pdf")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("keep me");
+    existing.close();
+
+    Settings::shared().setString(QStringLiteral("PDFDefaultPageSize"), QStringLiteral("Letter"));
+    const auto path = BlankDocument::createBlankPDF(folder, QStringLiteral("New Document"));
+    ASSERT_TRUE(path);
+    EXPECT_EQ(QFileInfo(*path).fileName(), QStringLiteral("New Document 1.pdf"));
+    QFile kept(existing.fileName());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("keep me"));
+
+    auto document = PdfDocument::openFile(*path);
+    ASSERT_TRUE(document.ok());
+    ASSERT_EQ(document.value().pageCount(), 1);
+    const QRectF box = document.value().page(0).mediaBox();
+    EXPECT_NEAR(box.width(), 612, 0.5);
+    EXPECT_NEAR(box.height(), 792, 0.5);
+
+    Settings::shared().setString(QStringLiteral("PDFDefaultPageSize"), QStringLiteral("Legal"));
+    EXPECT_EQ(BlankDocument::defaultPageSize(), QSizeF(595, 842));
+}
+
+TEST_F(ShellTest, WelcomeDocumentIsSeededOnceAndNeverOverwrites)
+{
+    const QString folder = env.documents();
+    const QString target = QDir(folder).filePath(QString::fromLatin1(WelcomeDocument::fileName));
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+    }
+    WelcomeDocument::seed(folder);
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("mine"));
+    EXPECT_TRUE(Settings::shared().boolean(QString::fromLatin1(WelcomeDocument::seededKey)).value_or(false));
+
+    // Deleted after the first launch: it does not come back.
+    QFile::remove(target);
+    WelcomeDocument::seed(folder);
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+TEST_F(ShellTest, WelcomeDocumentIsAReadablePdf)
+{
+    const QString folder = QDir(env.root()).filePath(QStringLiteral("fresh"));
+    WelcomeDocument::seed(folder);
+    auto document = PdfDocument::openFile(QDir(folder).filePath(QString::fromLatin1(WelcomeDocument::fileName)));
+    ASSERT_TRUE(document.ok());
+    EXPECT_EQ(document.value().pageCount(), 1);
+    EXPECT_TRUE(document.value().page(0).string().contains(QStringLiteral("Welcome to Davu ROR")));
+}
+
+TEST_F(ShellTest, WelcomeSeedFailureLeavesTheFlagForTheNextLaunch)
+{
+    // A file where the folder should be: the folder cannot be made.
+    const QString blocker = QDir(env.root()).filePath(QStringLiteral("blocker"));
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    WelcomeDocument::seed(QDir(blocker).filePath(QStringLiteral("Documents")));
+    EXPECT_FALSE(Settings::shared().boolean(QString::fromLatin1(WelcomeDocument::seededKey)).has_value());
+}
+
+TEST_F(ShellTest, SecondLaunchHandsItsFilesToTheFirst)
+{
+    const QString name = QDir(env.root()).filePath(QStringLiteral("instance.socket"));
+    SingleInstance first(name);
+    SingleInstance second(name);
+    EXPECT_FALSE(second.handOver({QStringLiteral("/x.pdf")}, 200)) << "nobody listens yet";
+    ASSERT_TRUE(first.listen());
+    QSignalSpy received(&first, &SingleInstance::filesReceived);
+    EXPECT_TRUE(second.handOver({QStringLiteral("/docs/a.pdf"), QStringLiteral("/docs/b c.pdf")}));
+    ASSERT_TRUE(received.wait(2000));
+    EXPECT_EQ(received.first().first().toStringList(),
+              (QStringList{QStringLiteral("/docs/a.pdf"), QStringLiteral("/docs/b c.pdf")}));
+
+    // A launch with no files still reaches the running process.
+    EXPECT_TRUE(second.handOver({}));
+    ASSERT_TRUE(received.wait(2000));
+    EXPECT_TRUE(received.last().first().toStringList().isEmpty());
+}
+
+TEST_F(ShellTest, StaleSocketIsReplaced)
+{
+    const QString name = QDir(env.root()).filePath(QStringLiteral("stale.socket"));
+    QFile stale(name);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    SingleInstance instance(name);
+    EXPECT_TRUE(instance.listen());
+}
+
+TEST(EditorWindowSize, FitsTheScreenWithinLimits)
+{
+    EXPECT_EQ(EditorWindowController::initialSize({}), QSize(1280, 820));
+    EXPECT_EQ(EditorWindowController::initialSize({1920, 1080}), QSize(1280, 820));
+    EXPECT_EQ(EditorWindowController::initialSize({1100, 700}), QSize(1060, 660));
+}
+
+TEST_F(ShellTest, LauncherFiltersByExtensionAndFrontsTheOpenWindow)
+{
+    EditorLauncher& launcher = EditorLauncher::shared();
+    const QString pdf = writePdf(QStringLiteral("doc.pdf"), 2);
+    const QString upper = writePdf(QStringLiteral("UPPER.PDF"));
+    const QString text = writePdf(QStringLiteral("notes.pdf.txt"));
+
+    EXPECT_EQ(launcher.open(text), nullptr);
+    EditorWindowController* first = launcher.open(pdf);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(launcher.hasOpenedAny());
+    EXPECT_NE(launcher.open(upper), nullptr);
+    EXPECT_EQ(launcher.windows().size(), 2u);
+
+    // The same file through "..", and through a symbolic link: same window,
+    // with the action delivered there, and the file is the most recent.
+    std::vector<EditorLaunchAction> actions;
+    first->editor()->onLaunchAction = [&actions](const EditorLaunchAction& a) { actions.push_back(a); };
+    const QString dotted = QDir(env.root()).filePath(QStringLiteral("sub/../doc.pdf"));
+    QDir(env.root()).mkpath(QStringLiteral("sub"));
+    EXPECT_EQ(launcher.open(dotted, EditorLaunchAction::pageManager()), first);
+    const QString link = QDir(env.root()).filePath(QStringLiteral("link.pdf"));
+    ASSERT_TRUE(QFile::link(pdf, link));
+    EXPECT_EQ(launcher.open(link), first);
+    EXPECT_EQ(launcher.windows().size(), 2u);
+    QTRY_COMPARE(actions.size(), size_t(1));
+    EXPECT_EQ(actions.front(), EditorLaunchAction::pageManager());
+    EXPECT_EQ(QFileInfo(RecentDocuments::recentDocuments().first()).fileName(), QStringLiteral("link.pdf"));
+
+    // Closing forgets the window and says so once.
+    QSignalSpy closed(&launcher, &EditorLauncher::editorDidClose);
+    first->close();
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(launcher.windows().size(), 1u);
+}
+
+TEST_F(ShellTest, UnreadableFileOpensWithoutBindingTheFile)
+{
+    const QString path = QDir(env.root()).filePath(QStringLiteral("broken.pdf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("this is not a PDF");
+    file.close();
+    EditorWindowController* window = EditorLauncher::shared().open(path);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->editor()->document().isNull());
+    EXPECT_TRUE(window->editor()->pdfFileURL().isEmpty());
+}
+
+TEST_F(ShellTest, LaunchActionRunsAfterTheDocumentLoads)
+{
+    const QString pdf = writePdf(QStringLiteral("act.pdf"));
+    EditorWindowController window(pdf, EditorLaunchAction::signature());
+    std::vector<EditorLaunchAction> actions;
+    window.editor()->onLaunchAction = [&actions](const EditorLaunchAction& a) { actions.push_back(a); };
+    QTRY_COMPARE(actions.size(), size_t(1));
+    EXPECT_EQ(actions.front(), EditorLaunchAction::signature());
+    EXPECT_FALSE(window.editor()->launchAction.has_value());
+}

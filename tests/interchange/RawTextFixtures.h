@@ -1,0 +1,58 @@
+#pragma once
+// Hand-laid PDF bytes for the raw-text scanner and the embedders.
+
+#include "interchange/PDFFileAttachmentEmbedder.h"
+#include "pdfraw/RawPdfBuilder.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <map>
+
+namespace davu::test {
+
+// Appends parts and remembers where each object starts, for tables whose
+// offsets must be right.
+struct ByteLayout {
+    QByteArray bytes = "%PDF-1.4\n";
+    std::map<int, qsizetype> offsets;
+
+    ByteLayout& object(int num, const QByteArray& body)
+    {
+        offsets[num] = bytes.size();
+        bytes += QByteArray::number(num) + " 0 obj\n" + body + "\nendobj\n";
+        return *this;
+    }
+    // A section listing the given objects (each its own subsection) and a
+    // trailer; returns the section's offset.
+    qsizetype section(const std::vector<int>& nums, const QByteArray& trailer)
+    {
+        const qsizetype at = bytes.size();
+        bytes += "xref\n";
+        for (int n : nums)
+            bytes += QByteArray::number(n) + " 1\n" + QByteArray::number(offsets.at(n)).rightJustified(10, '0')
+                + " 00000 n \n";
+        bytes += "trailer\n" + trailer + "\nstartxref\n" + QByteArray::number(at) + "\n%%EOF\n";
+        return at;
+    }
+};
+
+inline PDFFileAttachmentEmbedder::XrefMap xrefOf(const QByteArray& bytes)
+{
+    const auto t = PDFFileAttachmentEmbedder::readTrailer(bytes);
+    return t ? PDFFileAttachmentEmbedder::collectXref(bytes, t->prevStartxref) : PDFFileAttachmentEmbedder::XrefMap{};
+}
+
+inline QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+} // namespace davu::test
