@@ -15,7 +15,7 @@
 
 namespace davu {
 
-SigCustomInkSwatch::SigCustomInkSwatch()
+SigCustomInkSwatch::SigCustomInkSwatch(QWidget* parent) : QWidget(parent)
 {
     setFixedSize(24, 24);
     setToolTip(Strings::signatureInkCustom());

@@ -11,7 +11,7 @@ namespace davu {
 // custom colour. A click asks for the colour panel.
 class SigCustomInkSwatch : public QWidget {
 public:
-    SigCustomInkSwatch();
+    explicit SigCustomInkSwatch(QWidget* parent = nullptr);
 
     std::function<void()> onClick;
     const std::optional<QString>& hex() const { return m_hex; }

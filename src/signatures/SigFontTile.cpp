@@ -27,7 +27,7 @@ const QColor& captionGrey()
 
 } // namespace
 
-SigFontTile::SigFontTile(const SignatureFonts::Font& font) : m_font(font)
+SigFontTile::SigFontTile(const SignatureFonts::Font& font, QWidget* parent) : QWidget(parent), m_font(font)
 {
     resize(170, 60);
     setFixedHeight(60);

@@ -13,7 +13,7 @@ namespace davu {
 // in small grey type above it and a check mark when selected.
 class SigFontTile : public QWidget {
 public:
-    explicit SigFontTile(const SignatureFonts::Font& font);
+    explicit SigFontTile(const SignatureFonts::Font& font, QWidget* parent = nullptr);
 
     std::function<void()> onClick;
     const SignatureFonts::Font& font() const { return m_font; }

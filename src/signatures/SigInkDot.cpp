@@ -11,8 +11,9 @@
 
 namespace davu {
 
-SigInkDot::SigInkDot(const QString& hex, const QString& name, std::function<void(const QString&)> onClick)
-    : m_hex(hex), m_onClick(std::move(onClick))
+SigInkDot::SigInkDot(const QString& hex, const QString& name, std::function<void(const QString&)> onClick,
+                     QWidget* parent)
+    : QWidget(parent), m_hex(hex), m_onClick(std::move(onClick))
 {
     setFixedSize(24, 24);
     setToolTip(name);

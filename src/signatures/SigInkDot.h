@@ -9,7 +9,8 @@ namespace davu {
 // A 24 × 24 ink dot of the signature sheet; a click reports its hex colour.
 class SigInkDot : public QWidget {
 public:
-    SigInkDot(const QString& hex, const QString& name, std::function<void(const QString&)> onClick);
+    SigInkDot(const QString& hex, const QString& name, std::function<void(const QString&)> onClick,
+              QWidget* parent = nullptr);
 
     const QString& hex() const { return m_hex; }
     bool isSelected() const { return m_selected; }

@@ -11,7 +11,7 @@
 
 namespace davu {
 
-SigInkRow::SigInkRow(bool showsCaption) : DSStackView(Orientation::horizontal)
+SigInkRow::SigInkRow(bool showsCaption, QWidget* parent) : DSStackView(Orientation::horizontal, parent)
 {
     setSpacing(6);
     setAlignment(Alignment::center);

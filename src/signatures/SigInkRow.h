@@ -14,7 +14,7 @@ class SigInkDot;
 // per palette ink and the custom-colour swatch.
 class SigInkRow : public DSStackView {
 public:
-    explicit SigInkRow(bool showsCaption);
+    explicit SigInkRow(bool showsCaption, QWidget* parent = nullptr);
 
     std::function<void(const QString&)> onChange;
     std::function<void()> onCustomTap;

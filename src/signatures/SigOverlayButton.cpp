@@ -13,8 +13,9 @@
 
 namespace davu {
 
-SigOverlayButton::SigOverlayButton(const std::optional<QString>& title, const QString& iconID, Handler handler)
-    : ClosureButton(QString(), std::move(handler))
+SigOverlayButton::SigOverlayButton(const std::optional<QString>& title, const QString& iconID, Handler handler,
+                                   QWidget* parent)
+    : ClosureButton(QString(), std::move(handler), parent)
 {
     setFlat(true);
     setCursor(Qt::PointingHandCursor);

@@ -13,7 +13,8 @@ class VexaIconView;
 // optional title, 28 points high.
 class SigOverlayButton : public ClosureButton {
 public:
-    SigOverlayButton(const std::optional<QString>& title, const QString& iconID, Handler handler);
+    SigOverlayButton(const std::optional<QString>& title, const QString& iconID, Handler handler,
+                     QWidget* parent = nullptr);
 
     VexaIconView* iconView() const { return m_icon; }
     DSLabel* titleLabel() const { return m_label; }

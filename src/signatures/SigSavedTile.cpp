@@ -33,8 +33,8 @@ QIcon menuIcon(const QString& id)
 } // namespace
 
 SigSavedTile::SigSavedTile(const SavedSignature& entry, const QString& defaultInkHex, std::function<void()> onUse,
-                           std::function<void()> onDelete)
-    : m_entry(entry), m_onUse(std::move(onUse)), m_onDelete(std::move(onDelete))
+                           std::function<void()> onDelete, QWidget* parent)
+    : QWidget(parent), m_entry(entry), m_onUse(std::move(onUse)), m_onDelete(std::move(onDelete))
 {
     setFixedSize(112, 64);
     setAttribute(Qt::WA_Hover, true);

@@ -18,7 +18,7 @@ namespace davu {
 class SigSavedTile : public QWidget {
 public:
     SigSavedTile(const SavedSignature& entry, const QString& defaultInkHex, std::function<void()> onUse,
-                 std::function<void()> onDelete);
+                 std::function<void()> onDelete, QWidget* parent = nullptr);
 
     const SavedSignature& entry() const { return m_entry; }
     QPushButton* moreButton() const { return m_more; }

@@ -9,7 +9,7 @@
 
 namespace davu {
 
-SigWidthRow::SigWidthRow() : DSStackView(Orientation::horizontal)
+SigWidthRow::SigWidthRow(QWidget* parent) : DSStackView(Orientation::horizontal, parent)
 {
     setSpacing(4);
     setAlignment(Alignment::center);

@@ -12,7 +12,7 @@ class SigWidthTile;
 // The "Stroke" caption and the thin, medium and bold tiles.
 class SigWidthRow : public DSStackView {
 public:
-    SigWidthRow();
+    explicit SigWidthRow(QWidget* parent = nullptr);
 
     std::function<void(int)> onChange;
     const std::vector<SigWidthTile*>& tiles() const { return m_tiles; }

@@ -11,7 +11,7 @@
 
 namespace davu {
 
-SigWidthTile::SigWidthTile(const QString& label, double base) : m_base(base)
+SigWidthTile::SigWidthTile(const QString& label, double base, QWidget* parent) : QWidget(parent), m_base(base)
 {
     setFixedSize(40, 28);
     setToolTip(label);

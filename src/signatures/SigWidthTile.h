@@ -9,7 +9,7 @@ namespace davu {
 // A 40 × 28 tile showing a sample stroke of one pen weight.
 class SigWidthTile : public QWidget {
 public:
-    SigWidthTile(const QString& label, double base);
+    SigWidthTile(const QString& label, double base, QWidget* parent = nullptr);
 
     std::function<void()> onClick;
     double base() const { return m_base; }

@@ -35,8 +35,9 @@
 namespace davu {
 namespace keys = SignatureSheetKeys;
 
-SignatureCaptureViewController::SignatureCaptureViewController(bool libraryOnly)
-    : DSSheetController(Strings::toolSignature(), Strings::signatureSubtitle(), QStringLiteral("signature"), 600, true),
+SignatureCaptureViewController::SignatureCaptureViewController(bool libraryOnly, QObject* parent)
+    : DSSheetController(Strings::toolSignature(), Strings::signatureSubtitle(), QStringLiteral("signature"), 600, true,
+                        parent),
       m_libraryOnly(libraryOnly)
 {
     Settings& settings = Settings::shared();

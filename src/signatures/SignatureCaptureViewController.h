@@ -42,7 +42,7 @@ class SignatureCaptureViewController : public DSSheetController {
 public:
     enum Tab { drawTab = 0, typeTab = 1, imageTab = 2 };
 
-    explicit SignatureCaptureViewController(bool libraryOnly);
+    explicit SignatureCaptureViewController(bool libraryOnly, QObject* parent = nullptr);
     ~SignatureCaptureViewController() override;
 
     std::function<void(const SignatureCaptureResult&)> onFinish;

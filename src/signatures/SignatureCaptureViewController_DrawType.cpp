@@ -124,8 +124,11 @@ void SignatureCaptureViewController::refreshDrawButtons()
 void SignatureCaptureViewController::buildTypePane()
 {
     QPointer<SignatureCaptureViewController> weak(this);
-    m_nameField = new DSInputField(QString(), Strings::signatureNamePlaceholder(), std::nullopt, false,
-                                   Qt::AlignLeft | Qt::AlignVCenter, DSFont::system(13), 32);
+    DSInputField::Options field;
+    field.placeholder = Strings::signatureNamePlaceholder();
+    field.font = DSFont::system(13);
+    field.height = 32;
+    m_nameField = new DSInputField(field);
     m_nameField->setAccessibleName(Strings::signatureNameLabel());
     m_nameField->editor()->setAccessibleName(Strings::signatureNameLabel());
     m_nameField->onChange = [weak](const QString&) {
