@@ -2,6 +2,7 @@
 #include "Gallery.h"
 
 #include "design/DSInputField.h"
+#include "design/Theme.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
 #include "signatures/SigCropView.h"
@@ -171,4 +172,16 @@ DAVU_GALLERY(signatureSheetImage)
     emptySheet.view();
     emptySheet.selectTab(2);
     gallery::save(render(emptySheet), out, QStringLiteral("sheet-image-empty-library-only"));
+}
+
+// The paper surfaces (pad, tiles) stay white in the dark appearance.
+DAVU_GALLERY(signatureSheetDark)
+{
+    seedLibrary();
+    setApplicationAppearance(Appearance::dark);
+    Settings::shared().setInteger(QStringLiteral("SignatureLastTab"), 1);
+    SignatureCaptureViewController sheet(false);
+    sheet.view();
+    gallery::save(render(sheet), out, QStringLiteral("sheet-type-dark"));
+    setApplicationAppearance(std::nullopt);
 }
