@@ -4,6 +4,7 @@
 #include "design/DesignIcons.h"
 #include "design/Theme.h"
 #include "model/ModelHelpers.h"
+#include "platform/image/ImageDecode.h"
 #include "signatures/core/SignatureRendering.h"
 #include "strings/Strings.h"
 
@@ -60,7 +61,7 @@ SigSavedTile::SigSavedTile(const SavedSignature& entry, const QString& defaultIn
     m_ink = colorFromHex(entry.inkHex.value_or(defaultInkHex)).value_or(QColor(Qt::black));
     if (entry.kind == SignatureKind::image) {
         if (const auto path = SavedSignature::imageFilePath(entry)) {
-            QImage loaded(*path);
+            QImage loaded = ImageDecode::readFile(*path);
             if (!loaded.isNull()) {
                 loaded.setDevicePixelRatio(1.0);
                 m_image = loaded;

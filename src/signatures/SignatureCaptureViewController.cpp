@@ -6,6 +6,7 @@
 #include "design/DSToggleRow.h"
 #include "model/ModelHelpers.h"
 #include "platform/core/Paths.h"
+#include "platform/image/ImageDecode.h"
 #include "platform/core/Settings.h"
 #include "design/DSInputField.h"
 #include "signatures/SigCustomInkPicker.h"
@@ -227,7 +228,7 @@ void SignatureCaptureViewController::useSavedSignature(const SavedSignature& ent
         const auto path = SavedSignature::imageFilePath(entry);
         if (!path)
             return;
-        QImage image(*path);
+        QImage image = ImageDecode::readFile(*path);
         if (image.isNull())
             return;
         image.setDevicePixelRatio(1.0);
