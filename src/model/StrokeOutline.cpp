@@ -5,6 +5,14 @@
 
 namespace davu {
 
+double strokeWidthForSpeed(double speed, double baseWidth)
+{
+    const double hi = std::max(3 * baseWidth, 1.5);
+    const double lo = std::max(baseWidth / 2, 0.8);
+    const double t = std::clamp(speed / 2200.0, 0.0, 1.0);
+    return hi - t * (hi - lo);
+}
+
 std::pair<std::vector<QPointF>, std::vector<double>> smoothStroke(const std::vector<QPointF>& points,
                                                                   const std::vector<double>& widths)
 {

@@ -1,12 +1,16 @@
 #pragma once
-// Outlines of variable-width ink strokes, shared by the canvas and by the
-// appearances written into saved files.
+// Outlines of variable-width ink strokes, shared by the canvas, the
+// signature pad and the appearances written into saved files.
 #include <QPainterPath>
 #include <QPointF>
 #include <utility>
 #include <vector>
 
 namespace davu {
+
+// Width of a freehand stroke drawn at speed points per second: thick when slow,
+// thin when fast.
+double strokeWidthForSpeed(double speed, double baseWidth);
 
 // Catmull-Rom subdivision through every input point; widths run alongside.
 std::pair<std::vector<QPointF>, std::vector<double>> smoothStroke(const std::vector<QPointF>& points,

@@ -8,14 +8,6 @@
 
 namespace davu {
 
-double strokeWidthForSpeed(double speed, double baseWidth)
-{
-    const double hi = std::max(3 * baseWidth, 1.5);
-    const double lo = std::max(baseWidth / 2, 0.8);
-    const double t = std::clamp(speed / 2200.0, 0.0, 1.0);
-    return hi - t * (hi - lo);
-}
-
 QPainterPath roundedRectPath(const QRectF& rect, double r)
 {
     const double k = 0.5523 * r;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/StrokeOutline.h"
+
 #include <QColor>
 #include <QPainterPath>
 #include <QPointF>
@@ -14,10 +16,6 @@
 class QPainter;
 
 namespace davu {
-
-// Width of a freehand stroke drawn at speed points per second: thick when slow,
-// thin when fast.
-double strokeWidthForSpeed(double speed, double baseWidth);
 
 QPainterPath roundedRectPath(const QRectF& rect, double radius);
 
