@@ -1,9 +1,8 @@
 // Where the save meets services that are built beside it. Each is one small
 // function so that the real service replaces it in one place.
 #include "interchange/NativePDFAnnotationConverter.h"
+#include "signatures/core/SignatureFonts.h"
 
-#include <QFont>
-#include <QTransform>
 
 namespace davu::NativePDFAnnotationConverter {
 
@@ -23,21 +22,7 @@ std::optional<QByteArray> repairPopups(const QByteArray&)
 
 std::optional<QPainterPath> typedSignaturePath(const QString& text, const std::optional<QString>& fontId)
 {
-    // Until the signature fonts' own outlines are reachable here, typed
-    // signatures are set in the installed handwriting face.
-    (void)fontId;
-    if (text.trimmed().isEmpty())
-        return std::nullopt;
-    QFont font(QStringLiteral("Dancing Script"));
-    font.setPointSizeF(48);
-    QPainterPath path;
-    path.addText(QPointF(0, 0), font, text);
-    // Glyphs come y down; signatures are placed in page space, y up.
-    path = QTransform::fromScale(1, -1).map(path);
-    const QRectF box = path.boundingRect();
-    if (box.width() <= 0.5 || box.height() <= 0.5)
-        return std::nullopt;
-    return QTransform::fromTranslate(-box.left(), -box.top()).map(path);
+    return SignatureFonts::glyphPath(text, fontId);
 }
 
 } // namespace davu::NativePDFAnnotationConverter

@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "model/StrokeOutline.h"
 
 class QPainter;
 
