@@ -1,6 +1,7 @@
 #include "model/MeasureScale.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <mutex>
@@ -179,8 +180,10 @@ QString localDigits(const QLocale& locale, std::string_view digits)
 
 QString formatNumber(int maximumFractionDigits, int minimumFractionDigits, double number)
 {
-    const int maxDigits = std::max(0, maximumFractionDigits);
-    const int minDigits = std::max(0, std::min(minimumFractionDigits, maximumFractionDigits));
+    // The platform formatter takes at most 999 fraction digits; stored precisions are outside input.
+    constexpr int mostDigits = 999;
+    const int maxDigits = std::clamp(maximumFractionDigits, 0, mostDigits);
+    const int minDigits = std::clamp(std::min(minimumFractionDigits, maximumFractionDigits), 0, mostDigits);
     if (!std::isfinite(number))
         return QString::number(number);
     Decimal d = roundedDecimal(number, maxDigits);

@@ -71,6 +71,11 @@ TEST(FormatNumber, DigitLimitsGroupingAndLocales)
         const LocaleScope scope(c.locale);
         EXPECT_EQ(formatNumber(c.maxDigits, c.minDigits, c.value), QString::fromUtf8(c.text));
     }
+    // A stored precision can be anything; the digits stop where the platform's do.
+    {
+        const LocaleScope scope(english);
+        EXPECT_EQ(formatNumber(1 << 30, 1 << 30, 0.5), "0.5" + QString(998, u'0'));
+    }
     // Away from halves the text is the locale's own, digits and separators included.
     for (const QLocale& locale : {QLocale(QLocale::Arabic, QLocale::Egypt), QLocale(QLocale::French, QLocale::France),
                                   QLocale(QLocale::Hindi, QLocale::India)}) {
