@@ -1,0 +1,376 @@
+#include "interchange/AppearanceRotationReader.h"
+
+#include <cmath>
+
+#include "pdfraw/ContentOperation.h"
+#include "platform/pdf/PdfAnnotation.h"
+#include "platform/pdf/PdfPage.h"
+
+namespace davu::AppearanceRotationReader {
+namespace {
+
+// A deeper save stack than any real appearance needs; pushes beyond it are dropped.
+constexpr size_t maxSavedStates = 4096;
+
+struct Rgb {
+    double r = 0, g = 0, b = 0;
+};
+
+struct ScanState {
+    QTransform ctm;
+    std::vector<QTransform> ctmStack;
+    std::vector<QPointF> points;
+    std::vector<QPointF> anchors;
+    bool usedRe = false;
+    std::vector<PaintCapture> paints;
+    std::optional<QTransform> textMatrix;
+    bool insideText = false;
+    QTransform formMatrix;
+    QTransform tm;
+    QTransform tlm;
+    double leading = 0;
+    std::vector<QPointF> textOrigins;
+    std::optional<Rgb> strokeColor;
+    std::optional<Rgb> firstStrokeColor;
+    std::optional<QPointF> subStart;
+    int subSegments = 0;
+    bool subCurved = false;
+    std::optional<std::pair<QPointF, QPointF>> subLastLine;
+    std::vector<std::pair<QPointF, QPointF>> pendingSingleLines;
+    int pendingClosedCurves = 0;
+    std::vector<LineSegment> lineSegments;
+    int curvedFillSubpaths = 0;
+    PdfObject resources;
+    std::optional<double> minAlpha;
+};
+
+bool finite(const QTransform& m)
+{
+    return std::isfinite(m.m11()) && std::isfinite(m.m12()) && std::isfinite(m.m21()) && std::isfinite(m.m22())
+           && std::isfinite(m.dx()) && std::isfinite(m.dy());
+}
+
+// The last n operands as numbers, in operand order; nothing unless all n are
+// finite numbers.
+std::optional<std::vector<double>> popNumbers(const ContentOperation& op, size_t n)
+{
+    if (op.operands.size() < n)
+        return std::nullopt;
+    std::vector<double> out;
+    out.reserve(n);
+    for (size_t i = op.operands.size() - n; i < op.operands.size(); ++i) {
+        const std::optional<double> v = op.operands[i].numberValue();
+        if (!v)
+            return std::nullopt;
+        out.push_back(*v);
+    }
+    return out;
+}
+
+void addPoint(ScanState& s, const QPointF& p)
+{
+    s.points.push_back(p);
+    s.anchors.push_back(p);
+}
+
+void finishSubpath(ScanState& s, bool closing)
+{
+    if (s.subSegments == 1 && !s.subCurved) {
+        if (s.subLastLine)
+            s.pendingSingleLines.push_back(*s.subLastLine);
+    } else if (s.subCurved && (closing || s.subSegments > 2)) {
+        ++s.pendingClosedCurves;
+    }
+    s.subStart.reset();
+    s.subSegments = 0;
+    s.subCurved = false;
+    s.subLastLine.reset();
+}
+
+void resetPath(ScanState& s)
+{
+    s.points.clear();
+    s.anchors.clear();
+    s.usedRe = false;
+    s.subStart.reset();
+    s.subSegments = 0;
+    s.subCurved = false;
+    s.subLastLine.reset();
+    s.pendingSingleLines.clear();
+    s.pendingClosedCurves = 0;
+}
+
+void paint(ScanState& s, const QString& op)
+{
+    finishSubpath(s, false);
+    if (!s.points.empty())
+        s.paints.push_back(PaintCapture{op, s.anchors, s.points, s.usedRe, s.ctm});
+    if (op != QLatin1String("f"))
+        for (const auto& line : s.pendingSingleLines)
+            s.lineSegments.push_back(LineSegment{line.first, line.second, s.ctm});
+    if (op != QLatin1String("S"))
+        s.curvedFillSubpaths += s.pendingClosedCurves;
+    if (op != QLatin1String("f") && !s.firstStrokeColor)
+        s.firstStrokeColor = s.strokeColor;
+    resetPath(s);
+}
+
+void recordTextOrigin(ScanState& s)
+{
+    s.textOrigins.push_back((s.tm * s.ctm).map(QPointF(0, 0)));
+}
+
+void nextLine(ScanState& s)
+{
+    s.tlm = QTransform::fromTranslate(0, -s.leading) * s.tlm;
+    s.tm = s.tlm;
+}
+
+void setState(ScanState& s, const ContentOperation& op)
+{
+    if (op.operands.empty() || !op.operands.back().isName())
+        return;
+    const QString name = QString::fromStdString(op.operands.back().name());
+    const PdfObject gs = s.resources.get(u"ExtGState").get(name);
+    for (const char16_t* key : {u"ca", u"CA"}) {
+        const std::optional<double> v = gs.get(QStringView(key)).toNumber();
+        if (v && *v > 0.02 && *v < 0.999)
+            s.minAlpha = std::min(s.minAlpha.value_or(1.0), *v);
+    }
+}
+
+void run(ScanState& s, const ContentOperation& op)
+{
+    const std::string& n = op.name;
+    auto nums = [&](size_t count) { return popNumbers(op, count); };
+    if (n == "q") {
+        if (s.ctmStack.size() < maxSavedStates)
+            s.ctmStack.push_back(s.ctm);
+    } else if (n == "Q") {
+        if (s.ctmStack.empty()) {
+            s.ctm = QTransform();
+        } else {
+            s.ctm = s.ctmStack.back();
+            s.ctmStack.pop_back();
+        }
+    } else if (n == "gs") {
+        setState(s, op);
+    } else if (n == "cm") {
+        if (auto v = nums(6)) {
+            const QTransform next = QTransform((*v)[0], (*v)[1], (*v)[2], (*v)[3], (*v)[4], (*v)[5]) * s.ctm;
+            if (finite(next))
+                s.ctm = next;
+        }
+    } else if (n == "m") {
+        if (auto v = nums(2)) {
+            finishSubpath(s, false);
+            s.subStart = QPointF((*v)[0], (*v)[1]);
+            addPoint(s, *s.subStart);
+        }
+    } else if (n == "l") {
+        if (auto v = nums(2)) {
+            const QPointF p((*v)[0], (*v)[1]);
+            if (!s.anchors.empty())
+                s.subLastLine = std::make_pair(s.anchors.back(), p);
+            ++s.subSegments;
+            addPoint(s, p);
+        }
+    } else if (n == "h") {
+        finishSubpath(s, true);
+    } else if (n == "c") {
+        if (auto v = nums(6)) {
+            s.points.push_back(QPointF((*v)[0], (*v)[1]));
+            s.points.push_back(QPointF((*v)[2], (*v)[3]));
+            ++s.subSegments;
+            s.subCurved = true;
+            addPoint(s, QPointF((*v)[4], (*v)[5]));
+        }
+    } else if (n == "v" || n == "y") {
+        if (auto v = nums(4)) {
+            s.points.push_back(QPointF((*v)[0], (*v)[1]));
+            ++s.subSegments;
+            s.subCurved = true;
+            addPoint(s, QPointF((*v)[2], (*v)[3]));
+        }
+    } else if (n == "re") {
+        if (auto v = nums(4)) {
+            const double x = (*v)[0], y = (*v)[1], w = (*v)[2], h = (*v)[3];
+            finishSubpath(s, false);
+            addPoint(s, QPointF(x, y));
+            addPoint(s, QPointF(x + w, y));
+            addPoint(s, QPointF(x + w, y + h));
+            addPoint(s, QPointF(x, y + h));
+            s.usedRe = true;
+        }
+    } else if (n == "f" || n == "F" || n == "f*") {
+        paint(s, QStringLiteral("f"));
+    } else if (n == "B" || n == "B*" || n == "b" || n == "b*") {
+        paint(s, QStringLiteral("B"));
+    } else if (n == "S" || n == "s") {
+        paint(s, QStringLiteral("S"));
+    } else if (n == "n") {
+        resetPath(s);
+    } else if (n == "BT") {
+        s.insideText = true;
+        s.tm = s.tlm = QTransform();
+    } else if (n == "ET") {
+        s.insideText = false;
+    } else if (n == "Tm") {
+        if (auto v = nums(6)) {
+            const QTransform m((*v)[0], (*v)[1], (*v)[2], (*v)[3], (*v)[4], (*v)[5]);
+            if (s.insideText && !s.textMatrix)
+                s.textMatrix = m;
+            s.tm = s.tlm = m;
+        }
+    } else if (n == "Td" || n == "TD") {
+        if (auto v = nums(2)) {
+            if (n == "TD")
+                s.leading = -(*v)[1];
+            s.tlm = QTransform::fromTranslate((*v)[0], (*v)[1]) * s.tlm;
+            s.tm = s.tlm;
+        }
+    } else if (n == "TL") {
+        if (auto v = nums(1))
+            s.leading = (*v)[0];
+    } else if (n == "T*") {
+        nextLine(s);
+    } else if (n == "Tj" || n == "TJ") {
+        recordTextOrigin(s);
+    } else if (n == "'" || n == "\"") {
+        nextLine(s);
+        recordTextOrigin(s);
+    } else if (n == "RG") {
+        if (auto v = nums(3))
+            s.strokeColor = Rgb{(*v)[0], (*v)[1], (*v)[2]};
+    } else if (n == "G") {
+        if (auto v = nums(1))
+            s.strokeColor = Rgb{(*v)[0], (*v)[0], (*v)[0]};
+    } else if (n == "K") {
+        if (auto v = nums(4)) {
+            const double k = 1 - (*v)[3];
+            s.strokeColor = Rgb{(1 - (*v)[0]) * k, (1 - (*v)[1]) * k, (1 - (*v)[2]) * k};
+        }
+    } else if (n == "SC" || n == "SCN") {
+        if (auto v = nums(3)) {
+            bool inRange = true;
+            for (double c : *v)
+                inRange = inRange && c >= 0 && c <= 1;
+            if (inRange)
+                s.strokeColor = Rgb{(*v)[0], (*v)[1], (*v)[2]};
+        }
+    }
+}
+
+QString hexOf(const Rgb& c)
+{
+    auto channel = [](double v) { return int(std::clamp<long>(std::lround(v * 255), 0, 255)); };
+    return QString::asprintf("#%02X%02X%02X", channel(c.r), channel(c.g), channel(c.b));
+}
+
+std::optional<QRectF> boxOf(const PdfObject& array)
+{
+    if (!array.isArray() || array.size() != 4)
+        return std::nullopt;
+    double v[4];
+    for (int i = 0; i < 4; ++i)
+        v[i] = array.at(i).toNumber().value_or(0);
+    return QRectF(std::min(v[0], v[2]), std::min(v[1], v[3]), std::abs(v[2] - v[0]), std::abs(v[3] - v[1]));
+}
+
+std::optional<QTransform> matrixOf(const PdfObject& array)
+{
+    if (!array.isArray() || array.size() != 6)
+        return std::nullopt;
+    double v[6];
+    for (int i = 0; i < 6; ++i)
+        v[i] = array.at(i).toNumber().value_or(0);
+    return QTransform(v[0], v[1], v[2], v[3], v[4], v[5]);
+}
+
+bool near(const QRectF& a, const QRectF& b)
+{
+    return std::abs(a.x() - b.x()) < 1.0 && std::abs(a.y() - b.y()) < 1.0 && std::abs(a.width() - b.width()) < 1.0
+           && std::abs(a.height() - b.height()) < 1.0;
+}
+
+} // namespace
+
+PdfObject findAppearanceStream(const PdfAnnotation& annotation, const PdfPage& page)
+{
+    const PdfObject annots = PdfObject::pageDictionary(page).get(u"Annots");
+    if (!annots.isArray())
+        return {};
+    const QRectF bounds = annotation.bounds();
+    const QString type = annotation.type();
+    PdfObject first;
+    for (int i = 0; i < annots.size(); ++i) {
+        const PdfObject entry = annots.at(i);
+        if (!entry.isDictionary())
+            continue;
+        const std::optional<QRectF> rect = entry.get(u"Rect").toRect();
+        if (!rect || !near(*rect, bounds))
+            continue;
+        const PdfObject normal = entry.get(u"AP").get(u"N");
+        if (!normal.isStream())
+            continue;
+        if (!type.isEmpty() && entry.get(u"Subtype").toName() == type)
+            return normal;
+        if (first.isNull())
+            first = normal;
+    }
+    return first;
+}
+
+std::optional<Result> scan(const QByteArray& content, const PdfObject& resources,
+                           const std::optional<QTransform>& formMatrix, const std::optional<QRectF>& bbox)
+{
+    ScanState s;
+    s.resources = resources;
+    if (formMatrix && finite(*formMatrix))
+        s.ctm = s.formMatrix = *formMatrix;
+    // A stream that does not parse to its end is read up to a line before
+    // the damage (a few tries, each cutting back one more line).
+    auto parsed = ContentOperation::parse(content);
+    qsizetype end = content.size();
+    for (int tries = 0; !parsed.ok() && end > 0 && tries < 16; ++tries) {
+        end = content.lastIndexOf('\n', end - 1);
+        if (end <= 0)
+            break;
+        parsed = ContentOperation::parse(content.left(end));
+    }
+    if (parsed.ok())
+        for (const ContentOperation& op : parsed.value())
+            run(s, op);
+
+    if (s.paints.empty() && s.lineSegments.empty() && !s.textMatrix && !s.minAlpha)
+        return std::nullopt;
+    Result r;
+    r.paints = std::move(s.paints);
+    r.textMatrix = s.textMatrix;
+    if (s.firstStrokeColor)
+        r.strokeColorHex = hexOf(*s.firstStrokeColor);
+    r.lineSegments = std::move(s.lineSegments);
+    r.curvedFillSubpaths = s.curvedFillSubpaths;
+    r.minAlpha = s.minAlpha;
+    r.textOrigins = std::move(s.textOrigins);
+    if (bbox)
+        r.bbox = s.formMatrix.mapRect(*bbox);
+    return r;
+}
+
+std::optional<Result> read(const PdfAnnotation& annotation, const PdfPage& page)
+{
+    const PdfObject stream = findAppearanceStream(annotation, page);
+    if (stream.isNull())
+        return std::nullopt;
+    const std::optional<QRectF> bbox = boxOf(stream.get(u"BBox"));
+    const PdfObject resources = stream.get(u"Resources");
+    if (!resources.isDictionary())
+        return std::nullopt;
+    PdfResult<PdfStreamData> data = stream.streamData(maxStreamBytes);
+    if (!data.ok() || data.value().imageEncoded)
+        return std::nullopt;
+    return scan(data.value().data, resources, matrixOf(stream.get(u"Matrix")), bbox);
+}
+
+} // namespace davu::AppearanceRotationReader
