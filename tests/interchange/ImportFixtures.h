@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include <gtest/gtest.h>
+
+#include "platform/pdf/PdfAnnotation.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfPage.h"
+#include "support/RawObjectsPdf.h"
+
+namespace davu::test {
+
+// One 612 x 792 page whose /Annots holds the given annotation dictionaries
+// as objects 4, 5, …; the extra objects follow them, so the first extra
+// object is number 4 + annots.size().
+inline QByteArray annotatedPdf(const QList<QByteArray>& annots, const QList<QByteArray>& extra = {})
+{
+    QByteArray refs;
+    for (qsizetype i = 0; i < annots.size(); ++i)
+        refs += QByteArray::number(4 + i) + " 0 R ";
+    QList<QByteArray> bodies{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + refs + "] >>",
+    };
+    bodies += annots;
+    bodies += extra;
+    return rawObjectsPdf(bodies);
+}
+
+// An appearance stream object: a Form with the given content and resources.
+inline QByteArray appearanceForm(const QByteArray& content, const QByteArray& bbox,
+                                 const QByteArray& resources = "<< >>", const QByteArray& extra = {})
+{
+    return rawStream(content, "/Type /XObject /Subtype /Form /BBox [" + bbox + "] /Resources " + resources + " " + extra);
+}
+
+inline PdfDocument openPdf(const QByteArray& bytes)
+{
+    PdfResult<PdfDocument> doc = PdfDocument::openData(bytes);
+    EXPECT_TRUE(doc.ok()) << (doc.ok() ? "" : doc.error().message.toStdString());
+    return doc.ok() ? doc.value() : PdfDocument();
+}
+
+// The first annotation of page 0.
+inline PdfAnnotation firstAnnotation(const PdfDocument& doc)
+{
+    const QList<PdfAnnotation> annots = doc.isNull() ? QList<PdfAnnotation>() : doc.page(0).annotations();
+    return annots.isEmpty() ? PdfAnnotation() : annots.front();
+}
+
+} // namespace davu::test
