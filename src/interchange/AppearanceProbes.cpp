@@ -54,11 +54,22 @@ double matrixScale(const QTransform& ctm)
     return k <= 0.01 ? 1.0 : k;
 }
 
+double pageDegrees(const QTransform& ctm, double paintRadians)
+{
+    if (ctm.m11() * ctm.m22() - ctm.m12() * ctm.m21() < 0) {
+        // A mirrored matrix (drawings recorded top-down) turns angles the
+        // other way: take the direction as it lands on the page.
+        const QPointF d(std::cos(paintRadians), std::sin(paintRadians));
+        const QPointF mapped(ctm.m11() * d.x() + ctm.m21() * d.y(), ctm.m12() * d.x() + ctm.m22() * d.y());
+        return normalizedImportDegrees(std::atan2(mapped.y(), mapped.x()));
+    }
+    return reduced(normalizedImportDegrees(paintRadians) + normalizedImportDegrees(std::atan2(ctm.m12(), ctm.m11())));
+}
+
 TurnedBox appearanceRotation(const QTransform& ctm, const PaintGeometry& geometry)
 {
-    const double m = normalizedImportDegrees(std::atan2(ctm.m12(), ctm.m11()));
     const double k = matrixScale(ctm);
-    return TurnedBox{reduced(geometry.rotation + m), geometry.width * k, geometry.height * k};
+    return TurnedBox{pageDegrees(ctm, -geometry.rotation * M_PI / 180), geometry.width * k, geometry.height * k};
 }
 
 int ProbeRendering::alphaAt(const QPointF& p) const
@@ -262,6 +273,76 @@ std::optional<PaintGeometry> rotatedCloudGeometry(const PaintCapture& paint, dou
     for (int i = 0; i < 3; ++i)
         q = (2 * lineWidth + s + q) / 6;
     return PaintGeometry{normalizedImportDegrees(std::atan2(d.y(), d.x())), lineWidth + A + q, lineWidth + C + q};
+}
+
+std::optional<PaintGeometry> reRectangleGeometry(const PaintCapture& paint)
+{
+    if (!paint.usedRe || paint.anchors.size() != 4)
+        return std::nullopt;
+    const double w = length(paint.anchors[1] - paint.anchors[0]), h = length(paint.anchors[2] - paint.anchors[1]);
+    if (!(w > 6) || !(h > 6))
+        return std::nullopt;
+    return PaintGeometry{0, w, h};
+}
+
+std::vector<PaintCapture> subpathPaints(const PaintCapture& paint)
+{
+    std::vector<PaintCapture> out;
+    const auto& starts = paint.subpathStarts;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const size_t anchorEnd = i + 1 < starts.size() ? starts[i + 1].first : paint.anchors.size();
+        const size_t pointEnd = i + 1 < starts.size() ? starts[i + 1].second : paint.points.size();
+        if (starts[i].first > anchorEnd || starts[i].second > pointEnd || pointEnd > paint.points.size())
+            continue;
+        PaintCapture part = paint;
+        part.anchors.assign(paint.anchors.begin() + qsizetype(starts[i].first), paint.anchors.begin() + qsizetype(anchorEnd));
+        part.points.assign(paint.points.begin() + qsizetype(starts[i].second), paint.points.begin() + qsizetype(pointEnd));
+        part.subpathStarts = {{0, 0}};
+        out.push_back(std::move(part));
+    }
+    return out;
+}
+
+std::optional<PaintGeometry> detectOutlined(
+    const PaintCapture& paint, const std::function<std::optional<PaintGeometry>(const PaintCapture&)>& detector,
+    bool* outlined)
+{
+    if (outlined)
+        *outlined = false;
+    if (auto whole = detector(paint))
+        return whole;
+    if (paint.op == QLatin1String("S") || paint.subpathStarts.size() != 2)
+        return std::nullopt;
+    const std::vector<PaintCapture> parts = subpathPaints(paint);
+    if (parts.size() != 2)
+        return std::nullopt;
+    const auto outer = detector(parts[0]);
+    auto inner = detector(parts[1]);
+    if (!outer || !inner)
+        return std::nullopt;
+    // The inner outline may run the other way round, starting on another side.
+    const double turn = std::fmod(std::abs(outer->rotation - inner->rotation), 180.0);
+    if (std::abs(turn - 90) <= 1)
+        std::swap(inner->width, inner->height);
+    else if (turn > 1 && turn < 179)
+        return std::nullopt;
+    if (outlined)
+        *outlined = true;
+    return PaintGeometry{outer->rotation, (outer->width + inner->width) / 2, (outer->height + inner->height) / 2};
+}
+
+double outlineThickness(const std::vector<QPointF>& points)
+{
+    if (points.size() < 3)
+        return 0;
+    double area = 0, perimeter = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const QPointF& a = points[i];
+        const QPointF& b = points[(i + 1) % points.size()];
+        area += a.x() * b.y() - b.x() * a.y();
+        perimeter += length(b - a);
+    }
+    return perimeter > 0 ? std::abs(area) / perimeter : 0; // |shoelace| / 2 × 2 / perimeter
 }
 
 HatchPattern vectorHatchPattern(const AppearanceRotationReader::Result& appearance, double rotation)

@@ -5,7 +5,9 @@
 #include <QRectF>
 #include <QTransform>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "interchange/AppearanceRotationReader.h"
 #include "model/StyleEnums.h"
@@ -39,6 +41,10 @@ struct TurnedBox {
     double height = 0;
 };
 TurnedBox appearanceRotation(const QTransform& ctm, const PaintGeometry& geometry);
+// The page angle (degrees, clockwise-positive) of a direction at `paintRadians`
+// in a paint's own space: its own angle plus the matrix's turn, or, for a
+// mirrored matrix, the angle of the direction as mapped.
+double pageDegrees(const QTransform& ctm, double paintRadians);
 // hypot(a, b) of a matrix, 1 when it is 0.01 or less.
 double matrixScale(const QTransform& ctm);
 
@@ -69,6 +75,24 @@ std::optional<HatchPattern> hatchPattern(const QImage& image);
 std::optional<PaintGeometry> rotatedRectangleGeometry(const AppearanceRotationReader::PaintCapture& paint);
 std::optional<PaintGeometry> rotatedEllipseGeometry(const AppearanceRotationReader::PaintCapture& paint);
 std::optional<PaintGeometry> rotatedCloudGeometry(const AppearanceRotationReader::PaintCapture& paint, double lineWidth);
+
+// A rectangle drawn with "re" alone: its own width and height, rotation 0 in
+// its own space. Used where a box drawn with "re" under a turning matrix
+// (as recorded drawings place turned boxes) must count as turned.
+std::optional<PaintGeometry> reRectangleGeometry(const AppearanceRotationReader::PaintCapture& paint);
+
+// The paint's subpaths, each as a paint of its own.
+std::vector<AppearanceRotationReader::PaintCapture> subpathPaints(const AppearanceRotationReader::PaintCapture& paint);
+// A detector's answer for the paint; or, for a stroke recorded as a filled
+// outline (an outer and an inner subpath that both answer with one angle),
+// the middle of the two, with `outlined` set.
+std::optional<PaintGeometry> detectOutlined(
+    const AppearanceRotationReader::PaintCapture& paint,
+    const std::function<std::optional<PaintGeometry>(const AppearanceRotationReader::PaintCapture&)>& detector,
+    bool* outlined = nullptr);
+// Twice the area over the perimeter of a closed outline: the width of a
+// stroke recorded as its outline, the size of a filled shape otherwise.
+double outlineThickness(const std::vector<QPointF>& points);
 
 // Hatching judged from the stroked line segments of the appearance; nothing
 // without a page or a readable appearance.

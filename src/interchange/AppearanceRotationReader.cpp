@@ -11,6 +11,10 @@ namespace {
 
 // A deeper save stack than any real appearance needs; pushes beyond it are dropped.
 constexpr size_t maxSavedStates = 4096;
+// Forms drawn inside forms: how deep they are followed, and how many bytes of
+// content one read looks at in all.
+constexpr int maxFormDepth = 8;
+constexpr qsizetype maxScannedBytes = 16 * 1024 * 1024;
 
 struct Rgb {
     double r = 0, g = 0, b = 0;
@@ -32,6 +36,8 @@ struct ScanState {
     std::vector<QPointF> textOrigins;
     std::optional<Rgb> strokeColor;
     std::optional<Rgb> firstStrokeColor;
+    std::optional<Rgb> fillColor;
+    std::vector<std::pair<size_t, size_t>> subpathStarts;
     std::optional<QPointF> subStart;
     int subSegments = 0;
     bool subCurved = false;
@@ -42,7 +48,11 @@ struct ScanState {
     int curvedFillSubpaths = 0;
     PdfObject resources;
     std::optional<double> minAlpha;
+    std::vector<PdfObject> openForms; // Form XObjects being scanned, outermost first
+    qsizetype scannedBytes = 0;
 };
+
+void scanContent(ScanState& s, const QByteArray& content);
 
 bool finite(const QTransform& m)
 {
@@ -87,8 +97,35 @@ void finishSubpath(ScanState& s, bool closing)
     s.subLastLine.reset();
 }
 
+void beginSubpath(ScanState& s)
+{
+    s.subpathStarts.emplace_back(s.anchors.size(), s.points.size());
+}
+
+QString hexOf(const Rgb& c);
+
+// A closed subpath of four corners whose short side is at most 3 units and
+// a quarter of its long side: a stroked straight line recorded as its outline.
+std::optional<std::pair<QPointF, QPointF>> thinQuadCentreLine(const std::vector<QPointF>& anchors, size_t begin, size_t end)
+{
+    std::vector<QPointF> corners(anchors.begin() + qsizetype(begin), anchors.begin() + qsizetype(end));
+    if (corners.size() == 5 && corners.front() == corners.back())
+        corners.pop_back();
+    if (corners.size() != 4)
+        return std::nullopt;
+    auto len = [](QPointF v) { return std::hypot(v.x(), v.y()); };
+    const double a = len(corners[1] - corners[0]), b = len(corners[2] - corners[1]);
+    const double shortSide = std::min(a, b), longSide = std::max(a, b);
+    if (!(shortSide <= 3) || !(longSide >= 4 * shortSide) || !(longSide > 1))
+        return std::nullopt;
+    if (a >= b)
+        return std::make_pair((corners[0] + corners[3]) / 2, (corners[1] + corners[2]) / 2);
+    return std::make_pair((corners[0] + corners[1]) / 2, (corners[3] + corners[2]) / 2);
+}
+
 void resetPath(ScanState& s)
 {
+    s.subpathStarts.clear();
     s.points.clear();
     s.anchors.clear();
     s.usedRe = false;
@@ -103,8 +140,18 @@ void resetPath(ScanState& s)
 void paint(ScanState& s, const QString& op)
 {
     finishSubpath(s, false);
-    if (!s.points.empty())
-        s.paints.push_back(PaintCapture{op, s.anchors, s.points, s.usedRe, s.ctm});
+    if (!s.points.empty()) {
+        PaintCapture capture{op, s.anchors, s.points, s.usedRe, s.ctm, s.subpathStarts, std::nullopt};
+        if (op != QLatin1String("S") && s.fillColor)
+            capture.fillColorHex = hexOf(*s.fillColor);
+        if (op == QLatin1String("f") && !s.usedRe)
+            for (size_t i = 0; i < s.subpathStarts.size(); ++i) {
+                const size_t end = i + 1 < s.subpathStarts.size() ? s.subpathStarts[i + 1].first : s.anchors.size();
+                if (auto line = thinQuadCentreLine(s.anchors, s.subpathStarts[i].first, end))
+                    s.lineSegments.push_back(LineSegment{line->first, line->second, s.ctm});
+            }
+        s.paints.push_back(std::move(capture));
+    }
     if (op != QLatin1String("f"))
         for (const auto& line : s.pendingSingleLines)
             s.lineSegments.push_back(LineSegment{line.first, line.second, s.ctm});
@@ -139,6 +186,38 @@ void setState(ScanState& s, const ContentOperation& op)
     }
 }
 
+// Our own appearances are recorded drawings placed as a Form XObject inside
+// the appearance stream, so a Form that the appearance draws is read as if
+// its content stood in place, under its /Matrix and with its own resources.
+void drawForm(ScanState& s, const ContentOperation& op)
+{
+    if (op.operands.empty() || !op.operands.back().isName() || int(s.openForms.size()) >= maxFormDepth)
+        return;
+    const PdfObject form = s.resources.get(u"XObject").get(QString::fromStdString(op.operands.back().name()));
+    if (!form.isStream() || form.get(u"Subtype").toName() != QStringLiteral("Form"))
+        return;
+    for (const PdfObject& open : s.openForms)
+        if (open.sameObject(form))
+            return;
+    PdfResult<PdfStreamData> data = form.streamData(maxScannedBytes - s.scannedBytes);
+    if (!data.ok() || data.value().imageEncoded)
+        return;
+    const QTransform savedCtm = s.ctm;
+    const PdfObject savedResources = s.resources;
+    const std::vector<QTransform> savedStack = s.ctmStack;
+    if (const auto m = form.get(u"Matrix").toMatrix(); m && finite(*m * s.ctm))
+        s.ctm = *m * s.ctm;
+    const PdfObject own = form.get(u"Resources");
+    if (own.isDictionary())
+        s.resources = own;
+    s.openForms.push_back(form);
+    scanContent(s, data.value().data);
+    s.openForms.pop_back();
+    s.ctm = savedCtm;
+    s.resources = savedResources;
+    s.ctmStack = savedStack;
+}
+
 void run(ScanState& s, const ContentOperation& op)
 {
     const std::string& n = op.name;
@@ -155,6 +234,8 @@ void run(ScanState& s, const ContentOperation& op)
         }
     } else if (n == "gs") {
         setState(s, op);
+    } else if (n == "Do") {
+        drawForm(s, op);
     } else if (n == "cm") {
         if (auto v = nums(6)) {
             const QTransform next = QTransform((*v)[0], (*v)[1], (*v)[2], (*v)[3], (*v)[4], (*v)[5]) * s.ctm;
@@ -165,6 +246,7 @@ void run(ScanState& s, const ContentOperation& op)
         if (auto v = nums(2)) {
             finishSubpath(s, false);
             s.subStart = QPointF((*v)[0], (*v)[1]);
+            beginSubpath(s);
             addPoint(s, *s.subStart);
         }
     } else if (n == "l") {
@@ -196,6 +278,7 @@ void run(ScanState& s, const ContentOperation& op)
         if (auto v = nums(4)) {
             const double x = (*v)[0], y = (*v)[1], w = (*v)[2], h = (*v)[3];
             finishSubpath(s, false);
+            beginSubpath(s);
             addPoint(s, QPointF(x, y));
             addPoint(s, QPointF(x + w, y));
             addPoint(s, QPointF(x + w, y + h));
@@ -250,6 +333,25 @@ void run(ScanState& s, const ContentOperation& op)
             const double k = 1 - (*v)[3];
             s.strokeColor = Rgb{(1 - (*v)[0]) * k, (1 - (*v)[1]) * k, (1 - (*v)[2]) * k};
         }
+    } else if (n == "rg") {
+        if (auto v = nums(3))
+            s.fillColor = Rgb{(*v)[0], (*v)[1], (*v)[2]};
+    } else if (n == "g") {
+        if (auto v = nums(1))
+            s.fillColor = Rgb{(*v)[0], (*v)[0], (*v)[0]};
+    } else if (n == "k") {
+        if (auto v = nums(4)) {
+            const double k = 1 - (*v)[3];
+            s.fillColor = Rgb{(1 - (*v)[0]) * k, (1 - (*v)[1]) * k, (1 - (*v)[2]) * k};
+        }
+    } else if (n == "sc" || n == "scn") {
+        if (auto v = nums(3)) {
+            bool inRange = true;
+            for (double c : *v)
+                inRange = inRange && c >= 0 && c <= 1;
+            if (inRange)
+                s.fillColor = Rgb{(*v)[0], (*v)[1], (*v)[2]};
+        }
     } else if (n == "SC" || n == "SCN") {
         if (auto v = nums(3)) {
             bool inRange = true;
@@ -259,6 +361,26 @@ void run(ScanState& s, const ContentOperation& op)
                 s.strokeColor = Rgb{(*v)[0], (*v)[1], (*v)[2]};
         }
     }
+}
+
+void scanContent(ScanState& s, const QByteArray& content)
+{
+    if (s.scannedBytes + content.size() > maxScannedBytes)
+        return;
+    s.scannedBytes += content.size();
+    // A stream that does not parse to its end is read up to a line before
+    // the damage (a few tries, each cutting back one more line).
+    auto parsed = ContentOperation::parse(content);
+    qsizetype end = content.size();
+    for (int tries = 0; !parsed.ok() && end > 0 && tries < 16; ++tries) {
+        end = content.lastIndexOf('\n', end - 1);
+        if (end <= 0)
+            break;
+        parsed = ContentOperation::parse(content.left(end));
+    }
+    if (parsed.ok())
+        for (const ContentOperation& op : parsed.value())
+            run(s, op);
 }
 
 QString hexOf(const Rgb& c)
@@ -328,19 +450,7 @@ std::optional<Result> scan(const QByteArray& content, const PdfObject& resources
     s.resources = resources;
     if (formMatrix && finite(*formMatrix))
         s.ctm = s.formMatrix = *formMatrix;
-    // A stream that does not parse to its end is read up to a line before
-    // the damage (a few tries, each cutting back one more line).
-    auto parsed = ContentOperation::parse(content);
-    qsizetype end = content.size();
-    for (int tries = 0; !parsed.ok() && end > 0 && tries < 16; ++tries) {
-        end = content.lastIndexOf('\n', end - 1);
-        if (end <= 0)
-            break;
-        parsed = ContentOperation::parse(content.left(end));
-    }
-    if (parsed.ok())
-        for (const ContentOperation& op : parsed.value())
-            run(s, op);
+    scanContent(s, content);
 
     if (s.paints.empty() && s.lineSegments.empty() && !s.textMatrix && !s.minAlpha)
         return std::nullopt;

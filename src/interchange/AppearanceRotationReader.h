@@ -29,6 +29,9 @@ struct PaintCapture {
     std::vector<QPointF> points;  // every point, control points included
     bool usedRe = false;          // the path holds an "re" rectangle
     QTransform ctm;               // in force at the paint
+    // Where each subpath begins in `anchors` and in `points`.
+    std::vector<std::pair<size_t, size_t>> subpathStarts;
+    std::optional<QString> fillColorHex; // fill colour in force at a fill
     bool operator==(const PaintCapture&) const = default;
 };
 
@@ -39,6 +42,9 @@ struct LineSegment {
     bool operator==(const LineSegment&) const = default;
 };
 
+// Besides stroked one-segment subpaths, `lineSegments` holds the centre lines
+// of thin filled four-cornered outlines: drawings recorded with Qt arrive
+// with their strokes turned into such outlines.
 struct Result {
     std::vector<PaintCapture> paints;
     std::optional<QTransform> textMatrix; // first "Tm" inside a text object, as written

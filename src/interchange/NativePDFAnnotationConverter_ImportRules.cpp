@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "interchange/AppearanceProbes.h"
 #include "interchange/AppearanceRotationReader.h"
 #include "interchange/PrivateKeys.h"
 #include "model/ModelHelpers.h"
@@ -201,9 +202,16 @@ bool hasFilledAppearance(const PdfAnnotation& annotation, const PdfPage& page)
     const auto appearance = AppearanceRotationReader::read(annotation, page);
     if (!appearance)
         return false;
-    for (const auto& paint : appearance->paints)
-        if ((paint.op == QLatin1String("f") || paint.op == QLatin1String("B")) && !paint.usedRe)
-            return true;
+    // A stroke recorded as its outline is filled too, but no thicker than
+    // the line: such fills still draw lines.
+    const double lineWidth = lineWidthOrDefault(annotation);
+    for (const auto& paint : appearance->paints) {
+        if ((paint.op != QLatin1String("f") && paint.op != QLatin1String("B")) || paint.usedRe)
+            continue;
+        for (const auto& part : subpathPaints(paint))
+            if (outlineThickness(part.points) > 1.5 * lineWidth + 0.5)
+                return true;
+    }
     return false;
 }
 

@@ -79,7 +79,11 @@ ShapeAnnotation importShape(const PdfAnnotation& annotation, int pageIndex, Shap
         page.isNull() ? std::nullopt : AppearanceRotationReader::read(annotation, page);
     if (appearance) {
         for (auto it = appearance->paints.rbegin(); it != appearance->paints.rend(); ++it) {
-            const std::optional<PaintGeometry> g = detect(type, *it, shape.lineWidth);
+            const double lw = shape.lineWidth;
+            std::optional<PaintGeometry> g = detectOutlined(
+                *it, [&](const AppearanceRotationReader::PaintCapture& p) { return detect(type, p, lw); });
+            if (!g && type == ShapeType::rectangle)
+                g = reRectangleGeometry(*it);
             if (!g)
                 continue;
             const TurnedBox box = appearanceRotation(it->ctm, *g);
@@ -95,7 +99,9 @@ ShapeAnnotation importShape(const PdfAnnotation& annotation, int pageIndex, Shap
     if (type == ShapeType::rectangle || type == ShapeType::circle) {
         std::optional<HatchPattern> hatch =
             appearance ? std::optional<HatchPattern>(vectorHatchPattern(*appearance, shape.rotation)) : std::nullopt;
-        if (!hatch)
+        // Hatching lives only in appearance streams; without one the page
+        // draws a plain shape, which the rendering probe could misjudge.
+        if (!hatch && PdfObject::annotationDictionary(annotation).get(u"AP").get(u"N").isStream())
             hatch = renderedHatchPattern(annotation);
         if (hatch && *hatch != HatchPattern::none)
             shape.hatchPattern = *hatch;
@@ -130,14 +136,7 @@ ShapeAnnotation importCallout(const PdfAnnotation& annotation, int pageIndex, co
             const double w = 5 * L * k;
             const double along = ((m.x() - a.x()) * std::cos(theta) + (m.y() - a.y()) * std::sin(theta)) * k;
             const double h = -4 * ((m.y() - a.y()) * std::cos(theta) - (m.x() - a.x()) * std::sin(theta)) * k;
-            double total = normalizedImportDegrees(theta) + normalizedImportDegrees(std::atan2(it->ctm.m12(), it->ctm.m11()));
-            total = std::fmod(total, 360.0);
-            if (total > 180)
-                total -= 360;
-            else if (total <= -180)
-                total += 360;
-            if (std::abs(total) < 0.5)
-                total = 0;
+            const double total = pageDegrees(it->ctm, theta);
             if (w > 4 && h > 4 && std::abs(along - 0.05 * w) < 2 && std::abs(total) > 0.5) {
                 centredBox(shape, b, w, h);
                 shape.rotation = total;

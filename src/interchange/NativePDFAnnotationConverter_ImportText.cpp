@@ -138,11 +138,15 @@ FreeTextAnnotation importFreeText(const PdfAnnotation& annotation, int pageIndex
         page.isNull() ? std::nullopt : AppearanceRotationReader::read(annotation, page);
     if (appearance && !appearance->paints.empty()) {
         const auto& paint = appearance->paints.front();
-        if (const auto g = rotatedRectangleGeometry(paint)) {
+        bool outlined = false;
+        std::optional<PaintGeometry> g = detectOutlined(paint, rotatedRectangleGeometry, &outlined);
+        if (!g)
+            g = reRectangleGeometry(paint);
+        if (g) {
             const TurnedBox turned = appearanceRotation(paint.ctm, *g);
             if (std::abs(turned.rotation) > 0.5) {
                 double w = turned.width, h = turned.height;
-                if (paint.op == QLatin1String("S")) {
+                if (paint.op == QLatin1String("S") || outlined) {
                     w += lw;
                     h += lw;
                 }
@@ -150,8 +154,9 @@ FreeTextAnnotation importFreeText(const PdfAnnotation& annotation, int pageIndex
                 box.bounds = QRectF(c.x() - w / 2, c.y() - h / 2, w, h);
                 box.rotation = turned.rotation;
                 box.autoSize = false;
-                if (lw > 0)
-                    box.borderColor = appearance->strokeColorHex.value_or(QStringLiteral("#000000"));
+                if (lw > 0) // a frame recorded as its outline is filled with the frame colour
+                    box.borderColor = (outlined ? paint.fillColorHex : appearance->strokeColorHex)
+                                          .value_or(QStringLiteral("#000000"));
                 return box;
             }
         }

@@ -221,3 +221,41 @@ TEST(AppearanceProbes, VectorHatch)
         tiny.lineSegments.push_back({QPointF(0, 0), QPointF(0.5, 0.5), QTransform()});
     EXPECT_EQ(vectorHatchPattern(tiny, 0), HatchPattern::none); // segments of a point or less do not count
 }
+
+// A stroke recorded as its filled outline: an outer and an inner ring, the
+// inner one running the other way; the middle of the two is the stroke.
+TEST(AppearanceProbes, OutlinedStrokesAndMirroredMatrices)
+{
+    PaintCapture ring;
+    ring.op = QStringLiteral("f");
+    ring.anchors = {{-2, -2}, {62, -2}, {62, 32}, {-2, 32}, {-2, -2}, {2, 2}, {2, 28}, {58, 28}, {58, 2}, {2, 2}};
+    ring.points = ring.anchors;
+    ring.subpathStarts = {{0, 0}, {5, 5}};
+    bool outlined = false;
+    EXPECT_FALSE(rotatedRectangleGeometry(ring));
+    const auto g = detectOutlined(ring, rotatedRectangleGeometry, &outlined);
+    ASSERT_TRUE(g);
+    EXPECT_TRUE(outlined);
+    EXPECT_NEAR(g->width, 60, 1e-9);
+    EXPECT_NEAR(g->height, 30, 1e-9);
+
+    // Recorded drawings run top-down: a side at +30° in their space points
+    // down-right on the page, a clockwise turn; without the mirror the same
+    // angle turns counter-clockwise.
+    const QTransform flip(1, 0, 0, -1, 0, 100);
+    EXPECT_NEAR(pageDegrees(flip, M_PI / 6), 30, 1e-9);
+    EXPECT_NEAR(pageDegrees(QTransform(), M_PI / 6), -30, 1e-9);
+    EXPECT_NEAR(appearanceRotation(flip, PaintGeometry{-30, 10, 5}).rotation, 30, 1e-9);
+
+    // Outline thickness (twice the area over the perimeter): about the line
+    // width for a band, far more for a filled square.
+    EXPECT_NEAR(outlineThickness({{0, 0}, {100, 0}, {100, 3}, {0, 3}}), 600.0 / 206, 1e-9);
+    EXPECT_NEAR(outlineThickness({{0, 0}, {40, 0}, {40, 40}, {0, 40}}), 20, 1e-9);
+
+    PaintCapture re;
+    re.op = QStringLiteral("S");
+    re.usedRe = true;
+    re.anchors = re.points = {{0, 0}, {60, 0}, {60, 30}, {0, 30}};
+    ASSERT_TRUE(reRectangleGeometry(re));
+    EXPECT_EQ(*reRectangleGeometry(re), (PaintGeometry{0, 60, 30}));
+}

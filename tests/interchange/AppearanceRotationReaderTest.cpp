@@ -171,3 +171,29 @@ TEST(AppearanceRotationReader, RectangleTolerance)
         EXPECT_EQ(Reader::read(firstAnnotation(doc), doc.page(0)).has_value(), c.matches) << c.otherRect;
     }
 }
+
+// Drawings placed as a Form XObject inside the appearance are read in place:
+// under the form's matrix, with its own resources; a form that draws itself
+// is entered once.
+TEST(AppearanceRotationReader, FollowsDrawnForms)
+{
+    const QByteArray outer = appearanceForm("q 1 0 0 1 10 20 cm /Fm0 Do Q 0 0 m 5 0 l S", "0 0 100 100",
+                                            "<< /XObject << /Fm0 6 0 R >> >>");
+    const QByteArray inner = rawStream("/G gs 1 0 0 -1 0 50 cm 0 0 1 rg 0 0 m 30 0 l 30 2 l 0 2 l h f /Fm0 Do",
+                                       "/Type /XObject /Subtype /Form /BBox [0 0 50 50] /Matrix [2 0 0 2 0 0] "
+                                       "/Resources << /ExtGState << /G << /ca 0.4 >> >> /XObject << /Fm0 6 0 R >> >>");
+    PdfDocument doc = openPdf(annotatedPdf(
+        {"<< /Type /Annot /Subtype /Square /Rect [0 0 100 100] /AP << /N 5 0 R >> >>"}, {outer, inner}));
+    const auto r = Reader::read(firstAnnotation(doc), doc.page(0));
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->minAlpha);
+    EXPECT_NEAR(*r->minAlpha, 0.4, 1e-6);
+    ASSERT_EQ(r->paints.size(), 2u); // the inner fill once, then the outer stroke
+    EXPECT_EQ(r->paints[0].ctm, QTransform(1, 0, 0, -1, 0, 50) * QTransform(2, 0, 0, 2, 0, 0) * QTransform(1, 0, 0, 1, 10, 20));
+    EXPECT_EQ(r->paints[0].fillColorHex, QStringLiteral("#0000FF"));
+    EXPECT_EQ(r->paints[1].ctm, QTransform());
+    // The thin filled outline counts as the line it draws.
+    ASSERT_EQ(r->lineSegments.size(), 2u);
+    EXPECT_EQ(r->lineSegments[0].p0, QPointF(0, 1));
+    EXPECT_EQ(r->lineSegments[0].p1, QPointF(30, 1));
+}

@@ -436,3 +436,43 @@ TEST(ProducerAppearances, TurnsAndOutlines)
     ASSERT_TRUE(ink && ink->is<InkAnnotation>());
     EXPECT_EQ(ink->as<InkAnnotation>()->pointWidths, (std::vector<std::vector<double>>{{3, 5}}));
 }
+
+// Drawings recorded top-down and placed as a form, as our own appearances
+// are: a turned frame drawn with "re", hatch strokes and ink lines recorded
+// as thin filled outlines.
+TEST(ProducerAppearances, RecordedDrawings)
+{
+    auto placed = [](const QByteArray& content, const QByteArray& size) {
+        return QList<QByteArray>{
+            appearanceForm("q 1 0 0 1 0 0 cm /Fm0 Do Q", "0 0 " + size, "<< /XObject << /Fm0 6 0 R >> >>"),
+            rawStream("1 0 0 -1 0 " + size.split(' ').last() + " cm " + content,
+                      "/Type /XObject /Subtype /Form /BBox [0 0 " + size + "] /Resources << >>")};
+    };
+    // A 45° frame: the recording's flip and a turn that mirrors it back.
+    OneAnnotation turned(annot("FreeText", "0 0 200 200", "/BS << /W 2 >> /AP << /N 5 0 R >>"),
+                         placed("0.707106781 0.707106781 0.707106781 -0.707106781 100 100 cm 0.752941 0.12549 0.12549 RG "
+                                "2 w -50 -20 100 40 re S",
+                                "200 200"));
+    const FreeTextAnnotation t = Convert::importFreeText(turned.annotation, 0, turned.page());
+    EXPECT_NEAR(std::abs(t.rotation), 45, 1e-6);
+    EXPECT_NEAR(t.bounds.width(), 102, 1e-6);
+    EXPECT_EQ(t.borderColor, QStringLiteral("#C02020"));
+
+    QByteArray lines = "0 0 1 rg ";
+    for (int i = 0; i < 6; ++i) {
+        const QByteArray y = QByteArray::number(5 + 10 * i), y2 = QByteArray::number(5.75 + 10 * i);
+        lines += "0 " + y + " m 70 " + y + " l 70 " + y2 + " l 0 " + y2 + " l 0 " + y + " l h ";
+    }
+    OneAnnotation hatched(annot("Square", "0 0 70 60", "/AP << /N 5 0 R >>"), placed(lines + "f", "70 60"));
+    EXPECT_EQ(Convert::importShape(hatched.annotation, 0, ShapeType::rectangle, hatched.page()).hatchPattern,
+              HatchPattern::horizontal);
+
+    // A 3-point ink line recorded as its outline is still a line, not a filled shape.
+    OneAnnotation ink(annot("Ink", "0 0 100 100", "/BS << /W 3 >> /InkList [[10 50 90 50]] /AP << /N 5 0 R >>"),
+                      placed("0 0 1 rg 10 48.5 m 90 48.5 l 90 51.5 l 10 51.5 l h f", "100 100"));
+    EXPECT_FALSE(Convert::hasFilledAppearance(ink.annotation, ink.page()));
+
+    // Without any appearance stream the page draws a plain shape: no hatching is read into it.
+    OneAnnotation plain(annot("Circle", "0 0 120 80", "/BS << /W 2 /S /D /D [2 3] >>"));
+    EXPECT_EQ(Convert::importShape(plain.annotation, 0, ShapeType::circle, plain.page()).hatchPattern, HatchPattern::none);
+}
