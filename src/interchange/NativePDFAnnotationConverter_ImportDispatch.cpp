@@ -78,10 +78,34 @@ std::optional<AnyAnnotation> fromImage(std::optional<ImageAnnotation> image)
     return image ? std::optional<AnyAnnotation>(AnyAnnotation(std::move(*image))) : std::nullopt;
 }
 
+
+// Huge but finite numbers in a file can still add up to infinities; such a
+// model could not be drawn or stored, so the annotation stays as it is.
+bool finiteModel(const AnyAnnotation& model)
+{
+    const QRectF b = model.bounds();
+    return std::isfinite(b.x()) && std::isfinite(b.y()) && std::isfinite(b.width()) && std::isfinite(b.height())
+           && std::isfinite(model.rotation()) && std::isfinite(model.opacity());
+}
+
+std::optional<AnyAnnotation> dispatch(const PdfAnnotation& annotation, int pageIndex, ImageStorageService* imageService,
+                                      const PdfDocument& document);
+
 } // namespace
 
 std::optional<AnyAnnotation> importAnnotation(const PdfAnnotation& annotation, int pageIndex,
                                               ImageStorageService* imageService, const PdfDocument& document)
+{
+    std::optional<AnyAnnotation> model = dispatch(annotation, pageIndex, imageService, document);
+    if (model && !finiteModel(*model))
+        return std::nullopt;
+    return model;
+}
+
+namespace {
+
+std::optional<AnyAnnotation> dispatch(const PdfAnnotation& annotation, int pageIndex, ImageStorageService* imageService,
+                                      const PdfDocument& document)
 {
     const QString type = annotation.type();
     if (type.isEmpty()) {
@@ -143,6 +167,8 @@ std::optional<AnyAnnotation> importAnnotation(const PdfAnnotation& annotation, i
     davuLog("[PDFAnnotation]", "Skipping unsupported type: %s", qUtf8Printable(type));
     return std::nullopt;
 }
+
+} // namespace
 
 std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document, ImageStorageService* imageService)
 {

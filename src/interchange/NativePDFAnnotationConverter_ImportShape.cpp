@@ -64,8 +64,7 @@ std::optional<PaintGeometry> detect(ShapeType type, const AppearanceRotationRead
 
 bool isArrow(const QString& style)
 {
-    return style == QLatin1String("OpenArrow") || style == QLatin1String("ClosedArrow")
-           || style == QLatin1String("ROpenArrow") || style == QLatin1String("RClosedArrow");
+    return style == QLatin1String("OpenArrow") || style == QLatin1String("ClosedArrow");
 }
 
 } // namespace

@@ -175,3 +175,22 @@ TEST_F(NativeImportDispatch, UnreadableAnnotationsAreNotClaimed)
     EXPECT_EQ(found[0].source, doc.page(0).annotations()[2]);
     EXPECT_NE(log.find("Ink annotation has no extractable strokes"), std::string::npos);
 }
+
+// An annotation without a subtype is skipped with its own line; numbers that
+// do not fit a real (read as infinities) count as missing.
+TEST_F(NativeImportDispatch, UntypedAnnotationsAndNonFiniteNumbers)
+{
+    PdfDocument doc = openPdf(annotatedPdf({
+        "<< /Type /Annot /Rect [0 0 50 50] >>",
+        "<< /Type /Annot /Subtype /PolyLine /Rect [0 0 50 50] /Vertices [1e39 0 10 10 20 20] >>",
+        "<< /Type /Annot /Subtype /Square /Rect [0 0 50 50] /BS << /W 1e39 >> >>",
+    }));
+    testing::internal::CaptureStderr();
+    const auto found = Convert::extractWithSources(doc, nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Skipping annotation with nil type"), std::string::npos);
+    ASSERT_EQ(found.size(), 1u); // the polyline has no usable vertices and no picture store
+    const auto* square = found[0].model.as<ShapeAnnotation>();
+    ASSERT_TRUE(square);
+    EXPECT_EQ(square->lineWidth, 1); // a border whose width is missing
+    EXPECT_TRUE(std::isfinite(square->bounds.width()));
+}
