@@ -51,4 +51,20 @@ inline PdfAnnotation firstAnnotation(const PdfDocument& doc)
     return annots.isEmpty() ? PdfAnnotation() : annots.front();
 }
 
+// A page holding one annotation made from `dict`, and that annotation.
+struct OneAnnotation {
+    PdfDocument doc;
+    PdfAnnotation annotation;
+    explicit OneAnnotation(const QByteArray& dict, const QList<QByteArray>& extra = {})
+        : doc(openPdf(annotatedPdf({dict}, extra))), annotation(firstAnnotation(doc))
+    {
+    }
+    PdfPage page() const { return doc.page(0); }
+};
+
+inline QByteArray annot(const char* subtype, const QByteArray& rect, const QByteArray& entries = {})
+{
+    return "<< /Type /Annot /Subtype /" + QByteArray(subtype) + " /Rect [" + rect + "] " + entries + " >>";
+}
+
 } // namespace davu::test

@@ -7,19 +7,6 @@ using namespace davu;
 using namespace davu::test;
 namespace Convert = davu::NativePDFAnnotationConverter;
 
-namespace {
-
-// The first annotation of a one-annotation page made from `dict`.
-struct OneAnnotation {
-    PdfDocument doc;
-    PdfAnnotation annotation;
-    explicit OneAnnotation(const QByteArray& dict, const QList<QByteArray>& extra = {})
-        : doc(openPdf(annotatedPdf({dict}, extra))), annotation(firstAnnotation(doc))
-    {
-    }
-};
-
-} // namespace
 
 TEST(ImportRules, BorderStyleFromBorder)
 {

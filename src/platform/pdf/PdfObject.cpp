@@ -3,40 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "PdfAnnotation.h"
-#include "PdfDocument.h"
-#include "PdfDocumentState.h"
+#include "PdfObjectState.h"
 #include "PdfObjectValue.h"
-#include "PdfPage.h"
 
 namespace davu {
-
-struct PdfObjectState {
-    std::shared_ptr<PdfDocumentState> doc;
-    pdf_obj* obj = nullptr; // as reached: an indirect reference or a direct object
-    ~PdfObjectState()
-    {
-        DocLock lock(doc->mutex);
-        pdf_drop_obj(mu::context(), obj);
-    }
-};
-
-// Builds handles from the state behind the public handle classes.
-struct PdfObjectAccess {
-    static PdfObject make(const std::shared_ptr<PdfDocumentState>& doc, pdf_obj* obj)
-    {
-        if (!doc || !obj)
-            return {};
-        auto state = std::make_shared<PdfObjectState>();
-        state->doc = doc;
-        state->obj = pdf_keep_obj(mu::context(), obj);
-        return PdfObject(std::move(state));
-    }
-    static const std::shared_ptr<PdfDocumentState>& doc(const PdfDocument& d) { return d.d; }
-    static const std::shared_ptr<PdfPageState>& page(const PdfPage& p) { return p.d; }
-    static const std::shared_ptr<PdfAnnotationState>& annotation(const PdfAnnotation& a) { return a.d; }
-    static const std::shared_ptr<PdfObjectState>& state(const PdfObject& o) { return o.d; }
-};
 
 namespace {
 
@@ -44,9 +14,7 @@ using Access = PdfObjectAccess;
 
 pdf_obj* resolved(fz_context* ctx, pdf_obj* obj)
 {
-    pdf_obj* r = nullptr;
-    mu::guarded(ctx, [&] { r = pdf_resolve_indirect_chain(ctx, obj); });
-    return r;
+    return detail::resolvedObject(ctx, obj);
 }
 
 bool isStreamObject(fz_context* ctx, pdf_obj* obj)
@@ -59,55 +27,6 @@ bool isStreamObject(fz_context* ctx, pdf_obj* obj)
 QByteArray bareKey(QStringView key)
 {
     return (key.startsWith(u'/') ? key.mid(1) : key).toUtf8();
-}
-
-bool isImageCodec(const char* name)
-{
-    return !std::strcmp(name, "DCTDecode") || !std::strcmp(name, "DCT") || !std::strcmp(name, "JPXDecode");
-}
-
-struct StreamJob {
-    pdf_obj* obj;
-    qsizetype maxBytes;
-    bool raw;
-    fz_buffer* buffer;
-    bool tooLarge;
-};
-
-// Plain C-style: runs under fz_try. Reads in chunks so that the limit holds
-// before memory is taken, whatever the filters inflate to.
-mu::Caught readStream(fz_context* ctx, StreamJob& job)
-{
-    fz_stream* stm = nullptr;
-    fz_buffer* buf = nullptr;
-    fz_var(stm);
-    fz_var(buf);
-    mu::Caught caught;
-    fz_try(ctx)
-    {
-        stm = job.raw ? pdf_open_raw_stream(ctx, job.obj) : pdf_open_stream(ctx, job.obj);
-        buf = fz_new_buffer(ctx, 4096);
-        unsigned char chunk[16384];
-        for (;;) {
-            const size_t n = fz_read(ctx, stm, chunk, sizeof chunk);
-            if (n == 0)
-                break;
-            if (fz_buffer_storage(ctx, buf, nullptr) + n > size_t(job.maxBytes)) {
-                job.tooLarge = true;
-                break;
-            }
-            fz_append_data(ctx, buf, chunk, n);
-        }
-        job.buffer = buf;
-        buf = nullptr;
-    }
-    fz_always(ctx)
-    {
-        fz_drop_stream(ctx, stm);
-        fz_drop_buffer(ctx, buf);
-    }
-    fz_catch(ctx) { mu::copyCaught(ctx, caught); }
-    return caught;
 }
 
 } // namespace
@@ -375,146 +294,6 @@ std::optional<QTransform> PdfObject::toMatrix() const
     if (!n || n->size() != 6)
         return std::nullopt;
     return QTransform((*n)[0], (*n)[1], (*n)[2], (*n)[3], (*n)[4], (*n)[5]);
-}
-
-PdfResult<PdfStreamData> PdfObject::streamData(qsizetype maxBytes) const
-{
-    if (!isStream())
-        return PdfResult<PdfStreamData>::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("not a stream")));
-    PdfStreamData out;
-    const PdfObject filter = get(u"Filter");
-    QStringList filters;
-    if (auto name = filter.toName())
-        filters.append(*name);
-    for (int i = 0; filter.isArray() && i < filter.size(); ++i)
-        filters.append(filter.at(i).toName().value_or(QString()));
-    if (!filters.isEmpty() && isImageCodec(filters.last().toUtf8().constData())) {
-        out.imageEncoded = true;
-        out.imageFilter = filters.last() == QLatin1String("DCT") ? QStringLiteral("DCTDecode") : filters.last();
-        if (filters.size() > 1)
-            return out;
-    }
-    DocLock lock(d->doc->mutex);
-    fz_context* ctx = mu::context();
-    StreamJob job{d->obj, std::max<qsizetype>(0, maxBytes), out.imageEncoded, nullptr, false};
-    const mu::Caught caught = readStream(ctx, job);
-    if (caught.failed())
-        return PdfResult<PdfStreamData>::failure(mu::toError(caught, PdfErrorCode::Failed));
-    unsigned char* data = nullptr;
-    const size_t len = fz_buffer_storage(ctx, job.buffer, &data);
-    if (!job.tooLarge)
-        out.data = QByteArray(reinterpret_cast<const char*>(data), qsizetype(len));
-    fz_drop_buffer(ctx, job.buffer);
-    if (job.tooLarge)
-        return PdfResult<PdfStreamData>::failure(pdfError(PdfErrorCode::TooLarge, QStringLiteral("stream data too large")));
-    return out;
-}
-
-namespace {
-
-struct ResourceWalk {
-    const std::function<bool(const PdfXObjectVisit&)>* xobject = nullptr;
-    const std::function<bool(const PdfFontVisit&)>* font = nullptr;
-    int maxDepth = 8;
-    QList<PdfObject> entered; // Forms on the current path
-};
-
-bool walkResources(ResourceWalk& walk, const PdfObject& resources, const QStringList& path)
-{
-    if (walk.font) {
-        const PdfObject fonts = resources.get(u"Font");
-        for (const QString& name : fonts.keys()) {
-            const PdfObject font = fonts.get(name);
-            if (font.isDictionary() && !(*walk.font)(PdfFontVisit{name, font, path}))
-                return false;
-        }
-    }
-    const PdfObject xobjects = resources.get(u"XObject");
-    for (const QString& name : xobjects.keys()) {
-        const PdfObject x = xobjects.get(name);
-        if (!x.isStream())
-            continue;
-        const QString subtype = x.get(u"Subtype").toName().value_or(QString());
-        PdfXObjectVisit visit{name, x, path, subtype == QLatin1String("Image"), subtype == QLatin1String("Form")};
-        if (walk.xobject && !(*walk.xobject)(visit))
-            return false;
-        if (!visit.isForm || path.size() >= walk.maxDepth)
-            continue;
-        bool cycle = false;
-        for (const PdfObject& open : walk.entered)
-            cycle = cycle || open.sameObject(x);
-        if (cycle)
-            continue;
-        const PdfObject own = x.get(u"Resources");
-        walk.entered.append(x);
-        const bool go = walkResources(walk, own.isDictionary() ? own : resources, path + QStringList{name});
-        walk.entered.removeLast();
-        if (!go)
-            return false;
-    }
-    return true;
-}
-
-bool walkFields(const PdfObject& fields, const QString& inherited, int depth, int maxDepth, QList<int>& seen,
-                const std::function<bool(const PdfObject&, const QString&)>& visit)
-{
-    if (depth >= maxDepth || !fields.isArray())
-        return true;
-    for (int i = 0; i < fields.size(); ++i) {
-        const PdfObject field = fields.at(i);
-        if (!field.isDictionary())
-            continue;
-        if (const int num = field.objectNumber()) {
-            if (seen.contains(num))
-                continue;
-            seen.append(num);
-        }
-        const QString type = field.get(u"FT").toName().value_or(inherited);
-        if (!visit(field, type))
-            return false;
-        if (!walkFields(field.get(u"Kids"), type, depth + 1, maxDepth, seen, visit))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
-void forEachXObject(const PdfObject& resources, const std::function<bool(const PdfXObjectVisit&)>& visit, int maxDepth)
-{
-    ResourceWalk walk;
-    walk.xobject = &visit;
-    walk.maxDepth = maxDepth;
-    if (resources.isDictionary())
-        walkResources(walk, resources, {});
-}
-
-void forEachFont(const PdfObject& resources, const std::function<bool(const PdfFontVisit&)>& visit, int maxDepth)
-{
-    ResourceWalk walk;
-    walk.font = &visit;
-    walk.maxDepth = maxDepth;
-    if (resources.isDictionary())
-        walkResources(walk, resources, {});
-}
-
-void forEachField(const PdfObject& fields, const std::function<bool(const PdfObject&, const QString&)>& visit,
-                  int maxDepth)
-{
-    QList<int> seen;
-    walkFields(fields, QString(), 0, maxDepth, seen, visit);
-}
-
-PdfObject inheritedValue(const PdfObject& dict, QStringView key, int maxLevels)
-{
-    PdfObject node = dict;
-    for (int level = 0; level < maxLevels && node.isDictionary(); ++level) {
-        PdfObject value = node.get(key);
-        if (!value.isNull())
-            return value;
-        node = node.get(u"Parent");
-    }
-    return {};
 }
 
 } // namespace davu
