@@ -10,6 +10,7 @@
 #include <QPointF>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -26,10 +27,12 @@ namespace NativePDFAnnotationConverter {
 
 // ---- page walk and dispatch ------------------------------------------------
 
-// Every native annotation that a reader rebuilt, with the annotation it came from.
+// Every native annotation that a reader rebuilt, with the annotation it came
+// from and any other annotation folded into it (a text box's frame).
 struct ExtractedAnnotation {
     AnyAnnotation model;
     PdfAnnotation source;
+    QList<PdfAnnotation> folded;
 };
 
 // The models of every page, in page order and, within a page, /Annots order.
@@ -38,6 +41,10 @@ std::vector<AnyAnnotation> extract(const PdfDocument& document, ImageStorageServ
 // takes out of the document only what was rebuilt and leaves the rest to be
 // saved as it was.
 std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document, ImageStorageService* imageService);
+
+// Whether a native annotation was rebuilt by the walk (as a model or folded
+// into one): the test for taking exactly those out of the document.
+std::function<bool(const PdfAnnotation&)> rebuiltTest(const std::vector<ExtractedAnnotation>& extracted);
 
 std::optional<AnyAnnotation> importAnnotation(const PdfAnnotation& annotation, int pageIndex,
                                               ImageStorageService* imageService, const PdfDocument& document);

@@ -182,6 +182,7 @@ std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document,
 
         // A text box's frame saved as its own Square comes back into the box.
         std::map<int, FreeTextBorderInfo> borders; // by index of the free text
+        std::map<int, int> frameOf;                // free text index -> its frame's index
         QSet<int> claimed;
         for (int f = 0; f < annotations.size(); ++f) {
             if (annotations[f].type() != QLatin1String("FreeText"))
@@ -200,6 +201,7 @@ std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document,
                 info.width = border ? border->lineWidth : 1;
                 info.opacity = renderedMaxAlpha(square);
                 borders[f] = info;
+                frameOf[f] = s;
                 break;
             }
         }
@@ -242,11 +244,24 @@ std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document,
                         box->opacity = *found->second.opacity;
                 }
             }
-            result.push_back(ExtractedAnnotation{std::move(*model), native});
+            ExtractedAnnotation extracted{std::move(*model), native, {}};
+            if (const auto frame = frameOf.find(x); frame != frameOf.end() && extracted.model.is<FreeTextAnnotation>())
+                extracted.folded.append(annotations[frame->second]);
+            result.push_back(std::move(extracted));
         }
     }
     davuLog("[PDFAnnotation]", "Extracted %d annotations from PDF (%d pages)", int(result.size()), pageCount);
     return result;
+}
+
+std::function<bool(const PdfAnnotation&)> rebuiltTest(const std::vector<ExtractedAnnotation>& extracted)
+{
+    QList<PdfAnnotation> rebuilt;
+    for (const ExtractedAnnotation& e : extracted) {
+        rebuilt.append(e.source);
+        rebuilt += e.folded;
+    }
+    return [rebuilt](const PdfAnnotation& annotation) { return rebuilt.contains(annotation); };
 }
 
 std::vector<AnyAnnotation> extract(const PdfDocument& document, ImageStorageService* imageService)

@@ -120,6 +120,12 @@ TEST_F(NativeImportDispatch, FreeTextFramesFoldBack)
         EXPECT_EQ(first->borderStyle, BorderStyle::dotted);
         EXPECT_EQ(first->borderWidth, 3);
         EXPECT_FALSE(second->borderColor);
+        // The frame was folded into the first box: it goes with it, not on its own.
+        const auto found = Convert::extractWithSources(doc, &images);
+        const auto rebuilt = Convert::rebuiltTest(found);
+        const QList<PdfAnnotation> annots = doc.page(0).annotations();
+        EXPECT_TRUE(rebuilt(annots[0]) && rebuilt(annots[1]) && rebuilt(annots[2]));
+        EXPECT_EQ(found[0].folded, QList<PdfAnnotation>{annots[1]});
     }
     {
         const QByteArray filled = "<< /Type /Annot /Subtype /Square /Rect [100 100 200 150] /IC [0 1 0] >>";
@@ -172,7 +178,11 @@ TEST_F(NativeImportDispatch, UnreadableAnnotationsAreNotClaimed)
     const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_EQ(found.size(), 1u);
     EXPECT_TRUE(found[0].model.is<ShapeAnnotation>());
-    EXPECT_EQ(found[0].source, doc.page(0).annotations()[2]);
+    const QList<PdfAnnotation> annots = doc.page(0).annotations();
+    EXPECT_EQ(found[0].source, annots[2]);
+    const auto rebuilt = Convert::rebuiltTest(found);
+    EXPECT_EQ((QList<bool>{rebuilt(annots[0]), rebuilt(annots[1]), rebuilt(annots[2]), rebuilt(annots[3])}),
+              (QList<bool>{false, false, true, false}));
     EXPECT_NE(log.find("Ink annotation has no extractable strokes"), std::string::npos);
 }
 
