@@ -364,4 +364,44 @@ TEST(NativeRoundTrip, EveryKindComesBack)
     }
 }
 
+// Open, take out what was rebuilt, save again: nothing doubles, and another
+// program's annotation that no reader rebuilds is saved as it was.
+TEST(NativeRoundTrip, SavingTwiceKeepsOneOfEachAndForeignLeftovers)
+{
+    TempEnvironment env;
+    ImageStorageService images;
+    QTemporaryDir dir;
+    // A page with another program's ink that has no strokes to rebuild.
+    PdfDocument doc = openPdf(annotatedPdf({"<< /Type /Annot /Subtype /Ink /Rect [10 10 60 60] /InkList [[5]] /NM (foreign) >>"}));
+    auto box = make<FreeTextAnnotation>(QRectF(100, 500, 180, 60), QStringLiteral("#303030"));
+    box.text = QStringLiteral("framed");
+    box.borderColor = QStringLiteral("#C02020");
+    box.borderWidth = 2;
+    auto ink = make<InkAnnotation>(QRectF(), QStringLiteral("#1060C0"));
+    ink.strokes = {{{100, 100}, {140, 130}}};
+    ink.bounds = InkAnnotation::strokeBounds(ink.strokes, 1);
+
+    std::vector<AnyAnnotation> models{AnyAnnotation(box), AnyAnnotation(ink)};
+    for (int round = 0; round < 2; ++round) {
+        const QString path = dir.filePath(QStringLiteral("cycle%1.pdf").arg(round));
+        Convert::SaveOptions options;
+        options.imageService = &images;
+        options.managedAlreadyRemoved = round > 0;
+        ASSERT_TRUE(Convert::save(models, doc, path, options));
+        PdfResult<PdfDocument> saved = PdfDocument::openFile(path);
+        ASSERT_TRUE(saved.ok());
+        doc = saved.value();
+        const std::vector<Convert::ExtractedAnnotation> found = Convert::extractWithSources(doc, &images);
+        ASSERT_EQ(found.size(), 2u) << "round " << round;
+        EXPECT_TRUE(found[0].model.is<FreeTextAnnotation>() || found[1].model.is<FreeTextAnnotation>());
+        Convert::removeManagedAnnotations(doc, Convert::rebuiltTest(found));
+        const QList<PdfAnnotation> left = doc.page(0).annotations();
+        ASSERT_EQ(left.size(), 1) << "round " << round;
+        EXPECT_EQ(left[0].value(QStringLiteral("/NM")).toString(), QStringLiteral("foreign"));
+        models.clear();
+        for (const auto& e : found)
+            models.push_back(e.model);
+    }
+}
+
 #endif
