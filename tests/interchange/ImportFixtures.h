@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/PdfTestTools.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
@@ -35,13 +36,6 @@ inline QByteArray appearanceForm(const QByteArray& content, const QByteArray& bb
                                  const QByteArray& resources = "<< >>", const QByteArray& extra = {})
 {
     return rawStream(content, "/Type /XObject /Subtype /Form /BBox [" + bbox + "] /Resources " + resources + " " + extra);
-}
-
-inline PdfDocument openPdf(const QByteArray& bytes)
-{
-    PdfResult<PdfDocument> doc = PdfDocument::openData(bytes);
-    EXPECT_TRUE(doc.ok()) << (doc.ok() ? "" : doc.error().message.toStdString());
-    return doc.ok() ? doc.value() : PdfDocument();
 }
 
 // The first annotation of page 0.
