@@ -118,6 +118,7 @@ public:
 private:
     friend class PdfPage;
     friend class PdfAnnotation;
+    friend struct PdfObjectAccess;
     explicit PdfDocument(std::shared_ptr<PdfDocumentState> state) : d(std::move(state)) {}
     std::shared_ptr<PdfDocumentState> d;
 };

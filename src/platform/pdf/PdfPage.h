@@ -117,6 +117,7 @@ public:
 private:
     friend class PdfDocument;
     friend class PdfAnnotation;
+    friend struct PdfObjectAccess;
     explicit PdfPage(std::shared_ptr<PdfPageState> state) : d(std::move(state)) {}
     PdfStatus setBox(::pdf_obj* key, const QRectF& box);
     std::shared_ptr<const PdfPageText> text() const;
