@@ -1,5 +1,6 @@
 #include "platform/ui/PageRenderer.h"
 
+#include "platform/pdf/PdfPage.h"
 #include "platform/ui/PageSource.h"
 
 #include <QCoreApplication>
@@ -12,10 +13,24 @@ namespace davu {
 
 PageRenderer::PageRenderer(QObject* parent) : QObject(parent) {}
 
-PageRenderer::~PageRenderer() = default;
+PageRenderer::~PageRenderer()
+{
+    abortCurrent();
+}
+
+void PageRenderer::abortCurrent()
+{
+    if (m_cookie)
+        m_cookie->abort();
+    m_cookie.reset();
+}
 
 void PageRenderer::setSource(std::shared_ptr<PageSource> source)
 {
+    // A render of the document being left (or closed) stops at once rather
+    // than holding it, and a worker, until it is done.
+    if (m_inFlight)
+        abortCurrent();
     m_source = std::move(source);
     ++m_generation;
     m_wanted.clear();
@@ -26,14 +41,18 @@ void PageRenderer::setSource(std::shared_ptr<PageSource> source)
 
 void PageRenderer::setWanted(std::vector<PageRenderRequest> requests)
 {
-    if (m_inFlight) {
-        // A render under way stays useful while its page is wanted at its
-        // scale (a scroll at high zoom shifts the region a little); it is not
-        // asked for twice.
+    // A render under way (and not aborted) stays useful while its page is
+    // wanted at its scale (a scroll at high zoom shifts the region a little);
+    // it is not asked for twice. Once unwanted it is aborted, and asked for
+    // again like any other if it is wanted later.
+    if (m_inFlight && m_cookie) {
         m_currentWanted = std::any_of(requests.begin(), requests.end(), [this](const PageRenderRequest& r) {
             return r.page == m_current.page && r.scale == m_current.scale;
         });
-        std::erase(requests, m_current);
+        if (m_currentWanted)
+            std::erase(requests, m_current);
+        else
+            abortCurrent();
     }
     m_wanted = std::move(requests);
     startNext();
@@ -52,26 +71,32 @@ void PageRenderer::startNext()
     std::shared_ptr<PageSource> source = m_source;
     const quint64 generation = m_generation;
     const PageRenderRequest req = m_current;
-    QThreadPool::globalInstance()->start([self, source, generation, req]() mutable {
-        PageTile tile{req.page, req.scale, req.region, source->render(req.page, req.scale, req.region)};
+    m_cookie = std::make_shared<PdfRenderCookie>();
+    QThreadPool::globalInstance()->start([self, source, generation, req, cookie = m_cookie]() mutable {
+        PageRenderResult result = source->render(req.page, req.scale, req.region, *cookie);
+        PageTile tile{req.page, req.scale, req.region, std::move(result.image)};
+        const bool timedOut = result.timedOut;
         source.reset();
         // Posted to the application object, which outlives every view; the
         // guard is read only there, on the UI thread.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, generation, tile = std::move(tile)]() mutable {
+            [self, generation, timedOut, tile = std::move(tile)]() mutable {
                 if (self)
-                    self->finish(generation, std::move(tile));
+                    self->finish(generation, std::move(tile), timedOut);
             },
             Qt::QueuedConnection);
     });
 }
 
-void PageRenderer::finish(quint64 generation, PageTile tile)
+void PageRenderer::finish(quint64 generation, PageTile tile, bool gaveUp)
 {
     if (generation != m_generation)
         return;
     m_inFlight = false;
+    m_cookie.reset();
+    if (gaveUp)
+        emit timedOut(tile.page);
     // A page scrolled away or a scale left behind: the tile is not kept.
     if (m_currentWanted && !tile.image.isNull())
         emit rendered(tile);
