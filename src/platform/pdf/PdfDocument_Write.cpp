@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "PdfDocumentState.h"
+#include "platform/core/Log.h"
 
 namespace davu {
 
@@ -111,6 +112,23 @@ QString unwritablePart(fz_context* ctx, pdf_document* doc)
     return {};
 }
 
+// Objects whose text cannot be parsed at all. Every reader of this
+// document already sees them as null; the writer, though, gives up on them.
+// Plain C-style per object: each load runs under fz_try.
+QList<int> unparsableObjects(fz_context* ctx, pdf_document* doc)
+{
+    QList<int> found;
+    int count = 0;
+    if (mu::guarded(ctx, [&] { count = pdf_xref_len(ctx, doc); }).failed())
+        return found;
+    for (int num = 1; num < count; ++num) {
+        mu::Caught caught = mu::guarded(ctx, [&] { pdf_drop_obj(ctx, pdf_load_object(ctx, doc, num)); });
+        if (caught.failed() && caught.code != FZ_ERROR_MEMORY)
+            found.append(num);
+    }
+    return found;
+}
+
 PdfResult<QByteArray> writeFailure(fz_context* ctx, pdf_document* doc, const mu::Caught& caught)
 {
     PdfError error = mu::toError(caught, PdfErrorCode::WriteFailed);
@@ -187,6 +205,18 @@ PdfResult<QByteArray> PdfDocument::writeToData(const PdfWriteOptions& options) c
     pdf_write_options plain = pdf_default_write_options;
     fz_buffer* snapshot = nullptr;
     mu::Caught caught = writePdf(ctx, d->doc, &plain, &snapshot);
+    if (caught.failed() && caught.code != FZ_ERROR_MEMORY) {
+        // A damaged file may hold objects nothing can parse; they are written
+        // as the null every reader already takes them for, so the rest of
+        // the user's work can be saved.
+        const QList<int> broken = unparsableObjects(ctx, d->doc);
+        for (int num : broken) {
+            davuLog("[PDF]", "object %d cannot be parsed; written as null", num);
+            mu::guarded(ctx, [&] { pdf_update_object(ctx, d->doc, num, PDF_NULL); });
+        }
+        if (!broken.isEmpty())
+            caught = writePdf(ctx, d->doc, &plain, &snapshot);
+    }
     if (caught.failed())
         return writeFailure(ctx, d->doc, caught);
 
