@@ -85,20 +85,6 @@ void PageView::setPageSource(std::shared_ptr<PageSource> source)
             // Page 1 shows as soon as it is drawn; the other sizes follow.
             m_geometry.assign(n, m_source->geometry(0));
             m_geometryComplete = false;
-            QPointer<PageView> self(this);
-            std::shared_ptr<PageSource> src = m_source;
-            const quint64 generation = m_sourceGeneration;
-            QThreadPool::globalInstance()->start([self, src, generation]() mutable {
-                std::vector<PageGeometry> all = src->allGeometry();
-                src.reset();
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [self, generation, all = std::move(all)]() mutable {
-                        if (self)
-                            self->applyGeometry(generation, std::move(all));
-                    },
-                    Qt::QueuedConnection);
-            });
         }
         m_givenUp.assign(m_geometry.size(), false);
     }
@@ -111,6 +97,27 @@ void PageView::setPageSource(std::shared_ptr<PageSource> source)
     --m_programmaticScroll;
     setCurrentPageIndex(m_geometry.empty() ? std::nullopt : std::optional<int>(0));
     emit scrolled();
+    // Queued after page 1's render, which therefore has the document first.
+    if (!m_geometryComplete)
+        readGeometryInBackground();
+}
+
+void PageView::readGeometryInBackground()
+{
+    QPointer<PageView> self(this);
+    std::shared_ptr<PageSource> src = m_source;
+    const quint64 generation = m_sourceGeneration;
+    QThreadPool::globalInstance()->start([self, src, generation]() mutable {
+        std::vector<PageGeometry> all = src->allGeometry();
+        src.reset();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, generation, all = std::move(all)]() mutable {
+                if (self)
+                    self->applyGeometry(generation, std::move(all));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void PageView::applyGeometry(quint64 generation, std::vector<PageGeometry> geometry)

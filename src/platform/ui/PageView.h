@@ -180,6 +180,7 @@ private:
     void requestRenders();
     void onRendered(const PageTile& tile);
     void onTimedOut(int page);
+    void readGeometryInBackground();
     void applyGeometry(quint64 generation, std::vector<PageGeometry> geometry);
     void paintPage(QPainter& painter, int page);
     double deviceScale() const;
