@@ -111,6 +111,22 @@ TEST(PageViewSlowPages, LeavingADocumentAbortsItsRender)
     EXPECT_LT(timer.elapsed(), 2000);
 }
 
+// Without a time limit, a page scrolled out of view stops drawing, so the
+// pages now in view (which need the same document) get drawn.
+TEST(PageViewSlowPages, ScrollingAwayAbortsARender)
+{
+    PdfDocument doc = withSlowPage(8, 0);
+    PageView view;
+    view.resize(200, 150);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.setPageSource(std::make_shared<PagePdfSource>(doc, 0));
+    QTest::qWait(100);
+    view.goToPage(6);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.renderCache().hasAny(6); }, 5000));
+    EXPECT_FALSE(view.renderCache().hasAny(0));
+}
+
 // A long document is shown before the sizes of all its pages are known; the
 // real sizes arrive from a worker and the layout follows them.
 TEST(PageViewSlowPages, LongDocumentsAreLaidOutFirstAndRefinedAfter)

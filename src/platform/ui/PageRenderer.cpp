@@ -97,6 +97,7 @@ void PageRenderer::finish(quint64 generation, PageTile tile, bool gaveUp)
     m_cookie.reset();
     if (gaveUp)
         emit timedOut(tile.page);
+    emit finished();
     // A page scrolled away or a scale left behind: the tile is not kept.
     if (m_currentWanted && !tile.image.isNull())
         emit rendered(tile);

@@ -41,6 +41,8 @@ signals:
     void rendered(const davu::PageTile& tile);
     // The source gave up on this page: it takes too long to draw.
     void timedOut(int page);
+    // A render for the current source ended, whatever came of it.
+    void finished();
 
 private:
     void startNext();

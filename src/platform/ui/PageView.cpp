@@ -54,6 +54,14 @@ PageView::PageView(QWidget* parent)
     verticalScrollBar()->setSingleStep(20);
     connect(m_renderer, &PageRenderer::rendered, this, &PageView::onRendered);
     connect(m_renderer, &PageRenderer::timedOut, this, &PageView::onTimedOut);
+    // The sizes of a long document's other pages are read once page 1 is
+    // drawn, so that read never delays it (both need the document).
+    connect(m_renderer, &PageRenderer::finished, this, [this] {
+        if (m_geometryPending) {
+            m_geometryPending = false;
+            readGeometryInBackground();
+        }
+    });
 }
 
 PageView::~PageView() = default;
@@ -72,6 +80,7 @@ void PageView::setPageSource(std::shared_ptr<PageSource> source)
     m_geometry.clear();
     m_givenUp.clear();
     m_geometryComplete = true;
+    m_geometryPending = false;
     // Rendering for the old source stops first: it may hold the document
     // the geometry below is read from.
     m_cache.clear();
@@ -97,9 +106,12 @@ void PageView::setPageSource(std::shared_ptr<PageSource> source)
     --m_programmaticScroll;
     setCurrentPageIndex(m_geometry.empty() ? std::nullopt : std::optional<int>(0));
     emit scrolled();
-    // Queued after page 1's render, which therefore has the document first.
-    if (!m_geometryComplete)
-        readGeometryInBackground();
+    if (!m_geometryComplete) {
+        if (m_renderer->busy())
+            m_geometryPending = true;
+        else
+            readGeometryInBackground();
+    }
 }
 
 void PageView::readGeometryInBackground()

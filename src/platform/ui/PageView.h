@@ -209,6 +209,7 @@ private:
     PageRenderer* m_renderer = nullptr;
     quint64 m_sourceGeneration = 0;
     bool m_geometryComplete = true;
+    bool m_geometryPending = false; // read once the render under way ends
     std::vector<bool> m_givenUp; // pages that took too long to draw
 };
 
