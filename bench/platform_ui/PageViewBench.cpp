@@ -227,18 +227,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--first-page") == 0)
         return firstPageChild(QString::fromLocal8Bit(argv[2]));
-    if (argc == 3 && std::strcmp(argv[1], "--render-first") == 0) {
-        QElapsedTimer t;
-        t.start();
-        auto doc = PdfDocument::openFile(QString::fromLocal8Bit(argv[2]));
-        const double opened = t.nsecsElapsed() / 1e6;
-        auto img = doc.value().page(0).render(QRectF(), 1000.0 / 612);
-        const double rendered = t.nsecsElapsed() / 1e6;
-        auto again = doc.value().page(0).render(QRectF(), 1000.0 / 612);
-        std::printf("open %.1f, first render %.1f, second render %.1f\n", opened, rendered - opened,
-                    t.nsecsElapsed() / 1e6 - rendered);
-        return 0;
-    }
     if (argc == 3 && std::strcmp(argv[1], "--scroll") == 0)
         return scrollChild(QString::fromLocal8Bit(argv[2]));
     g_self = QCoreApplication::applicationFilePath();
