@@ -191,3 +191,24 @@ TEST(PdfPages, PageFramesMatchThePagesOneByOne)
     expectAgree("after edits");
     EXPECT_EQ(doc.pageFrames().size(), 9);
 }
+
+// The 32-bit form a screen paints from holds the same pixels as the packed one.
+TEST(PdfPages, Rgb32RendersMatchPackedRgb)
+{
+    FixturePage page;
+    page.size = QSizeF(120, 90);
+    page.rotate = 90;
+    page.lines = {QStringLiteral("Colour check")};
+    page.extraContent = "0.2 0.6 0.9 rg 10 10 40 30 re f 1 0 0 rg 60 40 30 30 re f\n";
+    PdfDocument doc = openPdf(PdfFixtureBuilder().addPage(page).build());
+    PdfRenderOptions packed;
+    PdfRenderOptions wide;
+    wide.rgb32 = true;
+    for (const QRectF& region : {QRectF(), QRectF(5, 7, 40, 50)}) {
+        PdfResult<QImage> a = doc.page(0).render(region, 1.7, packed);
+        PdfResult<QImage> b = doc.page(0).render(region, 1.7, wide);
+        ASSERT_TRUE(a.ok() && b.ok());
+        EXPECT_EQ(b.value().format(), QImage::Format_RGB32);
+        EXPECT_EQ(a.value().convertToFormat(QImage::Format_RGB32), b.value());
+    }
+}

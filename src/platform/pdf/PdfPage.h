@@ -51,6 +51,9 @@ struct PdfRenderOptions {
     // Transparent: Format_RGBA8888_Premultiplied with nothing under the page.
     // Opaque: Format_RGB888 on white.
     bool transparent = false;
+    // Opaque only: Format_RGB32 on white instead, the format screens paint
+    // fastest, drawn as it is rather than converted afterwards.
+    bool rgb32 = false;
 };
 
 // One page of a PdfDocument. A handle: copies share the page, equality is

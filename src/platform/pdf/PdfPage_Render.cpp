@@ -20,6 +20,7 @@ struct RenderJob {
     fz_matrix pageToPixels;
     int annotations;
     int alpha;
+    int bgra; // blue, green, red, alpha bytes: QImage's 32-bit layout
     int width, height, stride;
     unsigned char* samples;
     detail::RenderStop* stop;
@@ -50,9 +51,9 @@ mu::Caught drawPage(fz_context* ctx, RenderJob& job, int& drawn)
         pdf_page_transform(ctx, page, nullptr, &pageCtm);
         // MuPDF prepends its own page transform; undo it so ours applies alone.
         const fz_matrix ctm = fz_concat(fz_invert_matrix(pageCtm), job.pageToPixels);
-        pixmap = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), job.width, job.height, nullptr, job.alpha,
-                                         job.stride, job.samples);
-        if (job.alpha)
+        pixmap = fz_new_pixmap_with_data(ctx, job.bgra ? fz_device_bgr(ctx) : fz_device_rgb(ctx), job.width,
+                                         job.height, nullptr, job.alpha, job.stride, job.samples);
+        if (job.alpha && !job.bgra)
             fz_clear_pixmap(ctx, pixmap);
         else
             fz_clear_pixmap_with_value(ctx, pixmap, 255);
@@ -110,7 +111,10 @@ PdfResult<QImage> PdfPage::render(const QRectF& regionIn, double scale, const Pd
     const int width = std::max(1, int(wantW));
     const int height = std::max(1, int(wantH));
 
-    QImage image(width, height, options.transparent ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGB888);
+    const bool bgra = options.rgb32 && !options.transparent;
+    QImage image(width, height,
+                 options.transparent ? QImage::Format_RGBA8888_Premultiplied
+                                     : (bgra ? QImage::Format_RGB32 : QImage::Format_RGB888));
     if (image.isNull())
         return failure(PdfErrorCode::OutOfMemory, QStringLiteral("no memory for the image"));
 
@@ -118,8 +122,9 @@ PdfResult<QImage> PdfPage::render(const QRectF& regionIn, double scale, const Pd
                                    * QTransform::fromScale(scale, scale);
     detail::RenderStop stop;
     stop.start(options.cookie, options.timeLimitMs);
-    RenderJob job{d->doc->doc, d->obj, toFz(pageToImage), options.annotations ? 1 : 0,
-                  options.transparent ? 1 : 0, width, height, int(image.bytesPerLine()), image.bits(), &stop};
+    RenderJob job{d->doc->doc,       d->obj, toFz(pageToImage), options.annotations ? 1 : 0,
+                  options.transparent || bgra ? 1 : 0, bgra ? 1 : 0, width, height, int(image.bytesPerLine()),
+                  image.bits(), &stop};
     fz_context* ctx = mu::context();
     int drawn = 0;
     mu::Caught caught = drawPage(ctx, job, drawn);

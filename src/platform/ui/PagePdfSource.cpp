@@ -38,11 +38,12 @@ PageRenderResult PagePdfSource::render(int index, double scale, const QRect& reg
     PdfRenderOptions options;
     options.cookie = &cookie;
     options.timeLimitMs = m_timeLimitMs;
+    // 32-bit pixels paint much faster than packed RGB.
+    options.rgb32 = true;
     PdfResult<QImage> image = page.render(points, scale, options);
     if (!image)
         return {QImage(), image.error().code == PdfErrorCode::TimedOut};
-    // 32-bit pixels paint much faster than packed RGB; convert here, off the UI thread.
-    return {image.value().convertToFormat(QImage::Format_RGB32)};
+    return {image.value()};
 }
 
 } // namespace davu

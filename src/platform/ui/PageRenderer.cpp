@@ -18,38 +18,42 @@ PageRenderer::~PageRenderer()
     abortCurrent();
 }
 
+// The render under way stops as soon as it can, and the next may start at
+// once: an aborted render gives the document back within moments, and its
+// result is refused by the generation check.
 void PageRenderer::abortCurrent()
 {
+    if (!m_inFlight)
+        return;
     if (m_cookie)
         m_cookie->abort();
     m_cookie.reset();
+    ++m_generation;
+    m_inFlight = false;
 }
 
 void PageRenderer::setSource(std::shared_ptr<PageSource> source)
 {
     // A render of the document being left (or closed) stops at once rather
-    // than holding it, and a worker, until it is done.
-    if (m_inFlight)
-        abortCurrent();
+    // than holding it, and a worker, until it is done. It finishes on its
+    // own copy of the source pointer.
+    abortCurrent();
     m_source = std::move(source);
     ++m_generation;
     m_wanted.clear();
-    // A render still running for the old source finishes on its own copy of
-    // the source pointer; its result is refused by the generation check.
-    m_inFlight = false;
 }
 
 void PageRenderer::setWanted(std::vector<PageRenderRequest> requests)
 {
-    // A render under way (and not aborted) stays useful while its page is
-    // wanted at its scale (a scroll at high zoom shifts the region a little);
-    // it is not asked for twice. Once unwanted it is aborted, and asked for
-    // again like any other if it is wanted later.
-    if (m_inFlight && m_cookie) {
-        m_currentWanted = std::any_of(requests.begin(), requests.end(), [this](const PageRenderRequest& r) {
+    // A render under way stays useful while its page is wanted at its scale
+    // (a scroll at high zoom shifts the region a little); it is not asked for
+    // twice. Once unwanted it is aborted, and asked for again like any other
+    // if it is wanted later.
+    if (m_inFlight) {
+        const bool wanted = std::any_of(requests.begin(), requests.end(), [this](const PageRenderRequest& r) {
             return r.page == m_current.page && r.scale == m_current.scale;
         });
-        if (m_currentWanted)
+        if (wanted)
             std::erase(requests, m_current);
         else
             abortCurrent();
@@ -65,7 +69,6 @@ void PageRenderer::startNext()
     m_current = m_wanted.front();
     m_wanted.erase(m_wanted.begin());
     m_inFlight = true;
-    m_currentWanted = true;
 
     QPointer<PageRenderer> self(this);
     std::shared_ptr<PageSource> source = m_source;
@@ -95,12 +98,11 @@ void PageRenderer::finish(quint64 generation, PageTile tile, bool gaveUp)
         return;
     m_inFlight = false;
     m_cookie.reset();
+    if (!tile.image.isNull())
+        emit rendered(tile);
     if (gaveUp)
         emit timedOut(tile.page);
     emit finished();
-    // A page scrolled away or a scale left behind: the tile is not kept.
-    if (m_currentWanted && !tile.image.isNull())
-        emit rendered(tile);
     startNext();
 }
 

@@ -21,7 +21,8 @@ struct PageRenderRequest {
 };
 
 // Runs page renders on the global thread pool, one at a time per source
-// (a document is used by one thread at a time), and hands finished tiles back
+// (a document is used by one thread at a time; an aborted render may still
+// be winding down while the next starts), and hands finished tiles back
 // on the UI thread. Work that stops being wanted is dropped: queued requests
 // are replaced wholesale, a render under way for a page and scale nobody
 // wants any more (or for a source left behind) is aborted, and its result,
@@ -54,7 +55,6 @@ private:
     std::vector<PageRenderRequest> m_wanted;
     bool m_inFlight = false;
     PageRenderRequest m_current;
-    bool m_currentWanted = false;
     std::shared_ptr<PdfRenderCookie> m_cookie; // of the render under way
 };
 

@@ -107,6 +107,8 @@ void PageView::setPageSource(std::shared_ptr<PageSource> source)
     setCurrentPageIndex(m_geometry.empty() ? std::nullopt : std::optional<int>(0));
     emit scrolled();
     if (!m_geometryComplete) {
+        // Read once page 1's render ends, or now if nothing is drawn (a
+        // hidden view).
         if (m_renderer->busy())
             m_geometryPending = true;
         else
