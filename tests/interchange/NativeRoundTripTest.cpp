@@ -72,8 +72,9 @@ struct Case {
 void expectCommon(const AnyAnnotation& original, const AnyAnnotation& back, const std::string& name, bool carriesOpacity)
 {
     EXPECT_EQ(back.color(), original.color()) << name;
-    if (carriesOpacity)
+    if (carriesOpacity) {
         EXPECT_TRUE(near(back.opacity(), original.opacity(), 0.03)) << name << ": " << back.opacity();
+    }
     EXPECT_EQ(back.isLocked(), original.isLocked()) << name;
     if (!original.is<LinkAnnotation>()) { // links carry no metadata
         EXPECT_EQ(back.author(), original.author()) << name;
@@ -81,8 +82,9 @@ void expectCommon(const AnyAnnotation& original, const AnyAnnotation& back, cons
         EXPECT_EQ(back.createdAt(), original.createdAt()) << name;
         EXPECT_EQ(back.modifiedAt(), original.modifiedAt()) << name;
     }
-    if (original.annotationType() == back.annotationType())
+    if (original.annotationType() == back.annotationType()) {
         EXPECT_TRUE(near(back.rotation(), original.rotation(), 0.5)) << name << ": " << back.rotation();
+    }
 }
 
 std::vector<Case> cases()
@@ -245,8 +247,9 @@ std::vector<Case> cases()
             EXPECT_EQ(b->iconType, note.iconType);
             EXPECT_TRUE(near(b->bounds, note.bounds));
             EXPECT_EQ(b->popupOpen, note.popupOpen);
-            if (note.popupRect) // every saved note gets a popup, so one always comes back
+            if (note.popupRect) { // every saved note gets a popup, so one always comes back
                 EXPECT_TRUE(b->popupRect && near(*b->popupRect, *note.popupRect));
+            }
         });
     }
 
@@ -356,8 +359,9 @@ TEST(NativeRoundTrip, EveryKindComesBack)
         const std::vector<AnyAnnotation> back = Convert::extract(saved.value(), &images);
         ASSERT_EQ(back.size(), 1u) << c.name;
         SCOPED_TRACE(c.name + "\n  saved: " + describe(c.model) + "\n  read:  " + describe(back[0]));
-        if (c.model.annotationType() == back[0].annotationType())
+        if (c.model.annotationType() == back[0].annotationType()) {
             EXPECT_TRUE(near(back[0].bounds(), c.model.bounds(), 2.5));
+        }
         const PdfObject dict = PdfObject::annotationDictionary(saved.value().page(0).annotations().value(0));
         expectCommon(c.model, back[0], c.name, dict.get(u"AP").get(u"N").isStream() || dict.contains(u"CA"));
         c.check(back[0]);
