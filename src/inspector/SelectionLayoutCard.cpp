@@ -172,20 +172,24 @@ QWidget* SelectionLayoutCard::makeFieldRow(const QString& title, const QList<QWi
 QWidget* SelectionLayoutCard::makePairRow(const QString& title, const QString& lead, DSInputField* first,
                                           const QString& middle, const QString& second, DSInputField* secondField)
 {
-    auto* row = hStack(6);
+    auto* row = new QWidget;
+    auto* lay = new QHBoxLayout(row);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(6);
     auto tertiary = [](const QString& t) { return rowLabel(t, 12, QFont::DemiBold, DSPalette::textTertiary()); };
     if (!lead.isEmpty())
-        row->addArrangedSubview(tertiary(lead));
-    first->setMinimumWidth(44);
-    first->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    row->boxLayout()->addWidget(first, 1);
+        lay->addWidget(tertiary(lead), 0, Qt::AlignVCenter);
+    // The two fields share the room equally.
+    for (DSInputField* f : {first, secondField}) {
+        f->setMinimumWidth(44);
+        f->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+    lay->addWidget(first, 1, Qt::AlignVCenter);
     if (!middle.isEmpty())
-        row->addArrangedSubview(rowLabel(middle, 12.5, QFont::Medium, DSPalette::textSecondary()));
+        lay->addWidget(rowLabel(middle, 12.5, QFont::Medium, DSPalette::textSecondary()), 0, Qt::AlignVCenter);
     if (!second.isEmpty())
-        row->addArrangedSubview(tertiary(second));
-    secondField->setMinimumWidth(44);
-    secondField->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    row->boxLayout()->addWidget(secondField, 1);
+        lay->addWidget(tertiary(second), 0, Qt::AlignVCenter);
+    lay->addWidget(secondField, 1, Qt::AlignVCenter);
 
     auto* column = new DSStackView(DSStackView::Orientation::vertical);
     column->setSpacing(6);

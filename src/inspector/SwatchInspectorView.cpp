@@ -152,7 +152,6 @@ void SwatchInspectorView::buildEmptyState()
     m_emptyState->setEdgeInsets(QMargins(8, 60, 8, 20));
     auto* tile = new DSIconTile(QStringLiteral("ui-sliders"), DSPalette::subtleBackground(), 52);
     m_emptyState->addArrangedSubview(tile);
-    m_emptyState->boxLayout()->addSpacing(4); // 14 after the tile
 
     m_emptyTitleLabel = new DSLabel(Strings::inspectorEmptyTitle());
     m_emptyTitleLabel->setFont(DSFont::system(14, QFont::DemiBold));
@@ -168,6 +167,7 @@ void SwatchInspectorView::buildEmptyState()
     m_emptyHintLabel->setTextInteractionFlags(Qt::NoTextInteraction);
     m_emptyHintLabel->setContentsMargins(16, 0, 16, 0); // the stack's width less 48
     m_emptyState->addSpanningArrangedSubview(m_emptyHintLabel);
+    m_emptyState->boxLayout()->insertSpacing(1, 4); // 14 after the tile
 }
 
 void SwatchInspectorView::layoutCardChanged()
