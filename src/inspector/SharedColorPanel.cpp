@@ -30,6 +30,8 @@ QColorDialog* SharedColorPanel::panel()
         p->setOption(QColorDialog::ShowAlphaChannel, false);
         p->setOption(QColorDialog::NoButtons, true);
         p->setModal(false);
+        // The panel serves the inspector; showing it must not take the keyboard away.
+        p->setAttribute(Qt::WA_ShowWithoutActivating, true);
     }
     return p;
 }

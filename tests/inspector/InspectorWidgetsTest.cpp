@@ -167,6 +167,15 @@ TEST(InspectorGlyphTile, UnknownIconDrawsNothingAndNoteIconsExist)
     EXPECT_GT(opaque, 40);
 }
 
+TEST(StrokePreview, ClicksPassThroughToTheViewBelow)
+{
+    QWidget host;
+    host.resize(200, 40);
+    auto* preview = new StrokePreviewView(&host);
+    preview->setGeometry(0, 0, 200, 22);
+    EXPECT_EQ(host.childAt(100, 10), nullptr);
+}
+
 TEST(InspectorToolChip, ConfigureShowsOrHides)
 {
     QWidget host;

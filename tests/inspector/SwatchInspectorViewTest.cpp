@@ -10,11 +10,13 @@
 #include "inspector/InspectorGlyphTile.h"
 #include "inspector/InspectorToolChip.h"
 #include "inspector/SelectionLayoutCard.h"
+#include "inspector/SharedColorPanel.h"
 #include "inspector/StrokePreviewView.h"
 #include "inspector/SwatchButton.h"
 #include "inspector/SwatchCustomButton.h"
 #include "InspectorFixtures.h"
 
+#include <QColorDialog>
 #include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -403,4 +405,29 @@ TEST_F(InspectorTest, AReleasedStoreLeavesThePanelAsItWas)
     EXPECT_EQ(visibleCards(), cards);
     EXPECT_EQ(m_changes, 0);
     EXPECT_EQ(m_view->resolvedValues(), storelessResolvedValues());
+}
+
+TEST_F(InspectorTest, ColourPanelShowsTheRowsColourAndAppliesChanges)
+{
+    auto rect = shape(ShapeType::rectangle);
+    rect.fillColor = "#22C55E";
+    open(storeWith(rect));
+    m_view->customButton(2)->onClick();
+    QColorDialog* panel = SharedColorPanel::panel();
+    EXPECT_EQ(panel->currentColor(), QColor("#22C55E"));
+    EXPECT_FALSE(panel->testOption(QColorDialog::ShowAlphaChannel));
+    EXPECT_EQ(stored().as<ShapeAnnotation>()->fillColor, "#22C55E") << "showing the colour applies nothing";
+
+    panel->setCurrentColor(QColor("#7C3AED"));
+    EXPECT_EQ(stored().as<ShapeAnnotation>()->fillColor, "#7C3AED");
+    EXPECT_EQ(m_view->customButton(2)->customHex(), std::nullopt) << "a palette colour marks its swatch";
+    panel->setCurrentColor(QColor("#010203"));
+    EXPECT_EQ(m_view->customButton(2)->customHex(), "#010203");
+
+    // The panel keeps serving the fill row until another custom button is pressed.
+    m_view->customButton(1)->onClick();
+    panel->setCurrentColor(QColor("#EF4444"));
+    EXPECT_EQ(stored().color(), "#EF4444");
+    EXPECT_EQ(stored().as<ShapeAnnotation>()->fillColor, "#010203");
+    panel->hide();
 }
