@@ -17,7 +17,10 @@
 #include "InspectorFixtures.h"
 
 #include <QColorDialog>
+#include <QApplication>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -184,7 +187,11 @@ TEST_F(InspectorTest, TextBoxMarksAndMeasureScaleButton)
 TEST_F(InspectorTest, ToolDefaultsChangeWhenNothingIsSelected)
 {
     auto rect = shape(ShapeType::rectangle);
+    auto other = shape(ShapeType::circle);
     open(storeWith(rect, false));
+    m_store->addAnnotation(other);
+    m_store->undoManager().removeAllActions();
+    m_store->setMultiSelection({rect.id, other.id}); // a group selection is never edited here
     m_store->setCurrentTool(EditorTool::shape(ShapeType::rectangle));
     m_view->reload();
     const AnyAnnotation before = stored();
@@ -200,7 +207,7 @@ TEST_F(InspectorTest, ToolDefaultsChangeWhenNothingIsSelected)
     EXPECT_EQ(d.hatchPattern, HatchPattern::diagonal);
     EXPECT_EQ(d.borderStyle, BorderStyle::dashed);
     EXPECT_NEAR(d.lineWidth, 6, 0.01);
-    EXPECT_EQ(stored(), before) << "no annotation is selected";
+    EXPECT_EQ(stored(), before) << "no single annotation is selected";
     EXPECT_FALSE(m_store->undoManager().canUndo());
     EXPECT_TRUE(m_view->swatches(1)[5]->isSelected());
     EXPECT_TRUE(m_view->hatchTiles()[3]->isSelectedTile());
@@ -430,4 +437,21 @@ TEST_F(InspectorTest, ColourPanelShowsTheRowsColourAndAppliesChanges)
     EXPECT_EQ(stored().color(), "#EF4444");
     EXPECT_EQ(stored().as<ShapeAnnotation>()->fillColor, "#010203");
     panel->hide();
+}
+
+TEST_F(InspectorTest, WheelOverDimmedCardsStillScrollsThePanel)
+{
+    auto rect = shape(ShapeType::rectangle);
+    rect.isLocked = true;
+    open(storeWith(rect));
+    m_view->resize(300, 250);
+    QCoreApplication::processEvents();
+    QScrollBar* bar = m_view->scrollView()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    ASSERT_EQ(bar->value(), 0);
+    const QPoint over = m_view->card(S::color)->mapTo(m_view.get(), QPoint(20, 20));
+    QWheelEvent wheel(over, m_view->mapToGlobal(over), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m_view.get(), &wheel);
+    EXPECT_GT(bar->value(), 0);
 }
