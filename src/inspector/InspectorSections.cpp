@@ -8,42 +8,28 @@ using S = ToolOptionSection;
 
 std::vector<ToolOptionSection> annotationOptionSections(const AnyAnnotation& a)
 {
+    using K = EditorTool::Kind;
+    // Most kinds show what the tool that draws them shows.
     switch (a.annotationType()) {
-    case AnnotationType::ink: return {S::color, S::thickness, S::opacity};
+    case AnnotationType::ink: return EditorTool(K::pen).optionSections();
     case AnnotationType::signature:
         if (a.as<SignatureAnnotation>()->kind == SignatureKind::image)
             return {S::opacity};
         return {S::color, S::opacity};
-    case AnnotationType::shape:
-        switch (a.as<ShapeAnnotation>()->shapeType) {
-        case ShapeType::rectangle:
-        case ShapeType::circle:
-            return {S::color, S::thickness, S::borderStyle, S::hatchPattern, S::fillColor, S::opacity};
-        case ShapeType::line:
-        case ShapeType::arrow: return {S::color, S::thickness, S::borderStyle, S::arrowEnd, S::opacity};
-        case ShapeType::cloud:
-        case ShapeType::callout: return {S::color, S::thickness, S::borderStyle, S::fillColor, S::opacity};
-        }
-        break;
+    case AnnotationType::shape: return EditorTool::shape(a.as<ShapeAnnotation>()->shapeType).optionSections();
     case AnnotationType::polyShape:
-        if (a.as<PolyShapeAnnotation>()->isClosed)
-            return {S::color, S::thickness, S::borderStyle, S::fillColor, S::opacity};
-        return {S::color, S::thickness, S::borderStyle, S::opacity};
-    case AnnotationType::freeText:
-        return {S::textColor, S::color,    S::borderStyle, S::fillColor,     S::fontName,
-                S::fontSize,  S::fontWeight, S::textAlignment, S::opacity};
-    case AnnotationType::textMarkup: return {S::color, S::opacity};
+        return EditorTool(a.as<PolyShapeAnnotation>()->isClosed ? K::polygon : K::polyline).optionSections();
+    case AnnotationType::freeText: return EditorTool(K::text).optionSections();
+    case AnnotationType::textMarkup: return EditorTool::textMarkup(TextMarkupType::highlight).optionSections();
     case AnnotationType::measure:
         switch (a.as<MeasureAnnotation>()->kind) {
-        case MeasureKind::distance:
-        case MeasureKind::perimeter:
-            return {S::color, S::thickness, S::borderStyle, S::measureScale, S::fontSize, S::opacity};
-        case MeasureKind::area:
-            return {S::color, S::thickness, S::borderStyle, S::fillColor, S::measureScale, S::fontSize, S::opacity};
-        case MeasureKind::angle: return {S::color, S::thickness, S::borderStyle, S::fontSize, S::opacity};
+        case MeasureKind::distance: return EditorTool(K::measureDistance).optionSections();
+        case MeasureKind::perimeter: return EditorTool(K::measurePerimeter).optionSections();
+        case MeasureKind::area: return EditorTool(K::measureArea).optionSections();
+        case MeasureKind::angle: return EditorTool(K::measureAngle).optionSections();
         }
         break;
-    case AnnotationType::stickyNote: return {S::noteIcon, S::color, S::opacity};
+    case AnnotationType::stickyNote: return EditorTool(K::stickyNote).optionSections();
     case AnnotationType::image:
     case AnnotationType::stamp:
     case AnnotationType::sticker: return {S::opacity};
