@@ -122,6 +122,13 @@ public:
     static QString escapedLiteral(const QString& text);
     // "%.2f" etc. with a full stop whatever the locale.
     static QByteArray fixed(double value, int decimals);
+    // Shared by the attachment and voice-note icons: "r g b rg" with three
+    // decimals, a 100 × 100 square with rounded corners (radius, Bézier
+    // handle at `handle` from each edge) filled in that colour after "q", and
+    // the Form XObject that wraps an icon's content.
+    static QByteArray fillColorLine(double red, double green, double blue);
+    static QByteArray roundedIconBackground(double red, double green, double blue, double radius, double handle);
+    static QByteArray iconForm(const QByteArray& content);
     // A name from a file that is safe to use as one file name in a folder.
     static QString bareFileName(const QString& name, const QString& fallback);
 };

@@ -21,12 +21,6 @@ struct Prepared {
     int64_t pageObjNum = 0;
 };
 
-QByteArray colorLine(double r, double g, double b)
-{
-    using E = PDFFileAttachmentEmbedder;
-    return E::fixed(r, 3) + ' ' + E::fixed(g, 3) + ' ' + E::fixed(b, 3) + " rg\n";
-}
-
 QByteArray point(double x, double y)
 {
     return PDFFileAttachmentEmbedder::fixed(x, 2) + ' ' + PDFFileAttachmentEmbedder::fixed(y, 2);
@@ -59,24 +53,40 @@ QByteArray annotationBody(const Prepared& p, int64_t fileSpecNum, int64_t appear
 
 } // namespace
 
+QByteArray PDFFileAttachmentEmbedder::fillColorLine(double red, double green, double blue)
+{
+    return fixed(red, 3) + ' ' + fixed(green, 3) + ' ' + fixed(blue, 3) + " rg\n";
+}
+
+QByteArray PDFFileAttachmentEmbedder::roundedIconBackground(double red, double green, double blue, double radius,
+                                                            double handle)
+{
+    const double far = 100 - handle, inner = 100 - radius;
+    QByteArray c = "q\n" + fillColorLine(red, green, blue);
+    c += point(radius, 0) + " m\n";
+    c += point(inner, 0) + " l\n";
+    c += point(far, 0) + ' ' + point(100, handle) + ' ' + point(100, radius) + " c\n";
+    c += point(100, inner) + " l\n";
+    c += point(100, far) + ' ' + point(far, 100) + ' ' + point(inner, 100) + " c\n";
+    c += point(radius, 100) + " l\n";
+    c += point(handle, 100) + ' ' + point(0, far) + ' ' + point(0, inner) + " c\n";
+    c += point(0, radius) + " l\n";
+    c += point(0, handle) + ' ' + point(handle, 0) + ' ' + point(radius, 0) + " c\nh\nf\n";
+    return c;
+}
+
+QByteArray PDFFileAttachmentEmbedder::iconForm(const QByteArray& content)
+{
+    return "<< /Type /XObject /Subtype /Form /FormType 1 /BBox [0 0 100 100] /Resources << >> /Length "
+        + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream";
+}
+
 QByteArray PDFFileAttachmentEmbedder::paperclipAppearance(double red, double green, double blue)
 {
-    const double k0 = 8.0586, k1 = 91.9414;
-    const QByteArray color = colorLine(red, green, blue);
-    QByteArray c = "q\n" + color;
-    c += point(18, 0) + " m\n";
-    c += point(82, 0) + " l\n";
-    c += point(k1, 0) + ' ' + point(100, k0) + ' ' + point(100, 18) + " c\n";
-    c += point(100, 82) + " l\n";
-    c += point(100, k1) + ' ' + point(k1, 100) + ' ' + point(82, 100) + " c\n";
-    c += point(18, 100) + " l\n";
-    c += point(k0, 100) + ' ' + point(0, k1) + ' ' + point(0, 82) + " c\n";
-    c += point(0, 18) + " l\n";
-    c += point(0, k0) + ' ' + point(k0, 0) + ' ' + point(18, 0) + " c\nh\n";
-    c += "f\n1 1 1 rg\n26 16 m 74 16 l 74 70 l 60 84 l 26 84 l h\nf\n" + color;
+    QByteArray c = roundedIconBackground(red, green, blue, 18, 8.0586);
+    c += "1 1 1 rg\n26 16 m 74 16 l 74 70 l 60 84 l 26 84 l h\nf\n" + fillColorLine(red, green, blue);
     c += "33 56 34 4 re 33 46 34 4 re 33 36 34 4 re\nf\nQ\n";
-    return "<< /Type /XObject /Subtype /Form /FormType 1 /BBox [0 0 100 100] /Resources << >> /Length "
-        + QByteArray::number(c.size()) + " >>\nstream\n" + c + "\nendstream";
+    return iconForm(c);
 }
 
 QByteArray PDFFileAttachmentEmbedder::embeddedFileStream(const QByteArray& fileBytes, const QString& extension)

@@ -36,24 +36,13 @@ std::optional<DecodedPCM> PDFSoundEmbedder::decodePCM(const QString& path)
 
 QByteArray PDFSoundEmbedder::speakerAppearance(double red, double green, double blue)
 {
-    const double k1 = 89.2552, k0 = 10.7448;
-    QByteArray c = "q\n" + E::fixed(red, 3) + ' ' + E::fixed(green, 3) + ' ' + E::fixed(blue, 3) + " rg\n";
-    c += pt(24, 0) + " m\n";
-    c += pt(76, 0) + " l\n";
-    c += pt(k1, 0) + ' ' + pt(100, k0) + ' ' + pt(100, 24) + " c\n";
-    c += pt(100, 76) + " l\n";
-    c += pt(100, k1) + ' ' + pt(k1, 100) + ' ' + pt(76, 100) + " c\n";
-    c += pt(24, 100) + " l\n";
-    c += pt(k0, 100) + ' ' + pt(0, k1) + ' ' + pt(0, 76) + " c\n";
-    c += pt(0, 24) + " l\n";
-    c += pt(0, k0) + ' ' + pt(k0, 0) + ' ' + pt(24, 0) + " c\n";
-    c += "h\nf\n1 1 1 rg\n";
+    QByteArray c = E::roundedIconBackground(red, green, blue, 24, 10.7448);
+    c += "1 1 1 rg\n";
     const double bars[4][4] = {{16, 31, 11, 38}, {35, 17, 11, 66}, {54, 25, 11, 50}, {73, 36, 11, 28}};
     for (const auto& b : bars)
         c += pt(b[0], b[1]) + ' ' + pt(b[2], b[3]) + " re\n";
     c += "f\nQ\n";
-    return "<< /Type /XObject /Subtype /Form /FormType 1 /BBox [0 0 100 100] /Resources << >> /Length "
-        + QByteArray::number(c.size()) + " >>\nstream\n" + c + "\nendstream";
+    return E::iconForm(c);
 }
 
 QByteArray PDFSoundEmbedder::soundStream(const QByteArray& pcm)
