@@ -6,6 +6,7 @@
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
+#include "support/RawObjectsPdf.h"
 #include "support/PdfFixtureBuilder.h"
 
 using namespace davu;
@@ -211,23 +212,6 @@ TEST(PdfWrite, PermissionsOfRestrictedFiles)
 
 namespace {
 
-// A classic file from parts; `objects[i]` is object i + 1.
-QByteArray classicFile(const QList<QByteArray>& objects)
-{
-    QByteArray out = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets << out.size();
-        out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = out.size();
-    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    return out + "trailer << /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-           + QByteArray::number(xref) + "\n%%EOF\n";
-}
-
 QList<QByteArray> squarePage(const QByteArray& colour)
 {
     return {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
@@ -250,11 +234,11 @@ TEST(PdfWrite, DamagedFilesThatOpenCanBeSaved)
         QByteArray bytes;
     } cases[] = {
         {"repaired cross-reference", wrongStartxref},
-        {"unparsable object", classicFile(squarePage("<< /A [ (never closed"))},
+        {"unparsable object", test::rawObjectsPdf(squarePage("<< /A [ (never closed"))},
         {"stream length that loops", [] {
              QList<QByteArray> parts = squarePage("6 0 R");
              parts[3] = "<< /Length 6 0 R >>\nstream\n0 0 1 rg 0 0 50 50 re f\nendstream";
-             return classicFile(parts);
+             return test::rawObjectsPdf(parts);
          }()},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/RawObjectsPdf.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -26,19 +28,7 @@ inline QByteArray slowRenderingPdf(int depth = 14)
         objects << stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources << /XObject << /X "
                               + QByteArray::number(firstForm + k - 1) + " 0 R >> >>",
                           "/X Do /X Do /X Do /X Do");
-    QByteArray out = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets << out.size();
-        out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = out.size();
-    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    out += "trailer << /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-           + QByteArray::number(xref) + "\n%%EOF\n";
-    return out;
+    return rawObjectsPdf(objects);
 }
 
 } // namespace davu::test
