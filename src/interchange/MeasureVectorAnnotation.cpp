@@ -29,20 +29,31 @@ QString subtypeOf(MeasureKind kind)
     return QStringLiteral("PolyLine");
 }
 
+// End ticks with small arrow barbs, as on the canvas.
 void drawTicks(QPainter& painter, const QPointF& p, const QPointF& q, double lineWidth)
 {
     const QPointF d = q - p;
     const double len = std::hypot(d.x(), d.y());
     if (len <= 0.01)
         return;
-    const QPointF n(-d.y() / len, d.x() / len);
+    const QPointF u = d / len;
+    const QPointF n(-u.y(), u.x());
     const double t = MeasureMath::tickHalfLength(lineWidth);
-    QPainterPath ticks;
-    ticks.moveTo(p + n * t);
-    ticks.lineTo(p - n * t);
-    ticks.moveTo(q + n * t);
-    ticks.lineTo(q - n * t);
-    painter.drawPath(ticks);
+    const double barb = std::min(len / 3, 4 * lineWidth <= 8 ? 6.0 : 3 * lineWidth);
+    const double c = std::cos(0.42), s = std::sin(0.42);
+    auto turned = [&](const QPointF& v, double sign) {
+        return QPointF(v.x() * c - sign * v.y() * s, sign * v.x() * s + v.y() * c);
+    };
+    QPainterPath path;
+    for (const auto& [end, along] : {std::pair{p, u}, std::pair{q, -u}}) {
+        path.moveTo(end + n * t);
+        path.lineTo(end - n * t);
+        for (double sign : {1.0, -1.0}) {
+            path.moveTo(end);
+            path.lineTo(end + turned(along, sign) * barb);
+        }
+    }
+    painter.drawPath(path);
 }
 
 void drawArc(QPainter& painter, const MeasureMath::AngleArc& arc, double lineWidth)
