@@ -17,6 +17,7 @@
 #include "model/AnyAnnotation.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
 
 namespace davu {
@@ -68,8 +69,27 @@ std::optional<ImageAnnotation> importAsImage(const PdfAnnotation& annotation, in
                                              ImageStorageService* imageService);
 std::optional<ChartAnnotation> importChartStamp(const PdfAnnotation& annotation, int pageIndex,
                                                 ImageStorageService* imageService);
-// A measurement saved by this system (its private JSON), or nothing.
-std::optional<MeasureAnnotation> importMeasure(const PdfAnnotation& annotation, int pageIndex);
+// A Line, PolyLine or Polygon that is a measurement (its intent, vertices and
+// /Measure), styled from its private JSON when that agrees; nothing otherwise.
+std::optional<MeasureAnnotation> importMeasurement(const PdfAnnotation& annotation, int pageIndex);
+
+// ---- measurement entries -------------------------------------------------------
+
+// The scale of a rectilinear /Measure dictionary, from /R when it agrees with
+// the /X conversion factor, else from that factor.
+std::optional<MeasureScale> measureScaleFromDictionary(const PdfObject& measure);
+// "1 in = 10 ft" as a scale; nothing unless both sides read and the factor is usable.
+std::optional<MeasureScale> parseScaleRatio(const QString& text, qint64 precision);
+// "2.5in", "1,5 mm", "1/2 in".
+std::optional<std::pair<double, MeasureUnit>> parseLengthWithUnit(const QString& text);
+// /Vertices as points: numbers and numeric texts, an odd last number ignored.
+std::vector<QPointF> measureVertices(const PdfAnnotation& annotation);
+// A number object, or a text that is a whole decimal number.
+std::optional<double> pdfNumberValue(const PdfObject& value);
+// A key of a dictionary read from a native annotation, with or without its "/".
+PdfObject pdfKeyValue(const PdfObject& dictionary, const QString& key);
+// Whether the /Measure dictionary has an angle format (/T array).
+bool hasAngleFormat(const PdfObject& measure);
 
 // ---- shared rules --------------------------------------------------------------
 

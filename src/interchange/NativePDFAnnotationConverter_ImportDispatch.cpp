@@ -137,7 +137,7 @@ std::optional<AnyAnnotation> dispatch(const PdfAnnotation& annotation, int pageI
     if (type == QLatin1String("Circle"))
         return AnyAnnotation(importShape(annotation, pageIndex, ShapeType::circle, page));
     if (type == QLatin1String("Line")) {
-        if (auto measure = importMeasure(annotation, pageIndex))
+        if (auto measure = importMeasurement(annotation, pageIndex))
             return AnyAnnotation(*measure);
         return AnyAnnotation(importLine(annotation, pageIndex));
     }
@@ -151,7 +151,7 @@ std::optional<AnyAnnotation> dispatch(const PdfAnnotation& annotation, int pageI
     if (const auto markup = markupTypeOf(type))
         return AnyAnnotation(importTextMarkup(annotation, pageIndex, *markup, page));
     if (type == QLatin1String("Polygon") || type == QLatin1String("PolyLine")) {
-        if (auto measure = importMeasure(annotation, pageIndex))
+        if (auto measure = importMeasurement(annotation, pageIndex))
             return AnyAnnotation(*measure);
         return importPolygon(annotation, pageIndex, type == QLatin1String("Polygon"), imageService);
     }

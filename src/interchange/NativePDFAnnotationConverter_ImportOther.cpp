@@ -113,20 +113,4 @@ std::optional<ChartAnnotation> importChartStamp(const PdfAnnotation& annotation,
     return chart;
 }
 
-std::optional<MeasureAnnotation> importMeasure(const PdfAnnotation& annotation, int pageIndex)
-{
-    const QString type = annotation.type();
-    if (type != QLatin1String("Line") && type != QLatin1String("PolyLine") && type != QLatin1String("Polygon"))
-        return std::nullopt;
-    const std::optional<QString> text = textValue(annotation, QString(PrivateKeys::measure));
-    if (!text)
-        return std::nullopt;
-    std::optional<AnyAnnotation> decoded = decodeAnnotationText(AnnotationType::measure, text->toUtf8());
-    if (!decoded || !decoded->is<MeasureAnnotation>())
-        return std::nullopt;
-    MeasureAnnotation measure = *decoded->as<MeasureAnnotation>();
-    measure.pageIndex = pageIndex;
-    return measure;
-}
-
 } // namespace davu::NativePDFAnnotationConverter

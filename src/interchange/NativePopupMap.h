@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -32,6 +33,12 @@ QList<Entry> entries(const PdfPage& page);
 // The Text entry whose rectangle's minimum x and maximum y lie within 2
 // points of the note's bounds; else the `index`-th Text entry; else nothing.
 std::optional<Entry> noteEntry(const PdfAnnotation& note, int index, const QList<Entry>& entries);
+
+// Written bytes with every popup whose /Parent is not on its page's /Annots
+// linked again to the listed annotation that matches that parent (subtype,
+// /Rect, /Contents), in one incremental update; nothing when the bytes do
+// not parse or need no repair.
+std::optional<QByteArray> repairPopups(const QByteArray& bytes);
 
 } // namespace NativePopupMap
 

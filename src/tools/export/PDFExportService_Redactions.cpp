@@ -1,0 +1,166 @@
+// Export with redactions burnt in. Every intermediate file is private to the
+// user (0600 in the private temporary folder) and is removed as soon as the
+// next step has its result; the caller removes the final file by dropping it.
+#include "tools/export/PDFExportService.h"
+
+#include "interchange/NativePDFAnnotationConverter.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+
+#include <QFile>
+
+namespace davu::PDFExportService {
+
+namespace {
+
+using TempFile = std::unique_ptr<QTemporaryFile>;
+
+TempFile newTemporary(const QString& prefix)
+{
+    TempFile file = Paths::makeTemporaryFile(prefix, QStringLiteral(".pdf"));
+    if (file)
+        file->close(); // the converter writes it by name
+    return file;
+}
+
+// Writes `annotations` into a new private file; nothing when the save fails.
+TempFile saveInto(const std::vector<AnyAnnotation>& annotations, PdfDocument& document,
+                  NativePDFAnnotationConverter::SaveOptions options)
+{
+    TempFile file = newTemporary(QStringLiteral("export_"));
+    if (!file || !NativePDFAnnotationConverter::save(annotations, document, file->fileName(), options))
+        return nullptr;
+    return file;
+}
+
+NativePDFAnnotationConverter::SaveOptions intermediateOptions(ImageStorageService* images, bool keepsManaged,
+                                                              const std::optional<QString>& password)
+{
+    NativePDFAnnotationConverter::SaveOptions o;
+    o.imageService = images;
+    o.managedAlreadyRemoved = keepsManaged;
+    // The intermediate must open again without asking; it is private and
+    // removed once flattened, and the password is applied to the result.
+    o.currentPassword = password;
+    o.removePassword = password.has_value();
+    return o;
+}
+
+QSet<int> redactedPages(const std::vector<AnyAnnotation>& annotations)
+{
+    QSet<int> pages;
+    for (const AnyAnnotation& a : annotations)
+        if (a.is<RedactAnnotation>() && a.pageIndex() >= 0 && a.pageIndex() <= std::numeric_limits<int>::max())
+            pages.insert(int(a.pageIndex()));
+    return pages;
+}
+
+std::optional<PdfDocument> openSource(const QString& path, const std::optional<QString>& password)
+{
+    auto opened = PdfDocument::openFile(path);
+    if (!opened.ok())
+        return std::nullopt;
+    PdfDocument document = opened.value();
+    if (document.isLocked() && (!password || !document.unlock(*password)))
+        return std::nullopt;
+    return document;
+}
+
+} // namespace
+
+TempFile flattenRedactedPages(const QString& sourcePath, const QSet<int>& pageIndexes,
+                              const std::optional<QString>& password)
+{
+    const std::optional<PdfDocument> source = openSource(sourcePath, password);
+    if (!source)
+        return nullptr;
+    PdfDocument flattened = PdfDocument::create();
+    int insertAt = 0;
+    for (int i = 0; i < source->pageCount(); ++i) {
+        const PdfPage page = source->page(i);
+        if (page.isNull())
+            continue;
+        if (pageIndexes.contains(i)) {
+            // A listed page that cannot become a picture fails the whole
+            // export: copying it through would keep what was redacted.
+            const QSizeF size = page.displaySize(PdfBox::Media);
+            if (!(size.width() > 1) || !(size.height() > 1))
+                return nullptr;
+            PdfRenderOptions render;
+            render.box = PdfBox::Media;
+            auto picture = page.render(QRectF(), 2, render);
+            if (!picture.ok() || !flattened.insertImagePage(picture.value(), size, insertAt).ok())
+                return nullptr;
+        } else if (!flattened.insertPageCopy(page, insertAt).ok()) {
+            return nullptr;
+        }
+        ++insertAt;
+    }
+    TempFile file = newTemporary(QStringLiteral("redacted_"));
+    if (!file || !flattened.writeToFile(file->fileName()).ok())
+        return nullptr;
+    davuLog("[PDFExport]", "Flattened %d redacted page(s) to remove underlying data", int(pageIndexes.size()));
+    return file;
+}
+
+TempFile exportWithRedactions(PdfDocument& document, const std::vector<AnyAnnotation>& annotations,
+                              const ExportOptions& options)
+{
+    std::vector<AnyAnnotation> redactions, others;
+    for (const AnyAnnotation& a : annotations)
+        (a.is<RedactAnnotation>() ? redactions : others).push_back(a);
+    if (redactions.empty()) {
+        NativePDFAnnotationConverter::SaveOptions o;
+        o.imageService = options.images;
+        o.managedAlreadyRemoved = options.keepsManagedAnnotations;
+        o.writeOptions = options.writeOptions;
+        o.currentPassword = options.password;
+        return saveInto(annotations, document, o);
+    }
+    const TempFile boxes =
+        saveInto(redactions, document, intermediateOptions(options.images, options.keepsManagedAnnotations,
+                                                           options.password));
+    if (!boxes)
+        return nullptr;
+    const TempFile flattened = flattenRedactedPages(boxes->fileName(), redactedPages(redactions), options.password);
+    if (!flattened)
+        return nullptr;
+    const std::optional<PdfDocument> burnt = openSource(flattened->fileName(), std::nullopt);
+    if (!burnt)
+        return nullptr;
+    PdfDocument result = *burnt;
+    NativePDFAnnotationConverter::SaveOptions o;
+    o.imageService = options.images;
+    o.managedAlreadyRemoved = false;
+    o.writeOptions = options.writeOptions;
+    TempFile out = saveInto(others, result, o);
+    if (!out)
+        return nullptr;
+    davuLog("[PDFExport]", "Exported with %d redaction(s) removed; %d other annotations kept editable",
+            int(redactions.size()), int(others.size()));
+    return out;
+}
+
+std::optional<PdfDocument> redactedOutputDocument(PdfDocument& document, const std::vector<AnyAnnotation>& annotations,
+                                                  ImageStorageService* images, const std::optional<QString>& password)
+{
+    const QSet<int> pages = redactedPages(annotations);
+    if (pages.isEmpty())
+        return document;
+    const TempFile written = saveInto(annotations, document, intermediateOptions(images, false, password));
+    if (!written)
+        return std::nullopt;
+    const TempFile flattened = flattenRedactedPages(written->fileName(), pages, password);
+    if (!flattened)
+        return std::nullopt;
+    // Read into memory so that no file outlives this call.
+    QFile file(flattened->fileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    auto opened = PdfDocument::openData(file.readAll());
+    if (!opened.ok())
+        return std::nullopt;
+    return opened.value();
+}
+
+} // namespace davu::PDFExportService
