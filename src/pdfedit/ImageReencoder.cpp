@@ -297,6 +297,8 @@ std::optional<QByteArray> ImageReencoder::encodeJPEG(const QImage& image, int wi
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(std::clamp(int(std::lround(quality * 100)), 0, 100));
+    // Optimised Huffman tables: the same pixels in fewer bytes.
+    writer.setOptimizedWrite(true);
     if (!writer.write(scaled))
         return std::nullopt;
     const auto info = jpegInfo(out);
