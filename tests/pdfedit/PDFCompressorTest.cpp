@@ -181,3 +181,46 @@ TEST(PDFCompressor, RefusedInputs)
 
 } // namespace
 } // namespace davu
+
+namespace davu {
+namespace {
+
+// Documents found on the machine, re-saved by the platform with classic
+// cross-references (the raw layer reads no other kind), then compressed.
+TEST(PDFCompressorRealFiles, OutputChecksRendersAlikeAndIsNoLarger)
+{
+    if (!test::haveTools({"qpdf", "pdftoppm"}))
+        GTEST_SKIP() << "qpdf or pdftoppm not installed";
+    const QStringList candidates{QStringLiteral("/usr/share/doc/libtasn1-doc/libtasn1.pdf"),
+                                 QStringLiteral("/usr/share/doc/shared-mime-info/shared-mime-info-spec.pdf")};
+    int tried = 0;
+    for (const QString& path : candidates) {
+        auto doc = PdfDocument::openFile(path);
+        if (!doc.ok())
+            continue;
+        auto saved = doc.value().writeToData();
+        ASSERT_TRUE(saved.ok());
+        const QByteArray source = saved.value();
+        const CompressionReport report = compressPDFData(source, 110, 0.65);
+        ASSERT_TRUE(report.data) << path.toStdString();
+        ++tried;
+        EXPECT_LE(report.data->size(), source.size()) << path.toStdString();
+        QByteArray log;
+        EXPECT_TRUE(test::qpdfCheckPasses(*report.data, &log)) << log.constData();
+        auto reopened = PdfDocument::openData(*report.data);
+        ASSERT_TRUE(reopened.ok());
+        EXPECT_EQ(reopened.value().pageCount(), doc.value().pageCount());
+        const QImage a = test::renderPage(source, 0), b = test::renderPage(*report.data, 0);
+        ASSERT_EQ(a.size(), b.size());
+        int differing = 0;
+        for (int y = 0; y < a.height(); y += 7)
+            for (int x = 0; x < a.width(); x += 7)
+                differing += a.pixel(x, y) != b.pixel(x, y);
+        EXPECT_EQ(differing, 0) << path.toStdString(); // text pages: only lossless changes
+    }
+    if (tried == 0)
+        GTEST_SKIP() << "no sample documents on this machine";
+}
+
+} // namespace
+} // namespace davu
