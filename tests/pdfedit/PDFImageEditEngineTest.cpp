@@ -207,5 +207,31 @@ TEST(PDFImageEditEngineApply, SharedFormIsCopiedForTheEditedPageOnly)
     EXPECT_TRUE(test::isWhite(test::probe(first, 30, 30)));
 }
 
+
+TEST(PDFImageEditEngineApply, FormReachedThroughAnotherFormIsCopiedToo)
+{
+    // Page 1 draws Form 4 itself; page 2 has only Form 5 in its resources,
+    // which draws Form 4. Counting pages alone would edit Form 4 in place.
+    const QByteArray pdf = rawObjectsPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [6 0 R 8 0 R] /Count 2 >>",
+        test::redImageObject(),
+        rawStream("q 1 0 0 1 0 0 cm /Im1 Do Q", "/Type /XObject /Subtype /Form /BBox [0 0 200 200] "
+                                               "/Matrix [40 0 0 40 10 10] /Resources << /XObject << /Im1 3 0 R >> >>"),
+        rawStream("/Fm1 Do", "/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources << /XObject << /Fm1 4 0 R >> >>"),
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /Fm1 4 0 R >> >> /Contents 7 0 R >>",
+        rawStream("/Fm1 Do"),
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /Fm2 5 0 R >> >> /Contents 9 0 R >>",
+        rawStream("/Fm2 Do"),
+    });
+    const QByteArray out = applyOk({PageImageEditAction::Delete{}}, locateOk(pdf).at(0), pdf);
+    EXPECT_FALSE(out.mid(pdf.size()).contains("\n4 0 obj"));
+    EXPECT_TRUE(locateOk(out, 0).empty());
+    if (!test::haveTools({"pdftoppm"}))
+        GTEST_SKIP() << "pdftoppm not installed";
+    EXPECT_TRUE(test::isRed(test::probe(test::renderPage(out, 1), 30, 30)));
+    EXPECT_TRUE(test::isWhite(test::probe(test::renderPage(out, 0), 30, 30)));
+}
+
 } // namespace
 } // namespace davu
