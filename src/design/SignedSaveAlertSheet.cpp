@@ -13,7 +13,7 @@
 namespace davu {
 
 namespace {
-constexpr qreal sheetWidthPoints = 440;
+constexpr qreal sheetWidthPoints = 540; // room for four buttons in one row
 constexpr qreal bodyInsetPoints = 40;
 } // namespace
 
