@@ -146,8 +146,13 @@ std::vector<LocatedImage> locate(int pageIndex, const PDFRawFile& file, const Pd
 {
     if (pageIndex < 0 || size_t(pageIndex) >= file.pages().size())
         failWith(EngineError::pageNotFound);
-    if (pageIndex >= document.pageCount())
-        failWith(EngineError::cgOpenFailed);
+    // Objects listed only in a cross-reference stream are invisible to the raw
+    // reader, so its page i may not be the platform's page i: editing then
+    // would rewrite the wrong page. Such bytes must be normalised first.
+    if (file.trailer().count("XRefStm"))
+        failRaw<EngineError>(PDFRawError::needsNormalization(QStringLiteral("tham chiếu chéo lai (/XRefStm)")));
+    if (file.pages().size() != size_t(document.pageCount()))
+        failRaw<EngineError>(PDFRawError::needsNormalization(QStringLiteral("số trang không khớp")));
     const PdfPage page = document.page(pageIndex);
     if (page.isNull())
         failWith(EngineError::cgOpenFailed);

@@ -105,6 +105,17 @@ TEST(PDFImageEditEngineLocate, ErrorsAndEmptyPages)
     EXPECT_TRUE(locateOk(imagePdf({"q ( unterminated"}, {}, "<< >>")).empty());
 }
 
+TEST(PDFImageEditEngineLocate, HybridReferenceFilesMustBeNormalisedFirst)
+{
+    QByteArray pdf = imagePdf({"q 10 0 0 10 0 0 cm /Im1 Do Q"});
+    pdf.replace("/Root 1 0 R", "/Root 1 0 R /XRefStm 9");
+    auto located = PDFImageEditEngine::locateImages(0, pdf);
+    ASSERT_FALSE(located.ok());
+    ASSERT_TRUE(std::holds_alternative<PDFRawError>(located.error()));
+    EXPECT_EQ(std::get<PDFRawError>(located.error()).kind(), PDFRawError::Kind::needsNormalization);
+    EXPECT_FALSE(PDFImageEditEngine::apply({PageImageEditAction::Delete{}}, QStringLiteral("Im1"), QRectF(0, 0, 10, 10), 0, pdf).ok());
+}
+
 QByteArray applyOk(const PageImageEditAction& action, const Located& target, const QByteArray& pdf, int page = 0)
 {
     auto r = PDFImageEditEngine::apply(action, target.name, target.rect, page, pdf);
