@@ -224,3 +224,56 @@ TEST(PDFCompressorRealFiles, OutputChecksRendersAlikeAndIsNoLarger)
 
 } // namespace
 } // namespace davu
+
+#include "pdfedit/PDFImageEditEngine.h"
+
+#include <QImageWriter>
+
+namespace davu {
+namespace {
+
+// A photo page made by img2pdf (another producer): the image is located over
+// the whole page and re-encoded for 110 pixels per inch.
+TEST(PDFCompressorRealFiles, Img2pdfPhotoPage)
+{
+    if (!test::haveTools({"img2pdf", "qpdf", "pdftoppm"}))
+        GTEST_SKIP() << "img2pdf, qpdf or pdftoppm not installed";
+    QTemporaryDir dir;
+    QImage photo(1200, 900, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x * 200 / 1200 + 30, y * 200 / 900 + 20, 120));
+    photo.setDotsPerMeterX(11811); // 300 per inch
+    photo.setDotsPerMeterY(11811);
+    const QString jpeg = dir.filePath(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(QImageWriter(jpeg, "jpeg").write(photo));
+    const QString pdfPath = dir.filePath(QStringLiteral("photo.pdf"));
+    ASSERT_EQ(test::runProgram(QStringLiteral("img2pdf"), {jpeg, QStringLiteral("-o"), pdfPath}), 0);
+    QFile f(pdfPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+
+    auto located = PDFImageEditEngine::locateImages(0, pdf);
+    ASSERT_TRUE(located.ok());
+    ASSERT_EQ(located.value().size(), 1u);
+    EXPECT_NEAR(located.value()[0].rect.width(), 288, 0.01);
+    EXPECT_NEAR(located.value()[0].rect.height(), 216, 0.01);
+
+    const CompressionReport report = compressPDFData(pdf, 110, 0.65);
+    ASSERT_TRUE(report.data);
+    EXPECT_EQ(report.reencodedImages, 1);
+    EXPECT_LT(report.data->size(), pdf.size());
+    EXPECT_TRUE(test::qpdfCheckPasses(*report.data));
+    const PDFRawObject image = objectOf(*report.data, located.value()[0].objNum);
+    EXPECT_EQ(image.get("Width")->intValue(), 440); // 360 pt diagonal at 110 ppi over 1500 px
+    EXPECT_EQ(image.get("Height")->intValue(), 330);
+    const QImage a = test::renderPage(pdf, 0), b = test::renderPage(*report.data, 0);
+    ASSERT_EQ(a.size(), b.size());
+    for (const QPoint p : {QPoint(20, 20), QPoint(144, 108), QPoint(270, 200)}) {
+        const QColor ca = a.pixelColor(p), cb = b.pixelColor(p);
+        EXPECT_LT(std::abs(ca.red() - cb.red()) + std::abs(ca.green() - cb.green()) + std::abs(ca.blue() - cb.blue()), 30);
+    }
+}
+
+} // namespace
+} // namespace davu
