@@ -1,9 +1,12 @@
 #include "pdfedit/PDFCompressor.h"
+#include "pdfedit/PDFImageEditEngine.h"
 #include "pdfraw/FlateEncoder.h"
 #include "pdfraw/PDFRawFile.h"
 #include "platform/pdf/PdfDocument.h"
 
 #include "EditTestSupport.h"
+
+#include <QImageWriter>
 
 namespace davu {
 namespace {
@@ -179,11 +182,6 @@ TEST(PDFCompressor, RefusedInputs)
     }
 }
 
-} // namespace
-} // namespace davu
-
-namespace davu {
-namespace {
 
 // Documents found on the machine, re-saved by the platform with classic
 // cross-references (the raw layer reads no other kind), then compressed.
@@ -222,15 +220,6 @@ TEST(PDFCompressorRealFiles, OutputChecksRendersAlikeAndIsNoLarger)
         GTEST_SKIP() << "no sample documents on this machine";
 }
 
-} // namespace
-} // namespace davu
-
-#include "pdfedit/PDFImageEditEngine.h"
-
-#include <QImageWriter>
-
-namespace davu {
-namespace {
 
 // A photo page made by img2pdf (another producer): the image is located over
 // the whole page and re-encoded for 110 pixels per inch.
