@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -76,6 +77,36 @@ TEST(UniqueFileURL, FirstFreeNumberedName)
     EXPECT_EQ(uniqueFileURL(doc, folder), QStringLiteral("Contract (3).PDF"));
     EXPECT_EQ(uniqueFileURL(QDir(folder).filePath(QStringLiteral("notes")), folder), QStringLiteral("notes (1).pdf"));
     EXPECT_EQ(uniqueFileURL(QDir(folder).filePath(QStringLiteral("a.b.pdf")), folder), QStringLiteral("a.b (1).pdf"));
+}
+
+TEST(SignedSaveGate, CopyDialogSuggestsTheFirstFreeNameBesideTheDocument)
+{
+    test::TempEnvironment env;
+    const QString folder = env.root();
+    const QString doc = QDir(folder).filePath(QStringLiteral("Signed.pdf"));
+    QFile(doc).open(QIODevice::WriteOnly);
+    QFile(QDir(folder).filePath(QStringLiteral("Signed (1).pdf"))).open(QIODevice::WriteOnly);
+
+    for (const bool accept : {true, false}) {
+        QString suggested;
+        QTimer::singleShot(50, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) {
+                    suggested = dialog->selectedFiles().value(0);
+                    if (accept)
+                        QMetaObject::invokeMethod(dialog, "accept");
+                    else
+                        dialog->reject();
+                }
+            }
+        });
+        const auto chosen = SignedSaveGate::chooseCopyURL(doc);
+        EXPECT_EQ(suggested, QDir(folder).filePath(QStringLiteral("Signed (2).pdf")));
+        if (accept)
+            EXPECT_EQ(chosen, std::optional<QString>(suggested));
+        else
+            EXPECT_EQ(chosen, std::nullopt);
+    }
 }
 
 } // namespace
