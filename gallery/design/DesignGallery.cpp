@@ -18,6 +18,7 @@
 #include "design/DSSectionCard.h"
 #include "design/DSSegmentedView.h"
 #include "design/DSSheetController.h"
+#include "design/SignedSaveAlertSheet.h"
 #include "design/DSSliderCell.h"
 #include "design/DSTextArea.h"
 #include "design/DSToggleRow.h"
@@ -404,5 +405,23 @@ DAVU_GALLERY(Sheet)
          {std::pair{Appearance::light, QString("light")}, std::pair{Appearance::dark, QString("dark")}}) {
         setAppearance(appearance, false);
         gallery::save(view->grab().toImage(), out, "sheet-" + suffix);
+    }
+}
+
+DAVU_GALLERY(SignedSaveAlert)
+{
+    useScratchSettings();
+    for (const bool allowDiscard : {true, false}) {
+        SignedSaveAlertSheet sheet(allowDiscard);
+        QWidget* view = sheet.view();
+        view->show();
+        view->resize(view->sizeHint());
+        settle();
+        for (const auto& [appearance, suffix] :
+             {std::pair{Appearance::light, QString("light")}, std::pair{Appearance::dark, QString("dark")}}) {
+            setAppearance(appearance, false);
+            gallery::save(view->grab().toImage(), out,
+                          QString("signed-save-alert-%1-%2").arg(allowDiscard ? "four" : "three", suffix));
+        }
     }
 }

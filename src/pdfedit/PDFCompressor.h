@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <functional>
+#include <optional>
+
+namespace davu {
+
+// What a whole-file compression produced; `data` is absent when it failed
+// (the counts are then 0).
+struct CompressionReport {
+    std::optional<QByteArray> data;
+    int imageCount = 0;
+    int reencodedImages = 0;
+    int recompressedStreams = 0;
+};
+
+// The two numbers behind each compression preset the user picks.
+struct CompressionPreset {
+    double targetDPI = 110;
+    double jpegQuality = 0.65;
+    // Presets 0, 1 and 2; any other index gives preset 1.
+    static CompressionPreset forIndex(int index);
+};
+
+// Writes a new, complete file from an unencrypted PDF with classic
+// cross-references: images resampled to the resolution they are shown at and
+// re-encoded as JPEG, large unfiltered streams Flate-compressed, the
+// linearization dictionary dropped, everything else copied byte for byte
+// under its own number. `progress` gets fractions from 0.1 to 1.0 on the
+// calling thread.
+CompressionReport compressPDFData(const QByteArray& data, double targetDPI, double jpegQuality,
+                                  const std::function<void(double)>& progress = {});
+
+} // namespace davu

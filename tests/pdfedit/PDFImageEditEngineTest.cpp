@@ -1,0 +1,248 @@
+#include "pdfedit/PDFImageEditEngine.h"
+#include "platform/pdf/PdfDocument.h"
+
+#include "EditTestSupport.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+
+namespace davu {
+namespace {
+
+using test::rawObjectsPdf;
+using test::rawStream;
+using Located = PDFImageEditEngine::LocatedImage;
+
+// Objects: 1 catalog, 2 pages, 3 red image, 4 a Form drawing the image, 5 a
+// Form drawing Form 4; then a page and its content per entry of `contents`.
+QByteArray imagePdf(const QList<QByteArray>& contents, const QByteArray& formContent = "q 1 0 0 1 0 0 cm /Im1 Do Q",
+                    const QByteArray& resources = "<< /XObject << /Im1 3 0 R /Fm1 4 0 R /Fm2 5 0 R >> >>")
+{
+    QByteArray kids;
+    QList<QByteArray> pages;
+    for (qsizetype i = 0; i < contents.size(); ++i) {
+        const int pageNum = 6 + int(i) * 2;
+        kids += QByteArray::number(pageNum) + " 0 R ";
+        pages.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources " + resources + " /Contents "
+                     + QByteArray::number(pageNum + 1) + " 0 R >>");
+        pages.append(rawStream(contents[i]));
+    }
+    QList<QByteArray> bodies{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(contents.size()) + " >>",
+        test::redImageObject(),
+        rawStream(formContent, "/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Matrix [40 0 0 40 10 10] "
+                               "/Resources << /XObject << /Im1 3 0 R >> >>"),
+        rawStream("/Fm1 Do", "/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources << /XObject << /Fm1 4 0 R >> >>"),
+    };
+    return rawObjectsPdf(bodies + pages);
+}
+
+std::vector<Located> locateOk(const QByteArray& pdf, int page = 0)
+{
+    auto r = PDFImageEditEngine::locateImages(page, pdf);
+    EXPECT_TRUE(r.ok()) << (r.ok() ? "" : PDFImageEditEngine::description(r.error()).toStdString());
+    return r.ok() ? r.value() : std::vector<Located>{};
+}
+
+TEST(PDFImageEditEngineLocate, RectanglesUnderTheTransformWalk)
+{
+    struct Case {
+        const char* name;
+        QByteArray content;
+        QList<QRectF> rects;
+        QStringList firstPath;
+    };
+    const QList<Case> cases{
+        {"upright", "q 100 0 0 50 20 30 cm /Im1 Do Q", {QRectF(20, 30, 100, 50)}, {}},
+        {"rotated90", "q 0 50 -100 0 120 30 cm /Im1 Do Q", {QRectF(20, 30, 100, 50)}, {}},
+        {"nestedCm", "q 2 0 0 2 10 10 cm q 10 0 0 10 0 0 cm /Im1 Do Q Q", {QRectF(10, 10, 20, 20)}, {}},
+        {"zeroCm", "q 0 0 0 0 0 0 cm /Im1 Do Q", {}, {}},
+        {"thinPlacement", "q 0.5 0 0 80 10 10 cm /Im1 Do Q", {}, {}},
+        {"fiveNumbersIgnored", "q 100 0 0 50 20 30 cm 2 0 0 2 0 cm /Im1 Do Q", {QRectF(20, 30, 100, 50)}, {}},
+        {"unbalancedQ", "Q Q 10 0 0 10 5 5 cm /Im1 Do", {QRectF(5, 5, 10, 10)}, {}},
+        {"drawnTwice", "q 10 0 0 10 0 0 cm /Im1 Do Q q 20 0 0 20 100 100 cm /Im1 Do Q",
+         {QRectF(0, 0, 10, 10), QRectF(100, 100, 20, 20)}, {}},
+        {"inForm", "q 1 0 0 1 5 0 cm /Fm1 Do Q", {QRectF(15, 10, 40, 40)}, {"Fm1"}},
+        {"formInFormNotEntered", "/Fm2 Do", {}, {}},
+    };
+    for (const Case& c : cases) {
+        const auto images = locateOk(imagePdf({c.content}));
+        ASSERT_EQ(images.size(), size_t(c.rects.size())) << c.name;
+        for (qsizetype i = 0; i < c.rects.size(); ++i) {
+            EXPECT_NEAR(images[i].rect.x(), c.rects[i].x(), 1e-6) << c.name;
+            EXPECT_NEAR(images[i].rect.y(), c.rects[i].y(), 1e-6) << c.name;
+            EXPECT_NEAR(images[i].rect.width(), c.rects[i].width(), 1e-6) << c.name;
+            EXPECT_NEAR(images[i].rect.height(), c.rects[i].height(), 1e-6) << c.name;
+            EXPECT_EQ(images[i].objNum, 3) << c.name;
+            EXPECT_EQ(images[i].pixelWidth, 4);
+        }
+        if (!images.empty()) {
+            EXPECT_EQ(images[0].path, c.firstPath) << c.name;
+            EXPECT_EQ(images[0].formObjNum.has_value(), !c.firstPath.isEmpty()) << c.name;
+        }
+    }
+}
+
+TEST(PDFImageEditEngineLocate, DoRangeCoversNameThroughOperator)
+{
+    const QByteArray content = "q 10 0 0 10 0 0 cm /Im1 Do Q";
+    const auto images = locateOk(imagePdf({content}));
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(content.mid(images[0].doRange.lowerBound, images[0].doRange.upperBound - images[0].doRange.lowerBound),
+              QByteArray("/Im1 Do"));
+}
+
+TEST(PDFImageEditEngineLocate, ErrorsAndEmptyPages)
+{
+    const QByteArray pdf = imagePdf({"q 10 0 0 10 0 0 cm /Im1 Do Q"});
+    auto outOfRange = PDFImageEditEngine::locateImages(1, pdf);
+    ASSERT_FALSE(outOfRange.ok());
+    EXPECT_EQ(std::get<PDFImageEditEngine::EngineError>(outOfRange.error()), PDFImageEditEngine::EngineError::pageNotFound);
+    EXPECT_FALSE(PDFImageEditEngine::locateImages(-1, pdf).ok());
+
+    // No /XObject resources: nothing is located and the broken content is not read.
+    EXPECT_TRUE(locateOk(imagePdf({"q ( unterminated"}, {}, "<< >>")).empty());
+}
+
+TEST(PDFImageEditEngineLocate, HybridReferenceFilesMustBeNormalisedFirst)
+{
+    QByteArray pdf = imagePdf({"q 10 0 0 10 0 0 cm /Im1 Do Q"});
+    pdf.replace("/Root 1 0 R", "/Root 1 0 R /XRefStm 9");
+    auto located = PDFImageEditEngine::locateImages(0, pdf);
+    ASSERT_FALSE(located.ok());
+    ASSERT_TRUE(std::holds_alternative<PDFRawError>(located.error()));
+    EXPECT_EQ(std::get<PDFRawError>(located.error()).kind(), PDFRawError::Kind::needsNormalization);
+    EXPECT_FALSE(PDFImageEditEngine::apply({PageImageEditAction::Delete{}}, QStringLiteral("Im1"), QRectF(0, 0, 10, 10), 0, pdf).ok());
+}
+
+QByteArray applyOk(const PageImageEditAction& action, const Located& target, const QByteArray& pdf, int page = 0)
+{
+    auto r = PDFImageEditEngine::apply(action, target.name, target.rect, page, pdf);
+    EXPECT_TRUE(r.ok()) << (r.ok() ? "" : PDFImageEditEngine::description(r.error()).toStdString());
+    return r.ok() ? r.value() : QByteArray();
+}
+
+TEST(PDFImageEditEngineApply, MoveRedrawsUprightUnderItsOwnNameAndKeepsOldBytes)
+{
+    if (!test::haveTools({"pdftoppm", "qpdf"}))
+        GTEST_SKIP() << "pdftoppm or qpdf not installed";
+    const QByteArray pdf = imagePdf({"q 0 40 -40 0 60 20 cm /Im1 Do Q"}); // rotated 90°
+    const auto before = locateOk(pdf);
+    ASSERT_EQ(before.size(), 1u);
+    const QRectF frame(120, 120, 60, 30);
+    const QByteArray moved = applyOk({PageImageEditAction::Transform{frame}}, before[0], pdf);
+    ASSERT_TRUE(moved.startsWith(pdf));
+    EXPECT_TRUE(test::qpdfCheckPasses(moved));
+
+    const auto after = locateOk(moved);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].name, QStringLiteral("VxIMG3"));
+    EXPECT_EQ(after[0].rect, frame);
+    const QImage render = test::renderPage(moved, 0);
+    ASSERT_FALSE(render.isNull());
+    EXPECT_TRUE(test::isRed(test::probe(render, 150, 135)));
+    EXPECT_TRUE(test::isWhite(test::probe(render, 40, 40)));
+
+    // Moving again removes that drawing and draws under the same name.
+    const QByteArray again = applyOk({PageImageEditAction::Transform{QRectF(10, 150, 20, 20)}}, after[0], moved);
+    const auto third = locateOk(again);
+    ASSERT_EQ(third.size(), 1u);
+    EXPECT_EQ(third[0].name, QStringLiteral("VxIMG3"));
+    EXPECT_EQ(third[0].rect, QRectF(10, 150, 20, 20));
+}
+
+TEST(PDFImageEditEngineApply, EditsTheNearestOfTwoDrawings)
+{
+    const QByteArray pdf = imagePdf({"q 10 0 0 10 0 0 cm /Im1 Do Q q 20 0 0 20 100 100 cm /Im1 Do Q"});
+    const QByteArray out = applyOk({PageImageEditAction::Delete{}}, {.name = "Im1", .rect = QRectF(98, 101, 20, 20)}, pdf);
+    const auto left = locateOk(out);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rect, QRectF(0, 0, 10, 10));
+
+    auto far = PDFImageEditEngine::apply({PageImageEditAction::Delete{}}, QStringLiteral("Im1"), QRectF(60, 60, 4, 4), 0, pdf);
+    ASSERT_FALSE(far.ok());
+    EXPECT_EQ(std::get<PDFImageEditEngine::EngineError>(far.error()), PDFImageEditEngine::EngineError::imageNotFound);
+}
+
+TEST(PDFImageEditEngineApply, ReplaceDrawsNewPixelsAndDropsAShortMask)
+{
+    if (!test::haveTools({"pdftoppm", "qpdf"}))
+        GTEST_SKIP() << "pdftoppm or qpdf not installed";
+    QImage blue(8, 8, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QImageWriter(&buffer, "jpeg").write(blue));
+    const QByteArray pdf = imagePdf({"q 40 0 0 40 20 20 cm /Im1 Do Q"});
+    const Located target = locateOk(pdf).at(0);
+    const QRectF frame(100, 100, 50, 50);
+
+    const QByteArray shortMask = applyOk(
+        {PageImageEditAction::Replace{jpeg, QByteArray(63, '\xFF'), 8, 8, frame}}, target, pdf);
+    EXPECT_FALSE(shortMask.mid(pdf.size()).contains("/SMask"));
+    EXPECT_TRUE(test::qpdfCheckPasses(shortMask));
+    const QImage render = test::renderPage(shortMask, 0);
+    ASSERT_FALSE(render.isNull());
+    EXPECT_TRUE(test::isBlue(test::probe(render, 125, 125)));
+    EXPECT_TRUE(test::isWhite(test::probe(render, 40, 40)));
+
+    const QByteArray fullMask = applyOk({PageImageEditAction::Replace{jpeg, QByteArray(64, '\xFF'), 8, 8, frame}}, target, pdf);
+    EXPECT_TRUE(fullMask.mid(pdf.size()).contains("/SMask"));
+    EXPECT_TRUE(test::qpdfCheckPasses(fullMask));
+}
+
+TEST(PDFImageEditEngineApply, ThinFrameOnlyRemoves)
+{
+    const QByteArray pdf = imagePdf({"q 40 0 0 40 20 20 cm /Im1 Do Q"});
+    const QByteArray out = applyOk({PageImageEditAction::Transform{QRectF(10, 10, 0.4, 30)}}, locateOk(pdf).at(0), pdf);
+    EXPECT_TRUE(locateOk(out).empty());
+    EXPECT_FALSE(out.mid(pdf.size()).contains("VxIMG"));
+}
+
+TEST(PDFImageEditEngineApply, SharedFormIsCopiedForTheEditedPageOnly)
+{
+    if (!test::haveTools({"pdftoppm"}))
+        GTEST_SKIP() << "pdftoppm not installed";
+    const QByteArray pdf = imagePdf({"/Fm1 Do", "/Fm1 Do"});
+    const Located target = locateOk(pdf).at(0);
+    ASSERT_EQ(target.formObjNum, std::optional<int64_t>(4));
+    const QByteArray out = applyOk({PageImageEditAction::Delete{}}, target, pdf);
+    EXPECT_TRUE(locateOk(out, 0).empty());
+    ASSERT_EQ(locateOk(out, 1).size(), 1u);
+    const QImage second = test::renderPage(out, 1);
+    ASSERT_FALSE(second.isNull());
+    EXPECT_TRUE(test::isRed(test::probe(second, 30, 30)));
+    const QImage first = test::renderPage(out, 0);
+    EXPECT_TRUE(test::isWhite(test::probe(first, 30, 30)));
+}
+
+
+TEST(PDFImageEditEngineApply, FormReachedThroughAnotherFormIsCopiedToo)
+{
+    // Page 1 draws Form 4 itself; page 2 has only Form 5 in its resources,
+    // which draws Form 4. Counting pages alone would edit Form 4 in place.
+    const QByteArray pdf = rawObjectsPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [6 0 R 8 0 R] /Count 2 >>",
+        test::redImageObject(),
+        rawStream("q 1 0 0 1 0 0 cm /Im1 Do Q", "/Type /XObject /Subtype /Form /BBox [0 0 200 200] "
+                                               "/Matrix [40 0 0 40 10 10] /Resources << /XObject << /Im1 3 0 R >> >>"),
+        rawStream("/Fm1 Do", "/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources << /XObject << /Fm1 4 0 R >> >>"),
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /Fm1 4 0 R >> >> /Contents 7 0 R >>",
+        rawStream("/Fm1 Do"),
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /Fm2 5 0 R >> >> /Contents 9 0 R >>",
+        rawStream("/Fm2 Do"),
+    });
+    const QByteArray out = applyOk({PageImageEditAction::Delete{}}, locateOk(pdf).at(0), pdf);
+    EXPECT_FALSE(out.mid(pdf.size()).contains("\n4 0 obj"));
+    EXPECT_TRUE(locateOk(out, 0).empty());
+    if (!test::haveTools({"pdftoppm"}))
+        GTEST_SKIP() << "pdftoppm not installed";
+    EXPECT_TRUE(test::isRed(test::probe(test::renderPage(out, 1), 30, 30)));
+    EXPECT_TRUE(test::isWhite(test::probe(test::renderPage(out, 0), 30, 30)));
+}
+
+} // namespace
+} // namespace davu
