@@ -69,8 +69,9 @@ TEST(PDFPageOverlayWriter, PlacementFollowsTheDisplayedOrientation)
         {-90, QTransform(0, -1, 1, 0, 10, 120)},   {450, QTransform(0, 1, -1, 0, 210, 20)},
         {45, QTransform(1, 0, 0, 1, 10, 20)},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(PDFPageOverlayWriter::placementMatrix({crop, c.rotation}), c.expected) << c.rotation;
+    }
     // A point (x, y) of a 90° overlay lands at (X+W−y, Y+x).
     EXPECT_EQ(PDFPageOverlayWriter::placementMatrix({crop, 90}).map(QPointF(5, 7)), QPointF(203, 25));
 }
