@@ -156,8 +156,9 @@ TEST(PDFCompressor, FreeNumbersChainedAndLinearizationDropped)
     EXPECT_EQ(table.mid(7 * 20, 20), QByteArray("0000000000 00000 f \n"));
     EXPECT_TRUE(out.startsWith("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n"));
     EXPECT_FALSE(out.contains("/Linearized"));
-    if (test::haveTools({"qpdf"}))
+    if (test::haveTools({"qpdf"})) {
         EXPECT_TRUE(test::qpdfCheckPasses(out));
+    }
 }
 
 TEST(PDFCompressor, HeaderOfTheSourceKeptOrReplaced)

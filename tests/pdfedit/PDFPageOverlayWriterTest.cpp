@@ -139,8 +139,9 @@ TEST(PDFPageOverlayWriter, ResourceNamesAndContentLists)
     EXPECT_TRUE(second2.at("Resources").get("XObject")->dictionary().count("VxBg1"));
     EXPECT_TRUE(second2.at("Resources").get("XObject")->dictionary().count("VxOv1"));
     EXPECT_EQ(second2.at("Contents").array().size(), 4u); // drawing below, then the three before
-    if (test::haveTools({"qpdf"}))
+    if (test::haveTools({"qpdf"})) {
         EXPECT_TRUE(test::qpdfCheckPasses(belowThenAgain.value()));
+    }
 }
 
 TEST(PDFPageOverlayWriter, PageCountsMustAgree)
