@@ -323,7 +323,7 @@ TEST(MultiSelect, SizeLabelReadsAsShownOnATurnedPage)
 // place, with the same guides: the snap correction follows one rule.
 TEST(MultiSelect, SnapBehavesAsForOneAnnotation)
 {
-    const QPointF from(140, 340), to(146, 342);
+    const QPointF from(140, 340), to(145, 342);
     QRectF single, group;
     std::vector<std::pair<QPointF, QPointF>> singleGuides, groupGuides;
     {

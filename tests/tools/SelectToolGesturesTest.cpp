@@ -81,12 +81,13 @@ TEST(SelectGestures, RotatedAnnotationResizeKeepsTheOppositeCornerOnThePage)
         return QPointF(c.x() + d.x() * std::cos(t) - d.y() * std::sin(t),
                        c.y() + d.x() * std::sin(t) + d.y() * std::cos(t));
     };
-    const QPointF before = turnedCorner(shape, shape.bounds.topLeft()); // page nw: the anchor of se
+    // The corner opposite se: page nw, the smallest x and the largest y.
+    const QPointF before = turnedCorner(shape, shape.bounds.bottomLeft());
     const QPointF se = frame.centers.value(EditFrameHandle::se);
     f.gesture(se, se + QPointF(40, 25));
     const AnyAnnotation after = f.current(shape.id);
     EXPECT_GT(after.bounds().width(), 200);
-    const QPointF now = turnedCorner(after, after.bounds().topLeft());
+    const QPointF now = turnedCorner(after, after.bounds().bottomLeft());
     EXPECT_NEAR(now.x(), before.x(), 1e-6);
     EXPECT_NEAR(now.y(), before.y(), 1e-6);
 }
@@ -116,6 +117,7 @@ TEST(SelectGestures, RotatedPagesMoveAndResizeAsShownOnScreen)
         EXPECT_NEAR(grown.left(), shown.left(), 1e-6) << rotation;
         EXPECT_NEAR(grown.height(), shown.height(), 1e-6) << rotation;
         // The label reads as the screen shows it: width first.
+        EXPECT_EQ(f.undoAll(), 1) << rotation;
         f.press(e);
         f.drag(e + QPointF(10, 0));
         f.drag(e + QPointF(20, 0));

@@ -117,7 +117,8 @@ TEST(SelectVertices, PlusMarkerDragAndClickInsertInOneUndoStep)
             f.gesture(plus, plus + QPointF(0, 40));
         else
             f.click(plus);
-        const auto* after = f.current(p.id).as<PolyShapeAnnotation>();
+        const AnyAnnotation now = f.current(p.id);
+        const auto* after = now.as<PolyShapeAnnotation>();
         ASSERT_EQ(after->vertices.size(), 4u) << drags;
         const QPointF expected = GestureKit::canvasToPage(f.context, 0, plus + QPointF(0, drags ? 40 : 0));
         EXPECT_NEAR(after->vertices[1].x(), expected.x(), 1e-6) << drags;
@@ -150,7 +151,8 @@ TEST(SelectVertices, MeasurementPointsSnapTo45DegreesAndStayOnThePage)
         const auto frame = f.canvas.selectionHandles(m, 0).frame;
         ASSERT_EQ(frame.vertexCenters.size(), 2u);
         f.gesture(frame.vertexCenters[1], c.dragTo);
-        const auto* after = f.current(m.id).as<MeasureAnnotation>();
+        const AnyAnnotation now = f.current(m.id);
+        const auto* after = now.as<MeasureAnnotation>();
         EXPECT_NEAR(after->vertices[1].x(), c.expected.x(), 1e-6) << c.name;
         EXPECT_NEAR(after->vertices[1].y(), c.expected.y(), 1e-6) << c.name;
         EXPECT_EQ(after->vertices[0], m.vertices[0]) << c.name;
@@ -174,7 +176,8 @@ TEST(SelectVertices, LineEndsMove)
     const auto frame = f.canvas.selectionHandles(line, 0).frame;
     ASSERT_EQ(frame.vertexCenters.size(), 2u);
     f.gesture(frame.vertexCenters[1], frame.vertexCenters[1] + QPointF(20, -30));
-    const auto* after = f.current(line.id).as<ShapeAnnotation>();
+    const AnyAnnotation now = f.current(line.id);
+    const auto* after = now.as<ShapeAnnotation>();
     EXPECT_EQ(after->startPoint, line.startPoint);
     EXPECT_NEAR(after->endPoint.x(), 320, 1e-6);
     EXPECT_NEAR(after->endPoint.y(), 530, 1e-6);

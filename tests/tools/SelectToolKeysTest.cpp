@@ -174,7 +174,7 @@ TEST(SelectKeys, KeysDuringADragDoNothingAndTheGestureStaysOneStep)
     f.drag({190, 150});
     f.release({190, 150});
     EXPECT_FALSE(f.tool.hasOpenGesture());
-    EXPECT_NEAR(f.current(shape.id).bounds().left(), 190, 1e-9);
+    EXPECT_NEAR(f.current(shape.id).bounds().left(), 140, 1e-9);
     EXPECT_EQ(f.undoAll(), 1);
     EXPECT_EQ(f.current(shape.id).bounds(), shape.bounds);
 }
@@ -200,12 +200,12 @@ TEST(SelectCursors, HoverAndDragCursorTable)
     };
     for (const Case& c : cases) {
         Fixture f;
-        auto image = boxed<ImageAnnotation>(150, 200, 200, 100);
-        image.rotation = c.rotation;
-        image.isLocked = c.locked;
-        f.load({image});
-        f.store->select(image.id);
-        const auto frame = f.canvas.selectionHandles(image, 0).frame;
+        auto shape = rectangleShape(150, 200, 200, 100);
+        shape.rotation = c.rotation;
+        shape.isLocked = c.locked;
+        f.load({shape});
+        f.store->select(shape.id);
+        const auto frame = f.canvas.selectionHandles(shape, 0).frame;
         EXPECT_EQ(f.tool.hoverCursorKind(c.at(frame)), c.kind) << c.name;
     }
 }

@@ -114,7 +114,8 @@ TEST(SelectRotation, MeasurementsTurnByTheirVertices)
     const auto frame = f.canvas.selectionHandles(m, 0).frame;
     const QPointF pivot = f.tool.selectedHandles()->handles.frame.rect.center();
     turn(f, pivot, {0, 20, 10, 0});
-    const auto* turned = f.current(m.id).as<MeasureAnnotation>();
+    const AnyAnnotation now = f.current(m.id);
+    const auto* turned = now.as<MeasureAnnotation>();
     EXPECT_EQ(turned->rotation, 0);
     const QPointF centre = GestureKit::canvasToPage(f.context, 0, frame.rect.center());
     const QPointF v = turned->vertices[0];
