@@ -142,6 +142,7 @@ template <typename Tool> struct Scene {
     // forth so that the annotations stay on the page.
     void run(benchmark::State& state, QPointF press, const std::vector<QUuid>& moving)
     {
+        const bool repaint = state.range(0) != 0;
         paint(QRectF(canvas.rect()));
         send(QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
         send(QEvent::MouseMove, press + QPointF(5, 0), Qt::NoButton, Qt::LeftButton);
@@ -159,7 +160,8 @@ template <typename Tool> struct Scene {
                                      .adjusted(-pad, -pad, pad, pad)
                                      .intersected(QRectF(canvas.rect()));
             area += dirty.width() * dirty.height();
-            paint(dirty);
+            if (repaint)
+                paint(dirty);
         }
         send(QEvent::MouseButtonRelease, press, Qt::LeftButton, Qt::NoButton);
         state.counters["dirty_px"] = benchmark::Counter(area / std::max<int64_t>(1, state.iterations()));
@@ -180,7 +182,8 @@ void BM_DragOne(benchmark::State& state)
     const QPointF press = scene.canvas.canvasRect(moving, 0).center();
     scene.run(state, press, {moving.id()});
 }
-BENCHMARK(BM_DragOne)->Unit(benchmark::kMillisecond);
+// Arg 1: the pointer move with its repaint; 0: the tool's step alone.
+BENCHMARK(BM_DragOne)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_DragGroupOf100(benchmark::State& state)
 {
@@ -197,7 +200,7 @@ void BM_DragGroupOf100(benchmark::State& state)
     const QPointF press = scene.canvas.canvasRect(*scene.store->annotationWithID(list.front()), 0).center();
     scene.run(state, press, list);
 }
-BENCHMARK(BM_DragGroupOf100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragGroupOf100)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

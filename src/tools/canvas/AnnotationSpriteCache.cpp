@@ -56,6 +56,10 @@ void AnnotationSpriteCache::draw(const AnnotationPainter& drawer, const AnyAnnot
     const QTransform pageToSprite = drawer.pageToCanvas() * QTransform::fromTranslate(-origin.x(), -origin.y());
 
     Sprite* sprite = m_sprites.object(annotation.id());
+    if (sprite && drawChangesDirectly && !(sprite->value == annotation)) {
+        drawDirectly(drawer, annotation, painter);
+        return;
+    }
     if (!sprite || sprite->ratio != ratio || !sameTransform(sprite->pageToSprite, pageToSprite) ||
         !(sprite->value == annotation)) {
         const QSize pixels(int(std::ceil((area.right() - origin.x()) * ratio)) + 1,

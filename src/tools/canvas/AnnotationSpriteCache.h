@@ -29,6 +29,11 @@ public:
     void draw(const AnnotationPainter& drawer, const AnyAnnotation& annotation, QPainter& painter,
               const QRectF& extent);
 
+    // Set while a gesture changes annotations at every pointer move: an
+    // annotation whose drawing is out of date is then drawn directly, since
+    // a new drawing would be out of date again at the next move.
+    bool drawChangesDirectly = false;
+
     void clear() { m_sprites.clear(); }
     int count() const { return int(m_sprites.count()); }
     // Drawings made since the cache was created.
