@@ -4,6 +4,7 @@
 #include "strings/Strings.h"
 #include "tools/SnapGuides.h"
 #include "tools/ToolContext.h"
+#include "tools/ToolController.h"
 #include "tools/canvas/AnnotationCanvasView.h"
 
 #include <QLineF>
@@ -231,6 +232,11 @@ bool driveTrackpad(TrackpadRotation& s, const ToolRotateGesture& g, const Trackp
     if (g.phase == Phase::ended)
         hooks.cancel();
     return true;
+}
+
+bool blocksUndo(const AnnotationStore& store, const ToolController* activeTool)
+{
+    return store.isInteracting || store.isContinuousChangeRunning() || (activeTool && activeTool->hasOpenGesture());
 }
 
 } // namespace davu::GestureKit

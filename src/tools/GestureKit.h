@@ -17,7 +17,9 @@
 namespace davu {
 
 class AnnotationCanvasView;
+class AnnotationStore;
 class ToolContext;
+class ToolController;
 
 // What the select tool and the multi-select tool share: the drag threshold,
 // conversions, snapping while moving, resize limits, the rotation
@@ -104,6 +106,11 @@ struct TrackpadHooks {
 };
 // True when the tool used the step.
 bool driveTrackpad(TrackpadRotation& state, const ToolRotateGesture& gesture, const TrackpadHooks& hooks);
+
+// Undo and Redo stay disabled while a gesture is open: an undo then would
+// restore values the gesture overwrites at its next step, or tangle its
+// continuous change. The editor's menu validation asks this.
+bool blocksUndo(const AnnotationStore& store, const ToolController* activeTool);
 
 } // namespace GestureKit
 } // namespace davu

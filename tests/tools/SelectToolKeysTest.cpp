@@ -162,10 +162,12 @@ TEST(SelectKeys, KeysDuringADragDoNothingAndTheGestureStaysOneStep)
     auto shape = rectangleShape(100, 100, 200, 100);
     f.load({shape});
     f.store->select(shape.id);
-    EXPECT_FALSE(f.tool.hasOpenGesture());
+    EXPECT_FALSE(GestureKit::blocksUndo(*f.store, &f.tool));
     f.press({150, 150});
+    EXPECT_FALSE(GestureKit::blocksUndo(*f.store, &f.tool)) << "a press alone changes nothing";
     f.drag({170, 150});
     EXPECT_TRUE(f.tool.hasOpenGesture());
+    EXPECT_TRUE(GestureKit::blocksUndo(*f.store, &f.tool));
     for (int code : {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Right})
         EXPECT_FALSE(f.tool.keyDown(keyOf(code))) << code;
     EXPECT_FALSE(f.tool.keyDown(keyOf(Qt::Key_L, Qt::ControlModifier)));
@@ -173,7 +175,7 @@ TEST(SelectKeys, KeysDuringADragDoNothingAndTheGestureStaysOneStep)
     ASSERT_TRUE(f.store->annotationWithID(shape.id).has_value());
     f.drag({190, 150});
     f.release({190, 150});
-    EXPECT_FALSE(f.tool.hasOpenGesture());
+    EXPECT_FALSE(GestureKit::blocksUndo(*f.store, &f.tool));
     EXPECT_NEAR(f.current(shape.id).bounds().left(), 140, 1e-9);
     EXPECT_EQ(f.undoAll(), 1);
     EXPECT_EQ(f.current(shape.id).bounds(), shape.bounds);

@@ -64,7 +64,7 @@ TEST(SelectRotation, TrackpadTable)
         EXPECT_NEAR(f.current(image.id).rotation(), c.rotation, 1e-9) << c.name;
         EXPECT_EQ(f.ticks, c.ticks) << c.name;
         EXPECT_FALSE(f.store->isInteracting) << c.name;
-        EXPECT_FALSE(f.tool.hasOpenGesture()) << c.name;
+        EXPECT_FALSE(GestureKit::blocksUndo(*f.store, &f.tool)) << c.name;
         EXPECT_EQ(f.undoAll(), c.undoSteps) << c.name;
         EXPECT_EQ(f.current(image.id).rotation(), c.start) << c.name;
     }
@@ -159,7 +159,10 @@ TEST(SelectRotation, PressDuringATrackpadRotationClosesItFirst)
     auto image = boxed<ImageAnnotation>(150, 200, 200, 100);
     f.load({image});
     f.store->select(image.id);
-    EXPECT_TRUE(f.tool.rotate(step(Phase::began, 10, {250, 250})));
+    EXPECT_TRUE(f.tool.rotate(step(Phase::began, 2, {250, 250})));
+    EXPECT_FALSE(f.store->isContinuousChangeRunning());
+    EXPECT_TRUE(GestureKit::blocksUndo(*f.store, &f.tool)) << "armed, not yet turning";
+    EXPECT_TRUE(f.tool.rotate(step(Phase::changed, 8, {250, 250})));
     EXPECT_TRUE(f.store->isContinuousChangeRunning());
     f.press({250, 250});
     EXPECT_FALSE(f.store->isContinuousChangeRunning());
