@@ -3,9 +3,11 @@
 #include "model/AnyAnnotation.h"
 
 #include <QCache>
+#include <QPointF>
 #include <QImage>
 #include <QTransform>
 #include <QUuid>
+#include <optional>
 
 class QPainter;
 
@@ -48,6 +50,11 @@ private:
         double ratio = 1;
         QImage image;
     };
+    // Where the drawing of sprite shows annotation when annotation is that
+    // drawing's value moved by an offset, at the same zoom; none otherwise.
+    static std::optional<QPointF> movedDrawingOrigin(const Sprite& sprite, const AnyAnnotation& annotation,
+                                                     const QTransform& pageToCanvas, double ratio);
+
     QCache<QUuid, Sprite> m_sprites;
     int m_made = 0;
 };
