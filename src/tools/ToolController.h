@@ -43,6 +43,10 @@ public:
     virtual bool deleteMultiSelection() { return false; }
     // The select tool also sees Ctrl shortcuts (copy, lock…) before the menus.
     virtual bool wantsShortcutKeys() const { return false; }
+    // A gesture of the tool is under way (a drag, or a trackpad rotation that
+    // has been accepted): the editor keeps Undo and Redo disabled meanwhile,
+    // together with the store's own isInteracting and continuous change.
+    virtual bool hasOpenGesture() const { return false; }
 
 private:
     ToolContext& m_context;

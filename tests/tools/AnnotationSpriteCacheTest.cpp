@@ -1,5 +1,6 @@
 #include "tools/support/CanvasFixture.h"
 
+#include "model/AnnotationTransforms.h"
 #include "model/ImageStorageService.h"
 #include "tools/MeasureMath.h"
 
@@ -128,4 +129,51 @@ TEST(AnnotationSpriteCache, APictureWrittenLaterShowsOnTheNextRepaint)
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(QDir(images->storageDirectory()).filePath(QStringLiteral("later.png"))));
     EXPECT_TRUE(hasColour(f.render(), {150, 150}, QColor(255, 0, 0)));
+}
+
+// While a gesture runs, a moved annotation reuses the drawing made before it
+// (placed to the nearest pixel), any other change is drawn directly, and the
+// drawings are made afresh once the gesture is over.
+TEST(AnnotationSpriteCache, DuringAGestureMovesReuseDrawingsAndChangesDrawDirectly)
+{
+    for (double zoom : {1.0, 1.37}) {
+        CanvasFixture f({letterPage()}, zoom, QSize(640, 820));
+        for (const AnyAnnotation& a : sample())
+            f.store->addAnnotation(a);
+        f.render();
+        ASSERT_EQ(f.canvas.spriteCache().made(), 4) << zoom;
+
+        f.store->isInteracting = true;
+        const AnyAnnotation arrow = f.store->annotations()[1];
+        f.store->updateAnnotation(arrow.id(), translatedAnnotation(arrow, 23, -11));
+        auto note = *f.store->annotations()[2].as<StickyNoteAnnotation>();
+        note.color = QStringLiteral("#00FF00");
+        f.store->updateAnnotation(note.id, note);
+        const QImage during = f.render();
+        EXPECT_EQ(f.canvas.spriteCache().made(), 4) << zoom << ": nothing drawn into the cache";
+
+        QImage direct(f.canvas.size(), QImage::Format_ARGB32_Premultiplied);
+        direct.fill(Qt::transparent);
+        QPainter painter(&direct);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        for (const AnyAnnotation& a : f.store->annotations()) {
+            painter.save();
+            f.canvas.drawAnnotation(a, painter, 0);
+            painter.restore();
+        }
+        painter.end();
+        // The moved drawing may sit up to half a pixel from the exact place.
+        QRect moved = f.canvas.canvasRect(f.store->annotations()[1], 0).toAlignedRect().adjusted(-8, -8, 8, 8);
+        EXPECT_GT(paintedIn(during, moved), 100) << zoom;
+        EXPECT_LE(std::abs(paintedIn(during, moved) - paintedIn(direct, moved)), paintedIn(direct, moved) / 10)
+            << zoom;
+        const QRect noteBox = f.canvas.canvasRect(note, 0).toAlignedRect();
+        QImage a = during.copy(noteBox), b = direct.copy(noteBox);
+        EXPECT_LE(largestDifference(a, b), 2) << zoom << ": the changed note shows its change";
+
+        f.store->isInteracting = false;
+        const QImage after = f.render();
+        EXPECT_EQ(f.canvas.spriteCache().made(), 6) << zoom << ": both drawn afresh after the gesture";
+        EXPECT_LE(largestDifference(after, direct), 2) << zoom;
+    }
 }

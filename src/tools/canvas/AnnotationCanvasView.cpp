@@ -197,6 +197,7 @@ void AnnotationCanvasView::drawContent(QPainter& painter, const QRectF& dirty)
     painter.save();
     painter.setClipRect(rect(), Qt::IntersectClip);
     const QRectF area = dirty.intersected(rect());
+    m_sprites.drawChangesDirectly = store->isInteracting;
 
     // Group by page, keeping the store's order within each page.
     QHash<qint64, std::vector<const AnyAnnotation*>> byPage;

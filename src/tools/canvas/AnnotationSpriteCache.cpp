@@ -1,5 +1,6 @@
 #include "tools/canvas/AnnotationSpriteCache.h"
 
+#include "model/AnnotationTransforms.h"
 #include "tools/AnnotationImageExporter.h"
 #include "tools/canvas/AnnotationPainter.h"
 
@@ -27,6 +28,25 @@ void drawDirectly(const AnnotationPainter& drawer, const AnyAnnotation& annotati
 }
 
 } // namespace
+
+std::optional<QPointF> AnnotationSpriteCache::movedDrawingOrigin(const Sprite& sprite, const AnyAnnotation& annotation,
+                                                                 const QTransform& pageToCanvas, double ratio)
+{
+    const QTransform& s = sprite.pageToSprite;
+    const auto close = [](double a, double b) { return std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)}); };
+    if (sprite.ratio != ratio || !close(s.m11(), pageToCanvas.m11()) || !close(s.m12(), pageToCanvas.m12()) ||
+        !close(s.m21(), pageToCanvas.m21()) || !close(s.m22(), pageToCanvas.m22()))
+        return std::nullopt;
+    const QPointF d = annotation.bounds().topLeft() - sprite.value.bounds().topLeft();
+    AnyAnnotation moved = translatedAnnotation(sprite.value, d.x(), d.y());
+    moved.base().modifiedAt = annotation.modifiedAt();
+    if (!(moved == annotation))
+        return std::nullopt;
+    const QPointF oldOrigin(pageToCanvas.dx() - s.dx(), pageToCanvas.dy() - s.dy());
+    const QPointF shift = pageToCanvas.map(d) - pageToCanvas.map(QPointF(0, 0));
+    const QPointF at = oldOrigin + shift;
+    return QPointF(std::round(at.x() * ratio) / ratio, std::round(at.y() * ratio) / ratio);
+}
 
 AnnotationSpriteCache::AnnotationSpriteCache(qint64 maximumBytes) : m_sprites(maximumBytes) {}
 
@@ -56,6 +76,17 @@ void AnnotationSpriteCache::draw(const AnnotationPainter& drawer, const AnyAnnot
     const QTransform pageToSprite = drawer.pageToCanvas() * QTransform::fromTranslate(-origin.x(), -origin.y());
 
     Sprite* sprite = m_sprites.object(annotation.id());
+    if (sprite && drawChangesDirectly && !(sprite->value == annotation)) {
+        // Moved only (a drag): the drawing made before the gesture is placed
+        // at the new spot, to the nearest pixel; it is made afresh once the
+        // gesture is over.
+        if (const auto at = movedDrawingOrigin(*sprite, annotation, drawer.pageToCanvas(), ratio)) {
+            painter.drawImage(*at, sprite->image);
+            return;
+        }
+        drawDirectly(drawer, annotation, painter);
+        return;
+    }
     if (!sprite || sprite->ratio != ratio || !sameTransform(sprite->pageToSprite, pageToSprite) ||
         !(sprite->value == annotation)) {
         const QSize pixels(int(std::ceil((area.right() - origin.x()) * ratio)) + 1,

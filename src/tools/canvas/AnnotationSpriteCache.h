@@ -3,9 +3,11 @@
 #include "model/AnyAnnotation.h"
 
 #include <QCache>
+#include <QPointF>
 #include <QImage>
 #include <QTransform>
 #include <QUuid>
+#include <optional>
 
 class QPainter;
 
@@ -29,6 +31,11 @@ public:
     void draw(const AnnotationPainter& drawer, const AnyAnnotation& annotation, QPainter& painter,
               const QRectF& extent);
 
+    // Set while a gesture changes annotations at every pointer move: an
+    // annotation whose drawing is out of date is then drawn directly, since
+    // a new drawing would be out of date again at the next move.
+    bool drawChangesDirectly = false;
+
     void clear() { m_sprites.clear(); }
     int count() const { return int(m_sprites.count()); }
     // Drawings made since the cache was created.
@@ -43,6 +50,11 @@ private:
         double ratio = 1;
         QImage image;
     };
+    // Where the drawing of sprite shows annotation when annotation is that
+    // drawing's value moved by an offset, at the same zoom; none otherwise.
+    static std::optional<QPointF> movedDrawingOrigin(const Sprite& sprite, const AnyAnnotation& annotation,
+                                                     const QTransform& pageToCanvas, double ratio);
+
     QCache<QUuid, Sprite> m_sprites;
     int m_made = 0;
 };
