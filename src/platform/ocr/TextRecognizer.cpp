@@ -3,6 +3,8 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <QDir>
+
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,11 +54,39 @@ tesseract::TessBaseAPI* engineFor(const std::string& languages)
     return engine.api.get();
 }
 
+// Language data files in the places Tesseract looks, so listing them does
+// not cost a model load.
+std::optional<QStringList> languagesOnDisk()
+{
+    QStringList dirs;
+    const QString prefix = qEnvironmentVariable("TESSDATA_PREFIX");
+    if (!prefix.isEmpty())
+        dirs << prefix << prefix + QStringLiteral("/tessdata");
+    else
+        dirs << QStringLiteral("/usr/share/tesseract-ocr/5/tessdata") << QStringLiteral("/usr/share/tesseract-ocr/4.00/tessdata")
+             << QStringLiteral("/usr/share/tessdata") << QStringLiteral("/usr/local/share/tessdata");
+    for (const QString& path : dirs) {
+        const QStringList files = QDir(path).entryList({QStringLiteral("*.traineddata")}, QDir::Files, QDir::Name);
+        if (files.isEmpty())
+            continue;
+        QStringList out;
+        for (const QString& file : files) {
+            const std::string code = file.chopped(int(qstrlen(".traineddata"))).toStdString();
+            if (code != "osd" && code != "equ")
+                out.append(toBcp47(code));
+        }
+        return out;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QStringList TextRecognizer::supportedLanguages()
 {
     static const QStringList languages = [] {
+        if (auto onDisk = languagesOnDisk())
+            return *onDisk;
         QStringList out;
         tesseract::TessBaseAPI api;
         if (api.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0 && api.Init(nullptr, "vie", tesseract::OEM_LSTM_ONLY) != 0)
