@@ -59,7 +59,12 @@ PDFTextEditEngine::openNormalized(const QByteArray& data, const std::optional<QS
     auto written = document.writeToData(options);
     if (!written.ok())
         return R::failure(EngineError::cannotNormalize);
-    if (!PDFRawFile::parse(written.value()).ok())
+    auto resaved = PDFRawFile::parse(written.value());
+    if (!resaved.ok())
+        return R::failure(EngineError::cannotNormalize);
+    // Still two views of the page list: page indexes cannot be trusted.
+    auto check = PdfDocument::openData(written.value());
+    if (!check.ok() || check.value().pageCount() != int(resaved.value().pages().size()))
         return R::failure(EngineError::cannotNormalize);
     return Normalized{written.value(), true};
 }

@@ -122,6 +122,34 @@ TEST(OpenNormalized, hybridFilesAreResaved)
     expectWholeDocument(result.value().data);
 }
 
+TEST(OpenNormalized, pageListsThatDisagreeWithThePlatformAreNotEditedAsTheyAre)
+{
+    // /Count says two pages, the tree holds one: an index could name another page.
+    const QByteArray input = rawObjectsPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        rawStream("BT /F1 20 Tf 20 200 Td (One) Tj ET"),
+        helvetica,
+    });
+    auto raw = PDFRawFile::parse(input);
+    auto platform = PdfDocument::openData(input);
+    ASSERT_TRUE(raw.ok() && platform.ok());
+    if (platform.value().pageCount() == int(raw.value().pages().size()))
+        GTEST_SKIP() << "the platform agrees with the raw page list here";
+    // Re-saved so both agree, or refused; never handed back as it is.
+    auto result = Engine::openNormalized(input, std::nullopt);
+    if (!result.ok()) {
+        EXPECT_EQ(std::get<Engine::EngineError>(result.error()), Engine::EngineError::cannotNormalize);
+        return;
+    }
+    EXPECT_TRUE(result.value().resaved);
+    auto resaved = PdfDocument::openData(result.value().data);
+    auto resavedRaw = PDFRawFile::parse(result.value().data);
+    ASSERT_TRUE(resaved.ok() && resavedRaw.ok());
+    EXPECT_EQ(resaved.value().pageCount(), int(resavedRaw.value().pages().size()));
+}
+
 TEST(OpenNormalized, malformedFilesFailWithTheReadersError)
 {
     auto result = Engine::openNormalized("%PDF-1.4\nnothing here", std::nullopt);
