@@ -154,8 +154,19 @@ Result<QByteArray, Failure> PDFTextEditEngine::apply(const EditRequest& request,
         }
     }
 
+    // The page content may leave its graphics state changed (Qt's writer
+    // ends with a flipped matrix and no Q), which would turn the cover and
+    // the replacement text drawn after it. So it runs inside q ... Q, with
+    // its own unclosed q closed first.
+    int open = 0;
+    for (const ContentOperation& op : root.operations) {
+        if (op.name == "q")
+            ++open;
+        else if (op.name == "Q" && open > 0)
+            --open;
+    }
+    content = "q\n" + content + '\n' + QByteArray("Q\n").repeated(open + 1);
     PDFRawArray contents;
-    content += '\n';
     const int64_t main = writer.addObject(PDFIncrementalWriter::flateStream(content, {}));
     contents.push_back(PDFRawObject::makeReference(main, 0));
 

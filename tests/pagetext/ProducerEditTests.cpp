@@ -111,6 +111,15 @@ void editBravo(const QByteArray& produced)
     EXPECT_TRUE(text.contains("Alpha")) << text.toStdString();
     EXPECT_TRUE(text.contains("Delta")) << text.toStdString();
     EXPECT_EQ(renderPage(result.value(), 1), otherBefore);
+
+    // The replacement stands where the removed word stood, the right way up.
+    auto edited = PdfDocument::openData(result.value());
+    ASSERT_TRUE(edited.ok());
+    const QList<PdfSelection> delta = edited.value().findString(QStringLiteral("Delta"));
+    ASSERT_FALSE(delta.isEmpty());
+    const QRectF placed = delta.first().bounds(edited.value().page(0));
+    EXPECT_NEAR(placed.left(), bravo.left(), 4);
+    EXPECT_TRUE(placed.intersects(bravo.adjusted(-2, -8, 2, 8))) << placed.y() << " vs " << bravo.y();
 }
 
 } // namespace

@@ -137,9 +137,27 @@ TEST(PDFTextEditEngine, coverOnlyRewritesTheWholeContentAndPaintsAfterIt)
     ASSERT_TRUE(document.ok());
     auto main = PdfObject::pageDictionary(document.value().page(0)).get(u"Contents").at(0).streamData();
     ASSERT_TRUE(main.ok());
-    EXPECT_EQ(main.value().data, "BT /F1 24 Tf 72 700 Td (Hi) Tj ET\n\n");
+    EXPECT_EQ(main.value().data, "q\nBT /F1 24 Tf 72 700 Td (Hi) Tj ET\n\nQ\n");
 
     EXPECT_EQ(Engine::coverText({{QRectF(0, 0, 0.01, 9)}, QColor()}), "q 1 1 1 rg\nf\nQ\n");
+}
+
+TEST(PDFTextEditEngine, pageContentThatLeavesItsStateChangedIsClosedBeforeTheCover)
+{
+    // A flipped matrix left in force, as Qt's writer leaves it, and one unclosed q.
+    const QByteArray input = pageWithFonts({helvetica}, "1 0 0 -1 0 792 cm q 2 0 0 2 0 0 cm");
+    Engine::EditRequest request;
+    request.cover = Engine::CoverPatch{{QRectF(100, 600, 50, 50)}, QColor(255, 0, 0)};
+    auto result = Engine::apply(request, input);
+    ASSERT_TRUE(result.ok());
+    auto document = PdfDocument::openData(result.value());
+    ASSERT_TRUE(document.ok());
+    auto main = PdfObject::pageDictionary(document.value().page(0)).get(u"Contents").at(0).streamData();
+    ASSERT_TRUE(main.ok());
+    EXPECT_EQ(main.value().data, "q\n1 0 0 -1 0 792 cm q 2 0 0 2 0 0 cm\n\nQ\nQ\n");
+    // The red square is where the request put it (page y 600..650 is image row 142..192).
+    const QImage page = renderPage(result.value(), 0);
+    EXPECT_EQ(page.pixelColor(125, 792 - 625), QColor(255, 0, 0));
 }
 
 TEST(PDFTextEditEngine, consecutiveEditsKeepEveryReplacementForm)
@@ -183,8 +201,9 @@ TEST(PDFTextEditEngine, editingSharedFormsNeverChangesAnotherPage)
     EXPECT_NE(xobjectNumber(result.value(), 0, "Sh"), 7);
     EXPECT_EQ(xobjectNumber(result.value(), 1, "Sh"), 7);
     EXPECT_EQ(xobjectNumber(result.value(), 0, "Own"), 9);
-    if (hasTool("qpdf"))
+    if (hasTool("qpdf")) {
         EXPECT_TRUE(qpdfChecks(result.value()));
+    }
 }
 
 TEST(PDFTextEditEngine, formsDeeperThanFourLevelsAreNotSeen)

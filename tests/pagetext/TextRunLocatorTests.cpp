@@ -138,8 +138,9 @@ TEST(TextRunLocator, unmeasurableTextGivesOnePlaceholderAndDoesNotMove)
         EXPECT_EQ(glyphs[0].code, -1);
         EXPECT_EQ(glyphs[0].bytes, "AB");
         EXPECT_FALSE(glyphs[0].rect.has_value());
-        if (records[1].op.fontSupported)
+        if (records[1].op.fontSupported) {
             expectRect(glyphsOf(records[1].op)[0].rect, {0, -2, 5, 10});
+        }
     }
 }
 
