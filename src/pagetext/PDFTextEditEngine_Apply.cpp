@@ -118,7 +118,7 @@ Result<QByteArray, Failure> PDFTextEditEngine::apply(const EditRequest& request,
 
     const PDFRawFile::Page& rawPage = raw.pages()[size_t(request.pageIndex)];
     PDFIncrementalWriter writer(raw, data);
-    TextEditForms forms(raw, writer, rawPage.objNum, rawPage.dict);
+    TextEditForms forms(raw, writer, rawPage.dict);
 
     auto tree = readPageForEditing(document.value(), request.pageIndex);
     if (!tree.ok())

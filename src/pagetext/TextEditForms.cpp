@@ -11,11 +11,9 @@ PDFRawError formNotFound(const QStringList& path)
 
 } // namespace
 
-TextEditForms::TextEditForms(const PDFRawFile& file, PDFIncrementalWriter& writer, int64_t pageObjNum,
-                             PDFRawDictionary pageDict)
+TextEditForms::TextEditForms(const PDFRawFile& file, PDFIncrementalWriter& writer, PDFRawDictionary pageDict)
     : m_file(file)
     , m_writer(writer)
-    , m_pageObjNum(pageObjNum)
     , m_pageDict(std::move(pageDict))
 {
 }

@@ -19,7 +19,7 @@ namespace davu {
 // when shared, so no other page ever changes.
 class TextEditForms {
 public:
-    TextEditForms(const PDFRawFile& file, PDFIncrementalWriter& writer, int64_t pageObjNum, PDFRawDictionary pageDict);
+    TextEditForms(const PDFRawFile& file, PDFIncrementalWriter& writer, PDFRawDictionary pageDict);
 
     const PDFRawDictionary& pageDictionary() const { return m_pageDict; }
 
@@ -45,7 +45,6 @@ private:
 
     const PDFRawFile& m_file;
     PDFIncrementalWriter& m_writer;
-    int64_t m_pageObjNum;
     PDFRawDictionary m_pageDict;
     std::map<int64_t, PDFRawObject> m_pending;
     std::optional<std::map<int64_t, std::set<int64_t>>> m_referrers;
