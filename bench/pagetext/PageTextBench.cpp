@@ -1,0 +1,157 @@
+// Page-text benchmarks:
+// - editing one line on page 50 of a 200-page document (time, and the size of
+//   the appended update as the counter "update_bytes");
+// - recognising one A4 page rendered at 300 pixels per inch, as a whole
+//   process, against the `tesseract` command on the same image with the same
+//   languages and engine, in the same run.
+#include "pagetext/PDFTextEditEngine.h"
+#include "pagetext/PageOCRService.h"
+#include "platform/ocr/TextRecognizer.h"
+#include "platform/pdf/PdfDocument.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <benchmark/benchmark.h>
+
+using namespace davu;
+
+namespace {
+
+QByteArray documentOf(int pages)
+{
+    const QByteArray font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 126 "
+                            "/Widths [" + QByteArray("556 ").repeated(95) + "] >>";
+    QList<QByteArray> bodies;
+    QByteArray kids;
+    for (int i = 0; i < pages; ++i)
+        kids += QByteArray::number(4 + 2 * i) + " 0 R ";
+    bodies << "<< /Type /Catalog /Pages 2 0 R >>"
+           << "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>" << font;
+    for (int i = 0; i < pages; ++i) {
+        QByteArray content = "BT /F1 11 Tf 72 740 Td 14 TL\n";
+        for (int line = 0; line < 45; ++line)
+            content += "(Page " + QByteArray::number(i + 1) + " line " + QByteArray::number(line)
+                + " of the quarterly report text) '\n";
+        content += "ET";
+        bodies << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents " + QByteArray::number(5 + 2 * i)
+                + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>"
+               << "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream";
+    }
+    QByteArray out = "%PDF-1.7\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < bodies.size(); ++i) {
+        offsets << out.size();
+        out += QByteArray::number(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+    }
+    const qsizetype xref = out.size();
+    out += "xref\n0 " + QByteArray::number(bodies.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype off : offsets)
+        out += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size " + QByteArray::number(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
+void BM_EditOneLineOnPage50Of200(benchmark::State& state)
+{
+    const QByteArray input = documentOf(200);
+    auto text = std::make_shared<QTextDocument>();
+    text->setPlainText(QStringLiteral("Replacement line of the report"));
+    PDFTextEditEngine::EditRequest request;
+    request.pageIndex = 49;
+    request.removeRegions = {QRectF(70, 708, 400, 12)}; // the third line
+    request.patchText = text;
+    request.patchFrame = QRectF(72, 706, 400, 16);
+    qsizetype appended = 0;
+    for (auto _ : state) {
+        auto result = PDFTextEditEngine::apply(request, input);
+        if (!result.ok()) {
+            state.SkipWithError("edit failed");
+            return;
+        }
+        appended = result.value().size() - input.size();
+        benchmark::DoNotOptimize(result.value().data());
+    }
+    state.counters["update_bytes"] = double(appended);
+    state.counters["file_bytes"] = double(input.size());
+}
+BENCHMARK(BM_EditOneLineOnPage50Of200)->Unit(benchmark::kMillisecond);
+
+// The A4 page as the recognizer sees it: 300 per inch, black text on white.
+QString a4Image(const QTemporaryDir& dir)
+{
+    const double scale = PageOCRService::renderScale(QRectF(0, 0, 595, 842));
+    QImage image(int(595 * scale), int(842 * scale), QImage::Format_RGB888);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(42);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    for (int line = 0; line < 40; ++line)
+        p.drawText(QPointF(250, 300 + line * 70),
+                   QStringLiteral("Line %1: the quarterly report shows steady growth in every region").arg(line));
+    p.end();
+    const QString path = dir.filePath("a4.png");
+    image.save(path);
+    return path;
+}
+
+double timeProcess(const QString& program, const QStringList& args)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(-1);
+    return p.exitCode() == 0 ? timer.elapsed() / 1000.0 : -1;
+}
+
+void BM_RecognizeA4Page(benchmark::State& state, bool ours)
+{
+    static QTemporaryDir dir;
+    static const QString image = a4Image(dir);
+    const QString languages = PageOCRService::recognitionLanguages().join('+');
+    const QStringList tess = {image, "-", "--oem", "1", "--dpi", "300", "-l",
+                              QString(languages).replace("vi-VN", "vie").replace("en-US", "eng")};
+    if (!ours && QStandardPaths::findExecutable("tesseract").isEmpty()) {
+        state.SkipWithError("tesseract is not installed");
+        return;
+    }
+    for (auto _ : state) {
+        const double seconds = ours ? timeProcess(QCoreApplication::applicationFilePath(), {"--recognize-once", image})
+                                    : timeProcess("tesseract", tess);
+        if (seconds < 0) {
+            state.SkipWithError("recognition failed");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK_CAPTURE(BM_RecognizeA4Page, davu_whole_process, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_RecognizeA4Page, tesseract_whole_process, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--recognize-once") {
+        TextRecognizer::Options options;
+        options.languages = PageOCRService::recognitionLanguages();
+        options.pixelsPerInch = 300;
+        auto lines = TextRecognizer::recognize(QImage(QString::fromLocal8Bit(argv[2])), options);
+        return lines && !lines->isEmpty() ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

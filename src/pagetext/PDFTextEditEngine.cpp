@@ -1,0 +1,95 @@
+#include "pagetext/PDFTextEditEngine.h"
+
+#include "pdfraw/PDFRawFile.h"
+#include "platform/pdf/PdfDocument.h"
+
+namespace davu {
+
+QString PDFTextEditEngine::description(EngineError error)
+{
+    switch (error) {
+    case EngineError::pageNotFound: return QStringLiteral("Không tìm thấy trang");
+    case EngineError::fontUnsupported: return QStringLiteral("Font của đoạn chữ này chưa hỗ trợ sửa");
+    case EngineError::cannotNormalize: return QStringLiteral("Không chuẩn hoá được file PDF");
+    case EngineError::cgOpenFailed: return QStringLiteral("Không mở được PDF ở tầng CoreGraphics");
+    case EngineError::emptyRequest: return QStringLiteral("Yêu cầu sửa rỗng — không có gì để thay đổi");
+    }
+    return {};
+}
+
+QString PDFTextEditEngine::description(const Failure& failure)
+{
+    if (const auto* e = std::get_if<EngineError>(&failure))
+        return description(*e);
+    return std::get<PDFRawError>(failure).description();
+}
+
+Result<PDFTextEditEngine::Normalized, PDFTextEditEngine::Failure>
+PDFTextEditEngine::openNormalized(const QByteArray& data, const std::optional<QString>& password)
+{
+    using R = Result<Normalized, Failure>;
+    auto raw = PDFRawFile::parse(data);
+    if (raw.ok()) {
+        // Hybrid files hide objects that only their cross-reference stream
+        // lists, and a page list that disagrees with the platform's would
+        // let an index name another page: both are re-saved first.
+        bool needsResave = raw.value().trailer().count("XRefStm") > 0;
+        if (!needsResave) {
+            auto platform = PdfDocument::openData(data);
+            if (platform.ok() && !platform.value().isLocked()
+                && platform.value().pageCount() != int(raw.value().pages().size()))
+                needsResave = true;
+        }
+        if (!needsResave)
+            return Normalized{data, false};
+    } else if (raw.error().kind() == PDFRawError::Kind::malformed) {
+        return R::failure(raw.error());
+    }
+
+    auto opened = PdfDocument::openData(data);
+    if (!opened.ok())
+        return R::failure(EngineError::cannotNormalize);
+    PdfDocument document = opened.value();
+    if (document.isLocked() && (!password || !document.unlock(*password)))
+        return R::failure(EngineError::cannotNormalize);
+    // The whole document, not a copy of its pages, so nothing but the
+    // encryption and the cross-reference form changes.
+    PdfWriteOptions options;
+    options.encryption = PdfEncryption::None;
+    auto written = document.writeToData(options);
+    if (!written.ok())
+        return R::failure(EngineError::cannotNormalize);
+    auto resaved = PDFRawFile::parse(written.value());
+    if (!resaved.ok())
+        return R::failure(EngineError::cannotNormalize);
+    // Still two views of the page list: page indexes cannot be trusted.
+    auto check = PdfDocument::openData(written.value());
+    if (!check.ok() || check.value().pageCount() != int(resaved.value().pages().size()))
+        return R::failure(EngineError::cannotNormalize);
+    return Normalized{written.value(), true};
+}
+
+QList<QRectF> PDFTextEditEngine::editableGlyphRects(int pageIndex, const QByteArray& data)
+{
+    QList<QRectF> out;
+    if (pageIndex < 0)
+        return out;
+    auto document = PdfDocument::openData(data);
+    if (!document.ok())
+        return out;
+    auto root = readPageForEditing(document.value(), pageIndex);
+    if (!root.ok())
+        return out;
+    for (const LocatedRecord& record : TextRunLocator::locate(*root.value(), QTransform())) {
+        if (!record.op.fontSupported)
+            continue;
+        for (const ShowItem& item : record.op.items) {
+            const auto* glyph = std::get_if<LocatedGlyph>(&item);
+            if (glyph && glyph->rect && glyph->rect->width() > 0.01 && glyph->rect->height() > 0.01)
+                out.append(*glyph->rect);
+        }
+    }
+    return out;
+}
+
+} // namespace davu

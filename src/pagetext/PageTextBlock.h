@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <optional>
+
+namespace davu {
+
+// One line of page text before grouping.
+struct EditableLine {
+    QRectF rect; // page space
+    QString text;
+    QFont font;  // point size = the text's size in page points
+    QColor color;
+};
+
+// An editable block of page text.
+struct PageTextBlock {
+    int pageIndex = 0;
+    QRectF pageRect;
+    QList<QRectF> lineRects;
+    QString text; // lines joined with "\n"
+    double lineSpacing = 0;
+    QFont font;
+    QColor color;
+    bool isScanned = false;
+    // Painted behind the text when the block is rewritten.
+    std::optional<QColor> backgroundColor;
+};
+
+// Groups consecutive lines into blocks: a line joins the previous line's
+// block when the vertical gap (previous minimum y minus this maximum y) is
+// below 0.85 and above -0.6 times the taller line's height, the horizontal
+// overlap is above -8 points and the font sizes differ by at most 2 points.
+QList<PageTextBlock> groupLinesIntoBlocks(const QList<EditableLine>& lines, int pageIndex, bool isScanned,
+                                          const std::optional<QColor>& backgroundColor);
+
+} // namespace davu

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "pagetext/PDFFontMetrics.h"
+#include "pdfraw/ContentOperation.h"
+
+#include <QByteArray>
+#include <QRectF>
+#include <QStringList>
+#include <QTransform>
+#include <map>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace davu {
+
+// A page's content or one Form XObject it draws, tokenized, with its fonts
+// measured and the forms it draws as children.
+struct LocatableStream {
+    QStringList path; // XObject names from the page content; empty for the page
+    QByteArray data;
+    std::vector<ContentOperation> operations;
+    std::map<QString, PDFFontMetrics> fonts;
+    QTransform matrix; // the form's /Matrix; identity for the page
+    std::map<QString, std::shared_ptr<LocatableStream>> children;
+};
+
+enum class ShowOpKindTag { plain, nextLine, nextLineWithSpacing };
+
+struct ShowOpKind {
+    ShowOpKindTag tag = ShowOpKindTag::plain;
+    double aw = 0; // nextLineWithSpacing only
+    double ac = 0;
+    bool operator==(const ShowOpKind&) const = default;
+};
+
+struct LocatedGlyph {
+    QByteArray bytes;   // the code's bytes as they stand in the string
+    int64_t code = -1;  // -1 for the unmeasured placeholder
+    double widthGlyphSpace = 0;
+    bool isSpaceForTw = false;
+    std::optional<QRectF> rect; // page space; none when the glyph has no position
+    bool operator==(const LocatedGlyph&) const = default;
+};
+
+// A glyph, or a TJ number as written (thousandths of text space).
+using ShowItem = std::variant<LocatedGlyph, double>;
+
+struct LocatedShowOp {
+    int opIndex = 0;
+    ContentOperation::Range range;
+    ShowOpKind kind;
+    std::vector<ShowItem> items;
+    double fontSize = 0;
+    double charSpacing = 0;
+    double wordSpacing = 0;
+    bool fontSupported = false;
+};
+
+struct LocatedRecord {
+    QStringList path;
+    LocatedShowOp op;
+};
+
+// Walks content with the PDF text-state machine and places every glyph.
+class TextRunLocator {
+public:
+    struct GState {
+        QTransform ctm;
+        double charSpacing = 0;
+        double wordSpacing = 0;
+        double hScale = 100;
+        double leading = 0;
+        double rise = 0;
+        std::optional<QString> fontName;
+        double fontSize = 0;
+    };
+
+    // Records in drawing order, a child's placed where its Do stands.
+    static std::vector<LocatedRecord> locate(const LocatableStream& stream, const QTransform& base);
+
+    // Glyph items of one show string; moves the text matrix.
+    static std::vector<ShowItem> decodeShowString(const QByteArray& bytes, const GState& gs,
+                                                  const std::map<QString, PDFFontMetrics>& fonts,
+                                                  QTransform& textMatrix);
+};
+
+} // namespace davu
