@@ -69,6 +69,23 @@ void EditorViewController::wireTools()
         self->m_interaction->setFocus();
     };
 
+    m_interaction->onLayerShortcut = [self](bool toFront) {
+        if (!self)
+            return false;
+        AnnotationStore& store = self->store();
+        std::vector<QUuid> ids;
+        if (store.selectedAnnotationID())
+            ids.push_back(*store.selectedAnnotationID());
+        for (const QUuid& id : store.multiSelectedIDs())
+            ids.push_back(id);
+        if (ids.empty())
+            return false;
+        // Already in front (or at the back) still counts as handled.
+        if (auto order = store.zOrderedAnnotations(ids, toFront))
+            store.setAnnotationOrder(*order);
+        return true;
+    };
+
     m_chrome->onSelectTool = [self](const EditorTool& tool) {
         if (self)
             self->selectTool(tool);

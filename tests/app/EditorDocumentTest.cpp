@@ -191,6 +191,12 @@ TEST_F(EditorDocumentTest, LoadDecidesBetweenSidecarNativeAnnotationsAndBlank)
         QFile after(path);
         ASSERT_TRUE(after.open(QIODevice::ReadOnly));
         EXPECT_EQ(after.readAll(), before);
+        after.close();
+        if (c.setup == Setup::unreadableSidecar) {
+            // The next save keeps every annotation: the PDF's two and the new one.
+            EXPECT_TRUE(editor->saveInPlace());
+            EXPECT_EQ(openEditor(path)->store().annotations().size(), 3u);
+        }
     }
 }
 
