@@ -160,8 +160,11 @@ void EditorChrome::addToolRowButton(const ToolRowEntry& entry)
 void EditorChrome::rebuildToolRow()
 {
     while (QLayoutItem* item = m_toolRowStack->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            // Hidden now: a tile may be the sender of the click that rebuilds the row.
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     m_toolRowButtons.clear();
