@@ -4,6 +4,10 @@
 #include "app/EditorSaveController.h"
 #include "app/EditorViewController.h"
 #include "model/AnnotationStore.h"
+#include "model/AttachmentStorageService.h"
+#include "model/AudioAnnotation.h"
+#include "model/AudioStorageService.h"
+#include "model/FileAttachAnnotation.h"
 #include "model/InkAnnotation.h"
 #include "model/ShapeAnnotation.h"
 #include "platform/pdf/PdfAnnotation.h"
@@ -20,7 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QtEndian>
+
 #include <cerrno>
+#include <cmath>
 
 using namespace davu;
 
@@ -44,6 +51,21 @@ InkAnnotation stroke(int page)
     ink.lineWidth = 3;
     static_cast<AnnotationBase&>(ink) = AnnotationBase::fresh(page, InkAnnotation::strokeBounds(ink.strokes, ink.lineWidth));
     return ink;
+}
+
+// Half a second of a 440 Hz tone as a 16-bit mono WAV file.
+QByteArray toneWav()
+{
+    const int rate = 22050;
+    QByteArray samples;
+    for (int i = 0; i < rate / 2; ++i) {
+        const qint16 v = qint16(8000 * std::sin(2 * M_PI * 440 * i / rate));
+        samples.append(reinterpret_cast<const char*>(&v), 2);
+    }
+    auto u32 = [](quint32 v) { v = qToLittleEndian(v); return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [](quint16 v) { v = qToLittleEndian(v); return QByteArray(reinterpret_cast<const char*>(&v), 2); };
+    return "RIFF" + u32(36 + samples.size()) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(rate) + u32(rate * 2)
+        + u16(2) + u16(16) + "data" + u32(samples.size()) + samples;
 }
 
 bool qpdfCheck(const QString& path, QString* output = nullptr)
@@ -321,4 +343,58 @@ TEST_F(EditorDocumentTest, MediaExtensionsFromAPdfAreBareAndShort)
     };
     for (const auto& [input, expected] : cases)
         EXPECT_EQ(safeMediaExtension(QString::fromLatin1(input)), expected) << input;
+}
+
+TEST_F(EditorDocumentTest, VoiceNotesAndFilesComeBackFromTheSavedPdfWithoutItsSidecar)
+{
+    const QString path = writeFixture(QStringLiteral("media.pdf"));
+    const AudioStorageService audio;
+    const AttachmentStorageService files;
+    QDir().mkpath(audio.storageDirectory());
+    QDir().mkpath(files.storageDirectory());
+    {
+        QFile wav(audio.storageDirectory() + QStringLiteral("/note.wav"));
+        ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
+        wav.write(toneWav());
+        QFile text(files.storageDirectory() + QStringLiteral("/stored.txt"));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("minutes of the meeting");
+    }
+    {
+        auto editor = openEditor(path);
+        AudioAnnotation note;
+        static_cast<AnnotationBase&>(note) = AnnotationBase::fresh(0, QRectF(100, 200, 40, 40));
+        note.audioFileName = QStringLiteral("note.wav");
+        note.duration = 0.5;
+        FileAttachAnnotation attachment;
+        static_cast<AnnotationBase&>(attachment) = AnnotationBase::fresh(1, QRectF(300, 400, 46, 54));
+        attachment.fileName = QStringLiteral("stored.txt");
+        attachment.displayName = QStringLiteral("minutes.txt");
+        attachment.fileSize = 22;
+        editor->store().addAnnotation(note);
+        editor->store().addAnnotation(attachment);
+        ASSERT_TRUE(editor->saveInPlace());
+        const auto& storage = *editor->session().storageService;
+        ASSERT_TRUE(QFile::remove(storage.sidecarPath(storage.documentKey(path))));
+    }
+    EXPECT_TRUE(qpdfCheck(path));
+    auto reopened = openEditor(path);
+    EXPECT_EQ(reopened->lastLoad().recoveredMedia, 2);
+    const AudioAnnotation* note = nullptr;
+    const FileAttachAnnotation* attachment = nullptr;
+    for (const AnyAnnotation& model : reopened->store().annotations()) {
+        note = note ? note : model.as<AudioAnnotation>();
+        attachment = attachment ? attachment : model.as<FileAttachAnnotation>();
+    }
+    ASSERT_NE(note, nullptr);
+    ASSERT_NE(attachment, nullptr);
+    EXPECT_NE(note->audioFileName, QStringLiteral("note.wav")) << "recovered media get new names";
+    EXPECT_TRUE(QFileInfo::exists(audio.storageDirectory() + QLatin1Char('/') + note->audioFileName));
+    EXPECT_EQ(note->pageIndex, 0);
+    EXPECT_TRUE(attachment->fileName.endsWith(QStringLiteral(".txt")));
+    EXPECT_EQ(attachment->displayName, QStringLiteral("minutes.txt"));
+    EXPECT_EQ(attachment->pageIndex, 1);
+    QFile recovered(files.storageDirectory() + QLatin1Char('/') + attachment->fileName);
+    ASSERT_TRUE(recovered.open(QIODevice::ReadOnly));
+    EXPECT_EQ(recovered.readAll(), QByteArray("minutes of the meeting"));
 }
