@@ -67,6 +67,13 @@ EditorLoadReport EditorDocumentSession::load(PdfDocument document)
     EditorLoadReport report;
     pdfDocument = document.isNull() ? makeBlankDocument() : std::move(document);
     keptEntries.clear();
+    if (pdfDocument.isLocked() && requestPassword) {
+        PdfDocument& locked = pdfDocument;
+        // The load goes on whatever the answer; only a password that opened it is kept.
+        if (auto password = requestPassword([&locked](const QString& p) { return locked.unlock(p); });
+            password && !pdfDocument.isLocked())
+            currentUserPassword = *password;
+    }
 
     std::vector<AnyAnnotation> annotations;
     std::optional<MeasureScale> storedScale;
@@ -173,7 +180,8 @@ std::vector<AnyAnnotation> EditorDocumentSession::recoverEmbeddedMedia(const QSt
 
 std::optional<QByteArray> EditorDocumentSession::exportPDFData(bool recordSidecar)
 {
-    if (pdfDocument.isNull())
+    // A document still locked cannot be written without losing what it holds.
+    if (pdfDocument.isNull() || pdfDocument.isLocked())
         return std::nullopt;
     // A private 0600 file, never a guessable name in the shared /tmp.
     auto temporary = Paths::makeTemporaryFile(QStringLiteral("vexa_export_"), QStringLiteral(".pdf"));

@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -51,6 +52,10 @@ public:
     // Sidecar entries the last load could not read; handed back to every
     // sidecar save so they survive.
     KeptEntries keptEntries;
+
+    // Asks for the password of a locked document; the check is `unlock`
+    // (asked again while it answers false). None: the user cancelled.
+    std::function<std::optional<QString>(const std::function<bool(const QString&)>& unlock)> requestPassword;
 
     // Takes `document` (a blank page when it is null), reads its annotations,
     // takes the managed ones off its pages and fills the store. Never marks

@@ -13,12 +13,15 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/ui/PageView.h"
+#include "strings/Strings.h"
 #include "tools/InteractionView.h"
 #include "tools/PageViewGeometry.h"
 #include "tools/ToolContext.h"
 #include "tools/canvas/AnnotationCanvasView.h"
 
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QNativeGestureEvent>
 #include <QPointer>
 #include <QResizeEvent>
@@ -53,6 +56,21 @@ EditorViewController::EditorViewController(QWidget* parent)
     wireStore();
     wireTools();
     wireSaving();
+    QPointer<EditorViewController> self(this);
+    m_session.requestPassword = [self](const std::function<bool(const QString&)>& unlock) -> std::optional<QString> {
+        // The password sheet of the dialogs joins here; a plain prompt meanwhile.
+        QString message = Strings::passwordOpenMsg();
+        while (self) {
+            bool accepted = false;
+            const QString entered = QInputDialog::getText(self->window(), Strings::passwordOpenTitle(), message,
+                                                          QLineEdit::Password, QString(), &accepted);
+            if (!accepted)
+                return std::nullopt;
+            if (unlock(entered))
+                return entered;
+        }
+        return std::nullopt;
+    };
     m_toastTimer = new QTimer(this);
     m_toastTimer->setSingleShot(true);
     connect(m_toastTimer, &QTimer::timeout, this, [this] { m_toast.dismiss(); });

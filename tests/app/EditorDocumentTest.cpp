@@ -83,6 +83,8 @@ class EditorDocumentTest : public ::testing::Test {
 protected:
     test::TempEnvironment env;
     QString folder = env.root() + QStringLiteral("/docs");
+    QString password; // what the password prompt answers; empty: cancel
+    int passwordRequests = 0;
 
     void SetUp() override { QDir().mkpath(folder); }
 
@@ -99,6 +101,15 @@ protected:
     std::unique_ptr<EditorViewController> openEditor(const QString& path)
     {
         auto editor = std::make_unique<EditorViewController>();
+        editor->session().requestPassword = [this](const std::function<bool(const QString&)>& unlock)
+            -> std::optional<QString> {
+            ++passwordRequests;
+            for (const QString& guess : {QStringLiteral("wrong"), password}) {
+                if (!guess.isEmpty() && unlock(guess))
+                    return guess;
+            }
+            return std::nullopt;
+        };
         auto opened = PdfDocument::openFile(path);
         editor->setPendingDocument(opened ? std::move(opened).value() : PdfDocument());
         editor->setPdfFileURL(path);
@@ -397,4 +408,36 @@ TEST_F(EditorDocumentTest, VoiceNotesAndFilesComeBackFromTheSavedPdfWithoutItsSi
     QFile recovered(files.storageDirectory() + QLatin1Char('/') + attachment->fileName);
     ASSERT_TRUE(recovered.open(QIODevice::ReadOnly));
     EXPECT_EQ(recovered.readAll(), QByteArray("minutes of the meeting"));
+}
+
+TEST_F(EditorDocumentTest, LockedDocumentsAskForTheirPasswordAndKeepItWhenSaved)
+{
+    const QString plain = writeFixture(QStringLiteral("plain.pdf"));
+    for (bool knowsPassword : {false, true}) {
+        SCOPED_TRACE(knowsPassword ? "password given" : "prompt cancelled");
+        const QString path = folder + (knowsPassword ? QStringLiteral("/open.pdf") : QStringLiteral("/shut.pdf"));
+        QProcess qpdf;
+        qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), QStringLiteral("secret"),
+                                            QStringLiteral("owner"), QStringLiteral("256"), QStringLiteral("--"),
+                                            plain, path});
+        if (!qpdf.waitForFinished(30000) || qpdf.exitCode() != 0)
+            GTEST_SKIP() << "qpdf cannot encrypt here";
+        password = knowsPassword ? QStringLiteral("secret") : QString();
+        passwordRequests = 0;
+        auto editor = openEditor(path);
+        EXPECT_EQ(passwordRequests, 1);
+        EXPECT_EQ(editor->document().isLocked(), !knowsPassword);
+        EXPECT_EQ(editor->session().currentUserPassword.has_value(), knowsPassword);
+
+        editor->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));
+        EXPECT_EQ(editor->saveInPlace(), knowsPassword) << "a locked document is never written";
+        if (!knowsPassword)
+            continue;
+        auto raw = PdfDocument::openFile(path);
+        ASSERT_TRUE(raw.ok());
+        EXPECT_TRUE(raw.value().isLocked()) << "the saved file still needs its password";
+        auto reopened = openEditor(path);
+        EXPECT_FALSE(reopened->document().isLocked());
+        EXPECT_EQ(reopened->store().annotations().size(), 1u);
+    }
 }
