@@ -5,6 +5,9 @@
 #include "app/EditorDisplayOptionsPopover.h"
 #include "app/EditorViewController.h"
 #include "app/WelcomeDocument.h"
+#include "model/AnnotationStore.h"
+#include "model/InkAnnotation.h"
+#include "model/ShapeAnnotation.h"
 #include "design/SolidPopoverController.h"
 #include "design/Theme.h"
 #include "platform/pdf/PdfDocument.h"
@@ -59,6 +62,25 @@ DAVU_GALLERY(editorWindow)
         editor.setPendingDocument(sampleDocument());
         editor.loadPendingDocument();
         save(shoot(editor), out, QStringLiteral("editor-%1").arg(QLatin1String(name)));
+
+        // Annotations drawn over the page, one selected, and the draw tools shown.
+        ShapeAnnotation shape;
+        static_cast<AnnotationBase&>(shape) = AnnotationBase::fresh(0, QRectF(90, 120, 220, 110));
+        shape.startPoint = shape.bounds.topLeft();
+        shape.endPoint = shape.bounds.bottomRight();
+        shape.lineWidth = 3;
+        shape.color = QStringLiteral("#E5484D");
+        editor.store().addAnnotation(shape);
+        InkAnnotation ink;
+        ink.strokes = {{QPointF(120, 300), QPointF(180, 340), QPointF(240, 310), QPointF(320, 360)}};
+        ink.lineWidth = 4;
+        static_cast<AnnotationBase&>(ink) = AnnotationBase::fresh(0, InkAnnotation::strokeBounds(ink.strokes, 4));
+        ink.color = QStringLiteral("#2F6FEB");
+        editor.store().addAnnotation(ink);
+        editor.chooseTab(EditorTab::draw);
+        editor.store().select(shape.id);
+        save(shoot(editor), out, QStringLiteral("editor-%1-annotated").arg(QLatin1String(name)));
+        editor.store().select(std::nullopt);
 
         const std::pair<EditorDisplayDirection, const char*> directions[] = {
             {EditorDisplayDirection::horizontal, "horizontal"}, {EditorDisplayDirection::book, "book"}};

@@ -1,54 +1,173 @@
 #include "app/EditorViewController.h"
 
-#include "app/EditorDisplayOptionsPopover.h"
-#include "design/ChromeIconButton.h"
-#include "design/DesignIcons.h"
+#include "app/EditorCallbackHandlers.h"
+#include "app/EditorChrome.h"
+#include "app/EditorMeasurement.h"
+#include "app/EditorSaveController.h"
+#include "app/EditorSidePanels.h"
+#include "app/EditorToolActivation.h"
+#include "design/ChromeSaveButton.h"
 #include "design/DSPalette.h"
-#include "design/RoundIconButton.h"
-#include "design/ZoomPercentField.h"
-#include "strings/Strings.h"
-
+#include "design/DocumentStatusView.h"
+#include "inspector/SwatchInspectorView.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/ui/PageView.h"
+#include "strings/Strings.h"
+#include "tools/InteractionView.h"
+#include "tools/PageViewGeometry.h"
+#include "tools/ToolContext.h"
+#include "tools/canvas/AnnotationCanvasView.h"
 
-#include <QHBoxLayout>
-#include <QHash>
-#include <QLabel>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QNativeGestureEvent>
-#include <QWheelEvent>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace davu {
 
 EditorViewController::EditorViewController(QWidget* parent)
     : QWidget(parent)
 {
+    resize(1200, 820);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_pageView = new PageView(this);
+    m_pageView = new PageView;
     m_pageView->setAutoScales(true);
     m_pageView->setBackgroundColor(DSPalette::canvas().current());
     m_display = new EditorDisplayController(m_pageView, this);
     connect(m_display, &EditorDisplayController::zoomControlsNeedRefresh, this,
             &EditorViewController::refreshZoomControls);
-    m_pageView->viewport()->installEventFilter(this);
     buildViewControls();
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(12, 6, 12, 6);
-    bar->addStretch(1);
-    bar->addWidget(m_viewControls);
-    layout->addLayout(bar);
-    layout->addWidget(m_pageView, 1);
-    m_emptyLabel = new QLabel(this);
-    m_emptyLabel->setAlignment(Qt::AlignCenter);
-    m_emptyLabel->hide();
-    layout->addWidget(m_emptyLabel);
+    m_chrome = new EditorChrome(m_viewControls, this);
+    m_panels = new EditorSidePanels(m_pageView, this);
+    layout->addWidget(m_chrome);
+    layout->addWidget(m_panels, 1);
+
+    buildPageLayers();
+    m_measurement = new EditorMeasurement(this);
+    m_measurement->installMeasureHUD(m_pageView);
+    wireStore();
+    wireTools();
+    wireSaving();
+    QPointer<EditorViewController> self(this);
+    m_session.requestPassword = [self](const std::function<bool(const QString&)>& unlock) -> std::optional<QString> {
+        // The password sheet of the dialogs joins here; a plain prompt meanwhile.
+        QString message = Strings::passwordOpenMsg();
+        while (self) {
+            bool accepted = false;
+            const QString entered = QInputDialog::getText(self->window(), Strings::passwordOpenTitle(), message,
+                                                          QLineEdit::Password, QString(), &accepted);
+            if (!accepted)
+                return std::nullopt;
+            if (unlock(entered))
+                return entered;
+        }
+        return std::nullopt;
+    };
+    m_toastTimer = new QTimer(this);
+    m_toastTimer->setSingleShot(true);
+    connect(m_toastTimer, &QTimer::timeout, this, [this] { m_toast.dismiss(); });
 }
 
-EditorViewController::~EditorViewController() = default;
+EditorViewController::~EditorViewController()
+{
+    // The interaction view must not reach controllers that go with the activation.
+    if (m_interaction)
+        m_interaction->setController(nullptr);
+    m_session.store->onChange = nullptr;
+    m_session.store->onToolChanged = nullptr;
+    m_session.store->onSelectionChanged = nullptr;
+    m_session.store->onMeasureScaleChanged = nullptr;
+}
+
+SwatchInspectorView* EditorViewController::inspector() const { return m_panels->inspector(); }
+
+void EditorViewController::buildPageLayers()
+{
+    // The canvas and the interaction view live in the page view's viewport,
+    // so they scroll-clip with the pages and take the pointer over them.
+    m_geometry = std::make_shared<PageViewGeometry>(m_pageView);
+    QWidget* viewport = m_pageView->viewport();
+    m_canvas = new AnnotationCanvasView(viewport);
+    m_canvas->setStore(m_session.store);
+    m_canvas->setImageService(m_session.imageService);
+    m_canvas->attach(m_geometry);
+    m_interaction = new InteractionView(viewport);
+    m_interaction->setPdfView(m_geometry);
+    m_interaction->setCanvas(m_canvas);
+    m_interaction->setStore(m_session.store);
+    QPointer<EditorViewController> self(this);
+    m_interaction->onCommandScroll = [self](QWheelEvent* wheel) {
+        if (!self)
+            return;
+        const bool precise = !wheel->pixelDelta().isNull();
+        const double delta = precise ? wheel->pixelDelta().y() : wheel->angleDelta().y() / 120.0;
+        self->m_display->zoomByCommandScroll(delta, precise, wheel->inverted(), wheel->position());
+    };
+    m_interaction->onMagnify = [self](QNativeGestureEvent* gesture) {
+        if (self)
+            self->m_display->magnify(gesture->value(), gesture->position());
+    };
+    viewport->installEventFilter(this);
+    m_canvas->setGeometry(viewport->rect());
+    m_interaction->setGeometry(viewport->rect());
+    m_canvas->show();
+    m_interaction->show();
+}
+
+void EditorViewController::wireStore()
+{
+    QPointer<EditorViewController> self(this);
+    AnnotationStore& store = *m_session.store;
+    store.onChange = [self] {
+        if (!self)
+            return;
+        self->m_canvas->update();
+        if (self->m_initialLoadDone && !self->m_session.store->isSelectionOnlyChange())
+            self->markEdited();
+        self->refreshUndoRedoButtons();
+        self->inspector()->refreshSelectionCards();
+    };
+    store.onSelectionChanged = [self](const std::optional<QUuid>&) {
+        if (!self)
+            return;
+        self->m_canvas->update();
+        self->inspector()->reload();
+    };
+    store.onMeasureScaleChanged = [self](const MeasureScale&) {
+        if (!self)
+            return;
+        self->m_measurement->refreshMeasureScaleChip();
+        self->inspector()->reload();
+        self->m_canvas->update();
+    };
+    SwatchInspectorView* panel = inspector();
+    panel->setStore(m_session.store);
+    panel->onChange = [self] {
+        if (self)
+            self->m_canvas->update();
+    };
+    panel->onRequestMeasureScale = [self](bool forSelection) {
+        if (self)
+            self->m_measurement->showMeasureScaleSheet(forSelection);
+    };
+    panel->onRequestChartEdit = [](const ChartAnnotation&) {
+        EditorCallbackHandlers::waitingEntryPoint("EditorViewController.openChartEditor");
+    };
+}
+
+void EditorViewController::setPdfFileURL(const QString& path)
+{
+    m_session.pdfFileURL = path;
+    m_chrome->setDocumentName(path.isEmpty() ? QString() : QFileInfo(path).fileName());
+}
 
 void EditorViewController::setPendingDocument(PdfDocument document)
 {
@@ -58,24 +177,28 @@ void EditorViewController::setPendingDocument(PdfDocument document)
 
 void EditorViewController::loadPendingDocument()
 {
-    if (!m_hasPending)
-        return;
-    m_hasPending = false;
-    m_document = std::move(m_pendingDocument);
-    m_pendingDocument = {};
-    if (m_document.isNull()) {
+    PdfDocument chosen;
+    if (m_hasPending) {
+        chosen = std::move(m_pendingDocument);
+        m_pendingDocument = {};
+        m_hasPending = false;
         // Never bind an unreadable file: a later save must not overwrite it.
-        m_pdfFileURL.clear();
-        m_pageView->hide();
-        m_emptyLabel->show();
+        if (chosen.isNull())
+            setPdfFileURL(QString());
     } else {
-        m_pageView->setDocument(m_document);
-        m_pageView->show();
-        m_emptyLabel->hide();
-        m_display->restoreDisplayDefaults();
+        chosen = m_session.pdfDocument;
     }
+    m_initialLoadDone = false;
+    m_lastLoad = m_session.load(std::move(chosen));
+    m_pageView->setDocument(m_session.pdfDocument);
+    m_display->restoreDisplayDefaults();
+    m_panels->showPageCount(m_session.pdfDocument.pageCount());
+    m_canvas->attach(m_geometry);
+    m_canvas->update();
     refreshZoomControls();
+    refreshUndoRedoButtons();
     m_loaded = true;
+    m_initialLoadDone = true;
     if (launchAction) {
         const EditorLaunchAction action = *launchAction;
         launchAction.reset();
@@ -100,6 +223,10 @@ void EditorViewController::runLaunchAction(const EditorLaunchAction& action)
 
 void EditorViewController::markEdited()
 {
+    m_chrome->docStatusView()->setEdited(true);
+    m_chrome->docStatusView()->refresh();
+    m_chrome->saveButton()->setHot(true);
+    m_chrome->saveButton()->refreshLook();
     if (m_hasEdits)
         return;
     m_hasEdits = true;
@@ -108,224 +235,73 @@ void EditorViewController::markEdited()
 
 void EditorViewController::markSaved()
 {
+    m_chrome->docStatusView()->setEdited(false);
+    m_chrome->docStatusView()->refresh();
+    m_chrome->saveButton()->setHot(false);
+    m_chrome->saveButton()->refreshLook();
     if (!m_hasEdits)
         return;
     m_hasEdits = false;
     emit editedChanged(false);
 }
 
-bool EditorViewController::closeCheck() { return true; }
-
-void EditorViewController::saveOnQuit()
+void EditorViewController::refreshUndoRedoButtons()
 {
-    if (!m_hasEdits)
+    // The title-bar undo and redo buttons come with the window toolbar; the
+    // menu items ask the undo manager directly.
+}
+
+void EditorViewController::showToast(const QString& message)
+{
+    m_toast.dismiss();
+    m_lastToastText = message;
+    m_toast = SVProgressLite::show(this, message);
+    m_toastTimer->start(1600);
+}
+
+void EditorViewController::exitPasteStyle()
+{
+    if (!m_isPasteStyleMode)
         return;
-    davuLog("[Editor]", "unsaved edits of %s are kept in memory only", qPrintable(m_pdfFileURL));
+    m_isPasteStyleMode = false;
+    m_session.store->annotationTapInterceptor = nullptr;
 }
 
-void EditorViewController::buildViewControls()
+void EditorViewController::undo()
 {
-    QPointer<EditorViewController> self(this);
-    m_viewControls = new QWidget(this);
-    auto* row = new QHBoxLayout(m_viewControls);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
-    m_zoomOutButton = new RoundIconButton(QStringLiteral("minus"), Strings::editorZoomOutTip(), [self] {
-        if (self)
-            self->m_display->stepZoom(-1);
-    }, 28);
-    m_zoomOutButton->setToolTip(Strings::editorZoomOutTip() + QStringLiteral(" (Ctrl+\u2212)"));
-    m_zoomInButton = new RoundIconButton(QStringLiteral("plus"), Strings::editorZoomInTip(), [self] {
-        if (self)
-            self->m_display->stepZoom(+1);
-    }, 28);
-    m_zoomInButton->setToolTip(Strings::editorZoomInTip() + QStringLiteral(" (Ctrl++)"));
-    m_zoomField = new ZoomPercentField;
-    m_zoomField->onCommit = [self](double percent) {
-        if (!self)
-            return;
-        self->m_display->setZoomPercent(percent);
-        self->refreshZoomControls();
-    };
-    m_zoomField->onEndEditing = [self] {
-        if (self)
-            self->m_pageView->setFocus();
-    };
-    m_displayButton = new ChromeIconButton(QString(), [self] {
-        if (self)
-            self->showDisplayOptions();
-    });
-    m_displayButton->setImage(toolIconImage(QStringLiteral("nav-view"), false).withSize({24, 24}).withTemplate(true));
-    m_displayButton->setContentTintColor(DSPalette::iconTint());
-    m_displayButton->setToolTip(Strings::readerDisplayOptions());
-    m_displayButton->setAccessibleName(Strings::readerDisplayOptions());
-    m_displayButton->setFixedSize(30, 30);
-    m_displayButton->refreshLook();
-    row->addWidget(m_zoomOutButton);
-    row->addWidget(m_zoomField);
-    row->addWidget(m_zoomInButton);
-    row->addSpacing(12 - 6);
-    row->addWidget(m_displayButton);
-    refreshZoomControls();
-}
-
-void EditorViewController::refreshZoomControls()
-{
-    const int percent = m_display->displayedZoomPercent();
-    m_zoomField->setPercent(percent);
-    const bool canZoom = m_display->fitWidthScale().has_value();
-    m_zoomOutButton->setEnabled(canZoom && percent > EditorDisplayController::minimumPercent);
-    m_zoomInButton->setEnabled(canZoom && percent < EditorDisplayController::maximumPercent);
-}
-
-void EditorViewController::setZoomControlsHidden(bool visible)
-{
-    if (m_zoomField->isHidden() == !visible)
+    UndoManager& manager = m_session.store->undoManager();
+    if (!manager.canUndo())
         return;
-    if (!visible && m_zoomField->isEditing())
-        m_pageView->setFocus();
-    m_zoomOutButton->setVisible(visible);
-    m_zoomField->setVisible(visible);
-    m_zoomInButton->setVisible(visible);
+    manager.undo();
+    m_canvas->update();
+    markEdited();
+    refreshUndoRedoButtons();
 }
 
-double EditorViewController::viewControlsWidth() const
+void EditorViewController::redo()
 {
-    return m_zoomOutButton->sizeHint().width() + m_zoomField->sizeHint().width()
-        + m_zoomInButton->sizeHint().width() + 2 * 6 + 12;
-}
-
-EditorDisplayOptionsPopover* EditorViewController::showDisplayOptions(QWidget* anchor)
-{
-    auto* options = new EditorDisplayOptionsPopover(m_display->viewDirection(), m_display->pageTheme(),
-                                                    m_display->displayedZoomPercent(), m_display->fitActive());
-    QPointer<EditorViewController> self(this);
-    QPointer<EditorDisplayOptionsPopover> weakOptions(options);
-    options->onDirection = [self](EditorDisplayDirection direction) {
-        if (self)
-            self->m_display->applyDisplayDirection(direction, true);
-    };
-    options->onTheme = [self](EditorPageTheme theme) {
-        if (self)
-            self->m_display->applyPageTheme(theme, true);
-    };
-    options->onFit = [self, weakOptions](EditorFit fit) {
-        if (!self)
-            return;
-        self->m_display->applyFit(fit);
-        if (weakOptions)
-            weakOptions->showZoomPercent(self->m_display->displayedZoomPercent());
-    };
-    options->onZoom = [self](double percent) {
-        if (self)
-            self->m_display->setZoomPercent(percent);
-    };
-    auto* popover = new SolidPopover(options);
-    options->setParent(popover);
-    options->setPopover(popover);
-    popover->setAttribute(Qt::WA_DeleteOnClose);
-    popover->showRelativeTo(anchor ? anchor : (m_displayButton ? static_cast<QWidget*>(m_displayButton) : this));
-    return options;
-}
-
-namespace {
-using Check = std::function<bool(EditorViewController&, MenuCommand&)>;
-using Run = std::function<void(EditorViewController&, const MenuCommand&)>;
-struct MenuHandler {
-    Check check;
-    Run run;
-};
-
-const QHash<QString, MenuHandler>& menuHandlers()
-{
-    auto always = [](EditorViewController& e, MenuCommand&) { return !e.document().isNull(); };
-    auto page = [](EditorViewController& e) { return e.pageView(); };
-    static const QHash<QString, MenuHandler> handlers{
-        {QStringLiteral("menuZoomIn:"), {always, [](EditorViewController& e, const MenuCommand&) { e.menuZoomIn(); }}},
-        {QStringLiteral("menuZoomOut:"), {always, [](EditorViewController& e, const MenuCommand&) { e.menuZoomOut(); }}},
-        {QStringLiteral("menuFitWidth:"),
-         {always, [](EditorViewController& e, const MenuCommand&) {
-              e.display()->applyFit(EditorFit::width);
-              e.refreshZoomControls();
-          }}},
-        {QStringLiteral("menuFitPage:"),
-         {always, [](EditorViewController& e, const MenuCommand&) {
-              e.display()->applyFit(EditorFit::page);
-              e.refreshZoomControls();
-          }}},
-        {QStringLiteral("menuScrollDirection:"),
-         {[](EditorViewController& e, MenuCommand& c) {
-              c.checked = int(e.display()->viewDirection()) == c.tag;
-              return !e.document().isNull();
-          },
-          [](EditorViewController& e, const MenuCommand& c) {
-              if (auto d = editorDisplayEnumFromRaw<EditorDisplayDirection>(c.tag))
-                  e.display()->applyDisplayDirection(*d, true);
-          }}},
-        {QStringLiteral("menuPageTheme:"),
-         {[](EditorViewController& e, MenuCommand& c) {
-              c.checked = int(e.display()->pageTheme()) == c.tag;
-              return !e.document().isNull();
-          },
-          [](EditorViewController& e, const MenuCommand& c) {
-              if (auto t = editorDisplayEnumFromRaw<EditorPageTheme>(c.tag))
-                  e.display()->applyPageTheme(*t, true);
-          }}},
-        {QStringLiteral("menuDisplayOptions:"),
-         {always, [](EditorViewController& e, const MenuCommand&) { e.showDisplayOptions(); }}},
-        {QStringLiteral("menuGoBack:"),
-         {[page](EditorViewController& e, MenuCommand&) { return page(e)->canGoBack(); },
-          [page](EditorViewController& e, const MenuCommand&) { page(e)->goBack(); }}},
-        {QStringLiteral("menuGoForward:"),
-         {[page](EditorViewController& e, MenuCommand&) { return page(e)->canGoForward(); },
-          [page](EditorViewController& e, const MenuCommand&) { page(e)->goForward(); }}},
-        {QStringLiteral("menuPreviousPage:"),
-         {[page](EditorViewController& e, MenuCommand&) { return page(e)->canGoToPreviousPage(); },
-          [page](EditorViewController& e, const MenuCommand&) { page(e)->goToPreviousPage(); }}},
-        {QStringLiteral("menuNextPage:"),
-         {[page](EditorViewController& e, MenuCommand&) { return page(e)->canGoToNextPage(); },
-          [page](EditorViewController& e, const MenuCommand&) { page(e)->goToNextPage(); }}},
-        {QStringLiteral("menuFirstPage:"),
-         {[page](EditorViewController& e, MenuCommand&) { return page(e)->canGoToFirstPage(); },
-          [page](EditorViewController& e, const MenuCommand&) { page(e)->goToFirstPage(); }}},
-        {QStringLiteral("menuLastPage:"),
-         {[page](EditorViewController& e, MenuCommand&) { return page(e)->canGoToLastPage(); },
-          [page](EditorViewController& e, const MenuCommand&) { page(e)->goToLastPage(); }}},
-    };
-    return handlers;
-}
-} // namespace
-
-bool EditorViewController::validateMenuCommand(MenuCommand& command)
-{
-    const auto it = menuHandlers().constFind(command.action);
-    return it != menuHandlers().constEnd() && it->check(*this, command);
-}
-
-bool EditorViewController::performMenuCommand(const MenuCommand& command)
-{
-    const auto it = menuHandlers().constFind(command.action);
-    if (it == menuHandlers().constEnd())
-        return false;
-    it->run(*this, command);
-    return true;
+    UndoManager& manager = m_session.store->undoManager();
+    if (!manager.canRedo())
+        return;
+    manager.redo();
+    m_canvas->update();
+    markEdited();
+    refreshUndoRedoButtons();
 }
 
 bool EditorViewController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_pageView->viewport()) {
-        if (event->type() == QEvent::Wheel) {
+        if (event->type() == QEvent::Resize) {
+            const QRect area(QPoint(0, 0), static_cast<QResizeEvent*>(event)->size());
+            m_canvas->setGeometry(area);
+            m_interaction->setGeometry(area);
+        } else if (event->type() == QEvent::Wheel) {
             auto* wheel = static_cast<QWheelEvent*>(event);
             if (wheel->modifiers() & Qt::ControlModifier) {
                 const bool precise = !wheel->pixelDelta().isNull();
                 const double delta = precise ? wheel->pixelDelta().y() : wheel->angleDelta().y() / 120.0;
                 m_display->zoomByCommandScroll(delta, precise, wheel->inverted(), wheel->position());
-                return true;
-            }
-        } else if (event->type() == QEvent::NativeGesture) {
-            auto* gesture = static_cast<QNativeGestureEvent*>(event);
-            if (gesture->gestureType() == Qt::ZoomNativeGesture) {
-                m_display->magnify(gesture->value(), gesture->position());
                 return true;
             }
         }
@@ -339,6 +315,7 @@ void EditorViewController::resizeEvent(QResizeEvent* event)
     m_display->keepZoomOnResize();
     m_display->applyZoomLimits();
     refreshZoomControls();
+    m_measurement->placeHUD();
 }
 
 } // namespace davu

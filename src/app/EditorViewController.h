@@ -1,26 +1,44 @@
 #pragma once
-// The controller of one editor window: owns the open document and the views
-// that show it. This first form shows the pages; annotation tools, panels
-// and saving plug in here.
+// The controller of one editor window and the hub of one open document. It
+// builds the window's views and connects them; the work is done by its
+// collaborators: the document session (load and export), the chrome (title
+// bar and tool row), the side panels, tool activation, saving and closing,
+// zoom and display, and measurement.
 #include "app/EditorDisplayController.h"
+#include "app/EditorDocumentSession.h"
 #include "app/EditorLaunchAction.h"
+#include "app/EditorTab.h"
 #include "app/MenuResponder.h"
+#include "app/SVProgressLite.h"
 #include "platform/pdf/PdfDocument.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
+class QTimer;
 
 namespace davu {
 
+class AnnotationCanvasView;
 class ChromeIconButton;
+class EditorChrome;
 class EditorDisplayOptionsPopover;
+class EditorMeasurement;
+class EditorSaveController;
+class EditorSidePanels;
+class EditorToolActivation;
+class InteractionView;
 class PageView;
+class PageViewGeometry;
 class RoundIconButton;
+class SwatchInspectorView;
+class ToolContext;
 class ZoomPercentField;
 
 class EditorViewController : public QWidget, public MenuResponder {
@@ -29,41 +47,82 @@ public:
     explicit EditorViewController(QWidget* parent = nullptr);
     ~EditorViewController() override;
 
+    // ---- document ------------------------------------------------------------
     // The file the editor shows and saves to; empty when the file could not
     // be opened, so nothing is ever written over an unreadable file.
-    QString pdfFileURL() const { return m_pdfFileURL; }
-    void setPdfFileURL(const QString& path) { m_pdfFileURL = path; }
-
+    QString pdfFileURL() const { return m_session.pdfFileURL; }
+    void setPdfFileURL(const QString& path);
     // The document opened for this editor, loaded when the view is built.
     // A null document means the file could not be read as a PDF.
     void setPendingDocument(PdfDocument document);
     void loadPendingDocument();
-    PdfDocument document() const { return m_document; }
+    void loadDocument() { loadPendingDocument(); }
+    PdfDocument document() const { return m_session.pdfDocument; }
     bool isLoaded() const { return m_loaded; }
+    const EditorLoadReport& lastLoad() const { return m_lastLoad; }
+    EditorDocumentSession& session() { return m_session; }
+    AnnotationStore& store() const { return *m_session.store; }
 
     std::optional<EditorLaunchAction> launchAction;
     // Runs an action on a later turn of the event loop.
     void applyLaunchAction(const EditorLaunchAction& action);
-
     // Opens a result file in an editor (set by the launcher).
     std::function<void(const QString&)> onOpenPDF;
     // Called with every launch action the editor carries out (tests, and the
     // panels that are not built yet).
     std::function<void(const EditorLaunchAction&)> onLaunchAction;
 
+    // ---- edited state, toast -------------------------------------------------
     bool hasEdits() const { return m_hasEdits; }
     void markEdited();
     void markSaved();
+    void refreshUndoRedoButtons();
+    void showToast(const QString& message);
+    std::optional<QString> lastToastText() const { return m_lastToastText; }
 
-    // The window's close check: true when it may close.
+    // ---- saving and closing --------------------------------------------------
+    EditorSaveController& saveController() const { return *m_save; }
+    void saveCommand();
+    bool saveInPlace();
+    // The window's close check: true when it may close (an edited document
+    // is saved first; a failed save keeps the window open).
     bool closeCheck();
+    bool confirmClose() { return closeCheck(); }
     // Quitting with unsaved edits saves without asking.
     void saveOnQuit();
+    void printDocument();
+    // The document now lives at path (window title and chip follow).
+    void adoptFileURL(const QString& path);
 
+    // ---- tools ---------------------------------------------------------------
+    EditorToolActivation& activation() const { return *m_activation; }
+    ToolContext& toolContext() const { return *m_toolContext; }
+    const EditorTool& currentTool() const;
+    // A tile, a popover entry or a command chose a tool: one-shot tools run
+    // their command, others become current.
+    void selectTool(const EditorTool& tool);
+    void activateTool(const EditorTool& tool);
+    // Runs the tool's one-shot command; false when it has none.
+    bool runOneShot(const EditorTool& tool);
+    void chooseTab(EditorTab tab);
+    EditorTab currentTab() const;
+    bool isPasteStyleMode() const { return m_isPasteStyleMode; }
+    void exitPasteStyle();
+    void undo();
+    void redo();
+    void openPageManager();
+
+    // ---- views ---------------------------------------------------------------
     PageView* pageView() const { return m_pageView; }
+    AnnotationCanvasView* canvas() const { return m_canvas; }
+    InteractionView* interaction() const { return m_interaction; }
+    SwatchInspectorView* inspector() const;
+    EditorChrome* chrome() const { return m_chrome; }
+    EditorSidePanels* panels() const { return m_panels; }
+    EditorMeasurement* measurement() const { return m_measurement; }
     EditorDisplayController* display() const { return m_display; }
 
-    // Zoom controls of the title bar.
+    // Zoom controls of the tool strip.
     void refreshZoomControls();
     void setZoomControlsHidden(bool visible);
     double viewControlsWidth() const;
@@ -88,22 +147,41 @@ protected:
 
 private:
     void buildViewControls();
+    void buildPageLayers();
+    void wireStore();
+    void wireTools();
+    void wireSaving();
     void runLaunchAction(const EditorLaunchAction& action);
 
-    QString m_pdfFileURL;
+    EditorDocumentSession m_session;
     PdfDocument m_pendingDocument;
     bool m_hasPending = false;
-    PdfDocument m_document;
     bool m_loaded = false;
+    bool m_initialLoadDone = false;
     bool m_hasEdits = false;
+    bool m_isPasteStyleMode = false;
+    EditorLoadReport m_lastLoad;
+    std::optional<QString> m_lastToastText;
+    SVProgressLite m_toast;
+    QTimer* m_toastTimer = nullptr;
+
     PageView* m_pageView = nullptr;
+    std::shared_ptr<PageViewGeometry> m_geometry;
+    AnnotationCanvasView* m_canvas = nullptr;
+    InteractionView* m_interaction = nullptr;
+    EditorChrome* m_chrome = nullptr;
+    EditorSidePanels* m_panels = nullptr;
+    EditorMeasurement* m_measurement = nullptr;
     EditorDisplayController* m_display = nullptr;
+    std::unique_ptr<ToolContext> m_toolContext;
+    std::unique_ptr<EditorToolActivation> m_activation;
+    std::unique_ptr<EditorSaveController> m_save;
+
     QWidget* m_viewControls = nullptr;
     ZoomPercentField* m_zoomField = nullptr;
     RoundIconButton* m_zoomOutButton = nullptr;
     RoundIconButton* m_zoomInButton = nullptr;
     ChromeIconButton* m_displayButton = nullptr;
-    QLabel* m_emptyLabel = nullptr;
 };
 
 } // namespace davu

@@ -125,7 +125,7 @@ TEST_F(MainMenuTest, EnabledStatesFollowTheEditor)
         {"menuScrollDirection:", 0, true, true},  {"menuScrollDirection:", 2, true, false},
         {"menuPageTheme:", 0, true, true},        {"menuNextPage:", 0, true, false},
         {"menuPreviousPage:", 0, false, false},   {"menuGoBack:", 0, false, false},
-        {"undo:", 0, false, false},               {"menuSelectTool:", 0, false, false},
+        {"undo:", 0, false, false},               {"menuSelectTool:", 0, true, false},
     };
     for (const Row& row : rows) {
         QAction* item = MainMenu::findAction(bar, QString::fromLatin1(row.action), row.tag);

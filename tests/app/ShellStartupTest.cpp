@@ -269,7 +269,8 @@ TEST_F(ShellTest, UnreadableFileOpensWithoutBindingTheFile)
     file.close();
     EditorWindowController* window = EditorLauncher::shared().open(path);
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->editor()->document().isNull());
+    // A blank page stands in for it, bound to no file.
+    EXPECT_EQ(window->editor()->document().pageCount(), 1);
     EXPECT_TRUE(window->editor()->pdfFileURL().isEmpty());
 }
 

@@ -1,0 +1,158 @@
+// Opening a 2,000-page file into an editor until page 1 is shown: the whole
+// editor (chrome, panels, annotation load of every page, page view) against
+// `mutool draw` of page 1 at the same resolution. Both sides run as whole
+// processes started afresh, interleaved; the editor's own figure counts from
+// the open call to page 1's pixels (target: 1.5x mutool's process).
+#include <benchmark/benchmark.h>
+
+#include "app/EditorViewController.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/ui/PageView.h"
+#include "support/PdfFixtureBuilder.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+using namespace davu;
+
+namespace {
+
+constexpr int kPages = 2000;
+const QSize kEditorSize(1200, 820);
+
+QString g_self;
+
+const QString& generatedPath()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        test::PdfFixtureBuilder builder;
+        for (int i = 0; i < kPages; ++i) {
+            test::FixturePage page;
+            for (int line = 0; line < 40; ++line)
+                page.lines << QStringLiteral("Page %1, line %2: the quick brown fox jumps over the lazy dog.")
+                                  .arg(i + 1)
+                                  .arg(line + 1);
+            builder.addPage(page);
+        }
+        builder.setCompressContent(true);
+        const QString p = dir.filePath(QStringLiteral("large.pdf"));
+        builder.writeTo(p);
+        return p;
+    }();
+    return path;
+}
+
+bool firstPageShown(PageView& view)
+{
+    for (const PageTile* t : view.renderCache().tiles(0))
+        if (t->scale == view.scaleFactor() * view.viewport()->devicePixelRatioF())
+            return true;
+    return false;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Child: an editor as the window controller makes it; prints the milliseconds
+// from the open call to page 1 painted, and the page scale.
+int firstPageChild(const QString& path)
+{
+    EditorViewController editor;
+    editor.resize(kEditorSize);
+    editor.show();
+    (void)QTest::qWaitForWindowExposed(&editor);
+    QElapsedTimer timer;
+    timer.start();
+    auto doc = PdfDocument::openFile(path);
+    if (!doc.ok())
+        return 1;
+    editor.setPendingDocument(doc.value());
+    editor.setPdfFileURL(path);
+    editor.loadPendingDocument();
+    const double loaded = timer.nsecsElapsed() / 1e6;
+    PageView& view = *editor.pageView();
+    while (!firstPageShown(view))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    view.viewport()->repaint();
+    std::printf("%.3f %.4f\n", timer.nsecsElapsed() / 1e6, view.scaleFactor());
+    std::fprintf(stderr, "open and load %.1f ms, render and paint %.1f ms\n", loaded,
+                 timer.nsecsElapsed() / 1e6 - loaded);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+struct Run {
+    double wallMs = -1;
+    QByteArray out;
+};
+
+Run runProcess(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    QElapsedTimer timer;
+    timer.start();
+    p.start(program, args);
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return {timer.nsecsElapsed() / 1e6, p.readAllStandardOutput()};
+}
+
+void BM_OpenEditorToFirstPage(benchmark::State& state)
+{
+    const QString path = generatedPath();
+    const QString mutool = QStandardPaths::findExecutable(QStringLiteral("mutool"));
+    std::vector<double> ours, inside, theirs;
+    for (auto _ : state) {
+        const Run editor = runProcess(g_self, {QStringLiteral("--first-page"), path});
+        const QList<QByteArray> fields = editor.out.trimmed().split(' ');
+        if (editor.wallMs < 0 || fields.size() != 2) {
+            state.SkipWithError("the editor process failed");
+            return;
+        }
+        ours.push_back(editor.wallMs);
+        inside.push_back(fields[0].toDouble());
+        // mutool renders page 1 at the editor's scale and writes nothing.
+        const double dpi = 72.0 * fields[1].toDouble();
+        if (!mutool.isEmpty()) {
+            const Run m = runProcess(mutool, {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
+                                              QString::number(dpi, 'f', 2), path, QStringLiteral("1")});
+            if (m.wallMs >= 0)
+                theirs.push_back(m.wallMs);
+        }
+    }
+    const double a = median(ours), b = median(theirs), in = median(inside);
+    state.counters["editor_process_ms"] = a;
+    state.counters["open_to_pixels_ms"] = in;
+    state.counters["mutool_process_ms"] = b;
+    std::printf("editor, page 1 of %d pages: open call to pixels %.1f ms / mutool draw process %.1f ms = %.2f "
+                "(target <= 1.5); whole editor process %.1f ms = %.2f\n",
+                kPages, in, b, b > 0 ? in / b : 0.0, a, b > 0 ? a / b : 0.0);
+}
+BENCHMARK(BM_OpenEditorToFirstPage)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--first-page") == 0)
+        return firstPageChild(QString::fromLocal8Bit(argv[2]));
+    g_self = QCoreApplication::applicationFilePath();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// What the editor does behind the tools' callbacks. The dialogs that edit
+// text boxes, notes, links, voice notes, attachments and charts plug in here;
+// until they exist each entry point says once in the log that it waits, and
+// the editor carries on unchanged.
+#include <QUrl>
+#include <QSet>
+#include <QString>
+#include <functional>
+
+namespace davu {
+
+class EditorViewController;
+class ToolContext;
+struct LinkAnnotation;
+
+namespace EditorCallbackHandlers {
+
+// Fills the ten callbacks of the context; each holds the editor weakly.
+void install(ToolContext& context, EditorViewController* editor);
+
+// Only web and mail addresses are followed: other schemes from a PDF
+// (file:, smb:, custom handlers) could open local files or remote shares.
+bool isFollowableURL(const QUrl& url);
+
+// Follows a link: a page link scrolls to its page, a web or mail address
+// opens in the user's application; anything else is refused. Returns whether
+// something was opened.
+bool followLink(EditorViewController& editor, const LinkAnnotation& link,
+                const std::function<bool(const QUrl&)>& openURL = {});
+
+// Logs "<entry point> is not available yet" the first time it is asked for.
+void waitingEntryPoint(const char* name);
+QSet<QString> waitingEntryPointsSeen();
+
+} // namespace EditorCallbackHandlers
+} // namespace davu

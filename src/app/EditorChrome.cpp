@@ -1,0 +1,232 @@
+#include "app/EditorChrome.h"
+
+#include "app/EditorToolFactory.h"
+#include "design/CategoryTabsView.h"
+#include "design/ChromeDivider.h"
+#include "design/ChromeSaveButton.h"
+#include "design/DSPalette.h"
+#include "design/DocumentStatusView.h"
+#include "design/EditorToolStripView.h"
+#include "design/ToolTileButton.h"
+#include "strings/Strings.h"
+#include "tools/ToolIconID.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace davu {
+
+namespace {
+// Draws the strip's surface with hairlines along its top and bottom edges.
+class StripBackground : public EditorToolStripView {
+public:
+    using EditorToolStripView::EditorToolStripView;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), DSPalette::surface().current());
+        painter.fillRect(QRect(0, 0, width(), 1), DSPalette::border().current());
+        painter.fillRect(QRect(0, height() - 1, width(), 1), DSPalette::border().current());
+    }
+};
+
+class TitleBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), DSPalette::surface().current());
+    }
+};
+
+std::vector<CategoryTabsView::Item> tabItems()
+{
+    std::vector<CategoryTabsView::Item> items;
+    for (EditorTab tab : allEditorTabs) {
+        const QString& title = tab == EditorTab::fillSign ? Strings::categoryFillSignShort() : editorTabTitle(tab);
+        items.push_back({title, editorTabIconID(tab), editorTabTitle(tab)});
+    }
+    return items;
+}
+} // namespace
+
+EditorChrome::EditorChrome(QWidget* viewControls, QWidget* parent)
+    : QWidget(parent)
+{
+    QPointer<EditorChrome> self(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* titleBar = new TitleBar(this);
+    auto* top = new QHBoxLayout(titleBar);
+    top->setContentsMargins(14, 8, 14, 8);
+    top->setSpacing(10);
+    m_docStatusView = new DocumentStatusView(QString(), titleBar);
+    m_tabsView = new CategoryTabsView(tabItems(), titleBar);
+    m_tabsView->onSelect = [self](int index) {
+        if (self && index >= 0 && index < int(allEditorTabs.size()) && self->onTabChosen)
+            self->onTabChosen(allEditorTabs[size_t(index)]);
+    };
+    m_saveButton = new ChromeSaveButton([self] {
+        if (self && self->onSave)
+            self->onSave();
+    }, titleBar);
+    top->addWidget(m_docStatusView);
+    top->addStretch(1);
+    top->addWidget(m_tabsView);
+    top->addStretch(1);
+    top->addWidget(m_saveButton);
+    column->addWidget(titleBar);
+
+    m_toolStrip = new StripBackground(this);
+    m_toolStrip->setFixedHeight(64);
+    auto* strip = new QHBoxLayout(m_toolStrip);
+    strip->setContentsMargins(12, 0, 14, 0);
+    strip->setSpacing(12);
+    strip->addStretch(1);
+    m_toolRowStack = new QHBoxLayout;
+    m_toolRowStack->setSpacing(2);
+    strip->addLayout(m_toolRowStack);
+    strip->addStretch(1);
+    if (viewControls) {
+        viewControls->setParent(m_toolStrip);
+        strip->addWidget(viewControls, 0, Qt::AlignVCenter);
+    }
+    column->addWidget(m_toolStrip);
+    rebuildToolRow();
+}
+
+void EditorChrome::setDocumentName(const QString& name)
+{
+    m_docStatusView->nameLabel()->setText(name);
+    m_docStatusView->setToolTip(name);
+    m_docStatusView->refresh();
+}
+
+void EditorChrome::setCurrentTab(EditorTab tab)
+{
+    m_currentTab = tab;
+    m_tabsView->setSelectedIndex(int(tab));
+    m_tabsView->refreshTabs();
+    rebuildToolRow();
+}
+
+ToolRowEntry EditorChrome::makeToolRowEntry(const EditorTool& tool)
+{
+    QPointer<EditorChrome> self(this);
+    ToolRowEntry entry;
+    entry.iconID = iconID(tool);
+    entry.label = tool.displayName();
+    if (isOneShotTool(tool)) {
+        entry.isScaleChip = tool.kind == EditorTool::Kind::measureScale;
+    } else {
+        entry.tool = tool;
+    }
+    entry.run = [self, tool] {
+        if (self && self->onSelectTool)
+            self->onSelectTool(tool);
+    };
+    return entry;
+}
+
+void EditorChrome::addTile(QWidget* tile)
+{
+    m_toolRowStack->addWidget(tile, 0, Qt::AlignVCenter);
+}
+
+void EditorChrome::addToolRowButton(const ToolRowEntry& entry)
+{
+    ToolTileButton* tile = nullptr;
+    if (entry.isScaleChip && makeScaleChip)
+        tile = makeScaleChip(entry.run);
+    if (!tile) {
+        tile = new ToolTileButton(entry.iconID, entry.label, entry.tool.has_value(), std::nullopt,
+                                  [run = entry.run] { run(); });
+        tile->setToolTip(entry.label);
+    }
+    tile->setShowsLabel(m_toolLabelsVisible);
+    m_toolRowButtons.emplace_back(tile, entry.tool);
+    addTile(tile);
+}
+
+void EditorChrome::rebuildToolRow()
+{
+    while (QLayoutItem* item = m_toolRowStack->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            // Hidden now: a tile may be the sender of the click that rebuilds the row.
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    m_toolRowButtons.clear();
+    addToolRowButton(makeToolRowEntry(EditorTool(EditorTool::Kind::select)));
+    addToolRowButton(makeToolRowEntry(EditorTool(EditorTool::Kind::multiSelect)));
+    addTile(new ChromeDivider(34, 6));
+    for (const EditorTool& tool : editorTabTools(m_currentTab))
+        addToolRowButton(makeToolRowEntry(tool));
+    addTile(new ChromeDivider(34, 6));
+    QPointer<EditorChrome> self(this);
+    auto* pages = new ToolTileButton(QStringLiteral("ui-pages"), Strings::navPagesTab(), false, std::nullopt, [self] {
+        if (self && self->onOpenPageManager)
+            self->onOpenPageManager();
+    });
+    pages->setToolTip(Strings::toolbarPageManager());
+    pages->setShowsLabel(m_toolLabelsVisible);
+    addTile(pages);
+    if (m_currentTool)
+        refreshTileStates(*m_currentTool);
+}
+
+void EditorChrome::syncTabForTool(const EditorTool& tool)
+{
+    for (const auto& entry : m_toolRowButtons) {
+        if (entry.second && *entry.second == tool)
+            return;
+    }
+    for (EditorTab tab : allEditorTabs) {
+        const auto& tools = editorTabTools(tab);
+        if (std::find(tools.begin(), tools.end(), tool) != tools.end()) {
+            if (tab != m_currentTab)
+                setCurrentTab(tab);
+            return;
+        }
+    }
+}
+
+void EditorChrome::refreshTileStates(const EditorTool& current)
+{
+    m_currentTool = current;
+    for (const auto& [tile, entryTool] : m_toolRowButtons)
+        tile->setState(entryTool && *entryTool == current);
+}
+
+void EditorChrome::setToolLabelsVisible(bool visible)
+{
+    if (m_toolLabelsVisible == visible)
+        return;
+    m_toolLabelsVisible = visible;
+    m_toolStrip->setFixedHeight(visible ? 64 : 48);
+    for (int i = 0; i < m_toolRowStack->count(); ++i) {
+        if (auto* tile = dynamic_cast<ToolTileButton*>(m_toolRowStack->itemAt(i)->widget()))
+            tile->setShowsLabel(visible);
+    }
+}
+
+void EditorChrome::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Labels fold away when the row would not fit beside the view controls.
+    const int needed = 64 * int(m_toolRowButtons.size());
+    setToolLabelsVisible(width() >= needed + 420);
+}
+
+} // namespace davu

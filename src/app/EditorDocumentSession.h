@@ -1,0 +1,91 @@
+#pragma once
+// One open document's data side: the document, its file, its annotation
+// store and media services, and the two ways the annotations travel: read in
+// when the document loads (sidecar or the PDF's own annotations) and written
+// out as a fresh annotated copy of the PDF plus its sidecar.
+#include "model/AnnotationStorageService.h"
+#include "model/AnnotationStore.h"
+#include "model/AttachmentStorageService.h"
+#include "model/AudioStorageService.h"
+#include "model/ImageStorageService.h"
+#include "platform/pdf/PdfDocument.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace davu {
+
+// Whether overwriting a digitally signed document was allowed.
+enum class SignedSaveState { unsignedDocument, undecided, allowed };
+
+// Where the loaded annotations came from.
+enum class AnnotationSource { sidecar, native };
+
+struct EditorLoadReport {
+    AnnotationSource source = AnnotationSource::native;
+    int annotationCount = 0;
+    int recoveredMedia = 0;
+    // A sidecar existed but could not be read; the PDF's own annotations
+    // were used instead so nothing is lost at the next save.
+    bool unreadableSidecar = false;
+};
+
+class EditorDocumentSession {
+public:
+    EditorDocumentSession();
+
+    std::shared_ptr<AnnotationStore> store;
+    std::shared_ptr<AnnotationStorageService> storageService;
+    std::shared_ptr<ImageStorageService> imageService;
+    std::shared_ptr<AudioStorageService> audioService;
+    std::shared_ptr<AttachmentStorageService> attachmentService;
+
+    PdfDocument pdfDocument;
+    // Empty when the document has no file (untitled, or unreadable).
+    QString pdfFileURL;
+    std::optional<QString> currentUserPassword;
+    SignedSaveState signedSaveState = SignedSaveState::unsignedDocument;
+    // Sidecar entries the last load could not read; handed back to every
+    // sidecar save so they survive.
+    KeptEntries keptEntries;
+
+    // Asks for the password of a locked document; the check is `unlock`
+    // (asked again while it answers false). None: the user cancelled.
+    std::function<std::optional<QString>(const std::function<bool(const QString&)>& unlock)> requestPassword;
+
+    // Takes `document` (a blank page when it is null), reads its annotations,
+    // takes the managed ones off its pages and fills the store. Never marks
+    // anything edited and never writes the document's file.
+    EditorLoadReport load(PdfDocument document);
+
+    // Voice notes and attached files embedded in the file, as new annotations
+    // whose media were written to the media folders.
+    std::vector<AnyAnnotation> recoverEmbeddedMedia(const QString& pdfPath) const;
+
+    // The annotated bytes of the document: the store's annotations written
+    // natively, media embedded and opacity patched (not for a password-
+    // protected output). With recordSidecar, the sidecar is saved under the
+    // key of exactly these bytes before they are returned.
+    std::optional<QByteArray> exportPDFData(bool recordSidecar);
+
+    // Signed documents are told apart once the signature check exists; until
+    // then every document counts as unsigned.
+    static bool isDigitallySigned(const QString& pdfPath);
+
+    // The scale a document without a stored scale takes: the newest
+    // measurement's, the default without measurements.
+    static MeasureScale settledScale(const std::vector<AnyAnnotation>& annotations);
+};
+
+// A one-page white document (612 × 792 points).
+PdfDocument makeBlankDocument();
+
+// An extension read from a PDF, safe to append to a generated file name:
+// letters and digits only, 1 to 10 of them; none otherwise.
+std::optional<QString> safeMediaExtension(const QString& nameOrExtension);
+
+} // namespace davu

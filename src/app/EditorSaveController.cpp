@@ -1,0 +1,189 @@
+#include "app/EditorSaveController.h"
+
+#include "app/EditorDocumentSession.h"
+#include "app/FileBookmarks.h"
+#include "model/RedactAnnotation.h"
+#include "platform/core/Log.h"
+#include "platform/pdf/PdfPage.h"
+#include "strings/Strings.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <algorithm>
+
+namespace davu {
+
+EditorSaveController::EditorSaveController(EditorDocumentSession& session)
+    : writeFile(&EditorSaveController::writeReplacing)
+    , m_session(session)
+{
+}
+
+Status<FileError> EditorSaveController::writeReplacing(const QString& path, const QByteArray& bytes)
+{
+    // QSaveFile (behind writeFileAtomically) writes beside the file and renames
+    // over it, carrying the existing file's permissions to the new one.
+    const QFile::Permissions before = QFileInfo::exists(path) ? QFile::permissions(path) : QFile::Permissions();
+    Status<FileError> status = Paths::writeFileAtomically(path, bytes);
+    if (status && before && QFile::permissions(path) != before)
+        QFile::setPermissions(path, before);
+    return status;
+}
+
+void EditorSaveController::saveCommand()
+{
+    if (finishFreeText)
+        finishFreeText();
+    if (!(hasEdits && hasEdits()) && !m_session.pdfFileURL.isEmpty()) {
+        if (markSaved)
+            markSaved();
+        return;
+    }
+    if (!confirmSignedSave({}))
+        return;
+    saveInPlace();
+}
+
+bool EditorSaveController::confirmClose()
+{
+    if (finishFreeText)
+        finishFreeText();
+    if (!(hasEdits && hasEdits()))
+        return true;
+    bool discarded = false;
+    if (!confirmSignedSave([&discarded] { discarded = true; })) {
+        if (!discarded)
+            return false;
+        if (markSaved)
+            markSaved();
+        davuLog("[Editor]", "Signed PDF — closed without saving (session edits discarded)");
+        return true;
+    }
+    return saveInPlace();
+}
+
+bool EditorSaveController::confirmSignedSave(const std::function<void()>& discard)
+{
+    (void)discard;
+    if (m_session.signedSaveState != SignedSaveState::undecided || m_session.pdfFileURL.isEmpty())
+        return true;
+    // The decision sheet for signed documents comes with the signature gate;
+    // until then overwriting is allowed (no document is detected as signed).
+    m_session.signedSaveState = SignedSaveState::allowed;
+    return true;
+}
+
+std::optional<QString> EditorSaveController::saveTargetURL()
+{
+    if (!m_session.pdfFileURL.isEmpty())
+        return m_session.pdfFileURL;
+    std::optional<QString> chosen = askUntitledSaveURL ? askUntitledSaveURL() : std::nullopt;
+    if (chosen && !chosen->isEmpty()) {
+        m_session.pdfFileURL = *chosen;
+        return chosen;
+    }
+    return std::nullopt;
+}
+
+bool EditorSaveController::saveInPlace()
+{
+    if (!confirmSignedSave({}))
+        return false;
+    const auto& all = m_session.store->annotations();
+    const bool hasRedactions
+        = std::any_of(all.begin(), all.end(), [](const AnyAnnotation& a) { return a.is<RedactAnnotation>(); });
+    if (hasRedactions && confirmRedactions && !confirmRedactions())
+        return false;
+    std::optional<QString> target = saveTargetURL();
+    if (!target)
+        return false;
+    const std::optional<QByteArray> bytes = m_session.exportPDFData(true);
+    if (!bytes)
+        return false;
+    Status<FileError> written = writeFile(*target, *bytes);
+    if (!written) {
+        FileError error = written.error();
+        if (FileBookmarks::isFilePermissionError(error)) {
+            std::optional<QString> other = askWritableSaveURL ? askWritableSaveURL(*target) : std::nullopt;
+            if (!other)
+                return false;
+            written = writeFile(*other, *bytes);
+            if (written) {
+                if (adoptFileURL)
+                    adoptFileURL(*other);
+                m_session.pdfFileURL = *other;
+                target = other;
+            } else {
+                error = written.error();
+            }
+        }
+        if (!written) {
+            if (showWriteError)
+                showWriteError(error.description);
+            davuLog("[Editor]", "Save failed: %s", qPrintable(error.description));
+            return false;
+        }
+    }
+    FileBookmarks::rememberFileBookmark(*target);
+    if (didSaveTo)
+        didSaveTo(*target);
+    if (markSaved)
+        markSaved();
+    return true;
+}
+
+bool EditorSaveController::printDocument(QWidget* parent)
+{
+    std::optional<QByteArray> bytes = m_session.exportPDFData(false);
+    if (!bytes && !m_session.pdfDocument.isNull()) {
+        if (auto data = m_session.pdfDocument.writeToData())
+            bytes = std::move(data).value();
+    }
+    if (!bytes)
+        return false;
+    auto opened = PdfDocument::openData(*bytes);
+    if (!opened)
+        return false;
+    PdfDocument document = std::move(opened).value();
+    if (document.isLocked() && m_session.currentUserPassword)
+        document.unlock(*m_session.currentUserPassword);
+    if (document.isLocked() || document.pageCount() < 1)
+        return false;
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(m_session.pdfFileURL.isEmpty() ? Strings::toolbarUntitled()
+                                                      : QFileInfo(m_session.pdfFileURL).completeBaseName());
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintToFile
+                      | QAbstractPrintDialog::PrintShowPageSize);
+    dialog.setMinMax(1, document.pageCount());
+    if (dialog.exec() != QDialog::Accepted)
+        return true;
+    int first = 1;
+    int last = document.pageCount();
+    if (printer.printRange() == QPrinter::PageRange) {
+        first = std::max(1, printer.fromPage());
+        last = std::min(last, printer.toPage());
+    }
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    for (int number = first; number <= last; ++number) {
+        if (number > first)
+            printer.newPage();
+        const QRect target = painter.viewport();
+        // The page fitted to the paper, annotations included.
+        // Rendered at no more than 300 dpi; the printer scales it to the paper.
+        const double density = std::min(1.0, 300.0 / std::max(1, printer.resolution()));
+        if (auto image = document.page(number - 1).thumbnail((QSizeF(target.size()) * density).toSize()))
+            painter.drawImage(target, image.value());
+    }
+    painter.end();
+    return true;
+}
+
+} // namespace davu

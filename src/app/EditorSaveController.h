@@ -1,0 +1,66 @@
+#pragma once
+// Saving, closing and printing one editor's document. Every save writes the
+// annotated bytes into a new file in the document's folder and renames it
+// over the old one, so a failed save never leaves half a file behind. The
+// panels and alerts are closures so the flows can run without a person.
+#include "platform/core/Paths.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace davu {
+
+class EditorDocumentSession;
+
+class EditorSaveController {
+public:
+    explicit EditorSaveController(EditorDocumentSession& session);
+
+    // The editor's side.
+    std::function<bool()> hasEdits;
+    std::function<void()> markSaved;
+    std::function<void()> finishFreeText;
+    // The document moved to another file (permission failure, save panel).
+    std::function<void(const QString&)> adoptFileURL;
+    // After a successful write to a path: bookmark, recent documents, chip.
+    std::function<void(const QString&)> didSaveTo;
+
+    // Panels and alerts (a person answers them); absent answers none.
+    // Save panel for an untitled document, proposing "Untitled.pdf".
+    std::function<std::optional<QString>()> askUntitledSaveURL;
+    // Save panel in the refused file's folder with the permission message.
+    std::function<std::optional<QString>(const QString& refusedPath)> askWritableSaveURL;
+    std::function<void(const QString& message)> showWriteError;
+    // The redaction question before a save with redaction marks; the
+    // dialogs that apply them are not built yet, so by default such a save
+    // goes on and keeps the marks as annotations.
+    std::function<bool()> confirmRedactions;
+
+    // The writer, replaceable for tests: by default a new file in the same
+    // folder renamed over the old one, the old file's permissions kept.
+    std::function<Status<FileError>(const QString& path, const QByteArray& bytes)> writeFile;
+
+    void saveCommand();
+    // Whether the window may close: an edited document is saved first.
+    bool confirmClose();
+    // Writes the annotated document to its file; true when it was written.
+    bool saveInPlace();
+    // Whether saving may go on for a signed document; the signature gate
+    // plugs in here (documents count as unsigned until it does).
+    bool confirmSignedSave(const std::function<void()>& discard);
+    std::optional<QString> saveTargetURL();
+    // Prints the annotated bytes through the system print dialog; false when
+    // there was nothing printable (the caller shows "Print Failed").
+    bool printDocument(QWidget* parent);
+
+    static Status<FileError> writeReplacing(const QString& path, const QByteArray& bytes);
+
+private:
+    EditorDocumentSession& m_session;
+};
+
+} // namespace davu

@@ -1,0 +1,85 @@
+// Saving, closing and printing, through the save controller.
+#include "app/EditorViewController.h"
+
+#include "app/EditorChrome.h"
+#include "app/EditorSaveController.h"
+#include "app/RecentDocuments.h"
+#include "strings/Strings.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace davu {
+
+void EditorViewController::wireSaving()
+{
+    m_save = std::make_unique<EditorSaveController>(m_session);
+    QPointer<EditorViewController> self(this);
+    m_save->hasEdits = [self] { return self && self->m_hasEdits; };
+    m_save->markSaved = [self] {
+        if (self)
+            self->markSaved();
+    };
+    m_save->adoptFileURL = [self](const QString& path) {
+        if (self)
+            self->adoptFileURL(path);
+    };
+    m_save->didSaveTo = [self](const QString& path) {
+        if (!self)
+            return;
+        RecentDocuments::noteNewRecentDocument(path);
+        self->m_chrome->setDocumentName(QFileInfo(path).fileName());
+    };
+    m_save->askUntitledSaveURL = [self]() -> std::optional<QString> {
+        const QString chosen = QFileDialog::getSaveFileName(self ? self->window() : nullptr, QString(),
+                                                            Strings::toolbarUntitledFile(),
+                                                            QStringLiteral("PDF (*.pdf)"));
+        return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
+    };
+    m_save->askWritableSaveURL = [self](const QString& refused) -> std::optional<QString> {
+        QFileDialog panel(self ? self->window() : nullptr);
+        panel.setAcceptMode(QFileDialog::AcceptSave);
+        panel.setNameFilter(QStringLiteral("PDF (*.pdf)"));
+        panel.setDirectory(QFileInfo(refused).absolutePath());
+        panel.selectFile(QFileInfo(refused).fileName());
+        panel.setLabelText(QFileDialog::LookIn, Strings::saveNoPermissionMessage());
+        panel.setWindowTitle(Strings::saveNoPermissionMessage());
+        if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+            return std::nullopt;
+        return panel.selectedFiles().constFirst();
+    };
+    m_save->showWriteError = [self](const QString& message) {
+        QMessageBox::warning(self ? self->window() : nullptr, QString(), message);
+    };
+}
+
+void EditorViewController::saveCommand() { m_save->saveCommand(); }
+
+bool EditorViewController::saveInPlace() { return m_save->saveInPlace(); }
+
+bool EditorViewController::closeCheck() { return m_save->confirmClose(); }
+
+void EditorViewController::saveOnQuit()
+{
+    if (m_hasEdits)
+        m_save->saveInPlace();
+}
+
+void EditorViewController::printDocument()
+{
+    if (!m_save->printDocument(window()))
+        QMessageBox::information(window(), Strings::menuPrint(), Strings::printFailed());
+}
+
+void EditorViewController::adoptFileURL(const QString& path)
+{
+    setPdfFileURL(path);
+    if (QWidget* top = window(); top && top != this) {
+        top->setWindowTitle(QFileInfo(path).fileName());
+        top->setWindowFilePath(path);
+    }
+}
+
+} // namespace davu

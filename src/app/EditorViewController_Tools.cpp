@@ -1,0 +1,152 @@
+// Tool choice: the shared tool context, activation and the tool row.
+#include "app/EditorViewController.h"
+
+#include "app/EditorCallbackHandlers.h"
+#include "app/EditorChrome.h"
+#include "app/EditorMeasurement.h"
+#include "app/EditorSidePanels.h"
+#include "app/EditorToolActivation.h"
+#include "inspector/SwatchInspectorView.h"
+#include "model/AnnotationStore.h"
+#include "platform/core/Log.h"
+#include "strings/Strings.h"
+#include "tools/InteractionView.h"
+#include "tools/MeasureScaleSheetController.h"
+#include "tools/PageViewGeometry.h"
+#include "tools/ToolContext.h"
+#include "tools/canvas/AnnotationCanvasView.h"
+
+#include <QPointer>
+
+namespace davu {
+
+void EditorViewController::wireTools()
+{
+    m_toolContext = std::make_unique<ToolContext>(m_session.store, m_geometry, m_canvas);
+    m_toolContext->imageService = m_session.imageService;
+    m_toolContext->audioService = m_session.audioService;
+    m_toolContext->attachmentService = m_session.attachmentService;
+    EditorCallbackHandlers::install(*m_toolContext, this);
+
+    m_activation = std::make_unique<EditorToolActivation>(*m_toolContext);
+    QPointer<EditorViewController> self(this);
+    EditorToolActivation::Hooks& hooks = m_activation->hooks;
+    hooks.isPasteStyleMode = [self] { return self && self->m_isPasteStyleMode; };
+    hooks.exitPasteStyle = [self] {
+        if (self)
+            self->exitPasteStyle();
+    };
+    hooks.presentMeasureScale = [self] {
+        if (!self)
+            return;
+        auto* sheet = new MeasureScaleSheetController(
+            MeasureScaleSheetController::DocumentMode{self->store().documentMeasureScale(),
+                                                      self->m_measurement->measureAnnotations()},
+            self->m_measurement);
+        self->m_measurement->presentMeasureScaleSheet(sheet);
+    };
+    hooks.openChartEditor = [] { EditorCallbackHandlers::waitingEntryPoint("EditorViewController.openChartEditor"); };
+    hooks.leftMeasureFamily = [self] {
+        if (self)
+            self->m_measurement->setCalibratingMeasure(false);
+    };
+    hooks.install = [self](ToolController* controller) {
+        if (self)
+            self->m_interaction->setController(controller);
+    };
+    hooks.showEraseTextHint = [self] {
+        if (self)
+            self->showToast(Strings::eraseTextHint());
+    };
+    hooks.insertDate = [] { EditorCallbackHandlers::waitingEntryPoint("EditorViewController.insertDate"); };
+    hooks.afterActivate = [self](const EditorTool& tool) {
+        if (!self)
+            return;
+        self->m_chrome->syncTabForTool(tool);
+        self->m_chrome->refreshTileStates(tool);
+        self->inspector()->reload();
+        self->m_measurement->refreshMeasureHUD();
+        self->m_interaction->setFocus();
+    };
+
+    m_interaction->onLayerShortcut = [self](bool toFront) {
+        if (!self)
+            return false;
+        AnnotationStore& store = self->store();
+        std::vector<QUuid> ids;
+        if (store.selectedAnnotationID())
+            ids.push_back(*store.selectedAnnotationID());
+        for (const QUuid& id : store.multiSelectedIDs())
+            ids.push_back(id);
+        if (ids.empty())
+            return false;
+        // Already in front (or at the back) still counts as handled.
+        if (auto order = store.zOrderedAnnotations(ids, toFront))
+            store.setAnnotationOrder(*order);
+        return true;
+    };
+
+    m_chrome->onSelectTool = [self](const EditorTool& tool) {
+        if (self)
+            self->selectTool(tool);
+    };
+    m_chrome->onTabChosen = [self](EditorTab tab) {
+        if (self)
+            self->chooseTab(tab);
+    };
+    m_chrome->onOpenPageManager = [self] {
+        if (self)
+            self->openPageManager();
+    };
+    m_chrome->makeScaleChip = [self](const std::function<void()>& run) -> ToolTileButton* {
+        return self ? self->m_measurement->makeMeasureScaleChip(run) : nullptr;
+    };
+    m_chrome->rebuildToolRow();
+    activateTool(EditorTool(EditorTool::Kind::select));
+}
+
+const EditorTool& EditorViewController::currentTool() const { return m_activation->currentTool(); }
+
+EditorTab EditorViewController::currentTab() const { return m_chrome->currentTab(); }
+
+void EditorViewController::activateTool(const EditorTool& tool) { m_activation->activate(tool); }
+
+bool EditorViewController::runOneShot(const EditorTool& tool)
+{
+    using K = EditorTool::Kind;
+    switch (tool.kind) {
+    case K::chart:
+    case K::measureScale:
+    case K::fillDate: activateTool(tool); return true;
+    case K::image: EditorCallbackHandlers::waitingEntryPoint("EditorViewController.insertImage"); return true;
+    case K::stampPicker:
+    case K::sticker: EditorCallbackHandlers::waitingEntryPoint("EditorViewController.presentAssetPicker"); return true;
+    case K::signature:
+        EditorCallbackHandlers::waitingEntryPoint("EditorViewController.presentSignatureSheet");
+        return true;
+    case K::audio: EditorCallbackHandlers::waitingEntryPoint("EditorViewController.presentVoiceRecorder"); return true;
+    case K::fileAttach: EditorCallbackHandlers::waitingEntryPoint("EditorViewController.insertAttachment"); return true;
+    case K::password: EditorCallbackHandlers::waitingEntryPoint("EditorViewController.passwordCommand"); return true;
+    default: return false;
+    }
+}
+
+void EditorViewController::selectTool(const EditorTool& tool)
+{
+    if (!runOneShot(tool))
+        activateTool(tool);
+}
+
+void EditorViewController::chooseTab(EditorTab tab)
+{
+    m_chrome->setCurrentTab(tab);
+    // Choosing a tab always starts from the select tool.
+    activateTool(EditorTool(EditorTool::Kind::select));
+}
+
+void EditorViewController::openPageManager()
+{
+    EditorCallbackHandlers::waitingEntryPoint("EditorViewController.openPageManager");
+}
+
+} // namespace davu
