@@ -1,5 +1,7 @@
 #include "app/EditorDocumentSession.h"
 
+#include "pdfedit/SignatureDetection.h"
+
 #include "app/BlankDocument.h"
 #include "interchange/NativePDFAnnotationConverter.h"
 #include "interchange/NativePDFAnnotationConverter_Import.h"
@@ -56,10 +58,20 @@ MeasureScale EditorDocumentSession::settledScale(const std::vector<AnyAnnotation
     return newest ? newest->scale : MeasureScale::defaultScale();
 }
 
-bool EditorDocumentSession::isDigitallySigned(const QString&)
+bool EditorDocumentSession::isDigitallySigned(const QString& pdfPath) const
 {
-    // The signature check plugs in here; until it does no document is signed.
-    return false;
+    QFile file(pdfPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // Mapped, not read: signed files can be large and are only scanned.
+    const qint64 size = file.size();
+    uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+    if (!mapped)
+        return false;
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size));
+    const bool signedFile = davu::isDigitallySigned(pdfDocument, bytes);
+    file.unmap(mapped);
+    return signedFile;
 }
 
 EditorLoadReport EditorDocumentSession::load(PdfDocument document)
@@ -121,7 +133,7 @@ EditorLoadReport EditorDocumentSession::load(PdfDocument document)
     store->replaceAllAnnotations(std::move(annotations));
 
     signedSaveState = !pdfFileURL.isEmpty() && isDigitallySigned(pdfFileURL) ? SignedSaveState::undecided
-                                                                              : SignedSaveState::unsignedDocument;
+                                                                              : SignedSaveState::unsigned_;
     davuLog("[Editor]", "Loaded %d annotation(s)", report.annotationCount);
     return report;
 }

@@ -3,6 +3,7 @@
 // store and media services, and the two ways the annotations travel: read in
 // when the document loads (sidecar or the PDF's own annotations) and written
 // out as a fresh annotated copy of the PDF plus its sidecar.
+#include "design/SignedSaveGate.h"
 #include "model/AnnotationStorageService.h"
 #include "model/AnnotationStore.h"
 #include "model/AttachmentStorageService.h"
@@ -20,7 +21,7 @@
 namespace davu {
 
 // Whether overwriting a digitally signed document was allowed.
-enum class SignedSaveState { unsignedDocument, undecided, allowed };
+using SignedSaveState = SignedSaveGate::State;
 
 // Where the loaded annotations came from.
 enum class AnnotationSource { sidecar, native };
@@ -48,7 +49,7 @@ public:
     // Empty when the document has no file (untitled, or unreadable).
     QString pdfFileURL;
     std::optional<QString> currentUserPassword;
-    SignedSaveState signedSaveState = SignedSaveState::unsignedDocument;
+    SignedSaveState signedSaveState = SignedSaveState::unsigned_;
     // Sidecar entries the last load could not read; handed back to every
     // sidecar save so they survive.
     KeptEntries keptEntries;
@@ -72,9 +73,9 @@ public:
     // key of exactly these bytes before they are returned.
     std::optional<QByteArray> exportPDFData(bool recordSidecar);
 
-    // Signed documents are told apart once the signature check exists; until
-    // then every document counts as unsigned.
-    static bool isDigitallySigned(const QString& pdfPath);
+    // Whether the file at pdfPath carries a digital signature; a file that
+    // cannot be read counts as unsigned.
+    bool isDigitallySigned(const QString& pdfPath) const;
 
     // The scale a document without a stored scale takes: the newest
     // measurement's, the default without measurements.

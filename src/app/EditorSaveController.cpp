@@ -1,4 +1,5 @@
 #include "app/EditorSaveController.h"
+#include "platform/core/Paths.h"
 
 #include "app/EditorDocumentSession.h"
 #include "app/FileBookmarks.h"
@@ -68,13 +69,55 @@ bool EditorSaveController::confirmClose()
 
 bool EditorSaveController::confirmSignedSave(const std::function<void()>& discard)
 {
-    (void)discard;
     if (m_session.signedSaveState != SignedSaveState::undecided || m_session.pdfFileURL.isEmpty())
         return true;
-    // The decision sheet for signed documents comes with the signature gate;
-    // until then overwriting is allowed (no document is detected as signed).
+    const int decision = askSignedDecision ? askSignedDecision(bool(discard)) : SignedSaveGate::decisionCancel;
+    if (decision == SignedSaveGate::decisionCancel)
+        return false;
+    if (decision == SignedSaveGate::decisionDiscard) {
+        if (discard)
+            discard();
+        return false;
+    }
+    if (decision == SignedSaveGate::decisionSaveCopy) {
+        const std::optional<QString> copy = chooseCopyURL ? chooseCopyURL(m_session.pdfFileURL) : std::nullopt;
+        if (!copy || copy->isEmpty())
+            return false;
+        if (Paths::standardizedPath(*copy) != Paths::standardizedPath(m_session.pdfFileURL)) {
+            // The signed file itself stays untouched: the copy gets its bytes,
+            // and every later save of this editor goes to the copy.
+            QFile original(m_session.pdfFileURL);
+            const QByteArray bytes = original.open(QIODevice::ReadOnly) ? original.readAll() : QByteArray();
+            const Status<FileError> written = bytes.isEmpty()
+                ? Status<FileError>::failure(FileError{original.error(), original.errorString()})
+                : (writeFile ? writeFile(*copy, bytes) : writeReplacing(*copy, bytes));
+            if (!written.ok()) {
+                if (showWriteError)
+                    showWriteError(written.error().description);
+                return false;
+            }
+            if (adoptFileURL)
+                adoptFileURL(*copy);
+            else
+                m_session.pdfFileURL = *copy;
+            if (didSaveTo)
+                didSaveTo(*copy);
+            if (showToast)
+                showToast(Strings::format(Strings::signedDocCopySaved(), QFileInfo(*copy).fileName()));
+        }
+    }
     m_session.signedSaveState = SignedSaveState::allowed;
     return true;
+}
+
+void EditorSaveController::saveSidecarOnly()
+{
+    if (m_session.pdfFileURL.isEmpty())
+        return;
+    m_session.storageService->saveAnnotations(m_session.store->annotations(),
+                                              m_session.store->documentMeasureScale(), m_session.pdfFileURL,
+                                              m_session.keptEntries);
+    davuLog("[Editor]", "Signed PDF — sidecar-only save (PDF untouched)");
 }
 
 std::optional<QString> EditorSaveController::saveTargetURL()

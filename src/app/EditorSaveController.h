@@ -39,6 +39,12 @@ public:
     // dialogs that apply them are not built yet, so by default such a save
     // goes on and keeps the marks as annotations.
     std::function<bool()> confirmRedactions;
+    // The signed-document decision (SignedSaveGate's numbers: 0 save a copy,
+    // 1 save anyway, 2 do not save, 3 cancel), the copy's file and the toast
+    // that names it.
+    std::function<int(bool allowDiscard)> askSignedDecision;
+    std::function<std::optional<QString>(const QString& documentPath)> chooseCopyURL;
+    std::function<void(const QString& message)> showToast;
 
     // The writer, replaceable for tests: by default a new file in the same
     // folder renamed over the old one, the old file's permissions kept.
@@ -49,9 +55,11 @@ public:
     bool confirmClose();
     // Writes the annotated document to its file; true when it was written.
     bool saveInPlace();
-    // Whether saving may go on for a signed document; the signature gate
-    // plugs in here (documents count as unsigned until it does).
+    // Whether saving may go on for a signed document whose overwrite is not
+    // decided yet: asks once per editor; a copy moves the editor to it.
     bool confirmSignedSave(const std::function<void()>& discard);
+    // At quit, for a signed document still undecided: the sidecar alone.
+    void saveSidecarOnly();
     std::optional<QString> saveTargetURL();
     // Prints the annotated bytes through the system print dialog; false when
     // there was nothing printable (the caller shows "Print Failed").

@@ -1,5 +1,7 @@
 #include "app/EditorToolFactory.h"
 
+#include "tools/MultiSelectToolController.h"
+#include "tools/SelectToolController.h"
 #include "tools/ToolContext.h"
 
 namespace davu {
@@ -67,15 +69,16 @@ bool isOneShotTool(const EditorTool& tool)
 
 namespace EditorToolFactory {
 
-// The controllers are added here as they land, one case per slot, e.g.
-//   case ToolSlot::pen: return std::make_unique<PenToolController>(context);
+// One controller per slot; a slot without one installs none, so the pointer
+// reaches the page view.
 std::unique_ptr<ToolController> make(const EditorTool& tool, ToolContext& context)
 {
-    (void)context;
     const std::optional<ToolSlot> slot = toolSlot(tool);
     if (!slot)
         return nullptr;
     switch (*slot) {
+    case ToolSlot::select: return std::make_unique<SelectToolController>(context);
+    case ToolSlot::multiSelect: return std::make_unique<MultiSelectToolController>(context);
     default: return nullptr;
     }
 }

@@ -1,5 +1,7 @@
 #include "app/EditorViewController.h"
 
+#include "tools/GestureKit.h"
+
 #include "app/EditorCallbackHandlers.h"
 #include "app/EditorChrome.h"
 #include "app/EditorMeasurement.h"
@@ -267,10 +269,15 @@ void EditorViewController::exitPasteStyle()
     m_session.store->annotationTapInterceptor = nullptr;
 }
 
+bool EditorViewController::undoBlockedByGesture() const
+{
+    return GestureKit::blocksUndo(*m_session.store, m_activation->installed());
+}
+
 void EditorViewController::undo()
 {
     UndoManager& manager = m_session.store->undoManager();
-    if (!manager.canUndo())
+    if (!manager.canUndo() || undoBlockedByGesture())
         return;
     manager.undo();
     m_canvas->update();
@@ -281,7 +288,7 @@ void EditorViewController::undo()
 void EditorViewController::redo()
 {
     UndoManager& manager = m_session.store->undoManager();
-    if (!manager.canRedo())
+    if (!manager.canRedo() || undoBlockedByGesture())
         return;
     manager.redo();
     m_canvas->update();

@@ -96,6 +96,8 @@ public:
 
     // ---- tools ---------------------------------------------------------------
     EditorToolActivation& activation() const { return *m_activation; }
+    // Undo and Redo wait while a gesture holds a change open.
+    bool undoBlockedByGesture() const;
     ToolContext& toolContext() const { return *m_toolContext; }
     const EditorTool& currentTool() const;
     // A tile, a popover entry or a command chose a tool: one-shot tools run

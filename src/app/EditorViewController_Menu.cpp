@@ -58,10 +58,14 @@ const QHash<QString, MenuHandler>& menuHandlers()
         {QStringLiteral("printDocument:"),
          {always, [](EditorViewController& e, const MenuCommand&) { e.printDocument(); }}},
         {QStringLiteral("undo:"),
-         {[](EditorViewController& e, MenuCommand&) { return e.store().undoManager().canUndo(); },
+         {[](EditorViewController& e, MenuCommand&) {
+              return e.store().undoManager().canUndo() && !e.undoBlockedByGesture();
+          },
           [](EditorViewController& e, const MenuCommand&) { e.undo(); }}},
         {QStringLiteral("redo:"),
-         {[](EditorViewController& e, MenuCommand&) { return e.store().undoManager().canRedo(); },
+         {[](EditorViewController& e, MenuCommand&) {
+              return e.store().undoManager().canRedo() && !e.undoBlockedByGesture();
+          },
           [](EditorViewController& e, const MenuCommand&) { e.redo(); }}},
         {QStringLiteral("menuSelectTool:"),
          {always,

@@ -50,6 +50,16 @@ void EditorViewController::wireSaving()
             return std::nullopt;
         return panel.selectedFiles().constFirst();
     };
+    m_save->askSignedDecision = [self](bool allowDiscard) {
+        return SignedSaveGate::askDecision(allowDiscard, self ? self->window() : nullptr);
+    };
+    m_save->chooseCopyURL = [self](const QString& documentPath) {
+        return SignedSaveGate::chooseCopyURL(documentPath, self ? self->window() : nullptr);
+    };
+    m_save->showToast = [self](const QString& message) {
+        if (self)
+            self->showToast(message);
+    };
     m_save->showWriteError = [self](const QString& message) {
         QMessageBox::warning(self ? self->window() : nullptr, QString(), message);
     };
@@ -63,7 +73,13 @@ bool EditorViewController::closeCheck() { return m_save->confirmClose(); }
 
 void EditorViewController::saveOnQuit()
 {
-    if (m_hasEdits)
+    if (!m_hasEdits)
+        return;
+    // Quitting never asks: a signed document not yet decided keeps its file
+    // and gets its sidecar alone.
+    if (m_session.signedSaveState == SignedSaveState::undecided)
+        m_save->saveSidecarOnly();
+    else
         m_save->saveInPlace();
 }
 

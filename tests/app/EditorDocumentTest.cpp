@@ -2,6 +2,7 @@
 // real PDF files.
 #include "app/EditorDocumentSession.h"
 #include "app/EditorSaveController.h"
+#include "design/SignedSaveGate.h"
 #include "app/EditorViewController.h"
 #include "model/AnnotationStore.h"
 #include "model/AttachmentStorageService.h"
@@ -439,5 +440,67 @@ TEST_F(EditorDocumentTest, LockedDocumentsAskForTheirPasswordAndKeepItWhenSaved)
         auto reopened = openEditor(path);
         EXPECT_FALSE(reopened->document().isLocked());
         EXPECT_EQ(reopened->store().annotations().size(), 1u);
+    }
+}
+
+TEST_F(EditorDocumentTest, SignedDocumentsAskOnceAndACopyLeavesTheSignedFileAlone)
+{
+    struct Case {
+        const char* name;
+        int decision;
+        bool closing;
+        bool goesOn;
+        bool toCopy;
+        bool discarded;
+    };
+    const Case cases[] = {
+        {"save anyway", SignedSaveGate::decisionSaveAnyway, false, true, false, false},
+        {"save a copy", SignedSaveGate::decisionSaveCopy, false, true, true, false},
+        {"cancel", SignedSaveGate::decisionCancel, false, false, false, false},
+        {"do not save, when closing", SignedSaveGate::decisionDiscard, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFixture(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')) + ".pdf");
+        QFile signedFile(path);
+        ASSERT_TRUE(signedFile.open(QIODevice::ReadOnly));
+        const QByteArray signedBytes = signedFile.readAll();
+        signedFile.close();
+        const QString copy = folder + QStringLiteral("/copy-") + QFileInfo(path).fileName();
+
+        auto editor = openEditor(path);
+        editor->session().signedSaveState = SignedSaveState::undecided;
+        EditorSaveController& save = editor->saveController();
+        int asked = 0;
+        bool offeredDiscard = false;
+        save.askSignedDecision = [&](bool allowDiscard) {
+            ++asked;
+            offeredDiscard = allowDiscard;
+            return c.decision;
+        };
+        save.chooseCopyURL = [&](const QString&) -> std::optional<QString> { return copy; };
+        QString toast;
+        save.showToast = [&](const QString& message) { toast = message; };
+        bool discarded = false;
+
+        const bool goesOn = save.confirmSignedSave(c.closing ? std::function<void()>([&] { discarded = true; })
+                                                             : std::function<void()>());
+        EXPECT_EQ(goesOn, c.goesOn);
+        EXPECT_EQ(offeredDiscard, c.closing);
+        EXPECT_EQ(discarded, c.discarded);
+        EXPECT_EQ(editor->pdfFileURL(), c.toCopy ? copy : path);
+        EXPECT_EQ(QFileInfo::exists(copy), c.toCopy);
+        EXPECT_EQ(toast.isEmpty(), !c.toCopy);
+        EXPECT_EQ(editor->session().signedSaveState,
+                  c.goesOn ? SignedSaveState::allowed : SignedSaveState::undecided);
+        if (c.goesOn) {
+            // Never asked again in this editor; a save goes to the copy.
+            editor->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));
+            EXPECT_TRUE(editor->saveInPlace());
+            EXPECT_EQ(asked, 1);
+            QFile original(path);
+            ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+            EXPECT_EQ(original.readAll() == signedBytes, c.toCopy) << "the signed file changes only on save anyway";
+        }
     }
 }
