@@ -53,6 +53,9 @@ QByteArray recordDrawings(const std::vector<PendingDrawing>& drawings)
                            QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
     };
     QByteArray bytes;
+    // Room for the usual few kilobytes per drawing up front: growing a
+    // buffer of megabytes step by step copies it over and over.
+    bytes.reserve(qsizetype(drawings.size()) * 4096 + 65536);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     {

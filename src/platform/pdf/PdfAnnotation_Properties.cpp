@@ -212,7 +212,8 @@ QString nameText(const QString& token)
 DefaultAppearance parseDa(const QString& da)
 {
     DefaultAppearance out;
-    const QStringList tokens = da.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    const QStringList tokens = da.split(spaces, Qt::SkipEmptyParts);
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const QString& op = tokens[i];
         auto operand = [&](qsizetype back) { return i - back >= 0 ? tokens[i - back] : QString(); };
@@ -234,7 +235,14 @@ DefaultAppearance parseDa(const QString& da)
 
 QString num(double v)
 {
-    return QString::number(v, 'f', 4).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+    // Four decimals without trailing zeros ("2.5", "10"); written for every
+    // text box of a save, so without a pattern match.
+    QString text = QString::number(v, 'f', 4);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
 }
 
 } // namespace
