@@ -62,8 +62,16 @@ void CalloutVectorAnnotation::draw(QPainter& painter) const
 
 PdfAnnotation CalloutVectorAnnotation::annotation() const
 {
-    const CalloutVectorAnnotation self = *this;
+    // Drawn opaque and laid on the page at the opacity as a whole: a
+    // translucent pen would be recorded as a filled outline, which loses
+    // the open tail that tells a callout's turn when it is read back.
+    CalloutVectorAnnotation self = *this;
+    const double opacity = stroke.strokeColor.alphaF();
+    self.stroke.strokeColor.setAlphaF(1);
+    if (self.stroke.fillColor)
+        self.stroke.fillColor->setAlphaF(1);
     PdfAnnotation a = createDrawnAnnotation(QStringLiteral("FreeText"), bounds, [self](QPainter& p) { self.draw(p); });
+    a.setAppearanceOpacity(opacity);
     a.setValue(QStringLiteral("/IT"), QStringLiteral("/FreeTextCallout"));
     stroke.applyEntries(a);
     QVariantList numbers;

@@ -24,7 +24,7 @@ std::optional<PdfAnnotation> exportFreeText(const FreeTextAnnotation& box)
     a.setContents(box.text);
     const QFont font = box.resolvedFont();
     const QColor textColor = colorFromHex(box.color).value_or(NativeColors::black);
-    a.setFont(daFontName(font), font.pointSizeF(), textColor);
+    a.setFont(daFontName(box), font.pointSizeF(), textColor);
     a.setValue(QStringLiteral("/Q"), qlonglong(quaddingNumber(box.textAlignment)));
     a.setColor(optionalColor(box.backgroundColor, box.opacity).value_or(QColor(Qt::transparent)));
     return a;

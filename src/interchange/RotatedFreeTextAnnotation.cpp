@@ -30,16 +30,25 @@ Qt::Alignment horizontalFlag(TextAlignment alignment)
     }
 }
 
-QString daFontName(const QFont& font)
+QString daFontName(const FreeTextAnnotation& box)
 {
-    QString name = font.family();
-    name.remove(u' ');
-    if (font.bold() && font.italic())
+    QString name = box.fontName.trimmed();
+    if (name.isEmpty())
+        name = box.resolvedFont().family();
+    const bool bold = box.fontWeight == FontWeight::bold;
+    if (bold && box.isItalic)
         return name + QStringLiteral("-BoldItalic");
-    if (font.bold())
+    if (bold)
         return name + QStringLiteral("-Bold");
-    if (font.italic())
+    if (box.isItalic)
         return name + QStringLiteral("-Italic");
+    const qsizetype dash = name.lastIndexOf(u'-');
+    if (dash > 0) {
+        const QString last = name.mid(dash + 1);
+        for (const char* word : {"Bold", "Italic", "Oblique", "Roman", "Regular"})
+            if (last.contains(QLatin1String(word), Qt::CaseInsensitive))
+                return name + QStringLiteral("-Regular");
+    }
     return name;
 }
 
@@ -52,6 +61,7 @@ RotatedFreeTextAnnotation::RotatedFreeTextAnnotation(const FreeTextAnnotation& m
     contentRect = model.autoSize ? model.fittedBounds() : model.bounds;
     const std::optional<QColor> main = colorFromHex(model.color);
     textColor = withOpacity(main.value_or(NativeColors::black), model.opacity);
+    exportedFontName = daFontName(model);
     exportedFontColor = main.value_or(NativeColors::black);
     boxBackgroundColor = optionalColor(model.backgroundColor, model.opacity);
     exportedBackground = boxBackgroundColor;
@@ -99,7 +109,7 @@ PdfAnnotation RotatedFreeTextAnnotation::annotation() const
     const RotatedFreeTextAnnotation self = *this;
     PdfAnnotation a = createDrawnAnnotation(QStringLiteral("FreeText"), bounds, [self](QPainter& p) { self.draw(p); });
     a.setContents(text);
-    a.setFont(daFontName(textFont), textFont.pointSizeF(), exportedFontColor);
+    a.setFont(exportedFontName, textFont.pointSizeF(), exportedFontColor);
     if (writesBorder)
         applyBorder(a, boxBorderWidth, dashPattern);
     a.setValue(QStringLiteral("/Q"), qlonglong(quaddingNumber(textAlignment)));

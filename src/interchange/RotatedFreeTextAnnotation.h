@@ -30,6 +30,7 @@ public:
     QRectF contentRect;
     double rotationDegrees = 0;
     QRectF bounds;
+    QString exportedFontName;          // /DA's font: daFontName of the model
     QColor exportedFontColor;          // the main colour at alpha 1
     std::optional<QColor> exportedBackground; // with opacity; absent is clear
     bool writesBorder = false;
@@ -44,8 +45,11 @@ public:
 int quaddingNumber(TextAlignment alignment);
 // Qt's horizontal alignment flag for a stored alignment code.
 Qt::Alignment horizontalFlag(TextAlignment alignment);
-// The name a text box's font goes by in /DA: family without spaces, with
-// "-Bold", "-Italic" or "-BoldItalic" for the traits.
-QString daFontName(const QFont& font);
+// The name a text box's font goes by in /DA: the model's own font name (the
+// resolved family when it has none), so that it comes back as it was, with
+// "-Bold", "-Italic" or "-BoldItalic" for the traits. A regular face whose
+// name already ends in a style word gets "-Regular", so that reading strips
+// only what was added here.
+QString daFontName(const FreeTextAnnotation& box);
 
 } // namespace davu

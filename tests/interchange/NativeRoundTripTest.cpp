@@ -14,7 +14,6 @@
 #include "interchange/NativePDFAnnotationConverter_Import.h"
 #include "model/AnnotationCoding.h"
 #include "model/ImageStorageService.h"
-#include "platform/pdf/PdfObject.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 
@@ -68,13 +67,10 @@ struct Case {
     Check check; // kind-specific; the common fields are checked for every case
 };
 
-// `carriesOpacity`: the saved annotation has an appearance or a /CA to hold it.
-void expectCommon(const AnyAnnotation& original, const AnyAnnotation& back, const std::string& name, bool carriesOpacity)
+void expectCommon(const AnyAnnotation& original, const AnyAnnotation& back, const std::string& name)
 {
     EXPECT_EQ(back.color(), original.color()) << name;
-    if (carriesOpacity) {
-        EXPECT_TRUE(near(back.opacity(), original.opacity(), 0.03)) << name << ": " << back.opacity();
-    }
+    EXPECT_TRUE(near(back.opacity(), original.opacity(), 0.03)) << name << ": " << back.opacity();
     EXPECT_EQ(back.isLocked(), original.isLocked()) << name;
     if (!original.is<LinkAnnotation>()) { // links carry no metadata
         EXPECT_EQ(back.author(), original.author()) << name;
@@ -158,9 +154,7 @@ std::vector<Case> cases()
         shape.startPoint = QPointF(200, 300);
         shape.endPoint = QPointF(320, 380);
         shape.bounds = QRectF(199, 299, 122, 82);
-        // Recorded drawings turn semi-transparent strokes into filled outlines,
-        // which hide a callout's pointer; callouts are drawn opaque here.
-        shape.opacity = s.type == ShapeType::callout ? 1.0 : 0.8;
+        shape.opacity = 0.8;
         add(s.name, shape, [shape](const AnyAnnotation& back) {
             const auto* b = back.as<ShapeAnnotation>();
             ASSERT_TRUE(b);
@@ -191,15 +185,21 @@ std::vector<Case> cases()
         });
     }
 
-    for (int variant = 0; variant < 3; ++variant) {
+    // The font names: a family with spaces, and names whose last word reads
+    // like a style (on a face without that style, and on a box sized to its
+    // text, which is saved as a plain text box).
+    const char* const fontNames[] = {"Helvetica", "Times New Roman", "Courier-Oblique", "Helvetica-Bold"};
+    for (int variant = 0; variant < 4; ++variant) {
         auto box = make<FreeTextAnnotation>(QRectF(100, 500, 180, 60), QStringLiteral("#303030"));
         box.text = QStringLiteral("Typed words\nsecond line");
         box.fontSize = 14;
-        box.fontName = QStringLiteral("Helvetica");
+        box.fontName = QString::fromLatin1(fontNames[variant]);
         box.fontWeight = variant == 1 ? FontWeight::bold : FontWeight::regular;
         box.isItalic = variant == 2;
         box.textAlignment = variant == 1 ? TextAlignmentCode::center : TextAlignmentCode::left;
-        box.autoSize = false;
+        box.autoSize = variant == 3;
+        if (box.autoSize)
+            box.bounds = box.fittedBounds();
         if (variant >= 1) {
             box.borderColor = QStringLiteral("#C02020");
             box.borderWidth = 2;
@@ -209,13 +209,14 @@ std::vector<Case> cases()
             box.backgroundColor = QStringLiteral("#FFF0C0");
         if (variant == 2)
             box.rotation = 45;
-        add(variant == 0 ? "text box" : variant == 1 ? "framed text box" : "turned text box", box,
+        const char* const names[] = {"text box", "framed text box", "turned text box", "auto-sized text box"};
+        add(names[variant], box,
             [box](const AnyAnnotation& back) {
                 const auto* b = back.as<FreeTextAnnotation>();
                 ASSERT_TRUE(b);
                 EXPECT_EQ(b->text, box.text);
                 EXPECT_EQ(b->fontSize, box.fontSize);
-                // The family is whatever the save resolved the name to on this system.
+                EXPECT_EQ(b->fontName, box.fontName);
                 EXPECT_EQ(b->fontWeight, box.fontWeight);
                 EXPECT_EQ(b->isItalic, box.isItalic);
                 EXPECT_EQ(b->textAlignment, box.textAlignment);
@@ -362,8 +363,7 @@ TEST(NativeRoundTrip, EveryKindComesBack)
         if (c.model.annotationType() == back[0].annotationType()) {
             EXPECT_TRUE(near(back[0].bounds(), c.model.bounds(), 2.5));
         }
-        const PdfObject dict = PdfObject::annotationDictionary(saved.value().page(0).annotations().value(0));
-        expectCommon(c.model, back[0], c.name, dict.get(u"AP").get(u"N").isStream() || dict.contains(u"CA"));
+        expectCommon(c.model, back[0], c.name);
         c.check(back[0]);
     }
 }

@@ -132,6 +132,27 @@ TEST(PdfAnnotation, StandardPropertiesRoundTripWithRelativePoints)
     EXPECT_EQ(annots[5].destination()->point, QPointF(0, 700));
 }
 
+// /DA names a font by a PDF name: spaces and other delimiters travel as
+// "#xx" escapes and come back as the text they stand for.
+TEST(PdfAnnotation, FontNamesComeBackThroughTheirEscapes)
+{
+    PdfDocument doc = offsetPage();
+    PdfPage page = doc.page(0);
+    const QString names[] = {QStringLiteral("Helvetica-Bold"), QStringLiteral("Times New Roman"),
+                             QStringLiteral("Odd#Name (2)/x"), QStringLiteral("Crème")};
+    for (const QString& name : names) {
+        PdfAnnotation text = PdfAnnotation::create(QStringLiteral("FreeText"), QRectF(150, 250, 100, 50));
+        text.setFont(name, 12, Qt::black);
+        ASSERT_TRUE(page.addAnnotation(text).ok());
+    }
+    const QList<PdfAnnotation> annots = reopenPdf(doc).page(0).annotations();
+    ASSERT_EQ(annots.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(annots[i].fontName(), names[i]);
+        EXPECT_EQ(annots[i].fontSize(), 12);
+    }
+}
+
 TEST(PdfAnnotation, IdentityOrderPopupsAndRemoval)
 {
     PdfDocument doc = offsetPage();

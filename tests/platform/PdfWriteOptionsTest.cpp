@@ -58,3 +58,39 @@ TEST(PdfWriteOptions, MultiplyingAppearancesCarryTheBlendMode)
         ASSERT_TRUE(doc.page(0).removeAnnotation(a).ok());
     }
 }
+
+// A translucent appearance drawn with opaque paint is laid on the page as one
+// group: where a fill and a stroke overlap it is no darker than elsewhere,
+// and other readers (Poppler here) draw it at that opacity too.
+TEST(PdfWriteOptions, TranslucentAppearancesAreOneGroup)
+{
+    if (!haveTool(QStringLiteral("pdftoppm")))
+        GTEST_SKIP() << "pdftoppm not installed";
+    PdfDocument doc = openPdf(PdfFixtureBuilder().addPages(1, {200, 200}).build());
+    for (double opacity : {1.0, 0.5, 0.25}) {
+        PdfAnnotation a = PdfAnnotation::create(QStringLiteral("Square"), QRectF(50, 50, 100, 100));
+        a.setAppearanceDrawer([](QPainter& p, const QSizeF& s) {
+            p.fillRect(QRectF(QPointF(), s), Qt::blue);
+            p.setPen(QPen(Qt::blue, 40));
+            p.drawLine(QPointF(0, 50), QPointF(100, 50)); // over the fill
+        });
+        a.setAppearanceOpacity(opacity);
+        ASSERT_TRUE(doc.page(0).addAnnotation(a).ok());
+        QTemporaryDir dir;
+        ASSERT_TRUE(doc.writeToFile(dir.filePath("t.pdf")).ok());
+        ASSERT_TRUE(doc.page(0).removeAnnotation(a).ok());
+        ToolRun shot = runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                                                           QStringLiteral("-singlefile"), dir.filePath("t.pdf"),
+                                                           dir.filePath("shot")});
+        ASSERT_EQ(shot.exitCode, 0);
+        const QImage image(dir.filePath("shot.png"));
+        ASSERT_FALSE(image.isNull());
+        // Blue over white at opacity o keeps red and green at 255 * (1 - o).
+        const int expected = qRound(255 * (1 - opacity));
+        const QColor onlyFill = image.pixelColor(100, 70);  // 20 points above the line
+        const QColor overlap = image.pixelColor(100, 100); // under the line, on the fill
+        EXPECT_NEAR(onlyFill.red(), expected, 6) << opacity;
+        EXPECT_NEAR(overlap.red(), expected, 6) << opacity;
+        EXPECT_EQ(onlyFill.blue(), 255) << opacity;
+    }
+}

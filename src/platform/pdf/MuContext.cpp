@@ -3,6 +3,8 @@
 #include <cstring>
 #include <mutex>
 
+#include <malloc.h>
+
 #include <QtGlobal>
 
 namespace davu::mu {
@@ -34,6 +36,15 @@ BaseContext* baseContext()
     // Never freed: clones on other threads and cached resources may outlive
     // any static destruction order we could pick.
     static BaseContext* base = [] {
+        // Writing a document, and recording our appearance drawings with
+        // Qt's PDF writer, allocate and free blocks of some hundred kilobytes
+        // thousands of times (a compressor's state per stream, object
+        // tables). By default the C library hands the top of the heap back
+        // to the system after each such free and faults it in again on the
+        // next allocation, which took a fifth of a save. Freed memory up to
+        // these sizes is kept for reuse instead.
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        mallopt(M_TOP_PAD, 16 << 20);
         auto* b = new BaseContext;
         b->locks.user = b;
         b->locks.lock = lockCallback;

@@ -85,6 +85,61 @@ QVariant PdfAnnotation::value(const QString& key) const
     return detail::readValue(ctx, pdf_dict_gets(ctx, d->obj, bare.constData()));
 }
 
+namespace {
+
+// The object a scalar value becomes, built directly: exactly what parsing
+// its written form gives, without writing and lexing it (a save sets a few
+// entries on each of its thousand annotations). Null for values that take
+// the written form: reals (whose text decides their rounding), arrays,
+// dictionaries and byte strings.
+pdf_obj* directScalar(fz_context* ctx, const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? PDF_TRUE : PDF_FALSE;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: {
+        const qlonglong v = value.toLongLong();
+        if (v < -2147483647LL || v > 2147483647LL)
+            return nullptr;
+        return pdf_new_int(ctx, v);
+    }
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        if (text.startsWith(QLatin1Char('/'))) {
+            const QByteArray utf8 = text.mid(1).toUtf8();
+            if (utf8.contains('\0'))
+                return nullptr;
+            return pdf_new_name(ctx, utf8.constData());
+        }
+        // As serializeText writes it: printable ASCII as it is, anything
+        // else as UTF-16BE behind its byte order mark.
+        bool ascii = true;
+        for (QChar c : text)
+            ascii = ascii && c.unicode() >= 0x20 && c.unicode() < 0x7F;
+        QByteArray bytes;
+        if (ascii) {
+            bytes = text.toLatin1();
+        } else {
+            bytes = QByteArray("\xFE\xFF", 2);
+            for (QChar c : text) {
+                bytes.append(char(c.unicode() >> 8));
+                bytes.append(char(c.unicode() & 0xFF));
+            }
+        }
+        return pdf_new_string(ctx, bytes.constData(), size_t(bytes.size()));
+    }
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
 PdfStatus PdfAnnotation::setValue(const QString& key, const QVariant& value)
 {
     if (!d)
@@ -92,14 +147,22 @@ PdfStatus PdfAnnotation::setValue(const QString& key, const QVariant& value)
     const QByteArray bare = detail::bareKey(key);
     if (bare.isEmpty())
         return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("empty key")));
+    fz_context* ctx = mu::context();
+    pdf_obj* direct = nullptr;
+    if (value.isValid()) {
+        mu::Caught made = mu::guarded(ctx, [&] { direct = directScalar(ctx, value); });
+        if (made.failed())
+            return PdfStatus::failure(mu::toError(made, PdfErrorCode::Failed));
+    }
     QByteArray syntax;
-    if (value.isValid() && !detail::serializeValue(value, syntax))
+    if (value.isValid() && !direct && !detail::serializeValue(value, syntax))
         return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("value has no PDF form")));
     DocLock lock(d->doc->mutex);
-    fz_context* ctx = mu::context();
     mu::Caught caught;
     if (!value.isValid())
         caught = mu::guarded(ctx, [&] { pdf_dict_dels(ctx, d->obj, bare.constData()); });
+    else if (direct)
+        caught = mu::guarded(ctx, [&] { pdf_dict_puts_drop(ctx, d->obj, bare.constData(), direct); });
     else
         caught = detail::putParsed(ctx, d->doc->doc, d->obj, bare.constData(), syntax);
     if (caught.failed())

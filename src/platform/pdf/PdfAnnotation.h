@@ -114,6 +114,11 @@ public:
     // what lies under it (highlighter ink) instead of covering it; Qt's PDF
     // recorder has no blend modes of its own.
     void setAppearanceMultiplies(bool multiply);
+    // Paints the drawing as one transparency group at `opacity` (0...1), so
+    // that it can be drawn with opaque colours: overlapping strokes and fills
+    // do not darken each other, and strokes stay strokes (Qt's PDF recorder
+    // writes a translucent pen as a filled outline).
+    void setAppearanceOpacity(double opacity);
     // Turns the drawer into /AP /N now rather than at the next write.
     PdfStatus updateAppearance();
 

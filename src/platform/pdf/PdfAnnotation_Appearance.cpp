@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <cmath>
 
 #include "PdfAnnotation.h"
@@ -52,6 +53,9 @@ QByteArray recordDrawings(const std::vector<PendingDrawing>& drawings)
                            QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
     };
     QByteArray bytes;
+    // Room for the usual few kilobytes per drawing up front: growing a
+    // buffer of megabytes step by step copies it over and over.
+    bytes.reserve(qsizetype(drawings.size()) * 4096 + 65536);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     {
@@ -83,6 +87,7 @@ struct Graft {
     int page;             // the drawing's page in `source`
     pdf_graft_map* map;   // shared by the grafts from one source
     bool multiply;
+    double opacity; // below 1: the drawing is a transparency group painted at it
 };
 
 // Brings the recorded page into the annotation's document as a Form XObject
@@ -107,8 +112,16 @@ mu::Caught graftAppearance(fz_context* ctx, const Graft& g)
         inner = detail::pageForm(ctx, g.map, g.target, page);
 
         outer = fz_new_buffer(ctx, 64);
-        fz_append_printf(ctx, outer, "q %s1 0 0 1 %g %g cm /Fm0 Do Q\n", g.multiply ? "/GsM gs " : "",
-                         g.rect.x0 - media.x0, g.rect.y1 - media.y1);
+        const bool translucent = g.opacity < 1;
+        fz_append_printf(ctx, outer, "q %s%s1 0 0 1 %g %g cm /Fm0 Do Q\n", g.multiply ? "/GsM gs " : "",
+                         translucent ? "/GsA gs " : "", g.rect.x0 - media.x0, g.rect.y1 - media.y1);
+        if (translucent && !pdf_dict_get(ctx, inner, PDF_NAME(Group))) {
+            // A group: the drawing is composed first and then laid on the
+            // page at the opacity, as one.
+            pdf_obj* group = pdf_dict_put_dict(ctx, inner, PDF_NAME(Group), 2);
+            pdf_dict_put(ctx, group, PDF_NAME(Type), PDF_NAME(Group));
+            pdf_dict_put(ctx, group, PDF_NAME(S), PDF_NAME(Transparency));
+        }
         outerDict = pdf_new_dict(ctx, g.target, 5);
         pdf_dict_put(ctx, outerDict, PDF_NAME(Type), PDF_NAME(XObject));
         pdf_dict_put(ctx, outerDict, PDF_NAME(Subtype), PDF_NAME(Form));
@@ -117,10 +130,17 @@ mu::Caught graftAppearance(fz_context* ctx, const Graft& g)
         pdf_obj* resources = pdf_dict_put_dict(ctx, outerDict, PDF_NAME(Resources), 1);
         pdf_obj* xobjects = pdf_dict_put_dict(ctx, resources, PDF_NAME(XObject), 1);
         pdf_dict_puts(ctx, xobjects, "Fm0", inner);
-        if (g.multiply) {
-            pdf_obj* states = pdf_dict_put_dict(ctx, resources, PDF_NAME(ExtGState), 1);
-            pdf_obj* gs = pdf_dict_puts_dict(ctx, states, "GsM", 1);
-            pdf_dict_put(ctx, gs, PDF_NAME(BM), PDF_NAME(Multiply));
+        if (g.multiply || translucent) {
+            pdf_obj* states = pdf_dict_put_dict(ctx, resources, PDF_NAME(ExtGState), 2);
+            if (g.multiply) {
+                pdf_obj* gs = pdf_dict_puts_dict(ctx, states, "GsM", 1);
+                pdf_dict_put(ctx, gs, PDF_NAME(BM), PDF_NAME(Multiply));
+            }
+            if (translucent) {
+                pdf_obj* gs = pdf_dict_puts_dict(ctx, states, "GsA", 2);
+                pdf_dict_put_real(ctx, gs, PDF_NAME(ca), g.opacity);
+                pdf_dict_put_real(ctx, gs, PDF_NAME(CA), g.opacity);
+            }
         }
         form = pdf_add_stream(ctx, g.target, outer, outerDict, 0);
 
@@ -164,7 +184,7 @@ PdfStatus graftAll(const QByteArray& recorded, const std::vector<PendingDrawing>
         for (size_t i = 0; i < drawings.size(); ++i) {
             PdfAnnotationState& a = *drawings[i].annotation;
             const fz_rect rect = pdf_to_rect(ctx, pdf_dict_get(ctx, a.obj, PDF_NAME(Rect)));
-            const Graft g{target, a.obj, rect, source, int(i), map, a.multiplyAppearance};
+            const Graft g{target, a.obj, rect, source, int(i), map, a.multiplyAppearance, a.appearanceOpacity};
             caught = graftAppearance(ctx, g);
             if (caught.failed()) {
                 status = PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
@@ -252,6 +272,15 @@ void PdfAnnotation::setAppearanceMultiplies(bool multiply)
         return;
     DocLock lock(d->doc->mutex);
     d->multiplyAppearance = multiply;
+    d->appearanceStale = bool(d->drawer);
+}
+
+void PdfAnnotation::setAppearanceOpacity(double opacity)
+{
+    if (!d)
+        return;
+    DocLock lock(d->doc->mutex);
+    d->appearanceOpacity = std::clamp(opacity, 0.0, 1.0);
     d->appearanceStale = bool(d->drawer);
 }
 

@@ -188,16 +188,37 @@ struct DefaultAppearance {
     QColor color = Qt::black;
 };
 
+// A name token's text with its "#xx" escapes undone ("Times#20New#20Roman").
+QString nameText(const QString& token)
+{
+    if (!token.contains(QLatin1Char('#')))
+        return token;
+    const QByteArray raw = token.toUtf8();
+    QByteArray out;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        bool ok = false;
+        const int code = i + 2 < raw.size() && raw[i] == '#' ? raw.mid(i + 1, 2).toInt(&ok, 16) : 0;
+        if (ok && code > 0) {
+            out += char(code);
+            i += 2;
+        } else {
+            out += raw[i];
+        }
+    }
+    return QString::fromUtf8(out);
+}
+
 // "/Helv 12 Tf 1 0 0 rg": the last Tf and colour operator win.
 DefaultAppearance parseDa(const QString& da)
 {
     DefaultAppearance out;
-    const QStringList tokens = da.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    const QStringList tokens = da.split(spaces, Qt::SkipEmptyParts);
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const QString& op = tokens[i];
         auto operand = [&](qsizetype back) { return i - back >= 0 ? tokens[i - back] : QString(); };
         if (op == QLatin1String("Tf") && i >= 2) {
-            out.font = operand(2).startsWith(QLatin1Char('/')) ? operand(2).mid(1) : operand(2);
+            out.font = nameText(operand(2).startsWith(QLatin1Char('/')) ? operand(2).mid(1) : operand(2));
             out.size = operand(1).toDouble();
         } else if (op == QLatin1String("g") && i >= 1) {
             const float g = operand(1).toFloat();
@@ -214,7 +235,14 @@ DefaultAppearance parseDa(const QString& da)
 
 QString num(double v)
 {
-    return QString::number(v, 'f', 4).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+    // Four decimals without trailing zeros ("2.5", "10"); written for every
+    // text box of a save, so without a pattern match.
+    QString text = QString::number(v, 'f', 4);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
 }
 
 } // namespace

@@ -74,6 +74,7 @@ struct PdfAnnotationState {
     std::shared_ptr<PdfPageState> page; // the page whose /Annots lists it
     PdfAppearanceDrawer drawer;            // turned into /AP /N before writing
     bool multiplyAppearance = false;       // the drawing darkens what lies under it
+    double appearanceOpacity = 1;          // the drawing as one group at this opacity
     bool appearanceStale = false;
     ~PdfAnnotationState();
 };
