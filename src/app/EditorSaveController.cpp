@@ -4,6 +4,7 @@
 #include "app/EditorDocumentSession.h"
 #include "app/FileBookmarks.h"
 #include "model/RedactAnnotation.h"
+#include "tools/export/PDFExportService.h"
 #include "platform/core/Log.h"
 #include "platform/pdf/PdfPage.h"
 #include "strings/Strings.h"
@@ -46,6 +47,62 @@ void EditorSaveController::saveCommand()
     }
     if (!confirmSignedSave({}))
         return;
+    if (hasRedactions()) {
+        confirmRedactionsBeforeSave();
+        return;
+    }
+    saveInPlace();
+}
+
+bool EditorSaveController::hasRedactions() const
+{
+    const auto& all = m_session.store->annotations();
+    return std::any_of(all.begin(), all.end(), [](const AnyAnnotation& a) { return a.is<RedactAnnotation>(); });
+}
+
+void EditorSaveController::confirmRedactionsBeforeSave()
+{
+    switch (askRedactionChoice ? askRedactionChoice() : RedactionChoice::cancel) {
+    case RedactionChoice::apply:
+        saveApplyingRedactions();
+        break;
+    case RedactionChoice::discard: {
+        std::vector<QUuid> ids;
+        for (const AnyAnnotation& a : m_session.store->annotations()) {
+            if (a.is<RedactAnnotation>())
+                ids.push_back(a.id());
+        }
+        for (const QUuid& id : ids)
+            m_session.store->removeAnnotation(id, true);
+        saveInPlace();
+        break;
+    }
+    case RedactionChoice::cancel:
+        break;
+    }
+}
+
+void EditorSaveController::saveApplyingRedactions()
+{
+    if (m_session.pdfDocument.isNull())
+        return;
+    std::vector<AnyAnnotation> redactions;
+    std::vector<AnyAnnotation> others;
+    for (const AnyAnnotation& a : m_session.store->annotations())
+        (a.is<RedactAnnotation>() ? redactions : others).push_back(a);
+    std::optional<PdfDocument> flattened = PDFExportService::redactedOutputDocument(
+        m_session.pdfDocument, redactions, m_session.imageService.get(), m_session.currentUserPassword);
+    if (!flattened) {
+        if (showRedactionFailure)
+            showRedactionFailure();
+        return;
+    }
+    if (m_session.currentUserPassword && flattened->isLocked())
+        flattened->unlock(*m_session.currentUserPassword);
+    m_session.pdfDocument = *flattened;
+    if (installDocument)
+        installDocument(m_session.pdfDocument);
+    m_session.store->replaceAllAnnotations(std::move(others));
     saveInPlace();
 }
 
@@ -63,6 +120,10 @@ bool EditorSaveController::confirmClose()
             markSaved();
         davuLog("[Editor]", "Signed PDF — closed without saving (session edits discarded)");
         return true;
+    }
+    if (hasRedactions()) {
+        confirmRedactionsBeforeSave();
+        return !(hasEdits && hasEdits());
     }
     return saveInPlace();
 }
@@ -135,11 +196,6 @@ std::optional<QString> EditorSaveController::saveTargetURL()
 bool EditorSaveController::saveInPlace()
 {
     if (!confirmSignedSave({}))
-        return false;
-    const auto& all = m_session.store->annotations();
-    const bool hasRedactions
-        = std::any_of(all.begin(), all.end(), [](const AnyAnnotation& a) { return a.is<RedactAnnotation>(); });
-    if (hasRedactions && confirmRedactions && !confirmRedactions())
         return false;
     std::optional<QString> target = saveTargetURL();
     if (!target)

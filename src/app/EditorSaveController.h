@@ -15,6 +15,7 @@ class QWidget;
 namespace davu {
 
 class EditorDocumentSession;
+class PdfDocument;
 
 class EditorSaveController {
 public:
@@ -35,10 +36,15 @@ public:
     // Save panel in the refused file's folder with the permission message.
     std::function<std::optional<QString>(const QString& refusedPath)> askWritableSaveURL;
     std::function<void(const QString& message)> showWriteError;
-    // The redaction question before a save with redaction marks; the
-    // dialogs that apply them are not built yet, so by default such a save
-    // goes on and keeps the marks as annotations.
-    std::function<bool()> confirmRedactions;
+    // The question before saving with redaction marks: the answers of
+    // RedactionChoice; absent answers cancel.
+    enum class RedactionChoice { apply, discard, cancel };
+    std::function<RedactionChoice()> askRedactionChoice;
+    // The flattened document replaces the shown one (page view, canvas,
+    // navigator); called before the store takes the remaining annotations.
+    std::function<void(const PdfDocument&)> installDocument;
+    // "Couldn't Apply Redactions".
+    std::function<void()> showRedactionFailure;
     // The signed-document decision (SignedSaveGate's numbers: 0 save a copy,
     // 1 save anyway, 2 do not save, 3 cancel), the copy's file and the toast
     // that names it.
@@ -60,6 +66,11 @@ public:
     bool confirmSignedSave(const std::function<void()>& discard);
     // At quit, for a signed document still undecided: the sidecar alone.
     void saveSidecarOnly();
+    // Asks whether to apply or discard pending redaction marks, then saves.
+    void confirmRedactionsBeforeSave();
+    // Flattens the redacted pages, keeps every other annotation, then saves.
+    void saveApplyingRedactions();
+    bool hasRedactions() const;
     std::optional<QString> saveTargetURL();
     // Prints the annotated bytes through the system print dialog; false when
     // there was nothing printable (the caller shows "Print Failed").

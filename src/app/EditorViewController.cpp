@@ -208,6 +208,14 @@ void EditorViewController::loadPendingDocument()
     }
 }
 
+void EditorViewController::installFlattenedDocument(const PdfDocument& document)
+{
+    m_pageView->setDocument(document);
+    m_panels->showPageCount(document.pageCount());
+    m_canvas->attach(m_geometry);
+    m_canvas->update();
+}
+
 void EditorViewController::applyLaunchAction(const EditorLaunchAction& action)
 {
     QPointer<EditorViewController> self(this);

@@ -98,6 +98,8 @@ public:
     EditorToolActivation& activation() const { return *m_activation; }
     // Undo and Redo wait while a gesture holds a change open.
     bool undoBlockedByGesture() const;
+    // Shows a document that replaced the loaded one (redactions applied).
+    void installFlattenedDocument(const PdfDocument& document);
     ToolContext& toolContext() const { return *m_toolContext; }
     const EditorTool& currentTool() const;
     // A tile, a popover entry or a command chose a tool: one-shot tools run

@@ -6,6 +6,7 @@
 #include "app/RecentDocuments.h"
 #include "strings/Strings.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -59,6 +60,27 @@ void EditorViewController::wireSaving()
     m_save->showToast = [self](const QString& message) {
         if (self)
             self->showToast(message);
+    };
+    m_save->askRedactionChoice = [self] {
+        QMessageBox box(QMessageBox::Warning, Strings::redactApplyTitle(), Strings::redactApplyTitle(),
+                        QMessageBox::NoButton, self ? self->window() : nullptr);
+        box.setInformativeText(Strings::redactApplyMsg());
+        QAbstractButton* apply = box.addButton(Strings::redactSaveApply(), QMessageBox::AcceptRole);
+        QAbstractButton* discard = box.addButton(Strings::redactDiscard(), QMessageBox::DestructiveRole);
+        box.addButton(Strings::commonCancel(), QMessageBox::RejectRole);
+        box.exec();
+        if (box.clickedButton() == apply)
+            return EditorSaveController::RedactionChoice::apply;
+        if (box.clickedButton() == discard)
+            return EditorSaveController::RedactionChoice::discard;
+        return EditorSaveController::RedactionChoice::cancel;
+    };
+    m_save->installDocument = [self](const PdfDocument& document) {
+        if (self)
+            self->installFlattenedDocument(document);
+    };
+    m_save->showRedactionFailure = [self] {
+        QMessageBox::warning(self ? self->window() : nullptr, QString(), Strings::redactFailTitle());
     };
     m_save->showWriteError = [self](const QString& message) {
         QMessageBox::warning(self ? self->window() : nullptr, QString(), message);

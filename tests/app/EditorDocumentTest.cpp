@@ -3,6 +3,7 @@
 #include "app/EditorDocumentSession.h"
 #include "app/EditorSaveController.h"
 #include "design/SignedSaveGate.h"
+#include "model/RedactAnnotation.h"
 #include "app/EditorViewController.h"
 #include "model/AnnotationStore.h"
 #include "model/AttachmentStorageService.h"
@@ -501,6 +502,51 @@ TEST_F(EditorDocumentTest, SignedDocumentsAskOnceAndACopyLeavesTheSignedFileAlon
             QFile original(path);
             ASSERT_TRUE(original.open(QIODevice::ReadOnly));
             EXPECT_EQ(original.readAll() == signedBytes, c.toCopy) << "the signed file changes only on save anyway";
+        }
+    }
+}
+
+TEST_F(EditorDocumentTest, RedactionMarksAreAppliedOrDiscardedBeforeSaving)
+{
+    using Choice = EditorSaveController::RedactionChoice;
+    struct Case {
+        const char* name;
+        Choice choice;
+        bool saved;
+        size_t annotationsAfter; // in the store, and in the reopened file when saved
+    };
+    const Case cases[] = {
+        {"apply", Choice::apply, true, 1},
+        {"discard", Choice::discard, true, 1},
+        {"cancel", Choice::cancel, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFixture(QString::fromLatin1(c.name) + QStringLiteral("-redact.pdf"));
+        auto editor = openEditor(path);
+        RedactAnnotation mark;
+        static_cast<AnnotationBase&>(mark) = AnnotationBase::fresh(0, QRectF(60, 600, 200, 40));
+        mark.isLocked = true; // discarding removes locked marks too
+        editor->store().addAnnotation(rectangle(0, QRectF(50, 60, 120, 80)));
+        editor->store().addAnnotation(AnyAnnotation(mark));
+        EditorSaveController& save = editor->saveController();
+        int asked = 0;
+        save.askRedactionChoice = [&] {
+            ++asked;
+            return c.choice;
+        };
+        save.showRedactionFailure = [] { ADD_FAILURE() << "redactions could not be applied"; };
+
+        save.saveCommand();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(editor->hasEdits(), !c.saved);
+        EXPECT_EQ(editor->store().annotations().size(), c.annotationsAfter);
+        if (c.saved) {
+            EXPECT_TRUE(qpdfCheck(path));
+            auto reopened = openEditor(path);
+            ASSERT_EQ(reopened->store().annotations().size(), 1u);
+            EXPECT_FALSE(reopened->store().annotations().front().is<RedactAnnotation>());
+            EXPECT_EQ(reopened->document().pageCount(), 2);
         }
     }
 }
