@@ -21,12 +21,20 @@ AnyAnnotation translatedAnnotation(const AnyAnnotation& annotation, double dx, d
         [&d](auto& a) {
             using K = std::decay_t<decltype(a)>;
             if constexpr (std::is_same_v<K, TextMarkupAnnotation>) {
-                for (QRectF& q : a.quads)
+                // The bounds follow the moved quads (zero without quads).
+                QRectF united;
+                for (QRectF& q : a.quads) {
                     q.translate(d);
+                    united = united.isNull() ? q : united.united(q);
+                }
+                a.bounds = united;
             } else if constexpr (std::is_same_v<K, InkAnnotation> || std::is_same_v<K, SignatureAnnotation>) {
                 for (auto& stroke : a.strokes)
                     shift(stroke, d);
-            } else if constexpr (std::is_same_v<K, PolyShapeAnnotation> || std::is_same_v<K, MeasureAnnotation>) {
+            } else if constexpr (std::is_same_v<K, PolyShapeAnnotation>) {
+                shift(a.vertices, d);
+                a.bounds = PolyShapeAnnotation::boundingRect(a.vertices, a.lineWidth);
+            } else if constexpr (std::is_same_v<K, MeasureAnnotation>) {
                 shift(a.vertices, d);
             } else if constexpr (std::is_same_v<K, ShapeAnnotation>) {
                 a.startPoint += d;

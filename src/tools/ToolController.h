@@ -1,0 +1,51 @@
+#pragma once
+
+#include "tools/ToolMouse.h"
+
+#include <QCursor>
+#include <optional>
+
+namespace davu {
+
+class ToolContext;
+
+// The contract of every annotation tool. The interaction view turns pointer,
+// key and rotation events over the pages into these calls, in this order for
+// one gesture: mouseDown, then per drag step mouseDragged followed by cursor,
+// then mouseUp; hover gives mouseMoved followed by cursor. A tool that does
+// not override a call keeps the default: nothing, false or no cursor.
+class ToolController {
+public:
+    explicit ToolController(ToolContext& context) : m_context(context) {}
+    virtual ~ToolController() = default;
+    ToolController(const ToolController&) = delete;
+    ToolController& operator=(const ToolController&) = delete;
+
+    // The context the tool was created with, for its whole life.
+    ToolContext& context() const { return m_context; }
+
+    virtual void mouseDown(const ToolMouse&) {}
+    virtual void mouseDragged(const ToolMouse&) {}
+    virtual void mouseUp(const ToolMouse&) {}
+    virtual void mouseMoved(const ToolMouse&) {}
+    // True when the tool handled the key and nothing else may act on it.
+    virtual bool keyDown(const ToolKeyEvent&) { return false; }
+    // The cursor to show here; none means the standard arrow.
+    virtual std::optional<QCursor> cursor(const ToolMouse&) { return std::nullopt; }
+    // True when the tool used this rotation step.
+    virtual bool rotate(const ToolRotateGesture&) { return false; }
+
+    // The select tools drop a running gesture when another tool is chosen;
+    // others have nothing to cancel.
+    virtual void cancelInteraction() {}
+    // The multi-select tool deletes its multi-selection on Delete and answers
+    // true; other tools leave Delete to the interaction view.
+    virtual bool deleteMultiSelection() { return false; }
+    // The select tool also sees Ctrl shortcuts (copy, lock…) before the menus.
+    virtual bool wantsShortcutKeys() const { return false; }
+
+private:
+    ToolContext& m_context;
+};
+
+} // namespace davu

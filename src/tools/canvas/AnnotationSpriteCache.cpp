@@ -1,0 +1,95 @@
+#include "tools/canvas/AnnotationSpriteCache.h"
+
+#include "tools/AnnotationImageExporter.h"
+#include "tools/canvas/AnnotationPainter.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+#include <cmath>
+
+namespace davu {
+
+namespace {
+
+bool sameTransform(const QTransform& a, const QTransform& b)
+{
+    auto close = [](double x, double y) { return std::abs(x - y) <= 1e-9 * std::max({1.0, std::abs(x), std::abs(y)}); };
+    return close(a.m11(), b.m11()) && close(a.m12(), b.m12()) && close(a.m21(), b.m21()) &&
+           close(a.m22(), b.m22()) && close(a.dx(), b.dx()) && close(a.dy(), b.dy());
+}
+
+// drawAnnotation leaves its rotation and opacity on the painter.
+void drawDirectly(const AnnotationPainter& drawer, const AnyAnnotation& annotation, QPainter& painter)
+{
+    painter.save();
+    drawer.drawAnnotation(annotation, painter);
+    painter.restore();
+}
+
+} // namespace
+
+AnnotationSpriteCache::AnnotationSpriteCache(qint64 maximumBytes) : m_sprites(maximumBytes) {}
+
+void AnnotationSpriteCache::draw(const AnnotationPainter& drawer, const AnyAnnotation& annotation, QPainter& painter,
+                                 const QRectF& extent)
+{
+    const double ratio = painter.device() ? std::max(1.0, painter.device()->devicePixelRatioF()) : 1.0;
+    // Room for strokes, arrow heads and labels past the bounds; kinds drawn
+    // inside their box need only the antialiased edge.
+    const bool inside = annotation.is<RedactAnnotation>() || annotation.is<LinkAnnotation>() ||
+                        annotation.is<StickyNoteAnnotation>() || annotation.is<ImageAnnotation>() ||
+                        annotation.is<StampAnnotation>() || annotation.is<StickerAnnotation>() ||
+                        annotation.is<ChartAnnotation>() || annotation.is<AudioAnnotation>() ||
+                        annotation.is<FileAttachAnnotation>() || annotation.is<TextMarkupAnnotation>();
+    const double pad = inside ? 2 : AnnotationImageExporter::padding({annotation}) * std::max(1.0, drawer.scale()) + 2;
+    const QRectF area = extent.adjusted(-pad, -pad, pad, pad);
+    const bool plainWorld = painter.worldTransform().type() <= QTransform::TxTranslate &&
+                            painter.worldTransform().dx() == 0 && painter.worldTransform().dy() == 0;
+    if (annotation.is<FreeTextAnnotation>() || !plainWorld || !std::isfinite(area.width()) ||
+        !std::isfinite(area.height()) || area.width() * ratio > maximumSide || area.height() * ratio > maximumSide) {
+        drawDirectly(drawer, annotation, painter);
+        return;
+    }
+    // The drawing's top-left corner on the device pixel grid, so a blit lands
+    // exactly where a direct drawing would.
+    const QPointF origin(std::floor(area.left() * ratio) / ratio, std::floor(area.top() * ratio) / ratio);
+    const QTransform pageToSprite = drawer.pageToCanvas() * QTransform::fromTranslate(-origin.x(), -origin.y());
+
+    Sprite* sprite = m_sprites.object(annotation.id());
+    if (!sprite || sprite->ratio != ratio || !sameTransform(sprite->pageToSprite, pageToSprite) ||
+        !(sprite->value == annotation)) {
+        const QSize pixels(int(std::ceil((area.right() - origin.x()) * ratio)) + 1,
+                           int(std::ceil((area.bottom() - origin.y()) * ratio)) + 1);
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull()) {
+            drawDirectly(drawer, annotation, painter);
+            return;
+        }
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        AnnotationPainter spriteDrawer(pageToSprite, drawer.scale(), drawer.pageRotation(), drawer.images());
+        {
+            QPainter local(&image);
+            local.setRenderHints(painter.renderHints());
+            spriteDrawer.setVisibleArea(QRectF(QPointF(0, 0), QSizeF(pixels) / ratio));
+            spriteDrawer.drawAnnotation(annotation, local);
+        }
+        ++m_made;
+        if (spriteDrawer.missedStoredImage()) {
+            // Its picture may be written later: try again on the next repaint.
+            m_sprites.remove(annotation.id());
+            painter.drawImage(origin, image);
+            return;
+        }
+        auto* made = new Sprite{annotation, pageToSprite, ratio, image};
+        if (!m_sprites.insert(annotation.id(), made, qint64(image.sizeInBytes()))) {
+            // Larger than the whole cache: draw this one directly.
+            drawDirectly(drawer, annotation, painter);
+            return;
+        }
+        sprite = m_sprites.object(annotation.id());
+    }
+    painter.drawImage(origin, sprite->image);
+}
+
+} // namespace davu

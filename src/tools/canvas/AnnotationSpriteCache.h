@@ -1,0 +1,50 @@
+#pragma once
+
+#include "model/AnyAnnotation.h"
+
+#include <QCache>
+#include <QImage>
+#include <QTransform>
+#include <QUuid>
+
+class QPainter;
+
+namespace davu {
+
+class AnnotationPainter;
+
+// Finished drawings of annotations, so a repaint of a page with many
+// annotations blits most of them instead of drawing them again. A drawing is
+// kept per annotation with the exact value and page-to-drawing transform it
+// was made from; scrolling by whole pixels reuses it, any change of the
+// annotation, the zoom or the pixel ratio makes a new one. Drawings larger
+// than a limit, and free text (whose text may run past its box), are drawn
+// directly.
+class AnnotationSpriteCache {
+public:
+    explicit AnnotationSpriteCache(qint64 maximumBytes = 192ll << 20);
+
+    // Draws the annotation through the cache (or directly when it is not
+    // cached); extent is its canvas rectangle, rotation included.
+    void draw(const AnnotationPainter& drawer, const AnyAnnotation& annotation, QPainter& painter,
+              const QRectF& extent);
+
+    void clear() { m_sprites.clear(); }
+    int count() const { return int(m_sprites.count()); }
+    // Drawings made since the cache was created.
+    int made() const { return m_made; }
+
+    static constexpr int maximumSide = 1024; // device pixels
+
+private:
+    struct Sprite {
+        AnyAnnotation value;
+        QTransform pageToSprite;
+        double ratio = 1;
+        QImage image;
+    };
+    QCache<QUuid, Sprite> m_sprites;
+    int m_made = 0;
+};
+
+} // namespace davu
