@@ -22,8 +22,8 @@ PACKAGES=(
   # handwriting fonts for typed signatures
   fonts-dancingscript fonts-kristi fonts-kaushanscript fonts-comic-neue fonts-humor-sans
   fonts-adf-baskervald
-  # HEIC images
-  libheif-dev
+  # HEIC images; TIFF and WebP image readers for Qt
+  libheif-dev qt6-image-formats-plugins
   # libraries used by our code and tests
   libicu-dev nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   # running windows without a display, and outside PDF checkers

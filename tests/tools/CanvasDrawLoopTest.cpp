@@ -221,8 +221,9 @@ TEST(CanvasDrawLoop, VertexEditDotsOnlyForUnlockedLinesAndPolygons)
         f.canvas.vertexEditActiveID = shape.id;
         const QImage image = f.render();
         EXPECT_EQ(hasColour(image, {100, 100}, Qt::white, 10), c.dots) << c.name;
-        if (c.dots)
+        if (c.dots) {
             EXPECT_TRUE(hasColour(image, {100 + 6.5, 100}, QColor(0, 122, 255), 40)) << c.name;
+        }
     }
 }
 
@@ -253,14 +254,16 @@ TEST(CanvasDrawLoop, TextSitsByItsVerticalAlignmentAndOverflowsDownwards)
         f.store->addAnnotation(text);
         const QRect ink = paintedBox(f.render());
         ASSERT_FALSE(ink.isEmpty()) << c.name;
-        if (c.expectTop > 0)
+        if (c.expectTop > 0) {
             EXPECT_NEAR(ink.top(), c.expectTop, 6) << c.name;
+        }
         if (c.expectTop == -1)
             bottomTop = ink.top();
         if (c.expectTop == -2)
             middleTop = ink.top();
-        if (c.boxHeight == 40)
+        if (c.boxHeight == 40) {
             EXPECT_GT(ink.bottom(), 100 + 40) << "runs on below the box";
+        }
     }
     EXPECT_GT(bottomTop, middleTop + 20);
     EXPECT_GT(middleTop, 100 + 20);

@@ -137,14 +137,16 @@ TEST(CanvasKinds, EachKindDrawsItsColoursInsideItsBoxAndNothingBeyond)
         CanvasFixture f;
         f.store->addAnnotation(c.annotation);
         const QImage image = f.render();
-        for (const auto& [point, colour] : c.colours)
+        for (const auto& [point, colour] : c.colours) {
             EXPECT_TRUE(hasColour(image, point, colour)) << c.name;
+        }
         for (const QPointF& point : c.clear)
             EXPECT_TRUE(isClear(image, point)) << c.name << " at " << point.x() << "," << point.y();
         if (c.colours.empty() && c.annotation.annotationType() != AnnotationType::ink &&
             c.annotation.annotationType() != AnnotationType::polyShape &&
-            !(c.annotation.annotationType() == AnnotationType::shape))
+            !(c.annotation.annotationType() == AnnotationType::shape)) {
             EXPECT_GT(paintedIn(image, f.canvas.canvasRect(c.annotation, 0).toAlignedRect()), 0) << c.name;
+        }
     }
 }
 

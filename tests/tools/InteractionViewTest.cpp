@@ -12,6 +12,7 @@
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
 #include <QStyleHints>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace davu;
@@ -376,4 +377,34 @@ TEST(InteractionView, KeyPressesFromThePlatformAreConsumedOnlyWhenUsed)
     QKeyEvent letter(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"));
     QApplication::sendEvent(&f.view, &letter);
     EXPECT_FALSE(letter.isAccepted()) << "unused keys travel on to the editor";
+}
+
+TEST(InteractionView, LayerShortcutIsTakenBeforeTheMenusOnlyWhenUsed)
+{
+    Fixture f;
+    f.view.show();
+    f.view.activateWindow();
+    f.view.setFocus();
+    if (!QTest::qWaitForWindowActive(&f.view) || !f.view.hasFocus())
+        GTEST_SKIP() << "this platform gives the view no keyboard focus";
+    std::vector<bool> calls;
+    bool answer = true;
+    f.view.onLayerShortcut = [&](bool toFront) {
+        calls.push_back(toFront);
+        return answer;
+    };
+    // A key press reaches the view as a shortcut override first, then as the
+    // press itself when the override was taken.
+    auto press = [&](int key, Qt::KeyboardModifiers mods) {
+        QKeyEvent e(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(&f.view, &e);
+    };
+    const auto cs = Qt::ControlModifier | Qt::ShiftModifier;
+    press(Qt::Key_BraceRight, cs);
+    EXPECT_TRUE(f.tool.log.empty()) << "the tool never sees a used shortcut";
+    answer = false; // nothing selected: the key goes on
+    press(Qt::Key_BracketLeft, cs);
+    EXPECT_EQ(f.tool.log, Log{"key"});
+    press(Qt::Key_BracketLeft, cs | Qt::AltModifier);
+    EXPECT_EQ(calls, (std::vector<bool>{true, false}));
 }

@@ -110,6 +110,10 @@ public:
     // readers show exactly what was drawn. Redrawn after the bounds change.
     using Drawer = std::function<void(QPainter& painter, const QSizeF& size)>;
     void setAppearanceDrawer(Drawer draw);
+    // Paints the drawing with the multiply blend mode, so that it darkens
+    // what lies under it (highlighter ink) instead of covering it; Qt's PDF
+    // recorder has no blend modes of its own.
+    void setAppearanceMultiplies(bool multiply);
     // Turns the drawer into /AP /N now rather than at the next write.
     PdfStatus updateAppearance();
 

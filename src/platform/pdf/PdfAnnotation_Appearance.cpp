@@ -37,12 +37,52 @@ QByteArray recordDrawing(const PdfAppearanceDrawer& draw, const QSizeF& size, co
 
 namespace {
 
+struct PendingDrawing {
+    std::shared_ptr<PdfAnnotationState> annotation;
+    QSizeF size;
+    QSize pageSize;
+};
+
+// Many drawings recorded as the pages of one PDF, so that they are parsed
+// once and share the fonts they embed.
+QByteArray recordDrawings(const std::vector<PendingDrawing>& drawings)
+{
+    auto layout = [](const QSize& pageSize) {
+        return QPageLayout(QPageSize(QSizeF(pageSize), QPageSize::Point, QString(), QPageSize::ExactMatch),
+                           QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    };
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageLayout(layout(drawings.front().pageSize));
+        writer.setCreator(QString());
+        QPainter painter(&writer);
+        for (size_t i = 0; i < drawings.size(); ++i) {
+            if (i > 0) {
+                writer.setPageLayout(layout(drawings[i].pageSize));
+                writer.newPage();
+            }
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
+            drawings[i].annotation->drawer(painter, drawings[i].size);
+            painter.restore();
+        }
+        painter.end();
+    }
+    return bytes;
+}
+
 struct Graft {
     pdf_document* target;
     pdf_obj* annot;
     fz_rect rect;
-    const unsigned char* drawing;
-    size_t drawingSize;
+    pdf_document* source; // the recorded drawings
+    int page;             // the drawing's page in `source`
+    pdf_graft_map* map;   // shared by the grafts from one source
+    bool multiply;
 };
 
 // Brings the recorded page into the annotation's document as a Form XObject
@@ -51,16 +91,10 @@ struct Graft {
 // Plain C-style: runs under fz_try.
 mu::Caught graftAppearance(fz_context* ctx, const Graft& g)
 {
-    fz_stream* stream = nullptr;
-    pdf_document* source = nullptr;
-    pdf_graft_map* map = nullptr;
     fz_buffer* outer = nullptr;
     pdf_obj* outerDict = nullptr;
     pdf_obj* inner = nullptr;
     pdf_obj* form = nullptr;
-    fz_var(stream);
-    fz_var(source);
-    fz_var(map);
     fz_var(outer);
     fz_var(outerDict);
     fz_var(inner);
@@ -68,15 +102,13 @@ mu::Caught graftAppearance(fz_context* ctx, const Graft& g)
     mu::Caught caught;
     fz_try(ctx)
     {
-        stream = fz_open_memory(ctx, g.drawing, g.drawingSize);
-        source = pdf_open_document_with_stream(ctx, stream);
-        pdf_obj* page = pdf_lookup_page_obj(ctx, source, 0);
+        pdf_obj* page = pdf_lookup_page_obj(ctx, g.source, g.page);
         const fz_rect media = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(MediaBox)));
-        map = pdf_new_graft_map(ctx, g.target);
-        inner = detail::pageForm(ctx, map, g.target, page);
+        inner = detail::pageForm(ctx, g.map, g.target, page);
 
         outer = fz_new_buffer(ctx, 64);
-        fz_append_printf(ctx, outer, "q 1 0 0 1 %g %g cm /Fm0 Do Q\n", g.rect.x0 - media.x0, g.rect.y1 - media.y1);
+        fz_append_printf(ctx, outer, "q %s1 0 0 1 %g %g cm /Fm0 Do Q\n", g.multiply ? "/GsM gs " : "",
+                         g.rect.x0 - media.x0, g.rect.y1 - media.y1);
         outerDict = pdf_new_dict(ctx, g.target, 5);
         pdf_dict_put(ctx, outerDict, PDF_NAME(Type), PDF_NAME(XObject));
         pdf_dict_put(ctx, outerDict, PDF_NAME(Subtype), PDF_NAME(Form));
@@ -85,6 +117,11 @@ mu::Caught graftAppearance(fz_context* ctx, const Graft& g)
         pdf_obj* resources = pdf_dict_put_dict(ctx, outerDict, PDF_NAME(Resources), 1);
         pdf_obj* xobjects = pdf_dict_put_dict(ctx, resources, PDF_NAME(XObject), 1);
         pdf_dict_puts(ctx, xobjects, "Fm0", inner);
+        if (g.multiply) {
+            pdf_obj* states = pdf_dict_put_dict(ctx, resources, PDF_NAME(ExtGState), 1);
+            pdf_obj* gs = pdf_dict_puts_dict(ctx, states, "GsM", 1);
+            pdf_dict_put(ctx, gs, PDF_NAME(BM), PDF_NAME(Multiply));
+        }
         form = pdf_add_stream(ctx, g.target, outer, outerDict, 0);
 
         pdf_obj* ap = pdf_dict_put_dict(ctx, g.annot, PDF_NAME(AP), 1);
@@ -97,12 +134,74 @@ mu::Caught graftAppearance(fz_context* ctx, const Graft& g)
         pdf_drop_obj(ctx, inner);
         pdf_drop_obj(ctx, outerDict);
         fz_drop_buffer(ctx, outer);
-        pdf_drop_graft_map(ctx, map);
-        pdf_drop_document(ctx, source);
-        fz_drop_stream(ctx, stream);
     }
     fz_catch(ctx) { mu::copyCaught(ctx, caught); }
     return caught;
+}
+
+// Opens the recorded drawings and grafts page i into drawings[i]'s
+// annotation as its /AP /N, through one graft map.
+PdfStatus graftAll(const QByteArray& recorded, const std::vector<PendingDrawing>& drawings)
+{
+    fz_context* ctx = mu::context();
+    fz_stream* stream = nullptr;
+    pdf_document* source = nullptr;
+    pdf_graft_map* map = nullptr;
+    bool pageTree = false;
+    pdf_document* target = drawings.front().annotation->doc->doc;
+    mu::Caught caught = mu::guarded(ctx, [&] {
+        stream = fz_open_memory(ctx, reinterpret_cast<const unsigned char*>(recorded.constData()), size_t(recorded.size()));
+        source = pdf_open_document_with_stream(ctx, stream);
+        // One drawing per page: look pages up through a map, not a walk each time.
+        pdf_load_page_tree(ctx, source);
+        pageTree = true;
+        map = pdf_new_graft_map(ctx, target);
+    });
+    PdfStatus status;
+    if (caught.failed()) {
+        status = PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
+    } else {
+        for (size_t i = 0; i < drawings.size(); ++i) {
+            PdfAnnotationState& a = *drawings[i].annotation;
+            const fz_rect rect = pdf_to_rect(ctx, pdf_dict_get(ctx, a.obj, PDF_NAME(Rect)));
+            const Graft g{target, a.obj, rect, source, int(i), map, a.multiplyAppearance};
+            caught = graftAppearance(ctx, g);
+            if (caught.failed()) {
+                status = PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
+                break;
+            }
+            a.appearanceStale = false;
+        }
+    }
+    pdf_drop_graft_map(ctx, map);
+    if (pageTree)
+        pdf_drop_page_tree(ctx, source);
+    pdf_drop_document(ctx, source);
+    fz_drop_stream(ctx, stream);
+    return status;
+}
+
+// The annotation's drawing with its sizes, or a failure for unusable bounds.
+PdfResult<PendingDrawing> pending(const std::shared_ptr<PdfAnnotationState>& a)
+{
+    fz_context* ctx = mu::context();
+    const fz_rect rect = pdf_to_rect(ctx, pdf_dict_get(ctx, a->obj, PDF_NAME(Rect)));
+    const double w = double(rect.x1) - rect.x0, h = double(rect.y1) - rect.y0;
+    if (!(w >= 0 && h >= 0 && w < 1e5 && h < 1e5))
+        return PdfResult<PendingDrawing>::failure(
+            pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("annotation bounds are unusable")));
+    const QSize pageSize(std::max(1, int(std::ceil(w))), std::max(1, int(std::ceil(h))));
+    return PendingDrawing{a, QSizeF(w, h), pageSize};
+}
+
+PdfStatus drawAll(const std::vector<PendingDrawing>& drawings)
+{
+    if (drawings.empty())
+        return {};
+    const QByteArray recorded = recordDrawings(drawings);
+    if (recorded.isEmpty())
+        return PdfStatus::failure(pdfError(PdfErrorCode::WriteFailed, QStringLiteral("appearance drawing failed")));
+    return graftAll(recorded, drawings);
 }
 
 } // namespace
@@ -113,35 +212,27 @@ PdfStatus drawAppearance(PdfAnnotationState& a)
 {
     if (!a.drawer)
         return {};
-    fz_context* ctx = mu::context();
-    const fz_rect rect = pdf_to_rect(ctx, pdf_dict_get(ctx, a.obj, PDF_NAME(Rect)));
-    const double w = double(rect.x1) - rect.x0, h = double(rect.y1) - rect.y0;
-    if (!(w >= 0 && h >= 0 && w < 1e5 && h < 1e5))
-        return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("annotation bounds are unusable")));
-    const QSize pageSize(std::max(1, int(std::ceil(w))), std::max(1, int(std::ceil(h))));
-    const QByteArray drawing = detail::recordDrawing(a.drawer, QSizeF(w, h), pageSize);
-    if (drawing.isEmpty())
-        return PdfStatus::failure(pdfError(PdfErrorCode::WriteFailed, QStringLiteral("appearance drawing failed")));
-    const Graft g{a.doc->doc, a.obj, rect, reinterpret_cast<const unsigned char*>(drawing.constData()),
-                  size_t(drawing.size())};
-    mu::Caught caught = graftAppearance(ctx, g);
-    if (caught.failed())
-        return PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
-    a.appearanceStale = false;
-    return {};
+    // A handle that is not shared: the state outlives this call.
+    std::shared_ptr<PdfAnnotationState> self(&a, [](PdfAnnotationState*) {});
+    PdfResult<PendingDrawing> one = pending(self);
+    if (!one.ok())
+        return PdfStatus::failure(one.error());
+    return drawAll({one.value()});
 }
 
 PdfStatus materialiseAppearances(PdfDocumentState& state)
 {
+    std::vector<PendingDrawing> drawings;
     for (auto& [num, weak] : state.annotations) {
         auto annotation = weak.lock();
         if (!annotation || !annotation->drawer || !annotation->appearanceStale)
             continue;
-        PdfStatus drawn = drawAppearance(*annotation);
-        if (!drawn.ok())
-            return drawn;
+        PdfResult<PendingDrawing> one = pending(annotation);
+        if (!one.ok())
+            return PdfStatus::failure(one.error());
+        drawings.push_back(one.value());
     }
-    return {};
+    return drawAll(drawings);
 }
 
 } // namespace detail
@@ -152,6 +243,15 @@ void PdfAnnotation::setAppearanceDrawer(Drawer draw)
         return;
     DocLock lock(d->doc->mutex);
     d->drawer = std::move(draw);
+    d->appearanceStale = bool(d->drawer);
+}
+
+void PdfAnnotation::setAppearanceMultiplies(bool multiply)
+{
+    if (!d)
+        return;
+    DocLock lock(d->doc->mutex);
+    d->multiplyAppearance = multiply;
     d->appearanceStale = bool(d->drawer);
 }
 

@@ -29,6 +29,7 @@ struct PdfFindOptions {
 enum class PdfEncryption {
     Keep,   // an encrypted document stays encrypted as it was; a plain one stays plain
     Aes256, // user and owner passwords, all permissions
+    None,   // written without encryption, also when the document was opened encrypted
 };
 
 struct PdfWriteOptions {

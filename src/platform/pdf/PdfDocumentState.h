@@ -73,6 +73,7 @@ struct PdfAnnotationState {
     pdf_obj* obj = nullptr;                // indirect reference to the annotation dictionary
     std::shared_ptr<PdfPageState> page; // the page whose /Annots lists it
     PdfAppearanceDrawer drawer;            // turned into /AP /N before writing
+    bool multiplyAppearance = false;       // the drawing darkens what lies under it
     bool appearanceStale = false;
     ~PdfAnnotationState();
 };

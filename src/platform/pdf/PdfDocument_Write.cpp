@@ -96,6 +96,8 @@ PdfResult<QByteArray> PdfDocument::writeToData(const PdfWriteOptions& options) c
         return failure(PdfErrorCode::InvalidArgument, QStringLiteral("null document"));
     const QByteArray user = options.userPassword.toUtf8();
     const QByteArray owner = options.ownerPassword.toUtf8();
+    if (options.encryption == PdfEncryption::None && options.incremental)
+        return failure(PdfErrorCode::InvalidArgument, QStringLiteral("an appended update cannot change encryption"));
     if (options.encryption == PdfEncryption::Aes256) {
         if (user.size() > maxPasswordBytes || owner.size() > maxPasswordBytes)
             return failure(PdfErrorCode::PasswordTooLong, QStringLiteral("passwords are limited to 127 bytes"));
@@ -149,6 +151,9 @@ PdfResult<QByteArray> PdfDocument::writeToData(const PdfWriteOptions& options) c
         final.permissions = -4; // every permission bit set
         std::memcpy(final.upwd_utf8, user.constData(), size_t(user.size()));
         std::memcpy(final.opwd_utf8, owner.constData(), size_t(owner.size()));
+    }
+    else if (options.encryption == PdfEncryption::None) {
+        final.do_encrypt = PDF_ENCRYPT_NONE;
     }
     fz_buffer* written = nullptr;
     caught = rewritePdf(ctx, snapshot, d->password.constData(), &final, &written);

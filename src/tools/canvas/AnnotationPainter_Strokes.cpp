@@ -1,5 +1,7 @@
 #include "tools/canvas/AnnotationPainter.h"
 
+#include "signatures/core/SignatureFonts.h"
+
 #include "model/ImageStorageService.h"
 #include "model/ModelHelpers.h"
 #include "tools/InkGeometry.h"
@@ -87,26 +89,7 @@ void AnnotationPainter::drawInk(const InkAnnotation& ink, QPainter& painter) con
 // outlines are available; callers only see a y-up outline starting at (0, 0).
 std::optional<QPainterPath> signatureGlyphPath(const QString& text, const std::optional<QString>& fontId)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    static QHash<QString, QPainterPath> cache;
-    const QString key = fontId.value_or(QString()) + QChar(0x1F) + text;
-    if (const auto it = cache.constFind(key); it != cache.constEnd())
-        return *it;
-    QFont font(QStringLiteral("Dancing Script"));
-    font.setPixelSize(100);
-    QPainterPath glyphs;
-    glyphs.addText(0, 0, font, text);
-    // Flip to y up and move the box to the origin.
-    glyphs = QTransform(1, 0, 0, -1, 0, 0).map(glyphs);
-    const QRectF box = glyphs.boundingRect();
-    if (box.width() <= 0.5 || box.height() <= 0.5)
-        return std::nullopt;
-    glyphs.translate(-box.topLeft());
-    glyphs.setFillRule(Qt::WindingFill);
-    cache.insert(key, glyphs);
-    return glyphs;
+    return SignatureFonts::glyphPath(text, fontId);
 }
 
 void AnnotationPainter::drawSignature(const SignatureAnnotation& signature, QPainter& painter) const

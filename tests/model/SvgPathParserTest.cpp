@@ -1,4 +1,4 @@
-#include "tools/SvgPathParser.h"
+#include "model/SvgPathParser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "tools/NoteIconGlyphs.h"
+#include "model/NoteIconGlyphs.h"
 
-#include "tools/SvgPathParser.h"
+#include "model/SvgPathParser.h"
 
 #include <QHash>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "tools/NoteIconGlyphs.h"
+#include "model/NoteIconGlyphs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,247 @@
+// Saving a 100-page document holding 1,000 annotations of mixed kinds, against
+// `mutool clean` rewriting the saved output, timed in the same run. Both are
+// measured as whole processes (this program runs one save in a child of
+// itself), and both warm in one process (our save against MuPDF rewriting the
+// saved file through our platform layer). Prints the ratios ours / theirs.
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+
+#include "interchange/NativePDFAnnotationConverter.h"
+#include "support/PdfFixtureBuilder.h"
+
+using namespace davu;
+
+namespace {
+
+QString g_source, g_saved, g_self;
+
+template <typename K>
+K at(int page, const QRectF& bounds, const char* color)
+{
+    K k;
+    static_cast<AnnotationBase&>(k) = AnnotationBase::fresh(page, bounds);
+    k.color = QString::fromLatin1(color);
+    return k;
+}
+
+// Ten annotations on each of 100 pages, cycling through the kinds.
+std::vector<AnyAnnotation> mixedAnnotations()
+{
+    std::vector<AnyAnnotation> out;
+    for (int i = 0; i < 1000; ++i) {
+        const int page = i / 10;
+        const QRectF box(40 + (i % 2) * 270, 60 + (i % 10) / 2 * 140, 240, 110);
+        switch (i % 14) {
+        case 0: {
+            auto ink = at<InkAnnotation>(page, box, "#C02020");
+            for (int s = 0; s < 3; ++s) {
+                std::vector<QPointF> stroke;
+                for (int p = 0; p < 40; ++p)
+                    stroke.emplace_back(box.left() + p * 6, box.top() + 20 + s * 30 + (p % 5) * 4);
+                ink.strokes.push_back(stroke);
+            }
+            ink.lineWidth = 2;
+            out.push_back(ink);
+            break;
+        }
+        case 1:
+        case 2:
+        case 3:
+        case 4: {
+            static const ShapeType types[] = {ShapeType::rectangle, ShapeType::circle, ShapeType::arrow,
+                                              ShapeType::cloud};
+            auto s = at<ShapeAnnotation>(page, box, "#2050C0");
+            s.shapeType = types[i % 14 - 1];
+            s.startPoint = box.topLeft();
+            s.endPoint = box.bottomRight();
+            s.lineWidth = 2;
+            s.fillColor = QStringLiteral("#A0D0A0");
+            if (i % 28 == 1)
+                s.hatchPattern = HatchPattern::diagonal;
+            if (i % 28 == 2)
+                s.rotation = 20;
+            out.push_back(s);
+            break;
+        }
+        case 5:
+        case 6: {
+            auto t = at<FreeTextAnnotation>(page, box, "#202020");
+            t.text = QStringLiteral("Annotation %1 on page %2").arg(i).arg(page + 1);
+            t.rotation = i % 14 == 6 ? 10 : 0;
+            t.borderColor = QStringLiteral("#C02020");
+            out.push_back(t);
+            break;
+        }
+        case 7: {
+            auto n = at<StickyNoteAnnotation>(page, QRectF(box.topLeft(), QSizeF(24, 24)), "#E0A000");
+            n.text = QStringLiteral("Note %1").arg(i);
+            out.push_back(n);
+            break;
+        }
+        case 8:
+        case 9:
+        case 10: {
+            static const TextMarkupType types[] = {TextMarkupType::highlight, TextMarkupType::underline,
+                                                   TextMarkupType::squiggly};
+            auto m = at<TextMarkupAnnotation>(page, QRectF(box.left(), box.top(), 200, 40), "#F0C020");
+            m.markupType = types[i % 14 - 8];
+            m.quads = {QRectF(box.left(), box.top(), 200, 18), QRectF(box.left(), box.top() + 22, 160, 18)};
+            out.push_back(m);
+            break;
+        }
+        case 11: {
+            auto p = at<PolyShapeAnnotation>(page, box, "#2050C0");
+            p.vertices = {box.topLeft(), box.topRight(), box.center(), box.bottomLeft()};
+            out.push_back(p);
+            break;
+        }
+        case 12: {
+            auto l = at<LinkAnnotation>(page, box, "#2050C0");
+            l.urlString = QStringLiteral("example.org/%1").arg(i);
+            out.push_back(l);
+            break;
+        }
+        default: {
+            auto sig = at<SignatureAnnotation>(page, box, "#102060");
+            sig.kind = SignatureKind::text;
+            sig.text = QStringLiteral("Ann Lee");
+            out.push_back(sig);
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+QByteArray makeDocument()
+{
+    test::PdfFixtureBuilder builder;
+    builder.setCompressContent(true);
+    for (int i = 0; i < 100; ++i) {
+        test::FixturePage page;
+        for (int line = 0; line < 40; ++line)
+            page.lines.append(QStringLiteral("Page %1 line %2: the quick brown fox jumps over the lazy dog.")
+                                  .arg(i + 1)
+                                  .arg(line + 1));
+        builder.addPage(page);
+    }
+    return builder.build();
+}
+
+bool saveOnce(const QString& source, const QString& target)
+{
+    PdfResult<PdfDocument> doc = PdfDocument::openFile(source);
+    if (!doc.ok())
+        return false;
+    return NativePDFAnnotationConverter::save(mixedAnnotations(), doc.value(), target);
+}
+
+double timed(const std::function<bool()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    return work() ? timer.nsecsElapsed() / 1e9 : -1;
+}
+
+bool runProcess(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+double saveProcess()
+{
+    return timed([] { return runProcess(g_self, {QStringLiteral("--save-once"), g_source, g_saved}); });
+}
+
+double mutoolCleanProcess(const QString& out)
+{
+    return timed([&] { return runProcess(QStringLiteral("mutool"), {QStringLiteral("clean"), g_saved, out}); });
+}
+
+double saveWarm()
+{
+    return timed([] { return saveOnce(g_source, g_saved); });
+}
+
+// MuPDF rewriting the saved output in this process, as mutool clean does.
+double rewriteWarm(const QString& out)
+{
+    return timed([&] {
+        PdfResult<PdfDocument> doc = PdfDocument::openFile(g_saved);
+        return doc.ok() && doc.value().writeToFile(out).ok();
+    });
+}
+
+void BM_Save1000AnnotationsOn100Pages(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(saveWarm());
+}
+BENCHMARK(BM_Save1000AnnotationsOn100Pages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RewriteSavedOutput(benchmark::State& state)
+{
+    const QString out = g_saved + QStringLiteral(".rewritten.pdf");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rewriteWarm(out));
+}
+BENCHMARK(BM_RewriteSavedOutput)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 4 && std::strcmp(argv[1], "--save-once") == 0) {
+        QGuiApplication app(argc, argv);
+        return saveOnce(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+    }
+    QGuiApplication app(argc, argv);
+    g_self = QCoreApplication::applicationFilePath();
+    QTemporaryDir dir;
+    g_source = dir.filePath(QStringLiteral("hundred.pdf"));
+    g_saved = dir.filePath(QStringLiteral("saved.pdf"));
+    QFile file(g_source);
+    if (!file.open(QIODevice::WriteOnly) || file.write(makeDocument()) <= 0)
+        return 1;
+    file.close();
+    if (!saveOnce(g_source, g_saved))
+        return 1;
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+
+    const QString cleaned = dir.filePath(QStringLiteral("cleaned.pdf"));
+    // Interleaved best-of-five: both see the same machine load.
+    double ours = 1e9, theirs = 1e9, oursWarm = 1e9, theirsWarm = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        oursWarm = std::min(oursWarm, saveWarm());
+        theirsWarm = std::min(theirsWarm, rewriteWarm(cleaned));
+    }
+    std::printf("save 1000 annotations on 100 pages, warm in one process: ours %.3f s, MuPDF rewrite of the output "
+                "%.3f s, ratio %.2f\n",
+                oursWarm, theirsWarm, oursWarm / theirsWarm);
+    if (!QStandardPaths::findExecutable(QStringLiteral("mutool")).isEmpty()) {
+        for (int i = 0; i < 5; ++i) {
+            ours = std::min(ours, saveProcess());
+            theirs = std::min(theirs, mutoolCleanProcess(cleaned));
+        }
+        std::printf("save 1000 annotations on 100 pages, whole processes: ours %.3f s, mutool clean of the output "
+                    "%.3f s, ratio %.2f (target <= 2)\n",
+                    ours, theirs, ours / theirs);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

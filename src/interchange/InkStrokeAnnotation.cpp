@@ -1,0 +1,53 @@
+#include "interchange/InkStrokeAnnotation.h"
+
+#include "interchange/NativeAnnotationFamily.h"
+#include "model/StrokeOutline.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+
+namespace davu {
+
+void InkStrokeAnnotation::draw(QPainter& painter) const
+{
+    painter.save();
+    if (!pointWidths) {
+        QPen pen(strokeColor, strokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        for (const std::vector<QPointF>& p : strokes) {
+            const size_t n = p.size();
+            if (n < 2)
+                continue;
+            QPainterPath path;
+            path.moveTo(p[0]);
+            if (n == 2) {
+                path.lineTo(p[1]);
+            } else {
+                for (size_t i = 0; i + 1 < n; ++i) {
+                    const QPointF& before = p[i == 0 ? 0 : i - 1];
+                    const QPointF& after = p[std::min(i + 2, n - 1)];
+                    path.cubicTo(p[i] + (p[i + 1] - before) / 6, p[i + 1] - (after - p[i]) / 6, p[i + 1]);
+                }
+            }
+            painter.strokePath(path, pen);
+        }
+    } else {
+        for (size_t i = 0; i < strokes.size() && i < pointWidths->size(); ++i) {
+            const std::vector<double>& widths = (*pointWidths)[i];
+            if (widths.size() != strokes[i].size())
+                continue;
+            QPainterPath outline = variableWidthStrokePath(strokes[i], widths);
+            outline.setFillRule(Qt::WindingFill);
+            painter.fillPath(outline, strokeColor);
+        }
+    }
+    painter.restore();
+}
+
+PdfAnnotation InkStrokeAnnotation::annotation(const QRectF& bounds) const
+{
+    const InkStrokeAnnotation self = *this;
+    return createDrawnAnnotation(QStringLiteral("Ink"), bounds, [self](QPainter& p) { self.draw(p); });
+}
+
+} // namespace davu

@@ -1,0 +1,108 @@
+// Taking the native annotations we draw ourselves out of an open document.
+#include "interchange/NativePDFAnnotationConverter.h"
+
+#include "interchange/PrivateKeys.h"
+#include "platform/core/Log.h"
+#include "platform/pdf/PdfPage.h"
+
+namespace davu::NativePDFAnnotationConverter {
+
+namespace {
+
+bool hasAppearance(const PdfAnnotation& a)
+{
+    const QVariant ap = a.value(QStringLiteral("/AP"));
+    return ap.isValid() && ap.toMap().contains(QStringLiteral("/N"));
+}
+
+int numberCount(const QVariant& v)
+{
+    int n = 0;
+    for (const QVariant& item : v.toList()) {
+        if (item.typeId() == QMetaType::QVariantList)
+            n += numberCount(item);
+        else if (item.typeId() == QMetaType::LongLong || item.typeId() == QMetaType::Double)
+            ++n;
+    }
+    return n;
+}
+
+bool isEmbeddedMedia(const QString& type)
+{
+    return type == QLatin1String("Sound") || type == QLatin1String("FileAttachment");
+}
+
+} // namespace
+
+const QSet<QString>& managedSubtypes()
+{
+    static const QSet<QString> set{
+        QStringLiteral("Ink"),      QStringLiteral("FreeText"),  QStringLiteral("Square"),
+        QStringLiteral("Circle"),   QStringLiteral("Line"),      QStringLiteral("Text"),
+        QStringLiteral("Stamp"),    QStringLiteral("Polygon"),   QStringLiteral("PolyLine"),
+        QStringLiteral("Highlight"), QStringLiteral("Underline"), QStringLiteral("StrikeOut"),
+        QStringLiteral("Squiggly"), QStringLiteral("Caret"),     QStringLiteral("Popup")};
+    return set;
+}
+
+bool canRebuild(const PdfAnnotation& a)
+{
+    const QString type = a.type();
+    if (type == QLatin1String("Ink"))
+        return numberCount(a.value(QStringLiteral("/InkList"))) >= 2 || hasAppearance(a);
+    if (type == QLatin1String("Polygon") || type == QLatin1String("PolyLine"))
+        return numberCount(a.value(QStringLiteral("/Vertices"))) >= 4 || hasAppearance(a);
+    if (type == QLatin1String("Stamp") || type == QLatin1String("Caret"))
+        return hasAppearance(a);
+    return true;
+}
+
+int removeManagedAnnotations(PdfDocument& document, const RebuildTest& rebuilds)
+{
+    const RebuildTest& test = rebuilds ? rebuilds : RebuildTest(canRebuild);
+    const QSet<QString>& managed = managedSubtypes();
+    int removed = 0;
+    for (int i = 0; i < document.pageCount(); ++i) {
+        PdfPage page = document.page(i);
+        if (page.isNull())
+            continue;
+        const QList<PdfAnnotation> annotations = page.annotations();
+        QList<PdfAnnotation> collected;
+        // Managed annotations that stay because nothing can rebuild them.
+        QList<PdfAnnotation> kept;
+        for (const PdfAnnotation& x : annotations) {
+            const QString type = x.type();
+            if (type != QLatin1String("Popup") && managed.contains(type)) {
+                (test(x) ? collected : kept).append(x);
+            } else if (type == QLatin1String("Link")) {
+                const QVariant mark = x.value(PrivateKeys::link);
+                if (mark.typeId() == QMetaType::QString && mark.toString() == QLatin1String("1"))
+                    collected.append(x);
+            } else if (isEmbeddedMedia(type)) {
+                collected.append(x);
+            }
+        }
+        for (const PdfAnnotation& x : annotations) {
+            if (x.type() != QLatin1String("Popup"))
+                continue;
+            // A popup stays only with a parent that stays: a form field's, a
+            // foreign kind's, or a managed one nothing can rebuild.
+            const PdfAnnotation parent = x.parent();
+            const QString parentType = parent.isNull() ? QString() : parent.type();
+            const bool stays = !parent.isNull() && !parentType.isEmpty()
+                               && ((!managed.contains(parentType) && !isEmbeddedMedia(parentType))
+                                   || kept.contains(parent));
+            if (!stays)
+                collected.append(x);
+        }
+        // Removing an annotation takes its popup along, so count what left.
+        for (const PdfAnnotation& x : collected)
+            page.removeAnnotation(x);
+        removed += int(annotations.size() - page.annotations().size());
+    }
+    if (removed >= 1)
+        davuLog("[PDFAnnotation]", "Removed %d managed native annotations from memory", removed);
+    return removed;
+}
+
+} // namespace davu::NativePDFAnnotationConverter

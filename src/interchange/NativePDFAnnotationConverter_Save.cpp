@@ -1,0 +1,270 @@
+// The save flow: our models as native annotations in a written file.
+#include "interchange/NativePDFAnnotationConverter.h"
+
+#include "interchange/NativeAnnotationFamily.h"
+#include "platform/core/Log.h"
+#include "platform/pdf/PdfPage.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+#include <map>
+
+namespace davu::NativePDFAnnotationConverter {
+
+namespace {
+
+constexpr const char* tag = "[PDFAnnotation]";
+
+struct Added {
+    PdfPage page;
+    PdfAnnotation annotation;
+};
+
+// Adds `annotation` unless the page already lists it (a note's popup joins
+// the page with its note).
+void addTo(PdfPage& page, PdfAnnotation& annotation, std::vector<Added>& added)
+{
+    if (annotation.page() != page && !page.addAnnotation(annotation).ok())
+        return;
+    added.push_back({page, annotation});
+}
+
+bool contains(const QList<PdfAnnotation>& list, const PdfAnnotation& a)
+{
+    return std::find(list.begin(), list.end(), a) != list.end();
+}
+
+std::optional<QByteArray> produceBytes(const PdfDocument& document, const SaveOptions& options)
+{
+    if (!options.writeOptions.isEmpty()) {
+        PdfResult<QByteArray> bytes = document.writeToData(pdfWriteOptions(options.writeOptions));
+        return bytes.ok() ? std::optional<QByteArray>(bytes.value()) : std::nullopt;
+    }
+    if (document.isEncrypted() && options.removePassword)
+        return passwordFreeData(document, options.currentPassword);
+    // Unprotected stays unprotected; protected keeps its own password.
+    PdfResult<QByteArray> bytes = document.writeToData();
+    return bytes.ok() ? std::optional<QByteArray>(bytes.value()) : std::nullopt;
+}
+
+} // namespace
+
+PdfWriteOptions pdfWriteOptions(const PasswordWriteOptions& options)
+{
+    PdfWriteOptions out;
+    if (options.isEmpty())
+        return out;
+    out.encryption = PdfEncryption::Aes256;
+    out.userPassword = options.userPassword.value_or(QString());
+    out.ownerPassword = options.ownerPassword.value_or(out.userPassword);
+    return out;
+}
+
+QString pdfDateString(const QDateTime& date)
+{
+    return QStringLiteral("D:") + date.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")) + QLatin1Char('Z');
+}
+
+void markLocked(PdfAnnotation& annotation)
+{
+    const QVariant flags = annotation.value(QStringLiteral("/F"));
+    qlonglong value = 0;
+    if (flags.typeId() == QMetaType::LongLong)
+        value = flags.toLongLong();
+    else if (flags.typeId() == QMetaType::Double)
+        value = qlonglong(flags.toDouble());
+    annotation.setValue(QStringLiteral("/F"), qlonglong(value | 128));
+}
+
+void applyCommonEntries(const AnnotationBase& model, PdfAnnotation& annotation)
+{
+    if (annotation.type() == QLatin1String("Link"))
+        return;
+    annotation.setValue(QStringLiteral("/T"), model.author.value_or(QString()));
+    annotation.setValue(QStringLiteral("/M"), pdfDateString(model.modifiedAt));
+    annotation.setValue(QStringLiteral("/CreationDate"), pdfDateString(model.createdAt));
+    if (model.subject && !model.subject->isEmpty())
+        annotation.setValue(QStringLiteral("/Subj"), *model.subject);
+}
+
+PdfAnnotation makeNotePopup(const StickyNoteAnnotation& note, const QRectF& P)
+{
+    QRectF rect;
+    if (note.popupRect) {
+        rect = *note.popupRect;
+    } else {
+        const QRectF& B = note.bounds;
+        const double x = std::min(std::max(B.right() + 4, P.left()), P.right() - 180);
+        const double y = std::min(std::max(B.bottom() - 120, P.top()), P.bottom() - 120);
+        rect = QRectF(x, y, 180, 120);
+    }
+    PdfAnnotation popup = PdfAnnotation::create(QStringLiteral("Popup"), rect);
+    popup.setValue(QStringLiteral("/T"), note.author.value_or(QString()));
+    if (note.popupOpen.value_or(false))
+        popup.setValue(QStringLiteral("/Open"), true);
+    return popup;
+}
+
+std::optional<PdfAnnotation> makeFreeTextBorderBox(const FreeTextAnnotation& box)
+{
+    if (!box.borderColor)
+        return std::nullopt;
+    const std::optional<QColor> color = colorFromHex(*box.borderColor);
+    if (!color)
+        return std::nullopt;
+    PdfAnnotation square =
+        PdfAnnotation::create(QStringLiteral("Square"), box.autoSize ? box.fittedBounds() : box.bounds);
+    if (square.isNull())
+        return std::nullopt;
+    square.setColor(withOpacity(*color, box.opacity));
+    applyBorder(square, std::max(box.borderWidth, 0.5), dashPattern(box.borderStyle));
+    return square;
+}
+
+std::optional<QByteArray> passwordFreeData(const PdfDocument& document, const std::optional<QString>& currentPassword)
+{
+    // The encrypted bytes must open with the password the caller holds:
+    // taking a password off needs the password.
+    PdfResult<QByteArray> encrypted = document.writeToData();
+    if (!encrypted.ok())
+        return std::nullopt;
+    PdfResult<PdfDocument> second = PdfDocument::openData(encrypted.value());
+    if (!second.ok())
+        return std::nullopt;
+    PdfDocument copy = second.value();
+    if (copy.isLocked() && (!currentPassword || !copy.unlock(*currentPassword))) {
+        davuLog(tag, "Cannot remove password: missing/incorrect current password");
+        return std::nullopt;
+    }
+    // The whole document without encryption, not a rebuild from its pages:
+    // outline, form fields and attachments stay.
+    PdfWriteOptions plain;
+    plain.encryption = PdfEncryption::None;
+    PdfResult<QByteArray> bytes = copy.writeToData(plain);
+    return bytes.ok() ? std::optional<QByteArray>(bytes.value()) : std::nullopt;
+}
+
+bool save(const std::vector<AnyAnnotation>& annotations, PdfDocument& document, const QString& path,
+          const SaveOptions& options)
+{
+    if (!options.managedAlreadyRemoved)
+        removeManagedAnnotations(document);
+
+    std::vector<Added> added;
+    std::map<int, std::pair<PdfPage, QList<PdfAnnotation>>> snapshots; // by page index
+    const int pageCount = document.pageCount();
+    for (const AnyAnnotation& model : annotations) {
+        if (model.pageIndex() < 0 || model.pageIndex() >= pageCount)
+            continue;
+        PdfPage page = document.page(int(model.pageIndex()));
+        if (page.isNull())
+            continue;
+        std::optional<PdfAnnotation> made = makeNativeAnnotation(model, options.imageService, document);
+        if (!made)
+            continue;
+        PdfAnnotation annotation = *made;
+        if (!snapshots.count(int(model.pageIndex())))
+            snapshots[int(model.pageIndex())] = {page, page.annotations()};
+        if (model.isLocked())
+            markLocked(annotation);
+        applyCommonEntries(model.base(), annotation);
+        const StickyNoteAnnotation* note = model.as<StickyNoteAnnotation>();
+        if (note && note->popupOpen.value_or(false))
+            annotation.setValue(QStringLiteral("/Open"), true);
+        addTo(page, annotation, added);
+        if (note) {
+            // The popup joins the page before it is linked: both must live in
+            // the page's document.
+            PdfAnnotation popup = makeNotePopup(*note, page.mediaBox());
+            addTo(page, popup, added);
+            annotation.setPopup(popup);
+        }
+        if (const LinkAnnotation* link = model.as<LinkAnnotation>())
+            applyLinkDestination(*link, annotation, document);
+        const FreeTextAnnotation* box = model.as<FreeTextAnnotation>();
+        if (box && box->rotation == 0) {
+            if (std::optional<PdfAnnotation> border = makeFreeTextBorderBox(*box)) {
+                if (model.isLocked())
+                    markLocked(*border);
+                applyCommonEntries(model.base(), *border);
+                addTo(page, *border, added);
+            }
+        }
+    }
+
+    // Popups that appeared on their own while annotations were added.
+    QList<PdfAnnotation> addedSet;
+    for (const Added& a : added)
+        addedSet.append(a.annotation);
+    for (auto& [index, snapshot] : snapshots) {
+        PdfPage& page = snapshot.first;
+        for (const PdfAnnotation& a : page.annotations())
+            if (a.type() == QLatin1String("Popup") && !contains(snapshot.second, a) && !contains(addedSet, a))
+                page.removeAnnotation(a);
+    }
+
+    std::optional<QByteArray> bytes = produceBytes(document, options);
+
+    for (Added& a : added)
+        if (a.annotation.page() == a.page)
+            a.page.removeAnnotation(a.annotation);
+
+    if (!bytes) {
+        davuLog(tag, "Failed to create data representation");
+        return false;
+    }
+    if (options.writeOptions.isEmpty() && !document.isEncrypted()) {
+        if (std::optional<QByteArray> repaired = repairPopups(*bytes))
+            bytes = std::move(repaired);
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
+        davuLog(tag, "Failed to write PDF: %s", qPrintable(file.errorString()));
+        return false;
+    }
+    davuLog(tag, "Saved %d annotations to PDF: %s", int(annotations.size()),
+            qPrintable(QFileInfo(path).fileName()));
+    return true;
+}
+
+std::optional<PdfAnnotation> makeNativeAnnotation(const AnyAnnotation& model, ImageStorageService* imageService,
+                                                  const PdfDocument& document)
+{
+    return std::visit(
+        [&](const auto& m) -> std::optional<PdfAnnotation> {
+            using K = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<K, InkAnnotation>)
+                return exportInk(m);
+            else if constexpr (std::is_same_v<K, ShapeAnnotation>)
+                return exportShape(m);
+            else if constexpr (std::is_same_v<K, FreeTextAnnotation>)
+                return exportFreeText(m);
+            else if constexpr (std::is_same_v<K, StickyNoteAnnotation>)
+                return exportStickyNote(m);
+            else if constexpr (std::is_same_v<K, ImageAnnotation>)
+                return exportImage(m, imageService);
+            else if constexpr (std::is_same_v<K, ChartAnnotation>)
+                return exportChart(m, imageService);
+            else if constexpr (std::is_same_v<K, StampAnnotation> || std::is_same_v<K, StickerAnnotation>)
+                return exportAssetStamp(m, m.imageAssetName);
+            else if constexpr (std::is_same_v<K, SignatureAnnotation>)
+                return exportSignature(m, imageService);
+            else if constexpr (std::is_same_v<K, TextMarkupAnnotation>)
+                return exportTextMarkup(m);
+            else if constexpr (std::is_same_v<K, PolyShapeAnnotation>)
+                return exportPolyShape(m);
+            else if constexpr (std::is_same_v<K, LinkAnnotation>)
+                return exportLink(m, document);
+            else if constexpr (std::is_same_v<K, RedactAnnotation>)
+                return exportRedaction(m);
+            else if constexpr (std::is_same_v<K, MeasureAnnotation>)
+                return exportMeasure(m, document);
+            else
+                return std::nullopt; // voice notes and attached files are embedded after the save
+        },
+        model.value());
+}
+
+} // namespace davu::NativePDFAnnotationConverter

@@ -1,0 +1,114 @@
+// After the save: voice notes and attached files go into the written file and
+// translucent markup gets the standard opacity other readers use.
+#include "InterchangeTestSupport.h"
+
+#include "interchange/NativePDFAnnotationConverter.h"
+#include "interchange/PDFFileAttachmentEmbedder.h"
+#include "interchange/PDFSoundEmbedder.h"
+#include "model/AttachmentStorageService.h"
+#include "model/AudioStorageService.h"
+#include "support/TempEnvironment.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace davu;
+using namespace davu::test;
+namespace NPC = davu::NativePDFAnnotationConverter;
+
+namespace {
+
+// A tenth of a second of a 440 Hz tone as 16-bit mono WAV.
+QByteArray toneWav()
+{
+    QByteArray samples;
+    QDataStream s(&samples, QIODevice::WriteOnly);
+    s.setByteOrder(QDataStream::LittleEndian);
+    for (int i = 0; i < 2205; ++i)
+        s << qint16(8000 * std::sin(2 * M_PI * 440 * i / 22050.0));
+    QByteArray wav;
+    QDataStream w(&wav, QIODevice::WriteOnly);
+    w.setByteOrder(QDataStream::LittleEndian);
+    w.writeRawData("RIFF", 4);
+    w << quint32(36 + samples.size());
+    w.writeRawData("WAVEfmt ", 8);
+    w << quint32(16) << quint16(1) << quint16(1) << quint32(22050) << quint32(44100) << quint16(2) << quint16(16);
+    w.writeRawData("data", 4);
+    w << quint32(samples.size());
+    w.writeRawData(samples.constData(), int(samples.size()));
+    return wav;
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+TEST(NativeFinish, VoiceNotesAttachmentsAndMarkupOpacityReachTheWrittenFile)
+{
+    TempEnvironment env;
+    AudioStorageService audio;
+    AttachmentStorageService files;
+    ASSERT_TRUE(writeBytes(QDir(audio.storageDirectory()).filePath("note.wav"), toneWav()));
+    ASSERT_TRUE(writeBytes(QDir(files.storageDirectory()).filePath("a.txt"), "attached text"));
+
+    auto note = modelOn<AudioAnnotation>(0, QRectF(50, 50, 24, 24), "#FF3B30");
+    note.audioFileName = QStringLiteral("note.wav");
+    note.duration = 0.1;
+    auto file = modelOn<FileAttachAnnotation>(0, QRectF(100, 50, 24, 24), "#0A84FF");
+    file.fileName = QStringLiteral("a.txt");
+    file.displayName = QStringLiteral("notes.txt");
+    auto missing = file;
+    missing.fileName = QStringLiteral("gone.txt");
+    auto highlight = modelOn<TextMarkupAnnotation>(0, QRectF(100, 500, 200, 20), "#F0C020");
+    highlight.quads = {highlight.bounds};
+    highlight.opacity = 0.4;
+    const std::vector<AnyAnnotation> models{note, file, missing, highlight};
+
+    PdfDocument doc = blankDocument();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("saved.pdf");
+    ASSERT_TRUE(NPC::save(models, doc, path));
+    testing::internal::CaptureStderr();
+    const NPC::FinishedFile finished = NPC::finishWrittenFile(path, models);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(finished.expectedVoiceNotes, 1);
+    EXPECT_EQ(finished.voiceNotes, 1);
+    EXPECT_EQ(finished.expectedAttachments, 1);
+    EXPECT_EQ(finished.attachments, 1);
+    EXPECT_EQ(finished.patchedMarkups, 1);
+    EXPECT_NE(log.find("[PDFExport] Patched /CA on 1 markup annotation(s)"), std::string::npos) << log;
+
+    if (haveTool(QStringLiteral("qpdf"))) {
+        ToolRun check = runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+        EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+    }
+    PdfResult<PdfDocument> saved = PdfDocument::openFile(path);
+    ASSERT_TRUE(saved.ok());
+    QStringList types;
+    for (const PdfAnnotation& a : saved.value().page(0).annotations()) {
+        types.append(a.type());
+        if (a.type() == QLatin1String("Highlight")) {
+            EXPECT_NEAR(a.value("/CA").toDouble(), 0.4, 1e-6);
+        }
+    }
+    EXPECT_TRUE(types.contains(QStringLiteral("Sound")));
+    EXPECT_TRUE(types.contains(QStringLiteral("FileAttachment")));
+    EXPECT_EQ(PDFFileAttachmentEmbedder::recover(path).size(), 1u);
+    EXPECT_EQ(PDFSoundEmbedder::recover(path).size(), 1u);
+
+    // Saving again from the models does not duplicate them.
+    PdfDocument reopened = saved.value();
+    const QString again = dir.filePath("again.pdf");
+    ASSERT_TRUE(NPC::save(models, reopened, again));
+    NPC::finishWrittenFile(again, models);
+    EXPECT_EQ(PDFFileAttachmentEmbedder::recover(again).size(), 1u);
+    EXPECT_EQ(PDFSoundEmbedder::recover(again).size(), 1u);
+}

@@ -1,0 +1,284 @@
+// Every kind saved into a file: the file passes qpdf's checks, other readers
+// show the annotation where it belongs, and our private keys are in it.
+#include "InterchangeTestSupport.h"
+
+#include "interchange/NativePDFAnnotationConverter.h"
+#include "model/ImageStorageService.h"
+#include "model/StampRegistry.h"
+#include "platform/core/NamedImage.h"
+#include "support/TempEnvironment.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace davu;
+using namespace davu::test;
+
+namespace {
+
+struct KindCase {
+    const char* name;
+    AnyAnnotation model;
+    QRectF probe;             // page space: some pixel here shows `colour`
+    QColor colour;
+    bool popplerOnly = false; // MuPDF does not draw link appearances
+    const char* privateKey = nullptr;
+    int tolerance = 60;
+};
+
+QColor rgb(const char* hex) { return QColor(QString::fromLatin1(hex)); }
+
+std::vector<KindCase> kindCases()
+{
+    std::vector<KindCase> cases;
+    auto add = [&](const char* name, AnyAnnotation model, QRectF probe, const char* colour, const char* key = nullptr,
+                   bool popplerOnly = false) {
+        cases.push_back({name, std::move(model), probe, rgb(colour), popplerOnly, key});
+    };
+    auto last = [&]() -> KindCase& { return cases.back(); };
+    const QRectF box(100, 500, 160, 100);
+    const QPointF mid = box.center();
+
+    auto ink = modelOn<InkAnnotation>(0, box, "#D02020");
+    ink.strokes = {{QPointF(110, 550), QPointF(180, 560), QPointF(250, 550)}};
+    ink.lineWidth = 6;
+    add("ink", ink, around(QPointF(180, 558), 3), "#D02020");
+    auto brush = ink;
+    brush.pointWidths = std::vector<std::vector<double>>{{8, 8, 8}};
+    add("variable-width ink", brush, around(QPointF(180, 558), 3), "#D02020", "/VexaBrushW");
+
+    auto rect = modelOn<ShapeAnnotation>(0, box, "#2040D0");
+    rect.fillColor = QStringLiteral("#20A040");
+    rect.lineWidth = 4;
+    rect.startPoint = box.topLeft();
+    rect.endPoint = box.bottomRight();
+    add("rectangle", rect, around(mid), "#20A040");
+    auto faint = rect;
+    faint.opacity = 0.5;
+    add("translucent rectangle", faint, around(mid), "#90D0A0");
+    auto circle = rect;
+    circle.shapeType = ShapeType::circle;
+    add("circle", circle, around(mid), "#20A040");
+    auto cloud = rect;
+    cloud.shapeType = ShapeType::cloud;
+    add("cloud", cloud, around(mid), "#20A040");
+    auto callout = rect;
+    callout.shapeType = ShapeType::callout;
+    add("callout", callout, around(QPointF(mid.x(), mid.y() + 15)), "#20A040");
+    auto turned = rect;
+    turned.rotation = 30;
+    add("rotated rectangle", turned, around(mid), "#20A040");
+    auto ellipse = circle;
+    ellipse.rotation = 30;
+    add("rotated ellipse", ellipse, around(mid), "#20A040");
+    auto hatched = rect;
+    hatched.hatchPattern = HatchPattern::crosshatch;
+    hatched.fillColor = QStringLiteral("#D02020");
+    add("hatched rectangle", hatched, QRectF(box.left() + 10, box.top() + 10, 20, 20), "#D02020");
+
+    auto line = modelOn<ShapeAnnotation>(0, QRectF(100, 497, 200, 6), "#2040D0");
+    line.shapeType = ShapeType::line;
+    line.lineWidth = 6;
+    line.startPoint = QPointF(100, 500);
+    line.endPoint = QPointF(300, 500);
+    add("line", line, around(QPointF(200, 500)), "#2040D0");
+    auto arrow = line;
+    arrow.shapeType = ShapeType::arrow;
+    add("arrow", arrow, around(QPointF(200, 500)), "#2040D0");
+
+    auto text = modelOn<FreeTextAnnotation>(0, QRectF(100, 500, 200, 60), "#2040D0");
+    text.text = QStringLiteral("WWWW");
+    text.fontSize = 36;
+    add("text box", text, QRectF(100, 480, 220, 80), "#2040D0");
+    auto turnedText = text;
+    turnedText.rotation = 20;
+    turnedText.backgroundColor = QStringLiteral("#F0C020");
+    turnedText.autoSize = false;
+    add("rotated text box", turnedText, around(QPointF(200, 530), 3), "#F0C020");
+
+    auto note = modelOn<StickyNoteAnnotation>(0, QRectF(100, 500, 40, 40), "#20A040");
+    note.text = QStringLiteral("hello");
+    note.iconType = NoteIconType::star;
+    add("sticky note", note, around(QPointF(120, 520), 6), "#20A040", "/VexaNoteIcon");
+
+    auto image = modelOn<ImageAnnotation>(0, box);
+    image.imageFileName = QStringLiteral("green.png");
+    add("image", image, around(mid), "#20A040");
+    auto chart = modelOn<ChartAnnotation>(0, box);
+    chart.imageFileName = QStringLiteral("green.png");
+    chart.spec = ChartSpec::defaultSpec();
+    add("chart", chart, around(mid), "#20A040", "/ZezoRirudIver");
+
+    auto drawn = modelOn<SignatureAnnotation>(0, box, "#2040D0");
+    drawn.strokes = ink.strokes;
+    drawn.lineWidth = 6;
+    add("drawn signature", drawn, around(QPointF(180, 558), 3), "#2040D0");
+    auto typed = drawn;
+    typed.kind = SignatureKind::text;
+    typed.text = QStringLiteral("Ann Lee");
+    add("typed signature", typed, box, "#2040D0");
+    auto picture = modelOn<SignatureAnnotation>(0, box);
+    picture.kind = SignatureKind::image;
+    picture.imageFileName = QStringLiteral("green.png");
+    add("image signature", picture, around(mid), "#20A040");
+
+    auto highlight = modelOn<TextMarkupAnnotation>(0, QRectF(100, 500, 200, 20), "#F0C020");
+    highlight.quads = {QRectF(100, 500, 200, 20)};
+    add("highlight", highlight, around(QPointF(200, 510)), "#F0C020");
+    auto translucent = highlight;
+    translucent.opacity = 0.5;
+    add("translucent highlight", translucent, around(QPointF(200, 510)), "#F8E090", "/VexaCA");
+    auto underline = highlight;
+    underline.markupType = TextMarkupType::underline;
+    underline.color = QStringLiteral("#D02020");
+    add("underline", underline, QRectF(100, 499, 200, 5), "#D02020");
+    last().tolerance = 100; // a thin line, partly covering its pixels
+    auto strike = underline;
+    strike.markupType = TextMarkupType::strikethrough;
+    add("strike-out", strike, QRectF(100, 507, 200, 6), "#D02020");
+    auto squiggly = underline;
+    squiggly.markupType = TextMarkupType::squiggly;
+    add("squiggly", squiggly, QRectF(100, 499, 200, 5), "#D02020");
+
+    auto polygon = modelOn<PolyShapeAnnotation>(0, QRectF(100, 500, 200, 100), "#2040D0");
+    polygon.vertices = {QPointF(100, 500), QPointF(300, 500), QPointF(200, 600)};
+    polygon.fillColor = QStringLiteral("#20A040");
+    polygon.lineWidth = 3;
+    add("polygon", polygon, around(QPointF(200, 530)), "#20A040");
+    auto polyline = polygon;
+    polyline.isClosed = false;
+    polyline.lineWidth = 6;
+    add("polyline", polyline, around(QPointF(200, 500)), "#2040D0");
+
+    // Links are checked with Poppler only: MuPDF does not draw the appearance
+    // of Link annotations (our page view draws links through the canvas).
+    auto link = modelOn<LinkAnnotation>(0, box, "#2040D0");
+    link.urlString = QStringLiteral("example.org");
+    add("link", link, QRectF(box.left(), box.top() - 1, 3, box.height() + 2), "#2040D0", "/VexaLink", true);
+
+    auto redact = modelOn<RedactAnnotation>(0, box, "#000000");
+    add("redaction", redact, around(mid), "#000000");
+    return cases;
+}
+
+class NativeSaveRender : public ::testing::Test {
+protected:
+    TempEnvironment env;
+};
+
+} // namespace
+
+TEST_F(NativeSaveRender, EveryKindIsShownByOtherReadersAndKeepsItsKeys)
+{
+    if (!haveCheckers())
+        GTEST_SKIP() << "qpdf, mutool or pdftoppm not installed";
+    ImageStorageService images;
+    ASSERT_TRUE(solidImage(QColor(0x20, 0xA0, 0x40)).save(QDir(images.storageDirectory()).filePath("green.png")));
+
+    std::vector<KindCase> cases = kindCases();
+    std::vector<AnyAnnotation> models;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        cases[i].model.base().pageIndex = qint64(i);
+        models.push_back(cases[i].model);
+    }
+    PdfDocument doc = blankDocument(int(cases.size()));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("saved.pdf");
+    NativePDFAnnotationConverter::SaveOptions options;
+    options.imageService = &images;
+    ASSERT_TRUE(NativePDFAnnotationConverter::save(models, doc, path, options));
+
+    ToolRun check = runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+    const QByteArray objects = runTool(QStringLiteral("mutool"), {QStringLiteral("show"), path, QStringLiteral("grep")}).out;
+
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const KindCase& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const int pageNumber = int(i) + 1;
+        const QImage poppler = renderWith(QStringLiteral("pdftoppm"), path, pageNumber, dir.path());
+        ASSERT_FALSE(poppler.isNull());
+        EXPECT_TRUE(regionHas(poppler, c.probe, c.colour, c.tolerance)) << "Poppler";
+        // Nothing is drawn far from the annotation.
+        EXPECT_TRUE(nearColor(poppler.pixelColor(550, 60), Qt::white, 5)) << "Poppler";
+        if (!c.popplerOnly) {
+            const QImage mupdf = renderWith(QStringLiteral("mutool"), path, pageNumber, dir.path());
+            ASSERT_FALSE(mupdf.isNull());
+            EXPECT_TRUE(regionHas(mupdf, c.probe, c.colour, c.tolerance)) << "MuPDF";
+        }
+        if (c.privateKey) {
+            EXPECT_TRUE(objects.contains(c.privateKey)) << c.privateKey;
+        }
+    }
+}
+
+// Stamps and stickers draw named artwork; an asset that does not exist
+// leaves the model out of the file instead of failing the save.
+TEST_F(NativeSaveRender, MissingStampArtworkIsSkippedAndTheSaveSucceeds)
+{
+    auto stamp = modelOn<StampAnnotation>(0, QRectF(100, 500, 120, 40));
+    stamp.imageAssetName = QStringLiteral("no-such-asset-anywhere");
+    auto sticker = modelOn<StickerAnnotation>(0, QRectF(300, 500, 60, 60));
+    sticker.imageAssetName = QStringLiteral("../escape");
+    auto image = modelOn<ImageAnnotation>(0, QRectF(100, 300, 50, 50));
+    image.imageFileName = QStringLiteral("green.png");
+    ImageStorageService images;
+    ASSERT_TRUE(solidImage(Qt::green).save(QDir(images.storageDirectory()).filePath("green.png")));
+
+    PdfDocument doc = blankDocument();
+    QTemporaryDir dir;
+    NativePDFAnnotationConverter::SaveOptions options;
+    options.imageService = &images;
+    ASSERT_TRUE(NativePDFAnnotationConverter::save({stamp, sticker, image}, doc, dir.filePath("s.pdf"), options));
+    PdfResult<PdfDocument> saved = PdfDocument::openFile(dir.filePath("s.pdf"));
+    ASSERT_TRUE(saved.ok());
+    const QList<PdfAnnotation> written = saved.value().page(0).annotations();
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(written[0].type(), QStringLiteral("Stamp"));
+    EXPECT_TRUE(written[0].bounds().contains(QPointF(125, 325)));
+}
+
+// When the artwork exists, a stamp is drawn from it at its bounds.
+TEST_F(NativeSaveRender, StampArtworkIsDrawnWhenItExists)
+{
+    const QString name = StampRegistry::groups().front().assetNames.front();
+    if (!NamedImage::exists(name))
+        GTEST_SKIP() << "stamp artwork not installed yet";
+    auto stamp = modelOn<StampAnnotation>(0, QRectF(100, 500, 200, 60));
+    stamp.imageAssetName = name;
+    PdfDocument doc = blankDocument();
+    QTemporaryDir dir;
+    ASSERT_TRUE(NativePDFAnnotationConverter::save({stamp}, doc, dir.filePath("s.pdf")));
+    PdfResult<PdfDocument> saved = PdfDocument::openFile(dir.filePath("s.pdf"));
+    ASSERT_TRUE(saved.ok());
+    PdfResult<QImage> page = saved.value().page(0).render(QRectF(100, 232, 200, 60), 1, {PdfBox::Crop, true, false});
+    ASSERT_TRUE(page.ok());
+    bool inked = false;
+    for (int y = 0; y < page.value().height() && !inked; ++y)
+        for (int x = 0; x < page.value().width() && !inked; ++x)
+            inked = !nearColor(page.value().pixelColor(x, y), Qt::white, 20);
+    EXPECT_TRUE(inked);
+}
+
+// A highlight darkens the text under it rather than covering it.
+TEST_F(NativeSaveRender, HighlightsLeaveTheTextUnderThemReadable)
+{
+    if (!haveCheckers())
+        GTEST_SKIP() << "mutool or pdftoppm not installed";
+    FixturePage page;
+    page.lines = {QStringLiteral("MMMMMMMMMMMMMMMMMMMM")};
+    page.fontSize = 24;
+    PdfDocument doc = openPdf(PdfFixtureBuilder().addPage(page).build());
+    auto highlight = modelOn<TextMarkupAnnotation>(0, QRectF(0, 700, 400, 92), "#F0C020");
+    highlight.quads = {highlight.bounds};
+    QTemporaryDir dir;
+    const QString path = dir.filePath("h.pdf");
+    ASSERT_TRUE(NativePDFAnnotationConverter::save({highlight}, doc, path));
+    for (const char* tool : {"pdftoppm", "mutool"}) {
+        const QImage shot = renderWith(QString::fromLatin1(tool), path, 1, dir.path());
+        EXPECT_TRUE(regionHas(shot, QRectF(0, 700, 400, 92), Qt::black, 80)) << tool;
+        EXPECT_TRUE(regionHas(shot, QRectF(0, 700, 400, 92), rgb("#F0C020"))) << tool;
+    }
+}
