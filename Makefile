@@ -3,9 +3,8 @@
 # make gallery — renders for a person to look at, into $(BUILD)/gallery/
 BUILD ?= build
 JOBS ?= $(shell nproc)
-export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
+# The compiler cache's other settings come with the build tree (cmake/Ccache.cmake).
 export CCACHE_DIR ?= $(HOME)/.cache/ccache
-export CCACHE_BASEDIR := $(CURDIR)
 
 .PHONY: setup configure build run test bench gallery clean
 

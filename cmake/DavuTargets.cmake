@@ -20,6 +20,34 @@ function(davu_track_sources target)
   endif()
 endfunction()
 
+# The system headers a precompiled-header file in cmake/ lists, following its
+# own quoted includes. The compiler records the path of every header it
+# reads into the precompiled header, and the compiler cache hashes that
+# file: naming the system headers directly keeps our checkout's path out
+# of it, so a checkout at another path gets the same file and cache hits.
+function(davu_pch_items out header)
+  set(items "")
+  file(STRINGS "${header}" lines REGEX "^#include ")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^#include <([^>]+)>")
+      list(APPEND items "<${CMAKE_MATCH_1}>")
+    elseif(line MATCHES "^#include \"([^\"]+)\"")
+      get_filename_component(dir "${header}" DIRECTORY)
+      davu_pch_items(nested "${dir}/${CMAKE_MATCH_1}")
+      list(APPEND items ${nested})
+    endif()
+  endforeach()
+  set(${out} ${items} PARENT_SCOPE)
+endfunction()
+
+# davu_precompile_headers(<target> <cmake/pch_*.h>)
+function(davu_precompile_headers target header)
+  davu_pch_items(items "${header}")
+  target_precompile_headers(${target} PRIVATE ${items})
+  # Edits to the list re-run the configure step that reads it.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${header}")
+endfunction()
+
 # davu_library(<name> DIR <folder> [WIDGETS] [DEPS <targets...>])
 function(davu_library name)
   cmake_parse_arguments(ARG "WIDGETS;NO_PCH" "DIR" "DEPS;EXCLUDE" ${ARGN})
@@ -61,7 +89,7 @@ function(davu_library name)
     if(owner)
       target_precompile_headers(${name} REUSE_FROM ${owner})
     else()
-      target_precompile_headers(${name} PRIVATE "${header}")
+      davu_precompile_headers(${name} "${header}")
       set_property(GLOBAL PROPERTY ${owner_var} ${name})
     endif()
   endif()
@@ -82,7 +110,14 @@ function(davu_tests area)
   target_compile_options(${exe} PRIVATE ${DAVU_WARNINGS})
   target_link_libraries(${exe} PRIVATE davu_testsupport ${ARG_DEPS})
   target_precompile_headers(${exe} REUSE_FROM davu_testsupport)
-  target_compile_definitions(${exe} PRIVATE DAVU_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # Only the files that use it get the checkout's path: it would make every
+  # file of the executable miss the compiler cache in another checkout.
+  foreach(src IN LISTS srcs)
+    file(STRINGS "${src}" uses REGEX "DAVU_SOURCE_DIR" LIMIT_COUNT 1)
+    if(uses)
+      set_property(SOURCE "${src}" APPEND PROPERTY COMPILE_DEFINITIONS DAVU_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    endif()
+  endforeach()
   # TestMain selects the offscreen platform itself, so no environment is needed here.
   gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${area})
 endfunction()
@@ -113,3 +148,10 @@ function(davu_header_check)
     endif()
   endforeach()
 endfunction()
+# Qt Test without the two definitions it adds to every user (the absolute
+# source and build folders, for QFINDTESTDATA, which we do not use): they
+# would give every test file a different compiler-cache key per checkout.
+add_library(davu_qt_test INTERFACE)
+target_link_libraries(davu_qt_test INTERFACE "$<LINK_ONLY:Qt6::Test>")
+target_include_directories(davu_qt_test INTERFACE "$<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>")
+target_compile_definitions(davu_qt_test INTERFACE QT_TESTLIB_LIB)

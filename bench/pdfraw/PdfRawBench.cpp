@@ -1,11 +1,15 @@
 // Opening a 2,000-page classic-xref PDF and walking every page dictionary,
 // compared with `mutool pages` on the same file, and serialising an
-// incremental update of 10,000 objects.
+// incremental update of 10,000 objects. The comparison runs whole processes
+// on both sides: ours is this program run as `--walk FILE`, which reads the
+// file and walks its pages like mutool does (mutool also prints each page's
+// boxes, to /dev/null).
 #include "pdfraw/PDFIncrementalWriter.h"
 #include "pdfraw/PDFRawFile.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -13,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 using namespace davu;
@@ -89,16 +94,27 @@ int64_t openAndWalk(const QByteArray& bytes)
 }
 
 QString g_pdfPath;
+QString g_self;
+
+bool runProcess(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(program, args);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool runOurWalk()
+{
+    return runProcess(g_self, {QStringLiteral("--walk"), g_pdfPath});
+}
 
 bool runMutoolPages()
 {
     static const QString mutool = QStandardPaths::findExecutable(QStringLiteral("mutool"));
     if (mutool.isEmpty())
         return false;
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.start(mutool, {QStringLiteral("pages"), g_pdfPath});
-    return p.waitForFinished(60000) && p.exitCode() == 0;
+    return runProcess(mutool, {QStringLiteral("pages"), g_pdfPath});
 }
 
 void BM_OpenAndWalk2000Pages(benchmark::State& state)
@@ -160,6 +176,13 @@ double medianMs(int runs, F&& f)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--walk") == 0) {
+        QFile f(QString::fromLocal8Bit(argv[2]));
+        if (!f.open(QIODevice::ReadOnly))
+            return 1;
+        return openAndWalk(f.readAll()) < 0 ? 1 : 0;
+    }
+    g_self = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
     QTemporaryDir dir;
     g_pdfPath = dir.filePath(QStringLiteral("pages2000.pdf"));
     {
@@ -171,14 +194,18 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    // The target: opening and walking all pages no slower than mutool.
-    const double ours = medianMs(9, [] { benchmark::DoNotOptimize(openAndWalk(sharedPdf())); });
+    // The target: opening and walking all pages no slower than mutool, both
+    // as whole processes.
+    const double warm = medianMs(9, [] { benchmark::DoNotOptimize(openAndWalk(sharedPdf())); });
+    const double ours = medianMs(9, [] { runOurWalk(); });
     if (!runMutoolPages()) {
-        std::printf("open+walk 2000 pages: %.2f ms; mutool not installed, no ratio\n", ours);
+        std::printf("open+walk 2000 pages: process %.2f ms (%.2f ms warm in-process); mutool not installed, no ratio\n",
+                    ours, warm);
         return 0;
     }
     const double theirs = medianMs(9, [] { runMutoolPages(); });
-    std::printf("open+walk 2000 pages: %.2f ms, mutool pages: %.2f ms, ratio ours/mutool = %.3f (%s)\n", ours, theirs,
-                ours / theirs, ours <= theirs ? "target met" : "target missed");
+    std::printf("open+walk 2000 pages, whole processes: ours %.2f ms (%.2f ms of it warm in-process), mutool pages "
+                "%.2f ms, ratio ours/mutool = %.3f (%s)\n",
+                ours, warm, theirs, ours / theirs, ours <= theirs ? "target met" : "target missed");
     return 0;
 }

@@ -1,6 +1,7 @@
 // Rendering every page of a 50-page text-and-image PDF at 150 dpi, against
-// `mutool draw -r 150 FILE` (which renders without writing output) timed
-// in the same run. Prints the ratio ours / mutool.
+// `mutool draw -r 150 FILE` (which renders without writing output). The
+// ratio compares whole processes on both sides: ours is this program run as
+// `--render-all FILE`, started afresh each time like mutool.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
@@ -44,11 +46,13 @@ QByteArray makeDocument()
     return builder.build();
 }
 
-double renderAllOurs()
+QString g_self;
+
+double renderAllOurs(const QString& path)
 {
     QElapsedTimer timer;
     timer.start();
-    davu::PdfResult<davu::PdfDocument> doc = davu::PdfDocument::openFile(g_path);
+    davu::PdfResult<davu::PdfDocument> doc = davu::PdfDocument::openFile(path);
     if (!doc.ok())
         return -1;
     for (int i = 0; i < doc.value().pageCount(); ++i) {
@@ -60,23 +64,41 @@ double renderAllOurs()
     return timer.nsecsElapsed() / 1e9;
 }
 
-double renderAllMutool()
+double wholeProcess(const QString& program, const QStringList& args)
 {
     QElapsedTimer timer;
     timer.start();
     QProcess p;
-    p.start(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-r"), QStringLiteral("150"), g_path});
-    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+    p.start(program, args);
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return -1;
     return timer.nsecsElapsed() / 1e9;
 }
 
+double renderAllMutool()
+{
+    return wholeProcess(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-r"), QStringLiteral("150"), g_path});
+}
+
+double renderAllOursProcess()
+{
+    return wholeProcess(g_self, {QStringLiteral("--render-all"), g_path});
+}
+
+// Warm, in this process: for following our own speed over time only.
 void BM_RenderAllPages150Dpi(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(renderAllOurs());
+        benchmark::DoNotOptimize(renderAllOurs(g_path));
 }
 BENCHMARK(BM_RenderAllPages150Dpi)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RenderAllPages150DpiProcess(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(renderAllOursProcess());
+}
+BENCHMARK(BM_RenderAllPages150DpiProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MutoolDraw150Dpi(benchmark::State& state)
 {
@@ -89,7 +111,10 @@ BENCHMARK(BM_MutoolDraw150Dpi)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--render-all") == 0)
+        return renderAllOurs(QString::fromLocal8Bit(argv[2])) < 0 ? 1 : 0;
     QCoreApplication app(argc, argv);
+    g_self = QCoreApplication::applicationFilePath();
     QTemporaryDir dir;
     g_path = dir.filePath(QStringLiteral("fifty.pdf"));
     QFile file(g_path);
@@ -102,14 +127,16 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
 
     if (haveMutool) {
-        // Interleaved best-of-five: both see the same machine load.
+        // Interleaved best-of-five, whole processes on both sides: both see
+        // the same machine load and start from nothing.
         double ours = 1e9, theirs = 1e9;
         for (int i = 0; i < 5; ++i) {
-            ours = std::min(ours, renderAllOurs());
+            ours = std::min(ours, renderAllOursProcess());
             theirs = std::min(theirs, renderAllMutool());
         }
-        std::printf("render 50 pages at 150 dpi: ours %.3f s, mutool draw %.3f s, ratio %.3f (target <= 1.15)\n", ours,
-                    theirs, ours / theirs);
+        std::printf("render 50 pages at 150 dpi, whole processes: ours %.3f s, mutool draw %.3f s, ratio %.3f "
+                    "(target <= 1.15)\n",
+                    ours, theirs, ours / theirs);
     }
     benchmark::Shutdown();
     return 0;

@@ -43,7 +43,8 @@ CodableAnnotation CodableAnnotation::fromJson(const Json& v)
 }
 
 AnnotationDocument AnnotationDocument::make(const std::vector<AnyAnnotation>& annotations,
-                                            const std::optional<MeasureScale>& scale, const QString& pdfFileName)
+                                            const std::optional<MeasureScale>& scale, const QString& pdfFileName,
+                                            const KeptEntries& kept)
 {
     AnnotationDocument d;
     d.pdfFileName = pdfFileName;
@@ -54,6 +55,7 @@ AnnotationDocument AnnotationDocument::make(const std::vector<AnyAnnotation>& an
     d.version = 1;
     d.lastModified = QDateTime::currentDateTimeUtc();
     d.measureScale = scale;
+    d.keptEntries = kept;
     return d;
 }
 
@@ -66,6 +68,8 @@ std::optional<QByteArray> AnnotationDocument::encode(QString* error) const
         list.get_ref<Json::array_t&>().reserve(annotations.size());
         for (const CodableAnnotation& c : annotations)
             list.push_back(c.toJson());
+        for (const Json& entry : keptEntries)
+            list.push_back(entry);
         o["annotations"] = std::move(list);
         o["version"] = version;
         o["lastModified"] = stored::date(lastModified);
@@ -104,6 +108,7 @@ std::optional<AnnotationDocument::Decoded> AnnotationDocument::decode(const QByt
                     d.annotations.push_back(CodableAnnotation::fromJson(entry));
                 } catch (const StoredFormError&) {
                     ++out.skippedEntries;
+                    d.keptEntries.push_back(entry);
                 }
             }
         }

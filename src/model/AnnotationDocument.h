@@ -28,6 +28,11 @@ struct CodableAnnotation {
     static CodableAnnotation fromJson(const Json& v); // throws StoredFormError
 };
 
+// Sidecar entries that loading skipped (a kind this build does not know, data it cannot
+// decode), each as it stood in the file. Saving writes them back after the annotations, so
+// a sidecar written by a newer build loses nothing when this one saves it.
+using KeptEntries = std::vector<Json>;
+
 // The envelope of one sidecar file.
 struct AnnotationDocument {
     QString pdfFileName;
@@ -35,10 +40,12 @@ struct AnnotationDocument {
     qint64 version = 1;
     QDateTime lastModified;
     std::optional<MeasureScale> measureScale;
+    KeptEntries keptEntries;
 
     // Wrappers for the annotations that can be encoded, in list order; the others are left out.
     static AnnotationDocument make(const std::vector<AnyAnnotation>& annotations,
-                                   const std::optional<MeasureScale>& scale, const QString& pdfFileName);
+                                   const std::optional<MeasureScale>& scale, const QString& pdfFileName,
+                                   const KeptEntries& kept = {});
 
     // Pretty-printed JSON text; none (with the reason in `error`) when a value, such as
     // a non-finite scale, cannot be written.
@@ -46,7 +53,8 @@ struct AnnotationDocument {
 
     struct Decoded;
     // Reads the envelope. A wrapper that cannot be read (unknown tag, missing members,
-    // bad base64) is skipped and counted instead of failing the whole file; a missing
+    // bad base64) is skipped, counted and kept in keptEntries instead of failing the
+    // whole file; a missing
     // "pdfFileName", a bad date or text that is not a JSON object fail it.
     static std::optional<Decoded> decode(const QByteArray& bytes, QString* error = nullptr);
 };

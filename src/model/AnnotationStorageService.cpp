@@ -61,17 +61,19 @@ std::optional<QString> AnnotationStorageService::write(const AnnotationDocument&
 
 std::optional<QString> AnnotationStorageService::saveAnnotations(const std::vector<AnyAnnotation>& annotations,
                                                                  const std::optional<MeasureScale>& scale,
-                                                                 const QString& pdfPath)
+                                                                 const QString& pdfPath, const KeptEntries& kept)
 {
-    const AnnotationDocument document = AnnotationDocument::make(annotations, scale, QFileInfo(pdfPath).fileName());
+    const AnnotationDocument document =
+        AnnotationDocument::make(annotations, scale, QFileInfo(pdfPath).fileName(), kept);
     return write(document, sidecarPath(documentKey(pdfPath)), "Failed to save annotations: ");
 }
 
 std::optional<QString> AnnotationStorageService::saveSidecar(const std::vector<AnyAnnotation>& annotations,
                                                              const std::optional<MeasureScale>& scale,
-                                                             const QString& key, const QString& pdfFileName)
+                                                             const QString& key, const QString& pdfFileName,
+                                                             const KeptEntries& kept)
 {
-    const AnnotationDocument document = AnnotationDocument::make(annotations, scale, pdfFileName);
+    const AnnotationDocument document = AnnotationDocument::make(annotations, scale, pdfFileName, kept);
     const QString path = sidecarPath(key);
     std::lock_guard lock(writeLock);
     return write(document, path, "Failed to save sidecar: ");
@@ -95,7 +97,7 @@ std::optional<AnnotationDocument> AnnotationStorageService::loadDocumentForKey(c
         return std::nullopt;
     }
     if (decoded->skippedEntries > 0)
-        davuLog("[Sidecar]", "skipped %d unreadable entries of %s", decoded->skippedEntries, qPrintable(path));
+        davuLog("[Sidecar]", "kept %d unreadable entries of %s as they are", decoded->skippedEntries, qPrintable(path));
     return std::move(decoded->document);
 }
 
@@ -104,7 +106,8 @@ std::optional<AnnotationDocument> AnnotationStorageService::loadDocument(const Q
     return loadDocumentForKey(documentKey(pdfPath));
 }
 
-std::vector<AnyAnnotation> AnnotationStorageService::decodeAll(const std::vector<CodableAnnotation>& wrappers)
+std::vector<AnyAnnotation> AnnotationStorageService::decodeAll(const std::vector<CodableAnnotation>& wrappers,
+                                                               std::vector<size_t>* undecodable)
 {
     // Entries decode independently; large files decode on the worker pool, in file order.
     std::vector<std::optional<AnyAnnotation>> decoded(wrappers.size());
@@ -123,21 +126,43 @@ std::vector<AnyAnnotation> AnnotationStorageService::decodeAll(const std::vector
     }
     std::vector<AnyAnnotation> out;
     out.reserve(wrappers.size());
-    for (auto& d : decoded)
-        if (d)
-            out.push_back(std::move(*d));
+    for (size_t i = 0; i < decoded.size(); ++i) {
+        if (decoded[i])
+            out.push_back(std::move(*decoded[i]));
+        else if (undecodable)
+            undecodable->push_back(i);
+    }
     if (out.size() < wrappers.size())
         davuLog("[Sidecar]", "skipped %zu annotations that could not be decoded", wrappers.size() - out.size());
     return out;
 }
 
-std::pair<std::vector<AnyAnnotation>, std::optional<MeasureScale>>
-AnnotationStorageService::loadAnnotations(const QString& pdfPath)
+LoadedAnnotations AnnotationStorageService::unpack(AnnotationDocument document)
 {
-    const auto document = loadDocument(pdfPath);
+    LoadedAnnotations out;
+    std::vector<size_t> undecodable;
+    out.annotations = decodeAll(document.annotations, &undecodable);
+    out.measureScale = document.measureScale;
+    // A wrapper whose data this build cannot decode goes back out with the same bytes.
+    out.keptEntries.reserve(undecodable.size() + document.keptEntries.size());
+    for (size_t i : undecodable)
+        out.keptEntries.push_back(document.annotations[i].toJson());
+    for (Json& entry : document.keptEntries)
+        out.keptEntries.push_back(std::move(entry));
+    return out;
+}
+
+LoadedAnnotations AnnotationStorageService::loadAnnotationsForKey(const QString& key)
+{
+    auto document = loadDocumentForKey(key);
     if (!document)
         return {};
-    return {decodeAll(document->annotations), document->measureScale};
+    return unpack(std::move(*document));
+}
+
+LoadedAnnotations AnnotationStorageService::loadAnnotations(const QString& pdfPath)
+{
+    return loadAnnotationsForKey(documentKey(pdfPath));
 }
 
 } // namespace davu

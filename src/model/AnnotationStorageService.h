@@ -9,6 +9,14 @@
 
 namespace davu {
 
+// What loading a sidecar gives. keptEntries holds the entries that could not be read as
+// annotations; hand them back to the next save of the same document to keep them.
+struct LoadedAnnotations {
+    std::vector<AnyAnnotation> annotations;
+    std::optional<MeasureScale> measureScale;
+    KeptEntries keptEntries;
+};
+
 // Keeps each PDF's annotations in a JSON sidecar under Documents/PDFAnnotations,
 // named by the lower-case hex SHA-256 of the PDF's bytes.
 class AnnotationStorageService {
@@ -22,23 +30,30 @@ public:
     QString documentKeyForData(const QByteArray& pdfBytes) const;
     QString sidecarPath(const QString& key) const;
 
-    // Writes the sidecar of the file's current bytes. Annotations that cannot be encoded
-    // are left out. On failure prints "Failed to save annotations: ..." and returns the
-    // error text; the old file stays as it was.
+    // Writes the sidecar of the file's current bytes: the annotations, then the kept
+    // entries of the last load unchanged. Annotations that cannot be encoded are left out.
+    // On failure prints "Failed to save annotations: ..." and returns the error text; the
+    // old file stays as it was.
     std::optional<QString> saveAnnotations(const std::vector<AnyAnnotation>& annotations,
-                                           const std::optional<MeasureScale>& scale, const QString& pdfPath);
+                                           const std::optional<MeasureScale>& scale, const QString& pdfPath,
+                                           const KeptEntries& kept = {});
     // Writes the sidecar under the caller's key and name; serialised by writeLock.
     std::optional<QString> saveSidecar(const std::vector<AnyAnnotation>& annotations,
                                        const std::optional<MeasureScale>& scale, const QString& key,
-                                       const QString& pdfFileName);
+                                       const QString& pdfFileName, const KeptEntries& kept = {});
 
     // The envelope of the file's sidecar; none when there is none or it cannot be read
     // ("Failed to load sidecar: ..." is printed for the latter).
     std::optional<AnnotationDocument> loadDocument(const QString& pdfPath);
     std::optional<AnnotationDocument> loadDocumentForKey(const QString& key);
-    // The decodable annotations in file order and the stored scale.
-    std::pair<std::vector<AnyAnnotation>, std::optional<MeasureScale>> loadAnnotations(const QString& pdfPath);
-    static std::vector<AnyAnnotation> decodeAll(const std::vector<CodableAnnotation>& wrappers);
+    // The decodable annotations in file order, the stored scale and the entries kept
+    // unread; all empty when there is no readable sidecar.
+    LoadedAnnotations loadAnnotations(const QString& pdfPath);
+    LoadedAnnotations loadAnnotationsForKey(const QString& key);
+    static LoadedAnnotations unpack(AnnotationDocument document);
+    // The wrappers that decode, in order; with undecodable, their indexes there.
+    static std::vector<AnyAnnotation> decodeAll(const std::vector<CodableAnnotation>& wrappers,
+                                                std::vector<size_t>* undecodable = nullptr);
 
 private:
     std::optional<QString> write(const AnnotationDocument& document, const QString& path, const char* failurePrefix);

@@ -14,6 +14,13 @@ std::optional<QString> ImageStorageService::pathForName(const QString& fileName)
     return Paths::joinBareFileName(storageDirectory(), fileName);
 }
 
+void ImageStorageService::cacheImage(const QString& fileName, const QImage& image)
+{
+    if (image.isNull())
+        return;
+    imageCache.insert(fileName, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes()));
+}
+
 std::optional<QImage> ImageStorageService::loadImage(const QString& fileName)
 {
     if (const QImage* hit = imageCache.object(fileName))

@@ -16,6 +16,8 @@ public:
     QString storageDirectory() const;
     // The image, cached by name after the first successful load.
     std::optional<QImage> loadImage(const QString& fileName);
+    // Puts a picture just written under `fileName` into the cache.
+    void cacheImage(const QString& fileName, const QImage& image);
     // folder / name for a bare name; none otherwise.
     std::optional<QString> pathForName(const QString& fileName) const;
 

@@ -1,38 +1,13 @@
 #include "model/MeasureAnnotation.h"
 
+#include "model/MeasureGeometry.h"
 #include "model/PointGeometry.h"
 
-#include <cmath>
+#include <limits>
 
 namespace davu {
 
-namespace {
-MeasureAnnotation::BoundsComputer& boundsComputer()
-{
-    static MeasureAnnotation::BoundsComputer computer;
-    return computer;
-}
-} // namespace
-
-void MeasureAnnotation::setBoundsComputer(BoundsComputer computer) { boundsComputer() = std::move(computer); }
-
-QRectF MeasureAnnotation::geometricBounds(const MeasureAnnotation& m)
-{
-    if (m.vertices.empty())
-        return QRectF(0, 0, 0, 0);
-    const double tick = m.kind == MeasureKind::distance ? std::max(4.0, 2 * m.lineWidth) : 0.0;
-    const double margin = std::max(m.lineWidth / 2, tick) + 1;
-    const QRectF box = pointBox(m.vertices, 0).adjusted(-margin, -margin, margin, margin);
-    const double x0 = std::floor(box.left()), y0 = std::floor(box.top());
-    return QRectF(x0, y0, std::ceil(box.right()) - x0, std::ceil(box.bottom()) - y0);
-}
-
-QRectF MeasureAnnotation::computedBounds() const
-{
-    if (const auto& c = boundsComputer())
-        return c(*this);
-    return geometricBounds(*this);
-}
+QRectF MeasureAnnotation::computedBounds() const { return MeasureMath::computedBounds(*this); }
 
 qint64 MeasureAnnotation::minimumVertexCount() const
 {

@@ -4,7 +4,6 @@
 #include "model/MeasureScale.h"
 
 #include <QPointF>
-#include <functional>
 #include <vector>
 
 namespace davu {
@@ -23,13 +22,8 @@ struct MeasureAnnotation : AnnotationBase {
 
     bool operator==(const MeasureAnnotation&) const = default;
 
-    // Frame covering vertices, end ticks and label. The label's size is known only to the
-    // drawing code, which installs its own computation with setBoundsComputer; without it
-    // the frame covers the vertices and ticks.
+    // Frame covering vertices, end ticks, angle arc and value label (MeasureMath::computedBounds).
     QRectF computedBounds() const;
-    using BoundsComputer = std::function<QRectF(const MeasureAnnotation&)>;
-    static void setBoundsComputer(BoundsComputer computer);
-    static QRectF geometricBounds(const MeasureAnnotation& m);
 
     qint64 minimumVertexCount() const;
     bool insertVertex(qint64 afterIndex, const QPointF& point);

@@ -1,8 +1,12 @@
 #include "model/MeasureScale.h"
 
 #include <QLocale>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 namespace davu {
 
@@ -91,26 +95,115 @@ MeasureScale MeasureScale::fromJson(const Json& v)
     return s;
 }
 
+namespace {
+
+struct Decimal {
+    bool negative = false;
+    std::string integer;  // at least one digit
+    std::string fraction; // at most the requested digits
+};
+
+// Adds one unit in the last place of integer.fraction.
+void incrementLastPlace(Decimal& d)
+{
+    std::string all = d.integer + d.fraction;
+    qsizetype i = qsizetype(all.size()) - 1;
+    while (i >= 0 && all[size_t(i)] == '9')
+        all[size_t(i--)] = '0';
+    if (i < 0)
+        all.insert(all.begin(), '1');
+    else
+        ++all[size_t(i)];
+    const size_t split = all.size() - d.fraction.size();
+    d.integer = all.substr(0, split);
+    d.fraction = all.substr(split);
+}
+
+// The shortest decimal digits that read back as the number (what a person typed, 0.125
+// rather than its binary neighbour), rounded to fractionDigits with ties to the even
+// digit: the platform formatter's default, so 0.125 reads 0.12 and 0.375 reads 0.38.
+Decimal roundedDecimal(double number, int fractionDigits)
+{
+    char buffer[64];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::scientific);
+    std::string_view text(buffer, size_t(written.ptr - buffer));
+    Decimal d;
+    d.negative = text.front() == '-';
+    if (d.negative)
+        text.remove_prefix(1);
+    const size_t e = text.find('e');
+    std::string digits;
+    for (char c : text.substr(0, e))
+        if (c != '.')
+            digits.push_back(c);
+    int exponent = 0;
+    const std::string_view exponentText = text.substr(e + 1);
+    std::from_chars(exponentText.data() + (exponentText.front() == '+'), exponentText.data() + exponentText.size(),
+                    exponent);
+    const int pointAt = exponent + 1; // digits before the decimal point
+    if (pointAt <= 0) {
+        d.integer = "0";
+        d.fraction = std::string(size_t(-pointAt), '0') + digits;
+    } else if (size_t(pointAt) >= digits.size()) {
+        d.integer = digits + std::string(size_t(pointAt) - digits.size(), '0');
+    } else {
+        d.integer = digits.substr(0, size_t(pointAt));
+        d.fraction = digits.substr(size_t(pointAt));
+    }
+    if (d.fraction.size() <= size_t(fractionDigits))
+        return d;
+    const std::string dropped = d.fraction.substr(size_t(fractionDigits));
+    d.fraction.resize(size_t(fractionDigits));
+    bool up = dropped[0] > '5';
+    if (dropped[0] == '5') {
+        const bool aboveHalf = dropped.find_first_not_of('0', 1) != std::string::npos;
+        const char kept = d.fraction.empty() ? d.integer.back() : d.fraction.back();
+        up = aboveHalf || (kept - '0') % 2 == 1;
+    }
+    if (up)
+        incrementLastPlace(d);
+    return d;
+}
+
+QString localDigits(const QLocale& locale, std::string_view digits)
+{
+    const char32_t zero = char32_t(locale.zeroDigit().toUcs4().value(0, '0'));
+    QString out;
+    for (char c : digits) {
+        const char32_t digit[] = {zero + char32_t(c - '0')};
+        out += QString::fromUcs4(digit, 1);
+    }
+    return out;
+}
+
+} // namespace
+
 QString formatNumber(int maximumFractionDigits, int minimumFractionDigits, double number)
 {
-    const int maxDigits = std::max(0, maximumFractionDigits);
-    const int minDigits = std::max(0, std::min(minimumFractionDigits, maximumFractionDigits));
+    // The platform formatter takes at most 999 fraction digits; stored precisions are outside input.
+    constexpr int mostDigits = 999;
+    const int maxDigits = std::clamp(maximumFractionDigits, 0, mostDigits);
+    const int minDigits = std::clamp(std::min(minimumFractionDigits, maximumFractionDigits), 0, mostDigits);
     if (!std::isfinite(number))
         return QString::number(number);
+    Decimal d = roundedDecimal(number, maxDigits);
+    while (d.fraction.size() > size_t(minDigits) && d.fraction.back() == '0')
+        d.fraction.pop_back();
+    if (d.fraction.size() < size_t(minDigits))
+        d.fraction.append(size_t(minDigits) - d.fraction.size(), '0');
+
     std::lock_guard lock(sharedFormatterLock);
     const QLocale locale;
-    QString s = locale.toString(number, 'f', maxDigits);
-    const QString point = locale.decimalPoint();
-    const qsizetype at = s.lastIndexOf(point);
-    if (at >= 0) {
-        qsizetype keep = s.size();
-        const qsizetype minEnd = at + point.size() + minDigits;
-        while (keep > minEnd && s[keep - 1] == locale.zeroDigit().at(0))
-            --keep;
-        if (keep == at + point.size())
-            keep = at;
-        s.truncate(keep);
-    }
+    QString s = d.negative ? locale.negativeSign() : QString();
+    // Grouping comes from the locale; past the 64-bit range there is nothing left to round.
+    qulonglong whole = 0;
+    const auto parsed = std::from_chars(d.integer.data(), d.integer.data() + d.integer.size(), whole);
+    if (parsed.ec == std::errc())
+        s += locale.toString(whole);
+    else
+        s += locale.toString(std::abs(number), 'f', 0);
+    if (!d.fraction.empty())
+        s += locale.decimalPoint() + localDigits(locale, d.fraction);
     return s;
 }
 

@@ -11,6 +11,11 @@ namespace {
 // Arrays and dictionaries nest without limit in the grammar; refuse input
 // deeper than any real content stream rather than exhaust the stack.
 constexpr int kMaxNesting = 256;
+// Each parsed item (operator, operand, array element, dictionary value)
+// costs a hundred bytes or more, while its source may be two bytes of
+// inflated text: a small file could ask for gigabytes. Far more than any
+// real page holds.
+constexpr int64_t kMaxItems = 2'000'000;
 
 template <typename T>
 T unwrap(Result<T, PDFRawError> r)
@@ -39,10 +44,17 @@ void checkDepth(const PDFRawLexer& lx, int depth)
         failMalformed(QStringLiteral("lồng quá sâu tại offset ") + QString::number(lx.position));
 }
 
+void spend(const PDFRawLexer& lx, int64_t* budget)
+{
+    if (budget && --*budget < 0)
+        failMalformed(QStringLiteral("content stream quá nhiều phần tử tại offset ") + QString::number(lx.position));
+}
+
 } // namespace
 
-PDFRawObject ContentOperation::readOperand(PDFRawLexer& lx, int depth)
+PDFRawObject ContentOperation::readOperand(PDFRawLexer& lx, int depth, int64_t* budget)
 {
+    spend(lx, budget);
     lx.skipWhitespace();
     if (!lx.atEnd()) {
         const unsigned char c = lx.at(lx.position);
@@ -53,12 +65,12 @@ PDFRawObject ContentOperation::readOperand(PDFRawLexer& lx, int depth)
             return PDFRawObject::makeName(lx.readName());
         case '<':
             if (lx.position + 1 < lx.size() && lx.at(lx.position + 1) == '<')
-                return readDictionary(lx, depth);
+                return readDictionary(lx, depth, budget);
             return PDFRawObject::makeString(unwrap(lx.readHexString()));
         case '[': {
             checkDepth(lx, depth);
             PDFRawArray elements;
-            lx.readArrayElements([&] { elements.push_back(readOperand(lx, depth + 1)); },
+            lx.readArrayElements([&] { elements.push_back(readOperand(lx, depth + 1, budget)); },
                                  QStringLiteral("mảng TJ không đóng"));
             return PDFRawObject::makeArray(std::move(elements));
         }
@@ -85,7 +97,7 @@ PDFRawObject ContentOperation::readOperand(PDFRawLexer& lx, int depth)
     return PDFRawObject::makeReal(number.value);
 }
 
-PDFRawObject ContentOperation::readDictionary(PDFRawLexer& lx, int depth)
+PDFRawObject ContentOperation::readDictionary(PDFRawLexer& lx, int depth, int64_t* budget)
 {
     checkDepth(lx, depth);
     lx.position += 2; // "<<"
@@ -97,7 +109,7 @@ PDFRawObject ContentOperation::readDictionary(PDFRawLexer& lx, int depth)
         const unsigned char c = lx.at(lx.position);
         if (c == '/') {
             std::string key = lx.readName();
-            PDFRawObject value = readOperand(lx, depth + 1);
+            PDFRawObject value = readOperand(lx, depth + 1, budget);
             dict.insert_or_assign(std::move(key), std::move(value));
             lx.skipWhitespace();
         } else if (c == '>' && lx.at(lx.position + 1) == '>') {
@@ -109,7 +121,7 @@ PDFRawObject ContentOperation::readDictionary(PDFRawLexer& lx, int depth)
     }
 }
 
-int64_t ContentOperation::skipInlineImage(PDFRawLexer& lx)
+int64_t ContentOperation::skipInlineImage(PDFRawLexer& lx, int64_t* budget)
 {
     const auto noId = [] { failMalformed(QStringLiteral("BI không có ID")); };
     lx.skipWhitespace();
@@ -122,7 +134,7 @@ int64_t ContentOperation::skipInlineImage(PDFRawLexer& lx)
             break;
         }
         const int64_t before = lx.position;
-        readOperand(lx);
+        readOperand(lx, 0, budget);
         lx.skipWhitespace();
         if (lx.atEnd())
             noId();
@@ -159,6 +171,7 @@ Result<std::vector<ContentOperation>, PDFRawError> ContentOperation::parse(const
         const char* d = data.constData();
         std::vector<PDFRawObject> pending;
         int64_t firstStart = -1;
+        int64_t budget = kMaxItems;
         for (;;) {
             lx.skipWhitespace();
             if (lx.atEnd())
@@ -168,7 +181,7 @@ Result<std::vector<ContentOperation>, PDFRawError> ContentOperation::parse(const
                 || b == '/' || b == '<' || b == '[';
             if (operandStart) {
                 const int64_t start = lx.position;
-                pending.push_back(readOperand(lx));
+                pending.push_back(readOperand(lx, 0, &budget));
                 if (firstStart < 0)
                     firstStart = start;
                 continue;
@@ -191,6 +204,7 @@ Result<std::vector<ContentOperation>, PDFRawError> ContentOperation::parse(const
                 }
             }
             lx.position = end;
+            spend(lx, &budget);
             if (name == "true" || name == "false" || name == "null") {
                 pending.push_back(name == "null" ? PDFRawObject() : PDFRawObject::makeBool(name == "true"));
                 if (firstStart < 0)
@@ -201,7 +215,7 @@ Result<std::vector<ContentOperation>, PDFRawError> ContentOperation::parse(const
             op.range.lowerBound = firstStart >= 0 ? firstStart : tokenStart;
             if (name == "BI") {
                 op.name = std::move(name);
-                op.range.upperBound = skipInlineImage(lx);
+                op.range.upperBound = skipInlineImage(lx, &budget);
             } else {
                 op.name = std::move(name);
                 op.operands = std::move(pending);

@@ -25,13 +25,16 @@ struct ContentOperation {
     std::vector<PDFRawObject> operands;
     Range range;
 
+    // Refuses (malformed) a stream of more than two million items
+    // (operators, operands and their nested elements).
     static Result<std::vector<ContentOperation>, PDFRawError> parse(const QByteArray& data);
 
     // Steps of parse, on a lexer over the same data. They report failures by
     // throwing pdfraw_detail::Failure; parse turns that into an error value.
-    static PDFRawObject readOperand(PDFRawLexer& lexer, int depth = 0);
-    static PDFRawObject readDictionary(PDFRawLexer& lexer, int depth = 0);
-    static int64_t skipInlineImage(PDFRawLexer& lexer);
+    // `budget`, when given, counts down one per item read; running out fails.
+    static PDFRawObject readOperand(PDFRawLexer& lexer, int depth = 0, int64_t* budget = nullptr);
+    static PDFRawObject readDictionary(PDFRawLexer& lexer, int depth = 0, int64_t* budget = nullptr);
+    static int64_t skipInlineImage(PDFRawLexer& lexer, int64_t* budget = nullptr);
 };
 
 } // namespace davu

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/MeasureAnnotation.h"
+#include "model/MeasureGeometry.h"
 
 #include <QColor>
 #include <QPointF>
@@ -21,52 +21,14 @@ namespace davu {
 // True when two edges of the closed outline cross (touching does not count).
 bool polygonSelfIntersects(const std::vector<QPointF>& vertices);
 
-// Values, texts, label placement, bounds, hit tests and drawing of
-// measurement annotations. Page space (points, y up); angles in radians
-// unless named degrees.
+// Hit tests and drawing of measurement annotations; their values, label
+// placement and bounds come from the model (model/MeasureGeometry.h). Page
+// space (points, y up); angles in radians unless named degrees.
 namespace MeasureMath {
 
 double pointsPerUnit(MeasureUnit unit);
 // Dash lengths in points for a border style; none for solid.
 std::optional<std::vector<double>> dashPattern(BorderStyle style);
-
-struct LabelLayout {
-    QPointF center;
-    double angle = 0;
-    QSizeF size;
-    QString text;
-    bool operator==(const LabelLayout&) const = default;
-};
-
-struct AngleArc {
-    QPointF apex;
-    double startAngle = 0;
-    double sweep = 0; // signed, in (−π, π]
-    double radius = 0;
-    QPointF bisector;
-    double degrees = 0;
-    bool isRight = false;
-    bool operator==(const AngleArc&) const = default;
-};
-
-double vertexAngle(const std::vector<QPointF>& vertices);
-double polylineLength(const std::vector<QPointF>& vertices, bool closed);
-// In the real unit of the scale (square units for area, degrees for angle).
-double measuredValue(const MeasureAnnotation& m);
-QString valueText(const MeasureAnnotation& m);
-
-std::optional<AngleArc> angleArc(const MeasureAnnotation& m);
-// The label font: semibold interface font of max(fontSize, 1) points.
-QFont labelFont(double fontSize);
-QSizeF labelSize(const QString& text, double fontSize);
-std::optional<std::pair<QPointF, QPointF>> labelSegment(const MeasureAnnotation& m);
-QPointF centroid(const std::vector<QPointF>& vertices);
-std::optional<QPointF> angleLabelCenter(const MeasureAnnotation& m, const QSizeF& labelSize);
-double readableAngle(int rotation, double lineAngle);
-std::optional<LabelLayout> labelLayout(const MeasureAnnotation& m, int rotation);
-std::optional<QRectF> labelRect(const MeasureAnnotation& m);
-// Vertices, end ticks, angle arc and label, rounded out to whole points.
-QRectF computedBounds(const MeasureAnnotation& m);
 
 double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b);
 bool pointInPolygon(const std::vector<QPointF>& vertices, const QPointF& p);

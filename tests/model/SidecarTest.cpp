@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <limits>
 
 using namespace davu;
@@ -75,10 +76,11 @@ TEST_F(SidecarTest, SaveAndLoadRoundTripWithScale)
     const MeasureScale scale{1, MeasureUnit::mm, 2.5, MeasureUnit::m, 1};
     EXPECT_FALSE(service.saveAnnotations(list, scale, pdf));
     EXPECT_EQ(sidecarFiles(), QStringList{service.documentKey(pdf) + ".json"});
-    const auto [loaded, loadedScale] = service.loadAnnotations(pdf);
+    const auto [loaded, loadedScale, kept] = service.loadAnnotations(pdf);
     list.erase(list.begin() + 3);
     EXPECT_EQ(loaded, list);
     EXPECT_EQ(loadedScale, scale);
+    EXPECT_TRUE(kept.empty());
     const auto doc = service.loadDocument(pdf);
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->pdfFileName, "Report.pdf");
@@ -121,6 +123,7 @@ TEST_F(SidecarTest, EnvelopeDecodingRules)
             continue;
         EXPECT_EQ(d->document.annotations.size(), c.wrappers);
         EXPECT_EQ(d->skippedEntries, c.skipped);
+        EXPECT_EQ(d->document.keptEntries.size(), size_t(c.skipped));
         EXPECT_EQ(d->document.version == 7, QByteArray(c.name) == "version 7 first");
     }
     EXPECT_EQ(AnnotationDocument::decode("{\"pdfFileName\":\"a\\/b.pdf\"}")->document.pdfFileName, "a/b.pdf");
@@ -135,24 +138,81 @@ TEST_F(SidecarTest, BadEntriesAreSkippedAndUnreadableFilesMovedAside)
         list.push_back(wrapper(rawValue(samples[i].annotationType()).toLatin1().constData(),
                                i == 2 ? QByteArray("{\"id\":1}") : *encodeAnnotationText(samples[i])));
     writeSidecar(pdf, envelope(list));
-    const auto loaded = service.loadAnnotations(pdf).first;
+    const auto loaded = service.loadAnnotations(pdf).annotations;
     EXPECT_EQ(loaded, (std::vector<AnyAnnotation>{samples[0], samples[1], samples[3]}));
 
     // Never saved: empty, no message. Unreadable: empty, kept aside when a new one is saved.
     const QString fresh = writePdf("Fresh.pdf", "%PDF-1.4 three");
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(service.loadAnnotations(fresh).first.empty());
+    EXPECT_TRUE(service.loadAnnotations(fresh).annotations.empty());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     writeSidecar(fresh, "abc");
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(service.loadAnnotations(fresh).first.empty());
+    EXPECT_TRUE(service.loadAnnotations(fresh).annotations.empty());
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.rfind("Failed to load sidecar: ", 0), 0u) << out;
     EXPECT_FALSE(service.saveAnnotations({samples[0]}, std::nullopt, fresh));
     const QStringList files = sidecarFiles().filter(service.documentKey(fresh));
     ASSERT_EQ(files.size(), 2);
     EXPECT_TRUE(files.filter(".unreadable-").size() == 1);
-    EXPECT_EQ(service.loadAnnotations(fresh).first.size(), 1u);
+    EXPECT_EQ(service.loadAnnotations(fresh).annotations.size(), 1u);
+}
+
+TEST_F(SidecarTest, EntriesThatCannotBeReadSurviveLaterSaves)
+{
+    const QString pdf = writePdf("Newer.pdf", "%PDF-1.4 newer");
+    const auto samples = test::sampleAnnotations();
+    auto entryOf = [](const AnyAnnotation& a) {
+        return wrapper(rawValue(a.annotationType()).toLatin1().constData(), *encodeAnnotationText(a));
+    };
+    const Json unreadable = Json::array({
+        wrapper("hologram", "{\"id\":\"x\",\"depth\":3}"),                 // a kind of a newer build
+        Json::object({{"type", "hologram"}, {"data", "e30="}, {"later", {{"a/b", {1, 2}}}}}),
+        Json::object({{"type", "ink"}, {"data", "@@@"}}),                       // not base64
+        Json::object({{"type", "ink"}}),                                        // no data
+        Json(42),                                                               // not an entry at all
+        wrapper("ink", "{\"id\":1}"),                                         // data that does not decode
+        Json::object({{"type", "sticker"}, {"data", "e30="}}),                   // "{}" is no sticker
+    });
+    Json list = Json::array({entryOf(samples[0])});
+    for (const Json& e : unreadable)
+        list.push_back(e);
+    list.push_back(entryOf(samples[1]));
+    writeSidecar(pdf, envelope(list));
+
+    auto storedEntries = [&] {
+        QFile f(service.sidecarPath(service.documentKey(pdf)));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        return Json::parse(bytes.begin(), bytes.end())["annotations"];
+    };
+    auto expectEachUnreadableOnce = [&](const Json& entries) {
+        for (const Json& e : unreadable)
+            EXPECT_EQ(std::count(entries.begin(), entries.end(), e), 1) << e.dump();
+    };
+
+    const LoadedAnnotations first = service.loadAnnotations(pdf);
+    EXPECT_EQ(first.annotations, (std::vector<AnyAnnotation>{samples[0], samples[1]}));
+    ASSERT_EQ(first.keptEntries.size(), unreadable.size());
+
+    // The user adds one; what could not be read goes back out as it was.
+    auto edited = first.annotations;
+    edited.push_back(samples[2]);
+    ASSERT_FALSE(service.saveAnnotations(edited, first.measureScale, pdf, first.keptEntries));
+    const Json afterFirstSave = storedEntries();
+    ASSERT_EQ(afterFirstSave.size(), edited.size() + unreadable.size());
+    expectEachUnreadableOnce(afterFirstSave);
+
+    // Loading and saving again under the key changes nothing and doubles nothing.
+    const LoadedAnnotations second = service.loadAnnotationsForKey(service.documentKey(pdf));
+    EXPECT_EQ(second.annotations, edited);
+    ASSERT_FALSE(service.saveSidecar(second.annotations, second.measureScale, service.documentKey(pdf), "Newer.pdf",
+                                     second.keptEntries));
+    EXPECT_EQ(storedEntries(), afterFirstSave);
+
+    // A save that is not handed them drops them: the caller decides.
+    ASSERT_FALSE(service.saveAnnotations(edited, std::nullopt, pdf));
+    EXPECT_EQ(storedEntries().size(), edited.size());
 }
 
 TEST_F(SidecarTest, FailedSaveIsReportedToTheCallerAndPrinted)
@@ -196,7 +256,7 @@ TEST_F(SidecarTest, UnwritableScaleFailsTheSaveAndKeepsTheOldFile)
     EXPECT_NE(out.find("Failed to save sidecar: "), std::string::npos) << out;
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_EQ(stored.readAll(), before);
-    EXPECT_EQ(service.loadAnnotations(pdf).first, std::vector<AnyAnnotation>{samples[0]});
+    EXPECT_EQ(service.loadAnnotations(pdf).annotations, std::vector<AnyAnnotation>{samples[0]});
 }
 
 } // namespace

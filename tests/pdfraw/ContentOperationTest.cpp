@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace davu;
 
 namespace {
@@ -110,4 +112,35 @@ TEST(ContentOperation, Failures)
     const auto big = parseOk("99999999999999999999999 w");
     ASSERT_EQ(big.size(), 1u);
     EXPECT_TRUE(big[0].operands[0].isReal());
+}
+
+// A few inflated megabytes of tiny tokens would otherwise cost gigabytes of
+// parsed items; the item count is bounded wherever the items pile up.
+TEST(ContentOperation, ItemCountIsBounded)
+{
+    auto repeat = [](const char* unit, int times) {
+        QByteArray out;
+        out.reserve(qsizetype(std::strlen(unit)) * times + 8);
+        for (int i = 0; i < times; ++i)
+            out += unit;
+        return out;
+    };
+    const struct {
+        const char* what;
+        QByteArray data;
+    } cases[] = {
+        {"operators", repeat("q ", 2'000'001)},
+        {"pending operands", repeat("0 ", 2'000'001) + "m"},
+        {"array elements", "[" + repeat("0 ", 2'000'001) + "] TJ"},
+        {"dictionary values", "/P <<" + repeat("/A 0 ", 2'000'001) + ">> BDC"},
+        {"inline image keys", "BI " + repeat("/W 1 ", 1'000'001) + "ID x EI"},
+    };
+    for (const auto& c : cases) {
+        auto r = ContentOperation::parse(c.data);
+        ASSERT_FALSE(r.ok()) << c.what;
+        EXPECT_TRUE(r.error().detail().startsWith(QStringLiteral("content stream quá nhiều phần tử"))) << c.what;
+    }
+    // A busy but real page stays well inside.
+    const auto busy = parseOk(repeat("1 2 m 3 4 l S\n", 100'000));
+    EXPECT_EQ(busy.size(), 300'000u);
 }

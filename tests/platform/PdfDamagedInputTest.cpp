@@ -130,3 +130,52 @@ TEST(PdfDamagedInput, SurvivesRandomDamage)
             exercise(doc.value());
     }
 }
+
+namespace {
+
+// A one-page tree whose nodes claim `rootCount` and `middleCount` pages.
+QByteArray lyingTree(const QByteArray& rootCount, const QByteArray& middleCount)
+{
+    return "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+           "2 0 obj << /Type /Pages /Kids [4 0 R 3 0 R] /Count " + rootCount + " >> endobj\n"
+           "4 0 obj << /Type /Pages /Parent 2 0 R /Kids [5 0 R 2 0 R 4 0 R] /Count " + middleCount + " >> endobj\n"
+           "5 0 obj << /Type /Page /Parent 4 0 R /MediaBox [0 0 100 100] >> endobj\n"
+           "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100]\n"
+           "/Contents 6 0 R /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>"
+           " endobj\n6 0 obj << /Length 35 >> stream\nBT /F1 12 Tf 10 50 Td (found) Tj ET\nendstream endobj\n"
+           "trailer << /Root 1 0 R >>\n%%EOF\n";
+}
+
+} // namespace
+
+// MuPDF believes the root's /Count; a count the file cannot hold is replaced
+// by the pages the tree really holds, so searches and layouts end.
+TEST(PdfDamagedInput, PageCountsThatLieAreRecounted)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int pages;
+    } cases[] = {
+        {"largest int", lyingTree("2147483647", "1"), 2},
+        {"ten million", lyingTree("10000000", "1"), 2},
+        {"negative", lyingTree("-5", "1"), 2},
+        {"middle node lies too", lyingTree("2147483647", "1000000"), 2},
+        {"truthful", lyingTree("2", "1"), 2},
+    };
+    for (const auto& c : cases) {
+        PdfResult<PdfDocument> opened = PdfDocument::openData(c.bytes);
+        ASSERT_TRUE(opened.ok()) << c.name;
+        const PdfDocument& doc = opened.value();
+        ASSERT_EQ(doc.pageCount(), c.pages) << c.name;
+        EXPECT_DOUBLE_EQ(doc.page(0).mediaBox().width(), 100) << c.name;
+        EXPECT_DOUBLE_EQ(doc.page(1).mediaBox().width(), 200) << c.name;
+        EXPECT_TRUE(doc.page(2).isNull()) << c.name;
+        const QList<PdfSelection> hits = doc.findString(QStringLiteral("found"));
+        ASSERT_EQ(hits.size(), 1) << c.name;
+        // The repaired count is what a save writes.
+        PdfResult<QByteArray> saved = doc.writeToData();
+        ASSERT_TRUE(saved.ok()) << c.name;
+        EXPECT_EQ(PdfDocument::openData(saved.value()).value().pageCount(), c.pages) << c.name;
+    }
+}

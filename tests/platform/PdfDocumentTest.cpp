@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "platform/pdf/PdfDocument.h"
@@ -214,4 +216,49 @@ TEST(PdfPage, ThumbnailFitsTheRotatedPageOnWhite)
     EXPECT_TRUE(isDark(thumb.value(), QPointF(50, 50)));
     EXPECT_FALSE(isDark(thumb.value(), QPointF(5, 50)));  // margin left of the tall page
     EXPECT_TRUE(isDark(thumb.value(), QPointF(50, 2)));   // full height used
+}
+
+// Modern writers put the catalog into an (encrypted) object stream, so it
+// cannot be read before the password is given: such files open locked.
+TEST(PdfDocument, EncryptedObjectStreamsOpenLockedAndUnlock)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty())
+        GTEST_SKIP() << "qpdf is not installed";
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
+    ASSERT_TRUE(PdfFixtureBuilder().addPages(3).writeTo(plain));
+    const struct {
+        const char* name;
+        QStringList encryption;
+    } cases[] = {
+        {"AES-128", {QStringLiteral("128"), QStringLiteral("--use-aes=y")}},
+        {"AES-256", {QStringLiteral("256")}},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
+        QProcess qpdf;
+        qpdf.start(QStringLiteral("qpdf"), QStringList{QStringLiteral("--object-streams=generate"),
+                                                       QStringLiteral("--encrypt"), QStringLiteral("user-pw"),
+                                                       QStringLiteral("owner-pw")}
+                                               + c.encryption + QStringList{QStringLiteral("--"), plain, path});
+        ASSERT_TRUE(qpdf.waitForFinished(30000) && qpdf.exitCode() == 0) << c.name;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        ASSERT_TRUE(bytes.contains("/ObjStm")) << c.name; // the catalog is in an object stream
+
+        for (const QString& password : {QStringLiteral("user-pw"), QStringLiteral("owner-pw")}) {
+            PdfResult<PdfDocument> opened = PdfDocument::openData(bytes);
+            ASSERT_TRUE(opened.ok()) << c.name << ": " << opened.error().message.toStdString();
+            PdfDocument doc = opened.value();
+            EXPECT_TRUE(doc.isLocked()) << c.name;
+            EXPECT_TRUE(doc.isEncrypted()) << c.name;
+            EXPECT_EQ(doc.pageCount(), 0) << c.name;
+            EXPECT_FALSE(doc.unlock(QStringLiteral("wrong"))) << c.name;
+            EXPECT_TRUE(doc.unlock(password)) << c.name;
+            EXPECT_FALSE(doc.isLocked()) << c.name;
+            EXPECT_EQ(doc.pageCount(), 3) << c.name;
+            EXPECT_TRUE(doc.page(2).render(QRectF(), 0.5).ok()) << c.name;
+        }
+    }
 }

@@ -157,3 +157,58 @@ TEST(PdfPages, RendersFromManyThreads)
         thread.join();
     EXPECT_EQ(failures.load(), 0);
 }
+
+// The one-pass read agrees with the pages read one by one: inherited and
+// own boxes, crop boxes clipped to the media box, every rotation, and after
+// pages were added, moved and removed.
+TEST(PdfPages, PageFramesMatchThePagesOneByOne)
+{
+    PdfFixtureBuilder builder;
+    for (int i = 0; i < 9; ++i) {
+        FixturePage page;
+        page.size = QSizeF(200 + 10 * i, 300);
+        page.rotate = 90 * (i % 4);
+        if (i % 3 == 1)
+            page.mediaBox = QRectF(-20, 40, 300, 400);
+        if (i % 3 == 2)
+            page.cropBox = QRectF(10, 10, 5000, 100);
+        builder.addPage(page);
+    }
+    PdfDocument doc = openPdf(builder.build());
+    auto expectAgree = [&](const char* when) {
+        const QList<PdfPageFrame> frames = doc.pageFrames();
+        ASSERT_EQ(frames.size(), doc.pageCount()) << when;
+        for (int i = 0; i < doc.pageCount(); ++i) {
+            const PdfPage page = doc.page(i);
+            EXPECT_EQ(frames[i], (PdfPageFrame{page.cropBox(), page.rotation()})) << when << " page " << i;
+        }
+    };
+    expectAgree("as opened");
+    ASSERT_TRUE(doc.insertBlankPage(QRectF(0, 0, 50, 60), 4).ok());
+    ASSERT_TRUE(doc.exchangePages(0, 8).ok());
+    ASSERT_TRUE(doc.removePage(2).ok());
+    ASSERT_TRUE(doc.page(1).setRotation(270).ok());
+    expectAgree("after edits");
+    EXPECT_EQ(doc.pageFrames().size(), 9);
+}
+
+// The 32-bit form a screen paints from holds the same pixels as the packed one.
+TEST(PdfPages, Rgb32RendersMatchPackedRgb)
+{
+    FixturePage page;
+    page.size = QSizeF(120, 90);
+    page.rotate = 90;
+    page.lines = {QStringLiteral("Colour check")};
+    page.extraContent = "0.2 0.6 0.9 rg 10 10 40 30 re f 1 0 0 rg 60 40 30 30 re f\n";
+    PdfDocument doc = openPdf(PdfFixtureBuilder().addPage(page).build());
+    PdfRenderOptions packed;
+    PdfRenderOptions wide;
+    wide.rgb32 = true;
+    for (const QRectF& region : {QRectF(), QRectF(5, 7, 40, 50)}) {
+        PdfResult<QImage> a = doc.page(0).render(region, 1.7, packed);
+        PdfResult<QImage> b = doc.page(0).render(region, 1.7, wide);
+        ASSERT_TRUE(a.ok() && b.ok());
+        EXPECT_EQ(b.value().format(), QImage::Format_RGB32);
+        EXPECT_EQ(a.value().convertToFormat(QImage::Format_RGB32), b.value());
+    }
+}

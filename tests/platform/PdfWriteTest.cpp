@@ -208,3 +208,71 @@ TEST(PdfWrite, PermissionsOfRestrictedFiles)
     EXPECT_FALSE(restricted.allowsPrinting());
     EXPECT_TRUE(restricted.allowsCopying());
 }
+
+namespace {
+
+// A classic file from parts; `objects[i]` is object i + 1.
+QByteArray classicFile(const QList<QByteArray>& objects)
+{
+    QByteArray out = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << out.size();
+        out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = out.size();
+    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    return out + "trailer << /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+           + QByteArray::number(xref) + "\n%%EOF\n";
+}
+
+QList<QByteArray> squarePage(const QByteArray& colour)
+{
+    return {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R /Annots [5 0 R] >>",
+            "<< /Length 23 >>\nstream\n0 0 1 rg 0 0 50 50 re f\nendstream",
+            "<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] /C 6 0 R >>", colour};
+}
+
+} // namespace
+
+// Damaged files that open can be saved after a change, also when an append
+// was asked for: MuPDF refuses appends to files it repaired, and refuses to
+// write objects nobody can parse.
+TEST(PdfWrite, DamagedFilesThatOpenCanBeSaved)
+{
+    QByteArray wrongStartxref = PdfFixtureBuilder().addPages(2).build();
+    wrongStartxref.replace(wrongStartxref.lastIndexOf("startxref\n") + 10, 3, "999");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"repaired cross-reference", wrongStartxref},
+        {"unparsable object", classicFile(squarePage("<< /A [ (never closed"))},
+        {"stream length that loops", [] {
+             QList<QByteArray> parts = squarePage("6 0 R");
+             parts[3] = "<< /Length 6 0 R >>\nstream\n0 0 1 rg 0 0 50 50 re f\nendstream";
+             return classicFile(parts);
+         }()},
+    };
+    for (const auto& c : cases) {
+        for (bool incremental : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (incremental ? ", appended" : ", whole"));
+            PdfDocument doc = openPdf(c.bytes);
+            ASSERT_FALSE(doc.isNull());
+            const int pages = doc.pageCount();
+            ASSERT_GE(pages, 1);
+            ASSERT_TRUE(doc.page(0).setRotation(90).ok());
+            PdfWriteOptions options;
+            options.incremental = incremental;
+            PdfResult<QByteArray> saved = doc.writeToData(options);
+            ASSERT_TRUE(saved.ok()) << saved.error().message.toStdString();
+            PdfDocument again = openPdf(saved.value());
+            EXPECT_EQ(again.pageCount(), pages);
+            EXPECT_EQ(again.page(0).rotation(), 90);
+            EXPECT_TRUE(again.page(0).render(QRectF(), 0.5).ok());
+        }
+    }
+}

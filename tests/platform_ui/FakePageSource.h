@@ -19,7 +19,7 @@ public:
 
     int pageCount() const override { return static_cast<int>(m_pages.size()); }
     PageGeometry geometry(int page) const override { return m_pages.at(page); }
-    QImage render(int page, double scale, const QRect& region) override
+    PageRenderResult render(int page, double scale, const QRect& region, const PdfRenderCookie&) override
     {
         if (++m_active > 1)
             overlapped = true;
@@ -34,7 +34,7 @@ public:
         }
         ++renders;
         --m_active;
-        return img;
+        return {img};
     }
 
     struct Call {

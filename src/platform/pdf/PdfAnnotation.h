@@ -123,6 +123,7 @@ public:
 
 private:
     friend class PdfPage;
+    friend struct PdfObjectAccess;
     explicit PdfAnnotation(std::shared_ptr<PdfAnnotationState> state) : d(std::move(state)) {}
     std::optional<QColor> readColor(const char* key) const;
     void writeColor(const char* key, const std::optional<QColor>& color);

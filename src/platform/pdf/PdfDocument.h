@@ -21,6 +21,13 @@ class PdfPage;
 class PdfSelection;
 struct PdfDocumentState;
 
+// What a page view needs of a page before drawing it.
+struct PdfPageFrame {
+    QRectF cropBox; // as PdfPage::cropBox()
+    int rotation = 0;
+    bool operator==(const PdfPageFrame&) const = default;
+};
+
 struct PdfFindOptions {
     bool caseInsensitive = true;
     bool diacriticInsensitive = false; // "e" also finds "é"
@@ -68,6 +75,10 @@ public:
     PdfPage page(int index) const;
     // -1 when the page is not (or no longer) in this document.
     int indexOf(const PdfPage& page) const;
+    // Crop box and rotation of every page in order, read in one pass over
+    // the page tree without loading any page (page(i) one by one walks the
+    // tree from its root each time). Empty while locked.
+    QList<PdfPageFrame> pageFrames() const;
 
     // Copies `page` from any open document (this one included) to `index`
     // (pageCount() appends), annotations included, turned `extraRotation`
@@ -118,6 +129,7 @@ public:
 private:
     friend class PdfPage;
     friend class PdfAnnotation;
+    friend struct PdfObjectAccess;
     explicit PdfDocument(std::shared_ptr<PdfDocumentState> state) : d(std::move(state)) {}
     std::shared_ptr<PdfDocumentState> d;
 };

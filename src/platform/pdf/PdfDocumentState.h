@@ -78,7 +78,27 @@ struct PdfAnnotationState {
     ~PdfAnnotationState();
 };
 
+class PdfRenderCookie;
+struct PdfPageFrame;
+
 namespace detail {
+// Why a render stopped early, if it did, and what stops it.
+struct RenderStop {
+    enum Reason { None, Aborted, TimedOut };
+    const PdfRenderCookie* cookie = nullptr;
+    bool hasDeadline = false;
+    long long deadline = 0; // steady clock ticks
+    Reason reason = None;
+    fz_cookie mupdfCookie{};
+    void start(const PdfRenderCookie* cookie, int timeLimitMs);
+};
+// A device that forwards to `drawDevice` (kept) and throws MuPDF's abort
+// error from the next drawing call once `stop` says so.
+fz_device* newGuardDevice(fz_context* ctx, fz_device* drawDevice, RenderStop& stop);
+
+// A page's crop box and rotation, read as PdfPage reads them.
+PdfPageFrame pageFrame(fz_context* ctx, pdf_obj* page);
+
 // The shared handle state for an object, created on first use.
 std::shared_ptr<PdfPageState> pageState(const std::shared_ptr<PdfDocumentState>& doc, pdf_obj* pageObj);
 std::shared_ptr<PdfAnnotationState> annotationState(const std::shared_ptr<PdfDocumentState>& doc, pdf_obj* annotObj);

@@ -288,4 +288,28 @@ PdfStatus PdfDocument::exchangePages(int first, int second)
     return {};
 }
 
+QList<PdfPageFrame> PdfDocument::pageFrames() const
+{
+    QList<PdfPageFrame> frames;
+    if (!d)
+        return frames;
+    DocLock lock(d->mutex);
+    if (d->locked)
+        return frames;
+    fz_context* ctx = mu::context();
+    // The loaded tree maps every index to its page object in one walk.
+    if (mu::guarded(ctx, [&] { pdf_load_page_tree(ctx, d->doc); }).failed())
+        return frames;
+    int count = 0;
+    mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, d->doc); });
+    frames.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        pdf_obj* obj = nullptr;
+        mu::guarded(ctx, [&] { obj = pdf_lookup_page_obj(ctx, d->doc, i); });
+        frames.append(obj ? detail::pageFrame(ctx, obj) : PdfPageFrame{});
+    }
+    mu::guarded(ctx, [&] { pdf_drop_page_tree(ctx, d->doc); });
+    return frames;
+}
+
 } // namespace davu

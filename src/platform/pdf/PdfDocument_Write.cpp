@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "PdfDocumentState.h"
+#include "platform/core/Log.h"
 
 namespace davu {
 
@@ -88,6 +89,79 @@ PdfResult<QByteArray> failure(PdfErrorCode code, const QString& message)
     return PdfResult<QByteArray>::failure(pdfError(code, message));
 }
 
+// After a failed write of a damaged document: the first object MuPDF cannot
+// read back as the writer would (its dictionary, or its stream's bytes), so
+// the error can say which part of the file stops the save.
+QString unwritablePart(fz_context* ctx, pdf_document* doc)
+{
+    int count = 0;
+    mu::Caught caught = mu::guarded(ctx, [&] { count = pdf_xref_len(ctx, doc); });
+    for (int num = 1; num < count && !caught.failed(); ++num) {
+        fz_buffer* raw = nullptr;
+        caught = mu::guarded(ctx, [&] {
+            pdf_obj* obj = pdf_load_object(ctx, doc, num);
+            const int stream = pdf_is_stream(ctx, obj);
+            pdf_drop_obj(ctx, obj);
+            if (stream)
+                raw = pdf_load_raw_stream_number(ctx, doc, num);
+        });
+        fz_drop_buffer(ctx, raw);
+        if (caught.failed())
+            return QStringLiteral("object %1 cannot be written: %2").arg(num).arg(QString::fromUtf8(caught.message));
+    }
+    return {};
+}
+
+// Objects whose text cannot be parsed at all. Every reader of this
+// document already sees them as null; the writer, though, gives up on them.
+// Plain C-style per object: each load runs under fz_try.
+QList<int> unparsableObjects(fz_context* ctx, pdf_document* doc)
+{
+    QList<int> found;
+    int count = 0;
+    if (mu::guarded(ctx, [&] { count = pdf_xref_len(ctx, doc); }).failed())
+        return found;
+    for (int num = 1; num < count; ++num) {
+        mu::Caught caught = mu::guarded(ctx, [&] { pdf_drop_obj(ctx, pdf_load_object(ctx, doc, num)); });
+        if (caught.failed() && caught.code != FZ_ERROR_MEMORY)
+            found.append(num);
+    }
+    return found;
+}
+
+PdfResult<QByteArray> writeFailure(fz_context* ctx, pdf_document* doc, const mu::Caught& caught)
+{
+    PdfError error = mu::toError(caught, PdfErrorCode::WriteFailed);
+    if (error.code != PdfErrorCode::OutOfMemory) {
+        const QString part = unwritablePart(ctx, doc);
+        if (!part.isEmpty())
+            error.message = part + QStringLiteral(" (") + error.message + QStringLiteral(")");
+    }
+    return PdfResult<QByteArray>::failure(error);
+}
+
+// Appends what changed to the bytes the document was opened from.
+PdfResult<QByteArray> appendUpdate(fz_context* ctx, PdfDocumentState& state)
+{
+    // MuPDF appends updates only to a file it can read back, so the
+    // original bytes go to a private temporary file first.
+    QTemporaryFile file;
+    unsigned char* data = nullptr;
+    const size_t size = fz_buffer_storage(ctx, state.source, &data);
+    if (!file.open() || file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size) || !file.flush())
+        return failure(PdfErrorCode::WriteFailed, file.errorString());
+    const QByteArray path = QFile::encodeName(file.fileName());
+    pdf_write_options opts = pdf_default_write_options;
+    opts.do_incremental = 1;
+    mu::Caught caught = mu::guarded(ctx, [&] { pdf_save_document(ctx, state.doc, path.constData(), &opts); });
+    if (caught.failed())
+        return PdfResult<QByteArray>::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
+    QFile written(file.fileName());
+    if (!written.open(QIODevice::ReadOnly))
+        return failure(PdfErrorCode::WriteFailed, written.errorString());
+    return written.readAll();
+}
+
 } // namespace
 
 PdfResult<QByteArray> PdfDocument::writeToData(const PdfWriteOptions& options) const
@@ -113,26 +187,18 @@ PdfResult<QByteArray> PdfDocument::writeToData(const PdfWriteOptions& options) c
         return PdfResult<QByteArray>::failure(drawn.error());
 
     fz_context* ctx = mu::context();
-    if (options.incremental) {
-        if (!d->source)
-            return failure(PdfErrorCode::WriteFailed, QStringLiteral("a new document has no bytes to append to"));
-        // MuPDF appends updates only to a file it can read back, so the
-        // original bytes go to a private temporary file first.
-        QTemporaryFile file;
-        unsigned char* data = nullptr;
-        const size_t size = fz_buffer_storage(ctx, d->source, &data);
-        if (!file.open() || file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size) || !file.flush())
-            return failure(PdfErrorCode::WriteFailed, file.errorString());
-        const QByteArray path = QFile::encodeName(file.fileName());
-        pdf_write_options opts = pdf_default_write_options;
-        opts.do_incremental = 1;
-        mu::Caught caught = mu::guarded(ctx, [&] { pdf_save_document(ctx, d->doc, path.constData(), &opts); });
-        if (caught.failed())
-            return PdfResult<QByteArray>::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
-        QFile written(file.fileName());
-        if (!written.open(QIODevice::ReadOnly))
-            return failure(PdfErrorCode::WriteFailed, written.errorString());
-        return written.readAll();
+    // MuPDF refuses to append to a file it had to repair (the offsets it
+    // would append after are not the file's own): such a document is
+    // written whole instead, as is any whose append fails.
+    int appendable = 0;
+    if (options.incremental && d->source)
+        mu::guarded(ctx, [&] { appendable = pdf_can_be_saved_incrementally(ctx, d->doc); });
+    if (options.incremental && !d->source)
+        return failure(PdfErrorCode::WriteFailed, QStringLiteral("a new document has no bytes to append to"));
+    if (appendable) {
+        PdfResult<QByteArray> appended = appendUpdate(ctx, *d);
+        if (appended.ok() || appended.error().code == PdfErrorCode::OutOfMemory)
+            return appended;
     }
 
     // MuPDF renumbers the document it writes with garbage collection, which
@@ -141,8 +207,20 @@ PdfResult<QByteArray> PdfDocument::writeToData(const PdfWriteOptions& options) c
     pdf_write_options plain = pdf_default_write_options;
     fz_buffer* snapshot = nullptr;
     mu::Caught caught = writePdf(ctx, d->doc, &plain, &snapshot);
+    if (caught.failed() && caught.code != FZ_ERROR_MEMORY) {
+        // A damaged file may hold objects nothing can parse; they are written
+        // as the null every reader already takes them for, so the rest of
+        // the user's work can be saved.
+        const QList<int> broken = unparsableObjects(ctx, d->doc);
+        for (int num : broken) {
+            davuLog("[PDF]", "object %d cannot be parsed; written as null", num);
+            mu::guarded(ctx, [&] { pdf_update_object(ctx, d->doc, num, PDF_NULL); });
+        }
+        if (!broken.isEmpty())
+            caught = writePdf(ctx, d->doc, &plain, &snapshot);
+    }
     if (caught.failed())
-        return PdfResult<QByteArray>::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
+        return writeFailure(ctx, d->doc, caught);
 
     pdf_write_options final = pdf_default_write_options;
     final.do_garbage = 2; // collect and renumber: every object gets generation 0

@@ -18,6 +18,8 @@ enum class PdfErrorCode {
     InvalidArgument,
     TooLarge,         // a render beyond the pixel caps
     RenderFailed,
+    Aborted,          // stopped through its cookie
+    TimedOut,         // stopped by its time limit
     WriteFailed,
     NotFound,
     OutOfMemory,

@@ -24,12 +24,36 @@ struct PdfPageState;
 
 enum class PdfBox { Media, Crop };
 
+// Stops a render under way from any thread: the render returns
+// PdfErrorCode::Aborted soon after abort(). One cookie per render.
+class PdfRenderCookie {
+public:
+    PdfRenderCookie();
+    ~PdfRenderCookie();
+    PdfRenderCookie(const PdfRenderCookie&) = delete;
+    PdfRenderCookie& operator=(const PdfRenderCookie&) = delete;
+
+    void abort();
+    bool aborted() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
+
 struct PdfRenderOptions {
     PdfBox box = PdfBox::Crop;
     bool annotations = true;
+    // Some pages take unbounded time to draw. A render still running after
+    // this long stops with PdfErrorCode::TimedOut; 0 lets it run.
+    int timeLimitMs = 0;
+    const PdfRenderCookie* cookie = nullptr;
     // Transparent: Format_RGBA8888_Premultiplied with nothing under the page.
     // Opaque: Format_RGB888 on white.
     bool transparent = false;
+    // Opaque only: Format_RGB32 on white instead, the format screens paint
+    // fastest, drawn as it is rather than converted afterwards.
+    bool rgb32 = false;
 };
 
 // One page of a PdfDocument. A handle: copies share the page, equality is
@@ -117,6 +141,7 @@ public:
 private:
     friend class PdfDocument;
     friend class PdfAnnotation;
+    friend struct PdfObjectAccess;
     explicit PdfPage(std::shared_ptr<PdfPageState> state) : d(std::move(state)) {}
     PdfStatus setBox(::pdf_obj* key, const QRectF& box);
     std::shared_ptr<const PdfPageText> text() const;

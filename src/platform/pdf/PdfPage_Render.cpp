@@ -20,8 +20,10 @@ struct RenderJob {
     fz_matrix pageToPixels;
     int annotations;
     int alpha;
+    int bgra; // blue, green, red, alpha bytes: QImage's 32-bit layout
     int width, height, stride;
     unsigned char* samples;
+    detail::RenderStop* stop;
 };
 
 // Loads the page and draws it into the caller's pixel buffer. Plain C-style:
@@ -32,9 +34,11 @@ mu::Caught drawPage(fz_context* ctx, RenderJob& job, int& drawn)
     pdf_page* page = nullptr;
     fz_pixmap* pixmap = nullptr;
     fz_device* device = nullptr;
+    fz_device* guard = nullptr;
     fz_var(page);
     fz_var(pixmap);
     fz_var(device);
+    fz_var(guard);
     mu::Caught caught;
     drawn = 0;
     fz_try(ctx)
@@ -47,22 +51,25 @@ mu::Caught drawPage(fz_context* ctx, RenderJob& job, int& drawn)
         pdf_page_transform(ctx, page, nullptr, &pageCtm);
         // MuPDF prepends its own page transform; undo it so ours applies alone.
         const fz_matrix ctm = fz_concat(fz_invert_matrix(pageCtm), job.pageToPixels);
-        pixmap = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), job.width, job.height, nullptr, job.alpha,
-                                         job.stride, job.samples);
-        if (job.alpha)
+        pixmap = fz_new_pixmap_with_data(ctx, job.bgra ? fz_device_bgr(ctx) : fz_device_rgb(ctx), job.width,
+                                         job.height, nullptr, job.alpha, job.stride, job.samples);
+        if (job.alpha && !job.bgra)
             fz_clear_pixmap(ctx, pixmap);
         else
             fz_clear_pixmap_with_value(ctx, pixmap, 255);
         device = fz_new_draw_device(ctx, fz_identity, pixmap);
+        guard = detail::newGuardDevice(ctx, device, *job.stop);
         drawn = 1;
+        fz_cookie* cookie = &job.stop->mupdfCookie;
         if (job.annotations)
-            pdf_run_page(ctx, page, device, ctm, nullptr);
+            pdf_run_page(ctx, page, guard, ctm, cookie);
         else
-            pdf_run_page_contents(ctx, page, device, ctm, nullptr);
-        fz_close_device(ctx, device);
+            pdf_run_page_contents(ctx, page, guard, ctm, cookie);
+        fz_close_device(ctx, guard);
     }
     fz_always(ctx)
     {
+        fz_drop_device(ctx, guard);
         fz_drop_device(ctx, device);
         fz_drop_pixmap(ctx, pixmap);
         fz_drop_page(ctx, reinterpret_cast<fz_page*>(page));
@@ -90,6 +97,8 @@ PdfResult<QImage> PdfPage::render(const QRectF& regionIn, double scale, const Pd
     if (!std::isfinite(scale) || scale <= 0 || !finite(regionIn))
         return failure(PdfErrorCode::InvalidArgument, QStringLiteral("invalid region or scale"));
 
+    if (options.cookie && options.cookie->aborted())
+        return failure(PdfErrorCode::Aborted, QStringLiteral("render aborted"));
     DocLock lock(d->doc->mutex);
     if (d->doc->locked)
         return failure(PdfErrorCode::Locked, QStringLiteral("document is locked"));
@@ -102,17 +111,29 @@ PdfResult<QImage> PdfPage::render(const QRectF& regionIn, double scale, const Pd
     const int width = std::max(1, int(wantW));
     const int height = std::max(1, int(wantH));
 
-    QImage image(width, height, options.transparent ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGB888);
+    const bool bgra = options.rgb32 && !options.transparent;
+    QImage image(width, height,
+                 options.transparent ? QImage::Format_RGBA8888_Premultiplied
+                                     : (bgra ? QImage::Format_RGB32 : QImage::Format_RGB888));
     if (image.isNull())
         return failure(PdfErrorCode::OutOfMemory, QStringLiteral("no memory for the image"));
 
     const QTransform pageToImage = viewTransform(options.box) * QTransform::fromTranslate(-region.left(), -region.top())
                                    * QTransform::fromScale(scale, scale);
-    RenderJob job{d->doc->doc, d->obj, toFz(pageToImage), options.annotations ? 1 : 0,
-                  options.transparent ? 1 : 0, width, height, int(image.bytesPerLine()), image.bits()};
+    detail::RenderStop stop;
+    stop.start(options.cookie, options.timeLimitMs);
+    RenderJob job{d->doc->doc,       d->obj, toFz(pageToImage), options.annotations ? 1 : 0,
+                  options.transparent || bgra ? 1 : 0, bgra ? 1 : 0, width, height, int(image.bytesPerLine()),
+                  image.bits(), &stop};
     fz_context* ctx = mu::context();
     int drawn = 0;
     mu::Caught caught = drawPage(ctx, job, drawn);
+    // A stopped render is never shown as a page: what it drew is incomplete
+    // in a way the caller cannot see.
+    if (stop.reason == detail::RenderStop::Aborted || (options.cookie && options.cookie->aborted()))
+        return failure(PdfErrorCode::Aborted, QStringLiteral("render aborted"));
+    if (stop.reason == detail::RenderStop::TimedOut)
+        return failure(PdfErrorCode::TimedOut, QStringLiteral("render took longer than %1 ms").arg(options.timeLimitMs));
     if (caught.failed() && (!drawn || caught.code == FZ_ERROR_MEMORY))
         return PdfResult<QImage>::failure(mu::toError(caught, PdfErrorCode::RenderFailed));
     return image;

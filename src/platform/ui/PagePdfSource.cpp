@@ -17,7 +17,17 @@ PageGeometry PagePdfSource::geometry(int index) const
     return PageGeometry{page.cropBox(), page.rotation()};
 }
 
-QImage PagePdfSource::render(int index, double scale, const QRect& region)
+std::vector<PageGeometry> PagePdfSource::allGeometry() const
+{
+    std::vector<PageGeometry> all;
+    const QList<PdfPageFrame> frames = m_document.pageFrames();
+    all.reserve(frames.size());
+    for (const PdfPageFrame& f : frames)
+        all.push_back(PageGeometry{f.cropBox, f.rotation});
+    return all;
+}
+
+PageRenderResult PagePdfSource::render(int index, double scale, const QRect& region, const PdfRenderCookie& cookie)
 {
     const PdfPage page = m_document.page(index);
     if (page.isNull())
@@ -25,11 +35,15 @@ QImage PagePdfSource::render(int index, double scale, const QRect& region)
     // Pixels at `scale` → display-space points, which the page renders back
     // to exactly this many pixels.
     const QRectF points(region.x() / scale, region.y() / scale, region.width() / scale, region.height() / scale);
-    PdfResult<QImage> image = page.render(points, scale);
+    PdfRenderOptions options;
+    options.cookie = &cookie;
+    options.timeLimitMs = m_timeLimitMs;
+    // 32-bit pixels paint much faster than packed RGB.
+    options.rgb32 = true;
+    PdfResult<QImage> image = page.render(points, scale, options);
     if (!image)
-        return {};
-    // 32-bit pixels paint much faster than packed RGB; convert here, off the UI thread.
-    return image.value().convertToFormat(QImage::Format_RGB32);
+        return {QImage(), image.error().code == PdfErrorCode::TimedOut};
+    return {image.value()};
 }
 
 } // namespace davu

@@ -5,21 +5,31 @@
 
 namespace davu {
 
-// The page view's window on a PdfDocument: crop boxes and rotations read
-// once, renders of the displayed crop box with the document's remaining
+// The page view's window on a PdfDocument: crop boxes and rotations,
+// renders of the displayed crop box with the document's remaining
 // annotations. The document serialises its own calls, so the worker and the
 // UI thread may share it.
 class PagePdfSource : public PageSource {
 public:
-    explicit PagePdfSource(PdfDocument document) : m_document(std::move(document)) {}
+    // A page that draws for longer than this is given up (some files take
+    // without end); it would otherwise hold the document from every other
+    // page, and a worker, for good.
+    static constexpr int defaultTimeLimitMs = 10000;
+
+    explicit PagePdfSource(PdfDocument document, int timeLimitMs = defaultTimeLimitMs)
+        : m_document(std::move(document)), m_timeLimitMs(timeLimitMs)
+    {
+    }
 
     const PdfDocument& document() const { return m_document; }
     int pageCount() const override;
     PageGeometry geometry(int page) const override;
-    QImage render(int page, double scale, const QRect& region) override;
+    std::vector<PageGeometry> allGeometry() const override;
+    PageRenderResult render(int page, double scale, const QRect& region, const PdfRenderCookie& cookie) override;
 
 private:
     PdfDocument m_document;
+    int m_timeLimitMs;
 };
 
 } // namespace davu

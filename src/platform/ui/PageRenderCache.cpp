@@ -61,6 +61,18 @@ bool PageRenderCache::hasAny(int page) const
     return false;
 }
 
+void PageRenderCache::remove(int page)
+{
+    for (auto it = m_tiles.begin(); it != m_tiles.end();) {
+        if (it->page == page) {
+            m_bytes -= sizeOf(*it);
+            it = m_tiles.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void PageRenderCache::clear()
 {
     m_tiles.clear();

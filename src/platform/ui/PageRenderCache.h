@@ -29,6 +29,8 @@ public:
     // The part of `region` of `page` at `scale` no tile covers yet.
     QRegion missing(int page, double scale, const QRect& region) const;
     bool hasAny(int page) const;
+    // Drops every tile of `page`.
+    void remove(int page);
     void clear();
 
     qint64 bytes() const { return m_bytes; }

@@ -10,6 +10,7 @@
 namespace davu {
 
 class PageSource;
+class PdfRenderCookie;
 
 struct PageRenderRequest {
     int page = 0;
@@ -20,10 +21,12 @@ struct PageRenderRequest {
 };
 
 // Runs page renders on the global thread pool, one at a time per source
-// (a document is used by one thread at a time), and hands finished tiles back
+// (a document is used by one thread at a time; an aborted render may still
+// be winding down while the next starts), and hands finished tiles back
 // on the UI thread. Work that stops being wanted is dropped: queued requests
-// are replaced wholesale, and a result arriving for another source, or for a
-// page and scale nobody wants any more, is thrown away.
+// are replaced wholesale, a render under way for a page and scale nobody
+// wants any more (or for a source left behind) is aborted, and its result,
+// or one arriving for another source, is thrown away.
 class PageRenderer : public QObject {
     Q_OBJECT
 public:
@@ -37,17 +40,22 @@ public:
 
 signals:
     void rendered(const davu::PageTile& tile);
+    // The source gave up on this page: it takes too long to draw.
+    void timedOut(int page);
+    // A render for the current source ended, whatever came of it.
+    void finished();
 
 private:
     void startNext();
-    void finish(quint64 generation, PageTile tile);
+    void finish(quint64 generation, PageTile tile, bool gaveUp);
+    void abortCurrent();
 
     std::shared_ptr<PageSource> m_source;
     quint64 m_generation = 0;
     std::vector<PageRenderRequest> m_wanted;
     bool m_inFlight = false;
     PageRenderRequest m_current;
-    bool m_currentWanted = false;
+    std::shared_ptr<PdfRenderCookie> m_cookie; // of the render under way
 };
 
 } // namespace davu

@@ -4,23 +4,44 @@
 
 #include <QImage>
 #include <QRect>
+#include <vector>
 
 namespace davu {
 
-// What the page view draws from. The view reads the page count and geometry
-// once per document on the UI thread and renders on a worker; an
-// implementation makes those calls safe against each other (a document is
-// used by one thread at a time).
+class PdfRenderCookie;
+
+// What one render gave: the image, or a null image and whether the page
+// took longer than the source allows (it is then not asked for again).
+struct PageRenderResult {
+    QImage image;
+    bool timedOut = false;
+};
+
+// What the page view draws from. The view reads the page count and the
+// first page's geometry on the UI thread, the rest of the geometry and the
+// renders on a worker; an implementation makes those calls safe against
+// each other (a document is used by one thread at a time).
 class PageSource {
 public:
     virtual ~PageSource() = default;
 
     virtual int pageCount() const = 0;
     virtual PageGeometry geometry(int page) const = 0;
+    // Every page's geometry in order. Sources that can read it in one pass
+    // do so; this one asks page by page.
+    virtual std::vector<PageGeometry> allGeometry() const
+    {
+        std::vector<PageGeometry> all;
+        const int n = pageCount();
+        all.reserve(n > 0 ? n : 0);
+        for (int i = 0; i < n; ++i)
+            all.push_back(geometry(i));
+        return all;
+    }
     // Renders `region` (device pixels of the displayed page at `scale`, origin
-    // at its top left) into an image of exactly that size; a null image on
-    // failure. Called on a worker thread.
-    virtual QImage render(int page, double scale, const QRect& region) = 0;
+    // at its top left) into an image of exactly that size. Called on a worker
+    // thread; another thread may abort `cookie` to stop it early.
+    virtual PageRenderResult render(int page, double scale, const QRect& region, const PdfRenderCookie& cookie) = 0;
 };
 
 } // namespace davu

@@ -4,10 +4,18 @@
 #include "platform/ui/PageRenderer.h"
 #include "platform/ui/PageSource.h"
 
+#include <QCoreApplication>
 #include <QMenu>
+#include <QPointer>
+#include <QThreadPool>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <cmath>
+#include <mutex>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace davu {
 
@@ -20,17 +28,40 @@ bool usableScale(double s)
 {
     return std::isfinite(s) && s > 0;
 }
+
+// Rendered pages and decoded images come and go in megabytes. glibc raises
+// its mapping threshold each time such a block is freed, after which the
+// next ones come from the heap, and a long scroll leaves hundreds of
+// megabytes freed but still held. A fixed threshold keeps every large block
+// in a mapping of its own, returned to the system when freed.
+void keepLargeBlocksMapped()
+{
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 256 * 1024); });
+#endif
+}
 } // namespace
 
 PageView::PageView(QWidget* parent)
     : QAbstractScrollArea(parent), m_cache(kCacheBudget), m_renderer(new PageRenderer(this))
 {
+    keepLargeBlocksMapped();
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     horizontalScrollBar()->setSingleStep(20);
     verticalScrollBar()->setSingleStep(20);
     connect(m_renderer, &PageRenderer::rendered, this, &PageView::onRendered);
+    connect(m_renderer, &PageRenderer::timedOut, this, &PageView::onTimedOut);
+    // The sizes of a long document's other pages are read once page 1 is
+    // drawn, so that read never delays it (both need the document).
+    connect(m_renderer, &PageRenderer::finished, this, [this] {
+        if (m_geometryPending) {
+            m_geometryPending = false;
+            readGeometryInBackground();
+        }
+    });
 }
 
 PageView::~PageView() = default;
@@ -45,15 +76,27 @@ void PageView::setPageSource(std::shared_ptr<PageSource> source)
 {
     m_document = {};
     m_source = std::move(source);
+    ++m_sourceGeneration;
     m_geometry.clear();
-    if (m_source) {
-        const int n = std::max(0, m_source->pageCount());
-        m_geometry.reserve(n);
-        for (int i = 0; i < n; ++i)
-            m_geometry.push_back(m_source->geometry(i));
-    }
+    m_givenUp.clear();
+    m_geometryComplete = true;
+    m_geometryPending = false;
+    // Rendering for the old source stops first: it may hold the document
+    // the geometry below is read from.
     m_cache.clear();
     m_renderer->setSource(m_source);
+    if (m_source) {
+        const int n = std::clamp(m_source->pageCount(), 0, maxPages);
+        if (n <= eagerGeometryPages) {
+            m_geometry = m_source->allGeometry();
+            m_geometry.resize(n);
+        } else {
+            // Page 1 shows as soon as it is drawn; the other sizes follow.
+            m_geometry.assign(n, m_source->geometry(0));
+            m_geometryComplete = false;
+        }
+        m_givenUp.assign(m_geometry.size(), false);
+    }
     m_history.clear();
     m_selection.clear();
     relayout(Anchor::None);
@@ -63,6 +106,49 @@ void PageView::setPageSource(std::shared_ptr<PageSource> source)
     --m_programmaticScroll;
     setCurrentPageIndex(m_geometry.empty() ? std::nullopt : std::optional<int>(0));
     emit scrolled();
+    if (!m_geometryComplete) {
+        // Read once page 1's render ends, or now if nothing is drawn (a
+        // hidden view).
+        if (m_renderer->busy())
+            m_geometryPending = true;
+        else
+            readGeometryInBackground();
+    }
+}
+
+void PageView::readGeometryInBackground()
+{
+    QPointer<PageView> self(this);
+    std::shared_ptr<PageSource> src = m_source;
+    const quint64 generation = m_sourceGeneration;
+    QThreadPool::globalInstance()->start([self, src, generation]() mutable {
+        std::vector<PageGeometry> all = src->allGeometry();
+        src.reset();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, generation, all = std::move(all)]() mutable {
+                if (self)
+                    self->applyGeometry(generation, std::move(all));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PageView::applyGeometry(quint64 generation, std::vector<PageGeometry> geometry)
+{
+    if (generation != m_sourceGeneration)
+        return;
+    m_geometryComplete = true;
+    // The page count was read first; a source that changed since keeps it.
+    geometry.resize(m_geometry.size(), m_geometry.empty() ? PageGeometry{} : m_geometry.front());
+    if (geometry == m_geometry)
+        return;
+    // Tiles of pages whose size changed no longer fit them.
+    for (size_t i = 0; i < geometry.size(); ++i)
+        if (!(geometry[i] == m_geometry[i]))
+            m_cache.remove(int(i));
+    m_geometry = std::move(geometry);
+    relayout(Anchor::TopCentre);
 }
 
 PageGeometry PageView::pageGeometry(int page) const

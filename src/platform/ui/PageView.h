@@ -51,11 +51,19 @@ public:
     void setDocument(const PdfDocument& document);
     PdfDocument document() const { return m_document; }
     // A new source resets the view to its first page and empties
-    // the history; the scale stays. Null shows no pages.
+    // the history; the scale stays. Null shows no pages. A long document is
+    // laid out at once with every page the size of the first, and refined
+    // when the real sizes, read on a worker, arrive.
     void setPageSource(std::shared_ptr<PageSource> source);
     std::shared_ptr<PageSource> pageSource() const { return m_source; }
     int pageCount() const { return m_layout.pageCount(); }
     PageGeometry pageGeometry(int page) const;
+    // False while the pages past the first still have the first's size.
+    bool geometryComplete() const { return m_geometryComplete; }
+    // Documents up to this many pages are read whole before the first layout.
+    static constexpr int eagerGeometryPages = 64;
+    // More pages than any real document has; a source claiming more shows this many.
+    static constexpr int maxPages = 1 << 20;
     // Lays out at once with the current settings. Every setter already
     // does; callers use it after a batch of changes, as a sync point.
     void layoutDocumentView();
@@ -171,6 +179,9 @@ private:
     void scheduleRenders();
     void requestRenders();
     void onRendered(const PageTile& tile);
+    void onTimedOut(int page);
+    void readGeometryInBackground();
+    void applyGeometry(quint64 generation, std::vector<PageGeometry> geometry);
     void paintPage(QPainter& painter, int page);
     double deviceScale() const;
 
@@ -196,6 +207,10 @@ private:
     int m_programmaticScroll = 0;
     PageRenderCache m_cache;
     PageRenderer* m_renderer = nullptr;
+    quint64 m_sourceGeneration = 0;
+    bool m_geometryComplete = true;
+    bool m_geometryPending = false; // read once the render under way ends
+    std::vector<bool> m_givenUp; // pages that took too long to draw
 };
 
 } // namespace davu

@@ -63,6 +63,8 @@ void PageView::requestRenders()
     const QRectF visible = visibleRect();
 
     auto plan = [&](int page, const QRectF& area, std::vector<PageRenderRequest>& out, bool withPlaceholder) {
+        if (m_givenUp[page])
+            return;
         const QRectF pageRect = m_layout.pageRect(page);
         const QSizeF displayed = m_geometry[page].displayedSize();
         const QRect bounds = pixelBounds(displayed, ds);
@@ -119,10 +121,25 @@ void PageView::onRendered(const PageTile& tile)
     viewport()->update(r.toAlignedRect());
 }
 
+void PageView::onTimedOut(int page)
+{
+    if (page < 0 || page >= pageCount())
+        return;
+    m_givenUp[page] = true;
+    const QRectF r = m_layout.pageRect(page).translated(documentToView(QPointF(0, 0)) - viewportOffset());
+    viewport()->update(r.toAlignedRect());
+}
+
 void PageView::paintPage(QPainter& p, int page)
 {
     const QRectF rect = m_layout.pageRect(page).translated(documentToView(QPointF(0, 0)) - viewportOffset());
     p.fillRect(rect, Qt::white);
+    if (m_givenUp[page] && !m_cache.hasAny(page)) {
+        // A page that could not be drawn in time: paper with a light hatch,
+        // so it is not taken for a blank page.
+        p.fillRect(rect, QBrush(QColor(0xc8, 0xc8, 0xc8), Qt::BDiagPattern));
+        return;
+    }
 
     std::vector<const PageTile*> tiles = m_cache.tiles(page);
     const double ds = deviceScale();

@@ -1,0 +1,232 @@
+#include "inspector/SwatchInspectorView.h"
+
+#include "design/DSButton.h"
+#include "design/DSFont.h"
+#include "design/DSIconTile.h"
+#include "design/DSLabel.h"
+#include "design/DSSectionCard.h"
+#include "design/DSSliderCell.h"
+#include "design/DSStackView.h"
+#include "design/DSValuePill.h"
+#include "design/LayerHelpers.h"
+#include "design/Theme.h"
+#include "inspector/InspectorFlippedView.h"
+#include "inspector/InspectorSections.h"
+#include "inspector/InspectorToolChip.h"
+#include "inspector/SelectionLayoutCard.h"
+#include "inspector/StrokePreviewView.h"
+#include "inspector/SwatchCustomButton.h"
+#include "strings/Strings.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace davu {
+
+SwatchInspectorView::SwatchInspectorView(QWidget* parent)
+    : DSLayerView(parent),
+      m_layoutCard(new SelectionLayoutCard),
+      m_keysCard(nullptr),
+      m_titleLabel(new DSLabel(Strings::inspectorTitle())),
+      m_toolChip(new InspectorToolChip),
+      m_textColorCustom(new SwatchCustomButton),
+      m_strokeColorCustom(new SwatchCustomButton),
+      m_fillColorCustom(new SwatchCustomButton),
+      m_thickness(new DSSliderCell),
+      m_opacity(new DSSliderCell),
+      m_fontSize(new DSSliderCell),
+      m_thicknessPill(new DSValuePill(QStringLiteral("2 pt"))),
+      m_opacityPill(new DSValuePill(QStringLiteral("100%"))),
+      m_fontSizePill(new DSValuePill(QStringLiteral("16 pt"))),
+      m_strokePreview(new StrokePreviewView),
+      m_emptyState(new DSStackView(DSStackView::Orientation::vertical))
+{
+    DSSectionCard::Options keys;
+    keys.title = Strings::selectionKeysTitle();
+    keys.subtle = true;
+    keys.bordered = false;
+    keys.inset = 12;
+    keys.spacing = 12;
+    m_keysCard = new DSSectionCard(keys);
+    m_titleLabel->setFont(DSFont::system(15, QFont::Bold));
+    m_titleLabel->setTextColor(DSPalette::textPrimary());
+    m_titleLabel->setLineBreak(DSLabel::LineBreak::truncateTail);
+    m_titleLabel->setCompressible(false);
+    ThemeCenter::shared().registerView(this, QStringLiteral("bg"),
+                                       [](QWidget* v) { applyLayerBackground(v, DSPalette::panel()); });
+    build();
+}
+
+void SwatchInspectorView::setStore(const std::shared_ptr<AnnotationStore>& store)
+{
+    m_store = store;
+    m_layoutCard->setStore(store);
+}
+
+void SwatchInspectorView::build()
+{
+    QPointer<SwatchInspectorView> self(this);
+    for (ToolOptionSection section : inspectorCardOrder()) {
+        DSSectionCard::Options o;
+        o.title = inspectorCardTitle(section);
+        if (section == ToolOptionSection::thickness)
+            o.accessory = m_thicknessPill;
+        else if (section == ToolOptionSection::opacity)
+            o.accessory = m_opacityPill;
+        else if (section == ToolOptionSection::fontSize)
+            o.accessory = m_fontSizePill;
+        o.subtle = false;
+        o.bordered = true;
+        o.inset = 12;
+        o.spacing = 10;
+        auto* card = new DSSectionCard(o);
+        if (QWidget* content = makeContent(section))
+            addFullWidthArrangedSubview(content, card->stack());
+        m_cards.insert(int(section), card);
+    }
+
+    auto* header = new QWidget;
+    auto* headerLay = new QHBoxLayout(header);
+    headerLay->setContentsMargins(0, 0, 0, 0);
+    headerLay->setSpacing(8);
+    headerLay->addWidget(m_titleLabel, 0, Qt::AlignVCenter);
+    headerLay->addStretch(1);
+    headerLay->addWidget(m_toolChip, 0, Qt::AlignVCenter);
+    m_toolChip->setVisible(false);
+
+    auto* content = new DSStackView(DSStackView::Orientation::vertical);
+    content->setSpacing(10);
+    content->setAlignment(DSStackView::Alignment::leading);
+    addFullWidthArrangedSubview(header, content);
+    content->boxLayout()->addSpacing(2); // 12 after the header
+
+    m_layoutCard->setStore(m_store);
+    m_layoutCard->onChange = [self] {
+        if (self)
+            self->layoutCardChanged();
+    };
+    addFullWidthArrangedSubview(m_layoutCard, content);
+    for (ToolOptionSection section : inspectorCardOrder())
+        addFullWidthArrangedSubview(m_cards.value(int(section)), content);
+
+    auto* keysLabel = new DSLabel(Strings::selectionKeysHint());
+    keysLabel->setFont(DSFont::system(11.5));
+    keysLabel->setTextColor(DSPalette::textSecondary());
+    keysLabel->setLineBreak(DSLabel::LineBreak::wrap);
+    keysLabel->setTextInteractionFlags(Qt::NoTextInteraction);
+    addFullWidthArrangedSubview(keysLabel, m_keysCard->stack());
+    addFullWidthArrangedSubview(m_keysCard, content);
+
+    buildEmptyState();
+    addFullWidthArrangedSubview(m_emptyState, content);
+
+    auto* flipped = new InspectorFlippedView;
+    auto* flippedLay = new QVBoxLayout(flipped);
+    flippedLay->setContentsMargins(12, 14, 12, 16);
+    flippedLay->setSpacing(0);
+    flippedLay->addWidget(content);
+    flippedLay->addStretch(1);
+
+    m_scrollView = new QScrollArea;
+    m_scrollView->setFrameShape(QFrame::NoFrame);
+    m_scrollView->setWidgetResizable(true);
+    m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scrollView->setAutoFillBackground(false);
+    m_scrollView->viewport()->setAutoFillBackground(false);
+    flipped->setAutoFillBackground(false);
+    m_scrollView->setWidget(flipped);
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(m_scrollView);
+}
+
+void SwatchInspectorView::buildEmptyState()
+{
+    m_emptyState->setAlignment(DSStackView::Alignment::center);
+    m_emptyState->setSpacing(10);
+    m_emptyState->setEdgeInsets(QMargins(8, 60, 8, 20));
+    auto* tile = new DSIconTile(QStringLiteral("ui-sliders"), DSPalette::subtleBackground(), 52);
+    m_emptyState->addArrangedSubview(tile);
+
+    m_emptyTitleLabel = new DSLabel(Strings::inspectorEmptyTitle());
+    m_emptyTitleLabel->setFont(DSFont::system(14, QFont::DemiBold));
+    m_emptyTitleLabel->setTextColor(DSPalette::textPrimary());
+    m_emptyTitleLabel->setLineBreak(DSLabel::LineBreak::truncateTail);
+    m_emptyState->addArrangedSubview(m_emptyTitleLabel);
+
+    m_emptyHintLabel = new DSLabel(Strings::inspectorEmpty());
+    m_emptyHintLabel->setFont(DSFont::system(12.5));
+    m_emptyHintLabel->setTextColor(DSPalette::textSecondary());
+    m_emptyHintLabel->setLineBreak(DSLabel::LineBreak::wrap);
+    m_emptyHintLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_emptyHintLabel->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_emptyHintLabel->setContentsMargins(16, 0, 16, 0); // the stack's width less 48
+    m_emptyState->addSpanningArrangedSubview(m_emptyHintLabel);
+    m_emptyState->boxLayout()->insertSpacing(1, 4); // 14 after the tile
+}
+
+void SwatchInspectorView::layoutCardChanged()
+{
+    refreshSelectionCards();
+    if (onChange)
+        onChange();
+}
+
+void SwatchInspectorView::setLockDimmed(bool locked)
+{
+    if (locked == m_lockDimmed)
+        return;
+    m_lockDimmed = locked;
+    for (DSSectionCard* card : std::as_const(m_cards)) {
+        setViewAlpha(card, locked ? 0.4 : 1.0);
+        // A dimmed card takes no click; clicks and wheel events fall through to the
+        // scrolling content below it.
+        card->setAttribute(Qt::WA_TransparentForMouseEvents, locked);
+    }
+    for (DSSliderCell* slider : {m_thickness, m_opacity, m_fontSize})
+        slider->setEnabled(!locked);
+}
+
+QWidget* SwatchInspectorView::hitTest(const QPoint& point) const
+{
+    QWidget* hit = childAt(point);
+    if (!m_lockDimmed || !hit)
+        return hit;
+    for (DSSectionCard* card : std::as_const(m_cards))
+        if (hit == card || card->isAncestorOf(hit))
+            return const_cast<SwatchInspectorView*>(this);
+    // The cards are transparent while dimmed; what lies under the point inside one of
+    // them is still a card's territory.
+    for (DSSectionCard* card : std::as_const(m_cards))
+        if (card->isVisible() && card->rect().contains(card->mapFrom(this, point)))
+            return const_cast<SwatchInspectorView*>(this);
+    return hit;
+}
+
+void SwatchInspectorView::wheelEvent(QWheelEvent* event)
+{
+    if (m_lockDimmed && !m_forwardingScroll && m_scrollView) {
+        m_forwardingScroll = true;
+        QApplication::sendEvent(m_scrollView->verticalScrollBar(), event);
+        m_forwardingScroll = false;
+        return;
+    }
+    DSLayerView::wheelEvent(event);
+}
+
+const std::vector<SwatchButton*>& SwatchInspectorView::swatches(int kind) const
+{
+    return kind == 0 ? m_textColorSwatches : kind == 1 ? m_strokeSwatches : m_fillSwatches;
+}
+
+SwatchCustomButton* SwatchInspectorView::customButton(int kind) const
+{
+    return kind == 0 ? m_textColorCustom : kind == 1 ? m_strokeColorCustom : m_fillColorCustom;
+}
+
+} // namespace davu

@@ -1,0 +1,191 @@
+#include "inspector/SwatchInspectorView.h"
+
+#include "design/DSButton.h"
+#include "design/DSLabel.h"
+#include "design/DSSectionCard.h"
+#include "design/DSSliderCell.h"
+#include "design/DSStackView.h"
+#include "design/DSValuePill.h"
+#include "design/Theme.h"
+#include "inspector/AnnotationKindNames.h"
+#include "inspector/InspectorGlyphTile.h"
+#include "inspector/InspectorSections.h"
+#include "inspector/InspectorToolChip.h"
+#include "inspector/SelectionLayoutCard.h"
+#include "inspector/StrokePreviewView.h"
+#include "inspector/SwatchButton.h"
+#include "inspector/SwatchCustomButton.h"
+#include "model/ModelHelpers.h"
+#include "strings/Strings.h"
+#include "tools/ToolIconID.h"
+
+#include <algorithm>
+
+namespace davu {
+
+std::optional<AnyAnnotation> SwatchInspectorView::subjectAnnotation() const
+{
+    if (textDraft)
+        if (auto draft = textDraft())
+            return AnyAnnotation(*draft);
+    const auto store = m_store.lock();
+    if (store && store->selectedAnnotationID())
+        return store->annotationWithID(*store->selectedAnnotationID());
+    return std::nullopt;
+}
+
+bool SwatchInspectorView::isSubjectLocked() const
+{
+    if (textDraft && textDraft())
+        return false;
+    const auto store = m_store.lock();
+    if (!store || !store->selectedAnnotationID())
+        return false;
+    const auto a = store->annotationWithID(*store->selectedAnnotationID());
+    return a && a->isLocked();
+}
+
+SwatchInspectorView::Resolved SwatchInspectorView::resolvedValues() const
+{
+    const auto store = m_store.lock();
+    if (!store)
+        return storelessResolvedValues();
+    const auto subject = subjectAnnotation();
+    return resolveInspectorValues(store->currentToolDefaults(), subject ? &*subject : nullptr);
+}
+
+void SwatchInspectorView::reload()
+{
+    const auto store = m_store.lock();
+    if (!store)
+        return;
+    m_suppress = true;
+    const auto subject = subjectAnnotation();
+    showSections(subject ? annotationOptionSections(*subject) : store->currentTool().optionSections());
+    refreshSelectionCards();
+
+    if (subject) {
+        m_toolChip->configure(annotationIconID(*subject), annotationDisplayTitle(*subject));
+    } else {
+        const auto title = toolChipTitle(store->currentTool());
+        m_toolChip->configure(title ? std::optional<QString>(iconID(store->currentTool())) : std::nullopt, title);
+    }
+
+    const Resolved r = resolvedValues();
+    m_thickness->setDoubleValue(r.thickness);
+    m_opacity->setDoubleValue(r.opacity);
+    m_fontSize->setDoubleValue(r.fontSize);
+
+    MeasureScale scale = store->documentMeasureScale();
+    if (store->selectedAnnotationID())
+        if (const auto selected = store->annotationWithID(*store->selectedAnnotationID()))
+            if (const auto* m = selected->as<MeasureAnnotation>())
+                scale = m->scale;
+    const QString scaleText = measureScaleButtonText(scale);
+    m_measureScaleButton->setTitle(scaleText);
+    m_measureScaleButton->setToolTip(scaleText);
+    m_measureScaleButton->setAccessibleName(scaleText);
+
+    applySelectionState(r);
+    m_suppress = false;
+}
+
+void SwatchInspectorView::showSections(const std::vector<ToolOptionSection>& sections)
+{
+    auto has = [&sections](ToolOptionSection s) { return std::find(sections.begin(), sections.end(), s) != sections.end(); };
+    m_isText = has(ToolOptionSection::textColor);
+    for (auto it = m_cards.constBegin(); it != m_cards.constEnd(); ++it)
+        it.value()->setHidden(!has(ToolOptionSection(it.key())));
+    m_emptyState->setHidden(!sections.empty());
+
+    const auto store = m_store.lock();
+    const bool editImage = store && store->currentTool().kind == EditorTool::Kind::editImage && !subjectAnnotation();
+    if (editImage) {
+        m_emptyTitleLabel->setText(Strings::format(Strings::inspectorTitleForFormat(), Strings::toolEditImage()));
+        m_emptyHintLabel->setText(Strings::imageEditInspectorHint());
+    } else {
+        m_emptyTitleLabel->setText(Strings::inspectorEmptyTitle());
+        m_emptyHintLabel->setText(Strings::inspectorEmpty());
+    }
+}
+
+void SwatchInspectorView::refreshSelectionCards()
+{
+    const auto store = m_store.lock();
+    m_layoutCard->setStore(m_store);
+    bool locked = false;
+    if (textDraft && textDraft()) {
+        m_layoutCard->setVisible(false);
+        m_keysCard->setVisible(false);
+    } else {
+        m_layoutCard->reload();
+        std::optional<AnyAnnotation> selected;
+        if (store && store->selectedAnnotationID())
+            selected = store->annotationWithID(*store->selectedAnnotationID());
+        m_keysCard->setVisible(selected.has_value());
+        locked = selected && selected->isLocked();
+    }
+    setLockDimmed(locked);
+}
+
+void SwatchInspectorView::markSwatches(const std::vector<SwatchButton*>& swatches, SwatchCustomButton* custom,
+                                       const std::optional<QString>& hex)
+{
+    std::vector<std::optional<QString>> hexes;
+    hexes.reserve(swatches.size());
+    for (const SwatchButton* s : swatches)
+        hexes.push_back(s->hex());
+    const auto match = matchingSwatchIndex(hexes, hex);
+    for (size_t i = 0; i < swatches.size(); ++i)
+        swatches[i]->setSelected(match && *match == i);
+    // A colour outside the palette shows on the custom button.
+    custom->setCustomHex(match ? std::nullopt : hex);
+}
+
+void SwatchInspectorView::applySelectionState(const Resolved& r)
+{
+    markSwatches(m_textColorSwatches, m_textColorCustom, r.textColor);
+    markSwatches(m_strokeSwatches, m_strokeColorCustom, r.color);
+    markSwatches(m_fillSwatches, m_fillColorCustom, r.fill);
+
+    auto mark = [](const std::vector<InspectorGlyphTile*>& tiles, int selected) {
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            tiles[i]->setSelectedTile(int(i) == selected);
+            tiles[i]->refreshLook();
+        }
+    };
+    mark(m_borderTiles, int(r.border));
+    mark(m_hatchTiles, int(r.hatch));
+    mark(m_arrowTiles, int(r.arrow));
+    const auto& fonts = inspectorFonts();
+    const auto font = std::find(fonts.begin(), fonts.end(), r.fontName);
+    mark(m_fontTiles, font == fonts.end() ? -1 : int(font - fonts.begin()));
+    mark(m_noteTiles, int(r.noteIcon));
+    mark(m_alignTiles, alignmentTileIndex(r.alignment));
+    mark(m_vAlignTiles, int(r.vAlign));
+    m_boldTile->setSelectedTile(r.weight == FontWeight::bold);
+    m_boldTile->refreshLook();
+    m_italicTile->setSelectedTile(r.italic);
+    m_italicTile->refreshLook();
+    refreshValuePills(r);
+}
+
+void SwatchInspectorView::refreshValuePills(const Resolved& r)
+{
+    const std::pair<DSValuePill*, QString> pills[] = {{m_thicknessPill, formatPoints(r.thickness)},
+                                                      {m_opacityPill, opacityPillText(r.opacity)},
+                                                      {m_fontSizePill, formatPoints(r.fontSize)}};
+    for (const auto& [pill, text] : pills) {
+        pill->setText(text);
+        pill->setHidden(text.isEmpty());
+    }
+    const std::optional<QColor> colour = r.color ? colorFromHex(*r.color) : std::nullopt;
+    m_strokePreview->color = colour ? *colour : resolvedCGColor(m_strokePreview, DSPalette::textPrimary());
+    m_strokePreview->lineWidth = r.thickness;
+    const DSSectionCard* borderCard = card(ToolOptionSection::borderStyle);
+    m_strokePreview->dash = borderCard && !borderCard->isHidden() ? r.border : BorderStyle::solid;
+    m_strokePreview->opacity = r.opacity;
+    m_strokePreview->update();
+}
+
+} // namespace davu

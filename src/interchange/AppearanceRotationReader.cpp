@@ -1,0 +1,80 @@
+#include "interchange/AppearanceRotationReader.h"
+
+#include <cmath>
+
+#include "platform/pdf/PdfAnnotation.h"
+#include "platform/pdf/PdfPage.h"
+
+namespace davu::AppearanceRotationReader {
+namespace {
+
+std::optional<QRectF> boxOf(const PdfObject& array)
+{
+    if (!array.isArray() || array.size() != 4)
+        return std::nullopt;
+    double v[4];
+    for (int i = 0; i < 4; ++i)
+        v[i] = array.at(i).toNumber().value_or(0);
+    return QRectF(std::min(v[0], v[2]), std::min(v[1], v[3]), std::abs(v[2] - v[0]), std::abs(v[3] - v[1]));
+}
+
+std::optional<QTransform> matrixOf(const PdfObject& array)
+{
+    if (!array.isArray() || array.size() != 6)
+        return std::nullopt;
+    double v[6];
+    for (int i = 0; i < 6; ++i)
+        v[i] = array.at(i).toNumber().value_or(0);
+    return QTransform(v[0], v[1], v[2], v[3], v[4], v[5]);
+}
+
+bool near(const QRectF& a, const QRectF& b)
+{
+    return std::abs(a.x() - b.x()) < 1.0 && std::abs(a.y() - b.y()) < 1.0 && std::abs(a.width() - b.width()) < 1.0
+           && std::abs(a.height() - b.height()) < 1.0;
+}
+
+} // namespace
+
+PdfObject findAppearanceStream(const PdfAnnotation& annotation, const PdfPage& page)
+{
+    const PdfObject annots = PdfObject::pageDictionary(page).get(u"Annots");
+    if (!annots.isArray())
+        return {};
+    const QRectF bounds = annotation.bounds();
+    const QString type = annotation.type();
+    PdfObject first;
+    for (int i = 0; i < annots.size(); ++i) {
+        const PdfObject entry = annots.at(i);
+        if (!entry.isDictionary())
+            continue;
+        const std::optional<QRectF> rect = entry.get(u"Rect").toRect();
+        if (!rect || !near(*rect, bounds))
+            continue;
+        const PdfObject normal = entry.get(u"AP").get(u"N");
+        if (!normal.isStream())
+            continue;
+        if (!type.isEmpty() && entry.get(u"Subtype").toName() == type)
+            return normal;
+        if (first.isNull())
+            first = normal;
+    }
+    return first;
+}
+
+std::optional<Result> read(const PdfAnnotation& annotation, const PdfPage& page)
+{
+    const PdfObject stream = findAppearanceStream(annotation, page);
+    if (stream.isNull())
+        return std::nullopt;
+    const std::optional<QRectF> bbox = boxOf(stream.get(u"BBox"));
+    const PdfObject resources = stream.get(u"Resources");
+    if (!resources.isDictionary())
+        return std::nullopt;
+    PdfResult<PdfStreamData> data = stream.streamData(maxStreamBytes);
+    if (!data.ok() || data.value().imageEncoded)
+        return std::nullopt;
+    return scan(data.value().data, resources, matrixOf(stream.get(u"Matrix")), bbox);
+}
+
+} // namespace davu::AppearanceRotationReader

@@ -1,0 +1,111 @@
+#pragma once
+
+// Reading native PDF annotations back as editable annotation models: the
+// page walk, the dispatch by subtype, the per-kind readers and the rules
+// they share. Readers never throw: what cannot be rebuilt gives nothing and
+// stays in the document as it is.
+
+#include <QColor>
+#include <QList>
+#include <QPointF>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "model/AnyAnnotation.h"
+#include "platform/pdf/PdfAnnotation.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfPage.h"
+
+namespace davu {
+
+class ImageStorageService;
+
+namespace NativePDFAnnotationConverter {
+
+// ---- page walk and dispatch ------------------------------------------------
+
+// Every native annotation that a reader rebuilt, with the annotation it came
+// from and any other annotation folded into it (a text box's frame).
+struct ExtractedAnnotation {
+    AnyAnnotation model;
+    PdfAnnotation source;
+    QList<PdfAnnotation> folded;
+};
+
+// The models of every page, in page order and, within a page, /Annots order.
+std::vector<AnyAnnotation> extract(const PdfDocument& document, ImageStorageService* imageService);
+// The same walk, keeping each model's native annotation, so that the caller
+// takes out of the document only what was rebuilt and leaves the rest to be
+// saved as it was.
+std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document, ImageStorageService* imageService);
+
+// Whether a native annotation was rebuilt by the walk (as a model or folded
+// into one): the test for taking exactly those out of the document.
+std::function<bool(const PdfAnnotation&)> rebuiltTest(const std::vector<ExtractedAnnotation>& extracted);
+
+std::optional<AnyAnnotation> importAnnotation(const PdfAnnotation& annotation, int pageIndex,
+                                              ImageStorageService* imageService, const PdfDocument& document);
+
+// ---- readers -----------------------------------------------------------------
+
+std::optional<InkAnnotation> importInk(const PdfAnnotation& annotation, int pageIndex);
+ShapeAnnotation importShape(const PdfAnnotation& annotation, int pageIndex, ShapeType type, const PdfPage& page);
+ShapeAnnotation importCallout(const PdfAnnotation& annotation, int pageIndex, const PdfPage& page);
+ShapeAnnotation importLine(const PdfAnnotation& annotation, int pageIndex);
+// Polygons (closed) and polylines (open); fewer than 2 vertices go to the image reader.
+std::optional<AnyAnnotation> importPolygon(const PdfAnnotation& annotation, int pageIndex, bool closed,
+                                           ImageStorageService* imageService);
+TextMarkupAnnotation importTextMarkup(const PdfAnnotation& annotation, int pageIndex, TextMarkupType type,
+                                      const PdfPage& page);
+double markupOpacity(const PdfAnnotation& annotation, const PdfPage& page, TextMarkupType type);
+FreeTextAnnotation importFreeText(const PdfAnnotation& annotation, int pageIndex, const PdfPage& page);
+StickyNoteAnnotation importStickyNote(const PdfAnnotation& annotation, int pageIndex, const PdfPage& page);
+LinkAnnotation importLink(const PdfAnnotation& annotation, int pageIndex, const PdfDocument& document);
+std::optional<ImageAnnotation> importAsImage(const PdfAnnotation& annotation, int pageIndex,
+                                             ImageStorageService* imageService);
+std::optional<ChartAnnotation> importChartStamp(const PdfAnnotation& annotation, int pageIndex,
+                                                ImageStorageService* imageService);
+// A measurement saved by this system (its private JSON), or nothing.
+std::optional<MeasureAnnotation> importMeasure(const PdfAnnotation& annotation, int pageIndex);
+
+// ---- shared rules --------------------------------------------------------------
+
+// The annotation's border as a reader sees it: present when /BS or /Border is.
+struct NativeBorder {
+    double lineWidth = 1;
+    bool dashed = false;
+    QList<double> dashPattern; // empty when missing or not all numbers
+};
+std::optional<NativeBorder> nativeBorder(const PdfAnnotation& annotation);
+
+// "#RRGGBB" of a colour; the text colour of free text goes through it too.
+std::optional<QString> genericRGBHexString(const std::optional<QColor>& color);
+// The native colour as "#RRGGBB", or `fallback` when it has none.
+QString colorHex(const PdfAnnotation& annotation, const QString& fallback);
+// Alpha of the native colour (its /CA), 1 without a colour.
+double colorAlpha(const PdfAnnotation& annotation);
+// Border line width, or 2 without a border.
+double lineWidthOrDefault(const PdfAnnotation& annotation);
+
+BorderStyle borderStyleFromBorder(const std::optional<NativeBorder>& border);
+std::vector<std::vector<double>> parseBrushWidths(const QString& text);
+std::optional<NoteIconType> noteIconFromKey(const PdfAnnotation& annotation);
+bool isOwnLink(const PdfAnnotation& annotation);
+bool hasCloudyBorder(const PdfAnnotation& annotation);
+std::vector<QPointF> readVertices(const PdfAnnotation& annotation);
+// One point per element of a path: the points as drawn (our paths are polylines).
+std::vector<QPointF> pathEndPoints(const QList<QPointF>& path);
+bool isRectangleFrameInk(const PdfAnnotation& annotation);
+bool hasFilledAppearance(const PdfAnnotation& annotation, const PdfPage& page);
+
+// A text value under a key (names and other kinds do not count).
+std::optional<QString> textValue(const PdfAnnotation& annotation, QStringView key);
+// A finite number under a key.
+std::optional<double> numberValue(const PdfAnnotation& annotation, QStringView key);
+
+} // namespace NativePDFAnnotationConverter
+
+} // namespace davu

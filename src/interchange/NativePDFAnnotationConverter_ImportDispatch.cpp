@@ -1,0 +1,275 @@
+#include "interchange/NativePDFAnnotationConverter_Import.h"
+
+#include <QSet>
+
+#include <cmath>
+#include <map>
+
+#include "interchange/AppearanceProbes.h"
+#include "interchange/NativeAnnotationMetadata.h"
+#include "interchange/NativePopupMap.h"
+#include "model/ModelHelpers.h"
+#include "platform/core/Log.h"
+#include "platform/pdf/PdfObject.h"
+
+namespace davu::NativePDFAnnotationConverter {
+namespace {
+
+const QSet<QString>& imageFallbackSubtypes()
+{
+    static const QSet<QString> set{QStringLiteral("Caret")};
+    return set;
+}
+
+const QSet<QString>& ignoredSubtypes()
+{
+    static const QSet<QString> set{QStringLiteral("Popup"),  QStringLiteral("Link"),  QStringLiteral("Widget"),
+                                   QStringLiteral("FileAttachment"), QStringLiteral("Sound"), QStringLiteral("Movie"),
+                                   QStringLiteral("Screen")};
+    return set;
+}
+
+struct FreeTextBorderInfo {
+    QString colorHex;
+    BorderStyle style = BorderStyle::solid;
+    double width = 1;
+    std::optional<double> opacity;
+};
+
+bool within(const QRectF& a, const QRectF& b, double tolerance)
+{
+    return std::abs(a.x() - b.x()) <= tolerance && std::abs(a.y() - b.y()) <= tolerance
+           && std::abs(a.width() - b.width()) <= tolerance && std::abs(a.height() - b.height()) <= tolerance;
+}
+
+std::optional<TextMarkupType> markupTypeOf(const QString& type)
+{
+    if (type == QLatin1String("Highlight"))
+        return TextMarkupType::highlight;
+    if (type == QLatin1String("Underline"))
+        return TextMarkupType::underline;
+    if (type == QLatin1String("StrikeOut"))
+        return TextMarkupType::strikethrough;
+    if (type == QLatin1String("Squiggly"))
+        return TextMarkupType::squiggly;
+    return std::nullopt;
+}
+
+QString trimmedSlashes(QString text)
+{
+    while (text.startsWith(u'/'))
+        text.remove(0, 1);
+    while (text.endsWith(u'/'))
+        text.chop(1);
+    return text;
+}
+
+// The intent as text, whether stored as a name or a string.
+std::optional<QString> intentOf(const PdfAnnotation& annotation)
+{
+    const PdfObject it = PdfObject::annotationDictionary(annotation).get(u"IT");
+    if (auto name = it.toName())
+        return QLatin1Char('/') + *name;
+    return it.toText();
+}
+
+std::optional<AnyAnnotation> fromImage(std::optional<ImageAnnotation> image)
+{
+    return image ? std::optional<AnyAnnotation>(AnyAnnotation(std::move(*image))) : std::nullopt;
+}
+
+
+// Huge but finite numbers in a file can still add up to infinities; such a
+// model could not be drawn or stored, so the annotation stays as it is.
+bool finiteModel(const AnyAnnotation& model)
+{
+    const QRectF b = model.bounds();
+    return std::isfinite(b.x()) && std::isfinite(b.y()) && std::isfinite(b.width()) && std::isfinite(b.height())
+           && std::isfinite(model.rotation()) && std::isfinite(model.opacity());
+}
+
+std::optional<AnyAnnotation> dispatch(const PdfAnnotation& annotation, int pageIndex, ImageStorageService* imageService,
+                                      const PdfDocument& document);
+
+} // namespace
+
+std::optional<AnyAnnotation> importAnnotation(const PdfAnnotation& annotation, int pageIndex,
+                                              ImageStorageService* imageService, const PdfDocument& document)
+{
+    std::optional<AnyAnnotation> model = dispatch(annotation, pageIndex, imageService, document);
+    if (model && !finiteModel(*model))
+        return std::nullopt;
+    return model;
+}
+
+namespace {
+
+std::optional<AnyAnnotation> dispatch(const PdfAnnotation& annotation, int pageIndex, ImageStorageService* imageService,
+                                      const PdfDocument& document)
+{
+    const QString type = annotation.type();
+    if (type.isEmpty()) {
+        davuLog("[PDFAnnotation]", "Skipping annotation with nil type");
+        return std::nullopt;
+    }
+    const PdfPage page = document.isNull() ? annotation.page() : document.page(pageIndex);
+
+    if (type == QLatin1String("Ink")) {
+        if (isRectangleFrameInk(annotation))
+            if (auto image = importAsImage(annotation, pageIndex, imageService))
+                return AnyAnnotation(*image);
+        if (!page.isNull() && hasFilledAppearance(annotation, page))
+            if (auto image = importAsImage(annotation, pageIndex, imageService))
+                return AnyAnnotation(*image);
+        if (auto ink = importInk(annotation, pageIndex))
+            return AnyAnnotation(*ink);
+        return std::nullopt;
+    }
+    if (type == QLatin1String("FreeText")) {
+        const std::optional<QString> intent = intentOf(annotation);
+        if (intent && trimmedSlashes(*intent) == QLatin1String("FreeTextCallout"))
+            return AnyAnnotation(importCallout(annotation, pageIndex, page));
+        return AnyAnnotation(importFreeText(annotation, pageIndex, page));
+    }
+    if (type == QLatin1String("Square"))
+        return AnyAnnotation(importShape(annotation, pageIndex,
+                                         hasCloudyBorder(annotation) ? ShapeType::cloud : ShapeType::rectangle, page));
+    if (type == QLatin1String("Circle"))
+        return AnyAnnotation(importShape(annotation, pageIndex, ShapeType::circle, page));
+    if (type == QLatin1String("Line")) {
+        if (auto measure = importMeasure(annotation, pageIndex))
+            return AnyAnnotation(*measure);
+        return AnyAnnotation(importLine(annotation, pageIndex));
+    }
+    if (type == QLatin1String("Text"))
+        return AnyAnnotation(importStickyNote(annotation, pageIndex, page));
+    if (type == QLatin1String("Stamp")) {
+        if (auto chart = importChartStamp(annotation, pageIndex, imageService))
+            return AnyAnnotation(*chart);
+        return fromImage(importAsImage(annotation, pageIndex, imageService));
+    }
+    if (const auto markup = markupTypeOf(type))
+        return AnyAnnotation(importTextMarkup(annotation, pageIndex, *markup, page));
+    if (type == QLatin1String("Polygon") || type == QLatin1String("PolyLine")) {
+        if (auto measure = importMeasure(annotation, pageIndex))
+            return AnyAnnotation(*measure);
+        return importPolygon(annotation, pageIndex, type == QLatin1String("Polygon"), imageService);
+    }
+    if (type == QLatin1String("Link")) {
+        if (isOwnLink(annotation))
+            return AnyAnnotation(importLink(annotation, pageIndex, document));
+        return std::nullopt;
+    }
+    if (imageFallbackSubtypes().contains(type))
+        return fromImage(importAsImage(annotation, pageIndex, imageService));
+    if (ignoredSubtypes().contains(type))
+        return std::nullopt;
+    davuLog("[PDFAnnotation]", "Skipping unsupported type: %s", qUtf8Printable(type));
+    return std::nullopt;
+}
+
+} // namespace
+
+std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document, ImageStorageService* imageService)
+{
+    std::vector<ExtractedAnnotation> result;
+    const int pageCount = document.isNull() ? 0 : document.pageCount();
+    for (int i = 0; i < pageCount; ++i) {
+        const PdfPage page = document.page(i);
+        if (page.isNull())
+            continue;
+        const QList<PdfAnnotation> annotations = page.annotations();
+
+        // A text box's frame saved as its own Square comes back into the box.
+        std::map<int, FreeTextBorderInfo> borders; // by index of the free text
+        std::map<int, int> frameOf;                // free text index -> its frame's index
+        QSet<int> claimed;
+        for (int f = 0; f < annotations.size(); ++f) {
+            if (annotations[f].type() != QLatin1String("FreeText"))
+                continue;
+            const QRectF fb = annotations[f].bounds();
+            for (int s = 0; s < annotations.size(); ++s) {
+                const PdfAnnotation& square = annotations[s];
+                if (claimed.contains(s) || square.type() != QLatin1String("Square") || square.interiorColor()
+                    || !within(square.bounds(), fb, 1.5))
+                    continue;
+                claimed.insert(s);
+                const std::optional<NativeBorder> border = nativeBorder(square);
+                FreeTextBorderInfo info;
+                info.colorHex = colorHex(square, QStringLiteral("#000000"));
+                info.style = borderStyleFromBorder(border);
+                info.width = border ? border->lineWidth : 1;
+                info.opacity = renderedMaxAlpha(square);
+                borders[f] = info;
+                frameOf[f] = s;
+                break;
+            }
+        }
+
+        bool hasNotes = false;
+        for (const PdfAnnotation& a : annotations)
+            hasNotes = hasNotes || a.type() == QLatin1String("Text");
+        const QList<NativePopupMap::Entry> popups = hasNotes ? NativePopupMap::entries(page) : QList<NativePopupMap::Entry>();
+        int noteCounter = 0;
+
+        for (int x = 0; x < annotations.size(); ++x) {
+            if (claimed.contains(x))
+                continue;
+            const PdfAnnotation& native = annotations[x];
+            std::optional<AnyAnnotation> model = importAnnotation(native, i, imageService, document);
+            if (!model)
+                continue;
+            const std::optional<qint64> flags = PdfObject::annotationDictionary(native).get(u"F").toInteger();
+            if (flags && (*flags & 128))
+                model->base().isLocked = true;
+            applyCommonMetadata(native, *model);
+            if (native.type() == QLatin1String("Text")) {
+                if (auto* note = model->as<StickyNoteAnnotation>()) {
+                    if (const auto entry = NativePopupMap::noteEntry(native, noteCounter, popups)) {
+                        note->popupRect = entry->popupRect;
+                        if (entry->open == true || (!entry->open && entry->popupOpen == true))
+                            note->popupOpen = true;
+                        else
+                            note->popupOpen.reset();
+                    }
+                }
+                ++noteCounter;
+            }
+            if (auto* box = model->as<FreeTextAnnotation>()) {
+                if (const auto found = borders.find(x); found != borders.end()) {
+                    box->borderColor = found->second.colorHex;
+                    box->borderStyle = found->second.style;
+                    box->borderWidth = found->second.width;
+                    if (found->second.opacity)
+                        box->opacity = *found->second.opacity;
+                }
+            }
+            ExtractedAnnotation extracted{std::move(*model), native, {}};
+            if (const auto frame = frameOf.find(x); frame != frameOf.end() && extracted.model.is<FreeTextAnnotation>())
+                extracted.folded.append(annotations[frame->second]);
+            result.push_back(std::move(extracted));
+        }
+    }
+    davuLog("[PDFAnnotation]", "Extracted %d annotations from PDF (%d pages)", int(result.size()), pageCount);
+    return result;
+}
+
+std::function<bool(const PdfAnnotation&)> rebuiltTest(const std::vector<ExtractedAnnotation>& extracted)
+{
+    QList<PdfAnnotation> rebuilt;
+    for (const ExtractedAnnotation& e : extracted) {
+        rebuilt.append(e.source);
+        rebuilt += e.folded;
+    }
+    return [rebuilt](const PdfAnnotation& annotation) { return rebuilt.contains(annotation); };
+}
+
+std::vector<AnyAnnotation> extract(const PdfDocument& document, ImageStorageService* imageService)
+{
+    std::vector<AnyAnnotation> models;
+    for (ExtractedAnnotation& e : extractWithSources(document, imageService))
+        models.push_back(std::move(e.model));
+    return models;
+}
+
+} // namespace davu::NativePDFAnnotationConverter

@@ -1,0 +1,184 @@
+#include "interchange/NativePDFAnnotationConverter_Import.h"
+
+#include <cmath>
+
+#include "interchange/AppearanceProbes.h"
+#include "model/ModelHelpers.h"
+#include "platform/pdf/PdfObject.h"
+
+namespace davu::NativePDFAnnotationConverter {
+namespace {
+
+struct DaFont {
+    QString name;
+    bool bold = false;
+    bool italic = false;
+};
+
+// The font a /DA names, as a family with its traits. Form-field short names
+// ("Helv", "TiBo") stand for the standard faces.
+std::optional<DaFont> daFont(const PdfAnnotation& annotation)
+{
+    QString name = annotation.fontName();
+    if (name.isEmpty())
+        return std::nullopt;
+    static const std::pair<const char*, const char*> shortNames[] = {
+        {"Helv", "Helvetica"},        {"HeBo", "Helvetica-Bold"},  {"HeOb", "Helvetica-Oblique"},
+        {"HeBO", "Helvetica-BoldOblique"}, {"TiRo", "Times-Roman"}, {"TiBo", "Times-Bold"},
+        {"TiIt", "Times-Italic"},     {"TiBI", "Times-BoldItalic"}, {"Cour", "Courier"},
+        {"CoBo", "Courier-Bold"},     {"CoOb", "Courier-Oblique"}, {"CoBO", "Courier-BoldOblique"},
+    };
+    for (const auto& [abbreviation, full] : shortNames)
+        if (name == QLatin1String(abbreviation))
+            name = QString::fromLatin1(full);
+    DaFont font;
+    const qsizetype dash = name.lastIndexOf(u'-');
+    const QString style = dash > 0 ? name.mid(dash + 1) : QString();
+    font.bold = style.contains(QLatin1String("Bold"), Qt::CaseInsensitive);
+    font.italic = style.contains(QLatin1String("Italic"), Qt::CaseInsensitive)
+                  || style.contains(QLatin1String("Oblique"), Qt::CaseInsensitive);
+    const bool styleOnly = font.bold || font.italic || style.compare(QLatin1String("Roman"), Qt::CaseInsensitive) == 0
+                           || style.compare(QLatin1String("Regular"), Qt::CaseInsensitive) == 0;
+    font.name = styleOnly ? name.left(dash) : name;
+    if (font.name == QLatin1String("Times"))
+        font.name = QStringLiteral("Times New Roman");
+    return font;
+}
+
+QRectF unionOf(const std::vector<QRectF>& rects)
+{
+    QRectF u;
+    for (const QRectF& r : rects)
+        u = u.isNull() ? r : u.united(r);
+    return u;
+}
+
+} // namespace
+
+double markupOpacity(const PdfAnnotation& annotation, const PdfPage& page, TextMarkupType type)
+{
+    if (const auto ca = numberValue(annotation, u"CA"))
+        return *ca;
+    const double fallback = type == TextMarkupType::highlight ? 0.4 : 1.0;
+    if (page.isNull())
+        return fallback;
+    const auto appearance = AppearanceRotationReader::read(annotation, page);
+    if (!appearance)
+        return fallback;
+    return appearance->minAlpha.value_or(fallback);
+}
+
+TextMarkupAnnotation importTextMarkup(const PdfAnnotation& annotation, int pageIndex, TextMarkupType type,
+                                      const PdfPage& page)
+{
+    const QRectF bounds = annotation.bounds();
+    TextMarkupAnnotation markup;
+    static_cast<AnnotationBase&>(markup) = AnnotationBase::fresh(pageIndex, bounds);
+    markup.markupType = type;
+    markup.color = colorHex(annotation, type == TextMarkupType::highlight ? QStringLiteral("#FFD700")
+                                                                          : QStringLiteral("#FF0000"));
+    markup.opacity = markupOpacity(annotation, page, type);
+
+    // /QuadPoints as stored; a producer that wrote them relative to the
+    // bounds is recognised by quads that miss the annotation.
+    const QList<double> n =
+        PdfObject::annotationDictionary(annotation).get(u"QuadPoints").toNumbers().value_or(QList<double>());
+    std::vector<QRectF> quads;
+    for (qsizetype q = 0; q + 8 <= n.size(); q += 8) {
+        double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+        for (qsizetype k = q; k < q + 8; k += 2) {
+            minX = std::min(minX, n[k]);
+            maxX = std::max(maxX, n[k]);
+            minY = std::min(minY, n[k + 1]);
+            maxY = std::max(maxY, n[k + 1]);
+        }
+        if (maxX - minX > 1 && maxY - minY > 1)
+            quads.emplace_back(minX, minY, maxX - minX, maxY - minY);
+    }
+    if (!quads.empty() && !unionOf(quads).intersects(bounds)) {
+        for (QRectF& r : quads)
+            r.translate(bounds.topLeft());
+        if (!unionOf(quads).intersects(bounds))
+            quads.clear();
+    }
+    if (quads.empty())
+        quads.push_back(bounds);
+    markup.quads = quads;
+    markup.bounds = unionOf(quads);
+    return markup;
+}
+
+FreeTextAnnotation importFreeText(const PdfAnnotation& annotation, int pageIndex, const PdfPage& page)
+{
+    const QRectF native = annotation.bounds();
+    FreeTextAnnotation box;
+    static_cast<AnnotationBase&>(box) = AnnotationBase::fresh(pageIndex, native);
+    box.text = annotation.contents();
+    const std::optional<DaFont> font = daFont(annotation);
+    const double size = annotation.fontSize();
+    box.fontSize = font && size > 0 && size < 10000 ? size : 16;
+    box.fontName = font ? font->name : QStringLiteral("Helvetica");
+    box.fontWeight = font && font->bold ? FontWeight::bold : FontWeight::regular;
+    box.isItalic = font && font->italic;
+    box.textAlignment = PdfObject::annotationDictionary(annotation).get(u"Q").toInteger().value_or(0);
+    box.color = genericRGBHexString(annotation.fontColor()).value_or(QStringLiteral("#000000"));
+    const std::optional<QColor> background = annotation.color();
+    if (background && background->alphaF() >= 0.01)
+        box.backgroundColor = hexString(*background);
+    const std::optional<NativeBorder> border = nativeBorder(annotation);
+    const double lw = border ? border->lineWidth : 0;
+    box.borderWidth = lw > 0 ? lw : 1;
+    if (lw > 0)
+        box.borderColor = QStringLiteral("#000000");
+    box.borderStyle = borderStyleFromBorder(border);
+    std::optional<double> opacity = box.backgroundColor ? renderedModeAlpha(annotation) : renderedMaxAlpha(annotation);
+    box.opacity = opacity.value_or(1.0);
+
+    const std::optional<AppearanceRotationReader::Result> appearance =
+        page.isNull() ? std::nullopt : AppearanceRotationReader::read(annotation, page);
+    if (appearance && !appearance->paints.empty()) {
+        const auto& paint = appearance->paints.front();
+        bool outlined = false;
+        std::optional<PaintGeometry> g = detectOutlined(paint, rotatedRectangleGeometry, &outlined);
+        if (!g)
+            g = reRectangleGeometry(paint);
+        if (g) {
+            const TurnedBox turned = appearanceRotation(paint.ctm, *g);
+            if (std::abs(turned.rotation) > 0.5) {
+                double w = turned.width, h = turned.height;
+                if (paint.op == QLatin1String("S") || outlined) {
+                    w += lw;
+                    h += lw;
+                }
+                const QPointF c = native.center();
+                box.bounds = QRectF(c.x() - w / 2, c.y() - h / 2, w, h);
+                box.rotation = turned.rotation;
+                box.autoSize = false;
+                if (lw > 0) // a frame recorded as its outline is filled with the frame colour
+                    box.borderColor = (outlined ? paint.fillColorHex : appearance->strokeColorHex)
+                                          .value_or(QStringLiteral("#000000"));
+                return box;
+            }
+        }
+    }
+
+    box.bounds = native;
+    const QRectF fitted = box.fittedBounds();
+    box.autoSize = !(fitted.width() + 3 < native.width() || fitted.height() + 3 < native.height());
+    if (appearance && !appearance->textOrigins.empty()) {
+        std::vector<double> ys;
+        const std::optional<QRectF> bbox = appearance->bbox;
+        for (const QPointF& origin : appearance->textOrigins) {
+            double y = origin.y();
+            if (bbox && bbox->height() > 0.01)
+                y = native.top() + (y - bbox->top()) * native.height() / bbox->height();
+            ys.push_back(y);
+        }
+        const auto vertical = FreeTextAnnotation::inferredVerticalAlignment(ys, native, box.fontSize);
+        if (vertical == TextVerticalAlignment::top || vertical == TextVerticalAlignment::bottom)
+            box.verticalAlignment = vertical;
+    }
+    return box;
+}
+
+} // namespace davu::NativePDFAnnotationConverter

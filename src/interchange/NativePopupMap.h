@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+
+namespace davu {
+
+class PdfAnnotation;
+class PdfPage;
+
+// What the page's own /Annots dictionaries say about popups, read from the
+// file's objects rather than the annotation handles.
+namespace NativePopupMap {
+
+struct Entry {
+    QString subtype;                     // without "/"
+    QRectF rect;                         // normalised /Rect
+    std::optional<bool> open;            // the annotation's /Open
+    std::optional<QRectF> popupRect;     // /Rect of its /Popup
+    std::optional<bool> popupOpen;       // /Open of that popup
+    std::optional<QString> parentSubtype; // /Subtype of its /Parent
+    bool operator==(const Entry&) const = default;
+};
+
+// One entry per /Annots dictionary with a /Subtype name and a readable
+// /Rect, in array order; empty without a page dictionary or /Annots.
+QList<Entry> entries(const PdfPage& page);
+
+// The Text entry whose rectangle's minimum x and maximum y lie within 2
+// points of the note's bounds; else the `index`-th Text entry; else nothing.
+std::optional<Entry> noteEntry(const PdfAnnotation& note, int index, const QList<Entry>& entries);
+
+} // namespace NativePopupMap
+
+} // namespace davu

@@ -1,0 +1,134 @@
+// Stopping renders: the cookie callers hold, and the device that enforces it.
+
+#include "PdfPage.h"
+
+#include <atomic>
+#include <chrono>
+
+#include "PdfDocumentState.h"
+
+namespace davu {
+
+struct PdfRenderCookie::State {
+    std::atomic<bool> aborted{false};
+};
+
+PdfRenderCookie::PdfRenderCookie() : d(std::make_unique<State>()) {}
+PdfRenderCookie::~PdfRenderCookie() = default;
+
+void PdfRenderCookie::abort()
+{
+    d->aborted.store(true, std::memory_order_relaxed);
+}
+
+bool PdfRenderCookie::aborted() const
+{
+    return d->aborted.load(std::memory_order_relaxed);
+}
+
+namespace detail {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Sits in front of the draw device. MuPDF checks its own cookie only between
+// the operators of the page's top-level content, never inside forms, patterns
+// or glyph procedures, where rendering bombs nest. Every drawing call passes
+// through here, so a stop or an expired time limit ends the render wherever
+// it is, by throwing MuPDF's abort error.
+struct GuardDevice {
+    fz_device super;
+    fz_device* target;
+    RenderStop* stop;
+};
+
+void check(fz_context* ctx, fz_device* dev)
+{
+    RenderStop& stop = *reinterpret_cast<GuardDevice*>(dev)->stop;
+    if (stop.reason == RenderStop::None) {
+        if (stop.cookie && stop.cookie->aborted())
+            stop.reason = RenderStop::Aborted;
+        else if (stop.hasDeadline && Clock::now().time_since_epoch().count() > stop.deadline)
+            stop.reason = RenderStop::TimedOut;
+    }
+    if (stop.reason != RenderStop::None) {
+        stop.mupdfCookie.abort = 1; // stops the top-level interpreter loop too
+        fz_throw(ctx, FZ_ERROR_ABORT, "render stopped");
+    }
+}
+
+fz_device* target(fz_device* dev)
+{
+    return reinterpret_cast<GuardDevice*>(dev)->target;
+}
+
+// One relay per device call: checks (drawing calls only), then hands the
+// call to the draw device through MuPDF's public entry point.
+template <typename F, F Api, bool Checks>
+struct Relay;
+template <typename R, typename... Args, R (*Api)(fz_context*, fz_device*, Args...), bool Checks>
+struct Relay<R (*)(fz_context*, fz_device*, Args...), Api, Checks> {
+    static R call(fz_context* ctx, fz_device* dev, Args... args)
+    {
+        if constexpr (Checks)
+            check(ctx, dev);
+        return Api(ctx, target(dev), args...);
+    }
+};
+#define DAVU_DRAW(f) &Relay<decltype(&f), &f, true>::call
+#define DAVU_PASS(f) &Relay<decltype(&f), &f, false>::call
+
+void dropGuard(fz_context* ctx, fz_device* dev)
+{
+    fz_drop_device(ctx, target(dev));
+}
+
+} // namespace
+
+fz_device* newGuardDevice(fz_context* ctx, fz_device* drawDevice, RenderStop& stop)
+{
+    auto* dev = static_cast<GuardDevice*>(static_cast<void*>(fz_new_device_of_size(ctx, sizeof(GuardDevice))));
+    dev->target = fz_keep_device(ctx, drawDevice);
+    dev->stop = &stop;
+    fz_device& d = dev->super;
+    d.hints = drawDevice->hints;
+    d.flags = drawDevice->flags;
+    d.close_device = DAVU_PASS(fz_close_device);
+    d.drop_device = dropGuard;
+    d.fill_path = DAVU_DRAW(fz_fill_path);
+    d.stroke_path = DAVU_DRAW(fz_stroke_path);
+    d.clip_path = DAVU_DRAW(fz_clip_path);
+    d.clip_stroke_path = DAVU_DRAW(fz_clip_stroke_path);
+    d.fill_text = DAVU_DRAW(fz_fill_text);
+    d.stroke_text = DAVU_DRAW(fz_stroke_text);
+    d.clip_text = DAVU_DRAW(fz_clip_text);
+    d.clip_stroke_text = DAVU_DRAW(fz_clip_stroke_text);
+    d.ignore_text = DAVU_DRAW(fz_ignore_text);
+    d.fill_shade = DAVU_DRAW(fz_fill_shade);
+    d.fill_image = DAVU_DRAW(fz_fill_image);
+    d.fill_image_mask = DAVU_DRAW(fz_fill_image_mask);
+    d.clip_image_mask = DAVU_DRAW(fz_clip_image_mask);
+    d.pop_clip = DAVU_PASS(fz_pop_clip);
+    d.begin_mask = DAVU_DRAW(fz_begin_mask);
+    d.end_mask = DAVU_PASS(fz_end_mask);
+    d.begin_group = DAVU_DRAW(fz_begin_group);
+    d.end_group = DAVU_PASS(fz_end_group);
+    d.begin_tile = DAVU_DRAW(fz_begin_tile_id);
+    d.end_tile = DAVU_PASS(fz_end_tile);
+    d.render_flags = DAVU_PASS(fz_render_flags);
+    d.set_default_colorspaces = DAVU_PASS(fz_set_default_colorspaces);
+    d.begin_layer = DAVU_PASS(fz_begin_layer);
+    d.end_layer = DAVU_PASS(fz_end_layer);
+    return &dev->super;
+}
+
+void RenderStop::start(const PdfRenderCookie* c, int timeLimitMs)
+{
+    cookie = c;
+    hasDeadline = timeLimitMs > 0;
+    if (hasDeadline)
+        deadline = (Clock::now() + std::chrono::milliseconds(timeLimitMs)).time_since_epoch().count();
+}
+
+} // namespace detail
+} // namespace davu

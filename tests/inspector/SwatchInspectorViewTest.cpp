@@ -1,0 +1,185 @@
+#include "InspectorPanelFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace davu;
+using namespace davu::test;
+
+TEST_F(InspectorTest, NothingSelectedWithTheSelectToolShowsTheEmptyState)
+{
+    open(std::make_shared<AnnotationStore>());
+    EXPECT_TRUE(visibleCards().empty());
+    EXPECT_FALSE(m_view->emptyState()->isHidden());
+    EXPECT_EQ(m_view->emptyTitleLabel()->text(), "Nothing selected");
+    EXPECT_EQ(m_view->emptyHintLabel()->text(), "Select a tool or annotation to edit its properties.");
+    EXPECT_TRUE(m_view->toolChip()->isHidden());
+    EXPECT_TRUE(m_view->layoutCard()->isHidden());
+    EXPECT_TRUE(m_view->keysCard()->isHidden());
+
+    m_store->setCurrentTool(EditorTool::Kind::editImage);
+    m_view->reload();
+    EXPECT_EQ(m_view->emptyTitleLabel()->text(), "Properties: Edit Image");
+    EXPECT_TRUE(m_view->emptyHintLabel()->text().startsWith("Click the orange frame"));
+    EXPECT_EQ(m_view->toolChip()->name(), "Edit Image");
+
+    m_store->setCurrentTool(EditorTool::Kind::fileAttach);
+    m_view->reload();
+    EXPECT_EQ(visibleCards(), (std::vector<S>{S::color, S::opacity}));
+    EXPECT_TRUE(m_view->emptyState()->isHidden());
+}
+
+
+TEST_F(InspectorTest, SelectedAnnotationDecidesCardsChipAndMarks)
+{
+    auto rect = shape(ShapeType::rectangle);
+    rect.color = "#ef4444";
+    rect.fillColor = std::nullopt;
+    rect.opacity = 0.4;
+    rect.lineWidth = 2.5;
+    rect.borderStyle = BorderStyle::dotted;
+    open(storeWith(rect));
+    EXPECT_EQ(visibleCards(),
+              (std::vector<S>{S::color, S::fillColor, S::borderStyle, S::hatchPattern, S::thickness, S::opacity}));
+    EXPECT_EQ(m_view->toolChip()->name(), "Rectangle");
+    EXPECT_FALSE(m_view->keysCard()->isHidden());
+    EXPECT_FALSE(m_view->layoutCard()->isHidden());
+    EXPECT_TRUE(m_view->swatches(1)[1]->isSelected()) << "lower case matches #EF4444";
+    EXPECT_FALSE(m_view->customButton(1)->customHex());
+    EXPECT_TRUE(m_view->swatches(2)[0]->isSelected()) << "no fill: the no-colour swatch";
+    EXPECT_TRUE(m_view->borderTiles()[2]->isSelectedTile());
+    EXPECT_EQ(m_view->opacityPill()->text(), "40%");
+    EXPECT_EQ(m_view->thicknessPill()->text(), "2.5 pt");
+    EXPECT_EQ(m_view->strokePreview()->dash, BorderStyle::dotted);
+    EXPECT_DOUBLE_EQ(m_view->opacitySlider()->doubleValue(), 0.4);
+
+    auto arrow = shape(ShapeType::arrow);
+    arrow.color = "#123456";
+    arrow.borderStyle = BorderStyle::dashed;
+    m_store->addAnnotation(arrow);
+    m_store->select(arrow.id);
+    m_view->reload();
+    EXPECT_EQ(visibleCards(), (std::vector<S>{S::color, S::borderStyle, S::arrowEnd, S::thickness, S::opacity}));
+    for (SwatchButton* s : m_view->swatches(1))
+        EXPECT_FALSE(s->isSelected());
+    EXPECT_EQ(m_view->customButton(1)->customHex(), "#123456");
+
+    auto stamp = annotation<StampAnnotation>();
+    m_store->addAnnotation(stamp);
+    m_store->select(stamp.id);
+    m_view->reload();
+    EXPECT_EQ(visibleCards(), (std::vector<S>{S::opacity}));
+    EXPECT_EQ(m_view->strokePreview()->dash, BorderStyle::solid) << "no border card, solid sample";
+}
+
+
+TEST_F(InspectorTest, TextBoxMarksAndMeasureScaleButton)
+{
+    auto text = annotation<FreeTextAnnotation>();
+    text.textAlignment = TextAlignmentCode::justified;
+    text.verticalAlignment = std::nullopt;
+    text.fontName = "Comic Neue";
+    text.fontWeight = FontWeight::bold;
+    open(storeWith(text));
+    EXPECT_TRUE(m_view->isText());
+    EXPECT_TRUE(m_view->alignTiles()[0]->isSelectedTile());
+    EXPECT_TRUE(m_view->vAlignTiles()[1]->isSelectedTile());
+    for (InspectorGlyphTile* t : m_view->fontTiles())
+        EXPECT_FALSE(t->isSelectedTile());
+    EXPECT_TRUE(m_view->boldTile()->isSelectedTile());
+    EXPECT_FALSE(m_view->italicTile()->isSelectedTile());
+
+    auto m = measurement(MeasureKind::distance);
+    m.scale.pageValue = 1;
+    m.scale.pageUnit = MeasureUnit::mm;
+    m.scale.realValue = 100;
+    m.scale.realUnit = MeasureUnit::mm;
+    m_store->addAnnotation(m);
+    m_store->select(m.id);
+    m_view->reload();
+    EXPECT_TRUE(m_view->measureScaleButton()->label()->text().startsWith("1:100 · "));
+    std::optional<bool> asked;
+    m_view->onRequestMeasureScale = [&](bool forSelection) { asked = forSelection; };
+    m_view->requestMeasureScale();
+    EXPECT_EQ(asked, true);
+    m_store->select(std::nullopt);
+    m_view->requestMeasureScale();
+    EXPECT_EQ(asked, false);
+}
+
+
+TEST_F(InspectorTest, LockedSelectionDimsTheCardsAndRefusesEdits)
+{
+    auto rect = shape(ShapeType::rectangle);
+    rect.isLocked = true;
+    rect.color = "#000000";
+    rect.opacity = 1;
+    open(storeWith(rect));
+    EXPECT_TRUE(m_view->isLockDimmed());
+    DSSectionCard* colours = m_view->card(S::color);
+    EXPECT_DOUBLE_EQ(viewAlpha(colours), 0.4);
+    EXPECT_DOUBLE_EQ(viewAlpha(m_view->layoutCard()), 1.0);
+    EXPECT_FALSE(m_view->opacitySlider()->isEnabled());
+    EXPECT_FALSE(m_view->thicknessSlider()->isEnabled());
+    EXPECT_FALSE(m_view->layoutCard()->lockedHint()->isHidden());
+
+    // A click over a dimmed swatch reaches the inspector, not the swatch.
+    SwatchButton* swatch = m_view->swatches(1)[3];
+    const QPoint inView = swatch->mapTo(m_view.get(), QPoint(12, 12));
+    EXPECT_EQ(m_view->hitTest(inView), m_view.get());
+    QWidget* under = m_view->childAt(inView);
+    EXPECT_TRUE(under != swatch && !(under && swatch->isAncestorOf(under)));
+    // The lock switch stays reachable.
+    QWidget* toggle = reinterpret_cast<QWidget*>(m_view->layoutCard()->lockToggle());
+    EXPECT_EQ(m_view->hitTest(toggle->mapTo(m_view.get(), QPoint(5, 5))), toggle);
+
+    // The colour panel still reaches the edits: the default changes, the annotation not.
+    m_view->openColorPanel(m_view->customButton(1), 1);
+    m_view->colorPanelChanged(QColor("#06B6D4"));
+    m_view->opacitySlider()->setDoubleValue(0.5);
+    m_view->opacityChanged();
+    EXPECT_EQ(stored().color(), "#000000");
+    EXPECT_EQ(stored().opacity(), 1);
+    EXPECT_EQ(m_store->currentToolDefaults().color, "#06B6D4");
+    EXPECT_EQ(m_store->currentToolDefaults().opacity, 1) << "the opacity slider is inert when locked";
+    EXPECT_FALSE(m_store->undoManager().canUndo());
+
+    // Unlocking through the card lifts the dimming.
+    m_view->layoutCard()->setLocked(false);
+    EXPECT_FALSE(m_view->isLockDimmed());
+    EXPECT_DOUBLE_EQ(viewAlpha(colours), 1.0);
+    EXPECT_TRUE(m_view->opacitySlider()->isEnabled());
+    EXPECT_EQ(m_view->hitTest(inView), swatch);
+}
+
+
+TEST_F(InspectorTest, AReleasedStoreLeavesThePanelAsItWas)
+{
+    auto ink = annotation<InkAnnotation>();
+    open(storeWith(ink));
+    const auto cards = visibleCards();
+    m_store.reset();
+    m_view->reload();
+    m_view->swatchPicked(1, QString("#EF4444"));
+    m_view->opacityChanged();
+    EXPECT_EQ(visibleCards(), cards);
+    EXPECT_EQ(m_changes, 0);
+    EXPECT_EQ(m_view->resolvedValues(), storelessResolvedValues());
+}
+
+
+TEST_F(InspectorTest, WheelOverDimmedCardsStillScrollsThePanel)
+{
+    auto rect = shape(ShapeType::rectangle);
+    rect.isLocked = true;
+    open(storeWith(rect));
+    m_view->resize(300, 250);
+    QCoreApplication::processEvents();
+    QScrollBar* bar = m_view->scrollView()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    ASSERT_EQ(bar->value(), 0);
+    const QPoint over = m_view->card(S::color)->mapTo(m_view.get(), QPoint(20, 20));
+    QWheelEvent wheel(over, m_view->mapToGlobal(over), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m_view.get(), &wheel);
+    EXPECT_GT(bar->value(), 0);
+}

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfPage.h"
+#include "platform/ui/PagePdfSource.h"
+#include "platform/ui/PageView.h"
+#include "support/PdfFixtureBuilder.h"
+#include "support/SlowPdf.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+using namespace davu;
+using davu::test::FixturePage;
+using davu::test::PdfFixtureBuilder;
+
+namespace {
+
+// Red 100 x 100 pages with the endless page copied in at `slowAt`.
+PdfDocument withSlowPage(int pages, int slowAt)
+{
+    FixturePage red;
+    red.size = QSizeF(100, 100);
+    red.extraContent = "1 0 0 rg 0 0 100 100 re f\n";
+    PdfFixtureBuilder builder;
+    for (int i = 0; i < pages - 1; ++i)
+        builder.addPage(red);
+    PdfDocument doc = PdfDocument::openData(builder.build()).valueOr(PdfDocument());
+    const PdfDocument slow = PdfDocument::openData(test::slowRenderingPdf()).valueOr(PdfDocument());
+    EXPECT_TRUE(doc.insertPageCopy(slow.page(0), slowAt).ok());
+    return doc;
+}
+
+// Runs the event loop until `done`, returning the longest the UI thread went
+// without getting back to it.
+qint64 longestStall(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer total, turn;
+    total.start();
+    turn.start();
+    qint64 longest = 0;
+    while (!done() && total.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        longest = std::max(longest, turn.restart());
+    }
+    return longest;
+}
+
+QRgb pixelIn(const QImage& shot, const QRectF& r, QPointF at)
+{
+    return shot.pixel((r.topLeft() + at).toPoint());
+}
+
+} // namespace
+
+// A page that draws without end is given up after the source's time limit
+// and shows as hatched paper; the pages around it draw, and the UI thread
+// never waits for it.
+TEST(PageViewSlowPages, APageThatTakesTooLongShowsAPlaceholder)
+{
+    PdfDocument doc = withSlowPage(3, 1);
+    ASSERT_EQ(doc.pageCount(), 3);
+    PageView view;
+    view.resize(200, 400);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.setPageSource(std::make_shared<PagePdfSource>(doc, 300));
+    const qint64 stall = longestStall([&] { return view.renderingIdle() && view.renderCache().hasAny(2); }, 20000);
+    ASSERT_TRUE(view.renderingIdle());
+    EXPECT_LT(stall, 250);
+
+    const QImage shot = view.viewport()->grab().toImage();
+    auto pageRect = [&](int page) { return view.convertRectFromPage(page, view.pageGeometry(page).box); };
+    EXPECT_EQ(QColor(pixelIn(shot, pageRect(0), {50, 50})), QColor(Qt::red));
+    EXPECT_EQ(QColor(pixelIn(shot, pageRect(2), {50, 50})), QColor(Qt::red));
+    // The hatch: both paper and grey lines across the slow page, no red or blue.
+    int grey = 0, white = 0, other = 0;
+    const QRectF slow = pageRect(1);
+    for (int y = 5; y < 95; y += 3)
+        for (int x = 5; x < 95; ++x) {
+            const QColor c(pixelIn(shot, slow, QPointF(x, y)));
+            if (c == QColor(Qt::white))
+                ++white;
+            else if (c.red() == c.green() && c.green() == c.blue())
+                ++grey;
+            else
+                ++other;
+        }
+    EXPECT_GT(grey, 50);
+    EXPECT_GT(white, 50);
+    EXPECT_EQ(other, 0);
+}
+
+// Without a time limit, leaving the document stops its render at once: the
+// document is free again for the next caller.
+TEST(PageViewSlowPages, LeavingADocumentAbortsItsRender)
+{
+    PdfDocument doc = withSlowPage(1, 0);
+    PageView view;
+    view.resize(200, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.setPageSource(std::make_shared<PagePdfSource>(doc, 0));
+    QTest::qWait(200);
+    ASSERT_FALSE(view.renderingIdle());
+    QElapsedTimer timer;
+    timer.start();
+    view.setPageSource(nullptr);
+    // Takes the document's lock, so it waits for the aborted render to end.
+    EXPECT_EQ(doc.pageCount(), 1);
+    EXPECT_LT(timer.elapsed(), 2000);
+}
+
+// Without a time limit, a page scrolled out of view stops drawing, so the
+// pages now in view (which need the same document) get drawn.
+TEST(PageViewSlowPages, ScrollingAwayAbortsARender)
+{
+    PdfDocument doc = withSlowPage(8, 0);
+    PageView view;
+    view.resize(200, 150);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.setPageSource(std::make_shared<PagePdfSource>(doc, 0));
+    QTest::qWait(100);
+    view.goToPage(6);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.renderCache().hasAny(6); }, 5000));
+    EXPECT_FALSE(view.renderCache().hasAny(0));
+}
+
+// A long document is shown before the sizes of all its pages are known; the
+// real sizes arrive from a worker and the layout follows them.
+TEST(PageViewSlowPages, LongDocumentsAreLaidOutFirstAndRefinedAfter)
+{
+    PdfFixtureBuilder builder;
+    std::vector<QSizeF> sizes;
+    const int pages = PageView::eagerGeometryPages + 36;
+    for (int i = 0; i < pages; ++i) {
+        FixturePage page;
+        page.size = i % 3 == 0 ? QSizeF(612, 792) : QSizeF(300 + i, 400);
+        page.rotate = i % 5 == 0 ? 90 : 0;
+        sizes.push_back(page.size);
+        builder.addPage(page);
+    }
+    PdfDocument doc = PdfDocument::openData(builder.build()).valueOr(PdfDocument());
+    ASSERT_EQ(doc.pageCount(), pages);
+
+    PageView view;
+    view.resize(400, 400);
+    view.setDocument(doc);
+    EXPECT_EQ(view.pageCount(), pages);
+    EXPECT_EQ(view.pageGeometry(0), (PageGeometry{QRectF(0, 0, 612, 792), 90}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.geometryComplete(); }, 10000));
+    for (int i = 0; i < pages; ++i) {
+        const PdfPage page = doc.page(i);
+        EXPECT_EQ(view.pageGeometry(i), (PageGeometry{page.cropBox(), page.rotation()})) << i;
+        EXPECT_EQ(view.pageGeometry(i).box.size(), sizes[size_t(i)]) << i;
+    }
+    // The layout stacks the real sizes.
+    EXPECT_NEAR(view.convertRectFromPage(2, view.pageGeometry(2).box).height(), 400 * view.scaleFactor(), 1);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+namespace davu::test {
+
+// A classic PDF made of the given object bodies, numbered from 1 in order
+// (object 1 must be the catalog), with a correct cross-reference table. For
+// fixtures whose exact objects matter: odd producers, cycles, broken values.
+// A body may hold "stream ... endstream"; its /Length is the caller's.
+inline QByteArray rawObjectsPdf(const QList<QByteArray>& bodies)
+{
+    QByteArray out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < bodies.size(); ++i) {
+        offsets.append(out.size());
+        out += QByteArray::number(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+    }
+    const qsizetype xref = out.size();
+    out += "xref\n0 " + QByteArray::number(bodies.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype off : offsets)
+        out += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size " + QByteArray::number(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
+// "<< /Length n >>\nstream\n" + data + "\nendstream", with extra dictionary entries.
+inline QByteArray rawStream(const QByteArray& data, const QByteArray& entries = {})
+{
+    return "<< /Length " + QByteArray::number(data.size()) + " " + entries + " >>\nstream\n" + data + "\nendstream";
+}
+
+} // namespace davu::test
