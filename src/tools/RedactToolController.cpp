@@ -1,0 +1,17 @@
+#include "tools/RedactToolController.h"
+
+#include "model/AnnotationStore.h"
+#include "tools/ToolContext.h"
+
+namespace davu {
+
+void RedactToolController::act(const QRectF& rect)
+{
+    RedactAnnotation redaction;
+    static_cast<AnnotationBase&>(redaction) = AnnotationBase::fresh(pageIndex, rect);
+    redaction.color = context().store().currentToolDefaults().color;
+    redaction.opacity = 1; // a redaction hides what lies below, whatever the tool's opacity
+    context().store().addAnnotation(std::move(redaction));
+}
+
+} // namespace davu
