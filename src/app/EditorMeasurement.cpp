@@ -1,4 +1,5 @@
 #include "app/EditorMeasurement.h"
+#include "tools/MeasureMath.h"
 
 #include "app/EditorViewController.h"
 #include "design/DSLabel.h"
@@ -117,6 +118,23 @@ int EditorMeasurement::measureAnnotations() const
     for (const AnyAnnotation& model : m_editor->store().annotations())
         count += model.is<MeasureAnnotation>() ? 1 : 0;
     return count;
+}
+
+void EditorMeasurement::warnIfSelfIntersecting(const MeasureAnnotation& measurement)
+{
+    if (m_editor && measurement.kind == MeasureKind::area && polygonSelfIntersects(measurement.vertices))
+        m_editor->showToast(Strings::measureSelfIntersect());
+}
+
+void EditorMeasurement::calibrationLineDrawn(double lengthInPoints)
+{
+    if (!m_editor || !(lengthInPoints > 0))
+        return;
+    const AnnotationStore& store = m_editor->store();
+    presentMeasureScaleSheet(new MeasureScaleSheetController(
+        MeasureScaleSheetController::CalibrationMode{lengthInPoints, store.documentMeasureScale(),
+                                                     measureAnnotations()},
+        this));
 }
 
 void EditorMeasurement::showMeasureScaleSheet(bool forSelection)

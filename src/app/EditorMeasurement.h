@@ -2,6 +2,7 @@
 // The editor's side of measuring: the heads-up view over the pages, the
 // drawing-scale chip of the measure row and the scale sheet.
 #include "model/MeasureScale.h"
+#include "tools/MeasureToolControllerDelegate.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,7 +15,7 @@ class MeasureHUDView;
 class MeasureScaleSheetController;
 class ToolTileButton;
 
-class EditorMeasurement : public QObject {
+class EditorMeasurement : public QObject, public MeasureToolControllerDelegate {
     Q_OBJECT
 public:
     explicit EditorMeasurement(EditorViewController* editor);
@@ -25,7 +26,11 @@ public:
 
     // Floats the HUD over the pages, hidden until a measuring tool is active.
     void installMeasureHUD(QWidget* host);
-    void refreshMeasureHUD();
+    void refreshMeasureHUD() override;
+    // An area whose outline crosses itself gets a short warning.
+    void warnIfSelfIntersecting(const MeasureAnnotation& measurement) override;
+    // A drawn calibration line opens the scale sheet to name its length.
+    void calibrationLineDrawn(double lengthInPoints) override;
     void placeHUD();
 
     ToolTileButton* makeMeasureScaleChip(const std::function<void()>& action);

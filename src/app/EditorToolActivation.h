@@ -16,7 +16,9 @@ class EditorToolActivation {
 public:
     using Factory = std::function<std::unique_ptr<ToolController>(const EditorTool&, ToolContext&)>;
 
-    explicit EditorToolActivation(ToolContext& context, Factory factory = EditorToolFactory::make);
+    explicit EditorToolActivation(ToolContext& context, Factory factory = [](const EditorTool& tool, ToolContext& context) {
+                                      return EditorToolFactory::make(tool, context);
+                                  });
 
     // The editor's side of activation; each hook is optional.
     struct Hooks {

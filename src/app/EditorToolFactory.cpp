@@ -1,7 +1,20 @@
 #include "app/EditorToolFactory.h"
 
+#include "tools/EraseTextToolController.h"
+#include "tools/EraserToolController.h"
+#include "tools/FillStampToolController.h"
+#include "tools/LinkToolController.h"
+#include "tools/MeasureToolController.h"
+#include "tools/PenToolController.h"
+#include "tools/PolyToolController.h"
+#include "tools/RedactToolController.h"
+#include "tools/ShapeToolController.h"
+#include "tools/StickyNoteToolController.h"
+#include "tools/TextMarkupToolController.h"
+#include "tools/TextToolController.h"
 #include "tools/MultiSelectToolController.h"
 #include "tools/SelectToolController.h"
+#include "platform/pdf/PdfPage.h"
 #include "tools/ToolContext.h"
 
 namespace davu {
@@ -71,7 +84,7 @@ namespace EditorToolFactory {
 
 // One controller per slot; a slot without one installs none, so the pointer
 // reaches the page view.
-std::unique_ptr<ToolController> make(const EditorTool& tool, ToolContext& context)
+std::unique_ptr<ToolController> make(const EditorTool& tool, ToolContext& context, const ToolServices& services)
 {
     const std::optional<ToolSlot> slot = toolSlot(tool);
     if (!slot)
@@ -79,8 +92,25 @@ std::unique_ptr<ToolController> make(const EditorTool& tool, ToolContext& contex
     switch (*slot) {
     case ToolSlot::select: return std::make_unique<SelectToolController>(context);
     case ToolSlot::multiSelect: return std::make_unique<MultiSelectToolController>(context);
-    default: return nullptr;
+    case ToolSlot::pen: return std::make_unique<PenToolController>(context);
+    case ToolSlot::shape: return std::make_unique<ShapeToolController>(context);
+    case ToolSlot::text: return std::make_unique<TextToolController>(context);
+    case ToolSlot::eraser: return std::make_unique<EraserToolController>(context);
+    case ToolSlot::stickyNote: return std::make_unique<StickyNoteToolController>(context);
+    case ToolSlot::markup: return std::make_unique<TextMarkupToolController>(context, services.pageAt);
+    case ToolSlot::poly: return std::make_unique<PolyToolController>(context);
+    case ToolSlot::redact: return std::make_unique<RedactToolController>(context);
+    case ToolSlot::eraseText: return std::make_unique<EraseTextToolController>(context, services.eraseText);
+    case ToolSlot::link: return std::make_unique<LinkToolController>(context);
+    case ToolSlot::fillStamp: return std::make_unique<FillStampToolController>(context);
+    case ToolSlot::measure: {
+        auto measure = std::make_unique<MeasureToolController>(context);
+        measure->delegate = services.measureDelegate;
+        return measure;
     }
+    case ToolSlot::textEdit: return nullptr; // in-page editing plugs in here
+    }
+    return nullptr;
 }
 
 // The family resets go here with the controllers: poly resetDraft and
@@ -88,8 +118,27 @@ std::unique_ptr<ToolController> make(const EditorTool& tool, ToolContext& contex
 // cancelDraft and setActiveMeasure(none); multi-select reset.
 void leaveFamily(ToolSlot slot, ToolController& controller)
 {
-    (void)slot;
     controller.cancelInteraction();
+    switch (slot) {
+    case ToolSlot::poly:
+        if (auto* poly = dynamic_cast<PolyToolController*>(&controller)) {
+            poly->cancelDraft();
+            poly->setActivePoly(std::nullopt);
+        }
+        break;
+    case ToolSlot::shape:
+        if (auto* shape = dynamic_cast<ShapeToolController*>(&controller))
+            shape->reset();
+        break;
+    case ToolSlot::measure:
+        if (auto* measure = dynamic_cast<MeasureToolController*>(&controller)) {
+            measure->cancelDraft();
+            measure->setActiveMeasure(std::nullopt);
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 // Per-tool set-up goes here with the controllers: poly isClosed for polygon;
@@ -97,8 +146,37 @@ void leaveFamily(ToolSlot slot, ToolController& controller)
 // 36; text edit imagesOnly.
 void prepare(const EditorTool& tool, ToolController& controller)
 {
-    (void)tool;
-    (void)controller;
+    using K = EditorTool::Kind;
+    using Mode = MeasureToolController::Mode;
+    switch (tool.kind) {
+    case K::polygon:
+    case K::polyline:
+        if (auto* poly = dynamic_cast<PolyToolController*>(&controller))
+            poly->isClosed = tool.kind == K::polygon;
+        break;
+    case K::measureDistance:
+    case K::measurePerimeter:
+    case K::measureArea:
+    case K::measureAngle:
+        if (auto* measure = dynamic_cast<MeasureToolController*>(&controller)) {
+            const Mode mode = tool.kind == K::measureDistance ? Mode::distance
+                : tool.kind == K::measurePerimeter           ? Mode::perimeter
+                : tool.kind == K::measureArea                ? Mode::area
+                                                             : Mode::angle;
+            measure->setMode(mode);
+        }
+        break;
+    case K::fillCheckmark:
+    case K::fillCross:
+        if (auto* stamp = dynamic_cast<FillStampToolController*>(&controller)) {
+            stamp->imageAssetName = tool.kind == K::fillCheckmark ? FillStampToolController::checkAsset
+                                                                  : FillStampToolController::crossAsset;
+            stamp->stampSize = 36;
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace EditorToolFactory

@@ -6,12 +6,24 @@
 #include "model/EditorTool.h"
 #include "tools/ToolController.h"
 
+#include <QRectF>
+
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace davu {
 
+class MeasureToolControllerDelegate;
+class PdfPage;
 class ToolContext;
+
+// What some controllers need of the editor beyond the tool context.
+struct ToolServices {
+    std::function<PdfPage(int)> pageAt;
+    MeasureToolControllerDelegate* measureDelegate = nullptr;
+    std::function<void(int, const QRectF&)> eraseText;
+};
 
 enum class ToolSlot {
     select, multiSelect, pen, shape, text, eraser, stickyNote, markup, poly, redact, eraseText, link, fillStamp,
@@ -29,7 +41,8 @@ namespace EditorToolFactory {
 
 // A new controller of the tool's family; null for a family whose controller
 // does not exist yet (the editor then leaves the pages to the pointer).
-std::unique_ptr<ToolController> make(const EditorTool& tool, ToolContext& context);
+std::unique_ptr<ToolController> make(const EditorTool& tool, ToolContext& context,
+                                     const ToolServices& services = {});
 
 // Resets what a family holds half-done (a draft polygon, a shape preview, a
 // measurement in progress, a marquee) when the user leaves it.

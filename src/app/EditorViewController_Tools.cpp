@@ -1,6 +1,8 @@
 // Tool choice: the shared tool context, activation and the tool row.
 #include "app/EditorViewController.h"
 
+#include "platform/pdf/PdfPage.h"
+
 #include "app/EditorCallbackHandlers.h"
 #include "app/EditorChrome.h"
 #include "app/EditorMeasurement.h"
@@ -28,8 +30,16 @@ void EditorViewController::wireTools()
     m_toolContext->attachmentService = m_session.attachmentService;
     EditorCallbackHandlers::install(*m_toolContext, this);
 
-    m_activation = std::make_unique<EditorToolActivation>(*m_toolContext);
     QPointer<EditorViewController> self(this);
+    ToolServices services;
+    services.pageAt = [self](int index) { return self ? self->m_session.pdfDocument.page(index) : PdfPage(); };
+    services.measureDelegate = m_measurement;
+    // Erasing page text is an in-page edit; it runs with the in-page editing.
+    services.eraseText = [](int, const QRectF&) { EditorCallbackHandlers::waitingEntryPoint("eraseText"); };
+    m_activation = std::make_unique<EditorToolActivation>(
+        *m_toolContext, [services](const EditorTool& tool, ToolContext& context) {
+            return EditorToolFactory::make(tool, context, services);
+        });
     EditorToolActivation::Hooks& hooks = m_activation->hooks;
     hooks.isPasteStyleMode = [self] { return self && self->m_isPasteStyleMode; };
     hooks.exitPasteStyle = [self] {

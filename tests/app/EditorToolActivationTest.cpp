@@ -168,3 +168,22 @@ TEST(EditorToolActivation, AFamilyWithoutAControllerYetInstallsNone)
     EXPECT_EQ(installed, nullptr);
     EXPECT_TRUE(activation.currentTool() == EditorTool(K::pen));
 }
+
+TEST(EditorToolFactory, EveryDrawingToolHasItsController)
+{
+    using K = EditorTool::Kind;
+    auto store = std::make_shared<AnnotationStore>();
+    ToolContext context(store, nullptr, nullptr);
+    const EditorTool tools[] = {
+        K::select, K::multiSelect, K::pen, K::highlighter, K::marker, EditorTool::shape(ShapeType::arrow), K::text,
+        K::fillText, K::eraser, K::stickyNote, EditorTool::textMarkup(TextMarkupType::underline), K::polygon,
+        K::polyline, K::redact, K::eraseText, K::link, K::fillCheckmark, K::fillCross, K::measureDistance,
+        K::measurePerimeter, K::measureArea, K::measureAngle,
+    };
+    for (const EditorTool& tool : tools) {
+        auto controller = EditorToolFactory::make(tool, context);
+        ASSERT_NE(controller, nullptr) << tool.displayName().toStdString();
+        EditorToolFactory::prepare(tool, *controller);
+        EditorToolFactory::leaveFamily(*toolSlot(tool), *controller);
+    }
+}

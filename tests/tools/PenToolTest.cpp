@@ -49,8 +49,9 @@ TEST(PenTool, EachToolStoresItsOwnWidthAsOneUndoStep)
         EXPECT_EQ(ink.color, "#FF0000");
         EXPECT_EQ(ink.pageIndex, 0);
         EXPECT_FALSE(ink.isLocked);
-        if (!c.perPoint)
+        if (!c.perPoint) {
             EXPECT_EQ(ink.bounds, InkAnnotation::strokeBounds(ink.strokes, c.storedWidth));
+        }
         EXPECT_TRUE(f.canvas.currentStrokePoints.empty());
         EXPECT_FALSE(f.canvas.currentStrokePage);
         EXPECT_EQ(f.undoSteps(), 1);

@@ -55,12 +55,15 @@ TEST(RectDragTools, EachToolHasItsMinimumSize)
         if (!c.acts)
             continue;
         const QRectF expected(100, 100, c.w, c.h);
-        if (!f.links.empty())
+        if (!f.links.empty()) {
             EXPECT_EQ(f.links[0], std::pair(expected, 0));
-        if (!f.erased.empty())
+        }
+        if (!f.erased.empty()) {
             EXPECT_EQ(f.erased[0], std::pair(expected, 0));
-        if (!f.store->annotations().empty())
+        }
+        if (!f.store->annotations().empty()) {
             EXPECT_EQ(f.store->annotations()[0].bounds(), expected);
+        }
     }
 }
 
@@ -171,7 +174,7 @@ TEST(EraserTool, SweepAcrossFiveAnnotationsIsFiveUndoSteps)
     f.press(f.at({110, 110}));
     f.store->undoManager().closeGroup();
     for (int i = 1; i < 5; ++i) {
-        f.drag(f.at({110 + 60 * i, 110}));
+        f.drag(f.at({110.0 + 60 * i, 110}));
         f.store->undoManager().closeGroup();
     }
     f.release(f.at({350, 110}));
