@@ -115,7 +115,7 @@ void EditorViewController::adoptFileURL(const QString& path)
 {
     setPdfFileURL(path);
     if (QWidget* top = window(); top && top != this) {
-        top->setWindowTitle(QFileInfo(path).fileName());
+        top->setWindowTitle(QFileInfo(path).fileName() + QStringLiteral("[*]"));
         top->setWindowFilePath(path);
     }
 }

@@ -36,7 +36,7 @@ EditorWindowController::EditorWindowController(const QString& path, std::optiona
     setCentralWidget(m_editor);
     m_editor->loadPendingDocument();
 
-    setWindowTitle(QFileInfo(path).fileName());
+    setWindowTitle(QFileInfo(path).fileName() + QStringLiteral("[*]")); // [*] shows the edited mark
     setWindowFilePath(path);
     const QScreen* screen = QGuiApplication::primaryScreen();
     resize(initialSize(screen ? screen->availableGeometry().size() : QSize()));
