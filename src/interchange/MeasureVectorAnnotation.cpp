@@ -3,7 +3,7 @@
 #include "interchange/NativeAnnotationFamily.h"
 #include "interchange/PrivateKeys.h"
 #include "model/AnnotationCoding.h"
-#include "model/MeasureGeometry.h"
+#include "model/MeasureDrawing.h"
 #include "model/ModelHelpers.h"
 
 #include <QFont>
@@ -27,76 +27,6 @@ QString subtypeOf(MeasureKind kind)
     case MeasureKind::angle: break;
     }
     return QStringLiteral("PolyLine");
-}
-
-// End ticks with small arrow barbs, as on the canvas.
-void drawTicks(QPainter& painter, const QPointF& p, const QPointF& q, double lineWidth)
-{
-    const QPointF d = q - p;
-    const double len = std::hypot(d.x(), d.y());
-    if (len <= 0.01)
-        return;
-    const QPointF u = d / len;
-    const QPointF n(-u.y(), u.x());
-    const double t = MeasureMath::tickHalfLength(lineWidth);
-    const double barb = std::min(len / 3, 4 * lineWidth <= 8 ? 6.0 : 3 * lineWidth);
-    const double c = std::cos(0.42), s = std::sin(0.42);
-    auto turned = [&](const QPointF& v, double sign) {
-        return QPointF(v.x() * c - sign * v.y() * s, sign * v.x() * s + v.y() * c);
-    };
-    QPainterPath path;
-    for (const auto& [end, along] : {std::pair{p, u}, std::pair{q, -u}}) {
-        path.moveTo(end + n * t);
-        path.lineTo(end - n * t);
-        for (double sign : {1.0, -1.0}) {
-            path.moveTo(end);
-            path.lineTo(end + turned(along, sign) * barb);
-        }
-    }
-    painter.drawPath(path);
-}
-
-void drawArc(QPainter& painter, const MeasureMath::AngleArc& arc, double lineWidth)
-{
-    if (arc.radius <= 0.5)
-        return;
-    QPainterPath path;
-    const QRectF box(arc.apex.x() - arc.radius, arc.apex.y() - arc.radius, 2 * arc.radius, 2 * arc.radius);
-    // Qt measures arc angles with y pointing down; page space points up.
-    path.arcMoveTo(box, -arc.startAngle * 180 / M_PI);
-    path.arcTo(box, -arc.startAngle * 180 / M_PI, -arc.sweep * 180 / M_PI);
-    QPen pen = painter.pen();
-    pen.setWidthF(std::max(0.8 * lineWidth, 0.75));
-    painter.save();
-    painter.setPen(pen);
-    painter.drawPath(path);
-    painter.restore();
-}
-
-void drawLabel(QPainter& painter, const MeasureMath::LabelLayout& layout, const QColor& colour, double fontSize)
-{
-    painter.save();
-    painter.translate(layout.center);
-    painter.rotate(layout.angle * 180 / M_PI);
-    painter.scale(1, -1);
-    const double w = layout.size.width(), h = layout.size.height();
-    QPainterPath badge;
-    badge.addRoundedRect(QRectF(-w / 2, -h / 2, w, h), 0.3 * h, 0.3 * h);
-    QColor fill(Qt::white);
-    fill.setAlphaF(0.9);
-    painter.fillPath(badge, fill);
-    QColor edge = colour;
-    edge.setAlphaF(0.55);
-    painter.strokePath(badge, QPen(edge, std::max(0.05 * fontSize, 0.4)));
-    QFont font = MeasureMath::labelFont(fontSize);
-    const int dpi = painter.device() ? painter.device()->logicalDpiY() : 72;
-    font.setPointSizeF(std::max(fontSize, 1.0) * 72.0 / (dpi > 0 ? dpi : 72));
-    painter.setFont(font);
-    painter.setPen(colour);
-    const QSizeF text = MeasureMath::labelTextSize(layout.text, fontSize);
-    painter.drawText(QRectF(-text.width() / 2, -text.height() / 2, text.width(), text.height()),
-                     Qt::AlignCenter | Qt::TextDontClip, layout.text);
-    painter.restore();
 }
 
 QVariantMap numberFormat(const QString& unit, const QVariant& conversion, qint64 denominator)
@@ -139,39 +69,10 @@ MeasureVectorAnnotation::MeasureVectorAnnotation(const MeasureAnnotation& m, int
 
 void MeasureVectorAnnotation::draw(QPainter& painter) const
 {
-    const MeasureAnnotation& m = measure;
-    const auto& v = m.vertices;
-    const std::optional<QColor> stroke = colorFromHex(m.color);
-    if (v.size() < 2 || !stroke)
-        return;
+    // The same drawing as on the canvas, at the measurement's opacity.
     painter.save();
-    painter.setOpacity(painter.opacity() * m.opacity);
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
-    path.moveTo(v[0]);
-    for (size_t i = 1; i < v.size(); ++i)
-        path.lineTo(v[i]);
-    if (m.isClosed && v.size() > 2)
-        path.closeSubpath();
-    if (m.kind == MeasureKind::area && v.size() > 2 && m.fillColor)
-        if (std::optional<QColor> fill = colorFromHex(*m.fillColor)) {
-            fill->setAlphaF(0.25);
-            painter.fillPath(path, *fill);
-        }
-    QPen pen = strokePen(*stroke, m.lineWidth, dashPattern(m.borderStyle));
-    pen.setJoinStyle(Qt::RoundJoin);
-    pen.setCapStyle(Qt::RoundCap);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(path);
-    pen.setStyle(Qt::SolidLine);
-    painter.setPen(pen);
-    if (m.kind == MeasureKind::distance)
-        drawTicks(painter, v[0], v[1], m.lineWidth);
-    if (const auto arc = MeasureMath::angleArc(m))
-        drawArc(painter, *arc, m.lineWidth);
-    if (const auto layout = MeasureMath::labelLayout(m, pageRotation))
-        drawLabel(painter, *layout, *stroke, m.labelFontSize);
+    painter.setOpacity(painter.opacity() * measure.opacity);
+    MeasureMath::drawMeasurement(measure, painter, pageRotation, true);
     painter.restore();
 }
 
