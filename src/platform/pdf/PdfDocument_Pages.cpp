@@ -321,8 +321,9 @@ QList<int> PdfDocument::pagesWithAnnotations() const
     if (d->locked)
         return indices;
     fz_context* ctx = mu::context();
-    if (mu::guarded(ctx, [&] { pdf_load_page_tree(ctx, d->doc); }).failed())
-        return indices;
+    // A tree that cannot be loaded whole is looked up page by page, slowly,
+    // as page(i) would, so that no page it can reach is missed.
+    const bool loaded = !mu::guarded(ctx, [&] { pdf_load_page_tree(ctx, d->doc); }).failed();
     int count = 0;
     mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, d->doc); });
     for (int i = 0; i < count; ++i) {
@@ -334,7 +335,8 @@ QList<int> PdfDocument::pagesWithAnnotations() const
         if (entries > 0)
             indices.append(i);
     }
-    mu::guarded(ctx, [&] { pdf_drop_page_tree(ctx, d->doc); });
+    if (loaded)
+        mu::guarded(ctx, [&] { pdf_drop_page_tree(ctx, d->doc); });
     return indices;
 }
 
