@@ -154,12 +154,37 @@ bool writeMedia(const QString& folder, const QString& name, const QByteArray& by
         return false;
     return bool(Paths::writeFileAtomically(*path, bytes));
 }
+struct MediaKinds {
+    bool sounds = false;
+    bool files = false;
+};
+
+// Each recovery reads and indexes the whole file, yet both only take objects
+// whose own bytes name their subtype; a file without those names at all (most
+// files) is looked through once, mapped, and spared both.
+MediaKinds mediaKindsNamed(const QString& pdfPath)
+{
+    QFile file(pdfPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 size = file.size();
+    uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+    if (!mapped)
+        return {true, true}; // cannot tell: let the recoveries decide
+    const QByteArrayView bytes(reinterpret_cast<const char*>(mapped), qsizetype(size));
+    const MediaKinds kinds{bytes.contains("/Sound"), bytes.contains("/FileAttachment")};
+    file.unmap(mapped);
+    return kinds;
+}
 } // namespace
 
 std::vector<AnyAnnotation> EditorDocumentSession::recoverEmbeddedMedia(const QString& pdfPath) const
 {
     std::vector<AnyAnnotation> result;
-    for (const PDFSoundEmbedder::Recovered& sound : PDFSoundEmbedder::recover(pdfPath)) {
+    const MediaKinds named = mediaKindsNamed(pdfPath);
+    const std::vector<PDFSoundEmbedder::Recovered> sounds =
+        named.sounds ? PDFSoundEmbedder::recover(pdfPath) : std::vector<PDFSoundEmbedder::Recovered>();
+    for (const PDFSoundEmbedder::Recovered& sound : sounds) {
         const QString name = Paths::newUuidString() + QLatin1Char('.') + safeMediaExtension(sound.ext).value_or(QStringLiteral("wav"));
         if (!writeMedia(audioService->storageDirectory(), name, sound.audioBytes))
             continue;
@@ -170,7 +195,9 @@ std::vector<AnyAnnotation> EditorDocumentSession::recoverEmbeddedMedia(const QSt
         note.color = sound.colorHex;
         result.emplace_back(std::move(note));
     }
-    for (const PDFFileAttachmentEmbedder::Recovered& file : PDFFileAttachmentEmbedder::recover(pdfPath)) {
+    const std::vector<PDFFileAttachmentEmbedder::Recovered> files =
+        named.files ? PDFFileAttachmentEmbedder::recover(pdfPath) : std::vector<PDFFileAttachmentEmbedder::Recovered>();
+    for (const PDFFileAttachmentEmbedder::Recovered& file : files) {
         const std::optional<QString> extension = QFileInfo(file.displayName).suffix().isEmpty()
             ? std::nullopt
             : safeMediaExtension(QFileInfo(file.displayName).suffix());

@@ -174,7 +174,9 @@ std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document,
 {
     std::vector<ExtractedAnnotation> result;
     const int pageCount = document.isNull() ? 0 : document.pageCount();
-    for (int i = 0; i < pageCount; ++i) {
+    // Pages without annotations have nothing to give, and looking each one up
+    // would cost a long document most of its opening time.
+    for (const int i : document.pagesWithAnnotations()) {
         const PdfPage page = document.page(i);
         if (page.isNull())
             continue;

@@ -62,7 +62,8 @@ int removeManagedAnnotations(PdfDocument& document, const RebuildTest& rebuilds)
     const RebuildTest& test = rebuilds ? rebuilds : RebuildTest(canRebuild);
     const QSet<QString>& managed = managedSubtypes();
     int removed = 0;
-    for (int i = 0; i < document.pageCount(); ++i) {
+    // Only pages with annotations can lose any; the rest are not looked up.
+    for (const int i : document.pagesWithAnnotations()) {
         PdfPage page = document.page(i);
         if (page.isNull())
             continue;

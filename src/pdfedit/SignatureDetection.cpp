@@ -120,8 +120,8 @@ bool isDigitallySigned(const PdfDocument& document, const QByteArray& bytes)
         collectFieldSignatures(acroForm.get(u"Fields"), QString(), 0, signatures);
     }
 
-    const int pages = document.pageCount();
-    for (int i = 0; i < pages; ++i) {
+    // Pages without annotations hold no signature widget and are not looked up.
+    for (const int i : document.pagesWithAnnotations()) {
         const PdfObject annots = PdfObject::pageDictionary(document.page(i)).get(u"Annots");
         if (!annots.isArray())
             continue;

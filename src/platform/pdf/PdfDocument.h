@@ -79,6 +79,10 @@ public:
     // the page tree without loading any page (page(i) one by one walks the
     // tree from its root each time). Empty while locked.
     QList<PdfPageFrame> pageFrames() const;
+    // Indices, in order, of the pages whose /Annots array has any entry, read
+    // in one pass over the page tree without loading any page: walks over
+    // annotations skip the rest, which hold none. Empty while locked.
+    QList<int> pagesWithAnnotations() const;
 
     // Copies `page` from any open document (this one included) to `index`
     // (pageCount() appends), annotations included, turned `extraRotation`

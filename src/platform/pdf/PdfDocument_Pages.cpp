@@ -312,4 +312,32 @@ QList<PdfPageFrame> PdfDocument::pageFrames() const
     return frames;
 }
 
+QList<int> PdfDocument::pagesWithAnnotations() const
+{
+    QList<int> indices;
+    if (!d)
+        return indices;
+    DocLock lock(d->mutex);
+    if (d->locked)
+        return indices;
+    fz_context* ctx = mu::context();
+    // A tree that cannot be loaded whole is looked up page by page, slowly,
+    // as page(i) would, so that no page it can reach is missed.
+    const bool loaded = !mu::guarded(ctx, [&] { pdf_load_page_tree(ctx, d->doc); }).failed();
+    int count = 0;
+    mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, d->doc); });
+    for (int i = 0; i < count; ++i) {
+        int entries = 0;
+        mu::guarded(ctx, [&] {
+            pdf_obj* obj = pdf_lookup_page_obj(ctx, d->doc, i);
+            entries = pdf_array_len(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Annots)));
+        });
+        if (entries > 0)
+            indices.append(i);
+    }
+    if (loaded)
+        mu::guarded(ctx, [&] { pdf_drop_page_tree(ctx, d->doc); });
+    return indices;
+}
+
 } // namespace davu
