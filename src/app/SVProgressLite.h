@@ -2,8 +2,9 @@
 // One transient message panel laid over a host view: the editor's toast.
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
-class QWidget;
+
 
 namespace davu {
 
