@@ -49,19 +49,6 @@ namespace {
 // Renders every control in the light and the dark appearance for a person
 // to look at.
 
-// Private settings for the whole run, so the appearance switches never touch
-// the user's own.
-void useScratchSettings()
-{
-    static QTemporaryDir dir;
-    static const bool once = [] {
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
-        Settings::resetForTesting();
-        return true;
-    }();
-    (void)once;
-}
-
 void settle()
 {
     for (int i = 0; i < 3; ++i)
@@ -92,7 +79,6 @@ struct Page {
     QVBoxLayout* column;
     Page()
     {
-        useScratchSettings();
         setAppearance(std::nullopt, false);
         root = std::make_unique<DSLayerView>();
         ThemeCenter::shared().registerView(root.get(), "bg",
@@ -395,7 +381,6 @@ DAVU_GALLERY(FormControls)
 
 DAVU_GALLERY(Sheet)
 {
-    useScratchSettings();
     GallerySheet sheet;
     QWidget* view = sheet.view();
     view->show();
@@ -410,7 +395,6 @@ DAVU_GALLERY(Sheet)
 
 DAVU_GALLERY(SignedSaveAlert)
 {
-    useScratchSettings();
     for (const bool allowDiscard : {true, false}) {
         SignedSaveAlertSheet sheet(allowDiscard);
         QWidget* view = sheet.view();

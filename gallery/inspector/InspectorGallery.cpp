@@ -19,17 +19,6 @@ namespace {
 // The inspector for every annotation kind and a few tool states, in the light and the
 // dark appearance, for a person to look at.
 
-void useScratchSettings()
-{
-    static QTemporaryDir dir;
-    static const bool once = [] {
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
-        Settings::resetForTesting();
-        return true;
-    }();
-    (void)once;
-}
-
 void settle()
 {
     for (int i = 0; i < 4; ++i)
@@ -187,7 +176,6 @@ QImage renderPanel(const Subject& subject, Appearance appearance)
 
 DAVU_GALLERY(InspectorPanels)
 {
-    useScratchSettings();
     for (const auto& [appearance, suffix] :
          {std::pair{Appearance::light, QString("light")}, std::pair{Appearance::dark, QString("dark")}}) {
         std::vector<QImage> panels;

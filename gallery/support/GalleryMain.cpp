@@ -1,6 +1,7 @@
 #include "Gallery.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -31,6 +32,10 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Private settings for the whole run: renders switch appearances and
+    // display options, which must never touch the user's own settings.
+    QTemporaryDir scratch;
+    qputenv("XDG_CONFIG_HOME", scratch.filePath(QStringLiteral("config")).toLocal8Bit());
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery");
     QDir out;
