@@ -43,13 +43,8 @@ void RectDragToolController::mouseUp(const ToolMouse& m)
 
 void RectDragToolController::clearPreview()
 {
-    if (auto* canvas = context().canvas()) {
-        canvas->shapePreviewStart.reset();
-        canvas->shapePreviewEnd.reset();
-        canvas->shapePreviewType.reset();
-        canvas->shapePreviewPage.reset();
-        canvas->setNeedsDisplay();
-    }
+    if (auto* canvas = context().canvas())
+        canvas->clearShapePreview();
     startPDF.reset();
     page.reset();
 }

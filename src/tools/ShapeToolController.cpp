@@ -169,13 +169,8 @@ bool ShapeToolController::keyDown(const ToolKeyEvent& key)
 
 void ShapeToolController::reset()
 {
-    if (auto* canvas = context().canvas()) {
-        canvas->shapePreviewStart.reset();
-        canvas->shapePreviewEnd.reset();
-        canvas->shapePreviewType.reset();
-        canvas->shapePreviewPage.reset();
-        canvas->setNeedsDisplay();
-    }
+    if (auto* canvas = context().canvas())
+        canvas->clearShapePreview();
     startPDF.reset();
     page.reset();
 }

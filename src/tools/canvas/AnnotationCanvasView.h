@@ -139,6 +139,15 @@ public:
     // Redraw requests: the whole canvas, one rectangle, or what an annotation
     // covers together with its selection overlay.
     void setNeedsDisplay() { update(); }
+    // Drops the rectangle or shape being dragged out and redraws.
+    void clearShapePreview()
+    {
+        shapePreviewStart.reset();
+        shapePreviewEnd.reset();
+        shapePreviewType.reset();
+        shapePreviewPage.reset();
+        setNeedsDisplay();
+    }
     void setNeedsDisplay(const QRectF& rect);
     void setNeedsDisplayForAnnotation(const AnyAnnotation& annotation);
 
