@@ -3,6 +3,8 @@
 // `mutool draw` of page 1 at the same resolution. Both sides run as whole
 // processes started afresh, interleaved; the editor's own figure counts from
 // the open call to page 1's pixels (target: 1.5x mutool's process).
+#include "support/FirstPageShown.h"
+#include "support/WholeProcess.h"
 #include <benchmark/benchmark.h>
 
 #include "app/EditorViewController.h"
@@ -23,6 +25,8 @@
 using namespace davu;
 
 namespace {
+
+using namespace davu::bench;
 
 constexpr int kPages = 2000;
 const QSize kEditorSize(1200, 820);
@@ -48,20 +52,6 @@ const QString& generatedPath()
         return p;
     }();
     return path;
-}
-
-bool firstPageShown(PageView& view)
-{
-    for (const PageTile* t : view.renderCache().tiles(0))
-        if (t->scale == view.scaleFactor() * view.viewport()->devicePixelRatioF())
-            return true;
-    return false;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // Child: an editor as the window controller makes it; prints the milliseconds
@@ -92,29 +82,13 @@ int firstPageChild(const QString& path)
     std::_Exit(0);
 }
 
-struct Run {
-    double wallMs = -1;
-    QByteArray out;
-};
-
-Run runProcess(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    QElapsedTimer timer;
-    timer.start();
-    p.start(program, args);
-    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return {};
-    return {timer.nsecsElapsed() / 1e6, p.readAllStandardOutput()};
-}
-
 void BM_OpenEditorToFirstPage(benchmark::State& state)
 {
     const QString path = generatedPath();
     const QString mutool = QStandardPaths::findExecutable(QStringLiteral("mutool"));
     std::vector<double> ours, inside, theirs;
     for (auto _ : state) {
-        const Run editor = runProcess(g_self, {QStringLiteral("--first-page"), path});
+        const ProcessRun editor = runWholeProcess(g_self, {QStringLiteral("--first-page"), path});
         const QList<QByteArray> fields = editor.out.trimmed().split(' ');
         if (editor.wallMs < 0 || fields.size() != 2) {
             state.SkipWithError("the editor process failed");
@@ -125,7 +99,7 @@ void BM_OpenEditorToFirstPage(benchmark::State& state)
         // mutool renders page 1 at the editor's scale and writes nothing.
         const double dpi = 72.0 * fields[1].toDouble();
         if (!mutool.isEmpty()) {
-            const Run m = runProcess(mutool, {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
+            const ProcessRun m = runWholeProcess(mutool, {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
                                               QString::number(dpi, 'f', 2), path, QStringLiteral("1")});
             if (m.wallMs >= 0)
                 theirs.push_back(m.wallMs);

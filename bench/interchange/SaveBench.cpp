@@ -4,6 +4,7 @@
 // itself), and both warm in one process (our save against MuPDF rewriting the
 // saved file through our platform layer). Prints the ratios ours / theirs.
 
+#include "support/WholeProcess.h"
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -153,21 +154,14 @@ double timed(const std::function<bool()>& work)
     return work() ? timer.nsecsElapsed() / 1e9 : -1;
 }
 
-bool runProcess(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 double saveProcess()
 {
-    return timed([] { return runProcess(g_self, {QStringLiteral("--save-once"), g_source, g_saved}); });
+    return davu::bench::runWholeProcess(g_self, {QStringLiteral("--save-once"), g_source, g_saved}).seconds();
 }
 
 double mutoolCleanProcess(const QString& out)
 {
-    return timed([&] { return runProcess(QStringLiteral("mutool"), {QStringLiteral("clean"), g_saved, out}); });
+    return davu::bench::runWholeProcess(QStringLiteral("mutool"), {QStringLiteral("clean"), g_saved, out}).seconds();
 }
 
 double saveWarm()

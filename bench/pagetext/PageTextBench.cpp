@@ -4,6 +4,7 @@
 // - recognising one A4 page rendered at 300 pixels per inch, as a whole
 //   process, against the `tesseract` command on the same image with the same
 //   languages and engine, in the same run.
+#include "support/WholeProcess.h"
 #include "pagetext/PDFTextEditEngine.h"
 #include "pagetext/PageOCRService.h"
 #include "platform/ocr/TextRecognizer.h"
@@ -103,16 +104,6 @@ QString a4Image(const QTemporaryDir& dir)
     return path;
 }
 
-double timeProcess(const QString& program, const QStringList& args)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(-1);
-    return p.exitCode() == 0 ? timer.elapsed() / 1000.0 : -1;
-}
-
 void BM_RecognizeA4Page(benchmark::State& state, bool ours)
 {
     static QTemporaryDir dir;
@@ -125,8 +116,8 @@ void BM_RecognizeA4Page(benchmark::State& state, bool ours)
         return;
     }
     for (auto _ : state) {
-        const double seconds = ours ? timeProcess(QCoreApplication::applicationFilePath(), {"--recognize-once", image})
-                                    : timeProcess("tesseract", tess);
+        const double seconds = ours ? davu::bench::runWholeProcess(QCoreApplication::applicationFilePath(), {"--recognize-once", image}).seconds()
+                                    : davu::bench::runWholeProcess("tesseract", tess).seconds();
         if (seconds < 0) {
             state.SkipWithError("recognition failed");
             return;

@@ -4,6 +4,7 @@
 // whole processes: ours is this program run as `--compress IN OUT`, with the
 // preset of 150 pixels per inch, the resolution /ebook samples images to.
 
+#include "support/WholeProcess.h"
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -90,17 +91,6 @@ bool writeJpeg(QImage image, const QString& path, int dpi)
     return writer.write(image);
 }
 
-double wholeProcess(const QString& program, const QStringList& args)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return -1;
-    return timer.nsecsElapsed() / 1e9;
-}
-
 struct Sample {
     QString name;
     QString path;
@@ -111,15 +101,15 @@ std::vector<Sample> g_samples;
 
 double runOurs(const Sample& s, const QString& out)
 {
-    return wholeProcess(g_self, {QStringLiteral("--compress"), s.path, out});
+    return davu::bench::runWholeProcess(g_self, {QStringLiteral("--compress"), s.path, out}).seconds();
 }
 
 double runGhostscript(const Sample& s, const QString& out)
 {
-    return wholeProcess(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+    return davu::bench::runWholeProcess(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
                                                QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=pdfwrite"),
                                                QStringLiteral("-dPDFSETTINGS=/ebook"), QStringLiteral("-sOutputFile=") + out,
-                                               s.path});
+                                               s.path}).seconds();
 }
 
 // Warm, in this process: for following our own speed over time only.
@@ -158,7 +148,7 @@ bool makeSamples(const QTemporaryDir& dir)
         }
         const QString pdf = dir.filePath(spec.name + QStringLiteral(".pdf"));
         args << QStringLiteral("-o") << pdf;
-        if (wholeProcess(QStringLiteral("img2pdf"), args) < 0)
+        if (davu::bench::runWholeProcess(QStringLiteral("img2pdf"), args).seconds() < 0)
             return false;
         g_samples.push_back({spec.name, pdf});
     }

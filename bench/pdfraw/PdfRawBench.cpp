@@ -4,6 +4,7 @@
 // on both sides: ours is this program run as `--walk FILE`, which reads the
 // file and walks its pages like mutool does (mutool also prints each page's
 // boxes, to /dev/null).
+#include "support/WholeProcess.h"
 #include "pdfraw/PDFIncrementalWriter.h"
 #include "pdfraw/PDFRawFile.h"
 
@@ -96,17 +97,9 @@ int64_t openAndWalk(const QByteArray& bytes)
 QString g_pdfPath;
 QString g_self;
 
-bool runProcess(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.start(program, args);
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 bool runOurWalk()
 {
-    return runProcess(g_self, {QStringLiteral("--walk"), g_pdfPath});
+    return davu::bench::runWholeProcess(g_self, {QStringLiteral("--walk"), g_pdfPath}).ok();
 }
 
 bool runMutoolPages()
@@ -114,7 +107,7 @@ bool runMutoolPages()
     static const QString mutool = QStandardPaths::findExecutable(QStringLiteral("mutool"));
     if (mutool.isEmpty())
         return false;
-    return runProcess(mutool, {QStringLiteral("pages"), g_pdfPath});
+    return davu::bench::runWholeProcess(mutool, {QStringLiteral("pages"), g_pdfPath}).ok();
 }
 
 void BM_OpenAndWalk2000Pages(benchmark::State& state)

@@ -3,6 +3,7 @@
 // ratio compares whole processes on both sides: ours is this program run as
 // `--render-all FILE`, started afresh each time like mutool.
 
+#include "support/WholeProcess.h"
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -64,25 +65,14 @@ double renderAllOurs(const QString& path)
     return timer.nsecsElapsed() / 1e9;
 }
 
-double wholeProcess(const QString& program, const QStringList& args)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return -1;
-    return timer.nsecsElapsed() / 1e9;
-}
-
 double renderAllMutool()
 {
-    return wholeProcess(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-r"), QStringLiteral("150"), g_path});
+    return davu::bench::runWholeProcess(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-r"), QStringLiteral("150"), g_path}).seconds();
 }
 
 double renderAllOursProcess()
 {
-    return wholeProcess(g_self, {QStringLiteral("--render-all"), g_path});
+    return davu::bench::runWholeProcess(g_self, {QStringLiteral("--render-all"), g_path}).seconds();
 }
 
 // Warm, in this process: for following our own speed over time only.

@@ -6,6 +6,8 @@
 //   document of mixed text and images end to end (target: under 400 MB).
 // The measured runs are child processes of this program (`--first-page`,
 // `--scroll`), so no run inherits another's warm state or memory peak.
+#include "support/FirstPageShown.h"
+#include "support/WholeProcess.h"
 #include <benchmark/benchmark.h>
 
 #include "RealDocument.h"
@@ -28,6 +30,8 @@
 using namespace davu;
 
 namespace {
+
+using namespace davu::bench;
 
 constexpr int kPages = 2000;
 const QSize kViewSize(1000, 800);
@@ -70,20 +74,6 @@ long statusKb(const char* field)
         if (line.startsWith(field))
             return line.mid(int(strlen(field))).trimmed().split(' ').value(0).toLong();
     return -1;
-}
-
-bool firstPageShown(PageView& view)
-{
-    for (const PageTile* t : view.renderCache().tiles(0))
-        if (t->scale == view.scaleFactor() * view.viewport()->devicePixelRatioF())
-            return true;
-    return false;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // Child: open the file, show page 1 at the fit-width scale, and exit. Prints
@@ -144,22 +134,6 @@ int scrollChild(const QString& path)
     std::_Exit(0);
 }
 
-struct Run {
-    double wallMs = -1;
-    QByteArray out;
-};
-
-Run runProcess(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    QElapsedTimer timer;
-    timer.start();
-    p.start(program, args);
-    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return {};
-    return {timer.nsecsElapsed() / 1e6, p.readAllStandardOutput()};
-}
-
 // Both sides whole processes started afresh, interleaved so they see the
 // same machine load; mutool renders page 1 at the view's resolution and
 // writes nothing.
@@ -170,7 +144,7 @@ void BM_OpenToFirstPageWholeProcess(benchmark::State& state)
     const double dpi = 72.0 * kViewSize.width() / kPageWidth;
     std::vector<double> ours, inside, theirs;
     for (auto _ : state) {
-        const Run view = runProcess(g_self, {QStringLiteral("--first-page"), path});
+        const ProcessRun view = runWholeProcess(g_self, {QStringLiteral("--first-page"), path});
         if (view.wallMs < 0) {
             state.SkipWithError("the view process failed");
             return;
@@ -178,7 +152,7 @@ void BM_OpenToFirstPageWholeProcess(benchmark::State& state)
         ours.push_back(view.wallMs);
         inside.push_back(view.out.trimmed().toDouble());
         if (!mutool.isEmpty()) {
-            const Run m = runProcess(mutool, {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
+            const ProcessRun m = runWholeProcess(mutool, {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
                                               QString::number(dpi, 'f', 2), path, QStringLiteral("1")});
             if (m.wallMs >= 0)
                 theirs.push_back(m.wallMs);
@@ -204,7 +178,7 @@ void BM_ScrollRealDocumentPeakMemory(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        const Run run = runProcess(g_self, {QStringLiteral("--scroll"), path});
+        const ProcessRun run = runWholeProcess(g_self, {QStringLiteral("--scroll"), path});
         const QList<QByteArray> fields = run.out.trimmed().split(' ');
         if (run.wallMs < 0 || fields.size() != 2) {
             state.SkipWithError("the scrolling process failed");
