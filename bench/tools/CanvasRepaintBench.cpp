@@ -6,6 +6,7 @@
 #include "model/AnnotationStore.h"
 #include "model/AnnotationTransforms.h"
 #include "model/ImageStorageService.h"
+#include "tools/EditorToolState.h"
 #include "tools/MeasureMath.h"
 #include "tools/canvas/AnnotationCanvasView.h"
 #include "tools/support/FakePageGeometry.h"
@@ -165,6 +166,7 @@ AnyAnnotation makeKind(int i, QRandomGenerator& rng)
 
 struct Scene {
     std::shared_ptr<AnnotationStore> store = std::make_shared<AnnotationStore>();
+    std::shared_ptr<EditorToolState> toolState = std::make_shared<EditorToolState>();
     std::shared_ptr<test::FakePageGeometry> pages;
     AnnotationCanvasView canvas;
     QImage target{kViewport, QImage::Format_ARGB32_Premultiplied};
@@ -179,6 +181,7 @@ struct Scene {
         store->replaceAllAnnotations(std::move(list));
         canvas.resize(kViewport);
         canvas.setStore(store);
+        canvas.setToolState(toolState);
         canvas.setImageService(images());
         canvas.attach(pages);
     }
@@ -231,7 +234,7 @@ void BM_DragStep(benchmark::State& state)
         }
     scene.store->select(moving.id());
     scene.store->beginContinuousChange({moving.id()}, true);
-    scene.store->isInteracting = true;
+    scene.toolState->setInteracting(true);
     scene.paint(QRectF(scene.canvas.rect()));
     double area = 0;
     int step = 0;
@@ -248,7 +251,7 @@ void BM_DragStep(benchmark::State& state)
         area += region.width() * region.height();
         scene.paint(region);
     }
-    scene.store->isInteracting = false;
+    scene.toolState->setInteracting(false);
     scene.store->endContinuousChange();
     state.counters["region_share"] =
         area / double(state.iterations()) / (double(kViewport.width()) * kViewport.height());

@@ -102,6 +102,7 @@ template <typename Tool> struct Scene {
         store->replaceAllAnnotations(std::move(list));
         canvas.resize(kViewport);
         canvas.setStore(store);
+        canvas.setToolState(context.sharedToolState());
         canvas.attach(pages);
         view.resize(kViewport);
         view.setPdfView(pages);

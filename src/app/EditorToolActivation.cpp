@@ -92,13 +92,11 @@ void EditorToolActivation::activate(const EditorTool& tool)
     leaveFamilies(tool);
     m_currentTool = tool;
     AnnotationStore& store = m_context.store();
-    store.setCurrentTool(tool);
+    // A vertex chosen under the previous tool is not carried over.
+    store.setSelectedVertexIndex(-1);
+    m_context.toolState().setCurrentTool(tool);
 
     const std::optional<ToolSlot> slot = toolSlot(tool);
-    if (tool.kind == K::textMarkup)
-        store.currentTextMarkupType = tool.markupType;
-    if (tool.kind == K::shape)
-        store.currentShapeType = tool.shapeType;
     const bool keepsSelection = slot == ToolSlot::select && tool.kind != K::fillDate;
     if (!keepsSelection)
         store.select(std::nullopt);

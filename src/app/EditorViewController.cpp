@@ -16,6 +16,7 @@
 #include "platform/core/Log.h"
 #include "platform/ui/PageView.h"
 #include "strings/Strings.h"
+#include "tools/EditorToolState.h"
 #include "tools/InteractionView.h"
 #include "tools/PageViewGeometry.h"
 #include "tools/ToolContext.h"
@@ -35,6 +36,7 @@ namespace davu {
 
 EditorViewController::EditorViewController(QWidget* parent)
     : QWidget(parent)
+    , m_toolState(std::make_shared<EditorToolState>())
 {
     resize(1200, 820);
     auto* layout = new QVBoxLayout(this);
@@ -83,10 +85,6 @@ EditorViewController::~EditorViewController()
     // The interaction view must not reach controllers that go with the activation.
     if (m_interaction)
         m_interaction->setController(nullptr);
-    m_session.store->onChange = nullptr;
-    m_session.store->onToolChanged = nullptr;
-    m_session.store->onSelectionChanged = nullptr;
-    m_session.store->onMeasureScaleChanged = nullptr;
 }
 
 SwatchInspectorView* EditorViewController::inspector() const { return m_panels->inspector(); }
@@ -99,6 +97,7 @@ void EditorViewController::buildPageLayers()
     QWidget* viewport = m_pageView->viewport();
     m_canvas = new AnnotationCanvasView(viewport);
     m_canvas->setStore(m_session.store);
+    m_canvas->setToolState(m_toolState);
     m_canvas->setImageService(m_session.imageService);
     m_canvas->attach(m_geometry);
     m_interaction = new InteractionView(viewport);
@@ -127,31 +126,25 @@ void EditorViewController::buildPageLayers()
 void EditorViewController::wireStore()
 {
     QPointer<EditorViewController> self(this);
-    AnnotationStore& store = *m_session.store;
-    store.onChange = [self] {
-        if (!self)
-            return;
-        self->m_canvas->update();
-        if (self->m_initialLoadDone && !self->m_session.store->isSelectionOnlyChange())
-            self->markEdited();
-        self->refreshUndoRedoButtons();
-        self->inspector()->refreshSelectionCards();
-    };
-    store.onSelectionChanged = [self](const std::optional<QUuid>&) {
-        if (!self)
-            return;
-        self->m_canvas->update();
-        self->inspector()->reload();
-    };
-    store.onMeasureScaleChanged = [self](const MeasureScale&) {
-        if (!self)
-            return;
-        self->m_measurement->refreshMeasureScaleChip();
-        self->inspector()->reload();
-        self->m_canvas->update();
-    };
+    const AnnotationStore* store = m_session.store.get();
     SwatchInspectorView* panel = inspector();
+    AnnotationCanvasView* canvas = m_canvas;
+    const auto redraw = [canvas] { canvas->update(); };
+    // Each receiver hears the store for as long as it lives.
+    connect(store, &AnnotationStore::changed, canvas, redraw);
+    connect(store, &AnnotationStore::changed, this, [this] {
+        if (m_initialLoadDone && !m_session.store->isSelectionOnlyChange())
+            markEdited();
+        refreshUndoRedoButtons();
+    });
+    connect(store, &AnnotationStore::changed, panel, &SwatchInspectorView::refreshSelectionCards);
+    connect(store, &AnnotationStore::selectionChanged, canvas, redraw);
+    connect(store, &AnnotationStore::selectionChanged, panel, &SwatchInspectorView::reload);
+    connect(store, &AnnotationStore::measureScaleChanged, m_measurement, &EditorMeasurement::refreshMeasureScaleChip);
+    connect(store, &AnnotationStore::measureScaleChanged, panel, &SwatchInspectorView::reload);
+    connect(store, &AnnotationStore::measureScaleChanged, canvas, redraw);
     panel->setStore(m_session.store);
+    panel->setToolState(m_toolState);
     panel->onChange = [self] {
         if (self)
             self->m_canvas->update();
@@ -274,12 +267,12 @@ void EditorViewController::exitPasteStyle()
     if (!m_isPasteStyleMode)
         return;
     m_isPasteStyleMode = false;
-    m_session.store->annotationTapInterceptor = nullptr;
+    m_toolState->clearAnnotationTapInterceptor();
 }
 
 bool EditorViewController::undoBlockedByGesture() const
 {
-    return GestureKit::blocksUndo(*m_session.store, m_activation->installed());
+    return GestureKit::blocksUndo(*m_session.store, *m_toolState, m_activation->installed());
 }
 
 void EditorViewController::undo()

@@ -33,6 +33,7 @@ class EditorMeasurement;
 class EditorSaveController;
 class EditorSidePanels;
 class EditorToolActivation;
+class EditorToolState;
 class InteractionView;
 class PageView;
 class PageViewGeometry;
@@ -101,6 +102,8 @@ public:
     // Shows a document that replaced the loaded one (redactions applied).
     void installFlattenedDocument(const PdfDocument& document);
     ToolContext& toolContext() const { return *m_toolContext; }
+    // The current tool, gesture state and tool defaults the tools, canvas and inspector share.
+    EditorToolState& toolState() const { return *m_toolState; }
     const EditorTool& currentTool() const;
     // A tile, a popover entry or a command chose a tool: one-shot tools run
     // their command, others become current.
@@ -158,6 +161,7 @@ private:
     void runLaunchAction(const EditorLaunchAction& action);
 
     EditorDocumentSession m_session;
+    std::shared_ptr<EditorToolState> m_toolState;
     PdfDocument m_pendingDocument;
     bool m_hasPending = false;
     bool m_loaded = false;

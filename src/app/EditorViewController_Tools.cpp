@@ -24,7 +24,7 @@ namespace davu {
 
 void EditorViewController::wireTools()
 {
-    m_toolContext = std::make_unique<ToolContext>(m_session.store, m_geometry, m_canvas);
+    m_toolContext = std::make_unique<ToolContext>(m_session.store, m_geometry, m_canvas, m_toolState);
     m_toolContext->imageService = m_session.imageService;
     m_toolContext->audioService = m_session.audioService;
     m_toolContext->attachmentService = m_session.attachmentService;

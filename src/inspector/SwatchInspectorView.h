@@ -4,6 +4,8 @@
 #include "design/ViewLayer.h"
 #include "inspector/InspectorValues.h"
 #include "model/AnnotationStore.h"
+#include "model/EditorTool.h"
+#include "model/ToolDefaults.h"
 
 #include <QHash>
 #include <QPointer>
@@ -17,6 +19,7 @@ class QScrollArea;
 namespace davu {
 
 class DSButton;
+class EditorToolState;
 class DSLabel;
 class DSSectionCard;
 class DSSliderCell;
@@ -45,6 +48,8 @@ public:
     // Held weakly: once the document's store is gone, reload changes nothing.
     void setStore(const std::shared_ptr<AnnotationStore>& store);
     std::shared_ptr<AnnotationStore> store() const { return m_store.lock(); }
+    // The editor's tool state, held weakly: the current tool and the defaults edits write.
+    void setToolState(const std::shared_ptr<EditorToolState>& toolState) { m_toolState = toolState; }
 
     std::function<void()> onChange;
     std::function<void(const ChartAnnotation&)> onRequestChartEdit;
@@ -124,6 +129,9 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    // The tool state's current tool and its defaults; the select tool's without one.
+    EditorTool currentTool() const;
+    ToolDefaults currentToolDefaults() const;
     void build();
     void buildEmptyState();
     void layoutCardChanged();
@@ -152,6 +160,7 @@ private:
     QWidget* makeContent(ToolOptionSection section);
 
     std::weak_ptr<AnnotationStore> m_store;
+    std::weak_ptr<EditorToolState> m_toolState;
     SelectionLayoutCard* m_layoutCard;
     DSSectionCard* m_keysCard;
     bool m_lockDimmed = false;

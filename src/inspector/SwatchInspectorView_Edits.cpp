@@ -4,6 +4,7 @@
 #include "inspector/SharedColorPanel.h"
 #include "inspector/SwatchCustomButton.h"
 #include "model/ModelHelpers.h"
+#include "tools/EditorToolState.h"
 
 #include <cmath>
 
@@ -73,7 +74,8 @@ void SwatchInspectorView::setFillColor(const std::optional<QString>& c)
     const auto store = m_store.lock();
     if (!store)
         return;
-    store->setDefaultFillColor(c);
+    if (const auto tools = m_toolState.lock())
+        tools->setDefaultFillColor(c);
     if (m_isText) {
         applyEdit<FreeTextAnnotation>([c](FreeTextAnnotation& a) { a.backgroundColor = c; });
     } else {
@@ -94,10 +96,12 @@ void SwatchInspectorView::setStrokeColor(const QString& c)
     if (!store)
         return;
     if (m_isText) {
-        store->setDefaultTextBorderColor(c);
+        if (const auto tools = m_toolState.lock())
+            tools->setDefaultTextBorderColor(c);
         applyEdit<FreeTextAnnotation>([c](FreeTextAnnotation& a) { a.borderColor = c; });
     } else {
-        store->setDefaultColor(c);
+        if (const auto tools = m_toolState.lock())
+            tools->setDefaultColor(c);
         auto colour = [c](auto& a) { a.color = c; };
         applyEdit<InkAnnotation>(colour);
         applyEdit<ShapeAnnotation>(colour);
@@ -115,7 +119,8 @@ void SwatchInspectorView::setTextColor(const QString& c)
     const auto store = m_store.lock();
     if (!store)
         return;
-    store->setDefaultColor(c);
+    if (const auto tools = m_toolState.lock())
+        tools->setDefaultColor(c);
     applyEdit<FreeTextAnnotation>([c](FreeTextAnnotation& a) { a.color = c; });
     finishDiscreteEdit();
 }
@@ -157,7 +162,8 @@ void SwatchInspectorView::pickBorderStyle(int index)
     if (!store || index < 0 || index > 4)
         return;
     const auto v = BorderStyle(index);
-    store->setDefaultBorderStyle(v);
+    if (const auto tools = m_toolState.lock())
+        tools->setDefaultBorderStyle(v);
     auto border = [v](auto& a) { a.borderStyle = v; };
     applyEdit<ShapeAnnotation>(border);
     applyEdit<PolyShapeAnnotation>(border);
@@ -172,7 +178,8 @@ void SwatchInspectorView::pickHatchPattern(int index)
     if (!store || index < 0 || index > 5)
         return;
     const auto v = HatchPattern(index);
-    store->setDefaultHatchPattern(v);
+    if (const auto tools = m_toolState.lock())
+        tools->setDefaultHatchPattern(v);
     applyEdit<ShapeAnnotation>([v](ShapeAnnotation& a) { a.hatchPattern = v; });
     finishDiscreteEdit();
 }
@@ -183,7 +190,8 @@ void SwatchInspectorView::pickArrowEnd(int index)
     if (!store || index < 0 || index > 2)
         return;
     const auto v = ArrowEndStyle(index);
-    store->setDefaultArrowEndStyle(v);
+    if (const auto tools = m_toolState.lock())
+        tools->setDefaultArrowEndStyle(v);
     applyEdit<ShapeAnnotation>([v](ShapeAnnotation& a) { a.arrowEndStyle = v; });
     finishDiscreteEdit();
 }
@@ -194,7 +202,8 @@ void SwatchInspectorView::pickNoteIcon(int index)
     if (!store || index < 0 || index > 15)
         return;
     const auto v = NoteIconType(index);
-    store->setDefaultNoteIcon(v);
+    if (const auto tools = m_toolState.lock())
+        tools->setDefaultNoteIcon(v);
     applyEdit<StickyNoteAnnotation>([v](StickyNoteAnnotation& a) { a.iconType = v; });
     finishDiscreteEdit();
 }
@@ -205,7 +214,8 @@ void SwatchInspectorView::pickFont(int index)
     if (!store || index < 0 || size_t(index) >= inspectorFonts().size())
         return;
     const QString v = inspectorFonts()[size_t(index)];
-    store->setDefaultFontName(v);
+    if (const auto tools = m_toolState.lock())
+        tools->setDefaultFontName(v);
     applyEdit<FreeTextAnnotation>([v](FreeTextAnnotation& a) {
         a.fontName = v;
         refit(a);
@@ -221,7 +231,8 @@ void SwatchInspectorView::pickTextAlignment(int index)
     const TextAlignment v = index == 0   ? TextAlignmentCode::left
                             : index == 1 ? TextAlignmentCode::center
                                          : TextAlignmentCode::right;
-    store->setDefaultTextAlignment(v);
+    if (const auto tools = m_toolState.lock())
+        tools->setDefaultTextAlignment(v);
     applyEdit<FreeTextAnnotation>([v](FreeTextAnnotation& a) { a.textAlignment = v; });
     finishDiscreteEdit();
 }
@@ -232,7 +243,8 @@ void SwatchInspectorView::pickVerticalAlignment(int index)
     if (!store || index < 0 || index > 2)
         return;
     const auto v = TextVerticalAlignment(index);
-    store->setDefaultVerticalAlignment(v);
+    if (const auto tools = m_toolState.lock())
+        tools->setDefaultVerticalAlignment(v);
     applyEdit<FreeTextAnnotation>([v](FreeTextAnnotation& a) {
         a.verticalAlignment = v == TextVerticalAlignment::middle ? std::nullopt : std::optional(v);
     });
@@ -245,7 +257,8 @@ void SwatchInspectorView::toggleBold()
     if (!store)
         return;
     const FontWeight w = resolvedValues().weight == FontWeight::bold ? FontWeight::regular : FontWeight::bold;
-    store->setDefaultFontWeight(w);
+    if (const auto tools = m_toolState.lock())
+        tools->setDefaultFontWeight(w);
     applyEdit<FreeTextAnnotation>([w](FreeTextAnnotation& a) {
         a.fontWeight = w;
         refit(a);
@@ -259,7 +272,8 @@ void SwatchInspectorView::toggleItalic()
     if (!store)
         return;
     const bool italic = !resolvedValues().italic;
-    store->setDefaultItalic(italic);
+    if (const auto tools = m_toolState.lock())
+        tools->setDefaultItalic(italic);
     applyEdit<FreeTextAnnotation>([italic](FreeTextAnnotation& a) {
         a.isItalic = italic;
         refit(a);
@@ -288,8 +302,8 @@ void SwatchInspectorView::endSliderGesture()
 
 void SwatchInspectorView::applyFontSize(double v)
 {
-    const auto store = m_store.lock();
-    store->setDefaultFontSize(v);
+    if (const auto tools = m_toolState.lock())
+        tools->setDefaultFontSize(v);
     applyEdit<FreeTextAnnotation>([v](FreeTextAnnotation& a) {
         a.fontSize = v;
         refit(a);
@@ -317,7 +331,8 @@ void SwatchInspectorView::thicknessChanged()
         return;
     beginSliderGesture();
     const double v = m_thickness->doubleValue();
-    store->setDefaultLineWidth(v);
+    if (const auto tools = m_toolState.lock())
+        tools->setDefaultLineWidth(v);
     auto width = [v](auto& a) { a.lineWidth = v; };
     applyEdit<InkAnnotation>(width);
     applyEdit<ShapeAnnotation>(width);
@@ -337,7 +352,8 @@ void SwatchInspectorView::opacityChanged()
         return;
     beginSliderGesture();
     const double v = m_opacity->doubleValue();
-    store->setDefaultOpacity(v);
+    if (const auto tools = m_toolState.lock())
+        tools->setDefaultOpacity(v);
     auto opacity = [v](auto& a) { a.opacity = v; };
     if (textDraft && textDraft()) {
         applyEdit<FreeTextAnnotation>(opacity);

@@ -17,6 +17,7 @@
 #include "inspector/SwatchCustomButton.h"
 #include "model/ModelHelpers.h"
 #include "strings/Strings.h"
+#include "tools/EditorToolState.h"
 #include "tools/ToolIconID.h"
 
 #include <algorithm>
@@ -51,7 +52,19 @@ SwatchInspectorView::Resolved SwatchInspectorView::resolvedValues() const
     if (!store)
         return storelessResolvedValues();
     const auto subject = subjectAnnotation();
-    return resolveInspectorValues(store->currentToolDefaults(), subject ? &*subject : nullptr);
+    return resolveInspectorValues(currentToolDefaults(), subject ? &*subject : nullptr);
+}
+
+EditorTool SwatchInspectorView::currentTool() const
+{
+    const auto toolState = m_toolState.lock();
+    return toolState ? toolState->currentTool() : EditorTool();
+}
+
+ToolDefaults SwatchInspectorView::currentToolDefaults() const
+{
+    const auto toolState = m_toolState.lock();
+    return toolState ? toolState->currentToolDefaults() : ToolDefaults::factoryDefaults(ToolDefaultsKey(EditorTool()));
 }
 
 void SwatchInspectorView::reload()
@@ -61,14 +74,15 @@ void SwatchInspectorView::reload()
         return;
     m_suppress = true;
     const auto subject = subjectAnnotation();
-    showSections(subject ? annotationOptionSections(*subject) : store->currentTool().optionSections());
+    const EditorTool tool = currentTool();
+    showSections(subject ? annotationOptionSections(*subject) : tool.optionSections());
     refreshSelectionCards();
 
     if (subject) {
         m_toolChip->configure(annotationIconID(*subject), annotationDisplayTitle(*subject));
     } else {
-        const auto title = toolChipTitle(store->currentTool());
-        m_toolChip->configure(title ? std::optional<QString>(iconID(store->currentTool())) : std::nullopt, title);
+        const auto title = toolChipTitle(tool);
+        m_toolChip->configure(title ? std::optional<QString>(iconID(tool)) : std::nullopt, title);
     }
 
     const Resolved r = resolvedValues();
@@ -99,7 +113,7 @@ void SwatchInspectorView::showSections(const std::vector<ToolOptionSection>& sec
     m_emptyState->setHidden(!sections.empty());
 
     const auto store = m_store.lock();
-    const bool editImage = store && store->currentTool().kind == EditorTool::Kind::editImage && !subjectAnnotation();
+    const bool editImage = store && currentTool().kind == EditorTool::Kind::editImage && !subjectAnnotation();
     if (editImage) {
         m_emptyTitleLabel->setText(Strings::format(Strings::inspectorTitleForFormat(), Strings::toolEditImage()));
         m_emptyHintLabel->setText(Strings::imageEditInspectorHint());

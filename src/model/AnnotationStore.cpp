@@ -2,6 +2,7 @@
 
 #include "model/CommentAuthor.h"
 
+#include <QScopedValueRollback>
 #include <algorithm>
 
 namespace davu {
@@ -19,26 +20,17 @@ AnnotationStore::AnnotationStore() : m_undoManager(std::make_unique<UndoManager>
 
 AnnotationStore::~AnnotationStore() = default;
 
-void AnnotationStore::setCurrentTool(const EditorTool& tool)
+void AnnotationStore::reportChange(bool selectionOnly)
 {
-    m_currentTool = tool;
-    m_selectedVertexIndex = -1;
-    if (onToolChanged)
-        onToolChanged(tool);
-}
-
-void AnnotationStore::callOnChange(bool selectionOnly)
-{
-    if (!onChange)
-        return;
-    m_isSelectionOnlyChange = selectionOnly;
-    onChange();
-    m_isSelectionOnlyChange = false;
+    // A listener may change the store while it hears a change; the listeners after it
+    // must still read the flag of the change they are told about.
+    const QScopedValueRollback<bool> flag(m_isSelectionOnlyChange, selectionOnly);
+    emit changed();
 }
 
 void AnnotationStore::notifyChanged()
 {
-    callOnChange(m_continuousOriginals && m_continuousDefersEdits);
+    reportChange(m_continuousOriginals && m_continuousDefersEdits);
 }
 
 std::vector<AnyAnnotation> AnnotationStore::annotationsOnPage(qint64 pageIndex) const
@@ -84,7 +76,7 @@ void AnnotationStore::addAnnotation(AnyAnnotation annotation)
     const QUuid id = annotation.id();
     m_annotations.push_back(std::move(annotation));
     m_undoManager->registerUndo([this, id] { forceRemoveAnnotation(id); });
-    callOnChange();
+    reportChange();
 }
 
 void AnnotationStore::addAnnotations(std::vector<AnyAnnotation> list)
@@ -98,7 +90,7 @@ void AnnotationStore::addAnnotations(std::vector<AnyAnnotation> list)
         m_annotations.push_back(std::move(a));
     }
     m_undoManager->registerUndo([this, ids] { removeAnnotations(ids); });
-    callOnChange();
+    reportChange();
 }
 
 std::optional<AnyAnnotation> AnnotationStore::removeAnnotation(const QUuid& id, bool force)
@@ -114,9 +106,9 @@ std::optional<AnyAnnotation> AnnotationStore::removeAnnotation(const QUuid& id, 
     m_undoManager->registerUndo([this, removed, at = *index] { insertAnnotation(removed, at); });
     if (m_selectedID == id)
         select(std::nullopt);
-    if (m_multiSelected.remove(id) && onMultiSelectionChanged)
-        onMultiSelectionChanged(m_multiSelected);
-    callOnChange();
+    if (m_multiSelected.remove(id))
+        emit multiSelectionChanged(m_multiSelected);
+    reportChange();
     return removed;
 }
 
@@ -141,10 +133,9 @@ void AnnotationStore::removeAnnotations(const QSet<QUuid>& ids)
         select(std::nullopt);
     if (m_multiSelected.intersects(ids)) {
         m_multiSelected.subtract(ids);
-        if (onMultiSelectionChanged)
-            onMultiSelectionChanged(m_multiSelected);
+        emit multiSelectionChanged(m_multiSelected);
     }
-    callOnChange();
+    reportChange();
 }
 
 qint64 AnnotationStore::deleteAnnotations(const std::vector<QUuid>& ids)
@@ -168,7 +159,7 @@ void AnnotationStore::insertAnnotation(AnyAnnotation annotation, size_t index)
     index = std::min(index, m_annotations.size());
     m_annotations.insert(m_annotations.begin() + qsizetype(index), std::move(annotation));
     m_undoManager->registerUndo([this, id] { forceRemoveAnnotation(id); });
-    callOnChange();
+    reportChange();
 }
 
 void AnnotationStore::restoreRemovedAnnotations(std::vector<std::pair<size_t, AnyAnnotation>> pairs)
@@ -181,7 +172,7 @@ void AnnotationStore::restoreRemovedAnnotations(std::vector<std::pair<size_t, An
         m_annotations.insert(m_annotations.begin() + qsizetype(at), std::move(annotation));
     }
     m_undoManager->registerUndo([this, ids] { removeAnnotations(ids); });
-    callOnChange();
+    reportChange();
 }
 
 void AnnotationStore::replaceAllAnnotations(std::vector<AnyAnnotation> list)
@@ -192,7 +183,7 @@ void AnnotationStore::replaceAllAnnotations(std::vector<AnyAnnotation> list)
     m_selectedID.reset();
     m_multiSelected.clear();
     m_undoManager->removeAllActions();
-    callOnChange();
+    reportChange();
 }
 
 // ---- typed edits ---------------------------------------------------------------------
@@ -210,7 +201,7 @@ void AnnotationStore::restoreAnnotation(const QUuid& id, AnyAnnotation previous)
         return;
     registerUndo(id, m_annotations[*index]);
     m_annotations[*index] = std::move(previous);
-    callOnChange();
+    reportChange();
 }
 
 void AnnotationStore::restoreAnnotations(std::vector<AnyAnnotation> values)
@@ -226,7 +217,7 @@ void AnnotationStore::restoreAnnotations(std::vector<AnyAnnotation> values)
     for (auto& [index, v] : puts)
         m_annotations[index] = std::move(v);
     registerGroupRestore(std::move(current));
-    callOnChange();
+    reportChange();
 }
 
 void AnnotationStore::registerGroupRestore(std::vector<AnyAnnotation> snapshots)

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "model/AnyAnnotation.h"
-#include "model/EditorTool.h"
 #include "model/MeasureScale.h"
-#include "model/ToolDefaults.h"
 #include "model/UndoManager.h"
 
-#include <QHash>
+#include <QObject>
 #include <QSet>
 #include <QUuid>
 #include <functional>
@@ -18,14 +16,16 @@ namespace davu {
 
 struct AnnotationStyle;
 
-// The annotations of one open document, in drawing order, with selection, the current
-// tool, the document's measurement scale and the document's undo history. Every change
-// goes through here and is one undo step; every change ends in onChange, synchronously.
-// Main thread only.
-class AnnotationStore {
+// The annotations of one open document, in drawing order, with selection, the document's
+// measurement scale and the document's undo history. Every change goes through here and
+// is one undo step; every change ends in the changed signal, sent synchronously, so any
+// number of views can follow the document. Which tool is current and what a gesture is
+// doing belong to the editor, not here. Main thread only.
+class AnnotationStore : public QObject {
+    Q_OBJECT
 public:
     AnnotationStore();
-    ~AnnotationStore();
+    ~AnnotationStore() override;
     AnnotationStore(const AnnotationStore&) = delete;
     AnnotationStore& operator=(const AnnotationStore&) = delete;
 
@@ -34,26 +34,10 @@ public:
     const std::optional<QUuid>& selectedAnnotationID() const { return m_selectedID; }
     const QSet<QUuid>& multiSelectedIDs() const { return m_multiSelected; }
     qint64 selectedVertexIndex() const { return m_selectedVertexIndex; }
-    const EditorTool& currentTool() const { return m_currentTool; }
-    // Stores the tool, clears the selected vertex and calls onToolChanged, every time.
-    void setCurrentTool(const EditorTool& tool);
     const MeasureScale& documentMeasureScale() const { return m_documentMeasureScale; }
     bool isSelectionOnlyChange() const { return m_isSelectionOnlyChange; }
     bool isContinuousChangeRunning() const { return m_continuousOriginals.has_value(); }
     UndoManager& undoManager() { return *m_undoManager; }
-
-    // Shared with the tools; the store keeps these and never reads them.
-    bool isInteracting = false;
-    ShapeType currentShapeType = ShapeType::rectangle;
-    TextMarkupType currentTextMarkupType = TextMarkupType::highlight;
-    std::function<void(const AnyAnnotation&)> annotationTapInterceptor;
-
-    // ---- callbacks ---------------------------------------------------------------------
-    std::function<void()> onChange;
-    std::function<void(const EditorTool&)> onToolChanged;
-    std::function<void(const std::optional<QUuid>&)> onSelectionChanged;
-    std::function<void(const QSet<QUuid>&)> onMultiSelectionChanged;
-    std::function<void(const MeasureScale&)> onMeasureScaleChanged;
 
     // ---- lookups -----------------------------------------------------------------------
     std::vector<AnyAnnotation> annotationsOnPage(qint64 pageIndex) const;
@@ -113,29 +97,17 @@ public:
     // none changed or a continuous change runs.
     bool applyStyle(const std::vector<QUuid>& ids, const AnnotationStyle& style);
 
-    // ---- tool defaults -----------------------------------------------------------------
-    // Default style per tool family, in memory only: not part of the document, so the
-    // setters neither call onChange nor record undo steps. A family without an entry
-    // reads as its built-in values; reading never creates an entry.
-    const QHash<ToolDefaultsKey, ToolDefaults>& toolDefaults() const { return m_toolDefaults; }
-    ToolDefaults currentToolDefaults() const;
-    ToolDefaults toolDefaultsForKey(const EditorTool& tool) const;
-    // Each writes one field, unchanged, into the current tool's family record.
-    void setDefaultColor(const QString& value);
-    void setDefaultLineWidth(double value);
-    void setDefaultFontSize(double value);
-    void setDefaultFillColor(const std::optional<QString>& value);
-    void setDefaultTextBorderColor(const std::optional<QString>& value);
-    void setDefaultBorderStyle(BorderStyle value);
-    void setDefaultHatchPattern(HatchPattern value);
-    void setDefaultArrowEndStyle(ArrowEndStyle value);
-    void setDefaultFontWeight(FontWeight value);
-    void setDefaultItalic(bool value);
-    void setDefaultTextAlignment(TextAlignment value);
-    void setDefaultVerticalAlignment(TextVerticalAlignment value);
-    void setDefaultFontName(const QString& value);
-    void setDefaultOpacity(double value);
-    void setDefaultNoteIcon(NoteIconType value);
+signals:
+    // After every change of the list, the selection or the document scale, once the change
+    // is complete. Listeners read what they need; isSelectionOnlyChange() is true while
+    // it runs for a change that left the stored content as it was.
+    void changed();
+    // Sent by select, before its changed.
+    void selectionChanged(const std::optional<QUuid>& id);
+    // The new multi-selection, before the changed of the same operation.
+    void multiSelectionChanged(const QSet<QUuid>& ids);
+    // The new document scale, before the changed of the same operation.
+    void measureScaleChanged(const MeasureScale& scale);
 
 private:
     struct NudgeBurst {
@@ -143,7 +115,7 @@ private:
         double time = 0;
     };
 
-    void callOnChange(bool selectionOnly = false);
+    void reportChange(bool selectionOnly = false);
     void endNudgeBurst() { m_nudgeBurst.reset(); }
     void insertAnnotation(AnyAnnotation annotation, size_t index);
     void restoreRemovedAnnotations(std::vector<std::pair<size_t, AnyAnnotation>> pairs);
@@ -158,7 +130,6 @@ private:
     std::vector<AnyAnnotation> m_annotations;
     std::optional<QUuid> m_selectedID;
     QSet<QUuid> m_multiSelected;
-    EditorTool m_currentTool;
     qint64 m_selectedVertexIndex = -1;
     MeasureScale m_documentMeasureScale;
     std::unique_ptr<UndoManager> m_undoManager;
@@ -167,11 +138,6 @@ private:
     bool m_continuousDefersEdits = false;
     bool m_isSelectionOnlyChange = false;
     std::optional<NudgeBurst> m_nudgeBurst;
-
-    // ---- tool defaults -----------------------------------------------------------------
-    template <typename F>
-    void editCurrentToolDefaults(F&& edit);
-    QHash<ToolDefaultsKey, ToolDefaults> m_toolDefaults;
 };
 
 template <typename K>

@@ -28,7 +28,7 @@ bool AnnotationStore::setLocked(const std::vector<QUuid>& ids, bool locked)
     if (locked && m_selectedID && wanted.contains(*m_selectedID))
         m_selectedVertexIndex = -1;
     registerRestoreSteps(std::move(snapshots));
-    callOnChange();
+    reportChange();
     return true;
 }
 
@@ -53,7 +53,7 @@ qint64 AnnotationStore::moveAnnotations(const std::vector<QUuid>& ids, const std
         return 0;
     const qint64 moved = qint64(snapshots.size());
     registerGroupRestore(std::move(snapshots));
-    callOnChange();
+    reportChange();
     return moved;
 }
 
@@ -155,7 +155,7 @@ void AnnotationStore::setAnnotationOrder(const std::vector<QUuid>& ids)
             reordered.push_back(std::move(m_annotations[i]));
     m_annotations = std::move(reordered);
     m_undoManager->registerUndo([this, previous] { setAnnotationOrder(previous); });
-    callOnChange();
+    reportChange();
 }
 
 void AnnotationStore::applyMeasureScale(const MeasureScale& scale, bool alsoExisting)
@@ -192,9 +192,8 @@ void AnnotationStore::setDocumentMeasureScale(const MeasureScale& scale,
             m_annotations[*index] = u;
     m_undoManager->registerUndo(
         [this, previousScale, previousValues] { setDocumentMeasureScale(previousScale, previousValues); });
-    if (onMeasureScaleChanged)
-        onMeasureScaleChanged(scale);
-    callOnChange();
+    emit measureScaleChanged(scale);
+    reportChange();
 }
 
 } // namespace davu

@@ -14,9 +14,8 @@ void AnnotationStore::select(const std::optional<QUuid>& id)
     if (id != m_selectedID)
         m_selectedVertexIndex = -1;
     m_selectedID = id;
-    if (onSelectionChanged)
-        onSelectionChanged(id);
-    callOnChange(true);
+    emit selectionChanged(id);
+    reportChange(true);
 }
 
 void AnnotationStore::setSelectedVertexIndex(qint64 index)
@@ -26,7 +25,7 @@ void AnnotationStore::setSelectedVertexIndex(qint64 index)
     if (index == m_selectedVertexIndex)
         return;
     m_selectedVertexIndex = index;
-    callOnChange(true);
+    reportChange(true);
 }
 
 void AnnotationStore::setMultiSelection(const QSet<QUuid>& ids)
@@ -38,9 +37,8 @@ void AnnotationStore::setMultiSelection(const QSet<QUuid>& ids)
     if (known == m_multiSelected)
         return;
     m_multiSelected = std::move(known);
-    if (onMultiSelectionChanged)
-        onMultiSelectionChanged(m_multiSelected);
-    callOnChange(true);
+    emit multiSelectionChanged(m_multiSelected);
+    reportChange(true);
 }
 
 void AnnotationStore::toggleMultiSelection(const QUuid& id)
@@ -49,9 +47,8 @@ void AnnotationStore::toggleMultiSelection(const QUuid& id)
         return;
     if (!m_multiSelected.remove(id))
         m_multiSelected.insert(id);
-    if (onMultiSelectionChanged)
-        onMultiSelectionChanged(m_multiSelected);
-    callOnChange(true);
+    emit multiSelectionChanged(m_multiSelected);
+    reportChange(true);
 }
 
 void AnnotationStore::clearMultiSelection()
@@ -59,9 +56,8 @@ void AnnotationStore::clearMultiSelection()
     if (m_multiSelected.isEmpty())
         return;
     m_multiSelected.clear();
-    if (onMultiSelectionChanged)
-        onMultiSelectionChanged(m_multiSelected);
-    callOnChange(true);
+    emit multiSelectionChanged(m_multiSelected);
+    reportChange(true);
 }
 
 void AnnotationStore::beginContinuousChange(const std::vector<QUuid>& ids, bool defersEdits)
@@ -106,12 +102,12 @@ void AnnotationStore::endContinuousChange()
         for (AnyAnnotation& s : snapshots)
             m_annotations[*indexOfAnnotation(s.id())] = std::move(s);
         if (deferred)
-            callOnChange(true);
+            reportChange(true);
         return;
     }
     registerRestoreSteps(std::move(snapshots));
     if (deferred)
-        callOnChange();
+        reportChange();
 }
 
 qint64 AnnotationStore::nudge(const std::vector<QUuid>& ids, double dx, double dy, double time)
@@ -143,7 +139,7 @@ qint64 AnnotationStore::nudge(const std::vector<QUuid>& ids, double dx, double d
     if (!merges)
         registerRestoreSteps(std::move(snapshots));
     m_nudgeBurst = NudgeBurst{moved, time};
-    callOnChange();
+    reportChange();
     return qint64(indexes.size());
 }
 

@@ -31,7 +31,7 @@ bool AnnotationStore::applyStyle(const std::vector<QUuid>& ids, const Annotation
     }
     // A group restore even for one annotation, so undo brings back exactly these values.
     registerGroupRestore(std::move(snapshots));
-    callOnChange();
+    reportChange();
     return true;
 }
 

@@ -28,7 +28,7 @@ void FillStampToolController::mouseUp(const ToolMouse& m)
     static_cast<AnnotationBase&>(stamp) = AnnotationBase::fresh(m.pageIndex, QRectF(cx - h, cy - h, s, s));
     stamp.imageAssetName = imageAssetName;
     stamp.color = QStringLiteral("#000000");
-    stamp.opacity = context().store().currentToolDefaults().opacity;
+    stamp.opacity = context().toolState().currentToolDefaults().opacity;
     context().store().addAnnotation(std::move(stamp));
 }
 

@@ -234,9 +234,9 @@ bool driveTrackpad(TrackpadRotation& s, const ToolRotateGesture& g, const Trackp
     return true;
 }
 
-bool blocksUndo(const AnnotationStore& store, const ToolController* activeTool)
+bool blocksUndo(const AnnotationStore& store, const EditorToolState& toolState, const ToolController* activeTool)
 {
-    return store.isInteracting || store.isContinuousChangeRunning() || (activeTool && activeTool->hasOpenGesture());
+    return toolState.isInteracting() || store.isContinuousChangeRunning() || (activeTool && activeTool->hasOpenGesture());
 }
 
 } // namespace davu::GestureKit

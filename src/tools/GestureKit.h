@@ -18,6 +18,7 @@ namespace davu {
 
 class AnnotationCanvasView;
 class AnnotationStore;
+class EditorToolState;
 class ToolContext;
 class ToolController;
 
@@ -110,7 +111,7 @@ bool driveTrackpad(TrackpadRotation& state, const ToolRotateGesture& gesture, co
 // Undo and Redo stay disabled while a gesture is open: an undo then would
 // restore values the gesture overwrites at its next step, or tangle its
 // continuous change. The editor's menu validation asks this.
-bool blocksUndo(const AnnotationStore& store, const ToolController* activeTool);
+bool blocksUndo(const AnnotationStore& store, const EditorToolState& toolState, const ToolController* activeTool);
 
 } // namespace GestureKit
 } // namespace davu

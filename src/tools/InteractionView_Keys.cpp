@@ -1,6 +1,7 @@
 #include "tools/InteractionView.h"
 
 #include "model/AnnotationStore.h"
+#include "tools/ToolContext.h"
 #include "tools/ToolController.h"
 
 #include <QKeyEvent>
@@ -47,7 +48,8 @@ bool InteractionView::handleKey(const ToolKeyEvent& key)
     if (key.key == Qt::Key_Backspace || key.key == Qt::Key_Delete) {
         // Never while a gesture holds a continuous change open: removing its
         // annotation then would tangle the gesture's undo step.
-        if (store->isContinuousChangeRunning() || store->isInteracting)
+        const bool gestureRuns = m_controller && m_controller->context().toolState().isInteracting();
+        if (store->isContinuousChangeRunning() || gestureRuns)
             return true;
         if (m_controller && !store->multiSelectedIDs().isEmpty() && m_controller->deleteMultiSelection())
             return true;

@@ -64,14 +64,13 @@ std::optional<MeasureAnnotation> MeasureToolController::buildAnnotation(std::vec
 {
     if (!currentPageIndex)
         return std::nullopt;
-    const auto& store = context().store();
-    const ToolDefaults defaults = store.currentToolDefaults();
+    const ToolDefaults defaults = context().toolState().currentToolDefaults();
     MeasureAnnotation m;
     static_cast<AnnotationBase&>(m) = AnnotationBase::fresh(*currentPageIndex);
     m.kind = kind;
     m.vertices = std::move(points);
     m.isClosed = closed;
-    m.scale = store.documentMeasureScale();
+    m.scale = context().store().documentMeasureScale();
     m.color = defaults.color;
     m.lineWidth = defaults.lineWidth;
     m.opacity = defaults.opacity;

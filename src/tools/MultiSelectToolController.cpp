@@ -81,7 +81,7 @@ void MultiSelectToolController::cancelInteraction()
         canvas->clearDragFeedback();
         canvas->setNeedsDisplay();
     }
-    context().store().isInteracting = false;
+    context().toolState().setInteracting(false);
     resetState();
     m_trackpad.declined = false;
 }
@@ -109,7 +109,7 @@ void MultiSelectToolController::mouseDown(const ToolMouse& mouse)
     AnnotationCanvasView* canvas = context().canvas();
     if (!canvas)
         return;
-    context().store().isInteracting = false;
+    context().toolState().setInteracting(false);
     const auto group = canvas->groupSelectionHandles();
     if (!group) {
         startMarquee(mouse);
@@ -155,7 +155,7 @@ void MultiSelectToolController::mouseDragged(const ToolMouse& mouse)
             return;
         m_dragging = true;
         if (!std::holds_alternative<Marquee>(m_mode) && !m_originals.empty())
-            context().store().isInteracting = true;
+            context().toolState().setInteracting(true);
     }
     if (std::holds_alternative<Marquee>(m_mode)) {
         const QPointF a = m_marqueeStartCanvas, b = mouse.canvasPoint;

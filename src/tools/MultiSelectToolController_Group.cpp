@@ -221,7 +221,7 @@ bool MultiSelectToolController::rotate(const ToolRotateGesture& gesture)
                                       [this](QPointF p) { return beginTrackpadRotation(p); },
                                       [this] {
                                           m_dragging = true;
-                                          context().store().isInteracting = true;
+                                          context().toolState().setInteracting(true);
                                       },
                                       [this](double total, bool shift) { rotateGroup(total, shift); }});
 }

@@ -35,13 +35,13 @@ PenToolController::PenToolController(ToolContext& context) : ToolController(cont
 
 bool PenToolController::isMarker() const
 {
-    return context().store().currentTool().kind == EditorTool::Kind::marker;
+    return context().toolState().currentTool().kind == EditorTool::Kind::marker;
 }
 
 double PenToolController::storedUniformWidth() const
 {
-    const double base = context().store().currentToolDefaults().lineWidth;
-    return context().store().currentTool().kind == EditorTool::Kind::highlighter ? 3 * base : base;
+    const double base = context().toolState().currentToolDefaults().lineWidth;
+    return context().toolState().currentTool().kind == EditorTool::Kind::highlighter ? 3 * base : base;
 }
 
 void PenToolController::mouseDown(const ToolMouse& m)
@@ -52,7 +52,7 @@ void PenToolController::mouseDown(const ToolMouse& m)
     if (isMarker()) {
         lastSampleTime = clock();
         lastViewLocation = m.viewPoint;
-        const auto [lo, hi] = brushRange(context().store().currentToolDefaults().lineWidth);
+        const auto [lo, hi] = brushRange(context().toolState().currentToolDefaults().lineWidth);
         currentWidths = {(lo + hi) / 2};
     } else {
         currentWidths.clear();
@@ -69,7 +69,7 @@ void PenToolController::mouseDragged(const ToolMouse& m)
         const double now = clock();
         const double dt = std::max(now - lastSampleTime, 1.0 / 240);
         const double speed = ToolPlacement::distance(lastViewLocation, m.viewPoint) / dt;
-        const double target = strokeWidthForSpeed(speed, context().store().currentToolDefaults().lineWidth);
+        const double target = strokeWidthForSpeed(speed, context().toolState().currentToolDefaults().lineWidth);
         const double previous = currentWidths.empty() ? target : currentWidths.back();
         currentWidths.push_back(0.4 * previous + 0.6 * target);
         lastSampleTime = now;
@@ -84,7 +84,7 @@ void PenToolController::mouseUp(const ToolMouse&)
         resetStroke();
         return;
     }
-    const ToolDefaults defaults = context().store().currentToolDefaults();
+    const ToolDefaults defaults = context().toolState().currentToolDefaults();
     InkAnnotation ink;
     static_cast<AnnotationBase&>(ink) = AnnotationBase::fresh(currentPageIndex);
     ink.strokes = {currentPoints};
@@ -108,7 +108,7 @@ void PenToolController::syncCanvasStroke()
     auto* canvas = context().canvas();
     if (!canvas)
         return;
-    const ToolDefaults defaults = context().store().currentToolDefaults();
+    const ToolDefaults defaults = context().toolState().currentToolDefaults();
     canvas->currentStrokePoints = currentPoints;
     canvas->currentStrokePage = currentPage ? std::optional<int>(currentPageIndex) : std::nullopt;
     QColor colour = colorFromHex(defaults.color).value_or(QColor(Qt::black));

@@ -220,7 +220,7 @@ void PolyToolController::finishDraft()
 {
     const size_t minimum = isClosed ? 3 : 2;
     if (page && vertices.size() >= minimum) {
-        const ToolDefaults defaults = context().store().currentToolDefaults();
+        const ToolDefaults defaults = context().toolState().currentToolDefaults();
         PolyShapeAnnotation poly;
         static_cast<AnnotationBase&>(poly) = AnnotationBase::fresh(pageIndex);
         poly.vertices = vertices;
@@ -298,7 +298,7 @@ void PolyToolController::syncPreview()
     auto* canvas = context().canvas();
     if (!canvas)
         return;
-    const ToolDefaults defaults = context().store().currentToolDefaults();
+    const ToolDefaults defaults = context().toolState().currentToolDefaults();
     canvas->polyPreviewVertices =
         vertices.empty() ? std::nullopt : std::optional<std::vector<QPointF>>(vertices);
     canvas->polyPreviewCandidate = candidate;

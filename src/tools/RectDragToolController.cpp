@@ -22,7 +22,7 @@ void RectDragToolController::mouseDragged(const ToolMouse& m)
     canvas->shapePreviewStart = *startPDF;
     canvas->shapePreviewEnd = ToolPlacement::clampToBox(m.pdfPoint, page->box);
     canvas->shapePreviewType = ShapeType::rectangle;
-    auto colour = colorFromHex(context().store().currentToolDefaults().color);
+    auto colour = colorFromHex(context().toolState().currentToolDefaults().color);
     if (colour)
         colour->setAlphaF(1);
     canvas->shapePreviewColor = colour.value_or(m_fallbackColor);

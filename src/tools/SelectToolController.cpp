@@ -178,7 +178,7 @@ void SelectToolController::cancelInteraction()
     }
     if (AnnotationCanvasView* canvas = context().canvas())
         canvas->clearDragFeedback();
-    context().store().isInteracting = false;
+    context().toolState().setInteracting(false);
     resetState();
     m_trackpad.declined = false;
 }

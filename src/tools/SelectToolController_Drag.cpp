@@ -22,7 +22,7 @@ void SelectToolController::mouseDragged(const ToolMouse& mouse)
             return;
         m_dragging = true;
         if (!std::holds_alternative<None>(m_mode) && m_targetID)
-            context().store().isInteracting = true;
+            context().toolState().setInteracting(true);
         if (std::holds_alternative<AddVertex>(m_mode) && !insertPendingVertex())
             m_mode = None{};
     }

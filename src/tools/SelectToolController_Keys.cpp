@@ -39,7 +39,7 @@ bool SelectToolController::keyDown(const ToolKeyEvent& key)
         store.deleteVertex(selected->id(), store.selectedVertexIndex());
         return true;
     case Qt::Key_Escape:
-        if (!store.annotationTapInterceptor)
+        if (!context().toolState().hasAnnotationTapInterceptor())
             return false;
         if (context().exitPasteStyle)
             context().exitPasteStyle();
@@ -52,7 +52,7 @@ bool SelectToolController::keyDown(const ToolKeyEvent& key)
     case Qt::Key_Return:
     case Qt::Key_Enter: {
         const auto* text = selected ? selected->as<FreeTextAnnotation>() : nullptr;
-        if (!text || text->isLocked || store.annotationTapInterceptor || !context().editTextAtEnd)
+        if (!text || text->isLocked || context().toolState().hasAnnotationTapInterceptor() || !context().editTextAtEnd)
             return false;
         context().editTextAtEnd(*text);
         return true;
@@ -100,7 +100,7 @@ bool SelectToolController::nudgeSelection(int key, double time, bool shift)
 
 std::optional<QCursor> SelectToolController::cursor(const ToolMouse& mouse)
 {
-    if (context().store().annotationTapInterceptor)
+    if (context().toolState().hasAnnotationTapInterceptor())
         return std::nullopt;
     return ToolCursors::cursor(dragCursorKind(mouse));
 }

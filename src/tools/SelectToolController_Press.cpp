@@ -13,9 +13,9 @@ void SelectToolController::mouseDown(const ToolMouse& mouse)
     resetState();
     m_downView = mouse.viewPoint;
     m_downCanvas = mouse.canvasPoint;
-    store.isInteracting = false;
+    context().toolState().setInteracting(false);
 
-    if (store.annotationTapInterceptor) {
+    if (context().toolState().hasAnnotationTapInterceptor()) {
         m_pasteStyleArmed = true;
         m_pasteStyleHit = hitAnnotation(mouse.pageIndex, mouse.pdfPoint);
         return;

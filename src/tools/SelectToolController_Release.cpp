@@ -10,8 +10,8 @@ void SelectToolController::mouseUp(const ToolMouse& mouse)
 {
     AnnotationStore& store = context().store();
     if (m_pasteStyleArmed) {
-        if (m_pasteStyleHit && store.annotationTapInterceptor)
-            store.annotationTapInterceptor(*m_pasteStyleHit);
+        if (m_pasteStyleHit)
+            context().toolState().interceptTap(*m_pasteStyleHit);
         resetState();
         return;
     }
@@ -30,7 +30,7 @@ void SelectToolController::mouseUp(const ToolMouse& mouse)
     }
     if (AnnotationCanvasView* canvas = context().canvas())
         canvas->clearDragFeedback();
-    store.isInteracting = false;
+    context().toolState().setInteracting(false);
     if (m_dragging) {
         resetState();
         return;

@@ -45,7 +45,7 @@ bool SelectToolController::beginTrackpadRotation(const QPointF& canvasPoint)
     const AnnotationStore& store = context().store();
     if (!std::holds_alternative<None>(m_mode) || m_dragging)
         return false;
-    if (store.annotationTapInterceptor || store.isContinuousChangeRunning())
+    if (context().toolState().hasAnnotationTapInterceptor() || store.isContinuousChangeRunning())
         return false;
     const auto selected = selectedHandles();
     if (!selected)
@@ -75,7 +75,7 @@ bool SelectToolController::rotate(const ToolRotateGesture& gesture)
                                       [this](QPointF p) { return beginTrackpadRotation(p); },
                                       [this] {
                                           m_dragging = true;
-                                          context().store().isInteracting = true;
+                                          context().toolState().setInteracting(true);
                                       },
                                       [this](double total, bool shift) { applyRotation(total, shift); }});
 }

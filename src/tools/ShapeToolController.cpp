@@ -77,10 +77,10 @@ void ShapeToolController::mouseDragged(const ToolMouse& m)
         return;
     if (activeShapeID)
         setActiveShapeID(std::nullopt);
-    const ToolDefaults defaults = context().store().currentToolDefaults();
+    const ToolDefaults defaults = context().toolState().currentToolDefaults();
     canvas->shapePreviewStart = *startPDF;
     canvas->shapePreviewEnd = ToolPlacement::clampToBox(m.pdfPoint, page->box);
-    canvas->shapePreviewType = context().store().currentShapeType;
+    canvas->shapePreviewType = context().toolState().currentShapeType();
     QColor colour = colorFromHex(defaults.color).value_or(QColor(Qt::black));
     colour.setAlphaF(1);
     canvas->shapePreviewColor = colour;
@@ -122,10 +122,10 @@ void ShapeToolController::mouseUp(const ToolMouse& m)
     }
     const QPointF end = ToolPlacement::clampToBox(m.pdfPoint, page->box);
     if (ToolPlacement::distance(*startPDF, end) > 5) {
-        const ToolDefaults defaults = context().store().currentToolDefaults();
+        const ToolDefaults defaults = context().toolState().currentToolDefaults();
         ShapeAnnotation shape;
         static_cast<AnnotationBase&>(shape) = AnnotationBase::fresh(pageIndex);
-        shape.shapeType = context().store().currentShapeType;
+        shape.shapeType = context().toolState().currentShapeType();
         shape.startPoint = *startPDF;
         shape.endPoint = end;
         shape.color = defaults.color;

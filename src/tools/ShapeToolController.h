@@ -10,7 +10,7 @@ namespace davu {
 
 struct ShapeAnnotation;
 
-// The six shape tools (the store's currentShapeType picks the shape): a drag
+// The six shape tools (the tool state's currentShapeType picks the shape): a drag
 // of more than 5 page points adds one shape. A line or arrow just drawn stays
 // active: its two endpoints can be dragged at once, until a click elsewhere,
 // Escape, Delete or the next shape.

@@ -51,9 +51,9 @@ void TextMarkupToolController::mouseDragged(const ToolMouse& m)
     auto* canvas = context().canvas();
     if (!startPDF || !page || !canvas)
         return;
-    const ToolDefaults defaults = context().store().currentToolDefaults();
+    const ToolDefaults defaults = context().toolState().currentToolDefaults();
     canvas->textMarkupPreviewQuads = quadsTo(ToolPlacement::clampToBox(m.pdfPoint, page->box));
-    canvas->textMarkupPreviewType = context().store().currentTextMarkupType;
+    canvas->textMarkupPreviewType = context().toolState().currentTextMarkupType();
     QColor colour = colorFromHex(defaults.color).value_or(QColor(255, 204, 0));
     colour.setAlphaF(1);
     canvas->textMarkupPreviewColor = colour;
@@ -68,13 +68,13 @@ void TextMarkupToolController::mouseUp(const ToolMouse& m)
         const QPointF end = ToolPlacement::clampToBox(m.pdfPoint, page->box);
         const auto quads = ToolPlacement::distance(*startPDF, end) > 5 ? quadsTo(end) : std::vector<QRectF>{};
         if (!quads.empty()) {
-            const ToolDefaults defaults = context().store().currentToolDefaults();
+            const ToolDefaults defaults = context().toolState().currentToolDefaults();
             QRectF bounds;
             for (const QRectF& q : quads)
                 bounds = bounds.isNull() ? q : bounds.united(q);
             TextMarkupAnnotation markup;
             static_cast<AnnotationBase&>(markup) = AnnotationBase::fresh(pageIndex, bounds);
-            markup.markupType = context().store().currentTextMarkupType;
+            markup.markupType = context().toolState().currentTextMarkupType();
             markup.quads = quads;
             markup.color = defaults.color;
             markup.opacity = defaults.opacity;

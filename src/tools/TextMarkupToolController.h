@@ -17,8 +17,8 @@ namespace davu {
 // height 1 or less are dropped. A null page has no text.
 std::vector<QRectF> textMarkupQuads(const PdfPage& page, const QPointF& start, const QPointF& end);
 
-// The highlight, underline, strike-through and squiggly tools (the store's
-// currentTextMarkupType picks the kind at every step): a drag over page text
+// The highlight, underline, strike-through and squiggly tools (the tool
+// state's currentTextMarkupType picks the kind at every step): a drag over page text
 // previews the line rectangles and the release adds one text markup.
 class TextMarkupToolController : public ToolController {
 public:

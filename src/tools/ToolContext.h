@@ -6,6 +6,7 @@
 #include "model/FreeTextAnnotation.h"
 #include "model/LinkAnnotation.h"
 #include "model/StickyNoteAnnotation.h"
+#include "tools/EditorToolState.h"
 #include "tools/canvas/AnnotationCanvasView.h"
 
 #include <QPointF>
@@ -23,18 +24,23 @@ class AudioStorageService;
 class ImageStorageService;
 class PageGeometryProvider;
 
-// What every tool of one editor window shares: the document's store (kept
-// alive), the page view and canvas (borrowed), the media services (borrowed)
-// and the editor's callbacks. Tools load a borrowed object for each use and
-// skip the work when it is gone; they call a callback only when it is set.
+// What every tool of one editor window shares: the document's store and the
+// editor's tool state (kept alive), the page view and canvas (borrowed), the
+// media services (borrowed) and the editor's callbacks. Tools load a borrowed
+// object for each use and skip the work when it is gone; they call a callback
+// only when it is set.
 // Points passed to callbacks are page space; page indexes are 0-based.
 class ToolContext {
 public:
+    // Without a tool state the context makes its own (tools driven on their own).
     ToolContext(std::shared_ptr<AnnotationStore> store, std::shared_ptr<PageGeometryProvider> pdfView,
-                AnnotationCanvasView* canvas);
+                AnnotationCanvasView* canvas, std::shared_ptr<EditorToolState> toolState = nullptr);
+    ~ToolContext();
 
     AnnotationStore& store() const { return *m_store; }
     const std::shared_ptr<AnnotationStore>& sharedStore() const { return m_store; }
+    EditorToolState& toolState() const { return *m_toolState; }
+    const std::shared_ptr<EditorToolState>& sharedToolState() const { return m_toolState; }
     // The page view; null once the editor has dropped it.
     std::shared_ptr<PageGeometryProvider> pdfView() const { return m_pdfView.lock(); }
     AnnotationCanvasView* canvas() const { return m_canvas; }
@@ -61,6 +67,7 @@ public:
 
 private:
     std::shared_ptr<AnnotationStore> m_store;
+    std::shared_ptr<EditorToolState> m_toolState;
     std::weak_ptr<PageGeometryProvider> m_pdfView;
     QPointer<AnnotationCanvasView> m_canvas;
 };

@@ -45,7 +45,7 @@ public:
     virtual bool wantsShortcutKeys() const { return false; }
     // A gesture of the tool is under way (a drag, or a trackpad rotation that
     // has been accepted): the editor keeps Undo and Redo disabled meanwhile,
-    // together with the store's own isInteracting and continuous change.
+    // together with the tool state's isInteracting and the store's continuous change.
     virtual bool hasOpenGesture() const { return false; }
 
 private:

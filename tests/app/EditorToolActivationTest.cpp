@@ -118,23 +118,26 @@ TEST(EditorToolActivation, TransitionsInstallResetAndKeepSelectionAsTheToolTable
         f.rec.left.clear();
         f.rec.events.clear();
         f.store->select(f.selectedID);
+        f.store->setSelectedVertexIndex(1);
         f.activation.activate(c.to);
         if (c.installs) {
             EXPECT_TRUE(f.activation.currentTool() == c.to);
-            EXPECT_TRUE(f.store->currentTool() == c.to);
+            EXPECT_TRUE(f.context.toolState().currentTool() == c.to);
+            EXPECT_EQ(f.store->selectedVertexIndex(), -1) << "a vertex is not carried to the next tool";
             ASSERT_NE(f.installed, nullptr);
             EXPECT_EQ(f.installedSlot(), *c.installs);
             EXPECT_EQ(f.store->selectedAnnotationID().has_value(), c.selectionStays);
         } else {
             EXPECT_TRUE(f.activation.currentTool() == c.from) << "a command tool never becomes current";
             EXPECT_TRUE(f.store->selectedAnnotationID().has_value());
+            EXPECT_EQ(f.store->selectedVertexIndex(), 1);
         }
         EXPECT_EQ(f.rec.left, c.resets);
         EXPECT_EQ(f.rec.events, c.events);
     }
 }
 
-TEST(EditorToolActivation, ControllersAreMadeOncePerFamilyAndMarkupAndShapeTypesReachTheStore)
+TEST(EditorToolActivation, ControllersAreMadeOncePerFamilyAndMarkupAndShapeTypesReachTheToolState)
 {
     Fixture f;
     for (const EditorTool& tool : {EditorTool(K::pen), EditorTool(K::marker), EditorTool(K::select),
@@ -143,8 +146,8 @@ TEST(EditorToolActivation, ControllersAreMadeOncePerFamilyAndMarkupAndShapeTypes
         f.activation.activate(tool);
     EXPECT_EQ(f.rec.made[ToolSlot::pen], 1);
     EXPECT_EQ(f.rec.made[ToolSlot::select], 1);
-    EXPECT_EQ(f.store->currentTextMarkupType, TextMarkupType::underline);
-    EXPECT_EQ(f.store->currentShapeType, ShapeType::arrow);
+    EXPECT_EQ(f.context.toolState().currentTextMarkupType(), TextMarkupType::underline);
+    EXPECT_EQ(f.context.toolState().currentShapeType(), ShapeType::arrow);
 }
 
 TEST(EditorToolActivation, PasteStyleEndsForEveryToolButSelect)

@@ -16,6 +16,7 @@
 #include "inspector/StrokePreviewView.h"
 #include "inspector/SwatchButton.h"
 #include "inspector/SwatchCustomButton.h"
+#include "tools/EditorToolState.h"
 #include "InspectorFixtures.h"
 
 #include <QColorDialog>
@@ -38,6 +39,7 @@ protected:
         m_store = std::move(store);
         m_view = std::make_unique<SwatchInspectorView>();
         m_view->setStore(m_store);
+        m_view->setToolState(m_toolState);
         m_view->onChange = [this] { ++m_changes; };
         m_view->resize(300, 900);
         m_view->show();
@@ -79,6 +81,7 @@ protected:
 
     EnglishLocale m_english;
     std::shared_ptr<AnnotationStore> m_store;
+    std::shared_ptr<EditorToolState> m_toolState = std::make_shared<EditorToolState>();
     std::unique_ptr<SwatchInspectorView> m_view;
     int m_changes = 0;
 };

@@ -13,7 +13,7 @@ TEST_F(InspectorTest, ToolDefaultsChangeWhenNothingIsSelected)
     m_store->addAnnotation(other);
     m_store->undoManager().removeAllActions();
     m_store->setMultiSelection({rect.id, other.id}); // a group selection is never edited here
-    m_store->setCurrentTool(EditorTool::shape(ShapeType::rectangle));
+    m_toolState->setCurrentTool(EditorTool::shape(ShapeType::rectangle));
     m_view->reload();
     const AnyAnnotation before = stored();
 
@@ -22,7 +22,7 @@ TEST_F(InspectorTest, ToolDefaultsChangeWhenNothingIsSelected)
     m_view->pickHatchPattern(3);
     m_view->pickBorderStyle(1);
     drag(m_view->thicknessSlider(), {4, 6});
-    const ToolDefaults d = m_store->currentToolDefaults();
+    const ToolDefaults d = m_toolState->currentToolDefaults();
     EXPECT_EQ(d.color, "#7C3AED");
     EXPECT_EQ(d.fillColor, "#22C55E");
     EXPECT_EQ(d.hatchPattern, HatchPattern::diagonal);
@@ -43,12 +43,12 @@ TEST_F(InspectorTest, SliderDragIsOneUndoStep)
     open(storeWith(ink));
     drag(m_view->opacitySlider(), {0.9, 0.7, 0.5});
     EXPECT_NEAR(stored().opacity(), 0.5, 1e-3);
-    EXPECT_NEAR(m_store->currentToolDefaults().opacity, 0.5, 1e-3);
+    EXPECT_NEAR(m_toolState->currentToolDefaults().opacity, 0.5, 1e-3);
     EXPECT_FALSE(m_store->isContinuousChangeRunning());
     EXPECT_EQ(m_view->opacityPill()->text(), "50%");
     EXPECT_EQ(undoSteps(*m_store), 1);
     EXPECT_EQ(stored().opacity(), 1);
-    EXPECT_NEAR(m_store->currentToolDefaults().opacity, 0.5, 1e-3) << "undo leaves tool defaults alone";
+    EXPECT_NEAR(m_toolState->currentToolDefaults().opacity, 0.5, 1e-3) << "undo leaves tool defaults alone";
 }
 
 
@@ -96,16 +96,16 @@ TEST_F(InspectorTest, DiscreteEditsReachTheSelectionOnePerStep)
     text.autoSize = true;
     text.fontWeight = FontWeight::bold;
     open(storeWith(text));
-    m_store->setCurrentTool(EditorTool::Kind::text);
+    m_toolState->setCurrentTool(EditorTool::Kind::text);
 
     m_view->swatchPicked(1, QString("#EC4899")); // the box's border, not its text
     EXPECT_EQ(stored().as<FreeTextAnnotation>()->borderColor, "#EC4899");
     EXPECT_EQ(stored().color(), text.color);
-    EXPECT_EQ(m_store->currentToolDefaults().textBorderColor, "#EC4899");
+    EXPECT_EQ(m_toolState->currentToolDefaults().textBorderColor, "#EC4899");
 
     m_view->pickVerticalAlignment(1);
     EXPECT_FALSE(stored().as<FreeTextAnnotation>()->verticalAlignment);
-    EXPECT_EQ(m_store->currentToolDefaults().verticalAlignment, TextVerticalAlignment::middle);
+    EXPECT_EQ(m_toolState->currentToolDefaults().verticalAlignment, TextVerticalAlignment::middle);
     m_view->pickVerticalAlignment(0);
     EXPECT_EQ(stored().as<FreeTextAnnotation>()->verticalAlignment, TextVerticalAlignment::top);
 

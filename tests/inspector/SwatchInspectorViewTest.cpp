@@ -16,13 +16,13 @@ TEST_F(InspectorTest, NothingSelectedWithTheSelectToolShowsTheEmptyState)
     EXPECT_TRUE(m_view->layoutCard()->isHidden());
     EXPECT_TRUE(m_view->keysCard()->isHidden());
 
-    m_store->setCurrentTool(EditorTool::Kind::editImage);
+    m_toolState->setCurrentTool(EditorTool::Kind::editImage);
     m_view->reload();
     EXPECT_EQ(m_view->emptyTitleLabel()->text(), "Properties: Edit Image");
     EXPECT_TRUE(m_view->emptyHintLabel()->text().startsWith("Click the orange frame"));
     EXPECT_EQ(m_view->toolChip()->name(), "Edit Image");
 
-    m_store->setCurrentTool(EditorTool::Kind::fileAttach);
+    m_toolState->setCurrentTool(EditorTool::Kind::fileAttach);
     m_view->reload();
     EXPECT_EQ(visibleCards(), (std::vector<S>{S::color, S::opacity}));
     EXPECT_TRUE(m_view->emptyState()->isHidden());
@@ -139,8 +139,8 @@ TEST_F(InspectorTest, LockedSelectionDimsTheCardsAndRefusesEdits)
     m_view->opacityChanged();
     EXPECT_EQ(stored().color(), "#000000");
     EXPECT_EQ(stored().opacity(), 1);
-    EXPECT_EQ(m_store->currentToolDefaults().color, "#06B6D4");
-    EXPECT_EQ(m_store->currentToolDefaults().opacity, 1) << "the opacity slider is inert when locked";
+    EXPECT_EQ(m_toolState->currentToolDefaults().color, "#06B6D4");
+    EXPECT_EQ(m_toolState->currentToolDefaults().opacity, 1) << "the opacity slider is inert when locked";
     EXPECT_FALSE(m_store->undoManager().canUndo());
 
     // Unlocking through the card lifts the dimming.

@@ -298,7 +298,7 @@ TEST(AnnotationStyleTest, OwnStyleAndEmptyStyleChangeNothing)
 
 class StoreStyleTest : public ::testing::Test {
 protected:
-    void SetUp() override { store.onChange = [this] { ++changes; }; }
+    void SetUp() override { QObject::connect(&store, &AnnotationStore::changed, &store, [this] { ++changes; }); }
     test::TempEnvironment env;
     AnnotationStore store;
     int changes = 0;

@@ -143,7 +143,7 @@ TEST(AnnotationSpriteCache, DuringAGestureMovesReuseDrawingsAndChangesDrawDirect
         f.render();
         ASSERT_EQ(f.canvas.spriteCache().made(), 4) << zoom;
 
-        f.store->isInteracting = true;
+        f.toolState->setInteracting(true);
         const AnyAnnotation arrow = f.store->annotations()[1];
         f.store->updateAnnotation(arrow.id(), translatedAnnotation(arrow, 23, -11));
         auto note = *f.store->annotations()[2].as<StickyNoteAnnotation>();
@@ -171,7 +171,7 @@ TEST(AnnotationSpriteCache, DuringAGestureMovesReuseDrawingsAndChangesDrawDirect
         QImage a = during.copy(noteBox), b = direct.copy(noteBox);
         EXPECT_LE(largestDifference(a, b), 2) << zoom << ": the changed note shows its change";
 
-        f.store->isInteracting = false;
+        f.toolState->setInteracting(false);
         const QImage after = f.render();
         EXPECT_EQ(f.canvas.spriteCache().made(), 6) << zoom << ": both drawn afresh after the gesture";
         EXPECT_LE(largestDifference(after, direct), 2) << zoom;

@@ -73,10 +73,10 @@ TEST(CanvasFrames, KnobKeepsItsSideWhileTheDragRuns)
     auto image = at<ImageAnnotation>(300, 300, 50, 50);
     f.store->addAnnotation(image);
     EXPECT_FALSE(f.canvas.selectionHandles(image, 0).frame.knobBelow);
-    f.store->isInteracting = true;
+    f.toolState->setInteracting(true);
     image.bounds.moveTop(792 - 5 - 50); // dragged to the top edge
     EXPECT_FALSE(f.canvas.selectionHandles(image, 0).frame.knobBelow);
-    f.store->isInteracting = false;
+    f.toolState->setInteracting(false);
     EXPECT_TRUE(f.canvas.selectionHandles(image, 0).frame.knobBelow) << "decided afresh after the drag";
 }
 

@@ -127,7 +127,7 @@ TEST(CanvasOverlays, DragLabelWithoutSelectionNeedsTheMultiSelectTool)
     const QImage group = f.render();
     f.canvas.setDragLabel(QStringLiteral("45°"), AnnotationCanvasView::DragLabelKind::angle);
     EXPECT_EQ(f.render(), group) << "another tool: no label";
-    f.store->setCurrentTool(EditorTool(EditorTool::Kind::multiSelect));
+    f.toolState->setCurrentTool(EditorTool(EditorTool::Kind::multiSelect));
     EXPECT_NE(f.render(), group);
 }
 

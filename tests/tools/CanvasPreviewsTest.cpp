@@ -136,8 +136,8 @@ TEST(CanvasPreviews, MeasurementDotsTakeTheFirstColourThatParses)
     };
     for (const Case& c : cases) {
         CanvasFixture f;
-        f.store->setCurrentTool(EditorTool(EditorTool::Kind::measureArea));
-        f.store->setDefaultColor(c.defaultColour);
+        f.toolState->setCurrentTool(EditorTool(EditorTool::Kind::measureArea));
+        f.toolState->setDefaultColor(c.defaultColour);
         if (c.previewColour) {
             MeasureAnnotation m;
             m.kind = MeasureKind::area;

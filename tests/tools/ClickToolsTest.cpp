@@ -144,7 +144,7 @@ TEST(FillStampTool, StampIsCentredAndKeptInsideThePage)
         ToolDriver f;
         FillStampToolController tool(f.context);
         f.useTool(EditorTool::Kind::fillCheckmark);
-        f.store->setDefaultOpacity(0.6);
+        f.toolState().setDefaultOpacity(0.6);
         f.use(tool);
         f.click(f.at(c.click));
         const auto stamps = f.all<StampAnnotation>();

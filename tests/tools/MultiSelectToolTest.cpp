@@ -117,7 +117,7 @@ TEST(MultiSelect, GroupGestureTable)
         const QPointF from = c.from(group->frame);
         f.gesture(from, from + c.travel, c.mods);
         expectRectNear(unionOf(f, {a.id, b.id}), c.group, 1e-6, c.name);
-        EXPECT_FALSE(f.store->isInteracting) << c.name;
+        EXPECT_FALSE(f.toolState().isInteracting()) << c.name;
         EXPECT_EQ(f.undoAll(), 1) << c.name;
         EXPECT_EQ(f.current(a.id).bounds(), a.bounds) << c.name;
         EXPECT_EQ(f.current(b.id).bounds(), b.bounds) << c.name;

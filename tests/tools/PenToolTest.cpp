@@ -33,8 +33,8 @@ TEST(PenTool, EachToolStoresItsOwnWidthAsOneUndoStep)
                          Case{EditorTool::Kind::marker, 2, true}}) {
         PenFixture f;
         f.useTool(c.tool);
-        f.store->setDefaultLineWidth(2);
-        f.store->setDefaultColor("#FF0000");
+        f.toolState().setDefaultLineWidth(2);
+        f.toolState().setDefaultColor("#FF0000");
         f.dragLine(f.at({100, 100}), f.at({200, 150}), 5);
         const auto inks = f.all<InkAnnotation>();
         ASSERT_EQ(inks.size(), 1u) << int(c.tool);
@@ -93,7 +93,7 @@ TEST(PenTool, MarkerWidthsFollowTheSpeedSmoothly)
 {
     PenFixture f;
     f.useTool(EditorTool::Kind::marker);
-    f.store->setDefaultLineWidth(4);
+    f.toolState().setDefaultLineWidth(4);
     const double lo = 2, hi = 12;
     f.press(f.at({100, 100}));
     ASSERT_EQ(f.pen.currentWidths.size(), 1u);
@@ -140,8 +140,8 @@ TEST(PenTool, LiveStrokeShowsTheDefaultsAndADragWithoutStrokeIsIgnored)
 {
     PenFixture f;
     f.useTool(EditorTool::Kind::highlighter);
-    f.store->setDefaultColor("not a colour");
-    f.store->setDefaultOpacity(0.5);
+    f.toolState().setDefaultColor("not a colour");
+    f.toolState().setDefaultOpacity(0.5);
     ToolMouse m;
     f.pen.mouseDragged(m); // no stroke in progress
     EXPECT_TRUE(f.canvas.currentStrokePoints.empty());

@@ -40,7 +40,7 @@ TEST(PolyTool, FinishingNeedsTheMinimumVertexCount)
     };
     for (const auto& c : cases) {
         PolyFixture f(c.closed);
-        f.store->setDefaultFillColor(QStringLiteral("#112233"));
+        f.toolState().setDefaultFillColor(QStringLiteral("#112233"));
         for (const QPointF& p : c.points)
             f.click(f.at(p));
         EXPECT_TRUE(f.key(Qt::Key_Return));

@@ -71,8 +71,8 @@ TEST(RectDragTools, RedactionIsOpaqueAndTheRectangleIgnoresDragDirection)
 {
     RectFixture f;
     f.useTool(EditorTool::Kind::redact);
-    f.store->setDefaultOpacity(0.5);
-    f.store->setDefaultColor("#222222");
+    f.toolState().setDefaultOpacity(0.5);
+    f.toolState().setDefaultColor("#222222");
     f.use(f.redact);
     f.dragLine(f.at({200, 200}), f.at({100, 150}));
     f.dragLine(f.at({100, 150}), f.at({200, 200}));
@@ -88,7 +88,7 @@ TEST(RectDragTools, RedactionIsOpaqueAndTheRectangleIgnoresDragDirection)
 TEST(RectDragTools, PreviewAndClampAtThePageEdge)
 {
     RectFixture f;
-    f.store->setDefaultColor("nope");
+    f.toolState().setDefaultColor("nope");
     f.use(f.link);
     f.press(f.at({500, 100}));
     f.drag(f.at({900, -50}));

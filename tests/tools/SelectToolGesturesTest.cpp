@@ -58,7 +58,7 @@ TEST(SelectGestures, GestureTableEndsInOneUndoStep)
         const AnyAnnotation after = f.current(c.annotation.id());
         expectRectNear(after.bounds(), c.bounds, 1e-6, c.name);
         EXPECT_NEAR(after.rotation(), c.rotation, 1e-9) << c.name;
-        EXPECT_FALSE(f.store->isInteracting) << c.name;
+        EXPECT_FALSE(f.toolState().isInteracting()) << c.name;
         EXPECT_FALSE(f.store->isContinuousChangeRunning()) << c.name;
         EXPECT_EQ(f.undoAll(), 1) << c.name;
         EXPECT_EQ(f.current(c.annotation.id()).bounds(), c.annotation.bounds()) << c.name;
@@ -252,7 +252,7 @@ TEST(SelectGestures, PasteStyleTapsReachTheInterceptorOnly)
     auto shape = rectangleShape(100, 100, 200, 100);
     f.load({shape});
     std::vector<QUuid> tapped;
-    f.store->annotationTapInterceptor = [&](const AnyAnnotation& a) { tapped.push_back(a.id()); };
+    f.toolState().setAnnotationTapInterceptor([&](const AnyAnnotation& a) { tapped.push_back(a.id()); });
     f.click({150, 150});
     f.click({500, 600});
     f.gesture({150, 150}, {190, 150});

@@ -126,7 +126,7 @@ TEST(SelectKeys, PasteStyleEscapeAndReturnOnFreeText)
     f.store->select(lockedText.id);
     EXPECT_FALSE(f.tool.keyDown(keyOf(Qt::Key_Return)));
     f.store->select(text.id);
-    f.store->annotationTapInterceptor = [](const AnyAnnotation&) {};
+    f.toolState().setAnnotationTapInterceptor([](const AnyAnnotation&) {});
     EXPECT_FALSE(f.tool.keyDown(keyOf(Qt::Key_Return)));
     EXPECT_TRUE(f.tool.keyDown(keyOf(Qt::Key_Escape)));
     EXPECT_EQ(edits, 1);
@@ -162,12 +162,12 @@ TEST(SelectKeys, KeysDuringADragDoNothingAndTheGestureStaysOneStep)
     auto shape = rectangleShape(100, 100, 200, 100);
     f.load({shape});
     f.store->select(shape.id);
-    EXPECT_FALSE(GestureKit::blocksUndo(*f.store, &f.tool));
+    EXPECT_FALSE(GestureKit::blocksUndo(*f.store, f.toolState(), &f.tool));
     f.press({150, 150});
-    EXPECT_FALSE(GestureKit::blocksUndo(*f.store, &f.tool)) << "a press alone changes nothing";
+    EXPECT_FALSE(GestureKit::blocksUndo(*f.store, f.toolState(), &f.tool)) << "a press alone changes nothing";
     f.drag({170, 150});
     EXPECT_TRUE(f.tool.hasOpenGesture());
-    EXPECT_TRUE(GestureKit::blocksUndo(*f.store, &f.tool));
+    EXPECT_TRUE(GestureKit::blocksUndo(*f.store, f.toolState(), &f.tool));
     for (int code : {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Right})
         EXPECT_FALSE(f.tool.keyDown(keyOf(code))) << code;
     EXPECT_FALSE(f.tool.keyDown(keyOf(Qt::Key_L, Qt::ControlModifier)));
@@ -175,7 +175,7 @@ TEST(SelectKeys, KeysDuringADragDoNothingAndTheGestureStaysOneStep)
     ASSERT_TRUE(f.store->annotationWithID(shape.id).has_value());
     f.drag({190, 150});
     f.release({190, 150});
-    EXPECT_FALSE(GestureKit::blocksUndo(*f.store, &f.tool));
+    EXPECT_FALSE(GestureKit::blocksUndo(*f.store, f.toolState(), &f.tool));
     EXPECT_NEAR(f.current(shape.id).bounds().left(), 140, 1e-9);
     EXPECT_EQ(f.undoAll(), 1);
     EXPECT_EQ(f.current(shape.id).bounds(), shape.bounds);
@@ -232,7 +232,7 @@ TEST(SelectCursors, DragKeepsTheHandleCursorAndPasteStyleShowsTheArrow)
     EXPECT_EQ(f.tool.hoverCursorKind(frame.plusCenters[0]), ToolCursorKind::pointingHand());
     EXPECT_EQ(f.tool.hoverCursorKind(frame.vertexCenters[0]), ToolCursorKind::crosshair());
 
-    f.store->annotationTapInterceptor = [](const AnyAnnotation&) {};
+    f.toolState().setAnnotationTapInterceptor([](const AnyAnnotation&) {});
     ToolMouse m;
     m.canvasPoint = frame.plusCenters[0];
     EXPECT_FALSE(f.tool.cursor(m).has_value());

@@ -63,8 +63,8 @@ TEST(SelectRotation, TrackpadTable)
         EXPECT_EQ(used, std::vector<bool>(c.steps.size(), true)) << c.name;
         EXPECT_NEAR(f.current(image.id).rotation(), c.rotation, 1e-9) << c.name;
         EXPECT_EQ(f.ticks, c.ticks) << c.name;
-        EXPECT_FALSE(f.store->isInteracting) << c.name;
-        EXPECT_FALSE(GestureKit::blocksUndo(*f.store, &f.tool)) << c.name;
+        EXPECT_FALSE(f.toolState().isInteracting()) << c.name;
+        EXPECT_FALSE(GestureKit::blocksUndo(*f.store, f.toolState(), &f.tool)) << c.name;
         EXPECT_EQ(f.undoAll(), c.undoSteps) << c.name;
         EXPECT_EQ(f.current(image.id).rotation(), c.start) << c.name;
     }
@@ -81,7 +81,7 @@ TEST(SelectRotation, RefusedGesturesStayRefusedUntilTheyEnd)
         {"off the annotation", [](Fixture&, ImageAnnotation&) {}, {550, 700}},
         {"locked", [](Fixture&, ImageAnnotation& a) { a.isLocked = true; }, {250, 250}},
         {"paste-style mode",
-         [](Fixture& f, ImageAnnotation&) { f.store->annotationTapInterceptor = [](const AnyAnnotation&) {}; },
+         [](Fixture& f, ImageAnnotation&) { f.toolState().setAnnotationTapInterceptor([](const AnyAnnotation&) {}); },
          {250, 250}},
     };
     for (const Case& c : cases) {
@@ -161,7 +161,7 @@ TEST(SelectRotation, PressDuringATrackpadRotationClosesItFirst)
     f.store->select(image.id);
     EXPECT_TRUE(f.tool.rotate(step(Phase::began, 2, {250, 250})));
     EXPECT_FALSE(f.store->isContinuousChangeRunning());
-    EXPECT_TRUE(GestureKit::blocksUndo(*f.store, &f.tool)) << "armed, not yet turning";
+    EXPECT_TRUE(GestureKit::blocksUndo(*f.store, f.toolState(), &f.tool)) << "armed, not yet turning";
     EXPECT_TRUE(f.tool.rotate(step(Phase::changed, 8, {250, 250})));
     EXPECT_TRUE(f.store->isContinuousChangeRunning());
     f.press({250, 250});

@@ -13,7 +13,7 @@ struct ShapeFixture : ToolDriver {
     explicit ShapeFixture(ShapeType type = ShapeType::rectangle, double scale = 1) : ToolDriver(scale)
     {
         useTool(EditorTool::shape(type));
-        store->currentShapeType = type;
+        toolState().setCurrentShapeType(type);
         use(tool);
     }
     // Draws a line from a to b (page points) and returns it.
@@ -44,11 +44,11 @@ TEST(ShapeTool, OnlyADragLongerThanFivePagePointsAddsAShape)
 TEST(ShapeTool, RectangleTakesItsPointsBoundsAndStyle)
 {
     ShapeFixture f;
-    f.store->setDefaultLineWidth(2);
-    f.store->setDefaultColor("#00FF00");
-    f.store->setDefaultFillColor(QStringLiteral("#0000FF"));
-    f.store->setDefaultHatchPattern(HatchPattern::diagonal);
-    f.store->setDefaultOpacity(0.7);
+    f.toolState().setDefaultLineWidth(2);
+    f.toolState().setDefaultColor("#00FF00");
+    f.toolState().setDefaultFillColor(QStringLiteral("#0000FF"));
+    f.toolState().setDefaultHatchPattern(HatchPattern::diagonal);
+    f.toolState().setDefaultOpacity(0.7);
     f.dragLine(f.at({100, 100}), f.at({50, 150}));
     const auto s = f.all<ShapeAnnotation>().at(0);
     EXPECT_EQ(s.shapeType, ShapeType::rectangle);
@@ -67,8 +67,8 @@ TEST(ShapeTool, RectangleTakesItsPointsBoundsAndStyle)
 TEST(ShapeTool, PreviewFollowsTheDragAndStopsAtThePageEdge)
 {
     ShapeFixture f(ShapeType::circle);
-    f.store->setDefaultColor("bogus");
-    f.store->setDefaultLineWidth(3);
+    f.toolState().setDefaultColor("bogus");
+    f.toolState().setDefaultLineWidth(3);
     f.press(f.at({100, 700}));
     f.drag(f.at({700, 900})); // beyond the right and top edges
     EXPECT_EQ(f.canvas.shapePreviewStart, QPointF(100, 700));

@@ -40,13 +40,13 @@ TEST(TextMarkupTool, DragAcrossThreeLinesMarksOneQuadPerLine)
     ASSERT_TRUE(text.startsWith("First line")) << text.toStdString();
     const QPointF from = f.charCentre(0);
     const QPointF to = f.charCentre(int(text.size()) - 1);
-    f.store->currentTextMarkupType = TextMarkupType::underline;
+    f.toolState().setCurrentTextMarkupType(TextMarkupType::underline);
     f.press(f.at(from));
     f.drag(f.at(to));
     ASSERT_TRUE(f.canvas.textMarkupPreviewQuads);
     EXPECT_EQ(f.canvas.textMarkupPreviewQuads->size(), 3u);
     EXPECT_EQ(f.canvas.textMarkupPreviewType, TextMarkupType::underline);
-    f.store->currentTextMarkupType = TextMarkupType::strikethrough; // the type at release counts
+    f.toolState().setCurrentTextMarkupType(TextMarkupType::strikethrough); // the type at release counts
     f.release(f.at(to));
     const auto marks = f.all<TextMarkupAnnotation>();
     ASSERT_EQ(marks.size(), 1u);

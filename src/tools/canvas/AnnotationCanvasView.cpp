@@ -3,6 +3,7 @@
 #include "design/Theme.h"
 #include "model/AnnotationStore.h"
 #include "model/ImageStorageService.h"
+#include "tools/EditorToolState.h"
 #include "tools/canvas/CanvasExportDrawer.h"
 
 #include <QHash>
@@ -188,6 +189,12 @@ void AnnotationCanvasView::resizeEvent(QResizeEvent* event)
     update();
 }
 
+bool AnnotationCanvasView::isInteracting() const
+{
+    const auto toolState = m_toolState.lock();
+    return toolState && toolState->isInteracting();
+}
+
 void AnnotationCanvasView::drawContent(QPainter& painter, const QRectF& dirty)
 {
     const auto store = m_store.lock();
@@ -197,7 +204,7 @@ void AnnotationCanvasView::drawContent(QPainter& painter, const QRectF& dirty)
     painter.save();
     painter.setClipRect(rect(), Qt::IntersectClip);
     const QRectF area = dirty.intersected(rect());
-    m_sprites.drawChangesDirectly = store->isInteracting;
+    m_sprites.drawChangesDirectly = isInteracting();
 
     // Group by page, keeping the store's order within each page.
     QHash<qint64, std::vector<const AnyAnnotation*>> byPage;

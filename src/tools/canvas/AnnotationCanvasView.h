@@ -18,6 +18,7 @@
 namespace davu {
 
 class AnnotationStore;
+class EditorToolState;
 class ImageStorageService;
 enum class Appearance;
 
@@ -43,6 +44,8 @@ public:
     std::shared_ptr<PageGeometryProvider> pdfView() const { return m_pdfView.lock(); }
     void setStore(std::weak_ptr<AnnotationStore> store) { m_store = std::move(store); }
     std::shared_ptr<AnnotationStore> store() const { return m_store.lock(); }
+    // The editor's tool state: the running gesture, the current tool and its defaults.
+    void setToolState(std::weak_ptr<EditorToolState> toolState) { m_toolState = std::move(toolState); }
     void setImageService(std::weak_ptr<ImageStorageService> service) { m_images = std::move(service); }
 
     // ---- live previews (page space of their page unless told) ---------------
@@ -194,6 +197,7 @@ private:
     // Where the page view's origin lies on this canvas.
     QPointF viewOffset() const;
     bool decideKnobBelow(const QRectF& frameRect, double rotation, int page) const;
+    bool isInteracting() const;
     SelectionHandleLayout::Frame buildFrame(const QRectF& realRect, double rotation, SelectionPolicy::HandleSet set,
                                             bool locked, bool rotatable, bool knobBelow,
                                             const std::vector<QPointF>& vertices, bool plus, bool closed) const;
@@ -202,6 +206,7 @@ private:
 
     std::weak_ptr<PageGeometryProvider> m_pdfView;
     std::weak_ptr<AnnotationStore> m_store;
+    std::weak_ptr<EditorToolState> m_toolState;
     std::weak_ptr<ImageStorageService> m_images;
     PageGeometryProvider::Token m_observer;
     AnnotationSpriteCache m_sprites;

@@ -95,8 +95,7 @@ AnnotationCanvasView::SelectionHandles AnnotationCanvasView::selectionHandles(co
 
     bool below = false;
     if (rotatable && !locked) {
-        const auto store = m_store.lock();
-        if (store && store->isInteracting && knobStateID == a.id()) {
+        if (isInteracting() && knobStateID == a.id()) {
             below = knobStateBelow;
         } else {
             below = decideKnobBelow(frameRect(realRect), a.rotation(), page);
@@ -134,7 +133,7 @@ std::optional<AnnotationCanvasView::GroupSelectionHandles> AnnotationCanvasView:
     const QRectF groupRect = group.value_or(QRectF());
     bool below = false;
     if (!allLocked) {
-        if (store->isInteracting && groupKnobStateValid) {
+        if (isInteracting() && groupKnobStateValid) {
             below = groupKnobStateBelow;
         } else {
             below = decideKnobBelow(frameRect(groupRect), 0, page);

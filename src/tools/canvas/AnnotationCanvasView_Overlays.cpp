@@ -3,6 +3,7 @@
 #include "design/DSPalette.h"
 #include "model/AnnotationStore.h"
 #include "platform/ui/SystemIcons.h"
+#include "tools/EditorToolState.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -189,7 +190,8 @@ void AnnotationCanvasView::drawDragLabel(QPainter& painter)
         selected = store->annotationWithID(*id);
     if (selected && view->hasPage(selected->pageIndex())) {
         frame = selectionHandles(*selected, int(selected->pageIndex())).frame;
-    } else if (store->currentTool().kind == EditorTool::Kind::multiSelect) {
+    } else if (const auto toolState = m_toolState.lock();
+               toolState && toolState->currentTool().kind == EditorTool::Kind::multiSelect) {
         if (const auto group = groupSelectionHandles())
             frame = group->frame;
     }

@@ -2,6 +2,7 @@
 
 #include "model/AnnotationStore.h"
 #include "model/ModelHelpers.h"
+#include "tools/EditorToolState.h"
 #include "tools/InkGeometry.h"
 #include "tools/MeasureMath.h"
 
@@ -252,8 +253,8 @@ void AnnotationCanvasView::drawMeasurePreview(QPainter& painter) const
     QColor colour = systemRed;
     if (measurePreview && colorFromHex(measurePreview->color))
         colour = *colorFromHex(measurePreview->color);
-    else if (const auto store = m_store.lock(); store && colorFromHex(store->currentToolDefaults().color))
-        colour = *colorFromHex(store->currentToolDefaults().color);
+    else if (const auto toolState = m_toolState.lock(); toolState && colorFromHex(toolState->currentToolDefaults().color))
+        colour = *colorFromHex(toolState->currentToolDefaults().color);
     painter.save();
     drawPlacementDots(painter, dots, colour, measurePreviewClosable);
     painter.restore();

@@ -3,6 +3,7 @@
 // for pixel probes. One letter page at scale 1 unless told otherwise: the page
 // point (x, y) shows at canvas (x, 792 − y).
 #include "model/AnnotationStore.h"
+#include "tools/EditorToolState.h"
 #include "tools/canvas/AnnotationCanvasView.h"
 #include "tools/support/FakePageGeometry.h"
 
@@ -14,6 +15,7 @@ namespace davu::test {
 
 struct CanvasFixture {
     std::shared_ptr<AnnotationStore> store = std::make_shared<AnnotationStore>();
+    std::shared_ptr<EditorToolState> toolState = std::make_shared<EditorToolState>();
     std::shared_ptr<FakePageGeometry> pages;
     AnnotationCanvasView canvas;
 
@@ -23,6 +25,7 @@ struct CanvasFixture {
     {
         canvas.resize(size);
         canvas.setStore(store);
+        canvas.setToolState(toolState);
         canvas.attach(pages);
     }
 

@@ -53,6 +53,7 @@ template <typename Tool> struct SelectFixture {
     {
         canvas.resize(1000, 1700);
         canvas.setStore(store);
+        canvas.setToolState(context.sharedToolState());
         canvas.attach(pages);
         view.resize(1000, 1700);
         view.setPdfView(pages);
@@ -65,6 +66,7 @@ template <typename Tool> struct SelectFixture {
     // Starts the document with these annotations and an empty undo history.
     void load(std::vector<AnyAnnotation> list) { store->replaceAllAnnotations(std::move(list)); }
     AnyAnnotation current(const QUuid& id) const { return *store->annotationWithID(id); }
+    EditorToolState& toolState() { return context.toolState(); }
     QPointF canvasOf(int page, QPointF pagePoint) const { return canvas.convertPointFromPage(page, pagePoint); }
 
     void mouse(QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons buttons,

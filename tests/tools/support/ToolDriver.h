@@ -28,6 +28,7 @@ struct ToolDriver {
         : pages(std::make_shared<FakePageGeometry>(std::vector<PageGeometry>{letterPage(), letterPage()}, scale)),
           context(store, pages, &canvas)
     {
+        canvas.setToolState(context.sharedToolState());
         view.resize(1400, 2000);
         view.setPdfView(pages);
         view.setCanvas(&canvas);
@@ -36,7 +37,8 @@ struct ToolDriver {
     ~ToolDriver() { view.setController(nullptr); }
 
     void use(ToolController& tool) { view.setController(&tool); }
-    void useTool(EditorTool tool) { store->setCurrentTool(tool); }
+    void useTool(EditorTool tool) { context.toolState().setCurrentTool(tool); }
+    EditorToolState& toolState() { return context.toolState(); }
 
     // The view point of a page point.
     QPointF at(QPointF pdf, int page = 0) const { return pages->convertPointFromPage(page, pdf); }
