@@ -14,7 +14,9 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QPointer>
 
@@ -33,7 +35,43 @@ DSLabel* makeField(qreal points, QFont::Weight weight, const DSColor& color)
     return label;
 }
 
-IconImage folderIcon() { return iconImageForID(QStringLiteral("ui-folder")); }
+QSize thumbSize(BrowserGridItem::Style style)
+{
+    switch (style) {
+    case BrowserGridItem::Style::folderCard: return {34, 34};
+    case BrowserGridItem::Style::docCard: return {137, 179};
+    case BrowserGridItem::Style::listRow: return {30, 38};
+    }
+    return {};
+}
+
+qreal pixelRatio() { return qApp ? qApp->devicePixelRatio() : 1.0; }
+
+// Pictures are scaled once to the pixels they take, so painting a screen of
+// cards copies them instead of resampling or redrawing vectors every time.
+IconImage fitted(const QImage& image, QSize box)
+{
+    if (image.isNull() || box.isEmpty())
+        return IconImage::fromImage(image);
+    const qreal ratio = pixelRatio();
+    QImage scaled = image.scaled(box * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(ratio);
+    return IconImage::fromImage(scaled);
+}
+
+IconImage folderIcon(BrowserGridItem::Style style)
+{
+    static QHash<int, IconImage> icons;
+    const QSize box = thumbSize(style);
+    auto it = icons.find(int(style));
+    if (it == icons.end()) {
+        const qreal ratio = pixelRatio();
+        QImage image = iconImageForID(QStringLiteral("ui-folder")).toImage(QSizeF(box), ratio);
+        image.setDevicePixelRatio(ratio);
+        it = icons.insert(int(style), IconImage::fromImage(image));
+    }
+    return *it;
+}
 
 } // namespace
 
@@ -171,7 +209,7 @@ void BrowserGridItem::configure(const BrowserEntry& entry, Style style)
     const QString itemCount = Strings::format(Strings::fbFileCountFormat(),
                                               entry.isDirectory ? folderItemCount(entry.url) : 0);
     if (style == Style::folderCard) {
-        m_thumb->setImage(folderIcon());
+        m_thumb->setImage(folderIcon(style));
         m_metaField->setText(itemCount);
     } else {
         const QString date = dateText(entry.url);
@@ -188,7 +226,7 @@ void BrowserGridItem::configure(const BrowserEntry& entry, Style style)
         }
         m_sizeField->setText(entry.isDirectory ? itemCount : size);
         if (entry.isDirectory)
-            m_thumb->setImage(folderIcon());
+            m_thumb->setImage(folderIcon(style));
         else
             showDocumentThumbnail(entry.url);
     }
@@ -199,25 +237,29 @@ void BrowserGridItem::configure(const BrowserEntry& entry, Style style)
 void BrowserGridItem::showDocumentThumbnail(const QString& path)
 {
     ThumbnailProvider& provider = ThumbnailProvider::shared();
-    m_thumb->setImage(IconImage::fromImage(provider.imageOrIcon(path)));
+    m_thumb->setImage(fitted(provider.imageOrIcon(path), thumbSize(m_style)));
     if (provider.cached(path))
         return;
     QPointer<BrowserGridItem> weak(this);
-    provider.request(path, this, [weak, path](const QImage& image) {
-        if (weak)
-            weak->applyThumbnail(image, path);
-    });
+    provider.request(
+        path, this,
+        [weak, path](const QImage& image) {
+            if (weak)
+                weak->applyThumbnail(image, path);
+        },
+        m_ticket);
 }
 
 void BrowserGridItem::applyThumbnail(const QImage& image, const QString& path)
 {
     if (m_representedURL != path)
         return; // the item shows another entry now
-    m_thumb->setImage(IconImage::fromImage(image));
+    m_thumb->setImage(fitted(image, thumbSize(m_style)));
 }
 
 void BrowserGridItem::prepareForReuse()
 {
+    ++*m_ticket;
     m_representedURL.reset();
     m_thumb->setImage(IconImage());
     m_nameField->clear();

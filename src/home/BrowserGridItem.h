@@ -6,7 +6,9 @@
 #include "design/ViewLayer.h"
 #include "home/BrowserEntry.h"
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace davu {
@@ -63,6 +65,9 @@ private:
     DSLabel* m_sizeField;
     FileTypeBadgeView* m_typeBadge;
     std::optional<QString> m_representedURL;
+    // Moves on whenever the item shows something else, so queued thumbnail
+    // work for what it showed before is skipped.
+    std::shared_ptr<std::atomic<quint64>> m_ticket = std::make_shared<std::atomic<quint64>>(0);
     std::optional<Style> m_builtStyle;
     bool m_hovering = false;
     bool m_selected = false;

@@ -16,6 +16,7 @@
 #include "design/LayerHelpers.h"
 #include "design/Theme.h"
 #include "home/LibraryFolders.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
 #include "strings/Strings.h"
@@ -209,26 +210,44 @@ QString FileBrowserViewController::titleText() const
 void FileBrowserViewController::reload()
 {
     m_titleLabel->setText(titleText());
-    LibraryListing::Inputs inputs;
-    inputs.trail = m_trail;
-    inputs.sortKey = m_sortKey;
-    inputs.searchText = m_searchField->text();
-    inputs.documentsFolder = Paths::documentsFolder();
-    if (m_trail.isEmpty()) {
-        inputs.libraryFolders = LibraryFolders::libraryFolderURLs();
-        inputs.recentPaths = recentDocuments ? recentDocuments() : QStringList();
-    }
-    LibraryListing::Listing listing = LibraryListing::computeSections(inputs);
-    const bool empty = listing.isEmpty();
-    m_sections = std::move(listing.sections);
     refreshCrumbs();
     const bool home = m_trail.isEmpty();
     m_backButton->setVisible(!home);
     m_newFolderButton->setVisible(!home);
     m_addFolderButton->setVisible(home);
+
+    LibraryListing::Inputs inputs;
+    inputs.trail = m_trail;
+    inputs.sortKey = m_sortKey;
+    inputs.searchText = m_searchField->text();
+    inputs.documentsFolder = Paths::documentsFolder();
+    if (home) {
+        inputs.libraryFolders = LibraryFolders::libraryFolderURLs();
+        inputs.recentPaths = recentDocuments ? recentDocuments() : QStringList();
+    }
+    const quint64 generation = ++m_listingGeneration;
+    if (listingMode == ListingMode::synchronous) {
+        applyListing(LibraryListing::computeSections(inputs));
+        return;
+    }
+    // Only the newest listing is shown: a keystroke's result that arrives
+    // after the next one is dropped.
+    Dispatch::async(
+        this, [inputs] { return LibraryListing::computeSections(inputs); },
+        [this, generation](LibraryListing::Listing listing) {
+            if (generation == m_listingGeneration)
+                applyListing(std::move(listing));
+        });
+}
+
+void FileBrowserViewController::applyListing(LibraryListing::Listing listing)
+{
+    const bool empty = listing.isEmpty();
+    m_sections = std::move(listing.sections);
     m_emptyLabel->setText(listing.emptyMessage);
     m_emptyLabel->setVisible(empty);
     m_collection->reloadData();
+    emit listingApplied();
 }
 
 QStringList FileBrowserViewController::crumbTitles() const

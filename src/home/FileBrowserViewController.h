@@ -28,6 +28,10 @@ class FileBrowserViewController : public QWidget, private BrowserCollectionDataS
 public:
     enum class ViewMode { grid = 0, list = 1 };
     using SortKey = LibrarySortKey;
+    // Folders of thousands of files take longer to list than a frame, so the
+    // page lists on a worker and shows the result when it is ready; tests
+    // list in place.
+    enum class ListingMode { background, synchronous };
 
     explicit FileBrowserViewController(QWidget* parent = nullptr);
     ~FileBrowserViewController() override;
@@ -47,6 +51,8 @@ public:
     std::function<void(QMenu*, const BrowserEntry&)> addFileMenuItems;
     // Files that are not PDFs; none shows nothing yet.
     std::function<void(const BrowserEntry&)> previewFile;
+
+    ListingMode listingMode = ListingMode::background;
 
     void reload();
     void goBack();
@@ -91,6 +97,10 @@ public:
     static ViewMode storedViewMode();
     static SortKey storedSortKey();
 
+signals:
+    // A listing was computed and is now shown.
+    void listingApplied();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -104,6 +114,7 @@ private:
     qreal lineSpacing(int section) const override;
     QSizeF headerSize(int section) const override;
 
+    void applyListing(LibraryListing::Listing listing);
     void buildView();
     QWidget* buildHeaderBar();
     void refreshCrumbs();
@@ -113,6 +124,7 @@ private:
     bool isDocumentsFolder(const QString& path) const;
 
     QStringList m_trail;
+    quint64 m_listingGeneration = 0;
     std::vector<BrowserSection> m_sections;
     ViewMode m_viewMode;
     SortKey m_sortKey;

@@ -53,8 +53,16 @@ QImage ThumbnailProvider::imageOrIcon(const QString& path) const
 {
     if (auto image = cached(path))
         return *image;
-    static QFileIconProvider icons;
-    return icons.icon(QFileInfo(path)).pixmap(QSize(128, 128)).toImage();
+    // The desktop's icon depends on the type only; finding it reads the theme,
+    // so it is looked up once per extension.
+    const QFileInfo info(path);
+    const QString type = info.suffix().toLower();
+    auto it = m_typeIcons.find(type);
+    if (it == m_typeIcons.end()) {
+        static QFileIconProvider icons;
+        it = m_typeIcons.insert(type, icons.icon(info).pixmap(QSize(128, 128)).toImage());
+    }
+    return *it;
 }
 
 void ThumbnailProvider::storeThumbnail(const std::optional<QImage>& image, const QString& path)
@@ -63,13 +71,17 @@ void ThumbnailProvider::storeThumbnail(const std::optional<QImage>& image, const
     m_cache.insert(path, new QImage(stored), costOf(stored));
 }
 
-void ThumbnailProvider::request(const QString& path, QObject* receiver, std::function<void(const QImage&)> done)
+void ThumbnailProvider::request(const QString& path, QObject* receiver, std::function<void(const QImage&)> done,
+                                Ticket ticket)
 {
     ++m_requests;
     QPointer<ThumbnailProvider> self(this);
     QPointer<QObject> target(receiver);
     const QSize pixels = pixelSize();
-    m_pool.start([self, target, path, pixels, done = std::move(done)] {
+    const quint64 issued = ticket ? ticket->load() : 0;
+    m_pool.start([self, target, path, pixels, done = std::move(done), ticket, issued] {
+        if (ticket && ticket->load() != issued)
+            return; // nobody shows this file any more; a later view asks again
         std::optional<QImage> image = makeThumbnail(path, pixels);
         Dispatch::toMain([self, target, path, image, done] {
             if (!self)
@@ -85,6 +97,7 @@ void ThumbnailProvider::clearForTesting()
 {
     m_pool.waitForDone();
     m_cache.clear();
+    m_typeIcons.clear();
     m_requests = 0;
 }
 

@@ -4,11 +4,14 @@
 // themselves, anything else the desktop's icon for its type. The cache is
 // bounded in bytes so a large library cannot fill memory.
 #include <QCache>
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QThreadPool>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace davu {
@@ -26,7 +29,11 @@ public:
     QImage imageOrIcon(const QString& path) const;
     // Makes the thumbnail in the background and hands it to done on the UI
     // thread while receiver lives. A failure stores and hands on the icon.
-    void request(const QString& path, QObject* receiver, std::function<void(const QImage&)> done);
+    // Work whose ticket has moved on by the time a worker takes it up (the
+    // view scrolled away) is skipped.
+    using Ticket = std::shared_ptr<std::atomic<quint64>>;
+    void request(const QString& path, QObject* receiver, std::function<void(const QImage&)> done,
+                 Ticket ticket = {});
     // Stores what a request produced (the icon when it produced nothing).
     void storeThumbnail(const std::optional<QImage>& image, const QString& path);
 
@@ -39,6 +46,7 @@ public:
 private:
     static std::optional<QImage> makeThumbnail(const QString& path, const QSize& pixels);
     mutable QCache<QString, QImage> m_cache;
+    mutable QHash<QString, QImage> m_typeIcons; // by extension
     QThreadPool m_pool;
     int m_requests = 0;
 };

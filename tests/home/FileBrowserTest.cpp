@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,7 @@ protected:
     std::unique_ptr<FileBrowserViewController> makePage()
     {
         auto page = std::make_unique<FileBrowserViewController>();
+        page->listingMode = FileBrowserViewController::ListingMode::synchronous;
         page->textPrompt = [this](const QString&, const QString&, const QString&) { return answer; };
         page->showError = [this](const QString& message) { errors.append(message); };
         page->resize(1000, 700);
@@ -214,15 +217,25 @@ TEST_F(FileBrowserTest, NewDocumentIsMadeInTheShownFolderAndOpened)
     EXPECT_EQ(page->sections().back().entries.size(), 1u);
 }
 
-TEST_F(FileBrowserTest, AFolderOfThousandsListsWithFewItemWidgets)
+TEST_F(FileBrowserTest, AFolderOfThousandsListsOnAWorkerWithFewItemWidgets)
 {
     const QString big = folder(QStringLiteral("big"));
     for (int i = 0; i < 5000; ++i)
         writeFile(QDir(big).filePath(QStringLiteral("f%1.txt").arg(i)));
     auto page = makePage();
+    page->listingMode = FileBrowserViewController::ListingMode::background;
     page->show();
+    QSignalSpy applied(page.get(), &FileBrowserViewController::listingApplied);
     page->pushFolder(big);
-    QApplication::processEvents();
+    page->searchField()->setText(QStringLiteral("f4")); // a newer listing supersedes the first
+    page->reload();
+    ASSERT_TRUE(applied.wait(10000));
+    QTest::qWait(50);
+    EXPECT_EQ(applied.count(), 1);
+    EXPECT_EQ(page->sections().back().entries.size(), 1111u); // f4, f40…f49, f400…f499, f4000…f4999
+    page->searchField()->setText(QString());
+    page->reload();
+    ASSERT_TRUE(applied.wait(10000));
     EXPECT_EQ(page->sections().back().entries.size(), 5000u);
     EXPECT_GT(page->collectionView()->liveItemCount(), 0);
     EXPECT_LT(page->collectionView()->liveItemCount(), 100);
