@@ -69,12 +69,12 @@ void AppDelegate::showLibrary()
 {
     if (!m_libraryWC) {
         EditorLauncher& launcher = EditorLauncher::shared();
-        FileBrowserWindowController::Actions actions;
-        actions.openWithPanel = [&launcher] { launcher.openWithPanel(); };
-        actions.newDocument = [&launcher] { launcher.newDocument(); };
-        actions.openFile = [&launcher](const QString& path) { launcher.open(path); };
-        actions.recentDocuments = [] { return RecentDocuments::recentDocuments(); };
-        m_libraryWC = new FileBrowserWindowController(std::move(actions));
+        HomeServices services;
+        services.openPDF = [&launcher](const QString& path, std::optional<EditorLaunchAction> action) {
+            launcher.open(path, std::move(action));
+        };
+        services.recentDocuments = [] { return RecentDocuments::recentDocuments(); };
+        m_libraryWC = new FileBrowserWindowController(std::move(services));
         MainMenu::makeMainMenu(m_libraryWC, this);
         connect(&launcher, &EditorLauncher::editorDidClose, m_libraryWC.data(),
                 &FileBrowserWindowController::refreshRecents);

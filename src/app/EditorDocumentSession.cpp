@@ -2,7 +2,7 @@
 
 #include "pdfedit/SignatureDetection.h"
 
-#include "app/BlankDocument.h"
+#include "home/BlankDocument.h"
 #include "interchange/NativePDFAnnotationConverter.h"
 #include "interchange/NativePDFAnnotationConverter_Import.h"
 #include "interchange/PDFFileAttachmentEmbedder.h"

@@ -1,6 +1,6 @@
 #include "app/EditorLauncher.h"
 
-#include "app/BlankDocument.h"
+#include "home/BlankDocument.h"
 #include "app/EditorViewController.h"
 #include "app/EditorWindowController.h"
 #include "app/AppDelegate.h"

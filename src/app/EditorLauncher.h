@@ -3,7 +3,7 @@
 // PDF ends in open(): it records the file as recent, fronts the window that
 // already shows the same file, or opens a new one.
 #include "app/AppDelegate.h"
-#include "app/EditorLaunchAction.h"
+#include "model/EditorLaunchAction.h"
 
 #include <QObject>
 #include <QPointer>

@@ -6,7 +6,7 @@
 // zoom and display, and measurement.
 #include "app/EditorDisplayController.h"
 #include "app/EditorDocumentSession.h"
-#include "app/EditorLaunchAction.h"
+#include "model/EditorLaunchAction.h"
 #include "app/EditorTab.h"
 #include "app/MenuResponder.h"
 #include "app/SVProgressLite.h"

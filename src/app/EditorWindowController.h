@@ -1,7 +1,7 @@
 #pragma once
 // One editor window: opens the file, hosts its EditorViewController, saves
 // unsaved edits when the application quits, and reports its closing.
-#include "app/EditorLaunchAction.h"
+#include "model/EditorLaunchAction.h"
 
 #include <QMainWindow>
 #include <QMetaObject>

@@ -1,5 +1,7 @@
 #include "charts/ChartFamily.h"
 
+#include "strings/SearchFolding.h"
+
 #include "strings/Strings.h"
 
 namespace davu {
@@ -40,20 +42,6 @@ QString chartFamilyTitle(ChartFamily family)
     return QString();
 }
 
-QString chartSearchKey(const QString& text)
-{
-    // Decompose, drop the combining marks, fold the case.
-    const QString decomposed = text.normalized(QString::NormalizationForm_D);
-    QString folded;
-    folded.reserve(decomposed.size());
-    for (const QChar c : decomposed)
-        if (c.category() != QChar::Mark_NonSpacing)
-            folded.append(c);
-    folded = folded.toCaseFolded();
-    // The stroke of đ is not a combining mark, so it survives the decomposition.
-    folded.replace(QChar(0x0111), QLatin1Char('d'));
-    folded.replace(QChar(0x0110), QLatin1Char('d'));
-    return folded;
-}
+QString chartSearchKey(const QString& text) { return foldForSearch(text); }
 
 } // namespace davu

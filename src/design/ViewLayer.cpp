@@ -21,7 +21,7 @@ void ViewLayer::paint(QPainter& p, const QRectF& bounds) const
         const int steps = 3;
         for (int i = steps; i >= 1; --i) {
             const qreal grow = m_shadowRadius * i / steps * 0.5;
-            shade.setAlphaF(float(m_shadowOpacity / steps));
+            shade.setAlphaF(float(m_shadowColor.alphaF() * m_shadowOpacity / steps));
             p.setPen(Qt::NoPen);
             p.setBrush(shade);
             const QRectF r = body.translated(0, dy).adjusted(-grow, -grow, grow, grow) & bounds;

@@ -1,78 +1,57 @@
 #include "home/FileBrowserWindowController.h"
 
-#include "strings/Strings.h"
+#include "platform/core/Settings.h"
 
-#include <QFileInfo>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QListWidget>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace davu {
 
-FileBrowserWindowController::FileBrowserWindowController(Actions actions, QWidget* parent)
-    : QMainWindow(parent)
-    , m_actions(std::move(actions))
+FileBrowserWindowController::FileBrowserWindowController(HomeServices services, QWidget* parent)
+    : QMainWindow(parent), m_home(new HomeViewController(std::move(services)))
 {
     setWindowTitle(QStringLiteral("Davu ROR"));
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(32, 28, 32, 28);
-    layout->setSpacing(16);
-
-    auto* title = new QLabel(QStringLiteral("Davu ROR"), central);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.8);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    layout->addWidget(title);
-
-    auto* buttons = new QHBoxLayout;
-    auto* open = new QPushButton(Strings::menuOpen(), central);
-    auto* create = new QPushButton(Strings::fbNewDocument(), central);
-    buttons->addWidget(open);
-    buttons->addWidget(create);
-    buttons->addStretch();
-    layout->addLayout(buttons);
-
-    auto* recentTitle = new QLabel(Strings::dashRecentTitle(), central);
-    QFont sectionFont = recentTitle->font();
-    sectionFont.setBold(true);
-    recentTitle->setFont(sectionFont);
-    layout->addWidget(recentTitle);
-    m_recents = new QListWidget(central);
-    layout->addWidget(m_recents, 1);
-    setCentralWidget(central);
-    resize(760, 520);
-
-    connect(open, &QPushButton::clicked, this, [this] {
-        if (m_actions.openWithPanel)
-            m_actions.openWithPanel();
-    });
-    connect(create, &QPushButton::clicked, this, [this] {
-        if (m_actions.newDocument)
-            m_actions.newDocument();
-    });
-    connect(m_recents, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        if (m_actions.openFile)
-            m_actions.openFile(item->data(Qt::UserRole).toString());
-    });
-    refreshRecents();
+    setCentralWidget(m_home);
+    setMinimumSize(820, 520);
+    QSize size(1180, 760);
+    // A size saved earlier wins; the window still opens centred.
+    if (auto saved = Settings::shared().data(QString::fromLatin1(frameKey))) {
+        const QStringList parts = QString::fromLatin1(*saved).split(QLatin1Char(' '));
+        if (parts.size() == 2) {
+            const QSize stored(parts[0].toInt(), parts[1].toInt());
+            if (stored.width() >= 820 && stored.height() >= 520)
+                size = stored;
+        }
+    }
+    resize(size);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size);
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    m_restoring = false;
 }
 
-void FileBrowserWindowController::refreshRecents()
+void FileBrowserWindowController::refreshRecents() { m_home->editorDidClose(); }
+
+void FileBrowserWindowController::saveFrame()
 {
-    m_recents->clear();
-    if (!m_actions.recentDocuments)
+    if (m_restoring || !isVisible())
         return;
-    for (const QString& path : m_actions.recentDocuments()) {
-        if (!QFileInfo::exists(path))
-            continue;
-        auto* item = new QListWidgetItem(QFileInfo(path).fileName(), m_recents);
-        item->setToolTip(path);
-        item->setData(Qt::UserRole, path);
-    }
+    Settings::shared().setData(QString::fromLatin1(frameKey),
+                               QStringLiteral("%1 %2").arg(width()).arg(height()).toLatin1());
+}
+
+void FileBrowserWindowController::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    saveFrame();
+}
+
+void FileBrowserWindowController::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    saveFrame();
 }
 
 } // namespace davu

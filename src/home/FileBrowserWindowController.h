@@ -1,34 +1,31 @@
 #pragma once
-// The home window. This first form offers opening a file, a new document
-// and the recently opened files; the dashboard, library and settings pages
-// grow here.
+// The home window: the application's start window, holding the home view
+// with its sidebar and pages. Its size is remembered; it always opens centred.
+#include "home/HomeViewController.h"
+
 #include <QMainWindow>
-#include <QStringList>
-
-#include <functional>
-
-class QListWidget;
 
 namespace davu {
 
 class FileBrowserWindowController : public QMainWindow {
     Q_OBJECT
 public:
-    struct Actions {
-        std::function<void()> openWithPanel;
-        std::function<void()> newDocument;
-        std::function<void(const QString&)> openFile;
-        std::function<QStringList()> recentDocuments;
-    };
+    explicit FileBrowserWindowController(HomeServices services, QWidget* parent = nullptr);
 
-    explicit FileBrowserWindowController(Actions actions, QWidget* parent = nullptr);
-
-    // Re-reads the recent documents (after an editor window closed).
+    HomeViewController* home() const { return m_home; }
+    // After an editor window closed: the dashboard's recent documents.
     void refreshRecents();
 
+    static constexpr auto frameKey = "OrvikHomeWindow";
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
-    Actions m_actions;
-    QListWidget* m_recents = nullptr;
+    void saveFrame();
+    HomeViewController* m_home;
+    bool m_restoring = true;
 };
 
 } // namespace davu

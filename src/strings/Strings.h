@@ -818,6 +818,7 @@ public:
     static const QString& fbAddMessage();
     static const QString& fbFolderName();
     static const QString& fbRefresh();
+    static const QString& fbInvalidName();
     static const QString& fbOpenFolder();
     static const QString& fbRemoveFromLibrary();
     static const QString& fbRenameEllipsis();

@@ -79,6 +79,7 @@
     X(fbViewList, "FB ViewList", "List") \
     X(fbDocuments, "FB Documents", "Documents") \
     X(fbFileCountFormat, "FB FileCountFormat", "%d items") \
+    X(fbInvalidName, "FB InvalidName", "The name “%@” can’t be used. A name can’t contain “/” or be “.” or “..”.") \
 
 
 #define DAVU_STRINGS_FM(X) \

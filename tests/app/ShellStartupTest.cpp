@@ -1,7 +1,6 @@
 // Start-up and opening: the file bookmark store, permission errors, new and
 // welcome documents, the single-instance hand-over and the launcher.
 #include "app/AppDelegate.h"
-#include "app/BlankDocument.h"
 #include "app/EditorLauncher.h"
 #include "app/EditorViewController.h"
 #include "app/EditorWindowController.h"
@@ -117,33 +116,6 @@ TEST_F(ShellTest, AtomicWriteIntoReadOnlyFolderIsAPermissionError)
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_FALSE(status.ok());
     EXPECT_TRUE(FileBookmarks::isFilePermissionError(status.error()));
-}
-
-TEST_F(ShellTest, BlankDocumentsTakeTheFirstFreeNameAndTheDefaultSize)
-{
-    const QString folder = env.documents();
-    QFile existing(QDir(folder).filePath(QStringLiteral("New Document.pdf")));
-    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
-    existing.write("keep me");
-    existing.close();
-
-    Settings::shared().setString(QStringLiteral("PDFDefaultPageSize"), QStringLiteral("Letter"));
-    const auto path = BlankDocument::createBlankPDF(folder, QStringLiteral("New Document"));
-    ASSERT_TRUE(path);
-    EXPECT_EQ(QFileInfo(*path).fileName(), QStringLiteral("New Document 1.pdf"));
-    QFile kept(existing.fileName());
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), QByteArray("keep me"));
-
-    auto document = PdfDocument::openFile(*path);
-    ASSERT_TRUE(document.ok());
-    ASSERT_EQ(document.value().pageCount(), 1);
-    const QRectF box = document.value().page(0).mediaBox();
-    EXPECT_NEAR(box.width(), 612, 0.5);
-    EXPECT_NEAR(box.height(), 792, 0.5);
-
-    Settings::shared().setString(QStringLiteral("PDFDefaultPageSize"), QStringLiteral("Legal"));
-    EXPECT_EQ(BlankDocument::defaultPageSize(), QSizeF(595, 842));
 }
 
 TEST_F(ShellTest, WelcomeDocumentIsSeededOnceAndNeverOverwrites)

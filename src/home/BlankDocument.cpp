@@ -1,4 +1,4 @@
-#include "app/BlankDocument.h"
+#include "home/BlankDocument.h"
 
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"

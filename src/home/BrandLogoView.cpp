@@ -1,0 +1,36 @@
+#include "home/BrandLogoView.h"
+
+#include "design/DSFont.h"
+#include "design/DSLabel.h"
+#include "design/DSPalette.h"
+#include "design/VexaIconView.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+
+static void initHomeResources() { Q_INIT_RESOURCE(home); }
+
+namespace davu {
+
+BrandLogoView::BrandLogoView(qreal iconSize, qreal fontSize, QWidget* parent) : QWidget(parent)
+{
+    initHomeResources();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    auto* icon = new VexaIconView;
+    QFile file(QStringLiteral(":/davu/home/app_icon_border.svg"));
+    if (file.open(QIODevice::ReadOnly))
+        icon->setImage(IconImage::fromSvg(file.readAll(), QSizeF(iconSize, iconSize), false));
+    const int side = int(iconSize);
+    icon->setFixedSize(side, side);
+    row->addWidget(icon);
+    auto* name = new DSLabel(QStringLiteral("Davu ROR"));
+    name->setFont(DSFont::system(fontSize, QFont::Bold));
+    name->setTextColor(DSPalette::textPrimary());
+    name->setLineBreak(DSLabel::LineBreak::truncateTail);
+    row->addWidget(name, 1);
+    setAccessibleName(QStringLiteral("Davu ROR"));
+}
+
+} // namespace davu

@@ -1,0 +1,143 @@
+#pragma once
+// The library browser page: the library home (Documents, the added folders,
+// the recently edited documents) or one folder, as cards or rows, with
+// breadcrumbs, search, sort order, grid/list switch and the folder commands.
+#include "home/BrowserCollectionView.h"
+#include "home/LibraryListing.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QMenu;
+
+namespace davu {
+
+class ChromeIconButton;
+class DSButton;
+class DSInputField;
+class DSLabel;
+class DSMenuButton;
+class DSSegmentedView;
+class DSStackView;
+
+class FileBrowserViewController : public QWidget, private BrowserCollectionDataSource {
+    Q_OBJECT
+public:
+    enum class ViewMode { grid = 0, list = 1 };
+    using SortKey = LibrarySortKey;
+    // Folders of thousands of files take longer to list than a frame, so the
+    // page lists on a worker and shows the result when it is ready; tests
+    // list in place.
+    enum class ListingMode { background, synchronous };
+
+    explicit FileBrowserViewController(QWidget* parent = nullptr);
+    ~FileBrowserViewController() override;
+
+    // How the page opens a PDF; set by the home window.
+    std::function<void(const QString& path)> onOpenPDF;
+    // The recent documents, most recent first; set by the home window.
+    std::function<QStringList()> recentDocuments;
+    // What the page asks the user; the defaults show the real prompts. Tests
+    // answer them directly.
+    std::function<std::optional<QString>(const QString& title, const QString& caption, const QString& text)>
+        textPrompt;
+    std::function<std::optional<QString>()> chooseFolder;
+    std::function<void(const QString& message)> showError;
+    // Another page's file items for the item menu (information, share,
+    // flattened export); none until those commands exist.
+    std::function<void(QMenu*, const BrowserEntry&)> addFileMenuItems;
+    // Files that are not PDFs; none shows nothing yet.
+    std::function<void(const BrowserEntry&)> previewFile;
+
+    ListingMode listingMode = ListingMode::background;
+
+    void reload();
+    void goBack();
+    void goToDepth(int depth);
+    void pushFolder(const QString& folder);
+    void selectSortKey(int index);
+    void selectViewMode(int index);
+
+    std::optional<BrowserEntry> entryAt(BrowserIndexPath index) const;
+    BrowserGridItem::Style cellStyle(int section) const;
+    QSizeF itemSize(BrowserIndexPath index) const override;
+    // An item's size in a collection of that width.
+    static QSizeF itemSizeFor(BrowserGridItem::Style style, qreal viewWidth);
+    void handleDoubleClick(BrowserIndexPath index);
+    QMenu* contextMenu(std::optional<BrowserIndexPath> index);
+    void openEntry(const BrowserEntry& entry);
+
+    // Folder commands.
+    std::optional<QString> promptForText(const QString& title, const QString& caption, const QString& text);
+    void newFolder();
+    void addFolder();
+    void renameEntry(const BrowserEntry& entry);
+    void duplicateEntry(const QString& path);
+    void moveToTrash(const QString& path);
+    void removeFromLibrary(const QString& folder);
+    void newDocument();
+    void revealInFinder(const QString& path);
+
+    const QStringList& trail() const { return m_trail; }
+    const std::vector<BrowserSection>& sections() const { return m_sections; }
+    ViewMode viewMode() const { return m_viewMode; }
+    SortKey sortKey() const { return m_sortKey; }
+    QString titleText() const;
+    QStringList crumbTitles() const;
+    BrowserCollectionView* collectionView() const { return m_collection; }
+    DSInputField* searchField() const { return m_searchField; }
+    DSLabel* emptyLabel() const { return m_emptyLabel; }
+    ChromeIconButton* backButton() const { return m_backButton; }
+    DSButton* newFolderButton() const { return m_newFolderButton; }
+    DSButton* addFolderButton() const { return m_addFolderButton; }
+
+    static ViewMode storedViewMode();
+    static SortKey storedSortKey();
+
+signals:
+    // A listing was computed and is now shown.
+    void listingApplied();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Collection data source.
+    int numberOfSections() const override;
+    int numberOfItems(int section) const override;
+    void configureItem(BrowserGridItem* item, BrowserIndexPath index) const override;
+    void configureHeader(BrowserSectionHeader* header, int section) const override;
+    qreal interitemSpacing(int section) const override;
+    qreal lineSpacing(int section) const override;
+    QSizeF headerSize(int section) const override;
+
+    void applyListing(LibraryListing::Listing listing);
+    void buildView();
+    QWidget* buildHeaderBar();
+    void refreshCrumbs();
+    void setTrail(QStringList trail);
+    void openPDF(const QString& path);
+    void reportError(const QString& message);
+    bool isDocumentsFolder(const QString& path) const;
+
+    QStringList m_trail;
+    quint64 m_listingGeneration = 0;
+    std::vector<BrowserSection> m_sections;
+    ViewMode m_viewMode;
+    SortKey m_sortKey;
+    BrowserCollectionView* m_collection = nullptr;
+    DSLabel* m_titleLabel = nullptr;
+    DSStackView* m_crumbs = nullptr;
+    ChromeIconButton* m_backButton = nullptr;
+    DSButton* m_newFolderButton = nullptr;
+    DSButton* m_addFolderButton = nullptr;
+    DSInputField* m_searchField = nullptr;
+    DSSegmentedView* m_modeTabs = nullptr;
+    DSMenuButton* m_sortMenu = nullptr;
+    DSLabel* m_emptyLabel = nullptr;
+};
+
+} // namespace davu

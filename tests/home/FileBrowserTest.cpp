@@ -1,0 +1,245 @@
+// The library browser page: stored view settings, navigation, sizes, menus
+// and the folder commands on a temporary tree.
+#include "home/FileBrowserViewController.h"
+#include "home/LibraryFolders.h"
+
+#include "design/ChromeIconButton.h"
+#include "design/DSButton.h"
+#include "design/DSInputField.h"
+#include "platform/core/Settings.h"
+#include "strings/Strings.h"
+
+#include "HomeTestSupport.h"
+#include "support/TempEnvironment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "../strings/QStringPrinter.h"
+
+using namespace davu;
+using namespace davu::test;
+
+namespace {
+
+class FileBrowserTest : public ::testing::Test {
+protected:
+    TempEnvironment env;
+    QStringList errors;
+    std::optional<QString> answer;
+
+    std::unique_ptr<FileBrowserViewController> makePage()
+    {
+        auto page = std::make_unique<FileBrowserViewController>();
+        page->listingMode = FileBrowserViewController::ListingMode::synchronous;
+        page->textPrompt = [this](const QString&, const QString&, const QString&) { return answer; };
+        page->showError = [this](const QString& message) { errors.append(message); };
+        page->resize(1000, 700);
+        return page;
+    }
+    QString folder(const QString& name)
+    {
+        const QString path = QDir(env.documents()).filePath(name);
+        QDir().mkpath(path);
+        return path;
+    }
+    static QStringList menuTitles(QMenu* menu)
+    {
+        QStringList titles;
+        for (QAction* action : menu->actions())
+            titles.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        delete menu;
+        return titles;
+    }
+};
+
+TEST_F(FileBrowserTest, StoredSortKeyAndViewModeAreReadWithFallbacks)
+{
+    const QString sortKey = QStringLiteral("LibrarySortKey");
+    const std::pair<std::optional<QVariant>, FileBrowserViewController::SortKey> sorts[] = {
+        {std::nullopt, LibrarySortKey::modified},        {QVariant(qint64(7)), LibrarySortKey::modified},
+        {QVariant(qint64(-1)), LibrarySortKey::modified}, {QVariant(QStringLiteral("0")), LibrarySortKey::modified},
+        {QVariant(qint64(0)), LibrarySortKey::name},     {QVariant(qint64(2)), LibrarySortKey::size},
+    };
+    for (const auto& [stored, expected] : sorts) {
+        Settings::shared().remove(sortKey);
+        if (stored)
+            Settings::shared().setValue(sortKey, *stored);
+        EXPECT_EQ(FileBrowserViewController::storedSortKey(), expected);
+    }
+    const std::pair<qint64, FileBrowserViewController::ViewMode> modes[] = {
+        {1, FileBrowserViewController::ViewMode::list}, {2, FileBrowserViewController::ViewMode::grid}};
+    for (const auto& [stored, expected] : modes) {
+        Settings::shared().setInteger(QStringLiteral("LibraryViewMode"), stored);
+        EXPECT_EQ(FileBrowserViewController::storedViewMode(), expected);
+    }
+}
+
+TEST_F(FileBrowserTest, ItemSizesFollowTheWidth)
+{
+    using Style = BrowserGridItem::Style;
+    const std::tuple<Style, qreal, QSizeF> cases[] = {
+        {Style::folderCard, 1000, {229, 58}}, {Style::folderCard, 700, {209, 58}},
+        {Style::folderCard, 348, {300, 58}},  {Style::folderCard, 200, {300, 58}},
+        {Style::docCard, 1000, {153, 236}},   {Style::listRow, 1000, {952, 52}},
+        {Style::listRow, 100, {300, 52}},
+    };
+    for (const auto& [style, width, size] : cases)
+        EXPECT_EQ(FileBrowserViewController::itemSizeFor(style, width), size) << int(style) << " " << width;
+}
+
+TEST_F(FileBrowserTest, NavigationSetsTitleCrumbsAndButtons)
+{
+    auto page = makePage();
+    page->show();
+    EXPECT_EQ(page->titleText(), Strings::fbLibrary());
+    EXPECT_TRUE(page->backButton()->isHidden());
+    EXPECT_TRUE(page->newFolderButton()->isHidden());
+    EXPECT_FALSE(page->addFolderButton()->isHidden());
+
+    const QString reports = folder(QStringLiteral("Reports"));
+    const QString deep = folder(QStringLiteral("Reports/2026"));
+    page->pushFolder(env.documents());
+    page->pushFolder(reports);
+    page->pushFolder(deep);
+    EXPECT_EQ(page->titleText(), QStringLiteral("2026"));
+    EXPECT_EQ(page->crumbTitles(), (QStringList{Strings::fbLibrary(), Strings::fmMyFiles(), "Reports"}));
+    EXPECT_FALSE(page->backButton()->isHidden());
+    EXPECT_TRUE(page->addFolderButton()->isHidden());
+    page->goToDepth(1);
+    EXPECT_EQ(page->titleText(), Strings::fmMyFiles());
+    page->goBack();
+    EXPECT_TRUE(page->trail().isEmpty());
+}
+
+TEST_F(FileBrowserTest, MenusOfferTheCommandsOfWhereTheyAre)
+{
+    auto page = makePage();
+    const QString added = QDir(env.root()).filePath("added");
+    QDir().mkpath(added);
+    LibraryFolders::addLibraryFolder(added);
+    page->show();
+    page->reload();
+    // Library home: the Documents folder and the added folder.
+    const auto& folders = page->sections().front().entries;
+    ASSERT_EQ(folders.size(), 2u);
+    const int documents = folders[0].displayNameOverride ? 0 : 1;
+    EXPECT_EQ(menuTitles(page->contextMenu(BrowserIndexPath{0, documents})),
+              (QStringList{Strings::fbOpenFolder(), Strings::toolsRevealInFinder()}));
+    EXPECT_EQ(menuTitles(page->contextMenu(BrowserIndexPath{0, 1 - documents})),
+              (QStringList{Strings::fbOpenFolder(), Strings::toolsRevealInFinder(), "-",
+                           Strings::fbRemoveFromLibrary()}));
+    EXPECT_EQ(menuTitles(page->contextMenu(std::nullopt)),
+              (QStringList{Strings::fbAddFolder(), Strings::fbNewDocument(), "-", Strings::fbRefresh()}));
+
+    writeFile(QDir(env.documents()).filePath("a.pdf"));
+    page->pushFolder(env.documents());
+    EXPECT_EQ(menuTitles(page->contextMenu(std::nullopt)).first(), Strings::fbNewFolderEllipsis());
+    EXPECT_EQ(menuTitles(page->contextMenu(BrowserIndexPath{int(page->sections().size()) - 1, 0})),
+              (QStringList{Strings::commonOpen(), "-", Strings::fbRenameEllipsis(), Strings::fbDuplicate(), "-",
+                           Strings::fbMoveToTrash()}));
+}
+
+TEST_F(FileBrowserTest, FolderCommandsChangeTheTreeAndRefuseUnsafeNames)
+{
+    auto page = makePage();
+    page->show();
+    page->pushFolder(env.documents());
+    const QDir docs(env.documents());
+
+    answer = QStringLiteral("  Invoices ");
+    page->newFolder();
+    EXPECT_TRUE(QFileInfo(docs.filePath("Invoices")).isDir());
+    page->newFolder(); // the same name again: the system's error, nothing changes
+    EXPECT_EQ(errors.size(), 1);
+    for (const char* bad : {"../escaped", ".."}) {
+        answer = QString::fromLatin1(bad);
+        page->newFolder();
+    }
+    EXPECT_EQ(errors.size(), 3);
+    EXPECT_FALSE(QFileInfo::exists(QDir(env.root()).filePath("escaped")));
+
+    const QString a = writeFile(docs.filePath("a.pdf"), "a");
+    writeFile(docs.filePath("taken.pdf"), "taken");
+    answer = QStringLiteral("taken.pdf");
+    page->renameEntry({a, false, std::nullopt}); // never replaces another file
+    EXPECT_EQ(errors.size(), 4);
+    QFile taken(docs.filePath("taken.pdf"));
+    ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
+    EXPECT_EQ(taken.readAll(), QByteArray("taken"));
+    answer = QStringLiteral(" b ");
+    page->renameEntry({a, false, std::nullopt});
+    EXPECT_TRUE(QFileInfo::exists(docs.filePath("b")));
+
+    page->duplicateEntry(docs.filePath("b"));
+    EXPECT_TRUE(QFileInfo::exists(docs.filePath("b copy")));
+    page->moveToTrash(docs.filePath("b copy"));
+    EXPECT_FALSE(QFileInfo::exists(docs.filePath("b copy")));
+    EXPECT_EQ(errors.size(), 4);
+}
+
+TEST_F(FileBrowserTest, AddingAFolderShowsItAndRemovingLeavesItOnDisk)
+{
+    auto page = makePage();
+    const QString picked = QDir(env.root()).filePath("Projects");
+    QDir().mkpath(picked);
+    page->chooseFolder = [&] { return std::optional<QString>(picked); };
+    page->show();
+    page->addFolder();
+    EXPECT_EQ(page->trail(), QStringList{picked});
+    EXPECT_EQ(page->crumbTitles(), QStringList{Strings::fbLibrary()});
+    page->goBack();
+    EXPECT_EQ(page->sections().front().entries.size(), 2u);
+    page->removeFromLibrary(picked);
+    EXPECT_EQ(page->sections().front().entries.size(), 1u);
+    EXPECT_TRUE(QFileInfo(picked).isDir());
+}
+
+TEST_F(FileBrowserTest, NewDocumentIsMadeInTheShownFolderAndOpened)
+{
+    auto page = makePage();
+    QStringList opened;
+    page->onOpenPDF = [&](const QString& path) { opened.append(path); };
+    page->show();
+    page->newDocument();
+    const QString reports = folder(QStringLiteral("Reports"));
+    page->pushFolder(reports);
+    page->newDocument();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(QFileInfo(opened[0]).absolutePath(), QFileInfo(env.documents()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(opened[1]).absolutePath(), QFileInfo(reports).absoluteFilePath());
+    EXPECT_EQ(page->sections().back().entries.size(), 1u);
+}
+
+TEST_F(FileBrowserTest, AFolderOfThousandsListsOnAWorkerWithFewItemWidgets)
+{
+    const QString big = folder(QStringLiteral("big"));
+    for (int i = 0; i < 5000; ++i)
+        writeFile(QDir(big).filePath(QStringLiteral("f%1.txt").arg(i)));
+    auto page = makePage();
+    page->listingMode = FileBrowserViewController::ListingMode::background;
+    page->show();
+    QSignalSpy applied(page.get(), &FileBrowserViewController::listingApplied);
+    page->pushFolder(big);
+    page->searchField()->setText(QStringLiteral("f4")); // a newer listing supersedes the first
+    page->reload();
+    ASSERT_TRUE(applied.wait(10000));
+    QTest::qWait(50);
+    EXPECT_EQ(applied.count(), 1);
+    EXPECT_EQ(page->sections().back().entries.size(), 1111u); // f4, f40…f49, f400…f499, f4000…f4999
+    page->searchField()->setText(QString());
+    page->reload();
+    ASSERT_TRUE(applied.wait(10000));
+    EXPECT_EQ(page->sections().back().entries.size(), 5000u);
+    EXPECT_GT(page->collectionView()->liveItemCount(), 0);
+    EXPECT_LT(page->collectionView()->liveItemCount(), 100);
+    EXPECT_GT(page->collectionView()->contentHeight(), 100000);
+}
+
+} // namespace
