@@ -8,6 +8,7 @@
 #include "app/EditorSaveController.h"
 #include "app/EditorSidePanels.h"
 #include "app/EditorToolActivation.h"
+#include "design/ChromeIconButton.h"
 #include "design/ChromeSaveButton.h"
 #include "design/DSPalette.h"
 #include "design/DocumentStatusView.h"
@@ -58,6 +59,7 @@ EditorViewController::EditorViewController(QWidget* parent)
     wireStore();
     wireTools();
     wireSaving();
+    wireReading();
     QPointer<EditorViewController> self(this);
     m_session.requestPassword = [self](const std::function<bool(const QString&)>& unlock) -> std::optional<QString> {
         // The password sheet of the dialogs joins here; a plain prompt meanwhile.
@@ -257,8 +259,15 @@ void EditorViewController::markSaved()
 
 void EditorViewController::refreshUndoRedoButtons()
 {
-    // The title-bar undo and redo buttons come with the window toolbar; the
-    // menu items ask the undo manager directly.
+    const UndoManager& manager = m_session.store->undoManager();
+    const std::pair<ChromeIconButton*, bool> buttons[] = {{m_chrome->undoButton(), manager.canUndo()},
+                                                          {m_chrome->redoButton(), manager.canRedo()}};
+    for (const auto& [button, enabled] : buttons) {
+        if (!button || button->isEnabled() == enabled)
+            continue;
+        button->setEnabled(enabled);
+        button->refreshLook();
+    }
 }
 
 void EditorViewController::showToast(const QString& message)

@@ -67,6 +67,13 @@ const QHash<QString, MenuHandler>& menuHandlers()
               return e.store().undoManager().canRedo() && !e.undoBlockedByGesture();
           },
           [](EditorViewController& e, const MenuCommand&) { e.redo(); }}},
+        // Page text only: selected annotations are copied by their own command.
+        {QStringLiteral("copy:"),
+         {[](EditorViewController& e, MenuCommand&) {
+              return e.selectedPageText().has_value() && !e.store().selectedAnnotationID()
+                  && e.store().multiSelectedIDs().isEmpty();
+          },
+          [](EditorViewController& e, const MenuCommand&) { e.copySelection(); }}},
         {QStringLiteral("menuSelectTool:"),
          {always,
           [](EditorViewController& e, const MenuCommand& c) {
