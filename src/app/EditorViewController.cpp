@@ -150,6 +150,7 @@ void EditorViewController::wireStore()
             return;
         self->m_measurement->refreshMeasureScaleChip();
         self->inspector()->reload();
+        self->m_measurement->refreshMeasureHUD();
         self->m_canvas->update();
     };
     SwatchInspectorView* panel = inspector();

@@ -9,18 +9,15 @@
 #include "platform/ui/PageView.h"
 #include "tools/InteractionView.h"
 
+#include "app/ShownEditor.h"
 #include "support/LinkedPdf.h"
 #include "support/TempEnvironment.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QFile>
-#include <QKeyEvent>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QScrollBar>
-#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -38,40 +35,12 @@ public slots:
     void open(const QUrl& url) { opened.append(url); }
 };
 
-class EditorReadingTest : public ::testing::Test {
+class EditorReadingTest : public ::testing::Test, public test::ShownEditor {
 protected:
     test::TempEnvironment env;
-    std::unique_ptr<EditorViewController> editor;
-    qint64 clock = 1000;
 
-    void SetUp() override
-    {
-        const QString path = env.root() + QStringLiteral("/contents.pdf");
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(test::linkedPdf());
-        file.close();
-        editor = std::make_unique<EditorViewController>();
-        auto opened = PdfDocument::openFile(path);
-        ASSERT_TRUE(opened.ok());
-        editor->setPendingDocument(std::move(opened).value());
-        editor->setPdfFileURL(path);
-        editor->loadPendingDocument();
-        editor->resize(1200, 820);
-        editor->show();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
+    void SetUp() override { open(env.root() + QStringLiteral("/contents.pdf"), test::linkedPdf()); }
 
-    PageView* pages() const { return editor->pageView(); }
-    InteractionView* overlay() const { return editor->interaction(); }
-
-    // A point of page 1 (page space) in the overlay's coordinates.
-    QPointF onPage(QPointF pagePoint, int page = 0) const
-    {
-        const QPointF inView = pages()->convertPointFromPage(page, pagePoint);
-        return overlay()->mapFromGlobal(pages()->mapToGlobal(inView));
-    }
     // The centre of a character of the text `word` on page 1.
     QPointF character(const QString& word, int offset) const
     {
@@ -79,37 +48,6 @@ protected:
         const int index = int(page.string().indexOf(word));
         EXPECT_GE(index, 0) << word.toStdString();
         return onPage(page.characterBounds(index + offset).center());
-    }
-
-    void mouse(QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons buttons,
-               Qt::KeyboardModifiers mods = Qt::NoModifier, qint64 advance = 600)
-    {
-        clock += advance;
-        QMouseEvent e(type, p, overlay()->mapToGlobal(p), button, buttons, mods);
-        e.setTimestamp(quint64(clock));
-        QApplication::sendEvent(overlay(), &e);
-    }
-    void press(QPointF p, Qt::KeyboardModifiers mods = Qt::NoModifier, qint64 advance = 600)
-    {
-        mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, mods, advance);
-    }
-    void release(QPointF p) { mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, {}, 10); }
-    void click(QPointF p, qint64 advance = 600)
-    {
-        press(p, Qt::NoModifier, advance);
-        release(p);
-    }
-    void dragAcross(QPointF from, QPointF to)
-    {
-        press(from);
-        for (int step = 1; step <= 4; ++step)
-            mouse(QEvent::MouseMove, from + (to - from) * step / 4.0, Qt::NoButton, Qt::LeftButton, {}, 10);
-        release(to);
-    }
-    void key(int code, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        QKeyEvent e(QEvent::KeyPress, code, mods, code == Qt::Key_Space ? QStringLiteral(" ") : QString());
-        QApplication::sendEvent(overlay(), &e);
     }
 
     bool copyEnabled() const
