@@ -75,9 +75,6 @@ EditorViewController::EditorViewController(QWidget* parent)
         }
         return std::nullopt;
     };
-    m_toastTimer = new QTimer(this);
-    m_toastTimer->setSingleShot(true);
-    connect(m_toastTimer, &QTimer::timeout, this, [this] { m_toast.dismiss(); });
 }
 
 EditorViewController::~EditorViewController()
@@ -273,10 +270,10 @@ void EditorViewController::refreshUndoRedoButtons()
 
 void EditorViewController::showToast(const QString& message)
 {
-    m_toast.dismiss();
+    // Each panel goes 1.6 s after its own start; a newer one does not end it.
     m_lastToastText = message;
-    m_toast = SVProgressLite::show(this, message);
-    m_toastTimer->start(1600);
+    SVProgressLite panel = SVProgressLite::show(this, message);
+    QTimer::singleShot(1600, this, [panel]() mutable { panel.dismiss(); });
 }
 
 void EditorViewController::exitPasteStyle()

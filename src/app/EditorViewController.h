@@ -178,8 +178,6 @@ private:
     bool m_isPasteStyleMode = false;
     EditorLoadReport m_lastLoad;
     std::optional<QString> m_lastToastText;
-    SVProgressLite m_toast;
-    QTimer* m_toastTimer = nullptr;
 
     PageView* m_pageView = nullptr;
     std::shared_ptr<PageViewGeometry> m_geometry;

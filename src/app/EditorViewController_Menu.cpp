@@ -86,7 +86,7 @@ const QHash<QString, MenuHandler>& menuHandlers()
         {QStringLiteral("menuPages:"), {always, [](EditorViewController& e, const MenuCommand&) { e.openPageManager(); }}},
         {QStringLiteral("toggleInspector:"),
          {always, [](EditorViewController& e, const MenuCommand&) {
-              e.panels()->setInspectorVisible(!e.panels()->inspectorVisible());
+              e.panels()->setInspectorVisible(!e.panels()->inspectorVisible(), true);
           }}},
         {QStringLiteral("toggleSidebar:"),
          {always, [](EditorViewController& e, const MenuCommand&) {
