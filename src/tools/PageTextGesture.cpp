@@ -24,7 +24,7 @@ std::optional<PageTextGesture::Place> PageTextGesture::placeAt(const QPointF& vi
     const int index = pdfPage.characterIndexAt(m_view->convertPointToPage(*page, viewPoint));
     if (index < 0)
         return std::nullopt;
-    return Place{*page, index};
+    return Place{*page, index, pdfPage};
 }
 
 void PageTextGesture::selectBetween(const Place& a, const Place& b)

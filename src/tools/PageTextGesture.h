@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/pdf/PdfLink.h"
+#include "platform/pdf/PdfPage.h"
 #include "platform/ui/PageView.h"
 
 #include <QPointF>
@@ -30,6 +31,7 @@ private:
     struct Place {
         int page = 0;
         int index = 0;
+        PdfPage handle; // keeps the page's extracted text alive through the gesture
     };
     std::optional<Place> placeAt(const QPointF& viewPoint) const;
     void selectBetween(const Place& from, const Place& to);

@@ -132,8 +132,9 @@ TEST_F(EditorMeasurementTest, CalibrationHandsTheDraggedLengthToTheScaleSheet)
             press(a);
             move((a + b) / 2);
             move(b);
-            if (c.dragPoints > 10) // the strip follows the drag with the length so far
+            if (c.dragPoints > 10) { // the strip follows the drag with the length so far
                 EXPECT_EQ(hud().label()->text(), tool()->statusText().value_or(QString()));
+            }
             release(b);
         }
         if (c.cancelOnHud)
