@@ -18,6 +18,7 @@
 #include <QDesktopServices>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -128,6 +129,17 @@ TEST_F(EditorReadingTest, ClickingADocumentLinkShowsItsPageAndBackReturns)
     dragAcross(character(QStringLiteral("Chapter two"), 0), character(QStringLiteral("Chapter two"), 6));
     EXPECT_EQ(pages()->currentPage(), 0);
     EXPECT_EQ(editor->selectedPageText(), QStringLiteral("Chapter"));
+
+    // Over a link the pointer becomes a hand once the page's links are known
+    // (hovering reads them in the background; here the clicks read them).
+    const QPointF overLink = onPage(QPointF(160, 644));
+    for (int tries = 0; tries < 50 && overlay()->cursor().shape() != Qt::PointingHandCursor; ++tries) {
+        hover(overLink);
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(overlay()->cursor().shape(), Qt::PointingHandCursor);
+    hover(onPage(QPointF(400, 300)));
+    EXPECT_NE(overlay()->cursor().shape(), Qt::PointingHandCursor);
 
     // A tool that takes the press takes the link's click too.
     editor->activateTool(EditorTool(EditorTool::Kind::multiSelect));
