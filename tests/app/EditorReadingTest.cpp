@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
@@ -155,6 +156,12 @@ TEST_F(EditorReadingTest, OnlyWebAndMailAddressesLeaveTheEditor)
     click(onPage(QPointF(160, 624)));
     click(onPage(QPointF(160, 604)));
     editor->openExternalLink(QStringLiteral("mailto:someone@example.com"));
+    editor->openExternalLink(QStringLiteral("<b>x</b>:y"));
+    EXPECT_EQ(editor->lastToastText(), QStringLiteral("<b>x</b>:y"));
+    bool shownAsTyped = false;
+    for (QLabel* label : editor->findChildren<QLabel*>())
+        shownAsTyped = shownAsTyped || (label->text() == QStringLiteral("<b>x</b>:y") && label->textFormat() == Qt::PlainText);
+    EXPECT_TRUE(shownAsTyped) << "an address is shown as it stands, never as markup";
     editor->openExternalLink(QStringLiteral("smb://server/share"));
     for (const char* scheme : {"http", "https", "file", "mailto"})
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
