@@ -41,7 +41,7 @@ public:
     // What the handles do. A drag asks for a width; the result stays within
     // the panel's range and, above its minimum, within the room the window
     // leaves beside the other panel and the pages. The width is stored when
-    // a drag ends (storeWidths), not while it runs.
+    // a drag ends (the store functions), not while it runs.
     void resizeNavigator(double requested);
     void resetNavigatorWidth();
     void resizeInspector(double requested);
