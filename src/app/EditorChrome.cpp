@@ -3,6 +3,9 @@
 #include "app/EditorToolFactory.h"
 #include "design/CategoryTabsView.h"
 #include "design/ChromeDivider.h"
+#include "design/ChromeIconButton.h"
+#include "design/DSFont.h"
+#include "design/DSLabel.h"
 #include "design/ChromeSaveButton.h"
 #include "design/DSPalette.h"
 #include "design/DocumentStatusView.h"
@@ -10,6 +13,7 @@
 #include "design/ToolTileButton.h"
 #include "strings/Strings.h"
 #include "tools/ToolIconID.h"
+#include "tools/ToolIcons.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -79,6 +83,32 @@ EditorChrome::EditorChrome(QWidget* viewControls, QWidget* parent)
         if (self && self->onSave)
             self->onSave();
     }, titleBar);
+    // Undo and redo: the same icon, the redo one mirrored.
+    auto historyButton = [self](bool redo) {
+        auto* button = new ChromeIconButton(QString(), [self, redo] {
+            if (self && (redo ? self->onRedo : self->onUndo))
+                (redo ? self->onRedo : self->onUndo)();
+        });
+        button->setImage(tintedToolIconImage(QStringLiteral("ui-undo"), redo, 24));
+        button->setContentTintColor(DSPalette::iconTint());
+        const QString tip = (redo ? Strings::toolbarRedo() + QStringLiteral(" (Ctrl+Shift+Z)")
+                                  : Strings::toolbarUndo() + QStringLiteral(" (Ctrl+Z)"));
+        button->setToolTip(tip);
+        button->setAccessibleName(tip);
+        button->setFixedSize(30, 30);
+        button->setEnabled(false);
+        button->refreshLook();
+        return button;
+    };
+    m_undoButton = historyButton(false);
+    m_redoButton = historyButton(true);
+    m_pageIndicator = new DSLabel(QString());
+    m_pageIndicator->setFont(DSFont::monospacedDigit(12, QFont::Medium));
+    m_pageIndicator->setTextColor(DSPalette::textSecondary());
+    m_pageIndicator->setLineBreak(DSLabel::LineBreak::truncateTail);
+    // Narrow windows cut the indicator rather than grow past their minimum.
+    m_pageIndicator->setMinimumWidth(1);
+    m_pageIndicator->hide();
     top->addWidget(m_docStatusView);
     top->addStretch(1);
     top->addWidget(m_tabsView);
@@ -91,11 +121,18 @@ EditorChrome::EditorChrome(QWidget* viewControls, QWidget* parent)
     auto* strip = new QHBoxLayout(m_toolStrip);
     strip->setContentsMargins(12, 0, 14, 0);
     strip->setSpacing(12);
+    // The title bar is as wide as a narrow window already; these fit here.
+    auto* history = new QHBoxLayout;
+    history->setSpacing(2);
+    history->addWidget(m_undoButton);
+    history->addWidget(m_redoButton);
+    strip->addLayout(history);
     strip->addStretch(1);
     m_toolRowStack = new QHBoxLayout;
     m_toolRowStack->setSpacing(2);
     strip->addLayout(m_toolRowStack);
     strip->addStretch(1);
+    strip->addWidget(m_pageIndicator, 0, Qt::AlignVCenter);
     if (viewControls) {
         viewControls->setParent(m_toolStrip);
         strip->addWidget(viewControls, 0, Qt::AlignVCenter);
@@ -109,6 +146,18 @@ void EditorChrome::setDocumentName(const QString& name)
     m_docStatusView->nameLabel()->setText(name);
     m_docStatusView->setToolTip(name);
     m_docStatusView->refresh();
+}
+
+void EditorChrome::setPageIndicator(int currentPage, int pageCount)
+{
+    if (currentPage < 0 || pageCount <= 0) {
+        m_pageIndicator->hide();
+        return;
+    }
+    const QString text = Strings::format(Strings::navPageOfFormat(), currentPage + 1, pageCount);
+    if (m_pageIndicator->text() != text)
+        m_pageIndicator->setText(text);
+    m_pageIndicator->show();
 }
 
 void EditorChrome::setCurrentTab(EditorTab tab)

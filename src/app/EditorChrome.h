@@ -14,7 +14,9 @@ class QHBoxLayout;
 namespace davu {
 
 class CategoryTabsView;
+class ChromeIconButton;
 class ChromeSaveButton;
+class DSLabel;
 class DocumentStatusView;
 class EditorToolStripView;
 class ToolTileButton;
@@ -36,8 +38,13 @@ public:
     ChromeSaveButton* saveButton() const { return m_saveButton; }
     CategoryTabsView* tabsView() const { return m_tabsView; }
     EditorToolStripView* toolStrip() const { return m_toolStrip; }
+    ChromeIconButton* undoButton() const { return m_undoButton; }
+    ChromeIconButton* redoButton() const { return m_redoButton; }
+    DSLabel* pageIndicator() const { return m_pageIndicator; }
 
     std::function<void()> onSave;
+    std::function<void()> onUndo;
+    std::function<void()> onRedo;
     // A tile or the tab bar asked for a tool or a tab.
     std::function<void(const EditorTool&)> onSelectTool;
     std::function<void(EditorTab)> onTabChosen;
@@ -60,6 +67,8 @@ public:
     bool toolLabelsVisible() const { return m_toolLabelsVisible; }
     void setToolLabelsVisible(bool visible);
     void setDocumentName(const QString& name);
+    // "Page x / y" for the page in view; hidden without pages.
+    void setPageIndicator(int currentPage, int pageCount);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -71,6 +80,9 @@ private:
 
     DocumentStatusView* m_docStatusView;
     ChromeSaveButton* m_saveButton;
+    ChromeIconButton* m_undoButton;
+    ChromeIconButton* m_redoButton;
+    DSLabel* m_pageIndicator;
     CategoryTabsView* m_tabsView;
     EditorToolStripView* m_toolStrip;
     QHBoxLayout* m_toolRowStack;

@@ -3,6 +3,7 @@
 #include "design/DSPalette.h"
 #include "design/DesignSettings.h"
 #include "design/PanelResizeHandle.h"
+#include "platform/core/Settings.h"
 #include "inspector/SwatchInspectorView.h"
 #include "strings/Strings.h"
 
@@ -63,51 +64,91 @@ EditorSidePanels::EditorSidePanels(QWidget* center, QWidget* parent)
     row->addWidget(m_inspector);
 
     QPointer<EditorSidePanels> self(this);
-    m_navigatorHandle->currentWidth = [self] { return self ? self->m_navigatorWidth : 0.0; };
+    m_navigatorHandle->currentWidth = [self] { return self ? self->m_navContainer->width() : 0.0; };
     m_navigatorHandle->onResize = [self](qreal w) {
         if (self)
-            self->setNavigatorWidth(w, false);
+            self->resizeNavigator(w);
     };
     m_navigatorHandle->onResizeEnded = [self] {
         if (self)
-            self->setNavigatorWidth(self->m_navigatorWidth, true);
+            self->storeNavigatorWidth();
     };
     m_navigatorHandle->onReset = [self] {
         if (self)
-            self->setNavigatorWidth(navigatorDefault, true);
+            self->resetNavigatorWidth();
     };
-    m_inspectorHandle->currentWidth = [self] { return self ? self->m_inspectorWidth : 0.0; };
+    m_inspectorHandle->currentWidth = [self] { return self ? self->m_inspector->width() : 0.0; };
     m_inspectorHandle->onResize = [self](qreal w) {
         if (self)
-            self->setInspectorWidth(w, false);
+            self->resizeInspector(w);
     };
     m_inspectorHandle->onResizeEnded = [self] {
         if (self)
-            self->setInspectorWidth(self->m_inspectorWidth, true);
+            self->storeInspectorWidth();
     };
     m_inspectorHandle->onReset = [self] {
         if (self)
-            self->setInspectorWidth(inspectorDefault, true);
+            self->resizeInspector(inspectorDefault);
     };
-    setNavigatorWidth(m_navigatorWidth, false);
-    setInspectorWidth(m_inspectorWidth, false);
+    applyNavigatorWidth(m_navigatorWidth);
+    applyInspectorWidth(m_inspectorWidth);
     setInspectorVisible(storedInspectorVisible());
 }
 
-void EditorSidePanels::setNavigatorWidth(double width, bool store)
+// The panels' widths as shown are the preferred ones (fixed widths), which
+// also hold before the first layout.
+double EditorSidePanels::navigatorRoom() const
 {
-    m_navigatorWidth = std::clamp(width, navigatorMin, navigatorMax);
-    m_navContainer->setFixedWidth(int(std::lround(m_navigatorWidth)));
-    if (store)
-        designsettings::writeInteger(QString::fromLatin1(navigatorWidthKey), std::lround(m_navigatorWidth));
+    return width() - (m_inspectorVisible ? m_inspectorWidth : 0.0) - minimumPageWidth;
 }
 
-void EditorSidePanels::setInspectorWidth(double width, bool store)
+double EditorSidePanels::inspectorRoom() const
 {
-    m_inspectorWidth = std::clamp(width, inspectorMin, inspectorMax);
-    m_inspector->setFixedWidth(int(std::lround(m_inspectorWidth)));
-    if (store)
-        designsettings::writeInteger(QString::fromLatin1(inspectorWidthKey), std::lround(m_inspectorWidth));
+    return width() - (m_navigatorVisible ? m_navigatorWidth : 0.0) - minimumPageWidth;
+}
+
+void EditorSidePanels::resizeNavigator(double requested)
+{
+    if (!m_navigatorVisible || !std::isfinite(requested))
+        return;
+    applyNavigatorWidth(std::round(std::max(navigatorMin, std::min({requested, navigatorMax, navigatorRoom()}))));
+}
+
+void EditorSidePanels::resetNavigatorWidth()
+{
+    if (!m_navigatorVisible)
+        return;
+    const double room = navigatorRoom();
+    applyNavigatorWidth(room >= navigatorDefault ? navigatorDefault : std::round(std::max(navigatorMin, room)));
+}
+
+void EditorSidePanels::resizeInspector(double requested)
+{
+    if (!std::isfinite(requested))
+        return;
+    applyInspectorWidth(std::round(std::max(inspectorMin, std::min({requested, inspectorMax, inspectorRoom()}))));
+}
+
+void EditorSidePanels::storeNavigatorWidth() const
+{
+    Settings::shared().setNumber(QString::fromLatin1(navigatorWidthKey), m_navigatorWidth);
+}
+
+void EditorSidePanels::storeInspectorWidth() const
+{
+    Settings::shared().setNumber(QString::fromLatin1(inspectorWidthKey), m_inspectorWidth);
+}
+
+void EditorSidePanels::applyNavigatorWidth(double width)
+{
+    m_navigatorWidth = width;
+    m_navContainer->setFixedWidth(int(std::lround(width)));
+}
+
+void EditorSidePanels::applyInspectorWidth(double width)
+{
+    m_inspectorWidth = width;
+    m_inspector->setFixedWidth(int(std::lround(width)));
 }
 
 void EditorSidePanels::setNavigatorVisible(bool visible)
@@ -117,11 +158,13 @@ void EditorSidePanels::setNavigatorVisible(bool visible)
     m_navigatorHandle->setVisible(visible);
 }
 
-void EditorSidePanels::setInspectorVisible(bool visible)
+void EditorSidePanels::setInspectorVisible(bool visible, bool persist)
 {
     m_inspectorVisible = visible;
     m_inspector->setVisible(visible);
     m_inspectorHandle->setVisible(visible);
+    if (persist)
+        Settings::shared().setBoolean(QString::fromLatin1(inspectorVisibleKey), visible);
 }
 
 void EditorSidePanels::showPageCount(int pages)

@@ -1,7 +1,8 @@
 #pragma once
 // The editor's body: the navigator on the left, the pages in the middle and
 // the inspector on the right, each side panel with a drag handle whose width
-// is kept in the settings.
+// is kept in the settings. Panels give way to the pages: a drag or a reset
+// leaves them at least `minimumPageWidth` of the window.
 #include <QWidget>
 
 class QLabel;
@@ -20,6 +21,8 @@ public:
     static constexpr const char* inspectorWidthKey = "editor.inspectorWidth";
     static constexpr double navigatorDefault = 232, navigatorMin = 200, navigatorMax = 400;
     static constexpr double inspectorDefault = 240, inspectorMin = 230, inspectorMax = 420;
+    static constexpr double minimumPageWidth = 320;
+    static constexpr const char* inspectorVisibleKey = "editor.inspectorVisible";
 
     SwatchInspectorView* inspector() const { return m_inspector; }
     QWidget* navContainer() const { return m_navContainer; }
@@ -29,17 +32,31 @@ public:
     bool navigatorVisible() const { return m_navigatorVisible; }
     void setNavigatorVisible(bool visible);
     bool inspectorVisible() const { return m_inspectorVisible; }
-    void setInspectorVisible(bool visible);
+    // A command that shows or hides the inspector persists the choice; the
+    // stored choice restored at start does not write it again.
+    void setInspectorVisible(bool visible, bool persist = false);
     double preferredNavigatorWidth() const { return m_navigatorWidth; }
     double preferredInspectorWidth() const { return m_inspectorWidth; }
-    // Clamped to the panel's range; stored when `store` is set.
-    void setNavigatorWidth(double width, bool store);
-    void setInspectorWidth(double width, bool store);
+
+    // What the handles do. A drag asks for a width; the result stays within
+    // the panel's range and, above its minimum, within the room the window
+    // leaves beside the other panel and the pages. The width is stored when
+    // a drag ends (the store functions), not while it runs.
+    void resizeNavigator(double requested);
+    void resetNavigatorWidth();
+    void resizeInspector(double requested);
+    void storeNavigatorWidth() const;
+    void storeInspectorWidth() const;
 
     // The navigator's place until the page navigator exists: the page count.
     void showPageCount(int pages);
 
 private:
+    void applyNavigatorWidth(double width);
+    void applyInspectorWidth(double width);
+    double navigatorRoom() const;
+    double inspectorRoom() const;
+
     QWidget* m_navContainer;
     QLabel* m_navigatorPlaceholder;
     PanelResizeHandle* m_navigatorHandle;

@@ -8,6 +8,7 @@
 #include "app/EditorSaveController.h"
 #include "app/EditorSidePanels.h"
 #include "app/EditorToolActivation.h"
+#include "design/ChromeIconButton.h"
 #include "design/ChromeSaveButton.h"
 #include "design/DSPalette.h"
 #include "design/DocumentStatusView.h"
@@ -60,6 +61,7 @@ EditorViewController::EditorViewController(QWidget* parent)
     wireStore();
     wireTools();
     wireSaving();
+    wireReading();
     QPointer<EditorViewController> self(this);
     m_session.requestPassword = [self](const std::function<bool(const QString&)>& unlock) -> std::optional<QString> {
         // The password sheet of the dialogs joins here; a plain prompt meanwhile.
@@ -75,9 +77,6 @@ EditorViewController::EditorViewController(QWidget* parent)
         }
         return std::nullopt;
     };
-    m_toastTimer = new QTimer(this);
-    m_toastTimer->setSingleShot(true);
-    connect(m_toastTimer, &QTimer::timeout, this, [this] { m_toast.dismiss(); });
 }
 
 EditorViewController::~EditorViewController()
@@ -143,6 +142,7 @@ void EditorViewController::wireStore()
     connect(store, &AnnotationStore::measureScaleChanged, m_measurement, &EditorMeasurement::refreshMeasureScaleChip);
     connect(store, &AnnotationStore::measureScaleChanged, panel, &SwatchInspectorView::reload);
     connect(store, &AnnotationStore::measureScaleChanged, canvas, redraw);
+    connect(store, &AnnotationStore::measureScaleChanged, m_measurement, &EditorMeasurement::refreshMeasureHUD);
     panel->setStore(m_session.store);
     panel->setToolState(m_toolState);
     panel->onChange = [self] {
@@ -250,16 +250,23 @@ void EditorViewController::markSaved()
 
 void EditorViewController::refreshUndoRedoButtons()
 {
-    // The title-bar undo and redo buttons come with the window toolbar; the
-    // menu items ask the undo manager directly.
+    const UndoManager& manager = m_session.store->undoManager();
+    const std::pair<ChromeIconButton*, bool> buttons[] = {{m_chrome->undoButton(), manager.canUndo()},
+                                                          {m_chrome->redoButton(), manager.canRedo()}};
+    for (const auto& [button, enabled] : buttons) {
+        if (!button || button->isEnabled() == enabled)
+            continue;
+        button->setEnabled(enabled);
+        button->refreshLook();
+    }
 }
 
 void EditorViewController::showToast(const QString& message)
 {
-    m_toast.dismiss();
+    // Each panel goes 1.6 s after its own start; a newer one does not end it.
     m_lastToastText = message;
-    m_toast = SVProgressLite::show(this, message);
-    m_toastTimer->start(1600);
+    SVProgressLite panel = SVProgressLite::show(this, message);
+    QTimer::singleShot(1600, this, [panel]() mutable { panel.dismiss(); });
 }
 
 void EditorViewController::exitPasteStyle()

@@ -119,6 +119,16 @@ public:
     void redo();
     void openPageManager();
 
+    // ---- reading ---------------------------------------------------------------
+    // The text selected on the pages, trimmed; none when nothing is left.
+    std::optional<QString> selectedPageText() const;
+    // The body of Copy: the selected page text as plain text, replacing what
+    // the clipboard held (annotations selected are copied by their own command).
+    void copySelection();
+    // A document link leading outside: web and mail addresses open in the
+    // user's applications, any other address is only shown.
+    void openExternalLink(const QString& uri);
+
     // ---- views ---------------------------------------------------------------
     PageView* pageView() const { return m_pageView; }
     AnnotationCanvasView* canvas() const { return m_canvas; }
@@ -151,6 +161,7 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildViewControls();
@@ -158,6 +169,7 @@ private:
     void wireStore();
     void wireTools();
     void wireSaving();
+    void wireReading();
     void runLaunchAction(const EditorLaunchAction& action);
 
     EditorDocumentSession m_session;
@@ -170,8 +182,6 @@ private:
     bool m_isPasteStyleMode = false;
     EditorLoadReport m_lastLoad;
     std::optional<QString> m_lastToastText;
-    SVProgressLite m_toast;
-    QTimer* m_toastTimer = nullptr;
 
     PageView* m_pageView = nullptr;
     std::shared_ptr<PageViewGeometry> m_geometry;

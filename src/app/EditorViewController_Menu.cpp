@@ -67,6 +67,13 @@ const QHash<QString, MenuHandler>& menuHandlers()
               return e.store().undoManager().canRedo() && !e.undoBlockedByGesture();
           },
           [](EditorViewController& e, const MenuCommand&) { e.redo(); }}},
+        // Page text only: selected annotations are copied by their own command.
+        {QStringLiteral("copy:"),
+         {[](EditorViewController& e, MenuCommand&) {
+              return e.selectedPageText().has_value() && !e.store().selectedAnnotationID()
+                  && e.store().multiSelectedIDs().isEmpty();
+          },
+          [](EditorViewController& e, const MenuCommand&) { e.copySelection(); }}},
         {QStringLiteral("menuSelectTool:"),
          {always,
           [](EditorViewController& e, const MenuCommand& c) {
@@ -79,7 +86,7 @@ const QHash<QString, MenuHandler>& menuHandlers()
         {QStringLiteral("menuPages:"), {always, [](EditorViewController& e, const MenuCommand&) { e.openPageManager(); }}},
         {QStringLiteral("toggleInspector:"),
          {always, [](EditorViewController& e, const MenuCommand&) {
-              e.panels()->setInspectorVisible(!e.panels()->inspectorVisible());
+              e.panels()->setInspectorVisible(!e.panels()->inspectorVisible(), true);
           }}},
         {QStringLiteral("toggleSidebar:"),
          {always, [](EditorViewController& e, const MenuCommand&) {

@@ -75,6 +75,8 @@ void EditorViewController::wireTools()
         self->m_chrome->syncTabForTool(tool);
         self->m_chrome->refreshTileStates(tool);
         self->inspector()->reload();
+        // Choosing a tool ends a calibration; starting one activates first.
+        self->m_measurement->setCalibratingMeasure(false);
         self->m_measurement->refreshMeasureHUD();
         self->m_interaction->setFocus();
     };

@@ -223,6 +223,16 @@ QAction* makeToolMenuItem(const EditorTool& tool, std::optional<EditorTab> tab, 
     return item;
 }
 
+static void enableForShortcuts(QMenu* menu)
+{
+    for (QAction* action : menu->actions()) {
+        if (QMenu* sub = action->menu())
+            enableForShortcuts(sub);
+        else if (!actionName(action).isEmpty() && !action->property("davuApplication").toBool())
+            action->setEnabled(true);
+    }
+}
+
 QMenuBar* makeMainMenu(QMainWindow* window, AppDelegate* delegate)
 {
     auto* bar = new QMenuBar(window);
@@ -372,6 +382,9 @@ QMenuBar* makeMainMenu(QMainWindow* window, AppDelegate* delegate)
     for (QAction* top : bar->actions()) {
         if (QMenu* menu = top->menu()) {
             QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { validate(menu); });
+            // A disabled item's shortcut never fires, and what it needs may
+            // come true while the menu is closed; shortcuts check again anyway.
+            QObject::connect(menu, &QMenu::aboutToHide, menu, [menu] { enableForShortcuts(menu); });
         }
     }
     window->setMenuBar(bar);

@@ -19,7 +19,10 @@ SVProgressLite SVProgressLite::show(QWidget* host, const QString& message)
                                         "QLabel { color: white; }"));
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(18, 12, 18, 12);
-    auto* label = new QLabel(message, panel);
+    auto* label = new QLabel(panel);
+    // Messages may carry text from a document (a link's address): never markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(message);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     label->setMaximumWidth(360);

@@ -35,6 +35,12 @@ QAbstractScrollArea* InteractionView::enclosingScrollView() const
     return view ? qobject_cast<QAbstractScrollArea*>(view->viewWidget()) : nullptr;
 }
 
+PageView* InteractionView::pageView() const
+{
+    const auto view = m_pdfView.lock();
+    return view ? qobject_cast<PageView*>(view->viewWidget()) : nullptr;
+}
+
 void InteractionView::setController(ToolController* controller)
 {
     ToolController* previous = m_controller;
@@ -110,7 +116,9 @@ int InteractionView::countClick(const QMouseEvent* e)
 
 void InteractionView::applyCursor(const ToolMouse& mouse)
 {
-    const std::optional<QCursor> c = m_controller ? m_controller->cursor(mouse) : std::nullopt;
+    std::optional<QCursor> c = m_controller ? m_controller->cursor(mouse) : std::nullopt;
+    if (!c && m_controller && m_controller->allowsPageReading() && overLink(mouse))
+        c = QCursor(Qt::PointingHandCursor);
     if (c) {
         setCursor(*c);
         m_customCursorActive = true;
@@ -143,6 +151,7 @@ void InteractionView::mousePressEvent(QMouseEvent* e)
     m_pressed = true;
     if (mouse && m_controller)
         m_controller->mouseDown(*mouse);
+    startPageGesture(mouse, clicks, e->modifiers().testFlag(Qt::ShiftModifier));
     e->accept();
 }
 
@@ -158,6 +167,8 @@ void InteractionView::mouseMoveEvent(QMouseEvent* e)
             return;
         if (m_controller)
             m_controller->mouseDragged(*mouse);
+        if (m_pageText.active())
+            m_pageText.drag(mouse->viewPoint);
         applyCursor(*mouse);
         return;
     }
@@ -180,9 +191,50 @@ void InteractionView::mouseReleaseEvent(QMouseEvent* e)
     if (e->button() != Qt::LeftButton)
         return;
     m_pressed = false;
-    if (const auto mouse = toolMouse(e->position(), toolEvent(e, m_clickCount), true); mouse && m_controller)
+    const auto mouse = toolMouse(e->position(), toolEvent(e, m_clickCount), true);
+    if (mouse && m_controller)
         m_controller->mouseUp(*mouse);
+    if (m_pageText.active()) {
+        const auto link = mouse ? m_pageText.release(mouse->viewPoint) : std::nullopt;
+        m_pageText.cancel();
+        if (link)
+            followLink(*link);
+    }
     m_lockedPage.reset();
+}
+
+void InteractionView::startPageGesture(const std::optional<ToolMouse>& mouse, int clickCount, bool shift)
+{
+    PageView* view = pageView();
+    if (!view)
+        return;
+    if (mouse && m_controller && m_controller->leftPressToPage()) {
+        m_pageText.setView(view);
+        m_pageText.press(mouse->viewPoint, clickCount, shift);
+        return;
+    }
+    // A press a tool took ends the reading selection.
+    m_pageText.cancel();
+    view->clearTextSelection();
+}
+
+void InteractionView::followLink(const PdfLink& link)
+{
+    if (link.isInternal()) {
+        if (PageView* view = pageView())
+            view->goToLink(link);
+    } else if (onOpenExternalLink) {
+        onOpenExternalLink(link.uri);
+    }
+}
+
+bool InteractionView::overLink(const ToolMouse& mouse) const
+{
+    PageView* view = pageView();
+    if (!view)
+        return false;
+    const auto page = view->pageForPoint(mouse.viewPoint, false);
+    return page && view->cachedLinkAt(*page, view->convertPointToPage(*page, mouse.viewPoint));
 }
 
 void InteractionView::contextMenuEvent(QContextMenuEvent* e)

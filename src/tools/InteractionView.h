@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/PageGeometryProvider.h"
+#include "tools/PageTextGesture.h"
 #include "tools/ToolMouse.h"
 
 #include <QPointer>
@@ -17,6 +18,7 @@ namespace davu {
 
 class AnnotationCanvasView;
 class AnnotationStore;
+class PageView;
 class ToolController;
 
 // The transparent view over the page view and the canvas that routes pointer,
@@ -45,6 +47,9 @@ public:
     std::function<void(QNativeGestureEvent*)> onMagnify;
     std::function<std::unique_ptr<QMenu>(const QPoint& pos, Qt::KeyboardModifiers)> contextMenuProvider;
     std::function<bool(bool toFront)> onLayerShortcut;
+    // A click on a document link that leads outside the document (its
+    // address as the file gives it); links inside are followed here.
+    std::function<void(const QString& uri)> onOpenExternalLink;
 
     // The ToolMouse of a pointer at a position of this view, or none without a
     // page view or a page. Unless locked (or nothing is locked yet) it picks the
@@ -65,6 +70,8 @@ public:
 
     // The page view's scroll area, which scrolls the pages under this view.
     QAbstractScrollArea* enclosingScrollView() const;
+    // The page view itself, when the pages are one.
+    PageView* pageView() const;
 
     // Turns a platform event into the tool's view of it.
     static ToolKeyEvent toolKey(const QKeyEvent* event);
@@ -85,12 +92,16 @@ private:
     void applyCursor(const ToolMouse& mouse);
     void handleGesture(QNativeGestureEvent* event);
     bool handleShortcut(QKeyEvent* event);
+    void startPageGesture(const std::optional<ToolMouse>& mouse, int clickCount, bool shift);
+    void followLink(const PdfLink& link);
+    bool overLink(const ToolMouse& mouse) const;
 
     std::weak_ptr<PageGeometryProvider> m_pdfView;
     QPointer<AnnotationCanvasView> m_canvas;
     std::weak_ptr<AnnotationStore> m_store;
     ToolController* m_controller = nullptr;
     bool m_customCursorActive = false;
+    PageTextGesture m_pageText;
     std::optional<int> m_lockedPage;
     bool m_swallowMouseUntilUp = false;
     bool m_pressed = false;

@@ -1,6 +1,7 @@
 #include "tools/InteractionView.h"
 
 #include "model/AnnotationStore.h"
+#include "platform/ui/PageView.h"
 #include "tools/ToolContext.h"
 #include "tools/ToolController.h"
 
@@ -41,6 +42,8 @@ bool InteractionView::handleKey(const ToolKeyEvent& key)
     if (!store)
         return false;
     if (key.key == Qt::Key_Escape) {
+        if (PageView* view = pageView())
+            view->clearTextSelection();
         store->clearMultiSelection();
         store->select(std::nullopt);
         return true;
@@ -71,6 +74,11 @@ void InteractionView::keyPressEvent(QKeyEvent* e)
     }
     m_consumedShortcutKey.reset();
     if (handleKey(toolKey(e))) {
+        e->accept();
+        return;
+    }
+    // Keys no tool used move through the pages.
+    if (PageView* view = pageView(); view && view->handleNavigationKey(e->key(), e->modifiers())) {
         e->accept();
         return;
     }

@@ -41,6 +41,8 @@ public:
     void cancelInteraction() override;
     bool wantsShortcutKeys() const override { return true; }
     bool hasOpenGesture() const override;
+    bool allowsPageReading() const override { return true; }
+    bool leftPressToPage() const override { return m_clickedEmpty; }
 
     // The selected annotation with its page and selection frame, if shown.
     struct Selected {

@@ -47,6 +47,12 @@ public:
     // has been accepted): the editor keeps Undo and Redo disabled meanwhile,
     // together with the tool state's isInteracting and the store's continuous change.
     virtual bool hasOpenGesture() const { return false; }
+    // Presses that the select tool does not take (no annotation under them)
+    // belong to the page: text selection and the document's own links.
+    // allowsPageReading tells that the tool leaves such presses at all (for
+    // the hover cursor), leftPressToPage that it left the last one.
+    virtual bool allowsPageReading() const { return false; }
+    virtual bool leftPressToPage() const { return false; }
 
 private:
     ToolContext& m_context;

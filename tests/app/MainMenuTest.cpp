@@ -6,11 +6,14 @@
 #include "app/RecentDocuments.h"
 #include "app/RecentDocumentsMenu.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfPage.h"
+#include "platform/ui/PageView.h"
 
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -198,4 +201,28 @@ TEST_F(MainMenuTest, OpenRecentTellsSameNamesApartAndClears)
     menu.actions().last()->trigger();
     EXPECT_TRUE(RecentDocuments::recentDocuments().isEmpty());
     EXPECT_EQ(menu.actions().size(), 1);
+}
+
+TEST_F(MainMenuTest, ShortcutsStayLiveAfterTheMenuClosedOverADisabledItem)
+{
+    test::FixturePage page;
+    page.lines = {QStringLiteral("Copy me")};
+    editor->setPendingDocument(PdfDocument::openData(test::PdfFixtureBuilder().addPage(page).build()).value());
+    editor->loadPendingDocument();
+    QAction* copy = MainMenu::findAction(bar, QStringLiteral("copy:"));
+    ASSERT_NE(copy, nullptr);
+    QMenu* edit = nullptr;
+    for (QAction* top : bar->actions())
+        if (top->menu() && top->menu()->actions().contains(copy))
+            edit = top->menu();
+    ASSERT_NE(edit, nullptr);
+    emit edit->aboutToShow();
+    EXPECT_FALSE(copy->isEnabled()) << "nothing selected while the menu shows";
+    emit edit->aboutToHide();
+    // What the item needs may come true later; its shortcut must still reach the editor.
+    EXPECT_TRUE(copy->isEnabled());
+    const PdfPage first = editor->document().page(0);
+    editor->pageView()->setTextSelection(first.selection(0, first.numberOfCharacters()));
+    copy->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Copy me"));
 }

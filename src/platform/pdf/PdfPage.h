@@ -19,6 +19,7 @@ namespace davu {
 class PdfAnnotation;
 class PdfDocument;
 class PdfSelection;
+struct PdfLink;
 struct PdfPageText;
 struct PdfPageState;
 
@@ -123,6 +124,14 @@ public:
     PdfSelection selection(const QRectF& rect) const;
     // From the character nearest `from` to the one nearest `to`, in reading order.
     PdfSelection selection(const QPointF& from, const QPointF& to) const;
+    // The word holding the character at `index` (letters and digits run
+    // together; any other character stands alone); empty on a line break.
+    PdfSelection wordSelection(int index) const;
+    // The text line holding the character at `index`, without its break.
+    PdfSelection lineSelection(int index) const;
+
+    // The page's links in /Annots order, resolved; those leading nowhere are left out.
+    QList<PdfLink> links() const;
 
     // Drawing onto this page as vectors, for pages being composed.
     // Places `source` (from any document) as a Form XObject: `sourceToThis`

@@ -193,4 +193,42 @@ PdfSelection PdfPage::selection(const QPointF& from, const QPointF& to) const
     return selection(std::min(a, b), std::abs(a - b) + 1);
 }
 
+namespace {
+bool isWordUnit(QChar c)
+{
+    return c.isLetterOrNumber() || c.isMark() || c == QLatin1Char('_') || c.isSurrogate();
+}
+} // namespace
+
+PdfSelection PdfPage::wordSelection(int index) const
+{
+    auto t = text();
+    const int size = int(t->string.size());
+    if (index < 0 || index >= size || t->boxes[index].isNull() || t->string[index].isSpace())
+        return {};
+    if (!isWordUnit(t->string[index]))
+        return selection(index, 1);
+    int from = index, to = index + 1;
+    while (from > 0 && t->lines[from - 1] == t->lines[index] && isWordUnit(t->string[from - 1]))
+        --from;
+    while (to < size && t->lines[to] == t->lines[index] && isWordUnit(t->string[to]))
+        ++to;
+    return selection(from, to - from);
+}
+
+PdfSelection PdfPage::lineSelection(int index) const
+{
+    auto t = text();
+    const int size = int(t->string.size());
+    if (index < 0 || index >= size || t->boxes[index].isNull())
+        return {};
+    const int line = t->lines[index];
+    int from = index, to = index + 1;
+    while (from > 0 && t->lines[from - 1] == line && !t->boxes[from - 1].isNull())
+        --from;
+    while (to < size && t->lines[to] == line && !t->boxes[to].isNull())
+        ++to;
+    return selection(from, to - from);
+}
+
 } // namespace davu

@@ -99,6 +99,7 @@ void PageView::setPageSource(std::shared_ptr<PageSource> source)
     }
     m_history.clear();
     m_selection.clear();
+    forgetPageText();
     relayout(Anchor::None);
     ++m_programmaticScroll;
     horizontalScrollBar()->setValue(0);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfLink.h"
+#include "platform/pdf/PdfSelection.h"
 #include "platform/ui/PageDestination.h"
 #include "platform/ui/PageHistory.h"
 #include "platform/ui/PageLayout.h"
@@ -11,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class QMenu;
@@ -143,6 +146,27 @@ public:
     void goToSelection(const std::vector<PageSelectionRect>& rects);
     void scrollSelectionToVisible();
 
+    // Text the user selected on the pages (a value; empty for none), drawn
+    // in the highlight colour, one rectangle per line. A new document clears it.
+    const PdfSelection& textSelection() const { return m_textSelection; }
+    void setTextSelection(const PdfSelection& selection);
+    void clearTextSelection();
+    const std::vector<PageSelectionRect>& textSelectionRects() const { return m_textSelectionRects; }
+
+    // The document's own links, read once per page. linkAt reads a page's
+    // links now when they are not known yet; cachedLinkAt only answers from
+    // what was read, and reads the page in the background otherwise, so that
+    // hovering never waits for the document.
+    std::optional<PdfLink> linkAt(int page, QPointF pagePoint);
+    std::optional<PdfLink> cachedLinkAt(int page, QPointF pagePoint);
+    // Shows an internal link's target: its point at the top left when the
+    // destination names one, else the top of its page. Recorded for goBack.
+    void goToLink(const PdfLink& link);
+
+    // The reading keys: Home and End, Space and Shift+Space, Page Up and
+    // Page Down, the arrows. True when the key was used.
+    bool handleNavigationKey(int key, Qt::KeyboardModifiers modifiers);
+
     void setContextMenuProvider(ContextMenuProvider provider) { m_menuProvider = std::move(provider); }
 
     // Rendering.
@@ -155,12 +179,14 @@ signals:
     void currentPageChanged(int page);
     // The document moved under the view: scrolling, or a layout change.
     void scrolled();
+    void textSelectionChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     enum class Anchor { Centre, TopCentre, None };
@@ -183,6 +209,9 @@ private:
     void readGeometryInBackground();
     void applyGeometry(quint64 generation, std::vector<PageGeometry> geometry);
     void paintPage(QPainter& painter, int page);
+    void paintTextSelection(QPainter& painter);
+    void forgetPageText();
+    const QList<PdfLink>* knownLinks(int page) const;
     double deviceScale() const;
 
     PdfDocument m_document;
@@ -202,6 +231,10 @@ private:
     std::vector<PageSelectionRect> m_selection;
     QColor m_selectionColor;
     ContextMenuProvider m_menuProvider;
+    PdfSelection m_textSelection;
+    std::vector<PageSelectionRect> m_textSelectionRects;
+    std::unordered_map<int, std::shared_ptr<const QList<PdfLink>>> m_links;
+    std::unordered_map<int, bool> m_linksPending;
 
     bool m_inLayout = false;
     int m_programmaticScroll = 0;

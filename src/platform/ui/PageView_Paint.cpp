@@ -182,6 +182,8 @@ void PageView::paintEvent(QPaintEvent* event)
         }
     }
 
+    paintTextSelection(p);
+
     // Themes tint everything painted so far, pages and background alike;
     // overlays above the view keep their own colours.
     if (m_theme == PageTheme::Sepia) {
