@@ -51,6 +51,11 @@ std::optional<PdfAnnotation> makeNativeAnnotation(const AnyAnnotation& model, Im
 
 // Adds the Locked bit (128) to /F.
 void markLocked(PdfAnnotation& annotation);
+// Adds the Print bit (4) to /F: without it other readers leave it off paper.
+void markPrintable(PdfAnnotation& annotation);
+// /CA with the model's opacity when it is below 1 and the annotation has none
+// yet (never for redactions, which are drawn opaque).
+void applyOpacityEntry(const AnyAnnotation& model, PdfAnnotation& annotation);
 // /T, /M, /CreationDate and /Subj of every exported annotation but links.
 void applyCommonEntries(const AnnotationBase& model, PdfAnnotation& annotation);
 // "D:yyyyMMddHHmmssZ" in UTC.

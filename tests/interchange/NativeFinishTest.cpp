@@ -83,8 +83,9 @@ TEST(NativeFinish, VoiceNotesAttachmentsAndMarkupOpacityReachTheWrittenFile)
     EXPECT_EQ(finished.voiceNotes, 1);
     EXPECT_EQ(finished.expectedAttachments, 1);
     EXPECT_EQ(finished.attachments, 1);
-    EXPECT_EQ(finished.patchedMarkups, 1);
-    EXPECT_NE(log.find("[PDFExport] Patched /CA on 1 markup annotation(s)"), std::string::npos) << log;
+    // The save itself wrote the highlight's /CA: nothing is left to patch.
+    EXPECT_EQ(finished.patchedMarkups, 0);
+    EXPECT_EQ(log.find("[PDFExport] Patched /CA"), std::string::npos) << log;
 
     if (haveTool(QStringLiteral("qpdf"))) {
         ToolRun check = runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});

@@ -48,6 +48,10 @@ std::vector<KindCase> kindCases()
     auto brush = ink;
     brush.pointWidths = std::vector<std::vector<double>>{{8, 8, 8}};
     add("variable-width ink", brush, around(QPointF(180, 558), 3), "#D02020", "/VexaBrushW");
+    auto highlighter = ink;
+    highlighter.opacity = 0.3;
+    highlighter.lineWidth = 12;
+    add("highlighter ink", highlighter, around(QPointF(180, 558), 3), "#F0BCBC");
 
     auto rect = modelOn<ShapeAnnotation>(0, box, "#2040D0");
     rect.fillColor = QStringLiteral("#20A040");
@@ -73,6 +77,9 @@ std::vector<KindCase> kindCases()
     auto ellipse = circle;
     ellipse.rotation = 30;
     add("rotated ellipse", ellipse, around(mid), "#20A040");
+    auto faintEllipse = ellipse;
+    faintEllipse.opacity = 0.6;
+    add("translucent rotated ellipse", faintEllipse, around(mid), "#79C68C");
     auto hatched = rect;
     hatched.hatchPattern = HatchPattern::crosshatch;
     hatched.fillColor = QStringLiteral("#D02020");
@@ -193,6 +200,15 @@ TEST_F(NativeSaveRender, EveryKindIsShownByOtherReadersAndKeepsItsKeys)
     ToolRun check = runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
     EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
     const QByteArray objects = runTool(QStringLiteral("mutool"), {QStringLiteral("show"), path, QStringLiteral("grep")}).out;
+    // Printing through Poppler keeps only annotations with the Print flag.
+    const bool canPrint = haveTool(QStringLiteral("pdftocairo"));
+    const QString printed = dir.filePath("printed.pdf");
+    if (canPrint) {
+        QDir(dir.path()).mkpath(QStringLiteral("p"));
+        runTool(QStringLiteral("pdftocairo"), {QStringLiteral("-pdf"), path, printed});
+    }
+    PdfResult<PdfDocument> reopened = PdfDocument::openFile(path);
+    ASSERT_TRUE(reopened.ok());
 
     for (size_t i = 0; i < cases.size(); ++i) {
         const KindCase& c = cases[i];
@@ -210,6 +226,17 @@ TEST_F(NativeSaveRender, EveryKindIsShownByOtherReadersAndKeepsItsKeys)
         }
         if (c.privateKey) {
             EXPECT_TRUE(objects.contains(c.privateKey)) << c.privateKey;
+        }
+        for (const PdfAnnotation& written : reopened.value().page(int(i)).annotations()) {
+            EXPECT_EQ(written.value(QStringLiteral("/F")).toLongLong() & 4, 4) << written.type().toStdString();
+            if (c.model.opacity() < 1) {
+                EXPECT_NEAR(written.value(QStringLiteral("/CA")).toDouble(), c.model.opacity(), 0.01)
+                    << written.type().toStdString();
+            }
+        }
+        if (canPrint && !c.model.is<LinkAnnotation>()) {
+            const QImage paper = renderWith(QStringLiteral("pdftoppm"), printed, pageNumber, dir.path() + "/p");
+            EXPECT_TRUE(regionHas(paper, c.probe, c.colour, c.tolerance)) << "printed";
         }
     }
 }
