@@ -309,3 +309,34 @@ TEST_F(NativeSaveRender, HighlightsLeaveTheTextUnderThemReadable)
         EXPECT_TRUE(regionHas(shot, QRectF(0, 700, 400, 92), rgb("#F0C020"))) << tool;
     }
 }
+
+// A cloud bulges outward as on the canvas: its scallops reach out towards
+// the edges of its bounds on every side, and the middle stays clear of them.
+TEST_F(NativeSaveRender, CloudsBulgeOutwardToTheirBounds)
+{
+    if (!haveCheckers())
+        GTEST_SKIP() << "mutool or pdftoppm not installed";
+    const QRectF box(100, 400, 240, 150);
+    auto cloud = modelOn<ShapeAnnotation>(0, box, "#2040D0");
+    cloud.shapeType = ShapeType::cloud;
+    cloud.lineWidth = 2;
+    PdfDocument doc = blankDocument();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cloud.pdf");
+    ASSERT_TRUE(NativePDFAnnotationConverter::save({cloud}, doc, path));
+    const QColor blue = rgb("#2040D0");
+    for (const char* tool : {"pdftoppm", "mutool"}) {
+        SCOPED_TRACE(tool);
+        const QImage shot = renderWith(QString::fromLatin1(tool), path, 1, dir.path());
+        ASSERT_FALSE(shot.isNull());
+        // Within 12 points of each edge, along its middle third; scallops
+        // turned inward would stay 15 points or more away.
+        EXPECT_TRUE(regionHas(shot, QRectF(box.left() + 80, box.top(), 80, 12), blue)) << "bottom";
+        EXPECT_TRUE(regionHas(shot, QRectF(box.left() + 80, box.bottom() - 12, 80, 12), blue)) << "top";
+        EXPECT_TRUE(regionHas(shot, QRectF(box.left(), box.top() + 50, 12, 50), blue)) << "left";
+        EXPECT_TRUE(regionHas(shot, QRectF(box.right() - 12, box.top() + 50, 12, 50), blue)) << "right";
+        EXPECT_FALSE(regionHas(shot, QRectF(box.left() + 40, box.top() + 40, box.width() - 80, box.height() - 80),
+                               blue))
+            << "middle";
+    }
+}
