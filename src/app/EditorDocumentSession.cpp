@@ -232,7 +232,10 @@ std::optional<QByteArray> EditorDocumentSession::exportPDFData(bool recordSideca
     NativePDFAnnotationConverter::SaveOptions options;
     options.imageService = imageService.get();
     options.managedAlreadyRemoved = true;
-    options.writeOptions = passwordWriteOptions(currentUserPassword);
+    // A protected document keeps its own encryption: the same permissions and
+    // owner password. Only the password commands change them.
+    if (!pdfDocument.isEncrypted())
+        options.writeOptions = passwordWriteOptions(currentUserPassword);
     options.currentPassword = currentUserPassword;
     const std::vector<AnyAnnotation>& annotations = store->annotations();
     if (!NativePDFAnnotationConverter::save(annotations, pdfDocument, path, options))
