@@ -240,9 +240,14 @@ std::optional<QByteArray> EditorDocumentSession::exportPDFData(bool recordSideca
     const std::vector<AnyAnnotation>& annotations = store->annotations();
     if (!NativePDFAnnotationConverter::save(annotations, pdfDocument, path, options))
         return std::nullopt;
-    // Incremental updates would need the password to read the encrypted output.
-    if (!currentUserPassword)
+    // A protected output gets its media through a decrypted copy in memory,
+    // protected again with its own keys; without that the save fails.
+    if (pdfDocument.isEncrypted() || currentUserPassword) {
+        if (!NativePDFAnnotationConverter::finishProtectedFile(path, annotations, currentUserPassword))
+            return std::nullopt;
+    } else {
         NativePDFAnnotationConverter::finishWrittenFile(path, annotations);
+    }
 
     QFile written(path);
     if (!written.open(QIODevice::ReadOnly))

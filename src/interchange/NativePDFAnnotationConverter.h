@@ -134,6 +134,12 @@ struct FinishedFile {
     int patchedMarkups = 0;      // annotations that received /CA
 };
 FinishedFile finishWrittenFile(const QString& path, const std::vector<AnyAnnotation>& annotations);
+// The same for a file save() wrote protected: voice notes and attached files
+// are embedded into a decrypted copy in memory first, which is then
+// protected with the file's own keys (same permissions and passwords) and
+// written over `path`. Nothing when that fails; the file is then unchanged.
+std::optional<FinishedFile> finishProtectedFile(const QString& path, const std::vector<AnyAnnotation>& annotations,
+                                                const std::optional<QString>& password);
 
 } // namespace NativePDFAnnotationConverter
 } // namespace davu

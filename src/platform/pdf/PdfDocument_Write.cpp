@@ -265,7 +265,9 @@ PdfResult<QByteArray> PdfDocument::writeToData(const PdfWriteOptions& options) c
     // trailer's references and the keys' object numbers (content that no
     // longer decodes, /Encrypt pointing at a font); collecting without
     // renumbering is sound there and still drops what nothing uses.
-    final.do_garbage = (options.encryption == PdfEncryption::Keep && d->encrypted) ? 1 : 2;
+    final.do_garbage = options.keepObjectNumbers ? 0
+        : (options.encryption == PdfEncryption::Keep && d->encrypted) ? 1
+                                                                       : 2;
     // Streams written plain (appearances, new pages, images) go out compressed.
     final.do_compress = 1;
     final.do_compress_images = 1;
