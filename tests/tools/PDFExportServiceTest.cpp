@@ -236,8 +236,25 @@ TEST_F(PDFExportServiceTest, RedactedPagesStayCompactKeepTheirLinksAndTheProtect
         const QList<PdfAnnotation> links = out.page(2).annotations();
         ASSERT_EQ(links.size(), 1);
         EXPECT_EQ(links[0].url(), QUrl(QStringLiteral("https://example.org/kept")));
-        const qsizetype outputSize = out.writeToData().valueOr({}).size();
+        const QByteArray written = out.writeToData().valueOr({});
+        const qsizetype outputSize = written.size();
         EXPECT_GT(outputSize, 0);
+        if (haveTool(QStringLiteral("mutool"))) {
+            // Not even an object nothing refers to keeps the redacted text:
+            // decrypted and expanded, every object kept, it is not there.
+            const QString saved = env.root() + QStringLiteral("/redacted.pdf");
+            const QString expanded = env.root() + QStringLiteral("/expanded.pdf");
+            ASSERT_TRUE(writeFile(saved, written));
+            QStringList args{QStringLiteral("clean"), QStringLiteral("-d"), QStringLiteral("-D")};
+            if (c.password)
+                args << QStringLiteral("-p") << *c.password;
+            ASSERT_EQ(runTool(QStringLiteral("mutool"), args << saved << expanded).exitCode, 0);
+            QFile file(expanded);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray all = file.readAll();
+            EXPECT_TRUE(all.contains("Page 4 line 3"));
+            EXPECT_FALSE(all.contains("TOPSECRET"));
+        }
         EXPECT_LT(outputSize, 2 * inputSize) << outputSize << " against " << inputSize;
         // Burnt in at two pixels per point.
         auto pixels = out.page(2).render(QRectF(), 1);
