@@ -3,6 +3,7 @@
 // shows, marked with our private keys so that they come back editable; and
 // taking the annotations we manage out of an open document. The reading side
 // is in NativePDFAnnotationConverter_Import.h.
+#include "interchange/SaveError.h"
 #include "model/AnyAnnotation.h"
 #include "model/ModelHelpers.h"
 #include "platform/pdf/PdfAnnotation.h"
@@ -137,8 +138,9 @@ FinishedFile finishWrittenFile(const QString& path, const std::vector<AnyAnnotat
 // The same for a file save() wrote protected: voice notes and attached files
 // are embedded into a decrypted copy in memory first, which is then
 // protected with the file's own keys (same permissions and passwords) and
-// written over `path`. Nothing when that fails; the file is then unchanged.
-std::optional<FinishedFile> finishProtectedFile(const QString& path, const std::vector<AnyAnnotation>& annotations,
+// written over `path`. On failure the file at `path` is unchanged and the
+// error says which step failed (MediaFailed, EncryptionFailed, ...).
+SaveResult<FinishedFile> finishProtectedFile(const QString& path, const std::vector<AnyAnnotation>& annotations,
                                                 const std::optional<QString>& password);
 
 } // namespace NativePDFAnnotationConverter

@@ -98,9 +98,14 @@ FinishedFile finishWrittenFile(const QString& path, const std::vector<AnyAnnotat
     return result;
 }
 
-std::optional<FinishedFile> finishProtectedFile(const QString& path, const std::vector<AnyAnnotation>& annotations,
-                                                const std::optional<QString>& password)
+SaveResult<FinishedFile> finishProtectedFile(const QString& path, const std::vector<AnyAnnotation>& annotations,
+                                             const std::optional<QString>& password)
 {
+    using R = SaveResult<FinishedFile>;
+    auto failed = [](SaveErrorReason reason, const char* detail) {
+        davuLog("[PDFExport]", "Protected media embedding failed: %s", detail);
+        return R::failure(SaveError{reason, QString::fromLatin1(detail)});
+    };
     FinishedFile result;
     const MediaItems items = mediaItems(annotations);
     result.expectedVoiceNotes = int(items.voiceNotes.size());
@@ -109,14 +114,14 @@ std::optional<FinishedFile> finishProtectedFile(const QString& path, const std::
         return result;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return failed(SaveErrorReason::WriteFailed, "the written file cannot be read");
     PdfResult<PdfDocument> opened = PdfDocument::openData(file.readAll());
     file.close();
     if (!opened.ok())
-        return std::nullopt;
+        return failed(SaveErrorReason::VerificationFailed, "the written file does not open");
     PdfDocument document = opened.value();
     if (document.isLocked() && (!password || !document.unlock(*password)))
-        return std::nullopt;
+        return failed(SaveErrorReason::DocumentLocked, "the written file does not open with its password");
     // Embedded first, into a decrypted copy in memory whose objects carry
     // the protected file's numbers; then protected with the file's own keys.
     PdfWriteOptions decrypted;
@@ -124,7 +129,7 @@ std::optional<FinishedFile> finishProtectedFile(const QString& path, const std::
     decrypted.keepObjectNumbers = true;
     PdfResult<QByteArray> plain = document.writeToData(decrypted);
     if (!plain.ok())
-        return std::nullopt;
+        return failed(SaveErrorReason::EncodeFailed, "no decrypted copy");
     QByteArray withMedia = plain.value();
     result.voiceNotes = PDFSoundEmbedder::embedInto(items.voiceNotes, withMedia);
     result.attachments = PDFFileAttachmentEmbedder::embedInto(items.attachments, withMedia);
@@ -132,10 +137,12 @@ std::optional<FinishedFile> finishProtectedFile(const QString& path, const std::
         return result;
     const QList<int> numbers = appendedObjects(withMedia, plain.value().size());
     if (numbers.isEmpty() || !document.replaceObjects(withMedia, numbers).ok())
-        return std::nullopt;
+        return failed(SaveErrorReason::MediaFailed, "the embedded media cannot be carried over");
     PdfResult<QByteArray> protectedBytes = document.writeToData();
-    if (!protectedBytes.ok() || !Paths::writeFileAtomically(path, protectedBytes.value()).ok())
-        return std::nullopt;
+    if (!protectedBytes.ok())
+        return failed(SaveErrorReason::EncryptionFailed, "the file cannot be protected again");
+    if (!Paths::writeFileAtomically(path, protectedBytes.value()).ok())
+        return failed(SaveErrorReason::WriteFailed, "the protected file cannot be written");
     return result;
 }
 

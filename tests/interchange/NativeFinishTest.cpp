@@ -161,10 +161,10 @@ TEST(NativeFinish, ProtectedFilesGetTheirMediaAndStayProtectedAsTheyWere)
         NPC::SaveOptions options;
         options.currentPassword = password;
         ASSERT_TRUE(NPC::save(models, doc, out, options));
-        const std::optional<NPC::FinishedFile> finished = NPC::finishProtectedFile(out, models, password);
-        ASSERT_TRUE(finished);
-        EXPECT_EQ(finished->voiceNotes, 1);
-        EXPECT_EQ(finished->attachments, 1);
+        const SaveResult<NPC::FinishedFile> finished = NPC::finishProtectedFile(out, models, password);
+        ASSERT_TRUE(finished.ok());
+        EXPECT_EQ(finished.value().voiceNotes, 1);
+        EXPECT_EQ(finished.value().attachments, 1);
 
         const QString pw = QStringLiteral("--password=") + (password ? *password : QString());
         EXPECT_EQ(runTool(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"), pw, out}).out,
@@ -191,4 +191,18 @@ TEST(NativeFinish, ProtectedFilesGetTheirMediaAndStayProtectedAsTheyWere)
                                                                       : saved.page(0).annotations().last().contents();
         EXPECT_FALSE(shown.isEmpty());
     }
+
+    // A password that does not open the written file fails the step, and
+    // the file stays as it was.
+    const QString out = dir.filePath("out.pdf");
+    const QByteArray before = [&] {
+        QFile f(out);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const SaveResult<NPC::FinishedFile> refused = NPC::finishProtectedFile(out, models, QStringLiteral("wrong"));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().reason, SaveErrorReason::DocumentLocked);
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
 }
