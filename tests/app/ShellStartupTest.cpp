@@ -267,6 +267,12 @@ TEST_F(ShellTest, LauncherFiltersByExtensionAndFrontsTheOpenWindow)
 TEST_F(ShellTest, FilesThatDoNotOpenSaySoAndStayOutOfTheRecents)
 {
     EditorLauncher& launcher = EditorLauncher::shared();
+    // The launcher outlives this test: its prompts are given back at the end.
+    struct Restore {
+        EditorDocumentOpener& opener;
+        EditorDocumentOpener saved = opener;
+        ~Restore() { opener = saved; }
+    } restore{launcher.opener()};
     const QByteArray valid = test::PdfFixtureBuilder().addPages(2).build();
     const QString protectedPath = writePdf(QStringLiteral("locked-source.pdf"));
     PdfWriteOptions lock;
