@@ -2,14 +2,19 @@
 // `mutool clean` rewriting the saved output, timed in the same run. Both are
 // measured as whole processes (this program runs one save in a child of
 // itself), and both warm in one process (our save against MuPDF rewriting the
-// saved file through our platform layer). Prints the ratios ours / theirs.
+// saved file through our platform layer). Then the same annotations written
+// by MuPDF itself (`mutool run`, its own appearances): output size and whole
+// process time. Prints the ratios ours / theirs.
 
 #include "support/WholeProcess.h"
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -147,6 +152,109 @@ bool saveOnce(const QString& source, const QString& target)
     return NativePDFAnnotationConverter::save(mixedAnnotations(), doc.value(), target);
 }
 
+QString jsColor(const std::optional<QString>& hex)
+{
+    const QColor c(hex.value_or(QStringLiteral("#000000")));
+    return QStringLiteral("[%1,%2,%3]").arg(c.redF(), 0, 'f', 3).arg(c.greenF(), 0, 'f', 3).arg(c.blueF(), 0, 'f', 3);
+}
+
+// MuPDF's annotation calls take the page top-down.
+QString jsPoint(const QPointF& p) { return QStringLiteral("[%1,%2]").arg(p.x()).arg(792 - p.y()); }
+
+QString jsRect(const QRectF& r)
+{
+    return QStringLiteral("[%1,%2,%3,%4]").arg(r.left()).arg(792 - r.bottom()).arg(r.right()).arg(792 - r.top());
+}
+
+QString jsQuad(const QRectF& r)
+{
+    const double top = 792 - r.bottom(), bottom = 792 - r.top();
+    return QStringLiteral("[%1,%2,%3,%2,%1,%4,%3,%4]").arg(r.left()).arg(top).arg(r.right()).arg(bottom);
+}
+
+// A mutool script that adds the same annotations with MuPDF's own
+// appearances and saves the document collected and compressed.
+QByteArray mupdfScript(const QString& source, const QString& target)
+{
+    QString js = QStringLiteral("var doc = new PDFDocument(%1);\nvar pages = [];\n"
+                                "for (var i = 0; i < doc.countPages(); ++i) pages.push(doc.loadPage(i));\n"
+                                "var a;\n")
+                     .arg(QString::fromLatin1(QJsonDocument(QJsonArray{source}).toJson(QJsonDocument::Compact)).mid(1).chopped(1));
+    for (const AnyAnnotation& model : mixedAnnotations()) {
+        const QString page = QStringLiteral("pages[%1]").arg(model.pageIndex());
+        const QString color = jsColor(model.base().color);
+        if (const auto* ink = model.as<InkAnnotation>()) {
+            QStringList strokes;
+            for (const auto& stroke : ink->strokes) {
+                QStringList points;
+                for (const QPointF& p : stroke)
+                    points << jsPoint(p);
+                strokes << QLatin1Char('[') + points.join(QLatin1Char(',')) + QLatin1Char(']');
+            }
+            js += QStringLiteral("a = %1.createAnnotation('Ink'); a.setInkList([%2]); a.setColor(%3); "
+                                 "a.setBorder(2);\n")
+                      .arg(page, strokes.join(QLatin1Char(',')), color);
+        } else if (const auto* shape = model.as<ShapeAnnotation>()) {
+            if (shape->shapeType == ShapeType::arrow) {
+                js += QStringLiteral("a = %1.createAnnotation('Line'); a.setLine(%2, %3); a.setLineEndingStyles("
+                                     "'None', 'ClosedArrow'); a.setColor(%4); a.setBorder(2);\n")
+                          .arg(page, jsPoint(shape->startPoint), jsPoint(shape->endPoint), color);
+            } else {
+                const char* type = shape->shapeType == ShapeType::circle ? "Circle" : "Square";
+                js += QStringLiteral("a = %1.createAnnotation('%2'); a.setRect(%3); a.setColor(%4); "
+                                     "a.setInteriorColor(%5); a.setBorder(2);\n")
+                          .arg(page, QLatin1String(type), jsRect(shape->bounds), color, jsColor(shape->fillColor));
+                if (shape->shapeType == ShapeType::cloud)
+                    js += QStringLiteral("var be = doc.newDictionary(); be.put('S', doc.newName('C')); "
+                                         "be.put('I', 2); a.getObject().put('BE', be);\n");
+            }
+        } else if (const auto* text = model.as<FreeTextAnnotation>()) {
+            js += QStringLiteral("a = %1.createAnnotation('FreeText'); a.setRect(%2); a.setContents('%3'); "
+                                 "a.setDefaultAppearance('Helv', 12, %4);\n")
+                      .arg(page, jsRect(text->bounds), text->text, color);
+        } else if (const auto* note = model.as<StickyNoteAnnotation>()) {
+            js += QStringLiteral("a = %1.createAnnotation('Text'); a.setRect(%2); a.setContents('%3'); "
+                                 "a.setColor(%4);\n")
+                      .arg(page, jsRect(note->bounds), note->text, color);
+        } else if (const auto* markup = model.as<TextMarkupAnnotation>()) {
+            static const char* names[] = {"Highlight", "Underline", "StrikeOut", "Squiggly"};
+            QStringList quads;
+            for (const QRectF& q : markup->quads)
+                quads << jsQuad(q);
+            js += QStringLiteral("a = %1.createAnnotation('%2'); a.setQuadPoints([%3]); a.setColor(%4);\n")
+                      .arg(page, QLatin1String(names[std::min<int>(int(markup->markupType), 3)]),
+                           quads.join(QLatin1Char(',')), color);
+        } else if (const auto* poly = model.as<PolyShapeAnnotation>()) {
+            QStringList points;
+            for (const QPointF& p : poly->vertices)
+                points << jsPoint(p);
+            js += QStringLiteral("a = %1.createAnnotation('Polygon'); a.setVertices([%2]); a.setColor(%3); "
+                                 "a.setBorder(2);\n")
+                      .arg(page, points.join(QLatin1Char(',')), color);
+        } else if (const auto* link = model.as<LinkAnnotation>()) {
+            js += QStringLiteral("%1.createLink(%2, 'https://%3');\n").arg(page, jsRect(link->bounds), link->urlString.value_or(QString()));
+            continue;
+        } else if (const auto* signature = model.as<SignatureAnnotation>()) {
+            js += QStringLiteral("a = %1.createAnnotation('FreeText'); a.setRect(%2); a.setContents('%3'); "
+                                 "a.setDefaultAppearance('TiRo', 24, %4);\n")
+                      .arg(page, jsRect(signature->bounds), signature->text.value_or(QString()), color);
+        } else {
+            continue;
+        }
+        js += QStringLiteral("a.update();\n");
+    }
+    js += QStringLiteral("doc.save(%1, 'garbage,compress');\n")
+              .arg(QString::fromLatin1(QJsonDocument(QJsonArray{target}).toJson(QJsonDocument::Compact)).mid(1).chopped(1));
+    return js.toUtf8();
+}
+
+double mutoolRunProcess(const QString& script)
+{
+    return davu::bench::runWholeProcess(QStringLiteral("mutool"), {QStringLiteral("run"), script}).seconds();
+}
+
+qint64 fileSize(const QString& path) { return QFileInfo(path).size(); }
+
 double timed(const std::function<bool()>& work)
 {
     QElapsedTimer timer;
@@ -202,6 +310,14 @@ int main(int argc, char** argv)
         QGuiApplication app(argc, argv);
         return saveOnce(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
     }
+    if (argc == 5 && std::strcmp(argv[1], "--mupdf-script") == 0) {
+        // The script alone, to look at or run by hand.
+        QFile out(QString::fromLocal8Bit(argv[4]));
+        return out.open(QIODevice::WriteOnly)
+                && out.write(mupdfScript(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]))) > 0
+            ? 0
+            : 1;
+    }
     QGuiApplication app(argc, argv);
     g_self = QCoreApplication::applicationFilePath();
     QTemporaryDir dir;
@@ -235,6 +351,30 @@ int main(int argc, char** argv)
         std::printf("save 1000 annotations on 100 pages, whole processes: ours %.3f s, mutool clean of the output "
                     "%.3f s, ratio %.2f (target <= 2)\n",
                     ours, theirs, ours / theirs);
+
+        // The same annotations written by MuPDF with its own appearances.
+        const QString script = dir.filePath(QStringLiteral("annotate.js"));
+        const QString mupdfOut = dir.filePath(QStringLiteral("mupdf.pdf"));
+        QFile js(script);
+        if (js.open(QIODevice::WriteOnly) && js.write(mupdfScript(g_source, mupdfOut)) > 0) {
+            js.close();
+            std::vector<double> oursRuns, mupdfRuns;
+            for (int i = 0; i < 5; ++i) {
+                oursRuns.push_back(saveProcess());
+                mupdfRuns.push_back(mutoolRunProcess(script));
+            }
+            const double oursMedian = davu::bench::median(oursRuns), mupdfMedian = davu::bench::median(mupdfRuns);
+            const qint64 oursSize = fileSize(g_saved), mupdfSize = fileSize(mupdfOut);
+            if (mupdfMedian > 0 && mupdfSize > 0) {
+                std::printf("the same annotations by mutool run (MuPDF's appearances), whole processes: ours %.3f s, "
+                            "MuPDF %.3f s, ratio %.2f (target <= 1)\n",
+                            oursMedian, mupdfMedian, oursMedian / mupdfMedian);
+                std::printf("output size: ours %lld bytes, MuPDF %lld bytes, ratio %.2f (target <= 1.3)\n",
+                            qlonglong(oursSize), qlonglong(mupdfSize), double(oursSize) / double(mupdfSize));
+            } else {
+                std::printf("mutool run failed on the annotation script\n");
+            }
+        }
     }
     benchmark::Shutdown();
     return 0;

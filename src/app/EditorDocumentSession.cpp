@@ -232,14 +232,22 @@ std::optional<QByteArray> EditorDocumentSession::exportPDFData(bool recordSideca
     NativePDFAnnotationConverter::SaveOptions options;
     options.imageService = imageService.get();
     options.managedAlreadyRemoved = true;
-    options.writeOptions = passwordWriteOptions(currentUserPassword);
+    // A protected document keeps its own encryption: the same permissions and
+    // owner password. Only the password commands change them.
+    if (!pdfDocument.isEncrypted())
+        options.writeOptions = passwordWriteOptions(currentUserPassword);
     options.currentPassword = currentUserPassword;
     const std::vector<AnyAnnotation>& annotations = store->annotations();
     if (!NativePDFAnnotationConverter::save(annotations, pdfDocument, path, options))
         return std::nullopt;
-    // Incremental updates would need the password to read the encrypted output.
-    if (!currentUserPassword)
+    // A protected output gets its media through a decrypted copy in memory,
+    // protected again with its own keys; without that the save fails.
+    if (pdfDocument.isEncrypted() || currentUserPassword) {
+        if (!NativePDFAnnotationConverter::finishProtectedFile(path, annotations, currentUserPassword))
+            return std::nullopt;
+    } else {
         NativePDFAnnotationConverter::finishWrittenFile(path, annotations);
+    }
 
     QFile written(path);
     if (!written.open(QIODevice::ReadOnly))

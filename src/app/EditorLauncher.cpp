@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
 
 namespace davu {
 
@@ -25,6 +27,15 @@ EditorLauncher& EditorLauncher::shared()
 EditorLauncher::EditorLauncher(QObject* parent)
     : QObject(parent)
 {
+    m_opener.askPassword = [](const QString& message) -> std::optional<QString> {
+        bool accepted = false;
+        const QString typed = QInputDialog::getText(QApplication::activeWindow(), Strings::passwordOpenTitle(), message,
+                                                    QLineEdit::Password, QString(), &accepted);
+        return accepted ? std::optional<QString>(typed) : std::nullopt;
+    };
+    m_opener.showError = [](const QString& message) {
+        QMessageBox::warning(QApplication::activeWindow(), Strings::toolsErrTitle(), message);
+    };
 }
 
 bool EditorLauncher::isPdfPath(const QString& path)
@@ -47,13 +58,13 @@ EditorWindowController* EditorLauncher::open(const QString& path, std::optional<
     if (!isPdfPath(path))
         return nullptr;
     m_hasOpenedAny = true;
-    RecentDocuments::noteNewRecentDocument(path);
 
     const QString key = FileBookmarks::pathKey(path);
     for (EditorWindowController* window : windows()) {
         const QString shown = window->editor()->pdfFileURL();
         if (shown.isEmpty() || FileBookmarks::pathKey(shown) != key)
             continue;
+        RecentDocuments::noteNewRecentDocument(path);
         window->show();
         window->raise();
         window->activateWindow();
@@ -62,7 +73,12 @@ EditorWindowController* EditorLauncher::open(const QString& path, std::optional<
         return window;
     }
 
-    auto* window = new EditorWindowController(path, std::move(action));
+    // A file that does not open gets no window and no place among the recents.
+    Result<EditorDocumentOpener::Opened, EditorDocumentOpener::Failure> opened = m_opener.open(path);
+    if (!opened)
+        return nullptr;
+    RecentDocuments::noteNewRecentDocument(path);
+    auto* window = new EditorWindowController(path, std::move(opened).value(), std::move(action));
     MainMenu::makeMainMenu(window, m_menuDelegate);
     QPointer<EditorLauncher> launcher(this);
     window->editor()->onOpenPDF = [launcher](const QString& result) {

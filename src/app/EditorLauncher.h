@@ -3,6 +3,7 @@
 // PDF ends in open(): it records the file as recent, fronts the window that
 // already shows the same file, or opens a new one.
 #include "app/AppDelegate.h"
+#include "app/EditorDocumentOpener.h"
 #include "model/EditorLaunchAction.h"
 
 #include <QObject>
@@ -22,7 +23,9 @@ class EditorLauncher : public QObject {
 public:
     static EditorLauncher& shared();
 
-    // Null when the path is refused (not a .pdf by extension).
+    // Null when the path is refused (not a .pdf by extension), the file
+    // cannot be opened (the user is told why) or its password is not given;
+    // only a file that opens is recorded as recent.
     EditorWindowController* open(const QString& path, std::optional<EditorLaunchAction> action = std::nullopt);
     void openWithPanel();
     // A new blank PDF in the Documents folder, opened; its path or none.
@@ -32,6 +35,9 @@ public:
     std::vector<EditorWindowController*> windows() const;
 
     static bool isPdfPath(const QString& path);
+
+    // How files are opened and how a failure or a password prompt is shown.
+    EditorDocumentOpener& opener() { return m_opener; }
 
     // Receives the application-level menu commands of new windows.
     void setMenuDelegate(AppDelegate* delegate) { m_menuDelegate = delegate; }
@@ -47,6 +53,7 @@ private:
 
     std::vector<QPointer<EditorWindowController>> m_windows;
     bool m_hasOpenedAny = false;
+    EditorDocumentOpener m_opener;
     QPointer<AppDelegate> m_menuDelegate;
 };
 

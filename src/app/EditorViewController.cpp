@@ -74,6 +74,7 @@ EditorViewController::EditorViewController(QWidget* parent)
                 return std::nullopt;
             if (unlock(entered))
                 return entered;
+            message = Strings::passwordWrongMsg();
         }
         return std::nullopt;
     };
@@ -203,7 +204,15 @@ void EditorViewController::loadPendingDocument()
 
 void EditorViewController::installFlattenedDocument(const PdfDocument& document)
 {
+    // Same pages, same sizes: the view stays where the user was reading.
+    const double scale = m_pageView->scaleFactor();
+    const QPointF origin = m_pageView->scrollOrigin();
+    const std::optional<int> page = m_pageView->currentPage();
     m_pageView->setDocument(document);
+    m_pageView->setScaleFactor(scale);
+    if (page)
+        m_pageView->goToPage(*page);
+    m_pageView->scrollToOrigin(origin);
     m_panels->showPageCount(document.pageCount());
     m_canvas->attach(m_geometry);
     m_canvas->update();

@@ -21,8 +21,8 @@ QSize EditorWindowController::initialSize(const QSize& availableScreenSize)
     return screen.boundedTo(maximumInitialSize);
 }
 
-EditorWindowController::EditorWindowController(const QString& path, std::optional<EditorLaunchAction> action,
-                                               QWidget* parent)
+EditorWindowController::EditorWindowController(const QString& path, EditorDocumentOpener::Opened opened,
+                                               std::optional<EditorLaunchAction> action, QWidget* parent)
     : QMainWindow(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -30,8 +30,8 @@ EditorWindowController::EditorWindowController(const QString& path, std::optiona
     m_fileAccess = FileBookmarks::beginFileAccess(path);
     m_editor->launchAction = std::move(action);
 
-    auto opened = PdfDocument::openFile(path);
-    m_editor->setPendingDocument(opened ? std::move(opened).value() : PdfDocument());
+    m_editor->session().currentUserPassword = std::move(opened.password);
+    m_editor->setPendingDocument(std::move(opened.document));
     m_editor->setPdfFileURL(path);
     setCentralWidget(m_editor);
     m_editor->loadPendingDocument();

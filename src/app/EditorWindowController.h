@@ -1,6 +1,7 @@
 #pragma once
-// One editor window: opens the file, hosts its EditorViewController, saves
+// One editor window: shows an opened file, hosts its EditorViewController, saves
 // unsaved edits when the application quits, and reports its closing.
+#include "app/EditorDocumentOpener.h"
 #include "model/EditorLaunchAction.h"
 
 #include <QMainWindow>
@@ -17,8 +18,9 @@ class EditorViewController;
 class EditorWindowController : public QMainWindow {
     Q_OBJECT
 public:
-    EditorWindowController(const QString& path, std::optional<EditorLaunchAction> action,
-                           QWidget* parent = nullptr);
+    // `opened` is the file at `path`, already opened and unlocked.
+    EditorWindowController(const QString& path, EditorDocumentOpener::Opened opened,
+                           std::optional<EditorLaunchAction> action, QWidget* parent = nullptr);
     ~EditorWindowController() override;
 
     EditorViewController* editor() const { return m_editor; }

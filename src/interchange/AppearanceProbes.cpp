@@ -269,10 +269,28 @@ std::optional<PaintGeometry> rotatedCloudGeometry(const PaintCapture& paint, dou
     if (!(A > 2) || !(C > 2))
         return std::nullopt;
     const double s = std::min(A, C);
+    const double degrees = normalizedImportDegrees(std::atan2(d.y(), d.x()));
+    // Scallops that bulge outward put their control points outside the
+    // corners' rectangle; the clouds of older saves bulged inward.
+    double anchorMin = INFINITY, anchorMax = -INFINITY;
+    for (const QPointF& p : paint.anchors) {
+        anchorMin = std::min(anchorMin, dot(u, p - a0));
+        anchorMax = std::max(anchorMax, dot(u, p - a0));
+    }
+    if (A > anchorMax - anchorMin + 0.5) {
+        // A translucent stroke is written as its outline, two subpaths: each
+        // is measured on its own and the two averaged (detectOutlined).
+        if (paint.subpathStarts.size() == 2)
+            return std::nullopt;
+        // Corners inset by 3 line widths plus a bump, control points a third
+        // of a bump out, the bump a sixth of the shorter side less a line.
+        const double bump = 3 * (s + 2 * lineWidth) / 17;
+        return PaintGeometry{degrees, A + 3 * lineWidth + bump / 3, C + 3 * lineWidth + bump / 3};
+    }
     double q = s / 6;
     for (int i = 0; i < 3; ++i)
         q = (2 * lineWidth + s + q) / 6;
-    return PaintGeometry{normalizedImportDegrees(std::atan2(d.y(), d.x())), lineWidth + A + q, lineWidth + C + q};
+    return PaintGeometry{degrees, lineWidth + A + q, lineWidth + C + q};
 }
 
 std::optional<PaintGeometry> reRectangleGeometry(const PaintCapture& paint)

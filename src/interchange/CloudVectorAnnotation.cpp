@@ -17,47 +17,58 @@ CloudVectorAnnotation::CloudVectorAnnotation(const ShapeAnnotation& model)
 
 QPainterPath CloudVectorAnnotation::cloudPath() const
 {
+    // The canvas's cloud: arcs that bulge outward over chords walked
+    // clockwise as seen, their count following the perimeter. It is worked
+    // out as the canvas sees it (y down, from the top-left corner) and then
+    // turned into page space, so the scallops fall where the canvas has them.
+    // Unlike the canvas, the arcs reach only half a line inside the bounds:
+    // the stroke must stay inside the annotation's rectangle.
     const QRectF R = stroke.contentBounds;
-    const double r = std::min(R.width(), R.height()) / 6;
-    const double inset = stroke.strokeWidth + r / 2;
-    const QRectF I = R.adjusted(inset, inset, -inset, -inset);
+    const double lineWidth = std::max(stroke.strokeWidth, 0.0);
+    const QRectF outer(0, 0, R.width() - lineWidth, R.height() - lineWidth);
+    const double bump = std::min(outer.width(), outer.height()) / 6;
+    const double inset = lineWidth + bump / 2;
+    const QRectF inner = outer.adjusted(inset, inset, -inset, -inset);
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
-    if (I.width() <= 1 || I.height() <= 1) {
-        const double half = stroke.strokeWidth / 2;
+    if (inner.width() <= 1 || inner.height() <= 1) {
+        const double half = lineWidth / 2;
         path.addRect(R.adjusted(half, half, -half, -half));
         return path;
     }
-    const double w = I.width(), h = I.height();
-    const double P = 2 * (w + h);
-    int n = int(P / (1.8 * r));
-    if (n <= 8)
-        n = 8;
+    const double w = inner.width(), h = inner.height();
+    const double perimeter = 2 * (w + h);
+    // A cap keeps a crafted, very long rectangle from costing more than a
+    // normal one (its arcs just get wider).
+    const int n = int(std::clamp(std::floor(perimeter / (1.8 * bump)), 8.0, 20000.0));
     std::vector<QPointF> points;
     points.reserve(size_t(n));
     for (int k = 0; k < n; ++k) {
-        const double d = k * P / n;
+        const double d = k * perimeter / n;
         if (d < w)
-            points.emplace_back(I.left() + d, I.top());
+            points.emplace_back(inner.left() + d, inner.top());
         else if (d < w + h)
-            points.emplace_back(I.right(), I.top() + (d - w));
+            points.emplace_back(inner.right(), inner.top() + (d - w));
         else if (d < 2 * w + h)
-            points.emplace_back(I.right() - (d - w - h), I.bottom());
+            points.emplace_back(inner.right() - (d - w - h), inner.bottom());
         else
-            points.emplace_back(I.left(), I.bottom() - (d - 2 * w - h));
+            points.emplace_back(inner.left(), inner.bottom() - (d - 2 * w - h));
     }
     path.moveTo(points[0]);
     for (int i = 0; i < n; ++i) {
         const QPointF a = points[size_t(i)];
         const QPointF b = points[size_t((i + 1) % n)];
-        const double dx = b.x() - a.x(), dy = b.y() - a.y();
-        const double L = std::max(std::hypot(dx, dy), 0.001);
-        const QPointF q((a.x() + b.x()) / 2 - dy / L * r / 2, (a.y() + b.y()) / 2 + dx / L * r / 2);
-        const QPointF cur = path.currentPosition();
-        path.cubicTo(cur + (q - cur) * 2.0 / 3.0, b + (q - b) * 2.0 / 3.0, b);
+        const QPointF d = b - a;
+        const double L = std::max(std::hypot(d.x(), d.y()), 0.001);
+        // Clockwise as seen, the outer side of each chord is on its left.
+        const QPointF c = (a + b) / 2 + QPointF(d.y() / L, -d.x() / L) * (bump / 2);
+        path.cubicTo(a + (c - a) * 2.0 / 3.0, b + (c - b) * 2.0 / 3.0, b);
     }
     path.closeSubpath();
-    return path;
+    // Seen from above: the top-left corner of the picture is the bounds'
+    // left edge at their top in page space (y up).
+    const double half = lineWidth / 2;
+    return QTransform(1, 0, 0, -1, R.left() + half, R.bottom() - half).map(path);
 }
 
 void CloudVectorAnnotation::draw(QPainter& painter) const

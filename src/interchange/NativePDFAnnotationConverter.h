@@ -3,6 +3,7 @@
 // shows, marked with our private keys so that they come back editable; and
 // taking the annotations we manage out of an open document. The reading side
 // is in NativePDFAnnotationConverter_Import.h.
+#include "interchange/SaveError.h"
 #include "model/AnyAnnotation.h"
 #include "model/ModelHelpers.h"
 #include "platform/pdf/PdfAnnotation.h"
@@ -51,6 +52,11 @@ std::optional<PdfAnnotation> makeNativeAnnotation(const AnyAnnotation& model, Im
 
 // Adds the Locked bit (128) to /F.
 void markLocked(PdfAnnotation& annotation);
+// Adds the Print bit (4) to /F: without it other readers leave it off paper.
+void markPrintable(PdfAnnotation& annotation);
+// /CA with the model's opacity when it is below 1 and the annotation has none
+// yet (never for redactions, which are drawn opaque).
+void applyOpacityEntry(const AnyAnnotation& model, PdfAnnotation& annotation);
 // /T, /M, /CreationDate and /Subj of every exported annotation but links.
 void applyCommonEntries(const AnnotationBase& model, PdfAnnotation& annotation);
 // "D:yyyyMMddHHmmssZ" in UTC.
@@ -129,6 +135,13 @@ struct FinishedFile {
     int patchedMarkups = 0;      // annotations that received /CA
 };
 FinishedFile finishWrittenFile(const QString& path, const std::vector<AnyAnnotation>& annotations);
+// The same for a file save() wrote protected: voice notes and attached files
+// are embedded into a decrypted copy in memory first, which is then
+// protected with the file's own keys (same permissions and passwords) and
+// written over `path`. On failure the file at `path` is unchanged and the
+// error says which step failed (MediaFailed, EncryptionFailed, ...).
+SaveResult<FinishedFile> finishProtectedFile(const QString& path, const std::vector<AnyAnnotation>& annotations,
+                                                const std::optional<QString>& password);
 
 } // namespace NativePDFAnnotationConverter
 } // namespace davu

@@ -67,7 +67,8 @@ QString pdfDateString(const QDateTime& date)
     return QStringLiteral("D:") + date.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")) + QLatin1Char('Z');
 }
 
-void markLocked(PdfAnnotation& annotation)
+namespace {
+void addFlags(PdfAnnotation& annotation, qlonglong bits)
 {
     const QVariant flags = annotation.value(QStringLiteral("/F"));
     qlonglong value = 0;
@@ -75,7 +76,22 @@ void markLocked(PdfAnnotation& annotation)
         value = flags.toLongLong();
     else if (flags.typeId() == QMetaType::Double)
         value = qlonglong(flags.toDouble());
-    annotation.setValue(QStringLiteral("/F"), qlonglong(value | 128));
+    annotation.setValue(QStringLiteral("/F"), qlonglong(value | bits));
+}
+} // namespace
+
+void markLocked(PdfAnnotation& annotation) { addFlags(annotation, 128); }
+
+void markPrintable(PdfAnnotation& annotation) { addFlags(annotation, 4); }
+
+void applyOpacityEntry(const AnyAnnotation& model, PdfAnnotation& annotation)
+{
+    // A redaction is drawn opaque whatever its model says: a mark meant to hide.
+    const double opacity = model.opacity();
+    if (model.is<RedactAnnotation>() || !(opacity >= 0 && opacity < 1))
+        return;
+    if (!annotation.value(QStringLiteral("/CA")).isValid())
+        annotation.setValue(QStringLiteral("/CA"), opacity);
 }
 
 void applyCommonEntries(const AnnotationBase& model, PdfAnnotation& annotation)
@@ -167,8 +183,11 @@ bool save(const std::vector<AnyAnnotation>& annotations, PdfDocument& document, 
         PdfAnnotation annotation = *made;
         if (!snapshots.count(int(model.pageIndex())))
             snapshots[int(model.pageIndex())] = {page, page.annotations()};
+        // Other readers print only what carries the Print flag.
+        markPrintable(annotation);
         if (model.isLocked())
             markLocked(annotation);
+        applyOpacityEntry(model, annotation);
         applyCommonEntries(model.base(), annotation);
         const StickyNoteAnnotation* note = model.as<StickyNoteAnnotation>();
         if (note && note->popupOpen.value_or(false))
@@ -178,6 +197,7 @@ bool save(const std::vector<AnyAnnotation>& annotations, PdfDocument& document, 
             // The popup joins the page before it is linked: both must live in
             // the page's document.
             PdfAnnotation popup = makeNotePopup(*note, page.mediaBox());
+            markPrintable(popup);
             addTo(page, popup, added);
             annotation.setPopup(popup);
         }
@@ -186,6 +206,8 @@ bool save(const std::vector<AnyAnnotation>& annotations, PdfDocument& document, 
         const FreeTextAnnotation* box = model.as<FreeTextAnnotation>();
         if (box && box->rotation == 0) {
             if (std::optional<PdfAnnotation> border = makeFreeTextBorderBox(*box)) {
+                markPrintable(*border);
+                applyOpacityEntry(model, *border);
                 if (model.isLocked())
                     markLocked(*border);
                 applyCommonEntries(model.base(), *border);

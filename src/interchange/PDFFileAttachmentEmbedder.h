@@ -62,6 +62,8 @@ public:
     // only when everything succeeded) and returns the number of files
     // embedded; recover only reads.
     static int embed(const std::vector<Item>& items, const QString& pdfPath);
+    // The same on the bytes of a PDF in memory; `bytes` is unchanged when 0.
+    static int embedInto(const std::vector<Item>& items, QByteArray& bytes);
     static std::vector<Recovered> recover(const QString& pdfPath);
     // Gives every markup annotation carrying our private opacity a standard
     // /CA; returns how many were patched (0: file unchanged).

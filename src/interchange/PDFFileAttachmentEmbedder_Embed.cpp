@@ -113,6 +113,16 @@ int PDFFileAttachmentEmbedder::embed(const std::vector<Item>& items, const QStri
         return 0;
     QByteArray bytes = file.readAll();
     file.close();
+    const int embedded = embedInto(items, bytes);
+    if (embedded == 0 || !Paths::writeFileAtomically(pdfPath, bytes).ok())
+        return 0;
+    return embedded;
+}
+
+int PDFFileAttachmentEmbedder::embedInto(const std::vector<Item>& items, QByteArray& bytes)
+{
+    if (items.empty())
+        return 0;
 
     const auto trailer = readTrailer(bytes);
     if (!trailer)
@@ -189,8 +199,6 @@ int PDFFileAttachmentEmbedder::embed(const std::vector<Item>& items, const QStri
     for (const auto& [num, body] : created)
         appendObject(num, body, bytes, offsets);
     appendUpdateTail(bytes, offsets, *trailer, *newSize);
-    if (!Paths::writeFileAtomically(pdfPath, bytes).ok())
-        return 0;
     return int(kept.size());
 }
 

@@ -77,6 +77,16 @@ int PDFSoundEmbedder::embed(const std::vector<Item>& items, const QString& pdfPa
         return 0;
     QByteArray bytes = file.readAll();
     file.close();
+    const int embedded = embedInto(items, bytes, decode);
+    if (embedded == 0 || !Paths::writeFileAtomically(pdfPath, bytes).ok())
+        return 0;
+    return embedded;
+}
+
+int PDFSoundEmbedder::embedInto(const std::vector<Item>& items, QByteArray& bytes, const Decoder& decode)
+{
+    if (items.empty())
+        return 0;
 
     const auto trailer = E::readTrailer(bytes);
     // Plain samples in an encrypted file would be "decrypted" into noise.
@@ -141,8 +151,6 @@ int PDFSoundEmbedder::embed(const std::vector<Item>& items, const QString& pdfPa
     for (const auto& [num, body] : created)
         E::appendObject(num, body, bytes, offsets);
     E::appendUpdateTail(bytes, offsets, *trailer, next);
-    if (!Paths::writeFileAtomically(pdfPath, bytes).ok())
-        return 0;
     return int(kept.size());
 }
 

@@ -49,6 +49,8 @@ public:
     // Returns the number of notes embedded; 0 leaves the file unchanged.
     static int embed(const std::vector<Item>& items, const QString& pdfPath);
     static int embed(const std::vector<Item>& items, const QString& pdfPath, const Decoder& decode);
+    // The same on the bytes of a PDF in memory; `bytes` is unchanged when 0.
+    static int embedInto(const std::vector<Item>& items, QByteArray& bytes, const Decoder& decode = &decodePCM);
     static std::vector<Recovered> recover(const QString& pdfPath);
 
     // Pieces, public for their tests.

@@ -14,10 +14,12 @@
 #include "model/ShapeAnnotation.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfPage.h"
+#include "platform/ui/PageView.h"
 
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -420,10 +422,20 @@ TEST_F(EditorDocumentTest, LockedDocumentsAskForTheirPasswordAndKeepItWhenSaved)
         const QString path = folder + (knowsPassword ? QStringLiteral("/open.pdf") : QStringLiteral("/shut.pdf"));
         QProcess qpdf;
         qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), QStringLiteral("secret"),
-                                            QStringLiteral("owner"), QStringLiteral("256"), QStringLiteral("--"),
-                                            plain, path});
+                                            QStringLiteral("owner"), QStringLiteral("256"),
+                                            QStringLiteral("--print=none"), QStringLiteral("--modify=none"),
+                                            QStringLiteral("--"), plain, path});
         if (!qpdf.waitForFinished(30000) || qpdf.exitCode() != 0)
             GTEST_SKIP() << "qpdf cannot encrypt here";
+        // The protection as qpdf reports it, opened as the owner.
+        const auto protection = [&path] {
+            QProcess show;
+            show.start(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"), QStringLiteral("--password=owner"),
+                                                path});
+            show.waitForFinished(30000);
+            return show.readAllStandardOutput();
+        };
+        const QByteArray protectedAs = protection();
         password = knowsPassword ? QStringLiteral("secret") : QString();
         passwordRequests = 0;
         auto editor = openEditor(path);
@@ -438,6 +450,9 @@ TEST_F(EditorDocumentTest, LockedDocumentsAskForTheirPasswordAndKeepItWhenSaved)
         auto raw = PdfDocument::openFile(path);
         ASSERT_TRUE(raw.ok());
         EXPECT_TRUE(raw.value().isLocked()) << "the saved file still needs its password";
+        // Same permissions, same owner password: a save changes no protection.
+        EXPECT_EQ(protection(), protectedAs);
+        EXPECT_TRUE(protectedAs.contains("print high resolution: not allowed")) << protectedAs.constData();
         auto reopened = openEditor(path);
         EXPECT_FALSE(reopened->document().isLocked());
         EXPECT_EQ(reopened->store().annotations().size(), 1u);
@@ -549,4 +564,26 @@ TEST_F(EditorDocumentTest, RedactionMarksAreAppliedOrDiscardedBeforeSaving)
             EXPECT_EQ(reopened->document().pageCount(), 2);
         }
     }
+}
+
+// Burning redactions in replaces the document under the view, page for page:
+// the reader stays where they were instead of jumping to page 1.
+TEST_F(EditorDocumentTest, ApplyingRedactionsKeepsTheViewWhereItWas)
+{
+    const QString path = writeFixture(QStringLiteral("long.pdf"), 8);
+    auto editor = openEditor(path);
+    editor->resize(900, 700);
+    editor->show();
+    QApplication::processEvents();
+    PageView* view = editor->pageView();
+    view->goToPage(5);
+    QApplication::processEvents();
+    const QPointF before = view->scrollOrigin();
+    ASSERT_GT(before.y(), 0);
+    auto copy = PdfDocument::openFile(path);
+    ASSERT_TRUE(copy.ok());
+    editor->installFlattenedDocument(copy.value());
+    QApplication::processEvents();
+    EXPECT_NEAR(view->scrollOrigin().y(), before.y(), 1);
+    EXPECT_EQ(view->currentPage(), std::optional<int>(5));
 }

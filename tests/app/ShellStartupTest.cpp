@@ -14,11 +14,13 @@
 
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
+#include "strings/Strings.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -232,24 +234,82 @@ TEST_F(ShellTest, LauncherFiltersByExtensionAndFrontsTheOpenWindow)
     EXPECT_EQ(launcher.windows().size(), 1u);
 }
 
-TEST_F(ShellTest, UnreadableFileOpensWithoutBindingTheFile)
+// Files that cannot be opened say so with the catalog's texts; none of them
+// gets a window (no blank stand-in) or a place among the recent documents.
+TEST_F(ShellTest, FilesThatDoNotOpenSaySoAndStayOutOfTheRecents)
 {
-    const QString path = QDir(env.root()).filePath(QStringLiteral("broken.pdf"));
+    EditorLauncher& launcher = EditorLauncher::shared();
+    // The launcher outlives this test: its prompts are given back at the end.
+    struct Restore {
+        EditorDocumentOpener& opener;
+        EditorDocumentOpener saved = opener;
+        ~Restore() { opener = saved; }
+    } restore{launcher.opener()};
+    const QByteArray valid = test::PdfFixtureBuilder().addPages(2).build();
+    const QString protectedPath = writePdf(QStringLiteral("locked-source.pdf"));
+    PdfWriteOptions lock;
+    lock.encryption = PdfEncryption::Aes256;
+    lock.userPassword = lock.ownerPassword = QStringLiteral("right");
+    const QByteArray locked = PdfDocument::openFile(protectedPath).value().writeToData(lock).valueOr({});
+    ASSERT_FALSE(locked.isEmpty());
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList typed; // answers to the password prompts; then Cancel
+        QStringList prompts;
+        QStringList errors;
+    } cases[] = {
+        {"text named .pdf", "this is not a PDF, only text\n", {}, {}, {Strings::toolsErrCannotOpen()}},
+        {"empty file", QByteArray(), {}, {}, {Strings::toolsErrCannotOpen()}},
+        {"truncated PDF", valid.left(valid.indexOf("3 0 obj")), {}, {}, {Strings::toolsErrCannotOpen()}},
+        {"wrong password, then Cancel", locked, {QStringLiteral("wrong")},
+         {Strings::passwordOpenMsg(), Strings::passwordWrongMsg()}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecentDocuments::clearRecentDocuments();
+        const QString path = QDir(env.root()).filePath(QStringLiteral("bad.pdf"));
+        QFile::remove(path);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        QStringList prompts, errors;
+        QStringList answers = c.typed;
+        launcher.opener().askPassword = [&](const QString& message) -> std::optional<QString> {
+            prompts.append(message);
+            return answers.isEmpty() ? std::nullopt : std::optional<QString>(answers.takeFirst());
+        };
+        launcher.opener().showError = [&](const QString& message) { errors.append(message); };
+        EXPECT_EQ(launcher.open(path), nullptr);
+        EXPECT_TRUE(launcher.windows().empty());
+        EXPECT_EQ(prompts, c.prompts);
+        EXPECT_EQ(errors, c.errors);
+        EXPECT_TRUE(RecentDocuments::recentDocuments().isEmpty());
+    }
+
+    // The right password after a wrong one opens it, and the editor keeps
+    // the password for its saves.
+    const QString path = QDir(env.root()).filePath(QStringLiteral("locked.pdf"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("this is not a PDF");
+    file.write(locked);
     file.close();
-    EditorWindowController* window = EditorLauncher::shared().open(path);
+    QStringList answers{QStringLiteral("wrong"), QStringLiteral("right")};
+    launcher.opener().askPassword = [&](const QString&) -> std::optional<QString> { return answers.takeFirst(); };
+    EditorWindowController* window = launcher.open(path);
     ASSERT_NE(window, nullptr);
-    // A blank page stands in for it, bound to no file.
     EXPECT_EQ(window->editor()->document().pageCount(), 1);
-    EXPECT_TRUE(window->editor()->pdfFileURL().isEmpty());
+    EXPECT_EQ(window->editor()->session().currentUserPassword, QStringLiteral("right"));
+    EXPECT_EQ(QFileInfo(RecentDocuments::recentDocuments().value(0)).fileName(), QStringLiteral("locked.pdf"));
 }
 
 TEST_F(ShellTest, LaunchActionRunsAfterTheDocumentLoads)
 {
     const QString pdf = writePdf(QStringLiteral("act.pdf"));
-    EditorWindowController window(pdf, EditorLaunchAction::signature());
+    EditorWindowController window(pdf, {PdfDocument::openFile(pdf).value(), std::nullopt},
+                                  EditorLaunchAction::signature());
     std::vector<EditorLaunchAction> actions;
     window.editor()->onLaunchAction = [&actions](const EditorLaunchAction& a) { actions.push_back(a); };
     QTRY_COMPARE(actions.size(), size_t(1));

@@ -48,6 +48,10 @@ std::vector<KindCase> kindCases()
     auto brush = ink;
     brush.pointWidths = std::vector<std::vector<double>>{{8, 8, 8}};
     add("variable-width ink", brush, around(QPointF(180, 558), 3), "#D02020", "/VexaBrushW");
+    auto highlighter = ink;
+    highlighter.opacity = 0.3;
+    highlighter.lineWidth = 12;
+    add("highlighter ink", highlighter, around(QPointF(180, 558), 3), "#F0BCBC");
 
     auto rect = modelOn<ShapeAnnotation>(0, box, "#2040D0");
     rect.fillColor = QStringLiteral("#20A040");
@@ -73,6 +77,9 @@ std::vector<KindCase> kindCases()
     auto ellipse = circle;
     ellipse.rotation = 30;
     add("rotated ellipse", ellipse, around(mid), "#20A040");
+    auto faintEllipse = ellipse;
+    faintEllipse.opacity = 0.6;
+    add("translucent rotated ellipse", faintEllipse, around(mid), "#79C68C");
     auto hatched = rect;
     hatched.hatchPattern = HatchPattern::crosshatch;
     hatched.fillColor = QStringLiteral("#D02020");
@@ -193,6 +200,15 @@ TEST_F(NativeSaveRender, EveryKindIsShownByOtherReadersAndKeepsItsKeys)
     ToolRun check = runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
     EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
     const QByteArray objects = runTool(QStringLiteral("mutool"), {QStringLiteral("show"), path, QStringLiteral("grep")}).out;
+    // Printing through Poppler keeps only annotations with the Print flag.
+    const bool canPrint = haveTool(QStringLiteral("pdftocairo"));
+    const QString printed = dir.filePath("printed.pdf");
+    if (canPrint) {
+        QDir(dir.path()).mkpath(QStringLiteral("p"));
+        runTool(QStringLiteral("pdftocairo"), {QStringLiteral("-pdf"), path, printed});
+    }
+    PdfResult<PdfDocument> reopened = PdfDocument::openFile(path);
+    ASSERT_TRUE(reopened.ok());
 
     for (size_t i = 0; i < cases.size(); ++i) {
         const KindCase& c = cases[i];
@@ -210,6 +226,17 @@ TEST_F(NativeSaveRender, EveryKindIsShownByOtherReadersAndKeepsItsKeys)
         }
         if (c.privateKey) {
             EXPECT_TRUE(objects.contains(c.privateKey)) << c.privateKey;
+        }
+        for (const PdfAnnotation& written : reopened.value().page(int(i)).annotations()) {
+            EXPECT_EQ(written.value(QStringLiteral("/F")).toLongLong() & 4, 4) << written.type().toStdString();
+            if (c.model.opacity() < 1) {
+                EXPECT_NEAR(written.value(QStringLiteral("/CA")).toDouble(), c.model.opacity(), 0.01)
+                    << written.type().toStdString();
+            }
+        }
+        if (canPrint && !c.model.is<LinkAnnotation>()) {
+            const QImage paper = renderWith(QStringLiteral("pdftoppm"), printed, pageNumber, dir.path() + "/p");
+            EXPECT_TRUE(regionHas(paper, c.probe, c.colour, c.tolerance)) << "printed";
         }
     }
 }
@@ -280,5 +307,36 @@ TEST_F(NativeSaveRender, HighlightsLeaveTheTextUnderThemReadable)
         const QImage shot = renderWith(QString::fromLatin1(tool), path, 1, dir.path());
         EXPECT_TRUE(regionHas(shot, QRectF(0, 700, 400, 92), Qt::black, 80)) << tool;
         EXPECT_TRUE(regionHas(shot, QRectF(0, 700, 400, 92), rgb("#F0C020"))) << tool;
+    }
+}
+
+// A cloud bulges outward as on the canvas: its scallops reach out towards
+// the edges of its bounds on every side, and the middle stays clear of them.
+TEST_F(NativeSaveRender, CloudsBulgeOutwardToTheirBounds)
+{
+    if (!haveCheckers())
+        GTEST_SKIP() << "mutool or pdftoppm not installed";
+    const QRectF box(100, 400, 240, 150);
+    auto cloud = modelOn<ShapeAnnotation>(0, box, "#2040D0");
+    cloud.shapeType = ShapeType::cloud;
+    cloud.lineWidth = 2;
+    PdfDocument doc = blankDocument();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cloud.pdf");
+    ASSERT_TRUE(NativePDFAnnotationConverter::save({cloud}, doc, path));
+    const QColor blue = rgb("#2040D0");
+    for (const char* tool : {"pdftoppm", "mutool"}) {
+        SCOPED_TRACE(tool);
+        const QImage shot = renderWith(QString::fromLatin1(tool), path, 1, dir.path());
+        ASSERT_FALSE(shot.isNull());
+        // Within 12 points of each edge, along its middle third; scallops
+        // turned inward would stay 15 points or more away.
+        EXPECT_TRUE(regionHas(shot, QRectF(box.left() + 80, box.top(), 80, 12), blue)) << "bottom";
+        EXPECT_TRUE(regionHas(shot, QRectF(box.left() + 80, box.bottom() - 12, 80, 12), blue)) << "top";
+        EXPECT_TRUE(regionHas(shot, QRectF(box.left(), box.top() + 50, 12, 50), blue)) << "left";
+        EXPECT_TRUE(regionHas(shot, QRectF(box.right() - 12, box.top() + 50, 12, 50), blue)) << "right";
+        EXPECT_FALSE(regionHas(shot, QRectF(box.left() + 40, box.top() + 40, box.width() - 80, box.height() - 80),
+                               blue))
+            << "middle";
     }
 }

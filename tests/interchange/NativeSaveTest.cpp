@@ -105,7 +105,7 @@ TEST_F(NativeSave, CommonEntriesCarryAuthorDatesAndSubject)
     // No author writes an empty one; an empty subject none.
     EXPECT_EQ(inks[1].value("/T"), QVariant(QString()));
     EXPECT_FALSE(inks[1].value("/Subj").isValid());
-    EXPECT_FALSE(inks[1].value("/F").isValid());
+    EXPECT_EQ(inks[1].value("/F").toLongLong(), 4); // printable, not locked
 
     const QList<PdfAnnotation> links = ofType(saved.page(0), QStringLiteral("Link"));
     ASSERT_EQ(links.size(), 1);

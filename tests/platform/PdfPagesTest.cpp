@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QPainter>
 #include <QThread>
 
 #include <atomic>
@@ -210,5 +211,55 @@ TEST(PdfPages, Rgb32RendersMatchPackedRgb)
         ASSERT_TRUE(a.ok() && b.ok());
         EXPECT_EQ(b.value().format(), QImage::Format_RGB32);
         EXPECT_EQ(a.value().convertToFormat(QImage::Format_RGB32), b.value());
+    }
+}
+
+// A page burnt into a picture keeps its object, boxes, rotation and links;
+// a photograph is stored as JPEG, a page of text or flat colour deflated,
+// and either is far smaller than its pixels.
+TEST(PdfPages, PagesReplacedByPicturesAreCompressedAndKeepTheirLinks)
+{
+    QImage photo(400, 300, QImage::Format_RGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            photo.setPixel(x, y, qRgb(int(x * 255 / 400) ^ int(seed >> 29), int(y * 255 / 300), int(seed >> 24)));
+        }
+    QImage drawing(400, 300, QImage::Format_RGB32);
+    drawing.fill(Qt::white);
+    QPainter painter(&drawing);
+    painter.setFont(QFont(QStringLiteral("Sans"), 14));
+    for (int line = 0; line < 12; ++line)
+        painter.drawText(20, 24 + line * 22, QStringLiteral("Line %1 of plain black text on white").arg(line));
+    painter.end();
+    const struct {
+        const char* name;
+        QImage picture;
+        const char* filter;
+    } cases[] = {{"photograph", photo, "/DCTDecode"}, {"text", drawing, "/FlateDecode"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixturePage source;
+        source.size = {200, 150};
+        source.rotate = 90;
+        source.lines = {QStringLiteral("under the picture")};
+        PdfDocument doc = openPdf(PdfFixtureBuilder().addPage(source).build());
+        PdfAnnotation link = PdfAnnotation::create(QStringLiteral("Link"), QRectF(10, 10, 50, 20));
+        link.setUrl(QUrl(QStringLiteral("https://example.org/")));
+        ASSERT_TRUE(doc.page(0).addAnnotation(link).ok());
+        ASSERT_TRUE(doc.page(0).addAnnotation(PdfAnnotation::create(QStringLiteral("Square"), QRectF(80, 80, 20, 20))).ok());
+        ASSERT_TRUE(doc.page(0).replaceWithImage(c.picture).ok());
+        PdfResult<QByteArray> written = doc.writeToData();
+        ASSERT_TRUE(written.ok());
+        EXPECT_TRUE(written.value().contains(c.filter));
+        EXPECT_LT(written.value().size(), 400 * 300 * 3 / 4);
+        PdfDocument back = openPdf(written.value());
+        EXPECT_EQ(back.page(0).rotation(), 90);
+        EXPECT_EQ(back.page(0).mediaBox(), QRectF(0, 0, 200, 150));
+        EXPECT_TRUE(back.page(0).string().trimmed().isEmpty());
+        const QList<PdfAnnotation> left = back.page(0).annotations();
+        ASSERT_EQ(left.size(), 1);
+        EXPECT_EQ(left[0].url(), QUrl(QStringLiteral("https://example.org/")));
     }
 }

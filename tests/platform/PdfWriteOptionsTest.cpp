@@ -94,3 +94,43 @@ TEST(PdfWriteOptions, TranslucentAppearancesAreOneGroup)
         EXPECT_EQ(onlyFill.blue(), 255) << opacity;
     }
 }
+
+// Appearances are compact: every stream is compressed, the resources the
+// drawings share are written once, and an opaque drawing placed twice (the
+// same stamp or signature) is one form, each copy still where it belongs.
+TEST(PdfWriteOptions, AppearancesShareResourcesAndEqualDrawings)
+{
+    PdfDocument doc = openPdf(PdfFixtureBuilder().addPages(1, {400, 400}).build());
+    const auto star = [](QPainter& p, const QSizeF& s) {
+        p.setBrush(Qt::red);
+        p.setPen(QPen(Qt::darkRed, 2));
+        p.drawEllipse(QRectF(QPointF(), s).adjusted(4, 4, -4, -4));
+    };
+    const QList<QRectF> places{QRectF(20, 20, 60, 60), QRectF(300, 300, 60, 60), QRectF(150, 20, 80, 40),
+                               QRectF(20, 300, 60, 60), QRectF(160, 160, 60, 60)};
+    // Held until the write, as a save holds what it adds: drawn together then.
+    QList<PdfAnnotation> held;
+    for (const QRectF& r : places) {
+        PdfAnnotation a = PdfAnnotation::create(QStringLiteral("Square"), r);
+        a.setAppearanceDrawer(star);
+        ASSERT_TRUE(doc.page(0).addAnnotation(a).ok());
+        held.append(a);
+    }
+    PdfResult<QByteArray> written = doc.writeToData();
+    ASSERT_TRUE(written.ok());
+    const QByteArray& bytes = written.value();
+    // Streams without a filter would be stored plain.
+    static const QRegularExpression plainStream(QStringLiteral("<<(?:(?!/Filter)[^>]|>(?!>))*>>\\s*stream"));
+    EXPECT_FALSE(QString::fromLatin1(bytes).contains(plainStream));
+    // One resource dictionary for all, and equal drawings reused: a reused
+    // one is named by a small wrapper that moves it.
+    EXPECT_EQ(bytes.count("/ColorSpace"), 1);
+    EXPECT_GE(bytes.count("/Fm0"), 1);
+    EXPECT_LT(bytes.count("/Subtype/Form") - bytes.count("/Fm0"), places.size());
+    PdfDocument back = openPdf(bytes);
+    for (const QRectF& r : places) {
+        PdfResult<QImage> shot = back.page(0).render(QRectF(r.center().x() - 2, 400 - r.center().y() - 2, 4, 4), 1);
+        ASSERT_TRUE(shot.ok());
+        EXPECT_EQ(QColor(shot.value().pixel(2, 2)), QColor(Qt::red)) << r.x();
+    }
+}

@@ -179,3 +179,86 @@ TEST_F(PDFExportServiceTest, ProtectedDocumentIsRedactedWithItsPasswordAndLeaves
     EXPECT_FALSE(redacted->page(0).string().contains(QStringLiteral("TOPSECRET")));
     EXPECT_TRUE(leftovers().isEmpty());
 }
+
+// A redacted page of text stays about the size of text: its picture is
+// compressed, nothing the other pages share is copied, and its links stay.
+// A protected document stays protected as it was.
+TEST_F(PDFExportServiceTest, RedactedPagesStayCompactKeepTheirLinksAndTheProtection)
+{
+    PdfFixtureBuilder builder;
+    builder.setCompressContent(true);
+    for (int i = 0; i < 36; ++i) {
+        FixturePage page;
+        page.lines.append(i == 2 ? QStringLiteral("TOPSECRET payroll figures") : QStringLiteral("Heading"));
+        for (int line = 1; line < 50; ++line)
+            page.lines.append(QStringLiteral("Page %1 line %2 of ordinary body text to read").arg(i + 1).arg(line));
+        // A small figure per page, as real documents weigh about 7 KB a page.
+        QImage figure(48, 48, QImage::Format_RGB32);
+        for (int y = 0; y < figure.height(); ++y)
+            for (int x = 0; x < figure.width(); ++x)
+                figure.setPixel(x, y, qRgb((x * 37 + y * 11 + i) * 7919 % 256, (x * y + i) * 104729 % 256, (x + y * 3) * 31 % 256));
+        page.image = figure;
+        page.imageRect = QRectF(420, 40, 120, 120);
+        builder.addPage(page);
+    }
+    const QByteArray source = builder.build();
+    const struct {
+        const char* name;
+        std::optional<QString> password;
+    } cases[] = {{"plain", std::nullopt}, {"protected", QStringLiteral("pw")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfDocument document = openPdf(source);
+        if (c.password) {
+            PdfWriteOptions protect;
+            protect.encryption = PdfEncryption::Aes256;
+            protect.userPassword = protect.ownerPassword = *c.password;
+            document = openPdf(document.writeToData(protect).valueOr({}));
+            ASSERT_TRUE(document.unlock(*c.password));
+        }
+        const qsizetype inputSize = document.writeToData().valueOr({}).size();
+        PdfAnnotation link = PdfAnnotation::create(QStringLiteral("Link"), QRectF(72, 300, 200, 20));
+        link.setUrl(QUrl(QStringLiteral("https://example.org/kept")));
+        ASSERT_TRUE(document.page(2).addAnnotation(link).ok());
+        auto redact = on<RedactAnnotation>(2, firstLineBox, QStringLiteral("#000000"));
+
+        const auto redacted = PDFExportService::redactedOutputDocument(document, {AnyAnnotation(redact)}, nullptr,
+                                                                       c.password);
+        ASSERT_TRUE(redacted);
+        PdfDocument out = *redacted;
+        EXPECT_EQ(out.isEncrypted(), c.password.has_value());
+        if (out.isLocked()) {
+            ASSERT_TRUE(out.unlock(*c.password));
+        }
+        ASSERT_EQ(out.pageCount(), 36);
+        EXPECT_FALSE(out.page(2).string().contains(QStringLiteral("TOPSECRET")));
+        EXPECT_TRUE(out.page(3).string().contains(QStringLiteral("Page 4 line 3")));
+        const QList<PdfAnnotation> links = out.page(2).annotations();
+        ASSERT_EQ(links.size(), 1);
+        EXPECT_EQ(links[0].url(), QUrl(QStringLiteral("https://example.org/kept")));
+        const QByteArray written = out.writeToData().valueOr({});
+        const qsizetype outputSize = written.size();
+        EXPECT_GT(outputSize, 0);
+        if (haveTool(QStringLiteral("mutool"))) {
+            // Not even an object nothing refers to keeps the redacted text:
+            // decrypted and expanded, every object kept, it is not there.
+            const QString saved = env.root() + QStringLiteral("/redacted.pdf");
+            const QString expanded = env.root() + QStringLiteral("/expanded.pdf");
+            ASSERT_TRUE(writeFile(saved, written));
+            QStringList args{QStringLiteral("clean"), QStringLiteral("-d"), QStringLiteral("-D")};
+            if (c.password)
+                args << QStringLiteral("-p") << *c.password;
+            ASSERT_EQ(runTool(QStringLiteral("mutool"), args << saved << expanded).exitCode, 0);
+            QFile file(expanded);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray all = file.readAll();
+            EXPECT_TRUE(all.contains("Page 4 line 3"));
+            EXPECT_FALSE(all.contains("TOPSECRET"));
+        }
+        EXPECT_LT(outputSize, 2 * inputSize) << outputSize << " against " << inputSize;
+        // Burnt in at two pixels per point.
+        auto pixels = out.page(2).render(QRectF(), 1);
+        ASSERT_TRUE(pixels.ok());
+        EXPECT_EQ(QColor(pixels.value().pixel(300, 12)), QColor(Qt::black));
+    }
+}

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "PdfAnnotation.h"
 #include "PdfDocumentState.h"
@@ -79,6 +80,27 @@ QByteArray recordDrawings(const std::vector<PendingDrawing>& drawings)
     return bytes;
 }
 
+// What the drawings of one write share: equal resource dictionaries become
+// one object, and an opaque drawing equal to an earlier one (a signature
+// placed twice, the same stamp) reuses that drawing's form.
+struct GraftCache {
+    struct Placed {
+        pdf_obj* form;  // the first annotation's own /AP /N
+        fz_rect rect;   // where that form draws
+    };
+    std::unordered_map<QByteArray, pdf_obj*> resources; // printed dictionary -> object
+    std::unordered_map<QByteArray, Placed> drawings;    // content, resources, size -> form
+
+    ~GraftCache()
+    {
+        fz_context* ctx = mu::context();
+        for (auto& [text, obj] : resources)
+            pdf_drop_obj(ctx, obj);
+        for (auto& [key, placed] : drawings)
+            pdf_drop_obj(ctx, placed.form);
+    }
+};
+
 struct Graft {
     pdf_document* target;
     pdf_obj* annot;
@@ -88,40 +110,70 @@ struct Graft {
     pdf_graft_map* map;   // shared by the grafts from one source
     bool multiply;
     double opacity; // below 1: the drawing is a transparency group painted at it
+    GraftCache* cache;
 };
 
-// Brings the recorded page into the annotation's document as a Form XObject
-// and wraps it in the /AP /N form: /BBox = /Rect, identity /Matrix, and a
-// translation that puts the drawing's top-left corner on the /Rect's.
-// Plain C-style: runs under fz_try.
-mu::Caught graftAppearance(fz_context* ctx, const Graft& g)
+QByteArray printed(fz_context* ctx, pdf_obj* obj)
+{
+    size_t length = 0;
+    char* text = pdf_sprint_obj(ctx, nullptr, 0, &length, obj, 1, 0);
+    QByteArray bytes(text, qsizetype(length));
+    fz_free(ctx, text);
+    return bytes;
+}
+
+// The key under which equal drawings meet: their content, their resources
+// as the source names them, and the size they are placed at.
+QByteArray drawingKey(fz_context* ctx, pdf_obj* page, const fz_rect& rect)
+{
+    QByteArray key = printed(ctx, pdf_resolve_indirect(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(Resources))));
+    key += printed(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(MediaBox)));
+    key += QByteArray::number(std::lround((rect.x1 - rect.x0) * 100)) + ' '
+        + QByteArray::number(std::lround((rect.y1 - rect.y0) * 100)) + '\n';
+    pdf_obj* contents = pdf_dict_get(ctx, page, PDF_NAME(Contents));
+    const int parts = pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : (contents ? 1 : 0);
+    for (int i = 0; i < parts; ++i) {
+        fz_buffer* raw = pdf_load_raw_stream(ctx, pdf_is_array(ctx, contents) ? pdf_array_get(ctx, contents, i) : contents);
+        unsigned char* data = nullptr;
+        const size_t size = fz_buffer_storage(ctx, raw, &data);
+        key.append(reinterpret_cast<const char*>(data), qsizetype(size));
+        fz_drop_buffer(ctx, raw);
+    }
+    return key;
+}
+
+// The form's resources replaced by an equal dictionary already written.
+void shareResources(fz_context* ctx, pdf_document* doc, pdf_obj* form, GraftCache& cache)
+{
+    pdf_obj* resources = pdf_dict_get(ctx, form, PDF_NAME(Resources));
+    if (!resources)
+        return;
+    const QByteArray text = printed(ctx, pdf_resolve_indirect(ctx, resources));
+    auto found = cache.resources.find(text);
+    if (found != cache.resources.end()) {
+        pdf_dict_put(ctx, form, PDF_NAME(Resources), found->second);
+        return;
+    }
+    pdf_obj* shared = pdf_is_indirect(ctx, resources) ? pdf_keep_obj(ctx, resources) : pdf_add_object(ctx, doc, resources);
+    if (!pdf_is_indirect(ctx, resources))
+        pdf_dict_put(ctx, form, PDF_NAME(Resources), shared);
+    cache.resources.emplace(text, shared);
+}
+
+// A form that draws `inner` (placed at `innerRect`) at `rect` instead,
+// through the wrapper the blend mode and opacity need.
+pdf_obj* wrapperForm(fz_context* ctx, const Graft& g, pdf_obj* inner, const char* placement, bool translucent)
 {
     fz_buffer* outer = nullptr;
     pdf_obj* outerDict = nullptr;
-    pdf_obj* inner = nullptr;
     pdf_obj* form = nullptr;
     fz_var(outer);
     fz_var(outerDict);
-    fz_var(inner);
-    fz_var(form);
-    mu::Caught caught;
     fz_try(ctx)
     {
-        pdf_obj* page = pdf_lookup_page_obj(ctx, g.source, g.page);
-        const fz_rect media = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(MediaBox)));
-        inner = detail::pageForm(ctx, g.map, g.target, page);
-
         outer = fz_new_buffer(ctx, 64);
-        const bool translucent = g.opacity < 1;
-        fz_append_printf(ctx, outer, "q %s%s1 0 0 1 %g %g cm /Fm0 Do Q\n", g.multiply ? "/GsM gs " : "",
-                         translucent ? "/GsA gs " : "", g.rect.x0 - media.x0, g.rect.y1 - media.y1);
-        if (translucent && !pdf_dict_get(ctx, inner, PDF_NAME(Group))) {
-            // A group: the drawing is composed first and then laid on the
-            // page at the opacity, as one.
-            pdf_obj* group = pdf_dict_put_dict(ctx, inner, PDF_NAME(Group), 2);
-            pdf_dict_put(ctx, group, PDF_NAME(Type), PDF_NAME(Group));
-            pdf_dict_put(ctx, group, PDF_NAME(S), PDF_NAME(Transparency));
-        }
+        fz_append_printf(ctx, outer, "q %s%s%s /Fm0 Do Q\n", g.multiply ? "/GsM gs " : "",
+                         translucent ? "/GsA gs " : "", placement);
         outerDict = pdf_new_dict(ctx, g.target, 5);
         pdf_dict_put(ctx, outerDict, PDF_NAME(Type), PDF_NAME(XObject));
         pdf_dict_put(ctx, outerDict, PDF_NAME(Subtype), PDF_NAME(Form));
@@ -143,7 +195,65 @@ mu::Caught graftAppearance(fz_context* ctx, const Graft& g)
             }
         }
         form = pdf_add_stream(ctx, g.target, outer, outerDict, 0);
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, outerDict);
+        fz_drop_buffer(ctx, outer);
+    }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+    return form;
+}
 
+// Brings the recorded page into the annotation's document as a Form XObject
+// and makes it the /AP /N, its /BBox the /Rect: an opaque drawing directly,
+// under a /Matrix that puts the drawing's top-left corner on the /Rect's;
+// one with a blend mode or opacity inside a wrapper form that sets them.
+// Plain C-style: runs under fz_try.
+mu::Caught graftAppearance(fz_context* ctx, const Graft& g)
+{
+    pdf_obj* inner = nullptr;
+    pdf_obj* form = nullptr;
+    fz_var(inner);
+    fz_var(form);
+    mu::Caught caught;
+    fz_try(ctx)
+    {
+        pdf_obj* page = pdf_lookup_page_obj(ctx, g.source, g.page);
+        const fz_rect media = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(MediaBox)));
+        const bool translucent = g.opacity < 1;
+        const bool plain = !translucent && !g.multiply;
+        const QByteArray key = plain ? drawingKey(ctx, page, g.rect) : QByteArray();
+        const auto earlier = plain ? g.cache->drawings.find(key) : g.cache->drawings.end();
+        if (earlier != g.cache->drawings.end()) {
+            // The same drawing elsewhere: moved there by a small wrapper.
+            const fz_rect at = earlier->second.rect;
+            char placement[96];
+            fz_snprintf(placement, sizeof placement, "1 0 0 1 %g %g cm", g.rect.x0 - at.x0, g.rect.y1 - at.y1);
+            form = wrapperForm(ctx, g, earlier->second.form, placement, false);
+        } else {
+            inner = detail::pageForm(ctx, g.map, g.target, page);
+            shareResources(ctx, g.target, inner, *g.cache);
+            if (plain) {
+                const float w = g.rect.x1 - g.rect.x0, h = g.rect.y1 - g.rect.y0;
+                pdf_dict_put_rect(ctx, inner, PDF_NAME(BBox), fz_make_rect(media.x0, media.y1 - h, media.x0 + w, media.y1));
+                pdf_dict_put_matrix(ctx, inner, PDF_NAME(Matrix),
+                                    fz_translate(g.rect.x0 - media.x0, g.rect.y1 - media.y1));
+                form = pdf_keep_obj(ctx, inner);
+                g.cache->drawings.emplace(key, GraftCache::Placed{pdf_keep_obj(ctx, inner), g.rect});
+            } else {
+                if (translucent && !pdf_dict_get(ctx, inner, PDF_NAME(Group))) {
+                    // A group: the drawing is composed first and then laid on
+                    // the page at the opacity, as one.
+                    pdf_obj* group = pdf_dict_put_dict(ctx, inner, PDF_NAME(Group), 2);
+                    pdf_dict_put(ctx, group, PDF_NAME(Type), PDF_NAME(Group));
+                    pdf_dict_put(ctx, group, PDF_NAME(S), PDF_NAME(Transparency));
+                }
+                char placement[96];
+                fz_snprintf(placement, sizeof placement, "1 0 0 1 %g %g cm", g.rect.x0 - media.x0, g.rect.y1 - media.y1);
+                form = wrapperForm(ctx, g, inner, placement, translucent);
+            }
+        }
         pdf_obj* ap = pdf_dict_put_dict(ctx, g.annot, PDF_NAME(AP), 1);
         pdf_dict_put(ctx, ap, PDF_NAME(N), form);
         pdf_dict_del(ctx, g.annot, PDF_NAME(AS));
@@ -152,8 +262,6 @@ mu::Caught graftAppearance(fz_context* ctx, const Graft& g)
     {
         pdf_drop_obj(ctx, form);
         pdf_drop_obj(ctx, inner);
-        pdf_drop_obj(ctx, outerDict);
-        fz_drop_buffer(ctx, outer);
     }
     fz_catch(ctx) { mu::copyCaught(ctx, caught); }
     return caught;
@@ -181,10 +289,11 @@ PdfStatus graftAll(const QByteArray& recorded, const std::vector<PendingDrawing>
     if (caught.failed()) {
         status = PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
     } else {
+        GraftCache cache;
         for (size_t i = 0; i < drawings.size(); ++i) {
             PdfAnnotationState& a = *drawings[i].annotation;
             const fz_rect rect = pdf_to_rect(ctx, pdf_dict_get(ctx, a.obj, PDF_NAME(Rect)));
-            const Graft g{target, a.obj, rect, source, int(i), map, a.multiplyAppearance, a.appearanceOpacity};
+            const Graft g{target, a.obj, rect, source, int(i), map, a.multiplyAppearance, a.appearanceOpacity, &cache};
             caught = graftAppearance(ctx, g);
             if (caught.failed()) {
                 status = PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed));

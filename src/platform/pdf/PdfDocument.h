@@ -45,6 +45,9 @@ struct PdfWriteOptions {
     QString ownerPassword;
     // Append only what changed to the bytes the document was opened from.
     bool incremental = false;
+    // Objects keep their numbers (no collecting, no renumbering), so that a
+    // decrypted copy names every object as the protected file does.
+    bool keepObjectNumbers = false;
 };
 
 // A PDF document. A handle: copies share the document, and equality is
@@ -125,6 +128,12 @@ public:
     PdfResult<QByteArray> writeToData(const PdfWriteOptions& options = {}) const;
     // Written next to the target and renamed over it, so a failure leaves the old file.
     PdfStatus writeToFile(const QString& path, const PdfWriteOptions& options = {}) const;
+
+    // Sets each numbered object (stream data included) to what it is in
+    // `plainPdf`, an unprotected PDF that numbers its objects as this one
+    // does (a copy written with keepObjectNumbers, then appended to); a
+    // protected document protects them with its own keys when written.
+    PdfStatus replaceObjects(const QByteArray& plainPdf, const QList<int>& numbers);
 
     // An independent document with the same content (and the same unlock
     // state), for use on another thread.

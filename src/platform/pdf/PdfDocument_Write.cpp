@@ -129,6 +129,37 @@ QList<int> unparsableObjects(fz_context* ctx, pdf_document* doc)
     return found;
 }
 
+// After unreadable objects became null: a page tree node keeps only the kids
+// that are still dictionaries, and every /Count counts what is left, so no
+// reader meets a null page. Returns the leaves under `node`. Plain C-style:
+// runs under fz_try; depth and visited marks bound hostile trees.
+int prunePageTree(fz_context* ctx, pdf_obj* node, int depth)
+{
+    if (depth > 64 || !pdf_is_dict(ctx, node) || pdf_mark_obj(ctx, node))
+        return 0;
+    int leaves = 0;
+    fz_try(ctx)
+    {
+        pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+        if (!pdf_is_array(ctx, kids)) {
+            leaves = 1; // a page
+        } else {
+            for (int i = pdf_array_len(ctx, kids) - 1; i >= 0; --i) {
+                pdf_obj* kid = pdf_array_get(ctx, kids, i);
+                if (!pdf_is_dict(ctx, kid)) {
+                    pdf_array_delete(ctx, kids, i);
+                    continue;
+                }
+                leaves += prunePageTree(ctx, kid, depth + 1);
+            }
+            pdf_dict_put_int(ctx, node, PDF_NAME(Count), leaves);
+        }
+    }
+    fz_always(ctx) { pdf_unmark_obj(ctx, node); }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+    return leaves;
+}
+
 PdfResult<QByteArray> writeFailure(fz_context* ctx, pdf_document* doc, const mu::Caught& caught)
 {
     PdfError error = mu::toError(caught, PdfErrorCode::WriteFailed);
@@ -216,6 +247,12 @@ PdfResult<QByteArray> PdfDocument::writeToData(const PdfWriteOptions& options) c
             davuLog("[PDF]", "object %d cannot be parsed; written as null", num);
             mu::guarded(ctx, [&] { pdf_update_object(ctx, d->doc, num, PDF_NULL); });
         }
+        // An unreadable page leaves the page tree instead of becoming a null kid.
+        if (!broken.isEmpty()) {
+            mu::guarded(ctx, [&] {
+                prunePageTree(ctx, pdf_dict_getp(ctx, pdf_trailer(ctx, d->doc), "Root/Pages"), 0);
+            });
+        }
         if (!broken.isEmpty())
             caught = writePdf(ctx, d->doc, &plain, &snapshot);
     }
@@ -223,7 +260,18 @@ PdfResult<QByteArray> PdfDocument::writeToData(const PdfWriteOptions& options) c
         return writeFailure(ctx, d->doc, caught);
 
     pdf_write_options final = pdf_default_write_options;
-    final.do_garbage = 2; // collect and renumber: every object gets generation 0
+    // Collect and renumber, so every object gets generation 0. Not while the
+    // document's own encryption is kept: MuPDF's renumbering then loses the
+    // trailer's references and the keys' object numbers (content that no
+    // longer decodes, /Encrypt pointing at a font); collecting without
+    // renumbering is sound there and still drops what nothing uses.
+    final.do_garbage = options.keepObjectNumbers ? 0
+        : (options.encryption == PdfEncryption::Keep && d->encrypted) ? 1
+                                                                       : 2;
+    // Streams written plain (appearances, new pages, images) go out compressed.
+    final.do_compress = 1;
+    final.do_compress_images = 1;
+    final.do_compress_fonts = 1;
     if (options.encryption == PdfEncryption::Aes256) {
         final.do_encrypt = PDF_ENCRYPT_AES_256;
         final.permissions = -4; // every permission bit set

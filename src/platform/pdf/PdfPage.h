@@ -143,6 +143,15 @@ public:
     // from the area's top-left corner, y down.
     PdfStatus drawOver(const QRectF& area, const std::function<void(QPainter&, const QSizeF&)>& draw);
 
+    // Burns the page in: everything it draws is replaced by `picture`, which
+    // covers the media box unturned (page space, its top row at the box's
+    // top), and only its Link annotations stay. The page object, boxes and
+    // rotation stay, so links and destinations keep working, and resources
+    // other pages share are left alone. A photographic picture is stored as
+    // JPEG, any other deflated; the next write drops what the page no
+    // longer uses.
+    PdfStatus replaceWithImage(const QImage& picture);
+
     // Largest render, in pixels per side and in total.
     static constexpr int maxRenderSide = 32000;
     static constexpr qint64 maxRenderPixels = 64LL * 1024 * 1024;

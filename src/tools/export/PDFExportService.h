@@ -67,10 +67,12 @@ std::optional<PdfDocument> redactedOutputDocument(PdfDocument& document, const s
                                                   ImageStorageService* images,
                                                   const std::optional<QString>& password);
 
-// The PDF at `sourcePath` with the pages of `pageIndexes` rasterised at 2
-// pixels per point (native annotations included) and the others copied;
-// nothing when the source cannot be read or a listed page cannot be made a
-// picture. `password` opens a protected source.
+// The PDF at `sourcePath` with the pages of `pageIndexes` burnt in where they
+// stand: each becomes a compressed picture of itself at 2 pixels per point
+// (native annotations included) keeping its links; everything else, the
+// protection included, stays as it was. Nothing when the source cannot be
+// read or a listed page cannot be made a picture. `password` opens a
+// protected source.
 std::unique_ptr<QTemporaryFile> flattenRedactedPages(const QString& sourcePath, const QSet<int>& pageIndexes,
                                                      const std::optional<QString>& password = std::nullopt);
 

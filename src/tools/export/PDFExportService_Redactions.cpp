@@ -39,10 +39,9 @@ NativePDFAnnotationConverter::SaveOptions intermediateOptions(ImageStorageServic
     NativePDFAnnotationConverter::SaveOptions o;
     o.imageService = images;
     o.managedAlreadyRemoved = keepsManaged;
-    // The intermediate must open again without asking; it is private and
-    // removed once flattened, and the password is applied to the result.
+    // The intermediate keeps the document's own protection; the password
+    // that unlocked the document opens it again.
     o.currentPassword = password;
-    o.removePassword = password.has_value();
     return o;
 }
 
@@ -71,33 +70,38 @@ std::optional<PdfDocument> openSource(const QString& path, const std::optional<Q
 TempFile flattenRedactedPages(const QString& sourcePath, const QSet<int>& pageIndexes,
                               const std::optional<QString>& password)
 {
-    const std::optional<PdfDocument> source = openSource(sourcePath, password);
+    std::optional<PdfDocument> source = openSource(sourcePath, password);
     if (!source)
         return nullptr;
-    PdfDocument flattened = PdfDocument::create();
-    int insertAt = 0;
+    // Each listed page is burnt in where it stands: the rest of the document
+    // (fonts other pages share, outline, links, forms) is not copied at all,
+    // and the protection stays as it was. The write drops the old content.
     for (int i = 0; i < source->pageCount(); ++i) {
-        const PdfPage page = source->page(i);
+        if (!pageIndexes.contains(i))
+            continue;
+        PdfPage page = source->page(i);
         if (page.isNull())
             continue;
-        if (pageIndexes.contains(i)) {
-            // A listed page that cannot become a picture fails the whole
-            // export: copying it through would keep what was redacted.
-            const QSizeF size = page.displaySize(PdfBox::Media);
-            if (!(size.width() > 1) || !(size.height() > 1))
-                return nullptr;
-            PdfRenderOptions render;
-            render.box = PdfBox::Media;
-            auto picture = page.render(QRectF(), 2, render);
-            if (!picture.ok() || !flattened.insertImagePage(picture.value(), size, insertAt).ok())
-                return nullptr;
-        } else if (!flattened.insertPageCopy(page, insertAt).ok()) {
+        // A listed page that cannot become a picture fails the whole
+        // export: keeping it would keep what was redacted.
+        const QRectF media = page.mediaBox();
+        if (!(media.width() > 1) || !(media.height() > 1))
             return nullptr;
-        }
-        ++insertAt;
+        PdfRenderOptions render;
+        render.box = PdfBox::Media;
+        render.rgb32 = true;
+        PdfResult<QImage> picture = page.render(QRectF(), 2, render);
+        if (!picture.ok())
+            return nullptr;
+        // The picture as displayed, turned back into page space.
+        const QImage unturned = page.rotation() == 0
+            ? picture.value()
+            : picture.value().transformed(QTransform().rotate(-page.rotation()));
+        if (!page.replaceWithImage(unturned).ok())
+            return nullptr;
     }
     TempFile file = newTemporary(QStringLiteral("redacted_"));
-    if (!file || !flattened.writeToFile(file->fileName()).ok())
+    if (!file || !source->writeToFile(file->fileName()).ok())
         return nullptr;
     davuLog("[PDFExport]", "Flattened %d redacted page(s) to remove underlying data", int(pageIndexes.size()));
     return file;
@@ -125,7 +129,7 @@ TempFile exportWithRedactions(PdfDocument& document, const std::vector<AnyAnnota
     const TempFile flattened = flattenRedactedPages(boxes->fileName(), redactedPages(redactions), options.password);
     if (!flattened)
         return nullptr;
-    const std::optional<PdfDocument> burnt = openSource(flattened->fileName(), std::nullopt);
+    const std::optional<PdfDocument> burnt = openSource(flattened->fileName(), options.password);
     if (!burnt)
         return nullptr;
     PdfDocument result = *burnt;
@@ -133,6 +137,7 @@ TempFile exportWithRedactions(PdfDocument& document, const std::vector<AnyAnnota
     o.imageService = options.images;
     o.managedAlreadyRemoved = false;
     o.writeOptions = options.writeOptions;
+    o.currentPassword = options.password;
     TempFile out = saveInto(others, result, o);
     if (!out)
         return nullptr;

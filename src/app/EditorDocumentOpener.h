@@ -1,0 +1,34 @@
+#pragma once
+// Opening a file for an editor window. A file that is no readable PDF says
+// so, and a protected one asks for its password until it is given or the
+// user cancels; in either failure no window opens and nothing is recorded.
+#include "platform/core/Result.h"
+#include "platform/pdf/PdfDocument.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace davu {
+
+class EditorDocumentOpener {
+public:
+    struct Opened {
+        PdfDocument document; // unlocked
+        std::optional<QString> password; // what unlocked it
+    };
+    enum class Failure {
+        unreadable, // not a PDF, damaged beyond repair, or without pages
+        cancelled,  // the password prompt was cancelled
+    };
+
+    // Shows `message` and returns the typed password; nothing on Cancel.
+    std::function<std::optional<QString>(const QString& message)> askPassword;
+    // Shows why the file cannot be opened.
+    std::function<void(const QString& message)> showError;
+
+    Result<Opened, Failure> open(const QString& path) const;
+};
+
+} // namespace davu
