@@ -6,6 +6,7 @@
 #include "app/WelcomeDocument.h"
 #include "design/Theme.h"
 #include "home/FileBrowserWindowController.h"
+#include "home/settings/SettingsWindowController.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
@@ -107,6 +108,10 @@ void AppDelegate::performApplicationAction(const QString& action)
         showLibrary();
         return;
     }
+    if (action == QLatin1String("showSettings:")) {
+        SettingsWindowController::shared().showAndActivate();
+        return;
+    }
     const QString address = addressFor(action);
     if (!address.isEmpty()) {
         const QUrl url(address, QUrl::StrictMode);
@@ -114,7 +119,6 @@ void AppDelegate::performApplicationAction(const QString& action)
             QDesktopServices::openUrl(url);
         return;
     }
-    // The settings window comes with the home window's settings page.
     static QSet<QString> logged;
     if (!logged.contains(action)) {
         logged.insert(action);

@@ -16,6 +16,7 @@ int runApplication(int argc, char* argv[])
     QApplication app(argc, argv);
     initResources();
     QApplication::setApplicationName(QStringLiteral("Davu ROR"));
+    QApplication::setApplicationVersion(QStringLiteral(DAVU_VERSION));
     QApplication::setApplicationDisplayName(QStringLiteral("Davu ROR"));
     QApplication::setOrganizationName(QStringLiteral("Davu ROR"));
     QApplication::setDesktopFileName(QStringLiteral("davuror"));

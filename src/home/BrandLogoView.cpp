@@ -12,16 +12,22 @@ static void initHomeResources() { Q_INIT_RESOURCE(home); }
 
 namespace davu {
 
-BrandLogoView::BrandLogoView(qreal iconSize, qreal fontSize, QWidget* parent) : QWidget(parent)
+IconImage BrandLogoView::appIcon(qreal size)
 {
     initHomeResources();
+    QFile file(QStringLiteral(":/davu/home/app_icon_border.svg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return IconImage::fromSvg(file.readAll(), QSizeF(size, size), false);
+}
+
+BrandLogoView::BrandLogoView(qreal iconSize, qreal fontSize, QWidget* parent) : QWidget(parent)
+{
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     auto* icon = new VexaIconView;
-    QFile file(QStringLiteral(":/davu/home/app_icon_border.svg"));
-    if (file.open(QIODevice::ReadOnly))
-        icon->setImage(IconImage::fromSvg(file.readAll(), QSizeF(iconSize, iconSize), false));
+    icon->setImage(appIcon(iconSize));
     const int side = int(iconSize);
     icon->setFixedSize(side, side);
     row->addWidget(icon);

@@ -46,9 +46,6 @@ public:
         textPrompt;
     std::function<std::optional<QString>()> chooseFolder;
     std::function<void(const QString& message)> showError;
-    // Another page's file items for the item menu (information, share,
-    // flattened export); none until those commands exist.
-    std::function<void(QMenu*, const BrowserEntry&)> addFileMenuItems;
     // Files that are not PDFs; none shows nothing yet.
     std::function<void(const BrowserEntry&)> previewFile;
 
@@ -69,6 +66,9 @@ public:
     void handleDoubleClick(BrowserIndexPath index);
     QMenu* contextMenu(std::optional<BrowserIndexPath> index);
     void openEntry(const BrowserEntry& entry);
+    // The item menu's file commands: Get Info.
+    void addFileMenuItems(QMenu* menu, const BrowserEntry& entry);
+    void showInfo(const BrowserEntry& entry);
 
     // Folder commands.
     std::optional<QString> promptForText(const QString& title, const QString& caption, const QString& text);

@@ -3,6 +3,7 @@
 #include "home/FileBrowserViewController.h"
 #include "home/LibraryFiles.h"
 #include "home/LibraryFolders.h"
+#include "home/info/FileInfoViewController.h"
 
 #include "design/ClosureMenuItem.h"
 #include "design/TextPromptSheet.h"
@@ -171,6 +172,27 @@ void FileBrowserViewController::openEntry(const BrowserEntry& entry)
     }
 }
 
+void FileBrowserViewController::addFileMenuItems(QMenu* menu, const BrowserEntry& entry)
+{
+    QPointer<FileBrowserViewController> weak(this);
+    menu->addAction(new ClosureMenuItem(Strings::fmGetInfo(), [weak, entry] {
+        if (weak)
+            weak->showInfo(entry);
+    }, menu));
+}
+
+void FileBrowserViewController::showInfo(const BrowserEntry& entry)
+{
+    auto* sheet = new FileInfoViewController(entry.url, this);
+    QPointer<FileBrowserViewController> weak(this);
+    sheet->onOpen = [weak](const QString& path) {
+        if (weak)
+            weak->openEntry({path, QFileInfo(path).isDir(), std::nullopt});
+    };
+    sheet->onDismiss = [sheet](int) { sheet->deleteLater(); };
+    sheet->present(window());
+}
+
 void FileBrowserViewController::handleDoubleClick(BrowserIndexPath index)
 {
     if (auto entry = entryAt(index))
@@ -201,8 +223,7 @@ QMenu* FileBrowserViewController::contextMenu(std::optional<BrowserIndexPath> in
         if (weak)
             weak->openEntry(item);
     });
-    if (addFileMenuItems)
-        addFileMenuItems(menu, item);
+    addFileMenuItems(menu, item);
     if (m_trail.isEmpty()) {
         add(Strings::toolsRevealInFinder(), [weak, item] {
             if (weak)

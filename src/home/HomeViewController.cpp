@@ -11,6 +11,7 @@
 #include "home/FileBrowserViewController.h"
 #include "home/PlaceholderViewController.h"
 #include "home/SidebarItemView.h"
+#include "home/settings/SettingsViewController.h"
 #include "strings/Strings.h"
 
 #include <QHBoxLayout>
@@ -161,9 +162,7 @@ QWidget* HomeViewController::pageFor(Section section)
         return m_tools;
     case Section::settings:
         if (!m_settings)
-            m_settings = m_services.makeSettingsPage ? m_services.makeSettingsPage()
-                                                     : new PlaceholderViewController(QStringLiteral("gearshape"),
-                                                                                     Strings::stTitle(), QString());
+            m_settings = m_services.makeSettingsPage ? m_services.makeSettingsPage() : new SettingsViewController(true);
         return m_settings;
     case Section::starred:
         return new PlaceholderViewController(QStringLiteral("star"), Strings::homeStarred(), Strings::homeStarredMsg());

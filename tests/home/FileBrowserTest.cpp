@@ -131,9 +131,9 @@ TEST_F(FileBrowserTest, MenusOfferTheCommandsOfWhereTheyAre)
     ASSERT_EQ(folders.size(), 2u);
     const int documents = folders[0].displayNameOverride ? 0 : 1;
     EXPECT_EQ(menuTitles(page->contextMenu(BrowserIndexPath{0, documents})),
-              (QStringList{Strings::fbOpenFolder(), Strings::toolsRevealInFinder()}));
+              (QStringList{Strings::fbOpenFolder(), Strings::fmGetInfo(), Strings::toolsRevealInFinder()}));
     EXPECT_EQ(menuTitles(page->contextMenu(BrowserIndexPath{0, 1 - documents})),
-              (QStringList{Strings::fbOpenFolder(), Strings::toolsRevealInFinder(), "-",
+              (QStringList{Strings::fbOpenFolder(), Strings::fmGetInfo(), Strings::toolsRevealInFinder(), "-",
                            Strings::fbRemoveFromLibrary()}));
     EXPECT_EQ(menuTitles(page->contextMenu(std::nullopt)),
               (QStringList{Strings::fbAddFolder(), Strings::fbNewDocument(), "-", Strings::fbRefresh()}));
@@ -142,8 +142,8 @@ TEST_F(FileBrowserTest, MenusOfferTheCommandsOfWhereTheyAre)
     page->pushFolder(env.documents());
     EXPECT_EQ(menuTitles(page->contextMenu(std::nullopt)).first(), Strings::fbNewFolderEllipsis());
     EXPECT_EQ(menuTitles(page->contextMenu(BrowserIndexPath{int(page->sections().size()) - 1, 0})),
-              (QStringList{Strings::commonOpen(), "-", Strings::fbRenameEllipsis(), Strings::fbDuplicate(), "-",
-                           Strings::fbMoveToTrash()}));
+              (QStringList{Strings::commonOpen(), Strings::fmGetInfo(), "-", Strings::fbRenameEllipsis(),
+                           Strings::fbDuplicate(), "-", Strings::fbMoveToTrash()}));
 }
 
 TEST_F(FileBrowserTest, FolderCommandsChangeTheTreeAndRefuseUnsafeNames)
