@@ -6,7 +6,7 @@
 #include "model/AnnotationStore.h"
 #include "model/AnnotationTransforms.h"
 #include "model/ImageStorageService.h"
-#include "tools/MeasureMath.h"
+#include "render/MeasureMath.h"
 #include "tools/canvas/AnnotationCanvasView.h"
 #include "tools/support/FakePageGeometry.h"
 

@@ -1,5 +1,5 @@
 #include "app/EditorMeasurement.h"
-#include "tools/MeasureMath.h"
+#include "render/MeasureMath.h"
 
 #include "app/EditorViewController.h"
 #include "design/DSLabel.h"

@@ -3,7 +3,7 @@
 #include "design/Theme.h"
 #include "model/AnnotationStore.h"
 #include "model/ImageStorageService.h"
-#include "tools/canvas/CanvasExportDrawer.h"
+#include "render/CanvasExportDrawer.h"
 
 #include <QHash>
 #include <QPaintEvent>

@@ -2,8 +2,8 @@
 
 #include "model/AnnotationStore.h"
 #include "model/ModelHelpers.h"
-#include "tools/InkGeometry.h"
-#include "tools/MeasureMath.h"
+#include "render/InkGeometry.h"
+#include "render/MeasureMath.h"
 
 #include <QPainter>
 #include <cmath>
