@@ -144,7 +144,7 @@ bool saveOnce(const QString& source, const QString& target)
     PdfResult<PdfDocument> doc = PdfDocument::openFile(source);
     if (!doc.ok())
         return false;
-    return NativePDFAnnotationConverter::save(mixedAnnotations(), doc.value(), target);
+    return NativePDFAnnotationConverter::save(mixedAnnotations(), doc.value(), target).ok();
 }
 
 double timed(const std::function<bool()>& work)
