@@ -149,7 +149,7 @@ bool saveOnce(const QString& source, const QString& target)
     PdfResult<PdfDocument> doc = PdfDocument::openFile(source);
     if (!doc.ok())
         return false;
-    return NativePDFAnnotationConverter::save(mixedAnnotations(), doc.value(), target);
+    return NativePDFAnnotationConverter::save(mixedAnnotations(), doc.value(), target).ok();
 }
 
 QString jsColor(const std::optional<QString>& hex)

@@ -36,11 +36,12 @@ int compressOne(const QString& in, const QString& out)
     if (!src.open(QIODevice::ReadOnly))
         return 1;
     const davu::CompressionPreset preset = davu::CompressionPreset::forIndex(presetIndex);
-    const davu::CompressionReport report = davu::compressPDFData(src.readAll(), preset.targetDPI, preset.jpegQuality);
-    if (!report.data)
+    const davu::CompressionResult result = davu::compressPDFData(src.readAll(), preset.targetDPI, preset.jpegQuality);
+    if (!result.ok())
         return 2;
+    const QByteArray& data = result.value().data;
     QFile dst(out);
-    return dst.open(QIODevice::WriteOnly) && dst.write(*report.data) == report.data->size() ? 0 : 3;
+    return dst.open(QIODevice::WriteOnly) && dst.write(data) == data.size() ? 0 : 3;
 }
 
 // A page of scanned text: grey paper with noise, lines of dark text.

@@ -6,8 +6,8 @@
 #include "model/AnnotationStore.h"
 #include "model/AnnotationTransforms.h"
 #include "model/ImageStorageService.h"
+#include "render/MeasureMath.h"
 #include "tools/EditorToolState.h"
-#include "tools/MeasureMath.h"
 #include "tools/canvas/AnnotationCanvasView.h"
 #include "tools/support/FakePageGeometry.h"
 

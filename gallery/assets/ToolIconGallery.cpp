@@ -2,7 +2,7 @@
 // tool row shows them.
 #include "Gallery.h"
 
-#include "platform/ui/SystemIcons.h"
+#include "platform/gui/SystemIcons.h"
 
 #include <QPainter>
 

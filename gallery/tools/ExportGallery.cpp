@@ -100,7 +100,7 @@ DAVU_GALLERY(redactedExport)
     auto file = PDFExportService::exportWithRedactions(doc, {AnyAnnotation(redact), AnyAnnotation(note)}, {});
     if (!file)
         return;
-    auto back = PdfDocument::openFile(file->fileName());
+    auto back = PdfDocument::openFile(file.value()->fileName());
     if (!back.ok())
         return;
     if (auto image = back.value().page(0).render(QRectF(), 1); image.ok())

@@ -3,7 +3,7 @@
 #include "GallerySheet.h"
 
 #include "model/ImageStorageService.h"
-#include "tools/MeasureMath.h"
+#include "render/MeasureMath.h"
 
 #include <QDir>
 #include <cstdio>

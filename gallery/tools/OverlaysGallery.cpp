@@ -3,7 +3,7 @@
 #include "Gallery.h"
 #include "GallerySheet.h"
 
-#include "tools/MeasureMath.h"
+#include "render/MeasureMath.h"
 #include "tools/ToolCursors.h"
 
 #include <functional>

@@ -4,7 +4,7 @@
 #include "GallerySheet.h"
 
 #include "model/ImageStorageService.h"
-#include "tools/MeasureMath.h"
+#include "render/MeasureMath.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -217,15 +217,18 @@ std::vector<AnyAnnotation> EditorDocumentSession::recoverEmbeddedMedia(const QSt
     return result;
 }
 
-std::optional<QByteArray> EditorDocumentSession::exportPDFData(bool recordSidecar)
+SaveResult<QByteArray> EditorDocumentSession::exportPDFData(bool recordSidecar)
 {
+    using Failure = SaveResult<QByteArray>;
     // A document still locked cannot be written without losing what it holds.
-    if (pdfDocument.isNull() || pdfDocument.isLocked())
-        return std::nullopt;
+    if (pdfDocument.isNull())
+        return Failure::failure({SaveErrorReason::EncodeFailed, QStringLiteral("no document")});
+    if (pdfDocument.isLocked())
+        return Failure::failure({SaveErrorReason::DocumentLocked, QStringLiteral("the document is still locked")});
     // A private 0600 file, never a guessable name in the shared /tmp.
     auto temporary = Paths::makeTemporaryFile(QStringLiteral("vexa_export_"), QStringLiteral(".pdf"));
     if (!temporary)
-        return std::nullopt;
+        return Failure::failure({SaveErrorReason::WriteFailed, QStringLiteral("no temporary file")});
     const QString path = temporary->fileName();
     temporary->close();
 
@@ -238,24 +241,25 @@ std::optional<QByteArray> EditorDocumentSession::exportPDFData(bool recordSideca
         options.writeOptions = passwordWriteOptions(currentUserPassword);
     options.currentPassword = currentUserPassword;
     const std::vector<AnyAnnotation>& annotations = store->annotations();
-    if (!NativePDFAnnotationConverter::save(annotations, pdfDocument, path, options))
-        return std::nullopt;
+    if (SaveStatus saved = NativePDFAnnotationConverter::save(annotations, pdfDocument, path, options); !saved)
+        return Failure::failure(saved.error());
     // A protected output gets its media through a decrypted copy in memory,
     // protected again with its own keys; without that the save fails.
     if (pdfDocument.isEncrypted() || currentUserPassword) {
-        if (!NativePDFAnnotationConverter::finishProtectedFile(path, annotations, currentUserPassword))
-            return std::nullopt;
+        if (auto finished = NativePDFAnnotationConverter::finishProtectedFile(path, annotations, currentUserPassword);
+            !finished)
+            return Failure::failure(finished.error());
     } else {
         NativePDFAnnotationConverter::finishWrittenFile(path, annotations);
     }
 
     QFile written(path);
     if (!written.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return Failure::failure({SaveErrorReason::WriteFailed, written.errorString()});
     QByteArray bytes = written.readAll();
     written.close();
     if (bytes.isEmpty())
-        return std::nullopt;
+        return Failure::failure({SaveErrorReason::WriteFailed, QStringLiteral("the written file is empty")});
     if (recordSidecar) {
         const QString name = pdfFileURL.isEmpty() ? Strings::toolbarUntitledFile() : QFileInfo(pdfFileURL).fileName();
         storageService->saveSidecar(annotations, store->documentMeasureScale(),

@@ -4,6 +4,7 @@
 // when the document loads (sidecar or the PDF's own annotations) and written
 // out as a fresh annotated copy of the PDF plus its sidecar.
 #include "design/SignedSaveGate.h"
+#include "interchange/SaveError.h"
 #include "model/AnnotationStorageService.h"
 #include "model/AnnotationStore.h"
 #include "model/AttachmentStorageService.h"
@@ -70,8 +71,9 @@ public:
     // The annotated bytes of the document: the store's annotations written
     // natively, media embedded and opacity patched (not for a password-
     // protected output). With recordSidecar, the sidecar is saved under the
-    // key of exactly these bytes before they are returned.
-    std::optional<QByteArray> exportPDFData(bool recordSidecar);
+    // key of exactly these bytes before they are returned. The error says why
+    // there are no bytes; nothing is written anywhere but a private file.
+    SaveResult<QByteArray> exportPDFData(bool recordSidecar);
 
     // Whether the file at pdfPath carries a digital signature; a file that
     // cannot be read counts as unsigned.

@@ -1,4 +1,5 @@
 #include "app/EditorMeasurement.h"
+#include "render/MeasureMath.h"
 
 #include "app/EditorToolActivation.h"
 #include "app/EditorViewController.h"

@@ -3,6 +3,7 @@
 
 #include "app/EditorDocumentSession.h"
 #include "app/FileBookmarks.h"
+#include "interchange/SaveErrorText.h"
 #include "model/RedactAnnotation.h"
 #include "tools/export/PDFExportService.h"
 #include "platform/core/Log.h"
@@ -21,8 +22,26 @@ namespace davu {
 
 EditorSaveController::EditorSaveController(EditorDocumentSession& session)
     : writeFile(&EditorSaveController::writeReplacing)
+    , exportBytes([&session](bool recordSidecar) { return session.exportPDFData(recordSidecar); })
     , m_session(session)
 {
+}
+
+SaveError EditorSaveController::saveErrorOf(const FileError& error)
+{
+    return {FileBookmarks::isFilePermissionError(error) ? SaveErrorReason::PermissionDenied
+                                                        : SaveErrorReason::WriteFailed,
+            error.description};
+}
+
+SaveStatus EditorSaveController::fail(const QString& message, const SaveError& error)
+{
+    if (error.reason == SaveErrorReason::Cancelled)
+        return SaveStatus::failure(error);
+    davuLog("[Editor]", "%s %s", qPrintable(message), qPrintable(error.detail));
+    if (showFailure)
+        showFailure({message, saveErrorText(error.reason), error.detail, error.reason});
+    return SaveStatus::failure(error);
 }
 
 Status<FileError> EditorSaveController::writeReplacing(const QString& path, const QByteArray& bytes)
@@ -90,16 +109,15 @@ void EditorSaveController::saveApplyingRedactions()
     std::vector<AnyAnnotation> others;
     for (const AnyAnnotation& a : m_session.store->annotations())
         (a.is<RedactAnnotation>() ? redactions : others).push_back(a);
-    std::optional<PdfDocument> flattened = PDFExportService::redactedOutputDocument(
+    SaveResult<PdfDocument> flattened = PDFExportService::redactedOutputDocument(
         m_session.pdfDocument, redactions, m_session.imageService.get(), m_session.currentUserPassword);
     if (!flattened) {
-        if (showRedactionFailure)
-            showRedactionFailure();
+        fail(Strings::redactFailTitle(), flattened.error());
         return;
     }
-    if (m_session.currentUserPassword && flattened->isLocked())
-        flattened->unlock(*m_session.currentUserPassword);
-    m_session.pdfDocument = *flattened;
+    if (m_session.currentUserPassword && flattened.value().isLocked())
+        flattened.value().unlock(*m_session.currentUserPassword);
+    m_session.pdfDocument = flattened.value();
     if (installDocument)
         installDocument(m_session.pdfDocument);
     m_session.store->replaceAllAnnotations(std::move(others));
@@ -125,7 +143,7 @@ bool EditorSaveController::confirmClose()
         confirmRedactionsBeforeSave();
         return !(hasEdits && hasEdits());
     }
-    return saveInPlace();
+    return saveInPlace().ok();
 }
 
 bool EditorSaveController::confirmSignedSave(const std::function<void()>& discard)
@@ -153,8 +171,7 @@ bool EditorSaveController::confirmSignedSave(const std::function<void()>& discar
                 ? Status<FileError>::failure(FileError{original.error(), original.errorString()})
                 : (writeFile ? writeFile(*copy, bytes) : writeReplacing(*copy, bytes));
             if (!written.ok()) {
-                if (showWriteError)
-                    showWriteError(written.error().description);
+                fail(Strings::saveAsCopyFailed(), saveErrorOf(written.error()));
                 return false;
             }
             if (adoptFileURL)
@@ -193,24 +210,25 @@ std::optional<QString> EditorSaveController::saveTargetURL()
     return std::nullopt;
 }
 
-bool EditorSaveController::saveInPlace()
+SaveStatus EditorSaveController::saveInPlace()
 {
+    const SaveError cancelled{SaveErrorReason::Cancelled, {}};
     if (!confirmSignedSave({}))
-        return false;
+        return SaveStatus::failure(cancelled);
     std::optional<QString> target = saveTargetURL();
     if (!target)
-        return false;
-    const std::optional<QByteArray> bytes = m_session.exportPDFData(true);
+        return SaveStatus::failure(cancelled);
+    const SaveResult<QByteArray> bytes = exportBytes(true);
     if (!bytes)
-        return false;
-    Status<FileError> written = writeFile(*target, *bytes);
+        return fail(Strings::saveFailed(), bytes.error());
+    Status<FileError> written = writeFile(*target, bytes.value());
     if (!written) {
         FileError error = written.error();
         if (FileBookmarks::isFilePermissionError(error)) {
             std::optional<QString> other = askWritableSaveURL ? askWritableSaveURL(*target) : std::nullopt;
             if (!other)
-                return false;
-            written = writeFile(*other, *bytes);
+                return SaveStatus::failure(cancelled);
+            written = writeFile(*other, bytes.value());
             if (written) {
                 if (adoptFileURL)
                     adoptFileURL(*other);
@@ -220,38 +238,36 @@ bool EditorSaveController::saveInPlace()
                 error = written.error();
             }
         }
-        if (!written) {
-            if (showWriteError)
-                showWriteError(error.description);
-            davuLog("[Editor]", "Save failed: %s", qPrintable(error.description));
-            return false;
-        }
+        if (!written)
+            return fail(Strings::saveFailed(), saveErrorOf(error));
     }
     FileBookmarks::rememberFileBookmark(*target);
     if (didSaveTo)
         didSaveTo(*target);
     if (markSaved)
         markSaved();
-    return true;
+    return {};
 }
 
-bool EditorSaveController::printDocument(QWidget* parent)
+SaveStatus EditorSaveController::printDocument(QWidget* parent)
 {
-    std::optional<QByteArray> bytes = m_session.exportPDFData(false);
+    SaveResult<QByteArray> bytes = exportBytes(false);
     if (!bytes && !m_session.pdfDocument.isNull()) {
         if (auto data = m_session.pdfDocument.writeToData())
             bytes = std::move(data).value();
     }
     if (!bytes)
-        return false;
-    auto opened = PdfDocument::openData(*bytes);
+        return SaveStatus::failure(bytes.error());
+    auto opened = PdfDocument::openData(bytes.value());
     if (!opened)
-        return false;
+        return SaveStatus::failure({SaveErrorReason::EncodeFailed, opened.error().message});
     PdfDocument document = std::move(opened).value();
     if (document.isLocked() && m_session.currentUserPassword)
         document.unlock(*m_session.currentUserPassword);
-    if (document.isLocked() || document.pageCount() < 1)
-        return false;
+    if (document.isLocked())
+        return SaveStatus::failure({SaveErrorReason::DocumentLocked, QStringLiteral("no password for printing")});
+    if (document.pageCount() < 1)
+        return SaveStatus::failure({SaveErrorReason::EncodeFailed, QStringLiteral("no pages to print")});
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(m_session.pdfFileURL.isEmpty() ? Strings::toolbarUntitled()
@@ -261,7 +277,7 @@ bool EditorSaveController::printDocument(QWidget* parent)
                       | QAbstractPrintDialog::PrintShowPageSize);
     dialog.setMinMax(1, document.pageCount());
     if (dialog.exec() != QDialog::Accepted)
-        return true;
+        return {};
     int first = 1;
     int last = document.pageCount();
     if (printer.printRange() == QPrinter::PageRange) {
@@ -270,7 +286,7 @@ bool EditorSaveController::printDocument(QWidget* parent)
     }
     QPainter painter;
     if (!painter.begin(&printer))
-        return false;
+        return SaveStatus::failure({SaveErrorReason::WriteFailed, QStringLiteral("the printer did not start")});
     for (int number = first; number <= last; ++number) {
         if (number > first)
             printer.newPage();
@@ -282,7 +298,7 @@ bool EditorSaveController::printDocument(QWidget* parent)
             painter.drawImage(target, image.value());
     }
     painter.end();
-    return true;
+    return {};
 }
 
 } // namespace davu

@@ -3,6 +3,8 @@
 // annotated bytes into a new file in the document's folder and renames it
 // over the old one, so a failed save never leaves half a file behind. The
 // panels and alerts are closures so the flows can run without a person.
+// Every failure reaches the user with its reason.
+#include "interchange/SaveError.h"
 #include "platform/core/Paths.h"
 
 #include <QByteArray>
@@ -35,7 +37,16 @@ public:
     std::function<std::optional<QString>()> askUntitledSaveURL;
     // Save panel in the refused file's folder with the permission message.
     std::function<std::optional<QString>(const QString& refusedPath)> askWritableSaveURL;
-    std::function<void(const QString& message)> showWriteError;
+    // What a failed save, copy or redaction shows: the flow's failure text
+    // ("Could not save the document."), the catalog's text for the reason
+    // and the system's own words for the details. Cancelled flows show none.
+    struct FailureAlert {
+        QString message;
+        QString reason;
+        QString detail;
+        SaveErrorReason cause = SaveErrorReason::WriteFailed;
+    };
+    std::function<void(const FailureAlert&)> showFailure;
     // The question before saving with redaction marks: the answers of
     // RedactionChoice; absent answers cancel.
     enum class RedactionChoice { apply, discard, cancel };
@@ -43,8 +54,6 @@ public:
     // The flattened document replaces the shown one (page view, canvas,
     // navigator); called before the store takes the remaining annotations.
     std::function<void(const PdfDocument&)> installDocument;
-    // "Couldn't Apply Redactions".
-    std::function<void()> showRedactionFailure;
     // The signed-document decision (SignedSaveGate's numbers: 0 save a copy,
     // 1 save anyway, 2 do not save, 3 cancel), the copy's file and the toast
     // that names it.
@@ -55,12 +64,15 @@ public:
     // The writer, replaceable for tests: by default a new file in the same
     // folder renamed over the old one, the old file's permissions kept.
     std::function<Status<FileError>(const QString& path, const QByteArray& bytes)> writeFile;
+    // The annotated bytes, replaceable for tests: by default the session's.
+    std::function<SaveResult<QByteArray>(bool recordSidecar)> exportBytes;
 
     void saveCommand();
     // Whether the window may close: an edited document is saved first.
     bool confirmClose();
-    // Writes the annotated document to its file; true when it was written.
-    bool saveInPlace();
+    // Writes the annotated document to its file. A failure other than a
+    // cancelled panel has been shown; the file on disk is left as it was.
+    SaveStatus saveInPlace();
     // Whether saving may go on for a signed document whose overwrite is not
     // decided yet: asks once per editor; a copy moves the editor to it.
     bool confirmSignedSave(const std::function<void()>& discard);
@@ -68,17 +80,24 @@ public:
     void saveSidecarOnly();
     // Asks whether to apply or discard pending redaction marks, then saves.
     void confirmRedactionsBeforeSave();
-    // Flattens the redacted pages, keeps every other annotation, then saves.
+    // Flattens the redacted pages, keeps every other annotation, then saves;
+    // "Couldn't Apply Redactions" with the reason when flattening fails.
     void saveApplyingRedactions();
     bool hasRedactions() const;
     std::optional<QString> saveTargetURL();
-    // Prints the annotated bytes through the system print dialog; false when
-    // there was nothing printable (the caller shows "Print Failed").
-    bool printDocument(QWidget* parent);
+    // Prints the annotated bytes through the system print dialog; an error
+    // when there was nothing printable (the caller shows "Print Failed" with
+    // the reason). A dismissed dialog is no failure.
+    SaveStatus printDocument(QWidget* parent);
 
     static Status<FileError> writeReplacing(const QString& path, const QByteArray& bytes);
+    // A refused permission, or another write failure.
+    static SaveError saveErrorOf(const FileError& error);
 
 private:
+    // Shows the failure (unless cancelled), logs it and returns it.
+    SaveStatus fail(const QString& message, const SaveError& error);
+
     EditorDocumentSession& m_session;
 };
 

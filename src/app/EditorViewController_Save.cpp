@@ -4,6 +4,7 @@
 #include "app/EditorChrome.h"
 #include "app/EditorSaveController.h"
 #include "app/RecentDocuments.h"
+#include "interchange/SaveErrorText.h"
 #include "strings/Strings.h"
 
 #include <QAbstractButton>
@@ -79,17 +80,18 @@ void EditorViewController::wireSaving()
         if (self)
             self->installFlattenedDocument(document);
     };
-    m_save->showRedactionFailure = [self] {
-        QMessageBox::warning(self ? self->window() : nullptr, QString(), Strings::redactFailTitle());
-    };
-    m_save->showWriteError = [self](const QString& message) {
-        QMessageBox::warning(self ? self->window() : nullptr, QString(), message);
+    m_save->showFailure = [self](const EditorSaveController::FailureAlert& alert) {
+        QMessageBox box(QMessageBox::Warning, QString(), alert.message, QMessageBox::Ok,
+                        self ? self->window() : nullptr);
+        box.setInformativeText(alert.reason);
+        box.setDetailedText(alert.detail);
+        box.exec();
     };
 }
 
 void EditorViewController::saveCommand() { m_save->saveCommand(); }
 
-bool EditorViewController::saveInPlace() { return m_save->saveInPlace(); }
+bool EditorViewController::saveInPlace() { return m_save->saveInPlace().ok(); }
 
 bool EditorViewController::closeCheck() { return m_save->confirmClose(); }
 
@@ -107,8 +109,13 @@ void EditorViewController::saveOnQuit()
 
 void EditorViewController::printDocument()
 {
-    if (!m_save->printDocument(window()))
-        QMessageBox::information(window(), Strings::menuPrint(), Strings::printFailed());
+    const SaveStatus printed = m_save->printDocument(window());
+    if (printed.ok())
+        return;
+    QMessageBox box(QMessageBox::Information, Strings::menuPrint(), Strings::printFailed(), QMessageBox::Ok, window());
+    box.setInformativeText(saveErrorText(printed.error().reason));
+    box.setDetailedText(printed.error().detail);
+    box.exec();
 }
 
 void EditorViewController::adoptFileURL(const QString& path)

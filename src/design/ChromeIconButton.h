@@ -2,7 +2,7 @@
 
 #include "design/ChromeHoverButton.h"
 #include "design/DSPalette.h"
-#include "platform/ui/IconImage.h"
+#include "platform/gui/IconImage.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/IconImage.h"
-#include "platform/ui/SystemIcons.h"
+#include "platform/gui/IconImage.h"
+#include "platform/gui/SystemIcons.h"
 
 #include <QString>
 

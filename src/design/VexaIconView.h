@@ -1,7 +1,7 @@
 #pragma once
 
 #include "design/DSPalette.h"
-#include "platform/ui/IconImage.h"
+#include "platform/gui/IconImage.h"
 
 #include <QWidget>
 #include <optional>

@@ -2,6 +2,7 @@
 
 #include "interchange/NativeAnnotationFamily.h"
 #include "model/StrokeOutline.h"
+#include "render/AnnotationPainter.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -18,17 +19,9 @@ void InkStrokeAnnotation::draw(QPainter& painter) const
             const size_t n = p.size();
             if (n < 2)
                 continue;
+            // The canvas's own curve, so the saved stroke matches the screen.
             QPainterPath path;
-            path.moveTo(p[0]);
-            if (n == 2) {
-                path.lineTo(p[1]);
-            } else {
-                for (size_t i = 0; i + 1 < n; ++i) {
-                    const QPointF& before = p[i == 0 ? 0 : i - 1];
-                    const QPointF& after = p[std::min(i + 2, n - 1)];
-                    path.cubicTo(p[i] + (p[i + 1] - before) / 6, p[i + 1] - (after - p[i]) / 6, p[i + 1]);
-                }
-            }
+            addSmoothPath(path, p);
             painter.strokePath(path, pen);
         }
     } else {

@@ -40,11 +40,12 @@ struct SaveOptions {
 
 // Adds one native annotation per model (popups for notes, a border box for
 // some text boxes) to the document's pages, writes the document to `path`
-// atomically, and takes what it added off the pages again. False when no
-// file was written. Models on pages that do not exist, or of kinds that are
+// atomically, and takes what it added off the pages again. On failure no
+// file was written (a file already at `path` is left as it was) and the
+// error says why. Models on pages that do not exist, or of kinds that are
 // not written natively, are skipped.
-bool save(const std::vector<AnyAnnotation>& annotations, PdfDocument& document, const QString& path,
-          const SaveOptions& options = {});
+SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& document, const QString& path,
+                const SaveOptions& options = {});
 
 // The exporter of the model's kind; nothing when the model is not written natively.
 std::optional<PdfAnnotation> makeNativeAnnotation(const AnyAnnotation& model, ImageStorageService* imageService,

@@ -49,6 +49,27 @@ std::optional<QByteArray> produceBytes(const PdfDocument& document, const SaveOp
     return bytes.ok() ? std::optional<QByteArray>(bytes.value()) : std::nullopt;
 }
 
+// Why no bytes came out: the password could not be applied, the document
+// could not be opened to take its password off, or the engine failed.
+SaveError bytesFailure(const PdfDocument& document, const SaveOptions& options)
+{
+    if (!options.writeOptions.isEmpty())
+        return {SaveErrorReason::EncryptionFailed, QStringLiteral("the password could not be applied")};
+    if (document.isEncrypted() && options.removePassword)
+        return {SaveErrorReason::DocumentLocked, QStringLiteral("the current password does not open the document")};
+    return {SaveErrorReason::EncodeFailed, QStringLiteral("the document could not be serialised")};
+}
+
+// A refused file or folder is the user's to fix (another place, other
+// rights); anything else is a plain write failure.
+SaveError writeFailure(const QString& path, const QString& detail)
+{
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    const bool refused = (file.exists() && !file.isWritable()) || (folder.exists() && !folder.isWritable());
+    return {refused ? SaveErrorReason::PermissionDenied : SaveErrorReason::WriteFailed, detail};
+}
+
 } // namespace
 
 PdfWriteOptions pdfWriteOptions(const PasswordWriteOptions& options)
@@ -162,8 +183,8 @@ std::optional<QByteArray> passwordFreeData(const PdfDocument& document, const st
     return bytes.ok() ? std::optional<QByteArray>(bytes.value()) : std::nullopt;
 }
 
-bool save(const std::vector<AnyAnnotation>& annotations, PdfDocument& document, const QString& path,
-          const SaveOptions& options)
+SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& document, const QString& path,
+                const SaveOptions& options)
 {
     if (!options.managedAlreadyRemoved)
         removeManagedAnnotations(document);
@@ -235,20 +256,23 @@ bool save(const std::vector<AnyAnnotation>& annotations, PdfDocument& document, 
 
     if (!bytes) {
         davuLog(tag, "Failed to create data representation");
-        return false;
+        return SaveStatus::failure(bytesFailure(document, options));
     }
     if (options.writeOptions.isEmpty() && !document.isEncrypted()) {
         if (std::optional<QByteArray> repaired = repairPopups(*bytes))
             bytes = std::move(repaired);
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
+    // flush before commit: a short write (a full disk) only shows there, and
+    // commit would put the truncated file in place.
+    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.flush()
+        || !file.commit()) {
         davuLog(tag, "Failed to write PDF: %s", qPrintable(file.errorString()));
-        return false;
+        return SaveStatus::failure(writeFailure(path, file.errorString()));
     }
     davuLog(tag, "Saved %d annotations to PDF: %s", int(annotations.size()),
             qPrintable(QFileInfo(path).fileName()));
-    return true;
+    return {};
 }
 
 std::optional<PdfAnnotation> makeNativeAnnotation(const AnyAnnotation& model, ImageStorageService* imageService,

@@ -104,7 +104,7 @@ CompressionPreset CompressionPreset::forIndex(int index)
     }
 }
 
-CompressionReport compressPDFData(const QByteArray& data, double targetDPI, double jpegQuality,
+CompressionResult compressPDFData(const QByteArray& data, double targetDPI, double jpegQuality,
                                   const std::function<void(double)>& progress)
 {
     auto report = [&](double v) {
@@ -112,17 +112,24 @@ CompressionReport compressPDFData(const QByteArray& data, double targetDPI, doub
             progress(v);
     };
     auto parsed = PDFRawFile::parse(data);
-    if (!parsed.ok())
-        return {};
+    if (!parsed.ok()) {
+        switch (parsed.error().kind()) {
+        case PDFRawError::Kind::encrypted: return CompressionResult::failure(CompressionError::encrypted);
+        case PDFRawError::Kind::needsNormalization:
+            return CompressionResult::failure(CompressionError::unsupportedLayout);
+        case PDFRawError::Kind::malformed: return CompressionResult::failure(CompressionError::unreadable);
+        }
+        return CompressionResult::failure(CompressionError::unreadable);
+    }
     const PDFRawFile& file = parsed.value();
     if (file.trailer().count("XRefStm") || file.pages().empty())
-        return {};
+        return CompressionResult::failure(CompressionError::unsupportedLayout);
     auto document = PdfDocument::openData(data);
     if (!document.ok())
-        return {};
+        return CompressionResult::failure(CompressionError::unreadable);
     const std::vector<int64_t> live = file.liveObjectNumbers();
     if (live.empty())
-        return {};
+        return CompressionResult::failure(CompressionError::unsupportedLayout);
 
     CompressionReport result;
     std::set<int64_t> imageSet, maskSet;
@@ -179,7 +186,7 @@ CompressionReport compressPDFData(const QByteArray& data, double targetDPI, doub
         const int64_t num = live[k];
         auto entry = file.objectWithRange(num);
         if (!entry.ok() || !entry.value())
-            return {};
+            return CompressionResult::failure(CompressionError::damagedObject);
         const PDFRawObject& obj = entry.value()->object;
         if (obj.dictionaryOrStreamDict() && obj.get("Linearized")) {
             report(0.1 + 0.85 * double(k + 1) / double(live.size()));
@@ -219,7 +226,7 @@ CompressionReport compressPDFData(const QByteArray& data, double targetDPI, doub
 
     auto check = PdfDocument::openData(out);
     if (!check.ok() || size_t(check.value().pageCount()) != file.pages().size())
-        return {};
+        return CompressionResult::failure(CompressionError::invalidOutput);
     report(1.0);
     result.data = std::move(out);
     return result;

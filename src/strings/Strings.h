@@ -325,6 +325,13 @@ public:
     static const QString& toolbarUntitledFile();
     static const QString& toolbarMore();
     static const QString& saveNoPermissionMessage();
+    static const QString& saveFailed();
+    static const QString& saveErrPermission();
+    static const QString& saveErrLocked();
+    static const QString& saveErrEncode();
+    static const QString& saveErrVerify();
+    static const QString& saveErrEncrypt();
+    static const QString& saveErrMedia();
     static const QString& navPagesTab();
     static const QString& navOutlineTab();
     static const QString& navSearchTab();

@@ -19,6 +19,13 @@
 
 #define DAVU_STRINGS_SAVE(X) \
     X(saveNoPermissionMessage, "Save NoPermissionMessage", "Davu ROR doesn't have permission to save this file here. Click Save to allow replacing it, or choose another location.") \
+    X(saveFailed, "Save Failed", "Could not save the document.") \
+    X(saveErrPermission, "Save ErrPermission", "You don't have permission to write this file or its folder.") \
+    X(saveErrLocked, "Save ErrLocked", "The document is locked. Open it with its password, then save again.") \
+    X(saveErrEncode, "Save ErrEncode", "The document could not be written as a PDF.") \
+    X(saveErrVerify, "Save ErrVerify", "The written file did not read back correctly, so it was not kept.") \
+    X(saveErrEncrypt, "Save ErrEncrypt", "The password could not be applied, so nothing was written.") \
+    X(saveErrMedia, "Save ErrMedia", "Voice notes or attached files could not be added to the file.") \
 
 
 #define DAVU_STRINGS_NAV(X) \

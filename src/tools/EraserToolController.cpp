@@ -1,7 +1,7 @@
 #include "tools/EraserToolController.h"
 
 #include "model/AnnotationStore.h"
-#include "tools/MeasureMath.h"
+#include "render/MeasureMath.h"
 #include "tools/ToolContext.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "tools/MeasureToolController.h"
 
 #include "model/AnnotationStore.h"
-#include "tools/MeasureMath.h"
+#include "render/MeasureMath.h"
 #include "tools/MeasureToolControllerDelegate.h"
 #include "tools/ToolContext.h"
 #include "tools/ToolPlacement.h"

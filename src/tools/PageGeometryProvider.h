@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/PageGeometry.h"
+#include "platform/gui/PageGeometry.h"
 
 #include <QPointF>
 #include <QTransform>

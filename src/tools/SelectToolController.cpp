@@ -1,7 +1,7 @@
 #include "tools/SelectToolController.h"
 
 #include "model/AnnotationStore.h"
-#include "tools/MeasureMath.h"
+#include "render/MeasureMath.h"
 #include "tools/SelectionPolicy.h"
 #include "tools/ToolContext.h"
 

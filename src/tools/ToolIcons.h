@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/IconImage.h"
+#include "platform/gui/IconImage.h"
 
 #include <QString>
 

@@ -15,6 +15,7 @@
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/ui/PageView.h"
+#include "strings/Strings.h"
 
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
@@ -310,7 +311,7 @@ TEST_F(EditorDocumentTest, PermissionFailureOffersAnotherPlaceAndAdoptsIt)
             return c.chooseOther ? std::optional<QString>(other) : std::nullopt;
         };
         QString shownError;
-        save.showWriteError = [&](const QString& message) { shownError = message; };
+        save.showFailure = [&](const EditorSaveController::FailureAlert& alert) { shownError = alert.reason; };
 
         EXPECT_EQ(editor->saveInPlace(), c.saved);
         EXPECT_EQ(askedIn.isEmpty(), !c.refusedForPermission);
@@ -338,7 +339,7 @@ TEST_F(EditorDocumentTest, ClosingAnEditedDocumentSavesAndAFailedSaveKeepsItOpen
         full.description = QStringLiteral("disk full");
         return Status<FileError>::failure(full);
     };
-    editor->saveController().showWriteError = [](const QString&) {};
+    editor->saveController().showFailure = [](const EditorSaveController::FailureAlert&) {};
     EXPECT_FALSE(editor->closeCheck());
     EXPECT_TRUE(editor->hasEdits());
 
@@ -444,9 +445,15 @@ TEST_F(EditorDocumentTest, LockedDocumentsAskForTheirPasswordAndKeepItWhenSaved)
         EXPECT_EQ(editor->session().currentUserPassword.has_value(), knowsPassword);
 
         editor->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));
+        QString shown;
+        editor->saveController().showFailure = [&](const EditorSaveController::FailureAlert& alert) {
+            shown = alert.reason;
+        };
         EXPECT_EQ(editor->saveInPlace(), knowsPassword) << "a locked document is never written";
-        if (!knowsPassword)
+        if (!knowsPassword) {
+            EXPECT_EQ(shown, Strings::saveErrLocked()) << "the user is told why";
             continue;
+        }
         auto raw = PdfDocument::openFile(path);
         ASSERT_TRUE(raw.ok());
         EXPECT_TRUE(raw.value().isLocked()) << "the saved file still needs its password";
@@ -550,7 +557,9 @@ TEST_F(EditorDocumentTest, RedactionMarksAreAppliedOrDiscardedBeforeSaving)
             ++asked;
             return c.choice;
         };
-        save.showRedactionFailure = [] { ADD_FAILURE() << "redactions could not be applied"; };
+        save.showFailure = [](const EditorSaveController::FailureAlert& alert) {
+            ADD_FAILURE() << alert.message.toStdString() << " " << alert.reason.toStdString();
+        };
 
         save.saveCommand();
         EXPECT_EQ(asked, 1);

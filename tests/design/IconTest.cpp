@@ -2,7 +2,7 @@
 
 #include "design/DesignIcons.h"
 #include "design/VexaIconView.h"
-#include "platform/ui/SystemIcons.h"
+#include "platform/gui/SystemIcons.h"
 
 #include <QPainter>
 

@@ -211,7 +211,9 @@ TEST_F(NativeSave, FailuresWriteNothingAndSaySo)
 {
     PdfDocument doc = blankDocument();
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(NPC::save({inkOn(0)}, doc, dir.filePath(QStringLiteral("missing/folder/out.pdf"))));
+    const SaveStatus saved = NPC::save({inkOn(0)}, doc, dir.filePath(QStringLiteral("missing/folder/out.pdf")));
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().reason, SaveErrorReason::WriteFailed);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("[PDFAnnotation] Failed to write PDF:"), std::string::npos) << log;
     EXPECT_TRUE(doc.page(0).annotations().isEmpty());
@@ -234,7 +236,7 @@ TEST_F(NativeSave, PasswordsAreKeptSetOrRemovedOnlyAsAsked)
         std::optional<QString> newPassword;
         bool removePassword;
         std::optional<QString> currentPassword;
-        bool saved;
+        bool saved; // otherwise the document counts as locked
         std::optional<QString> opensWith; // nothing: opens without a password
     } cases[] = {
         {"plain stays plain", false, std::nullopt, false, std::nullopt, true, std::nullopt},
@@ -250,7 +252,12 @@ TEST_F(NativeSave, PasswordsAreKeptSetOrRemovedOnlyAsAsked)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(path());
+        {
+            // A file already there stays as it was when the save fails.
+            QFile previous(path());
+            ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+            previous.write("previous file");
+        }
         PdfDocument doc = c.protectedSource ? openPdf(lockedBytes.value()) : blankDocument();
         if (c.protectedSource) {
             ASSERT_TRUE(doc.unlock(QStringLiteral("old")));
@@ -260,13 +267,16 @@ TEST_F(NativeSave, PasswordsAreKeptSetOrRemovedOnlyAsAsked)
         options.removePassword = c.removePassword;
         options.currentPassword = c.currentPassword;
         testing::internal::CaptureStderr();
-        const bool ok = NPC::save({inkOn(0)}, doc, path(), options);
+        const SaveStatus saved = NPC::save({inkOn(0)}, doc, path(), options);
         const std::string log = testing::internal::GetCapturedStderr();
-        ASSERT_EQ(ok, c.saved) << log;
+        ASSERT_EQ(saved.ok(), c.saved) << log;
         if (!c.saved) {
+            EXPECT_EQ(saved.error().reason, SaveErrorReason::DocumentLocked);
             EXPECT_NE(log.find("Cannot remove password: missing/incorrect current password"), std::string::npos);
             EXPECT_NE(log.find("Failed to create data representation"), std::string::npos);
-            EXPECT_FALSE(QFile::exists(path()));
+            QFile previous(path());
+            ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
+            EXPECT_EQ(previous.readAll(), QByteArray("previous file"));
             continue;
         }
         PdfResult<PdfDocument> written = PdfDocument::openFile(path());

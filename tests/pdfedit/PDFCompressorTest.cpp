@@ -68,25 +68,26 @@ TEST(PDFCompressor, ImageResampledToItsDisplaySizeAndRendersAlike)
         GTEST_SKIP() << "pdftoppm or qpdf not installed";
     const QByteArray pdf = compressFixture({});
     std::vector<double> steps;
-    const CompressionReport report = compressPDFData(pdf, 110, 0.65, [&](double v) { steps.push_back(v); });
-    ASSERT_TRUE(report.data);
+    const CompressionResult result = compressPDFData(pdf, 110, 0.65, [&](double v) { steps.push_back(v); });
+    ASSERT_TRUE(result.ok());
+    const CompressionReport& report = result.value();
     EXPECT_EQ(report.imageCount, 1);
     EXPECT_EQ(report.reencodedImages, 1);
-    EXPECT_LT(report.data->size(), pdf.size() / 10);
-    EXPECT_TRUE(test::qpdfCheckPasses(*report.data));
+    EXPECT_LT(report.data.size(), pdf.size() / 10);
+    EXPECT_TRUE(test::qpdfCheckPasses(report.data));
     ASSERT_FALSE(steps.empty());
     EXPECT_EQ(steps.front(), 0.1);
     EXPECT_EQ(steps.back(), 1.0);
     EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
 
     // 300 px shown on 72 pt at 110 ppi: r = (101.82 / 72 × 110) / 424.26, so 110 px.
-    const PDFRawObject image = objectOf(*report.data, 5);
+    const PDFRawObject image = objectOf(report.data, 5);
     EXPECT_EQ(image.get("Width")->intValue(), 110);
     EXPECT_EQ(image.get("Height")->intValue(), 110);
     EXPECT_EQ(image.get("Filter")->name(), "DCTDecode");
     EXPECT_EQ(image.get("ColorSpace")->name(), "DeviceRGB");
 
-    const QImage before = test::renderPage(pdf, 0), after = test::renderPage(*report.data, 0);
+    const QImage before = test::renderPage(pdf, 0), after = test::renderPage(report.data, 0);
     ASSERT_FALSE(after.isNull());
     for (const QPointF p : {QPointF(60, 80), QPointF(110, 80), QPointF(20, 20)}) {
         const QColor a = test::probe(before, p.x(), p.y()), b = test::probe(after, p.x(), p.y());
@@ -99,9 +100,10 @@ TEST(PDFCompressor, ImageDrawnAtSeveralSizesIsSizedForTheLargest)
 {
     Fixture f;
     f.content = "q 72 0 0 72 0 0 cm /Im1 Do Q q 144 0 0 144 50 50 cm /Im1 Do Q";
-    const CompressionReport report = compressPDFData(compressFixture(f), 72, 0.5);
-    ASSERT_TRUE(report.data);
-    EXPECT_EQ(objectOf(*report.data, 5).get("Width")->intValue(), 144);
+    const CompressionResult result = compressPDFData(compressFixture(f), 72, 0.5);
+    ASSERT_TRUE(result.ok());
+    const CompressionReport& report = result.value();
+    EXPECT_EQ(objectOf(report.data, 5).get("Width")->intValue(), 144);
 }
 
 TEST(PDFCompressor, WhichStreamsChange)
@@ -119,8 +121,9 @@ TEST(PDFCompressor, WhichStreamsChange)
                                                                     "/Height 300 /BitsPerComponent 8 /ColorSpace /DeviceCMYK"),
     };
     const QByteArray pdf = compressFixture(f);
-    const CompressionReport report = compressPDFData(pdf, 110, 0.65);
-    ASSERT_TRUE(report.data);
+    const CompressionResult result = compressPDFData(pdf, 110, 0.65);
+    ASSERT_TRUE(result.ok());
+    const CompressionReport& report = result.value();
     EXPECT_EQ(report.imageCount, 3);
     EXPECT_EQ(report.reencodedImages, 1);
     struct Expect {
@@ -129,12 +132,12 @@ TEST(PDFCompressor, WhichStreamsChange)
     };
     for (const Expect e : {Expect{5, "DCTDecode"}, Expect{6, "FlateDecode"}, Expect{7, ""}, Expect{8, "FlateDecode"},
                            Expect{9, "FlateDecode"}, Expect{10, "FlateDecode"}}) {
-        const PDFRawObject obj = objectOf(*report.data, e.num);
+        const PDFRawObject obj = objectOf(report.data, e.num);
         const PDFRawObject* filter = obj.get("Filter");
         EXPECT_EQ(filter ? filter->name() : std::string(), e.filter) << e.num;
     }
     // The already filtered stream is copied as it was.
-    EXPECT_EQ(objectOf(*report.data, 9).streamData(), objectOf(pdf, 9).streamData());
+    EXPECT_EQ(objectOf(report.data, 9).streamData(), objectOf(pdf, 9).streamData());
     EXPECT_EQ(report.recompressedStreams, 3); // the soft mask, the plain stream and the CMYK image
 }
 
@@ -145,9 +148,10 @@ TEST(PDFCompressor, FreeNumbersChainedAndLinearizationDropped)
     QByteArray pdf = compressFixture(f);
     // Object 7 does not exist: the table lists up to 7 via /Size.
     pdf.replace("/Size 7", "/Size 8");
-    const CompressionReport report = compressPDFData(pdf, 110, 0.65);
-    ASSERT_TRUE(report.data);
-    const QByteArray& out = *report.data;
+    const CompressionResult result = compressPDFData(pdf, 110, 0.65);
+    ASSERT_TRUE(result.ok());
+    const CompressionReport& report = result.value();
+    const QByteArray& out = report.data;
     const qsizetype xref = out.lastIndexOf("xref\n0 8\n");
     ASSERT_GE(xref, 0);
     const QByteArray table = out.mid(xref + 9, 8 * 20);
@@ -166,8 +170,8 @@ TEST(PDFCompressor, HeaderOfTheSourceKeptOrReplaced)
     QByteArray pdf = compressFixture({});
     pdf.replace(0, 8, "%PDF-1.4");
     auto kept = compressPDFData(pdf, 110, 0.65);
-    ASSERT_TRUE(kept.data);
-    EXPECT_TRUE(kept.data->startsWith("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj"));
+    ASSERT_TRUE(kept.ok());
+    EXPECT_TRUE(kept.value().data.startsWith("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj"));
 }
 
 TEST(PDFCompressor, RefusedInputs)
@@ -176,10 +180,15 @@ TEST(PDFCompressor, RefusedInputs)
     encrypted.replace("/Root 1 0 R", "/Root 1 0 R /Encrypt << /Filter /Standard >>");
     QByteArray hybrid = compressFixture({});
     hybrid.replace("/Root 1 0 R", "/Root 1 0 R /XRefStm 5");
-    for (const QByteArray& bad : {encrypted, hybrid, QByteArray("not a pdf")}) {
-        const CompressionReport r = compressPDFData(bad, 110, 0.65);
-        EXPECT_FALSE(r.data);
-        EXPECT_EQ(r.imageCount, 0);
+    const std::pair<QByteArray, CompressionError> cases[] = {
+        {encrypted, CompressionError::encrypted},
+        {hybrid, CompressionError::unsupportedLayout},
+        {QByteArray("not a pdf"), CompressionError::unreadable},
+    };
+    for (const auto& [bad, reason] : cases) {
+        const CompressionResult r = compressPDFData(bad, 110, 0.65);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error(), reason);
     }
 }
 
@@ -200,16 +209,17 @@ TEST(PDFCompressorRealFiles, OutputChecksRendersAlikeAndIsNoLarger)
         auto saved = doc.value().writeToData();
         ASSERT_TRUE(saved.ok());
         const QByteArray source = saved.value();
-        const CompressionReport report = compressPDFData(source, 110, 0.65);
-        ASSERT_TRUE(report.data) << path.toStdString();
+        const CompressionResult result = compressPDFData(source, 110, 0.65);
+        ASSERT_TRUE(result.ok()) << path.toStdString();
+        const CompressionReport& report = result.value();
         ++tried;
-        EXPECT_LE(report.data->size(), source.size()) << path.toStdString();
+        EXPECT_LE(report.data.size(), source.size()) << path.toStdString();
         QByteArray log;
-        EXPECT_TRUE(test::qpdfCheckPasses(*report.data, &log)) << log.constData();
-        auto reopened = PdfDocument::openData(*report.data);
+        EXPECT_TRUE(test::qpdfCheckPasses(report.data, &log)) << log.constData();
+        auto reopened = PdfDocument::openData(report.data);
         ASSERT_TRUE(reopened.ok());
         EXPECT_EQ(reopened.value().pageCount(), doc.value().pageCount());
-        const QImage a = test::renderPage(source, 0), b = test::renderPage(*report.data, 0);
+        const QImage a = test::renderPage(source, 0), b = test::renderPage(report.data, 0);
         ASSERT_EQ(a.size(), b.size());
         int differing = 0;
         for (int y = 0; y < a.height(); y += 7)
@@ -249,15 +259,16 @@ TEST(PDFCompressorRealFiles, Img2pdfPhotoPage)
     EXPECT_NEAR(located.value()[0].rect.width(), 288, 0.01);
     EXPECT_NEAR(located.value()[0].rect.height(), 216, 0.01);
 
-    const CompressionReport report = compressPDFData(pdf, 110, 0.65);
-    ASSERT_TRUE(report.data);
+    const CompressionResult result = compressPDFData(pdf, 110, 0.65);
+    ASSERT_TRUE(result.ok());
+    const CompressionReport& report = result.value();
     EXPECT_EQ(report.reencodedImages, 1);
-    EXPECT_LT(report.data->size(), pdf.size());
-    EXPECT_TRUE(test::qpdfCheckPasses(*report.data));
-    const PDFRawObject image = objectOf(*report.data, located.value()[0].objNum);
+    EXPECT_LT(report.data.size(), pdf.size());
+    EXPECT_TRUE(test::qpdfCheckPasses(report.data));
+    const PDFRawObject image = objectOf(report.data, located.value()[0].objNum);
     EXPECT_EQ(image.get("Width")->intValue(), 440); // 360 pt diagonal at 110 ppi over 1500 px
     EXPECT_EQ(image.get("Height")->intValue(), 330);
-    const QImage a = test::renderPage(pdf, 0), b = test::renderPage(*report.data, 0);
+    const QImage a = test::renderPage(pdf, 0), b = test::renderPage(report.data, 0);
     ASSERT_EQ(a.size(), b.size());
     for (const QPoint p : {QPoint(20, 20), QPoint(144, 108), QPoint(270, 200)}) {
         const QColor ca = a.pixelColor(p), cb = b.pixelColor(p);

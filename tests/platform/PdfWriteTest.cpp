@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
 
 #include "PdfTestTools.h"
 #include "platform/pdf/PdfAnnotation.h"
@@ -35,6 +39,12 @@ QByteArray fileWithGenerations()
         body += QByteArray::number(offsets[i]).rightJustified(10, '0') + " " + gens[i] + " n \n";
     body += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     return body;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -182,6 +192,20 @@ TEST(PdfWrite, WriteToFileReplacesOnlyOnSuccess)
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(back.value().pageCount(), 2);
     EXPECT_FALSE(doc.writeToFile(dir.filePath("missing/folder/out.pdf")).ok());
+
+    // A full disk shows as a short write: the file written before stays.
+    const QByteArray before = readFile(path);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = rlim_t(before.size() / 2);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool written = doc.writeToFile(path).ok();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(readFile(path), before);
 }
 
 // Permissions come from the file's encryption dictionary, here set by qpdf

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/ui/PageGeometry.h"
+#include "platform/gui/PageGeometry.h"
 #include "platform/ui/PageLayout.h"
 
 using davu::PageDisplayDirection;

@@ -2,7 +2,7 @@
 
 #include "model/AnnotationTransforms.h"
 #include "model/ImageStorageService.h"
-#include "tools/MeasureMath.h"
+#include "render/MeasureMath.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "tools/support/CanvasFixture.h"
 
-#include "tools/canvas/CanvasExportDrawer.h"
+#include "render/CanvasExportDrawer.h"
 
 #include <gtest/gtest.h>
 

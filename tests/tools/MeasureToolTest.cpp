@@ -1,4 +1,4 @@
-#include "tools/MeasureMath.h"
+#include "render/MeasureMath.h"
 #include "tools/MeasureToolController.h"
 #include "tools/MeasureToolControllerDelegate.h"
 #include "tools/support/ToolDriver.h"

@@ -86,16 +86,16 @@ TEST_F(PDFExportServiceTest, RedactedTextIsGoneForEveryReaderAndTheRestRemains)
         auto out = PDFExportService::exportWithRedactions(
             document, {AnyAnnotation(redact), AnyAnnotation(highlight), AnyAnnotation(beyond)}, options);
         ASSERT_TRUE(out) << c.name;
-        EXPECT_EQ(leftovers(), QStringList{QFileInfo(out->fileName()).fileName()}) << c.name;
-        EXPECT_EQ(QFile::permissions(out->fileName()) & (QFile::ReadGroup | QFile::ReadOther), 0) << c.name;
+        EXPECT_EQ(leftovers(), QStringList{QFileInfo(out.value()->fileName()).fileName()}) << c.name;
+        EXPECT_EQ(QFile::permissions(out.value()->fileName()) & (QFile::ReadGroup | QFile::ReadOther), 0) << c.name;
 
         for (const char* tool : {"pdftotext", "mutool"}) {
-            const QString text = extractedText(QString::fromLatin1(tool), out->fileName(), c.password);
+            const QString text = extractedText(QString::fromLatin1(tool), out.value()->fileName(), c.password);
             EXPECT_FALSE(text.contains(QStringLiteral("TOPSECRET"))) << c.name << " " << tool;
             EXPECT_TRUE(text.contains(QStringLiteral("Public appendix"))) << c.name << " " << tool;
         }
 
-        auto opened = PdfDocument::openFile(out->fileName());
+        auto opened = PdfDocument::openFile(out.value()->fileName());
         ASSERT_TRUE(opened.ok()) << c.name;
         PdfDocument back = opened.value();
         EXPECT_EQ(back.isLocked(), c.password.has_value()) << c.name;
@@ -113,7 +113,7 @@ TEST_F(PDFExportServiceTest, RedactedTextIsGoneForEveryReaderAndTheRestRemains)
         ASSERT_EQ(natives.size(), 1) << c.name;
         EXPECT_EQ(natives[0].type(), QStringLiteral("Highlight")) << c.name;
         EXPECT_TRUE(back.page(0).annotations().isEmpty()) << c.name;
-        out.reset();
+        out.value().reset();
         EXPECT_TRUE(leftovers().isEmpty()) << c.name;
     }
 }
@@ -126,7 +126,7 @@ TEST_F(PDFExportServiceTest, WithoutRedactionsTheAnnotationsAreWrittenAsTheyAre)
     auto out = PDFExportService::exportWithRedactions(document, {AnyAnnotation(highlight)}, {});
     ASSERT_TRUE(out);
     EXPECT_EQ(leftovers().size(), 1);
-    auto back = PdfDocument::openFile(out->fileName());
+    auto back = PdfDocument::openFile(out.value()->fileName());
     ASSERT_TRUE(back.ok());
     EXPECT_TRUE(back.value().page(0).string().contains(QStringLiteral("TOPSECRET")));
     EXPECT_EQ(back.value().page(0).annotations().size(), 1);
@@ -138,8 +138,13 @@ TEST_F(PDFExportServiceTest, APageThatCannotBeFlattenedFailsTheExport)
     // through would keep what was redacted.
     auto document = openPdf(twoPageText({1, 1}));
     auto redact = on<RedactAnnotation>(0, QRectF(0, 0, 1, 1), QStringLiteral("#000000"));
-    EXPECT_FALSE(PDFExportService::exportWithRedactions(document, {AnyAnnotation(redact)}, {}));
-    EXPECT_FALSE(PDFExportService::redactedOutputDocument(document, {AnyAnnotation(redact)}, nullptr, std::nullopt));
+    const auto exported = PDFExportService::exportWithRedactions(document, {AnyAnnotation(redact)}, {});
+    ASSERT_FALSE(exported);
+    EXPECT_EQ(exported.error().reason, SaveErrorReason::EncodeFailed);
+    const auto flattened =
+        PDFExportService::redactedOutputDocument(document, {AnyAnnotation(redact)}, nullptr, std::nullopt);
+    ASSERT_FALSE(flattened);
+    EXPECT_EQ(flattened.error().reason, SaveErrorReason::EncodeFailed);
     EXPECT_TRUE(leftovers().isEmpty());
 }
 
@@ -150,14 +155,14 @@ TEST_F(PDFExportServiceTest, RedactedOutputDocumentBurnsInOnlyRedactedPages)
     highlight.quads = {highlight.bounds};
     const auto same = PDFExportService::redactedOutputDocument(document, {AnyAnnotation(highlight)}, nullptr, {});
     ASSERT_TRUE(same);
-    EXPECT_TRUE(*same == document); // the very document, not a copy
+    EXPECT_TRUE(same.value() == document); // the very document, not a copy
 
     auto redact = on<RedactAnnotation>(0, firstLineBox, QStringLiteral("#000000"));
     const auto redacted = PDFExportService::redactedOutputDocument(document, {AnyAnnotation(redact)}, nullptr, {});
     ASSERT_TRUE(redacted);
-    ASSERT_EQ(redacted->pageCount(), 2);
-    EXPECT_FALSE(redacted->page(0).string().contains(QStringLiteral("TOPSECRET")));
-    EXPECT_TRUE(redacted->page(1).string().contains(QStringLiteral("Public appendix")));
+    ASSERT_EQ(redacted.value().pageCount(), 2);
+    EXPECT_FALSE(redacted.value().page(0).string().contains(QStringLiteral("TOPSECRET")));
+    EXPECT_TRUE(redacted.value().page(1).string().contains(QStringLiteral("Public appendix")));
     EXPECT_TRUE(leftovers().isEmpty());
 }
 
@@ -176,7 +181,7 @@ TEST_F(PDFExportServiceTest, ProtectedDocumentIsRedactedWithItsPasswordAndLeaves
     const auto redacted =
         PDFExportService::redactedOutputDocument(document, {AnyAnnotation(redact)}, nullptr, QStringLiteral("pw"));
     ASSERT_TRUE(redacted);
-    EXPECT_FALSE(redacted->page(0).string().contains(QStringLiteral("TOPSECRET")));
+    EXPECT_FALSE(redacted.value().page(0).string().contains(QStringLiteral("TOPSECRET")));
     EXPECT_TRUE(leftovers().isEmpty());
 }
 

@@ -1,6 +1,6 @@
 #include "tools/ToolIcons.h"
 
-#include "platform/ui/SystemIcons.h"
+#include "platform/gui/SystemIcons.h"
 
 #include <gtest/gtest.h>
 

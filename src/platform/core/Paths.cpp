@@ -89,7 +89,9 @@ Status<FileError> Paths::writeFileAtomically(const QString& path, const QByteArr
     };
     if (!file.open(QIODevice::WriteOnly))
         return failure();
-    if (file.write(bytes) != bytes.size())
+    // A short write (a full disk, a file size limit) only shows in flush:
+    // commit would otherwise put the truncated file in place.
+    if (file.write(bytes) != bytes.size() || !file.flush())
         return failure();
     if (!file.commit()) {
         const int systemError = errno;

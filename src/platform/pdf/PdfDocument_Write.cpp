@@ -297,7 +297,9 @@ PdfStatus PdfDocument::writeToFile(const QString& path, const PdfWriteOptions& o
     if (!bytes.ok())
         return PdfStatus::failure(bytes.error());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.value()) != bytes.value().size() || !file.commit())
+    // A short write (a full disk) only shows in flush; commit would keep it.
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.value()) != bytes.value().size() || !file.flush()
+        || !file.commit())
         return PdfStatus::failure(pdfError(PdfErrorCode::WriteFailed, file.errorString()));
     return {};
 }

@@ -3,8 +3,8 @@
 #include "design/Theme.h"
 #include "model/AnnotationStore.h"
 #include "model/ImageStorageService.h"
+#include "render/CanvasExportDrawer.h"
 #include "tools/EditorToolState.h"
-#include "tools/canvas/CanvasExportDrawer.h"
 
 #include <QHash>
 #include <QPaintEvent>

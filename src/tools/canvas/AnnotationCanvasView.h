@@ -3,7 +3,7 @@
 #include "model/AnyAnnotation.h"
 #include "tools/PageGeometryProvider.h"
 #include "tools/SelectionHandleLayout.h"
-#include "tools/canvas/AnnotationPainter.h"
+#include "render/AnnotationPainter.h"
 #include "tools/canvas/AnnotationSpriteCache.h"
 
 #include <QColor>

@@ -2,7 +2,7 @@
 
 #include "design/DSPalette.h"
 #include "model/AnnotationStore.h"
-#include "platform/ui/SystemIcons.h"
+#include "platform/gui/SystemIcons.h"
 #include "tools/EditorToolState.h"
 
 #include <QFontMetricsF>

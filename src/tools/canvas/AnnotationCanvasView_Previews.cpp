@@ -2,9 +2,9 @@
 
 #include "model/AnnotationStore.h"
 #include "model/ModelHelpers.h"
+#include "render/InkGeometry.h"
+#include "render/MeasureMath.h"
 #include "tools/EditorToolState.h"
-#include "tools/InkGeometry.h"
-#include "tools/MeasureMath.h"
 
 #include <QPainter>
 #include <cmath>

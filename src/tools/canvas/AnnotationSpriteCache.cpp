@@ -1,8 +1,8 @@
 #include "tools/canvas/AnnotationSpriteCache.h"
 
 #include "model/AnnotationTransforms.h"
-#include "tools/AnnotationImageExporter.h"
-#include "tools/canvas/AnnotationPainter.h"
+#include "render/AnnotationImageExporter.h"
+#include "render/AnnotationPainter.h"
 
 #include <QPaintDevice>
 #include <QPainter>

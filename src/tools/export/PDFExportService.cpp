@@ -1,6 +1,6 @@
 #include "tools/export/PDFExportService.h"
 
-#include "tools/canvas/AnnotationPainter.h"
+#include "render/AnnotationPainter.h"
 
 #include <QPainter>
 

@@ -1,8 +1,9 @@
 #pragma once
 // Turning a document and its annotation models into something outside the
 // editor: page images with the annotations drawn over the page, and copies in
-// which redactions are burnt in. It lives with the tools because it draws
-// with the canvas's own annotation painter and writes with the converter.
+// which redactions are burnt in. It draws with the canvas's own annotation
+// painter and writes with the converter; every failure says why.
+#include "interchange/SaveError.h"
 #include "model/AnyAnnotation.h"
 #include "model/ModelHelpers.h"
 #include "platform/pdf/PdfDocument.h"
@@ -54,27 +55,28 @@ struct ExportOptions {
 // A copy with the redactions burnt in (their pages become pictures of the
 // page under the boxes) and every other annotation written as an editable
 // native annotation. The file is private to this user and is removed when
-// the caller drops it. Nothing whenever a step fails: a file that still
-// holds redacted content, or lacks the requested password, is never returned.
-std::unique_ptr<QTemporaryFile> exportWithRedactions(PdfDocument& document,
-                                                     const std::vector<AnyAnnotation>& annotations,
-                                                     const ExportOptions& options);
+// the caller drops it. The failing step's error whenever a step fails: a
+// file that still holds redacted content, or lacks the requested password,
+// is never returned.
+SaveResult<std::unique_ptr<QTemporaryFile>> exportWithRedactions(PdfDocument& document,
+                                                                 const std::vector<AnyAnnotation>& annotations,
+                                                                 const ExportOptions& options);
 
 // The document with the pages under the given redactions replaced by
 // pictures, read into memory (no file is left behind); `document` itself when
-// there is no redaction; nothing when a step fails.
-std::optional<PdfDocument> redactedOutputDocument(PdfDocument& document, const std::vector<AnyAnnotation>& annotations,
-                                                  ImageStorageService* images,
-                                                  const std::optional<QString>& password);
+// there is no redaction; the failing step's error when a step fails.
+SaveResult<PdfDocument> redactedOutputDocument(PdfDocument& document, const std::vector<AnyAnnotation>& annotations,
+                                               ImageStorageService* images, const std::optional<QString>& password);
 
 // The PDF at `sourcePath` with the pages of `pageIndexes` burnt in where they
 // stand: each becomes a compressed picture of itself at 2 pixels per point
 // (native annotations included) keeping its links; everything else, the
-// protection included, stays as it was. Nothing when the source cannot be
+// protection included, stays as it was. An error when the source cannot be
 // read or a listed page cannot be made a picture. `password` opens a
 // protected source.
-std::unique_ptr<QTemporaryFile> flattenRedactedPages(const QString& sourcePath, const QSet<int>& pageIndexes,
-                                                     const std::optional<QString>& password = std::nullopt);
+SaveResult<std::unique_ptr<QTemporaryFile>> flattenRedactedPages(const QString& sourcePath,
+                                                                 const QSet<int>& pageIndexes,
+                                                                 const std::optional<QString>& password = std::nullopt);
 
 } // namespace PDFExportService
 } // namespace davu

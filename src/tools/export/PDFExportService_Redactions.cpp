@@ -14,6 +14,7 @@ namespace davu::PDFExportService {
 namespace {
 
 using TempFile = std::unique_ptr<QTemporaryFile>;
+using TempResult = SaveResult<TempFile>;
 
 TempFile newTemporary(const QString& prefix)
 {
@@ -23,14 +24,22 @@ TempFile newTemporary(const QString& prefix)
     return file;
 }
 
-// Writes `annotations` into a new private file; nothing when the save fails.
-TempFile saveInto(const std::vector<AnyAnnotation>& annotations, PdfDocument& document,
-                  NativePDFAnnotationConverter::SaveOptions options)
+SaveError noTemporary()
+{
+    return {SaveErrorReason::WriteFailed, QStringLiteral("no private temporary file")};
+}
+
+// Writes `annotations` into a new private file; the save's error when it fails.
+TempResult saveInto(const std::vector<AnyAnnotation>& annotations, PdfDocument& document,
+                    NativePDFAnnotationConverter::SaveOptions options)
 {
     TempFile file = newTemporary(QStringLiteral("export_"));
-    if (!file || !NativePDFAnnotationConverter::save(annotations, document, file->fileName(), options))
-        return nullptr;
-    return file;
+    if (!file)
+        return TempResult::failure(noTemporary());
+    if (SaveStatus saved = NativePDFAnnotationConverter::save(annotations, document, file->fileName(), options);
+        !saved)
+        return TempResult::failure(saved.error());
+    return TempResult(std::move(file));
 }
 
 NativePDFAnnotationConverter::SaveOptions intermediateOptions(ImageStorageService* images, bool keepsManaged,
@@ -54,60 +63,68 @@ QSet<int> redactedPages(const std::vector<AnyAnnotation>& annotations)
     return pages;
 }
 
-std::optional<PdfDocument> openSource(const QString& path, const std::optional<QString>& password)
+SaveResult<PdfDocument> openSource(const QString& path, const std::optional<QString>& password)
 {
     auto opened = PdfDocument::openFile(path);
     if (!opened.ok())
-        return std::nullopt;
+        return SaveResult<PdfDocument>::failure({SaveErrorReason::EncodeFailed, opened.error().message});
     PdfDocument document = opened.value();
     if (document.isLocked() && (!password || !document.unlock(*password)))
-        return std::nullopt;
+        return SaveResult<PdfDocument>::failure({SaveErrorReason::DocumentLocked, QStringLiteral("still locked")});
     return document;
+}
+
+SaveError pageFailure(int index)
+{
+    return {SaveErrorReason::EncodeFailed, QStringLiteral("page %1 could not be flattened").arg(index + 1)};
 }
 
 } // namespace
 
-TempFile flattenRedactedPages(const QString& sourcePath, const QSet<int>& pageIndexes,
-                              const std::optional<QString>& password)
+TempResult flattenRedactedPages(const QString& sourcePath, const QSet<int>& pageIndexes,
+                                const std::optional<QString>& password)
 {
-    std::optional<PdfDocument> source = openSource(sourcePath, password);
-    if (!source)
-        return nullptr;
+    SaveResult<PdfDocument> opened = openSource(sourcePath, password);
+    if (!opened)
+        return TempResult::failure(opened.error());
+    PdfDocument& source = opened.value();
     // Each listed page is burnt in where it stands: the rest of the document
     // (fonts other pages share, outline, links, forms) is not copied at all,
     // and the protection stays as it was. The write drops the old content.
-    for (int i = 0; i < source->pageCount(); ++i) {
+    for (int i = 0; i < source.pageCount(); ++i) {
         if (!pageIndexes.contains(i))
             continue;
-        PdfPage page = source->page(i);
+        PdfPage page = source.page(i);
         if (page.isNull())
             continue;
         // A listed page that cannot become a picture fails the whole
         // export: keeping it would keep what was redacted.
         const QRectF media = page.mediaBox();
         if (!(media.width() > 1) || !(media.height() > 1))
-            return nullptr;
+            return TempResult::failure(pageFailure(i));
         PdfRenderOptions render;
         render.box = PdfBox::Media;
         render.rgb32 = true;
         PdfResult<QImage> picture = page.render(QRectF(), 2, render);
         if (!picture.ok())
-            return nullptr;
+            return TempResult::failure(pageFailure(i));
         // The picture as displayed, turned back into page space.
         const QImage unturned = page.rotation() == 0
             ? picture.value()
             : picture.value().transformed(QTransform().rotate(-page.rotation()));
         if (!page.replaceWithImage(unturned).ok())
-            return nullptr;
+            return TempResult::failure(pageFailure(i));
     }
     TempFile file = newTemporary(QStringLiteral("redacted_"));
-    if (!file || !source->writeToFile(file->fileName()).ok())
-        return nullptr;
+    if (!file)
+        return TempResult::failure(noTemporary());
+    if (auto written = source.writeToFile(file->fileName()); !written.ok())
+        return TempResult::failure({SaveErrorReason::EncodeFailed, written.error().message});
     davuLog("[PDFExport]", "Flattened %d redacted page(s) to remove underlying data", int(pageIndexes.size()));
-    return file;
+    return TempResult(std::move(file));
 }
 
-TempFile exportWithRedactions(PdfDocument& document, const std::vector<AnyAnnotation>& annotations,
+TempResult exportWithRedactions(PdfDocument& document, const std::vector<AnyAnnotation>& annotations,
                               const ExportOptions& options)
 {
     std::vector<AnyAnnotation> redactions, others;
@@ -121,50 +138,52 @@ TempFile exportWithRedactions(PdfDocument& document, const std::vector<AnyAnnota
         o.currentPassword = options.password;
         return saveInto(annotations, document, o);
     }
-    const TempFile boxes =
+    const TempResult boxes =
         saveInto(redactions, document, intermediateOptions(options.images, options.keepsManagedAnnotations,
                                                            options.password));
     if (!boxes)
-        return nullptr;
-    const TempFile flattened = flattenRedactedPages(boxes->fileName(), redactedPages(redactions), options.password);
+        return TempResult::failure(boxes.error());
+    const TempResult flattened =
+        flattenRedactedPages(boxes.value()->fileName(), redactedPages(redactions), options.password);
     if (!flattened)
-        return nullptr;
-    const std::optional<PdfDocument> burnt = openSource(flattened->fileName(), options.password);
+        return TempResult::failure(flattened.error());
+    const SaveResult<PdfDocument> burnt = openSource(flattened.value()->fileName(), options.password);
     if (!burnt)
-        return nullptr;
-    PdfDocument result = *burnt;
+        return TempResult::failure(burnt.error());
+    PdfDocument result = burnt.value();
     NativePDFAnnotationConverter::SaveOptions o;
     o.imageService = options.images;
     o.managedAlreadyRemoved = false;
     o.writeOptions = options.writeOptions;
     o.currentPassword = options.password;
-    TempFile out = saveInto(others, result, o);
+    TempResult out = saveInto(others, result, o);
     if (!out)
-        return nullptr;
+        return out;
     davuLog("[PDFExport]", "Exported with %d redaction(s) removed; %d other annotations kept editable",
             int(redactions.size()), int(others.size()));
     return out;
 }
 
-std::optional<PdfDocument> redactedOutputDocument(PdfDocument& document, const std::vector<AnyAnnotation>& annotations,
-                                                  ImageStorageService* images, const std::optional<QString>& password)
+SaveResult<PdfDocument> redactedOutputDocument(PdfDocument& document, const std::vector<AnyAnnotation>& annotations,
+                                               ImageStorageService* images, const std::optional<QString>& password)
 {
+    using Failure = SaveResult<PdfDocument>;
     const QSet<int> pages = redactedPages(annotations);
     if (pages.isEmpty())
         return document;
-    const TempFile written = saveInto(annotations, document, intermediateOptions(images, false, password));
+    const TempResult written = saveInto(annotations, document, intermediateOptions(images, false, password));
     if (!written)
-        return std::nullopt;
-    const TempFile flattened = flattenRedactedPages(written->fileName(), pages, password);
+        return Failure::failure(written.error());
+    const TempResult flattened = flattenRedactedPages(written.value()->fileName(), pages, password);
     if (!flattened)
-        return std::nullopt;
+        return Failure::failure(flattened.error());
     // Read into memory so that no file outlives this call.
-    QFile file(flattened->fileName());
+    QFile file(flattened.value()->fileName());
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return Failure::failure({SaveErrorReason::WriteFailed, file.errorString()});
     auto opened = PdfDocument::openData(file.readAll());
     if (!opened.ok())
-        return std::nullopt;
+        return Failure::failure({SaveErrorReason::EncodeFailed, opened.error().message});
     return opened.value();
 }
 

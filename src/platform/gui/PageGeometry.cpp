@@ -1,4 +1,4 @@
-#include "platform/ui/PageGeometry.h"
+#include "platform/gui/PageGeometry.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "tools/MeasureMath.h"
+#include "render/MeasureMath.h"
 
-#include "tools/UIGraphicsImageRenderer.h"
+#include "render/UIGraphicsImageRenderer.h"
 
 #include <QLocale>
 #include <QPainter>

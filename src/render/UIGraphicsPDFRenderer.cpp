@@ -1,4 +1,4 @@
-#include "tools/UIGraphicsPDFRenderer.h"
+#include "render/UIGraphicsPDFRenderer.h"
 
 #include "pdfraw/PDFIncrementalWriter.h"
 #include "pdfraw/PDFRawFile.h"

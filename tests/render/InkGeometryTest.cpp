@@ -1,8 +1,8 @@
-#include "tools/InkGeometry.h"
+#include "render/InkGeometry.h"
 
 #include "platform/core/Settings.h"
 #include "support/TempEnvironment.h"
-#include "tools/UIGraphicsImageRenderer.h"
+#include "render/UIGraphicsImageRenderer.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>

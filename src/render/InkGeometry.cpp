@@ -1,4 +1,4 @@
-#include "tools/InkGeometry.h"
+#include "render/InkGeometry.h"
 
 #include "platform/core/Settings.h"
 

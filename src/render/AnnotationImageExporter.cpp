@@ -1,9 +1,9 @@
-#include "tools/AnnotationImageExporter.h"
+#include "render/AnnotationImageExporter.h"
 
 #include "model/PointGeometry.h"
 
 #include "platform/pdf/PdfPage.h"
-#include "tools/InkGeometry.h"
+#include "render/InkGeometry.h"
 
 #include <QPainter>
 #include <cmath>

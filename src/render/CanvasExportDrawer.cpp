@@ -1,8 +1,8 @@
-#include "tools/canvas/CanvasExportDrawer.h"
+#include "render/CanvasExportDrawer.h"
 
 #include "model/ImageStorageService.h"
-#include "platform/ui/PageGeometry.h"
-#include "tools/canvas/AnnotationPainter.h"
+#include "platform/gui/PageGeometry.h"
+#include "render/AnnotationPainter.h"
 
 #include <QPainter>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tools/MeasureMath.h"
+#include "render/MeasureMath.h"
 
 #include "model/ModelHelpers.h"
 

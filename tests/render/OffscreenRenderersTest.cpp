@@ -1,5 +1,5 @@
-#include "tools/UIGraphicsImageRenderer.h"
-#include "tools/UIGraphicsPDFRenderer.h"
+#include "render/UIGraphicsImageRenderer.h"
+#include "render/UIGraphicsPDFRenderer.h"
 
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"

@@ -1,4 +1,4 @@
-#include "tools/AnnotationImageExporter.h"
+#include "render/AnnotationImageExporter.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "tools/UIGraphicsImageRenderer.h"
+#include "render/UIGraphicsImageRenderer.h"
 
 #include <QPainter>
 #include <cmath>

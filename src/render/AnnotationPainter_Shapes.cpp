@@ -1,4 +1,4 @@
-#include "tools/canvas/AnnotationPainter.h"
+#include "render/AnnotationPainter.h"
 
 #include "model/ModelHelpers.h"
 

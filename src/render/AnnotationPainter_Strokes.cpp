@@ -1,10 +1,10 @@
-#include "tools/canvas/AnnotationPainter.h"
+#include "render/AnnotationPainter.h"
 
 #include "signatures/core/SignatureFonts.h"
 
 #include "model/ImageStorageService.h"
 #include "model/ModelHelpers.h"
-#include "tools/InkGeometry.h"
+#include "render/InkGeometry.h"
 
 #include <QFont>
 #include <QHash>

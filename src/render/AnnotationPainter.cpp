@@ -1,11 +1,11 @@
-#include "tools/canvas/AnnotationPainter.h"
+#include "render/AnnotationPainter.h"
 
 #include "model/ModelHelpers.h"
 #include "platform/core/NamedImage.h"
-#include "platform/ui/SystemIcons.h"
-#include "tools/InkGeometry.h"
-#include "tools/MeasureMath.h"
-#include "tools/NoteIconGlyphs.h"
+#include "platform/gui/SystemIcons.h"
+#include "render/InkGeometry.h"
+#include "render/MeasureMath.h"
+#include "model/NoteIconGlyphs.h"
 
 #include <QHash>
 #include <QPainter>

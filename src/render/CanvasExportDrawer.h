@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/AnnotationImageExporter.h"
+#include "render/AnnotationImageExporter.h"
 
 #include <memory>
 

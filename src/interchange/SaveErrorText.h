@@ -1,0 +1,14 @@
+#pragma once
+// What the user reads about a save, an export or a compression that did not
+// complete: one catalog text per reason.
+#include "interchange/SaveError.h"
+
+#include <QString>
+
+namespace davu {
+
+// The catalog's text for the reason; empty for a cancelled save, which the
+// user asked for and which shows nothing.
+QString saveErrorText(SaveErrorReason reason);
+
+} // namespace davu

@@ -1,3 +1,0 @@
-#pragma once
-// Moved below the interchange, which draws note glyphs into saved files.
-#include "model/NoteIconGlyphs.h"
