@@ -76,9 +76,16 @@ bool EditorDocumentSession::isDigitallySigned(const QString& pdfPath) const
 
 EditorLoadReport EditorDocumentSession::load(PdfDocument document)
 {
-    EditorLoadReport report;
+    adopt(std::move(document));
+    return loadAnnotations();
+}
+
+void EditorDocumentSession::adopt(PdfDocument document)
+{
     pdfDocument = document.isNull() ? makeBlankDocument() : std::move(document);
-    keptEntries.clear();
+    // What the store held belongs to the document before.
+    store->replaceAllAnnotations({});
+    m_annotationsPending = true;
     if (pdfDocument.isLocked() && requestPassword) {
         PdfDocument& locked = pdfDocument;
         // The load goes on whatever the answer; only a password that opened it is kept.
@@ -86,12 +93,19 @@ EditorLoadReport EditorDocumentSession::load(PdfDocument document)
             password && !pdfDocument.isLocked())
             currentUserPassword = *password;
     }
+}
 
+EditorLoadReport EditorDocumentSession::loadAnnotations(const std::optional<EditorFileFacts>& facts)
+{
+    EditorLoadReport report;
+    m_annotationsPending = false;
+    keptEntries.clear();
+    std::vector<AnyAnnotation> addedMeanwhile = store->annotations();
     std::vector<AnyAnnotation> annotations;
     std::optional<MeasureScale> storedScale;
     bool fromSidecar = false;
     if (!pdfFileURL.isEmpty()) {
-        const QString key = storageService->documentKey(pdfFileURL);
+        const QString key = facts ? facts->key : storageService->documentKey(pdfFileURL);
         if (QFileInfo::exists(storageService->sidecarPath(key))) {
             if (auto stored = storageService->loadDocumentForKey(key)) {
                 LoadedAnnotations loaded = AnnotationStorageService::unpack(std::move(*stored));
@@ -117,7 +131,7 @@ EditorLoadReport EditorDocumentSession::load(PdfDocument document)
         NativePDFAnnotationConverter::removeManagedAnnotations(pdfDocument,
                                                                NativePDFAnnotationConverter::rebuiltTest(extracted));
         if (!pdfFileURL.isEmpty()) {
-            std::vector<AnyAnnotation> media = recoverEmbeddedMedia(pdfFileURL);
+            std::vector<AnyAnnotation> media = recoverEmbeddedMedia(pdfFileURL, facts);
             report.recoveredMedia = int(media.size());
             for (AnyAnnotation& model : media)
                 annotations.push_back(std::move(model));
@@ -125,6 +139,8 @@ EditorLoadReport EditorDocumentSession::load(PdfDocument document)
     }
     report.source = fromSidecar ? AnnotationSource::sidecar : AnnotationSource::native;
     report.annotationCount = int(annotations.size());
+    for (AnyAnnotation& model : addedMeanwhile)
+        annotations.push_back(std::move(model));
 
     const MeasureScale scale = storedScale ? *storedScale : settledScale(annotations);
     // The scale first: replacing the list then empties the undo history, so
@@ -178,10 +194,17 @@ MediaKinds mediaKindsNamed(const QString& pdfPath)
 }
 } // namespace
 
-std::vector<AnyAnnotation> EditorDocumentSession::recoverEmbeddedMedia(const QString& pdfPath) const
+EditorFileFacts EditorDocumentSession::readFileFacts(const AnnotationStorageService& storage, const QString& pdfPath)
+{
+    const MediaKinds kinds = mediaKindsNamed(pdfPath);
+    return EditorFileFacts{storage.documentKey(pdfPath), kinds.sounds, kinds.files};
+}
+
+std::vector<AnyAnnotation> EditorDocumentSession::recoverEmbeddedMedia(const QString& pdfPath,
+                                                                     const std::optional<EditorFileFacts>& facts) const
 {
     std::vector<AnyAnnotation> result;
-    const MediaKinds named = mediaKindsNamed(pdfPath);
+    const MediaKinds named = facts ? MediaKinds{facts->namesSounds, facts->namesFiles} : mediaKindsNamed(pdfPath);
     const std::vector<PDFSoundEmbedder::Recovered> sounds =
         named.sounds ? PDFSoundEmbedder::recover(pdfPath) : std::vector<PDFSoundEmbedder::Recovered>();
     for (const PDFSoundEmbedder::Recovered& sound : sounds) {

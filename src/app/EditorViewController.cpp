@@ -191,7 +191,8 @@ void EditorViewController::loadPendingDocument()
         chosen = m_session.pdfDocument;
     }
     m_initialLoadDone = false;
-    m_lastLoad = m_session.load(std::move(chosen));
+    m_loaded = false;
+    m_session.adopt(std::move(chosen));
     m_pageView->setDocument(m_session.pdfDocument);
     m_display->restoreDisplayDefaults();
     m_panels->showPageCount(m_session.pdfDocument.pageCount());
@@ -199,8 +200,68 @@ void EditorViewController::loadPendingDocument()
     m_canvas->update();
     refreshZoomControls();
     refreshUndoRedoButtons();
-    m_loaded = true;
+    // Edits made before the annotations arrive count, and are kept.
     m_initialLoadDone = true;
+
+    // The annotations wait for page 1 on screen: their sidecar's key is the
+    // digest of the whole file. A view not shown, or with nothing to show,
+    // does not wait; nor does any load for long.
+    const quint64 load = ++m_loadNumber;
+    QPointer<EditorViewController> self(this);
+    auto start = [self, load] {
+        if (self)
+            self->readFileFacts(load);
+    };
+    connect(m_pageView, &PageView::documentShown, this, start, Qt::SingleShotConnection);
+    Dispatch::toMain(this, [self, start] {
+        if (self && (!self->m_pageView->isVisible() || self->m_pageView->pageCount() == 0))
+            start();
+    });
+    QTimer::singleShot(2000, this, start);
+}
+
+void EditorViewController::readFileFacts(quint64 load)
+{
+    if (load != m_loadNumber || m_factsAskedFor == load || !m_session.annotationsPending())
+        return;
+    m_factsAskedFor = load;
+    if (m_session.pdfFileURL.isEmpty()) {
+        finishLoad(std::nullopt);
+        return;
+    }
+    QPointer<EditorViewController> self(this);
+    Dispatch::async(
+        this,
+        [storage = m_session.storageService, path = m_session.pdfFileURL] {
+            return EditorDocumentSession::readFileFacts(*storage, path);
+        },
+        [self, load, path = m_session.pdfFileURL](EditorFileFacts facts) {
+            if (self && load == self->m_loadNumber && path == self->m_session.pdfFileURL)
+                self->finishLoad(facts);
+        });
+}
+
+void EditorViewController::completeLoad()
+{
+    if (m_session.annotationsPending())
+        finishLoad(std::nullopt);
+}
+
+void EditorViewController::finishLoad(const std::optional<EditorFileFacts>& facts)
+{
+    if (!m_session.annotationsPending())
+        return;
+    // Pages whose annotations may leave the document for the canvas draw again.
+    const QList<int> annotated = m_session.pdfDocument.pagesWithAnnotations();
+    m_initialLoadDone = false;
+    m_lastLoad = m_session.loadAnnotations(facts);
+    m_initialLoadDone = true;
+    if (!annotated.isEmpty())
+        m_pageView->reloadPages(annotated);
+    m_canvas->update();
+    refreshUndoRedoButtons();
+    m_loaded = true;
+    emit documentLoaded();
     if (launchAction) {
         const EditorLaunchAction action = *launchAction;
         launchAction.reset();

@@ -87,16 +87,30 @@ void EditorViewController::wireSaving()
     };
 }
 
-void EditorViewController::saveCommand() { m_save->saveCommand(); }
+void EditorViewController::saveCommand()
+{
+    completeLoad();
+    m_save->saveCommand();
+}
 
-bool EditorViewController::saveInPlace() { return m_save->saveInPlace(); }
+bool EditorViewController::saveInPlace()
+{
+    completeLoad();
+    return m_save->saveInPlace();
+}
 
-bool EditorViewController::closeCheck() { return m_save->confirmClose(); }
+bool EditorViewController::closeCheck()
+{
+    if (m_hasEdits)
+        completeLoad();
+    return m_save->confirmClose();
+}
 
 void EditorViewController::saveOnQuit()
 {
     if (!m_hasEdits)
         return;
+    completeLoad();
     // Quitting never asks: a signed document not yet decided keeps its file
     // and gets its sidecar alone.
     if (m_session.signedSaveState == SignedSaveState::undecided)
@@ -107,6 +121,7 @@ void EditorViewController::saveOnQuit()
 
 void EditorViewController::printDocument()
 {
+    completeLoad();
     if (!m_save->printDocument(window()))
         QMessageBox::information(window(), Strings::menuPrint(), Strings::printFailed());
 }

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,7 @@ protected:
         editor->setPendingDocument(opened ? std::move(opened).value() : PdfDocument());
         editor->setPdfFileURL(path);
         editor->loadPendingDocument();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor->isLoaded(); }, 10000));
         return editor;
     }
 

@@ -81,6 +81,7 @@ void PageView::setPageSource(std::shared_ptr<PageSource> source)
     m_givenUp.clear();
     m_geometryComplete = true;
     m_geometryPending = false;
+    m_shownSignalled = false;
     // Rendering for the old source stops first: it may hold the document
     // the geometry below is read from.
     m_cache.clear();

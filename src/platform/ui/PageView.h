@@ -148,6 +148,9 @@ public:
     // Rendering.
     PageRenderCache& renderCache() { return m_cache; }
     bool renderingIdle() const;
+    // The document's drawing of these pages changed (annotations taken off
+    // them): they render again.
+    void reloadPages(const QList<int>& pages);
 
 signals:
     void scaleChanged(double scale);
@@ -155,6 +158,9 @@ signals:
     void currentPageChanged(int page);
     // The document moved under the view: scrolling, or a layout change.
     void scrolled();
+    // Once per source: the current page was painted from its render (or
+    // given up as too slow to draw).
+    void documentShown();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -211,6 +217,7 @@ private:
     bool m_geometryComplete = true;
     bool m_geometryPending = false; // read once the render under way ends
     std::vector<bool> m_givenUp; // pages that took too long to draw
+    bool m_shownSignalled = false;
 };
 
 } // namespace davu
