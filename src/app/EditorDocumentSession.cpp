@@ -8,10 +8,12 @@
 #include "interchange/PDFFileAttachmentEmbedder.h"
 #include "interchange/PDFSoundEmbedder.h"
 #include "model/ModelHelpers.h"
+#include "platform/core/Hash.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "strings/Strings.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -177,27 +179,50 @@ struct MediaKinds {
 
 // Each recovery reads and indexes the whole file, yet both only take objects
 // whose own bytes name their subtype; a file without those names at all (most
-// files) is looked through once, mapped, and spared both.
-MediaKinds mediaKindsNamed(const QString& pdfPath)
+// files) is looked through once and spared both. Read in chunks, not mapped:
+// a mapped file counts whole in the process's memory. The same pass can feed
+// a digest; `complete` says whether it saw every byte.
+MediaKinds mediaKindsNamed(const QString& pdfPath, QCryptographicHash* digest = nullptr, bool* complete = nullptr)
 {
+    if (complete)
+        *complete = false;
     QFile file(pdfPath);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const qint64 size = file.size();
-    uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-    if (!mapped)
-        return {true, true}; // cannot tell: let the recoveries decide
-    const QByteArrayView bytes(reinterpret_cast<const char*>(mapped), qsizetype(size));
-    const MediaKinds kinds{bytes.contains("/Sound"), bytes.contains("/FileAttachment")};
-    file.unmap(mapped);
+    static const QByteArray sound("/Sound"), attachment("/FileAttachment");
+    QByteArray chunk(Hash::fileChunkSize, Qt::Uninitialized);
+    QByteArray window; // the end of the previous chunk, then this one
+    MediaKinds kinds;
+    for (;;) {
+        const qint64 n = file.read(chunk.data(), chunk.size());
+        if (n < 0)
+            return {true, true}; // cannot tell: let the recoveries decide
+        if (n == 0)
+            break;
+        if (digest)
+            digest->addData(QByteArrayView(chunk.constData(), n));
+        if (kinds.sounds && kinds.files)
+            continue;
+        window.append(chunk.constData(), n);
+        kinds.sounds = kinds.sounds || window.contains(sound);
+        kinds.files = kinds.files || window.contains(attachment);
+        window = window.right(attachment.size() - 1);
+    }
+    if (complete)
+        *complete = true;
     return kinds;
 }
 } // namespace
 
 EditorFileFacts EditorDocumentSession::readFileFacts(const AnnotationStorageService& storage, const QString& pdfPath)
 {
-    const MediaKinds kinds = mediaKindsNamed(pdfPath);
-    return EditorFileFacts{storage.documentKey(pdfPath), kinds.sounds, kinds.files};
+    // One read of the file for both. The digest is the one documentKey
+    // gives; a file not read through is left to documentKey's own rule.
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    bool complete = false;
+    const MediaKinds kinds = mediaKindsNamed(pdfPath, &digest, &complete);
+    const QString key = complete ? QString::fromLatin1(digest.result().toHex()) : storage.documentKey(pdfPath);
+    return EditorFileFacts{key, kinds.sounds, kinds.files};
 }
 
 std::vector<AnyAnnotation> EditorDocumentSession::recoverEmbeddedMedia(const QString& pdfPath,

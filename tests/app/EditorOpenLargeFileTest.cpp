@@ -91,6 +91,7 @@ TEST(EditorOpenLargeFile, ASaveBeforeTheAnnotationsArriveIncludesThem)
     ASSERT_TRUE(test::writeLargePdf(path, 1024));
     AnnotationStorageService storage;
     ASSERT_FALSE(storage.saveAnnotations({square()}, std::nullopt, path));
+    EXPECT_EQ(EditorDocumentSession::readFileFacts(storage, path).key, storage.documentKey(path));
 
     auto editor = std::make_unique<EditorViewController>();
     editor->setPendingDocument(PdfDocument::openFile(path).value());
