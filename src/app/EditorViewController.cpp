@@ -14,6 +14,8 @@
 #include "inspector/SwatchInspectorView.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
+#include "platform/pdf/PdfAnnotation.h"
+#include "platform/pdf/PdfPage.h"
 #include "platform/ui/PageView.h"
 #include "strings/Strings.h"
 #include "tools/InteractionView.h"
@@ -251,13 +253,26 @@ void EditorViewController::finishLoad(const std::optional<EditorFileFacts>& fact
 {
     if (!m_session.annotationsPending())
         return;
-    // Pages whose annotations may leave the document for the canvas draw again.
+    // Pages whose annotations left the document for the canvas draw again.
     const QList<int> annotated = m_session.pdfDocument.pagesWithAnnotations();
+    auto counts = [this, &annotated] {
+        std::vector<qsizetype> n;
+        for (int page : annotated)
+            n.push_back(m_session.pdfDocument.page(page).annotations().size());
+        return n;
+    };
+    const std::vector<qsizetype> before = counts();
     m_initialLoadDone = false;
     m_lastLoad = m_session.loadAnnotations(facts);
     m_initialLoadDone = true;
-    if (!annotated.isEmpty())
-        m_pageView->reloadPages(annotated);
+    const std::vector<qsizetype> after = counts();
+    QList<int> changed;
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (before[i] != after[i])
+            changed.append(annotated[int(i)]);
+    }
+    if (!changed.isEmpty())
+        m_pageView->reloadPages(changed);
     m_canvas->update();
     refreshUndoRedoButtons();
     m_loaded = true;
