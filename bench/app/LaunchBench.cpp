@@ -47,6 +47,7 @@ struct Reference {
 constexpr int kDark = 110;
 // The share of the settled picture's dark pixels that counts as painted.
 constexpr double kShown = 0.98;
+const QSize kWindow(1000, 800);
 
 QImage grab()
 {
@@ -173,8 +174,9 @@ struct MemoryRun {
     bool scrolled = false;
 };
 
-// Page 1 painted, a click on the middle of the window (some programs take
-// keys only then), 300 Page Downs, the screen settled: the peak resident set.
+// Page 1 painted, the window brought to one size for all, a click on its
+// middle (some programs take keys only then), 300 Page Downs, the screen
+// settled: the peak resident set.
 MemoryRun memoryAfterPageDowns(const Reader& reader, const QString& file, const Reference& ref, const QImage& empty)
 {
     MemoryRun run;
@@ -189,16 +191,13 @@ MemoryRun memoryAfterPageDowns(const Reader& reader, const QString& file, const 
                                    reader.env)
                                .split(QLatin1Char('\n'))
                                .value(0);
-    int x = 600, y = 500;
-    if (!window.isEmpty()) {
-        for (const QString& line : xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}, reader.env)
-                                       .split(QLatin1Char('\n'))) {
-            if (line.startsWith(QLatin1String("WIDTH=")))
-                x = line.mid(6).toInt() / 2;
-            if (line.startsWith(QLatin1String("HEIGHT=")))
-                y = line.mid(7).toInt() / 2;
-        }
-    }
+    // Every program's window the same size, so each draws pages as large.
+    if (!window.isEmpty())
+        xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), window, QString::number(kWindow.width()),
+                 QString::number(kWindow.height())},
+                reader.env);
+    settle(10000);
+    const int x = kWindow.width() / 2, y = kWindow.height() / 2;
     const QImage before = grab();
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x), QString::number(y),
              QStringLiteral("click"), QStringLiteral("1")},
@@ -238,10 +237,13 @@ QProcessEnvironment privateEnvironment(const QString& root, const QString& displ
 int main(int argc, char** argv)
 {
     int runs = 7;
+    bool memoryOnly = false;
     QString kept; // --document PATH: built there once, used as it is after
     for (int i = 1; i + 1 < argc; ++i) {
         if (QByteArray(argv[i]) == "--runs")
             runs = std::max(1, QByteArray(argv[i + 1]).toInt());
+        if (QByteArray(argv[i]) == "--memory-only" || QByteArray(argv[i + 1]) == "--memory-only")
+            memoryOnly = true;
         if (QByteArray(argv[i]) == "--document")
             kept = QString::fromLocal8Bit(argv[i + 1]);
     }
@@ -301,7 +303,7 @@ int main(int argc, char** argv)
     }
 
     std::map<QString, std::vector<double>> times;
-    for (int round = 0; round < runs; ++round) {
+    for (int round = 0; round < (memoryOnly ? 0 : runs); ++round) {
         for (const Reader& r : readers) {
             if (!refs.count(r.name))
                 continue;

@@ -22,7 +22,7 @@ namespace davu {
 namespace {
 // Enough for a screenful of pages plus neighbours on a common screen; the
 // budget grows with the view (see resizeEvent), never below this.
-constexpr qint64 kCacheBudget = 24LL * 1024 * 1024;
+constexpr qint64 kCacheBudget = 16LL * 1024 * 1024;
 
 bool usableScale(double s)
 {
