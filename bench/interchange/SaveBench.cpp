@@ -334,23 +334,25 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
 
     const QString cleaned = dir.filePath(QStringLiteral("cleaned.pdf"));
-    // Interleaved best-of-five: both see the same machine load.
-    double ours = 1e9, theirs = 1e9, oursWarm = 1e9, theirsWarm = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        oursWarm = std::min(oursWarm, saveWarm());
-        theirsWarm = std::min(theirsWarm, rewriteWarm(cleaned));
+    // Interleaved runs, medians: both sides see the same machine load.
+    constexpr int kRuns = 7;
+    std::vector<double> ours, theirs, oursWarm, theirsWarm;
+    for (int i = 0; i < kRuns; ++i) {
+        oursWarm.push_back(saveWarm());
+        theirsWarm.push_back(rewriteWarm(cleaned));
     }
-    std::printf("save 1000 annotations on 100 pages, warm in one process: ours %.3f s, MuPDF rewrite of the output "
-                "%.3f s, ratio %.2f\n",
-                oursWarm, theirsWarm, oursWarm / theirsWarm);
+    using davu::bench::median;
+    std::printf("save 1000 annotations on 100 pages, warm in one process (median of %d): ours %.3f s, MuPDF rewrite "
+                "of the output %.3f s, ratio %.2f\n",
+                kRuns, median(oursWarm), median(theirsWarm), median(oursWarm) / median(theirsWarm));
     if (!QStandardPaths::findExecutable(QStringLiteral("mutool")).isEmpty()) {
-        for (int i = 0; i < 5; ++i) {
-            ours = std::min(ours, saveProcess());
-            theirs = std::min(theirs, mutoolCleanProcess(cleaned));
+        for (int i = 0; i < kRuns; ++i) {
+            ours.push_back(saveProcess());
+            theirs.push_back(mutoolCleanProcess(cleaned));
         }
-        std::printf("save 1000 annotations on 100 pages, whole processes: ours %.3f s, mutool clean of the output "
-                    "%.3f s, ratio %.2f (target <= 2)\n",
-                    ours, theirs, ours / theirs);
+        std::printf("save 1000 annotations on 100 pages, whole processes (median of %d): ours %.3f s, mutool clean "
+                    "of the output %.3f s, ratio %.2f (target <= 2)\n",
+                    kRuns, median(ours), median(theirs), median(ours) / median(theirs));
 
         // The same annotations written by MuPDF with its own appearances.
         const QString script = dir.filePath(QStringLiteral("annotate.js"));

@@ -117,16 +117,17 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
 
     if (haveMutool) {
-        // Interleaved best-of-five, whole processes on both sides: both see
-        // the same machine load and start from nothing.
-        double ours = 1e9, theirs = 1e9;
-        for (int i = 0; i < 5; ++i) {
-            ours = std::min(ours, renderAllOursProcess());
-            theirs = std::min(theirs, renderAllMutool());
+        // Interleaved runs, medians, whole processes on both sides: both
+        // see the same machine load and start from nothing.
+        std::vector<double> ours, theirs;
+        for (int i = 0; i < 7; ++i) {
+            ours.push_back(renderAllOursProcess());
+            theirs.push_back(renderAllMutool());
         }
-        std::printf("render 50 pages at 150 dpi, whole processes: ours %.3f s, mutool draw %.3f s, ratio %.3f "
-                    "(target <= 1.15)\n",
-                    ours, theirs, ours / theirs);
+        using davu::bench::median;
+        std::printf("render 50 pages at 150 dpi, whole processes (median of 7): ours %.3f s, mutool draw %.3f s, "
+                    "ratio %.3f (target <= 1.15)\n",
+                    median(ours), median(theirs), median(ours) / median(theirs));
     }
     benchmark::Shutdown();
     return 0;

@@ -7,6 +7,7 @@
 #include "design/Theme.h"
 #include "home/FileBrowserWindowController.h"
 #include "home/settings/SettingsWindowController.h"
+#include "model/StoreFolders.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
@@ -39,6 +40,8 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& files)
 {
     AppTheme::apply(AppTheme::current());
     ThemeCenter::shared();
+    // Before any document opens: its sidecar and media are looked up here.
+    StoreFolders::moveFromDocuments();
     if (!isTestHost())
         WelcomeDocument::seed(Paths::documentsFolder());
     openFiles(files);

@@ -8,10 +8,12 @@
 #include "interchange/PDFFileAttachmentEmbedder.h"
 #include "interchange/PDFSoundEmbedder.h"
 #include "model/ModelHelpers.h"
+#include "platform/core/Hash.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "strings/Strings.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -76,9 +78,16 @@ bool EditorDocumentSession::isDigitallySigned(const QString& pdfPath) const
 
 EditorLoadReport EditorDocumentSession::load(PdfDocument document)
 {
-    EditorLoadReport report;
+    adopt(std::move(document));
+    return loadAnnotations();
+}
+
+void EditorDocumentSession::adopt(PdfDocument document)
+{
     pdfDocument = document.isNull() ? makeBlankDocument() : std::move(document);
-    keptEntries.clear();
+    // What the store held belongs to the document before.
+    store->replaceAllAnnotations({});
+    m_annotationsPending = true;
     if (pdfDocument.isLocked() && requestPassword) {
         PdfDocument& locked = pdfDocument;
         // The load goes on whatever the answer; only a password that opened it is kept.
@@ -86,12 +95,19 @@ EditorLoadReport EditorDocumentSession::load(PdfDocument document)
             password && !pdfDocument.isLocked())
             currentUserPassword = *password;
     }
+}
 
+EditorLoadReport EditorDocumentSession::loadAnnotations(const std::optional<EditorFileFacts>& facts)
+{
+    EditorLoadReport report;
+    m_annotationsPending = false;
+    keptEntries.clear();
+    std::vector<AnyAnnotation> addedMeanwhile = store->annotations();
     std::vector<AnyAnnotation> annotations;
     std::optional<MeasureScale> storedScale;
     bool fromSidecar = false;
     if (!pdfFileURL.isEmpty()) {
-        const QString key = storageService->documentKey(pdfFileURL);
+        const QString key = facts ? facts->key : storageService->documentKey(pdfFileURL);
         if (QFileInfo::exists(storageService->sidecarPath(key))) {
             if (auto stored = storageService->loadDocumentForKey(key)) {
                 LoadedAnnotations loaded = AnnotationStorageService::unpack(std::move(*stored));
@@ -117,7 +133,7 @@ EditorLoadReport EditorDocumentSession::load(PdfDocument document)
         NativePDFAnnotationConverter::removeManagedAnnotations(pdfDocument,
                                                                NativePDFAnnotationConverter::rebuiltTest(extracted));
         if (!pdfFileURL.isEmpty()) {
-            std::vector<AnyAnnotation> media = recoverEmbeddedMedia(pdfFileURL);
+            std::vector<AnyAnnotation> media = recoverEmbeddedMedia(pdfFileURL, facts);
             report.recoveredMedia = int(media.size());
             for (AnyAnnotation& model : media)
                 annotations.push_back(std::move(model));
@@ -125,6 +141,8 @@ EditorLoadReport EditorDocumentSession::load(PdfDocument document)
     }
     report.source = fromSidecar ? AnnotationSource::sidecar : AnnotationSource::native;
     report.annotationCount = int(annotations.size());
+    for (AnyAnnotation& model : addedMeanwhile)
+        annotations.push_back(std::move(model));
 
     const MeasureScale scale = storedScale ? *storedScale : settledScale(annotations);
     // The scale first: replacing the list then empties the undo history, so
@@ -161,27 +179,57 @@ struct MediaKinds {
 
 // Each recovery reads and indexes the whole file, yet both only take objects
 // whose own bytes name their subtype; a file without those names at all (most
-// files) is looked through once, mapped, and spared both.
-MediaKinds mediaKindsNamed(const QString& pdfPath)
+// files) is looked through once and spared both. Read in chunks, not mapped:
+// a mapped file counts whole in the process's memory. The same pass can feed
+// a digest; `complete` says whether it saw every byte.
+MediaKinds mediaKindsNamed(const QString& pdfPath, QCryptographicHash* digest = nullptr, bool* complete = nullptr)
 {
+    if (complete)
+        *complete = false;
     QFile file(pdfPath);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const qint64 size = file.size();
-    uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-    if (!mapped)
-        return {true, true}; // cannot tell: let the recoveries decide
-    const QByteArrayView bytes(reinterpret_cast<const char*>(mapped), qsizetype(size));
-    const MediaKinds kinds{bytes.contains("/Sound"), bytes.contains("/FileAttachment")};
-    file.unmap(mapped);
+    static const QByteArray sound("/Sound"), attachment("/FileAttachment");
+    QByteArray chunk(Hash::fileChunkSize, Qt::Uninitialized);
+    QByteArray window; // the end of the previous chunk, then this one
+    MediaKinds kinds;
+    for (;;) {
+        const qint64 n = file.read(chunk.data(), chunk.size());
+        if (n < 0)
+            return {true, true}; // cannot tell: let the recoveries decide
+        if (n == 0)
+            break;
+        if (digest)
+            digest->addData(QByteArrayView(chunk.constData(), n));
+        if (kinds.sounds && kinds.files)
+            continue;
+        window.append(chunk.constData(), n);
+        kinds.sounds = kinds.sounds || window.contains(sound);
+        kinds.files = kinds.files || window.contains(attachment);
+        window = window.right(attachment.size() - 1);
+    }
+    if (complete)
+        *complete = true;
     return kinds;
 }
 } // namespace
 
-std::vector<AnyAnnotation> EditorDocumentSession::recoverEmbeddedMedia(const QString& pdfPath) const
+EditorFileFacts EditorDocumentSession::readFileFacts(const AnnotationStorageService& storage, const QString& pdfPath)
+{
+    // One read of the file for both. The digest is the one documentKey
+    // gives; a file not read through is left to documentKey's own rule.
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    bool complete = false;
+    const MediaKinds kinds = mediaKindsNamed(pdfPath, &digest, &complete);
+    const QString key = complete ? QString::fromLatin1(digest.result().toHex()) : storage.documentKey(pdfPath);
+    return EditorFileFacts{key, kinds.sounds, kinds.files};
+}
+
+std::vector<AnyAnnotation> EditorDocumentSession::recoverEmbeddedMedia(const QString& pdfPath,
+                                                                     const std::optional<EditorFileFacts>& facts) const
 {
     std::vector<AnyAnnotation> result;
-    const MediaKinds named = mediaKindsNamed(pdfPath);
+    const MediaKinds named = facts ? MediaKinds{facts->namesSounds, facts->namesFiles} : mediaKindsNamed(pdfPath);
     const std::vector<PDFSoundEmbedder::Recovered> sounds =
         named.sounds ? PDFSoundEmbedder::recover(pdfPath) : std::vector<PDFSoundEmbedder::Recovered>();
     for (const PDFSoundEmbedder::Recovered& sound : sounds) {

@@ -36,6 +36,16 @@ struct EditorLoadReport {
     bool unreadableSidecar = false;
 };
 
+// What loading the annotations reads of the whole file, read off the UI
+// thread so that page 1 never waits for it.
+struct EditorFileFacts {
+    QString key; // the sidecar key (AnnotationStorageService::documentKey)
+    // Whether the file names voice notes or attached files anywhere; only
+    // then are they looked for.
+    bool namesSounds = true;
+    bool namesFiles = true;
+};
+
 class EditorDocumentSession {
 public:
     EditorDocumentSession();
@@ -63,10 +73,21 @@ public:
     // takes the managed ones off its pages and fills the store. Never marks
     // anything edited and never writes the document's file.
     EditorLoadReport load(PdfDocument document);
+    // The same in two halves, so the document can be shown in between:
+    // adopt takes the document and asks for its password; loadAnnotations
+    // does the rest, with the facts read for pdfFileURL (read here when
+    // absent). Annotations added in between are kept.
+    void adopt(PdfDocument document);
+    EditorLoadReport loadAnnotations(const std::optional<EditorFileFacts>& facts = std::nullopt);
+    // Between the halves.
+    bool annotationsPending() const { return m_annotationsPending; }
+    // Thread-safe: reads only the file.
+    static EditorFileFacts readFileFacts(const AnnotationStorageService& storage, const QString& pdfPath);
 
     // Voice notes and attached files embedded in the file, as new annotations
     // whose media were written to the media folders.
-    std::vector<AnyAnnotation> recoverEmbeddedMedia(const QString& pdfPath) const;
+    std::vector<AnyAnnotation> recoverEmbeddedMedia(const QString& pdfPath,
+                                                    const std::optional<EditorFileFacts>& facts = std::nullopt) const;
 
     // The annotated bytes of the document: the store's annotations written
     // natively, media embedded and opacity patched (not for a password-
@@ -82,6 +103,9 @@ public:
     // The scale a document without a stored scale takes: the newest
     // measurement's, the default without measurements.
     static MeasureScale settledScale(const std::vector<AnyAnnotation>& annotations);
+
+private:
+    bool m_annotationsPending = false;
 };
 
 // A one-page white document (612 × 792 points).

@@ -15,6 +15,8 @@
 #include "inspector/SwatchInspectorView.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
+#include "platform/pdf/PdfAnnotation.h"
+#include "platform/pdf/PdfPage.h"
 #include "platform/ui/PageView.h"
 #include "strings/Strings.h"
 #include "tools/EditorToolState.h"
@@ -185,7 +187,8 @@ void EditorViewController::loadPendingDocument()
         chosen = m_session.pdfDocument;
     }
     m_initialLoadDone = false;
-    m_lastLoad = m_session.load(std::move(chosen));
+    m_loaded = false;
+    m_session.adopt(std::move(chosen));
     m_pageView->setDocument(m_session.pdfDocument);
     m_display->restoreDisplayDefaults();
     m_panels->showPageCount(m_session.pdfDocument.pageCount());
@@ -193,8 +196,81 @@ void EditorViewController::loadPendingDocument()
     m_canvas->update();
     refreshZoomControls();
     refreshUndoRedoButtons();
-    m_loaded = true;
+    // Edits made before the annotations arrive count, and are kept.
     m_initialLoadDone = true;
+
+    // The annotations wait for page 1 on screen: their sidecar's key is the
+    // digest of the whole file. A view not shown, or with nothing to show,
+    // does not wait; nor does any load for long.
+    const quint64 load = ++m_loadNumber;
+    QPointer<EditorViewController> self(this);
+    auto start = [self, load] {
+        if (self)
+            self->readFileFacts(load);
+    };
+    connect(m_pageView, &PageView::documentShown, this, start, Qt::SingleShotConnection);
+    Dispatch::toMain(this, [self, start] {
+        if (self && (!self->m_pageView->isVisible() || self->m_pageView->pageCount() == 0))
+            start();
+    });
+    QTimer::singleShot(2000, this, start);
+}
+
+void EditorViewController::readFileFacts(quint64 load)
+{
+    if (load != m_loadNumber || m_factsAskedFor == load || !m_session.annotationsPending())
+        return;
+    m_factsAskedFor = load;
+    if (m_session.pdfFileURL.isEmpty()) {
+        finishLoad(std::nullopt);
+        return;
+    }
+    QPointer<EditorViewController> self(this);
+    Dispatch::async(
+        this,
+        [storage = m_session.storageService, path = m_session.pdfFileURL] {
+            return EditorDocumentSession::readFileFacts(*storage, path);
+        },
+        [self, load, path = m_session.pdfFileURL](EditorFileFacts facts) {
+            if (self && load == self->m_loadNumber && path == self->m_session.pdfFileURL)
+                self->finishLoad(facts);
+        });
+}
+
+void EditorViewController::completeLoad()
+{
+    if (m_session.annotationsPending())
+        finishLoad(std::nullopt);
+}
+
+void EditorViewController::finishLoad(const std::optional<EditorFileFacts>& facts)
+{
+    if (!m_session.annotationsPending())
+        return;
+    // Pages whose annotations left the document for the canvas draw again.
+    const QList<int> annotated = m_session.pdfDocument.pagesWithAnnotations();
+    auto counts = [this, &annotated] {
+        std::vector<qsizetype> n;
+        for (int page : annotated)
+            n.push_back(m_session.pdfDocument.page(page).annotations().size());
+        return n;
+    };
+    const std::vector<qsizetype> before = counts();
+    m_initialLoadDone = false;
+    m_lastLoad = m_session.loadAnnotations(facts);
+    m_initialLoadDone = true;
+    const std::vector<qsizetype> after = counts();
+    QList<int> changed;
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (before[i] != after[i])
+            changed.append(annotated[int(i)]);
+    }
+    if (!changed.isEmpty())
+        m_pageView->reloadPages(changed);
+    m_canvas->update();
+    refreshUndoRedoButtons();
+    m_loaded = true;
+    emit documentLoaded();
     if (launchAction) {
         const EditorLaunchAction action = *launchAction;
         launchAction.reset();

@@ -56,9 +56,15 @@ public:
     // The document opened for this editor, loaded when the view is built.
     // A null document means the file could not be read as a PDF.
     void setPendingDocument(PdfDocument document);
+    // Shows the document at once; its annotations follow once page 1 is on
+    // screen (finding its sidecar reads the whole file, off the UI thread).
     void loadPendingDocument();
     void loadDocument() { loadPendingDocument(); }
+    // Finishes a load still waiting for its annotations, here and now (a
+    // save cannot wait for it).
+    void completeLoad();
     PdfDocument document() const { return m_session.pdfDocument; }
+    // True once the annotations are loaded too.
     bool isLoaded() const { return m_loaded; }
     const EditorLoadReport& lastLoad() const { return m_lastLoad; }
     EditorDocumentSession& session() { return m_session; }
@@ -157,6 +163,8 @@ public:
 
 signals:
     void editedChanged(bool edited);
+    // A load finished: the annotations are in the store.
+    void documentLoaded();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -171,6 +179,8 @@ private:
     void wireSaving();
     void wireReading();
     void runLaunchAction(const EditorLaunchAction& action);
+    void readFileFacts(quint64 load);
+    void finishLoad(const std::optional<EditorFileFacts>& facts);
 
     EditorDocumentSession m_session;
     std::shared_ptr<EditorToolState> m_toolState;
@@ -178,6 +188,8 @@ private:
     bool m_hasPending = false;
     bool m_loaded = false;
     bool m_initialLoadDone = false;
+    quint64 m_loadNumber = 0;
+    quint64 m_factsAskedFor = 0; // the load whose file facts are being read
     bool m_hasEdits = false;
     bool m_isPasteStyleMode = false;
     EditorLoadReport m_lastLoad;

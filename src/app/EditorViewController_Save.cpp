@@ -89,16 +89,30 @@ void EditorViewController::wireSaving()
     };
 }
 
-void EditorViewController::saveCommand() { m_save->saveCommand(); }
+void EditorViewController::saveCommand()
+{
+    completeLoad();
+    m_save->saveCommand();
+}
 
-bool EditorViewController::saveInPlace() { return m_save->saveInPlace().ok(); }
+bool EditorViewController::saveInPlace()
+{
+    completeLoad();
+    return m_save->saveInPlace().ok();
+}
 
-bool EditorViewController::closeCheck() { return m_save->confirmClose(); }
+bool EditorViewController::closeCheck()
+{
+    if (m_hasEdits)
+        completeLoad();
+    return m_save->confirmClose();
+}
 
 void EditorViewController::saveOnQuit()
 {
     if (!m_hasEdits)
         return;
+    completeLoad();
     // Quitting never asks: a signed document not yet decided keeps its file
     // and gets its sidecar alone.
     if (m_session.signedSaveState == SignedSaveState::undecided)
@@ -109,6 +123,7 @@ void EditorViewController::saveOnQuit()
 
 void EditorViewController::printDocument()
 {
+    completeLoad();
     const SaveStatus printed = m_save->printDocument(window());
     if (printed.ok())
         return;

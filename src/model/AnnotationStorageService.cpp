@@ -2,6 +2,7 @@
 
 #include "platform/core/Hash.h"
 #include "platform/core/Log.h"
+#include "model/StoreFolders.h"
 #include "platform/core/Paths.h"
 
 #include <QDir>
@@ -13,7 +14,7 @@ namespace davu {
 
 QString AnnotationStorageService::storageDirectory() const
 {
-    return Paths::documentsSubfolder(QString::fromLatin1(folderName));
+    return StoreFolders::folder(folderName);
 }
 
 QString AnnotationStorageService::documentKey(const QString& pdfPath) const

@@ -1,5 +1,6 @@
 #include "model/AttachmentStorageService.h"
 
+#include "model/StoreFolders.h"
 #include "platform/core/Paths.h"
 
 #include <QFile>
@@ -10,7 +11,7 @@ namespace davu {
 
 QString AttachmentStorageService::storageDirectory() const
 {
-    return Paths::documentsSubfolder(QString::fromLatin1(folderName));
+    return StoreFolders::folder(folderName);
 }
 
 std::optional<QString> AttachmentStorageService::pathForName(const QString& fileName) const

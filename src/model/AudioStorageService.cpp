@@ -1,5 +1,6 @@
 #include "model/AudioStorageService.h"
 
+#include "model/StoreFolders.h"
 #include "platform/core/Paths.h"
 
 #include <QFile>
@@ -9,7 +10,7 @@ namespace davu {
 
 QString AudioStorageService::storageDirectory() const
 {
-    return Paths::documentsSubfolder(QString::fromLatin1(folderName));
+    return StoreFolders::folder(folderName);
 }
 
 std::optional<QString> AudioStorageService::pathForName(const QString& fileName) const

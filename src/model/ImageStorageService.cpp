@@ -1,12 +1,13 @@
 #include "model/ImageStorageService.h"
 
+#include "model/StoreFolders.h"
 #include "platform/core/Paths.h"
 
 namespace davu {
 
 QString ImageStorageService::storageDirectory() const
 {
-    return Paths::documentsSubfolder(QString::fromLatin1(folderName));
+    return StoreFolders::folder(folderName);
 }
 
 std::optional<QString> ImageStorageService::pathForName(const QString& fileName) const

@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,7 @@ protected:
         editor->setPendingDocument(opened ? std::move(opened).value() : PdfDocument());
         editor->setPdfFileURL(path);
         editor->loadPendingDocument();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor->isLoaded(); }, 10000));
         return editor;
     }
 

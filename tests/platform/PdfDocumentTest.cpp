@@ -247,8 +247,9 @@ TEST(PdfDocument, EncryptedObjectStreamsOpenLockedAndUnlock)
         const QByteArray bytes = file.readAll();
         ASSERT_TRUE(bytes.contains("/ObjStm")) << c.name; // the catalog is in an object stream
 
-        for (const QString& password : {QStringLiteral("user-pw"), QStringLiteral("owner-pw")}) {
-            PdfResult<PdfDocument> opened = PdfDocument::openData(bytes);
+        for (const QString& password : {QStringLiteral("user-pw"), QStringLiteral("owner-pw")})
+        for (bool fromFile : {false, true}) {
+            PdfResult<PdfDocument> opened = fromFile ? PdfDocument::openFile(path) : PdfDocument::openData(bytes);
             ASSERT_TRUE(opened.ok()) << c.name << ": " << opened.error().message.toStdString();
             PdfDocument doc = opened.value();
             EXPECT_TRUE(doc.isLocked()) << c.name;

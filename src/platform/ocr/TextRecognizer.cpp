@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+#include <omp.h>
+
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,6 +46,12 @@ tesseract::TessBaseAPI* engineFor(const std::string& languages)
     thread_local ThreadEngine engine;
     if (engine.api && engine.languages == languages)
         return engine.api.get();
+    // Pages already run in parallel, an engine per worker. Tesseract's
+    // OpenMP loops on top of that (each asks for 4 threads, whatever
+    // OMP_NUM_THREADS says) swamp a busy machine: on this thread no region
+    // becomes active, so the engine runs on its caller's thread alone.
+    omp_set_num_threads(1);
+    omp_set_max_active_levels(0);
     engine.api = std::make_unique<tesseract::TessBaseAPI>();
     if (engine.api->Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
         engine.api.reset();

@@ -45,6 +45,10 @@ BaseContext* baseContext()
         // these sizes is kept for reuse instead.
         mallopt(M_TRIM_THRESHOLD, 64 << 20);
         mallopt(M_TOP_PAD, 16 << 20);
+        // Renders run on pool threads, each of which would otherwise get a
+        // heap of its own that keeps what it once held: a long scroll
+        // through image pages left a hundred megabytes spread over them.
+        mallopt(M_ARENA_MAX, 1);
         auto* b = new BaseContext;
         b->locks.user = b;
         b->locks.lock = lockCallback;
@@ -52,7 +56,7 @@ BaseContext* baseContext()
         // MuPDF's default resource store (256 MB) would hold decoded fonts
         // and images of every page a long scroll passed; our page view keeps
         // its own rendered-page cache, so a smaller store is enough.
-        b->ctx = fz_new_context(nullptr, &b->locks, size_t(64) << 20);
+        b->ctx = fz_new_context(nullptr, &b->locks, size_t(16) << 20);
         if (b->ctx) {
             fz_set_warning_callback(b->ctx, quietWarning, nullptr);
             fz_set_error_callback(b->ctx, quietWarning, nullptr);

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "PdfDocumentState.h"
+#include "PdfFileSource.h"
 #include "PdfPage.h"
 
 namespace davu {
@@ -134,15 +135,15 @@ void settlePageCount(fz_context* ctx, pdf_document* doc)
     pdf_count_pages(ctx, doc);
 }
 
-// Opens `buffer` (borrowed) as a PDF. Plain C-style: runs under fz_try.
-mu::Caught openPdf(fz_context* ctx, fz_buffer* buffer, Opened& out)
+// Opens the state's bytes or file (borrowed) as a PDF. Plain C-style: runs under fz_try.
+mu::Caught openPdf(fz_context* ctx, const PdfDocumentState& from, Opened& out)
 {
     fz_stream* stream = nullptr;
     fz_var(stream);
     mu::Caught caught;
     fz_try(ctx)
     {
-        stream = fz_open_buffer(ctx, buffer);
+        stream = from.file ? PdfFileSource::openStream(ctx, from.file) : fz_open_buffer(ctx, from.source);
         out.doc = pdf_open_document_with_stream(ctx, stream);
         pdf_obj* trailer = pdf_trailer(ctx, out.doc);
         out.encrypted = pdf_dict_get(ctx, trailer, PDF_NAME(Encrypt)) != nullptr;
@@ -182,8 +183,14 @@ PdfResult<PdfDocument> PdfDocument::openData(const QByteArray& bytes)
         return PdfResult<PdfDocument>::failure(mu::toError(caught, PdfErrorCode::OpenFailed));
     state->source = buffer;
 
+    return openState(std::move(state));
+}
+
+PdfResult<PdfDocument> PdfDocument::openState(std::shared_ptr<PdfDocumentState> state)
+{
+    fz_context* ctx = mu::context();
     Opened opened;
-    caught = openPdf(ctx, buffer, opened);
+    mu::Caught caught = openPdf(ctx, *state, opened);
     state->doc = opened.doc; // dropped with the state, also on failure
     if (caught.failed())
         return PdfResult<PdfDocument>::failure(mu::toError(caught, PdfErrorCode::OpenFailed));
@@ -196,14 +203,17 @@ PdfResult<PdfDocument> PdfDocument::openData(const QByteArray& bytes)
 
 PdfResult<PdfDocument> PdfDocument::openFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(PdfErrorCode::OpenFailed, file.errorString());
-    // Read whole: the file may be replaced while the document stays open.
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(PdfErrorCode::OpenFailed, file.errorString());
-    return openData(bytes);
+    // Read on demand, not whole: opening then costs the cross-reference table
+    // and what the first page needs, whatever the file's size. The open file
+    // keeps its bytes when a save renames a new file over its name.
+    QString error;
+    auto state = std::make_shared<PdfDocumentState>();
+    state->file = PdfFileSource::open(path, &error);
+    if (!state->file)
+        return fail(PdfErrorCode::OpenFailed, error);
+    if (state->file->size() == 0)
+        return fail(PdfErrorCode::OpenFailed, QStringLiteral("empty file"));
+    return openState(std::move(state));
 }
 
 PdfDocument PdfDocument::create()
@@ -239,14 +249,14 @@ bool PdfDocument::unlock(const QString& password)
     if (!d)
         return false;
     DocLock lock(d->mutex);
-    if (!d->encrypted || !d->source)
+    if (!d->encrypted || !d->hasSource())
         return !d->locked;
     // A failed attempt leaves MuPDF's key garbled, so every attempt runs on
     // a fresh parse of the same bytes; only a good password reaches ours.
     const QByteArray utf8 = password.toUtf8();
     fz_context* ctx = mu::context();
     Opened probe;
-    mu::Caught caught = openPdf(ctx, d->source, probe);
+    mu::Caught caught = openPdf(ctx, *d, probe);
     int accepted = 0;
     if (!caught.failed()) {
         const char* pw = utf8.constData();

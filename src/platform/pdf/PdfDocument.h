@@ -144,6 +144,7 @@ private:
     friend class PdfAnnotation;
     friend struct PdfObjectAccess;
     explicit PdfDocument(std::shared_ptr<PdfDocumentState> state) : d(std::move(state)) {}
+    static PdfResult<PdfDocument> openState(std::shared_ptr<PdfDocumentState> state);
     std::shared_ptr<PdfDocumentState> d;
 };
 

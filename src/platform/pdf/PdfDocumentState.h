@@ -22,6 +22,7 @@ namespace davu {
 
 struct PdfPageState;
 struct PdfAnnotationState;
+class PdfFileSource;
 
 // One open MuPDF document. Every call through a handle takes `mutex`, so a
 // document is used by one thread at a time whichever thread that is.
@@ -29,6 +30,7 @@ struct PdfDocumentState {
     std::recursive_mutex mutex;
     pdf_document* doc = nullptr;
     fz_buffer* source = nullptr; // the bytes it was opened from (none for new documents)
+    std::shared_ptr<PdfFileSource> file; // or the file, read on demand
     bool encrypted = false;
     bool locked = false;
     QByteArray password; // what unlocked it, needed to re-open our own snapshots
@@ -36,6 +38,7 @@ struct PdfDocumentState {
     std::map<int, std::weak_ptr<PdfPageState>> pages;
     std::map<int, std::weak_ptr<PdfAnnotationState>> annotations;
 
+    bool hasSource() const { return source || file; }
     ~PdfDocumentState();
 };
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "PdfDocumentState.h"
+#include "PdfFileSource.h"
 #include "platform/core/Log.h"
 
 namespace davu {
@@ -177,10 +178,17 @@ PdfResult<QByteArray> appendUpdate(fz_context* ctx, PdfDocumentState& state)
     // MuPDF appends updates only to a file it can read back, so the
     // original bytes go to a private temporary file first.
     QTemporaryFile file;
-    unsigned char* data = nullptr;
-    const size_t size = fz_buffer_storage(ctx, state.source, &data);
-    if (!file.open() || file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size) || !file.flush())
+    if (!file.open())
         return failure(PdfErrorCode::WriteFailed, file.errorString());
+    if (state.file) {
+        if (!state.file->copyTo(file) || !file.flush())
+            return failure(PdfErrorCode::WriteFailed, file.errorString());
+    } else {
+        unsigned char* data = nullptr;
+        const size_t size = fz_buffer_storage(ctx, state.source, &data);
+        if (file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size) || !file.flush())
+            return failure(PdfErrorCode::WriteFailed, file.errorString());
+    }
     const QByteArray path = QFile::encodeName(file.fileName());
     pdf_write_options opts = pdf_default_write_options;
     opts.do_incremental = 1;
@@ -217,14 +225,20 @@ PdfResult<QByteArray> PdfDocument::writeToData(const PdfWriteOptions& options) c
     if (!drawn.ok())
         return PdfResult<QByteArray>::failure(drawn.error());
 
+    // Objects not read yet come from the file: if something wrote into it
+    // since (rather than renaming a new file over it), they would be
+    // another file's bytes, so nothing is written from it.
+    if (d->file && !d->file->unchanged())
+        return failure(PdfErrorCode::WriteFailed, QStringLiteral("the file was changed on disk after it was opened"));
+
     fz_context* ctx = mu::context();
     // MuPDF refuses to append to a file it had to repair (the offsets it
     // would append after are not the file's own): such a document is
     // written whole instead, as is any whose append fails.
     int appendable = 0;
-    if (options.incremental && d->source)
+    if (options.incremental && d->hasSource())
         mu::guarded(ctx, [&] { appendable = pdf_can_be_saved_incrementally(ctx, d->doc); });
-    if (options.incremental && !d->source)
+    if (options.incremental && !d->hasSource())
         return failure(PdfErrorCode::WriteFailed, QStringLiteral("a new document has no bytes to append to"));
     if (appendable) {
         PdfResult<QByteArray> appended = appendUpdate(ctx, *d);

@@ -35,6 +35,11 @@ public:
 
     qint64 bytes() const { return m_bytes; }
     qint64 budget() const { return m_budget; }
+    void setBudget(qint64 budgetBytes)
+    {
+        m_budget = budgetBytes;
+        evict();
+    }
     int count() const { return static_cast<int>(m_tiles.size()); }
 
 private:

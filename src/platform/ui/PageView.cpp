@@ -20,9 +20,9 @@
 namespace davu {
 
 namespace {
-// Enough for a screenful of pages at high zoom plus neighbours, well inside
-// the memory a reader may take with a large document open.
-constexpr qint64 kCacheBudget = 128LL * 1024 * 1024;
+// Enough for a screenful of pages plus neighbours on a common screen; the
+// budget grows with the view (see resizeEvent), never below this.
+constexpr qint64 kCacheBudget = 16LL * 1024 * 1024;
 
 bool usableScale(double s)
 {
@@ -81,6 +81,7 @@ void PageView::setPageSource(std::shared_ptr<PageSource> source)
     m_givenUp.clear();
     m_geometryComplete = true;
     m_geometryPending = false;
+    m_shownSignalled = false;
     // Rendering for the old source stops first: it may hold the document
     // the geometry below is read from.
     m_cache.clear();
@@ -314,6 +315,10 @@ void PageView::updateScrollBars()
 void PageView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    // What is rendered around the view reaches half a screen beyond it each
+    // way: four screenfuls of pixels keep it all however large the view.
+    const double dpr = viewport()->devicePixelRatioF();
+    m_cache.setBudget(std::max(kCacheBudget, qint64(4.0 * 4 * viewport()->width() * viewport()->height() * dpr * dpr)));
     relayout(Anchor::TopCentre);
 }
 

@@ -172,6 +172,9 @@ public:
     // Rendering.
     PageRenderCache& renderCache() { return m_cache; }
     bool renderingIdle() const;
+    // The document's drawing of these pages changed (annotations taken off
+    // them): they render again.
+    void reloadPages(const QList<int>& pages);
 
 signals:
     void scaleChanged(double scale);
@@ -180,6 +183,9 @@ signals:
     // The document moved under the view: scrolling, or a layout change.
     void scrolled();
     void textSelectionChanged();
+    // Once per source: the current page was painted from its render (or
+    // given up as too slow to draw).
+    void documentShown();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -244,6 +250,7 @@ private:
     bool m_geometryComplete = true;
     bool m_geometryPending = false; // read once the render under way ends
     std::vector<bool> m_givenUp; // pages that took too long to draw
+    bool m_shownSignalled = false;
 };
 
 } // namespace davu

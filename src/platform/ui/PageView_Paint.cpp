@@ -121,6 +121,22 @@ void PageView::onRendered(const PageTile& tile)
     viewport()->update(r.toAlignedRect());
 }
 
+void PageView::reloadPages(const QList<int>& pages)
+{
+    // A render under way may still draw what is gone: it is dropped.
+    m_renderer->setSource(m_source);
+    if (m_geometryPending) {
+        m_geometryPending = false; // its "finished" will not come
+        readGeometryInBackground();
+    }
+    for (int page : pages) {
+        if (page >= 0 && page < pageCount())
+            m_cache.remove(page);
+    }
+    scheduleRenders();
+    viewport()->update();
+}
+
 void PageView::onTimedOut(int page)
 {
     if (page < 0 || page >= pageCount())
@@ -167,8 +183,17 @@ void PageView::paintEvent(QPaintEvent* event)
     p.fillRect(event->rect(), m_background);
 
     const QRectF dirty = QRectF(event->rect()).translated(scrollOrigin());
-    for (int page : m_layout.pagesIn(dirty))
+    auto drawnExactly = [this](int page) {
+        const std::vector<const PageTile*> tiles = m_cache.tiles(page);
+        return std::any_of(tiles.begin(), tiles.end(), [this](const PageTile* t) { return t->scale == deviceScale(); });
+    };
+    for (int page : m_layout.pagesIn(dirty)) {
         paintPage(p, page);
+        if (!m_shownSignalled && page == m_currentPage && (m_givenUp[page] || drawnExactly(page))) {
+            m_shownSignalled = true;
+            QMetaObject::invokeMethod(this, &PageView::documentShown, Qt::QueuedConnection);
+        }
+    }
 
     if (!m_selection.empty()) {
         const QPointF shift = -viewportOffset();

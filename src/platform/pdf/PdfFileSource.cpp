@@ -1,0 +1,134 @@
+#include "PdfFileSource.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <new>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace davu {
+
+namespace {
+
+qint64 modifiedNs(const struct stat& st)
+{
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// One stream's position is MuPDF's own (stm->pos: the file offset just past
+// the buffered bytes); the file is read with pread, so streams never move
+// each other.
+struct StreamState {
+    std::shared_ptr<PdfFileSource> source;
+    unsigned char buffer[8192];
+};
+
+int nextBytes(fz_context* ctx, fz_stream* stm, size_t)
+{
+    auto* state = static_cast<StreamState*>(stm->state);
+    const qint64 n = state->source->readAt(stm->pos, reinterpret_cast<char*>(state->buffer),
+                                                    qint64(sizeof state->buffer));
+    if (n < 0)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "read error: %s", strerror(errno));
+    stm->rp = state->buffer;
+    stm->wp = state->buffer + n;
+    stm->pos += n;
+    if (n == 0)
+        return EOF;
+    return *stm->rp++;
+}
+
+void seekBytes(fz_context* ctx, fz_stream* stm, int64_t offset, int whence)
+{
+    auto* state = static_cast<StreamState*>(stm->state);
+    // fz_seek turns SEEK_CUR into SEEK_SET before it calls here.
+    const int64_t target = whence == SEEK_END ? state->source->size() + offset : offset;
+    if (target < 0)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot seek before the start of the file");
+    stm->pos = target;
+    stm->rp = stm->wp = state->buffer;
+}
+
+void dropState(fz_context*, void* state)
+{
+    delete static_cast<StreamState*>(state);
+}
+
+} // namespace
+
+std::shared_ptr<PdfFileSource> PdfFileSource::open(const QString& path, QString* error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (error)
+            *error = fd >= 0 && !S_ISREG(st.st_mode) ? QStringLiteral("not a regular file")
+                                                     : QString::fromLocal8Bit(strerror(errno));
+        if (fd >= 0)
+            ::close(fd);
+        return nullptr;
+    }
+    std::shared_ptr<PdfFileSource> source(new PdfFileSource);
+    source->m_fd = fd;
+    source->m_size = qint64(st.st_size);
+    source->m_modifiedNs = modifiedNs(st);
+    return source;
+}
+
+PdfFileSource::~PdfFileSource()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+qint64 PdfFileSource::readAt(qint64 offset, char* into, qint64 length) const
+{
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(m_fd, into + done, size_t(length - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += n;
+    }
+    m_bytesRead.fetch_add(done, std::memory_order_relaxed);
+    return done;
+}
+
+fz_stream* PdfFileSource::openStream(fz_context* ctx, const std::shared_ptr<PdfFileSource>& source)
+{
+    auto* state = new (std::nothrow) StreamState{source, {}};
+    if (!state)
+        fz_throw(ctx, FZ_ERROR_MEMORY, "out of memory");
+    // On failure MuPDF drops the state itself.
+    fz_stream* stm = fz_new_stream(ctx, state, nextBytes, dropState);
+    stm->seek = seekBytes;
+    return stm;
+}
+
+bool PdfFileSource::unchanged() const
+{
+    struct stat st {};
+    return ::fstat(m_fd, &st) == 0 && qint64(st.st_size) == m_size && modifiedNs(st) == m_modifiedNs;
+}
+
+bool PdfFileSource::copyTo(QIODevice& out) const
+{
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (qint64 offset = 0; offset < m_size;) {
+        const qint64 n = readAt(offset, chunk.data(), std::min<qint64>(chunk.size(), m_size - offset));
+        if (n <= 0 || out.write(chunk.constData(), n) != n)
+            return false;
+        offset += n;
+    }
+    return true;
+}
+
+} // namespace davu

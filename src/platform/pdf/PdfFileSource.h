@@ -1,0 +1,50 @@
+#pragma once
+
+// Internal to src/platform/pdf: the file a document was opened from, read on
+// demand. MuPDF then reads only what it needs (the cross-reference table,
+// then the objects a call asks for) instead of the whole file up front.
+
+#include <QIODevice>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+#include "MuContext.h"
+
+namespace davu {
+
+class PdfFileSource {
+public:
+    // Null when the file cannot be opened; `error` then says why.
+    static std::shared_ptr<PdfFileSource> open(const QString& path, QString* error);
+    ~PdfFileSource();
+    PdfFileSource(const PdfFileSource&) = delete;
+    PdfFileSource& operator=(const PdfFileSource&) = delete;
+
+    qint64 size() const { return m_size; }
+    // A new MuPDF stream over the file, with its own position; the file
+    // stays open while any stream lives. Plain C-style: call under fz_try.
+    static fz_stream* openStream(fz_context* ctx, const std::shared_ptr<PdfFileSource>& source);
+    // Whether the file still holds what it held when opened. Saves replace a
+    // file by renaming a new one over it, which leaves this open file as it
+    // was; only a write into the same file changes it.
+    bool unchanged() const;
+    // Copies the whole file to `out`; false when reading or writing failed.
+    bool copyTo(QIODevice& out) const;
+    // Bytes read from the file so far, by every stream.
+    qint64 bytesRead() const { return m_bytesRead.load(std::memory_order_relaxed); }
+
+    // Up to `length` bytes at `offset`: fewer at the end, -1 on a read error.
+    qint64 readAt(qint64 offset, char* into, qint64 length) const;
+
+private:
+    PdfFileSource() = default;
+
+    int m_fd = -1;
+    qint64 m_size = 0;
+    qint64 m_modifiedNs = 0;
+    mutable std::atomic<qint64> m_bytesRead{0};
+};
+
+} // namespace davu
