@@ -14,7 +14,7 @@
 #include "platform/ui/PageView.h"
 #include "strings/Strings.h"
 #include "tools/MeasureHUDView.h"
-#include "tools/MeasureMath.h"
+#include "render/MeasureMath.h"
 #include "tools/MeasureToolController.h"
 #include "tools/ToolIconID.h"
 

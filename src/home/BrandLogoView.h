@@ -1,6 +1,6 @@
 #pragma once
 // The application's icon and name in a row.
-#include "platform/ui/IconImage.h"
+#include "platform/gui/IconImage.h"
 
 #include <QWidget>
 

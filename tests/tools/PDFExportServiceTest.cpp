@@ -230,7 +230,7 @@ TEST_F(PDFExportServiceTest, RedactedPagesStayCompactKeepTheirLinksAndTheProtect
         const auto redacted = PDFExportService::redactedOutputDocument(document, {AnyAnnotation(redact)}, nullptr,
                                                                        c.password);
         ASSERT_TRUE(redacted);
-        PdfDocument out = *redacted;
+        PdfDocument out = redacted.value();
         EXPECT_EQ(out.isEncrypted(), c.password.has_value());
         if (out.isLocked()) {
             ASSERT_TRUE(out.unlock(*c.password));
