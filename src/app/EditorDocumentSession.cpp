@@ -106,22 +106,37 @@ EditorLoadReport EditorDocumentSession::load(PdfDocument document)
             }
         }
     }
+    originals = NativeOriginals();
     if (fromSidecar) {
+        originals = NativeOriginals::fromMarked(pdfDocument, annotations);
         NativePDFAnnotationConverter::removeManagedAnnotations(pdfDocument);
     } else {
         auto extracted = NativePDFAnnotationConverter::extractWithSources(pdfDocument, imageService.get());
         annotations.reserve(extracted.size());
-        for (const auto& found : extracted)
+        for (const auto& found : extracted) {
             annotations.push_back(found.model);
-        // Only what became a model leaves the pages; the rest is saved as it was.
-        NativePDFAnnotationConverter::removeManagedAnnotations(pdfDocument,
-                                                               NativePDFAnnotationConverter::rebuiltTest(extracted));
-        if (!pdfFileURL.isEmpty()) {
-            std::vector<AnyAnnotation> media = recoverEmbeddedMedia(pdfFileURL);
+            originals.add({found.model, found.source, found.folded});
+        }
+        // Voice notes and files go back in only by the incremental update
+        // after a save, which a protected file does not get: there they stay
+        // in the document as they are.
+        QList<PdfAnnotation> mediaTaken;
+        if (!pdfDocument.isEncrypted()) {
+            std::vector<AnyAnnotation> media =
+                recoverEmbeddedMedia(NativeMediaReader::read(pdfDocument), mediaTaken);
             report.recoveredMedia = int(media.size());
             for (AnyAnnotation& model : media)
                 annotations.push_back(std::move(model));
         }
+        // Only what became a model leaves the pages; the rest is saved as it was.
+        const auto rebuilt = NativePDFAnnotationConverter::rebuiltTest(extracted);
+        NativePDFAnnotationConverter::removeManagedAnnotations(
+            pdfDocument, [&rebuilt, &mediaTaken](const PdfAnnotation& a) {
+                const QString type = a.type();
+                if (type == QLatin1String("Sound") || type == QLatin1String("FileAttachment"))
+                    return mediaTaken.contains(a);
+                return rebuilt(a);
+            });
     }
     report.source = fromSidecar ? AnnotationSource::sidecar : AnnotationSource::native;
     report.annotationCount = int(annotations.size());
@@ -154,37 +169,14 @@ bool writeMedia(const QString& folder, const QString& name, const QByteArray& by
         return false;
     return bool(Paths::writeFileAtomically(*path, bytes));
 }
-struct MediaKinds {
-    bool sounds = false;
-    bool files = false;
-};
-
-// Each recovery reads and indexes the whole file, yet both only take objects
-// whose own bytes name their subtype; a file without those names at all (most
-// files) is looked through once, mapped, and spared both.
-MediaKinds mediaKindsNamed(const QString& pdfPath)
-{
-    QFile file(pdfPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const qint64 size = file.size();
-    uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-    if (!mapped)
-        return {true, true}; // cannot tell: let the recoveries decide
-    const QByteArrayView bytes(reinterpret_cast<const char*>(mapped), qsizetype(size));
-    const MediaKinds kinds{bytes.contains("/Sound"), bytes.contains("/FileAttachment")};
-    file.unmap(mapped);
-    return kinds;
-}
 } // namespace
 
-std::vector<AnyAnnotation> EditorDocumentSession::recoverEmbeddedMedia(const QString& pdfPath) const
+std::vector<AnyAnnotation> EditorDocumentSession::recoverEmbeddedMedia(const NativeMediaReader::Media& media,
+                                                                       QList<PdfAnnotation>& taken) const
 {
     std::vector<AnyAnnotation> result;
-    const MediaKinds named = mediaKindsNamed(pdfPath);
-    const std::vector<PDFSoundEmbedder::Recovered> sounds =
-        named.sounds ? PDFSoundEmbedder::recover(pdfPath) : std::vector<PDFSoundEmbedder::Recovered>();
-    for (const PDFSoundEmbedder::Recovered& sound : sounds) {
+    for (const NativeMediaReader::Sound& read : media.sounds) {
+        const PDFSoundEmbedder::Recovered& sound = read.recovered;
         const QString name = Paths::newUuidString() + QLatin1Char('.') + safeMediaExtension(sound.ext).value_or(QStringLiteral("wav"));
         if (!writeMedia(audioService->storageDirectory(), name, sound.audioBytes))
             continue;
@@ -194,10 +186,10 @@ std::vector<AnyAnnotation> EditorDocumentSession::recoverEmbeddedMedia(const QSt
         note.duration = sound.duration;
         note.color = sound.colorHex;
         result.emplace_back(std::move(note));
+        taken.append(read.source);
     }
-    const std::vector<PDFFileAttachmentEmbedder::Recovered> files =
-        named.files ? PDFFileAttachmentEmbedder::recover(pdfPath) : std::vector<PDFFileAttachmentEmbedder::Recovered>();
-    for (const PDFFileAttachmentEmbedder::Recovered& file : files) {
+    for (const NativeMediaReader::File& read : media.files) {
+        const PDFFileAttachmentEmbedder::Recovered& file = read.recovered;
         const std::optional<QString> extension = QFileInfo(file.displayName).suffix().isEmpty()
             ? std::nullopt
             : safeMediaExtension(QFileInfo(file.displayName).suffix());
@@ -211,6 +203,7 @@ std::vector<AnyAnnotation> EditorDocumentSession::recoverEmbeddedMedia(const QSt
         attachment.fileSize = file.bytes.size();
         attachment.color = file.colorHex;
         result.emplace_back(std::move(attachment));
+        taken.append(read.source);
     }
     if (!result.empty())
         davuLog("[Editor]", "Recovered %d native media annotation(s)", int(result.size()));
@@ -234,6 +227,7 @@ std::optional<QByteArray> EditorDocumentSession::exportPDFData(bool recordSideca
     options.managedAlreadyRemoved = true;
     options.writeOptions = passwordWriteOptions(currentUserPassword);
     options.currentPassword = currentUserPassword;
+    options.originals = &originals;
     const std::vector<AnyAnnotation>& annotations = store->annotations();
     if (!NativePDFAnnotationConverter::save(annotations, pdfDocument, path, options))
         return std::nullopt;

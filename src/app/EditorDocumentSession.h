@@ -4,6 +4,8 @@
 // when the document loads (sidecar or the PDF's own annotations) and written
 // out as a fresh annotated copy of the PDF plus its sidecar.
 #include "design/SignedSaveGate.h"
+#include "interchange/NativeMediaReader.h"
+#include "interchange/NativeOriginals.h"
 #include "model/AnnotationStorageService.h"
 #include "model/AnnotationStore.h"
 #include "model/AttachmentStorageService.h"
@@ -53,6 +55,9 @@ public:
     // Sidecar entries the last load could not read; handed back to every
     // sidecar save so they survive.
     KeptEntries keptEntries;
+    // What each loaded model was read from in the PDF, so that a save keeps
+    // what other programs wrote.
+    NativeOriginals originals;
 
     // Asks for the password of a locked document; the check is `unlock`
     // (asked again while it answers false). None: the user cancelled.
@@ -63,9 +68,11 @@ public:
     // anything edited and never writes the document's file.
     EditorLoadReport load(PdfDocument document);
 
-    // Voice notes and attached files embedded in the file, as new annotations
-    // whose media were written to the media folders.
-    std::vector<AnyAnnotation> recoverEmbeddedMedia(const QString& pdfPath) const;
+    // Voice notes and attached files read from the document, as new
+    // annotations whose media were written to the media folders; `taken`
+    // receives the native annotations they came from.
+    std::vector<AnyAnnotation> recoverEmbeddedMedia(const NativeMediaReader::Media& media,
+                                                    QList<PdfAnnotation>& taken) const;
 
     // The annotated bytes of the document: the store's annotations written
     // natively, media embedded and opacity patched (not for a password-

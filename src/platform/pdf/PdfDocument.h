@@ -68,6 +68,9 @@ public:
     bool isEncrypted() const;
     // Accepts the user or the owner password exactly as typed.
     bool unlock(const QString& password);
+    // Unlocks with the password that unlocked `other` (a document this one
+    // was written from), which the caller need not know. True when unlocked.
+    bool unlockLike(const PdfDocument& other);
 
     // 0 while locked.
     int pageCount() const;
@@ -134,6 +137,7 @@ private:
     friend class PdfPage;
     friend class PdfAnnotation;
     friend struct PdfObjectAccess;
+    friend class PdfAnnotationRenderScope;
     explicit PdfDocument(std::shared_ptr<PdfDocumentState> state) : d(std::move(state)) {}
     std::shared_ptr<PdfDocumentState> d;
 };

@@ -22,6 +22,9 @@ namespace davu {
 
 struct PdfPageState;
 struct PdfAnnotationState;
+namespace detail {
+struct AnnotationRenderCache;
+}
 
 // One open MuPDF document. Every call through a handle takes `mutex`, so a
 // document is used by one thread at a time whichever thread that is.
@@ -35,6 +38,8 @@ struct PdfDocumentState {
     // Handles are unique per object so that identity comparisons hold.
     std::map<int, std::weak_ptr<PdfPageState>> pages;
     std::map<int, std::weak_ptr<PdfAnnotationState>> annotations;
+    // Set while a PdfAnnotationRenderScope lives (PdfAnnotationRenderCache.h).
+    detail::AnnotationRenderCache* renderCache = nullptr;
 
     ~PdfDocumentState();
 };
