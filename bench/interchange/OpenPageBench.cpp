@@ -121,6 +121,11 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--open-once") == 0)
         return openOnce(QString::fromLocal8Bit(argv[2]));
+    // The fixture alone, for timing other builds on the same file.
+    if (argc == 4 && std::strcmp(argv[1], "--make") == 0) {
+        QFile file(QString::fromLocal8Bit(argv[3]));
+        return file.open(QIODevice::WriteOnly) && file.write(makeDocument(std::atoi(argv[2]))) > 0 ? 0 : 1;
+    }
 
     const QString self = QCoreApplication::applicationFilePath();
     QTemporaryDir dir;

@@ -5,6 +5,7 @@
 #include "app/BlankDocument.h"
 #include "interchange/NativePDFAnnotationConverter.h"
 #include "interchange/NativePDFAnnotationConverter_Import.h"
+#include "interchange/NativePDFAnnotationConverter_Originals.h"
 #include "interchange/PDFFileAttachmentEmbedder.h"
 #include "interchange/PDFSoundEmbedder.h"
 #include "model/ModelHelpers.h"
@@ -172,7 +173,7 @@ bool writeMedia(const QString& folder, const QString& name, const QByteArray& by
 } // namespace
 
 std::vector<AnyAnnotation> EditorDocumentSession::recoverEmbeddedMedia(const NativeMediaReader::Media& media,
-                                                                       QList<PdfAnnotation>& taken) const
+                                                                       QList<PdfAnnotation>& taken)
 {
     std::vector<AnyAnnotation> result;
     for (const NativeMediaReader::Sound& read : media.sounds) {
@@ -187,6 +188,7 @@ std::vector<AnyAnnotation> EditorDocumentSession::recoverEmbeddedMedia(const Nat
         note.color = sound.colorHex;
         result.emplace_back(std::move(note));
         taken.append(read.source);
+        originals.add({result.back(), read.source, {}});
     }
     for (const NativeMediaReader::File& read : media.files) {
         const PDFFileAttachmentEmbedder::Recovered& file = read.recovered;
@@ -204,6 +206,7 @@ std::vector<AnyAnnotation> EditorDocumentSession::recoverEmbeddedMedia(const Nat
         attachment.color = file.colorHex;
         result.emplace_back(std::move(attachment));
         taken.append(read.source);
+        originals.add({result.back(), read.source, {}});
     }
     if (!result.empty())
         davuLog("[Editor]", "Recovered %d native media annotation(s)", int(result.size()));
@@ -232,8 +235,15 @@ std::optional<QByteArray> EditorDocumentSession::exportPDFData(bool recordSideca
     if (!NativePDFAnnotationConverter::save(annotations, pdfDocument, path, options))
         return std::nullopt;
     // Incremental updates would need the password to read the encrypted output.
-    if (!currentUserPassword)
-        NativePDFAnnotationConverter::finishWrittenFile(path, annotations);
+    // Voice notes and files read from the document and left alone were
+    // written back as they were; only the others are embedded.
+    if (!currentUserPassword) {
+        std::vector<AnyAnnotation> toEmbed;
+        for (const AnyAnnotation& model : annotations)
+            if (!NativePDFAnnotationConverter::isUntouched(originals.find(model.id()), model))
+                toEmbed.push_back(model);
+        NativePDFAnnotationConverter::finishWrittenFile(path, toEmbed);
+    }
 
     QFile written(path);
     if (!written.open(QIODevice::ReadOnly))

@@ -72,7 +72,7 @@ public:
     // annotations whose media were written to the media folders; `taken`
     // receives the native annotations they came from.
     std::vector<AnyAnnotation> recoverEmbeddedMedia(const NativeMediaReader::Media& media,
-                                                    QList<PdfAnnotation>& taken) const;
+                                                    QList<PdfAnnotation>& taken);
 
     // The annotated bytes of the document: the store's annotations written
     // natively, media embedded and opacity patched (not for a password-

@@ -50,6 +50,9 @@ const QSet<QString>& managedSubtypes()
 
 bool canRebuild(const PdfAnnotation& a)
 {
+    // Written by a save for one of its models, whose sidecar rebuilds it.
+    if (a.value(PrivateKeys::modelId).typeId() == QMetaType::QString)
+        return true;
     const QString type = a.type();
     if (type == QLatin1String("Ink"))
         return numberCount(a.value(QStringLiteral("/InkList"))) >= 2 || hasAppearance(a);

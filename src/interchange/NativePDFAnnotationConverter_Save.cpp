@@ -52,15 +52,19 @@ QSet<int> objectNumbers(const QList<PdfAnnotation>& list)
 // its popup and, for a text box, its frame.
 void writeBack(PdfPage& page, const NativeOriginal& original, const QUuid& id, std::vector<Added>& added)
 {
-    PdfAnnotation source = original.source;
-    markModelId(source, id);
-    addTo(page, source, added);
-    if (const PdfAnnotation popup = source.popup(); !popup.isNull())
+    // Joining a page adds /P; an annotation that had none gets none.
+    const auto join = [&](PdfAnnotation annotation) {
+        const bool hadPage = annotation.value(QStringLiteral("/P")).isValid();
+        markModelId(annotation, id);
+        addTo(page, annotation, added);
+        if (!hadPage)
+            annotation.setValue(QStringLiteral("/P"), QVariant());
+    };
+    join(original.source);
+    if (const PdfAnnotation popup = original.source.popup(); !popup.isNull())
         added.push_back({page, popup});
-    for (PdfAnnotation frame : original.folded) {
-        markModelId(frame, id);
-        addTo(page, frame, added);
-    }
+    for (const PdfAnnotation& frame : original.folded)
+        join(frame);
 }
 
 // A changed annotation keeps its original's popup (a note brings its own).
