@@ -1,6 +1,6 @@
 #include "interchange/SavedFileVerifier.h"
 
-#include "platform/pdf/PdfAnnotation.h"
+#include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
 
 namespace davu::SavedFileVerifier {
@@ -32,9 +32,15 @@ Census census(const PdfDocument& document)
         const PdfPage page = document.page(i);
         if (page.isNull())
             continue;
+        // Every dictionary the page lists, inline ones included; entries that
+        // are no annotation at all (nulls of a damaged file) do not count.
         std::map<QString, int> subtypes;
-        for (const PdfAnnotation& annotation : page.annotations())
-            ++subtypes[annotation.type()];
+        const PdfObject annots = PdfObject::pageDictionary(page).get(u"Annots");
+        for (int k = 0; k < annots.size(); ++k) {
+            const PdfObject annotation = annots.at(k);
+            if (annotation.isDictionary())
+                ++subtypes[annotation.get(u"Subtype").toName().value_or(QString())];
+        }
         if (!subtypes.empty())
             result.subtypesByPage[i] = std::move(subtypes);
     }
