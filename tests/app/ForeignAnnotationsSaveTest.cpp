@@ -103,9 +103,14 @@ QByteArray inlineAttachmentPdf()
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [ << /Type /Annot /Subtype /FileAttachment "
         "/Rect [50 700 70 720] /F 4 /Contents (inline file) /NM (in-1) /FS << /Type /Filespec /F (inline.txt) "
-        "/EF << /F 4 0 R >> >> >> 5 0 R ] >>",
+        "/EF << /F 4 0 R >> >> >> 5 0 R 6 0 R ] >>",
         test::rawStream(hex, "/Type /EmbeddedFile /Filter /ASCIIHexDecode"),
         "<< /Type /Annot /Subtype /Square /Rect [100 100 200 200] /C [0 0 1] /F 4 /Contents (square) /NM (in-2) >>",
+        // A square drawn turned by 30 degrees: read as a turned shape, written back a square.
+        "<< /Type /Annot /Subtype /Square /Rect [300 300 400 400] /C [1 0 0] /F 4 /Contents (turned) /NM (in-3) "
+        "/AP << /N 7 0 R >> >>",
+        test::rawStream("1 0 0 RG 2 w 0.866 0.5 -0.5 0.866 40 10 cm 0 0 60 40 re S",
+                        "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources << >>"),
     });
 }
 
@@ -333,6 +338,13 @@ TEST_F(ForeignAnnotationsSave, UntouchedAnnotationsSurviveSaveCycles)
             auto editor = openEditor(path);
             if (cycle == 0)
                 models = editor->store().annotations().size();
+            if (cycle == 0 && kind == QLatin1String("inline attachment")) {
+                // The turned square is edited as a turned shape, yet saved as the square it is.
+                const auto& all = editor->store().annotations();
+                EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const AnyAnnotation& a) {
+                    return a.rotation() != 0 || a.is<PolyShapeAnnotation>();
+                }));
+            }
             else
                 EXPECT_EQ(editor->store().annotations().size(), models);
             const bool saved = editor->saveInPlace();
@@ -381,6 +393,8 @@ TEST_F(ForeignAnnotationsSave, ChangedAnnotationsKeepWhatTheModelDoesNotHold)
     }
     ASSERT_EQ(changed, 4); // highlight, ink, square, line
     ASSERT_TRUE(editor->saveInPlace());
+    // Opened again with its sidecar and saved: still kept.
+    ASSERT_TRUE(openEditor(path)->saveInPlace());
 
     const PdfDocument written = openDocument(path);
     const auto after = entriesByName(written);
