@@ -5,6 +5,7 @@
 #include "home/BlankDocument.h"
 #include "interchange/NativePDFAnnotationConverter.h"
 #include "interchange/NativePDFAnnotationConverter_Import.h"
+#include "interchange/NativePDFAnnotationConverter_Originals.h"
 #include "interchange/PDFFileAttachmentEmbedder.h"
 #include "interchange/PDFSoundEmbedder.h"
 #include "model/ModelHelpers.h"
@@ -122,22 +123,37 @@ EditorLoadReport EditorDocumentSession::loadAnnotations(const std::optional<Edit
             }
         }
     }
+    originals = NativeOriginals();
     if (fromSidecar) {
+        originals = NativeOriginals::fromMarked(pdfDocument, annotations);
         NativePDFAnnotationConverter::removeManagedAnnotations(pdfDocument);
     } else {
         auto extracted = NativePDFAnnotationConverter::extractWithSources(pdfDocument, imageService.get());
         annotations.reserve(extracted.size());
-        for (const auto& found : extracted)
+        for (const auto& found : extracted) {
             annotations.push_back(found.model);
-        // Only what became a model leaves the pages; the rest is saved as it was.
-        NativePDFAnnotationConverter::removeManagedAnnotations(pdfDocument,
-                                                               NativePDFAnnotationConverter::rebuiltTest(extracted));
-        if (!pdfFileURL.isEmpty()) {
-            std::vector<AnyAnnotation> media = recoverEmbeddedMedia(pdfFileURL, facts);
+            originals.add({found.model, found.source, found.folded});
+        }
+        // Voice notes and files go back in only by the incremental update
+        // after a save, which a protected file does not get: there they stay
+        // in the document as they are.
+        QList<PdfAnnotation> mediaTaken;
+        if (!pdfDocument.isEncrypted()) {
+            std::vector<AnyAnnotation> media =
+                recoverEmbeddedMedia(NativeMediaReader::read(pdfDocument), mediaTaken);
             report.recoveredMedia = int(media.size());
             for (AnyAnnotation& model : media)
                 annotations.push_back(std::move(model));
         }
+        // Only what became a model leaves the pages; the rest is saved as it was.
+        const auto rebuilt = NativePDFAnnotationConverter::rebuiltTest(extracted);
+        NativePDFAnnotationConverter::removeManagedAnnotations(
+            pdfDocument, [&rebuilt, &mediaTaken](const PdfAnnotation& a) {
+                const QString type = a.type();
+                if (type == QLatin1String("Sound") || type == QLatin1String("FileAttachment"))
+                    return mediaTaken.contains(a);
+                return rebuilt(a);
+            });
     }
     report.source = fromSidecar ? AnnotationSource::sidecar : AnnotationSource::native;
     report.annotationCount = int(annotations.size());
@@ -225,14 +241,12 @@ EditorFileFacts EditorDocumentSession::readFileFacts(const AnnotationStorageServ
     return EditorFileFacts{key, kinds.sounds, kinds.files};
 }
 
-std::vector<AnyAnnotation> EditorDocumentSession::recoverEmbeddedMedia(const QString& pdfPath,
-                                                                     const std::optional<EditorFileFacts>& facts) const
+std::vector<AnyAnnotation> EditorDocumentSession::recoverEmbeddedMedia(const NativeMediaReader::Media& media,
+                                                                       QList<PdfAnnotation>& taken)
 {
     std::vector<AnyAnnotation> result;
-    const MediaKinds named = facts ? MediaKinds{facts->namesSounds, facts->namesFiles} : mediaKindsNamed(pdfPath);
-    const std::vector<PDFSoundEmbedder::Recovered> sounds =
-        named.sounds ? PDFSoundEmbedder::recover(pdfPath) : std::vector<PDFSoundEmbedder::Recovered>();
-    for (const PDFSoundEmbedder::Recovered& sound : sounds) {
+    for (const NativeMediaReader::Sound& read : media.sounds) {
+        const PDFSoundEmbedder::Recovered& sound = read.recovered;
         const QString name = Paths::newUuidString() + QLatin1Char('.') + safeMediaExtension(sound.ext).value_or(QStringLiteral("wav"));
         if (!writeMedia(audioService->storageDirectory(), name, sound.audioBytes))
             continue;
@@ -242,10 +256,11 @@ std::vector<AnyAnnotation> EditorDocumentSession::recoverEmbeddedMedia(const QSt
         note.duration = sound.duration;
         note.color = sound.colorHex;
         result.emplace_back(std::move(note));
+        taken.append(read.source);
+        originals.add({result.back(), read.source, {}});
     }
-    const std::vector<PDFFileAttachmentEmbedder::Recovered> files =
-        named.files ? PDFFileAttachmentEmbedder::recover(pdfPath) : std::vector<PDFFileAttachmentEmbedder::Recovered>();
-    for (const PDFFileAttachmentEmbedder::Recovered& file : files) {
+    for (const NativeMediaReader::File& read : media.files) {
+        const PDFFileAttachmentEmbedder::Recovered& file = read.recovered;
         const std::optional<QString> extension = QFileInfo(file.displayName).suffix().isEmpty()
             ? std::nullopt
             : safeMediaExtension(QFileInfo(file.displayName).suffix());
@@ -259,6 +274,8 @@ std::vector<AnyAnnotation> EditorDocumentSession::recoverEmbeddedMedia(const QSt
         attachment.fileSize = file.bytes.size();
         attachment.color = file.colorHex;
         result.emplace_back(std::move(attachment));
+        taken.append(read.source);
+        originals.add({result.back(), read.source, {}});
     }
     if (!result.empty())
         davuLog("[Editor]", "Recovered %d native media annotation(s)", int(result.size()));
@@ -288,6 +305,7 @@ SaveResult<QByteArray> EditorDocumentSession::exportPDFData(bool recordSidecar)
     if (!pdfDocument.isEncrypted())
         options.writeOptions = passwordWriteOptions(currentUserPassword);
     options.currentPassword = currentUserPassword;
+    options.originals = &originals;
     const std::vector<AnyAnnotation>& annotations = store->annotations();
     if (SaveStatus saved = NativePDFAnnotationConverter::save(annotations, pdfDocument, path, options); !saved)
         return Failure::failure(saved.error());
@@ -298,7 +316,13 @@ SaveResult<QByteArray> EditorDocumentSession::exportPDFData(bool recordSidecar)
             !finished)
             return Failure::failure(finished.error());
     } else {
-        NativePDFAnnotationConverter::finishWrittenFile(path, annotations);
+        // Voice notes and files read from the document and left alone were
+        // written back as they were; only the others are embedded.
+        std::vector<AnyAnnotation> toEmbed;
+        for (const AnyAnnotation& model : annotations)
+            if (!NativePDFAnnotationConverter::isUntouched(originals.find(model.id()), model))
+                toEmbed.push_back(model);
+        NativePDFAnnotationConverter::finishWrittenFile(path, toEmbed);
     }
 
     QFile written(path);

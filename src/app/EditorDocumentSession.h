@@ -5,6 +5,8 @@
 // out as a fresh annotated copy of the PDF plus its sidecar.
 #include "design/SignedSaveGate.h"
 #include "interchange/SaveError.h"
+#include "interchange/NativeMediaReader.h"
+#include "interchange/NativeOriginals.h"
 #include "model/AnnotationStorageService.h"
 #include "model/AnnotationStore.h"
 #include "model/AttachmentStorageService.h"
@@ -64,6 +66,9 @@ public:
     // Sidecar entries the last load could not read; handed back to every
     // sidecar save so they survive.
     KeptEntries keptEntries;
+    // What each loaded model was read from in the PDF, so that a save keeps
+    // what other programs wrote.
+    NativeOriginals originals;
 
     // Asks for the password of a locked document; the check is `unlock`
     // (asked again while it answers false). None: the user cancelled.
@@ -84,10 +89,11 @@ public:
     // Thread-safe: reads only the file.
     static EditorFileFacts readFileFacts(const AnnotationStorageService& storage, const QString& pdfPath);
 
-    // Voice notes and attached files embedded in the file, as new annotations
-    // whose media were written to the media folders.
-    std::vector<AnyAnnotation> recoverEmbeddedMedia(const QString& pdfPath,
-                                                    const std::optional<EditorFileFacts>& facts = std::nullopt) const;
+    // Voice notes and attached files read from the document, as new
+    // annotations whose media were written to the media folders; `taken`
+    // receives the native annotations they came from.
+    std::vector<AnyAnnotation> recoverEmbeddedMedia(const NativeMediaReader::Media& media,
+                                                    QList<PdfAnnotation>& taken);
 
     // The annotated bytes of the document: the store's annotations written
     // natively, media embedded and opacity patched (not for a password-

@@ -38,6 +38,11 @@ bool near(const QRectF& a, const QRectF& b)
 
 PdfObject findAppearanceStream(const PdfAnnotation& annotation, const PdfPage& page)
 {
+    // The annotation's own appearance, without walking the whole /Annots
+    // array for each annotation of a crowded page.
+    const PdfObject own = PdfObject::annotationDictionary(annotation).get(u"AP").get(u"N");
+    if (own.isStream())
+        return own;
     const PdfObject annots = PdfObject::pageDictionary(page).get(u"Annots");
     if (!annots.isArray())
         return {};

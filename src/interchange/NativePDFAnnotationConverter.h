@@ -22,6 +22,7 @@
 namespace davu {
 
 class ImageStorageService;
+class NativeOriginals;
 
 namespace NativePDFAnnotationConverter {
 
@@ -36,6 +37,9 @@ struct SaveOptions {
     // Taking the password off is only ever the user's explicit choice: without
     // it a protected document saved with empty write options keeps its password.
     bool removePassword = false;
+    // What the models were read from: an unchanged one is written back as it
+    // was, a changed one keeps what the model does not represent.
+    const NativeOriginals* originals = nullptr;
 };
 
 // Adds one native annotation per model (popups for notes, a border box for

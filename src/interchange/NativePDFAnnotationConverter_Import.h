@@ -53,6 +53,10 @@ std::optional<AnyAnnotation> importAnnotation(const PdfAnnotation& annotation, i
 // ---- readers -----------------------------------------------------------------
 
 std::optional<InkAnnotation> importInk(const PdfAnnotation& annotation, int pageIndex);
+// Whether ink points were written relative to the bounds' origin rather than
+// in page space: only when they cannot lie on the annotation as they stand
+// and do once moved by the origin.
+bool pointsAreRelative(const std::vector<std::vector<QPointF>>& strokes, const QRectF& bounds, double lineWidth);
 ShapeAnnotation importShape(const PdfAnnotation& annotation, int pageIndex, ShapeType type, const PdfPage& page);
 ShapeAnnotation importCallout(const PdfAnnotation& annotation, int pageIndex, const PdfPage& page);
 ShapeAnnotation importLine(const PdfAnnotation& annotation, int pageIndex);

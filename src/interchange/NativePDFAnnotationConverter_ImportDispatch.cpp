@@ -1,5 +1,7 @@
 #include "interchange/NativePDFAnnotationConverter_Import.h"
 
+#include <QHash>
+#include <QMultiHash>
 #include <QSet>
 
 #include <cmath>
@@ -10,6 +12,7 @@
 #include "interchange/NativePopupMap.h"
 #include "model/ModelHelpers.h"
 #include "platform/core/Log.h"
+#include "platform/pdf/PdfAnnotationRenderScope.h"
 #include "platform/pdf/PdfObject.h"
 
 namespace davu::NativePDFAnnotationConverter {
@@ -176,48 +179,81 @@ std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document,
     const int pageCount = document.isNull() ? 0 : document.pageCount();
     // Pages without annotations have nothing to give, and looking each one up
     // would cost a long document most of its opening time.
+    // An annotation object listed twice (on two pages sharing it, or twice on
+    // one page) is read by no one: it stays in the document and is written
+    // back where it was listed, instead of being doubled or taken off a page.
+    // Appearances are probed per annotation: the page is loaded once for all of them.
+    const PdfAnnotationRenderScope rendering(document);
+    std::vector<std::pair<int, QList<PdfAnnotation>>> pages;
+    QHash<int, int> listings; // object number -> times listed
     for (const int i : document.pagesWithAnnotations()) {
         const PdfPage page = document.page(i);
         if (page.isNull())
             continue;
-        const QList<PdfAnnotation> annotations = page.annotations();
+        QList<PdfAnnotation> annotations = page.annotations();
+        for (const PdfAnnotation& a : annotations)
+            ++listings[PdfObject::annotationDictionary(a).objectNumber()];
+        pages.emplace_back(i, std::move(annotations));
+    }
+    for (const auto& [i, annotations] : pages) {
 
         // A text box's frame saved as its own Square comes back into the box.
         std::map<int, FreeTextBorderInfo> borders; // by index of the free text
         std::map<int, int> frameOf;                // free text index -> its frame's index
         QSet<int> claimed;
-        for (int f = 0; f < annotations.size(); ++f) {
+        // Frame candidates by a 2-point grid of their corner, so that each
+        // text box looks at its neighbourhood instead of the whole page.
+        QMultiHash<qint64, int> squares;
+        const auto cell = [](double x, double y) {
+            return (qint64(std::floor(x / 2)) << 32) ^ qint64(quint32(qint32(std::floor(y / 2))));
+        };
+        const auto usable = [](const QRectF& b) {
+            return std::isfinite(b.x()) && std::isfinite(b.y()) && std::abs(b.x()) < 1e9 && std::abs(b.y()) < 1e9;
+        };
+        for (int s = 0; s < annotations.size(); ++s) {
+            const QRectF b = annotations[s].bounds();
+            if (annotations[s].type() == QLatin1String("Square") && usable(b))
+                squares.insert(cell(b.x(), b.y()), s);
+        }
+        for (int f = 0; f < annotations.size() && !squares.isEmpty(); ++f) {
             if (annotations[f].type() != QLatin1String("FreeText"))
                 continue;
             const QRectF fb = annotations[f].bounds();
-            for (int s = 0; s < annotations.size(); ++s) {
-                const PdfAnnotation& square = annotations[s];
-                if (claimed.contains(s) || square.type() != QLatin1String("Square") || square.interiorColor()
-                    || !within(square.bounds(), fb, 1.5))
-                    continue;
-                claimed.insert(s);
-                const std::optional<NativeBorder> border = nativeBorder(square);
-                FreeTextBorderInfo info;
-                info.colorHex = colorHex(square, QStringLiteral("#000000"));
-                info.style = borderStyleFromBorder(border);
-                info.width = border ? border->lineWidth : 1;
-                info.opacity = renderedMaxAlpha(square);
-                borders[f] = info;
-                frameOf[f] = s;
-                break;
-            }
+            if (!usable(fb))
+                continue;
+            // The first unclaimed frame in /Annots order, as a walk of the page would find.
+            int chosen = -1;
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy) {
+                    const qint64 key = cell(fb.x() + 2 * dx, fb.y() + 2 * dy);
+                    for (auto it = squares.constFind(key); it != squares.constEnd() && it.key() == key; ++it) {
+                        const int s = it.value();
+                        if ((chosen >= 0 && s >= chosen) || claimed.contains(s) || annotations[s].interiorColor()
+                            || !within(annotations[s].bounds(), fb, 1.5))
+                            continue;
+                        chosen = s;
+                    }
+                }
+            if (chosen < 0)
+                continue;
+            const PdfAnnotation& square = annotations[chosen];
+            claimed.insert(chosen);
+            const std::optional<NativeBorder> border = nativeBorder(square);
+            FreeTextBorderInfo info;
+            info.colorHex = colorHex(square, QStringLiteral("#000000"));
+            info.style = borderStyleFromBorder(border);
+            info.width = border ? border->lineWidth : 1;
+            info.opacity = renderedMaxAlpha(square);
+            borders[f] = info;
+            frameOf[f] = chosen;
         }
-
-        bool hasNotes = false;
-        for (const PdfAnnotation& a : annotations)
-            hasNotes = hasNotes || a.type() == QLatin1String("Text");
-        const QList<NativePopupMap::Entry> popups = hasNotes ? NativePopupMap::entries(page) : QList<NativePopupMap::Entry>();
-        int noteCounter = 0;
 
         for (int x = 0; x < annotations.size(); ++x) {
             if (claimed.contains(x))
                 continue;
             const PdfAnnotation& native = annotations[x];
+            if (listings.value(PdfObject::annotationDictionary(native).objectNumber()) > 1)
+                continue;
             std::optional<AnyAnnotation> model = importAnnotation(native, i, imageService, document);
             if (!model)
                 continue;
@@ -225,17 +261,15 @@ std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document,
             if (flags && (*flags & 128))
                 model->base().isLocked = true;
             applyCommonMetadata(native, *model);
-            if (native.type() == QLatin1String("Text")) {
-                if (auto* note = model->as<StickyNoteAnnotation>()) {
-                    if (const auto entry = NativePopupMap::noteEntry(native, noteCounter, popups)) {
-                        note->popupRect = entry->popupRect;
-                        if (entry->open == true || (!entry->open && entry->popupOpen == true))
-                            note->popupOpen = true;
-                        else
-                            note->popupOpen.reset();
-                    }
-                }
-                ++noteCounter;
+            // The note's own popup: looking it up among every entry of the
+            // page would cost a crowded page quadratic time.
+            if (auto* note = model->as<StickyNoteAnnotation>(); note && native.type() == QLatin1String("Text")) {
+                const NativePopupMap::Entry entry = NativePopupMap::entryOf(native);
+                note->popupRect = entry.popupRect;
+                if (entry.open == true || (!entry.open && entry.popupOpen == true))
+                    note->popupOpen = true;
+                else
+                    note->popupOpen.reset();
             }
             if (auto* box = model->as<FreeTextAnnotation>()) {
                 if (const auto found = borders.find(x); found != borders.end()) {
@@ -258,12 +292,15 @@ std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document,
 
 std::function<bool(const PdfAnnotation&)> rebuiltTest(const std::vector<ExtractedAnnotation>& extracted)
 {
-    QList<PdfAnnotation> rebuilt;
+    QSet<int> rebuilt; // object numbers: looked up once per annotation of the document
     for (const ExtractedAnnotation& e : extracted) {
-        rebuilt.append(e.source);
-        rebuilt += e.folded;
+        rebuilt.insert(PdfObject::annotationDictionary(e.source).objectNumber());
+        for (const PdfAnnotation& folded : e.folded)
+            rebuilt.insert(PdfObject::annotationDictionary(folded).objectNumber());
     }
-    return [rebuilt](const PdfAnnotation& annotation) { return rebuilt.contains(annotation); };
+    return [rebuilt](const PdfAnnotation& annotation) {
+        return rebuilt.contains(PdfObject::annotationDictionary(annotation).objectNumber());
+    };
 }
 
 std::vector<AnyAnnotation> extract(const PdfDocument& document, ImageStorageService* imageService)

@@ -38,7 +38,55 @@ std::vector<std::vector<QPointF>> strokesFromInkList(const PdfAnnotation& annota
     return strokes;
 }
 
+QRectF spannedBy(const std::vector<std::vector<QPointF>>& strokes)
+{
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (const auto& stroke : strokes)
+        for (const QPointF& p : stroke) {
+            minX = std::min(minX, p.x());
+            minY = std::min(minY, p.y());
+            maxX = std::max(maxX, p.x());
+            maxY = std::max(maxY, p.y());
+        }
+    return QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
+}
+
+bool within(const QRectF& inner, const QRectF& outer)
+{
+    return inner.left() >= outer.left() && inner.right() <= outer.right() && inner.top() >= outer.top()
+           && inner.bottom() <= outer.bottom();
+}
+
+// The appearance draws in page coordinates: its box, through its matrix,
+// lies where the annotation lies (and not at the origin). Its points are
+// then page coordinates too, wherever they fall.
+bool appearanceInPageSpace(const PdfAnnotation& annotation, const QRectF& bounds)
+{
+    const PdfObject normal = PdfObject::annotationDictionary(annotation).get(u"AP").get(u"N");
+    if (!normal.isStream())
+        return false;
+    const std::optional<QRectF> box = normal.get(u"BBox").toRect();
+    if (!box)
+        return false;
+    const QRectF drawn = normal.get(u"Matrix").toMatrix().value_or(QTransform()).mapRect(*box);
+    const double tolerance = std::max(2.0, 0.25 * std::max(bounds.width(), bounds.height()));
+    const bool awayFromOrigin = std::abs(bounds.left()) > tolerance || std::abs(bounds.top()) > tolerance;
+    return awayFromOrigin && std::abs(drawn.left() - bounds.left()) <= tolerance
+           && std::abs(drawn.top() - bounds.top()) <= tolerance;
+}
+
 } // namespace
+
+bool pointsAreRelative(const std::vector<std::vector<QPointF>>& strokes, const QRectF& bounds, double lineWidth)
+{
+    const QRectF spanned = spannedBy(strokes);
+    // A stroke's width, and a tenth of the annotation, of slack on each side.
+    const double slack = std::max({1.0, lineWidth, 0.1 * std::max(bounds.width(), bounds.height())});
+    if (within(spanned, bounds.adjusted(-slack, -slack, slack, slack)))
+        return false;
+    const QRectF relative(QPointF(0, 0), bounds.size());
+    return within(spanned, relative.adjusted(-slack, -slack, slack, slack));
+}
 
 std::optional<InkAnnotation> importInk(const PdfAnnotation& annotation, int pageIndex)
 {
@@ -51,21 +99,12 @@ std::optional<InkAnnotation> importInk(const PdfAnnotation& annotation, int page
         return std::nullopt;
     }
 
-    // Points read relative to the bounds' origin do not lie on the annotation.
+    // /InkList is page space. Only points that cannot be on the annotation
+    // but would be once moved by the bounds' origin were written relative
+    // to it; points a little outside their /Rect (a stroke's width, a
+    // producer's rounding) are page coordinates all the same.
     const QRectF bounds = annotation.bounds();
-    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
-    for (const auto& stroke : strokes)
-        for (const QPointF& p : stroke) {
-            minX = std::min(minX, p.x());
-            minY = std::min(minY, p.y());
-            maxX = std::max(maxX, p.x());
-            maxY = std::max(maxY, p.y());
-        }
-    const QRectF spanned(minX, minY, maxX - minX, maxY - minY);
-    const QRectF grown = bounds.adjusted(-1, -1, 1, 1);
-    const bool inside = spanned.left() >= grown.left() && spanned.right() <= grown.right()
-                        && spanned.top() >= grown.top() && spanned.bottom() <= grown.bottom();
-    if (!inside)
+    if (!appearanceInPageSpace(annotation, bounds) && pointsAreRelative(strokes, bounds, lineWidthOrDefault(annotation)))
         for (auto& stroke : strokes)
             for (QPointF& p : stroke)
                 p += bounds.topLeft();

@@ -3,6 +3,9 @@
 
 #include "interchange/PrivateKeys.h"
 #include "platform/core/Log.h"
+#include "platform/pdf/PdfObject.h"
+
+#include <QHash>
 #include "platform/pdf/PdfPage.h"
 
 namespace davu::NativePDFAnnotationConverter {
@@ -47,6 +50,9 @@ const QSet<QString>& managedSubtypes()
 
 bool canRebuild(const PdfAnnotation& a)
 {
+    // Written by a save for one of its models, whose sidecar rebuilds it.
+    if (a.value(PrivateKeys::modelId).typeId() == QMetaType::QString)
+        return true;
     const QString type = a.type();
     if (type == QLatin1String("Ink"))
         return numberCount(a.value(QStringLiteral("/InkList"))) >= 2 || hasAppearance(a);
@@ -54,6 +60,12 @@ bool canRebuild(const PdfAnnotation& a)
         return numberCount(a.value(QStringLiteral("/Vertices"))) >= 4 || hasAppearance(a);
     if (type == QLatin1String("Stamp") || type == QLatin1String("Caret"))
         return hasAppearance(a);
+    // Our own voice notes and files come back from the sidecar or the
+    // recovery; another program's are rebuilt only when they were read.
+    if (type == QLatin1String("Sound"))
+        return a.value(PrivateKeys::audio).isValid();
+    if (type == QLatin1String("FileAttachment"))
+        return a.value(PrivateKeys::file).isValid();
     return true;
 }
 
@@ -63,24 +75,40 @@ int removeManagedAnnotations(PdfDocument& document, const RebuildTest& rebuilds)
     const QSet<QString>& managed = managedSubtypes();
     int removed = 0;
     // Only pages with annotations can lose any; the rest are not looked up.
+    // An object listed twice (pages sharing it) is never read into a model,
+    // so it stays wherever it is listed.
+    std::vector<std::pair<PdfPage, QList<PdfAnnotation>>> pages;
+    QHash<int, int> listings;
     for (const int i : document.pagesWithAnnotations()) {
         PdfPage page = document.page(i);
         if (page.isNull())
             continue;
-        const QList<PdfAnnotation> annotations = page.annotations();
+        QList<PdfAnnotation> annotations = page.annotations();
+        for (const PdfAnnotation& a : annotations)
+            ++listings[PdfObject::annotationDictionary(a).objectNumber()];
+        pages.emplace_back(page, std::move(annotations));
+    }
+    const auto shared = [&listings](const PdfAnnotation& a) {
+        return listings.value(PdfObject::annotationDictionary(a).objectNumber()) > 1;
+    };
+    for (auto& [page, annotations] : pages) {
         QList<PdfAnnotation> collected;
-        // Managed annotations that stay because nothing can rebuild them.
-        QList<PdfAnnotation> kept;
+        // Managed annotations that stay because nothing can rebuild them (object numbers).
+        QSet<int> kept;
+        const auto keep = [&kept](const PdfAnnotation& a) {
+            kept.insert(PdfObject::annotationDictionary(a).objectNumber());
+        };
         for (const PdfAnnotation& x : annotations) {
             const QString type = x.type();
-            if (type != QLatin1String("Popup") && managed.contains(type)) {
-                (test(x) ? collected : kept).append(x);
-            } else if (type == QLatin1String("Link")) {
+            if ((type != QLatin1String("Popup") && managed.contains(type)) || isEmbeddedMedia(type)) {
+                if (!shared(x) && test(x))
+                    collected.append(x);
+                else
+                    keep(x);
+            } else if (type == QLatin1String("Link") && !shared(x)) {
                 const QVariant mark = x.value(PrivateKeys::link);
                 if (mark.typeId() == QMetaType::QString && mark.toString() == QLatin1String("1"))
                     collected.append(x);
-            } else if (isEmbeddedMedia(type)) {
-                collected.append(x);
             }
         }
         for (const PdfAnnotation& x : annotations) {
@@ -92,8 +120,8 @@ int removeManagedAnnotations(PdfDocument& document, const RebuildTest& rebuilds)
             const QString parentType = parent.isNull() ? QString() : parent.type();
             const bool stays = !parent.isNull() && !parentType.isEmpty()
                                && ((!managed.contains(parentType) && !isEmbeddedMedia(parentType))
-                                   || kept.contains(parent));
-            if (!stays)
+                                   || kept.contains(PdfObject::annotationDictionary(parent).objectNumber()));
+            if (!stays && !shared(x))
                 collected.append(x);
         }
         // Removing an annotation takes its popup along, so count what left.

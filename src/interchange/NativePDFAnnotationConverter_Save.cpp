@@ -2,7 +2,10 @@
 #include "interchange/NativePDFAnnotationConverter.h"
 
 #include "interchange/NativeAnnotationFamily.h"
+#include "interchange/NativePDFAnnotationConverter_Originals.h"
+#include "interchange/SavedFileVerifier.h"
 #include "platform/core/Log.h"
+#include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
 
 #include <QFileInfo>
@@ -31,9 +34,57 @@ void addTo(PdfPage& page, PdfAnnotation& annotation, std::vector<Added>& added)
     added.push_back({page, annotation});
 }
 
-bool contains(const QList<PdfAnnotation>& list, const PdfAnnotation& a)
+int objectNumber(const PdfAnnotation& a)
 {
-    return std::find(list.begin(), list.end(), a) != list.end();
+    return PdfObject::annotationDictionary(a).objectNumber();
+}
+
+QSet<int> objectNumbers(const QList<PdfAnnotation>& list)
+{
+    QSet<int> numbers;
+    numbers.reserve(list.size());
+    for (const PdfAnnotation& a : list)
+        numbers.insert(objectNumber(a));
+    return numbers;
+}
+
+// An annotation read from the file and left alone goes back as it was, with
+// its popup and, for a text box, its frame.
+void writeBack(PdfPage& page, const NativeOriginal& original, const QUuid& id, std::vector<Added>& added)
+{
+    // Joining a page adds /P; an annotation that had none gets none.
+    const auto join = [&](PdfAnnotation annotation) {
+        const bool hadPage = annotation.value(QStringLiteral("/P")).isValid();
+        markModelId(annotation, id);
+        addTo(page, annotation, added);
+        if (!hadPage)
+            annotation.setValue(QStringLiteral("/P"), QVariant());
+    };
+    join(original.source);
+    if (const PdfAnnotation popup = original.source.popup(); !popup.isNull())
+        added.push_back({page, popup});
+    for (const PdfAnnotation& frame : original.folded)
+        join(frame);
+}
+
+// A changed annotation keeps its original's popup (a note brings its own).
+void keepOriginalPopup(PdfPage& page, const NativeOriginal& original, PdfAnnotation& annotation,
+                       std::vector<Added>& added)
+{
+    PdfAnnotation popup = original.source.popup();
+    if (popup.isNull() || !annotation.popup().isNull())
+        return;
+    addTo(page, popup, added);
+    annotation.setPopup(popup);
+}
+
+std::optional<QString> writtenPassword(const PdfDocument& document, const SaveOptions& options)
+{
+    if (!options.writeOptions.isEmpty())
+        return options.writeOptions.userPassword;
+    if (document.isEncrypted() && !options.removePassword)
+        return options.currentPassword;
+    return std::nullopt;
 }
 
 std::optional<QByteArray> produceBytes(const PdfDocument& document, const SaveOptions& options)
@@ -198,22 +249,33 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
         PdfPage page = document.page(int(model.pageIndex()));
         if (page.isNull())
             continue;
+        if (!snapshots.count(int(model.pageIndex())))
+            snapshots[int(model.pageIndex())] = {page, page.annotations()};
+        const NativeOriginal* original = options.originals ? options.originals->find(model.id()) : nullptr;
+        if (isUntouched(original, model)) {
+            writeBack(page, *original, model.id(), added);
+            continue;
+        }
         std::optional<PdfAnnotation> made = makeNativeAnnotation(model, options.imageService, document);
         if (!made)
             continue;
         PdfAnnotation annotation = *made;
-        if (!snapshots.count(int(model.pageIndex())))
-            snapshots[int(model.pageIndex())] = {page, page.annotations()};
         // Other readers print only what carries the Print flag.
         markPrintable(annotation);
         if (model.isLocked())
             markLocked(annotation);
         applyOpacityEntry(model, annotation);
         applyCommonEntries(model.base(), annotation);
+        markModelId(annotation, model.id());
         const StickyNoteAnnotation* note = model.as<StickyNoteAnnotation>();
         if (note && note->popupOpen.value_or(false))
             annotation.setValue(QStringLiteral("/Open"), true);
         addTo(page, annotation, added);
+        if (original && !original->source.isNull()) {
+            carryOver(*original, model, annotation);
+            if (!note)
+                keepOriginalPopup(page, *original, annotation, added);
+        }
         if (note) {
             // The popup joins the page before it is linked: both must live in
             // the page's document.
@@ -232,22 +294,29 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
                 if (model.isLocked())
                     markLocked(*border);
                 applyCommonEntries(model.base(), *border);
+                markModelId(*border, model.id());
                 addTo(page, *border, added);
             }
         }
     }
 
     // Popups that appeared on their own while annotations were added.
-    QList<PdfAnnotation> addedSet;
+    QList<PdfAnnotation> addedList;
     for (const Added& a : added)
-        addedSet.append(a.annotation);
+        addedList.append(a.annotation);
+    const QSet<int> addedSet = objectNumbers(addedList);
     for (auto& [index, snapshot] : snapshots) {
         PdfPage& page = snapshot.first;
-        for (const PdfAnnotation& a : page.annotations())
-            if (a.type() == QLatin1String("Popup") && !contains(snapshot.second, a) && !contains(addedSet, a))
+        const QSet<int> before = objectNumbers(snapshot.second);
+        for (const PdfAnnotation& a : page.annotations()) {
+            const int number = objectNumber(a);
+            if (a.type() == QLatin1String("Popup") && !before.contains(number) && !addedSet.contains(number))
                 page.removeAnnotation(a);
+        }
     }
 
+    // What the written file must hold when it is opened again.
+    const SavedFileVerifier::Census expected = SavedFileVerifier::census(document);
     std::optional<QByteArray> bytes = produceBytes(document, options);
 
     for (Added& a : added)
@@ -261,6 +330,11 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
     if (options.writeOptions.isEmpty() && !document.isEncrypted()) {
         if (std::optional<QByteArray> repaired = repairPopups(*bytes))
             bytes = std::move(repaired);
+    }
+    if (const SaveStatus verified = SavedFileVerifier::verify(*bytes, expected, writtenPassword(document, options), document);
+        !verified.ok()) {
+        davuLog(tag, "Not saved, the written file failed its check: %s", qPrintable(verified.error().detail));
+        return verified;
     }
     QSaveFile file(path);
     // flush before commit: a short write (a full disk) only shows there, and

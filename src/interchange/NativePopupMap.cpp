@@ -37,6 +37,24 @@ QList<Entry> entries(const PdfPage& page)
     return out;
 }
 
+Entry entryOf(const PdfAnnotation& annotation)
+{
+    const PdfObject dict = PdfObject::annotationDictionary(annotation);
+    Entry e;
+    e.subtype = dict.get(u"Subtype").toName().value_or(QString());
+    e.rect = dict.get(u"Rect").toRect().value_or(QRectF());
+    e.open = dict.get(u"Open").toBool();
+    const PdfObject popup = dict.get(u"Popup");
+    if (popup.isDictionary()) {
+        e.popupRect = popup.get(u"Rect").toRect();
+        e.popupOpen = popup.get(u"Open").toBool();
+    }
+    const PdfObject parent = dict.get(u"Parent");
+    if (parent.isDictionary())
+        e.parentSubtype = parent.get(u"Subtype").toName();
+    return e;
+}
+
 std::optional<Entry> noteEntry(const PdfAnnotation& note, int index, const QList<Entry>& all)
 {
     const QRectF bounds = note.bounds();

@@ -29,6 +29,8 @@ struct Entry {
 // One entry per /Annots dictionary with a /Subtype name and a readable
 // /Rect, in array order; empty without a page dictionary or /Annots.
 QList<Entry> entries(const PdfPage& page);
+// The entry of one annotation, read from its own dictionary.
+Entry entryOf(const PdfAnnotation& annotation);
 
 // The Text entry whose rectangle's minimum x and maximum y lie within 2
 // points of the note's bounds; else the `index`-th Text entry; else nothing.

@@ -17,5 +17,8 @@ inline constexpr QLatin1StringView fileColor{"/VexaFileColor"};
 inline constexpr QLatin1StringView audio{"/VexaAudio"};
 inline constexpr QLatin1StringView audioDuration{"/VexaAudioDur"};
 inline constexpr QLatin1StringView audioColor{"/VexaAudioColor"};
+// The id of the model a written annotation belongs to, so that a file opened
+// with its sidecar finds again what each model was read from.
+inline constexpr QLatin1StringView modelId{"/VexaId"};
 
 } // namespace davu::PrivateKeys

@@ -31,8 +31,12 @@ TEST(InkImport, StrokesPlacesAndWidths)
          QRectF(98, 98, 54, 54)},
         {"half a point out stays", "/InkList [[99.5 120 150 120]]", {{{99.5, 120}, {150, 120}}}, std::nullopt, 2,
          QRectF(98.5, 119, 52.5, 2)},
-        {"two points out moves", "/InkList [[98 120 150 120]]", {{{198, 220}, {250, 220}}}, std::nullopt, 2,
-         QRectF(197, 219, 54, 2)},
+        {"two points out stays", "/InkList [[98 120 150 120]]", {{{98, 120}, {150, 120}}}, std::nullopt, 2,
+         QRectF(97, 119, 54, 2)},
+        {"a tenth of the size out stays", "/InkList [[96 155 154 155]]", {{{96, 155}, {154, 155}}}, std::nullopt, 2,
+         QRectF(95, 154, 60, 2)},
+        {"appearance in page space keeps far points", "/InkList [[20 20 45 45]] /AP << /N 5 0 R >>",
+         {{{20, 20}, {45, 45}}}, std::nullopt, 2, QRectF(19, 19, 27, 27)},
         {"widths that match", "/InkList [[110 110 140 140] [120 130]] /VexaBrushW (1,9;3)",
          {{{110, 110}, {140, 140}}, {{120, 130}}}, std::vector<std::vector<double>>{{1, 9}, {3}}, 2,
          QRectF(105.5, 105.5, 39, 39)},
@@ -42,7 +46,8 @@ TEST(InkImport, StrokesPlacesAndWidths)
          QRectF(109, 109, 32, 32)},
     };
     for (const auto& c : cases) {
-        OneAnnotation one(annot("Ink", "100 100 150 150", c.entries));
+        // Object 5: an appearance drawn in page coordinates, for the cases that name it.
+        OneAnnotation one(annot("Ink", "100 100 150 150", c.entries), {appearanceForm("0 0 m", "100 100 150 150")});
         const auto ink = Convert::importInk(one.annotation, 3);
         ASSERT_TRUE(ink) << c.name;
         EXPECT_EQ(ink->strokes, c.strokes) << c.name;

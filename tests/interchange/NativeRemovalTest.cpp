@@ -48,6 +48,10 @@ TEST(NativeRemoval, ManagedAnnotationsLeaveAndOthersStay)
     numberLink.setValue(PrivateKeys::link, qlonglong(1));
     PdfAnnotation ink = plain(QStringLiteral("Ink"));
     ink.setInkPaths({{QPointF(1, 1), QPointF(5, 5)}});
+    PdfAnnotation ownSound = plain(QStringLiteral("Sound"));
+    ownSound.setValue(PrivateKeys::audio, qlonglong(1));
+    PdfAnnotation ownFile = plain(QStringLiteral("FileAttachment"));
+    ownFile.setValue(PrivateKeys::file, qlonglong(1));
     PdfAnnotation polygon = plain(QStringLiteral("Polygon"));
     polygon.setValue(QStringLiteral("/Vertices"), QVariantList{10, 10, 50, 10, 30, 40});
 
@@ -59,8 +63,10 @@ TEST(NativeRemoval, ManagedAnnotationsLeaveAndOthersStay)
         {ink, false, "ink with strokes"},
         {polygon, false, "polygon with vertices"},
         {ownLink, false, "our own link"},
-        {plain(QStringLiteral("Sound")), false, "sound from anyone"},
-        {plain(QStringLiteral("FileAttachment")), false, "attachment from anyone"},
+        {ownSound, false, "our own voice note"},
+        {ownFile, false, "our own attached file"},
+        {plain(QStringLiteral("Sound")), true, "another program's sound, not read"},
+        {plain(QStringLiteral("FileAttachment")), true, "another program's attachment, not read"},
         {numberLink, true, "link marked with a number, not our text"},
         {plain(QStringLiteral("Link")), true, "foreign link"},
         {plain(QStringLiteral("Widget")), true, "form field"},
@@ -97,8 +103,8 @@ TEST(NativeRemoval, PopupsStayOnlyWithAParentThatStays)
         bool parentHasAppearance;
         bool popupStays;
     } cases[] = {
-        {"Widget", false, true},  {"Ink", true, false},          {"Sound", false, false},
-        {"FileAttachment", false, false}, {nullptr, false, false}, {"Stamp", false, true},
+        {"Widget", false, true},  {"Ink", true, false},          {"Sound", false, true},
+        {"FileAttachment", false, true}, {nullptr, false, false}, {"Stamp", false, true},
     };
     QList<PdfAnnotation> popups;
     for (const Case& c : cases) {

@@ -91,6 +91,11 @@ public:
     QColor fontColor() const;
     void setFont(const QString& name, double size, const QColor& color);
 
+    // Copies the entries `keys` ("/Key" or "Key") of `source` as they stand,
+    // references kept, onto this annotation; keys `source` lacks are skipped.
+    // Both must live in the same document.
+    PdfStatus copyEntries(const PdfAnnotation& source, const QStringList& keys);
+
     // /Popup with its /Parent back-reference; a null handle removes it.
     PdfAnnotation popup() const;
     PdfStatus setPopup(PdfAnnotation popup);

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "PdfAnnotation.h"
+#include "PdfAnnotationRenderCache.h"
 #include "PdfDocumentState.h"
 #include "PdfPage.h"
 
@@ -15,6 +16,7 @@ struct AnnotationJob {
     float scale;
     int width, height, stride;
     unsigned char* samples;
+    detail::AnnotationRenderCache* cache; // may be null
 };
 
 pdf_annot* findAnnot(fz_context* ctx, pdf_page* page, pdf_obj* obj)
@@ -41,15 +43,35 @@ mu::Caught drawAnnotation(fz_context* ctx, const AnnotationJob& job)
     mu::Caught caught;
     fz_try(ctx)
     {
-        const int number = pdf_lookup_page_number(ctx, job.doc, job.pageObj);
-        if (number < 0)
-            fz_throw(ctx, FZ_ERROR_GENERIC, "page is not in its document");
-        page = pdf_load_page(ctx, job.doc, number);
-        pdf_annot* annot = findAnnot(ctx, page, job.annotObj);
+        pdf_annot* annot = nullptr;
+        detail::AnnotationRenderCache* cache = job.cache;
+        const int pageNum = pdf_to_num(ctx, job.pageObj);
+        if (cache && cache->page && cache->pageObjectNumber == pageNum) {
+            const auto found = cache->annotations.find(pdf_to_num(ctx, job.annotObj));
+            annot = found == cache->annotations.end() ? nullptr : found->second;
+        } else {
+            const int number = pdf_lookup_page_number(ctx, job.doc, job.pageObj);
+            if (number < 0)
+                fz_throw(ctx, FZ_ERROR_GENERIC, "page is not in its document");
+            if (cache) {
+                detail::dropRenderedPage(cache);
+                cache->page = pdf_load_page(ctx, job.doc, number);
+                cache->pageObjectNumber = pageNum;
+                for (pdf_annot* a = pdf_first_annot(ctx, cache->page); a; a = pdf_next_annot(ctx, a))
+                    cache->annotations.emplace(pdf_to_num(ctx, pdf_annot_obj(ctx, a)), a);
+                for (pdf_annot* a = pdf_first_widget(ctx, cache->page); a; a = pdf_next_widget(ctx, a))
+                    cache->annotations.emplace(pdf_to_num(ctx, pdf_annot_obj(ctx, a)), a);
+                const auto found = cache->annotations.find(pdf_to_num(ctx, job.annotObj));
+                annot = found == cache->annotations.end() ? nullptr : found->second;
+            } else {
+                page = pdf_load_page(ctx, job.doc, number);
+                annot = findAnnot(ctx, page, job.annotObj);
+            }
+        }
         if (!annot)
             fz_throw(ctx, FZ_ERROR_GENERIC, "annotation is not drawn by the renderer");
         fz_matrix pageCtm;
-        pdf_page_transform(ctx, page, nullptr, &pageCtm);
+        pdf_page_transform(ctx, page ? page : cache->page, nullptr, &pageCtm);
         // Page space, unrotated: the /Rect's top-left corner at the origin.
         fz_matrix ctm = fz_concat(fz_translate(-job.rect.x0, -job.rect.y1), fz_scale(job.scale, -job.scale));
         ctm = fz_concat(fz_invert_matrix(pageCtm), ctm);
@@ -100,7 +122,7 @@ PdfResult<QImage> PdfAnnotation::renderAppearance(double scale) const
         return fail(PdfErrorCode::OutOfMemory, QStringLiteral("no memory for the image"));
     const fz_rect rect{float(r.left()), float(r.top()), float(r.right()), float(r.bottom())};
     const AnnotationJob job{d->doc->doc, page->obj, d->obj, rect, float(scale), image.width(), image.height(),
-                            int(image.bytesPerLine()), image.bits()};
+                            int(image.bytesPerLine()), image.bits(), d->doc->renderCache};
     mu::Caught caught = drawAnnotation(mu::context(), job);
     if (caught.failed())
         return PdfResult<QImage>::failure(mu::toError(caught, PdfErrorCode::RenderFailed));

@@ -71,6 +71,9 @@ public:
     bool isEncrypted() const;
     // Accepts the user or the owner password exactly as typed.
     bool unlock(const QString& password);
+    // Unlocks with the password that unlocked `other` (a document this one
+    // was written from), which the caller need not know. True when unlocked.
+    bool unlockLike(const PdfDocument& other);
 
     // 0 while locked.
     int pageCount() const;
@@ -143,6 +146,7 @@ private:
     friend class PdfPage;
     friend class PdfAnnotation;
     friend struct PdfObjectAccess;
+    friend class PdfAnnotationRenderScope;
     explicit PdfDocument(std::shared_ptr<PdfDocumentState> state) : d(std::move(state)) {}
     static PdfResult<PdfDocument> openState(std::shared_ptr<PdfDocumentState> state);
     std::shared_ptr<PdfDocumentState> d;

@@ -23,6 +23,9 @@ namespace davu {
 struct PdfPageState;
 struct PdfAnnotationState;
 class PdfFileSource;
+namespace detail {
+struct AnnotationRenderCache;
+}
 
 // One open MuPDF document. Every call through a handle takes `mutex`, so a
 // document is used by one thread at a time whichever thread that is.
@@ -37,6 +40,8 @@ struct PdfDocumentState {
     // Handles are unique per object so that identity comparisons hold.
     std::map<int, std::weak_ptr<PdfPageState>> pages;
     std::map<int, std::weak_ptr<PdfAnnotationState>> annotations;
+    // Set while a PdfAnnotationRenderScope lives (PdfAnnotationRenderCache.h).
+    detail::AnnotationRenderCache* renderCache = nullptr;
 
     bool hasSource() const { return source || file; }
     ~PdfDocumentState();

@@ -1,4 +1,5 @@
 #include "PdfAnnotation.h"
+#include "PdfAnnotationRenderCache.h"
 #include "PdfDocumentState.h"
 #include "PdfPage.h"
 
@@ -91,6 +92,7 @@ PdfStatus PdfPage::addAnnotation(const PdfAnnotation& annotation)
     if (onAnyPage(a))
         return failed(PdfErrorCode::InvalidArgument, QStringLiteral("annotation is already on a page"));
     fz_context* ctx = mu::context();
+    detail::dropRenderedPage(d->doc->renderCache);
     if (source != d->doc) {
         pdf_obj* copy = nullptr;
         mu::Caught caught = graftAnnotation(ctx, d->doc->doc, a.obj, &copy);
@@ -117,6 +119,7 @@ PdfStatus PdfPage::removeAnnotation(const PdfAnnotation& annotation)
     PdfAnnotationState& a = *annotation.d;
     if (a.doc != d->doc)
         return failed(PdfErrorCode::NotFound, QStringLiteral("annotation is not on this page"));
+    detail::dropRenderedPage(d->doc->renderCache);
     fz_context* ctx = mu::context();
     int found = -1;
     mu::Caught caught = mu::guarded(ctx, [&] {
@@ -128,13 +131,21 @@ PdfStatus PdfPage::removeAnnotation(const PdfAnnotation& annotation)
         // Its popup goes too, or the popup's /Parent would keep it alive in the file.
         pdf_obj* popup = pdf_dict_get(ctx, a.obj, PDF_NAME(Popup));
         const int popupAt = popup ? pdf_array_find(ctx, annots, popup) : -1;
-        if (popupAt >= 0)
+        if (popupAt >= 0) {
             pdf_array_delete(ctx, annots, popupAt);
+            // Its handle must not go on naming a page that no longer lists it.
+            if (auto slot = d->doc->annotations.find(pdf_to_num(ctx, popup)); slot != d->doc->annotations.end())
+                if (auto state = slot->second.lock())
+                    state->page.reset();
+        }
     });
     if (caught.failed())
         return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));
-    if (found < 0)
+    if (found < 0) {
+        if (a.page == d)
+            a.page.reset();
         return failed(PdfErrorCode::NotFound, QStringLiteral("annotation is not on this page"));
+    }
     a.page.reset();
     return {};
 }

@@ -1,0 +1,55 @@
+#include "interchange/NativeOriginals.h"
+
+#include "interchange/PrivateKeys.h"
+#include "platform/pdf/PdfPage.h"
+
+namespace davu {
+
+void NativeOriginals::add(NativeOriginal original)
+{
+    const QUuid id = original.asRead.id();
+    m_byId.insert(id, std::move(original));
+}
+
+const NativeOriginal* NativeOriginals::find(const QUuid& id) const
+{
+    const auto it = m_byId.constFind(id);
+    return it == m_byId.constEnd() ? nullptr : &it.value();
+}
+
+NativeOriginals NativeOriginals::fromMarked(const PdfDocument& document, const std::vector<AnyAnnotation>& models)
+{
+    NativeOriginals originals;
+    if (document.isNull() || models.empty())
+        return originals;
+    QHash<QUuid, const AnyAnnotation*> byId;
+    for (const AnyAnnotation& model : models)
+        byId.insert(model.id(), &model);
+    for (const int i : document.pagesWithAnnotations()) {
+        const PdfPage page = document.page(i);
+        for (const PdfAnnotation& native : page.annotations()) {
+            const QVariant mark = native.value(PrivateKeys::modelId);
+            if (mark.typeId() != QMetaType::QString)
+                continue;
+            const QUuid id(mark.toString());
+            const auto model = byId.constFind(id);
+            if (id.isNull() || model == byId.constEnd())
+                continue;
+            // A text box's frame carries its box's id.
+            auto existing = originals.m_byId.find(id);
+            if (existing == originals.m_byId.end()) {
+                originals.add({**model, native, {}});
+            } else if (native.type() == QLatin1String("Square")
+                       && existing->source.type() == QLatin1String("FreeText")) {
+                existing->folded.append(native);
+            } else if (native.type() == QLatin1String("FreeText")
+                       && existing->source.type() == QLatin1String("Square")) {
+                existing->folded.append(existing->source);
+                existing->source = native;
+            }
+        }
+    }
+    return originals;
+}
+
+} // namespace davu

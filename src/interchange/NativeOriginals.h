@@ -1,0 +1,39 @@
+#pragma once
+// What each imported model was read from: the native annotation as it stood
+// in the file and the model as the import built it. A save writes an
+// annotation the user did not change back as it was, and carries the entries
+// the model does not represent over to one the user changed.
+#include "model/AnyAnnotation.h"
+#include "platform/pdf/PdfAnnotation.h"
+#include "platform/pdf/PdfDocument.h"
+
+#include <QHash>
+#include <QList>
+#include <QUuid>
+
+#include <vector>
+
+namespace davu {
+
+struct NativeOriginal {
+    AnyAnnotation asRead;
+    PdfAnnotation source;
+    QList<PdfAnnotation> folded; // a text box's frame, written back with it
+};
+
+class NativeOriginals {
+public:
+    void add(NativeOriginal original);
+    const NativeOriginal* find(const QUuid& id) const;
+    bool isEmpty() const { return m_byId.isEmpty(); }
+    int size() const { return int(m_byId.size()); }
+
+    // The native annotations of `document` that a save marked with a model's
+    // id, paired with those of `models` (a sidecar's) still carrying that id.
+    static NativeOriginals fromMarked(const PdfDocument& document, const std::vector<AnyAnnotation>& models);
+
+private:
+    QHash<QUuid, NativeOriginal> m_byId;
+};
+
+} // namespace davu

@@ -1,0 +1,102 @@
+// Keeping what other programs wrote: an annotation the user left alone goes
+// back into the file as it was read; one the user changed is written afresh
+// with every entry our model does not represent carried over from the
+// original (its comment, popup, name, flags, intent, rich text...).
+#include "interchange/NativePDFAnnotationConverter_Originals.h"
+
+#include "interchange/PrivateKeys.h"
+#include "platform/pdf/PdfPage.h"
+
+#include <QSet>
+
+namespace davu::NativePDFAnnotationConverter {
+
+namespace {
+
+// Entries our exporters derive from the model (geometry, colours, border,
+// appearance) or that tie an annotation to its page and popup: never carried.
+const QSet<QString>& rebuiltKeys()
+{
+    static const QSet<QString> keys{
+        QStringLiteral("/Type"),     QStringLiteral("/Subtype"), QStringLiteral("/Rect"),   QStringLiteral("/AP"),
+        QStringLiteral("/AS"),       QStringLiteral("/P"),       QStringLiteral("/Parent"), QStringLiteral("/Popup"),
+        QStringLiteral("/InkList"),  QStringLiteral("/QuadPoints"), QStringLiteral("/Vertices"),
+        QStringLiteral("/L"),        QStringLiteral("/LE"),      QStringLiteral("/LL"),     QStringLiteral("/LLE"),
+        QStringLiteral("/LLO"),      QStringLiteral("/BS"),      QStringLiteral("/Border"), QStringLiteral("/BE"),
+        QStringLiteral("/RD"),       QStringLiteral("/C"),       QStringLiteral("/IC"),     QStringLiteral("/CA"),
+        QStringLiteral("/ca"),       QStringLiteral("/DA"),      QStringLiteral("/Q"),      QStringLiteral("/CL"),
+        QStringLiteral("/MK"),       QStringLiteral("/Rotate"),  QStringLiteral("/Matrix"), QStringLiteral("/F"),
+        QStringLiteral("/T"),        QStringLiteral("/Subj"),    QStringLiteral("/M"),      QStringLiteral("/Open"),
+        QStringLiteral("/Path"),     QStringLiteral("/Measure"), QStringLiteral("/Name")};
+    return keys;
+}
+
+// The model holds the text of notes and text boxes; their rich-text forms
+// would contradict an edited text.
+bool modelHoldsText(const AnyAnnotation& model)
+{
+    return model.is<StickyNoteAnnotation>() || model.is<FreeTextAnnotation>();
+}
+
+bool isPrivate(const QString& key)
+{
+    return key.startsWith(QLatin1String("/Vexa")) || key == QLatin1String("/ZezoRirudIver");
+}
+
+qlonglong flagsOf(const PdfAnnotation& annotation)
+{
+    const QVariant flags = annotation.value(QStringLiteral("/F"));
+    if (flags.typeId() == QMetaType::LongLong)
+        return flags.toLongLong();
+    if (flags.typeId() == QMetaType::Double)
+        return qlonglong(flags.toDouble());
+    return 0;
+}
+
+} // namespace
+
+QString modelIdText(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces);
+}
+
+void markModelId(PdfAnnotation& annotation, const QUuid& id)
+{
+    annotation.setValue(PrivateKeys::modelId, modelIdText(id));
+}
+
+bool isUntouched(const NativeOriginal* original, const AnyAnnotation& model)
+{
+    return original && !original->source.isNull() && original->asRead == model;
+}
+
+void carryOver(const NativeOriginal& original, const AnyAnnotation& model, PdfAnnotation& annotation)
+{
+    const PdfAnnotation& source = original.source;
+    const QStringList present = annotation.keys();
+    QStringList keys;
+    for (const QString& key : source.keys()) {
+        if (rebuiltKeys().contains(key) || isPrivate(key))
+            continue;
+        if (modelHoldsText(model)
+            && (key == QLatin1String("/Contents") || key == QLatin1String("/RC") || key == QLatin1String("/DS")))
+            continue;
+        // What our exporter wrote itself stands, except the creation date:
+        // the annotation was made when the other program made it.
+        if (present.contains(key) && key != QLatin1String("/CreationDate"))
+            continue;
+        keys.append(key);
+    }
+    annotation.copyEntries(source, keys);
+    // Hidden, no-view or print bits stay as the other program set them; the
+    // lock is the model's.
+    if (source.value(QStringLiteral("/F")).isValid()) {
+        const qlonglong flags = (flagsOf(source) & ~qlonglong(128)) | (flagsOf(annotation) & 4)
+                                | (model.isLocked() ? 128 : 0);
+        annotation.setValue(QStringLiteral("/F"), flags);
+    }
+    if (source.type() == annotation.type() && !annotation.value(QStringLiteral("/Name")).isValid())
+        annotation.copyEntries(source, {QStringLiteral("/Name")});
+}
+
+} // namespace davu::NativePDFAnnotationConverter

@@ -1,0 +1,81 @@
+#include "interchange/SavedFileVerifier.h"
+
+#include "platform/pdf/PdfObject.h"
+#include "platform/pdf/PdfPage.h"
+
+namespace davu::SavedFileVerifier {
+
+namespace {
+
+SaveStatus failed(const QString& detail)
+{
+    return SaveStatus::failure(SaveError{SaveErrorReason::VerificationFailed, detail});
+}
+
+QString describe(const std::map<QString, int>& subtypes)
+{
+    QStringList parts;
+    for (const auto& [type, count] : subtypes)
+        parts.append(QStringLiteral("%1 %2").arg(count).arg(type.isEmpty() ? QStringLiteral("untyped") : type));
+    return parts.isEmpty() ? QStringLiteral("none") : parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+Census census(const PdfDocument& document)
+{
+    Census result;
+    if (document.isNull())
+        return result;
+    result.pageCount = document.pageCount();
+    for (const int i : document.pagesWithAnnotations()) {
+        const PdfPage page = document.page(i);
+        if (page.isNull())
+            continue;
+        // Every dictionary the page lists, inline ones included; entries that
+        // are no annotation at all (nulls of a damaged file) do not count.
+        std::map<QString, int> subtypes;
+        const PdfObject annots = PdfObject::pageDictionary(page).get(u"Annots");
+        for (int k = 0; k < annots.size(); ++k) {
+            const PdfObject annotation = annots.at(k);
+            if (annotation.isDictionary())
+                ++subtypes[annotation.get(u"Subtype").toName().value_or(QString())];
+        }
+        if (!subtypes.empty())
+            result.subtypesByPage[i] = std::move(subtypes);
+    }
+    return result;
+}
+
+SaveStatus verify(const QByteArray& bytes, const Census& expected, const std::optional<QString>& password,
+                  const PdfDocument& writtenFrom)
+{
+    PdfResult<PdfDocument> opened = PdfDocument::openData(bytes);
+    if (!opened.ok())
+        return failed(QStringLiteral("the written file does not open: %1").arg(opened.error().message));
+    PdfDocument written = opened.value();
+    if (written.isLocked() && !(password && written.unlock(*password)) && !written.unlockLike(writtenFrom))
+        return failed(QStringLiteral("the written file does not open with the document's password"));
+    const Census found = census(written);
+    if (found.pageCount != expected.pageCount)
+        return failed(QStringLiteral("the written file has %1 pages instead of %2")
+                          .arg(found.pageCount)
+                          .arg(expected.pageCount));
+    if (found.subtypesByPage == expected.subtypesByPage)
+        return {};
+    std::map<int, std::map<QString, int>> all = expected.subtypesByPage;
+    for (const auto& [page, subtypes] : found.subtypesByPage)
+        all[page];
+    for (const auto& [page, unused] : all) {
+        const auto want = expected.subtypesByPage.find(page);
+        const auto got = found.subtypesByPage.find(page);
+        const std::map<QString, int> none;
+        const auto& w = want == expected.subtypesByPage.end() ? none : want->second;
+        const auto& g = got == found.subtypesByPage.end() ? none : got->second;
+        if (w != g)
+            return failed(QStringLiteral("page %1 holds %2 instead of %3").arg(page + 1).arg(describe(g), describe(w)));
+    }
+    return failed(QStringLiteral("the written annotations differ"));
+}
+
+} // namespace davu::SavedFileVerifier

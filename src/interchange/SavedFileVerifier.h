@@ -1,0 +1,33 @@
+#pragma once
+// The last step of a save before the new bytes replace the user's file: they
+// must open again and hold, page by page, the annotations the document held
+// when it was written. Anything less (a writer that turned annotations into
+// nulls, a damaged cross-reference table written back) fails the save, and
+// the original file stays.
+#include "interchange/SaveError.h"
+#include "platform/pdf/PdfDocument.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <map>
+#include <optional>
+
+namespace davu::SavedFileVerifier {
+
+// Per page index, how many annotations of each subtype the page lists.
+struct Census {
+    int pageCount = 0;
+    std::map<int, std::map<QString, int>> subtypesByPage;
+    bool operator==(const Census&) const = default;
+};
+
+Census census(const PdfDocument& document);
+
+// VerificationFailed, with what differs, unless `bytes` open into exactly
+// `expected`. Protected bytes open with `password`, else with the password
+// that unlocked `writtenFrom`.
+SaveStatus verify(const QByteArray& bytes, const Census& expected, const std::optional<QString>& password = {},
+                  const PdfDocument& writtenFrom = {});
+
+} // namespace davu::SavedFileVerifier

@@ -1,0 +1,26 @@
+#pragma once
+// Reading the appearances of many annotations of one page (an import probes
+// each one) would load the page, with all its annotations, once per
+// annotation: quadratic in the annotations of a page. While a scope lives,
+// PdfAnnotation::renderAppearance keeps the page it last loaded and finds
+// annotations on it by object number. Adding or removing an annotation drops
+// the kept page, so nothing is drawn from a stale list.
+#include <memory>
+
+namespace davu {
+
+class PdfDocument;
+
+class PdfAnnotationRenderScope {
+public:
+    explicit PdfAnnotationRenderScope(const PdfDocument& document);
+    ~PdfAnnotationRenderScope();
+    PdfAnnotationRenderScope(const PdfAnnotationRenderScope&) = delete;
+    PdfAnnotationRenderScope& operator=(const PdfAnnotationRenderScope&) = delete;
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
+
+} // namespace davu

@@ -1,0 +1,24 @@
+// Opening our own written bytes again with the password that unlocked the
+// document they came from: a save checks what it wrote without the editor
+// handing the password around.
+#include "PdfDocument.h"
+
+#include "PdfDocumentState.h"
+
+namespace davu {
+
+bool PdfDocument::unlockLike(const PdfDocument& other)
+{
+    if (!d || !other.d)
+        return false;
+    QByteArray password;
+    {
+        DocLock lock(other.d->mutex);
+        password = other.d->password;
+    }
+    const bool unlocked = !isLocked() || unlock(QString::fromUtf8(password));
+    password.fill('\0');
+    return unlocked;
+}
+
+} // namespace davu

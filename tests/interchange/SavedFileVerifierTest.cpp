@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "interchange/SavedFileVerifier.h"
+#include "platform/pdf/PdfDocument.h"
+#include "support/RawObjectsPdf.h"
+
+using namespace davu;
+
+namespace {
+
+// One page listing `annots` (references or nulls), with a square and an ink
+// as objects 4 and 5.
+QByteArray onePage(const QByteArray& annots, int pages = 1)
+{
+    QByteArray kids = "3 0 R";
+    for (int i = 1; i < pages; ++i)
+        kids += " 3 0 R";
+    return test::rawObjectsPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + annots + "] >>",
+        "<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] >>",
+        "<< /Type /Annot /Subtype /Ink /Rect [0 0 10 10] /InkList [[1 1 5 5]] >>",
+    });
+}
+
+} // namespace
+
+// The written bytes must reopen with every page's annotations as expected;
+// anything else fails the save with a reason.
+TEST(SavedFileVerifier, WrittenBytesMustHoldWhatTheDocumentHeld)
+{
+    PdfResult<PdfDocument> source = PdfDocument::openData(onePage("4 0 R 5 0 R"));
+    ASSERT_TRUE(source.ok());
+    const SavedFileVerifier::Census expected = SavedFileVerifier::census(source.value());
+    ASSERT_EQ(expected.subtypesByPage.at(0).size(), 2u);
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool holds;
+    } cases[] = {
+        {"the same annotations", onePage("5 0 R 4 0 R"), true},
+        {"annotations written as nulls", onePage("null null"), false},
+        {"one annotation lost", onePage("4 0 R"), false},
+        {"one annotation doubled", onePage("4 0 R 5 0 R 5 0 R"), false},
+        {"bytes that are no PDF", QByteArray("not a pdf"), false},
+    };
+    for (const Case& c : cases) {
+        const SaveStatus status = SavedFileVerifier::verify(c.bytes, expected);
+        EXPECT_EQ(status.ok(), c.holds) << c.name;
+        if (!status.ok()) {
+            EXPECT_EQ(status.error().reason, SaveErrorReason::VerificationFailed) << c.name;
+            EXPECT_FALSE(status.error().detail.isEmpty()) << c.name;
+        }
+    }
+}
