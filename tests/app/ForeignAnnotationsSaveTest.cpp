@@ -257,6 +257,8 @@ protected:
         editor->setPendingDocument(openDocument(path));
         editor->setPdfFileURL(path);
         editor->loadPendingDocument();
+        // The annotations arrive after page 1 is shown; the checks need them.
+        editor->completeLoad();
         return editor;
     }
 
@@ -358,7 +360,7 @@ TEST_F(ForeignAnnotationsSave, UntouchedAnnotationsSurviveSaveCycles)
                 forgetSidecar(*editor, path);
             const PdfDocument written = openDocument(path);
             ASSERT_FALSE(written.isNull());
-            EXPECT_EQ(listing(written), listed);
+            EXPECT_EQ(listing(written), listed) << listing(written).join(u';').toStdString() << " / was " << listed.join(u';').toStdString();
             EXPECT_EQ(attachedFiles(written), files);
             const auto after = entriesByName(written);
             for (const auto& [name, was] : entries) {

@@ -123,6 +123,7 @@ PdfResult<QImage> PdfAnnotation::renderAppearance(double scale) const
     const fz_rect rect{float(r.left()), float(r.top()), float(r.right()), float(r.bottom())};
     const AnnotationJob job{d->doc->doc, page->obj, d->obj, rect, float(scale), image.width(), image.height(),
                             int(image.bytesPerLine()), image.bits(), d->doc->renderCache};
+    detail::InlineAppearanceGuard unchanged(mu::context(), page->obj);
     mu::Caught caught = drawAnnotation(mu::context(), job);
     if (caught.failed())
         return PdfResult<QImage>::failure(mu::toError(caught, PdfErrorCode::RenderFailed));

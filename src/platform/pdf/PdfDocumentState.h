@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 // Internal to src/platform/pdf: the shared state behind the handle classes.
 
 #include <QByteArray>
@@ -121,6 +123,24 @@ std::shared_ptr<PdfDocumentState> newScratchDocument();
 // /BBox its media box, its resources and transparency group grafted through
 // `map`. The caller drops the result. Plain C-style: runs under fz_try.
 pdf_obj* pageForm(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_obj* srcPage);
+
+// Loading a page makes MuPDF draw appearances for annotations that have
+// none. For annotations written inline in /Annots that drawing lands in the
+// document itself, so a later save would store it as if the file had held
+// it. The guard notes those annotations before a page is loaded and takes
+// the made-up appearances off again when it goes. Plain C-style: the caller
+// holds the document lock.
+class InlineAppearanceGuard {
+public:
+    InlineAppearanceGuard(fz_context* ctx, pdf_obj* pageObj);
+    ~InlineAppearanceGuard();
+    InlineAppearanceGuard(const InlineAppearanceGuard&) = delete;
+    InlineAppearanceGuard& operator=(const InlineAppearanceGuard&) = delete;
+
+private:
+    fz_context* m_ctx;
+    std::vector<pdf_obj*> m_bare;
+};
 } // namespace detail
 
 } // namespace davu

@@ -63,6 +63,7 @@ QList<PdfLink> PdfPage::links() const
     if (d->doc->locked)
         return out;
     fz_context* ctx = mu::context();
+    detail::InlineAppearanceGuard unchanged(ctx, d->obj);
     LinkJob job{d->doc->doc, d->obj, nullptr, nullptr, fz_identity};
     if (loadLinks(ctx, job).failed()) {
         fz_drop_link(ctx, job.links);

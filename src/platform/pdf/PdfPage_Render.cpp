@@ -126,6 +126,7 @@ PdfResult<QImage> PdfPage::render(const QRectF& regionIn, double scale, const Pd
                   options.transparent || bgra ? 1 : 0, bgra ? 1 : 0, width, height, int(image.bytesPerLine()),
                   image.bits(), &stop};
     fz_context* ctx = mu::context();
+    detail::InlineAppearanceGuard unchanged(ctx, d->obj);
     int drawn = 0;
     mu::Caught caught = drawPage(ctx, job, drawn);
     // A stopped render is never shown as a page: what it drew is incomplete

@@ -105,6 +105,7 @@ std::shared_ptr<const PdfPageText> PdfPage::text() const
         return none;
     Extraction job{d->doc->doc, d->obj, nullptr, fz_identity};
     fz_context* ctx = mu::context();
+    detail::InlineAppearanceGuard unchanged(ctx, d->obj);
     mu::Caught caught = extract(ctx, job);
     // A damaged content stream still yields the text read before the damage.
     auto text = std::make_shared<const PdfPageText>(job.text ? build(job.text, job.toPageSpace) : PdfPageText{});
