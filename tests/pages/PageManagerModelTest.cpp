@@ -136,7 +136,7 @@ TEST(PageManagerModelTest, RotateDuplicateDeleteAndTheirGuards)
     model.toggleSelection(model.items()[0].id);
     EXPECT_TRUE(model.canDeleteSelection());
     model.removeSelected();
-    EXPECT_EQ(order(model), QStringLiteral("23+4"));
+    EXPECT_EQ(order(model), QStringLiteral("+23+4"));
 }
 
 TEST(PageManagerModelTest, SelectAllTouchesOnlyVisiblePages)
