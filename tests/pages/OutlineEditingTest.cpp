@@ -100,3 +100,38 @@ TEST(OutlineEditingTest, RemapFollowsMovedPagesAndDropsDeletedOnes)
 }
 
 } // namespace
+
+#include "pages/OutlineItemSheet.h"
+
+#include <QLineEdit>
+
+namespace {
+
+TEST(OutlineItemSheetTest, PageFieldReadsDigitsAndClamps)
+{
+    struct Case {
+        const char* text;
+        int pageCount;
+        int expected;
+    };
+    const QList<Case> cases{{"12a", 20, 12}, {"abc", 20, 1}, {"0", 20, 1},   {"999", 20, 20},
+                            {"", 20, 1},     {"7", 0, 1},    {"99999999999999999999999", 20, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(OutlineItemSheet::parsePage(QString::fromLatin1(c.text), c.pageCount), c.expected) << c.text;
+}
+
+TEST(OutlineItemSheetTest, StepsStayInRangeAndSaveTrims)
+{
+    OutlineItemSheet sheet(QStringLiteral("Edit"), QStringLiteral("  Name \n"), 0, 3);
+    sheet.stepPage(-1);
+    EXPECT_EQ(sheet.pageField()->text(), QStringLiteral("1"));
+    sheet.stepPage(+5);
+    EXPECT_EQ(sheet.pageField()->text(), QStringLiteral("3"));
+    sheet.commit();
+    ASSERT_TRUE(sheet.result().has_value());
+    EXPECT_EQ(sheet.result()->label, QStringLiteral("Name"));
+    EXPECT_EQ(sheet.result()->pageIndex, 2);
+    EXPECT_TRUE(sheet.result()->pageEdited);
+}
+
+} // namespace

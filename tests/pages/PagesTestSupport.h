@@ -18,6 +18,8 @@ inline AnyAnnotation shapeOn(qint64 page, QRectF bounds = {100, 100, 80, 40})
     shape.color = QStringLiteral("#FF0000");
     shape.lineWidth = 2;
     shape.shapeType = ShapeType::rectangle;
+    shape.startPoint = bounds.topLeft();
+    shape.endPoint = bounds.bottomRight();
     shape.createdAt = shape.modifiedAt = QDateTime(QDate(2025, 3, 1), QTime(9, 30), Qt::UTC);
     return shape;
 }
