@@ -1,6 +1,7 @@
 #include "pages/NavigatorOutlineTab.h"
 
 #include "design/ChromeIconButton.h"
+#include "design/DSFont.h"
 #include "design/DSPalette.h"
 #include "design/DesignIcons.h"
 #include "pages/OutlineTree.h"
@@ -22,6 +23,9 @@ void addItems(QTreeWidget* tree, QTreeWidgetItem* parent, const Outline& items)
     for (const PdfOutlineItem& item : items) {
         auto* row = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
         row->setText(0, item.label);
+        row->setFont(0, DSFont::system(12.5));
+        row->setFont(1, DSFont::system(11.5, QFont::Medium));
+        row->setSizeHint(0, QSize(-1, 30));
         row->setToolTip(0, item.label);
         if (item.destination && item.destination->pageIndex >= 0)
             row->setText(1, QString::number(item.destination->pageIndex + 1));
@@ -60,10 +64,8 @@ NavigatorOutlineTab::NavigatorOutlineTab(NavigatorContext& context, QWidget* par
     m_delete = button(QStringLiteral("ui-trash"), Strings::navOutlineDeleteTip(), [this] { deleteItem(); },
                       DSColor::fixed(QColor::fromRgbF(0.898f, 0.282f, 0.302f)));
 
-    QFont small = font();
-    small.setPointSizeF(12);
-    small.setWeight(QFont::Medium);
-    m_count->setFont(small);
+    m_count->setFont(DSFont::system(12, QFont::Medium));
+    m_empty->setFont(DSFont::system(12));
     auto* header = new QHBoxLayout;
     header->setContentsMargins(14, 0, 10, 0);
     header->setSpacing(2);
@@ -79,7 +81,11 @@ NavigatorOutlineTab::NavigatorOutlineTab(NavigatorContext& context, QWidget* par
     m_tree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     m_tree->setIndentation(14);
     m_tree->setFrameShape(QFrame::NoFrame);
-    m_tree->setStyleSheet(QStringLiteral("QTreeWidget { background: transparent; }"));
+    m_tree->setStyleSheet(QStringLiteral("QTreeWidget { background: transparent; border: none; }"
+                                         "QTreeWidget::item { min-height: 28px; }"
+                                         "QTreeWidget::item:selected { background: %1; color: %2; }")
+                              .arg(DSPalette::accentSoft().current().name(QColor::HexArgb),
+                                   DSPalette::accent().current().name()));
     m_tree->onMove = [this](const OutlinePath& from, const OutlinePath& parent, int index) {
         return moveItem(from, parent, index);
     };
@@ -91,9 +97,7 @@ NavigatorOutlineTab::NavigatorOutlineTab(NavigatorContext& context, QWidget* par
     m_empty->setAlignment(Qt::AlignCenter);
     auto* hint = new QLabel(Strings::navOutlineDragHint(), this);
     hint->setWordWrap(true);
-    QFont hintFont = font();
-    hintFont.setPointSizeF(11.5);
-    hint->setFont(hintFont);
+    hint->setFont(DSFont::system(11.5));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

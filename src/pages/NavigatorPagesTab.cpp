@@ -1,6 +1,7 @@
 #include "pages/NavigatorPagesTab.h"
 
 #include "design/DSButton.h"
+#include "design/DSFont.h"
 #include "design/DSPalette.h"
 #include "pages/AnnotationFingerprint.h"
 #include "pages/SerialRenderQueue.h"
@@ -79,9 +80,7 @@ public:
             p->setBrush(Qt::NoBrush);
             p->drawRoundedRect(QRectF(cardRect).adjusted(1.5, 1.5, -1.5, -1.5), 5, 5);
         }
-        QFont font = option.font;
-        font.setPointSizeF(11.5);
-        font.setWeight(QFont::DemiBold);
+        const QFont font = DSFont::monospacedDigit(11.5, QFont::DemiBold);
         p->setFont(font);
         const QString number = index.data(Qt::DisplayRole).toString();
         const int textWidth = QFontMetrics(font).horizontalAdvance(number);
@@ -176,10 +175,7 @@ NavigatorPagesTab::NavigatorPagesTab(NavigatorContext& context, QWidget* parent)
     connect(m_refreshTimer, &QTimer::timeout, this, &NavigatorPagesTab::refreshChanged);
     connect(m_queue, &SerialRenderQueue::ready, this, &NavigatorPagesTab::thumbnailReady);
 
-    QFont footerFont = font();
-    footerFont.setPointSizeF(12);
-    footerFont.setWeight(QFont::Medium);
-    m_footer->setFont(footerFont);
+    m_footer->setFont(DSFont::system(12, QFont::Medium));
     QPalette pal = m_footer->palette();
     pal.setColor(QPalette::WindowText, DSPalette::textSecondary().current());
     m_footer->setPalette(pal);

@@ -1,5 +1,6 @@
 #include "pages/NavigatorSearchTab.h"
 
+#include "design/DSFont.h"
 #include "design/DSInputField.h"
 #include "design/DSPalette.h"
 #include "design/RoundIconButton.h"
@@ -59,9 +60,8 @@ QString snippetHtml(const SearchHit& hit, const QString& query, bool matchDiacri
 
 void layoutSnippet(QTextDocument& doc, const QString& html, int width, const QFont& font)
 {
-    QFont f = font;
-    f.setPointSizeF(12.5);
-    doc.setDefaultFont(f);
+    Q_UNUSED(font);
+    doc.setDefaultFont(DSFont::system(12.5));
     doc.setDocumentMargin(0);
     doc.setDefaultStyleSheet(QStringLiteral("body { color: %1; }").arg(DSPalette::textPrimary().current().name()));
     doc.setHtml(QStringLiteral("<body>") + html + QStringLiteral("</body>"));
@@ -88,10 +88,7 @@ public:
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         if (index.data(kindRole).toInt() == int(SearchRow::Kind::header)) {
-            QFont f = option.font;
-            f.setPointSizeF(11.5);
-            f.setWeight(QFont::DemiBold);
-            p->setFont(f);
+            p->setFont(DSFont::system(11.5, QFont::DemiBold));
             p->setPen(DSPalette::textTertiary().current());
             p->drawText(option.rect.adjusted(10, 0, -4, -5), Qt::AlignLeft | Qt::AlignBottom,
                         index.data(Qt::DisplayRole).toString());
@@ -224,10 +221,9 @@ NavigatorSearchTab::NavigatorSearchTab(NavigatorContext& context, QWidget* paren
             selectResult(m_rows[index.row()].value);
     });
 
-    QFont small = font();
-    small.setPointSizeF(12);
-    small.setWeight(QFont::Medium);
-    m_summary->setFont(small);
+    m_summary->setFont(DSFont::system(12, QFont::Medium));
+    m_empty->setFont(DSFont::system(12));
+    m_diacritics->setFont(DSFont::system(12));
     m_empty->setWordWrap(true);
     m_empty->setAlignment(Qt::AlignCenter);
     for (QLabel* label : {m_summary, m_empty}) {

@@ -1,6 +1,7 @@
 #include "pages/OutlineItemSheet.h"
 
 #include "design/DSButton.h"
+#include "design/DSFont.h"
 #include "design/DSPalette.h"
 #include "strings/Strings.h"
 
@@ -30,16 +31,10 @@ OutlineItemSheet::OutlineItemSheet(const QString& title, const QString& name, in
     m_page->setFixedSize(64, 32);
 
     auto* heading = new QLabel(title, this);
-    QFont hf = heading->font();
-    hf.setPointSizeF(15);
-    hf.setBold(true);
-    heading->setFont(hf);
+    heading->setFont(DSFont::system(15, QFont::Bold));
     auto caption = [this](const QString& text) {
         auto* label = new QLabel(text, this);
-        QFont f = label->font();
-        f.setPointSizeF(11.5);
-        f.setWeight(QFont::DemiBold);
-        label->setFont(f);
+        label->setFont(DSFont::system(11.5, QFont::DemiBold));
         return label;
     };
     auto* minus = new QPushButton(QStringLiteral("−"), this);

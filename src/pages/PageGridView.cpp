@@ -1,5 +1,6 @@
 #include "pages/PageGridView.h"
 
+#include "design/DSFont.h"
 #include "design/DSPalette.h"
 
 #include <QDragEnterEvent>
@@ -114,10 +115,8 @@ public:
             p->setBrush(Qt::NoBrush);
             p->drawPath(tick);
         }
-        QFont font = option.font;
         if (card.annotationCount > 0) {
-            font.setPointSizeF(11);
-            font.setBold(true);
+            const QFont font = DSFont::system(11, QFont::Bold);
             p->setFont(font);
             const QString count = QString::number(card.annotationCount);
             const int w = QFontMetrics(font).horizontalAdvance(count) + 27;
@@ -130,9 +129,7 @@ public:
             p->setPen(QColor::fromRgbF(0.573f, 0.251f, 0.055f));
             p->drawText(badge.adjusted(19, 0, -7, 0), Qt::AlignCenter, count);
         }
-        font.setPointSizeF(12);
-        font.setWeight(QFont::DemiBold);
-        p->setFont(font);
+        p->setFont(DSFont::system(12, QFont::DemiBold));
         p->setPen(card.checked ? accent : DSPalette::textSecondary().current());
         p->drawText(QRect(cell.left(), host.bottom() + 8, cell.width(), 20), Qt::AlignHCenter | Qt::AlignTop,
                     QString::number(card.number));

@@ -1,6 +1,7 @@
 #include "pages/PageManagerSheet.h"
 
 #include "design/DSButton.h"
+#include "design/DSFont.h"
 #include "design/DSPalette.h"
 #include "design/DSSegmentButton.h"
 #include "design/DSSegmentedView.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace davu {
@@ -22,10 +24,7 @@ namespace davu {
 namespace {
 void colorLabel(QLabel* label, const DSColor& color, double size, QFont::Weight weight)
 {
-    QFont f = label->font();
-    f.setPointSizeF(size);
-    f.setWeight(weight);
-    label->setFont(f);
+    label->setFont(DSFont::system(size, weight));
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, color.current());
     label->setPalette(p);
@@ -40,6 +39,24 @@ void paintBackground(QWidget* w, const DSColor& color)
         view->setPalette(p);
     });
 }
+
+// The floating bar shown while pages are selected: a dark rounded pill.
+class SelectionBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 50));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0, 2, 0, 0), 14, 14);
+        p.setBrush(DSPalette::inverseBackground().current());
+        p.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, -2), 14, 14);
+    }
+};
 
 // The grid's card turned by the item's own quarter turns on top of the page's.
 QImage turned(const QImage& image, int degrees)
@@ -168,14 +185,9 @@ PageManagerSheet::PageManagerSheet(const PdfDocument& document, const std::vecto
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->hide();
 
-    m_selectionBar = new QWidget(gridArea);
-    paintBackground(m_selectionBar, DSPalette::inverseBackground());
-    m_selectionBar->setStyleSheet(QStringLiteral("border-radius: 14px;"));
+    m_selectionBar = new SelectionBar(gridArea);
     m_selectionCount = new QLabel(m_selectionBar);
-    QFont countFont = m_selectionCount->font();
-    countFont.setPointSizeF(12.5);
-    countFont.setWeight(QFont::DemiBold);
-    m_selectionCount->setFont(countFont);
+    m_selectionCount->setFont(DSFont::system(12.5, QFont::DemiBold));
     m_selectionCount->setStyleSheet(QStringLiteral("color: white;"));
     m_rotate = new DSButton(Strings::pageManagerRotate(), QStringLiteral("ui-rotate"), DSButton::Style::hud, false,
                             [this] { rotateSelected(); }, 32, m_selectionBar);
