@@ -28,16 +28,25 @@ QList<SearchHit> run(const PdfDocument& document, const QString& query, bool mat
             hit.pageIndex = i;
             hit.match = m;
             hit.snippet = SearchMatching::snippet(text, m);
-            const PdfSelection selection = page.selection(m.location, m.length);
-            for (const PdfSelection& line : selection.selectionsByLine()) {
-                const QRectF r = line.bounds(page);
-                if (!r.isEmpty())
-                    hit.rects.push_back(r);
-            }
             hits.append(std::move(hit));
         }
     }
     return hits;
+}
+
+std::vector<QRectF> rectsOf(const PdfDocument& document, const SearchHit& hit)
+{
+    std::vector<QRectF> rects;
+    const PdfPage page = document.isNull() ? PdfPage() : document.page(hit.pageIndex);
+    if (page.isNull())
+        return rects;
+    const PdfSelection selection = page.selection(hit.match.location, hit.match.length);
+    for (const PdfSelection& line : selection.selectionsByLine()) {
+        const QRectF r = line.bounds(page);
+        if (!r.isEmpty())
+            rects.push_back(r);
+    }
+    return rects;
 }
 
 QList<SearchRow> rows(const QList<SearchHit>& hits)

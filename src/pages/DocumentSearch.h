@@ -18,7 +18,6 @@ struct SearchHit {
     int pageIndex = 0; // 0-based
     TextMatch match;   // in the page's text
     QString snippet;
-    std::vector<QRectF> rects; // page space, one per line of the match
 };
 
 // One row of the result list: a page heading or a hit.
@@ -34,6 +33,10 @@ namespace DocumentSearch {
 // `cancelled` turns true.
 QList<SearchHit> run(const PdfDocument& document, const QString& query, bool matchDiacritics,
                      const std::atomic_bool* cancelled = nullptr);
+
+// Where a hit lies on its page (page space), one rectangle per line; read
+// when the hit is shown rather than for every hit of a search.
+std::vector<QRectF> rectsOf(const PdfDocument& document, const SearchHit& hit);
 
 // A header before each run of hits on one page, then one row per hit.
 QList<SearchRow> rows(const QList<SearchHit>& hits);

@@ -30,6 +30,9 @@ struct NavigatorPagesTab::CloneHolder {
 
 namespace {
 constexpr int rowHeight = 196;
+// Thumbnails kept at most; those farthest from the shown rows go first, so a
+// long document scrolled end to end does not hold every page's picture.
+constexpr int maxThumbnails = 400;
 constexpr int pageSizeRole = Qt::UserRole + 1;
 constexpr int currentRole = Qt::UserRole + 2;
 
@@ -275,6 +278,8 @@ void NavigatorPagesTab::requestVisible()
     const int last = bottom.isValid() ? bottom.row() : std::min(count - 1, first + area.height() / rowHeight + 1);
     // A screenful ahead either way; anything further away waits until shown.
     const int margin = std::max(2, last - first + 1);
+    m_shownFirst = first;
+    m_shownLast = last;
     m_queue->retainRange(first - margin, last + margin);
     m_queue->setFocus(first);
     for (int page = std::max(0, first - margin); page <= std::min(count - 1, last + margin); ++page)
@@ -288,7 +293,8 @@ void NavigatorPagesTab::request(int page)
     m_requested.insert(page, annotationFingerprint(annotations));
     const std::shared_ptr<CloneHolder> holder = m_clone;
     ImageStorageService* images = m_context.images;
-    m_queue->enqueue(QString::number(page), page, [holder, page, annotations = std::move(annotations), images] {
+    const double ratio = std::max(1.0, m_list->devicePixelRatioF());
+    m_queue->enqueue(QString::number(page), page, [holder, page, annotations = std::move(annotations), images, ratio] {
         if (!holder || holder->source.isNull())
             return QImage();
         if (holder->copy.isNull()) {
@@ -300,7 +306,14 @@ void NavigatorPagesTab::request(int page)
         const PdfPage p = holder->copy.page(page);
         if (p.isNull())
             return QImage();
-        return PDFExportService::pageImage(p, annotations, images, 150, PdfBox::Crop);
+        QImage image = PDFExportService::pageImage(p, annotations, images, 150, PdfBox::Crop);
+        // Kept at the card's size on this screen, not at the render's.
+        const QSize fitted = image.size().scaled(QSize(int(112 * ratio), int(150 * ratio)), Qt::KeepAspectRatio);
+        if (!image.isNull() && fitted.width() < image.width()) {
+            image = image.scaled(fitted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            image.setDevicePixelRatio(ratio);
+        }
+        return image;
     });
 }
 
@@ -312,6 +325,16 @@ void NavigatorPagesTab::thumbnailReady(const QString& key, const QImage& image)
     m_thumbs.insert(page, image);
     m_fingerprints.insert(page, m_requested.value(page));
     m_model->changed(page);
+    if (m_thumbs.size() > maxThumbnails) {
+        QList<int> pages = m_thumbs.keys();
+        const int centre = (m_shownFirst + m_shownLast) / 2;
+        std::sort(pages.begin(), pages.end(),
+                  [centre](int a, int b) { return std::abs(a - centre) > std::abs(b - centre); });
+        for (int i = 0; i < pages.size() - maxThumbnails; ++i) {
+            m_thumbs.remove(pages[i]);
+            m_fingerprints.remove(pages[i]);
+        }
+    }
 }
 
 } // namespace davu

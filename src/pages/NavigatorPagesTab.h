@@ -63,6 +63,8 @@ private:
     QHash<int, size_t> m_fingerprints;
     QHash<int, size_t> m_requested;
     int m_current = 0;
+    int m_shownFirst = 0;
+    int m_shownLast = 0;
 };
 
 } // namespace davu

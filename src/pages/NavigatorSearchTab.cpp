@@ -363,7 +363,7 @@ void NavigatorSearchTab::selectResult(int index)
     const SearchHit& hit = m_hits[index];
     if (m_context.pageView) {
         std::vector<PageSelectionRect> rects;
-        for (const QRectF& r : hit.rects)
+        for (const QRectF& r : DocumentSearch::rectsOf(m_context.document(), hit))
             rects.push_back({hit.pageIndex, r});
         if (rects.empty())
             m_context.pageView->goToPage(hit.pageIndex);

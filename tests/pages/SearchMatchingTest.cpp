@@ -84,7 +84,7 @@ TEST(DocumentSearchTest, FindsHitsPerPageWithRectsAndRows)
     EXPECT_EQ(hits[0].pageIndex, 0);
     EXPECT_EQ(hits[2].pageIndex, 2);
     for (const SearchHit& h : hits)
-        EXPECT_FALSE(h.rects.empty());
+        EXPECT_FALSE(DocumentSearch::rectsOf(doc, h).empty());
     EXPECT_EQ(DocumentSearch::pageCount(hits), 2);
     const QList<SearchRow> rows = DocumentSearch::rows(hits);
     const QList<SearchRow> expected{{SearchRow::Kind::header, 1}, {SearchRow::Kind::result, 0},
