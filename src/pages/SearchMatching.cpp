@@ -41,6 +41,15 @@ FoldedText fold(const QString& text, bool matchDiacritics)
         // letter selects them too.
         while (!matchDiacritics && end < text.size() && text.at(end).category() == QChar::Mark_NonSpacing)
             ++end;
+        const char16_t unit = text.at(i).unicode();
+        if (unit < 0x80 && end == i + 1) {
+            // Plain ASCII, most of any page: folding is lower-casing.
+            out.text.append(QChar(unit >= 'A' && unit <= 'Z' ? unit + 32 : unit));
+            out.origin.append(i);
+            out.originEnd.append(end);
+            i = end;
+            continue;
+        }
         const QString piece = foldUnit(text.mid(i, len), matchDiacritics);
         for (const QChar c : piece) {
             out.text.append(c);
