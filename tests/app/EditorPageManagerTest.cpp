@@ -83,3 +83,41 @@ TEST(EditorPageManagerTest, FindCommandsReachTheNavigatorSearch)
 }
 
 } // namespace
+
+#include "pages/NavigatorOutlineTab.h"
+
+#include <QDir>
+#include <QProcess>
+
+namespace {
+
+TEST(EditorPageManagerTest, OutlineEditsMarkTheDocumentEditedAndAreSaved)
+{
+    test::TempEnvironment env;
+    const QString path = QDir(env.root()).filePath(QStringLiteral("outlined.pdf"));
+    test::PdfFixtureBuilder builder;
+    builder.addPages(3);
+    ASSERT_TRUE(builder.writeTo(path));
+    EditorViewController editor;
+    editor.setPendingDocument(PdfDocument::openFile(path).value());
+    editor.setPdfFileURL(path);
+    editor.loadPendingDocument();
+    ASSERT_FALSE(editor.hasEdits());
+
+    NavigatorOutlineTab* outline = editor.navigator()->outline();
+    outline->askItem = [](const QString&, const QString&, int, int) {
+        return std::optional<OutlineItemSheet::Result>({QStringLiteral("Appendix"), 2, true});
+    };
+    outline->addItem();
+    EXPECT_TRUE(editor.hasEdits());
+    ASSERT_TRUE(editor.saveInPlace());
+
+    QProcess mutool;
+    mutool.start(QStringLiteral("mutool"), {QStringLiteral("show"), path, QStringLiteral("outline")});
+    ASSERT_TRUE(mutool.waitForFinished(30000));
+    const QString shown = QString::fromUtf8(mutool.readAllStandardOutput());
+    EXPECT_TRUE(shown.contains(QStringLiteral("Appendix"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("#page=3"))) << shown.toStdString();
+}
+
+} // namespace

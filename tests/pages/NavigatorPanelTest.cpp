@@ -164,3 +164,45 @@ TEST(NavigatorPanelTest, SearchFoldsAccentsAndStepsIntoThePageView)
 }
 
 } // namespace
+
+#include "pages/OutlineTree.h"
+#include "pages/PageGridView.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+
+namespace {
+
+// A plain-text drop from another program never moves outline items or pages.
+TEST(NavigatorPanelTest, ForeignDropsAreRefused)
+{
+    PdfDocument document = numberedDocument(3);
+    ASSERT_TRUE(document.setOutline(QList<PdfOutlineItem>{{QStringLiteral("A"), PdfDestination{0, {0, 792}}, false, {}},
+                                                          {QStringLiteral("B"), PdfDestination{1, {0, 792}}, false, {}}})
+                    .ok());
+    NavigatorFixture f(document);
+    QTreeWidget* tree = f.panel.outline()->tree();
+    int moves = 0;
+    static_cast<OutlineTree*>(tree)->onMove = [&](const OutlinePath&, const OutlinePath&, int) {
+        ++moves;
+        return true;
+    };
+    QMimeData data;
+    data.setText(QStringLiteral("outline"));
+    const QPoint at = tree->visualItemRect(tree->topLevelItem(0)).center();
+    QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QDropEvent drop(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &drop);
+    EXPECT_EQ(moves, 0);
+
+    PageGridView grid;
+    int gridMoves = 0;
+    grid.onMove = [&](const QList<int>&, int) { ++gridMoves; };
+    QDropEvent gridDrop(QPoint(10, 10), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid.viewport(), &gridDrop);
+    EXPECT_EQ(gridMoves, 0);
+}
+
+} // namespace
