@@ -16,6 +16,7 @@ public:
     PageManagerModel(const PdfDocument& source, const std::vector<AnyAnnotation>& annotations);
 
     const QList<PageItem>& items() const { return m_items; }
+    const PdfDocument& source() const { return m_source; }
     const QSet<QUuid>& selectedIDs() const { return m_selected; }
     PageFilter filter() const { return m_filter; }
     void setFilter(PageFilter filter) { m_filter = filter; }

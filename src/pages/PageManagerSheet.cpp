@@ -21,6 +21,13 @@
 
 namespace davu {
 
+// The open document's own pages are drawn from a copy made on the worker, so
+// thumbnails never wait on (or hold up) the editor's document.
+struct PageManagerSheet::SourceCopy {
+    PdfDocument source;
+    PdfDocument copy;
+};
+
 namespace {
 void colorLabel(QLabel* label, const DSColor& color, double size, QFont::Weight weight)
 {
@@ -298,11 +305,27 @@ void PageManagerSheet::loadThumbnail(const PageItem& item)
         return;
     const int order = m_model.indexOf(item.id);
     ImageStorageService* images = m_images;
+    if (!m_sourceCopy)
+        m_sourceCopy = std::make_shared<SourceCopy>(SourceCopy{m_model.source(), {}});
+    // Only pages of the open document are read from the copy; the others
+    // belong to documents only the sheet uses.
+    const bool fromSource = item.page.document() == m_model.source() && item.originalNumber.has_value();
+    const int sourceIndex = item.originalNumber.value_or(0) - 1;
     // The item's page is never changed while the sheet runs (a turn is kept
     // in the item), so the worker reads it safely under the document's lock.
     m_queue->enqueue(key, order,
-                     [page = item.page, annotations = item.annotations, images, rotation = item.rotation] {
-                         const QImage image = PDFExportService::pageImage(page, annotations, images, 344, PdfBox::Media);
+                     [page = item.page, annotations = item.annotations, images, rotation = item.rotation,
+                      copy = m_sourceCopy, fromSource, sourceIndex] {
+                         PdfPage drawn = page;
+                         // One job at a time, so the copy is made once, here.
+                         if (fromSource) {
+                             if (copy->copy.isNull())
+                                 if (auto made = copy->source.clone(); made.ok())
+                                     copy->copy = made.value();
+                             if (!copy->copy.isNull() && !copy->copy.page(sourceIndex).isNull())
+                                 drawn = copy->copy.page(sourceIndex);
+                         }
+                         const QImage image = PDFExportService::pageImage(drawn, annotations, images, 344, PdfBox::Media);
                          return turned(image, rotation - page.rotation());
                      });
 }

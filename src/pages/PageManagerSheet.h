@@ -100,6 +100,8 @@ private:
     PageGridView* m_grid;
     SerialRenderQueue* m_queue;
     QHash<QString, QImage> m_thumbs;
+    struct SourceCopy;
+    std::shared_ptr<SourceCopy> m_sourceCopy;
     QLabel* m_subtitle;
     QLabel* m_empty;
     DSSegmentedView* m_filter;
