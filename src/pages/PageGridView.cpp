@@ -3,6 +3,7 @@
 #include "design/DSFont.h"
 #include "design/DSPalette.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -147,11 +148,11 @@ PageGridView::PageGridView(QWidget* parent) : QListView(parent)
     setGridSize(QSize(152 + 12, 222 + 14));
     setSpacing(0);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setDragEnabled(true);
-    setAcceptDrops(true);
-    setDropIndicatorShown(true);
-    setDragDropMode(QAbstractItemView::DragDrop);
-    setDefaultDropAction(Qt::MoveAction);
+    // Reordering is the grid's own gesture (see mouseMoveEvent); no system
+    // drag leaves or enters it.
+    setDragEnabled(false);
+    setAcceptDrops(false);
+    setDragDropMode(QAbstractItemView::NoDragDrop);
     setMouseTracking(true);
     setFrameShape(QFrame::NoFrame);
     setItemDelegate(new CardDelegate(this));
@@ -161,29 +162,75 @@ PageGridView::PageGridView(QWidget* parent) : QListView(parent)
 void PageGridView::mousePressEvent(QMouseEvent* event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
-    m_pressedRow = index.isValid() ? index.row() : -1;
+    m_pressedRow = index.isValid() && event->button() == Qt::LeftButton ? index.row() : -1;
+    m_pressPos = event->position().toPoint();
     m_dragging = false;
-    QListView::mousePressEvent(event);
+    m_dropBefore = -1;
+}
+
+void PageGridView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_pressedRow < 0 || !(event->buttons() & Qt::LeftButton)) {
+        QListView::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    if (!m_dragging && (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance()
+        && (!canDrag || canDrag())) {
+        // Reordering is tracked here rather than through a system drag, so
+        // nothing from outside the grid can ever be dropped into it.
+        m_dragging = true;
+        m_dragged = {m_pressedRow};
+        viewport()->setCursor(Qt::ClosedHandCursor);
+    }
+    if (m_dragging) {
+        const QModelIndex target = indexAt(pos);
+        m_dropBefore = target.isValid() ? target.row() : model()->rowCount();
+        viewport()->update();
+    }
 }
 
 void PageGridView::mouseReleaseEvent(QMouseEvent* event)
 {
-    QListView::mouseReleaseEvent(event);
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (!m_dragging && event->button() == Qt::LeftButton && index.isValid() && index.row() == m_pressedRow
-        && onToggle)
+    if (m_dragging) {
+        const QList<int> rows = m_dragged;
+        const int before = index.isValid() ? index.row() : model()->rowCount();
+        m_dragged.clear();
+        m_dragging = false;
+        m_dropBefore = -1;
+        viewport()->unsetCursor();
+        viewport()->update();
+        if (onMove && (!canDrag || canDrag()))
+            onMove(rows, before);
+    } else if (event->button() == Qt::LeftButton && index.isValid() && index.row() == m_pressedRow && onToggle) {
         onToggle(index.row());
+    }
     m_pressedRow = -1;
 }
 
 void PageGridView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    QListView::mouseDoubleClickEvent(event);
     const QModelIndex index = indexAt(event->position().toPoint());
     // The second press must not toggle again once released.
     m_pressedRow = -1;
     if (index.isValid() && onDoubleClick)
         onDoubleClick(index.row());
+}
+
+void PageGridView::paintEvent(QPaintEvent* event)
+{
+    QListView::paintEvent(event);
+    if (!m_dragging || m_dropBefore < 0)
+        return;
+    // A bar in the gap where the dragged page will land.
+    const int rows = model()->rowCount();
+    QRect at = m_dropBefore < rows ? visualRect(model()->index(m_dropBefore, 0))
+                                   : visualRect(model()->index(rows - 1, 0)).translated(gridSize().width(), 0);
+    QPainter p(viewport());
+    p.setPen(Qt::NoPen);
+    p.setBrush(DSPalette::accent().current());
+    p.drawRoundedRect(QRectF(at.left() - 6, at.top() + 10, 4, 172), 2, 2);
 }
 
 void PageGridView::startDrag(Qt::DropActions actions)
@@ -208,10 +255,12 @@ bool PageGridView::acceptsFrom(const QDropEvent* event) const
 
 void PageGridView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (acceptsFrom(event))
-        QListView::dragEnterEvent(event);
-    else
+    if (!acceptsFrom(event)) {
         event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
 }
 
 void PageGridView::dragMoveEvent(QDragMoveEvent* event)

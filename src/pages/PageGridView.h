@@ -53,7 +53,9 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void startDrag(Qt::DropActions actions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -63,6 +65,8 @@ private:
     bool acceptsFrom(const QDropEvent* event) const;
     QList<int> m_dragged;
     int m_pressedRow = -1;
+    QPoint m_pressPos;
+    int m_dropBefore = -1;
     bool m_dragging = false;
 };
 
