@@ -136,3 +136,41 @@ TEST(PageManagerSheetTest, ExportsToDocumentsAndToAChosenPlace)
 }
 
 } // namespace
+
+#include <QTest>
+
+namespace {
+
+TEST(PageManagerSheetTest, DraggingACardReordersAndAClickSelects)
+{
+    PageManagerSheet sheet(numberedDocument(5), {shapeOn(4)}, nullptr);
+    sheet.quiet = true;
+    sheet.resize(900, 640);
+    sheet.show();
+    PageGridView* grid = sheet.grid();
+    QCoreApplication::processEvents();
+    const QPoint from = grid->visualRect(grid->model()->index(0, 0)).center();
+    const QPoint to = grid->visualRect(grid->model()->index(3, 0)).center();
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(grid->viewport(), from + QPoint(20, 0));
+    QTest::mouseMove(grid->viewport(), to);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, to);
+    QStringList order;
+    for (const PageItem& item : sheet.model().items())
+        order << QString::number(*item.originalNumber);
+    EXPECT_EQ(order.join(QString()), QStringLiteral("23145"));
+    EXPECT_TRUE(sheet.model().selectedIDs().isEmpty());
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, from);
+    EXPECT_EQ(sheet.model().selectedIndices(), (QList<int>{0}));
+
+    // Under the annotated filter nothing can be dragged.
+    sheet.selectFilter(1);
+    const QPoint only = grid->visualRect(grid->model()->index(0, 0)).center();
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, only);
+    QTest::mouseMove(grid->viewport(), only + QPoint(200, 0));
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, only + QPoint(200, 0));
+    EXPECT_EQ(*sheet.model().items()[4].originalNumber, 5);
+}
+
+} // namespace
