@@ -5,6 +5,7 @@
 #include "design/DSPalette.h"
 #include "design/DesignIcons.h"
 #include "pages/OutlineTree.h"
+#include "pages/PagesLook.h"
 #include "platform/pdf/PdfPage.h"
 #include "strings/Strings.h"
 
@@ -106,12 +107,10 @@ NavigatorOutlineTab::NavigatorOutlineTab(NavigatorContext& context, QWidget* par
     layout->addWidget(m_empty);
     layout->addWidget(m_tree, 1);
     layout->addWidget(hint);
-    for (QLabel* label : {m_count, m_empty, hint}) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText,
-                   label == hint ? DSPalette::textTertiary().current() : DSPalette::textSecondary().current());
-        label->setPalette(p);
-    }
+    PagesLook::textColor(m_count, DSPalette::textSecondary());
+    PagesLook::textColor(m_empty, DSPalette::textSecondary());
+    PagesLook::textColor(hint, DSPalette::textTertiary());
+    PagesLook::textColor(m_tree, DSPalette::textPrimary());
     hint->setContentsMargins(12, 8, 10, 8);
     m_empty->setContentsMargins(18, 20, 18, 0);
     reload(false);

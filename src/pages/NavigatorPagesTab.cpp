@@ -4,6 +4,7 @@
 #include "design/DSFont.h"
 #include "design/DSPalette.h"
 #include "pages/AnnotationFingerprint.h"
+#include "pages/PagesLook.h"
 #include "pages/SerialRenderQueue.h"
 #include "strings/Strings.h"
 #include "tools/export/PDFExportService.h"
@@ -179,9 +180,7 @@ NavigatorPagesTab::NavigatorPagesTab(NavigatorContext& context, QWidget* parent)
     connect(m_queue, &SerialRenderQueue::ready, this, &NavigatorPagesTab::thumbnailReady);
 
     m_footer->setFont(DSFont::system(12, QFont::Medium));
-    QPalette pal = m_footer->palette();
-    pal.setColor(QPalette::WindowText, DSPalette::textSecondary().current());
-    m_footer->setPalette(pal);
+    PagesLook::textColor(m_footer, DSPalette::textSecondary());
     auto* manage = new DSButton(Strings::navManagePages(), QStringLiteral("ui-pages"), DSButton::Style::ghost, false,
                                 [this] {
                                     if (onManage)
@@ -190,10 +189,7 @@ NavigatorPagesTab::NavigatorPagesTab(NavigatorContext& context, QWidget* parent)
                                 28, this);
     auto* divider = new QFrame(this);
     divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette dp = divider->palette();
-    dp.setColor(QPalette::Window, DSPalette::border().current());
-    divider->setPalette(dp);
+    PagesLook::background(divider, DSPalette::border());
     auto* footerRow = new QHBoxLayout;
     footerRow->setContentsMargins(12, 8, 10, 8);
     footerRow->setSpacing(6);

@@ -6,6 +6,7 @@
 #include "pages/NavigatorOutlineTab.h"
 #include "pages/NavigatorPagesTab.h"
 #include "pages/NavigatorSearchTab.h"
+#include "pages/PagesLook.h"
 #include "strings/Strings.h"
 
 #include <QHBoxLayout>
@@ -25,12 +26,7 @@ NavigatorPanel::NavigatorPanel(QWidget* parent)
     , m_outline(new NavigatorOutlineTab(m_context, m_stack))
     , m_search(new NavigatorSearchTab(m_context, m_stack))
 {
-    setAutoFillBackground(true);
-    ThemeCenter::shared().registerView(this, QStringLiteral("bg"), [](QWidget* view) {
-        QPalette p = view->palette();
-        p.setColor(QPalette::Window, DSPalette::panel().current());
-        view->setPalette(p);
-    });
+    PagesLook::background(this, DSPalette::panel());
     m_stack->addWidget(m_pages);
     m_stack->addWidget(m_outline);
     m_stack->addWidget(m_search);

@@ -4,6 +4,7 @@
 #include "design/DSInputField.h"
 #include "design/DSPalette.h"
 #include "design/RoundIconButton.h"
+#include "pages/PagesLook.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Settings.h"
 #include "strings/Strings.h"
@@ -226,11 +227,9 @@ NavigatorSearchTab::NavigatorSearchTab(NavigatorContext& context, QWidget* paren
     m_diacritics->setFont(DSFont::system(12));
     m_empty->setWordWrap(true);
     m_empty->setAlignment(Qt::AlignCenter);
-    for (QLabel* label : {m_summary, m_empty}) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, DSPalette::textSecondary().current());
-        label->setPalette(p);
-    }
+    PagesLook::textColor(m_summary, DSPalette::textSecondary());
+    PagesLook::textColor(m_empty, DSPalette::textSecondary());
+    PagesLook::textColor(m_diacritics, DSPalette::textPrimary());
 
     auto* summaryRow = new QHBoxLayout;
     summaryRow->setContentsMargins(14, 0, 12, 0);

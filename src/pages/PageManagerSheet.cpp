@@ -7,6 +7,7 @@
 #include "design/DSSegmentedView.h"
 #include "design/Theme.h"
 #include "pages/PageGridView.h"
+#include "pages/PagesLook.h"
 #include "pages/SerialRenderQueue.h"
 #include "strings/Strings.h"
 #include "tools/export/PDFExportService.h"
@@ -32,19 +33,12 @@ namespace {
 void colorLabel(QLabel* label, const DSColor& color, double size, QFont::Weight weight)
 {
     label->setFont(DSFont::system(size, weight));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color.current());
-    label->setPalette(p);
+    PagesLook::textColor(label, color);
 }
 
 void paintBackground(QWidget* w, const DSColor& color)
 {
-    w->setAutoFillBackground(true);
-    ThemeCenter::shared().registerView(w, QStringLiteral("bg"), [color](QWidget* view) {
-        QPalette p = view->palette();
-        p.setColor(QPalette::Window, color.current());
-        view->setPalette(p);
-    });
+    PagesLook::background(w, color);
 }
 
 // The floating bar shown while pages are selected: a dark rounded pill.
