@@ -81,6 +81,7 @@ NavigatorOutlineTab::NavigatorOutlineTab(NavigatorContext& context, QWidget* par
     m_tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_tree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     m_tree->setIndentation(14);
+    m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tree->setFrameShape(QFrame::NoFrame);
     m_tree->setStyleSheet(QStringLiteral("QTreeWidget { background: transparent; border: none; }"
                                          "QTreeWidget::item { min-height: 28px; }"

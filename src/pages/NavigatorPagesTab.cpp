@@ -162,6 +162,7 @@ NavigatorPagesTab::NavigatorPagesTab(NavigatorContext& context, QWidget* parent)
     m_list->setModel(m_model);
     m_list->setItemDelegate(new PageCardDelegate(m_list));
     m_list->setUniformItemSizes(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
