@@ -169,7 +169,20 @@ void EditorSidePanels::setInspectorVisible(bool visible, bool persist)
 
 void EditorSidePanels::showPageCount(int pages)
 {
-    m_navigatorPlaceholder->setText(Strings::navPagesTab() + QStringLiteral("\n") + QString::number(pages));
+    if (m_navigatorPlaceholder)
+        m_navigatorPlaceholder->setText(Strings::navPagesTab() + QStringLiteral("\n") + QString::number(pages));
+}
+
+void EditorSidePanels::setNavigator(QWidget* navigator)
+{
+    QLayout* layout = m_navContainer->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_navigatorPlaceholder = nullptr;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(navigator);
 }
 
 } // namespace davu

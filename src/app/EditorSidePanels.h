@@ -50,6 +50,8 @@ public:
 
     // The navigator's place until the page navigator exists: the page count.
     void showPageCount(int pages);
+    // Puts the navigator in the left panel in place of the page count.
+    void setNavigator(QWidget* navigator);
 
 private:
     void applyNavigatorWidth(double width);

@@ -7,6 +7,7 @@
 #include "app/EditorMeasurement.h"
 #include "app/EditorSaveController.h"
 #include "app/EditorSidePanels.h"
+#include "pages/NavigatorPanel.h"
 #include "app/EditorToolActivation.h"
 #include "design/ChromeIconButton.h"
 #include "design/ChromeSaveButton.h"
@@ -64,6 +65,7 @@ EditorViewController::EditorViewController(QWidget* parent)
     wireTools();
     wireSaving();
     wireReading();
+    buildNavigator();
     QPointer<EditorViewController> self(this);
     m_session.requestPassword = [self](const std::function<bool(const QString&)>& unlock) -> std::optional<QString> {
         // The password sheet of the dialogs joins here; a plain prompt meanwhile.
@@ -192,6 +194,7 @@ void EditorViewController::loadPendingDocument()
     m_pageView->setDocument(m_session.pdfDocument);
     m_display->restoreDisplayDefaults();
     m_panels->showPageCount(m_session.pdfDocument.pageCount());
+    m_navigator->reloadDocument();
     m_canvas->attach(m_geometry);
     m_canvas->update();
     refreshZoomControls();
@@ -290,6 +293,7 @@ void EditorViewController::installFlattenedDocument(const PdfDocument& document)
         m_pageView->goToPage(*page);
     m_pageView->scrollToOrigin(origin);
     m_panels->showPageCount(document.pageCount());
+    m_navigator->reloadDocument();
     m_canvas->attach(m_geometry);
     m_canvas->update();
 }
@@ -307,6 +311,8 @@ void EditorViewController::runLaunchAction(const EditorLaunchAction& action)
 {
     if (onLaunchAction)
         onLaunchAction(action);
+    if (std::holds_alternative<EditorLaunchAction::PageManager>(action.value))
+        openPageManager();
 }
 
 void EditorViewController::markEdited()

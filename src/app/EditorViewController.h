@@ -35,6 +35,9 @@ class EditorSidePanels;
 class EditorToolActivation;
 class EditorToolState;
 class InteractionView;
+class NavigatorPanel;
+class PageManagerSheet;
+struct PageManagerResult;
 class PageView;
 class PageViewGeometry;
 class RoundIconButton;
@@ -123,7 +126,14 @@ public:
     void exitPasteStyle();
     void undo();
     void redo();
+    // Opens the page manager over the editor (nothing without a document).
     void openPageManager();
+    PageManagerSheet* pageManager() const;
+    // Shows the page manager's new document with its annotations; not undoable.
+    void applyPageManagerResult(const PageManagerResult& result);
+    // Index clamped into the document's pages.
+    void goToPage(int index);
+    NavigatorPanel* navigator() const { return m_navigator; }
 
     // ---- reading ---------------------------------------------------------------
     // The text selected on the pages, trimmed; none when nothing is left.
@@ -178,6 +188,7 @@ private:
     void wireTools();
     void wireSaving();
     void wireReading();
+    void buildNavigator();
     void runLaunchAction(const EditorLaunchAction& action);
     void readFileFacts(quint64 load);
     void finishLoad(const std::optional<EditorFileFacts>& facts);
@@ -201,6 +212,8 @@ private:
     InteractionView* m_interaction = nullptr;
     EditorChrome* m_chrome = nullptr;
     EditorSidePanels* m_panels = nullptr;
+    NavigatorPanel* m_navigator = nullptr;
+    QPointer<PageManagerSheet> m_pageManager;
     EditorMeasurement* m_measurement = nullptr;
     EditorDisplayController* m_display = nullptr;
     std::unique_ptr<ToolContext> m_toolContext;

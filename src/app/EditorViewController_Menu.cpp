@@ -1,6 +1,7 @@
 #include "app/EditorViewController.h"
 
 #include "app/EditorSidePanels.h"
+#include "pages/NavigatorPanel.h"
 #include "model/AnnotationStore.h"
 #include "platform/ui/PageView.h"
 
@@ -84,6 +85,21 @@ const QHash<QString, MenuHandler>& menuHandlers()
               e.selectTool(c.toolBox->tool);
           }}},
         {QStringLiteral("menuPages:"), {always, [](EditorViewController& e, const MenuCommand&) { e.openPageManager(); }}},
+        // Find (1), Find Next (2), Find Previous (3) work in the navigator's search.
+        {QStringLiteral("performFindPanelAction:"),
+         {[](EditorViewController& e, MenuCommand& c) {
+              if (e.document().isNull())
+                  return false;
+              return c.tag == 1 || ((c.tag == 2 || c.tag == 3) && e.navigator()->hasSearchText());
+          },
+          [](EditorViewController& e, const MenuCommand& c) {
+              if (c.tag == 1) {
+                  e.panels()->setNavigatorVisible(true);
+                  e.navigator()->selectTab(NavigatorPanel::searchTab);
+              } else if (c.tag == 2 || c.tag == 3) {
+                  e.navigator()->stepSearchResult(c.tag == 2 ? +1 : -1);
+              }
+          }}},
         {QStringLiteral("toggleInspector:"),
          {always, [](EditorViewController& e, const MenuCommand&) {
               e.panels()->setInspectorVisible(!e.panels()->inspectorVisible(), true);

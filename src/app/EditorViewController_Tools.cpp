@@ -156,9 +156,4 @@ void EditorViewController::chooseTab(EditorTab tab)
     activateTool(EditorTool(EditorTool::Kind::select));
 }
 
-void EditorViewController::openPageManager()
-{
-    EditorCallbackHandlers::waitingEntryPoint("EditorViewController.openPageManager");
-}
-
 } // namespace davu

@@ -400,6 +400,9 @@ public:
     static const QString& pageManagerNavTitle();
     static const QString& pageManagerOpenHint();
     static const QString& pageManagerShare();
+    static const QString& shareEmail();
+    static const QString& shareCopyFile();
+    static const QString& shareShowInFolder();
     static const QString& filePreviewOpenExternal();
     static const QString& filePreviewSaveCopy();
     static const QString& filePreviewOnPageFormat();

@@ -100,6 +100,9 @@
     X(pageManagerNavTitle, "PageManager NavTitle", "Manage Pages") \
     X(pageManagerOpenHint, "PageManager OpenHint", "Click to select · double-click to open the page") \
     X(pageManagerShare, "PageManager Share", "Share") \
+    X(shareEmail, "Share Email", "Email…") \
+    X(shareCopyFile, "Share CopyFile", "Copy File") \
+    X(shareShowInFolder, "Share ShowInFolder", "Show in Folder") \
 
 
 #define DAVU_STRINGS_FILE_PREVIEW(X) \

@@ -1,0 +1,30 @@
+#pragma once
+// What the navigator's tabs share: the editor's page view (whose document
+// they show) and the editor's annotations and images.
+#include "model/AnyAnnotation.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/ui/PageView.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <vector>
+
+namespace davu {
+
+class ImageStorageService;
+
+struct NavigatorContext {
+    QPointer<PageView> pageView;
+    // The annotations on a 0-based page, in drawing order.
+    std::function<std::vector<AnyAnnotation>(int)> annotationsProvider;
+    ImageStorageService* images = nullptr;
+
+    PdfDocument document() const { return pageView ? pageView->document() : PdfDocument(); }
+    std::vector<AnyAnnotation> annotationsOn(int page) const
+    {
+        return annotationsProvider ? annotationsProvider(page) : std::vector<AnyAnnotation>{};
+    }
+};
+
+} // namespace davu

@@ -1,0 +1,84 @@
+#pragma once
+// The Search tab: full-text search of the document on a worker, results
+// grouped under their pages with the match highlighted in a snippet, and
+// stepping through them into the page view.
+#include "pages/DocumentSearch.h"
+#include "pages/NavigatorContext.h"
+
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QListView;
+class QTimer;
+
+namespace davu {
+
+class DSInputField;
+class RoundIconButton;
+class SearchResultsModel;
+
+class NavigatorSearchTab : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr const char* matchDiacriticsKey = "documentSearch.matchDiacritics";
+
+    NavigatorSearchTab(NavigatorContext& context, QWidget* parent = nullptr);
+    ~NavigatorSearchTab() override;
+
+    // Starts a search for query now (an earlier one still running is dropped).
+    void performSearch(const QString& query);
+    // The document changed: its copy is made again and the search repeated.
+    void reload();
+    bool hasSearchText() const;
+    void setSearchText(const QString& text);
+    // Find Next / Find Previous.
+    void stepSearchResult(int delta);
+    void selectResult(int index);
+    void focusField();
+
+    const QList<SearchHit>& hits() const { return m_hits; }
+    const QList<SearchRow>& rows() const { return m_rows; }
+    std::optional<int> currentResult() const { return m_current; }
+    bool isSearching() const { return m_searching; }
+    DSInputField* field() const { return m_field; }
+    QLabel* summary() const { return m_summary; }
+    QLabel* emptyLabel() const { return m_empty; }
+    QListView* results() const { return m_list; }
+
+signals:
+    void searchFinished();
+
+private:
+    void moveCurrent(int delta);
+    void updateUI();
+    void finished(quint64 generation, QList<SearchHit> hits);
+    bool matchDiacritics() const;
+
+    NavigatorContext& m_context;
+    DSInputField* m_field;
+    QCheckBox* m_diacritics;
+    QLabel* m_summary;
+    QLabel* m_empty;
+    RoundIconButton* m_prev;
+    RoundIconButton* m_next;
+    QListView* m_list;
+    SearchResultsModel* m_model;
+    QTimer* m_debounce;
+
+    struct CopyHolder;
+    std::shared_ptr<CopyHolder> m_copy;
+    std::shared_ptr<std::atomic_bool> m_cancel;
+    quint64 m_generation = 0;
+    bool m_searching = false;
+    QString m_query;
+    QList<SearchHit> m_hits;
+    QList<SearchRow> m_rows;
+    std::optional<int> m_current;
+};
+
+} // namespace davu

@@ -1,0 +1,124 @@
+#include "pages/PageExport.h"
+
+#include "model/ModelHelpers.h"
+#include "tools/export/PDFExportService.h"
+
+#include <QBuffer>
+#include <QCalendar>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLocale>
+#include <QSaveFile>
+
+namespace davu::PageExport {
+
+QString baseName(const QDateTime& when)
+{
+    return QStringLiteral("Trang_xuat_")
+           + QLocale::c().toString(when.toLocalTime(), QStringLiteral("yyyyMMdd_HHmmss"), QCalendar());
+}
+
+QString uniquePath(const QString& folder, const QString& base, const QString& suffix)
+{
+    const QDir dir(folder);
+    QString path = dir.filePath(base + suffix);
+    for (int n = 1; QFileInfo::exists(path); ++n)
+        path = dir.filePath(base + QLatin1Char('_') + QString::number(n) + suffix);
+    return path;
+}
+
+QString imageName(int number)
+{
+    return QStringLiteral("trang_%1.png").arg(number, 3, 10, QLatin1Char('0'));
+}
+
+std::unique_ptr<QTemporaryFile> writePdf(const QList<PageItem>& items, ImageStorageService* images,
+                                         const std::optional<QString>& password)
+{
+    PdfDocument document = PdfDocument::create();
+    std::vector<AnyAnnotation> annotations;
+    for (const PageItem& item : items) {
+        const int index = document.pageCount();
+        const int extra = ((item.rotation - item.page.rotation()) % 360 + 360) % 360;
+        if (!document.insertPageCopy(item.page, index, extra).ok())
+            continue;
+        for (AnyAnnotation a : item.annotations) {
+            a.base().pageIndex = index;
+            annotations.push_back(std::move(a));
+        }
+    }
+    if (document.pageCount() == 0)
+        return nullptr;
+    PDFExportService::ExportOptions options;
+    options.images = images;
+    options.keepsManagedAnnotations = true;
+    options.writeOptions = passwordWriteOptions(password);
+    return PDFExportService::exportWithRedactions(document, annotations, options);
+}
+
+QList<QByteArray> renderPngs(const QList<PageItem>& items, ImageStorageService* images)
+{
+    QList<QByteArray> out;
+    auto file = writePdf(items, images, std::nullopt);
+    if (!file)
+        return out;
+    auto opened = PdfDocument::openFile(file->fileName());
+    if (!opened.ok())
+        return out;
+    const PdfDocument& document = opened.value();
+    for (int i = 0; i < document.pageCount(); ++i) {
+        const PdfPage page = document.page(i);
+        if (page.isNull())
+            continue;
+        const QRectF box = page.mediaBox();
+        if (box.width() <= 0 || box.height() <= 0)
+            continue;
+        const QSizeF shown = page.displaySize(PdfBox::Media);
+        const double scale = 2000.0 / std::max(shown.width(), shown.height());
+        PdfRenderOptions options;
+        options.box = PdfBox::Media;
+        auto image = page.render(QRectF(), scale, options);
+        if (!image.ok())
+            continue;
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (image.value().save(&buffer, "PNG"))
+            out.append(bytes);
+    }
+    return out;
+}
+
+bool copyFile(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && !in.atEnd())
+            return false;
+        if (out.write(chunk) != chunk.size())
+            return false;
+    }
+    return out.commit();
+}
+
+int writePngs(const QString& folder, const QList<QByteArray>& pngs)
+{
+    const QDir dir(folder);
+    int written = 0;
+    for (int k = 0; k < pngs.size(); ++k) {
+        QSaveFile file(dir.filePath(imageName(k + 1)));
+        if (file.open(QIODevice::WriteOnly) && file.write(pngs[k]) == pngs[k].size() && file.commit())
+            ++written;
+    }
+    return written;
+}
+
+} // namespace davu::PageExport

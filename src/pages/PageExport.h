@@ -1,0 +1,48 @@
+#pragma once
+// Taking pages out of the page manager without applying anything: one PDF,
+// or one PNG image per page, named with the time of the export.
+#include "pages/PageItem.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QTemporaryFile>
+
+#include <memory>
+#include <optional>
+
+namespace davu {
+
+class ImageStorageService;
+
+namespace PageExport {
+
+// "Trang_xuat_" and the local time as yyyyMMdd_HHmmss, always in Gregorian
+// dates and ASCII digits whatever the locale.
+QString baseName(const QDateTime& when);
+// folder/base + suffix, or with "_1", "_2", … before the suffix while the
+// name is taken.
+QString uniquePath(const QString& folder, const QString& base, const QString& suffix);
+// "trang_001.png" for the first image.
+QString imageName(int number);
+
+// The items' pages in order with their annotations written in (redactions
+// burnt in); protected with password when one is given. Private to this
+// user, removed when dropped. Nothing when a step fails.
+std::unique_ptr<QTemporaryFile> writePdf(const QList<PageItem>& items, ImageStorageService* images,
+                                         const std::optional<QString>& password);
+
+// One PNG per page with its longer side 2,000 pixels, annotations included;
+// pages without area are left out.
+QList<QByteArray> renderPngs(const QList<PageItem>& items, ImageStorageService* images);
+
+// Puts the bytes of `source` at `target` through a file written beside it
+// and renamed over it, so a failure leaves whatever was there.
+bool copyFile(const QString& source, const QString& target);
+// Writes trang_NNN.png into folder (replacing files of that name); returns
+// how many were written.
+int writePngs(const QString& folder, const QList<QByteArray>& pngs);
+
+} // namespace PageExport
+} // namespace davu

@@ -1,0 +1,34 @@
+#pragma once
+// One page of the page manager's working list, and what the manager hands
+// back to the editor.
+#include "model/AnyAnnotation.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfPage.h"
+
+#include <QUuid>
+
+#include <optional>
+#include <vector>
+
+namespace davu {
+
+struct PageItem {
+    QUuid id;
+    // The page it shows, never changed while the manager runs (a turn is kept
+    // in `rotation`), so thumbnails can read it on a worker.
+    PdfPage page;
+    int rotation = 0; // 0, 90, 180 or 270
+    std::vector<AnyAnnotation> annotations; // in the store's order
+    // 1-based number in the document the manager was opened on; none for
+    // pages made in the manager.
+    std::optional<int> originalNumber;
+};
+
+struct PageManagerResult {
+    PdfDocument document;
+    std::vector<AnyAnnotation> annotations;
+};
+
+enum class PageFilter { all, annotated };
+
+} // namespace davu

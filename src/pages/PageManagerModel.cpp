@@ -1,0 +1,260 @@
+#include "pages/PageManagerModel.h"
+
+#include "model/AnnotationDuplicate.h"
+#include "pages/OutlineEditing.h"
+
+#include <QDateTime>
+#include <QHash>
+
+#include <algorithm>
+
+namespace davu {
+
+PageManagerModel::PageManagerModel(const PdfDocument& source, const std::vector<AnyAnnotation>& annotations)
+    : m_source(source)
+{
+    const int count = source.isNull() ? 0 : source.pageCount();
+    for (int i = 0; i < count; ++i) {
+        const PdfPage page = source.page(i);
+        if (page.isNull())
+            continue;
+        PageItem item{QUuid::createUuid(), page, page.rotation(), {}, i + 1};
+        for (const AnyAnnotation& a : annotations)
+            if (a.pageIndex() == i)
+                item.annotations.push_back(a);
+        m_items.append(std::move(item));
+    }
+    for (const AnyAnnotation& a : annotations)
+        if (a.pageIndex() < 0 || a.pageIndex() >= count)
+            m_orphans.push_back(a);
+}
+
+QList<int> PageManagerModel::visibleIndexes() const
+{
+    QList<int> out;
+    for (int i = 0; i < m_items.size(); ++i)
+        if (m_filter == PageFilter::all || !m_items[i].annotations.empty())
+            out.append(i);
+    return out;
+}
+
+QList<int> PageManagerModel::selectedIndices() const
+{
+    QList<int> out;
+    for (int i = 0; i < m_items.size(); ++i)
+        if (m_selected.contains(m_items[i].id))
+            out.append(i);
+    return out;
+}
+
+int PageManagerModel::indexOf(const QUuid& id) const
+{
+    for (int i = 0; i < m_items.size(); ++i)
+        if (m_items[i].id == id)
+            return i;
+    return -1;
+}
+
+int PageManagerModel::annotatedCount() const
+{
+    return int(std::count_if(m_items.begin(), m_items.end(), [](const PageItem& i) { return !i.annotations.empty(); }));
+}
+
+void PageManagerModel::toggleSelection(const QUuid& id)
+{
+    if (!m_selected.remove(id))
+        m_selected.insert(id);
+}
+
+bool PageManagerModel::allVisibleSelected() const
+{
+    const QList<int> visible = visibleIndexes();
+    if (visible.isEmpty())
+        return false;
+    return std::all_of(visible.begin(), visible.end(), [&](int i) { return m_selected.contains(m_items[i].id); });
+}
+
+void PageManagerModel::toggleSelectAll()
+{
+    const bool deselect = allVisibleSelected();
+    for (int i : visibleIndexes()) {
+        if (deselect)
+            m_selected.remove(m_items[i].id);
+        else
+            m_selected.insert(m_items[i].id);
+    }
+}
+
+void PageManagerModel::moveItems(const QList<int>& from, int to)
+{
+    QList<int> sources = from;
+    std::sort(sources.begin(), sources.end());
+    sources.erase(std::unique(sources.begin(), sources.end()), sources.end());
+    sources.erase(std::remove_if(sources.begin(), sources.end(),
+                                 [&](int i) { return i < 0 || i >= m_items.size(); }),
+                  sources.end());
+    if (sources.isEmpty())
+        return;
+    QList<PageItem> moving;
+    for (int i : sources)
+        moving.append(m_items[i]);
+    const int before = int(std::count_if(sources.begin(), sources.end(), [&](int i) { return i < to; }));
+    for (auto it = sources.rbegin(); it != sources.rend(); ++it)
+        m_items.removeAt(*it);
+    int at = std::clamp(to - before, 0, int(m_items.size()));
+    for (PageItem& item : moving)
+        m_items.insert(at++, std::move(item));
+    m_didChange = true;
+}
+
+int PageManagerModel::insertPosition() const
+{
+    const QList<int> selected = selectedIndices();
+    const int at = selected.isEmpty() ? int(m_items.size()) : selected.last() + 1;
+    return std::min(at, int(m_items.size()));
+}
+
+void PageManagerModel::insertPages(const QList<PdfPage>& pages)
+{
+    if (pages.isEmpty())
+        return;
+    int at = insertPosition();
+    for (const PdfPage& page : pages)
+        m_items.insert(at++, PageItem{QUuid::createUuid(), page, page.rotation(), {}, std::nullopt});
+    m_selected.clear();
+    m_filter = PageFilter::all;
+    m_didChange = true;
+}
+
+PdfStatus PageManagerModel::addBlankPage()
+{
+    QSizeF size(612, 792);
+    if (!m_items.isEmpty()) {
+        const QRectF box = m_items.last().page.mediaBox();
+        if (box.width() > 0 && box.height() > 0)
+            size = box.size();
+    }
+    if (m_scratch.isNull())
+        m_scratch = PdfDocument::create();
+    auto page = m_scratch.insertBlankPage(QRectF(QPointF(0, 0), size), m_scratch.pageCount());
+    if (!page.ok())
+        return PdfStatus::failure(page.error());
+    insertPages({page.value()});
+    return {};
+}
+
+int PageManagerModel::addImagePages(const QList<QImage>& images)
+{
+    if (m_scratch.isNull())
+        m_scratch = PdfDocument::create();
+    QList<PdfPage> pages;
+    for (const QImage& image : images) {
+        if (image.isNull())
+            continue;
+        auto page = m_scratch.insertImagePage(image, QSizeF(), m_scratch.pageCount());
+        if (page.ok())
+            pages.append(page.value());
+    }
+    insertPages(pages);
+    return int(pages.size());
+}
+
+int PageManagerModel::addPdfPages(const QStringList& paths)
+{
+    QList<PdfPage> pages;
+    for (const QString& path : paths) {
+        auto opened = PdfDocument::openFile(path);
+        if (!opened.ok() || opened.value().isLocked())
+            continue;
+        const PdfDocument& doc = opened.value();
+        for (int i = 0; i < doc.pageCount(); ++i) {
+            const PdfPage page = doc.page(i);
+            if (!page.isNull())
+                pages.append(page);
+        }
+        m_imported.append(doc);
+    }
+    insertPages(pages);
+    return int(pages.size());
+}
+
+void PageManagerModel::rotateSelected()
+{
+    if (m_selected.isEmpty())
+        return;
+    for (PageItem& item : m_items)
+        if (m_selected.contains(item.id))
+            item.rotation = (item.rotation + 90) % 360;
+    m_didChange = true;
+}
+
+void PageManagerModel::duplicateSelected()
+{
+    QList<int> indices = selectedIndices();
+    if (indices.isEmpty())
+        return;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (auto it = indices.rbegin(); it != indices.rend(); ++it) {
+        const PageItem& source = m_items[*it];
+        PageItem copy{QUuid::createUuid(), source.page, source.rotation, {}, std::nullopt};
+        for (const AnyAnnotation& a : source.annotations)
+            if (auto dup = AnnotationDuplicate::duplicate(a, 0, now))
+                copy.annotations.push_back(std::move(*dup));
+        m_items.insert(*it + 1, std::move(copy));
+    }
+    m_selected.clear();
+    m_didChange = true;
+}
+
+bool PageManagerModel::canDeleteSelection() const
+{
+    return !m_selected.isEmpty() && selectedIndices().size() < m_items.size();
+}
+
+void PageManagerModel::removeSelected()
+{
+    if (!canDeleteSelection())
+        return;
+    m_items.erase(std::remove_if(m_items.begin(), m_items.end(),
+                                 [&](const PageItem& i) { return m_selected.contains(i.id); }),
+                  m_items.end());
+    m_selected.clear();
+    m_didChange = true;
+}
+
+QString PageManagerModel::thumbnailKey(const PageItem& item)
+{
+    return item.id.toString(QUuid::WithoutBraces) + QLatin1Char('-') + QString::number(item.rotation)
+           + QLatin1Char('-') + QString::number(item.annotations.size());
+}
+
+PdfResult<PageManagerResult> PageManagerModel::buildResult() const
+{
+    PageManagerResult result{PdfDocument::create(), {}};
+    QHash<int, int> oldToNew;
+    for (int p = 0; p < m_items.size(); ++p) {
+        const PageItem& item = m_items[p];
+        const int extra = ((item.rotation - item.page.rotation()) % 360 + 360) % 360;
+        auto copied = result.document.insertPageCopy(item.page, p, extra);
+        if (!copied.ok())
+            return PdfResult<PageManagerResult>::failure(copied.error());
+        if (item.originalNumber && !oldToNew.contains(*item.originalNumber - 1))
+            oldToNew.insert(*item.originalNumber - 1, p);
+        for (AnyAnnotation a : item.annotations) {
+            a.base().pageIndex = p;
+            result.annotations.push_back(std::move(a));
+        }
+    }
+    for (const AnyAnnotation& a : m_orphans)
+        result.annotations.push_back(a);
+    if (!m_source.isNull()) {
+        const QVariantMap info = m_source.attributes();
+        if (!info.isEmpty())
+            result.document.setAttributes(info);
+        if (auto outline = m_source.outline())
+            result.document.setOutline(OutlineEditing::remapPages(*outline, oldToNew));
+    }
+    return result;
+}
+
+} // namespace davu

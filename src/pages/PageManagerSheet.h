@@ -1,0 +1,120 @@
+#pragma once
+// The page manager: a sheet over the editor in which a copy of the pages is
+// reordered, added to, turned, duplicated, deleted and exported. Done hands a
+// new document with the annotations moved along to onApply, and only when
+// something changed; Cancel drops everything.
+#include "pages/PageManagerModel.h"
+
+#include <QDialog>
+#include <QHash>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QMenu;
+
+namespace davu {
+
+class DSButton;
+class DSSegmentedView;
+class ImageStorageService;
+class PageGridModel;
+class PageGridView;
+class SerialRenderQueue;
+
+class PageManagerSheet : public QDialog {
+    Q_OBJECT
+public:
+    PageManagerSheet(const PdfDocument& document, const std::vector<AnyAnnotation>& annotations,
+                     ImageStorageService* images, QWidget* parent = nullptr);
+    ~PageManagerSheet() override;
+
+    std::function<void(const PageManagerResult&)> onApply;
+    std::function<void(int pageIndex)> onOpenPage;
+    // The document's password; exported PDFs carry it.
+    std::optional<QString> exportPassword;
+    // Answers the delete question without asking (tests).
+    std::optional<bool> confirmDeleteOverride;
+    // Where "→ My Documents" exports go; the user's Documents folder unless set.
+    QString documentsFolder;
+
+    PageManagerModel& model() { return m_model; }
+    PageGridView* grid() const { return m_grid; }
+    QWidget* selectionBar() const { return m_selectionBar; }
+    QLabel* subtitle() const { return m_subtitle; }
+    QLabel* emptyLabel() const { return m_empty; }
+    bool hasThumbnail(const PageItem& item) const;
+    bool isBusy() const { return m_busy > 0; }
+
+    void selectFilter(int index);
+    void toggleSelection(const QUuid& id);
+    void toggleSelectAll();
+    void clearSelection();
+    void applyAndClose();
+    void openPageAndClose(const QUuid& id);
+
+    void addBlankPage();
+    void addImageFiles(const QStringList& paths);
+    void addPdfFiles(const QStringList& paths);
+    void rotateSelected();
+    void duplicateSelected();
+    void deleteSelected();
+
+    // Export of the selected pages, or of all when none is selected. A
+    // target of none asks the user; a folder of none means Documents.
+    void exportPdf(bool toDocuments, const std::optional<QString>& target = std::nullopt);
+    void exportPngs(bool toDocuments, const std::optional<QString>& folder = std::nullopt);
+    void sharePdf(QWidget* anchor);
+    void sharePngs(QWidget* anchor);
+    QMenu* makeExportMenu(QWidget* anchor);
+    QMenu* makeAddMenu();
+
+    // The last message an export showed (tests); alerts are not shown while
+    // `quiet` is set.
+    QString lastMessage() const { return m_lastMessage; }
+    bool quiet = false;
+    // The files the last share handed to the share menu.
+    QStringList lastShared() const { return m_lastShared; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    // An export finished (successfully or not).
+    void exportFinished();
+
+private:
+    QList<PageItem> itemsToExport() const;
+    void reloadGrid();
+    void updateSelectionUI();
+    void loadThumbnail(const PageItem& item);
+    void thumbnailReady(const QString& key, const QImage& image);
+    void showFailure();
+    void showDone(const QString& message, const QString& path);
+    void setBusy(bool busy);
+
+    PageManagerModel m_model;
+    ImageStorageService* m_images;
+    PageGridModel* m_gridModel;
+    PageGridView* m_grid;
+    SerialRenderQueue* m_queue;
+    QHash<QString, QImage> m_thumbs;
+    struct SourceCopy;
+    std::shared_ptr<SourceCopy> m_sourceCopy;
+    QLabel* m_subtitle;
+    QLabel* m_empty;
+    DSSegmentedView* m_filter;
+    DSButton* m_selectAll;
+    QWidget* m_selectionBar;
+    QLabel* m_selectionCount;
+    DSButton* m_rotate;
+    DSButton* m_duplicate;
+    DSButton* m_delete;
+    std::function<void()> m_placeSelectionBar;
+    int m_busy = 0;
+    QString m_lastMessage;
+    QStringList m_lastShared;
+};
+
+} // namespace davu

@@ -1,0 +1,269 @@
+#include "pages/PageExport.h"
+#include "pages/PageManagerSheet.h"
+#include "pages/ShareCopies.h"
+#include "platform/core/Dispatch.h"
+#include "platform/ui/FileManagerReveal.h"
+#include "platform/ui/ShareMenu.h"
+#include "strings/Strings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardPaths>
+
+namespace davu {
+
+namespace {
+QString userDocuments()
+{
+    const QStringList places = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
+    return places.isEmpty() ? QDir::homePath() : places.first();
+}
+
+ShareMenuTitles shareTitles()
+{
+    return {Strings::shareEmail(), Strings::shareCopyFile(), Strings::shareShowInFolder()};
+}
+} // namespace
+
+QList<PageItem> PageManagerSheet::itemsToExport() const
+{
+    QList<PageItem> out;
+    const QList<int> selected = m_model.selectedIndices();
+    if (selected.isEmpty())
+        return m_model.items();
+    for (int i : selected)
+        out << m_model.items()[i];
+    return out;
+}
+
+void PageManagerSheet::setBusy(bool busy)
+{
+    m_busy += busy ? 1 : -1;
+    setEnabled(m_busy == 0);
+    if (busy)
+        setCursor(Qt::BusyCursor);
+    else if (m_busy == 0)
+        unsetCursor();
+}
+
+void PageManagerSheet::showFailure()
+{
+    m_lastMessage = Strings::pageManagerExportFailMsg();
+    if (!quiet)
+        QMessageBox::warning(this, Strings::pageManagerExportFailTitle(), Strings::pageManagerExportFailMsg());
+}
+
+void PageManagerSheet::showDone(const QString& message, const QString& path)
+{
+    m_lastMessage = message;
+    if (quiet)
+        return;
+    QMessageBox box(QMessageBox::Information, Strings::pageManagerExportDoneTitle(), message, QMessageBox::NoButton,
+                    this);
+    QPushButton* reveal = box.addButton(Strings::pageManagerRevealInFinder(), QMessageBox::ActionRole);
+    box.addButton(Strings::commonOK(), QMessageBox::AcceptRole);
+    box.exec();
+    if (box.clickedButton() == reveal)
+        FileManagerReveal::showInFolder({path});
+}
+
+void PageManagerSheet::exportPdf(bool toDocuments, const std::optional<QString>& chosen)
+{
+    const QList<PageItem> items = itemsToExport();
+    if (items.isEmpty()) {
+        showFailure();
+        emit exportFinished();
+        return;
+    }
+    const QString base = PageExport::baseName(QDateTime::currentDateTime());
+    QString target;
+    if (toDocuments) {
+        const QString folder = documentsFolder.isEmpty() ? userDocuments() : documentsFolder;
+        target = PageExport::uniquePath(folder, base, QStringLiteral(".pdf"));
+    } else {
+        target = chosen ? *chosen
+                        : QFileDialog::getSaveFileName(this, Strings::pageManagerExportPDF(),
+                                                       QDir(userDocuments()).filePath(base + QStringLiteral(".pdf")),
+                                                       QStringLiteral("PDF (*.pdf)"));
+        if (target.isEmpty()) {
+            emit exportFinished();
+            return;
+        }
+    }
+    setBusy(true);
+    const int pages = int(items.size());
+    Dispatch::async(
+        this,
+        [items, images = m_images, password = exportPassword, target] {
+            auto file = PageExport::writePdf(items, images, password);
+            // The user's file is replaced only by a complete copy.
+            return file && PageExport::copyFile(file->fileName(), target);
+        },
+        [this, toDocuments, target, pages](bool ok) {
+            setBusy(false);
+            if (!ok)
+                showFailure();
+            else if (toDocuments)
+                showDone(Strings::format(Strings::pageManagerExportedPDFFormat(), pages), target);
+            else if (!quiet)
+                FileManagerReveal::showInFolder({target});
+            emit exportFinished();
+        });
+}
+
+void PageManagerSheet::exportPngs(bool toDocuments, const std::optional<QString>& chosen)
+{
+    const QList<PageItem> items = itemsToExport();
+    QString folder;
+    if (toDocuments) {
+        const QString documents = documentsFolder.isEmpty() ? userDocuments() : documentsFolder;
+        folder = PageExport::uniquePath(documents, PageExport::baseName(QDateTime::currentDateTime()), QString());
+    } else {
+        folder = chosen ? *chosen
+                        : QFileDialog::getExistingDirectory(this, Strings::pageManagerChooseImageFolder(),
+                                                            userDocuments());
+        if (folder.isEmpty()) {
+            emit exportFinished();
+            return;
+        }
+    }
+    setBusy(true);
+    Dispatch::async(
+        this,
+        [items, images = m_images, folder, toDocuments] {
+            const QList<QByteArray> pngs = PageExport::renderPngs(items, images);
+            if (pngs.isEmpty())
+                return -1;
+            if (toDocuments)
+                QDir().mkpath(folder);
+            return PageExport::writePngs(folder, pngs);
+        },
+        [this, folder, toDocuments](int written) {
+            setBusy(false);
+            if (written <= 0)
+                showFailure();
+            else if (toDocuments)
+                showDone(Strings::format(Strings::pageManagerExportedPNGFormat(), written), folder);
+            else if (!quiet)
+                FileManagerReveal::showInFolder({folder});
+            emit exportFinished();
+        });
+}
+
+void PageManagerSheet::sharePdf(QWidget* anchor)
+{
+    const QList<PageItem> items = itemsToExport();
+    const QString name = PageExport::baseName(QDateTime::currentDateTime()) + QStringLiteral(".pdf");
+    setBusy(true);
+    QPointer<QWidget> guard(anchor);
+    Dispatch::async(
+        this,
+        [items, images = m_images, password = exportPassword, name]() -> QStringList {
+            auto file = PageExport::writePdf(items, images, password);
+            if (!file || !file->open())
+                return {};
+            const auto copy = ShareCopies::write(file->readAll(), name);
+            return copy ? QStringList{*copy} : QStringList{};
+        },
+        [this, guard](QStringList paths) {
+            setBusy(false);
+            if (paths.isEmpty())
+                showFailure();
+            else if (!quiet)
+                ShareMenu::popup(paths, shareTitles(), guard ? guard.data() : this);
+            m_lastShared = paths;
+            emit exportFinished();
+        });
+}
+
+void PageManagerSheet::sharePngs(QWidget* anchor)
+{
+    const QList<PageItem> items = itemsToExport();
+    setBusy(true);
+    QPointer<QWidget> guard(anchor);
+    Dispatch::async(
+        this,
+        [items, images = m_images] {
+            QStringList paths;
+            const QList<QByteArray> pngs = PageExport::renderPngs(items, images);
+            for (int k = 0; k < pngs.size(); ++k)
+                if (const auto copy = ShareCopies::write(pngs[k], PageExport::imageName(k + 1)))
+                    paths << *copy;
+            return paths;
+        },
+        [this, guard](QStringList paths) {
+            setBusy(false);
+            if (paths.isEmpty())
+                showFailure();
+            else if (!quiet)
+                ShareMenu::popup(paths, shareTitles(), guard ? guard.data() : this);
+            m_lastShared = paths;
+            emit exportFinished();
+        });
+}
+
+QMenu* PageManagerSheet::makeExportMenu(QWidget* anchor)
+{
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const int selected = int(m_model.selectedIDs().size());
+    QAction* header = menu->addAction(
+        Strings::format(Strings::pageManagerExportHeaderFormat(), selected ? selected : int(m_model.items().size()),
+                        selected ? Strings::pageManagerExportHeaderSelected() : Strings::pageManagerExportHeaderAll()));
+    header->setEnabled(false);
+    QPointer<PageManagerSheet> self(this);
+    QPointer<QWidget> at(anchor);
+    auto add = [menu, self](const QString& title, std::function<void(PageManagerSheet&)> run) {
+        QObject::connect(menu->addAction(title), &QAction::triggered, menu, [self, run] {
+            if (self)
+                run(*self);
+        });
+    };
+    menu->addSeparator();
+    add(Strings::pageManagerExportPDF(), [](PageManagerSheet& s) { s.exportPdf(false); });
+    add(Strings::pageManagerExportPNG(), [](PageManagerSheet& s) { s.exportPngs(false); });
+    menu->addSeparator();
+    add(Strings::pageManagerExportPDFToDocs(), [](PageManagerSheet& s) { s.exportPdf(true); });
+    add(Strings::pageManagerExportPNGToDocs(), [](PageManagerSheet& s) { s.exportPngs(true); });
+    menu->addSeparator();
+    const QString share = Strings::pageManagerShare() + QStringLiteral(": ");
+    add(share + Strings::pageManagerExtractPDF(), [at](PageManagerSheet& s) { s.sharePdf(at); });
+    add(share + Strings::pageManagerExtractImages(), [at](PageManagerSheet& s) { s.sharePngs(at); });
+    return menu;
+}
+
+QMenu* PageManagerSheet::makeAddMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<PageManagerSheet> self(this);
+    connect(menu->addAction(Strings::pageManagerAddBlank()), &QAction::triggered, menu, [self] {
+        if (self)
+            self->addBlankPage();
+    });
+    connect(menu->addAction(Strings::pageManagerAddImage()), &QAction::triggered, menu, [self] {
+        if (!self)
+            return;
+        const QStringList paths = QFileDialog::getOpenFileNames(
+            self, Strings::pageManagerAddImagePrompt(), QString(),
+            QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp *.tif *.tiff *.webp *.heic)"));
+        if (self && !paths.isEmpty())
+            self->addImageFiles(paths);
+    });
+    connect(menu->addAction(Strings::pageManagerAddPDF()), &QAction::triggered, menu, [self] {
+        if (!self)
+            return;
+        const QStringList paths = QFileDialog::getOpenFileNames(self, Strings::pageManagerAddPDFPrompt(), QString(),
+                                                                QStringLiteral("PDF (*.pdf)"));
+        if (self && !paths.isEmpty())
+            self->addPdfFiles(paths);
+    });
+    return menu;
+}
+
+} // namespace davu

@@ -1,0 +1,33 @@
+#pragma once
+// The Linux share menu for files the application made: send them by e-mail
+// (the desktop's mail program through xdg-email), put them on the clipboard
+// as files, or show them in the file manager.
+#include <QString>
+#include <QStringList>
+
+class QMenu;
+class QWidget;
+
+namespace davu {
+
+struct ShareMenuTitles {
+    QString email;        // "Email…"
+    QString copyFile;     // "Copy File"
+    QString showInFolder; // "Show in Folder"
+};
+
+namespace ShareMenu {
+
+// A menu over paths; the caller shows it (QMenu::popup) and owns it.
+QMenu* make(const QStringList& paths, const ShareMenuTitles& titles, QWidget* parent);
+// Pops the menu up just under anchor; it deletes itself when closed.
+void popup(const QStringList& paths, const ShareMenuTitles& titles, QWidget* anchor);
+
+// The pieces, for callers with menus of their own.
+// Starts the mail program with the files attached; false when it cannot start.
+bool email(const QStringList& paths);
+// Places the files on the clipboard the way file managers paste them.
+void copyFiles(const QStringList& paths);
+
+} // namespace ShareMenu
+} // namespace davu

@@ -1,0 +1,208 @@
+// The navigator panel over a real page view: thumbnails and their refresh
+// through the store's signals, outline edits written into the document, and
+// folded search stepping into the page view.
+#include "model/AnnotationStore.h"
+#include "pages/NavigatorOutlineTab.h"
+#include "pages/NavigatorPagesTab.h"
+#include "pages/NavigatorPanel.h"
+#include "pages/NavigatorSearchTab.h"
+#include "platform/core/Settings.h"
+#include "platform/ui/PageView.h"
+#include "PagesTestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListView>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace davu;
+using namespace davu::test;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, int ms = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+struct NavigatorFixture {
+    AnnotationStore store;
+    PageView view;
+    NavigatorPanel panel;
+
+    explicit NavigatorFixture(const PdfDocument& document)
+    {
+        view.resize(600, 800);
+        view.setDocument(document);
+        panel.resize(232, 700);
+        panel.setAnnotationsProvider([this](int page) { return store.annotationsOnPage(page); }, nullptr);
+        QObject::connect(&store, &AnnotationStore::changed, &panel, &NavigatorPanel::scheduleThumbnailRefresh);
+        panel.attach(&view);
+        panel.show();
+    }
+};
+
+TEST(NavigatorPanelTest, ThumbnailsRenderVisiblePagesAndRefreshOnlyChangedOnes)
+{
+    NavigatorFixture f(numberedDocument(60));
+    NavigatorPagesTab* pages = f.panel.pages();
+    ASSERT_TRUE(waitFor([&] { return pages->hasThumbnail(0) && pages->hasThumbnail(1) && !pages->isRendering(); }));
+    EXPECT_FALSE(pages->hasThumbnail(50)); // never shown, never drawn
+    EXPECT_EQ(pages->footer()->text(), QStringLiteral("Page 1 / 60"));
+
+    const QImage before0 = pages->thumbnail(0);
+    const QImage before1 = pages->thumbnail(1);
+    // Five changes in a burst; only page 0 carries them.
+    for (int i = 0; i < 5; ++i)
+        f.store.addAnnotation(shapeOn(0, QRectF(100 + i, 300, 300, 300)));
+    ASSERT_TRUE(waitFor([&] { return pages->thumbnail(0) != before0 && !pages->isRendering(); }));
+    EXPECT_EQ(pages->thumbnail(1).cacheKey(), before1.cacheKey());
+
+    f.view.goToPage(7);
+    ASSERT_TRUE(waitFor([&] { return pages->currentPageIndex() == 7; }));
+    EXPECT_EQ(pages->footer()->text(), QStringLiteral("Page 8 / 60"));
+}
+
+TEST(NavigatorPanelTest, EmptyDocumentShowsNothing)
+{
+    PageView view;
+    NavigatorPanel panel;
+    panel.attach(&view);
+    EXPECT_EQ(panel.pages()->list()->model()->rowCount(), 0);
+    EXPECT_TRUE(panel.pages()->footer()->text().isEmpty());
+    EXPECT_EQ(panel.pages()->currentPageIndex(), 0);
+    EXPECT_EQ(panel.outline()->countLabel()->text(), QStringLiteral("0 items"));
+}
+
+TEST(NavigatorPanelTest, OutlineEditsReachTheDocumentAndTheFile)
+{
+    PdfDocument document = numberedDocument(5);
+    NavigatorFixture f(document);
+    NavigatorOutlineTab* outline = f.panel.outline();
+    int changes = 0;
+    f.panel.onOutlineChanged = [&] { ++changes; };
+    std::optional<OutlineItemSheet::Result> answer;
+    outline->askItem = [&](const QString&, const QString&, int, int) { return answer; };
+
+    EXPECT_FALSE(outline->emptyLabel()->isHidden());
+    answer = OutlineItemSheet::Result{QString(), 0, false};
+    outline->addItem(); // an empty name changes nothing
+    EXPECT_EQ(changes, 0);
+    answer = OutlineItemSheet::Result{QStringLiteral("Chương một"), 2, true};
+    outline->addItem();
+    answer = OutlineItemSheet::Result{QStringLiteral("Second"), 4, true};
+    outline->addItem();
+    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(outline->emptyLabel()->isHidden());
+    EXPECT_EQ(outline->countLabel()->text(), QStringLiteral("2 items"));
+    ASSERT_EQ(document.outline()->size(), 2);
+    EXPECT_EQ(document.outline()->at(0).destination->pageIndex, 2);
+
+    // Drag the second under the first, then rename it keeping its page.
+    EXPECT_TRUE(outline->moveItem({1}, {0}, -1));
+    outline->selectPath({0, 0});
+    answer = OutlineItemSheet::Result{QStringLiteral("Renamed"), 4, false};
+    outline->renameItem();
+    EXPECT_EQ(changes, 4);
+    EXPECT_EQ(outline->tree()->topLevelItem(0)->child(0)->text(0), QStringLiteral("Renamed"));
+    EXPECT_EQ(outline->tree()->topLevelItem(0)->child(0)->text(1), QStringLiteral("5"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("outlined.pdf"));
+    ASSERT_TRUE(document.writeToFile(path).ok());
+    const QString shown = runTool(QStringLiteral("mutool"), {QStringLiteral("show"), path, QStringLiteral("outline")})
+                              .value_or(QString());
+    EXPECT_TRUE(shown.contains(QStringLiteral("Chương một"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Renamed")));
+
+    outline->selectPath({0});
+    outline->deleteItem();
+    EXPECT_EQ(outline->countLabel()->text(), QStringLiteral("0 items"));
+    EXPECT_FALSE(document.outline().has_value() && !document.outline()->isEmpty());
+}
+
+TEST(NavigatorPanelTest, SearchFoldsAccentsAndStepsIntoThePageView)
+{
+    Settings::shared().setBoolean(QString::fromLatin1(NavigatorSearchTab::matchDiacriticsKey), false);
+    PdfFixtureBuilder builder;
+    builder.addPage({.lines = {QStringLiteral("Le café du coin"), QStringLiteral("Ðoan")}});
+    builder.addPage({.lines = {QStringLiteral("nothing")}});
+    builder.addPage({.lines = {QStringLiteral("CAFE noir")}});
+    NavigatorFixture f(PdfDocument::openData(builder.build()).value());
+    NavigatorSearchTab* search = f.panel.search();
+
+    f.panel.setSearchText(QStringLiteral("cafe"));
+    ASSERT_TRUE(waitFor([&] { return !search->isSearching(); }));
+    ASSERT_EQ(search->hits().size(), 2);
+    EXPECT_EQ(search->rows().size(), 4);
+    EXPECT_EQ(search->summary()->text(), QStringLiteral("2 results · 2 pages"));
+    EXPECT_TRUE(f.panel.hasSearchText());
+
+    f.panel.stepSearchResult(-1); // nothing chosen: the last
+    EXPECT_EQ(search->currentResult(), 1);
+    ASSERT_FALSE(f.view.currentSelection().empty());
+    EXPECT_EQ(f.view.currentSelection().front().pageIndex, 2);
+    f.panel.stepSearchResult(+1);
+    EXPECT_EQ(search->currentResult(), 0);
+
+    f.panel.setSearchText(QStringLiteral("d"));
+    ASSERT_TRUE(waitFor([&] { return !search->isSearching(); }));
+    EXPECT_EQ(search->hits().size(), 2); // "du" and "Ðoan"
+
+    f.panel.setSearchText(QStringLiteral("   "));
+    EXPECT_TRUE(search->hits().isEmpty());
+    EXPECT_TRUE(search->summary()->text().isEmpty());
+    EXPECT_EQ(search->emptyLabel()->text(), QStringLiteral("Type a word to find it in this document."));
+}
+
+} // namespace
+
+#include "pages/OutlineTree.h"
+#include "pages/PageGridView.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+
+namespace {
+
+// A plain-text drop from another program never moves outline items or pages.
+TEST(NavigatorPanelTest, ForeignDropsAreRefused)
+{
+    PdfDocument document = numberedDocument(3);
+    ASSERT_TRUE(document.setOutline(QList<PdfOutlineItem>{{QStringLiteral("A"), PdfDestination{0, {0, 792}}, false, {}},
+                                                          {QStringLiteral("B"), PdfDestination{1, {0, 792}}, false, {}}})
+                    .ok());
+    NavigatorFixture f(document);
+    QTreeWidget* tree = f.panel.outline()->tree();
+    int moves = 0;
+    static_cast<OutlineTree*>(tree)->onMove = [&](const OutlinePath&, const OutlinePath&, int) {
+        ++moves;
+        return true;
+    };
+    QMimeData data;
+    data.setText(QStringLiteral("outline"));
+    const QPoint at = tree->visualItemRect(tree->topLevelItem(0)).center();
+    QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QDropEvent drop(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &drop);
+    EXPECT_EQ(moves, 0);
+
+    PageGridView grid;
+    int gridMoves = 0;
+    grid.onMove = [&](const QList<int>&, int) { ++gridMoves; };
+    QDropEvent gridDrop(QPoint(10, 10), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid.viewport(), &gridDrop);
+    EXPECT_EQ(gridMoves, 0);
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+// The page manager sheet end to end: operations, Done handing back a result,
+// and exports written where the user asked.
+#include "pages/PageGridView.h"
+#include "pages/PageManagerSheet.h"
+#include "PagesTestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace davu;
+using namespace davu::test;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, int ms = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+void runExport(PageManagerSheet& sheet, const std::function<void()>& start)
+{
+    QSignalSpy spy(&sheet, &PageManagerSheet::exportFinished);
+    start();
+    ASSERT_TRUE(waitFor([&] { return spy.count() > 0; }));
+}
+
+TEST(PageManagerSheetTest, OperationsAndDoneHandBackOneResult)
+{
+    PageManagerSheet sheet(numberedDocument(4), {shapeOn(1), shapeOn(3)}, nullptr);
+    sheet.quiet = true;
+    sheet.confirmDeleteOverride = true;
+    int applied = 0;
+    PageManagerResult result;
+    sheet.onApply = [&](const PageManagerResult& r) {
+        ++applied;
+        result = r;
+    };
+    sheet.show();
+    EXPECT_EQ(sheet.subtitle()->text(), QStringLiteral("4 Pages"));
+    EXPECT_TRUE(sheet.selectionBar()->isHidden());
+    ASSERT_TRUE(waitFor([&] { return sheet.hasThumbnail(sheet.model().items()[0]); }));
+
+    sheet.selectFilter(1);
+    EXPECT_EQ(sheet.grid()->model()->rowCount(), 2);
+    EXPECT_EQ(sheet.grid()->model()->index(1, 0).data().toString(), QStringLiteral("4"));
+    sheet.selectFilter(0);
+
+    sheet.toggleSelection(sheet.model().items()[0].id);
+    EXPECT_FALSE(sheet.selectionBar()->isHidden());
+    EXPECT_EQ(sheet.subtitle()->text(), QStringLiteral("1 Selected"));
+    sheet.rotateSelected();
+    EXPECT_TRUE(waitFor([&] { return sheet.hasThumbnail(sheet.model().items()[0]); }));
+    sheet.deleteSelected();
+    EXPECT_EQ(sheet.model().items().size(), 3);
+    sheet.addBlankPage();
+    EXPECT_EQ(sheet.model().items().size(), 4);
+
+    sheet.applyAndClose();
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(result.document.pageCount(), 4);
+    ASSERT_EQ(result.annotations.size(), 2u);
+    EXPECT_EQ(result.annotations[0].pageIndex(), 0);
+    EXPECT_EQ(result.annotations[1].pageIndex(), 2);
+}
+
+TEST(PageManagerSheetTest, DoneWithoutChangesCallsNothingAndDeletingAllIsRefused)
+{
+    PageManagerSheet sheet(numberedDocument(2), {}, nullptr);
+    sheet.quiet = true;
+    int applied = 0;
+    sheet.onApply = [&](const PageManagerResult&) { ++applied; };
+    sheet.toggleSelectAll();
+    sheet.deleteSelected();
+    EXPECT_EQ(sheet.lastMessage(), QStringLiteral("A document must keep at least one page."));
+    EXPECT_EQ(sheet.model().items().size(), 2);
+    sheet.applyAndClose();
+    EXPECT_EQ(applied, 0);
+}
+
+TEST(PageManagerSheetTest, ExportsToDocumentsAndToAChosenPlace)
+{
+    QTemporaryDir dir;
+    PageManagerSheet sheet(numberedDocument(3), {shapeOn(0)}, nullptr);
+    sheet.quiet = true;
+    sheet.documentsFolder = dir.path();
+    sheet.toggleSelection(sheet.model().items()[0].id);
+    sheet.toggleSelection(sheet.model().items()[2].id);
+
+    runExport(sheet, [&] { sheet.exportPdf(true); });
+    EXPECT_EQ(sheet.lastMessage(), QStringLiteral("Exported PDF (2 pages) to My Documents."));
+    const QStringList pdfs = QDir(dir.path()).entryList({QStringLiteral("Trang_xuat_*.pdf")}, QDir::Files);
+    ASSERT_EQ(pdfs.size(), 1);
+    const QString pdf = QDir(dir.path()).filePath(pdfs.first());
+    EXPECT_TRUE(runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}).has_value());
+    EXPECT_EQ(runTool(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), pdf}).value_or(QString()).trimmed(),
+              QStringLiteral("2"));
+
+    // A chosen target that exists is replaced by the complete export.
+    const QString chosen = QDir(dir.path()).filePath(QStringLiteral("chosen.pdf"));
+    QFile old(chosen);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    runExport(sheet, [&] { sheet.exportPdf(false, chosen); });
+    EXPECT_TRUE(runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), chosen}).has_value());
+
+    runExport(sheet, [&] { sheet.exportPngs(true); });
+    EXPECT_EQ(sheet.lastMessage(), QStringLiteral("Exported 2 PNG images to My Documents."));
+    const QStringList folders = QDir(dir.path()).entryList({QStringLiteral("Trang_xuat_*")}, QDir::Dirs);
+    ASSERT_EQ(folders.size(), 1);
+    const QImage first(QDir(QDir(dir.path()).filePath(folders.first())).filePath(QStringLiteral("trang_001.png")));
+    EXPECT_EQ(std::max(first.width(), first.height()), 2000);
+
+    runExport(sheet, [&] { sheet.sharePdf(nullptr); });
+    ASSERT_EQ(sheet.lastShared().size(), 1);
+    const QFileInfo shared(sheet.lastShared().first());
+    EXPECT_TRUE(shared.exists());
+    EXPECT_FALSE(shared.permissions() & (QFile::ReadOther | QFile::ReadGroup));
+    EXPECT_FALSE(QFileInfo(shared.absolutePath()).permissions() & (QFile::ReadOther | QFile::ExeOther));
+
+    runExport(sheet, [&] { sheet.sharePngs(nullptr); });
+    EXPECT_EQ(sheet.lastShared().size(), 2);
+    EXPECT_EQ(QFileInfo(sheet.lastShared().first()).fileName(), QStringLiteral("trang_001.png"));
+}
+
+} // namespace
+
+#include <QTest>
+
+namespace {
+
+TEST(PageManagerSheetTest, DraggingACardReordersAndAClickSelects)
+{
+    PageManagerSheet sheet(numberedDocument(5), {shapeOn(4)}, nullptr);
+    sheet.quiet = true;
+    sheet.resize(900, 640);
+    sheet.show();
+    PageGridView* grid = sheet.grid();
+    QCoreApplication::processEvents();
+    const QPoint from = grid->visualRect(grid->model()->index(0, 0)).center();
+    const QPoint to = grid->visualRect(grid->model()->index(3, 0)).center();
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(grid->viewport(), from + QPoint(20, 0));
+    QTest::mouseMove(grid->viewport(), to);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, to);
+    QStringList order;
+    for (const PageItem& item : sheet.model().items())
+        order << QString::number(*item.originalNumber);
+    EXPECT_EQ(order.join(QString()), QStringLiteral("23145"));
+    EXPECT_TRUE(sheet.model().selectedIDs().isEmpty());
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, from);
+    EXPECT_EQ(sheet.model().selectedIndices(), (QList<int>{0}));
+
+    // Under the annotated filter nothing can be dragged.
+    sheet.selectFilter(1);
+    const QPoint only = grid->visualRect(grid->model()->index(0, 0)).center();
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, only);
+    QTest::mouseMove(grid->viewport(), only + QPoint(200, 0));
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, only + QPoint(200, 0));
+    EXPECT_EQ(*sheet.model().items()[4].originalNumber, 5);
+}
+
+} // namespace
