@@ -2,6 +2,7 @@
 
 #include "doctools/OutputNaming.h"
 #include "doctools/PageGeometry.h"
+#include "doctools/PageWorkers.h"
 #include "doctools/ToolRun.h"
 #include "model/ModelHelpers.h"
 #include "platform/image/ImageDecode.h"
@@ -9,7 +10,10 @@
 #include "platform/pdf/PdfPage.h"
 #include "strings/Strings.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QFile>
 #include <QThread>
@@ -45,6 +49,63 @@ std::optional<QByteArray> encodeJpeg(const QImage& image, double quality)
         painter.drawImage(0, 0, image);
     }
     return jpegData(opaque, quality);
+}
+
+struct PlainJpeg {
+    QByteArray bytes;
+    QSizeF size; // points
+};
+
+// The density of a JFIF header in dots per inch; 0 when it gives none.
+double jfifDotsPerInch(const QByteArray& bytes)
+{
+    // SOI, then APP0 "JFIF\0": version (2), units (1), X density (2), Y density (2).
+    if (bytes.size() < 18 || uchar(bytes[0]) != 0xFF || uchar(bytes[1]) != 0xD8 || uchar(bytes[2]) != 0xFF
+        || uchar(bytes[3]) != 0xE0 || bytes.mid(6, 5) != QByteArray("JFIF\0", 5))
+        return 0;
+    const int units = uchar(bytes[13]);
+    const int x = (uchar(bytes[14]) << 8) | uchar(bytes[15]);
+    const int y = (uchar(bytes[16]) << 8) | uchar(bytes[17]);
+    if (x <= 0 || x != y)
+        return 0;
+    return units == 1 ? x : units == 2 ? x * 2.54 : 0;
+}
+
+// A JPEG file whose stored pixels are shown as they are (no EXIF turn),
+// with its size in points; none for anything else.
+std::optional<PlainJpeg> readUprightJpeg(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    if (reader.format() != "jpeg" || reader.transformation() != QImageIOHandler::TransformationNone)
+        return std::nullopt;
+    const QSize pixels = reader.size();
+    if (pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > ImageDecode::maxSourcePixels)
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    const double dpi = jfifDotsPerInch(bytes);
+    const QSizeF size = dpi >= 1 ? QSizeF(pixels.width() * 72.0 / std::round(dpi), pixels.height() * 72.0 / std::round(dpi))
+                                 : QSizeF(pixels);
+    return PlainJpeg{std::move(bytes), size};
+}
+
+// PNG with fast compression: page images are mostly flat colour, where the
+// fastest zlib level loses little size and saves most of the time.
+std::optional<QByteArray> encodePng(const QImage& image)
+{
+    if (image.isNull())
+        return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.setQuality(80); // Qt maps 80 to zlib level 1
+    if (!writer.write(image))
+        return std::nullopt;
+    return bytes;
 }
 
 // Renders, recolours and places every page as one JPEG page.
@@ -157,6 +218,10 @@ ToolStatus buildPDFFromImages(ToolRun& run, const QStringList& imagePaths, const
         std::optional<QByteArray> jpeg;
     };
     const auto encode = [](const QString& path) {
+        // A JPEG that needs no turning is placed as it is: decoding and
+        // encoding it again would only lose quality and time.
+        if (auto jpeg = readUprightJpeg(path))
+            return Encoded{true, jpeg->size, std::move(jpeg->bytes)};
         const QImage image = ImageDecode::readFile(path);
         if (image.isNull())
             return Encoded{};
@@ -211,23 +276,25 @@ ToolStatus exportPageImages(ToolRun& run, const PdfDocument& document, const QSt
     if (!folder.ok())
         return toolFailure(folder.error());
     const QString extension = format == PageImageFormat::png ? QStringLiteral("png") : QStringLiteral("jpg");
-    for (qsizetype k = 0; k < indexes.size(); ++k) {
-        if (auto s = run.check(); !s)
-            return s;
-        const PdfPage page = document.page(indexes[k]);
-        if (!page.isNull()) {
-            const QImage image = renderPageImage(page, scale);
-            const auto data = format == PageImageFormat::png ? pngData(image) : encodeJpeg(image, jpegQuality);
-            if (!data)
-                return fail(Strings::toolsErrRender());
-            const QString name = Strings::format(Strings::toolsImageFileName(), indexes[k] + 1) + QLatin1Char('.') + extension;
-            QFile file(QDir(folder.value()).filePath(name));
-            if (!file.open(QIODevice::WriteOnly) || file.write(*data) != data->size())
-                return toolFailure(ToolEngineError::platform(file.errorString()));
-        }
-        run.report(double(k + 1) / indexes.size());
-    }
-    return {};
+    const QDir dir(folder.value());
+    // Each page is rendered, encoded and written by one worker; the bitmap
+    // goes before the next page is taken.
+    const std::function<ToolResult<int>(const PdfDocument&, int)> job = [&](const PdfDocument& doc, int k) {
+        const PdfPage page = doc.page(indexes[k]);
+        if (page.isNull())
+            return ToolResult<int>(0);
+        const QImage image = renderPageImage(page, scale);
+        const auto data = format == PageImageFormat::png ? encodePng(image) : encodeJpeg(image, jpegQuality);
+        if (!data)
+            return ToolResult<int>::failure(ToolEngineError::message(Strings::toolsErrRender()));
+        const QString name = Strings::format(Strings::toolsImageFileName(), indexes[k] + 1) + QLatin1Char('.') + extension;
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(*data) != data->size())
+            return ToolResult<int>::failure(ToolEngineError::platform(file.errorString()));
+        return ToolResult<int>(1);
+    };
+    std::vector<int> written; // not vector<bool>: workers write neighbouring items
+    return forEachPage(run, document, int(indexes.size()), written, job);
 }
 
 ToolStatus recolorPDF(ToolRun& run, const PdfDocument& document, const QString& baseName, RecolorMode mode,

@@ -3,6 +3,8 @@
 #include "doctools/PageGeometry.h"
 #include "doctools/ToolRun.h"
 #include "pdfedit/PDFPageOverlayWriter.h"
+#include "pdfraw/PDFIncrementalWriter.h"
+#include "pdfraw/PDFRawFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/pdf/PdfDocument.h"
@@ -14,6 +16,8 @@
 #include <QPdfWriter>
 
 #include <cmath>
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace davu {
@@ -35,17 +39,24 @@ QPageLayout layoutFor(const QSizeF& pageSize)
                        QMarginsF(0, 0, 0, 0), QPageLayout::Point);
 }
 
-// One page per box, drawn by `draw`, in one PDF that shares its fonts. The
-// recorder's pages are whole points: the drawing is shifted so that the
-// box's top edge is the page's, and the box's lower-left corner is the
-// page's origin.
-QByteArray recordOverlay(ToolRun& run, const std::vector<QSizeF>& boxes, const OverlayDrawing& draw, double share,
-                         bool& cancelled)
+struct RecordedOverlay {
+    QByteArray pdf;
+    std::vector<int> pageOf; // frame -> recorded page
+    int recordedPages = 0;
+};
+
+// One page per distinct drawing, drawn by `draw`, in one PDF that shares its
+// fonts. The recorder's pages are whole points: the drawing is shifted so
+// that the box's top edge is the page's, and the box's lower-left corner is
+// the page's origin.
+RecordedOverlay recordOverlay(ToolRun& run, const std::vector<QSizeF>& boxes, bool samePerBox, const OverlayDrawing& draw,
+                              double share, bool& cancelled)
 {
-    QByteArray bytes;
-    bytes.reserve(qsizetype(boxes.size()) * 2048 + 65536);
+    RecordedOverlay recorded;
+    QByteArray& bytes = recorded.pdf;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
+    std::map<std::pair<double, double>, int> byBox;
     {
         QPdfWriter writer(&buffer);
         writer.setResolution(72);
@@ -58,21 +69,70 @@ QByteArray recordOverlay(ToolRun& run, const std::vector<QSizeF>& boxes, const O
                 cancelled = true;
                 break;
             }
-            if (i > 0) {
-                writer.setPageLayout(layoutFor(pageSize(boxes[i])));
-                writer.newPage();
+            const std::pair<double, double> key{boxes[i].width(), boxes[i].height()};
+            const auto known = samePerBox ? byBox.find(key) : byBox.end();
+            if (known != byBox.end()) {
+                recorded.pageOf.push_back(known->second);
+            } else {
+                if (recorded.recordedPages > 0) {
+                    writer.setPageLayout(layoutFor(pageSize(boxes[i])));
+                    writer.newPage();
+                }
+                painter.save();
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setRenderHint(QPainter::TextAntialiasing);
+                painter.translate(0, pageSize(boxes[i]).height() - boxes[i].height());
+                draw(painter, boxes[i], int(i));
+                painter.restore();
+                recorded.pageOf.push_back(recorded.recordedPages);
+                byBox.emplace(key, recorded.recordedPages++);
             }
-            painter.save();
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setRenderHint(QPainter::TextAntialiasing);
-            painter.translate(0, pageSize(boxes[i]).height() - boxes[i].height());
-            draw(painter, boxes[i], int(i));
-            painter.restore();
             run.report(double(i + 1) * share / double(boxes.size()));
         }
         painter.end();
     }
-    return bytes;
+    return recorded;
+}
+
+// The recorded overlay with one page per frame, where pages of a shared
+// drawing point at the same content and resources: the merge then finds
+// them identical and imports the drawing once.
+std::optional<QByteArray> overlayPerFrame(const RecordedOverlay& recorded)
+{
+    if (recorded.recordedPages == int(recorded.pageOf.size()))
+        return recorded.pdf;
+    auto parsed = PDFRawFile::parse(recorded.pdf);
+    if (!parsed.ok() || int(parsed.value().pages().size()) != recorded.recordedPages)
+        return std::nullopt;
+    const PDFRawFile& file = parsed.value();
+    const PDFRawObject* root = nullptr;
+    if (auto it = file.trailer().find("Root"); it != file.trailer().end())
+        root = &it->second;
+    if (!root || !root->isReference())
+        return std::nullopt;
+    auto catalog = file.object(root->reference().objNum);
+    if (!catalog.ok() || !catalog.value() || !catalog.value()->dictionaryOrStreamDict())
+        return std::nullopt;
+    const PDFRawDictionary& catalogDict = *catalog.value()->dictionaryOrStreamDict();
+    const auto pagesRef = catalogDict.find("Pages");
+    if (pagesRef == catalogDict.end() || !pagesRef->second.isReference())
+        return std::nullopt;
+    const int64_t pagesNum = pagesRef->second.reference().objNum;
+
+    PDFIncrementalWriter writer(file, recorded.pdf);
+    writer.nextObjectNumber = file.maxObjectNumber() + 1;
+    PDFRawArray kids;
+    for (int page : recorded.pageOf) {
+        PDFRawDictionary dict = file.pages()[size_t(page)].dict;
+        dict["Parent"] = PDFRawObject::makeReference(pagesNum, 0);
+        kids.push_back(PDFRawObject::makeReference(writer.addObject(PDFRawObject::makeDictionary(std::move(dict))), 0));
+    }
+    PDFRawDictionary tree;
+    tree["Type"] = PDFRawObject::makeName("Pages");
+    tree["Count"] = PDFRawObject::makeInteger(int64_t(kids.size()));
+    tree["Kids"] = PDFRawObject::makeArray(std::move(kids));
+    writer.replaceObject(PDFRawObject::makeDictionary(std::move(tree)), pagesNum);
+    return writer.finish();
 }
 
 QString describe(const PDFPageOverlayWriter::Error& error)
@@ -106,10 +166,15 @@ bool tryMerge(ToolRun& run, const PdfDocument& document, const OverlayTarget& ta
         frames.push_back({f.cropBox, f.rotation});
         boxes.push_back(uprightBox(f.cropBox.size(), f.rotation));
     }
-    const QByteArray overlay = recordOverlay(run, boxes, draw, 0.8, cancelled);
+    const RecordedOverlay recorded = recordOverlay(run, boxes, target.samePerBox, draw, 0.8, cancelled);
     if (cancelled)
         return false;
-    auto merged = PDFPageOverlayWriter::merge(overlay, target.below, target.artifactProperties, frames, source->bytes);
+    const auto overlay = overlayPerFrame(recorded);
+    if (!overlay) {
+        logFallback(QStringLiteral("invalidOutput"));
+        return false;
+    }
+    auto merged = PDFPageOverlayWriter::merge(*overlay, target.below, target.artifactProperties, frames, source->bytes);
     source.reset();
     if (!merged.ok()) {
         logFallback(describe(merged.error()));
@@ -140,12 +205,13 @@ ToolStatus redraw(ToolRun& run, const PdfDocument& document, const OverlayTarget
         boxes.push_back(page.isNull() ? a4 : uprightBox(page.mediaBox().size(), page.rotation()));
     }
     PdfDocument overlay;
+    RecordedOverlay recorded;
     if (!boxes.empty()) {
         bool cancelled = false;
         // The overlays take no share of the progress here: the pages do.
         ToolRun quiet;
-        const QByteArray recorded = recordOverlay(quiet, boxes, draw, 0, cancelled);
-        auto opened = PdfDocument::openData(recorded);
+        recorded = recordOverlay(quiet, boxes, target.samePerBox, draw, 0, cancelled);
+        auto opened = PdfDocument::openData(recorded.pdf);
         if (!opened.ok())
             return writeError();
         overlay = opened.value();
@@ -161,7 +227,7 @@ ToolStatus redraw(ToolRun& run, const PdfDocument& document, const OverlayTarget
             if (!sheet.ok())
                 return writeError();
             // The recorded page is whole points high; its top edge is the box's.
-            const PdfPage drawn = overlay.page(i);
+            const PdfPage drawn = overlay.page(recorded.pageOf[size_t(i)]);
             const QTransform toBox = QTransform::fromTranslate(0, box.height() - drawn.mediaBox().height());
             if (target.below && !sheet.value().placePage(drawn, toBox, QRectF(), false).ok())
                 return writeError();
@@ -288,7 +354,9 @@ void drawHeaderFooterText(QPainter& painter, int alignment, const QString& heade
 ToolResult<OverlayPath> addWatermark(ToolRun& run, const PdfDocument& document, const OverlayTarget& target,
                                      const WatermarkStyle& style)
 {
-    return runOverlayEngine(run, document, target,
+    OverlayTarget shared = target;
+    shared.samePerBox = true;
+    return runOverlayEngine(run, document, shared,
                             [style](QPainter& p, const QSizeF& box, int) { drawOverlayText(p, style, box); });
 }
 
@@ -303,7 +371,9 @@ ToolResult<OverlayPath> addPageNumbers(ToolRun& run, const PdfDocument& document
 ToolResult<OverlayPath> addHeaderFooter(ToolRun& run, const PdfDocument& document, const OverlayTarget& target,
                                         int alignment, double fontSize, const QString& header, const QString& footer)
 {
-    return runOverlayEngine(run, document, target, [=](QPainter& p, const QSizeF& box, int) {
+    OverlayTarget shared = target;
+    shared.samePerBox = true;
+    return runOverlayEngine(run, document, shared, [=](QPainter& p, const QSizeF& box, int) {
         drawHeaderFooterText(p, alignment, header, footer, box, fontSize);
     });
 }
@@ -311,7 +381,9 @@ ToolResult<OverlayPath> addHeaderFooter(ToolRun& run, const PdfDocument& documen
 ToolResult<OverlayPath> addBackgroundColor(ToolRun& run, const PdfDocument& document, const OverlayTarget& target,
                                            const QColor& color)
 {
-    return runOverlayEngine(run, document, target, [color](QPainter& p, const QSizeF& box, int) {
+    OverlayTarget shared = target;
+    shared.samePerBox = true;
+    return runOverlayEngine(run, document, shared, [color](QPainter& p, const QSizeF& box, int) {
         p.fillRect(QRectF(QPointF(0, 0), box), color);
     });
 }

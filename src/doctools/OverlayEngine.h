@@ -31,6 +31,9 @@ struct OverlayTarget {
     QString outputBaseName;    // the output is published as this + ".pdf"
     bool below = false;        // true: under the page content (background)
     QByteArray artifactProperties;
+    // The drawing depends on the box only, not on the page index: pages of
+    // one size share one recorded overlay (drawn once, merged once).
+    bool samePerBox = false;
 };
 
 enum class OverlayPath { merged, redrawn };

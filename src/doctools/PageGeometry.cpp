@@ -5,6 +5,7 @@
 #include "platform/pdf/PdfPage.h"
 #include "strings/Strings.h"
 
+#include <QFile>
 #include <QTransform>
 
 #include <cmath>
@@ -46,7 +47,11 @@ ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const 
         return toolFailure(path.error());
     PdfWriteOptions options;
     options.encryption = PdfEncryption::None;
-    if (!document.writeToFile(path.value(), options).ok()) {
+    // A plain write: the file is private until it is published, and a sync
+    // per file would cost more than the rest of a split into many files.
+    const auto bytes = document.writeToData(options);
+    QFile file(path.value());
+    if (!bytes.ok() || !file.open(QIODevice::WriteOnly) || file.write(bytes.value()) != bytes.value().size()) {
         run.discardStaged(path.value());
         return toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
     }

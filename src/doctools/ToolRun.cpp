@@ -99,11 +99,10 @@ ToolResult<QString> ToolRun::makeSlot()
             return ToolResult<QString>::failure(writeError());
         }
     }
-    // One subfolder per output keeps the outputs' own names apart.
-    const QString slot = m_dir->filePath(QString::number(++m_slots));
-    if (!QDir().mkpath(slot))
-        return ToolResult<QString>::failure(writeError());
-    return slot;
+    // Numbered names keep the outputs apart; their real names are given when
+    // they are published. (No folder per output: creating thousands of
+    // folders costs more than writing the files.)
+    return m_dir->filePath(QString::number(++m_slots));
 }
 
 ToolResult<QString> ToolRun::stageFile(const QString& baseName, const QString& extension)
@@ -111,7 +110,7 @@ ToolResult<QString> ToolRun::stageFile(const QString& baseName, const QString& e
     auto slot = makeSlot();
     if (!slot.ok())
         return slot;
-    const QString path = QDir(slot.value()).filePath(QStringLiteral("output.") + extension);
+    const QString path = slot.value() + QLatin1Char('.') + extension;
     m_staged.push_back({path, baseName, extension, false});
     return path;
 }
@@ -121,7 +120,7 @@ ToolResult<QString> ToolRun::stageFolder(const QString& name)
     auto slot = makeSlot();
     if (!slot.ok())
         return slot;
-    const QString path = QDir(slot.value()).filePath(QStringLiteral("folder"));
+    const QString path = slot.value();
     if (!QDir().mkpath(path))
         return ToolResult<QString>::failure(writeError());
     m_staged.push_back({path, name, QString(), true});

@@ -95,6 +95,10 @@ TEST_F(ImageConversionsTest, ImagesBecomePagesAndUnreadableFilesAreLeftOut)
         PdfDocument doc = openPdfFile(out[0]);
         ASSERT_EQ(doc.pageCount(), 2);
         if (mode == ImagePageSize::fitImage) {
+            // The upright JPEG is placed as it is, byte for byte.
+            QFile jpeg(small), pdf(out[0]);
+            ASSERT_TRUE(jpeg.open(QIODevice::ReadOnly) && pdf.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(pdf.readAll().contains(jpeg.readAll()));
             EXPECT_EQ(doc.page(0).mediaBox().size(), QSizeF(1200, 900));
             EXPECT_EQ(doc.page(1).mediaBox().size(), QSizeF(800, 600));
         } else {
