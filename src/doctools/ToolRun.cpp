@@ -11,10 +11,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace davu {
 namespace {
@@ -149,10 +152,37 @@ QStringList ToolRun::stagedPaths() const
     return paths;
 }
 
+// Gives the staged file its final name by a hard link, which fails rather
+// than replace anything already there: the name is taken atomically, and
+// nothing is flushed the way replacing a file by rename makes ext4 do.
+// Empty when the name is taken; nullopt when linking is not possible here.
+std::optional<bool> linkAs(const QString& from, const QString& to)
+{
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    return std::nullopt;
+}
+
 ToolStatus ToolRun::publishOne(const Staged& item, QStringList& published)
 {
     if (!QFileInfo::exists(item.path))
         return toolFailure(writeError());
+    if (!item.folder) {
+        const QString folder = m_options.outputFolder.isEmpty() ? Paths::documentsFolder() : m_options.outputFolder;
+        for (int n = 1; n < 100000; ++n) {
+            const QString candidate = uniqueOutputURL(item.baseName, item.extension, folder);
+            const auto linked = linkAs(item.path, candidate);
+            if (!linked)
+                break; // another file system: reserve and copy below
+            if (*linked) {
+                published.append(candidate);
+                QFile::remove(item.path);
+                return {};
+            }
+        }
+    }
     auto reserved = item.folder ? uniqueOutputFolderURL(item.baseName, m_options.outputFolder)
                                 : reserveOutputFile(item.baseName, item.extension, m_options.outputFolder);
     if (!reserved.ok())
