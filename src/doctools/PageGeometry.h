@@ -25,7 +25,7 @@ bool isUsableSize(const QSizeF& size);
 // scaled by `scale` with the displayed media box's lower-left corner at
 // `origin` (target page space, y up). Annotation appearances come along when
 // `annotations` is set.
-ToolStatus placePageUpright(class PdfPage& target, const PdfPage& source, QPointF origin, double scale,
+ToolStatus placePageUpright(PdfPage& target, const PdfPage& source, QPointF origin, double scale,
                             bool annotations);
 
 // Writes `document` as the run's output base.pdf ("Tools ErrWrite" when the
