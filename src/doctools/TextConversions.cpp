@@ -1,7 +1,6 @@
 #include "doctools/TextConversions.h"
 
 #include "doctools/OutputNaming.h"
-#include "doctools/PageWorkers.h"
 #include "doctools/ToolRun.h"
 #include "pagetext/PageOCRService.h"
 #include "platform/core/Paths.h"
@@ -57,58 +56,29 @@ PageRecognizer defaultPageRecognizer()
 ToolStatus writeTextExtract(ToolRun& run, const PdfDocument& document, const QString& baseName,
                             const PageRecognizer& recognize)
 {
+    // One page at a time on this thread: MuPDF's text extraction takes its
+    // shared locks so often that more threads only wait for each other.
     const int pages = document.pageCount();
-    struct PageText {
-        bool present = false;
-        QString text;
-    };
-    std::vector<PageText> own;
-    const auto read = [](const PdfDocument& doc, int i) {
-        const PdfPage page = doc.page(i);
-        return page.isNull() ? PageText{} : PageText{true, page.string().trimmed()};
-    };
-    // Long documents read their own text on several threads first (half the
-    // progress when recognition may follow); short ones go page by page,
-    // recognising as they go.
-    const bool parallel = pages >= 2 * pagesPerWorkerAtLeast;
-    if (parallel) {
-        const std::function<ToolResult<PageText>(const PdfDocument&, int)> job = [&](const PdfDocument& doc, int i) {
-            return ToolResult<PageText>(read(doc, i));
-        };
-        if (auto s = forEachPage(run, document, pages, own, job, recognize ? 0.5 : 1.0); !s)
-            return s;
-    }
-    QList<int> toRecognise;
-    for (int i = 0; parallel && recognize && i < pages; ++i) {
-        if (own[size_t(i)].present && own[size_t(i)].text.size() < ocrTextThreshold)
-            toRecognise.append(i);
-    }
-    int recognised = 0;
     QStringList sections;
     bool found = false;
     for (int i = 0; i < pages; ++i) {
         if (auto s = run.check(); !s)
             return s;
-        const PageText page = parallel ? own[size_t(i)] : read(document, i);
-        if (page.present) {
-            QString text = page.text;
+        const PdfPage page = document.page(i);
+        if (!page.isNull()) {
+            QString text = page.plainText().trimmed();
             if (text.size() < ocrTextThreshold && recognize) {
-                if (const auto lines = recognize(document.page(i))) {
-                    const QString joined = lines->join(QLatin1Char('\n'));
-                    if (joined.size() > text.size())
-                        text = joined;
+                if (const auto lines = recognize(page)) {
+                    const QString recognised = lines->join(QLatin1Char('\n'));
+                    if (recognised.size() > text.size())
+                        text = recognised;
                 }
-                if (parallel)
-                    run.report(0.5 + 0.5 * double(++recognised) / toRecognise.size());
             }
             sections.append(Strings::format(Strings::toolsTxtPageHeader(), i + 1) + QLatin1Char('\n') + text);
             found = found || !text.isEmpty();
         }
-        if (!parallel)
-            run.report(double(i + 1) / std::max(pages, 1));
+        run.report(double(i + 1) / std::max(pages, 1));
     }
-    if (parallel && recognize && toRecognise.isEmpty())
-        run.report(1.0);
     if (!found)
         return fail(Strings::toolsErrOCREmpty());
     auto path = run.stageFile(outputBaseName(baseName, Strings::toolsSuffixText()), QStringLiteral("txt"));

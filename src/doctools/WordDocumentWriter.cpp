@@ -123,7 +123,7 @@ ToolStatus writeWordDocument(ToolRun& run, const PdfDocument& document, const QS
         if (auto s = run.check(); !s)
             return s;
         const PdfPage page = document.page(i);
-        const QString text = page.isNull() ? QString() : page.string();
+        const QString text = page.isNull() ? QString() : page.plainText();
         characters += text.size();
         entries.append(splitTextLines(text));
         run.report(double(i + 1) / std::max(pages, 1) * 0.7);

@@ -38,6 +38,14 @@ protected:
     }
 };
 
+TEST_F(WordAndTextTest, PlainTextReadsWhatTheFullTextShows)
+{
+    PdfDocument doc = pagesWithText({{"First line", "Second line with more words", "x < y & z"}, {}, {"  padded  "}});
+    PdfDocument again = openPdf(doc.writeToData().value());
+    for (int i = 0; i < doc.pageCount(); ++i)
+        EXPECT_EQ(doc.page(i).plainText(), again.page(i).string()) << i;
+}
+
 TEST_F(WordAndTextTest, PackagePartsHaveTheirExactSizes)
 {
     EXPECT_EQ(wordContentTypesPart().size(), 434);
