@@ -23,13 +23,12 @@ bool appendCopy(PdfDocument& target, const PdfPage& page)
     return target.insertPageCopy(page, target.pageCount()).ok();
 }
 
-} // namespace
-
-ToolResult<PdfDocument> copyPages(const PdfDocument& source, const QList<int>& indexes)
+// copyPages over pages already looked up (one walk of the tree for many copies).
+ToolResult<PdfDocument> copyFrom(const QList<PdfPage>& pages, const QList<int>& indexes)
 {
     PdfDocument copy = PdfDocument::create();
     for (int index : indexes) {
-        const PdfPage page = source.page(index);
+        const PdfPage page = pages.value(index);
         if (page.isNull())
             continue;
         if (!appendCopy(copy, page))
@@ -38,15 +37,20 @@ ToolResult<PdfDocument> copyPages(const PdfDocument& source, const QList<int>& i
     return copy;
 }
 
+} // namespace
+
+ToolResult<PdfDocument> copyPages(const PdfDocument& source, const QList<int>& indexes)
+{
+    return copyFrom(source.pages(), indexes);
+}
+
 ToolStatus mergePDFs(ToolRun& run, const QList<PdfDocument>& documents, const QString& baseName)
 {
     PdfDocument merged = PdfDocument::create();
     for (qsizetype d = 0; d < documents.size(); ++d) {
-        const int count = documents[d].pageCount();
-        for (int i = 0; i < count; ++i) {
+        for (const PdfPage& page : documents[d].pages()) {
             if (auto s = run.check(); !s)
                 return s;
-            const PdfPage page = documents[d].page(i);
             if (!page.isNull() && !appendCopy(merged, page))
                 return fail(Strings::toolsErrWrite());
         }
@@ -79,10 +83,11 @@ ToolStatus splitPDF(ToolRun& run, const PdfDocument& document, const QString& ba
     }
     if (groups.isEmpty())
         return fail(Strings::toolsErrRange());
+    const QList<PdfPage> all = document.pages();
     for (qsizetype k = 0; k < groups.size(); ++k) {
         if (auto s = run.check(); !s)
             return s;
-        auto part = copyPages(document, groups[k]);
+        auto part = copyFrom(all, groups[k]);
         if (!part.ok())
             return toolFailure(part.error());
         const QString name = Strings::format(QStringLiteral("%@ \u2013 ") + Strings::toolsSuffixPart(), baseName, int(k + 1));

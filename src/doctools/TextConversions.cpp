@@ -58,13 +58,14 @@ ToolStatus writeTextExtract(ToolRun& run, const PdfDocument& document, const QSt
 {
     // One page at a time on this thread: MuPDF's text extraction takes its
     // shared locks so often that more threads only wait for each other.
-    const int pages = document.pageCount();
+    const QList<PdfPage> all = document.pages();
+    const int pages = int(all.size());
     QStringList sections;
     bool found = false;
     for (int i = 0; i < pages; ++i) {
         if (auto s = run.check(); !s)
             return s;
-        const PdfPage page = document.page(i);
+        const PdfPage& page = all[i];
         if (!page.isNull()) {
             QString text = page.plainText().trimmed();
             if (text.size() < ocrTextThreshold && recognize) {

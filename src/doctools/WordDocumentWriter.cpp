@@ -116,13 +116,14 @@ QByteArray wordDocumentPart(const QList<QStringList>& pages)
 
 ToolStatus writeWordDocument(ToolRun& run, const PdfDocument& document, const QString& baseName)
 {
-    const int pages = document.pageCount();
+    const QList<PdfPage> all = document.pages();
+    const int pages = int(all.size());
     QList<QStringList> entries;
     qint64 characters = 0;
     for (int i = 0; i < pages; ++i) {
         if (auto s = run.check(); !s)
             return s;
-        const PdfPage page = document.page(i);
+        const PdfPage& page = all[i];
         const QString text = page.isNull() ? QString() : page.plainText();
         characters += text.size();
         entries.append(splitTextLines(text));

@@ -46,6 +46,20 @@ TEST_F(WordAndTextTest, PlainTextReadsWhatTheFullTextShows)
         EXPECT_EQ(doc.page(i).plainText(), again.page(i).string()) << i;
 }
 
+TEST_F(WordAndTextTest, AllPagesInOneWalkAreThePagesByIndex)
+{
+    PdfDocument doc = openPdf(labelledPdf(5));
+    const QList<PdfPage> all = doc.pages();
+    ASSERT_EQ(all.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(all[i], doc.page(i)) << i; // the very same handles
+    PdfWriteOptions options;
+    options.encryption = PdfEncryption::Aes256;
+    options.userPassword = options.ownerPassword = QStringLiteral("pw12");
+    EXPECT_TRUE(openPdf(doc.writeToData(options).value()).pages().isEmpty()); // locked
+    EXPECT_TRUE(PdfDocument::create().pages().isEmpty());
+}
+
 TEST_F(WordAndTextTest, PackagePartsHaveTheirExactSizes)
 {
     EXPECT_EQ(wordContentTypesPart().size(), 434);
