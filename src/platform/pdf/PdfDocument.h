@@ -79,6 +79,9 @@ public:
     int pageCount() const;
     // A null page when out of range or locked. The same page gives equal handles.
     PdfPage page(int index) const;
+    // Every page in order, found in one walk over the page tree (page(i)
+    // walks from the root each time). Empty while locked.
+    QList<PdfPage> pages() const;
     // -1 when the page is not (or no longer) in this document.
     int indexOf(const PdfPage& page) const;
     // Crop box and rotation of every page in order, read in one pass over

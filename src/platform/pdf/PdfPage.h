@@ -114,6 +114,9 @@ public:
     // "\n". Empty when the page has no text or only whitespace. Indexes
     // everywhere are UTF-16 units of this string.
     QString string() const;
+    // The same text read afresh without character boxes and styles, and not
+    // kept: for reading the text of whole documents page after page.
+    QString plainText() const;
     int numberOfCharacters() const;
     // Box of one character in page space (empty for the line breaks we add).
     QRectF characterBounds(int index) const;

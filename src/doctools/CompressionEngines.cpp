@@ -1,0 +1,151 @@
+#include "doctools/CompressionEngines.h"
+
+#include "doctools/OutputNaming.h"
+#include "doctools/ToolRun.h"
+#include "pdfedit/PDFCompressor.h"
+#include "pdfraw/MiniZip.h"
+#include "platform/core/Paths.h"
+#include "platform/pdf/PdfDocument.h"
+#include "strings/Strings.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <optional>
+
+namespace davu {
+namespace {
+
+ToolStatus fail(const QString& message)
+{
+    return toolFailure(ToolEngineError::message(message));
+}
+
+// The file's bytes, mapped rather than read where the platform allows.
+std::optional<QByteArray> readSource(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const qint64 size = file.size();
+    if (size > 0) {
+        if (uchar* mapped = file.map(0, size)) {
+            // The bytes are copied once: the compressor keeps slices of them.
+            QByteArray bytes(reinterpret_cast<const char*>(mapped), size);
+            file.unmap(mapped);
+            return bytes;
+        }
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+bool compressionGainAccepted(qint64 sourceSize, qint64 resultSize)
+{
+    return sourceSize <= 0 || double(resultSize) <= double(sourceSize) * 0.99;
+}
+
+ToolStatus compressPDFFile(ToolRun& run, const PdfDocument& document, const QString& sourcePath,
+                           const QString& baseName, int preset)
+{
+    static constexpr double dpi[] = {72, 110, 150};
+    static constexpr double quality[] = {0.5, 0.65, 0.8};
+    const int index = std::clamp(preset, 0, 2);
+    const qint64 sourceSize = fileSizeAtURL(sourcePath);
+    const auto progress = [&run](double f) { run.report(f); };
+
+    std::optional<QByteArray> result;
+    if (const auto bytes = readSource(sourcePath))
+        result = compressPDFData(*bytes, dpi[index], quality[index], progress).data;
+    if (auto s = run.check(); !s)
+        return s;
+    if (!result && !document.isEncrypted()) {
+        if (auto serialised = document.writeToData(); serialised.ok())
+            result = compressPDFData(serialised.value(), dpi[index], quality[index], progress).data;
+    }
+    if (!result) {
+        // The raw compressor reads no encrypted file: give it the document's
+        // decrypted bytes. The run protects the output again before anyone
+        // sees it.
+        PdfWriteOptions plain;
+        plain.encryption = PdfEncryption::None;
+        if (auto serialised = document.writeToData(plain); serialised.ok())
+            result = compressPDFData(serialised.value(), dpi[index], quality[index], progress).data;
+        if (!result)
+            return fail(Strings::toolsErrWrite());
+        run.report(1.0);
+    }
+    if (auto s = run.check(); !s)
+        return s;
+    if (!compressionGainAccepted(sourceSize, result->size()))
+        return {};
+    auto path = run.stageFile(outputBaseName(baseName, Strings::toolsSuffixCompressed()), QStringLiteral("pdf"));
+    if (!path.ok())
+        return toolFailure(path.error());
+    if (!Paths::writeFileAtomically(path.value(), *result).ok()) {
+        run.discardStaged(path.value());
+        return fail(Strings::toolsErrWrite());
+    }
+    return {};
+}
+
+QString zipArchiveBaseName(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return {};
+    const QString first = QFileInfo(paths.first()).completeBaseName();
+    return paths.size() > 1 ? first + QStringLiteral(" +") + QString::number(paths.size() - 1) : first;
+}
+
+QStringList zipEntryNames(const QStringList& paths)
+{
+    QStringList names;
+    QSet<QString> taken;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        QString name = info.fileName();
+        for (int n = 2; taken.contains(name.toLower()); ++n) {
+            name = info.suffix().isEmpty() ? QStringLiteral("%1 (%2)").arg(info.completeBaseName()).arg(n)
+                                           : QStringLiteral("%1 (%2).%3").arg(info.completeBaseName()).arg(n).arg(info.suffix());
+        }
+        taken.insert(name.toLower());
+        names.append(name);
+    }
+    return names;
+}
+
+ToolStatus zipPDFFiles(ToolRun& run, const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return fail(Strings::toolsErrCannotOpen());
+    run.report(0.3);
+    const QStringList names = zipEntryNames(paths);
+    std::vector<MiniZip::Entry> entries;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (auto s = run.check(); !s)
+            return s;
+        QFile file(paths[i]);
+        if (!file.open(QIODevice::ReadOnly))
+            return toolFailure(ToolEngineError::platform(file.errorString()));
+        QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return toolFailure(ToolEngineError::platform(file.errorString()));
+        entries.push_back({names[i], std::move(bytes)});
+    }
+    auto path = run.stageFile(zipArchiveBaseName(paths), QStringLiteral("zip"));
+    if (!path.ok())
+        return toolFailure(path.error());
+    const auto written = MiniZip::write(entries, path.value());
+    if (!written.ok()) {
+        run.discardStaged(path.value());
+        return toolFailure(ToolEngineError::platform(written.error()));
+    }
+    return {};
+}
+
+} // namespace davu

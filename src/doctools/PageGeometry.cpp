@@ -1,0 +1,61 @@
+#include "doctools/PageGeometry.h"
+
+#include "doctools/ToolRun.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfPage.h"
+#include "strings/Strings.h"
+
+#include <QFile>
+#include <QTransform>
+
+#include <cmath>
+
+namespace davu {
+
+int normalizedRotation(int degrees)
+{
+    const int r = degrees % 360;
+    return r < 0 ? r + 360 : r;
+}
+
+QSizeF rotatedMediaSize(const PdfPage& page)
+{
+    const QSizeF size = page.mediaBox().size();
+    const int r = normalizedRotation(page.rotation());
+    return (r == 90 || r == 270) ? size.transposed() : size;
+}
+
+bool isUsableSize(const QSizeF& size)
+{
+    return std::isfinite(size.width()) && std::isfinite(size.height()) && size.width() > 0 && size.height() > 0;
+}
+
+ToolStatus placePageUpright(PdfPage& target, const PdfPage& source, QPointF origin, double scale, bool annotations)
+{
+    const QTransform toCell = source.displayTransform(PdfBox::Media) * QTransform::fromScale(scale, scale)
+                              * QTransform::fromTranslate(origin.x(), origin.y());
+    const PdfStatus placed = target.placePage(source, toCell, source.mediaBox(), annotations);
+    if (!placed.ok())
+        return toolFailure(ToolEngineError::message(Strings::toolsErrRender()));
+    return {};
+}
+
+ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const QString& baseName)
+{
+    auto path = run.stageFile(baseName, QStringLiteral("pdf"));
+    if (!path.ok())
+        return toolFailure(path.error());
+    PdfWriteOptions options;
+    options.encryption = PdfEncryption::None;
+    // A plain write: the file is private until it is published, and a sync
+    // per file would cost more than the rest of a split into many files.
+    const auto bytes = document.writeToData(options);
+    QFile file(path.value());
+    if (!bytes.ok() || !file.open(QIODevice::WriteOnly) || file.write(bytes.value()) != bytes.value().size()) {
+        run.discardStaged(path.value());
+        return toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
+    }
+    return {};
+}
+
+} // namespace davu

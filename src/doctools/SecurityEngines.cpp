@@ -1,0 +1,219 @@
+#include "doctools/SecurityEngines.h"
+
+#include "doctools/OutputNaming.h"
+#include "doctools/PageGeometry.h"
+#include "doctools/ToolRun.h"
+#include "platform/core/Paths.h"
+#include "platform/pdf/PdfAnnotation.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfPage.h"
+#include "strings/Strings.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace davu {
+namespace {
+
+ToolStatus fail(const QString& message)
+{
+    return toolFailure(ToolEngineError::message(message));
+}
+
+const QSizeF a4(595, 842);
+
+// The pages drawn upright onto new pages of their rotated media-box size,
+// annotations baked in. Reports per page when `run` is given.
+ToolResult<PdfDocument> flattened(const PdfDocument& document, ToolRun* run)
+{
+    PdfDocument out = PdfDocument::create();
+    const int pages = document.pageCount();
+    for (int i = 0; i < pages; ++i) {
+        if (run && run->cancelled())
+            return ToolResult<PdfDocument>::failure(ToolEngineError::cancelled());
+        const PdfPage page = document.page(i);
+        if (page.isNull())
+            continue;
+        const QSizeF size = rotatedMediaSize(page);
+        auto sheet = out.insertBlankPage(QRectF(QPointF(0, 0), isUsableSize(size) ? size : a4), out.pageCount());
+        if (!sheet.ok())
+            return ToolResult<PdfDocument>::failure(ToolEngineError::message(Strings::toolsErrWrite()));
+        if (isUsableSize(size)) {
+            if (auto placed = placePageUpright(sheet.value(), page, QPointF(0, 0), 1, true); !placed)
+                return ToolResult<PdfDocument>::failure(placed.error());
+        }
+        if (run)
+            run->report(double(i + 1) / pages);
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList keywordList(const QString& text)
+{
+    QStringList words;
+    for (QString piece : text.split(QLatin1Char(','))) {
+        while (!piece.isEmpty() && (piece.front() == QLatin1Char(' ') || piece.front() == QLatin1Char('\t')))
+            piece.remove(0, 1);
+        while (!piece.isEmpty() && (piece.back() == QLatin1Char(' ') || piece.back() == QLatin1Char('\t')))
+            piece.chop(1);
+        if (!piece.isEmpty())
+            words.append(piece);
+    }
+    return words;
+}
+
+ToolStatus unlockPDF(ToolRun& run, const PdfDocument& document, const QString& baseName)
+{
+    PdfDocument out = PdfDocument::create();
+    const int pages = document.pageCount();
+    for (int i = 0; i < pages; ++i) {
+        if (auto s = run.check(); !s)
+            return s;
+        const PdfPage page = document.page(i);
+        if (!page.isNull() && !out.insertPageCopy(page, out.pageCount()).ok())
+            return fail(Strings::toolsErrWrite());
+        run.report(double(i + 1) / pages);
+    }
+    if (out.pageCount() == 0)
+        return fail(Strings::toolsErrCannotOpen());
+    return writeStagedDocument(run, out, outputBaseName(baseName, Strings::toolsSuffixUnlocked()));
+}
+
+ToolStatus protectPDFToFile(ToolRun& run, const PdfDocument& document, const QString& baseName, const QString& password)
+{
+    run.report(0.3);
+    auto path = run.stageFile(outputBaseName(baseName, Strings::toolsSuffixProtected()), QStringLiteral("pdf"));
+    if (!path.ok())
+        return toolFailure(path.error());
+    PdfWriteOptions options;
+    if (!password.isEmpty()) {
+        options.encryption = PdfEncryption::Aes256;
+        options.userPassword = password;
+        options.ownerPassword = password;
+    } else {
+        options.encryption = PdfEncryption::None;
+    }
+    if (!document.writeToFile(path.value(), options).ok()) {
+        run.discardStaged(path.value());
+        return fail(Strings::toolsErrWrite());
+    }
+    return {};
+}
+
+ToolStatus flattenPDF(ToolRun& run, const PdfDocument& document, const QString& baseName)
+{
+    auto out = flattened(document, &run);
+    if (!out.ok())
+        return toolFailure(out.error());
+    return writeStagedDocument(run, out.value(), outputBaseName(baseName, Strings::toolsSuffixFlattened()));
+}
+
+ToolStatus repairPDF(ToolRun& run, const QString& sourcePath, const QString& baseName, const QString& password)
+{
+    auto opened = PdfDocument::openFile(sourcePath);
+    if (!opened.ok())
+        return fail(Strings::toolsErrRepair());
+    PdfDocument source = opened.value();
+    // Drawing a locked file would give blank pages reported as repaired.
+    if (source.isLocked() && (password.isEmpty() || !source.unlock(password)))
+        return fail(Strings::toolsErrCannotOpen());
+    const int pages = source.pageCount();
+    if (pages == 0)
+        return fail(Strings::toolsErrRepair());
+    PdfDocument out = PdfDocument::create();
+    for (int i = 0; i < pages; ++i) {
+        if (auto s = run.check(); !s)
+            return s;
+        const PdfPage page = source.page(i);
+        if (!page.isNull() && !out.insertPageCopy(page, out.pageCount()).ok()) {
+            // A page the copy refuses is drawn instead, on A4 when its box is empty.
+            const QSizeF size = page.mediaBox().size();
+            const bool usable = isUsableSize(size);
+            auto sheet = out.insertBlankPage(QRectF(usable ? page.mediaBox().topLeft() : QPointF(0, 0), usable ? size : a4),
+                                             out.pageCount());
+            if (sheet.ok() && usable)
+                sheet.value().placePage(page, QTransform(), page.mediaBox(), false);
+        }
+        run.report(double(i + 1) / pages);
+    }
+    if (out.pageCount() == 0)
+        return fail(Strings::toolsErrRepair());
+    auto path = run.stageFile(outputBaseName(baseName, Strings::toolsSuffixRepaired()), QStringLiteral("pdf"));
+    if (!path.ok())
+        return toolFailure(path.error());
+    PdfWriteOptions options;
+    options.encryption = PdfEncryption::None;
+    if (!out.writeToFile(path.value(), options).ok()) {
+        run.discardStaged(path.value());
+        return fail(Strings::toolsErrRepair());
+    }
+    return {};
+}
+
+ToolStatus stripAnnotations(ToolRun& run, PdfDocument& document, const QString& baseName, bool keepLinks)
+{
+    const int pages = document.pageCount();
+    for (int i = 0; i < pages; ++i) {
+        if (auto s = run.check(); !s)
+            return s;
+        PdfPage page = document.page(i);
+        const QList<PdfAnnotation> annotations = page.isNull() ? QList<PdfAnnotation>() : page.annotations();
+        for (qsizetype k = annotations.size() - 1; k >= 0; --k) {
+            if (keepLinks && annotations[k].type() == QLatin1String("Link"))
+                continue;
+            page.removeAnnotation(annotations[k]);
+        }
+        run.report(double(i + 1) / pages);
+    }
+    return writeStagedDocument(run, document, outputBaseName(baseName, Strings::toolsSuffixNoAnnots()));
+}
+
+ToolStatus writeDocumentInfo(ToolRun& run, PdfDocument& document, const QString& baseName, const QString& title,
+                             const QString& author, const QString& subject, const QString& keywords)
+{
+    QVariantMap attributes = document.attributes();
+    attributes.insert(QStringLiteral("Title"), title);
+    attributes.insert(QStringLiteral("Author"), author);
+    attributes.insert(QStringLiteral("Subject"), subject);
+    attributes.insert(QStringLiteral("Keywords"), keywordList(keywords));
+    if (!document.setAttributes(attributes).ok())
+        return fail(Strings::toolsErrWrite());
+    run.report(0.6);
+    return writeStagedDocument(run, document, outputBaseName(baseName, Strings::toolsSuffixMeta()));
+}
+
+ToolStatus stripDocumentInfo(ToolRun& run, PdfDocument& document, const QString& baseName)
+{
+    if (!document.setAttributes({}).ok())
+        return fail(Strings::toolsErrWrite());
+    run.report(0.6);
+    return writeStagedDocument(run, document, outputBaseName(baseName, Strings::toolsSuffixNoMeta()));
+}
+
+ToolResult<QString> exportFlattenedCopy(const PdfDocument& document, const QString& baseName, const QString& password)
+{
+    using R = ToolResult<QString>;
+    auto folder = Paths::makeTemporaryFolder(QStringLiteral("FlattenExport"));
+    if (!folder || !folder->isValid())
+        return R::failure(ToolEngineError::message(Strings::toolsErrWrite()));
+    auto out = flattened(document, nullptr);
+    if (!out.ok())
+        return R::failure(out.error());
+    const QString path = uniqueOutputURL(outputBaseName(baseName, Strings::toolsSuffixFlattened()), QStringLiteral("pdf"),
+                                         folder->path());
+    PdfWriteOptions options;
+    options.encryption = PdfEncryption::None;
+    if (!password.isEmpty()) {
+        options.encryption = PdfEncryption::Aes256;
+        options.userPassword = password;
+        options.ownerPassword = password;
+    }
+    if (!out.value().writeToFile(path, options).ok())
+        return R::failure(ToolEngineError::message(Strings::toolsErrWrite()));
+    folder->setAutoRemove(false);
+    return path;
+}
+
+} // namespace davu

@@ -1,0 +1,36 @@
+#pragma once
+// Unlock, protect, flatten, repair, strip annotations and document
+// information: whole documents rewritten into a new file.
+
+#include "doctools/ToolEngineError.h"
+
+#include <QString>
+
+namespace davu {
+
+class PdfDocument;
+class ToolRun;
+
+// The pages of an unlocked document in a new file without a password.
+ToolStatus unlockPDF(ToolRun& run, const PdfDocument& document, const QString& baseName);
+// A copy that opens only with `password` (user and owner), encrypted as it is written.
+ToolStatus protectPDFToFile(ToolRun& run, const PdfDocument& document, const QString& baseName, const QString& password);
+// Every page redrawn with its annotations as page content.
+ToolStatus flattenPDF(ToolRun& run, const PdfDocument& document, const QString& baseName);
+// The readable pages of a damaged file. A locked file needs `password`.
+ToolStatus repairPDF(ToolRun& run, const QString& sourcePath, const QString& baseName, const QString& password = {});
+ToolStatus stripAnnotations(ToolRun& run, PdfDocument& document, const QString& baseName, bool keepLinks);
+ToolStatus writeDocumentInfo(ToolRun& run, PdfDocument& document, const QString& baseName, const QString& title,
+                             const QString& author, const QString& subject, const QString& keywords);
+ToolStatus stripDocumentInfo(ToolRun& run, PdfDocument& document, const QString& baseName);
+
+// A flattened copy, for the library's export, in a new private folder (0700)
+// of its own: the caller removes that folder (the returned file's folder)
+// once it has copied the file out. With a password the copy is encrypted
+// before it is written, so no unprotected copy ever exists on disk.
+ToolResult<QString> exportFlattenedCopy(const PdfDocument& document, const QString& baseName, const QString& password);
+
+// The keyword list of a comma-separated text: trimmed of spaces and tabs, empty ones dropped.
+QStringList keywordList(const QString& text);
+
+} // namespace davu

@@ -1,0 +1,49 @@
+#include "doctools/ToolPasswords.h"
+
+#include "platform/pdf/PdfDocument.h"
+#include "strings/Strings.h"
+
+#include <QFileInfo>
+
+namespace davu {
+
+QStringList distinctPasswords(const QList<std::optional<QString>>& passwords)
+{
+    QStringList kept;
+    for (const auto& password : passwords) {
+        if (password && !password->isEmpty() && !kept.contains(*password))
+            kept.append(*password);
+    }
+    return kept;
+}
+
+ToolResult<bool> reapplyPassword(const QString& password, const QStringList& paths)
+{
+    if (password.isEmpty() || paths.isEmpty())
+        return false;
+    const auto writeError = [] { return ToolResult<bool>::failure(ToolEngineError::message(Strings::toolsErrWrite())); };
+    PdfWriteOptions options;
+    options.encryption = PdfEncryption::Aes256;
+    options.userPassword = password;
+    options.ownerPassword = password;
+    bool rewritten = false;
+    for (const QString& path : paths) {
+        if (QFileInfo(path).suffix().toLower() != QLatin1String("pdf"))
+            continue;
+        auto opened = PdfDocument::openFile(path);
+        if (!opened.ok())
+            return writeError();
+        PdfDocument document = opened.value();
+        if (document.isLocked() && !document.unlock(password))
+            return writeError();
+        const PdfStatus written = document.writeToFile(path, options);
+        if (!written.ok())
+            return ToolResult<bool>::failure(written.error().code == PdfErrorCode::WriteFailed
+                                                 ? ToolEngineError::platform(written.error().message)
+                                                 : ToolEngineError::message(Strings::toolsErrWrite()));
+        rewritten = true;
+    }
+    return rewritten;
+}
+
+} // namespace davu

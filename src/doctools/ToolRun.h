@@ -1,0 +1,79 @@
+#pragma once
+// One run of a document tool: progress, cancellation and the outputs.
+//
+// Engines never write into the output folder themselves. They write each
+// output into the run's private folder (0700) through stageFile/stageFolder;
+// publish() then protects the PDFs when the input had a password and only
+// afterwards moves every output to a name it reserves exclusively in the
+// output folder. A failed or cancelled run therefore leaves nothing behind,
+// and no unprotected copy of a protected input ever reaches the folder.
+
+#include "doctools/ToolEngineError.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTemporaryDir;
+
+namespace davu {
+
+using ToolProgressFn = std::function<void(double)>;
+// Set from any thread to stop a run at its next page.
+using ToolCancelFlag = std::shared_ptr<std::atomic<bool>>;
+
+struct PublishedOutputs {
+    QStringList paths;        // final paths, in the order the engine made them
+    bool reprotected = false; // a password was put on at least one PDF
+};
+
+class ToolRun {
+public:
+    struct Options {
+        QString outputFolder; // empty: the user's Documents folder
+        ToolProgressFn progress;
+        ToolCancelFlag cancel;
+    };
+
+    ToolRun();
+    explicit ToolRun(Options options);
+    ~ToolRun();
+    ToolRun(const ToolRun&) = delete;
+    ToolRun& operator=(const ToolRun&) = delete;
+
+    void report(double fraction) const;
+    bool cancelled() const;
+    // A cancelled-run error when cancelled, else success: `if (auto s = run.check(); !s) return s;`
+    ToolStatus check() const;
+
+    // Where to write the output that will be published as base.ext.
+    ToolResult<QString> stageFile(const QString& baseName, const QString& extension);
+    // A folder for outputs of many files, published as `name` (or name (n)).
+    ToolResult<QString> stageFolder(const QString& name);
+    // Drops a staged output (the engine decided against it).
+    void discardStaged(const QString& stagedPath);
+    QStringList stagedPaths() const;
+
+    ToolResult<PublishedOutputs> publish(const QString& password = {});
+
+private:
+    struct Staged {
+        QString path;
+        QString baseName;
+        QString extension;
+        bool folder = false;
+    };
+    ToolResult<QString> makeSlot();
+    ToolStatus publishOne(const Staged& item, QStringList& published);
+
+    Options m_options;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::vector<Staged> m_staged;
+    int m_slots = 0;
+};
+
+} // namespace davu

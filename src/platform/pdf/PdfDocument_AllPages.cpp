@@ -1,0 +1,41 @@
+#include "PdfDocument.h"
+#include "PdfDocumentState.h"
+#include "PdfPage.h"
+
+namespace davu {
+
+QList<PdfPage> PdfDocument::pages() const
+{
+    QList<PdfPage> all;
+    if (!d)
+        return all;
+    DocLock lock(d->mutex);
+    if (d->locked)
+        return all;
+    fz_context* ctx = mu::context();
+    // The loaded tree maps every index to its page object; without it each
+    // lookup would scan the tree again.
+    const bool loaded = !mu::guarded(ctx, [&] { pdf_load_page_tree(ctx, d->doc); }).failed();
+    int count = 0;
+    mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, d->doc); });
+    all.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        // The loaded tree hands out the page dictionaries themselves; a page
+        // handle holds a reference to the page object, as page(i) gives it.
+        int num = 0;
+        mu::guarded(ctx, [&] {
+            pdf_obj* obj = pdf_lookup_page_obj(ctx, d->doc, i);
+            num = pdf_is_indirect(ctx, obj) ? pdf_to_num(ctx, obj) : pdf_obj_parent_num(ctx, obj);
+        });
+        pdf_obj* ref = nullptr;
+        if (num > 0)
+            mu::guarded(ctx, [&] { ref = pdf_new_indirect(ctx, d->doc, num, 0); });
+        all.append(ref ? PdfPage(detail::pageState(d, ref)) : PdfPage());
+        pdf_drop_obj(ctx, ref);
+    }
+    if (loaded)
+        mu::guarded(ctx, [&] { pdf_drop_page_tree(ctx, d->doc); });
+    return all;
+}
+
+} // namespace davu

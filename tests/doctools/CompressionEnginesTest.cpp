@@ -1,0 +1,143 @@
+#include "DoctoolsTestSupport.h"
+
+#include "doctools/CompressionEngines.h"
+#include "doctools/OutputNaming.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+
+namespace davu::test {
+namespace {
+
+class CompressionEnginesTest : public ::testing::Test {
+protected:
+    TempEnvironment env;
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = QDir(env.root()).filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+
+    // A page with a large photo-like image shown small: plenty to gain.
+    static QByteArray photoPdf()
+    {
+        QImage image(1600, 1200, QImage::Format_RGB888);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb((x * 7 + y) % 256, (x ^ y) % 256, (y * 3) % 256));
+        FixturePage page;
+        page.image = image;
+        page.imageRect = QRectF(72, 72, 200, 150);
+        return PdfFixtureBuilder().addPage(page).build();
+    }
+};
+
+TEST_F(CompressionEnginesTest, GainThresholdIsNinetyNinePercent)
+{
+    EXPECT_TRUE(compressionGainAccepted(10000000, 9900000));
+    EXPECT_FALSE(compressionGainAccepted(10000000, 9900001));
+    EXPECT_TRUE(compressionGainAccepted(0, 123));
+}
+
+TEST_F(CompressionEnginesTest, CompressesPlainAndProtectedInputs)
+{
+    const QByteArray photo = photoPdf();
+    const QString plainPath = write(QStringLiteral("photo.pdf"), photo);
+    RecordingRun r;
+    ASSERT_TRUE(compressPDFFile(r.run, openPdf(photo), plainPath, "Photo", 0).ok());
+    ASSERT_FALSE(r.reports.empty());
+    EXPECT_DOUBLE_EQ(r.reports.back(), 1.0);
+    auto published = r.run.publish();
+    ASSERT_TRUE(published.ok());
+    ASSERT_EQ(fileNames(published.value().paths), QStringList{QStringLiteral("Photo \u2013 compressed.pdf")});
+    EXPECT_LT(fileSizeAtURL(published.value().paths[0]), fileSizeAtURL(plainPath));
+    expectSoundPdf(published.value().paths[0]);
+
+    // An encrypted input goes through its decrypted bytes and is protected again on publishing.
+    PdfWriteOptions options;
+    options.encryption = PdfEncryption::Aes256;
+    options.userPassword = options.ownerPassword = QStringLiteral("pw12");
+    const QByteArray locked = openPdf(photo).writeToData(options).value();
+    const QString lockedPath = write(QStringLiteral("locked.pdf"), locked);
+    PdfDocument doc = openPdfFile(lockedPath, QStringLiteral("pw12"));
+    ToolRun run;
+    ASSERT_TRUE(compressPDFFile(run, doc, lockedPath, "Locked", 1).ok());
+    auto lockedOut = run.publish(QStringLiteral("pw12"));
+    ASSERT_TRUE(lockedOut.ok());
+    ASSERT_EQ(lockedOut.value().paths.size(), 1);
+    EXPECT_TRUE(lockedOut.value().reprotected);
+    EXPECT_EQ(requiresPassword(lockedOut.value().paths[0]), std::optional<bool>(true));
+    expectSoundPdf(lockedOut.value().paths[0], QStringLiteral("pw12"));
+}
+
+TEST_F(CompressionEnginesTest, NoGainWritesNothing)
+{
+    const QByteArray text = labelledPdf(1);
+    const QString path = write(QStringLiteral("text.pdf"), text);
+    ToolRun run;
+    ASSERT_TRUE(compressPDFFile(run, openPdf(text), path, "Text", 2).ok());
+    auto published = run.publish();
+    ASSERT_TRUE(published.ok());
+    EXPECT_TRUE(published.value().paths.isEmpty());
+    EXPECT_TRUE(documentsEntries(env).isEmpty());
+}
+
+TEST_F(CompressionEnginesTest, ZipNamesAndEntries)
+{
+    struct Case {
+        QStringList files;
+        QString archive;
+        QStringList entries;
+    };
+    const std::vector<Case> cases{
+        {{"report.pdf"}, "report.zip", {"report.pdf"}},
+        {{"report.pdf", "a.pdf", "b.pdf"}, "report +2.zip", {"report.pdf", "a.pdf", "b.pdf"}},
+        {{"one/same.pdf", "two/same.pdf"}, "same +1.zip", {"same.pdf", "same (2).pdf"}},
+    };
+    for (const Case& c : cases) {
+        TempEnvironment fresh;
+        QStringList paths;
+        for (const QString& f : c.files)
+            paths.append(write(f, labelledPdf(1, {612, 792}, 0, f)));
+        RecordingRun r;
+        ASSERT_TRUE(zipPDFFiles(r.run, paths).ok());
+        EXPECT_EQ(r.reports, std::vector<double>{0.3});
+        auto published = r.run.publish();
+        ASSERT_TRUE(published.ok());
+        ASSERT_EQ(fileNames(published.value().paths), QStringList{c.archive});
+        const QString zip = published.value().paths[0];
+        if (programAvailable(QStringLiteral("unzip"))) {
+            QByteArray out;
+            EXPECT_EQ(runTool(QStringLiteral("unzip"), {QStringLiteral("-t"), zip}, &out), 0) << out.toStdString();
+            EXPECT_EQ(runTool(QStringLiteral("unzip"), {QStringLiteral("-Z1"), zip}, &out), 0);
+            EXPECT_EQ(QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts), c.entries);
+        }
+    }
+}
+
+TEST_F(CompressionEnginesTest, ZipFailuresLeaveNoArchive)
+{
+    ToolRun none;
+    auto empty = zipPDFFiles(none, {});
+    ASSERT_FALSE(empty.ok());
+    EXPECT_EQ(empty.error().text, QStringLiteral("Could not open this PDF file."));
+
+    const QString kept = write(QStringLiteral("kept.pdf"), labelledPdf(1));
+    const QString gone = write(QStringLiteral("gone.pdf"), labelledPdf(1));
+    QFile::remove(gone);
+    ToolRun run;
+    auto failed = zipPDFFiles(run, {kept, gone});
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().kind, ToolEngineError::Kind::platform);
+    EXPECT_TRUE(run.stagedPaths().isEmpty());
+    EXPECT_TRUE(documentsEntries(env).isEmpty());
+}
+
+} // namespace
+} // namespace davu::test

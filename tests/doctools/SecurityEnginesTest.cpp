@@ -1,0 +1,220 @@
+#include "DoctoolsTestSupport.h"
+
+#include "doctools/SecurityEngines.h"
+#include "platform/pdf/PdfAnnotation.h"
+
+#include <QPainter>
+
+namespace davu::test {
+namespace {
+
+// One page with a red square annotation (with an appearance) and a link.
+QByteArray annotatedPdf()
+{
+    PdfDocument doc = openPdf(labelledPdf(2));
+    PdfPage page = doc.page(0);
+    PdfAnnotation square = PdfAnnotation::create(QStringLiteral("Square"), QRectF(100, 100, 200, 200));
+    square.setAppearanceDrawer([](QPainter& p, const QSizeF& size) { p.fillRect(QRectF(QPointF(), size), Qt::red); });
+    EXPECT_TRUE(page.addAnnotation(square).ok());
+    PdfAnnotation link = PdfAnnotation::create(QStringLiteral("Link"), QRectF(400, 400, 50, 20));
+    link.setUrl(QUrl(QStringLiteral("https://example.org")));
+    EXPECT_TRUE(page.addAnnotation(link).ok());
+    return doc.writeToData().value();
+}
+
+bool hasRed(const QImage& image, QPoint at)
+{
+    const QColor c = image.pixelColor(at);
+    return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+}
+
+class SecurityEnginesTest : public ::testing::Test {
+protected:
+    TempEnvironment env;
+
+    QString publishOne(ToolRun& run, const QString& expectedName, const QString& password = {})
+    {
+        auto published = run.publish(password);
+        EXPECT_TRUE(published.ok());
+        if (!published.ok() || published.value().paths.size() != 1)
+            return {};
+        EXPECT_EQ(QFileInfo(published.value().paths[0]).fileName(), expectedName);
+        expectSoundPdf(published.value().paths[0], password);
+        return published.value().paths[0];
+    }
+
+    QString writeInput(const QByteArray& bytes, const QString& name = QStringLiteral("in.pdf"))
+    {
+        const QString path = QDir(env.root()).filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+
+    QByteArray protectedPdf(const QString& password)
+    {
+        PdfWriteOptions options;
+        options.encryption = PdfEncryption::Aes256;
+        options.userPassword = password;
+        options.ownerPassword = password;
+        return openPdf(labelledPdf(3)).writeToData(options).value();
+    }
+};
+
+TEST_F(SecurityEnginesTest, UnlockAndProtectChangeOnlyThePassword)
+{
+    PdfDocument locked = openPdf(protectedPdf(QStringLiteral("old-pw")));
+    ASSERT_TRUE(locked.unlock(QStringLiteral("old-pw")));
+    RecordingRun r;
+    ASSERT_TRUE(unlockPDF(r.run, locked, "Report").ok());
+    EXPECT_EQ(r.reports, (std::vector<double>{1.0 / 3, 2.0 / 3, 1.0}));
+    const QString unlocked = publishOne(r.run, QStringLiteral("Report \u2013 unlocked.pdf"));
+    EXPECT_EQ(requiresPassword(unlocked), std::optional<bool>(false));
+    EXPECT_EQ(pageTexts(openPdfFile(unlocked)), (QStringList{"P1", "P2", "P3"}));
+
+    RecordingRun p;
+    ASSERT_TRUE(protectPDFToFile(p.run, openPdf(labelledPdf(2)), "Report", QStringLiteral("new-pw")).ok());
+    EXPECT_EQ(p.reports, std::vector<double>{0.3});
+    const QString protectedPath = publishOne(p.run, QStringLiteral("Report \u2013 protected.pdf"), QStringLiteral("new-pw"));
+    EXPECT_EQ(requiresPassword(protectedPath), std::optional<bool>(true));
+    PdfDocument reopened = openPdfFile(protectedPath);
+    EXPECT_FALSE(reopened.unlock(QStringLiteral("old-pw")));
+    EXPECT_TRUE(reopened.unlock(QStringLiteral("new-pw")));
+
+    // A second unlock of the same input takes the next name.
+    ToolRun again;
+    ASSERT_TRUE(unlockPDF(again, locked, "Report").ok());
+    publishOne(again, QStringLiteral("Report \u2013 unlocked (2).pdf"));
+}
+
+TEST_F(SecurityEnginesTest, FlattenBakesAnnotationsIntoUprightPages)
+{
+    PdfFixtureBuilder builder;
+    FixturePage turned;
+    turned.rotate = -90;
+    turned.lines = {QStringLiteral("Turned")};
+    builder.addPage(turned);
+    PdfDocument rotated = openPdf(builder.build());
+    ToolRun rot;
+    ASSERT_TRUE(flattenPDF(rot, rotated, "Turn").ok());
+    PdfDocument flatRot = openPdfFile(publishOne(rot, QStringLiteral("Turn \u2013 flattened.pdf")));
+    EXPECT_EQ(flatRot.page(0).mediaBox().size(), QSizeF(792, 612));
+    EXPECT_EQ(flatRot.page(0).rotation(), 0);
+
+    RecordingRun r;
+    ASSERT_TRUE(flattenPDF(r.run, openPdf(annotatedPdf()), "Report").ok());
+    EXPECT_EQ(r.reports, (std::vector<double>{0.5, 1.0}));
+    PdfDocument flat = openPdfFile(publishOne(r.run, QStringLiteral("Report \u2013 flattened.pdf")));
+    ASSERT_EQ(flat.pageCount(), 2);
+    EXPECT_TRUE(flat.page(0).annotations().isEmpty());
+    PdfRenderOptions noAnnotations;
+    noAnnotations.annotations = false;
+    const QImage image = flat.page(0).render({}, 1, noAnnotations).value();
+    // The square (page space 100…300 from the bottom) is now page content.
+    EXPECT_TRUE(hasRed(image, QPoint(200, 792 - 200)));
+
+    ToolRun empty;
+    ASSERT_TRUE(flattenPDF(empty, PdfDocument::create(), "Empty").ok());
+    auto published = empty.publish();
+    ASSERT_TRUE(published.ok());
+    EXPECT_EQ(openPdfFile(published.value().paths.value(0)).pageCount(), 0);
+}
+
+TEST_F(SecurityEnginesTest, StripAnnotationsKeepsLinksOnRequest)
+{
+    for (bool keepLinks : {true, false}) {
+        TempEnvironment fresh;
+        PdfDocument doc = openPdf(annotatedPdf());
+        ToolRun run;
+        ASSERT_TRUE(stripAnnotations(run, doc, "Report", keepLinks).ok());
+        PdfDocument out = openPdfFile(publishOne(run, QStringLiteral("Report \u2013 no annotations.pdf")));
+        QStringList kinds;
+        for (const PdfAnnotation& a : out.page(0).annotations())
+            kinds.append(a.type());
+        EXPECT_EQ(kinds, keepLinks ? QStringList{QStringLiteral("Link")} : QStringList{}) << keepLinks;
+    }
+}
+
+TEST_F(SecurityEnginesTest, DocumentInformationIsWrittenOrRemoved)
+{
+    EXPECT_EQ(keywordList(QStringLiteral("alpha, beta,, gamma ,")), (QStringList{"alpha", "beta", "gamma"}));
+    PdfFixtureBuilder builder;
+    builder.addPages(1).setInfo(QStringLiteral("Old title"), QStringLiteral("Old author"));
+    {
+        PdfDocument doc = openPdf(builder.build());
+        RecordingRun r;
+        ASSERT_TRUE(writeDocumentInfo(r.run, doc, "Report", QString(), "Ann", "Sub", "alpha, beta,, gamma ,").ok());
+        EXPECT_EQ(r.reports, std::vector<double>{0.6});
+        const QVariantMap info = openPdfFile(publishOne(r.run, QStringLiteral("Report \u2013 metadata edited.pdf"))).attributes();
+        EXPECT_EQ(info.value("Title").toString(), QString());
+        EXPECT_EQ(info.value("Author").toString(), QStringLiteral("Ann"));
+        EXPECT_EQ(info.value("Subject").toString(), QStringLiteral("Sub"));
+        EXPECT_EQ(info.value("Keywords").toString(), QStringLiteral("alpha, beta, gamma"));
+    }
+    {
+        PdfDocument doc = openPdf(builder.build());
+        ToolRun run;
+        ASSERT_TRUE(stripDocumentInfo(run, doc, "Report").ok());
+        const QVariantMap info = openPdfFile(publishOne(run, QStringLiteral("Report \u2013 metadata removed.pdf"))).attributes();
+        EXPECT_TRUE(info.value("Title").toString().isEmpty());
+        EXPECT_TRUE(info.value("Author").toString().isEmpty());
+    }
+}
+
+TEST_F(SecurityEnginesTest, RepairRecoversReadablePagesAndRefusesLockedFiles)
+{
+    // A file whose cross-reference table is gone: MuPDF rebuilds it.
+    QByteArray damaged = labelledPdf(2);
+    damaged.truncate(damaged.lastIndexOf("xref"));
+    RecordingRun r;
+    ASSERT_TRUE(repairPDF(r.run, writeInput(damaged), "Report").ok());
+    EXPECT_EQ(r.reports, (std::vector<double>{0.5, 1.0}));
+    EXPECT_EQ(pageTexts(openPdfFile(publishOne(r.run, QStringLiteral("Report \u2013 repaired.pdf")))),
+              (QStringList{"P1", "P2"}));
+
+    struct Case {
+        QByteArray bytes;
+        QString password;
+        const char* message;
+    };
+    const Case failures[] = {
+        {QByteArray("not a pdf at all"), QString(), "No pages could be recovered from this file."},
+        {protectedPdf(QStringLiteral("secret")), QString(), "Could not open this PDF file."},
+        {protectedPdf(QStringLiteral("secret")), QStringLiteral("wrong"), "Could not open this PDF file."},
+    };
+    for (const Case& c : failures) {
+        ToolRun run;
+        auto status = repairPDF(run, writeInput(c.bytes, QStringLiteral("bad.pdf")), "Bad", c.password);
+        ASSERT_FALSE(status.ok());
+        EXPECT_EQ(status.error().text, QString::fromUtf8(c.message));
+    }
+    ToolRun withPassword;
+    ASSERT_TRUE(repairPDF(withPassword, writeInput(protectedPdf(QStringLiteral("secret"))), "Locked",
+                          QStringLiteral("secret")).ok());
+    EXPECT_EQ(openPdfFile(publishOne(withPassword, QStringLiteral("Locked \u2013 repaired.pdf"))).pageCount(), 3);
+}
+
+TEST_F(SecurityEnginesTest, FlattenedExportIsPrivateAndProtectedFromTheStart)
+{
+    auto plain = exportFlattenedCopy(openPdf(annotatedPdf()), "Report", QString());
+    ASSERT_TRUE(plain.ok());
+    EXPECT_EQ(QFileInfo(plain.value()).fileName(), QStringLiteral("Report \u2013 flattened.pdf"));
+    EXPECT_EQ(requiresPassword(plain.value()), std::optional<bool>(false));
+    const QFileInfo folder(QFileInfo(plain.value()).path());
+    EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), QFile::Permissions());
+    EXPECT_FALSE(folder.absoluteFilePath().startsWith(QStringLiteral("/tmp/FlattenExport")));
+
+    auto locked = exportFlattenedCopy(openPdf(annotatedPdf()), "Report", QStringLiteral("pw12"));
+    ASSERT_TRUE(locked.ok());
+    // Each export has its own folder: the first copy is still there.
+    EXPECT_TRUE(QFileInfo::exists(plain.value()));
+    EXPECT_NE(QFileInfo(locked.value()).path(), QFileInfo(plain.value()).path());
+    EXPECT_EQ(requiresPassword(locked.value()), std::optional<bool>(true));
+    expectSoundPdf(locked.value(), QStringLiteral("pw12"));
+    QDir(QFileInfo(plain.value()).path()).removeRecursively();
+    QDir(QFileInfo(locked.value()).path()).removeRecursively();
+}
+
+} // namespace
+} // namespace davu::test
