@@ -10,6 +10,7 @@
 #include "app/EditorTab.h"
 #include "app/MenuResponder.h"
 #include "app/SVProgressLite.h"
+#include "pageedit/TextEditCommit.h"
 #include "platform/pdf/PdfDocument.h"
 
 #include <QPointer>
@@ -34,6 +35,8 @@ class EditorSaveController;
 class EditorSidePanels;
 class EditorToolActivation;
 class EditorToolState;
+class InPageEditRunner;
+class TextEditToolController;
 class InteractionView;
 class PageView;
 class PageViewGeometry;
@@ -119,6 +122,19 @@ public:
     void redo();
     void openPageManager();
 
+    // ---- in-page edits (run one at a time, each one undo step) ----------------
+    void commitTextEdits(const PageTextBlock& block, const TextEditCommitResult& result);
+    void eraseText(int pageIndex, const QRectF& rect);
+    void commitImageEdit(const PageImageEditAction& action, const PDFImageEditEngine::LocatedImage& image,
+                         int pageIndex);
+    // Shows an edited document in place of the current one, zoom and scroll kept.
+    void applyEditedDocument(const PdfDocument& document, const QByteArray& bytes = {});
+    // Puts earlier bytes back (undo and redo of in-page edits).
+    void restoreDocumentData(const QByteArray& bytes);
+    InPageEditRunner& pageEdits();
+    // The text-edit tool's controller once it was made; null before.
+    TextEditToolController* textEditController() const;
+
     // ---- reading ---------------------------------------------------------------
     // The text selected on the pages, trimmed; none when nothing is left.
     std::optional<QString> selectedPageText() const;
@@ -194,6 +210,15 @@ private:
     std::unique_ptr<ToolContext> m_toolContext;
     std::unique_ptr<EditorToolActivation> m_activation;
     std::unique_ptr<EditorSaveController> m_save;
+    std::unique_ptr<InPageEditRunner> m_pageEdits;
+    // The bytes of the shown document when an in-page edit produced it; empty otherwise.
+    QByteArray m_shownBytes;
+    QByteArray currentDocumentBytes() const;
+    enum class PageEditKind { text, erase, image };
+    void runPageEdit(const InPageEditRunner::Edit& edit, PageEditKind kind);
+    void finishPageEdit(const Result<InPageEditOutcome, InPageEditFailure>& result, PageEditKind kind);
+    // The document was replaced by other means: later edits start from it.
+    void forgetEditedBytes();
 
     QWidget* m_viewControls = nullptr;
     ZoomPercentField* m_zoomField = nullptr;

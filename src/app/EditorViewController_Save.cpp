@@ -76,8 +76,10 @@ void EditorViewController::wireSaving()
         return EditorSaveController::RedactionChoice::cancel;
     };
     m_save->installDocument = [self](const PdfDocument& document) {
-        if (self)
+        if (self) {
             self->installFlattenedDocument(document);
+            self->forgetEditedBytes();
+        }
     };
     m_save->showRedactionFailure = [self] {
         QMessageBox::warning(self ? self->window() : nullptr, QString(), Strings::redactFailTitle());

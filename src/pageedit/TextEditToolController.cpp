@@ -1,0 +1,237 @@
+#include "pageedit/TextEditToolController.h"
+
+#include "pageedit/InlineTextEditor.h"
+#include "pageedit/TextEditOverlayView.h"
+#include "pagetext/PageTextExtraction.h"
+#include "platform/pdf/PdfPage.h"
+#include "strings/Strings.h"
+#include "tools/ToolContext.h"
+
+#include <QTextEdit>
+
+namespace davu {
+
+TextEditToolController::TextEditToolController(ToolContext& context, TextEditToolControllerDelegate delegate)
+    : ToolController(context), m_delegate(std::move(delegate))
+{
+}
+
+TextEditToolController::~TextEditToolController()
+{
+    deactivate();
+    delete m_overlay.data();
+}
+
+void TextEditToolController::activate(Mode mode)
+{
+    QWidget* host = m_delegate.hostView ? m_delegate.hostView() : nullptr;
+    auto view = context().pdfView();
+    if (!host || !view)
+        return;
+    if (m_active && mode != m_mode)
+        closeTextEditor(false);
+    m_mode = mode;
+    if (!m_overlay)
+        m_overlay = new TextEditOverlayView(host);
+    m_overlay->setParent(host);
+    m_overlay->setGeometry(host->rect());
+    m_overlay->show();
+    m_overlay->raise();
+    if (!m_active) {
+        m_active = true;
+        m_observer = view->observe([this] { refreshOverlay(); });
+    }
+    refreshOverlay();
+    if (mode == Mode::editText)
+        m_overlay->flash(Strings::textEditHintClickHold());
+}
+
+void TextEditToolController::deactivate()
+{
+    if (!m_active)
+        return;
+    closeTextEditor(false);
+    m_active = false;
+    m_observer.reset();
+    if (m_overlay)
+        m_overlay->hide();
+    m_blocksByPage.clear();
+    m_imagesByPage.clear();
+    m_imageBytes.clear();
+}
+
+void TextEditToolController::documentDidChange()
+{
+    if (!m_active)
+        return;
+    closeTextEditor(false);
+    m_blocksByPage.clear();
+    m_imagesByPage.clear();
+    m_imageBytes.clear();
+    refreshOverlay();
+}
+
+const QList<PageTextBlock>& TextEditToolController::blocksForPage(int pageIndex)
+{
+    auto it = m_blocksByPage.find(pageIndex);
+    if (it == m_blocksByPage.end()) {
+        const PdfDocument document = m_delegate.document ? m_delegate.document() : PdfDocument();
+        QList<PageTextBlock> blocks;
+        if (!document.isNull())
+            blocks = extractTextBlocks(document.page(pageIndex), pageIndex);
+        it = m_blocksByPage.emplace(pageIndex, std::move(blocks)).first;
+    }
+    return it->second;
+}
+
+const std::vector<PDFImageEditEngine::LocatedImage>& TextEditToolController::imagesForPage(int pageIndex)
+{
+    auto it = m_imagesByPage.find(pageIndex);
+    if (it == m_imagesByPage.end()) {
+        if (m_imageBytes.isEmpty() && m_delegate.documentBytes)
+            m_imageBytes = m_delegate.documentBytes();
+        std::vector<PDFImageEditEngine::LocatedImage> images;
+        if (!m_imageBytes.isEmpty()) {
+            auto located = PDFImageEditEngine::locateImages(pageIndex, m_imageBytes);
+            if (located.ok())
+                images = located.value();
+        }
+        it = m_imagesByPage.emplace(pageIndex, std::move(images)).first;
+    }
+    return it->second;
+}
+
+std::optional<PageTextBlock> TextEditToolController::blockAt(int pageIndex, const QPointF& pagePoint)
+{
+    const QList<PageTextBlock>& blocks = blocksForPage(pageIndex);
+    if (const std::optional<qsizetype> hit = davu::blockAt(blocks, pagePoint))
+        return blocks[*hit];
+    return std::nullopt;
+}
+
+QRectF TextEditToolController::pageRectInHost(int pageIndex, const QRectF& pageRect) const
+{
+    auto view = context().pdfView();
+    QWidget* host = m_overlay ? m_overlay->parentWidget() : nullptr;
+    if (!view || !host)
+        return {};
+    const QRectF inView = view->pageToViewTransform(pageIndex).mapRect(pageRect);
+    QWidget* viewWidget = view->viewWidget();
+    if (!viewWidget || viewWidget == host)
+        return inView;
+    const QPointF offset = host->mapFromGlobal(viewWidget->mapToGlobal(QPointF(0, 0)));
+    return inView.translated(offset);
+}
+
+QList<int> TextEditToolController::visiblePages() const
+{
+    QList<int> pages;
+    auto view = context().pdfView();
+    if (!view)
+        return pages;
+    QWidget* viewWidget = view->viewWidget();
+    const QRectF visible = viewWidget ? QRectF(viewWidget->rect()) : QRectF();
+    for (int i = 0; i < view->pageCount(); ++i) {
+        const QRectF shown = view->pageToViewTransform(i).mapRect(view->pageGeometry(i).box);
+        if (visible.isEmpty() || shown.intersects(visible))
+            pages.append(i);
+    }
+    return pages;
+}
+
+void TextEditToolController::refreshOverlay()
+{
+    if (!m_active || !m_overlay)
+        return;
+    if (QWidget* host = m_overlay->parentWidget())
+        m_overlay->setGeometry(host->rect());
+    auto view = context().pdfView();
+    if (view && view->viewWidget() && m_overlay->parentWidget()) {
+        QWidget* viewWidget = view->viewWidget();
+        const QPointF offset = m_overlay->parentWidget()->mapFromGlobal(viewWidget->mapToGlobal(QPointF(0, 0)));
+        m_overlay->setClipRect(QRectF(viewWidget->rect()).translated(offset));
+    }
+    QList<QRectF> blockRects;
+    QList<QRectF> imageRects;
+    for (int page : visiblePages()) {
+        if (m_mode == Mode::editText) {
+            for (const PageTextBlock& block : blocksForPage(page))
+                blockRects.append(pageRectInHost(page, block.pageRect));
+        } else {
+            for (const auto& image : imagesForPage(page))
+                imageRects.append(pageRectInHost(page, image.rect));
+        }
+    }
+    m_overlay->setBlockRects(blockRects);
+    m_overlay->setImageRects(imageRects);
+    if (m_textEditor && view)
+        m_textEditor->updateLayout(pageRectInHost(m_textEditor->block().pageIndex, m_textEditor->block().pageRect),
+                                   view->scaleFactor());
+}
+
+void TextEditToolController::openTextEditor(const PageTextBlock& block)
+{
+    closeTextEditor(true);
+    QWidget* host = m_overlay ? m_overlay->parentWidget() : nullptr;
+    auto view = context().pdfView();
+    if (!host || !view)
+        return;
+    auto* editor = new InlineTextEditor(block, view->scaleFactor(), host);
+    m_textEditor = editor;
+    auto commit = m_delegate.commitTextEdits;
+    editor->onCommit = [commit](const PageTextBlock& edited, const TextEditCommitResult& result) {
+        if (commit)
+            commit(edited, result);
+    };
+    QPointer<InlineTextEditor> weak(editor);
+    editor->onEnd = [weak] {
+        if (weak)
+            weak->deleteLater();
+    };
+    editor->updateLayout(pageRectInHost(block.pageIndex, block.pageRect), view->scaleFactor());
+    editor->show();
+    editor->raise();
+    editor->textView()->setFocus();
+}
+
+void TextEditToolController::closeTextEditor(bool commit)
+{
+    if (!m_textEditor)
+        return;
+    InlineTextEditor* editor = m_textEditor;
+    m_textEditor = nullptr;
+    if (commit)
+        editor->commit();
+    else
+        editor->cancel();
+}
+
+void TextEditToolController::mouseDown(const ToolMouse& mouse)
+{
+    if (!m_active)
+        return;
+    if (m_mode == Mode::editText) {
+        if (std::optional<PageTextBlock> block = blockAt(mouse.pageIndex, mouse.pdfPoint))
+            openTextEditor(*block);
+        else
+            closeTextEditor(true);
+    }
+}
+
+std::optional<QCursor> TextEditToolController::cursor(const ToolMouse& mouse)
+{
+    if (m_active && m_mode == Mode::editText && blockAt(mouse.pageIndex, mouse.pdfPoint))
+        return QCursor(Qt::IBeamCursor);
+    return std::nullopt;
+}
+
+bool TextEditToolController::keyDown(const ToolKeyEvent& key)
+{
+    if (key.key == Qt::Key_Escape && m_textEditor) {
+        closeTextEditor(false);
+        return true;
+    }
+    return false;
+}
+
+} // namespace davu

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "pageedit/InlineTextEditor.h"
+#include "pageedit/TextEditCommit.h"
+#include "pageedit/TextEditOverlayView.h"
+#include "pagetext/PageTextBlock.h"
+#include "pdfedit/PDFImageEditEngine.h"
+#include "platform/pdf/PdfDocument.h"
+#include "tools/PageGeometryProvider.h"
+#include "tools/ToolController.h"
+
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace davu {
+
+// What the editor gives the text-edit tool. Each callback holds the editor weakly.
+struct TextEditToolControllerDelegate {
+    // The view the overlay and the inline editors are laid over (the editor's root view).
+    std::function<QWidget*()> hostView;
+    std::function<PdfDocument()> document;
+    // The document's current bytes, for finding the images pages draw.
+    std::function<QByteArray()> documentBytes;
+    std::function<void(const PageTextBlock&, const TextEditCommitResult&)> commitTextEdits;
+    std::function<void(const PageImageEditAction&, const PDFImageEditEngine::LocatedImage&, int pageIndex)>
+        commitImageEdit;
+};
+
+// The editText and editImage tools: outlines what can be edited on the
+// visible pages, and opens an inline editor on the text block a click hits.
+// Committed edits go to the editor through the delegate.
+class TextEditToolController : public ToolController {
+public:
+    enum class Mode { editText, editImage };
+
+    TextEditToolController(ToolContext& context, TextEditToolControllerDelegate delegate);
+    ~TextEditToolController() override;
+
+    void activate(Mode mode);
+    void deactivate();
+    bool isActive() const { return m_active; }
+    Mode mode() const { return m_mode; }
+    // The document was rewritten: editors are discarded and caches dropped.
+    void documentDidChange();
+
+    // The page's blocks (cached until the document changes).
+    const QList<PageTextBlock>& blocksForPage(int pageIndex);
+    const std::vector<PDFImageEditEngine::LocatedImage>& imagesForPage(int pageIndex);
+    // The block at a page point, with a tolerance of 2 points.
+    std::optional<PageTextBlock> blockAt(int pageIndex, const QPointF& pagePoint);
+
+    TextEditOverlayView* overlay() const { return m_overlay; }
+    InlineTextEditor* textEditor() const { return m_textEditor; }
+    // Opens the inline editor on a block (an open one is committed first).
+    void openTextEditor(const PageTextBlock& block);
+    void refreshOverlay();
+
+    void mouseDown(const ToolMouse& mouse) override;
+    std::optional<QCursor> cursor(const ToolMouse& mouse) override;
+    bool keyDown(const ToolKeyEvent& key) override;
+    void cancelInteraction() override { deactivate(); }
+
+private:
+    QRectF pageRectInHost(int pageIndex, const QRectF& pageRect) const;
+    QList<int> visiblePages() const;
+    void closeTextEditor(bool commit);
+
+    TextEditToolControllerDelegate m_delegate;
+    QPointer<TextEditOverlayView> m_overlay;
+    QPointer<InlineTextEditor> m_textEditor;
+    PageGeometryProvider::Token m_observer;
+    bool m_active = false;
+    Mode m_mode = Mode::editText;
+    std::map<int, QList<PageTextBlock>> m_blocksByPage;
+    std::map<int, std::vector<PDFImageEditEngine::LocatedImage>> m_imagesByPage;
+    QByteArray m_imageBytes; // the bytes the image cache was read from
+};
+
+} // namespace davu

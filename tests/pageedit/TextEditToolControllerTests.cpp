@@ -1,0 +1,136 @@
+#include "pageedit/InlineTextEditor.h"
+#include "pageedit/TextEditOverlayView.h"
+#include "pageedit/TextEditToolController.h"
+#include "model/AnnotationStore.h"
+#include "platform/pdf/PdfPage.h"
+#include "tools/ToolContext.h"
+
+#include "../tools/support/FakePageGeometry.h"
+#include "support/PdfFixtureBuilder.h"
+
+#include <QTextEdit>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace davu;
+using namespace davu::test;
+
+namespace {
+
+struct ToolFixture {
+    ToolFixture()
+    {
+        FixturePage page;
+        page.lines = {QStringLiteral("Quarterly report draft")};
+        page.fontSize = 14;
+        document = PdfDocument::openData(PdfFixtureBuilder().addPage(page).build()).value();
+        geometry = std::make_shared<FakePageGeometry>(
+            std::vector<PageGeometry>{PageGeometry{document.page(0).cropBox(), 0}}, 1.5);
+        context = std::make_unique<ToolContext>(std::make_shared<AnnotationStore>(), geometry, nullptr);
+        host.resize(1000, 1300);
+        TextEditToolControllerDelegate delegate;
+        delegate.hostView = [this]() -> QWidget* { return &host; };
+        delegate.document = [this] { return document; };
+        delegate.commitTextEdits = [this](const PageTextBlock& block, const TextEditCommitResult& result) {
+            commits.push_back({block, result});
+        };
+        tool = std::make_unique<TextEditToolController>(*context, delegate);
+    }
+
+    ToolMouse pressAt(QPointF pagePoint) const
+    {
+        ToolMouse mouse;
+        mouse.pageIndex = 0;
+        mouse.pdfPoint = pagePoint;
+        mouse.viewPoint = geometry->convertPointFromPage(0, pagePoint);
+        mouse.event.clickCount = 1;
+        mouse.event.button = Qt::LeftButton;
+        return mouse;
+    }
+
+    PdfDocument document;
+    std::shared_ptr<FakePageGeometry> geometry;
+    std::unique_ptr<ToolContext> context;
+    QWidget host;
+    std::vector<std::pair<PageTextBlock, TextEditCommitResult>> commits;
+    std::unique_ptr<TextEditToolController> tool;
+};
+
+} // namespace
+
+TEST(TextEditToolController, outlinesBlocksAndOpensTheEditorOnTheClickedOne)
+{
+    ToolFixture f;
+    f.tool->activate(TextEditToolController::Mode::editText);
+    ASSERT_TRUE(f.tool->isActive());
+    ASSERT_TRUE(f.tool->overlay());
+    ASSERT_EQ(f.tool->overlay()->blockRects().size(), 1);
+    const PageTextBlock block = f.tool->blocksForPage(0).first();
+    // The outline sits where the page view shows the block.
+    EXPECT_EQ(f.tool->overlay()->blockRects()[0], f.geometry->pageToViewTransform(0).mapRect(block.pageRect));
+    EXPECT_TRUE(f.tool->overlay()->visibleFlash());
+
+    // A click beside the text opens nothing.
+    f.tool->mouseDown(f.pressAt(QPointF(block.pageRect.right() + 40, block.pageRect.center().y())));
+    EXPECT_FALSE(f.tool->textEditor());
+
+    f.tool->mouseDown(f.pressAt(block.pageRect.center()));
+    InlineTextEditor* editor = f.tool->textEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->textView()->toPlainText(), "Quarterly report draft");
+    // At the view's zoom: 14 points shown at 1.5.
+    EXPECT_EQ(editor->textView()->font().pixelSize(), 21);
+
+    editor->textView()->setPlainText(QStringLiteral("  Final report  "));
+    editor->commit();
+    editor->commit(); // delivered once
+    ASSERT_EQ(f.commits.size(), 1u);
+    EXPECT_EQ(f.commits[0].second.text, "Final report");
+    EXPECT_EQ(f.commits[0].second.pageFrame, block.pageRect);
+    EXPECT_EQ(f.commits[0].first.lineRects, block.lineRects);
+}
+
+TEST(TextEditToolController, cancelUnchangedTextAndDeactivationCommitNothing)
+{
+    ToolFixture f;
+    f.tool->activate(TextEditToolController::Mode::editText);
+    const QPointF inside = f.tool->blocksForPage(0).first().pageRect.center();
+
+    f.tool->mouseDown(f.pressAt(inside));
+    ASSERT_TRUE(f.tool->textEditor());
+    f.tool->textEditor()->textView()->setPlainText(QStringLiteral("changed"));
+    EXPECT_TRUE(f.tool->keyDown(ToolKeyEvent{Qt::Key_Escape}));
+    EXPECT_FALSE(f.tool->textEditor());
+
+    // Unchanged text is no edit.
+    f.tool->mouseDown(f.pressAt(inside));
+    f.tool->textEditor()->commit();
+
+    // Leaving the tool discards an open editor.
+    f.tool->mouseDown(f.pressAt(inside));
+    f.tool->textEditor()->textView()->setPlainText(QStringLiteral("changed"));
+    f.tool->deactivate();
+    EXPECT_FALSE(f.tool->isActive());
+    EXPECT_TRUE(f.commits.empty());
+    EXPECT_FALSE(f.tool->overlay()->isVisible());
+
+    // Inactive, clicks do nothing.
+    f.tool->mouseDown(f.pressAt(inside));
+    EXPECT_FALSE(f.tool->textEditor());
+}
+
+TEST(TextEditToolController, followsTheViewAndRereadsAfterADocumentChange)
+{
+    ToolFixture f;
+    f.tool->activate(TextEditToolController::Mode::editText);
+    const QRectF before = f.tool->overlay()->blockRects()[0];
+    f.geometry->setScaleFactor(3);
+    EXPECT_DOUBLE_EQ(f.tool->overlay()->blockRects()[0].width(), before.width() * 2);
+
+    FixturePage page;
+    page.lines = {QStringLiteral("One"), QString(), QString(), QString(), QStringLiteral("Two")};
+    f.document = PdfDocument::openData(PdfFixtureBuilder().addPage(page).build()).value();
+    f.tool->documentDidChange();
+    EXPECT_EQ(f.tool->overlay()->blockRects().size(), 2);
+}
