@@ -1,5 +1,6 @@
 #include "pageedit/InlineTextEditor.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -66,6 +67,13 @@ void InlineTextEditor::commit()
     result.font = m_block.font;
     result.color = m_block.color.isValid() ? m_block.color : QColor(Qt::black);
     result.pageFrame = m_block.pageRect;
+    // A longer line widens the box to the right instead of wrapping inside the old width.
+    const QFontMetricsF metrics(m_block.font);
+    double widest = 0;
+    for (const QString& paragraph : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(paragraph));
+    if (widest + 2 > result.pageFrame.width())
+        result.pageFrame.setWidth(std::ceil(widest + 2));
     finish();
     if (!unchanged && deliver)
         deliver(block, result);

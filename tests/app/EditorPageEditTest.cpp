@@ -1,0 +1,91 @@
+// Editing page text from the editor: the text-edit tool, the commit that
+// rewrites the page, and undo and redo of it.
+#include "app/EditorViewController.h"
+#include "model/AnnotationStore.h"
+#include "pageedit/InPageEditRunner.h"
+#include "pageedit/TextEditToolController.h"
+#include "platform/pdf/PdfPage.h"
+
+#include "app/ShownEditor.h"
+#include "pagetext/PageTextFixtures.h"
+#include "support/TempEnvironment.h"
+
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+using namespace davu;
+
+namespace {
+
+class EditorPageEditTest : public ::testing::Test, public test::ShownEditor {
+protected:
+    test::TempEnvironment env;
+
+    void SetUp() override
+    {
+        open(env.root() + QStringLiteral("/hello.pdf"),
+             test::pageWithFonts({test::helvetica}, "BT /F1 24 Tf 72 700 Td (Hello World) Tj ET"));
+    }
+
+    QString pageText() const { return editor->document().page(0).string(); }
+
+    void settle()
+    {
+        editor->pageEdits().waitForDone();
+        for (int i = 0; i < 200 && editor->pageEdits().pendingCount() > 0; ++i)
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+};
+
+} // namespace
+
+TEST_F(EditorPageEditTest, ALineEditedInPlaceIsWrittenIntoThePageAndUndoRedoSwapTheBytes)
+{
+    editor->selectTool(EditorTool(EditorTool::Kind::editText));
+    TextEditToolController* tool = editor->textEditController();
+    ASSERT_TRUE(tool);
+    ASSERT_TRUE(tool->isActive());
+
+    click(onPage(QPointF(90, 708)));
+    ASSERT_TRUE(tool->textEditor());
+    QTextEdit* text = tool->textEditor()->textView();
+    EXPECT_EQ(text->toPlainText(), "Hello World");
+    text->setPlainText(QStringLiteral("Goodbye World"));
+    QKeyEvent commit(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+    QApplication::sendEvent(text, &commit);
+    settle();
+
+    EXPECT_TRUE(pageText().contains("Goodbye")) << pageText().toStdString();
+    EXPECT_FALSE(pageText().contains("Hello")) << pageText().toStdString();
+    EXPECT_TRUE(editor->hasEdits());
+    ASSERT_TRUE(editor->store().undoManager().canUndo());
+
+    editor->undo();
+    settle();
+    EXPECT_TRUE(pageText().contains("Hello")) << pageText().toStdString();
+    EXPECT_FALSE(pageText().contains("Goodbye"));
+
+    editor->redo();
+    settle();
+    EXPECT_TRUE(pageText().contains("Goodbye")) << pageText().toStdString();
+    // The tool reads the new page: its block now holds the new text.
+    EXPECT_TRUE(tool->blocksForPage(0).first().text.contains("Goodbye"));
+}
+
+TEST_F(EditorPageEditTest, ErasingWhereThereIsNoTextChangesNothing)
+{
+    const QString before = pageText();
+    editor->eraseText(0, QRectF(300, 100, 50, 50));
+    settle();
+    EXPECT_EQ(pageText(), before);
+    EXPECT_FALSE(editor->hasEdits());
+    EXPECT_FALSE(editor->store().undoManager().canUndo());
+    EXPECT_TRUE(editor->lastToastText());
+
+    editor->eraseText(0, QRectF(72, 690, 54.6, 30));
+    settle();
+    EXPECT_FALSE(pageText().contains("Hello"));
+    EXPECT_TRUE(pageText().contains("World"));
+}
