@@ -7,6 +7,8 @@
 #include "strings/Strings.h"
 #include "tools/ToolContext.h"
 
+#include <QFileDialog>
+#include <QImageReader>
 #include <QTextEdit>
 
 namespace davu {
@@ -28,8 +30,10 @@ void TextEditToolController::activate(Mode mode)
     auto view = context().pdfView();
     if (!host || !view)
         return;
-    if (m_active && mode != m_mode)
+    if (m_active && mode != m_mode) {
         closeTextEditor(false);
+        closeImageEditor();
+    }
     m_mode = mode;
     if (!m_overlay)
         m_overlay = new TextEditOverlayView(host);
@@ -42,8 +46,14 @@ void TextEditToolController::activate(Mode mode)
         m_observer = view->observe([this] { refreshOverlay(); });
     }
     refreshOverlay();
-    if (mode == Mode::editText)
+    if (mode == Mode::editText) {
         m_overlay->flash(Strings::textEditHintClickHold());
+    } else {
+        bool anyImage = false;
+        for (int page : visiblePages())
+            anyImage = anyImage || !imagesForPage(page).empty();
+        m_overlay->flash(anyImage ? Strings::imageEditHintClick() : Strings::imageEditNoImages());
+    }
 }
 
 void TextEditToolController::deactivate()
@@ -51,6 +61,7 @@ void TextEditToolController::deactivate()
     if (!m_active)
         return;
     closeTextEditor(false);
+    closeImageEditor();
     m_active = false;
     m_observer.reset();
     if (m_overlay)
@@ -65,6 +76,7 @@ void TextEditToolController::documentDidChange()
     if (!m_active)
         return;
     closeTextEditor(false);
+    closeImageEditor();
     m_blocksByPage.clear();
     m_imagesByPage.clear();
     m_imageBytes.clear();
@@ -164,6 +176,8 @@ void TextEditToolController::refreshOverlay()
     }
     m_overlay->setBlockRects(blockRects);
     m_overlay->setImageRects(imageRects);
+    if (m_imageEditor && view)
+        m_imageEditor->setFrame(pageRectInHost(m_imagePage, m_image.rect));
     if (m_textEditor && view)
         m_textEditor->updateLayout(pageRectInHost(m_textEditor->block().pageIndex, m_textEditor->block().pageRect),
                                    view->scaleFactor());
@@ -215,6 +229,96 @@ void TextEditToolController::mouseDown(const ToolMouse& mouse)
             openTextEditor(*block);
         else
             closeTextEditor(true);
+        return;
+    }
+    // The topmost image under the press: the last one the page draws.
+    const auto& images = imagesForPage(mouse.pageIndex);
+    for (auto it = images.rbegin(); it != images.rend(); ++it) {
+        if (it->rect.contains(mouse.pdfPoint)) {
+            openImageEditor(mouse.pageIndex, *it);
+            return;
+        }
+    }
+    if (m_imageEditor)
+        m_imageEditor->done();
+}
+
+QRectF TextEditToolController::hostRectToPage(int pageIndex, const QRectF& hostRect) const
+{
+    auto view = context().pdfView();
+    QWidget* host = m_overlay ? m_overlay->parentWidget() : nullptr;
+    if (!view || !host)
+        return {};
+    QRectF inView = hostRect;
+    if (QWidget* viewWidget = view->viewWidget(); viewWidget && viewWidget != host)
+        inView.translate(-host->mapFromGlobal(viewWidget->mapToGlobal(QPointF(0, 0))));
+    // Through the page's own transform, so a rotated page gets its frame back unturned.
+    return view->pageToViewTransform(pageIndex).inverted().mapRect(inView);
+}
+
+void TextEditToolController::openImageEditor(int pageIndex, const PDFImageEditEngine::LocatedImage& image)
+{
+    closeTextEditor(true);
+    if (m_imageEditor)
+        m_imageEditor->done();
+    QWidget* host = m_overlay ? m_overlay->parentWidget() : nullptr;
+    if (!host)
+        return;
+    m_imagePage = pageIndex;
+    m_image = image;
+    auto* editor = new InlineImageEditor(pageRectInHost(pageIndex, image.rect), host);
+    m_imageEditor = editor;
+    auto commit = m_delegate.commitImageEdit;
+    QPointer<InlineImageEditor> weak(editor);
+    editor->onCommit = [this, commit, pageIndex, image](const InlineImageEditor::Outcome& outcome) {
+        if (!commit)
+            return;
+        const QRectF frame = hostRectToPage(pageIndex, outcome.frame);
+        PageImageEditAction action;
+        switch (outcome.kind) {
+        case InlineImageEditor::Outcome::Kind::transform: action.kind = PageImageEditAction::Transform{frame}; break;
+        case InlineImageEditor::Outcome::Kind::replace:
+            action.kind = PageImageEditAction::Replace{outcome.jpegData, outcome.alphaMask, outcome.pixelWidth,
+                                                       outcome.pixelHeight, frame};
+            break;
+        case InlineImageEditor::Outcome::Kind::remove: action.kind = PageImageEditAction::Delete{}; break;
+        }
+        commit(action, image, pageIndex);
+    };
+    editor->onEnd = [weak] {
+        if (weak)
+            weak->deleteLater();
+    };
+    editor->chooseImage = [weak]() -> std::optional<QImage> {
+        QStringList patterns;
+        for (const QByteArray& format : QImageReader::supportedImageFormats())
+            patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+        const QString path = QFileDialog::getOpenFileName(weak ? weak->window() : nullptr, QString(), QString(),
+                                                          QObject::tr("Images (%1)").arg(patterns.join(' ')));
+        if (path.isEmpty())
+            return std::nullopt;
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        // A huge picture is read at a bounded size rather than decoded whole.
+        const QSize size = reader.size();
+        if (size.isValid() && std::max(size.width(), size.height()) > InlineImageEditor::maximumPixels)
+            reader.setScaledSize(size.scaled(InlineImageEditor::maximumPixels, InlineImageEditor::maximumPixels,
+                                             Qt::KeepAspectRatio));
+        QImage image = reader.read();
+        if (image.isNull())
+            return std::nullopt;
+        return image;
+    };
+    editor->show();
+    editor->raise();
+    editor->setFocus();
+}
+
+void TextEditToolController::closeImageEditor()
+{
+    if (InlineImageEditor* editor = m_imageEditor) {
+        m_imageEditor = nullptr;
+        editor->cancel();
     }
 }
 
@@ -229,6 +333,10 @@ bool TextEditToolController::keyDown(const ToolKeyEvent& key)
 {
     if (key.key == Qt::Key_Escape && m_textEditor) {
         closeTextEditor(false);
+        return true;
+    }
+    if (key.key == Qt::Key_Escape && m_imageEditor) {
+        closeImageEditor();
         return true;
     }
     return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pageedit/InlineImageEditor.h"
 #include "pageedit/InlineTextEditor.h"
 #include "pageedit/TextEditCommit.h"
 #include "pageedit/TextEditOverlayView.h"
@@ -53,6 +54,9 @@ public:
 
     TextEditOverlayView* overlay() const { return m_overlay; }
     InlineTextEditor* textEditor() const { return m_textEditor; }
+    InlineImageEditor* imageEditor() const { return m_imageEditor; }
+    // Opens the image editor on an image of a page (an open editor ends first).
+    void openImageEditor(int pageIndex, const PDFImageEditEngine::LocatedImage& image);
     // Opens the inline editor on a block (an open one is committed first).
     void openTextEditor(const PageTextBlock& block);
     void refreshOverlay();
@@ -66,10 +70,15 @@ private:
     QRectF pageRectInHost(int pageIndex, const QRectF& pageRect) const;
     QList<int> visiblePages() const;
     void closeTextEditor(bool commit);
+    void closeImageEditor();
+    QRectF hostRectToPage(int pageIndex, const QRectF& hostRect) const;
 
     TextEditToolControllerDelegate m_delegate;
     QPointer<TextEditOverlayView> m_overlay;
     QPointer<InlineTextEditor> m_textEditor;
+    QPointer<InlineImageEditor> m_imageEditor;
+    int m_imagePage = -1;
+    PDFImageEditEngine::LocatedImage m_image;
     PageGeometryProvider::Token m_observer;
     bool m_active = false;
     Mode m_mode = Mode::editText;
