@@ -89,3 +89,41 @@ TEST_F(EditorPageEditTest, ErasingWhereThereIsNoTextChangesNothing)
     EXPECT_FALSE(pageText().contains("Hello"));
     EXPECT_TRUE(pageText().contains("World"));
 }
+
+// Opt-in pictures of the in-page editors for a person to look at:
+// DAVU_GALLERY_DIR names the folder, DAVU_GALLERY_PDF an optional PDF to use.
+TEST(EditorPageEditGallery, OverlayAndInlineEditors)
+{
+    const QString folder = qEnvironmentVariable("DAVU_GALLERY_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set DAVU_GALLERY_DIR to write the pictures";
+    test::TempEnvironment env;
+    test::ShownEditor shown;
+    const QString pdf = qEnvironmentVariable("DAVU_GALLERY_PDF");
+    QFile source(pdf);
+    const QByteArray bytes = !pdf.isEmpty() && source.open(QIODevice::ReadOnly)
+        ? source.readAll()
+        : test::pageWithFonts({test::helvetica}, "BT /F1 24 Tf 72 700 Td (Hello World) Tj ET");
+    shown.open(env.root() + QStringLiteral("/gallery.pdf"), bytes);
+    EditorViewController& editor = *shown.editor;
+    editor.selectTool(EditorTool(EditorTool::Kind::editText));
+    QCoreApplication::processEvents();
+    editor.grab().save(folder + QStringLiteral("/text-overlay.png"));
+    TextEditToolController* tool = editor.textEditController();
+    ASSERT_TRUE(tool);
+    const QList<PageTextBlock>& blocks = tool->blocksForPage(0);
+    ASSERT_FALSE(blocks.isEmpty());
+    shown.click(shown.onPage(blocks.last().pageRect.center()));
+    ASSERT_TRUE(tool->textEditor());
+    tool->textEditor()->textView()->insertPlainText(QStringLiteral(" Edited here."));
+    QCoreApplication::processEvents();
+    editor.grab().save(folder + QStringLiteral("/text-editor.png"));
+    editor.selectTool(EditorTool(EditorTool::Kind::editImage));
+    QCoreApplication::processEvents();
+    editor.grab().save(folder + QStringLiteral("/image-overlay.png"));
+    if (!tool->imagesForPage(0).empty()) {
+        shown.click(shown.onPage(tool->imagesForPage(0).front().rect.center()));
+        QCoreApplication::processEvents();
+        editor.grab().save(folder + QStringLiteral("/image-editor.png"));
+    }
+}
