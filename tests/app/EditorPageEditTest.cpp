@@ -7,6 +7,7 @@
 #include "platform/pdf/PdfPage.h"
 
 #include "app/ShownEditor.h"
+#include "pagetext/ExternalTools.h"
 #include "pagetext/PageTextFixtures.h"
 #include "support/TempEnvironment.h"
 
@@ -88,6 +89,53 @@ TEST_F(EditorPageEditTest, ErasingWhereThereIsNoTextChangesNothing)
     settle();
     EXPECT_FALSE(pageText().contains("Hello"));
     EXPECT_TRUE(pageText().contains("World"));
+}
+
+TEST(EditorPageEditProducers, AGhostscriptLineEditedThroughTheToolIsSavedIntoTheFile)
+{
+    if (!test::hasTool("gs") || !test::hasTool("pdftotext") || !test::hasTool("qpdf"))
+        GTEST_SKIP() << "Ghostscript, pdftotext or qpdf is missing";
+    test::TempEnvironment env;
+    const QString ps = env.root() + QStringLiteral("/page.ps");
+    const QString made = env.root() + QStringLiteral("/made.pdf");
+    {
+        QFile file(ps);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%!PS\n/Times-Roman findfont 14 scalefont setfont\n72 700 moveto (Invoice due in March) show\n"
+                   "72 600 moveto (Thank you for your order) show\nshowpage\n");
+    }
+    ASSERT_EQ(test::runTool("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pdfwrite", "-sOutputFile=" + made, ps})
+                  .exitCode,
+              0);
+    QFile madeFile(made);
+    ASSERT_TRUE(madeFile.open(QIODevice::ReadOnly));
+    test::ShownEditor shown;
+    const QString path = env.root() + QStringLiteral("/invoice.pdf");
+    shown.open(path, madeFile.readAll());
+    EditorViewController& editor = *shown.editor;
+    editor.selectTool(EditorTool(EditorTool::Kind::editText));
+    TextEditToolController* tool = editor.textEditController();
+    ASSERT_TRUE(tool);
+    const std::optional<PageTextBlock> block = tool->blockAt(0, QPointF(100, 704));
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->text, "Invoice due in March");
+    shown.click(shown.onPage(QPointF(100, 704)));
+    ASSERT_TRUE(tool->textEditor());
+    tool->textEditor()->textView()->setPlainText(QStringLiteral("Invoice due in April"));
+    tool->textEditor()->commit();
+    editor.pageEdits().waitForDone();
+    for (int i = 0; i < 200 && editor.pageEdits().pendingCount() > 0; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(editor.hasEdits());
+    editor.saveCommand();
+    EXPECT_FALSE(editor.hasEdits());
+
+    const test::ToolRun text = test::runTool("pdftotext", {path, "-"});
+    const QString words = QString::fromUtf8(text.out);
+    EXPECT_TRUE(words.contains("April")) << words.toStdString();
+    EXPECT_FALSE(words.contains("March")) << words.toStdString();
+    EXPECT_TRUE(words.contains("Thank you for your order")) << words.toStdString();
+    EXPECT_EQ(test::runTool("qpdf", {"--check", path}).exitCode, 0);
 }
 
 // Opt-in pictures of the in-page editors for a person to look at:
