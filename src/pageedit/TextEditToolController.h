@@ -53,8 +53,15 @@ public:
     std::optional<PageTextBlock> blockAt(int pageIndex, const QPointF& pagePoint);
 
     TextEditOverlayView* overlay() const { return m_overlay; }
-    InlineTextEditor* textEditor() const { return m_textEditor; }
-    InlineImageEditor* imageEditor() const { return m_imageEditor; }
+    // The open editors; null once they have ended.
+    InlineTextEditor* textEditor() const
+    {
+        return m_textEditor && !m_textEditor->isFinished() ? m_textEditor.data() : nullptr;
+    }
+    InlineImageEditor* imageEditor() const
+    {
+        return m_imageEditor && !m_imageEditor->isFinished() ? m_imageEditor.data() : nullptr;
+    }
     // Opens the image editor on an image of a page (an open editor ends first).
     void openImageEditor(int pageIndex, const PDFImageEditEngine::LocatedImage& image);
     // Opens the inline editor on a block (an open one is committed first).

@@ -1,3 +1,4 @@
+#include "pageedit/InlineEditStyleBar.h"
 #include "pageedit/InlineTextEditor.h"
 #include "pageedit/TextEditOverlayView.h"
 #include "pageedit/TextEditToolController.h"
@@ -8,7 +9,9 @@
 #include "../tools/support/FakePageGeometry.h"
 #include "support/PdfFixtureBuilder.h"
 
+#include <QDoubleSpinBox>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -133,4 +136,32 @@ TEST(TextEditToolController, followsTheViewAndRereadsAfterADocumentChange)
     f.document = PdfDocument::openData(PdfFixtureBuilder().addPage(page).build()).value();
     f.tool->documentDidChange();
     EXPECT_EQ(f.tool->overlay()->blockRects().size(), 2);
+}
+
+TEST(TextEditToolController, theStyleBarRestylesTheTextAndDeletesIt)
+{
+    ToolFixture f;
+    f.tool->activate(TextEditToolController::Mode::editText);
+    const QPointF inside = f.tool->blocksForPage(0).first().pageRect.center();
+
+    f.tool->mouseDown(f.pressAt(inside));
+    InlineEditStyleBar* bar = f.tool->textEditor()->styleBar();
+    ASSERT_TRUE(bar);
+    EXPECT_NEAR(bar->sizeBox()->value(), 14, 0.5);
+    bar->sizeBox()->setValue(20);
+    bar->boldButton()->setChecked(true);
+    // Shown at the view's zoom at once.
+    EXPECT_EQ(f.tool->textEditor()->textView()->font().pixelSize(), 30);
+    // Same words, new style: still an edit.
+    bar->onDone();
+    ASSERT_EQ(f.commits.size(), 1u);
+    EXPECT_DOUBLE_EQ(f.commits[0].second.font.pointSizeF(), 20);
+    EXPECT_TRUE(f.commits[0].second.font.bold());
+    EXPECT_EQ(f.commits[0].second.text, "Quarterly report draft");
+
+    f.tool->mouseDown(f.pressAt(inside));
+    f.tool->textEditor()->styleBar()->onDelete();
+    ASSERT_EQ(f.commits.size(), 2u);
+    EXPECT_FALSE(f.commits[1].second.text);
+    EXPECT_FALSE(f.tool->textEditor());
 }
