@@ -10,6 +10,7 @@
 #include "app/EditorTab.h"
 #include "app/MenuResponder.h"
 #include "app/SVProgressLite.h"
+#include "pageedit/FreeTextInlineEditor.h"
 #include "pageedit/TextEditCommit.h"
 #include "platform/pdf/PdfDocument.h"
 
@@ -132,6 +133,11 @@ public:
     // Puts earlier bytes back (undo and redo of in-page edits).
     void restoreDocumentData(const QByteArray& bytes);
     InPageEditRunner& pageEdits();
+    // Types into a free-text box in place (none: a new box at `point` of `page`).
+    void openFreeTextEditor(const std::optional<FreeTextAnnotation>& box, QPointF point, int page);
+    // Ends an open free-text edit, storing what it holds.
+    void finishFreeTextEditor();
+    FreeTextInlineEditor* freeTextEditor() const { return m_freeTextEditor; }
     // The text-edit tool's controller once it was made; null before.
     TextEditToolController* textEditController() const;
 
@@ -211,6 +217,8 @@ private:
     std::unique_ptr<EditorToolActivation> m_activation;
     std::unique_ptr<EditorSaveController> m_save;
     std::unique_ptr<InPageEditRunner> m_pageEdits;
+    QPointer<FreeTextInlineEditor> m_freeTextEditor;
+    void applyFreeTextOutcome(const FreeTextInlineEditor::Outcome& outcome, const QUuid& id, bool isNew);
     // The bytes of the shown document when an in-page edit produced it; empty otherwise.
     QByteArray m_shownBytes;
     QByteArray currentDocumentBytes() const;

@@ -75,6 +75,10 @@ void EditorViewController::wireSaving()
             return EditorSaveController::RedactionChoice::discard;
         return EditorSaveController::RedactionChoice::cancel;
     };
+    m_save->finishFreeText = [self] {
+        if (self)
+            self->finishFreeTextEditor();
+    };
     m_save->installDocument = [self](const PdfDocument& document) {
         if (self) {
             self->installFlattenedDocument(document);

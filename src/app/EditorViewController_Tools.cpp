@@ -32,6 +32,14 @@ void EditorViewController::wireTools()
     EditorCallbackHandlers::install(*m_toolContext, this);
 
     QPointer<EditorViewController> self(this);
+    m_toolContext->requestTextEditor = [self](const std::optional<FreeTextAnnotation>& box, QPointF point, int page) {
+        if (self)
+            self->openFreeTextEditor(box, point, page);
+    };
+    m_toolContext->editTextAtEnd = [self](const FreeTextAnnotation& box) {
+        if (self)
+            self->openFreeTextEditor(box, box.bounds.topLeft(), int(box.pageIndex));
+    };
     ToolServices services;
     services.pageAt = [self](int index) { return self ? self->m_session.pdfDocument.page(index) : PdfPage(); };
     services.measureDelegate = m_measurement;
@@ -60,6 +68,10 @@ void EditorViewController::wireTools()
             return EditorToolFactory::make(tool, context, services);
         });
     EditorToolActivation::Hooks& hooks = m_activation->hooks;
+    hooks.finishFreeText = [self] {
+        if (self)
+            self->finishFreeTextEditor();
+    };
     hooks.isPasteStyleMode = [self] { return self && self->m_isPasteStyleMode; };
     hooks.exitPasteStyle = [self] {
         if (self)

@@ -5,6 +5,7 @@
 #include "pageedit/InPageEditRunner.h"
 #include "pageedit/TextEditToolController.h"
 #include "platform/pdf/PdfPage.h"
+#include "tools/canvas/AnnotationCanvasView.h"
 
 #include "app/ShownEditor.h"
 #include "pagetext/ExternalTools.h"
@@ -174,4 +175,41 @@ TEST(EditorPageEditGallery, OverlayAndInlineEditors)
         QCoreApplication::processEvents();
         editor.grab().save(folder + QStringLiteral("/image-editor.png"));
     }
+}
+
+TEST_F(EditorPageEditTest, FreeTextBoxesAreTypedInPlaceAndStoredAsOneStep)
+{
+    editor->selectTool(EditorTool(EditorTool::Kind::text));
+    click(onPage(QPointF(100, 500)));
+    FreeTextInlineEditor* typing = editor->freeTextEditor();
+    ASSERT_TRUE(typing);
+    EXPECT_TRUE(typing->isNew());
+    typing->textView()->setPlainText(QStringLiteral("Approved\nby finance"));
+    // Two lines: the box grows downwards from the click.
+    EXPECT_NEAR(typing->draft().bounds.bottom(), 500, 0.01);
+    EXPECT_GT(typing->draft().bounds.height(), typing->draft().fontSize * 2);
+    // Choosing another tool finishes the edit and stores the box.
+    editor->selectTool(EditorTool(EditorTool::Kind::select));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(editor->store().annotations().size(), 1u);
+    const auto* stored = editor->store().annotations()[0].as<FreeTextAnnotation>();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->text, "Approved\nby finance");
+    EXPECT_TRUE(editor->canvas()->hiddenAnnotationIDs.isEmpty());
+
+    // Opened again, emptied: the box goes; an untouched reopen changes nothing.
+    editor->openFreeTextEditor(*stored, stored->bounds.center(), 0);
+    editor->freeTextEditor()->finish();
+    EXPECT_EQ(editor->store().annotations().size(), 1u);
+    editor->openFreeTextEditor(*stored, stored->bounds.center(), 0);
+    editor->freeTextEditor()->textView()->clear();
+    editor->finishFreeTextEditor();
+    EXPECT_TRUE(editor->store().annotations().empty());
+    editor->undo();
+    EXPECT_EQ(editor->store().annotations().size(), 1u);
+
+    // A new box left empty is not stored.
+    editor->openFreeTextEditor(std::nullopt, QPointF(300, 300), 0);
+    editor->freeTextEditor()->cancel();
+    EXPECT_EQ(editor->store().annotations().size(), 1u);
 }
