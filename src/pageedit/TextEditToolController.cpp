@@ -45,7 +45,7 @@ void TextEditToolController::activate(Mode mode)
         m_active = true;
         m_observer = view->observe([this] { refreshOverlay(); });
     }
-    refreshOverlay();
+    // The hint first: a message about recognition from the rescan replaces it.
     if (mode == Mode::editText) {
         m_overlay->flash(Strings::textEditHintClickHold());
     } else {
@@ -54,6 +54,7 @@ void TextEditToolController::activate(Mode mode)
             anyImage = anyImage || !imagesForPage(page).empty();
         m_overlay->flash(anyImage ? Strings::imageEditHintClick() : Strings::imageEditNoImages());
     }
+    refreshOverlay();
 }
 
 void TextEditToolController::deactivate()
@@ -63,6 +64,9 @@ void TextEditToolController::deactivate()
     closeTextEditor(false);
     closeImageEditor();
     m_active = false;
+    m_didShowOCRBusy = false;
+    ++m_ocrGeneration;
+    m_ocr.invalidateAll();
     m_observer.reset();
     if (m_overlay)
         m_overlay->hide();
@@ -77,6 +81,8 @@ void TextEditToolController::documentDidChange()
         return;
     closeTextEditor(false);
     closeImageEditor();
+    ++m_ocrGeneration;
+    m_ocr.invalidateAll();
     m_blocksByPage.clear();
     m_imagesByPage.clear();
     m_imageBytes.clear();
@@ -89,8 +95,13 @@ const QList<PageTextBlock>& TextEditToolController::blocksForPage(int pageIndex)
     if (it == m_blocksByPage.end()) {
         const PdfDocument document = m_delegate.document ? m_delegate.document() : PdfDocument();
         QList<PageTextBlock> blocks;
-        if (!document.isNull())
-            blocks = extractTextBlocks(document.page(pageIndex), pageIndex);
+        if (!document.isNull()) {
+            const PdfPage page = document.page(pageIndex);
+            blocks = extractTextBlocks(page, pageIndex);
+            // A turned scanned page keeps its text layer as it is; no recognition.
+            if (!page.isNull() && page.rotation() % 360 == 0 && PageOCRService::pageNeedsOCR(page))
+                blocks = scannedPageBlocks(page, pageIndex, std::move(blocks));
+        }
         it = m_blocksByPage.emplace(pageIndex, std::move(blocks)).first;
     }
     return it->second;
@@ -111,6 +122,40 @@ const std::vector<PDFImageEditEngine::LocatedImage>& TextEditToolController::ima
         it = m_imagesByPage.emplace(pageIndex, std::move(images)).first;
     }
     return it->second;
+}
+
+QList<PageTextBlock> TextEditToolController::scannedPageBlocks(const PdfPage& page, int pageIndex,
+                                                              QList<PageTextBlock> blocks)
+{
+    // The text layer of a scan is invisible: its blocks are painted over, not cut out.
+    QList<QRectF> layerRects;
+    for (PageTextBlock& block : blocks) {
+        block.isScanned = true;
+        layerRects += block.lineRects;
+    }
+    const std::optional<PageOCRService::PageResult> result = m_ocr.cachedResult(pageIndex, m_ocrGeneration);
+    if (!result) {
+        for (PageTextBlock& block : blocks)
+            block.backgroundColor = QColor(Qt::white);
+        if (!m_didShowOCRBusy && m_overlay) {
+            m_didShowOCRBusy = true;
+            m_overlay->flash(Strings::textEditOCRRunning());
+        }
+        const int generation = m_ocrGeneration;
+        m_ocr.requestPage(page, pageIndex, generation, [this, generation, pageIndex, page](auto found) {
+            if (!m_active || generation != m_ocrGeneration || !found)
+                return;
+            if (found->lines.empty() && PageOCRService::pageNeedsOCR(page) && m_overlay)
+                m_overlay->flash(Strings::textEditOCRNoText());
+            m_blocksByPage.erase(pageIndex);
+            refreshOverlay();
+        });
+        return blocks;
+    }
+    for (PageTextBlock& block : blocks)
+        block.backgroundColor = PageOCRService::sampleBackgroundColor(block.lineRects, *result);
+    blocks += PageOCRService::textBlocks(*result, pageIndex, layerRects);
+    return blocks;
 }
 
 std::optional<PageTextBlock> TextEditToolController::blockAt(int pageIndex, const QPointF& pagePoint)

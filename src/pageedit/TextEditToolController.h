@@ -4,6 +4,7 @@
 #include "pageedit/InlineTextEditor.h"
 #include "pageedit/TextEditCommit.h"
 #include "pageedit/TextEditOverlayView.h"
+#include "pagetext/PageOCRService.h"
 #include "pagetext/PageTextBlock.h"
 #include "pdfedit/PDFImageEditEngine.h"
 #include "platform/pdf/PdfDocument.h"
@@ -52,6 +53,10 @@ public:
     // The block at a page point, with a tolerance of 2 points.
     std::optional<PageTextBlock> blockAt(int pageIndex, const QPointF& pagePoint);
 
+    // Recognition of scanned pages; tests install a recognizer of their own.
+    PageOCRService& ocr() { return m_ocr; }
+    int ocrGeneration() const { return m_ocrGeneration; }
+
     TextEditOverlayView* overlay() const { return m_overlay; }
     // The open editors; null once they have ended.
     InlineTextEditor* textEditor() const
@@ -78,6 +83,7 @@ private:
     QList<int> visiblePages() const;
     void closeTextEditor(bool commit);
     void closeImageEditor();
+    QList<PageTextBlock> scannedPageBlocks(const PdfPage& page, int pageIndex, QList<PageTextBlock> blocks);
     QRectF hostRectToPage(int pageIndex, const QRectF& hostRect) const;
 
     TextEditToolControllerDelegate m_delegate;
@@ -92,6 +98,9 @@ private:
     std::map<int, QList<PageTextBlock>> m_blocksByPage;
     std::map<int, std::vector<PDFImageEditEngine::LocatedImage>> m_imagesByPage;
     QByteArray m_imageBytes; // the bytes the image cache was read from
+    PageOCRService m_ocr;
+    int m_ocrGeneration = 0; // only grows; results of an older document are ignored
+    bool m_didShowOCRBusy = false;
 };
 
 } // namespace davu

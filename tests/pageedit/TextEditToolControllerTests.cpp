@@ -4,12 +4,15 @@
 #include "pageedit/TextEditToolController.h"
 #include "model/AnnotationStore.h"
 #include "platform/pdf/PdfPage.h"
+#include "strings/Strings.h"
 #include "tools/ToolContext.h"
 
 #include "../tools/support/FakePageGeometry.h"
 #include "support/PdfFixtureBuilder.h"
 
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QThread>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QWidget>
@@ -164,4 +167,61 @@ TEST(TextEditToolController, theStyleBarRestylesTheTextAndDeletesIt)
     ASSERT_EQ(f.commits.size(), 2u);
     EXPECT_FALSE(f.commits[1].second.text);
     EXPECT_FALSE(f.tool->textEditor());
+}
+
+TEST(TextEditToolController, scannedPagesShowRecognisedBlocksWhenTheResultArrives)
+{
+    QImage scan(60, 80, QImage::Format_RGB32);
+    scan.fill(Qt::white);
+    FixturePage page;
+    page.size = QSizeF(300, 400);
+    page.image = scan;
+    const PdfDocument document = PdfDocument::openData(PdfFixtureBuilder().addPage(page).build()).value();
+    auto geometry = std::make_shared<FakePageGeometry>(std::vector<PageGeometry>{PageGeometry{document.page(0).cropBox(), 0}});
+    ToolContext context(std::make_shared<AnnotationStore>(), geometry, nullptr);
+    QWidget host;
+    host.resize(600, 600);
+    TextEditToolControllerDelegate delegate;
+    delegate.hostView = [&host]() -> QWidget* { return &host; };
+    delegate.document = [document] { return document; };
+    TextEditToolController tool(context, delegate);
+    int recognitions = 0;
+    tool.ocr().setRecognizer([&recognitions](const PdfPage&) {
+        ++recognitions;
+        PageOCRService::PageResult result;
+        result.lines = {{QRectF(40, 300, 150, 16), QStringLiteral("Scanned invoice"), 0.95f}};
+        result.pageImage = QImage(300, 400, QImage::Format_RGB32);
+        result.pageImage.fill(QColor(250, 248, 240));
+        result.cropBox = QRectF(0, 0, 300, 400);
+        result.pageToImage = QTransform(1, 0, 0, -1, 0, 400);
+        return result;
+    });
+    auto waitForRecognition = [&tool] {
+        for (int i = 0; i < 500 && tool.ocr().isInFlight(0); ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(2);
+        }
+        QCoreApplication::processEvents();
+    };
+
+    tool.activate(TextEditToolController::Mode::editText);
+    // Nothing to outline until recognition has run; the user is told it runs.
+    EXPECT_TRUE(tool.overlay()->blockRects().isEmpty());
+    EXPECT_EQ(tool.overlay()->visibleFlash(), Strings::textEditOCRRunning());
+    waitForRecognition();
+    ASSERT_EQ(tool.overlay()->blockRects().size(), 1);
+    const std::optional<PageTextBlock> block = tool.blockAt(0, QPointF(100, 308));
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->text, "Scanned invoice");
+    EXPECT_TRUE(block->isScanned);
+    ASSERT_TRUE(block->backgroundColor);
+
+    // A result that arrives after the document changed belongs to the old one.
+    tool.documentDidChange();
+    const int generation = tool.ocrGeneration();
+    tool.documentDidChange();
+    EXPECT_GT(tool.ocrGeneration(), generation);
+    waitForRecognition();
+    EXPECT_EQ(tool.overlay()->blockRects().size(), 1);
+    EXPECT_GE(recognitions, 2);
 }
