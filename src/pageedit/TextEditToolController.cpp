@@ -8,6 +8,7 @@
 #include "tools/ToolContext.h"
 
 #include <QFileDialog>
+#include <QLineF>
 #include <QImageReader>
 #include <QTextEdit>
 
@@ -61,6 +62,7 @@ void TextEditToolController::deactivate()
 {
     if (!m_active)
         return;
+    cancelHold();
     closeTextEditor(false);
     closeImageEditor();
     m_active = false;
@@ -79,6 +81,7 @@ void TextEditToolController::documentDidChange()
 {
     if (!m_active)
         return;
+    cancelHold();
     closeTextEditor(false);
     closeImageEditor();
     ++m_ocrGeneration;
@@ -270,10 +273,20 @@ void TextEditToolController::mouseDown(const ToolMouse& mouse)
     if (!m_active)
         return;
     if (m_mode == Mode::editText) {
-        if (std::optional<PageTextBlock> block = blockAt(mouse.pageIndex, mouse.pdfPoint))
+        cancelHold();
+        if (std::optional<PageTextBlock> block = blockAt(mouse.pageIndex, mouse.pdfPoint)) {
             openTextEditor(*block);
-        else
-            closeTextEditor(true);
+            return;
+        }
+        const bool hadEditor = textEditor() != nullptr;
+        closeTextEditor(true);
+        if (hadEditor)
+            return; // this press only ended the open edit
+        m_holdOrigin = mouse;
+        m_holdTimer = std::make_unique<QTimer>();
+        m_holdTimer->setSingleShot(true);
+        QObject::connect(m_holdTimer.get(), &QTimer::timeout, [this] { holdFired(); });
+        m_holdTimer->start(holdMilliseconds);
         return;
     }
     // The topmost image under the press: the last one the page draws.
@@ -286,6 +299,34 @@ void TextEditToolController::mouseDown(const ToolMouse& mouse)
     }
     if (m_imageEditor)
         m_imageEditor->done();
+}
+
+void TextEditToolController::mouseDragged(const ToolMouse& mouse)
+{
+    if (m_holdTimer && QLineF(mouse.viewPoint, m_holdOrigin.viewPoint).length() > holdTolerance)
+        cancelHold();
+}
+
+void TextEditToolController::mouseUp(const ToolMouse&) { cancelHold(); }
+
+void TextEditToolController::cancelHold() { m_holdTimer.reset(); }
+
+void TextEditToolController::holdFired()
+{
+    const ToolMouse origin = m_holdOrigin;
+    cancelHold();
+    if (!m_active || m_mode != Mode::editText)
+        return;
+    const PdfDocument document = m_delegate.document ? m_delegate.document() : PdfDocument();
+    const PdfPage page = document.isNull() ? PdfPage() : document.page(origin.pageIndex);
+    if (page.isNull())
+        return;
+    if (page.rotation() % 360 != 0 && PageOCRService::pageNeedsOCR(page)) {
+        if (m_overlay)
+            m_overlay->flash(Strings::textEditRotatedUnsupported());
+        return;
+    }
+    openTextEditor(makeEmptyTextBlock(page.cropBox(), origin.pageIndex, origin.pdfPoint));
 }
 
 QRectF TextEditToolController::hostRectToPage(int pageIndex, const QRectF& hostRect) const

@@ -12,6 +12,7 @@
 #include "tools/ToolController.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 #include <map>
 #include <vector>
@@ -73,7 +74,17 @@ public:
     void openTextEditor(const PageTextBlock& block);
     void refreshOverlay();
 
+    // A press held this long on empty page space starts a new block there.
+    static constexpr int holdMilliseconds = 400;
+    // A drag further than this (view points) during the hold cancels it.
+    static constexpr double holdTolerance = 4;
+    bool isHolding() const { return m_holdTimer != nullptr; }
+    // Starts the new block at once (the hold's timer calls this).
+    void holdFired();
+
     void mouseDown(const ToolMouse& mouse) override;
+    void mouseDragged(const ToolMouse& mouse) override;
+    void mouseUp(const ToolMouse& mouse) override;
     std::optional<QCursor> cursor(const ToolMouse& mouse) override;
     bool keyDown(const ToolKeyEvent& key) override;
     void cancelInteraction() override { deactivate(); }
@@ -83,6 +94,7 @@ private:
     QList<int> visiblePages() const;
     void closeTextEditor(bool commit);
     void closeImageEditor();
+    void cancelHold();
     QList<PageTextBlock> scannedPageBlocks(const PdfPage& page, int pageIndex, QList<PageTextBlock> blocks);
     QRectF hostRectToPage(int pageIndex, const QRectF& hostRect) const;
 
@@ -101,6 +113,8 @@ private:
     PageOCRService m_ocr;
     int m_ocrGeneration = 0; // only grows; results of an older document are ignored
     bool m_didShowOCRBusy = false;
+    std::unique_ptr<QTimer> m_holdTimer;
+    ToolMouse m_holdOrigin;
 };
 
 } // namespace davu

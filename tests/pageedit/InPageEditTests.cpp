@@ -250,3 +250,24 @@ TEST(InPageEditRunner, imagesAreMovedReplacedAndDeleted)
             << c.name << " " << pixel.name().toStdString();
     }
 }
+
+TEST(InPageEditRunner, textTypedIntoANewBlockIsAddedToThePage)
+{
+    if (!hasTool("mutool"))
+        GTEST_SKIP() << "mutool is not installed";
+    const QByteArray input = helloPage();
+    const PageTextBlock block = makeEmptyTextBlock(QRectF(0, 0, 612, 792), 0, QPointF(72, 400));
+    const auto request = makeTextEditRequest(block, newText(QStringLiteral("Added later"), block.pageRect));
+    ASSERT_TRUE(request);
+    EXPECT_TRUE(request->removeRegions.isEmpty());
+    InPageEditRunner runner(QStringLiteral("test"));
+    std::vector<Outcome> results;
+    runner.enqueue(input, std::nullopt, textEditJob(*request, std::nullopt),
+                   [&results](const Outcome& r) { results.push_back(r); });
+    drain(runner, results);
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_TRUE(results[0].ok()) << results[0].error().description.toStdString();
+    const QString text = mutoolText(results[0].value().after, 1);
+    EXPECT_TRUE(text.contains("Added later")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Hello World")) << text.toStdString();
+}

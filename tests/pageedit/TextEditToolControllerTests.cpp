@@ -225,3 +225,43 @@ TEST(TextEditToolController, scannedPagesShowRecognisedBlocksWhenTheResultArrive
     EXPECT_EQ(tool.overlay()->blockRects().size(), 1);
     EXPECT_GE(recognitions, 2);
 }
+
+TEST(TextEditToolController, aHeldPressOnEmptySpaceStartsANewBlockAndADragCancelsIt)
+{
+    ToolFixture f;
+    f.tool->activate(TextEditToolController::Mode::editText);
+    const QPointF empty(300, 300);
+    struct Case {
+        const char* name;
+        QPointF dragBy; // view points
+        bool opens;
+    };
+    const Case cases[] = {
+        {"held still", {0, 0}, true},
+        {"wobble within the tolerance", {3, 0}, true},
+        {"dragged away", {5, 0}, false},
+    };
+    for (const Case& c : cases) {
+        ToolMouse press = f.pressAt(empty);
+        f.tool->mouseDown(press);
+        ASSERT_TRUE(f.tool->isHolding()) << c.name;
+        ToolMouse drag = press;
+        drag.viewPoint += c.dragBy;
+        f.tool->mouseDragged(drag);
+        if (f.tool->isHolding())
+            f.tool->holdFired();
+        InlineTextEditor* editor = f.tool->textEditor();
+        EXPECT_EQ(editor != nullptr, c.opens) << c.name;
+        if (editor) {
+            EXPECT_TRUE(editor->textView()->toPlainText().isEmpty());
+            EXPECT_EQ(editor->block().pageRect.topLeft(), QPointF(300, 279)) << c.name;
+            EXPECT_TRUE(editor->block().lineRects.isEmpty());
+            f.tool->keyDown(ToolKeyEvent{Qt::Key_Escape});
+        }
+    }
+    // Released before the hold: nothing.
+    f.tool->mouseDown(f.pressAt(empty));
+    f.tool->mouseUp(f.pressAt(empty));
+    EXPECT_FALSE(f.tool->isHolding());
+    EXPECT_FALSE(f.tool->textEditor());
+}
