@@ -1,5 +1,6 @@
 #include "app/EditorToolFactory.h"
 
+#include "pageedit/TextEditToolController.h"
 #include "tools/EraseTextToolController.h"
 #include "tools/EraserToolController.h"
 #include "tools/FillStampToolController.h"
@@ -108,7 +109,7 @@ std::unique_ptr<ToolController> make(const EditorTool& tool, ToolContext& contex
         measure->delegate = services.measureDelegate;
         return measure;
     }
-    case ToolSlot::textEdit: return nullptr; // in-page editing plugs in here
+    case ToolSlot::textEdit: return services.makeTextEdit ? services.makeTextEdit(context) : nullptr;
     }
     return nullptr;
 }
@@ -165,6 +166,12 @@ void prepare(const EditorTool& tool, ToolController& controller)
                                                              : Mode::angle;
             measure->setMode(mode);
         }
+        break;
+    case K::editText:
+    case K::editImage:
+        if (auto* edit = dynamic_cast<TextEditToolController*>(&controller))
+            edit->activate(tool.kind == K::editText ? TextEditToolController::Mode::editText
+                                                    : TextEditToolController::Mode::editImage);
         break;
     case K::fillCheckmark:
     case K::fillCross:

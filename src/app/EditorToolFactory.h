@@ -23,6 +23,8 @@ struct ToolServices {
     std::function<PdfPage(int)> pageAt;
     MeasureToolControllerDelegate* measureDelegate = nullptr;
     std::function<void(int, const QRectF&)> eraseText;
+    // The editText and editImage tools' controller, made with the editor as its delegate.
+    std::function<std::unique_ptr<ToolController>(ToolContext&)> makeTextEdit;
 };
 
 enum class ToolSlot {

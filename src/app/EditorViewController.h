@@ -10,6 +10,8 @@
 #include "app/EditorTab.h"
 #include "app/MenuResponder.h"
 #include "app/SVProgressLite.h"
+#include "pageedit/FreeTextInlineEditor.h"
+#include "pageedit/TextEditCommit.h"
 #include "platform/pdf/PdfDocument.h"
 
 #include <QPointer>
@@ -34,6 +36,8 @@ class EditorSaveController;
 class EditorSidePanels;
 class EditorToolActivation;
 class EditorToolState;
+class InPageEditRunner;
+class TextEditToolController;
 class InteractionView;
 class NavigatorPanel;
 class PageManagerSheet;
@@ -135,6 +139,24 @@ public:
     void goToPage(int index);
     NavigatorPanel* navigator() const { return m_navigator; }
 
+    // ---- in-page edits (run one at a time, each one undo step) ----------------
+    void commitTextEdits(const PageTextBlock& block, const TextEditCommitResult& result);
+    void eraseText(int pageIndex, const QRectF& rect);
+    void commitImageEdit(const PageImageEditAction& action, const PDFImageEditEngine::LocatedImage& image,
+                         int pageIndex);
+    // Shows an edited document in place of the current one, zoom and scroll kept.
+    void applyEditedDocument(const PdfDocument& document, const QByteArray& bytes = {});
+    // Puts earlier bytes back (undo and redo of in-page edits).
+    void restoreDocumentData(const QByteArray& bytes);
+    InPageEditRunner& pageEdits();
+    // Types into a free-text box in place (none: a new box at `point` of `page`).
+    void openFreeTextEditor(const std::optional<FreeTextAnnotation>& box, QPointF point, int page);
+    // Ends an open free-text edit, storing what it holds.
+    void finishFreeTextEditor();
+    FreeTextInlineEditor* freeTextEditor() const { return m_freeTextEditor; }
+    // The text-edit tool's controller once it was made; null before.
+    TextEditToolController* textEditController() const;
+
     // ---- reading ---------------------------------------------------------------
     // The text selected on the pages, trimmed; none when nothing is left.
     std::optional<QString> selectedPageText() const;
@@ -219,6 +241,17 @@ private:
     std::unique_ptr<ToolContext> m_toolContext;
     std::unique_ptr<EditorToolActivation> m_activation;
     std::unique_ptr<EditorSaveController> m_save;
+    std::unique_ptr<InPageEditRunner> m_pageEdits;
+    QPointer<FreeTextInlineEditor> m_freeTextEditor;
+    void applyFreeTextOutcome(const FreeTextInlineEditor::Outcome& outcome, const QUuid& id, bool isNew);
+    // The bytes of the shown document when an in-page edit produced it; empty otherwise.
+    QByteArray m_shownBytes;
+    QByteArray currentDocumentBytes() const;
+    enum class PageEditKind { text, erase, image };
+    void runPageEdit(const InPageEditRunner::Edit& edit, PageEditKind kind);
+    void finishPageEdit(const Result<InPageEditOutcome, InPageEditFailure>& result, PageEditKind kind);
+    // The document was replaced by other means: later edits start from it.
+    void forgetEditedBytes();
 
     QWidget* m_viewControls = nullptr;
     ZoomPercentField* m_zoomField = nullptr;

@@ -76,9 +76,15 @@ void EditorViewController::wireSaving()
             return EditorSaveController::RedactionChoice::discard;
         return EditorSaveController::RedactionChoice::cancel;
     };
-    m_save->installDocument = [self](const PdfDocument& document) {
+    m_save->finishFreeText = [self] {
         if (self)
+            self->finishFreeTextEditor();
+    };
+    m_save->installDocument = [self](const PdfDocument& document) {
+        if (self) {
             self->installFlattenedDocument(document);
+            self->forgetEditedBytes();
+        }
     };
     m_save->showFailure = [self](const EditorSaveController::FailureAlert& alert) {
         QMessageBox box(QMessageBox::Warning, QString(), alert.message, QMessageBox::Ok,

@@ -10,6 +10,7 @@
 #include "app/EditorToolActivation.h"
 #include "inspector/SwatchInspectorView.h"
 #include "model/AnnotationStore.h"
+#include "pageedit/TextEditToolController.h"
 #include "platform/core/Log.h"
 #include "strings/Strings.h"
 #include "tools/InteractionView.h"
@@ -31,16 +32,46 @@ void EditorViewController::wireTools()
     EditorCallbackHandlers::install(*m_toolContext, this);
 
     QPointer<EditorViewController> self(this);
+    m_toolContext->requestTextEditor = [self](const std::optional<FreeTextAnnotation>& box, QPointF point, int page) {
+        if (self)
+            self->openFreeTextEditor(box, point, page);
+    };
+    m_toolContext->editTextAtEnd = [self](const FreeTextAnnotation& box) {
+        if (self)
+            self->openFreeTextEditor(box, box.bounds.topLeft(), int(box.pageIndex));
+    };
     ToolServices services;
     services.pageAt = [self](int index) { return self ? self->m_session.pdfDocument.page(index) : PdfPage(); };
     services.measureDelegate = m_measurement;
-    // Erasing page text is an in-page edit; it runs with the in-page editing.
-    services.eraseText = [](int, const QRectF&) { EditorCallbackHandlers::waitingEntryPoint("eraseText"); };
+    services.eraseText = [self](int page, const QRectF& rect) {
+        if (self)
+            self->eraseText(page, rect);
+    };
+    services.makeTextEdit = [self](ToolContext& context) -> std::unique_ptr<ToolController> {
+        TextEditToolControllerDelegate delegate;
+        delegate.hostView = [self]() -> QWidget* { return self.data(); };
+        delegate.document = [self] { return self ? self->m_session.pdfDocument : PdfDocument(); };
+        delegate.documentBytes = [self] { return self ? self->currentDocumentBytes() : QByteArray(); };
+        delegate.commitTextEdits = [self](const PageTextBlock& block, const TextEditCommitResult& result) {
+            if (self)
+                self->commitTextEdits(block, result);
+        };
+        delegate.commitImageEdit = [self](const PageImageEditAction& action,
+                                          const PDFImageEditEngine::LocatedImage& image, int page) {
+            if (self)
+                self->commitImageEdit(action, image, page);
+        };
+        return std::make_unique<TextEditToolController>(context, std::move(delegate));
+    };
     m_activation = std::make_unique<EditorToolActivation>(
         *m_toolContext, [services](const EditorTool& tool, ToolContext& context) {
             return EditorToolFactory::make(tool, context, services);
         });
     EditorToolActivation::Hooks& hooks = m_activation->hooks;
+    hooks.finishFreeText = [self] {
+        if (self)
+            self->finishFreeTextEditor();
+    };
     hooks.isPasteStyleMode = [self] { return self && self->m_isPasteStyleMode; };
     hooks.exitPasteStyle = [self] {
         if (self)

@@ -1,21 +1,34 @@
 #include "pagetext/PageTextBlock.h"
 
+#include <QFontMetricsF>
+
+#include <algorithm>
 #include <cmath>
 
 namespace davu {
 
 namespace {
 
+// Page space is y up: QRectF::top() is the minimum y, bottom() the maximum.
+double maxY(const QRectF& r) { return r.bottom(); }
+double minY(const QRectF& r) { return r.top(); }
+
 bool joins(const EditableLine& previous, const EditableLine& line)
 {
     const double taller = std::max(previous.rect.height(), line.rect.height());
-    const double gap = previous.rect.top() - line.rect.bottom(); // y upwards: top() is the minimum y
+    const double gap = minY(previous.rect) - maxY(line.rect);
     if (!(gap < 0.85 * taller && gap > -0.6 * taller))
         return false;
     const double overlap = std::min(previous.rect.right(), line.rect.right()) - std::max(previous.rect.left(), line.rect.left());
     if (!(overlap > -8))
         return false;
     return std::abs(previous.font.pointSizeF() - line.font.pointSizeF()) <= 2;
+}
+
+double naturalLineHeight(const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    return metrics.ascent() + metrics.descent() + metrics.leading();
 }
 
 PageTextBlock makeBlock(const QList<EditableLine>& lines, int pageIndex, bool isScanned,
@@ -27,25 +40,44 @@ PageTextBlock makeBlock(const QList<EditableLine>& lines, int pageIndex, bool is
     block.backgroundColor = background;
     block.font = lines.first().font;
     block.color = lines.first().color;
-    QStringList texts;
-    double gaps = 0;
+    double rightEdge = lines.first().rect.right();
+    for (const EditableLine& line : lines)
+        rightEdge = std::max(rightEdge, line.rect.right());
+    double pitches = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        block.pageRect = i == 0 ? lines[i].rect : block.pageRect.united(lines[i].rect);
-        block.lineRects.append(lines[i].rect);
-        texts.append(lines[i].text);
-        if (i > 0)
-            gaps += std::max(0.0, lines[i - 1].rect.top() - lines[i].rect.bottom());
+        const EditableLine& line = lines[i];
+        block.pageRect = i == 0 ? line.rect : block.pageRect.united(line.rect);
+        block.lineRects.append(line.rect);
+        if (i > 0) {
+            const EditableLine& previous = lines[i - 1];
+            // A line ending well short of the right edge closes its paragraph.
+            const double threshold = std::max(12.0, 2.5 * previous.font.pointSizeF());
+            block.text += rightEdge - previous.rect.right() > threshold ? QStringLiteral("\n") : QStringLiteral(" ");
+            pitches += maxY(previous.rect) - maxY(line.rect);
+        }
+        block.text += line.text;
     }
-    block.text = texts.join('\n');
-    block.lineSpacing = lines.size() > 1 ? gaps / double(lines.size() - 1) : 0;
+    if (lines.size() > 1) {
+        const double spacing = pitches / double(lines.size() - 1) - naturalLineHeight(lines.first().font);
+        block.lineSpacing = std::isfinite(spacing) && spacing > 0 ? spacing : 0;
+    }
     return block;
 }
 
 } // namespace
 
-QList<PageTextBlock> groupLinesIntoBlocks(const QList<EditableLine>& lines, int pageIndex, bool isScanned,
+bool precedesInReadingOrder(const EditableLine& a, const EditableLine& b)
+{
+    if (std::abs(maxY(a.rect) - maxY(b.rect)) > 2)
+        return maxY(a.rect) > maxY(b.rect);
+    return a.rect.left() < b.rect.left();
+}
+
+QList<PageTextBlock> groupLinesIntoBlocks(const QList<EditableLine>& input, int pageIndex, bool isScanned,
                                           const std::optional<QColor>& backgroundColor)
 {
+    QList<EditableLine> lines = input;
+    std::stable_sort(lines.begin(), lines.end(), precedesInReadingOrder);
     QList<PageTextBlock> blocks;
     QList<EditableLine> current;
     for (const EditableLine& line : lines) {
@@ -58,6 +90,27 @@ QList<PageTextBlock> groupLinesIntoBlocks(const QList<EditableLine>& lines, int 
     if (!current.isEmpty())
         blocks.append(makeBlock(current, pageIndex, isScanned, backgroundColor));
     return blocks;
+}
+
+PageTextBlock makeEmptyTextBlock(const QRectF& crop, int pageIndex, const QPointF& point)
+{
+    double width = 240;
+    double x = point.x();
+    if (crop.right() - 10 < x + 240) {
+        width = std::max(crop.right() - 10 - x, 120.0);
+        if (width <= 120) {
+            width = 120;
+            x = std::max(crop.left() + 10, crop.right() - 130);
+        }
+    }
+    const double y = std::max(point.y() - 21, crop.top() + 10);
+    PageTextBlock block;
+    block.pageIndex = pageIndex;
+    block.pageRect = QRectF(x, y, width, 21);
+    block.font = QFont(QStringLiteral("Helvetica"));
+    block.font.setPointSizeF(14);
+    block.color = Qt::black;
+    return block;
 }
 
 } // namespace davu

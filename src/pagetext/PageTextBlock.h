@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QList>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <optional>
@@ -22,7 +23,9 @@ struct PageTextBlock {
     int pageIndex = 0;
     QRectF pageRect;
     QList<QRectF> lineRects;
-    QString text; // lines joined with "\n"
+    // The lines joined by "\n" where a line ends short of the block's right
+    // edge (a paragraph end), by " " where it was wrapped.
+    QString text;
     double lineSpacing = 0;
     QFont font;
     QColor color;
@@ -31,11 +34,18 @@ struct PageTextBlock {
     std::optional<QColor> backgroundColor;
 };
 
-// Groups consecutive lines into blocks: a line joins the previous line's
+// Higher lines first (maximum y more than 2 points apart), else left to right.
+bool precedesInReadingOrder(const EditableLine& a, const EditableLine& b);
+
+// Sorts the lines into reading order (stable) and groups consecutive lines into blocks: a line joins the previous line's
 // block when the vertical gap (previous minimum y minus this maximum y) is
 // below 0.85 and above -0.6 times the taller line's height, the horizontal
 // overlap is above -8 points and the font sizes differ by at most 2 points.
 QList<PageTextBlock> groupLinesIntoBlocks(const QList<EditableLine>& lines, int pageIndex, bool isScanned,
                                           const std::optional<QColor>& backgroundColor);
+
+// An empty block where typing starts at `point` (its top-left corner), kept
+// 10 points inside the crop box and at least 120 points wide.
+PageTextBlock makeEmptyTextBlock(const QRectF& cropBox, int pageIndex, const QPointF& point);
 
 } // namespace davu

@@ -313,7 +313,7 @@ TEST(PageTextBlocks, groupsLinesByGapOverlapAndSize)
     };
     const auto blocks = groupLinesIntoBlocks(lines, 2, false, QColor(Qt::yellow));
     ASSERT_EQ(blocks.size(), 4);
-    EXPECT_EQ(blocks[0].text, "one\ntwo");
+    EXPECT_EQ(blocks[0].text, "one two"); // the first line reaches the right edge: wrapped
     EXPECT_EQ(blocks[0].lineRects.size(), 2);
     EXPECT_EQ(blocks[0].pageRect, QRectF(10, 86, 200, 26));
     EXPECT_EQ(blocks[0].backgroundColor, QColor(Qt::yellow));

@@ -1,0 +1,134 @@
+// In-page editing benchmarks on a 200-page document of 45 text lines a page:
+// - from a click on a line of page 100 to the inline text editor shown: the
+//   page's blocks read (the first click on a page after a document change),
+//   the block hit and the editor laid out and shown;
+// - the same click once the page's blocks are cached;
+// - committing a one-line edit: request built, the engine run, the new bytes opened.
+#include "pageedit/InPageEditRunner.h"
+#include "pageedit/InlineTextEditor.h"
+#include "pageedit/TextEditCommit.h"
+#include "pagetext/PageTextExtraction.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfPage.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <benchmark/benchmark.h>
+
+using namespace davu;
+
+namespace {
+
+QByteArray documentOf(int pages)
+{
+    const QByteArray font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 126 "
+                            "/Widths [" + QByteArray("556 ").repeated(95) + "] >>";
+    QList<QByteArray> bodies;
+    QByteArray kids;
+    for (int i = 0; i < pages; ++i)
+        kids += QByteArray::number(4 + 2 * i) + " 0 R ";
+    bodies << "<< /Type /Catalog /Pages 2 0 R >>"
+           << "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>" << font;
+    for (int i = 0; i < pages; ++i) {
+        QByteArray content = "BT /F1 11 Tf 72 740 Td 14 TL\n";
+        for (int line = 0; line < 45; ++line)
+            content += "(Page " + QByteArray::number(i + 1) + " line " + QByteArray::number(line)
+                + " of the quarterly report text) '\n";
+        content += "ET";
+        bodies << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents " + QByteArray::number(5 + 2 * i)
+                + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>"
+               << "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream";
+    }
+    QByteArray out = "%PDF-1.7\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < bodies.size(); ++i) {
+        offsets << out.size();
+        out += QByteArray::number(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+    }
+    const qsizetype xref = out.size();
+    out += "xref\n0 " + QByteArray::number(bodies.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype off : offsets)
+        out += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size " + QByteArray::number(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
+const QByteArray& document200()
+{
+    static const QByteArray bytes = documentOf(200);
+    return bytes;
+}
+
+void showEditor(const QList<PageTextBlock>& blocks, QWidget& host)
+{
+    const std::optional<qsizetype> hit = blockAt(blocks, blocks.first().lineRects[10].center());
+    auto* editor = new InlineTextEditor(blocks[*hit], 1.5, &host);
+    editor->updateLayout(blocks[*hit].pageRect, 1.5);
+    editor->show();
+    QCoreApplication::processEvents();
+    delete editor;
+}
+
+void BM_ClickToEditorFirstOnPage(benchmark::State& state)
+{
+    QWidget host;
+    host.resize(1200, 900);
+    host.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A fresh page handle each time, as after a document change.
+        const PdfDocument fresh = PdfDocument::openData(document200()).value();
+        state.ResumeTiming();
+        const QList<PageTextBlock> blocks = extractTextBlocks(fresh.page(99), 99);
+        showEditor(blocks, host);
+    }
+}
+BENCHMARK(BM_ClickToEditorFirstOnPage)->Unit(benchmark::kMillisecond);
+
+void BM_ClickToEditorCached(benchmark::State& state)
+{
+    const PdfDocument document = PdfDocument::openData(document200()).value();
+    const QList<PageTextBlock> blocks = extractTextBlocks(document.page(99), 99);
+    QWidget host;
+    host.resize(1200, 900);
+    host.show();
+    for (auto _ : state)
+        showEditor(blocks, host);
+}
+BENCHMARK(BM_ClickToEditorCached)->Unit(benchmark::kMillisecond);
+
+void BM_CommitOneLine(benchmark::State& state)
+{
+    const PdfDocument document = PdfDocument::openData(document200()).value();
+    const PageTextBlock block = extractTextBlocks(document.page(49), 49)[0];
+    TextEditCommitResult result;
+    result.text = QStringLiteral("Page 50 line 0 of the revised report text");
+    result.font = block.font;
+    result.color = block.color;
+    result.pageFrame = block.lineRects[0];
+    PageTextBlock oneLine = block;
+    oneLine.lineRects = {block.lineRects[0]};
+    for (auto _ : state) {
+        const auto request = makeTextEditRequest(oneLine, result);
+        auto edited = textEditJob(*request, std::nullopt)(document200());
+        if (!edited.ok()) {
+            state.SkipWithError("the edit failed");
+            break;
+        }
+        auto opened = PdfDocument::openData(edited.value());
+        benchmark::DoNotOptimize(opened);
+    }
+}
+BENCHMARK(BM_CommitOneLine)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

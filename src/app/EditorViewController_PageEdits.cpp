@@ -1,0 +1,158 @@
+// In-page edits: text, erased text and images written into the page content
+// by the engines off the UI thread, shown in place, each one undo step that
+// puts the previous bytes back.
+#include "app/EditorViewController.h"
+
+#include "app/EditorToolActivation.h"
+#include "interchange/NativePDFAnnotationConverter.h"
+#include "model/AnnotationStore.h"
+#include "pageedit/InPageEditRunner.h"
+#include "pageedit/TextEditToolController.h"
+#include "platform/core/Log.h"
+#include "strings/Strings.h"
+
+#include <QMessageBox>
+#include <QPointer>
+
+namespace davu {
+
+InPageEditRunner& EditorViewController::pageEdits()
+{
+    if (!m_pageEdits)
+        m_pageEdits = std::make_unique<InPageEditRunner>(QString::number(quintptr(this), 16));
+    return *m_pageEdits;
+}
+
+TextEditToolController* EditorViewController::textEditController() const
+{
+    return m_activation ? dynamic_cast<TextEditToolController*>(m_activation->controller(ToolSlot::textEdit)) : nullptr;
+}
+
+QByteArray EditorViewController::currentDocumentBytes() const
+{
+    if (!m_shownBytes.isEmpty())
+        return m_shownBytes;
+    if (m_session.pdfDocument.isNull())
+        return {};
+    auto bytes = m_session.pdfDocument.writeToData();
+    return bytes.ok() ? bytes.value() : QByteArray();
+}
+
+void EditorViewController::commitTextEdits(const PageTextBlock& block, const TextEditCommitResult& result)
+{
+    const std::optional<PDFTextEditEngine::EditRequest> request = makeTextEditRequest(block, result);
+    if (!request)
+        return;
+    runPageEdit(textEditJob(*request, m_session.currentUserPassword), PageEditKind::text);
+}
+
+void EditorViewController::eraseText(int pageIndex, const QRectF& rect)
+{
+    PDFTextEditEngine::EditRequest request;
+    request.pageIndex = pageIndex;
+    request.removeRegions = {rect};
+    runPageEdit(textEditJob(request, m_session.currentUserPassword), PageEditKind::erase);
+}
+
+void EditorViewController::commitImageEdit(const PageImageEditAction& action,
+                                           const PDFImageEditEngine::LocatedImage& image, int pageIndex)
+{
+    runPageEdit(imageEditJob(action, image, pageIndex, m_session.currentUserPassword), PageEditKind::image);
+}
+
+void EditorViewController::runPageEdit(const InPageEditRunner::Edit& edit, PageEditKind kind)
+{
+    const QByteArray bytes = currentDocumentBytes();
+    if (bytes.isEmpty())
+        return;
+    auto progress = std::make_shared<SVProgressLite>(SVProgressLite::show(
+        this, kind == PageEditKind::image ? Strings::hudEditingImage() : Strings::hudEditingText()));
+    QPointer<EditorViewController> self(this);
+    pageEdits().enqueue(bytes, m_session.currentUserPassword, edit,
+                        [self, progress, kind](const Result<InPageEditOutcome, InPageEditFailure>& result) {
+                            progress->dismiss();
+                            if (self)
+                                self->finishPageEdit(result, kind);
+                        });
+}
+
+void EditorViewController::finishPageEdit(const Result<InPageEditOutcome, InPageEditFailure>& result,
+                                          PageEditKind kind)
+{
+    if (!result.ok()) {
+        const InPageEditFailure& failure = result.error();
+        if (kind == PageEditKind::image) {
+            davuLog("Editor", "ImageEdit FAILED: %s", qUtf8Printable(failure.description));
+            QMessageBox::warning(window(), Strings::imageEditFailTitle(), Strings::imageEditFailMsg());
+        } else if (kind == PageEditKind::erase && failure.kind == InPageEditFailure::Kind::fontUnsupported) {
+            showToast(Strings::eraseTextNoText());
+        } else {
+            davuLog("Editor", "TextEdit FAILED: %s", qUtf8Printable(failure.description));
+            QMessageBox::warning(window(), Strings::textEditTitle(),
+                                 failure.kind == InPageEditFailure::Kind::fontUnsupported
+                                     ? Strings::textEditFailFontMsg()
+                                     : Strings::textEditFailMsg());
+        }
+        return;
+    }
+    const InPageEditOutcome& outcome = result.value();
+    QPointer<EditorViewController> self(this);
+    const QByteArray before = outcome.before;
+    UndoManager& undo = store().undoManager();
+    undo.registerUndo([self, before] {
+        if (self)
+            self->restoreDocumentData(before);
+    });
+    undo.setActionName(Strings::textEditTitle());
+    applyEditedDocument(outcome.document, outcome.after);
+}
+
+void EditorViewController::restoreDocumentData(const QByteArray& bytes)
+{
+    // Registered while undoing (or redoing), this step becomes the redo (or undo).
+    const QByteArray current = currentDocumentBytes();
+    if (!current.isEmpty()) {
+        QPointer<EditorViewController> self(this);
+        store().undoManager().registerUndo([self, current] {
+            if (self)
+                self->restoreDocumentData(current);
+        });
+        store().undoManager().setActionName(Strings::textEditTitle());
+    }
+    QPointer<EditorViewController> self(this);
+    pageEdits().restore(bytes, m_session.currentUserPassword,
+                        [self, bytes](const Result<InPageEditOutcome, InPageEditFailure>& result) {
+                            if (!self || !result.ok())
+                                return;
+                            self->applyEditedDocument(result.value().document, bytes);
+                        });
+    m_shownBytes = bytes;
+}
+
+void EditorViewController::applyEditedDocument(const PdfDocument& edited, const QByteArray& bytes)
+{
+    PdfDocument document = edited;
+    if (document.isNull())
+        return;
+    // Only the canvas draws the editor's annotations, as after a load.
+    NativePDFAnnotationConverter::removeManagedAnnotations(document);
+    m_session.pdfDocument = document;
+    installFlattenedDocument(document);
+    m_shownBytes = bytes;
+    if (TextEditToolController* tool = textEditController())
+        tool->documentDidChange();
+    markEdited();
+}
+
+} // namespace davu
+
+namespace davu {
+
+void EditorViewController::forgetEditedBytes()
+{
+    m_shownBytes.clear();
+    if (m_pageEdits)
+        m_pageEdits->forgetBytes();
+}
+
+} // namespace davu

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "pageedit/InlineImageEditor.h"
+#include "pageedit/InlineTextEditor.h"
+#include "pageedit/TextEditCommit.h"
+#include "pageedit/TextEditOverlayView.h"
+#include "pagetext/PageOCRService.h"
+#include "pagetext/PageTextBlock.h"
+#include "pdfedit/PDFImageEditEngine.h"
+#include "platform/pdf/PdfDocument.h"
+#include "tools/PageGeometryProvider.h"
+#include "tools/ToolController.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace davu {
+
+// What the editor gives the text-edit tool. Each callback holds the editor weakly.
+struct TextEditToolControllerDelegate {
+    // The view the overlay and the inline editors are laid over (the editor's root view).
+    std::function<QWidget*()> hostView;
+    std::function<PdfDocument()> document;
+    // The document's current bytes, for finding the images pages draw.
+    std::function<QByteArray()> documentBytes;
+    std::function<void(const PageTextBlock&, const TextEditCommitResult&)> commitTextEdits;
+    std::function<void(const PageImageEditAction&, const PDFImageEditEngine::LocatedImage&, int pageIndex)>
+        commitImageEdit;
+};
+
+// The editText and editImage tools: outlines what can be edited on the
+// visible pages, and opens an inline editor on the text block a click hits.
+// Committed edits go to the editor through the delegate.
+class TextEditToolController : public ToolController {
+public:
+    enum class Mode { editText, editImage };
+
+    TextEditToolController(ToolContext& context, TextEditToolControllerDelegate delegate);
+    ~TextEditToolController() override;
+
+    void activate(Mode mode);
+    void deactivate();
+    bool isActive() const { return m_active; }
+    Mode mode() const { return m_mode; }
+    // The document was rewritten: editors are discarded and caches dropped.
+    void documentDidChange();
+
+    // The page's blocks (cached until the document changes).
+    const QList<PageTextBlock>& blocksForPage(int pageIndex);
+    const std::vector<PDFImageEditEngine::LocatedImage>& imagesForPage(int pageIndex);
+    // The block at a page point, with a tolerance of 2 points.
+    std::optional<PageTextBlock> blockAt(int pageIndex, const QPointF& pagePoint);
+
+    // Recognition of scanned pages; tests install a recognizer of their own.
+    PageOCRService& ocr() { return m_ocr; }
+    int ocrGeneration() const { return m_ocrGeneration; }
+
+    TextEditOverlayView* overlay() const { return m_overlay; }
+    // The open editors; null once they have ended.
+    InlineTextEditor* textEditor() const
+    {
+        return m_textEditor && !m_textEditor->isFinished() ? m_textEditor.data() : nullptr;
+    }
+    InlineImageEditor* imageEditor() const
+    {
+        return m_imageEditor && !m_imageEditor->isFinished() ? m_imageEditor.data() : nullptr;
+    }
+    // Opens the image editor on an image of a page (an open editor ends first).
+    void openImageEditor(int pageIndex, const PDFImageEditEngine::LocatedImage& image);
+    // Opens the inline editor on a block (an open one is committed first).
+    void openTextEditor(const PageTextBlock& block);
+    void refreshOverlay();
+
+    // A press held this long on empty page space starts a new block there.
+    static constexpr int holdMilliseconds = 400;
+    // A drag further than this (view points) during the hold cancels it.
+    static constexpr double holdTolerance = 4;
+    bool isHolding() const { return m_holdTimer != nullptr; }
+    // Starts the new block at once (the hold's timer calls this).
+    void holdFired();
+
+    void mouseDown(const ToolMouse& mouse) override;
+    void mouseDragged(const ToolMouse& mouse) override;
+    void mouseUp(const ToolMouse& mouse) override;
+    std::optional<QCursor> cursor(const ToolMouse& mouse) override;
+    bool keyDown(const ToolKeyEvent& key) override;
+    void cancelInteraction() override { deactivate(); }
+
+private:
+    QRectF pageRectInHost(int pageIndex, const QRectF& pageRect) const;
+    QList<int> visiblePages() const;
+    void closeTextEditor(bool commit);
+    void closeImageEditor();
+    void cancelHold();
+    QList<PageTextBlock> scannedPageBlocks(const PdfPage& page, int pageIndex, QList<PageTextBlock> blocks);
+    QRectF hostRectToPage(int pageIndex, const QRectF& hostRect) const;
+
+    TextEditToolControllerDelegate m_delegate;
+    QPointer<TextEditOverlayView> m_overlay;
+    QPointer<InlineTextEditor> m_textEditor;
+    QPointer<InlineImageEditor> m_imageEditor;
+    int m_imagePage = -1;
+    PDFImageEditEngine::LocatedImage m_image;
+    PageGeometryProvider::Token m_observer;
+    bool m_active = false;
+    Mode m_mode = Mode::editText;
+    std::map<int, QList<PageTextBlock>> m_blocksByPage;
+    std::map<int, std::vector<PDFImageEditEngine::LocatedImage>> m_imagesByPage;
+    QByteArray m_imageBytes; // the bytes the image cache was read from
+    PageOCRService m_ocr;
+    int m_ocrGeneration = 0; // only grows; results of an older document are ignored
+    bool m_didShowOCRBusy = false;
+    std::unique_ptr<QTimer> m_holdTimer;
+    ToolMouse m_holdOrigin;
+};
+
+} // namespace davu

@@ -1,0 +1,62 @@
+#include "pagetext/PageTextExtraction.h"
+
+#include "platform/pdf/PdfPage.h"
+#include "platform/pdf/PdfSelection.h"
+
+namespace davu {
+
+QFont resolvePageFont(const QString& fontName, double pointSize)
+{
+    QString name = fontName;
+    if (const qsizetype plus = name.indexOf(QLatin1Char('+')); plus >= 0)
+        name = name.mid(plus + 1);
+    const QString lower = name.toLower();
+    QString family = name.section(QLatin1Char('-'), 0, 0, QString::SectionSkipEmpty);
+    if (family.isEmpty())
+        family = name;
+    QFont font(family);
+    font.setPointSizeF(pointSize > 0 ? pointSize : 12);
+    font.setBold(lower.contains(QLatin1String("bold")));
+    font.setItalic(lower.contains(QLatin1String("italic")) || lower.contains(QLatin1String("oblique")));
+    return font;
+}
+
+QList<PageTextBlock> extractTextBlocks(const PdfPage& page, int pageIndex)
+{
+    const int count = page.isNull() ? 0 : page.numberOfCharacters();
+    if (count < 1)
+        return {};
+    const PdfSelection all = page.selection(0, count);
+    if (all.isEmpty())
+        return {};
+    QList<EditableLine> lines;
+    for (const PdfSelection& lineSelection : all.selectionsByLine()) {
+        const QString text = lineSelection.string().trimmed();
+        if (text.isEmpty())
+            continue;
+        const QRectF rect = lineSelection.bounds(page);
+        if (rect.width() <= 1 || rect.height() <= 1)
+            continue;
+        EditableLine line{rect, text, QFont(), Qt::black};
+        line.font.setPointSizeF(std::max(0.75 * rect.height(), 6.0));
+        const QList<PdfTextRun> runs = lineSelection.runs();
+        if (!runs.isEmpty()) {
+            line.font = resolvePageFont(runs.first().fontName, runs.first().fontSize);
+            if (runs.first().color.isValid())
+                line.color = runs.first().color;
+        }
+        lines.append(line);
+    }
+    return groupLinesIntoBlocks(lines, pageIndex, false, std::nullopt);
+}
+
+std::optional<qsizetype> blockAt(const QList<PageTextBlock>& blocks, const QPointF& point, double tolerance)
+{
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        if (blocks[i].pageRect.adjusted(-tolerance, -tolerance, tolerance, tolerance).contains(point))
+            return i;
+    }
+    return std::nullopt;
+}
+
+} // namespace davu

@@ -1,0 +1,215 @@
+// Editing page text from the editor: the text-edit tool, the commit that
+// rewrites the page, and undo and redo of it.
+#include "app/EditorViewController.h"
+#include "model/AnnotationStore.h"
+#include "pageedit/InPageEditRunner.h"
+#include "pageedit/TextEditToolController.h"
+#include "platform/pdf/PdfPage.h"
+#include "tools/canvas/AnnotationCanvasView.h"
+
+#include "app/ShownEditor.h"
+#include "pagetext/ExternalTools.h"
+#include "pagetext/PageTextFixtures.h"
+#include "support/TempEnvironment.h"
+
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+using namespace davu;
+
+namespace {
+
+class EditorPageEditTest : public ::testing::Test, public test::ShownEditor {
+protected:
+    test::TempEnvironment env;
+
+    void SetUp() override
+    {
+        open(env.root() + QStringLiteral("/hello.pdf"),
+             test::pageWithFonts({test::helvetica}, "BT /F1 24 Tf 72 700 Td (Hello World) Tj ET"));
+    }
+
+    QString pageText() const { return editor->document().page(0).string(); }
+
+    void settle()
+    {
+        editor->pageEdits().waitForDone();
+        for (int i = 0; i < 200 && editor->pageEdits().pendingCount() > 0; ++i)
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+};
+
+} // namespace
+
+TEST_F(EditorPageEditTest, ALineEditedInPlaceIsWrittenIntoThePageAndUndoRedoSwapTheBytes)
+{
+    editor->selectTool(EditorTool(EditorTool::Kind::editText));
+    TextEditToolController* tool = editor->textEditController();
+    ASSERT_TRUE(tool);
+    ASSERT_TRUE(tool->isActive());
+
+    click(onPage(QPointF(90, 708)));
+    ASSERT_TRUE(tool->textEditor());
+    QTextEdit* text = tool->textEditor()->textView();
+    EXPECT_EQ(text->toPlainText(), "Hello World");
+    text->setPlainText(QStringLiteral("Goodbye World"));
+    QKeyEvent commit(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+    QApplication::sendEvent(text, &commit);
+    settle();
+
+    EXPECT_TRUE(pageText().contains("Goodbye")) << pageText().toStdString();
+    EXPECT_FALSE(pageText().contains("Hello")) << pageText().toStdString();
+    EXPECT_TRUE(editor->hasEdits());
+    ASSERT_TRUE(editor->store().undoManager().canUndo());
+
+    editor->undo();
+    settle();
+    EXPECT_TRUE(pageText().contains("Hello")) << pageText().toStdString();
+    EXPECT_FALSE(pageText().contains("Goodbye"));
+
+    editor->redo();
+    settle();
+    EXPECT_TRUE(pageText().contains("Goodbye")) << pageText().toStdString();
+    // The tool reads the new page: its block now holds the new text.
+    EXPECT_TRUE(tool->blocksForPage(0).first().text.contains("Goodbye"));
+}
+
+TEST_F(EditorPageEditTest, ErasingWhereThereIsNoTextChangesNothing)
+{
+    const QString before = pageText();
+    editor->eraseText(0, QRectF(300, 100, 50, 50));
+    settle();
+    EXPECT_EQ(pageText(), before);
+    EXPECT_FALSE(editor->hasEdits());
+    EXPECT_FALSE(editor->store().undoManager().canUndo());
+    EXPECT_TRUE(editor->lastToastText());
+
+    editor->eraseText(0, QRectF(72, 690, 54.6, 30));
+    settle();
+    EXPECT_FALSE(pageText().contains("Hello"));
+    EXPECT_TRUE(pageText().contains("World"));
+}
+
+TEST(EditorPageEditProducers, AGhostscriptLineEditedThroughTheToolIsSavedIntoTheFile)
+{
+    if (!test::hasTool("gs") || !test::hasTool("pdftotext") || !test::hasTool("qpdf"))
+        GTEST_SKIP() << "Ghostscript, pdftotext or qpdf is missing";
+    test::TempEnvironment env;
+    const QString ps = env.root() + QStringLiteral("/page.ps");
+    const QString made = env.root() + QStringLiteral("/made.pdf");
+    {
+        QFile file(ps);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%!PS\n/Times-Roman findfont 14 scalefont setfont\n72 700 moveto (Invoice due in March) show\n"
+                   "72 600 moveto (Thank you for your order) show\nshowpage\n");
+    }
+    ASSERT_EQ(test::runTool("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pdfwrite", "-sOutputFile=" + made, ps})
+                  .exitCode,
+              0);
+    QFile madeFile(made);
+    ASSERT_TRUE(madeFile.open(QIODevice::ReadOnly));
+    test::ShownEditor shown;
+    const QString path = env.root() + QStringLiteral("/invoice.pdf");
+    shown.open(path, madeFile.readAll());
+    EditorViewController& editor = *shown.editor;
+    editor.selectTool(EditorTool(EditorTool::Kind::editText));
+    TextEditToolController* tool = editor.textEditController();
+    ASSERT_TRUE(tool);
+    const std::optional<PageTextBlock> block = tool->blockAt(0, QPointF(100, 704));
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->text, "Invoice due in March");
+    shown.click(shown.onPage(QPointF(100, 704)));
+    ASSERT_TRUE(tool->textEditor());
+    tool->textEditor()->textView()->setPlainText(QStringLiteral("Invoice due in April"));
+    tool->textEditor()->commit();
+    editor.pageEdits().waitForDone();
+    for (int i = 0; i < 200 && editor.pageEdits().pendingCount() > 0; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(editor.hasEdits());
+    editor.saveCommand();
+    EXPECT_FALSE(editor.hasEdits());
+
+    const test::ToolRun text = test::runTool("pdftotext", {path, "-"});
+    const QString words = QString::fromUtf8(text.out);
+    EXPECT_TRUE(words.contains("April")) << words.toStdString();
+    EXPECT_FALSE(words.contains("March")) << words.toStdString();
+    EXPECT_TRUE(words.contains("Thank you for your order")) << words.toStdString();
+    EXPECT_EQ(test::runTool("qpdf", {"--check", path}).exitCode, 0);
+}
+
+// Opt-in pictures of the in-page editors for a person to look at:
+// DAVU_GALLERY_DIR names the folder, DAVU_GALLERY_PDF an optional PDF to use.
+TEST(EditorPageEditGallery, OverlayAndInlineEditors)
+{
+    const QString folder = qEnvironmentVariable("DAVU_GALLERY_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set DAVU_GALLERY_DIR to write the pictures";
+    test::TempEnvironment env;
+    test::ShownEditor shown;
+    const QString pdf = qEnvironmentVariable("DAVU_GALLERY_PDF");
+    QFile source(pdf);
+    const QByteArray bytes = !pdf.isEmpty() && source.open(QIODevice::ReadOnly)
+        ? source.readAll()
+        : test::pageWithFonts({test::helvetica}, "BT /F1 24 Tf 72 700 Td (Hello World) Tj ET");
+    shown.open(env.root() + QStringLiteral("/gallery.pdf"), bytes);
+    EditorViewController& editor = *shown.editor;
+    editor.selectTool(EditorTool(EditorTool::Kind::editText));
+    QCoreApplication::processEvents();
+    editor.grab().save(folder + QStringLiteral("/text-overlay.png"));
+    TextEditToolController* tool = editor.textEditController();
+    ASSERT_TRUE(tool);
+    const QList<PageTextBlock>& blocks = tool->blocksForPage(0);
+    ASSERT_FALSE(blocks.isEmpty());
+    shown.click(shown.onPage(blocks.last().pageRect.center()));
+    ASSERT_TRUE(tool->textEditor());
+    tool->textEditor()->textView()->insertPlainText(QStringLiteral(" Edited here."));
+    QCoreApplication::processEvents();
+    editor.grab().save(folder + QStringLiteral("/text-editor.png"));
+    editor.selectTool(EditorTool(EditorTool::Kind::editImage));
+    QCoreApplication::processEvents();
+    editor.grab().save(folder + QStringLiteral("/image-overlay.png"));
+    if (!tool->imagesForPage(0).empty()) {
+        shown.click(shown.onPage(tool->imagesForPage(0).front().rect.center()));
+        QCoreApplication::processEvents();
+        editor.grab().save(folder + QStringLiteral("/image-editor.png"));
+    }
+}
+
+TEST_F(EditorPageEditTest, FreeTextBoxesAreTypedInPlaceAndStoredAsOneStep)
+{
+    editor->selectTool(EditorTool(EditorTool::Kind::text));
+    click(onPage(QPointF(100, 500)));
+    FreeTextInlineEditor* typing = editor->freeTextEditor();
+    ASSERT_TRUE(typing);
+    EXPECT_TRUE(typing->isNew());
+    typing->textView()->setPlainText(QStringLiteral("Approved\nby finance"));
+    // Two lines: the box grows downwards from the click.
+    EXPECT_NEAR(typing->draft().bounds.bottom(), 500, 0.01);
+    EXPECT_GT(typing->draft().bounds.height(), typing->draft().fontSize * 2);
+    // Choosing another tool finishes the edit and stores the box.
+    editor->selectTool(EditorTool(EditorTool::Kind::select));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(editor->store().annotations().size(), 1u);
+    const auto* stored = editor->store().annotations()[0].as<FreeTextAnnotation>();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->text, "Approved\nby finance");
+    EXPECT_TRUE(editor->canvas()->hiddenAnnotationIDs.isEmpty());
+
+    // Opened again, emptied: the box goes; an untouched reopen changes nothing.
+    editor->openFreeTextEditor(*stored, stored->bounds.center(), 0);
+    editor->freeTextEditor()->finish();
+    EXPECT_EQ(editor->store().annotations().size(), 1u);
+    editor->openFreeTextEditor(*stored, stored->bounds.center(), 0);
+    editor->freeTextEditor()->textView()->clear();
+    editor->finishFreeTextEditor();
+    EXPECT_TRUE(editor->store().annotations().empty());
+    editor->undo();
+    EXPECT_EQ(editor->store().annotations().size(), 1u);
+
+    // A new box left empty is not stored.
+    editor->openFreeTextEditor(std::nullopt, QPointF(300, 300), 0);
+    editor->freeTextEditor()->cancel();
+    EXPECT_EQ(editor->store().annotations().size(), 1u);
+}

@@ -1,0 +1,119 @@
+#include "pageedit/InlineImageEditor.h"
+#include "pageedit/TextEditToolController.h"
+#include "model/AnnotationStore.h"
+#include "platform/pdf/PdfPage.h"
+#include "tools/ToolContext.h"
+
+#include "../tools/support/FakePageGeometry.h"
+#include "support/PdfFixtureBuilder.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace davu;
+using namespace davu::test;
+
+TEST(InlineImageEditor, resizingKeepsTheOppositeEdgesAndAMinimumSize)
+{
+    const QRectF frame(100, 100, 50, 40);
+    struct Case {
+        EditFrameHandle handle;
+        QPointF delta;
+        QRectF expected;
+    };
+    const Case cases[] = {
+        {EditFrameHandle::se, {10, 20}, {100, 100, 60, 60}},
+        {EditFrameHandle::nw, {-10, -5}, {90, 95, 60, 45}},
+        {EditFrameHandle::n, {30, 10}, {100, 110, 50, 30}},       // only the top edge moves
+        {EditFrameHandle::e, {-100, 0}, {100, 100, 12, 40}},      // not narrower than the minimum
+        {EditFrameHandle::nw, {200, 200}, {138, 128, 12, 12}},    // pushed past the far edges
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(InlineImageEditor::resized(frame, c.handle, c.delta), c.expected) << int(c.handle);
+}
+
+TEST(InlineImageEditor, replacementsCarryAMaskOnlyWhenTransparentAndStayBounded)
+{
+    QImage opaque(10, 6, QImage::Format_RGB32);
+    opaque.fill(Qt::green);
+    auto out = InlineImageEditor::encodeReplacement(opaque);
+    EXPECT_TRUE(out.alphaMask.isEmpty());
+    EXPECT_EQ(out.pixelWidth, 10);
+    EXPECT_TRUE(out.jpegData.startsWith("\xFF\xD8"));
+
+    QImage half(10, 6, QImage::Format_ARGB32);
+    half.fill(Qt::green);
+    half.setPixelColor(0, 0, QColor(0, 255, 0, 0));
+    out = InlineImageEditor::encodeReplacement(half);
+    ASSERT_EQ(out.alphaMask.size(), 60);
+    EXPECT_EQ(quint8(out.alphaMask[0]), 0);
+    EXPECT_EQ(quint8(out.alphaMask[1]), 255);
+
+    QImage huge(InlineImageEditor::maximumPixels * 2, 10, QImage::Format_RGB32);
+    huge.fill(Qt::blue);
+    out = InlineImageEditor::encodeReplacement(huge);
+    EXPECT_EQ(out.pixelWidth, InlineImageEditor::maximumPixels);
+}
+
+TEST(InlineImageEditor, theToolHandsMovesAndDeletesBackInPageSpaceAlsoOnATurnedPage)
+{
+    for (int rotation : {0, 90}) {
+        QImage red(8, 8, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        FixturePage page;
+        page.size = QSizeF(200, 300);
+        page.image = red;
+        page.imageRect = QRectF(20, 30, 60, 40);
+        page.rotate = rotation;
+        const QByteArray bytes = PdfFixtureBuilder().addPage(page).build();
+        const PdfDocument document = PdfDocument::openData(bytes).value();
+        auto geometry = std::make_shared<FakePageGeometry>(
+            std::vector<PageGeometry>{PageGeometry{document.page(0).cropBox(), rotation}}, 2);
+        ToolContext context(std::make_shared<AnnotationStore>(), geometry, nullptr);
+        QWidget host;
+        host.resize(800, 800);
+        std::vector<PageImageEditAction> actions;
+        TextEditToolControllerDelegate delegate;
+        delegate.hostView = [&host]() -> QWidget* { return &host; };
+        delegate.document = [document] { return document; };
+        delegate.documentBytes = [bytes] { return bytes; };
+        delegate.commitImageEdit = [&actions](const PageImageEditAction& action,
+                                              const PDFImageEditEngine::LocatedImage&, int) { actions.push_back(action); };
+        TextEditToolController tool(context, delegate);
+        tool.activate(TextEditToolController::Mode::editImage);
+        ASSERT_EQ(tool.overlay()->imageRects().size(), 1) << rotation;
+
+        ToolMouse press;
+        press.pdfPoint = QPointF(50, 50);
+        tool.mouseDown(press);
+        ASSERT_TRUE(tool.imageEditor()) << rotation;
+        // Moved 10 points right and 10 points down on screen (20 pixels each at 2x).
+        InlineImageEditor* editor = tool.imageEditor();
+        editor->setFrame(editor->frame().translated(20, 20));
+        editor->done();
+        ASSERT_EQ(actions.size(), 1u) << rotation;
+        const auto* moved = std::get_if<PageImageEditAction::Transform>(&actions[0].kind);
+        ASSERT_TRUE(moved) << rotation;
+        // Unturned: page right and down (y up). Turned a quarter clockwise, the
+        // page's top faces the screen's right and its right edge the screen's bottom.
+        const QPointF expected = rotation == 0 ? QPointF(30, 20) : QPointF(30, 40);
+        EXPECT_NEAR(moved->frame.left(), expected.x(), 0.5) << rotation;
+        EXPECT_NEAR(moved->frame.top(), expected.y(), 0.5) << rotation;
+        EXPECT_NEAR(moved->frame.width(), 60, 0.5) << rotation;
+        EXPECT_NEAR(moved->frame.height(), 40, 0.5) << rotation;
+
+        tool.mouseDown(press);
+        ASSERT_TRUE(tool.imageEditor());
+        tool.imageEditor()->deleteImage();
+        ASSERT_EQ(actions.size(), 2u);
+        EXPECT_TRUE(std::holds_alternative<PageImageEditAction::Delete>(actions[1].kind));
+
+        // Cancelled or unchanged: nothing.
+        tool.mouseDown(press);
+        tool.imageEditor()->done();
+        tool.mouseDown(press);
+        tool.imageEditor()->cancel();
+        EXPECT_EQ(actions.size(), 2u);
+    }
+}
