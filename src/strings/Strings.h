@@ -828,7 +828,6 @@ public:
     static const QString& fbAddMessage();
     static const QString& fbFolderName();
     static const QString& fbRefresh();
-    static const QString& shareEmail();
     static const QString& shareCopy();
     static const QString& fbInvalidName();
     static const QString& fbOpenFolder();

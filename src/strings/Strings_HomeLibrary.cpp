@@ -62,7 +62,6 @@
     X(fbAddMessage, "FB AddMessage", "Choose a folder to add to the Library") \
     X(fbFolderName, "FB FolderName", "Folder name:") \
     X(fbRefresh, "FB Refresh", "Refresh") \
-    X(shareEmail, "Share Email", "Email…") \
     X(shareCopy, "Share Copy", "Copy") \
     X(fbOpenFolder, "FB OpenFolder", "Open Folder") \
     X(fbRemoveFromLibrary, "FB RemoveFromLibrary", "Remove from Library") \
