@@ -194,7 +194,6 @@ void EditorViewController::loadPendingDocument()
     m_pageView->setDocument(m_session.pdfDocument);
     m_display->restoreDisplayDefaults();
     m_panels->showPageCount(m_session.pdfDocument.pageCount());
-    m_navigator->reloadDocument();
     m_canvas->attach(m_geometry);
     m_canvas->update();
     refreshZoomControls();
@@ -272,6 +271,9 @@ void EditorViewController::finishLoad(const std::optional<EditorFileFacts>& fact
         m_pageView->reloadPages(changed);
     m_canvas->update();
     refreshUndoRedoButtons();
+    // The navigator works on its own copy of the document: made once page 1
+    // is on screen and the annotations have left the pages for the canvas.
+    m_navigator->reloadDocument();
     m_loaded = true;
     emit documentLoaded();
     if (launchAction) {

@@ -59,14 +59,21 @@ ToolStatus compressPDFFile(ToolRun& run, const PdfDocument& document, const QStr
     const qint64 sourceSize = fileSizeAtURL(sourcePath);
     const auto progress = [&run](double f) { run.report(f); };
 
+    // A refused attempt is only a reason to try the next form of the file.
+    const auto attempt = [&](const QByteArray& bytes) -> std::optional<QByteArray> {
+        CompressionResult compressed = compressPDFData(bytes, dpi[index], quality[index], progress);
+        if (!compressed)
+            return std::nullopt;
+        return std::move(compressed).value().data;
+    };
     std::optional<QByteArray> result;
     if (const auto bytes = readSource(sourcePath))
-        result = compressPDFData(*bytes, dpi[index], quality[index], progress).data;
+        result = attempt(*bytes);
     if (auto s = run.check(); !s)
         return s;
     if (!result && !document.isEncrypted()) {
         if (auto serialised = document.writeToData(); serialised.ok())
-            result = compressPDFData(serialised.value(), dpi[index], quality[index], progress).data;
+            result = attempt(serialised.value());
     }
     if (!result) {
         // The raw compressor reads no encrypted file: give it the document's
@@ -75,7 +82,7 @@ ToolStatus compressPDFFile(ToolRun& run, const PdfDocument& document, const QStr
         PdfWriteOptions plain;
         plain.encryption = PdfEncryption::None;
         if (auto serialised = document.writeToData(plain); serialised.ok())
-            result = compressPDFData(serialised.value(), dpi[index], quality[index], progress).data;
+            result = attempt(serialised.value());
         if (!result)
             return fail(Strings::toolsErrWrite());
         run.report(1.0);

@@ -55,7 +55,10 @@ std::unique_ptr<QTemporaryFile> writePdf(const QList<PageItem>& items, ImageStor
     options.images = images;
     options.keepsManagedAnnotations = true;
     options.writeOptions = passwordWriteOptions(password);
-    return PDFExportService::exportWithRedactions(document, annotations, options);
+    auto exported = PDFExportService::exportWithRedactions(document, annotations, options);
+    if (!exported)
+        return nullptr;
+    return std::move(exported).value();
 }
 
 QList<QByteArray> renderPngs(const QList<PageItem>& items, ImageStorageService* images)
