@@ -27,7 +27,7 @@ PACKAGES=(
   # libraries used by our code and tests
   libicu-dev nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   # running windows without a display, and outside PDF checkers
-  xvfb xauth qpdf mupdf-tools poppler-utils ghostscript img2pdf
+  xvfb xauth qpdf mupdf-tools poppler-utils ghostscript img2pdf python3
 )
 
 missing=()

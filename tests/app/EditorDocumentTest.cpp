@@ -15,6 +15,7 @@
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfPage.h"
 
+#include "support/ExternalTools.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 
@@ -22,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -185,12 +185,11 @@ TEST_F(EditorDocumentTest, LoadDecidesBetweenSidecarNativeAnnotationsAndBlank)
         case Setup::locked: {
             const QString plain = writeFixture(QStringLiteral("plain-") + name);
             path = folder + QLatin1Char('/') + name;
-            QProcess qpdf;
-            qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), QStringLiteral("secret"),
-                                                QStringLiteral("owner"), QStringLiteral("256"), QStringLiteral("--"),
-                                                plain, path});
-            if (!qpdf.waitForFinished(30000) || qpdf.exitCode() != 0)
-                GTEST_SKIP() << "qpdf cannot encrypt here";
+            DAVU_REQUIRE_TOOLS("qpdf");
+            const test::ToolRun qpdf = test::runTool(
+                QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), QStringLiteral("secret"), QStringLiteral("owner"),
+                                         QStringLiteral("256"), QStringLiteral("--"), plain, path});
+            ASSERT_EQ(qpdf.exitCode, 0) << "qpdf could not encrypt the fixture: " << qpdf.out.toStdString();
             break;
         }
         }
@@ -418,12 +417,11 @@ TEST_F(EditorDocumentTest, LockedDocumentsAskForTheirPasswordAndKeepItWhenSaved)
     for (bool knowsPassword : {false, true}) {
         SCOPED_TRACE(knowsPassword ? "password given" : "prompt cancelled");
         const QString path = folder + (knowsPassword ? QStringLiteral("/open.pdf") : QStringLiteral("/shut.pdf"));
-        QProcess qpdf;
-        qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), QStringLiteral("secret"),
-                                            QStringLiteral("owner"), QStringLiteral("256"), QStringLiteral("--"),
-                                            plain, path});
-        if (!qpdf.waitForFinished(30000) || qpdf.exitCode() != 0)
-            GTEST_SKIP() << "qpdf cannot encrypt here";
+        DAVU_REQUIRE_TOOLS("qpdf");
+        const test::ToolRun qpdf = test::runTool(
+            QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), QStringLiteral("secret"), QStringLiteral("owner"),
+                                     QStringLiteral("256"), QStringLiteral("--"), plain, path});
+        ASSERT_EQ(qpdf.exitCode, 0) << "qpdf could not encrypt the fixture: " << qpdf.out.toStdString();
         password = knowsPassword ? QStringLiteral("secret") : QString();
         passwordRequests = 0;
         auto editor = openEditor(path);
