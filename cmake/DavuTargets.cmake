@@ -177,9 +177,8 @@ function(davu_tests area)
     return()
   endif()
   set(exe test_${area})
-  # Files that need the checkout's path stay alone: it would make every file
-  # of their batch miss the compiler cache in another checkout.
-  set(alone "")
+  # Files that need the checkout's path are compiled alone: it would make
+  # every file of their batch miss the compiler cache in another checkout.
   set(batched "")
   foreach(src IN LISTS srcs)
     if(NOT src MATCHES "\\.cpp$")
@@ -188,7 +187,6 @@ function(davu_tests area)
     file(STRINGS "${src}" uses REGEX "DAVU_SOURCE_DIR" LIMIT_COUNT 1)
     if(uses)
       set_property(SOURCE "${src}" APPEND PROPERTY COMPILE_DEFINITIONS DAVU_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-      list(APPEND alone "${src}")
     else()
       list(APPEND batched "${src}")
     endif()
