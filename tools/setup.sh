@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git lld
   # Qt 6
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-charts-dev qt6-multimedia-dev
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev qt6-qpa-plugins
@@ -27,7 +27,7 @@ PACKAGES=(
   # libraries used by our code and tests
   libicu-dev nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   # running windows without a display, and outside PDF checkers
-  xvfb xauth qpdf mupdf-tools poppler-utils ghostscript img2pdf python3-docx unzip
+  xvfb xauth qpdf mupdf-tools poppler-utils ghostscript img2pdf python3-docx unzip python3
 )
 
 missing=()

@@ -35,13 +35,18 @@ public:
     template <typename K, typename = std::enable_if_t<std::is_base_of_v<AnnotationBase, std::decay_t<K>>>>
     AnyAnnotation(K&& kind) : m_value(std::forward<K>(kind)) {}
 
+    // Copying, comparing and destroying touch all sixteen kinds; they are compiled
+    // once in AnyAnnotation.cpp rather than in every file that holds an annotation.
+    AnyAnnotation(const AnyAnnotation&);
+    AnyAnnotation(AnyAnnotation&&) noexcept;
+    AnyAnnotation& operator=(const AnyAnnotation&);
+    AnyAnnotation& operator=(AnyAnnotation&&) noexcept;
+    ~AnyAnnotation();
+
     AnnotationType annotationType() const { return AnnotationType(m_value.index()); }
 
-    AnnotationBase& base() { return std::visit([](auto& a) -> AnnotationBase& { return a; }, m_value); }
-    const AnnotationBase& base() const
-    {
-        return std::visit([](const auto& a) -> const AnnotationBase& { return a; }, m_value);
-    }
+    AnnotationBase& base();
+    const AnnotationBase& base() const;
 
     const QUuid& id() const { return base().id; }
     qint64 pageIndex() const { return base().pageIndex; }
@@ -67,7 +72,7 @@ public:
     // Page points of those vertices (rotation applied); empty for other kinds.
     std::vector<QPointF> editableVertices() const;
 
-    bool operator==(const AnyAnnotation&) const = default;
+    bool operator==(const AnyAnnotation&) const;
 
 private:
     AnnotationVariant m_value;

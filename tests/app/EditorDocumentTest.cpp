@@ -17,6 +17,7 @@
 #include "platform/ui/PageView.h"
 #include "strings/Strings.h"
 
+#include "support/ExternalTools.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 
@@ -190,12 +191,11 @@ TEST_F(EditorDocumentTest, LoadDecidesBetweenSidecarNativeAnnotationsAndBlank)
         case Setup::locked: {
             const QString plain = writeFixture(QStringLiteral("plain-") + name);
             path = folder + QLatin1Char('/') + name;
-            QProcess qpdf;
-            qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), QStringLiteral("secret"),
-                                                QStringLiteral("owner"), QStringLiteral("256"), QStringLiteral("--"),
-                                                plain, path});
-            if (!qpdf.waitForFinished(30000) || qpdf.exitCode() != 0)
-                GTEST_SKIP() << "qpdf cannot encrypt here";
+            DAVU_REQUIRE_TOOLS("qpdf");
+            const test::ToolRun qpdf = test::runTool(
+                QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), QStringLiteral("secret"), QStringLiteral("owner"),
+                                         QStringLiteral("256"), QStringLiteral("--"), plain, path});
+            ASSERT_EQ(qpdf.exitCode, 0) << "qpdf could not encrypt the fixture: " << qpdf.out.toStdString();
             break;
         }
         }
@@ -423,20 +423,17 @@ TEST_F(EditorDocumentTest, LockedDocumentsAskForTheirPasswordAndKeepItWhenSaved)
     for (bool knowsPassword : {false, true}) {
         SCOPED_TRACE(knowsPassword ? "password given" : "prompt cancelled");
         const QString path = folder + (knowsPassword ? QStringLiteral("/open.pdf") : QStringLiteral("/shut.pdf"));
-        QProcess qpdf;
-        qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), QStringLiteral("secret"),
-                                            QStringLiteral("owner"), QStringLiteral("256"),
-                                            QStringLiteral("--print=none"), QStringLiteral("--modify=none"),
-                                            QStringLiteral("--"), plain, path});
-        if (!qpdf.waitForFinished(30000) || qpdf.exitCode() != 0)
-            GTEST_SKIP() << "qpdf cannot encrypt here";
+        DAVU_REQUIRE_TOOLS("qpdf");
+        const test::ToolRun qpdf = test::runTool(
+            QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), QStringLiteral("secret"), QStringLiteral("owner"),
+                                     QStringLiteral("256"), QStringLiteral("--print=none"),
+                                     QStringLiteral("--modify=none"), QStringLiteral("--"), plain, path});
+        ASSERT_EQ(qpdf.exitCode, 0) << "qpdf could not encrypt the fixture: " << qpdf.out.toStdString();
         // The protection as qpdf reports it, opened as the owner.
         const auto protection = [&path] {
-            QProcess show;
-            show.start(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"), QStringLiteral("--password=owner"),
-                                                path});
-            show.waitForFinished(30000);
-            return show.readAllStandardOutput();
+            return test::runTool(QStringLiteral("qpdf"),
+                                 {QStringLiteral("--show-encryption"), QStringLiteral("--password=owner"), path})
+                .out;
         };
         const QByteArray protectedAs = protection();
         password = knowsPassword ? QStringLiteral("secret") : QString();

@@ -15,7 +15,7 @@ using namespace davu;
 
 namespace {
 
-void settle()
+void settleGallery()
 {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
@@ -116,7 +116,7 @@ TEST(ChartGallerySheetTest, FamilyAndQueryNarrowTheGrid)
         EXPECT_EQ(sheet.visibleCardIDs(), c.ids);
         EXPECT_EQ(sheet.cards().size(), c.ids.size());
         EXPECT_EQ(sheet.emptyLabel()->isHidden(), !c.ids.empty());
-        settle();
+        settleGallery();
     }
 }
 
@@ -141,7 +141,7 @@ TEST(ChartGallerySheetTest, SelectionFollowsTheVisibleCards)
     EXPECT_EQ(sheet.visibleCardIDs().front(), 0);
     EXPECT_EQ(sheet.cards().size(), 15u);
     EXPECT_EQ(sheet.selected(), 7);
-    settle();
+    settleGallery();
 }
 
 TEST(ChartGallerySheetTest, PickingHandsOverTheChosenSpecAfterTheSheetEnds)
@@ -188,7 +188,7 @@ TEST(ChartGallerySheetTest, PickingHandsOverTheChosenSpecAfterTheSheetEnds)
         EXPECT_EQ(events, std::vector<std::string>{"pick after end"});
         ASSERT_TRUE(picked);
         EXPECT_TRUE(*picked == c.expected(sheet));
-        settle();
+        settleGallery();
     }
 }
 
@@ -214,7 +214,7 @@ TEST(ChartGallerySheetTest, CancelPathsCallOnCancelOnce)
         EXPECT_EQ(cancels, 1);
         EXPECT_EQ(picks, 0);
         EXPECT_EQ(sheet.finishedResponse(), DSSheetController::responseCancel);
-        settle();
+        settleGallery();
     }
 }
 

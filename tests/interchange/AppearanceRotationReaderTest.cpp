@@ -17,7 +17,7 @@ std::optional<Reader::Result> scan(const QByteArray& content)
     return Reader::scan(content, PdfObject(), std::nullopt, std::nullopt);
 }
 
-bool near(const QTransform& a, const QTransform& b)
+bool nearTransform(const QTransform& a, const QTransform& b)
 {
     return std::abs(a.m11() - b.m11()) < 1e-9 && std::abs(a.m12() - b.m12()) < 1e-9 && std::abs(a.m21() - b.m21()) < 1e-9
            && std::abs(a.m22() - b.m22()) < 1e-9 && std::abs(a.dx() - b.dx()) < 1e-9 && std::abs(a.dy() - b.dy()) < 1e-9;
@@ -35,7 +35,7 @@ TEST(AppearanceRotationReader, PathsAndPaints)
     ASSERT_EQ(line->lineSegments.size(), 1u);
     EXPECT_EQ(line->lineSegments[0].p0, QPointF(0, 0));
     EXPECT_EQ(line->lineSegments[0].p1, QPointF(10, 0));
-    EXPECT_TRUE(near(line->lineSegments[0].ctm, QTransform(c, s, -s, c, 0, 0)));
+    EXPECT_TRUE(nearTransform(line->lineSegments[0].ctm, QTransform(c, s, -s, c, 0, 0)));
     ASSERT_EQ(line->paints.size(), 1u);
     EXPECT_EQ(line->paints[0].op, QStringLiteral("S"));
     EXPECT_EQ(line->paints[0].anchors, (std::vector<QPointF>{{0, 0}, {10, 0}}));

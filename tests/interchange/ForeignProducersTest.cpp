@@ -2,12 +2,12 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "ImportFixtures.h"
 #include "interchange/NativePDFAnnotationConverter_Import.h"
 #include "model/ImageStorageService.h"
+#include "support/ExternalTools.h"
 #include "support/TempEnvironment.h"
 
 using namespace davu;
@@ -53,8 +53,7 @@ protected:
 // from the top of the page: y = 792 - page y).
 TEST_F(ForeignProducers, MuPdfAnnotations)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("mutool")).isEmpty())
-        GTEST_SKIP() << "mutool is not installed";
+    DAVU_REQUIRE_TOOLS("mutool");
     const QByteArray script = R"(
 var doc = new PDFDocument();
 doc.insertPage(-1, doc.addPage([0,0,612,792], 0, null, ""));
@@ -144,8 +143,7 @@ doc.save("mu.pdf", "");
 // Ghostscript's pdfmark: annotations as a PostScript program declares them.
 TEST_F(ForeignProducers, GhostscriptPdfmark)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("gs")).isEmpty())
-        GTEST_SKIP() << "gs is not installed";
+    DAVU_REQUIRE_TOOLS("gs");
     const QByteArray marks = R"(
 [ /Rect [100 100 200 150] /Subtype /Square /Color [1 0 0] /Title (GS Author) /Contents (box) /F 132 /ANN pdfmark
 [ /Rect [100 300 200 320] /Subtype /Highlight /QuadPoints [100 320 200 320 100 300 200 300] /Color [1 1 0] /CA 0.5 /ANN pdfmark

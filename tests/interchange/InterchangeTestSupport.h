@@ -67,14 +67,6 @@ inline QImage renderWith(const QString& tool, const QString& pdf, int pageNumber
     return QImage(out).convertToFormat(QImage::Format_RGB32);
 }
 
-inline bool haveCheckers()
-{
-    for (const char* tool : {"qpdf", "mutool", "pdftoppm"})
-        if (!haveTool(QString::fromLatin1(tool)))
-            return false;
-    return true;
-}
-
 // A solid picture for image annotations.
 inline QImage solidImage(const QColor& color, QSize size = {20, 20})
 {

@@ -16,7 +16,7 @@ namespace NPC = davu::NativePDFAnnotationConverter;
 namespace {
 
 // An annotation with an appearance, as another program would write it.
-PdfAnnotation drawn(const QString& type, const QRectF& bounds = QRectF(10, 10, 40, 40))
+PdfAnnotation drawnAnnotation(const QString& type, const QRectF& bounds = QRectF(10, 10, 40, 40))
 {
     PdfAnnotation a = PdfAnnotation::create(type, bounds);
     a.setAppearanceDrawer([](QPainter& p, const QSizeF& size) { p.fillRect(QRectF(QPointF(0, 0), size), Qt::red); });
@@ -58,8 +58,8 @@ TEST(NativeRemoval, ManagedAnnotationsLeaveAndOthersStay)
     const std::vector<Entry> entries = {
         {plain(QStringLiteral("Square")), false, "managed shape"},
         {plain(QStringLiteral("Highlight")), false, "managed markup"},
-        {drawn(QStringLiteral("Caret")), false, "caret, imported as a picture"},
-        {drawn(QStringLiteral("Stamp")), false, "stamp with an appearance"},
+        {drawnAnnotation(QStringLiteral("Caret")), false, "caret, imported as a picture"},
+        {drawnAnnotation(QStringLiteral("Stamp")), false, "stamp with an appearance"},
         {ink, false, "ink with strokes"},
         {polygon, false, "polygon with vertices"},
         {ownLink, false, "our own link"},
@@ -110,7 +110,7 @@ TEST(NativeRemoval, PopupsStayOnlyWithAParentThatStays)
     for (const Case& c : cases) {
         PdfAnnotation popup = plain(QStringLiteral("Popup"), QRectF(100, 100, 180, 120));
         if (c.parentType) {
-            PdfAnnotation parent = c.parentHasAppearance ? drawn(QString::fromLatin1(c.parentType))
+            PdfAnnotation parent = c.parentHasAppearance ? drawnAnnotation(QString::fromLatin1(c.parentType))
                                                          : plain(QString::fromLatin1(c.parentType));
             if (QLatin1String(c.parentType) == QLatin1String("Ink") && c.parentHasAppearance)
                 parent.setInkPaths({{QPointF(1, 1), QPointF(2, 2)}});

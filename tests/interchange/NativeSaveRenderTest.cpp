@@ -179,8 +179,7 @@ protected:
 
 TEST_F(NativeSaveRender, EveryKindIsShownByOtherReadersAndKeepsItsKeys)
 {
-    if (!haveCheckers())
-        GTEST_SKIP() << "qpdf, mutool or pdftoppm not installed";
+    DAVU_REQUIRE_TOOLS("qpdf", "mutool", "pdftoppm");
     ImageStorageService images;
     ASSERT_TRUE(solidImage(QColor(0x20, 0xA0, 0x40)).save(QDir(images.storageDirectory()).filePath("green.png")));
 
@@ -292,8 +291,7 @@ TEST_F(NativeSaveRender, StampArtworkIsDrawnWhenItExists)
 // A highlight darkens the text under it rather than covering it.
 TEST_F(NativeSaveRender, HighlightsLeaveTheTextUnderThemReadable)
 {
-    if (!haveCheckers())
-        GTEST_SKIP() << "mutool or pdftoppm not installed";
+    DAVU_REQUIRE_TOOLS("mutool", "pdftoppm");
     FixturePage page;
     page.lines = {QStringLiteral("MMMMMMMMMMMMMMMMMMMM")};
     page.fontSize = 24;

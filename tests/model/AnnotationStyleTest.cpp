@@ -58,7 +58,7 @@ MeasureAnnotation measure(MeasureKind k)
     return m;
 }
 
-FreeTextAnnotation box(bool autoSize = true)
+FreeTextAnnotation textBox(bool autoSize = true)
 {
     auto b = kind<FreeTextAnnotation>("#222222", 1);
     b.text = QStringLiteral("Hello there");
@@ -136,7 +136,7 @@ TEST(AnnotationStyleTest, CaptureTakesWhatEachKindHas)
              s.color = "#0000AA"; s.opacity = 1; s.lineWidth = 1.5; s.borderStyle = BorderStyle::solid;
              s.labelFontSize = 12; s.hasFill = true; s.fillColor = "#FFFF00";
          }},
-        {"text box without vertical alignment carries middle", box(),
+        {"text box without vertical alignment carries middle", textBox(),
          [](auto& s) {
              s.color = "#222222"; s.opacity = 1; s.fontName = "Helvetica"; s.fontSize = 14;
              s.fontWeight = FontWeight::regular; s.isItalic = false; s.textAlignment = TextAlignmentCode::left;
@@ -171,9 +171,9 @@ TEST(AnnotationStyleTest, ApplyGivesEachTargetOnlyWhatItUnderstands)
     arrow.shapeType = ShapeType::arrow;
     auto circle = rect;
     circle.shapeType = ShapeType::circle;
-    auto topBox = box();
+    auto topBox = textBox();
     topBox.verticalAlignment = TextVerticalAlignment::top;
-    auto otherBox = box();
+    auto otherBox = textBox();
     otherBox.fontName = "Courier";
     otherBox.backgroundColor.reset();
     otherBox.borderColor.reset();
@@ -227,16 +227,16 @@ TEST(AnnotationStyleTest, ApplyGivesEachTargetOnlyWhatItUnderstands)
          kind<InkAnnotation>(), true, [](AnyAnnotation& t) { t.base().color = "#FFFF00"; t.base().opacity = 0.5; }},
         {"width onto a drawn signature", [] { auto i = kind<InkAnnotation>("#101010", 1); i.lineWidth = 7; return i; }(),
          signature(SignatureKind::draw), true, [](AnyAnnotation& t) { t.as<SignatureAnnotation>()->lineWidth = 7; }},
-        {"middle clears a stored vertical alignment", box(), topBox, true,
+        {"middle clears a stored vertical alignment", textBox(), topBox, true,
          [](AnyAnnotation& t) { t.as<FreeTextAnnotation>()->verticalAlignment.reset(); }},
-        {"text box style onto another box", box(), otherBox, true,
+        {"text box style onto another box", textBox(), otherBox, true,
          [](AnyAnnotation& t) {
              auto& b = *t.as<FreeTextAnnotation>();
              b.fontName = "Helvetica"; b.backgroundColor = "#EEEEEE"; b.borderColor = "#333333"; b.borderWidth = 2;
              b.bounds = b.fittedBounds();
          }},
         {"a border dash without the border stays off a box",
-         shape(ShapeType::line), box(), true,
+         shape(ShapeType::line), textBox(), true,
          [](AnyAnnotation& t) { t.base().color = "#AA0000"; t.base().opacity = 0.9; }},
     };
     for (const Case& c : cases) {
@@ -257,10 +257,10 @@ TEST(AnnotationStyleTest, ApplyRefitsBoundsOnlyForSizeChanges)
         bool refits;
     };
     const Case cases[] = {
-        {"larger font grows an auto-sized box", [](auto& s) { s.fontSize = 40; }, box(true), true},
-        {"larger font keeps a fixed box", [](auto& s) { s.fontSize = 40; }, box(false), false},
+        {"larger font grows an auto-sized box", [](auto& s) { s.fontSize = 40; }, textBox(true), true},
+        {"larger font keeps a fixed box", [](auto& s) { s.fontSize = 40; }, textBox(false), false},
         {"new background keeps an auto-sized box",
-         [](auto& s) { s.hasBackground = true; s.backgroundColor = "#000000"; }, box(true), false},
+         [](auto& s) { s.hasBackground = true; s.backgroundColor = "#000000"; }, textBox(true), false},
         {"label size refits a measurement", [](auto& s) { s.labelFontSize = 30; }, measure(MeasureKind::distance), true},
         {"width refits a measurement", [](auto& s) { s.lineWidth = 12; }, measure(MeasureKind::distance), true},
         {"dash alone keeps a measurement", [](auto& s) { s.borderStyle = BorderStyle::dotted; },
@@ -286,7 +286,7 @@ TEST(AnnotationStyleTest, ApplyRefitsBoundsOnlyForSizeChanges)
 TEST(AnnotationStyleTest, OwnStyleAndEmptyStyleChangeNothing)
 {
     std::vector<AnyAnnotation> all = test::sampleAnnotations();
-    all.insert(all.end(), {box(), measure(MeasureKind::area), poly(true, "#010101"), shape(ShapeType::cloud, "#0F0F0F"),
+    all.insert(all.end(), {textBox(), measure(MeasureKind::area), poly(true, "#010101"), shape(ShapeType::cloud, "#0F0F0F"),
                            signature(SignatureKind::image), signature(std::nullopt)});
     for (const AnyAnnotation& a : all) {
         AnyAnnotation target = a;
@@ -356,7 +356,7 @@ TEST(AnnotationClipboardTest, HoldsOneStyleForEveryThread)
     EXPECT_FALSE(clip.hasStyleClip());
     EXPECT_FALSE(clip.pasteStyle());
 
-    const AnnotationStyle first = AnnotationStyle::capture(AnyAnnotation(box()));
+    const AnnotationStyle first = AnnotationStyle::capture(AnyAnnotation(textBox()));
     clip.copyStyle(first);
     EXPECT_TRUE(clip.hasStyleClip());
     EXPECT_EQ(clip.pasteStyle(), first);

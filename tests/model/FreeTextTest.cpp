@@ -3,6 +3,7 @@
 #include "model/ToolDefaults.h"
 
 #include "SampleAnnotations.h"
+#include "support/ExternalTools.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -209,8 +210,7 @@ QString familyWithBoldFace()
 TEST(FreeTextFont, FamilyAndTraitsChooseTheFace)
 {
     const QString family = familyWithBoldFace();
-    if (family.isEmpty())
-        GTEST_SKIP() << "no second font family with a bold face installed";
+    DAVU_REQUIRE_SETUP(!family.isEmpty(), "a second font family with a bold face (Liberation or DejaVu)");
     QString postScript = family;
     postScript.remove(u' ');
     struct Case {

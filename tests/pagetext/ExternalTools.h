@@ -3,41 +3,15 @@
 #include "pagetext/PDFTextEditEngine.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
+#include "support/ExternalTools.h"
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <memory>
 
 namespace davu::test {
-
-inline bool hasTool(const QString& name)
-{
-    return !QStandardPaths::findExecutable(name).isEmpty();
-}
-
-struct ToolRun {
-    int exitCode = -1;
-    QByteArray out;
-};
-
-inline ToolRun runTool(const QString& program, const QStringList& args, int timeoutMs = 120000)
-{
-    QProcess p;
-    p.start(program, args);
-    ToolRun run;
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        return run;
-    }
-    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    run.out = p.readAllStandardOutput();
-    return run;
-}
 
 // Writes the bytes to a file in `dir` and returns its path.
 inline QString saveTo(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
@@ -61,8 +35,9 @@ inline bool qpdfChecks(const QByteArray& pdf)
 inline QString mutoolText(const QByteArray& pdf, int pageNumber)
 {
     QTemporaryDir dir;
-    const ToolRun run = runTool("mutool", {"draw", "-F", "txt", "-o", "-", saveTo(dir, "t.pdf", pdf),
-                                           QString::number(pageNumber)});
+    const ToolRun run = runTool("mutool",
+                                {"draw", "-F", "txt", "-o", "-", saveTo(dir, "t.pdf", pdf), QString::number(pageNumber)},
+                                {.channels = ToolChannels::Separate});
     return QString::fromUtf8(run.out);
 }
 

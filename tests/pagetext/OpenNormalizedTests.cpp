@@ -72,8 +72,7 @@ TEST(OpenNormalized, classicFilesComeBackAsTheyAre)
 
 TEST(OpenNormalized, refusedFilesAreResavedWhole)
 {
-    if (!hasTool("qpdf"))
-        GTEST_SKIP() << "qpdf makes the refused files";
+    DAVU_REQUIRE_TOOLS("qpdf"); // makes the refused files
     struct Case {
         const char* name;
         QStringList qpdfOptions;
@@ -99,8 +98,7 @@ TEST(OpenNormalized, refusedFilesAreResavedWhole)
 
 TEST(OpenNormalized, lockedFilesNeedTheirPassword)
 {
-    if (!hasTool("qpdf"))
-        GTEST_SKIP() << "qpdf makes the encrypted file";
+    DAVU_REQUIRE_TOOLS("qpdf"); // makes the encrypted file
     const QByteArray input = viaQpdf(richDocument(), {"--encrypt", "pw", "owner", "256", "--"});
     ASSERT_FALSE(input.isEmpty());
     for (const std::optional<QString>& password : {std::optional<QString>(), std::optional<QString>("wrong")}) {

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QBuffer>
 #include <gtest/gtest.h>
 
@@ -129,8 +130,7 @@ class ProducerEdit : public ::testing::TestWithParam<Producer> {};
 TEST_P(ProducerEdit, replacesOneWordAndLeavesTheOtherPageAlone)
 {
     const Producer& producer = GetParam();
-    if (!hasTool("qpdf") || !hasTool("mutool"))
-        GTEST_SKIP() << "qpdf and mutool check the result";
+    DAVU_REQUIRE_TOOLS("qpdf", "mutool"); // check the result
     bool available = producer.tools.isEmpty();
     for (const QString& tool : producer.tools)
         available = available || hasTool(tool);

@@ -67,8 +67,7 @@ int64_t xobjectNumber(const QByteArray& pdf, int page, const char* name)
 
 TEST(PDFTextEditEngine, replacesTextWithOneIncrementalUpdate)
 {
-    if (!hasTool("qpdf") || !hasTool("mutool"))
-        GTEST_SKIP() << "qpdf and mutool are needed";
+    DAVU_REQUIRE_TOOLS("qpdf", "mutool");
     const QByteArray input = helloPage();
     Engine::EditRequest request;
     request.removeRegions = {helloRegion};

@@ -1,39 +1,17 @@
 #pragma once
 
+#include "support/ExternalTools.h"
 #include "support/RawObjectsPdf.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace davu::test {
-
-inline bool haveTools(std::initializer_list<const char*> names)
-{
-    for (const char* n : names) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(n)).isEmpty())
-            return false;
-    }
-    return true;
-}
-
-inline int runProgram(const QString& program, const QStringList& args, QByteArray* output = nullptr)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
-        return -1;
-    if (output)
-        *output = p.readAll();
-    return p.exitCode();
-}
 
 // One page rendered by pdftoppm at 72 dpi, so one pixel per point; null
 // when it fails.

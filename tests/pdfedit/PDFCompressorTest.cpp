@@ -6,7 +6,10 @@
 
 #include "EditTestSupport.h"
 
+#include <QBuffer>
 #include <QImageWriter>
+#include <QPainter>
+#include <QPdfWriter>
 
 namespace davu {
 namespace {
@@ -64,8 +67,7 @@ PDFRawObject objectOf(const QByteArray& pdf, int64_t num)
 
 TEST(PDFCompressor, ImageResampledToItsDisplaySizeAndRendersAlike)
 {
-    if (!test::haveTools({"pdftoppm", "qpdf"}))
-        GTEST_SKIP() << "pdftoppm or qpdf not installed";
+    DAVU_REQUIRE_TOOLS("pdftoppm", "qpdf");
     const QByteArray pdf = compressFixture({});
     std::vector<double> steps;
     const CompressionResult result = compressPDFData(pdf, 110, 0.65, [&](double v) { steps.push_back(v); });
@@ -193,51 +195,121 @@ TEST(PDFCompressor, RefusedInputs)
 }
 
 
-// Documents found on the machine, re-saved by the platform with classic
-// cross-references (the raw layer reads no other kind), then compressed.
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Text documents as other producers write them: Ghostscript from PostScript
+// (Type 1 fonts), Qt's PDF writer (embedded TrueType subsets) and cairo
+// re-writing Qt's file. Two pages each, several faces and sizes, some rules.
+QByteArray fromGhostscript(const QTemporaryDir& dir)
+{
+    const QString ps = dir.filePath(QStringLiteral("text.ps"));
+    writeBytes(ps, R"(%!PS
+/page { /face exch def
+  /Times-Bold findfont 20 scalefont setfont 72 740 moveto (Quarterly report) show
+  72 730 moveto 540 730 lineto 1 setlinewidth stroke
+  face findfont 11 scalefont setfont
+  1 1 48 { /i exch def 72 715 i 13 mul sub moveto
+    (The quick brown fox jumps over the lazy dog; pack my box with five dozen jugs, line ) show i 3 string cvs show } for
+  /Courier findfont 9 scalefont setfont 72 60 moveto (page footer 0123456789) show showpage } def
+/Times-Roman page /Helvetica page
+)");
+    const QString pdf = dir.filePath(QStringLiteral("gs.pdf"));
+    const int exit = test::runProgram(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"),
+                                                             QStringLiteral("-dBATCH"), QStringLiteral("-dSAFER"),
+                                                             QStringLiteral("-sDEVICE=pdfwrite"),
+                                                             QStringLiteral("-sOutputFile=") + pdf, ps});
+    QFile f(pdf);
+    return exit == 0 && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray fromQt()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::Letter));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    for (int page = 0; page < 2; ++page) {
+        if (page > 0)
+            writer.newPage();
+        QFont title(QStringLiteral("DejaVu Serif"));
+        title.setPixelSize(22);
+        title.setBold(true);
+        painter.setFont(title);
+        painter.drawText(QPointF(72, 80), QStringLiteral("Minutes of the meeting, part %1").arg(page + 1));
+        painter.drawLine(QPointF(72, 90), QPointF(540, 90));
+        QFont body(page == 0 ? QStringLiteral("DejaVu Sans") : QStringLiteral("Liberation Serif"));
+        body.setPixelSize(11);
+        painter.setFont(body);
+        for (int line = 0; line < 45; ++line)
+            painter.drawText(QPointF(72, 110 + 14 * line),
+                             QStringLiteral("Item %1: sphinx of black quartz, judge my vow; 24 × 7 = 168, 3.5%").arg(line));
+    }
+    painter.end();
+    return buffer.data();
+}
+
+QByteArray fromCairo(const QTemporaryDir& dir, const QByteArray& pdf)
+{
+    const QString in = dir.filePath(QStringLiteral("cairo-in.pdf"));
+    const QString out = dir.filePath(QStringLiteral("cairo.pdf"));
+    if (!writeBytes(in, pdf) || test::runProgram(QStringLiteral("pdftocairo"), {QStringLiteral("-pdf"), in, out}) != 0)
+        return {};
+    QFile f(out);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Each re-saved by the platform with classic cross-references (the raw layer
+// reads no other kind), then compressed: text pages allow lossless changes only.
 TEST(PDFCompressorRealFiles, OutputChecksRendersAlikeAndIsNoLarger)
 {
-    if (!test::haveTools({"qpdf", "pdftoppm"}))
-        GTEST_SKIP() << "qpdf or pdftoppm not installed";
-    const QStringList candidates{QStringLiteral("/usr/share/doc/libtasn1-doc/libtasn1.pdf"),
-                                 QStringLiteral("/usr/share/doc/shared-mime-info/shared-mime-info-spec.pdf")};
-    int tried = 0;
-    for (const QString& path : candidates) {
-        auto doc = PdfDocument::openFile(path);
-        if (!doc.ok())
-            continue;
+    DAVU_REQUIRE_TOOLS("qpdf", "pdftoppm", "gs", "pdftocairo");
+    QTemporaryDir dir;
+    const QByteArray qt = fromQt();
+    const struct {
+        const char* producer;
+        QByteArray pdf;
+    } documents[] = {{"Ghostscript", fromGhostscript(dir)}, {"Qt", qt}, {"cairo", fromCairo(dir, qt)}};
+    for (const auto& document : documents) {
+        SCOPED_TRACE(document.producer);
+        auto doc = PdfDocument::openData(document.pdf);
+        ASSERT_TRUE(doc.ok());
+        ASSERT_EQ(doc.value().pageCount(), 2);
         auto saved = doc.value().writeToData();
         ASSERT_TRUE(saved.ok());
         const QByteArray source = saved.value();
         const CompressionResult result = compressPDFData(source, 110, 0.65);
-        ASSERT_TRUE(result.ok()) << path.toStdString();
+        ASSERT_TRUE(result.ok());
         const CompressionReport& report = result.value();
-        ++tried;
-        EXPECT_LE(report.data.size(), source.size()) << path.toStdString();
+        EXPECT_LE(report.data.size(), source.size());
         QByteArray log;
         EXPECT_TRUE(test::qpdfCheckPasses(report.data, &log)) << log.constData();
         auto reopened = PdfDocument::openData(report.data);
         ASSERT_TRUE(reopened.ok());
         EXPECT_EQ(reopened.value().pageCount(), doc.value().pageCount());
-        const QImage a = test::renderPage(source, 0), b = test::renderPage(report.data, 0);
-        ASSERT_EQ(a.size(), b.size());
-        int differing = 0;
-        for (int y = 0; y < a.height(); y += 7)
-            for (int x = 0; x < a.width(); x += 7)
-                differing += a.pixel(x, y) != b.pixel(x, y);
-        EXPECT_EQ(differing, 0) << path.toStdString(); // text pages: only lossless changes
+        for (int page = 0; page < 2; ++page) {
+            const QImage a = test::renderPage(source, page), b = test::renderPage(report.data, page);
+            ASSERT_FALSE(a.isNull());
+            ASSERT_EQ(a.size(), b.size());
+            int differing = 0;
+            for (int y = 0; y < a.height(); y += 7)
+                for (int x = 0; x < a.width(); x += 7)
+                    differing += a.pixel(x, y) != b.pixel(x, y);
+            EXPECT_EQ(differing, 0) << "page " << page;
+        }
     }
-    if (tried == 0)
-        GTEST_SKIP() << "no sample documents on this machine";
 }
-
 
 // A photo page made by img2pdf (another producer): the image is located over
 // the whole page and re-encoded for 110 pixels per inch.
 TEST(PDFCompressorRealFiles, Img2pdfPhotoPage)
 {
-    if (!test::haveTools({"img2pdf", "qpdf", "pdftoppm"}))
-        GTEST_SKIP() << "img2pdf, qpdf or pdftoppm not installed";
+    DAVU_REQUIRE_TOOLS("img2pdf", "qpdf", "pdftoppm");
     QTemporaryDir dir;
     QImage photo(1200, 900, QImage::Format_RGB32);
     for (int y = 0; y < photo.height(); ++y)

@@ -125,8 +125,7 @@ QByteArray applyOk(const PageImageEditAction& action, const Located& target, con
 
 TEST(PDFImageEditEngineApply, MoveRedrawsUprightUnderItsOwnNameAndKeepsOldBytes)
 {
-    if (!test::haveTools({"pdftoppm", "qpdf"}))
-        GTEST_SKIP() << "pdftoppm or qpdf not installed";
+    DAVU_REQUIRE_TOOLS("pdftoppm", "qpdf");
     const QByteArray pdf = imagePdf({"q 0 40 -40 0 60 20 cm /Im1 Do Q"}); // rotated 90°
     const auto before = locateOk(pdf);
     ASSERT_EQ(before.size(), 1u);
@@ -167,8 +166,7 @@ TEST(PDFImageEditEngineApply, EditsTheNearestOfTwoDrawings)
 
 TEST(PDFImageEditEngineApply, ReplaceDrawsNewPixelsAndDropsAShortMask)
 {
-    if (!test::haveTools({"pdftoppm", "qpdf"}))
-        GTEST_SKIP() << "pdftoppm or qpdf not installed";
+    DAVU_REQUIRE_TOOLS("pdftoppm", "qpdf");
     QImage blue(8, 8, QImage::Format_RGB32);
     blue.fill(Qt::blue);
     QByteArray jpeg;
@@ -203,8 +201,7 @@ TEST(PDFImageEditEngineApply, ThinFrameOnlyRemoves)
 
 TEST(PDFImageEditEngineApply, SharedFormIsCopiedForTheEditedPageOnly)
 {
-    if (!test::haveTools({"pdftoppm"}))
-        GTEST_SKIP() << "pdftoppm not installed";
+    DAVU_REQUIRE_TOOLS("pdftoppm");
     const QByteArray pdf = imagePdf({"/Fm1 Do", "/Fm1 Do"});
     const Located target = locateOk(pdf).at(0);
     ASSERT_EQ(target.formObjNum, std::optional<int64_t>(4));
@@ -238,8 +235,7 @@ TEST(PDFImageEditEngineApply, FormReachedThroughAnotherFormIsCopiedToo)
     const QByteArray out = applyOk({PageImageEditAction::Delete{}}, locateOk(pdf).at(0), pdf);
     EXPECT_FALSE(out.mid(pdf.size()).contains("\n4 0 obj"));
     EXPECT_TRUE(locateOk(out, 0).empty());
-    if (!test::haveTools({"pdftoppm"}))
-        GTEST_SKIP() << "pdftoppm not installed";
+    DAVU_REQUIRE_TOOLS("pdftoppm");
     EXPECT_TRUE(test::isRed(test::probe(test::renderPage(out, 1), 30, 30)));
     EXPECT_TRUE(test::isWhite(test::probe(test::renderPage(out, 0), 30, 30)));
 }

@@ -78,8 +78,7 @@ TEST(PDFPageOverlayWriter, PlacementFollowsTheDisplayedOrientation)
 
 TEST(PDFPageOverlayWriter, OverlayLandsAtTheDisplayedCornerOfRotatedPages)
 {
-    if (!test::haveTools({"pdftoppm", "qpdf"}))
-        GTEST_SKIP() << "pdftoppm or qpdf not installed";
+    DAVU_REQUIRE_TOOLS("pdftoppm", "qpdf");
     const QByteArray target = targetPdf({
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 5 0 R >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Rotate 90 /Contents 5 0 R >>",

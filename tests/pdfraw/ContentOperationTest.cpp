@@ -8,7 +8,7 @@ using namespace davu;
 
 namespace {
 
-std::vector<ContentOperation> parseOk(const QByteArray& data)
+std::vector<ContentOperation> operationsOk(const QByteArray& data)
 {
     auto r = ContentOperation::parse(data);
     if (!r.ok())
@@ -20,7 +20,7 @@ std::vector<ContentOperation> parseOk(const QByteArray& data)
 std::string describe(const QByteArray& data)
 {
     std::string out;
-    for (const auto& op : parseOk(data)) {
+    for (const auto& op : operationsOk(data)) {
         out += op.name + "[" + std::to_string(op.range.lowerBound) + "," + std::to_string(op.range.upperBound) + ")";
         for (const auto& operand : op.operands)
             out += " " + operand.serialized().toStdString();
@@ -60,7 +60,7 @@ TEST(ContentOperation, OperatorsOperandsAndRanges)
 TEST(ContentOperation, InlineImages)
 {
     const QByteArray data = "q BI /W 4 /H 1 /F /AHx ID \x01" "EI\x02 zEI x\n EI\nQ";
-    const auto ops = parseOk(data);
+    const auto ops = operationsOk(data);
     ASSERT_EQ(ops.size(), 3u);
     EXPECT_EQ(ops[1].name, "BI");
     EXPECT_TRUE(ops[1].operands.empty());
@@ -71,7 +71,7 @@ TEST(ContentOperation, InlineImages)
 
     // Ending right after EI still closes the image; operands before BI are
     // inside its range and discarded.
-    const auto atEnd = parseOk("5 BI /W 1 ID x EI");
+    const auto atEnd = operationsOk("5 BI /W 1 ID x EI");
     ASSERT_EQ(atEnd.size(), 1u);
     EXPECT_EQ(atEnd[0].range, (ContentOperation::Range{0, 17}));
     EXPECT_TRUE(atEnd[0].operands.empty());
@@ -109,7 +109,7 @@ TEST(ContentOperation, Failures)
     ASSERT_FALSE(deep.ok());
     EXPECT_TRUE(deep.error().detail().startsWith(QStringLiteral("lồng quá sâu")));
     // Integers beyond 64 bits stay numbers.
-    const auto big = parseOk("99999999999999999999999 w");
+    const auto big = operationsOk("99999999999999999999999 w");
     ASSERT_EQ(big.size(), 1u);
     EXPECT_TRUE(big[0].operands[0].isReal());
 }
@@ -141,6 +141,6 @@ TEST(ContentOperation, ItemCountIsBounded)
         EXPECT_TRUE(r.error().detail().startsWith(QStringLiteral("content stream quá nhiều phần tử"))) << c.what;
     }
     // A busy but real page stays well inside.
-    const auto busy = parseOk(repeat("1 2 m 3 4 l S\n", 100'000));
+    const auto busy = operationsOk(repeat("1 2 m 3 4 l S\n", 100'000));
     EXPECT_EQ(busy.size(), 300'000u);
 }

@@ -1,9 +1,9 @@
 #include "RawPdfBuilder.h"
 #include "pdfraw/MiniPDF.h"
+#include "support/ExternalTools.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -189,10 +189,9 @@ TEST(MiniPDF, RendersTextIntoAOnePagePdf)
         writer.replaceObject(PDFRawObject::makeDictionary(page), tgt.pages().front().objNum);
         const QByteArray updated = writer.finish();
 
-        const QString mutool = QStandardPaths::findExecutable(QStringLiteral("mutool"));
-        const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
-        if (mutool.isEmpty() || qpdf.isEmpty())
-            GTEST_SKIP() << "mutool or qpdf is not installed";
+        DAVU_REQUIRE_TOOLS("mutool", "qpdf");
+        const QString mutool = test::findTool(QStringLiteral("mutool"));
+        const QString qpdf = test::findTool(QStringLiteral("qpdf"));
         QTemporaryDir dir;
         QFile f(dir.filePath(QStringLiteral("u.pdf")));
         f.open(QIODevice::WriteOnly);

@@ -1,8 +1,8 @@
 #include "pdfraw/MiniZip.h"
+#include "support/ExternalTools.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -105,9 +105,8 @@ TEST(MiniZip, NamesOffsetsAndOutsideReader)
 
     EXPECT_FALSE(MiniZip::write(entries, dir.filePath(QStringLiteral("missing/folder/out.zip"))).ok());
 
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (python.isEmpty())
-        GTEST_SKIP() << "python3 is not installed";
+    DAVU_REQUIRE_TOOLS("python3");
+    const QString python = davu::test::findTool(QStringLiteral("python3"));
     QProcess p;
     p.start(python, {QStringLiteral("-c"),
                      QStringLiteral("import sys, zipfile\n"

@@ -1,12 +1,11 @@
 #include "RawPdfBuilder.h"
 #include "pdfraw/FlateEncoder.h"
 #include "pdfraw/PDFIncrementalWriter.h"
+#include "support/ExternalTools.h"
 #include "support/PdfFixtureBuilder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -23,24 +22,19 @@ QByteArray entry(qsizetype offset, int gen)
         + " n \n";
 }
 
-// Runs an outside checker on the bytes; empty when the tool is not installed.
-std::optional<std::pair<int, QString>> runTool(const QString& tool, const QStringList& argsBeforeFile,
-                                               const QByteArray& pdf, const QStringList& argsAfterFile = {})
+// Runs an outside checker on the bytes: its exit code and everything it printed.
+std::pair<int, QString> checkWith(const QString& tool, const QStringList& argsBeforeFile, const QByteArray& pdf,
+                                  const QStringList& argsAfterFile = {})
 {
-    const QString exe = QStandardPaths::findExecutable(tool);
-    if (exe.isEmpty())
-        return std::nullopt;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("in.pdf"));
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write(pdf);
     f.close();
-    QProcess p;
-    p.setWorkingDirectory(dir.path());
-    p.start(exe, argsBeforeFile + QStringList{path} + argsAfterFile);
-    p.waitForFinished(60000);
-    return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()));
+    const test::ToolRun run = test::runTool(tool, argsBeforeFile + QStringList{path} + argsAfterFile,
+                                            {.workingDirectory = dir.path()});
+    return {run.exitCode, QString::fromUtf8(run.out)};
 }
 
 } // namespace
@@ -201,17 +195,16 @@ TEST(PDFIncrementalWriter, UpdatesPassOutsideCheckers)
     w.replaceObject(PDFRawObject::makeDictionary(pageDict), file.pages().front().objNum);
     const QByteArray updated = w.finish();
 
-    auto qpdf = runTool(QStringLiteral("qpdf"), {QStringLiteral("--check")}, updated);
-    if (!qpdf)
-        GTEST_SKIP() << "qpdf is not installed";
-    EXPECT_EQ(qpdf->first, 0) << qpdf->second.toStdString();
-    EXPECT_FALSE(qpdf->second.contains(QStringLiteral("WARNING"))) << qpdf->second.toStdString();
+    DAVU_REQUIRE_TOOLS("qpdf", "mutool");
+    const auto [qpdfExit, qpdfOut] = checkWith(QStringLiteral("qpdf"), {QStringLiteral("--check")}, updated);
+    EXPECT_EQ(qpdfExit, 0) << qpdfOut.toStdString();
+    EXPECT_FALSE(qpdfOut.contains(QStringLiteral("WARNING"))) << qpdfOut.toStdString();
 
-    auto draw = runTool(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-o"),
-                                                   QStringLiteral("out.pnm"), QStringLiteral("-r"), QStringLiteral("36")},
-                        updated, {QStringLiteral("1")});
-    if (!draw)
-        GTEST_SKIP() << "mutool is not installed";
-    EXPECT_EQ(draw->first, 0) << draw->second.toStdString();
-    EXPECT_FALSE(draw->second.contains(QStringLiteral("error"))) << draw->second.toStdString();
+    const auto [drawExit, drawOut] =
+        checkWith(QStringLiteral("mutool"),
+                  {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("out.pnm"),
+                   QStringLiteral("-r"), QStringLiteral("36")},
+                  updated, {QStringLiteral("1")});
+    EXPECT_EQ(drawExit, 0) << drawOut.toStdString();
+    EXPECT_FALSE(drawOut.contains(QStringLiteral("error"))) << drawOut.toStdString();
 }

@@ -1,4 +1,5 @@
 #include "platform/image/ImageDecode.h"
+#include "support/ExternalTools.h"
 
 #include <QBuffer>
 #include <QtEndian>
@@ -162,8 +163,7 @@ TEST(ImageDecode, HeicPhotosDecode)
         for (int x = 0; x < 32; ++x)
             source.setPixelColor(x, y, Qt::red);
     const QByteArray heic = heicBytes(source);
-    if (heic.isEmpty())
-        GTEST_SKIP() << "libheif has no HEVC encoder here to make the fixture";
+    DAVU_REQUIRE_SETUP(!heic.isEmpty(), "an HEVC encoder in libheif to make the fixture");
     const QImage image = ImageDecode::readData(heic, {48});
     ASSERT_EQ(image.size(), QSize(48, 24));
     EXPECT_GT(image.pixelColor(8, 12).red(), 200);

@@ -192,8 +192,7 @@ TEST(PdfAnnotation, IdentityOrderPopupsAndRemoval)
 // Annotations written by another program come back with their standard entries.
 TEST(PdfAnnotation, ReadsAnnotationsMadeByMuTool)
 {
-    if (!haveTool(QStringLiteral("mutool")))
-        GTEST_SKIP() << "mutool not installed";
+    DAVU_REQUIRE_TOOLS("mutool");
     QTemporaryDir dir;
     const QString script = dir.filePath("make.js");
     const QString out = dir.filePath("other.pdf");
@@ -253,9 +252,7 @@ bool near(const QColor& c, int r, int g, int b)
 // survive; the file passes qpdf's checks.
 TEST(PdfAnnotation, OwnAppearanceIsWhatOtherReadersShow)
 {
-    for (const QString& tool : {QStringLiteral("qpdf"), QStringLiteral("mutool"), QStringLiteral("pdftoppm")})
-        if (!haveTool(tool))
-            GTEST_SKIP() << tool.toStdString() << " not installed";
+    DAVU_REQUIRE_TOOLS("qpdf", "mutool", "pdftoppm");
     FixturePage p;
     p.mediaBox = QRectF(100, 200, 300, 300);
     p.rotate = 90;

@@ -14,7 +14,7 @@ using namespace davu::test;
 
 namespace {
 
-bool near(const QColor& c, int r, int g, int b)
+bool closeTo(const QColor& c, int r, int g, int b)
 {
     return std::abs(c.red() - r) < 50 && std::abs(c.green() - g) < 50 && std::abs(c.blue() - b) < 50;
 }
@@ -57,11 +57,11 @@ TEST(PdfCompose, PlacesPagesAndDrawingsAsVectors)
     PdfResult<QImage> image = back.value().page(0).render(QRectF(), 1);
     ASSERT_TRUE(image.ok());
     const QImage& shot = image.value();
-    EXPECT_TRUE(near(shot.pixelColor(25, 75), 0, 0, 0));       // black quarter, bottom left
-    EXPECT_TRUE(near(shot.pixelColor(75, 25), 0, 0, 255));     // the annotation, top right
-    EXPECT_TRUE(near(shot.pixelColor(75, 75), 255, 255, 255));
-    EXPECT_TRUE(near(shot.pixelColor(170, 50), 255, 0, 0));    // our drawing
-    EXPECT_TRUE(near(shot.pixelColor(120, 50), 255, 255, 255));
+    EXPECT_TRUE(closeTo(shot.pixelColor(25, 75), 0, 0, 0));       // black quarter, bottom left
+    EXPECT_TRUE(closeTo(shot.pixelColor(75, 25), 0, 0, 255));     // the annotation, top right
+    EXPECT_TRUE(closeTo(shot.pixelColor(75, 75), 255, 255, 255));
+    EXPECT_TRUE(closeTo(shot.pixelColor(170, 50), 255, 0, 0));    // our drawing
+    EXPECT_TRUE(closeTo(shot.pixelColor(120, 50), 255, 255, 255));
 
     if (haveTool(QStringLiteral("qpdf"))) {
         QTemporaryDir dir;

@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
+#include "support/ExternalTools.h"
 #include "support/PdfFixtureBuilder.h"
 
 using namespace davu;
@@ -222,8 +222,7 @@ TEST(PdfPage, ThumbnailFitsTheRotatedPageOnWhite)
 // cannot be read before the password is given: such files open locked.
 TEST(PdfDocument, EncryptedObjectStreamsOpenLockedAndUnlock)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty())
-        GTEST_SKIP() << "qpdf is not installed";
+    DAVU_REQUIRE_TOOLS("qpdf");
     QTemporaryDir dir;
     const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
     ASSERT_TRUE(PdfFixtureBuilder().addPages(3).writeTo(plain));

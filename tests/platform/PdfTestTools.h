@@ -3,8 +3,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/pdf/PdfDocument.h"
+#include "support/ExternalTools.h"
 
 namespace davu::test {
 
@@ -30,31 +29,6 @@ inline PdfDocument reopenPdf(const PdfDocument& doc)
     PdfResult<QByteArray> bytes = doc.writeToData();
     EXPECT_TRUE(bytes.ok()) << (bytes.ok() ? "" : bytes.error().message.toStdString());
     return openPdf(bytes.valueOr({}));
-}
-
-struct ToolRun {
-    int exitCode = -1;
-    QByteArray out;
-};
-
-inline bool haveTool(const QString& name)
-{
-    return !QStandardPaths::findExecutable(name).isEmpty();
-}
-
-// Runs an outside program (qpdf, mutool, pdftoppm) to check our output
-// the way other readers see it.
-inline ToolRun runTool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    ToolRun run;
-    if (!p.waitForFinished(60000))
-        return run;
-    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    run.out = p.readAll();
-    return run;
 }
 
 inline bool writeFile(const QString& path, const QByteArray& bytes)

@@ -42,8 +42,7 @@ TEST(PdfWriteOptions, NoEncryptionTakesAnOpenedPasswordOff)
 
 TEST(PdfWriteOptions, MultiplyingAppearancesCarryTheBlendMode)
 {
-    if (!haveTool(QStringLiteral("mutool")))
-        GTEST_SKIP() << "mutool not installed";
+    DAVU_REQUIRE_TOOLS("mutool");
     PdfDocument doc = openPdf(PdfFixtureBuilder().addPages(1).build());
     for (bool multiply : {true, false}) {
         PdfAnnotation a = PdfAnnotation::create(QStringLiteral("Highlight"), QRectF(10, 10, 50, 20));
@@ -64,8 +63,7 @@ TEST(PdfWriteOptions, MultiplyingAppearancesCarryTheBlendMode)
 // and other readers (Poppler here) draw it at that opacity too.
 TEST(PdfWriteOptions, TranslucentAppearancesAreOneGroup)
 {
-    if (!haveTool(QStringLiteral("pdftoppm")))
-        GTEST_SKIP() << "pdftoppm not installed";
+    DAVU_REQUIRE_TOOLS("pdftoppm");
     PdfDocument doc = openPdf(PdfFixtureBuilder().addPages(1, {200, 200}).build());
     for (double opacity : {1.0, 0.5, 0.25}) {
         PdfAnnotation a = PdfAnnotation::create(QStringLiteral("Square"), QRectF(50, 50, 100, 100));

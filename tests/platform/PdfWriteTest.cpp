@@ -215,8 +215,7 @@ TEST(PdfWrite, PermissionsOfRestrictedFiles)
     PdfDocument plain = openPdf(PdfFixtureBuilder().addPages(1).build());
     EXPECT_TRUE(plain.allowsPrinting());
     EXPECT_TRUE(plain.allowsCopying());
-    if (!haveTool(QStringLiteral("qpdf")))
-        GTEST_SKIP() << "qpdf not installed";
+    DAVU_REQUIRE_TOOLS("qpdf");
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("in.pdf"));
     const QString out = dir.filePath(QStringLiteral("out.pdf"));

@@ -17,7 +17,7 @@ using davu::test::FakePageSource;
 
 namespace {
 
-std::vector<PageGeometry> letterPages(int n)
+std::vector<PageGeometry> letterSheets(int n)
 {
     return std::vector<PageGeometry>(n, PageGeometry{QRectF(0, 0, 612, 792), 0});
 }
@@ -55,7 +55,7 @@ protected:
     PageView view;
 };
 
-void expectNear(QPointF a, QPointF b, double eps = 1e-6)
+void expectClose(QPointF a, QPointF b, double eps = 1e-6)
 {
     EXPECT_NEAR(a.x(), b.x(), eps);
     EXPECT_NEAR(a.y(), b.y(), eps);
@@ -92,12 +92,12 @@ TEST_F(PageViewTest, ConvertsBetweenPageAndViewInEveryMode)
             EXPECT_NEAR(shown.width(), g.displayedSize().width() * 1.7, 1e-6);
             EXPECT_NEAR(shown.height(), g.displayedSize().height() * 1.7, 1e-6);
             for (QPointF p : {g.box.center(), g.box.topLeft(), QPointF(-20000, 35000), QPointF(9e5, -4e5)})
-                expectNear(view.convertPointToPage(page, view.convertPointFromPage(page, p)), p, 1e-6 * (1 + std::abs(p.x()) + std::abs(p.y())));
+                expectClose(view.convertPointToPage(page, view.convertPointFromPage(page, p)), p, 1e-6 * (1 + std::abs(p.x()) + std::abs(p.y())));
             const QRectF back = view.convertRectToPage(page, shown);
-            expectNear(back.topLeft(), g.box.topLeft());
-            expectNear(back.bottomRight(), g.box.bottomRight());
+            expectClose(back.topLeft(), g.box.topLeft());
+            expectClose(back.bottomRight(), g.box.bottomRight());
             const QPointF o = view.convertPointFromPage(page, {0, 0});
-            expectNear(view.convertPointFromPage(page, {0, 1}) - o, plusY[g.rotation / 90] * 1.7);
+            expectClose(view.convertPointFromPage(page, {0, 1}) - o, plusY[g.rotation / 90] * 1.7);
             if (shown.intersects(QRectF(view.viewport()->rect()))) {
                 EXPECT_EQ(view.pageForPoint(shown.center(), false), page);
             }
@@ -107,13 +107,13 @@ TEST_F(PageViewTest, ConvertsBetweenPageAndViewInEveryMode)
         const QPointF origin = view.scrollOrigin();
         view.scrollToOrigin(origin + QPointF(0, 37));
         const QPointF moved = view.scrollOrigin() - origin;
-        expectNear(pageInView(3).topLeft(), before.topLeft() - moved);
+        expectClose(pageInView(3).topLeft(), before.topLeft() - moved);
     }
 }
 
 TEST_F(PageViewTest, FitScalesFillTheViewportExactly)
 {
-    open(letterPages(4));
+    open(letterSheets(4));
     const double width = view.viewport()->width();
     ASSERT_TRUE(view.fitWidthScale());
     EXPECT_DOUBLE_EQ(*view.fitWidthScale(), width / 612);
@@ -130,7 +130,7 @@ TEST_F(PageViewTest, FitScalesFillTheViewportExactly)
     EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
 
     // The current page decides: a turned page's height is its width.
-    std::vector<PageGeometry> pages = letterPages(4);
+    std::vector<PageGeometry> pages = letterSheets(4);
     pages[2].rotation = 90;
     open(pages);
     view.setDisplayMode(PageDisplayMode::SinglePageContinuous);
@@ -142,7 +142,7 @@ TEST_F(PageViewTest, FitScalesFillTheViewportExactly)
 
 TEST_F(PageViewTest, ScaleStaysInsideItsLimitsAndSignalsOncePerChange)
 {
-    open(letterPages(3));
+    open(letterSheets(3));
     QSignalSpy spy(&view, &PageView::scaleChanged);
     view.setMinScaleFactor(0.5);
     view.setMaxScaleFactor(2.0);
@@ -178,7 +178,7 @@ TEST_F(PageViewTest, ScaleStaysInsideItsLimitsAndSignalsOncePerChange)
 
 TEST_F(PageViewTest, AutoScaleFollowsTheWidthUntilTurnedOff)
 {
-    open(letterPages(3));
+    open(letterSheets(3));
     QSignalSpy spy(&view, &PageView::scaleChanged);
     view.setAutoScales(true);
     EXPECT_DOUBLE_EQ(view.scaleFactor(), view.viewport()->width() / 612.0);
@@ -197,19 +197,19 @@ TEST_F(PageViewTest, AutoScaleFollowsTheWidthUntilTurnedOff)
 
 TEST_F(PageViewTest, ZoomKeepsThePagePointAtTheCentre)
 {
-    open(letterPages(10));
+    open(letterSheets(10));
     view.setScaleFactor(1.0);
     view.goToPage(4);
     const QPointF centre = QRectF(view.viewport()->geometry()).center();
     const int page = *view.pageForPoint(centre, true);
     const QPointF q = view.convertPointToPage(page, centre);
     view.setScaleFactor(2.5);
-    expectNear(view.convertPointFromPage(page, q), centre, 1.0);
+    expectClose(view.convertPointFromPage(page, q), centre, 1.0);
 }
 
 TEST_F(PageViewTest, GoesToPagesAndBackAndForward)
 {
-    open(letterPages(20));
+    open(letterSheets(20));
     view.setScaleFactor(0.5);
     QSignalSpy pageSpy(&view, &PageView::currentPageChanged);
     EXPECT_EQ(view.currentPage(), 0);
@@ -274,7 +274,7 @@ TEST_F(PageViewTest, GoesToPagesAndBackAndForward)
 
 TEST_F(PageViewTest, ScrollingChangesTheCurrentPage)
 {
-    open(letterPages(10));
+    open(letterSheets(10));
     view.setScaleFactor(1.0);
     QSignalSpy pageSpy(&view, &PageView::currentPageChanged);
     QSignalSpy scrollSpy(&view, &PageView::scrolled);
@@ -305,7 +305,7 @@ TEST_F(PageViewTest, EmptyDocumentHasNoPages)
 
 TEST_F(PageViewTest, RendersVisiblePagesOffTheUiThread)
 {
-    open(letterPages(50));
+    open(letterSheets(50));
     view.setScaleFactor(1.0);
     ASSERT_TRUE(waitForRenders());
     const QImage shot = view.grab().toImage();
@@ -327,7 +327,7 @@ TEST_F(PageViewTest, RendersVisiblePagesOffTheUiThread)
 // scale is rendered, and deep zoom renders pieces rather than whole pages.
 TEST_F(PageViewTest, DropsStaleRendersAndRendersRegionsWhenDeep)
 {
-    open(letterPages(5));
+    open(letterSheets(5));
     ASSERT_TRUE(waitForRenders());
     source->started.acquire(source->started.available());
     source->gated = true;
@@ -352,7 +352,7 @@ TEST_F(PageViewTest, DropsStaleRendersAndRendersRegionsWhenDeep)
 
 TEST_F(PageViewTest, ViewMayCloseWhileARenderRuns)
 {
-    auto src = std::make_shared<FakePageSource>(letterPages(3));
+    auto src = std::make_shared<FakePageSource>(letterSheets(3));
     src->gated = true;
     {
         PageView local;
@@ -369,7 +369,7 @@ TEST_F(PageViewTest, ViewMayCloseWhileARenderRuns)
 
 TEST_F(PageViewTest, ThemesTintPagesAndBackground)
 {
-    open(letterPages(2));
+    open(letterSheets(2));
     source->color = Qt::white;
     view.setPageSource(source);
     view.setScaleFactor(0.5);

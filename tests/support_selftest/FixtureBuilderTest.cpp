@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "support/ExternalTools.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 
@@ -16,9 +17,8 @@ namespace {
 // proves nothing.
 TEST(PdfFixtureBuilder, WritesFilesQpdfAccepts)
 {
-    const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
-    if (qpdf.isEmpty())
-        GTEST_SKIP() << "qpdf not installed";
+    DAVU_REQUIRE_TOOLS("qpdf");
+    const QString qpdf = davu::test::findTool(QStringLiteral("qpdf"));
     QTemporaryDir dir;
     QImage img(4, 3, QImage::Format_RGB32);
     img.fill(Qt::red);

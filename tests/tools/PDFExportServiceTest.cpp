@@ -69,8 +69,7 @@ protected:
 
 TEST_F(PDFExportServiceTest, RedactedTextIsGoneForEveryReaderAndTheRestRemains)
 {
-    if (!haveTool(QStringLiteral("pdftotext")) || !haveTool(QStringLiteral("mutool")))
-        GTEST_SKIP() << "needs pdftotext and mutool";
+    DAVU_REQUIRE_TOOLS("pdftotext", "mutool");
     const struct {
         const char* name;
         std::optional<QString> password;

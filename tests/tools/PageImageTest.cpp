@@ -16,7 +16,7 @@ using namespace davu::test;
 namespace {
 
 template <typename K>
-K on(const QRectF& bounds, const QString& color)
+K kindAt(const QRectF& bounds, const QString& color)
 {
     K k;
     static_cast<AnnotationBase&>(k) = AnnotationBase::fresh(0, bounds);
@@ -32,7 +32,7 @@ PdfDocument pageWithRotation(int rotate, QSizeF size = {612, 792})
     return openPdf(PdfFixtureBuilder().addPage(page).build());
 }
 
-bool near(const QColor& c, const QColor& want, int tolerance = 40)
+bool closeColour(const QColor& c, const QColor& want, int tolerance = 40)
 {
     return std::abs(c.red() - want.red()) < tolerance && std::abs(c.green() - want.green()) < tolerance
            && std::abs(c.blue() - want.blue()) < tolerance;
@@ -71,24 +71,24 @@ TEST(PageImage, TransformPlacesPagePointsForEachRotation)
 TEST(PageImage, EveryKindIsDrawnWhereItLies)
 {
     const QRectF box(100, 500, 120, 60);
-    auto ink = on<InkAnnotation>(box, QStringLiteral("#2040C0"));
+    auto ink = kindAt<InkAnnotation>(box, QStringLiteral("#2040C0"));
     ink.strokes = {{{100, 530}, {160, 530}, {220, 530}}};
     ink.lineWidth = 10;
-    auto shape = on<ShapeAnnotation>(box, QStringLiteral("#C02020"));
+    auto shape = kindAt<ShapeAnnotation>(box, QStringLiteral("#C02020"));
     shape.shapeType = ShapeType::rectangle;
     shape.startPoint = box.topLeft();
     shape.endPoint = box.bottomRight();
     shape.fillColor = QStringLiteral("#C02020");
-    auto text = on<FreeTextAnnotation>(box, QStringLiteral("#000000"));
+    auto text = kindAt<FreeTextAnnotation>(box, QStringLiteral("#000000"));
     text.backgroundColor = QStringLiteral("#20A040");
-    auto markup = on<TextMarkupAnnotation>(box, QStringLiteral("#FFD000"));
+    auto markup = kindAt<TextMarkupAnnotation>(box, QStringLiteral("#FFD000"));
     markup.markupType = TextMarkupType::highlight;
     markup.quads = {box};
-    auto poly = on<PolyShapeAnnotation>(box, QStringLiteral("#8020C0"));
+    auto poly = kindAt<PolyShapeAnnotation>(box, QStringLiteral("#8020C0"));
     poly.vertices = {{100, 500}, {220, 500}, {220, 560}, {100, 560}};
     poly.isClosed = true;
     poly.fillColor = QStringLiteral("#8020C0");
-    auto measure = on<MeasureAnnotation>(box, QStringLiteral("#E8402A"));
+    auto measure = kindAt<MeasureAnnotation>(box, QStringLiteral("#E8402A"));
     measure.vertices = {{100, 530}, {220, 530}};
     measure.lineWidth = 8;
     const QPointF middle = box.center() + QPointF(-40, 0); // clear of the measurement's label
@@ -104,10 +104,10 @@ TEST(PageImage, EveryKindIsDrawnWhereItLies)
         {"free text background", AnyAnnotation(text), middle, QColor(0x20, 0xA0, 0x40)},
         {"highlight", AnyAnnotation(markup), middle, QColor(0xFF, 0xD0, 0x00)},
         {"polygon", AnyAnnotation(poly), middle, QColor(0x80, 0x20, 0xC0)},
-        {"redaction", AnyAnnotation(on<RedactAnnotation>(box, QStringLiteral("#101010"))), middle, QColor(0x10, 0x10, 0x10)},
-        {"voice note", AnyAnnotation(on<AudioAnnotation>(box, QStringLiteral("blue"))), box.topLeft() + QPointF(20, 10),
+        {"redaction", AnyAnnotation(kindAt<RedactAnnotation>(box, QStringLiteral("#101010"))), middle, QColor(0x10, 0x10, 0x10)},
+        {"voice note", AnyAnnotation(kindAt<AudioAnnotation>(box, QStringLiteral("blue"))), box.topLeft() + QPointF(20, 10),
          QColor(94, 92, 230)},
-        {"file attachment", AnyAnnotation(on<FileAttachAnnotation>(box, QStringLiteral("#00A0A0"))),
+        {"file attachment", AnyAnnotation(kindAt<FileAttachAnnotation>(box, QStringLiteral("#00A0A0"))),
          box.topLeft() + QPointF(15, 50), QColor(0x00, 0xA0, 0xA0)},
         {"measurement", AnyAnnotation(measure), middle, QColor(0xE8, 0x40, 0x2A)},
     };
@@ -117,7 +117,7 @@ TEST(PageImage, EveryKindIsDrawnWhereItLies)
         const QImage image = PDFExportService::pageImage(doc.page(0), {c.model}, nullptr, 792, PdfBox::Crop);
         ASSERT_EQ(image.size(), QSize(1224, 1584)) << c.name;
         const QPoint px(int(2 * c.probe.x()), int(2 * (792 - c.probe.y())));
-        EXPECT_TRUE(near(image.pixelColor(px), c.want)) << c.name << ": " << image.pixelColor(px).name().toStdString();
+        EXPECT_TRUE(closeColour(image.pixelColor(px), c.want)) << c.name << ": " << image.pixelColor(px).name().toStdString();
         EXPECT_EQ(QColor(image.pixel(20, 20)), QColor(Qt::white)) << c.name;
     }
 }
@@ -127,7 +127,7 @@ TEST(PageImage, AnnotationsFollowThePageRotation)
     // A redaction in the lower-left corner of the page appears in the
     // upper-left corner of a page turned by 90 degrees.
     const PdfDocument doc = pageWithRotation(90);
-    const auto redact = on<RedactAnnotation>(QRectF(0, 0, 100, 100), QStringLiteral("#000000"));
+    const auto redact = kindAt<RedactAnnotation>(QRectF(0, 0, 100, 100), QStringLiteral("#000000"));
     const QImage image = PDFExportService::pageImage(doc.page(0), {AnyAnnotation(redact)}, nullptr, 792, PdfBox::Crop);
     ASSERT_EQ(image.size(), QSize(1584, 1224));
     EXPECT_EQ(QColor(image.pixel(50, 50)), QColor(Qt::black));

@@ -21,7 +21,7 @@ AnyAnnotation shape(ShapeType type)
     return s;
 }
 
-AnyAnnotation polygon(int count)
+AnyAnnotation polygonOf(int count)
 {
     PolyShapeAnnotation p;
     for (int i = 0; i < count; ++i)
@@ -58,9 +58,9 @@ TEST(SelectionActions, PrimaryPerKind)
         {"arrow", shape(ShapeType::arrow), -1, Primary::reverseArrow},
         {"line", shape(ShapeType::line), -1, Primary::none},
         {"rectangle", shape(ShapeType::rectangle), -1, Primary::none},
-        {"polygon with a deletable vertex", polygon(4), 1, Primary::deleteVertex},
-        {"polygon at its minimum", polygon(3), 1, Primary::none},
-        {"polygon without a selected vertex", polygon(4), -1, Primary::none},
+        {"polygon with a deletable vertex", polygonOf(4), 1, Primary::deleteVertex},
+        {"polygon at its minimum", polygonOf(3), 1, Primary::none},
+        {"polygon without a selected vertex", polygonOf(4), -1, Primary::none},
         {"note", StickyNoteAnnotation{}, -1, Primary::openNote},
         {"audio", AudioAnnotation{}, -1, Primary::playAudio},
         {"file", FileAttachAnnotation{}, -1, Primary::viewFile},

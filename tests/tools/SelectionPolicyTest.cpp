@@ -10,7 +10,7 @@ using Set = SelectionPolicy::HandleSet;
 
 namespace {
 
-AnyAnnotation shape(ShapeType type)
+AnyAnnotation shapeOf(ShapeType type)
 {
     ShapeAnnotation s;
     s.shapeType = type;
@@ -26,7 +26,7 @@ AnyAnnotation poly(bool closed, int count)
     return p;
 }
 
-AnyAnnotation measure(MeasureKind kind, int count, bool closed = false)
+AnyAnnotation measureOf(MeasureKind kind, int count, bool closed = false)
 {
     MeasureAnnotation m;
     m.kind = kind;
@@ -36,7 +36,7 @@ AnyAnnotation measure(MeasureKind kind, int count, bool closed = false)
     return m;
 }
 
-AnyAnnotation locked(AnyAnnotation a)
+AnyAnnotation lockedCopy(AnyAnnotation a)
 {
     a.base().isLocked = true;
     return a;
@@ -57,16 +57,16 @@ TEST(SelectionPolicy, AnswersPerKind)
     };
     const Case cases[] = {
         {"ink", InkAnnotation{}, Set::cornersLocked, true, false, true, false, false, never},
-        {"locked ink keeps its set", locked(InkAnnotation{}), Set::cornersLocked, true, false, true, false, false,
+        {"locked ink keeps its set", lockedCopy(InkAnnotation{}), Set::cornersLocked, true, false, true, false, false,
          never},
         {"image", ImageAnnotation{}, Set::cornersLocked, true, false, true, false, false, never},
         {"stamp", StampAnnotation{}, Set::cornersLocked, true, false, true, false, false, never},
         {"signature", SignatureAnnotation{}, Set::cornersLocked, true, false, true, false, false, never},
         {"sticker", StickerAnnotation{}, Set::cornersLocked, true, false, true, false, false, never},
-        {"line", shape(ShapeType::line), Set::endpoints, false, false, false, false, false, never},
-        {"arrow", shape(ShapeType::arrow), Set::endpoints, false, false, false, false, false, never},
-        {"rectangle", shape(ShapeType::rectangle), Set::box8, true, false, false, false, false, never},
-        {"cloud", shape(ShapeType::cloud), Set::box8, true, false, false, false, false, never},
+        {"line", shapeOf(ShapeType::line), Set::endpoints, false, false, false, false, false, never},
+        {"arrow", shapeOf(ShapeType::arrow), Set::endpoints, false, false, false, false, false, never},
+        {"rectangle", shapeOf(ShapeType::rectangle), Set::box8, true, false, false, false, false, never},
+        {"cloud", shapeOf(ShapeType::cloud), Set::box8, true, false, false, false, false, never},
         {"free text", FreeTextAnnotation{}, Set::box8, true, false, false, false, false, never},
         {"link", LinkAnnotation{}, Set::box8, false, false, false, false, false, never},
         {"redact", RedactAnnotation{}, Set::box8, false, false, false, false, false, never},
@@ -77,12 +77,12 @@ TEST(SelectionPolicy, AnswersPerKind)
         {"file", FileAttachAnnotation{}, Set::none, false, false, false, false, false, never},
         {"closed polygon", poly(true, 3), Set::vertices, true, false, false, true, true, 3},
         {"open polygon", poly(false, 3), Set::vertices, true, false, false, true, false, 2},
-        {"distance", measure(MeasureKind::distance, 2), Set::endpoints, false, false, false, false, false, never},
-        {"perimeter", measure(MeasureKind::perimeter, 3), Set::vertices, true, true, false, true, false, 2},
-        {"closed perimeter", measure(MeasureKind::perimeter, 3, true), Set::vertices, true, true, false, true, true,
+        {"distance", measureOf(MeasureKind::distance, 2), Set::endpoints, false, false, false, false, false, never},
+        {"perimeter", measureOf(MeasureKind::perimeter, 3), Set::vertices, true, true, false, true, false, 2},
+        {"closed perimeter", measureOf(MeasureKind::perimeter, 3, true), Set::vertices, true, true, false, true, true,
          2},
-        {"area closes always", measure(MeasureKind::area, 3), Set::vertices, true, true, false, true, true, 3},
-        {"angle", measure(MeasureKind::angle, 3), Set::vertices, false, false, false, false, false, never},
+        {"area closes always", measureOf(MeasureKind::area, 3), Set::vertices, true, true, false, true, true, 3},
+        {"angle", measureOf(MeasureKind::angle, 3), Set::vertices, false, false, false, false, false, never},
         {"nothing", std::nullopt, Set::none, false, false, false, false, false, never},
     };
     for (const Case& c : cases) {
@@ -95,9 +95,9 @@ TEST(SelectionPolicy, AnswersPerKind)
         EXPECT_EQ(SelectionPolicy::isClosedPath(a), c.closed) << c.name;
         EXPECT_EQ(SelectionPolicy::minimumVertexCount(a), c.minimum) << c.name;
     }
-    const AnyAnnotation arrow = shape(ShapeType::arrow);
+    const AnyAnnotation arrow = shapeOf(ShapeType::arrow);
     EXPECT_TRUE(SelectionPolicy::isLineOrArrow(&arrow));
-    const AnyAnnotation area = measure(MeasureKind::area, 3);
+    const AnyAnnotation area = measureOf(MeasureKind::area, 3);
     EXPECT_EQ(SelectionPolicy::measureKind(&area), MeasureKind::area);
     EXPECT_EQ(SelectionPolicy::measureKind(&arrow), MeasureKind::distance);
 }
@@ -112,9 +112,9 @@ TEST(SelectionPolicy, VertexDeletion)
     const Case cases[] = {
         {"closed polygon of 3", poly(true, 3), false}, {"closed polygon of 4", poly(true, 4), true},
         {"open polygon of 3", poly(false, 3), true},   {"open polygon of 2", poly(false, 2), false},
-        {"area of 3", measure(MeasureKind::area, 3), false}, {"area of 4", measure(MeasureKind::area, 4), true},
-        {"perimeter of 3", measure(MeasureKind::perimeter, 3), true},
-        {"angle never", measure(MeasureKind::angle, 5), false}, {"ink never", InkAnnotation{}, false},
+        {"area of 3", measureOf(MeasureKind::area, 3), false}, {"area of 4", measureOf(MeasureKind::area, 4), true},
+        {"perimeter of 3", measureOf(MeasureKind::perimeter, 3), true},
+        {"angle never", measureOf(MeasureKind::angle, 5), false}, {"ink never", InkAnnotation{}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(canDeleteVertex(&c.a), c.deletable) << c.name;

@@ -1,0 +1,122 @@
+#include "ExternalTools.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace davu::test {
+
+namespace {
+
+struct SetupTool {
+    const char* program;
+    const char* package;
+};
+
+// The checkers tools/setup.sh installs, by the Debian package that brings them.
+constexpr SetupTool kSetupTools[] = {
+    {"qpdf", "qpdf"},
+    {"mutool", "mupdf-tools"},
+    {"pdftoppm", "poppler-utils"},
+    {"pdftocairo", "poppler-utils"},
+    {"pdftotext", "poppler-utils"},
+    {"pdfinfo", "poppler-utils"},
+    {"gs", "ghostscript"},
+    {"img2pdf", "img2pdf"},
+    {"python3", "python3"},
+    {"Xvfb", "xvfb"},
+};
+
+} // namespace
+
+QString findTool(const QString& name)
+{
+    return QStandardPaths::findExecutable(name);
+}
+
+QString setupPackageFor(const QString& program)
+{
+    for (const SetupTool& tool : kSetupTools) {
+        if (program == QLatin1String(tool.program))
+            return QString::fromLatin1(tool.package);
+    }
+    return {};
+}
+
+bool setupRequired()
+{
+    const QByteArray ci = qgetenv("CI").trimmed().toLower();
+    return ci == "true" || ci == "1" || ci == "yes";
+}
+
+std::string missingToolsMessage(const QStringList& missing)
+{
+    QStringList parts;
+    bool fromSetup = false;
+    for (const QString& name : missing) {
+        const QString package = setupPackageFor(name);
+        fromSetup = fromSetup || !package.isEmpty();
+        parts << (package.isEmpty() ? name : QStringLiteral("%1 (package %2)").arg(name, package));
+    }
+    QString text = parts.join(QStringLiteral(", ")) + QStringLiteral(" not installed");
+    if (fromSetup)
+        text += QStringLiteral("; tools/setup.sh installs it");
+    return text.toStdString();
+}
+
+QStringList missingTools(const QStringList& names)
+{
+    QStringList missing;
+    for (const QString& name : names) {
+        if (findTool(name).isEmpty())
+            missing << name;
+    }
+    return missing;
+}
+
+bool hasTool(const QString& name)
+{
+    if (!findTool(name).isEmpty())
+        return true;
+    if (setupRequired() && !setupPackageFor(name).isEmpty())
+        ADD_FAILURE() << missingToolsMessage({name});
+    return false;
+}
+
+bool haveTools(std::initializer_list<const char*> names)
+{
+    bool all = true;
+    for (const char* name : names)
+        all = hasTool(QString::fromLatin1(name)) && all;
+    return all;
+}
+
+ToolRun runTool(const QString& program, const QStringList& args, const ToolRunOptions& options)
+{
+    QProcess p;
+    if (options.channels == ToolChannels::Merged)
+        p.setProcessChannelMode(QProcess::MergedChannels);
+    if (!options.workingDirectory.isEmpty())
+        p.setWorkingDirectory(options.workingDirectory);
+    p.start(program, args);
+    ToolRun run;
+    if (!p.waitForFinished(options.timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return run;
+    }
+    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    run.out = p.readAllStandardOutput();
+    if (options.channels == ToolChannels::Separate)
+        run.err = p.readAllStandardError();
+    return run;
+}
+
+int runProgram(const QString& program, const QStringList& args, QByteArray* output)
+{
+    const ToolRun run = runTool(program, args);
+    if (output)
+        *output = run.out;
+    return run.exitCode;
+}
+
+} // namespace davu::test
