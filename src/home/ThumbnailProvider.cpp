@@ -5,6 +5,7 @@
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
 
+#include <QCoreApplication>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -38,7 +39,16 @@ ThumbnailProvider::ThumbnailProvider(QObject* parent) : QObject(parent), m_cache
 
 ThumbnailProvider& ThumbnailProvider::shared()
 {
-    static auto* provider = new ThumbnailProvider;
+    static auto* provider = [] {
+        auto* made = new ThumbnailProvider;
+        // Thumbnails still being drawn when the application goes would use
+        // the PDF engine after it is gone: the queue is emptied and waited for.
+        qAddPostRoutine([] {
+            shared().m_pool.clear();
+            shared().m_pool.waitForDone();
+        });
+        return made;
+    }();
     return *provider;
 }
 

@@ -28,7 +28,7 @@ namespace {
 
 using Alert = EditorSaveController::FailureAlert;
 
-ShapeAnnotation rectangle(int page, QRectF frame)
+ShapeAnnotation drawnRectangle(int page, QRectF frame)
 {
     ShapeAnnotation shape;
     static_cast<AnnotationBase&>(shape) = AnnotationBase::fresh(page, frame);
@@ -103,7 +103,7 @@ protected:
         editor->setPendingDocument(opened ? std::move(opened).value() : PdfDocument());
         editor->setPdfFileURL(path);
         editor->loadPendingDocument();
-        editor->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));
+        editor->store().addAnnotation(drawnRectangle(0, QRectF(40, 40, 100, 60)));
         editor->saveController().showFailure = [&alerts](const Alert& alert) { alerts.push_back(alert); };
         return editor;
     }

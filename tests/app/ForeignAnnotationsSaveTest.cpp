@@ -24,7 +24,7 @@ using namespace davu;
 
 namespace {
 
-QByteArray readAll(const QString& path)
+QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -336,7 +336,7 @@ TEST_F(ForeignAnnotationsSave, UntouchedAnnotationsSurviveSaveCycles)
         size_t models = 0;
         for (int cycle = 0; cycle < 3; ++cycle) {
             SCOPED_TRACE(cycle == 1 ? "reopened with its sidecar" : cycle == 2 ? "reopened without a sidecar" : "first");
-            const QByteArray before = readAll(path);
+            const QByteArray before = fileBytes(path);
             auto editor = openEditor(path);
             if (cycle == 0)
                 models = editor->store().annotations().size();
@@ -353,7 +353,7 @@ TEST_F(ForeignAnnotationsSave, UntouchedAnnotationsSurviveSaveCycles)
             if (!saved) {
                 // Only a file that needed repair may refuse, and then it stays as it was.
                 EXPECT_EQ(kind, QStringLiteral("repairable"));
-                EXPECT_EQ(readAll(path), before);
+                EXPECT_EQ(fileBytes(path), before);
                 break;
             }
             if (cycle == 1)

@@ -312,8 +312,7 @@ TEST_F(NativeSaveRender, HighlightsLeaveTheTextUnderThemReadable)
 // the edges of its bounds on every side, and the middle stays clear of them.
 TEST_F(NativeSaveRender, CloudsBulgeOutwardToTheirBounds)
 {
-    if (!haveCheckers())
-        GTEST_SKIP() << "mutool or pdftoppm not installed";
+    DAVU_REQUIRE_TOOLS("mutool", "pdftoppm");
     const QRectF box(100, 400, 240, 150);
     auto cloud = modelOn<ShapeAnnotation>(0, box, "#2040D0");
     cloud.shapeType = ShapeType::cloud;

@@ -10,7 +10,7 @@ namespace {
 
 // One page listing `annots` (references or nulls), with a square and an ink
 // as objects 4 and 5.
-QByteArray onePage(const QByteArray& annots, int pages = 1)
+QByteArray onePageDocument(const QByteArray& annots, int pages = 1)
 {
     QByteArray kids = "3 0 R";
     for (int i = 1; i < pages; ++i)
@@ -30,7 +30,7 @@ QByteArray onePage(const QByteArray& annots, int pages = 1)
 // anything else fails the save with a reason.
 TEST(SavedFileVerifier, WrittenBytesMustHoldWhatTheDocumentHeld)
 {
-    PdfResult<PdfDocument> source = PdfDocument::openData(onePage("4 0 R 5 0 R"));
+    PdfResult<PdfDocument> source = PdfDocument::openData(onePageDocument("4 0 R 5 0 R"));
     ASSERT_TRUE(source.ok());
     const SavedFileVerifier::Census expected = SavedFileVerifier::census(source.value());
     ASSERT_EQ(expected.subtypesByPage.at(0).size(), 2u);
@@ -40,10 +40,10 @@ TEST(SavedFileVerifier, WrittenBytesMustHoldWhatTheDocumentHeld)
         QByteArray bytes;
         bool holds;
     } cases[] = {
-        {"the same annotations", onePage("5 0 R 4 0 R"), true},
-        {"annotations written as nulls", onePage("null null"), false},
-        {"one annotation lost", onePage("4 0 R"), false},
-        {"one annotation doubled", onePage("4 0 R 5 0 R 5 0 R"), false},
+        {"the same annotations", onePageDocument("5 0 R 4 0 R"), true},
+        {"annotations written as nulls", onePageDocument("null null"), false},
+        {"one annotation lost", onePageDocument("4 0 R"), false},
+        {"one annotation doubled", onePageDocument("4 0 R 5 0 R 5 0 R"), false},
         {"bytes that are no PDF", QByteArray("not a pdf"), false},
     };
     for (const Case& c : cases) {

@@ -20,7 +20,7 @@ using namespace davu::test;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int ms = 20000)
+bool waitUntil(const std::function<bool()>& condition, int ms = 20000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -33,7 +33,7 @@ void runExport(PageManagerSheet& sheet, const std::function<void()>& start)
 {
     QSignalSpy spy(&sheet, &PageManagerSheet::exportFinished);
     start();
-    ASSERT_TRUE(waitFor([&] { return spy.count() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return spy.count() > 0; }));
 }
 
 TEST(PageManagerSheetTest, OperationsAndDoneHandBackOneResult)
@@ -50,7 +50,7 @@ TEST(PageManagerSheetTest, OperationsAndDoneHandBackOneResult)
     sheet.show();
     EXPECT_EQ(sheet.subtitle()->text(), QStringLiteral("4 Pages"));
     EXPECT_TRUE(sheet.selectionBar()->isHidden());
-    ASSERT_TRUE(waitFor([&] { return sheet.hasThumbnail(sheet.model().items()[0]); }));
+    ASSERT_TRUE(waitUntil([&] { return sheet.hasThumbnail(sheet.model().items()[0]); }));
 
     sheet.selectFilter(1);
     EXPECT_EQ(sheet.grid()->model()->rowCount(), 2);
@@ -61,7 +61,7 @@ TEST(PageManagerSheetTest, OperationsAndDoneHandBackOneResult)
     EXPECT_FALSE(sheet.selectionBar()->isHidden());
     EXPECT_EQ(sheet.subtitle()->text(), QStringLiteral("1 Selected"));
     sheet.rotateSelected();
-    EXPECT_TRUE(waitFor([&] { return sheet.hasThumbnail(sheet.model().items()[0]); }));
+    EXPECT_TRUE(waitUntil([&] { return sheet.hasThumbnail(sheet.model().items()[0]); }));
     sheet.deleteSelected();
     EXPECT_EQ(sheet.model().items().size(), 3);
     sheet.addBlankPage();

@@ -10,9 +10,9 @@ using namespace davu::test;
 
 namespace {
 
-using Fixture = SelectFixture<MultiSelectToolController>;
+using MultiFixture = SelectFixture<MultiSelectToolController>;
 
-QRectF unionOf(Fixture& f, const std::vector<QUuid>& ids)
+QRectF unionOf(MultiFixture& f, const std::vector<QUuid>& ids)
 {
     QRectF r;
     for (const QUuid& id : ids)
@@ -49,7 +49,7 @@ TEST(MultiSelect, MarqueeAndClickTable)
         {"click on empty paper clears", {0, 1}, {500, 600}, {500, 600}, {}},
     };
     for (const Case& c : cases) {
-        Fixture f;
+        MultiFixture f;
         const std::vector<ShapeAnnotation> list = {rectangleShape(100, 100, 50, 50), rectangleShape(300, 100, 50, 50),
                                                    rectangleShape(100, 400, 50, 50)};
         f.load({list[0], list[1], list[2]});
@@ -68,7 +68,7 @@ TEST(MultiSelect, MarqueeAndClickTable)
 
 TEST(MultiSelect, ClickOnAnotherPageClearsFirst)
 {
-    Fixture f({letterPage(), letterPage()});
+    MultiFixture f({letterPage(), letterPage()});
     auto a = rectangleShape(100, 100, 50, 50);
     auto b = rectangleShape(100, 100, 50, 50);
     b.pageIndex = 1;
@@ -107,7 +107,7 @@ TEST(MultiSelect, GroupGestureTable)
         {"east handle with Alt grows about the centre", e, {10, 0}, Qt::AltModifier, QRectF(90, 602, 120, 90)},
     };
     for (const Case& c : cases) {
-        Fixture f;
+        MultiFixture f;
         auto a = rectangleShape(100, 100, 40, 40);
         auto b = rectangleShape(160, 150, 40, 40);
         f.load({a, b});
@@ -126,7 +126,7 @@ TEST(MultiSelect, GroupGestureTable)
 
 TEST(MultiSelect, BackToTheStartAndLockedGroupsLeaveNoStep)
 {
-    Fixture f;
+    MultiFixture f;
     auto a = rectangleShape(100, 100, 40, 40);
     auto b = rectangleShape(160, 150, 40, 40);
     f.load({a, b});
@@ -155,7 +155,7 @@ TEST(MultiSelect, BackToTheStartAndLockedGroupsLeaveNoStep)
 
 TEST(MultiSelect, StretchingScalesMembersByTheirKind)
 {
-    Fixture f;
+    MultiFixture f;
     auto image = boxed<ImageAnnotation>(100, 100, 40, 20);
     auto text = boxed<FreeTextAnnotation>(200, 100, 40, 20);
     auto turned = boxed<FreeTextAnnotation>(300, 100, 40, 20);
@@ -193,7 +193,7 @@ TEST(MultiSelect, StretchingScalesMembersByTheirKind)
 
 TEST(MultiSelect, KnobRotationSnapsTicksAndTurnsMembersAboutTheCentre)
 {
-    Fixture f;
+    MultiFixture f;
     auto image = boxed<ImageAnnotation>(100, 200, 60, 40);
     auto note = boxed<StickyNoteAnnotation>(300, 300, 20, 20);
     f.load({image, note});
@@ -237,7 +237,7 @@ TEST(MultiSelect, KnobRotationSnapsTicksAndTurnsMembersAboutTheCentre)
 TEST(MultiSelect, TrackpadRotationWaitsForFiveDegreesAndIgnoresStartsOutside)
 {
     using Phase = ToolRotateGesture::Phase;
-    Fixture f;
+    MultiFixture f;
     auto image = boxed<ImageAnnotation>(100, 200, 60, 40);
     auto other = boxed<ImageAnnotation>(200, 200, 60, 40);
     f.load({image, other});
@@ -260,7 +260,7 @@ TEST(MultiSelect, TrackpadRotationWaitsForFiveDegreesAndIgnoresStartsOutside)
 TEST(MultiSelect, KeysNudgeAndDelete)
 {
     for (int rotation : {0, 90}) {
-        Fixture f({letterPage(rotation)});
+        MultiFixture f({letterPage(rotation)});
         auto a = rectangleShape(40, 40, 40, 40);
         auto b = rectangleShape(100, 40, 40, 40);
         auto locked = rectangleShape(200, 40, 40, 40);
@@ -283,7 +283,7 @@ TEST(MultiSelect, KeysNudgeAndDelete)
 
 TEST(MultiSelect, DeleteDuringAGroupDragRemovesNothing)
 {
-    Fixture f;
+    MultiFixture f;
     auto a = rectangleShape(100, 100, 40, 40);
     auto b = rectangleShape(160, 150, 40, 40);
     f.load({a, b});
@@ -302,7 +302,7 @@ TEST(MultiSelect, DeleteDuringAGroupDragRemovesNothing)
 
 TEST(MultiSelect, SizeLabelReadsAsShownOnATurnedPage)
 {
-    Fixture f({letterPage(90)});
+    MultiFixture f({letterPage(90)});
     auto a = rectangleShape(40, 40, 100, 40);
     auto b = rectangleShape(40, 100, 100, 40);
     f.load({a, b});
@@ -339,7 +339,7 @@ TEST(MultiSelect, SnapBehavesAsForOneAnnotation)
         single = f.current(moving.id).bounds();
     }
     {
-        Fixture f;
+        MultiFixture f;
         auto fixed = rectangleShape(100, 100, 80, 80);
         auto moving = rectangleShape(100, 300, 80, 80);
         f.load({fixed, moving});
