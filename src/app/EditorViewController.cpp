@@ -1,5 +1,7 @@
 #include "app/EditorViewController.h"
 
+#include "editor/PasteStyleBannerView.h"
+
 #include "tools/GestureKit.h"
 
 #include "app/EditorCallbackHandlers.h"
@@ -194,6 +196,7 @@ void EditorViewController::loadPendingDocument()
     refreshUndoRedoButtons();
     m_loaded = true;
     m_initialLoadDone = true;
+    refreshSignedDocumentBanner();
     if (launchAction) {
         const EditorLaunchAction action = *launchAction;
         launchAction.reset();
@@ -275,6 +278,8 @@ void EditorViewController::exitPasteStyle()
         return;
     m_isPasteStyleMode = false;
     m_toolState->clearAnnotationTapInterceptor();
+    if (m_pasteStyleBanner)
+        m_pasteStyleBanner->hide();
 }
 
 bool EditorViewController::undoBlockedByGesture() const
@@ -311,6 +316,7 @@ bool EditorViewController::eventFilter(QObject* watched, QEvent* event)
             const QRect area(QPoint(0, 0), static_cast<QResizeEvent*>(event)->size());
             m_canvas->setGeometry(area);
             m_interaction->setGeometry(area);
+            placeBanners();
         } else if (event->type() == QEvent::Wheel) {
             auto* wheel = static_cast<QWheelEvent*>(event);
             if (wheel->modifiers() & Qt::ControlModifier) {

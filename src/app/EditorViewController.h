@@ -10,6 +10,11 @@
 #include "app/EditorTab.h"
 #include "app/MenuResponder.h"
 #include "app/SVProgressLite.h"
+#include "editor/NavigatorSearchHooks.h"
+#include "editor/PastePlacement.h"
+#include "model/AnyAnnotation.h"
+#include "tools/GroupTransform.h"
+#include "tools/SelectionActions.h"
 #include "platform/pdf/PdfDocument.h"
 
 #include <QPointer>
@@ -36,6 +41,8 @@ class EditorToolActivation;
 class EditorToolState;
 class InteractionView;
 class PageView;
+class PasteStyleBannerView;
+class SignedDocumentBannerView;
 class PageViewGeometry;
 class RoundIconButton;
 class SwatchInspectorView;
@@ -122,12 +129,51 @@ public:
     // ---- reading ---------------------------------------------------------------
     // The text selected on the pages, trimmed; none when nothing is left.
     std::optional<QString> selectedPageText() const;
-    // The body of Copy: the selected page text as plain text, replacing what
-    // the clipboard held (annotations selected are copied by their own command).
+    // The body of Copy: the selected annotations, else the selected page text
+    // as plain text, replacing what the clipboard held.
     void copySelection();
     // A document link leading outside: web and mail addresses open in the
     // user's applications, any other address is only shown.
     void openExternalLink(const QString& uri);
+
+    // ---- edit commands (EditorViewController_Edit.cpp) ----------------------
+    // The multiple selection in store order, else the one selected annotation.
+    std::vector<AnyAnnotation> selectedAnnotations() const;
+    bool hasUnlockedSelection() const;
+    SelectionActions::State currentSelectionContext() const;
+    // Removes the unlocked ones as one step named actionName; how many went.
+    qint64 deleteAnnotations(const std::vector<AnyAnnotation>& list, const QString& actionName);
+    // Every annotation of the current page, locked ones too; a beep for none.
+    void selectAllOnPage();
+    void copyAnnotations(const std::vector<AnyAnnotation>& list);
+    void cutSelection();
+    struct PasteTarget {
+        QPointF point; // page space
+        int pageIndex = 0;
+    };
+    bool clipboardHasAnnotations() const;
+    void pasteAnnotations(const std::optional<PasteTarget>& target = std::nullopt);
+    void duplicateSelectedAnnotations();
+    // Copies of sources on the page, moved by offset and kept on the page,
+    // added as one step and selected.
+    void insertCopies(const std::vector<AnyAnnotation>& sources, int pageIndex, const QString& actionName,
+                      QPointF offset);
+    // Selection commands.
+    void copyAnnotationStyle();
+    void pasteAnnotationStyle();
+    bool reorderSelection(bool toFront);
+    void toggleSelectionLock();
+    void alignSelection(GroupTransform::Align alignment);
+    void distributeSelection(bool horizontal);
+    // The banners over the pages (EditorViewController_Banners.cpp).
+    PasteStyleBannerView* pasteStyleBanner();
+    SignedDocumentBannerView* signedDocumentBanner();
+    // Shows the signed-document banner while saving would invalidate a
+    // signature the user has not decided about, unless closed.
+    void refreshSignedDocumentBanner();
+    void placeBanners();
+    // The navigator's search, filled in by the navigator.
+    NavigatorSearchHooks navigatorSearch;
 
     // ---- views ---------------------------------------------------------------
     PageView* pageView() const { return m_pageView; }
@@ -180,6 +226,10 @@ private:
     bool m_initialLoadDone = false;
     bool m_hasEdits = false;
     bool m_isPasteStyleMode = false;
+    PastePlacement::Cascade m_pasteCascade;
+    PasteStyleBannerView* m_pasteStyleBanner = nullptr;
+    SignedDocumentBannerView* m_signedBanner = nullptr;
+    bool m_signedBannerDismissed = false;
     EditorLoadReport m_lastLoad;
     std::optional<QString> m_lastToastText;
 
