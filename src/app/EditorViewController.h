@@ -32,6 +32,7 @@ namespace davu {
 
 class AnnotationCanvasView;
 class ChromeIconButton;
+class DSSheetController;
 class EditorChrome;
 class EditorDisplayOptionsPopover;
 class EditorMeasurement;
@@ -165,6 +166,21 @@ public:
     void toggleSelectionLock();
     void alignSelection(GroupTransform::Align alignment);
     void distributeSelection(bool horizontal);
+    // ---- dialogs (EditorViewController_Dialogs.cpp) ---------------------------
+    // A text box to edit, or a new one at point (page space, its top left).
+    void requestTextEditor(const std::optional<FreeTextAnnotation>& existing, int pageIndex, QPointF point);
+    void editFreeTextInSheet(const std::optional<FreeTextAnnotation>& existing, int pageIndex, QPointF point);
+    // A note to edit, or a new one at point; the first new note asks for the
+    // author's name once.
+    void requestNoteEditor(const std::optional<StickyNoteAnnotation>& existing, int pageIndex, QPointF point);
+    // A link to edit, or a new one over rect.
+    void requestLinkEditor(const std::optional<LinkAnnotation>& existing, int pageIndex, QRectF rect);
+    // Asks whether to open or edit an activated link.
+    void openLinkSheet(const LinkAnnotation& link);
+    void showMessageSheet(const QString& title, const QString& message, const QString& iconID);
+    // Called with every modal sheet just before it runs (tests drive sheets).
+    std::function<void(DSSheetController&)> onSheetShown;
+
     // The banners over the pages (EditorViewController_Banners.cpp).
     PasteStyleBannerView* pasteStyleBanner();
     SignedDocumentBannerView* signedDocumentBanner();
