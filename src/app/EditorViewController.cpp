@@ -26,7 +26,6 @@
 #include "tools/canvas/AnnotationCanvasView.h"
 
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QNativeGestureEvent>
 #include <QPointer>
@@ -66,18 +65,7 @@ EditorViewController::EditorViewController(QWidget* parent)
     wireReading();
     QPointer<EditorViewController> self(this);
     m_session.requestPassword = [self](const std::function<bool(const QString&)>& unlock) -> std::optional<QString> {
-        // The password sheet of the dialogs joins here; a plain prompt meanwhile.
-        QString message = Strings::passwordOpenMsg();
-        while (self) {
-            bool accepted = false;
-            const QString entered = QInputDialog::getText(self->window(), Strings::passwordOpenTitle(), message,
-                                                          QLineEdit::Password, QString(), &accepted);
-            if (!accepted)
-                return std::nullopt;
-            if (unlock(entered))
-                return entered;
-        }
-        return std::nullopt;
+        return self ? self->askForOpenPassword(unlock) : std::nullopt;
     };
 }
 

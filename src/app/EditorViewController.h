@@ -178,6 +178,13 @@ public:
     // Asks whether to open or edit an activated link.
     void openLinkSheet(const LinkAnnotation& link);
     void showMessageSheet(const QString& title, const QString& message, const QString& iconID);
+    // The password command: set one, or change or remove the one there is
+    // after the current password was entered (EditorViewController_Password.cpp).
+    void passwordCommand();
+    void setDocumentPassword();
+    void removeDocumentPassword();
+    // Asks for the password of a protected file until unlock accepts it.
+    std::optional<QString> askForOpenPassword(const std::function<bool(const QString&)>& unlock);
     // Called with every modal sheet just before it runs (tests drive sheets).
     std::function<void(DSSheetController&)> onSheetShown;
 
