@@ -33,6 +33,7 @@ namespace davu {
 class AnnotationCanvasView;
 class ChromeIconButton;
 class DSSheetController;
+class GoToPageSheetController;
 class EditorChrome;
 class EditorDisplayOptionsPopover;
 class EditorMeasurement;
@@ -185,6 +186,13 @@ public:
     void removeDocumentPassword();
     // Asks for the password of a protected file until unlock accepts it.
     std::optional<QString> askForOpenPassword(const std::function<bool(const QString&)>& unlock);
+    // Navigation (EditorViewController_Navigation.cpp): the go-to-page sheet,
+    // shown without blocking; none without pages.
+    GoToPageSheetController* showGoToPageSheet();
+    void goToPage(int index);
+    // Selects the annotation with the select tool and centres it in view.
+    void revealAnnotation(const QUuid& id);
+    void scrollPageRectIntoView(int pageIndex, const QRectF& rect);
     // Called with every modal sheet just before it runs (tests drive sheets).
     std::function<void(DSSheetController&)> onSheetShown;
 

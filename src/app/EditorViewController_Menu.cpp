@@ -304,6 +304,7 @@ const QHash<QString, MenuHandler>& menuHandlers()
                   e.chooseTab(*c.toolBox->tab);
               e.selectTool(c.toolBox->tool);
           }}},
+        {QStringLiteral("menuGoToPage:"), {always, [](EditorViewController& e, const MenuCommand&) { e.showGoToPageSheet(); }}},
         {QStringLiteral("menuPassword:"), {always, [](EditorViewController& e, const MenuCommand&) { e.passwordCommand(); }}},
         {QStringLiteral("menuPages:"), {always, [](EditorViewController& e, const MenuCommand&) { e.openPageManager(); }}},
         {QStringLiteral("toggleInspector:"),

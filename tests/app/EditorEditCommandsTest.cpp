@@ -328,3 +328,28 @@ TEST_F(EditorEditCommandsTest, UndoGoesToAFocusedTextField)
     EXPECT_EQ(field->text(), QString());
     EXPECT_EQ(store().annotations().size(), 1u);
 }
+
+TEST_F(EditorEditCommandsTest, GoToPageAndRevealMoveThePages)
+{
+    run(*editor, "menuGoToPage:");
+    editor->goToPage(99);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pages()->currentPage(), 2);
+    editor->goToPage(0);
+    QCoreApplication::processEvents();
+
+    const QUuid id = add(box(1, {100, 100, 50, 50}));
+    editor->activateTool(EditorTool(EditorTool::Kind::pen));
+    editor->revealAnnotation(id);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->currentTool().kind, EditorTool::Kind::select);
+    EXPECT_EQ(store().selectedAnnotationID(), id);
+    // The box is in view, near the middle of it.
+    const QRectF shown = pages()->convertRectFromPage(1, QRectF(100, 100, 50, 50));
+    const QRectF viewport(QPointF(0, 0), QSizeF(pages()->viewport()->size()));
+    EXPECT_TRUE(viewport.contains(shown.center()));
+    EXPECT_LT(std::abs(shown.center().y() - viewport.center().y()), viewport.height() / 4);
+
+    editor->revealAnnotation(QUuid::createUuid()); // gone: nothing happens
+    EXPECT_EQ(store().selectedAnnotationID(), id);
+}
