@@ -18,6 +18,7 @@
 #include "platform/pdf/PdfDocument.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -203,6 +204,12 @@ public:
     // signature the user has not decided about, unless closed.
     void refreshSignedDocumentBanner();
     void placeBanners();
+    // The selection as a PNG picture (EditorViewController_SelectionImage.cpp).
+    QString proposedImageFileName() const;
+    void saveSelectionAsImage();
+    // Where to save the picture; a file dialog unless set (tests).
+    std::function<std::optional<QString>(const QString& proposedPath)> chooseImagePath;
+    bool deleteSelectedVertex();
     // The navigator's search, filled in by the navigator.
     NavigatorSearchHooks navigatorSearch;
 
@@ -261,6 +268,7 @@ private:
     PasteStyleBannerView* m_pasteStyleBanner = nullptr;
     SignedDocumentBannerView* m_signedBanner = nullptr;
     bool m_signedBannerDismissed = false;
+    QSet<QString> m_savedImageNames;
     EditorLoadReport m_lastLoad;
     std::optional<QString> m_lastToastText;
 

@@ -269,6 +269,9 @@ const QHash<QString, MenuHandler>& menuHandlers()
               return std::count_if(list.begin(), list.end(), [](const AnyAnnotation& a) { return !a.isLocked(); }) >= 3;
           },
           [](EditorViewController& e, const MenuCommand& c) { e.distributeSelection(c.tag == 0); }}},
+        {QStringLiteral("saveAnnotationAsImage:"),
+         {[](EditorViewController& e, MenuCommand&) { return !e.selectedAnnotations().empty(); },
+          [](EditorViewController& e, const MenuCommand&) { e.saveSelectionAsImage(); }}},
         {QStringLiteral("performFindPanelAction:"),
          {[](EditorViewController& e, MenuCommand& c) {
               const NavigatorSearchHooks& hooks = e.navigatorSearch;

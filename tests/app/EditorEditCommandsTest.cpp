@@ -17,6 +17,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QFileInfo>
+#include <QImage>
 #include <QMimeData>
 
 #include <gtest/gtest.h>
@@ -137,7 +139,7 @@ TEST_F(EditorEditCommandsTest, ValidationFollowsTheSelection)
         EXPECT_EQ(enabled(*editor, "duplicateSelection:"), c.duplicate);
         EXPECT_EQ(enabled(*editor, "alignAnnotations:", 0), c.align);
         EXPECT_EQ(enabled(*editor, "distributeAnnotations:", 0), c.distribute);
-        EXPECT_EQ(enabled(*editor, "saveAnnotationAsImage:"), false); // no handler yet: never shown enabled
+        EXPECT_EQ(enabled(*editor, "saveAnnotationAsImage:"), c.single || !c.multi.isEmpty());
         QString title;
         EXPECT_EQ(enabled(*editor, "toggleAnnotationLock:", 0, &title), c.single || !c.multi.isEmpty());
         EXPECT_EQ(title, c.lockTitle);
@@ -352,4 +354,22 @@ TEST_F(EditorEditCommandsTest, GoToPageAndRevealMoveThePages)
 
     editor->revealAnnotation(QUuid::createUuid()); // gone: nothing happens
     EXPECT_EQ(store().selectedAnnotationID(), id);
+}
+
+TEST_F(EditorEditCommandsTest, SelectionIsSavedAsAPictureUnderANumberedName)
+{
+    const QUuid id = add(box(0, {100, 100, 80, 40}));
+    store().select(id);
+    QString proposed;
+    editor->chooseImagePath = [&proposed](const QString& path) -> std::optional<QString> {
+        proposed = path;
+        return path;
+    };
+    run(*editor, "saveAnnotationAsImage:");
+    EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("a-annotation-1.png"));
+    QImage saved(proposed);
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_GT(saved.width(), 200); // three pixels per point
+    // The next proposal skips the name just used.
+    EXPECT_EQ(editor->proposedImageFileName(), QStringLiteral("a-annotation-2.png"));
 }
