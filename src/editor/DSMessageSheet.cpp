@@ -19,7 +19,7 @@ void DSMessageSheet::buildBody(DSStackView* body)
 {
     auto* label = new DSLabel(m_message);
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    label->setLineBreak(DSLabel::LineBreak::wrap);
     label->setFont(DSFont::system(13));
     label->setTextColor(DSPalette::textSecondary());
     label->setFixedWidth(int(sheetWidth() - 40));

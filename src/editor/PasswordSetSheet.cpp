@@ -146,7 +146,7 @@ void PasswordSetSheet::buildBody(DSStackView* body)
 {
     body->setSpacing(12);
     auto* message = new DSLabel(Strings::passwordSetMsg());
-    message->setWordWrap(true);
+    message->setLineBreak(DSLabel::LineBreak::wrap);
     message->setFont(DSFont::system(12.5));
     message->setTextColor(DSPalette::textSecondary());
     message->setFixedWidth(int(sheetWidth() - 40));
@@ -194,7 +194,7 @@ void PasswordSetSheet::buildBody(DSStackView* body)
     icon->setImage(iconImageForID(QStringLiteral("note-warning")));
     icon->setFixedSize(18, 18);
     auto* text = new DSLabel(Strings::passwordNoRecoveryWarning(), warning);
-    text->setWordWrap(true);
+    text->setLineBreak(DSLabel::LineBreak::wrap);
     text->setFont(DSFont::system(12, QFont::Medium));
     text->setTextColor(DSPalette::textPrimary());
     warningLayout->addWidget(icon, 0, Qt::AlignTop);
@@ -209,7 +209,12 @@ void PasswordSetSheet::buildFooter(DSStackView*, DSStackView* footerRight)
                                    [](PasswordSetSheet& s) { s.submit(); });
     m_primary->setDefault(true);
     footerRight->addArrangedSubview(m_primary);
-    refresh();
+    // The meter's colours follow the appearance; this also runs it once now.
+    QPointer<PasswordSetSheet> self(this);
+    ThemeCenter::shared().registerView(m_newField, QStringLiteral("strengthMeter"), [self](QWidget*) {
+        if (self)
+            self->refresh();
+    });
 }
 
 void PasswordSetSheet::didPresent() { m_newField->focus(); }

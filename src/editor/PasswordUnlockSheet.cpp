@@ -84,7 +84,7 @@ void PasswordUnlockSheet::buildBody(DSStackView* body)
         texts->addArrangedSubview(name);
     }
     auto* message = new DSLabel(m_message);
-    message->setWordWrap(true);
+    message->setLineBreak(DSLabel::LineBreak::wrap);
     message->setFont(DSFont::system(12.5));
     message->setTextColor(DSPalette::textSecondary());
     message->setFixedWidth(int(sheetWidth() - 104));

@@ -26,7 +26,7 @@ void TextEntrySheet::buildBody(DSStackView* body)
     addFullWidthArrangedSubview(m_area, body);
     auto* hint = new DSLabel(Strings::freeTextStyleHint());
     hint->setTextFormat(Qt::PlainText);
-    hint->setWordWrap(true);
+    hint->setLineBreak(DSLabel::LineBreak::wrap);
     hint->setFont(DSFont::system(12));
     hint->setTextColor(DSPalette::textTertiary());
     addFullWidthArrangedSubview(hint, body);
