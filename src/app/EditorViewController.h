@@ -210,6 +210,11 @@ public:
     // Where to save the picture; a file dialog unless set (tests).
     std::function<std::optional<QString>(const QString& proposedPath)> chooseImagePath;
     bool deleteSelectedVertex();
+    // A new picture for an image annotation, chosen by the user.
+    void replaceImage(const ImageAnnotation& image);
+    bool storeReplacementImage(const QUuid& id, const QImage& picture);
+    // The picture file to use; a file dialog unless set (tests).
+    std::function<std::optional<QString>()> chooseReplacementImage;
     // The navigator's search, filled in by the navigator.
     NavigatorSearchHooks navigatorSearch;
 

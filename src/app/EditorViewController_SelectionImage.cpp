@@ -2,6 +2,8 @@
 #include "app/EditorViewController.h"
 
 #include "model/AnnotationStore.h"
+#include "model/ImageStorageService.h"
+#include "model/ModelHelpers.h"
 #include "platform/core/Log.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/ui/PageView.h"
@@ -78,6 +80,52 @@ void EditorViewController::saveSelectionAsImage()
         return;
     }
     m_savedImageNames.insert(QFileInfo(*chosen).fileName());
+}
+
+void EditorViewController::replaceImage(const ImageAnnotation& image)
+{
+    if (image.isLocked) {
+        showToast(Strings::selectionLockedHint());
+        return;
+    }
+    const std::optional<QString> chosen = chooseReplacementImage
+        ? chooseReplacementImage()
+        : [&]() -> std::optional<QString> {
+              const QString picked = QFileDialog::getOpenFileName(
+                  window(), QString(), QString(), QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.tif *.tiff *.heic)"));
+              return picked.isEmpty() ? std::nullopt : std::optional<QString>(picked);
+          }();
+    if (!chosen)
+        return;
+    const QImage picture(*chosen);
+    if (picture.isNull()) {
+        showToast(Strings::selectionReplaceImageFailed());
+        return;
+    }
+    storeReplacementImage(image.id, picture);
+}
+
+bool EditorViewController::storeReplacementImage(const QUuid& id, const QImage& picture)
+{
+    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
+    const auto data = pngData(picture);
+    const QString path = QDir(m_session.imageService->storageDirectory()).filePath(name);
+    QSaveFile file(path);
+    const bool written = data && QDir().mkpath(m_session.imageService->storageDirectory())
+        && file.open(QIODevice::WriteOnly) && file.write(*data) == data->size() && file.commit();
+    if (!written) {
+        showToast(Strings::selectionReplaceImageFailed());
+        return false;
+    }
+    m_session.imageService->cacheImage(name, picture);
+    if (!store().replaceImage(id, name, QSizeF(picture.size()))) {
+        // Nothing points at the new file: it does not stay behind.
+        QFile::remove(path);
+        showToast(Strings::selectionReplaceImageFailed());
+        return false;
+    }
+    store().undoManager().setActionName(Strings::selectionReplaceImage());
+    return true;
 }
 
 bool EditorViewController::deleteSelectedVertex()

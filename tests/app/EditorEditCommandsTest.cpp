@@ -6,6 +6,8 @@
 #include "editor/PasteStyleBannerView.h"
 #include "model/AnnotationClipboard.h"
 #include "model/AnnotationStore.h"
+#include "model/ImageAnnotation.h"
+#include "model/PolyShapeAnnotation.h"
 #include "model/ShapeAnnotation.h"
 #include "model/TextMarkupAnnotation.h"
 #include "strings/Strings.h"
@@ -372,4 +374,36 @@ TEST_F(EditorEditCommandsTest, SelectionIsSavedAsAPictureUnderANumberedName)
     EXPECT_GT(saved.width(), 200); // three pixels per point
     // The next proposal skips the name just used.
     EXPECT_EQ(editor->proposedImageFileName(), QStringLiteral("a-annotation-2.png"));
+}
+
+TEST_F(EditorEditCommandsTest, ImageIsReplacedAndTheSelectedPointDeleted)
+{
+    ImageAnnotation image;
+    static_cast<AnnotationBase&>(image) = AnnotationBase::fresh(0, QRectF(100, 100, 100, 50));
+    image.imageFileName = QStringLiteral("old.png");
+    image.originalSize = QSizeF(200, 100);
+    const QUuid id = add(AnyAnnotation(image));
+    const QString picture = env.root() + QStringLiteral("/new.png");
+    QImage square(40, 40, QImage::Format_ARGB32);
+    square.fill(Qt::red);
+    ASSERT_TRUE(square.save(picture));
+    editor->chooseReplacementImage = [picture]() -> std::optional<QString> { return picture; };
+    editor->replaceImage(image);
+    const auto* replaced = store().annotationWithID(id)->as<ImageAnnotation>();
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_NE(replaced->imageFileName, QStringLiteral("old.png"));
+    EXPECT_TRUE(replaced->imageFileName.endsWith(QStringLiteral(".png")));
+    EXPECT_EQ(replaced->bounds.width(), 100);
+    EXPECT_EQ(replaced->bounds.height(), 100); // the new picture's square shape
+    EXPECT_EQ(store().undoManager().undoActionName(), Strings::selectionReplaceImage());
+
+    PolyShapeAnnotation poly;
+    static_cast<AnnotationBase&>(poly) = AnnotationBase::fresh(0, QRectF(0, 0, 100, 100));
+    poly.vertices = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    const QUuid polyID = add(AnyAnnotation(poly));
+    store().select(polyID);
+    store().setSelectedVertexIndex(1);
+    EXPECT_TRUE(editor->deleteSelectedVertex());
+    EXPECT_EQ(store().annotationWithID(polyID)->as<PolyShapeAnnotation>()->vertices.size(), 3u);
+    EXPECT_EQ(store().undoManager().undoActionName(), Strings::selectionDeletePoint());
 }
