@@ -3,7 +3,9 @@
 // between two editor windows.
 #include "app/EditorViewController.h"
 #include "editor/AnnotationClip.h"
+#include "design/DSButton.h"
 #include "editor/PasteStyleBannerView.h"
+#include "editor/SignedDocumentBannerView.h"
 #include "model/AnnotationClipboard.h"
 #include "model/AnnotationStore.h"
 #include "model/ImageAnnotation.h"
@@ -406,4 +408,21 @@ TEST_F(EditorEditCommandsTest, ImageIsReplacedAndTheSelectedPointDeleted)
     EXPECT_TRUE(editor->deleteSelectedVertex());
     EXPECT_EQ(store().annotationWithID(polyID)->as<PolyShapeAnnotation>()->vertices.size(), 3u);
     EXPECT_EQ(store().undoManager().undoActionName(), Strings::selectionDeletePoint());
+}
+
+TEST_F(EditorEditCommandsTest, SignedBannerShowsUntilClosedAndPushesThePasteBannerDown)
+{
+    editor->session().signedSaveState = SignedSaveState::undecided;
+    editor->refreshSignedDocumentBanner();
+    SignedDocumentBannerView* signedBanner = editor->signedDocumentBanner();
+    ASSERT_TRUE(signedBanner->isVisible());
+    PasteStyleBannerView* paste = editor->pasteStyleBanner();
+    paste->showPrompt();
+    editor->placeBanners();
+    EXPECT_EQ(paste->y(), signedBanner->geometry().bottom() + 1 + 8);
+    signedBanner->closeButton()->click();
+    EXPECT_FALSE(signedBanner->isVisible());
+    editor->refreshSignedDocumentBanner();
+    EXPECT_FALSE(signedBanner->isVisible()); // closed for this document
+    EXPECT_EQ(paste->y(), 10);
 }
