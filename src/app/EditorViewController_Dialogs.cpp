@@ -18,6 +18,7 @@
 #include "tools/EditorToolState.h"
 
 #include <QPointer>
+#include <QUrl>
 
 namespace davu {
 
@@ -185,7 +186,9 @@ void EditorViewController::requestLinkEditor(const std::optional<LinkAnnotation>
 
 void EditorViewController::openLinkSheet(const LinkAnnotation& link)
 {
-    LinkOpenSheet sheet(link.summaryText());
+    // A web link shows the address exactly as it would be opened.
+    const std::optional<QUrl> url = link.normalizedURL();
+    LinkOpenSheet sheet(url ? url->toDisplayString() : link.summaryText());
     if (onSheetShown)
         onSheetShown(sheet);
     sheet.runModal(window());

@@ -179,7 +179,10 @@ TEST_F(EditorDialogsGlueTest, ALinkToALocalFileIsNeverOpened)
     EXPECT_TRUE(catcher.opened.isEmpty());
 
     link.urlString = QStringLiteral("example.org");
-    answerNext<LinkOpenSheet>([](LinkOpenSheet& s) { s.openButton()->click(); });
+    answerNext<LinkOpenSheet>([](LinkOpenSheet& s) {
+        EXPECT_EQ(s.subtitle(), QStringLiteral("https://example.org"));
+        s.openButton()->click();
+    });
     editor->openLinkSheet(link);
     EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org"))});
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
