@@ -58,23 +58,28 @@ bool followLink(EditorViewController& editor, const LinkAnnotation& link, const 
 void install(ToolContext& context, EditorViewController* editor)
 {
     QPointer<EditorViewController> self(editor);
-    context.requestTextEditor = [](const std::optional<FreeTextAnnotation>&, QPointF, int) {
-        waitingEntryPoint("EditorViewController.requestTextEditor");
+    context.requestTextEditor = [self](const std::optional<FreeTextAnnotation>& box, QPointF point, int page) {
+        if (self)
+            self->requestTextEditor(box, page, point);
     };
-    context.requestNoteEditor = [](const std::optional<StickyNoteAnnotation>&, QPointF, int) {
-        waitingEntryPoint("EditorViewController.requestNoteEditor");
+    context.requestNoteEditor = [self](const std::optional<StickyNoteAnnotation>& note, QPointF point, int page) {
+        if (self)
+            self->requestNoteEditor(note, page, point);
     };
-    context.requestLinkEditor = [](QRectF, int) { waitingEntryPoint("EditorViewController.requestLinkEditor"); };
+    context.requestLinkEditor = [self](QRectF rect, int page) {
+        if (self)
+            self->requestLinkEditor(std::nullopt, page, rect);
+    };
     context.openAudioMarker = [](const AudioAnnotation&) { waitingEntryPoint("EditorViewController.openAudioMarker"); };
     context.openFileMarker = [](const FileAttachAnnotation&) { waitingEntryPoint("EditorViewController.openFileMarker"); };
     context.openLink = [self](const LinkAnnotation& link) {
-        // The follow-or-edit question waits for the link dialog; following is safe meanwhile.
         if (self)
-            followLink(*self, link);
+            self->openLinkSheet(link);
     };
     context.openChart = [](const ChartAnnotation&) { waitingEntryPoint("EditorViewController.openChartEditor"); };
-    context.editTextAtEnd = [](const FreeTextAnnotation&) {
-        waitingEntryPoint("EditorViewController.requestTextEditor");
+    context.editTextAtEnd = [self](const FreeTextAnnotation& box) {
+        if (self)
+            self->requestTextEditor(box, int(box.pageIndex), box.bounds.center());
     };
     context.showLockedHint = [self] {
         if (self)

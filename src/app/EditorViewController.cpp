@@ -1,5 +1,7 @@
 #include "app/EditorViewController.h"
 
+#include "editor/PasteStyleBannerView.h"
+
 #include "tools/GestureKit.h"
 
 #include "app/EditorCallbackHandlers.h"
@@ -27,7 +29,6 @@
 #include "tools/canvas/AnnotationCanvasView.h"
 
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QNativeGestureEvent>
 #include <QPointer>
@@ -68,19 +69,7 @@ EditorViewController::EditorViewController(QWidget* parent)
     buildNavigator();
     QPointer<EditorViewController> self(this);
     m_session.requestPassword = [self](const std::function<bool(const QString&)>& unlock) -> std::optional<QString> {
-        // The password sheet of the dialogs joins here; a plain prompt meanwhile.
-        QString message = Strings::passwordOpenMsg();
-        while (self) {
-            bool accepted = false;
-            const QString entered = QInputDialog::getText(self->window(), Strings::passwordOpenTitle(), message,
-                                                          QLineEdit::Password, QString(), &accepted);
-            if (!accepted)
-                return std::nullopt;
-            if (unlock(entered))
-                return entered;
-            message = Strings::passwordWrongMsg();
-        }
-        return std::nullopt;
+        return self ? self->askForOpenPassword(unlock) : std::nullopt;
     };
 }
 
@@ -276,6 +265,7 @@ void EditorViewController::finishLoad(const std::optional<EditorFileFacts>& fact
     m_navigator->reloadDocument();
     m_loaded = true;
     emit documentLoaded();
+    refreshSignedDocumentBanner();
     if (launchAction) {
         const EditorLaunchAction action = *launchAction;
         launchAction.reset();
@@ -368,6 +358,8 @@ void EditorViewController::exitPasteStyle()
         return;
     m_isPasteStyleMode = false;
     m_toolState->clearAnnotationTapInterceptor();
+    if (m_pasteStyleBanner)
+        m_pasteStyleBanner->hide();
 }
 
 bool EditorViewController::undoBlockedByGesture() const
@@ -404,6 +396,7 @@ bool EditorViewController::eventFilter(QObject* watched, QEvent* event)
             const QRect area(QPoint(0, 0), static_cast<QResizeEvent*>(event)->size());
             m_canvas->setGeometry(area);
             m_interaction->setGeometry(area);
+            placeBanners();
         } else if (event->type() == QEvent::Wheel) {
             auto* wheel = static_cast<QWheelEvent*>(event);
             if (wheel->modifiers() & Qt::ControlModifier) {

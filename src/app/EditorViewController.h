@@ -12,9 +12,15 @@
 #include "app/SVProgressLite.h"
 #include "pageedit/FreeTextInlineEditor.h"
 #include "pageedit/TextEditCommit.h"
+#include "editor/NavigatorSearchHooks.h"
+#include "editor/PastePlacement.h"
+#include "model/AnyAnnotation.h"
+#include "tools/GroupTransform.h"
+#include "tools/SelectionActions.h"
 #include "platform/pdf/PdfDocument.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -29,6 +35,8 @@ namespace davu {
 
 class AnnotationCanvasView;
 class ChromeIconButton;
+class DSSheetController;
+class GoToPageSheetController;
 class EditorChrome;
 class EditorDisplayOptionsPopover;
 class EditorMeasurement;
@@ -43,6 +51,8 @@ class NavigatorPanel;
 class PageManagerSheet;
 struct PageManagerResult;
 class PageView;
+class PasteStyleBannerView;
+class SignedDocumentBannerView;
 class PageViewGeometry;
 class RoundIconButton;
 class SwatchInspectorView;
@@ -160,12 +170,91 @@ public:
     // ---- reading ---------------------------------------------------------------
     // The text selected on the pages, trimmed; none when nothing is left.
     std::optional<QString> selectedPageText() const;
-    // The body of Copy: the selected page text as plain text, replacing what
-    // the clipboard held (annotations selected are copied by their own command).
+    // The body of Copy: the selected annotations, else the selected page text
+    // as plain text, replacing what the clipboard held.
     void copySelection();
     // A document link leading outside: web and mail addresses open in the
     // user's applications, any other address is only shown.
     void openExternalLink(const QString& uri);
+
+    // ---- edit commands (EditorViewController_Edit.cpp) ----------------------
+    // The multiple selection in store order, else the one selected annotation.
+    std::vector<AnyAnnotation> selectedAnnotations() const;
+    bool hasUnlockedSelection() const;
+    SelectionActions::State currentSelectionContext() const;
+    // Removes the unlocked ones as one step named actionName; how many went.
+    qint64 deleteAnnotations(const std::vector<AnyAnnotation>& list, const QString& actionName);
+    // Every annotation of the current page, locked ones too; a beep for none.
+    void selectAllOnPage();
+    void copyAnnotations(const std::vector<AnyAnnotation>& list);
+    void cutSelection();
+    struct PasteTarget {
+        QPointF point; // page space
+        int pageIndex = 0;
+    };
+    bool clipboardHasAnnotations() const;
+    void pasteAnnotations(const std::optional<PasteTarget>& target = std::nullopt);
+    void duplicateSelectedAnnotations();
+    // Copies of sources on the page, moved by offset and kept on the page,
+    // added as one step and selected.
+    void insertCopies(const std::vector<AnyAnnotation>& sources, int pageIndex, const QString& actionName,
+                      QPointF offset);
+    // Selection commands.
+    void copyAnnotationStyle();
+    void pasteAnnotationStyle();
+    bool reorderSelection(bool toFront);
+    void toggleSelectionLock();
+    void alignSelection(GroupTransform::Align alignment);
+    void distributeSelection(bool horizontal);
+    // ---- dialogs (EditorViewController_Dialogs.cpp) ---------------------------
+    // A text box to edit, or a new one at point (page space, its top left).
+    void requestTextEditor(const std::optional<FreeTextAnnotation>& existing, int pageIndex, QPointF point);
+    void editFreeTextInSheet(const std::optional<FreeTextAnnotation>& existing, int pageIndex, QPointF point);
+    // A note to edit, or a new one at point; the first new note asks for the
+    // author's name once.
+    void requestNoteEditor(const std::optional<StickyNoteAnnotation>& existing, int pageIndex, QPointF point);
+    // A link to edit, or a new one over rect.
+    void requestLinkEditor(const std::optional<LinkAnnotation>& existing, int pageIndex, QRectF rect);
+    // Asks whether to open or edit an activated link.
+    void openLinkSheet(const LinkAnnotation& link);
+    void showMessageSheet(const QString& title, const QString& message, const QString& iconID);
+    // The password command: set one, or change or remove the one there is
+    // after the current password was entered (EditorViewController_Password.cpp).
+    void passwordCommand();
+    void setDocumentPassword();
+    void removeDocumentPassword();
+    // Asks for the password of a protected file until unlock accepts it.
+    std::optional<QString> askForOpenPassword(const std::function<bool(const QString&)>& unlock);
+    // Navigation (EditorViewController_Navigation.cpp): the go-to-page sheet,
+    // shown without blocking; none without pages.
+    GoToPageSheetController* showGoToPageSheet();
+    void goToPage(int index);
+    // Selects the annotation with the select tool and centres it in view.
+    void revealAnnotation(const QUuid& id);
+    void scrollPageRectIntoView(int pageIndex, const QRectF& rect);
+    // Called with every modal sheet just before it runs (tests drive sheets).
+    std::function<void(DSSheetController&)> onSheetShown;
+
+    // The banners over the pages (EditorViewController_Banners.cpp).
+    PasteStyleBannerView* pasteStyleBanner();
+    SignedDocumentBannerView* signedDocumentBanner();
+    // Shows the signed-document banner while saving would invalidate a
+    // signature the user has not decided about, unless closed.
+    void refreshSignedDocumentBanner();
+    void placeBanners();
+    // The selection as a PNG picture (EditorViewController_SelectionImage.cpp).
+    QString proposedImageFileName() const;
+    void saveSelectionAsImage();
+    // Where to save the picture; a file dialog unless set (tests).
+    std::function<std::optional<QString>(const QString& proposedPath)> chooseImagePath;
+    bool deleteSelectedVertex();
+    // A new picture for an image annotation, chosen by the user.
+    void replaceImage(const ImageAnnotation& image);
+    bool storeReplacementImage(const QUuid& id, const QImage& picture);
+    // The picture file to use; a file dialog unless set (tests).
+    std::function<std::optional<QString>()> chooseReplacementImage;
+    // The navigator's search, filled in by the navigator.
+    NavigatorSearchHooks navigatorSearch;
 
     // ---- views ---------------------------------------------------------------
     PageView* pageView() const { return m_pageView; }
@@ -225,6 +314,11 @@ private:
     quint64 m_factsAskedFor = 0; // the load whose file facts are being read
     bool m_hasEdits = false;
     bool m_isPasteStyleMode = false;
+    PastePlacement::Cascade m_pasteCascade;
+    PasteStyleBannerView* m_pasteStyleBanner = nullptr;
+    SignedDocumentBannerView* m_signedBanner = nullptr;
+    bool m_signedBannerDismissed = false;
+    QSet<QString> m_savedImageNames;
     EditorLoadReport m_lastLoad;
     std::optional<QString> m_lastToastText;
 

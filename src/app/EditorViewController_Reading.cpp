@@ -64,6 +64,10 @@ std::optional<QString> EditorViewController::selectedPageText() const
 
 void EditorViewController::copySelection()
 {
+    if (auto list = selectedAnnotations(); !list.empty()) {
+        copyAnnotations(list);
+        return;
+    }
     const std::optional<QString> text = selectedPageText();
     if (!text)
         return;

@@ -169,7 +169,7 @@ bool EditorViewController::runOneShot(const EditorTool& tool)
         return true;
     case K::audio: EditorCallbackHandlers::waitingEntryPoint("EditorViewController.presentVoiceRecorder"); return true;
     case K::fileAttach: EditorCallbackHandlers::waitingEntryPoint("EditorViewController.insertAttachment"); return true;
-    case K::password: EditorCallbackHandlers::waitingEntryPoint("EditorViewController.passwordCommand"); return true;
+    case K::password: passwordCommand(); return true;
     default: return false;
     }
 }

@@ -44,7 +44,11 @@ std::optional<QUrl> LinkAnnotation::normalizedURL() const
     QString s = urlString->trimmed();
     if (s.isEmpty())
         return std::nullopt;
-    if (!s.contains(QStringLiteral("://")))
+    // "mailto:" carries no "//"; an allowed scheme already named is kept.
+    const bool named = s.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive)
+        || s.startsWith(QLatin1String("http:"), Qt::CaseInsensitive)
+        || s.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+    if (!named && !s.contains(QStringLiteral("://")))
         s.prepend(QStringLiteral("https://"));
     const QUrl url(s, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty())

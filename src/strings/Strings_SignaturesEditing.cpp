@@ -112,7 +112,7 @@
     X(passwordStrengthGood, "Password StrengthGood", "Good") \
     X(passwordStrengthStrong, "Password StrengthStrong", "Strong") \
     X(passwordStrengthFormat, "Password StrengthFormat", "%@ · %d characters") \
-    X(passwordNoRecoveryWarning, "Password NoRecoveryWarning", "Vexa can't recover the document if you forget this password.") \
+    X(passwordNoRecoveryWarning, "Password NoRecoveryWarning", "Davu ROR can't recover the document if you forget this password.") \
     X(passwordProtectedStatus, "Password ProtectedStatus", "Protected") \
     X(passwordProtectedDesc, "Password ProtectedDesc", "Anyone opening this file must enter the password.") \
 

@@ -6,6 +6,10 @@
 
 #include "support/TempEnvironment.h"
 
+#include "design/DSSheetController.h"
+
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 using namespace davu;
@@ -55,10 +59,17 @@ TEST(EditorToolRow, OneShotToolsLeaveTheCurrentToolAlone)
     test::TempEnvironment env;
     EditorViewController editor;
     editor.activateTool(K::pen);
+    // The password tool asks in a sheet; it is cancelled here.
+    int sheets = 0;
+    editor.onSheetShown = [&sheets](DSSheetController& s) {
+        ++sheets;
+        QTimer::singleShot(0, &s, [&s] { s.finish(DSSheetController::responseCancel); });
+    };
     for (const EditorTool& tool : {EditorTool(K::image), EditorTool(K::audio), EditorTool(K::password)}) {
         editor.selectTool(tool);
         EXPECT_TRUE(editor.currentTool() == EditorTool(K::pen));
     }
+    EXPECT_EQ(sheets, 1);
     editor.selectTool(K::eraseText);
     EXPECT_TRUE(editor.currentTool() == EditorTool(K::eraseText));
     ASSERT_TRUE(editor.lastToastText().has_value());

@@ -70,7 +70,7 @@ const Sample samples[] = {
     {"Image EditFailMsg", &Strings::imageEditFailMsg, u"Couldn't edit the image. The file was left unchanged."},
     {"Password OpenTitle", &Strings::passwordOpenTitle, u"Password"},
     {"Password StrengthFormat", &Strings::passwordStrengthFormat, u"%@ · %d characters"},
-    {"Password NoRecoveryWarning", &Strings::passwordNoRecoveryWarning, u"Vexa can't recover the document if you forget this password."},
+    {"Password NoRecoveryWarning", &Strings::passwordNoRecoveryWarning, u"Davu ROR can't recover the document if you forget this password."},
     {"Password ProtectedDesc", &Strings::passwordProtectedDesc, u"Anyone opening this file must enter the password."},
     {"Redact ApplyTitle", &Strings::redactApplyTitle, u"Apply Redactions?"},
     {"Redact FailTitle", &Strings::redactFailTitle, u"Couldn't Apply Redactions"},

@@ -1,0 +1,74 @@
+// The two banners over the pages: paste-style mode, and a signed document
+// that saving would invalidate.
+#include "app/EditorViewController.h"
+
+#include "editor/PasteStyleBannerView.h"
+#include "editor/SignedDocumentBannerView.h"
+#include "platform/ui/PageView.h"
+#include "tools/InteractionView.h"
+
+#include <QPointer>
+
+namespace davu {
+
+PasteStyleBannerView* EditorViewController::pasteStyleBanner()
+{
+    if (!m_pasteStyleBanner) {
+        m_pasteStyleBanner = new PasteStyleBannerView(m_pageView->viewport());
+        QPointer<EditorViewController> self(this);
+        m_pasteStyleBanner->onDone = [self] {
+            if (self)
+                self->exitPasteStyle();
+        };
+        placeBanners();
+    }
+    return m_pasteStyleBanner;
+}
+
+SignedDocumentBannerView* EditorViewController::signedDocumentBanner()
+{
+    if (!m_signedBanner) {
+        m_signedBanner = new SignedDocumentBannerView(m_pageView->viewport());
+        QPointer<EditorViewController> self(this);
+        m_signedBanner->onClose = [self] {
+            if (!self)
+                return;
+            self->m_signedBannerDismissed = true;
+            self->refreshSignedDocumentBanner();
+        };
+        placeBanners();
+    }
+    return m_signedBanner;
+}
+
+void EditorViewController::refreshSignedDocumentBanner()
+{
+    const bool show = m_session.signedSaveState == SignedSaveState::undecided && !m_signedBannerDismissed;
+    if (!show && !m_signedBanner)
+        return;
+    signedDocumentBanner()->setVisible(show);
+    placeBanners();
+}
+
+void EditorViewController::placeBanners()
+{
+    // Centred over the pages, 32 points narrower than them at most; the
+    // paste-style banner sits 8 points below a shown signed-document banner.
+    const int width = m_pageView->viewport()->width();
+    int top = 10;
+    if (m_signedBanner) {
+        const int w = std::max(0, std::min(560, width - 32));
+        m_signedBanner->setGeometry((width - w) / 2, 10, w, SignedDocumentBannerView::height);
+        if (m_signedBanner->isVisible()) {
+            m_signedBanner->raise();
+            top = 10 + SignedDocumentBannerView::height + 8;
+        }
+    }
+    if (m_pasteStyleBanner) {
+        const int w = std::max(0, std::min(460, width - 32));
+        m_pasteStyleBanner->setGeometry((width - w) / 2, top, w, PasteStyleBannerView::height);
+        m_pasteStyleBanner->raise();
+    }
+}
+
+} // namespace davu

@@ -1,0 +1,32 @@
+#pragma once
+// The shared look of the editor's banners: a dark rounded strip, 38 points
+// tall, holding an icon, one line of text and one button.
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+
+namespace davu {
+
+class VexaIconView;
+
+class BannerStrip : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int height = 38;
+
+    QLabel* label() const { return m_label; }
+    VexaIconView* icon() const { return m_icon; }
+
+protected:
+    BannerStrip(const QString& themeKey, const QString& text, QWidget* parent);
+    QHBoxLayout* row() const { return m_row; }
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QHBoxLayout* m_row;
+    VexaIconView* m_icon;
+    QLabel* m_label;
+};
+
+} // namespace davu

@@ -1,0 +1,192 @@
+// The editor's dialogs end to end: a text box, a sticky note and a link made
+// and changed through their sheets, and an activated link that leads to a
+// local file never opened.
+#include "app/EditorViewController.h"
+#include "editor/LinkEditSheet.h"
+#include "editor/LinkOpenSheet.h"
+#include "editor/NoteEntrySheet.h"
+#include "editor/TextEntrySheet.h"
+#include "design/DSButton.h"
+#include "design/DSInputField.h"
+#include "design/DSTextArea.h"
+#include "model/AnnotationStore.h"
+#include "model/CommentAuthor.h"
+#include "model/FreeTextAnnotation.h"
+#include "model/LinkAnnotation.h"
+#include "model/StickyNoteAnnotation.h"
+#include "platform/core/Settings.h"
+
+#include "app/ShownEditor.h"
+#include "support/PdfFixtureBuilder.h"
+#include "support/TempEnvironment.h"
+
+#include <QDesktopServices>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace davu;
+
+namespace {
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+class EditorDialogsGlueTest : public ::testing::Test, public test::ShownEditor {
+protected:
+    test::TempEnvironment env;
+
+    void SetUp() override
+    {
+        // The author was asked before: no name prompt comes first.
+        Settings::shared().setBoolean(QString::fromLatin1(CommentAuthor::askedKey), true);
+        test::PdfFixtureBuilder pdf;
+        pdf.addPages(3);
+        open(env.root() + QStringLiteral("/d.pdf"), pdf.build());
+    }
+
+    // Answers the next sheet, inside its modal loop, with answer.
+    template <typename Sheet>
+    void answerNext(std::function<void(Sheet&)> answer)
+    {
+        editor->onSheetShown = [answer](DSSheetController& shown) {
+            auto* sheet = dynamic_cast<Sheet*>(&shown);
+            ASSERT_NE(sheet, nullptr);
+            QTimer::singleShot(0, sheet, [sheet, answer] { answer(*sheet); });
+        };
+    }
+
+    AnnotationStore& store() const { return editor->store(); }
+};
+
+} // namespace
+
+TEST_F(EditorDialogsGlueTest, TextBoxIsCreatedEditedAndLeftOutWhenEmpty)
+{
+    answerNext<TextEntrySheet>([](TextEntrySheet& s) {
+        s.area()->textView()->setPlainText(QString());
+        s.doneButton()->click();
+    });
+    editor->requestTextEditor(std::nullopt, 0, QPointF(100, 600));
+    EXPECT_TRUE(store().annotations().empty());
+
+    answerNext<TextEntrySheet>([](TextEntrySheet& s) {
+        s.area()->textView()->setPlainText(QStringLiteral("Hello"));
+        s.doneButton()->click();
+    });
+    editor->requestTextEditor(std::nullopt, 1, QPointF(100, 600));
+    ASSERT_EQ(store().annotations().size(), 1u);
+    const auto* box = store().annotations()[0].as<FreeTextAnnotation>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text, QStringLiteral("Hello"));
+    EXPECT_EQ(box->pageIndex, 1);
+    EXPECT_DOUBLE_EQ(box->bounds.left(), 100);
+
+    answerNext<TextEntrySheet>([](TextEntrySheet& s) {
+        EXPECT_EQ(s.area()->textView()->toPlainText(), QStringLiteral("Hello"));
+        s.area()->textView()->setPlainText(QStringLiteral("Changed"));
+        s.doneButton()->click();
+    });
+    editor->requestTextEditor(*box, 1, QPointF());
+    EXPECT_EQ(store().annotations()[0].as<FreeTextAnnotation>()->text, QStringLiteral("Changed"));
+
+    const FreeTextAnnotation current = *store().annotations()[0].as<FreeTextAnnotation>();
+    answerNext<TextEntrySheet>([](TextEntrySheet& s) { s.deleteButton()->click(); });
+    editor->requestTextEditor(current, 1, QPointF());
+    EXPECT_TRUE(store().annotations().empty());
+}
+
+TEST_F(EditorDialogsGlueTest, NoteIsAddedWithItsIconAndLockedNotesStayShut)
+{
+    editor->activateTool(EditorTool(EditorTool::Kind::stickyNote)); // the tool asks, as a click would
+    answerNext<NoteEntrySheet>([](NoteEntrySheet& s) {
+        s.area()->textView()->setPlainText(QStringLiteral("Look here"));
+        s.selectIcon(NoteIconType::flag);
+        s.saveButton()->click();
+    });
+    editor->requestNoteEditor(std::nullopt, 0, QPointF(50, 50));
+    ASSERT_EQ(store().annotations().size(), 1u);
+    StickyNoteAnnotation note = *store().annotations()[0].as<StickyNoteAnnotation>();
+    EXPECT_EQ(note.text, QStringLiteral("Look here"));
+    EXPECT_EQ(note.iconType, NoteIconType::flag);
+    EXPECT_EQ(note.bounds, QRectF(50, 50, 40, 40));
+
+    // The next new note starts with the icon chosen last.
+    answerNext<NoteEntrySheet>([](NoteEntrySheet& s) {
+        EXPECT_EQ(s.icon(), NoteIconType::flag);
+        s.finish(DSSheetController::responseCancel);
+    });
+    editor->requestNoteEditor(std::nullopt, 0, QPointF(80, 80));
+    EXPECT_EQ(store().annotations().size(), 1u);
+
+    note.isLocked = true;
+    bool shown = false;
+    editor->onSheetShown = [&shown](DSSheetController&) { shown = true; };
+    editor->requestNoteEditor(note, 0, QPointF());
+    EXPECT_FALSE(shown);
+}
+
+TEST_F(EditorDialogsGlueTest, LinkIsAddedRetargetedAndRemoved)
+{
+    answerNext<LinkEditSheet>([](LinkEditSheet& s) {
+        s.setURLKind(false, true);
+        s.pageField()->setText(QStringLiteral("3"));
+        s.submit();
+    });
+    editor->requestLinkEditor(std::nullopt, 0, QRectF(10, 10, 100, 20));
+    ASSERT_EQ(store().annotations().size(), 1u);
+    LinkAnnotation link = *store().annotations()[0].as<LinkAnnotation>();
+    EXPECT_EQ(link.linkType, LinkType::page);
+    EXPECT_EQ(link.targetPageIndex, 2);
+    EXPECT_EQ(link.bounds, QRectF(10, 10, 100, 20));
+
+    answerNext<LinkEditSheet>([](LinkEditSheet& s) {
+        EXPECT_FALSE(s.isURL());
+        EXPECT_EQ(s.pageField()->text(), QStringLiteral("3"));
+        s.setURLKind(true, true);
+        s.urlField()->setText(QStringLiteral("mailto:a@b.c"));
+        s.submit();
+    });
+    editor->requestLinkEditor(link, 0, link.bounds);
+    link = *store().annotations()[0].as<LinkAnnotation>();
+    EXPECT_EQ(link.linkType, LinkType::url);
+    EXPECT_EQ(link.urlString, QStringLiteral("mailto:a@b.c"));
+    EXPECT_FALSE(link.targetPageIndex);
+    EXPECT_EQ(link.normalizedURL(), QUrl(QStringLiteral("mailto:a@b.c")));
+
+    answerNext<LinkEditSheet>([](LinkEditSheet& s) { s.removeButton()->click(); });
+    editor->requestLinkEditor(link, 0, link.bounds);
+    EXPECT_TRUE(store().annotations().empty());
+}
+
+TEST_F(EditorDialogsGlueTest, ALinkToALocalFileIsNeverOpened)
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    LinkAnnotation link;
+    static_cast<AnnotationBase&>(link) = AnnotationBase::fresh(0, QRectF(10, 10, 50, 20));
+    link.urlString = QStringLiteral("file:///etc/passwd");
+    answerNext<LinkOpenSheet>([](LinkOpenSheet& s) { s.openButton()->click(); });
+    editor->openLinkSheet(link);
+    EXPECT_TRUE(catcher.opened.isEmpty());
+
+    link.urlString = QStringLiteral("example.org");
+    answerNext<LinkOpenSheet>([](LinkOpenSheet& s) {
+        EXPECT_EQ(s.subtitle(), QStringLiteral("https://example.org"));
+        s.openButton()->click();
+    });
+    editor->openLinkSheet(link);
+    EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org"))});
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+}
+
+#include "EditorDialogsGlueTest.moc"
