@@ -228,7 +228,6 @@ public:
     // Navigation (EditorViewController_Navigation.cpp): the go-to-page sheet,
     // shown without blocking; none without pages.
     GoToPageSheetController* showGoToPageSheet();
-    void goToPage(int index);
     // Selects the annotation with the select tool and centres it in view.
     void revealAnnotation(const QUuid& id);
     void scrollPageRectIntoView(int pageIndex, const QRectF& rect);

@@ -104,12 +104,4 @@ void EditorViewController::applyPageManagerResult(const PageManagerResult& resul
     markEdited();
 }
 
-void EditorViewController::goToPage(int index)
-{
-    const int count = m_pageView->document().isNull() ? 0 : m_pageView->document().pageCount();
-    if (count <= 0)
-        return;
-    m_pageView->goToPage(std::clamp(index, 0, count - 1));
-}
-
 } // namespace davu

@@ -8,8 +8,8 @@
 #include "platform/pdf/PdfPage.h"
 #include "platform/ui/PageView.h"
 #include "strings/Strings.h"
-#include "tools/AnnotationImageExporter.h"
-#include "tools/canvas/CanvasExportDrawer.h"
+#include "render/AnnotationImageExporter.h"
+#include "render/CanvasExportDrawer.h"
 
 #include <QBuffer>
 #include <QDateTime>

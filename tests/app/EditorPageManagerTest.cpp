@@ -17,7 +17,7 @@ using namespace davu;
 
 namespace {
 
-AnyAnnotation box(int page)
+AnyAnnotation pageBox(int page)
 {
     ShapeAnnotation shape;
     static_cast<AnnotationBase&>(shape) = AnnotationBase::fresh(page, QRectF(50, 60, 120, 80));
@@ -37,7 +37,7 @@ TEST(EditorPageManagerTest, ResultReplacesDocumentAndReindexesAnnotations)
     EditorViewController editor;
     editor.setPendingDocument(PdfDocument::openData(builder.build()).value());
     editor.loadPendingDocument();
-    const AnyAnnotation onFirst = box(0), onThird = box(2), onSecond = box(1);
+    const AnyAnnotation onFirst = pageBox(0), onThird = pageBox(2), onSecond = pageBox(1);
     editor.store().addAnnotations({onFirst, onSecond, onThird});
 
     editor.openPageManager();

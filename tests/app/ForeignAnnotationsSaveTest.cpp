@@ -36,7 +36,7 @@ bool writeAll(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-bool run(const QString& dir, const QString& program, const QStringList& args)
+bool runProducer(const QString& dir, const QString& program, const QStringList& args)
 {
     if (QStandardPaths::findExecutable(program).isEmpty())
         return false;
@@ -274,7 +274,7 @@ protected:
         const QString mu = folder + QStringLiteral("/mu.pdf");
         if (kind.startsWith(QLatin1String("mutool"))) {
             if (!writeAll(folder + QStringLiteral("/make.js"), mutoolScript)
-                || !run(folder, QStringLiteral("mutool"), {QStringLiteral("run"), QStringLiteral("make.js")}))
+                || !runProducer(folder, QStringLiteral("mutool"), {QStringLiteral("run"), QStringLiteral("make.js")}))
                 return false;
             if (kind == QLatin1String("mutool"))
                 return QFile::rename(mu, path);
@@ -282,11 +282,11 @@ protected:
                 ? QStringList{QStringLiteral("--object-streams=generate"), mu, path}
                 : QStringList{QStringLiteral("--object-streams=disable"), QStringLiteral("--compress-streams=n"),
                               QStringLiteral("--decode-level=none"), mu, path};
-            return run(folder, QStringLiteral("qpdf"), args);
+            return runProducer(folder, QStringLiteral("qpdf"), args);
         }
         if (kind == QLatin1String("ghostscript pdfmark"))
             return writeAll(folder + QStringLiteral("/marks.ps"), pdfmarks)
-                   && run(folder, QStringLiteral("gs"),
+                   && runProducer(folder, QStringLiteral("gs"),
                           {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
                            QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-o"), path,
                            QStringLiteral("marks.ps")});
@@ -297,7 +297,7 @@ protected:
         if (kind == QLatin1String("sound in an object stream")) {
             const QString raw = folder + QStringLiteral("/sound-raw.pdf");
             return writeAll(raw, soundPdf())
-                   && run(folder, QStringLiteral("qpdf"), {QStringLiteral("--object-streams=generate"), raw, path});
+                   && runProducer(folder, QStringLiteral("qpdf"), {QStringLiteral("--object-streams=generate"), raw, path});
         }
         return writeAll(path, repairablePdf());
     }
