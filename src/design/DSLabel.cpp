@@ -1,5 +1,7 @@
 #include "design/DSLabel.h"
 
+#include "design/DSFont.h"
+
 #include "design/Theme.h"
 
 #include <QEvent>
@@ -106,6 +108,16 @@ void DSLabel::paintEvent(QPaintEvent* event)
         shown = fontMetrics().elidedText(shown, Qt::ElideMiddle, r.width());
     p.setClipRect(r);
     p.drawText(r, int(alignment()) | Qt::TextSingleLine, shown);
+}
+
+DSLabel* makeTextLabel(const QString& text, qreal points, QFont::Weight weight, const DSColor& color)
+{
+    auto* label = new DSLabel(text);
+    label->setFont(DSFont::system(points, weight));
+    label->setTextColor(color);
+    label->setLineBreak(DSLabel::LineBreak::truncateTail);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    return label;
 }
 
 } // namespace davu

@@ -43,4 +43,7 @@ private:
     bool m_compressible = true;
 };
 
+// A one-line label in the interface font, truncated at the tail.
+DSLabel* makeTextLabel(const QString& text, qreal points, QFont::Weight weight, const DSColor& color);
+
 } // namespace davu

@@ -34,16 +34,6 @@ namespace davu {
 
 namespace {
 
-DSLabel* makeText(const QString& text, qreal points, QFont::Weight weight, const DSColor& color)
-{
-    auto* label = new DSLabel(text);
-    label->setFont(DSFont::system(points, weight));
-    label->setTextColor(color);
-    label->setLineBreak(DSLabel::LineBreak::truncateTail);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    return label;
-}
-
 template <typename Fn>
 auto weakly(DashboardViewController* page, Fn fn)
 {
@@ -77,12 +67,12 @@ DashboardViewController::DashboardViewController(QWidget* parent) : QWidget(pare
     stack->setSpacing(0);
     stack->addWidget(makeDropZone());
     stack->addSpacing(28);
-    stack->addWidget(makeText(Strings::dashPopularTools(), 16, QFont::Bold, DSPalette::textPrimary()));
+    stack->addWidget(makeTextLabel(Strings::dashPopularTools(), 16, QFont::Bold, DSPalette::textPrimary()));
     stack->addSpacing(12);
     m_toolsGrid = makeQuickTools();
     stack->addWidget(m_toolsGrid);
     stack->addSpacing(28);
-    m_recentTitle = makeText(Strings::dashRecentTitle(), 16, QFont::Bold, DSPalette::textPrimary());
+    m_recentTitle = makeTextLabel(Strings::dashRecentTitle(), 16, QFont::Bold, DSPalette::textPrimary());
     stack->addWidget(m_recentTitle);
     stack->addSpacing(12);
     stack->addWidget(makeRecentsCard());
@@ -102,11 +92,11 @@ QWidget* DashboardViewController::makeHeader()
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     // The greeting is chosen once, when the page is built.
-    m_greeting = makeText(DashboardTexts::dashboardGreeting(QTime::currentTime().hour()) +
+    m_greeting = makeTextLabel(DashboardTexts::dashboardGreeting(QTime::currentTime().hour()) +
                               QStringLiteral(" \U0001F44B"),
                           24, QFont::Bold, DSPalette::textPrimary());
     texts->addWidget(m_greeting);
-    texts->addWidget(makeText(Strings::dashSubtitle(), 13, QFont::Normal, DSPalette::textSecondary()));
+    texts->addWidget(makeTextLabel(Strings::dashSubtitle(), 13, QFont::Normal, DSPalette::textSecondary()));
     row->addLayout(texts, 1);
     m_searchField = new DSInputField({.placeholder = Strings::dashSearchPlaceholder(), .iconID = QStringLiteral("ui-search")});
     m_searchField->setMinimumWidth(200);
@@ -145,9 +135,9 @@ QWidget* DashboardViewController::makeDropZone()
     icon->setGeometry(11, 11, 30, 30);
     column->addWidget(circle, 0, Qt::AlignHCenter);
     column->addSpacing(14);
-    column->addWidget(makeText(Strings::dashDropTitle(), 15, QFont::DemiBold, DSPalette::textPrimary()), 0,
+    column->addWidget(makeTextLabel(Strings::dashDropTitle(), 15, QFont::DemiBold, DSPalette::textPrimary()), 0,
                       Qt::AlignHCenter);
-    auto* subtitle = makeText(Strings::dashDropSubtitle(), 12.5, QFont::Normal, DSPalette::textSecondary());
+    auto* subtitle = makeTextLabel(Strings::dashDropSubtitle(), 12.5, QFont::Normal, DSPalette::textSecondary());
     subtitle->setAlignment(Qt::AlignHCenter);
     column->addWidget(subtitle, 0, Qt::AlignHCenter);
     column->addSpacing(16);
@@ -226,15 +216,15 @@ QWidget* DashboardViewController::makeRecentRow(const QString& path)
     icon->setFixedSize(20, 20);
     layout->addWidget(icon);
     layout->addSpacing(10);
-    auto* name = makeText(QFileInfo(path).fileName(), 13, QFont::Medium, DSPalette::textPrimary());
+    auto* name = makeTextLabel(QFileInfo(path).fileName(), 13, QFont::Medium, DSPalette::textPrimary());
     name->setLineBreak(DSLabel::LineBreak::truncateMiddle);
     layout->addWidget(name, 1);
     layout->addSpacing(12);
-    auto* date = makeText(DashboardTexts::recentDateText(path), 12.5, QFont::Normal, DSPalette::textSecondary());
+    auto* date = makeTextLabel(DashboardTexts::recentDateText(path), 12.5, QFont::Normal, DSPalette::textSecondary());
     date->setFixedWidth(150);
     layout->addWidget(date);
     layout->addSpacing(12);
-    auto* size = makeText(DashboardTexts::recentSizeText(path), 12.5, QFont::Normal, DSPalette::textSecondary());
+    auto* size = makeTextLabel(DashboardTexts::recentSizeText(path), 12.5, QFont::Normal, DSPalette::textSecondary());
     size->setFixedWidth(90);
     layout->addWidget(size);
     for (QWidget* child : {static_cast<QWidget*>(icon), static_cast<QWidget*>(name), static_cast<QWidget*>(date),
@@ -257,7 +247,7 @@ void DashboardViewController::reloadRecents(const QString& query)
         auto* empty = new QWidget;
         auto* layout = new QHBoxLayout(empty);
         layout->setContentsMargins(10, 12, 10, 12);
-        layout->addWidget(makeText(trimmed.isEmpty() ? Strings::dashNoRecent()
+        layout->addWidget(makeTextLabel(trimmed.isEmpty() ? Strings::dashNoRecent()
                                                      : Strings::format(Strings::dashNoMatchFormat(), trimmed),
                                    12.5, QFont::Normal, DSPalette::textSecondary()));
         m_recentStack->addArrangedSubview(empty);

@@ -20,15 +20,6 @@ namespace davu {
 
 namespace {
 
-DSLabel* rowLabel(const QString& text, qreal size, QFont::Weight weight, const DSColor& color)
-{
-    auto* label = new DSLabel(text);
-    label->setFont(DSFont::system(size, weight));
-    label->setTextColor(color);
-    label->setLineBreak(DSLabel::LineBreak::truncateTail);
-    return label;
-}
-
 DSStackView* hStack(int spacing)
 {
     auto* s = new DSStackView(DSStackView::Orientation::horizontal);
@@ -86,7 +77,7 @@ void SelectionLayoutCard::build()
     QPointer<SelectionLayoutCard> self(this);
 
     m_rotationRow = makeFieldRow(Strings::selectionRotation(),
-                                 {m_rotationField, rowLabel(QStringLiteral("°"), 12.5, QFont::Medium,
+                                 {m_rotationField, makeTextLabel(QStringLiteral("°"), 12.5, QFont::Medium,
                                                             DSPalette::textSecondary())},
                                  64);
     m_rotationField->setToolTip(Strings::selectionRotation());
@@ -96,7 +87,7 @@ void SelectionLayoutCard::build()
     quarter->setSpacing(6);
     quarter->setAlignment(DSStackView::Alignment::leading);
     quarter->addArrangedSubview(
-        rowLabel(Strings::selectionRotation(), 12.5, QFont::Medium, DSPalette::textPrimary()));
+        makeTextLabel(Strings::selectionRotation(), 12.5, QFont::Medium, DSPalette::textPrimary()));
     auto* buttons = hStack(6);
     m_leftButton = new DSButton(Strings::selectionRotateLeft(), std::nullopt, DSButton::Style::outline, false,
                                 [self] { if (self) self->rotateQuarter(false); }, 26);
@@ -115,7 +106,7 @@ void SelectionLayoutCard::build()
     addFullWidthArrangedSubview(m_sizeRow, stack);
 
     auto* lockRow = hStack(6);
-    lockRow->addArrangedSubview(rowLabel(Strings::selectionLock(), 12.5, QFont::Medium, DSPalette::textPrimary()));
+    lockRow->addArrangedSubview(makeTextLabel(Strings::selectionLock(), 12.5, QFont::Medium, DSPalette::textPrimary()));
     lockRow->addArrangedSubview(makeSpacer());
     lockRow->addArrangedSubview(m_lockToggle);
     addFullWidthArrangedSubview(lockRow, stack);
@@ -128,7 +119,7 @@ void SelectionLayoutCard::build()
     lockIcon->setImage(systemSymbolImage(QStringLiteral("lock.fill"), 11, SystemIcons::Weight::semibold));
     lockIcon->setTintColor(DSPalette::textSecondary());
     lockIcon->setFixedSize(12, 12);
-    auto* hintLabel = rowLabel(Strings::selectionLockedHint(), 12, QFont::Normal, DSPalette::textSecondary());
+    auto* hintLabel = makeTextLabel(Strings::selectionLockedHint(), 12, QFont::Normal, DSPalette::textSecondary());
     hintLabel->setLineBreak(DSLabel::LineBreak::wrap);
     hintLabel->setTextInteractionFlags(Qt::NoTextInteraction);
     hintLay->addWidget(lockIcon, 0, Qt::AlignTop);
@@ -159,7 +150,7 @@ void SelectionLayoutCard::build()
 QWidget* SelectionLayoutCard::makeFieldRow(const QString& title, const QList<QWidget*>& views, int fieldWidth)
 {
     auto* row = hStack(6);
-    row->addArrangedSubview(rowLabel(title, 12.5, QFont::Medium, DSPalette::textPrimary()));
+    row->addArrangedSubview(makeTextLabel(title, 12.5, QFont::Medium, DSPalette::textPrimary()));
     row->addArrangedSubview(makeSpacer());
     for (QWidget* v : views) {
         if (dynamic_cast<DSInputField*>(v))
@@ -176,7 +167,7 @@ QWidget* SelectionLayoutCard::makePairRow(const QString& title, const QString& l
     auto* lay = new QHBoxLayout(row);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(6);
-    auto tertiary = [](const QString& t) { return rowLabel(t, 12, QFont::DemiBold, DSPalette::textTertiary()); };
+    auto tertiary = [](const QString& t) { return makeTextLabel(t, 12, QFont::DemiBold, DSPalette::textTertiary()); };
     if (!lead.isEmpty())
         lay->addWidget(tertiary(lead), 0, Qt::AlignVCenter);
     // The two fields share the room equally.
@@ -186,7 +177,7 @@ QWidget* SelectionLayoutCard::makePairRow(const QString& title, const QString& l
     }
     lay->addWidget(first, 1, Qt::AlignVCenter);
     if (!middle.isEmpty())
-        lay->addWidget(rowLabel(middle, 12.5, QFont::Medium, DSPalette::textSecondary()), 0, Qt::AlignVCenter);
+        lay->addWidget(makeTextLabel(middle, 12.5, QFont::Medium, DSPalette::textSecondary()), 0, Qt::AlignVCenter);
     if (!second.isEmpty())
         lay->addWidget(tertiary(second), 0, Qt::AlignVCenter);
     lay->addWidget(secondField, 1, Qt::AlignVCenter);
@@ -194,7 +185,7 @@ QWidget* SelectionLayoutCard::makePairRow(const QString& title, const QString& l
     auto* column = new DSStackView(DSStackView::Orientation::vertical);
     column->setSpacing(6);
     column->setAlignment(DSStackView::Alignment::leading);
-    column->addArrangedSubview(rowLabel(title, 12.5, QFont::Medium, DSPalette::textPrimary()));
+    column->addArrangedSubview(makeTextLabel(title, 12.5, QFont::Medium, DSPalette::textPrimary()));
     addFullWidthArrangedSubview(row, column);
     return column;
 }

@@ -30,15 +30,6 @@ namespace davu {
 
 namespace {
 
-DSLabel* text(const QString& value, qreal points, QFont::Weight weight, const DSColor& color)
-{
-    auto* label = new DSLabel(value);
-    label->setFont(DSFont::system(points, weight));
-    label->setTextColor(color);
-    label->setLineBreak(DSLabel::LineBreak::truncateTail);
-    return label;
-}
-
 template <typename Fn>
 auto weakly(SettingsViewController* page, Fn fn)
 {
@@ -62,7 +53,7 @@ QWidget* SettingsViewController::makeSettingsSectionCard(const QString& iconID, 
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     header->addWidget(new DSIconTile(iconID, DSPalette::subtleBackground(), 28));
-    header->addWidget(text(title, 13.5, QFont::Bold, DSPalette::textPrimary()), 1);
+    header->addWidget(makeTextLabel(title, 13.5, QFont::Bold, DSPalette::textPrimary()), 1);
     stack->addLayout(header);
     auto* rowStack = new QVBoxLayout;
     rowStack->setSpacing(rowSpacing);
@@ -80,7 +71,7 @@ QWidget* SettingsViewController::makeSettingRow(const QString& title, const QStr
     layout->setSpacing(8);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
-    texts->addWidget(text(title, 13, QFont::Medium, DSPalette::textPrimary()));
+    texts->addWidget(makeTextLabel(title, 13, QFont::Medium, DSPalette::textPrimary()));
     auto* sub = new AutoWrapLabel(DSPalette::textSecondary(), 12);
     sub->setText(subtitle);
     texts->addWidget(sub);
@@ -103,7 +94,7 @@ QWidget* SettingsViewController::makeAppearanceCard()
     auto* block = new QVBoxLayout(themeBlock);
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(10);
-    block->addWidget(text(Strings::stTheme(), 13, QFont::Medium, DSPalette::textPrimary()));
+    block->addWidget(makeTextLabel(Strings::stTheme(), 13, QFont::Medium, DSPalette::textPrimary()));
     auto* cards = new QHBoxLayout;
     cards->setSpacing(14);
     for (AppTheme::Value theme : AppTheme::allCases) {
