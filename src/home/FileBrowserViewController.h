@@ -22,6 +22,7 @@ class DSLabel;
 class DSMenuButton;
 class DSSegmentedView;
 class DSStackView;
+class PdfDocument;
 
 class FileBrowserViewController : public QWidget, private BrowserCollectionDataSource {
     Q_OBJECT
@@ -66,9 +67,18 @@ public:
     void handleDoubleClick(BrowserIndexPath index);
     QMenu* contextMenu(std::optional<BrowserIndexPath> index);
     void openEntry(const BrowserEntry& entry);
-    // The item menu's file commands: Get Info.
-    void addFileMenuItems(QMenu* menu, const BrowserEntry& entry);
+    // The item menu's file commands: Get Info, Share…, Export Flattened….
+    void addFileMenuItems(QMenu* menu, const BrowserEntry& entry, std::optional<BrowserIndexPath> anchor = {});
     void showInfo(const BrowserEntry& entry);
+    void share(const QString& path, QWidget* anchor);
+    void exportFlattened(const QString& path);
+    void storeExportedCopy(const std::optional<QString>& destination, const QString& copy);
+    QWidget* anchorView(BrowserIndexPath index) const;
+    // Asked while exporting: a locked file's password (none: cancelled, an
+    // empty text: not needed), and where the copy goes. The defaults show
+    // the sheets; tests answer directly.
+    std::function<std::optional<QString>(const PdfDocument& document, const QString& fileName)> unlockPassword;
+    std::function<std::optional<QString>(const QString& suggestedPath)> chooseSavePath;
 
     // Folder commands.
     std::optional<QString> promptForText(const QString& title, const QString& caption, const QString& text);
@@ -100,6 +110,8 @@ public:
 signals:
     // A listing was computed and is now shown.
     void listingApplied();
+    // A flattened export ended (stored, cancelled or failed).
+    void exportFinished();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -172,15 +172,6 @@ void FileBrowserViewController::openEntry(const BrowserEntry& entry)
     }
 }
 
-void FileBrowserViewController::addFileMenuItems(QMenu* menu, const BrowserEntry& entry)
-{
-    QPointer<FileBrowserViewController> weak(this);
-    menu->addAction(new ClosureMenuItem(Strings::fmGetInfo(), [weak, entry] {
-        if (weak)
-            weak->showInfo(entry);
-    }, menu));
-}
-
 void FileBrowserViewController::showInfo(const BrowserEntry& entry)
 {
     auto* sheet = new FileInfoViewController(entry.url, this);
@@ -223,7 +214,7 @@ QMenu* FileBrowserViewController::contextMenu(std::optional<BrowserIndexPath> in
         if (weak)
             weak->openEntry(item);
     });
-    addFileMenuItems(menu, item);
+    addFileMenuItems(menu, item, index);
     if (m_trail.isEmpty()) {
         add(Strings::toolsRevealInFinder(), [weak, item] {
             if (weak)

@@ -2,6 +2,8 @@
 // and the folder commands on a temporary tree.
 #include "home/FileBrowserViewController.h"
 #include "home/LibraryFolders.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfPage.h"
 
 #include "design/ChromeIconButton.h"
 #include "design/DSButton.h"
@@ -142,8 +144,9 @@ TEST_F(FileBrowserTest, MenusOfferTheCommandsOfWhereTheyAre)
     page->pushFolder(env.documents());
     EXPECT_EQ(menuTitles(page->contextMenu(std::nullopt)).first(), Strings::fbNewFolderEllipsis());
     EXPECT_EQ(menuTitles(page->contextMenu(BrowserIndexPath{int(page->sections().size()) - 1, 0})),
-              (QStringList{Strings::commonOpen(), Strings::fmGetInfo(), "-", Strings::fbRenameEllipsis(),
-                           Strings::fbDuplicate(), "-", Strings::fbMoveToTrash()}));
+              (QStringList{Strings::commonOpen(), Strings::fmGetInfo(), Strings::fmShare(),
+                           Strings::fmExportFlattened(), "-", Strings::fbRenameEllipsis(), Strings::fbDuplicate(), "-",
+                           Strings::fbMoveToTrash()}));
 }
 
 TEST_F(FileBrowserTest, FolderCommandsChangeTheTreeAndRefuseUnsafeNames)
@@ -240,6 +243,50 @@ TEST_F(FileBrowserTest, AFolderOfThousandsListsOnAWorkerWithFewItemWidgets)
     EXPECT_GT(page->collectionView()->liveItemCount(), 0);
     EXPECT_LT(page->collectionView()->liveItemCount(), 100);
     EXPECT_GT(page->collectionView()->contentHeight(), 100000);
+}
+
+TEST_F(FileBrowserTest, FlattenedExportsReplaceSafelyAndSayWhenTheyFail)
+{
+    auto page = makePage();
+    const QDir docs(env.documents());
+    QImage white(200, 200, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    PdfDocument made = PdfDocument::create();
+    ASSERT_TRUE(made.insertImagePage(white, QSizeF(200, 200), 0).ok());
+    const QString source = docs.filePath("report.pdf");
+    ASSERT_TRUE(made.writeToFile(source).ok());
+    const QString target = writeFile(docs.filePath("old.pdf"), "the old file");
+
+    std::optional<QString> answer;
+    QString suggested;
+    page->chooseSavePath = [&](const QString& path) {
+        suggested = path;
+        return answer;
+    };
+    QSignalSpy finished(page.get(), &FileBrowserViewController::exportFinished);
+    // Cancelled at the save panel: the old file stays.
+    page->exportFlattened(source);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(QFileInfo(suggested).absolutePath(), QFileInfo(source).absolutePath());
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("the old file"));
+    kept.close();
+    EXPECT_FALSE(QFileInfo::exists(suggested) && suggested != source && suggested != target);
+
+    // Chosen over an existing file: replaced by a PDF that opens.
+    answer = target;
+    page->exportFlattened(source);
+    ASSERT_TRUE(finished.wait(10000));
+    auto reopened = PdfDocument::openFile(target);
+    ASSERT_TRUE(reopened.ok());
+    EXPECT_EQ(reopened.value().pageCount(), 1);
+    EXPECT_TRUE(errors.isEmpty());
+
+    // A file that is no PDF says so.
+    page->exportFlattened(writeFile(docs.filePath("fake.pdf"), "not a pdf"));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(Strings::exportFailed()));
 }
 
 } // namespace
