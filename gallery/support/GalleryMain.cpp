@@ -32,10 +32,13 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Private settings for the whole run: renders switch appearances and
-    // display options, which must never touch the user's own settings.
+    // Private settings and files for the whole run: renders switch
+    // appearances and display options and fill a Documents folder, which must
+    // never touch the user's own.
     QTemporaryDir scratch;
     qputenv("XDG_CONFIG_HOME", scratch.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", scratch.filePath(QStringLiteral("data")).toLocal8Bit());
+    qputenv("HOME", scratch.filePath(QStringLiteral("home")).toLocal8Bit());
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery");
     QDir out;

@@ -138,7 +138,6 @@ QWidget* FileBrowserViewController::buildHeaderBar()
     m_titleLabel = new DSLabel;
     m_titleLabel->setFont(DSFont::system(20, QFont::Bold));
     m_titleLabel->setTextColor(DSPalette::textPrimary());
-    m_titleLabel->setCompressible(false);
     titleBlock->addWidget(m_crumbs, 0, Qt::AlignLeft);
     titleBlock->addWidget(m_titleLabel);
     row->addLayout(titleBlock, 0);
@@ -277,13 +276,11 @@ void FileBrowserViewController::refreshCrumbs()
         auto* separator = new DSLabel(QString(QChar(0x203A)));
         separator->setFont(DSFont::system(13, QFont::Medium));
         separator->setTextColor(DSPalette::textTertiary());
-        separator->setCompressible(false);
         m_crumbs->addArrangedSubview(separator);
     }
     auto* last = new DSLabel(m_titleLabel->text());
     last->setFont(DSFont::system(12.5, QFont::DemiBold));
     last->setTextColor(DSPalette::textPrimary());
-    last->setCompressible(false);
     m_crumbs->addArrangedSubview(last);
 }
 
@@ -319,6 +316,8 @@ void FileBrowserViewController::selectViewMode(int index)
 {
     m_viewMode = index == 1 ? ViewMode::list : ViewMode::grid;
     Settings::shared().setInteger(viewModeKey, int(m_viewMode));
+    if (m_modeTabs->selectedIndex() != int(m_viewMode))
+        m_modeTabs->setSelectedIndex(int(m_viewMode));
     m_collection->invalidateLayout();
 }
 
