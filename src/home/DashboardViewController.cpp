@@ -18,6 +18,7 @@
 #include "home/BlankDocument.h"
 #include "home/DashboardTexts.h"
 #include "platform/core/Paths.h"
+#include "platform/core/WeakCall.h"
 #include "strings/Strings.h"
 
 #include <QFileDialog>
@@ -31,19 +32,6 @@
 #include <QVBoxLayout>
 
 namespace davu {
-
-namespace {
-
-template <typename Fn>
-auto weakly(DashboardViewController* page, Fn fn)
-{
-    return [weak = QPointer<DashboardViewController>(page), fn]() mutable {
-        if (weak)
-            fn(weak.data());
-    };
-}
-
-} // namespace
 
 DashboardViewController::DashboardViewController(QWidget* parent) : QWidget(parent)
 {

@@ -19,6 +19,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
+#include "platform/core/WeakCall.h"
 #include "strings/Strings.h"
 
 #include <QDir>
@@ -38,14 +39,6 @@ const QString sortKeyKey = QStringLiteral("LibrarySortKey");
 
 QString standardized(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
-template <typename Fn>
-auto weakly(FileBrowserViewController* page, Fn fn)
-{
-    return [weak = QPointer<FileBrowserViewController>(page), fn]() mutable {
-        if (weak)
-            fn(weak.data());
-    };
-}
 } // namespace
 
 FileBrowserViewController::ViewMode FileBrowserViewController::storedViewMode()

@@ -20,6 +20,7 @@
 #include "home/settings/ThemeOptionButton.h"
 #include "model/CommentAuthor.h"
 #include "platform/core/Settings.h"
+#include "platform/core/WeakCall.h"
 #include "strings/Strings.h"
 
 #include <QHBoxLayout>
@@ -29,15 +30,6 @@
 namespace davu {
 
 namespace {
-
-template <typename Fn>
-auto weakly(SettingsViewController* page, Fn fn)
-{
-    return [weak = QPointer<SettingsViewController>(page), fn](auto&&... args) {
-        if (weak)
-            fn(weak.data(), args...);
-    };
-}
 
 DSColor rgb(double r, double g, double b) { return DSColor::fixed(QColor::fromRgbF(float(r), float(g), float(b))); }
 
