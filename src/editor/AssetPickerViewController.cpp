@@ -6,17 +6,21 @@
 #include "design/DSPalette.h"
 #include "design/DSSegmentedView.h"
 #include "editor/AssetCardButton.h"
+#include "editor/AssetGroupChip.h"
 #include "editor/SheetButtons.h"
 #include "model/StampRegistry.h"
 #include "model/StickerRegistry.h"
 #include "strings/SearchFolding.h"
 #include "strings/Strings.h"
 
+#include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeySequence>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -148,6 +152,8 @@ void AssetPickerViewController::applyFilter(bool reload)
         m_countLabel->setText(m_countText);
     if (m_emptyLabel)
         m_emptyLabel->setVisible(m_showsEmpty);
+    for (size_t i = 0; i < m_chips.size(); ++i)
+        m_chips[i]->setVisible(isGroupShown(int(i)));
     if (reload)
         reloadGrid();
 }
@@ -169,9 +175,13 @@ void AssetPickerViewController::reloadGrid()
     }
     const bool stamps = m_kind == Kind::stamp;
     const int columns = stamps ? 3 : 6;
-    const QSizeF size = itemSize(m_kind, m_scroll ? m_scroll->viewport()->width() : 0, pickerWidth);
+    m_cards.clear();
+    m_headers.assign(m_visibleGroups.size(), nullptr);
+    size_t groupIndex = 0;
+    const QSizeF size = itemSize(m_kind, m_lastGridWidth, pickerWidth);
     QPointer<AssetPickerViewController> self(this);
     for (const Group& group : m_visibleGroups) {
+        const size_t index = groupIndex++;
         if (group.assets.empty())
             continue;
         if (!stamps) {
@@ -179,6 +189,7 @@ void AssetPickerViewController::reloadGrid()
             header->setFont(DSFont::system(12.5, QFont::DemiBold));
             header->setTextColor(DSPalette::textPrimary());
             m_gridRows->addWidget(header);
+            m_headers[index] = header;
         }
         auto* section = new QWidget;
         auto* grid = new QGridLayout(section);
@@ -191,6 +202,7 @@ void AssetPickerViewController::reloadGrid()
                     self->pickAsset(asset);
             });
             card->setFixedSize(size.toSize());
+            m_cards.push_back(card);
             grid->addWidget(card, i / columns, i % columns, Qt::AlignLeft | Qt::AlignTop);
             ++i;
         }
@@ -199,6 +211,57 @@ void AssetPickerViewController::reloadGrid()
     m_gridRows->addStretch(1);
     if (m_scroll)
         m_scroll->verticalScrollBar()->setValue(0);
+}
+
+void AssetPickerViewController::markChip(int index)
+{
+    m_selectedGroup = index;
+    for (size_t i = 0; i < m_chips.size(); ++i)
+        m_chips[i]->setSelected(int(i) == index);
+}
+
+void AssetPickerViewController::selectGroup(int index)
+{
+    if (m_kind != Kind::sticker || !isGroupShown(index))
+        return;
+    markChip(index);
+    if (!m_scroll || size_t(index) >= m_headers.size() || !m_headers[size_t(index)])
+        return;
+    m_grid->layout()->activate();
+    const QSignalBlocker quiet(m_scroll->verticalScrollBar());
+    m_scroll->verticalScrollBar()->setValue(m_headers[size_t(index)]->y());
+}
+
+void AssetPickerViewController::syncChipsToScroll()
+{
+    if (m_kind != Kind::sticker || !m_scroll)
+        return;
+    const int top = m_scroll->verticalScrollBar()->value();
+    int current = 0;
+    for (size_t i = 0; i < m_headers.size(); ++i) {
+        if (m_headers[i] && m_headers[i]->y() <= top + 8)
+            current = int(i);
+    }
+    markChip(current);
+}
+
+void AssetPickerViewController::resizeCards()
+{
+    const QSize size = itemSize(m_kind, m_lastGridWidth, pickerWidth).toSize();
+    for (QWidget* card : m_cards)
+        card->setFixedSize(size);
+}
+
+bool AssetPickerViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+        const qreal width = m_scroll->viewport()->width();
+        if (std::abs(width - m_lastGridWidth) > 0.5) {
+            m_lastGridWidth = width;
+            resizeCards();
+        }
+    }
+    return DSSheetController::eventFilter(watched, event);
 }
 
 void AssetPickerViewController::buildBody(DSStackView* body)
@@ -241,6 +304,32 @@ void AssetPickerViewController::buildBody(DSStackView* body)
         row->boxLayout()->addStretch(1);
         row->addArrangedSubview(m_countLabel);
         body->addSpanningArrangedSubview(row);
+    } else {
+        auto* chipRow = new QWidget;
+        auto* chipLayout = new QHBoxLayout(chipRow);
+        chipLayout->setContentsMargins(0, 0, 0, 0);
+        chipLayout->setSpacing(6);
+        for (size_t i = 0; i < m_groups.size(); ++i) {
+            const Group& group = m_groups[i];
+            auto* chip = new AssetGroupChip(group.title, group.assets.empty() ? QString() : group.assets.front(),
+                                            [self, i] {
+                                                if (self)
+                                                    self->selectGroup(int(i));
+                                            });
+            chip->setSelected(i == 0);
+            chipLayout->addWidget(chip);
+            m_chips.push_back(chip);
+        }
+        chipLayout->addStretch(1);
+        auto* chips = new QScrollArea;
+        chips->setFrameShape(QFrame::NoFrame);
+        chips->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        chips->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        chips->setFixedHeight(34);
+        chips->setWidgetResizable(true);
+        chips->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        chips->setWidget(chipRow);
+        body->addSpanningArrangedSubview(chips);
     }
 
     m_scroll = new QScrollArea;
@@ -254,6 +343,11 @@ void AssetPickerViewController::buildBody(DSStackView* body)
     m_gridRows->setContentsMargins(0, 0, 0, 0);
     m_gridRows->setSpacing(stamps ? 10 : 8);
     m_scroll->setWidget(m_grid);
+    m_scroll->viewport()->installEventFilter(this);
+    QObject::connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [self] {
+        if (self)
+            self->syncChipsToScroll();
+    });
     body->addSpanningArrangedSubview(m_scroll);
 
     m_emptyLabel = new DSLabel(Strings::pickerNoResults(), m_scroll);

@@ -15,6 +15,7 @@ class QVBoxLayout;
 
 namespace davu {
 
+class AssetGroupChip;
 class DSInputField;
 class DSSegmentedView;
 
@@ -57,12 +58,24 @@ public:
     void selectStyle(int index);
     void applyFilter(bool reload);
     void pickAsset(const QString& asset);
+    // Stickers: scrolls to group i's section; ignored for a group without match.
+    void selectGroup(int index);
+    // Stickers: the chip of the section at the top of the grid becomes selected.
+    void syncChipsToScroll();
+    int selectedGroup() const { return m_selectedGroup; }
+    const std::vector<AssetGroupChip*>& groupChips() const { return m_chips; }
 
     void buildBody(DSStackView* body) override;
     void buildFooter(DSStackView* footerLeft, DSStackView* footerRight) override;
     void didPresent() override;
 
+protected:
+    // The grid's width settles only after layout: cards follow it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void resizeCards();
+    void markChip(int index);
     bool matches(const QString& asset, const QString& queryKey) const;
     void reloadGrid();
 
@@ -81,6 +94,11 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_grid = nullptr;
     QVBoxLayout* m_gridRows = nullptr;
+    std::vector<QWidget*> m_cards;
+    std::vector<AssetGroupChip*> m_chips;
+    std::vector<QWidget*> m_headers; // per visible group; none when it has no match
+    int m_selectedGroup = 0;
+    qreal m_lastGridWidth = 0;
 };
 
 } // namespace davu

@@ -1,6 +1,7 @@
 // The stamp and sticker picker: its catalogue, search and grid sizing, and a
 // click on a card handing the asset name over exactly once.
 #include "editor/AssetCardButton.h"
+#include "editor/AssetGroupChip.h"
 #include "editor/AssetPickerViewController.h"
 #include "editor/StampStickerPlacement.h"
 #include "model/StampAnnotation.h"
@@ -191,4 +192,26 @@ TEST(StampStickerPlacementTest, framesAreCentredSquaresOfTheRightKind)
     EXPECT_EQ(sticker.as<StickerAnnotation>()->imageAssetName, QStringLiteral("react_wow"));
     EXPECT_EQ(sticker.bounds(), QRectF(60, 20, 100, 100));
     EXPECT_EQ(sticker.base().color, QStringLiteral("#000000"));
+}
+
+TEST(AssetPickerSheetTest, chipsFollowTheSearchAndJumpToTheirSection)
+{
+    std::unique_ptr<Picker> picker(Picker::makeStickerPicker());
+    picker->view()->resize(580, 560);
+    picker->view()->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(picker->groupChips().size(), 20u);
+    EXPECT_EQ(picker->selectedGroup(), 0);
+
+    picker->selectGroup(5); // Callouts
+    EXPECT_EQ(picker->selectedGroup(), 5);
+    picker->syncChipsToScroll(); // the grid stands at the Callouts header
+    EXPECT_EQ(picker->selectedGroup(), 5);
+
+    picker->setSearchText(QStringLiteral("react"));
+    EXPECT_TRUE(picker->groupChips()[0]->isVisibleTo(picker->view()));
+    EXPECT_FALSE(picker->groupChips()[5]->isVisibleTo(picker->view()));
+    const int before = picker->selectedGroup();
+    picker->selectGroup(5); // no match there: nothing happens
+    EXPECT_EQ(picker->selectedGroup(), before);
 }
