@@ -38,6 +38,8 @@ class ChromeIconButton;
 class DSSheetController;
 class GoToPageSheetController;
 class AssetPickerViewController;
+class FilePreviewViewController;
+struct FileAttachAnnotation;
 class EditorChrome;
 class EditorDisplayOptionsPopover;
 class EditorMeasurement;
@@ -139,6 +141,8 @@ public:
     // shown without blocking; a pick places it centred on the current page.
     AssetPickerViewController* presentAssetPicker(bool stickers);
     void insertStampOrSticker(const QString& assetName, bool isSticker);
+    // The preview of an attachment's stored file; none when the file is missing.
+    FilePreviewViewController* openFileMarker(const FileAttachAnnotation& attachment);
     void chooseTab(EditorTab tab);
     EditorTab currentTab() const;
     bool isPasteStyleMode() const { return m_isPasteStyleMode; }

@@ -1,13 +1,18 @@
-// Content brought in from outside the page: stamps and stickers from the picker.
+// Content brought in from outside the page: stamps and stickers from the
+// picker; attached files previewed.
 #include "app/EditorViewController.h"
 
 #include "editor/AssetPickerViewController.h"
+#include "editor/FilePreviewViewController.h"
 #include "editor/StampStickerPlacement.h"
 #include "model/AnnotationStore.h"
+#include "model/AttachmentStorageService.h"
+#include "model/FileAttachAnnotation.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/ui/PageView.h"
 #include "tools/EditorToolState.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 namespace davu {
@@ -45,6 +50,20 @@ void EditorViewController::insertStampOrSticker(const QString& assetName, bool i
     store().addAnnotation(std::move(annotation));
     activateTool(EditorTool(EditorTool::Kind::select));
     store().select(id);
+}
+
+FilePreviewViewController* EditorViewController::openFileMarker(const FileAttachAnnotation& attachment)
+{
+    if (!m_session.attachmentService)
+        return nullptr;
+    // The stored name comes from the PDF: only a bare name inside the folder.
+    const std::optional<QString> path = m_session.attachmentService->pathForName(attachment.fileName);
+    if (!path || !QFileInfo(*path).isFile())
+        return nullptr;
+    auto* sheet = new FilePreviewViewController(*path, attachment.displayName, int(attachment.pageIndex), this);
+    sheet->onDismiss = [sheet](int) { sheet->deleteLater(); };
+    sheet->present(window());
+    return sheet;
 }
 
 } // namespace davu
