@@ -3,7 +3,7 @@
 #include "design/DSFont.h"
 #include "design/DSPalette.h"
 #include "design/Theme.h"
-#include "platform/core/NamedImage.h"
+#include "editor/AssetImages.h"
 
 #include <QPainter>
 
@@ -36,11 +36,11 @@ void AssetCardButton::paintContent(QPainter& painter)
     painter.setRenderHint(QPainter::Antialiasing);
     if (!m_showsTitle) {
         const QRectF art(width() / 2.0 - 27, height() / 2.0 - 27, 54, 54);
-        NamedImage::draw(painter, m_asset, art);
+        drawAssetArt(painter, m_asset, art);
         return;
     }
     const QRectF art(width() / 2.0 - 70, 12, 140, 48);
-    NamedImage::draw(painter, m_asset, art);
+    drawAssetArt(painter, m_asset, art);
     painter.setFont(DSFont::system(12, QFont::Medium));
     painter.setPen(resolvedCGColor(this, isHovering() ? DSPalette::accent() : DSPalette::textSecondary()));
     const QRectF text(6, art.bottom() + 8, width() - 12, 16);

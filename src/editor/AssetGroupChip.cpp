@@ -3,7 +3,7 @@
 #include "design/DSFont.h"
 #include "design/DSPalette.h"
 #include "design/Theme.h"
-#include "platform/core/NamedImage.h"
+#include "editor/AssetImages.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -58,7 +58,7 @@ void AssetGroupChip::paintContent(QPainter& painter)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     if (!m_cover.isEmpty())
-        NamedImage::draw(painter, m_cover, QRectF(4, (height() - 26) / 2.0, 26, 26));
+        drawAssetArt(painter, m_cover, QRectF(4, (height() - 26) / 2.0, 26, 26));
     painter.setFont(titleFont());
     painter.setPen(resolvedCGColor(this, m_selected ? DSPalette::accent() : DSPalette::textPrimary()));
     const QRectF text(36, 0, width() - 36 - 12, height());

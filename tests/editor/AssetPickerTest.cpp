@@ -1,6 +1,7 @@
 // The stamp and sticker picker: its catalogue, search and grid sizing, and a
 // click on a card handing the asset name over exactly once.
 #include "editor/AssetCardButton.h"
+#include "editor/AssetImages.h"
 #include "editor/AssetGroupChip.h"
 #include "editor/AssetPickerViewController.h"
 #include "editor/StampStickerPlacement.h"
@@ -8,6 +9,7 @@
 #include "model/StickerAnnotation.h"
 
 #include <QApplication>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -214,4 +216,41 @@ TEST(AssetPickerSheetTest, chipsFollowTheSearchAndJumpToTheirSection)
     const int before = picker->selectedGroup();
     picker->selectGroup(5); // no match there: nothing happens
     EXPECT_EQ(picker->selectedGroup(), before);
+}
+
+TEST(AssetImagesTest, trimTransparentMarginsKeepsTheVisiblePart)
+{
+    struct Case {
+        QSize imageSize;
+        QRect opaque; // empty: fully transparent
+        QSize cropped;
+    };
+    const std::vector<Case> cases = {
+        // 160 × 160: one mask pixel per image pixel, one pixel of air kept.
+        {QSize(160, 160), QRect(40, 50, 20, 10), QSize(22, 12)},
+        {QSize(160, 160), QRect(0, 0, 160, 160), QSize(160, 160)},
+        {QSize(160, 160), QRect(), QSize(160, 160)}, // nothing visible: uncropped
+        // 320 × 80: two image pixels across and half a pixel down per mask pixel.
+        {QSize(320, 80), QRect(100, 20, 40, 40), QSize(44, 42)},
+    };
+    for (const Case& c : cases) {
+        QImage image(c.imageSize, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        if (!c.opaque.isEmpty()) {
+            QPainter painter(&image);
+            painter.fillRect(c.opaque, Qt::black);
+        }
+        EXPECT_EQ(AssetImages::trimTransparentMargins(image).size(), c.cropped) << c.opaque.x();
+    }
+}
+
+TEST(AssetImagesTest, everyCatalogueAssetHasArt)
+{
+    for (const auto& groups : {Picker::stampGroups(), Picker::stickerGroups()}) {
+        for (const auto& group : groups) {
+            for (const QString& asset : group.assets)
+                EXPECT_FALSE(AssetImages::assetImage(asset).isNull()) << asset.toStdString();
+        }
+    }
+    EXPECT_TRUE(AssetImages::assetImage(QStringLiteral("../nothing")).isNull());
 }
