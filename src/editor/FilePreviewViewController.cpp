@@ -15,6 +15,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QMimeDatabase>
@@ -22,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QUrl>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace davu {
@@ -112,57 +114,80 @@ void FilePreviewViewController::saveCopy()
         copyTo(target);
 }
 
+QImage FilePreviewViewController::renderPreview(const QString& filePath, PreviewKind kind, const QSize& pixels)
+{
+    if (kind == PreviewKind::pdf) {
+        auto document = PdfDocument::openFile(filePath);
+        if (!document.ok() || document.value().pageCount() < 1)
+            return QImage();
+        const PdfPage page = document.value().page(0);
+        const QSizeF display = page.displaySize();
+        if (display.isEmpty())
+            return QImage();
+        // Fitted to the page's own shape, so only the page shows and its edge is drawn.
+        const QSize fitted = display.scaled(QSizeF(pixels), Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
+        auto image = page.thumbnail(fitted);
+        if (!image.ok())
+            return QImage();
+        QImage shown = image.value().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // A white page on the white frame needs its edge drawn.
+        QPainter edge(&shown);
+        edge.setPen(QColor(0, 0, 0, 60));
+        edge.drawRect(shown.rect().adjusted(0, 0, -1, -1));
+        return shown;
+    }
+    if (kind == PreviewKind::image) {
+        const QImage image =
+            ImageDecode::readFile(filePath, {.maxPixelSize = std::max(pixels.width(), pixels.height())});
+        if (image.isNull())
+            return image;
+        return image.scaled(image.size().boundedTo(pixels), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    return QImage();
+}
+
 QWidget* FilePreviewViewController::makePreview()
 {
-    auto* label = new QLabel;
-    label->setAlignment(Qt::AlignCenter);
-    const QSize box(780 - 40 - 32 - 20, previewHeight - 32 - 20);
-    switch (m_kind) {
-    case PreviewKind::pdf: {
-        auto document = PdfDocument::openFile(m_filePath);
-        if (document.ok() && document.value().pageCount() > 0) {
-            auto image = document.value().page(0).thumbnail(box * label->devicePixelRatioF());
-            if (image.ok()) {
-                QImage shown = image.value().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-                // A white page on the white frame needs its edge drawn.
-                QPainter edge(&shown);
-                edge.setPen(QColor(0, 0, 0, 60));
-                edge.drawRect(shown.rect().adjusted(0, 0, -1, -1));
-                edge.end();
-                shown.setDevicePixelRatio(label->devicePixelRatioF());
-                label->setPixmap(QPixmap::fromImage(shown));
-                return label;
-            }
-        }
-        break;
-    }
-    case PreviewKind::image: {
-        const qreal dpr = label->devicePixelRatioF();
-        QImage image = ImageDecode::readFile(m_filePath, {.maxPixelSize = int(std::max(box.width(), box.height()) * dpr)});
-        if (!image.isNull()) {
-            image = image.scaled(box * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            image.setDevicePixelRatio(dpr);
-            label->setPixmap(QPixmap::fromImage(image));
-            return label;
-        }
-        break;
-    }
-    case PreviewKind::text: {
+    if (m_kind == PreviewKind::text) {
         QFile file(m_filePath);
         if (file.open(QIODevice::ReadOnly)) {
-            delete label;
             auto* text = new QPlainTextEdit;
             text->setReadOnly(true);
             text->setFrameShape(QFrame::NoFrame);
             text->setPlainText(QString::fromUtf8(file.read(textPreviewBytes)));
             return text;
         }
-        break;
     }
-    case PreviewKind::other: break;
-    }
-    // No preview of its own: the file's icon.
-    label->setPixmap(QFileIconProvider().icon(QFileInfo(m_filePath)).pixmap(96, 96));
+    auto* label = new QLabel;
+    label->setAlignment(Qt::AlignCenter);
+    m_previewLabel = label;
+    // The file's icon until (or unless) a picture of its content is ready.
+    const QIcon icon = QFileIconProvider().icon(QFileInfo(m_filePath));
+    label->setPixmap(icon.pixmap(96, 96));
+    if (m_kind != PreviewKind::pdf && m_kind != PreviewKind::image)
+        return label;
+    const qreal dpr = label->devicePixelRatioF();
+    const QSize pixels = QSize(780 - 40 - 32 - 20, previewHeight - 32 - 20) * dpr;
+    QPointer<QLabel> weak(label);
+    QPointer<FilePreviewViewController> self(this);
+    const QString path = m_filePath;
+    const PreviewKind kind = m_kind;
+    // Decoding and rendering can take a while: off the UI thread.
+    QThreadPool::globalInstance()->start([weak, self, path, kind, pixels, dpr] {
+        QImage image = renderPreview(path, kind, pixels);
+        QMetaObject::invokeMethod(
+            qApp,
+            [weak, self, image = std::move(image), dpr]() mutable {
+                if (!weak || !self)
+                    return;
+                if (!image.isNull()) {
+                    image.setDevicePixelRatio(dpr);
+                    weak->setPixmap(QPixmap::fromImage(image));
+                }
+                self->m_previewReady = true;
+            },
+            Qt::QueuedConnection);
+    });
     return label;
 }
 

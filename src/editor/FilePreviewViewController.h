@@ -5,8 +5,11 @@
 // file to another application or save a copy of it elsewhere.
 #include "design/DSSheetController.h"
 
+#include <QImage>
 #include <functional>
 #include <optional>
+
+class QLabel;
 
 namespace davu {
 
@@ -42,6 +45,14 @@ public:
 
     void buildBody(DSStackView* body) override;
 
+    // The picture shown for a PDF (its first page), an image or any other
+    // file (its icon); none for text. previewReady turns true once a page or
+    // picture load has ended.
+    QLabel* previewLabel() const { return m_previewLabel; }
+    bool previewReady() const { return m_previewReady; }
+    // The first page or the picture within pixels; null when it cannot be read.
+    static QImage renderPreview(const QString& filePath, PreviewKind kind, const QSize& pixels);
+
 private:
     QWidget* makePreview();
 
@@ -49,6 +60,8 @@ private:
     QString m_displayName;
     std::optional<int> m_pageIndex;
     PreviewKind m_kind;
+    QLabel* m_previewLabel = nullptr;
+    bool m_previewReady = false;
 };
 
 } // namespace davu

@@ -5,8 +5,12 @@
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QPixmap>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -56,14 +60,41 @@ TEST_F(FilePreviewTest, previewKindFollowsTheContent)
         EXPECT_EQ(Preview::previewKind(path), kind) << path.toStdString();
 }
 
-TEST_F(FilePreviewTest, eachKindBuildsItsSheet)
+TEST_F(FilePreviewTest, pagesAndPicturesAreShownOnceLoaded)
 {
-    for (const QString& path : {png(), filePreviewWrite(at(QStringLiteral("n.txt")), "hello\n"),
-                                filePreviewWrite(at(QStringLiteral("a.pdf")),
-                                                 test::PdfFixtureBuilder().addPages(2).build())}) {
-        Preview sheet(path, QStringLiteral("Shown"));
+    const QString pdf = filePreviewWrite(at(QStringLiteral("a.pdf")), test::PdfFixtureBuilder().addPages(2).build());
+    const QString text = filePreviewWrite(at(QStringLiteral("n.txt")), "hello\n");
+    const QString broken = filePreviewWrite(at(QStringLiteral("broken.pdf")), "%PDF-1.7\nnot really");
+    struct Case {
+        QString path;
+        bool hasLabel;
+        QSize picture; // device-independent size once loaded; empty: the icon stays
+    };
+    const std::vector<Case> cases = {
+        {pdf, true, QSize(292, 378)},   // 612 × 792 fitted into 688 × 378
+        {png(), true, QSize(20, 10)},   // never enlarged
+        {text, false, QSize()},
+        {broken, true, QSize()},
+    };
+    for (const Case& c : cases) {
+        Preview sheet(c.path, QStringLiteral("Shown"));
         ASSERT_NE(sheet.view(), nullptr);
-        EXPECT_EQ(sheet.sheetTitle(), QStringLiteral("Shown"));
+        ASSERT_EQ(sheet.previewLabel() != nullptr, c.hasLabel) << c.path.toStdString();
+        if (!c.hasLabel)
+            continue;
+        const QSize icon = sheet.previewLabel()->pixmap().deviceIndependentSize().toSize();
+        QElapsedTimer waited;
+        waited.start();
+        while (!sheet.previewReady() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(sheet.previewReady()) << c.path.toStdString();
+        const QSize shown = sheet.previewLabel()->pixmap().deviceIndependentSize().toSize();
+        if (c.picture.isEmpty()) {
+            EXPECT_EQ(shown, icon) << c.path.toStdString();
+        } else {
+            EXPECT_NEAR(shown.height(), c.picture.height(), 12) << c.path.toStdString();
+            EXPECT_NEAR(shown.width(), c.picture.width(), 12) << c.path.toStdString();
+        }
     }
 }
 
