@@ -71,7 +71,10 @@ void install(ToolContext& context, EditorViewController* editor)
             self->requestLinkEditor(std::nullopt, page, rect);
     };
     context.openAudioMarker = [](const AudioAnnotation&) { waitingEntryPoint("EditorViewController.openAudioMarker"); };
-    context.openFileMarker = [](const FileAttachAnnotation&) { waitingEntryPoint("EditorViewController.openFileMarker"); };
+    context.openFileMarker = [self](const FileAttachAnnotation& attachment) {
+        if (self)
+            self->openFileMarker(attachment);
+    };
     context.openLink = [self](const LinkAnnotation& link) {
         if (self)
             self->openLinkSheet(link);

@@ -37,6 +37,9 @@ class AnnotationCanvasView;
 class ChromeIconButton;
 class DSSheetController;
 class GoToPageSheetController;
+class AssetPickerViewController;
+class FilePreviewViewController;
+struct FileAttachAnnotation;
 class EditorChrome;
 class EditorDisplayOptionsPopover;
 class EditorMeasurement;
@@ -134,6 +137,12 @@ public:
     void activateTool(const EditorTool& tool);
     // Runs the tool's one-shot command; false when it has none.
     bool runOneShot(const EditorTool& tool);
+    // Inserts (EditorViewController_Inserts.cpp): the stamp or sticker picker,
+    // shown without blocking; a pick places it centred on the current page.
+    AssetPickerViewController* presentAssetPicker(bool stickers);
+    void insertStampOrSticker(const QString& assetName, bool isSticker);
+    // The preview of an attachment's stored file; none when the file is missing.
+    FilePreviewViewController* openFileMarker(const FileAttachAnnotation& attachment);
     void chooseTab(EditorTab tab);
     EditorTab currentTab() const;
     bool isPasteStyleMode() const { return m_isPasteStyleMode; }

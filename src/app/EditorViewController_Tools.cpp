@@ -162,8 +162,8 @@ bool EditorViewController::runOneShot(const EditorTool& tool)
     case K::measureScale:
     case K::fillDate: activateTool(tool); return true;
     case K::image: EditorCallbackHandlers::waitingEntryPoint("EditorViewController.insertImage"); return true;
-    case K::stampPicker:
-    case K::sticker: EditorCallbackHandlers::waitingEntryPoint("EditorViewController.presentAssetPicker"); return true;
+    case K::stampPicker: presentAssetPicker(false); return true;
+    case K::sticker: presentAssetPicker(true); return true;
     case K::signature:
         EditorCallbackHandlers::waitingEntryPoint("EditorViewController.presentSignatureSheet");
         return true;

@@ -1,5 +1,7 @@
 #include "home/HomeViewController.h"
 
+#include "editor/FilePreviewViewController.h"
+
 #include "design/DSCardView.h"
 #include "design/DSInputField.h"
 #include "design/DSPalette.h"
@@ -15,6 +17,7 @@
 #include "strings/Strings.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -142,6 +145,14 @@ FileBrowserViewController* HomeViewController::fileBrowser()
                 open(path, std::nullopt);
         };
         m_fileBrowser->recentDocuments = m_services.recentDocuments;
+        QPointer<FileBrowserViewController> browser(m_fileBrowser);
+        m_fileBrowser->previewFile = [browser](const BrowserEntry& entry) {
+            if (!browser)
+                return;
+            auto* sheet = new FilePreviewViewController(entry.url, entry.displayName(), std::nullopt, browser);
+            sheet->onDismiss = [sheet](int) { sheet->deleteLater(); };
+            sheet->present(browser->window());
+        };
     }
     return m_fileBrowser;
 }

@@ -1,0 +1,70 @@
+// Opening a file attachment previews its stored copy; a missing copy or a
+// stored name that reaches outside the attachments folder opens nothing.
+#include "app/EditorViewController.h"
+#include "editor/FilePreviewViewController.h"
+#include "model/AttachmentStorageService.h"
+#include "model/CommentAuthor.h"
+#include "model/FileAttachAnnotation.h"
+#include "platform/core/Settings.h"
+
+#include "app/ShownEditor.h"
+#include "support/PdfFixtureBuilder.h"
+#include "support/TempEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace davu;
+
+namespace {
+
+class EditorAttachmentPreviewTest : public ::testing::Test, public test::ShownEditor {
+protected:
+    test::TempEnvironment env;
+
+    void SetUp() override
+    {
+        Settings::shared().setBoolean(QString::fromLatin1(CommentAuthor::askedKey), true);
+        test::PdfFixtureBuilder pdf;
+        pdf.addPages(2);
+        open(env.root() + QStringLiteral("/d.pdf"), pdf.build());
+    }
+};
+
+TEST_F(EditorAttachmentPreviewTest, onlyAStoredFileInsideTheFolderIsPreviewed)
+{
+    const QString folder = AttachmentStorageService().storageDirectory();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile stored(folder + QStringLiteral("/abc.txt"));
+    ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+    stored.write("notes");
+    stored.close();
+    QFile outside(env.root() + QStringLiteral("/secret.txt"));
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.close();
+
+    FileAttachAnnotation attachment;
+    attachment.pageIndex = 1;
+    attachment.displayName = QStringLiteral("Notes.txt");
+    const std::vector<std::pair<QString, bool>> cases = {
+        {QStringLiteral("abc.txt"), true},
+        {QStringLiteral("gone.txt"), false},
+        {QStringLiteral("../../secret.txt"), false},
+        {env.root() + QStringLiteral("/secret.txt"), false},
+    };
+    for (const auto& [name, shown] : cases) {
+        attachment.fileName = name;
+        FilePreviewViewController* sheet = editor->openFileMarker(attachment);
+        EXPECT_EQ(sheet != nullptr, shown) << name.toStdString();
+        if (sheet) {
+            EXPECT_EQ(sheet->sheetTitle(), QStringLiteral("Notes.txt"));
+            EXPECT_TRUE(FilePreviewViewController::infoLine(sheet->filePath(), 1).endsWith(
+                QStringLiteral("attached on page 2")));
+            sheet->cancelOperation();
+        }
+    }
+}
+
+} // namespace
