@@ -6,6 +6,7 @@
 #include "design/DSSectionCard.h"
 #include "design/LayerHelpers.h"
 #include "design/Theme.h"
+#include "doctools_ui/ToolsViewController.h"
 #include "home/BrandLogoView.h"
 #include "home/DashboardViewController.h"
 #include "home/FileBrowserViewController.h"
@@ -156,9 +157,7 @@ QWidget* HomeViewController::pageFor(Section section)
         return fileBrowser();
     case Section::tools:
         if (!m_tools)
-            m_tools = m_services.makeToolsPage ? m_services.makeToolsPage()
-                                               : new PlaceholderViewController(QStringLiteral("square.grid.2x2"),
-                                                                               Strings::homeTools(), QString());
+            m_tools = m_services.makeToolsPage ? m_services.makeToolsPage() : new ToolsViewController;
         return m_tools;
     case Section::settings:
         if (!m_settings)
