@@ -6,6 +6,7 @@
 // A started run cannot be cancelled.
 
 #include "doctools/ToolRun.h"
+#include "doctools_ui/ToolProgressController.h"
 #include "doctools_ui/ToolResultReport.h"
 
 #include <QObject>
@@ -17,8 +18,6 @@
 class QWidget;
 
 namespace davu {
-
-class ToolProgressController;
 
 struct ToolRunRequest {
     std::function<ToolStatus(ToolRun&)> work; // runs on a worker thread

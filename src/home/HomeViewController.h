@@ -52,6 +52,7 @@ protected:
 private:
     QWidget* buildSidebar();
     QWidget* pageFor(Section section);
+    QWidget* makeToolsPage();
 
     HomeServices m_services;
     QWidget* m_contentContainer = nullptr;
