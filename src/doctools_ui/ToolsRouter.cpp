@@ -104,7 +104,7 @@ void ToolsRouter::runSingleDocument(const ToolTask& task)
         if (hooks.showError)
             hooks.showError(message);
     };
-    m_runner->start(std::move(request), m_presenter && m_presenter->window()->isVisible() ? m_presenter.data() : nullptr);
+    m_runner->start(std::move(request), m_presenter.data());
 }
 
 void ToolsRouter::presentResult(const ToolResultReport& report, const QStringList& outputs)
