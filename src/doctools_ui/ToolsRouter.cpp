@@ -4,6 +4,7 @@
 #include "doctools/PageLayout.h"
 #include "doctools/PageOrganisation.h"
 #include "doctools/SecurityEngines.h"
+#include "doctools/TextConversions.h"
 #include "doctools_ui/ToolRunController.h"
 #include "platform/ui/FileManagerReveal.h"
 #include "strings/Strings.h"
@@ -21,7 +22,7 @@ namespace davu {
 
 namespace {
 
-using SingleDocumentEngine = ToolStatus (*)(ToolRun&, const PdfDocument&, const QString&);
+using SingleDocumentEngine = std::function<ToolStatus(ToolRun&, const PdfDocument&, const QString&)>;
 
 // The single-document tools without options, by catalogue id.
 const std::map<QString, SingleDocumentEngine>& singleDocumentEngines()
@@ -31,6 +32,18 @@ const std::map<QString, SingleDocumentEngine>& singleDocumentEngines()
         {QStringLiteral("flatten"), &flattenPDF},
         {QStringLiteral("combineSinglePage"), &combineToSinglePage},
         {QStringLiteral("removeBlankPages"), &dropBlankPages},
+        {QStringLiteral("pdfToText"),
+         [](ToolRun& run, const PdfDocument& document, const QString& baseName) {
+             return writeTextExtract(run, document, baseName);
+         }},
+        {QStringLiteral("grayscale"),
+         [](ToolRun& run, const PdfDocument& document, const QString& baseName) {
+             return recolorPDF(run, document, baseName, RecolorMode::grayscale, Strings::toolsSuffixGrayscale());
+         }},
+        {QStringLiteral("invertColors"),
+         [](ToolRun& run, const PdfDocument& document, const QString& baseName) {
+             return recolorPDF(run, document, baseName, RecolorMode::invert, Strings::toolsSuffixInverted());
+         }},
     };
     return table;
 }

@@ -53,7 +53,8 @@ TEST(ToolsRouterTest, OnlyToolsWithAFlowAreTakenAndTheyAreInTheCatalogue)
     for (const ToolTask& task : ToolTask::all())
         if (ToolsRouter::handles(task.id))
             handled << task.id;
-    EXPECT_EQ(handled, (QStringList{"reversePages", "combineSinglePage", "flatten", "removeBlankPages"}));
+    EXPECT_EQ(handled, (QStringList{"reversePages", "combineSinglePage", "pdfToText", "grayscale", "invertColors",
+                                    "flatten", "removeBlankPages"}));
 
     QWidget page;
     ToolsRouter router(&page);
@@ -126,6 +127,62 @@ TEST(ToolsRouterTest, ALockedInputRunsWithItsPasswordAndTheOutputKeepsIt)
         EXPECT_TRUE(out.unlock(QStringLiteral("pw12")));
         EXPECT_EQ(pageTexts(out), (QStringList{"P3", "P2", "P1"}));
         EXPECT_EQ(QFileInfo(locked).size() > 0, true); // the input is never changed
+    }
+}
+
+TEST(ToolsRouterTest, EveryRoutedToolWritesOneSoundOutput)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QDir dir(tmp.path());
+    const QString input = dir.filePath("Notes.pdf");
+    {
+        QFile file(input);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(labelledPdf(2));
+    }
+    struct Case {
+        const char* id;
+        const char* extension;
+        const char* error = nullptr; // the engine's refusal, shown instead of a result
+    };
+    // The fixture's pages carry only a small label, so they all count as blank.
+    const Case cases[] = {{"reversePages", "pdf"},
+                          {"combineSinglePage", "pdf"},
+                          {"pdfToText", "txt"},
+                          {"grayscale", "pdf"},
+                          {"invertColors", "pdf"},
+                          {"flatten", "pdf"},
+                          {"removeBlankPages", nullptr, "Cannot delete every page of the document."}};
+    QWidget page;
+    page.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ToolsRouter router(&page);
+        router.outputFolder = dir.filePath(QString::fromLatin1(c.id));
+        QDir().mkpath(router.outputFolder);
+        router.onOpenEditor = [](const QString&) {};
+        ScriptedToolUser user;
+        user.attach(router);
+        user.pick = {input};
+        ASSERT_TRUE(router.run(routerTask(c.id)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return user.answered(); }, 20000));
+        if (c.error) {
+            EXPECT_EQ(user.errors, QStringList{QString::fromUtf8(c.error)});
+            EXPECT_FALSE(user.report);
+            EXPECT_TRUE(QDir(router.outputFolder).isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(user.errors.isEmpty()) << user.errors.join(' ').toStdString();
+        ASSERT_EQ(user.outputs.size(), 1);
+        const QFileInfo output(user.outputs.front());
+        EXPECT_EQ(output.suffix(), QLatin1String(c.extension));
+        EXPECT_TRUE(output.fileName().startsWith(QStringLiteral("Notes \u2013 "))) << output.fileName().toStdString();
+        EXPECT_EQ(user.prompts, 0);
+        EXPECT_EQ(user.report->offersOpenInEditor, output.suffix() == QLatin1String("pdf"));
+        EXPECT_FALSE(user.report->text.contains(QStringLiteral("password")));
+        if (output.suffix() == QLatin1String("pdf"))
+            expectSoundPdf(output.filePath());
     }
 }
 
