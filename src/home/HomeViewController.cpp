@@ -8,6 +8,8 @@
 #include "design/DSSectionCard.h"
 #include "design/LayerHelpers.h"
 #include "design/Theme.h"
+#include "doctools_ui/ToolsRouter.h"
+#include "doctools_ui/ToolsViewController.h"
 #include "home/BrandLogoView.h"
 #include "home/DashboardViewController.h"
 #include "home/FileBrowserViewController.h"
@@ -157,6 +159,19 @@ FileBrowserViewController* HomeViewController::fileBrowser()
     return m_fileBrowser;
 }
 
+QWidget* HomeViewController::makeToolsPage()
+{
+    // The page owns its router; the router opens results through the editor.
+    auto* page = new ToolsViewController;
+    auto* router = new ToolsRouter(page);
+    router->onOpenEditor = [open = m_services.openPDF](const QString& path) {
+        if (open)
+            open(path, std::nullopt);
+    };
+    page->onRunTool = [router](const ToolTask& task) { router->run(task); };
+    return page;
+}
+
 QWidget* HomeViewController::pageFor(Section section)
 {
     switch (section) {
@@ -167,9 +182,7 @@ QWidget* HomeViewController::pageFor(Section section)
         return fileBrowser();
     case Section::tools:
         if (!m_tools)
-            m_tools = m_services.makeToolsPage ? m_services.makeToolsPage()
-                                               : new PlaceholderViewController(QStringLiteral("square.grid.2x2"),
-                                                                               Strings::homeTools(), QString());
+            m_tools = m_services.makeToolsPage ? m_services.makeToolsPage() : makeToolsPage();
         return m_tools;
     case Section::settings:
         if (!m_settings)

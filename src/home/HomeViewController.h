@@ -22,8 +22,7 @@ class SidebarItemView;
 struct HomeServices {
     std::function<void(const QString& path, std::optional<EditorLaunchAction> action)> openPDF;
     std::function<QStringList()> recentDocuments;
-    // The Tools page, made by its owner (a placeholder stands in while none
-    // is given), and another Settings page than the home's own.
+    // Another Tools page and another Settings page than the home's own.
     std::function<QWidget*()> makeToolsPage;
     std::function<QWidget*()> makeSettingsPage;
 };
@@ -53,6 +52,7 @@ protected:
 private:
     QWidget* buildSidebar();
     QWidget* pageFor(Section section);
+    QWidget* makeToolsPage();
 
     HomeServices m_services;
     QWidget* m_contentContainer = nullptr;

@@ -1,5 +1,6 @@
 // The home window: sidebar selection, kept and fresh pages, the dashboard's
 // reload when an editor closes, and the reuse of library cells.
+#include "doctools_ui/ToolsViewController.h"
 #include "home/BrowserGridItem.h"
 #include "home/DashboardViewController.h"
 #include "home/FileBrowserViewController.h"
@@ -73,6 +74,7 @@ TEST_F(HomeWindowTest, SidebarEntriesSelectOnThePress)
     SidebarItemView* tools = home.itemView(HomeViewController::Section::tools);
     QTest::mousePress(tools, Qt::LeftButton);
     EXPECT_EQ(home.selectedSection(), HomeViewController::Section::tools);
+    EXPECT_TRUE(dynamic_cast<ToolsViewController*>(home.current()));
 }
 
 TEST_F(HomeWindowTest, AnEditorClosingReloadsTheDashboardOffScreen)

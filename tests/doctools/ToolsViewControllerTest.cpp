@@ -1,0 +1,153 @@
+#include "doctools_ui/ToolsViewController.h"
+
+#include "design/DSInputField.h"
+#include "design/DSLabel.h"
+#include "design/VexaIconView.h"
+#include "doctools_ui/ToolGridItem.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+namespace davu::test {
+namespace {
+
+struct ToolsPageShape {
+    QString title;
+    QStringList ids;
+};
+
+std::vector<ToolsPageShape> toolsPageShape(const std::vector<ToolsViewController::Group>& groups)
+{
+    std::vector<ToolsPageShape> shape;
+    for (const auto& group : groups) {
+        QStringList ids;
+        for (const ToolTask& task : group.tasks)
+            ids << task.id;
+        shape.push_back({group.title, ids});
+    }
+    return shape;
+}
+
+QStringList toolsPageTitles(const std::vector<ToolsViewController::Group>& groups)
+{
+    QStringList titles;
+    for (const auto& group : groups)
+        for (const ToolTask& task : group.tasks)
+            titles << task.title;
+    return titles;
+}
+
+TEST(ToolsPageFilterTest, EmptyQueryShowsPopularThenEveryCategory)
+{
+    for (const QString query : {QString(), QStringLiteral("   "), QStringLiteral("\t\n ")}) {
+        const auto shape = toolsPageShape(ToolsViewController::groupsForQuery(query));
+        ASSERT_EQ(shape.size(), 7u);
+        EXPECT_EQ(shape[0].title, QStringLiteral("Popular"));
+        EXPECT_EQ(shape[0].ids, (QStringList{"merge", "split", "compress", "pdfToWord", "sign", "protect"}));
+        const QStringList titles{"Organize", "Convert", "Edit", "Sign & Fill", "Security", "Optimize"};
+        const int sizes[] = {11, 8, 11, 2, 5, 6};
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(shape[i + 1].title, titles[i]);
+            EXPECT_EQ(shape[i + 1].ids.size(), sizes[i]);
+        }
+        EXPECT_TRUE(shape[1].ids.contains(QStringLiteral("merge"))); // popular tools appear again
+    }
+}
+
+TEST(ToolsPageFilterTest, QueriesMatchFoldedTitlesOnly)
+{
+    struct Case {
+        const char* query;
+        QStringList expectedTitles; // empty: nothing matches
+    };
+    const Case cases[] = {
+        {"ocr", {"OCR"}},
+        {"  ocr  ", {"OCR"}},
+        {"pdfToWord", {}},     // identifiers are not searched
+        {"Organize", {"Organize Pages"}}, // category titles are not searched
+        {"MERGE", {"Merge PDF"}},
+        {"mérgé", {"Merge PDF"}},
+        {"đelete", {"Delete Pages"}},
+        {"ĐELETE", {"Delete Pages"}},
+        {"esign", {"eSign"}},
+        {"zzz-no-such-tool", {}},
+    };
+    for (const Case& c : cases) {
+        const auto groups = ToolsViewController::groupsForQuery(QString::fromUtf8(c.query));
+        EXPECT_EQ(toolsPageTitles(groups), c.expectedTitles) << c.query;
+        for (const auto& group : groups)
+            EXPECT_NE(group.title, QStringLiteral("Popular")) << c.query;
+    }
+
+    // "PDF" matches every title containing it in any case, grouped by category.
+    const auto pdf = ToolsViewController::groupsForQuery(QStringLiteral("PDF"));
+    const QStringList titles = toolsPageTitles(pdf);
+    for (const char* expected : {"Merge PDF", "PDF to Word", "PDFs to ZIP", "Image to PDF", "Rasterize PDF"})
+        EXPECT_TRUE(titles.contains(QString::fromLatin1(expected))) << expected;
+    for (const QString& title : titles)
+        EXPECT_TRUE(title.contains(QStringLiteral("pdf"), Qt::CaseInsensitive)) << title.toStdString();
+    EXPECT_FALSE(titles.contains(QStringLiteral("OCR")));
+    EXPECT_EQ(pdf.front().title, QStringLiteral("Organize"));
+}
+
+TEST(ToolsPageViewTest, BuildsCardsPerGroupAndTypingFilters)
+{
+    ToolsViewController page;
+    page.resize(900, 640);
+    page.show();
+    EXPECT_EQ(page.groups().size(), 7u);
+    EXPECT_EQ(page.cards().size(), 6u + 43u);
+    EXPECT_TRUE(page.emptyLabel()->isHidden());
+    // The catalogue's symbols are all in the icon set.
+    for (ToolGridItem* card : page.cards())
+        EXPECT_FALSE(card->iconView()->image().isNull()) << card->toolID().toStdString();
+
+    auto* editor = page.searchField()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("split"));
+    QApplication::processEvents();
+    ASSERT_EQ(page.cards().size(), 1u);
+    EXPECT_EQ(page.cards().front()->titleField()->text(), QStringLiteral("Split PDF"));
+
+    page.applyFilter(QStringLiteral("nothing like this"));
+    EXPECT_TRUE(page.cards().empty());
+    EXPECT_FALSE(page.emptyLabel()->isHidden());
+    EXPECT_EQ(page.emptyLabel()->text(), QStringLiteral("No tools found"));
+
+    page.applyFilter(QString());
+    EXPECT_EQ(page.cards().size(), 49u);
+    EXPECT_TRUE(page.emptyLabel()->isHidden());
+}
+
+TEST(ToolsPageViewTest, PressingACardRunsItsToolEachTime)
+{
+    ToolsViewController page;
+    page.resize(900, 640);
+    page.show();
+    QStringList ran;
+    page.onRunTool = [&](const ToolTask& task) { ran << task.id; };
+    const auto cards = page.cards();
+    ASSERT_GE(cards.size(), 7u);
+    QTest::mouseClick(cards[2], Qt::LeftButton); // Popular: compress
+    QTest::mouseClick(cards[2], Qt::LeftButton);
+    QTest::mouseClick(cards[6], Qt::LeftButton); // Organize: merge
+    EXPECT_EQ(ran, (QStringList{"compress", "compress", "merge"}));
+
+    page.onRunTool = nullptr; // no owner: a press does nothing
+    QTest::mouseClick(cards[0], Qt::LeftButton);
+    EXPECT_EQ(ran.size(), 3);
+}
+
+TEST(ToolsPageViewTest, CardWellIsTheTintBlendedTowardWhite)
+{
+    const QColor well = ToolGridItem::wellColor(QColor(0x3B, 0x82, 0xF6));
+    EXPECT_NEAR(well.redF(), 0.231 + (1 - 0.231) * 0.86, 0.01);
+    EXPECT_NEAR(well.blueF(), 0.965 + (1 - 0.965) * 0.86, 0.01);
+    EXPECT_EQ(well.alphaF(), 1.0);
+}
+
+} // namespace
+} // namespace davu::test
