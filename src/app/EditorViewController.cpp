@@ -24,6 +24,8 @@
 #include "strings/Strings.h"
 #include "tools/EditorToolState.h"
 #include "tools/InteractionView.h"
+
+#include <QMenu>
 #include "tools/PageViewGeometry.h"
 #include "tools/ToolContext.h"
 #include "tools/canvas/AnnotationCanvasView.h"
@@ -111,6 +113,9 @@ void EditorViewController::buildPageLayers()
     };
     viewport->installEventFilter(this);
     m_canvas->setGeometry(viewport->rect());
+    m_interaction->contextMenuProvider = [self](const QPoint& pos, Qt::KeyboardModifiers) -> std::unique_ptr<QMenu> {
+        return self ? self->contextMenuAt(pos) : nullptr;
+    };
     m_interaction->setGeometry(viewport->rect());
     m_canvas->show();
     m_interaction->show();
