@@ -65,6 +65,7 @@ EditorViewController::EditorViewController(QWidget* parent)
     m_measurement = new EditorMeasurement(this);
     m_measurement->installMeasureHUD(m_pageView);
     wireStore();
+    wireAnnotationList();
     wireTools();
     wireSaving();
     wireReading();

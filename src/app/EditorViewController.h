@@ -311,6 +311,7 @@ private:
     void wireTools();
     void wireSaving();
     void wireReading();
+    void wireAnnotationList();
     void buildNavigator();
     void runLaunchAction(const EditorLaunchAction& action);
     void readFileFacts(quint64 load);
