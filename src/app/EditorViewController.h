@@ -208,9 +208,10 @@ public:
     void alignSelection(GroupTransform::Align alignment);
     void distributeSelection(bool horizontal);
     // ---- context menus (EditorViewController_ContextMenu.cpp) ----------------
-    // The menu of a secondary click at a point of the interaction view; none
-    // without a document or a page near it.
-    std::unique_ptr<QMenu> contextMenuAt(QPoint interactionPoint);
+    // The menu of a secondary click at a point of the screen, whichever of the
+    // page view and the interaction view took it; none without a document or
+    // a page near it.
+    std::unique_ptr<QMenu> contextMenuAt(QPoint globalPoint);
     // The menu for a click at point (page space) of pageIndex; may select the
     // clicked annotation with the select tool first.
     std::unique_ptr<QMenu> contextMenu(QPointF point, int pageIndex);

@@ -73,11 +73,11 @@ void copyMarkupText(EditorViewController& e, const TextMarkupAnnotation& markup)
 }
 } // namespace
 
-std::unique_ptr<QMenu> EditorViewController::contextMenuAt(QPoint interactionPoint)
+std::unique_ptr<QMenu> EditorViewController::contextMenuAt(QPoint globalPoint)
 {
-    if (document().isNull() || !m_pageView || !m_interaction)
+    if (document().isNull() || !m_pageView)
         return nullptr;
-    const QPointF viewPoint = m_pageView->mapFromGlobal(m_interaction->mapToGlobal(interactionPoint));
+    const QPointF viewPoint = m_pageView->mapFromGlobal(globalPoint);
     const auto page = m_pageView->pageForPoint(viewPoint, true);
     if (!page)
         return nullptr;

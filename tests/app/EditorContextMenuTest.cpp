@@ -11,7 +11,10 @@
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -184,4 +187,23 @@ TEST_F(EditorContextMenuTest, ARightClickReachesTheMenuAndUnlockIsOneNamedStep)
     ASSERT_TRUE(remove->isEnabled());
     remove->trigger();
     EXPECT_FALSE(store().annotationWithID(locked));
+}
+
+TEST_F(EditorContextMenuTest, ThePageViewAsksTheSameProvider)
+{
+    // Without a tool the interaction view lets clicks through to the page view.
+    const QUuid shape = add(contextMenuRectangle({100, 100, 50, 50}));
+    QString shownTitle;
+    QTimer::singleShot(0, [&] {
+        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            shownTitle = popup->actions().value(0) ? popup->actions().value(0)->text() : QString();
+            popup->close();
+        }
+    });
+    QWidget* viewport = pages()->viewport();
+    const QPoint at = viewport->mapFromGlobal(pages()->mapToGlobal(pages()->convertPointFromPage(0, {125, 125}).toPoint()));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &event);
+    EXPECT_EQ(store().selectedAnnotationID(), shape);
+    EXPECT_EQ(shownTitle, Strings::menuCut());
 }
