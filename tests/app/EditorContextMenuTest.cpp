@@ -8,6 +8,7 @@
 #include "strings/Strings.h"
 
 #include "app/ShownEditor.h"
+#include "support/LinkedPdf.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 
@@ -206,4 +207,36 @@ TEST_F(EditorContextMenuTest, ThePageViewAsksTheSameProvider)
     QApplication::sendEvent(viewport, &event);
     EXPECT_EQ(store().selectedAnnotationID(), shape);
     EXPECT_EQ(shownTitle, Strings::menuCut());
+}
+
+TEST(EditorContextMenuPageTest, CopiedAnnotationsAndSelectedTextLeadThePageMenu)
+{
+    test::TempEnvironment env;
+    test::ShownEditor shown;
+    shown.open(env.root() + QStringLiteral("/contents.pdf"), test::linkedPdf());
+    EditorViewController& editor = *shown.editor;
+    const PdfPage page = editor.document().page(0);
+    const int index = int(page.string().indexOf(QStringLiteral("Chapter four")));
+    ASSERT_GE(index, 0);
+    shown.dragAcross(shown.onPage(page.characterBounds(index).center()),
+                     shown.onPage(page.characterBounds(index + 11).center()));
+    ASSERT_TRUE(editor.selectedPageText());
+    const QString addItems = QStringLiteral("Add Text Here, Add Note Here, Add Image Here…, -, ");
+
+    auto menu = editor.contextMenu({400, 300}, 0);
+    EXPECT_TRUE(contextMenuOutline(*menu).startsWith(QStringLiteral("Copy Text, -, ") + addItems));
+
+    const AnyAnnotation rectangle = contextMenuRectangle({100, 100, 40, 20});
+    editor.store().addAnnotations({rectangle});
+    editor.copyAnnotations({rectangle});
+    menu = editor.contextMenu({400, 300}, 0);
+    EXPECT_TRUE(contextMenuOutline(*menu).startsWith(QStringLiteral("Paste Here, Copy Text, -, ") + addItems));
+
+    // Paste Here centres the copy on the click, not at the cascading offset.
+    menu->actions().value(0)->trigger();
+    const auto all = editor.store().annotations();
+    ASSERT_EQ(all.size(), 2u);
+    const AnyAnnotation& pasted = all.back().id() == rectangle.id() ? all.front() : all.back();
+    EXPECT_NEAR(pasted.bounds().center().x(), 400, 0.5);
+    EXPECT_NEAR(pasted.bounds().center().y(), 300, 0.5);
 }
