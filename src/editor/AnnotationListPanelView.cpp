@@ -1,6 +1,7 @@
 #include "editor/AnnotationListPanelView.h"
 
 #include "design/DSButton.h"
+#include "design/DSFont.h"
 #include "design/DSPalette.h"
 #include "design/DesignIcons.h"
 #include "design/VexaIconView.h"
@@ -20,10 +21,7 @@ namespace {
 QLabel* makeListLabel(const QString& text, qreal points, bool bold, const DSColor& colour, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    label->setFont(font);
+    label->setFont(DSFont::system(points, bold ? QFont::Bold : QFont::Normal));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour.current());
     label->setPalette(palette);
