@@ -4,6 +4,7 @@
 #include "design/DSFont.h"
 #include "design/DSPalette.h"
 #include "design/DesignIcons.h"
+#include "design/Theme.h"
 #include "design/VexaIconView.h"
 #include "model/AnnotationStore.h"
 #include "strings/Strings.h"
@@ -18,13 +19,21 @@
 namespace davu {
 
 namespace {
+// Paints role of view in colour, again whenever light and dark mode change.
+void themedColour(QWidget* view, const QString& key, QPalette::ColorRole role, const DSColor& colour)
+{
+    ThemeCenter::shared().registerView(view, key, [role, colour](QWidget* v) {
+        QPalette palette = v->palette();
+        palette.setColor(role, resolvedCGColor(v, colour));
+        v->setPalette(palette);
+    });
+}
+
 QLabel* makeListLabel(const QString& text, qreal points, bool bold, const DSColor& colour, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setFont(DSFont::system(points, bold ? QFont::Bold : QFont::Normal));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour.current());
-    label->setPalette(palette);
+    themedColour(label, QStringLiteral("fg"), QPalette::WindowText, colour);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     return label;
 }
@@ -71,9 +80,9 @@ void AnnotationListRow::setActive(bool active)
 void AnnotationListRow::refreshLook()
 {
     if (m_active)
-        layer().setBackgroundColor(DSPalette::accentSoft().current());
+        layer().setBackgroundColor(resolvedCGColor(this, DSPalette::accentSoft()));
     else if (isHovering())
-        layer().setBackgroundColor(DSPalette::hover().current());
+        layer().setBackgroundColor(resolvedCGColor(this, DSPalette::hover()));
     else
         layer().setBackgroundColor(Qt::transparent);
 }
@@ -83,9 +92,7 @@ void AnnotationListRow::refreshLook()
 AnnotationListPanelView::AnnotationListPanelView(QWidget* parent) : QWidget(parent)
 {
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, DSPalette::panel().current());
-    setPalette(palette);
+    themedColour(this, QStringLiteral("bg"), QPalette::Window, DSPalette::panel());
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 12, 0, 0);
@@ -108,9 +115,7 @@ AnnotationListPanelView::AnnotationListPanelView(QWidget* parent) : QWidget(pare
     auto* divider = new QWidget(this);
     divider->setFixedHeight(1);
     divider->setAutoFillBackground(true);
-    QPalette line = divider->palette();
-    line.setColor(QPalette::Window, DSPalette::border().current());
-    divider->setPalette(line);
+    themedColour(divider, QStringLiteral("bg"), QPalette::Window, DSPalette::border());
     outer->addWidget(divider);
 
     m_scroll = new QScrollArea(this);
