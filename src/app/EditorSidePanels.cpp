@@ -1,5 +1,7 @@
 #include "app/EditorSidePanels.h"
 
+#include "editor/AnnotationListPanelView.h"
+
 #include "design/DSPalette.h"
 #include "design/DesignSettings.h"
 #include "design/PanelResizeHandle.h"
@@ -54,6 +56,8 @@ EditorSidePanels::EditorSidePanels(QWidget* center, QWidget* parent)
     m_navigatorHandle->setFixedWidth(6);
 
     m_inspector = new SwatchInspectorView(this);
+    m_annotationList = new AnnotationListPanelView(this);
+    m_annotationList->hide();
     m_inspectorHandle = new PanelResizeHandle(PanelResizeHandle::Edge::rightPanel, this);
     m_inspectorHandle->setFixedWidth(6);
 
@@ -62,6 +66,7 @@ EditorSidePanels::EditorSidePanels(QWidget* center, QWidget* parent)
     row->addWidget(center, 1);
     row->addWidget(m_inspectorHandle);
     row->addWidget(m_inspector);
+    row->addWidget(m_annotationList);
 
     QPointer<EditorSidePanels> self(this);
     m_navigatorHandle->currentWidth = [self] { return self ? self->m_navContainer->width() : 0.0; };
@@ -149,6 +154,7 @@ void EditorSidePanels::applyInspectorWidth(double width)
 {
     m_inspectorWidth = width;
     m_inspector->setFixedWidth(int(std::lround(width)));
+    m_annotationList->setFixedWidth(int(std::lround(width)));
 }
 
 void EditorSidePanels::setNavigatorVisible(bool visible)
@@ -161,10 +167,35 @@ void EditorSidePanels::setNavigatorVisible(bool visible)
 void EditorSidePanels::setInspectorVisible(bool visible, bool persist)
 {
     m_inspectorVisible = visible;
-    m_inspector->setVisible(visible);
     m_inspectorHandle->setVisible(visible);
+    refreshRightPanel();
     if (persist)
         Settings::shared().setBoolean(QString::fromLatin1(inspectorVisibleKey), visible);
+}
+
+void EditorSidePanels::setAnnotationListVisible(bool visible)
+{
+    m_annotationListVisible = visible;
+    refreshRightPanel();
+}
+
+void EditorSidePanels::toggleAnnotationList()
+{
+    if (!m_inspectorVisible) {
+        m_annotationListVisible = true;
+        setInspectorVisible(true, true);
+    } else {
+        setAnnotationListVisible(!m_annotationListVisible);
+    }
+}
+
+void EditorSidePanels::refreshRightPanel()
+{
+    const bool list = m_inspectorVisible && m_annotationListVisible;
+    m_inspector->setVisible(m_inspectorVisible && !list);
+    m_annotationList->setVisible(list);
+    if (list)
+        m_annotationList->reload();
 }
 
 void EditorSidePanels::showPageCount(int pages)

@@ -9,6 +9,7 @@ class QLabel;
 
 namespace davu {
 
+class AnnotationListPanelView;
 class PanelResizeHandle;
 class SwatchInspectorView;
 
@@ -25,6 +26,14 @@ public:
     static constexpr const char* inspectorVisibleKey = "editor.inspectorVisible";
 
     SwatchInspectorView* inspector() const { return m_inspector; }
+    // Shown in the inspector's place while the right panel is open and the
+    // list is asked for.
+    AnnotationListPanelView* annotationList() const { return m_annotationList; }
+    bool annotationListVisible() const { return m_annotationListVisible; }
+    void setAnnotationListVisible(bool visible);
+    // The list command: opens the right panel with the list when the panel
+    // is hidden, otherwise switches between list and inspector.
+    void toggleAnnotationList();
     QWidget* navContainer() const { return m_navContainer; }
     PanelResizeHandle* navigatorHandle() const { return m_navigatorHandle; }
     PanelResizeHandle* inspectorHandle() const { return m_inspectorHandle; }
@@ -64,6 +73,9 @@ private:
     PanelResizeHandle* m_navigatorHandle;
     PanelResizeHandle* m_inspectorHandle;
     SwatchInspectorView* m_inspector;
+    AnnotationListPanelView* m_annotationList;
+    bool m_annotationListVisible = false;
+    void refreshRightPanel();
     bool m_navigatorVisible = true;
     bool m_inspectorVisible = true;
     double m_navigatorWidth;

@@ -24,6 +24,9 @@
 #include "strings/Strings.h"
 #include "tools/EditorToolState.h"
 #include "tools/InteractionView.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
 #include "tools/PageViewGeometry.h"
 #include "tools/ToolContext.h"
 #include "tools/canvas/AnnotationCanvasView.h"
@@ -63,6 +66,7 @@ EditorViewController::EditorViewController(QWidget* parent)
     m_measurement = new EditorMeasurement(this);
     m_measurement->installMeasureHUD(m_pageView);
     wireStore();
+    wireAnnotationList();
     wireTools();
     wireSaving();
     wireReading();
@@ -111,6 +115,13 @@ void EditorViewController::buildPageLayers()
     };
     viewport->installEventFilter(this);
     m_canvas->setGeometry(viewport->rect());
+    m_interaction->contextMenuProvider = [self](const QPoint& pos, Qt::KeyboardModifiers) -> std::unique_ptr<QMenu> {
+        return self ? self->contextMenuAt(self->m_interaction->mapToGlobal(pos)) : nullptr;
+    };
+    // Without a tool the interaction view lets clicks through to the pages.
+    m_pageView->setContextMenuProvider([self](QContextMenuEvent* event) -> std::unique_ptr<QMenu> {
+        return self ? self->contextMenuAt(event->globalPos()) : nullptr;
+    });
     m_interaction->setGeometry(viewport->rect());
     m_canvas->show();
     m_interaction->show();

@@ -29,6 +29,7 @@
 #include <optional>
 
 class QLabel;
+class QMenu;
 class QTimer;
 
 namespace davu {
@@ -215,6 +216,19 @@ public:
     void toggleSelectionLock();
     void alignSelection(GroupTransform::Align alignment);
     void distributeSelection(bool horizontal);
+    // ---- context menus (EditorViewController_ContextMenu.cpp) ----------------
+    // The menu of a secondary click at a point of the screen, whichever of the
+    // page view and the interaction view took it; none without a document or
+    // a page near it.
+    std::unique_ptr<QMenu> contextMenuAt(QPoint globalPoint);
+    // The menu for a click at point (page space) of pageIndex; may select the
+    // clicked annotation with the select tool first.
+    std::unique_ptr<QMenu> contextMenu(QPointF point, int pageIndex);
+    std::unique_ptr<QMenu> pageContextMenu(QPointF point, int pageIndex);
+    // The menu of one clicked annotation (multiCount 0) or of the multiple selection.
+    std::unique_ptr<QMenu> selectionContextMenu(const std::vector<AnyAnnotation>& list,
+                                                const SelectionActions::State& context);
+    void addPrimaryActionItems(QMenu& menu, SelectionActions::Primary primary, const AnyAnnotation& annotation);
     // ---- dialogs (EditorViewController_Dialogs.cpp) ---------------------------
     // A text box to edit, or a new one at point (page space, its top left).
     void requestTextEditor(const std::optional<FreeTextAnnotation>& existing, int pageIndex, QPointF point);
@@ -307,6 +321,7 @@ private:
     void wireTools();
     void wireSaving();
     void wireReading();
+    void wireAnnotationList();
     void buildNavigator();
     void runLaunchAction(const EditorLaunchAction& action);
     void readFileFacts(quint64 load);

@@ -325,6 +325,11 @@ const QHash<QString, MenuHandler>& menuHandlers()
           }, [](EditorViewController& e, const MenuCommand&) {
               e.panels()->setNavigatorVisible(!e.panels()->navigatorVisible());
           }}},
+        {QStringLiteral("menuAnnotationList:"),
+         {[](EditorViewController& e, MenuCommand& c) {
+              c.checked = e.panels()->inspectorVisible() && e.panels()->annotationListVisible();
+              return true;
+          }, [](EditorViewController& e, const MenuCommand&) { e.panels()->toggleAnnotationList(); }}},
         {QStringLiteral("menuDisplayOptions:"),
          {always, [](EditorViewController& e, const MenuCommand&) { e.showDisplayOptions(); }}},
         {QStringLiteral("menuGoBack:"),

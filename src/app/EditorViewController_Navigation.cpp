@@ -2,6 +2,8 @@
 // by index, and an annotation selected and centred in view.
 #include "app/EditorViewController.h"
 
+#include "app/EditorSidePanels.h"
+#include "editor/AnnotationListPanelView.h"
 #include "editor/GoToPageSheetController.h"
 #include "model/AnnotationStore.h"
 #include "platform/ui/PageView.h"
@@ -42,6 +44,21 @@ void EditorViewController::revealAnnotation(const QUuid& id)
     activateTool(EditorTool(EditorTool::Kind::select));
     store().select(id);
     scrollPageRectIntoView(int(annotation->pageIndex()), annotation->bounds());
+}
+
+void EditorViewController::wireAnnotationList()
+{
+    AnnotationListPanelView* list = m_panels->annotationList();
+    list->setStore(m_session.store.get());
+    QPointer<EditorViewController> self(this);
+    list->onSelect = [self](const QUuid& id) {
+        if (self)
+            self->revealAnnotation(id);
+    };
+    list->onClose = [self] {
+        if (self)
+            self->m_panels->setAnnotationListVisible(false);
+    };
 }
 
 void EditorViewController::scrollPageRectIntoView(int pageIndex, const QRectF& rect)

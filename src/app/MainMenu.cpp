@@ -415,6 +415,38 @@ void validate(QMenu* menu)
     }
 }
 
+QAction* addCommandItem(QMenu* menu, const QString& title, const QKeySequence& key, const char* action, int tag)
+{
+    QAction* item = addItem(menu, title, "", action, tag);
+    item->setShortcut(key);
+    return item;
+}
+
+void setMissingMenuTargets(QMenu* menu, MenuResponder* responder)
+{
+    for (QAction* action : menu->actions()) {
+        if (QMenu* sub = action->menu()) {
+            setMissingMenuTargets(sub, responder);
+            continue;
+        }
+        if (actionName(action).isEmpty() || action->property("davuWired").toBool())
+            continue;
+        action->setProperty("davuWired", true);
+        MenuCommand command = commandOf(action);
+        action->setEnabled(responder && responder->validateMenuCommand(command));
+        if (!command.title.isEmpty())
+            action->setText(command.title);
+        action->setCheckable(command.checked);
+        action->setChecked(command.checked);
+        // The responder is the editor, which outlives the context menus it
+        // builds: they live only while they are shown.
+        QObject::connect(action, &QAction::triggered, action, [responder, action] {
+            if (responder)
+                responder->performMenuCommand(commandOf(action));
+        });
+    }
+}
+
 QAction* findAction(QMenuBar* menuBar, const QString& action, int tag)
 {
     std::function<QAction*(const QList<QAction*>&)> search = [&](const QList<QAction*>& actions) -> QAction* {

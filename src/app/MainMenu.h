@@ -9,6 +9,7 @@
 #include <optional>
 
 class QAction;
+class QKeySequence;
 class QMainWindow;
 class QMenu;
 class QMenuBar;
@@ -16,6 +17,7 @@ class QMenuBar;
 namespace davu {
 
 class AppDelegate;
+class MenuResponder;
 
 namespace MainMenu {
 
@@ -29,6 +31,12 @@ void makeArrangeMenu(QMenu* menu, bool withDistribute);
 // The Scroll Direction and Background submenus.
 void addDisplayOptionsMenuItems(QMenu* menu);
 QAction* makeToolMenuItem(const EditorTool& tool, std::optional<EditorTab> tab, QMenu* menu);
+
+// An item that sends action with tag, as the main menu's items do.
+QAction* addCommandItem(QMenu* menu, const QString& title, const QKeySequence& key, const char* action, int tag = 0);
+// Gives every command item of menu and its submenus (any depth) the responder
+// as target: validated now, as when a menu opens, and run when chosen.
+void setMissingMenuTargets(QMenu* menu, MenuResponder* responder);
 
 // The command name an item sends (as in "undo:"), empty for none.
 QString actionName(const QAction* action);

@@ -1,0 +1,307 @@
+// The menus of a secondary click over the pages: the page menu, and the menu
+// of the clicked annotation or of the multiple selection, whose standard items
+// are the Edit and Arrange commands of the main menu.
+#include "app/EditorViewController.h"
+
+#include "app/EditorMeasurement.h"
+#include "app/MainMenu.h"
+#include "interchange/MarkupText.h"
+#include "model/AnnotationDuplicate.h"
+#include "model/AnnotationStore.h"
+#include "model/ChartAnnotation.h"
+#include "model/FreeTextAnnotation.h"
+#include "model/ImageAnnotation.h"
+#include "model/LinkAnnotation.h"
+#include "model/MeasureAnnotation.h"
+#include "model/StickyNoteAnnotation.h"
+#include "model/TextMarkupAnnotation.h"
+#include "platform/ui/PageView.h"
+#include "strings/Strings.h"
+#include "tools/InteractionView.h"
+#include "tools/SelectToolController.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QPalette>
+#include <QPointer>
+
+namespace davu {
+
+namespace {
+using Kind = SelectionActions::MenuEntry::Kind;
+
+// An item that runs handler while the editor still exists.
+void addClosureItem(QMenu& menu, EditorViewController* editor, const QString& title,
+                    std::function<void(EditorViewController&)> handler, const QKeySequence& key = {})
+{
+    QAction* item = menu.addAction(title);
+    item->setShortcut(key);
+    QPointer<EditorViewController> self(editor);
+    QObject::connect(item, &QAction::triggered, item, [self, handler = std::move(handler)] {
+        if (self)
+            handler(*self);
+    });
+}
+
+QString deleteTitle(const std::vector<AnyAnnotation>& list, qint64 count)
+{
+    if (count == 0)
+        return Strings::commonDelete();
+    const auto unlocked = std::count_if(list.begin(), list.end(), [](const AnyAnnotation& a) { return !a.isLocked(); });
+    return Strings::format(unlocked == 1 ? Strings::ctxDeleteCountOne() : Strings::ctxDeleteCountFormat(),
+                           qint64(unlocked));
+}
+
+// The page text under a markup, onto the clipboard with a toast.
+void copyMarkupText(EditorViewController& e, const TextMarkupAnnotation& markup)
+{
+    const PdfDocument doc = e.document();
+    if (doc.isNull() || markup.pageIndex < 0 || markup.pageIndex >= doc.pageCount())
+        return;
+    const PdfPage page = doc.page(int(markup.pageIndex));
+    if (page.isNull())
+        return;
+    const QString text = textUnderQuads(page, markup.quads, true);
+    if (text.isEmpty()) {
+        e.showToast(Strings::selectionNoText());
+        return;
+    }
+    QGuiApplication::clipboard()->setText(text);
+    e.showToast(Strings::selectionTextCopied());
+}
+} // namespace
+
+std::unique_ptr<QMenu> EditorViewController::contextMenuAt(QPoint globalPoint)
+{
+    if (document().isNull() || !m_pageView)
+        return nullptr;
+    const QPointF viewPoint = m_pageView->mapFromGlobal(globalPoint);
+    const auto page = m_pageView->pageForPoint(viewPoint, true);
+    if (!page)
+        return nullptr;
+    return contextMenu(m_pageView->convertPointToPage(*page, viewPoint), *page);
+}
+
+std::unique_ptr<QMenu> EditorViewController::contextMenu(QPointF point, int pageIndex)
+{
+    using ToolKind = EditorTool::Kind;
+    std::optional<AnyAnnotation> hit;
+    if (currentTool().kind != ToolKind::editText)
+        hit = SelectToolController(toolContext()).hitAnnotation(pageIndex, point);
+
+    if (currentTool().kind == ToolKind::multiSelect && !store().multiSelectedIDs().isEmpty()) {
+        const std::vector<AnyAnnotation> group = store().multiSelectedAnnotations();
+        const bool nearGroup = !group.empty() && group.front().pageIndex() == pageIndex
+            && boundsUnionOfAnnotations(group).adjusted(-10, -10, 10, 10).contains(point);
+        if (nearGroup || (hit && store().multiSelectedIDs().contains(hit->id())))
+            return selectionContextMenu(group, SelectionActions::multiSelectionState(group));
+    }
+    if (!hit)
+        return pageContextMenu(point, pageIndex);
+    if (currentTool().kind != ToolKind::select)
+        activateTool(EditorTool(ToolKind::select));
+    if (store().selectedAnnotationID() != hit->id())
+        store().select(hit->id());
+    const auto current = store().annotationWithID(hit->id()).value_or(*hit);
+    return selectionContextMenu({current}, SelectionActions::primaryAction(&current, store().selectedVertexIndex()));
+}
+
+std::unique_ptr<QMenu> EditorViewController::selectionContextMenu(const std::vector<AnyAnnotation>& list,
+                                                                  const SelectionActions::State& context)
+{
+    auto menu = std::make_unique<QMenu>();
+    const auto entries = SelectionActions::menuEntries(context);
+    const bool hasPrimary = std::any_of(entries.begin(), entries.end(),
+                                        [](const SelectionActions::MenuEntry& e) { return e.kind == Kind::primary; });
+    if (context.multiCount == 0 && !list.empty() && !hasPrimary) {
+        const int before = int(menu->actions().size());
+        addPrimaryActionItems(*menu, SelectionActions::Primary::none, list.front());
+        if (menu->actions().size() > before)
+            menu->addSeparator();
+    }
+    const bool allLocked =
+        !list.empty() && std::all_of(list.begin(), list.end(), [](const AnyAnnotation& a) { return a.isLocked(); });
+    const auto unlocked = std::count_if(list.begin(), list.end(), [](const AnyAnnotation& a) { return !a.isLocked(); });
+    QMenu* m = menu.get();
+    for (const SelectionActions::MenuEntry& entry : entries) {
+        switch (entry.kind) {
+        case Kind::primary:
+            if (!list.empty())
+                addPrimaryActionItems(*m, entry.primaryAction, list.front());
+            break;
+        case Kind::separator: m->addSeparator(); break;
+        case Kind::cut: MainMenu::addCommandItem(m, Strings::menuCut(), QKeySequence::Cut, "cut:"); break;
+        case Kind::copy: MainMenu::addCommandItem(m, Strings::menuCopy(), QKeySequence::Copy, "copy:"); break;
+        case Kind::paste: MainMenu::addCommandItem(m, Strings::menuPaste(), QKeySequence::Paste, "paste:"); break;
+        case Kind::duplicate:
+            MainMenu::addCommandItem(m, Strings::fbDuplicate(), QKeySequence(QStringLiteral("Ctrl+D")),
+                                     "duplicateSelection:");
+            break;
+        case Kind::copyStyle:
+            MainMenu::addCommandItem(m, Strings::selectionCopyStyle(), QKeySequence(QStringLiteral("Ctrl+Alt+C")),
+                                     "copyAnnotationStyle:");
+            break;
+        case Kind::pasteStyle:
+            MainMenu::addCommandItem(m, Strings::selectionPasteStyle(), QKeySequence(QStringLiteral("Ctrl+Alt+V")),
+                                     "pasteAnnotationStyle:");
+            break;
+        case Kind::align: {
+            QMenu* arrange = m->addMenu(Strings::selectionAlign());
+            MainMenu::makeArrangeMenu(arrange, unlocked > 2);
+            break;
+        }
+        case Kind::bringToFront:
+            MainMenu::addCommandItem(m, Strings::selectionBringToFront(), QKeySequence(QStringLiteral("Ctrl+Shift+]")),
+                                     "bringAnnotationsToFront:");
+            break;
+        case Kind::sendToBack:
+            MainMenu::addCommandItem(m, Strings::selectionSendToBack(), QKeySequence(QStringLiteral("Ctrl+Shift+[")),
+                                     "sendAnnotationsToBack:");
+            break;
+        case Kind::lock:
+            MainMenu::addCommandItem(m, allLocked ? Strings::selectionUnlock() : Strings::selectionLock(),
+                                     QKeySequence(QStringLiteral("Ctrl+L")), "toggleAnnotationLock:");
+            break;
+        case Kind::saveImage:
+            MainMenu::addCommandItem(m, Strings::selectionSaveImage() + QStringLiteral("…"), {},
+                                     "saveAnnotationAsImage:");
+            break;
+        case Kind::deleteSelection: {
+            QAction* item = MainMenu::addCommandItem(m, deleteTitle(list, context.multiCount),
+                                                     QKeySequence(Qt::Key_Backspace), "delete:");
+            item->setProperty("davuDestructive", true);
+            break;
+        }
+        }
+    }
+    MainMenu::setMissingMenuTargets(m, this);
+    // Validation may retitle Lock from the current selection, the same list;
+    // Delete keeps the count of this menu.
+    for (QAction* item : m->actions())
+        if (item->property("davuDestructive").toBool())
+            item->setText(deleteTitle(list, context.multiCount));
+    return menu;
+}
+
+void EditorViewController::addPrimaryActionItems(QMenu& menu, SelectionActions::Primary primary,
+                                                 const AnyAnnotation& a)
+{
+    using P = SelectionActions::Primary;
+    switch (primary) {
+    case P::none: break;
+    case P::editText:
+        if (const auto* box = a.as<FreeTextAnnotation>())
+            addClosureItem(menu, this, Strings::ctxEditText(),
+                           [box = *box](EditorViewController& e) {
+                               e.requestTextEditor(box, int(box.pageIndex), box.bounds.center());
+                           },
+                           QKeySequence(Qt::Key_Return));
+        break;
+    case P::editChart: break; // the chart editor opens from the inspector
+    case P::replaceImage:
+        if (const auto* image = a.as<ImageAnnotation>())
+            addClosureItem(menu, this, Strings::selectionReplaceImage() + QStringLiteral("…"),
+                           [image = *image](EditorViewController& e) { e.replaceImage(image); });
+        break;
+    case P::reverseArrow:
+        addClosureItem(menu, this, Strings::selectionReverse(), [id = a.id()](EditorViewController& e) {
+            if (e.store().reverseArrow(id))
+                e.store().undoManager().setActionName(Strings::selectionReverse());
+        });
+        break;
+    case P::deleteVertex:
+        addClosureItem(menu, this, Strings::selectionDeletePoint(),
+                       [](EditorViewController& e) { e.deleteSelectedVertex(); });
+        break;
+    case P::openNote:
+        if (const auto* note = a.as<StickyNoteAnnotation>())
+            addClosureItem(menu, this, Strings::ctxEditNote(), [note = *note](EditorViewController& e) {
+                e.requestNoteEditor(note, int(note.pageIndex), note.bounds.center());
+            });
+        break;
+    case P::playAudio:
+    case P::viewFile: break; // their players open from the marker itself
+    case P::openLink:
+        if (const auto* link = a.as<LinkAnnotation>()) {
+            addClosureItem(menu, this, Strings::ctxOpenLink(), [link = *link](EditorViewController& e) {
+                if (link.linkType == LinkType::url) {
+                    if (link.urlString && !link.urlString->isEmpty())
+                        e.openExternalLink(*link.urlString);
+                } else {
+                    e.goToPage(int(link.targetPageIndex.value_or(0)));
+                }
+            });
+            addClosureItem(menu, this, Strings::ctxEditLink(), [link = *link](EditorViewController& e) {
+                e.requestLinkEditor(link, int(link.pageIndex), link.bounds);
+            });
+        }
+        break;
+    case P::copyText:
+        if (const auto* markup = a.as<TextMarkupAnnotation>())
+            addClosureItem(menu, this, Strings::selectionCopyText(),
+                           [markup = *markup](EditorViewController& e) { copyMarkupText(e, markup); });
+        break;
+    case P::unlock:
+        addClosureItem(menu, this, Strings::selectionUnlock(),
+                       [id = a.id()](EditorViewController& e) {
+                           if (e.store().setLocked({id}, false))
+                               e.store().undoManager().setActionName(Strings::selectionUnlock());
+                       },
+                       QKeySequence(QStringLiteral("Ctrl+L")));
+        break;
+    }
+    if (const auto* m = a.as<MeasureAnnotation>(); m && !a.isLocked())
+        addClosureItem(menu, this, Strings::toolMeasureScale() + QStringLiteral("…"), [](EditorViewController& e) {
+            if (e.measurement())
+                e.measurement()->showMeasureScaleSheet(true);
+        });
+}
+
+std::unique_ptr<QMenu> EditorViewController::pageContextMenu(QPointF point, int pageIndex)
+{
+    auto menu = std::make_unique<QMenu>();
+    QMenu* m = menu.get();
+    bool leading = false;
+    if (clipboardHasAnnotations()) {
+        addClosureItem(*m, this, Strings::ctxPasteHere(), [point, pageIndex](EditorViewController& e) {
+            e.pasteAnnotations(PasteTarget{point, pageIndex});
+        });
+        leading = true;
+    }
+    if (selectedPageText()) {
+        addClosureItem(*m, this, Strings::ctxCopyText(), [](EditorViewController& e) { e.copySelection(); });
+        leading = true;
+    }
+    if (leading)
+        m->addSeparator();
+    if (currentTool().kind != EditorTool::Kind::editText) {
+        addClosureItem(*m, this, Strings::ctxAddTextHere(), [point, pageIndex](EditorViewController& e) {
+            e.requestTextEditor(std::nullopt, pageIndex, point);
+        });
+        addClosureItem(*m, this, Strings::ctxAddNoteHere(), [point, pageIndex](EditorViewController& e) {
+            e.requestNoteEditor(std::nullopt, pageIndex, point);
+        });
+        addClosureItem(*m, this, Strings::ctxAddImageHere(), [](EditorViewController& e) {
+            e.selectTool(EditorTool(EditorTool::Kind::image));
+        });
+        m->addSeparator();
+    }
+    MainMenu::addCommandItem(m, Strings::editorZoomInTip(), {}, "menuZoomIn:");
+    MainMenu::addCommandItem(m, Strings::editorZoomOutTip(), {}, "menuZoomOut:");
+    MainMenu::addCommandItem(m, Strings::editorFitWidth(), {}, "menuFitWidth:");
+    MainMenu::addCommandItem(m, Strings::editorFitPage(), {}, "menuFitPage:");
+    m->addSeparator();
+    MainMenu::addDisplayOptionsMenuItems(m);
+    m->addSeparator();
+    MainMenu::addCommandItem(m, Strings::menuPreviousPage(), {}, "menuPreviousPage:");
+    MainMenu::addCommandItem(m, Strings::menuNextPage(), {}, "menuNextPage:");
+    MainMenu::addCommandItem(m, Strings::menuGoToPage(), {}, "menuGoToPage:");
+    m->addSeparator();
+    MainMenu::addCommandItem(m, Strings::macMenuPageManager(), {}, "menuPages:");
+    MainMenu::setMissingMenuTargets(m, this);
+    return menu;
+}
+
+} // namespace davu
