@@ -13,7 +13,7 @@ namespace davu {
 
 ToolCardView::ToolCardView(const QString& iconID, const QString& title, const QString& subtitle,
                            std::function<void()> onClick, QWidget* parent)
-    : DSCardView(12, true, parent), onClick(std::move(onClick)), m_title(new DSLabel(title)),
+    : ClickableCardView(12, true, parent), m_title(new DSLabel(title)),
       m_subLabel(new DSLabel(subtitle))
 {
     m_subLabel->setFont(DSFont::system(12));
@@ -35,31 +35,7 @@ ToolCardView::ToolCardView(const QString& iconID, const QString& title, const QS
     column->addSpacing(3);
     column->addWidget(m_subLabel);
     column->addStretch(1);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-}
-
-void ToolCardView::enterEvent(QEnterEvent* event)
-{
-    DSCardView::enterEvent(event);
-    layer().setBorderColor(resolvedCGColor(this, DSPalette::accent()));
-}
-
-void ToolCardView::leaveEvent(QEvent* event)
-{
-    DSCardView::leaveEvent(event);
-    layer().setBorderColor(resolvedCGColor(this, DSPalette::border()));
-}
-
-void ToolCardView::mousePressEvent(QMouseEvent* event)
-{
-    // Cards act on the press, not the release.
-    if (event->button() == Qt::LeftButton && onClick) {
-        event->accept();
-        onClick();
-        return;
-    }
-    DSCardView::mousePressEvent(event);
+    this->onClick = std::move(onClick);
 }
 
 } // namespace davu

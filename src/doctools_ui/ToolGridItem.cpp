@@ -21,7 +21,7 @@ constexpr int symbolSide = 20;
 } // namespace
 
 ToolGridItem::ToolGridItem(QWidget* parent)
-    : DSCardView(12, false, parent), m_iconWrap(new DSLayerView(this)), m_iconView(new VexaIconView(m_iconWrap)),
+    : ClickableCardView(12, false, parent), m_iconWrap(new DSLayerView(this)), m_iconView(new VexaIconView(m_iconWrap)),
       m_titleField(new DSLabel(QString(), this))
 {
     setMinimumSize(cardWidth, cardHeight);
@@ -71,31 +71,8 @@ void ToolGridItem::layoutTitle()
 
 void ToolGridItem::resizeEvent(QResizeEvent* event)
 {
-    DSCardView::resizeEvent(event);
+    ClickableCardView::resizeEvent(event);
     layoutTitle();
-}
-
-void ToolGridItem::enterEvent(QEnterEvent* event)
-{
-    DSCardView::enterEvent(event);
-    layer().setBorderColor(resolvedCGColor(this, DSPalette::accent()));
-}
-
-void ToolGridItem::leaveEvent(QEvent* event)
-{
-    DSCardView::leaveEvent(event);
-    layer().setBorderColor(resolvedCGColor(this, DSPalette::border()));
-}
-
-void ToolGridItem::mousePressEvent(QMouseEvent* event)
-{
-    // Cards act on the press, not the release.
-    if (event->button() == Qt::LeftButton && onClick) {
-        event->accept();
-        onClick();
-        return;
-    }
-    DSCardView::mousePressEvent(event);
 }
 
 } // namespace davu

@@ -3,7 +3,7 @@
 // category's colour, and its title in up to two lines. The border turns to the
 // accent colour under the pointer; a press runs the tool.
 
-#include "design/DSCardView.h"
+#include "design/ClickableCardView.h"
 #include "doctools_ui/ToolCatalogue.h"
 
 #include <functional>
@@ -14,7 +14,7 @@ class DSLabel;
 class DSLayerView;
 class VexaIconView;
 
-class ToolGridItem : public DSCardView {
+class ToolGridItem : public ClickableCardView {
 public:
     static constexpr int cardWidth = 176;
     static constexpr int cardHeight = 92;
@@ -25,7 +25,6 @@ public:
     // The well's colour: the tint blended 86 % toward white, fixed in both appearances.
     static QColor wellColor(const QColor& tint);
 
-    std::function<void()> onClick;
 
     const QString& toolID() const { return m_toolID; }
     DSLayerView* iconWrap() const { return m_iconWrap; }
@@ -33,9 +32,6 @@ public:
     DSLabel* titleField() const { return m_titleField; }
 
 protected:
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
