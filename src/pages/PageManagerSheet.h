@@ -91,6 +91,8 @@ private:
     void loadThumbnail(const PageItem& item);
     void thumbnailReady(const QString& key, const QImage& image);
     void showFailure();
+    // The end of a share: the menu over the copies, or the failure.
+    void finishShare(const QStringList& paths, QWidget* anchor);
     void showDone(const QString& message, const QString& path);
     void setBusy(bool busy);
 

@@ -170,15 +170,18 @@ void PageManagerSheet::sharePdf(QWidget* anchor)
             const auto copy = ShareCopies::write(file->readAll(), name);
             return copy ? QStringList{*copy} : QStringList{};
         },
-        [this, guard](QStringList paths) {
-            setBusy(false);
-            if (paths.isEmpty())
-                showFailure();
-            else if (!quiet)
-                ShareMenu::popup(paths, shareTitles(), guard ? guard.data() : this);
-            m_lastShared = paths;
-            emit exportFinished();
-        });
+        [this, guard](QStringList paths) { finishShare(paths, guard); });
+}
+
+void PageManagerSheet::finishShare(const QStringList& paths, QWidget* anchor)
+{
+    setBusy(false);
+    if (paths.isEmpty())
+        showFailure();
+    else if (!quiet)
+        ShareMenu::popup(paths, shareTitles(), anchor ? anchor : this);
+    m_lastShared = paths;
+    emit exportFinished();
 }
 
 void PageManagerSheet::sharePngs(QWidget* anchor)
@@ -196,15 +199,7 @@ void PageManagerSheet::sharePngs(QWidget* anchor)
                     paths << *copy;
             return paths;
         },
-        [this, guard](QStringList paths) {
-            setBusy(false);
-            if (paths.isEmpty())
-                showFailure();
-            else if (!quiet)
-                ShareMenu::popup(paths, shareTitles(), guard ? guard.data() : this);
-            m_lastShared = paths;
-            emit exportFinished();
-        });
+        [this, guard](QStringList paths) { finishShare(paths, guard); });
 }
 
 QMenu* PageManagerSheet::makeExportMenu(QWidget* anchor)

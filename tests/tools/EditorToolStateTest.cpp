@@ -3,6 +3,8 @@
 #include "model/FreeTextAnnotation.h"
 #include "model/ToolDefaultsKey.h"
 
+#include "support/ToolDefaultsDescription.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,17 +17,7 @@ namespace {
 using K = ToolDefaultsKey::Kind;
 using T = EditorTool::Kind;
 
-// The record has no equality of its own; a full description shows every field in a failure.
-std::string describe(const ToolDefaults& d)
-{
-    std::ostringstream s;
-    s << d.color.toStdString() << " w" << d.lineWidth << " f" << d.fontSize << " fill:"
-      << d.fillColor.value_or("-").toStdString() << " border:" << d.textBorderColor.value_or("-").toStdString()
-      << " bs" << int(d.borderStyle) << " hp" << int(d.hatchPattern) << " ae" << int(d.arrowEndStyle) << " fw"
-      << int(d.fontWeight) << " it" << d.isItalic << " ta" << d.textAlignment << " va" << int(d.verticalAlignment)
-      << " " << d.fontName.toStdString() << " op" << d.opacity << " ni" << int(d.noteIcon);
-    return s.str();
-}
+using test::describe;
 
 const std::vector<EditorTool>& allTools()
 {
