@@ -79,7 +79,10 @@ void install(ToolContext& context, EditorViewController* editor)
         if (self)
             self->openLinkSheet(link);
     };
-    context.openChart = [](const ChartAnnotation&) { waitingEntryPoint("EditorViewController.openChartEditor"); };
+    context.openChart = [self](const ChartAnnotation& chart) {
+        if (self)
+            self->openChartEditor(chart);
+    };
     context.editTextAtEnd = [self](const FreeTextAnnotation& box) {
         if (self)
             self->requestTextEditor(box, int(box.pageIndex), box.bounds.center());

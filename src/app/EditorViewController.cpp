@@ -158,8 +158,9 @@ void EditorViewController::wireStore()
         if (self)
             self->m_measurement->showMeasureScaleSheet(forSelection);
     };
-    panel->onRequestChartEdit = [](const ChartAnnotation&) {
-        EditorCallbackHandlers::waitingEntryPoint("EditorViewController.openChartEditor");
+    panel->onRequestChartEdit = [self](const ChartAnnotation& chart) {
+        if (self)
+            self->openChartEditor(chart);
     };
 }
 
@@ -316,6 +317,8 @@ void EditorViewController::runLaunchAction(const EditorLaunchAction& action)
         onLaunchAction(action);
     if (std::holds_alternative<EditorLaunchAction::PageManager>(action.value))
         openPageManager();
+    else if (std::holds_alternative<EditorLaunchAction::Signature>(action.value))
+        presentSignatureSheet();
 }
 
 void EditorViewController::markEdited()

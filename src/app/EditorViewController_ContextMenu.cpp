@@ -8,7 +8,9 @@
 #include "interchange/MarkupText.h"
 #include "model/AnnotationDuplicate.h"
 #include "model/AnnotationStore.h"
+#include "model/AudioAnnotation.h"
 #include "model/ChartAnnotation.h"
+#include "model/FileAttachAnnotation.h"
 #include "model/FreeTextAnnotation.h"
 #include "model/ImageAnnotation.h"
 #include "model/LinkAnnotation.h"
@@ -19,6 +21,7 @@
 #include "strings/Strings.h"
 #include "tools/InteractionView.h"
 #include "tools/SelectToolController.h"
+#include "tools/ToolContext.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -199,7 +202,11 @@ void EditorViewController::addPrimaryActionItems(QMenu& menu, SelectionActions::
                            },
                            QKeySequence(Qt::Key_Return));
         break;
-    case P::editChart: break; // the chart editor opens from the inspector
+    case P::editChart:
+        if (const auto* chart = a.as<ChartAnnotation>())
+            addClosureItem(menu, this, Strings::ctxEditChart(),
+                           [chart = *chart](EditorViewController& e) { e.openChartEditor(chart); });
+        break;
     case P::replaceImage:
         if (const auto* image = a.as<ImageAnnotation>())
             addClosureItem(menu, this, Strings::selectionReplaceImage() + QStringLiteral("…"),
@@ -222,7 +229,17 @@ void EditorViewController::addPrimaryActionItems(QMenu& menu, SelectionActions::
             });
         break;
     case P::playAudio:
-    case P::viewFile: break; // their players open from the marker itself
+        if (const auto* note = a.as<AudioAnnotation>())
+            addClosureItem(menu, this, Strings::ctxPlayRecording(), [note = *note](EditorViewController& e) {
+                if (e.toolContext().openAudioMarker)
+                    e.toolContext().openAudioMarker(note);
+            });
+        break;
+    case P::viewFile:
+        if (const auto* attachment = a.as<FileAttachAnnotation>())
+            addClosureItem(menu, this, Strings::ctxOpenAttachment(),
+                           [attachment = *attachment](EditorViewController& e) { e.openFileMarker(attachment); });
+        break;
     case P::openLink:
         if (const auto* link = a.as<LinkAnnotation>()) {
             addClosureItem(menu, this, Strings::ctxOpenLink(), [link = *link](EditorViewController& e) {
@@ -283,8 +300,8 @@ std::unique_ptr<QMenu> EditorViewController::pageContextMenu(QPointF point, int 
         addClosureItem(*m, this, Strings::ctxAddNoteHere(), [point, pageIndex](EditorViewController& e) {
             e.requestNoteEditor(std::nullopt, pageIndex, point);
         });
-        addClosureItem(*m, this, Strings::ctxAddImageHere(), [](EditorViewController& e) {
-            e.selectTool(EditorTool(EditorTool::Kind::image));
+        addClosureItem(*m, this, Strings::ctxAddImageHere(), [point, pageIndex](EditorViewController& e) {
+            e.insertImage(point, pageIndex, false);
         });
         m->addSeparator();
     }

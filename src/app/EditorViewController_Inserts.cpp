@@ -1,21 +1,104 @@
-// Content brought in from outside the page: stamps and stickers from the
-// picker; attached files previewed.
+// Content brought in from outside the page: pictures, attached files, stamps
+// and stickers from the picker, and today's date; attached files previewed.
+// Inserts fail silently: a cancelled panel, an unreadable file or a missing
+// page leaves the document as it was.
 #include "app/EditorViewController.h"
 
 #include "editor/AssetPickerViewController.h"
 #include "editor/FilePreviewViewController.h"
-#include "editor/StampStickerPlacement.h"
+#include "editor/InsertPlacement.h"
 #include "model/AnnotationStore.h"
 #include "model/AttachmentStorageService.h"
 #include "model/FileAttachAnnotation.h"
+#include "model/FreeTextAnnotation.h"
+#include "model/ImageAnnotation.h"
+#include "model/ImageStorageService.h"
+#include "model/ModelHelpers.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/Paths.h"
+#include "platform/image/ImageDecode.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/ui/PageView.h"
 #include "tools/EditorToolState.h"
 
+#include <QDate>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QSaveFile>
 
 namespace davu {
+
+namespace {
+
+using Kind = InsertPlacement::Kind;
+
+std::optional<QString> askForFile(QWidget* parent, const QString& filter)
+{
+    const QString picked = QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+    return picked.isEmpty() ? std::nullopt : std::optional<QString>(picked);
+}
+
+// Today in the locale's medium style: the long form without the weekday,
+// the month abbreviated ("Dec 13, 2026").
+QString mediumDateText(const QDate& date, const QLocale& locale)
+{
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    format.remove(QRegularExpression(QStringLiteral("dddd[,،]?\\s*")));
+    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    format = format.trimmed();
+    while (format.endsWith(u',') || format.endsWith(u' '))
+        format.chop(1);
+    return locale.toString(date, format);
+}
+
+// What a picture insert prepared off the UI thread.
+struct PreparedPicture {
+    QImage picture;
+    bool written = false;
+};
+
+PreparedPicture preparePicture(const QString& source, const QString& folder, const QString& fileName)
+{
+    PreparedPicture out;
+    out.picture = ImageDecode::readFile(source);
+    if (out.picture.isNull())
+        return out;
+    const auto data = pngData(out.picture);
+    QSaveFile file(QDir(folder).filePath(fileName));
+    out.written = data && QDir().mkpath(folder) && file.open(QIODevice::WriteOnly)
+                  && file.write(*data) == data->size() && file.commit();
+    return out;
+}
+
+} // namespace
+
+std::optional<EditorViewController::InsertTarget> EditorViewController::insertTarget(std::optional<int> page) const
+{
+    const PdfDocument pdf = document();
+    if (pdf.isNull() || pdf.pageCount() < 1)
+        return std::nullopt;
+    int index = page.value_or(-1);
+    if (index < 0 || index >= pdf.pageCount())
+        index = m_pageView->currentPage().value_or(0);
+    if (index < 0 || index >= pdf.pageCount())
+        index = 0;
+    const PdfPage target = pdf.page(index);
+    if (target.isNull())
+        return std::nullopt;
+    return InsertTarget{index, target.mediaBox()};
+}
+
+void EditorViewController::addInsertedAnnotation(AnyAnnotation annotation)
+{
+    const QUuid id = annotation.id();
+    store().addAnnotation(std::move(annotation));
+    activateTool(EditorTool(EditorTool::Kind::select));
+    store().select(id);
+}
 
 AssetPickerViewController* EditorViewController::presentAssetPicker(bool stickers)
 {
@@ -33,23 +116,122 @@ AssetPickerViewController* EditorViewController::presentAssetPicker(bool sticker
 
 void EditorViewController::insertStampOrSticker(const QString& assetName, bool isSticker)
 {
-    const PdfDocument pdf = document();
-    if (pdf.isNull() || pdf.pageCount() < 1)
-        return;
-    int index = m_pageView->currentPage().value_or(0);
-    if (index < 0 || index >= pdf.pageCount())
-        index = 0;
-    const PdfPage page = pdf.page(index);
-    if (page.isNull())
+    const auto target = insertTarget();
+    if (!target)
         return;
     // The opacity of whichever tool was current when the picker opened: the
     // picker's own tools are one-shot and never become current.
     const double opacity = m_toolState->currentToolDefaults().opacity;
-    AnyAnnotation annotation = StampStickerPlacement::make(assetName, isSticker, index, page.mediaBox(), opacity);
-    const QUuid id = annotation.id();
-    store().addAnnotation(std::move(annotation));
+    addInsertedAnnotation(
+        InsertPlacement::makeStampOrSticker(assetName, isSticker, target->pageIndex, target->pageBox, opacity));
+}
+
+void EditorViewController::insertImage(QPointF point, int pageIndex, bool atPageCentre)
+{
+    // Nothing to ask for without a document to put the picture on.
+    if (document().isNull())
+        return;
+    const std::optional<QString> chosen =
+        chooseInsertImage ? chooseInsertImage()
+                          : askForFile(window(), QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.tif "
+                                                                "*.tiff *.heic *.heif)"));
+    if (!chosen || document().isNull())
+        return;
+    // The PNG is named after the annotation it will belong to.
+    const QUuid id = QUuid::createUuid();
+    const QString fileName = id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
+    const QString folder = m_session.imageService->storageDirectory();
+    ++m_pendingInserts;
+    QPointer<EditorViewController> self(this);
+    Dispatch::async(
+        this, [source = *chosen, folder, fileName] { return preparePicture(source, folder, fileName); },
+        [self, id, fileName, point, pageIndex, atPageCentre](PreparedPicture prepared) {
+            if (!self)
+                return;
+            --self->m_pendingInserts;
+            if (!prepared.written)
+                return;
+            self->m_session.imageService->cacheImage(fileName, prepared.picture);
+            // A page that is gone falls back to the current one, still at the clicked point.
+            const auto target = self->insertTarget(atPageCentre ? std::nullopt : std::optional<int>(pageIndex));
+            if (!target)
+                return;
+            const QSizeF size(prepared.picture.size());
+            ImageAnnotation image;
+            static_cast<AnnotationBase&>(image) = AnnotationBase::fresh(
+                target->pageIndex, InsertPlacement::pictureFrame(size, atPageCentre ? std::nullopt
+                                                                                    : std::optional<QPointF>(point),
+                                                                 target->pageBox));
+            image.id = id;
+            image.color = InsertPlacement::traits(Kind::picture).color;
+            image.imageFileName = fileName;
+            image.originalSize = size;
+            self->addInsertedAnnotation(AnyAnnotation(std::move(image)));
+        });
+}
+
+void EditorViewController::insertAttachment()
+{
+    if (document().isNull())
+        return;
+    const std::optional<QString> chosen = chooseAttachmentFile ? chooseAttachmentFile() : askForFile(window(), {});
+    if (!chosen || document().isNull())
+        return;
+    ++m_pendingInserts;
+    QPointer<EditorViewController> self(this);
+    // A large file is copied without holding up the window.
+    Dispatch::async(
+        this,
+        [source = *chosen] { return AttachmentStorageService().importFile(source, QFileInfo(source).fileName()); },
+        [self, displayName = QFileInfo(*chosen).fileName()](std::optional<std::pair<QString, qint64>> stored) {
+            if (!self)
+                return;
+            --self->m_pendingInserts;
+            if (!stored)
+                return;
+            const auto target = self->insertTarget();
+            if (!target)
+                return;
+            FileAttachAnnotation attachment;
+            static_cast<AnnotationBase&>(attachment) =
+                AnnotationBase::fresh(target->pageIndex, InsertPlacement::fixedFrame(Kind::attachment, target->pageBox));
+            attachment.color = InsertPlacement::traits(Kind::attachment).color;
+            attachment.fileName = stored->first;
+            attachment.displayName = displayName;
+            attachment.fileSize = stored->second;
+            self->addInsertedAnnotation(AnyAnnotation(std::move(attachment)));
+        });
+}
+
+void EditorViewController::insertDate()
+{
+    const auto target = insertTarget();
+    if (!target)
+        return;
+    // The date tool is current here, so these are the text box family's defaults.
+    const ToolDefaults defaults = m_toolState->currentToolDefaults();
+    FreeTextAnnotation box;
+    static_cast<AnnotationBase&>(box) =
+        AnnotationBase::fresh(target->pageIndex, InsertPlacement::fixedFrame(Kind::date, target->pageBox));
+    box.text = mediumDateText(QDate::currentDate(), QLocale());
+    box.fontSize = defaults.fontSize;
+    box.fontName = defaults.fontName;
+    box.fontWeight = defaults.fontWeight;
+    box.isItalic = defaults.isItalic;
+    box.textAlignment = defaults.textAlignment;
+    box.color = defaults.color;
+    box.opacity = defaults.opacity;
+    box.borderStyle = defaults.borderStyle;
+    box.borderColor = defaults.textBorderColor;
+    if (defaults.verticalAlignment != TextVerticalAlignment::middle)
+        box.verticalAlignment = defaults.verticalAlignment;
+    box.backgroundColor = std::nullopt;
+    box.borderWidth = 1;
+    box.autoSize = true;
+    box.bounds = InsertPlacement::dateFrame(box.fittedBounds().size(), target->pageBox);
+    store().addAnnotation(AnyAnnotation(std::move(box)));
+    // The new box is left unselected.
     activateTool(EditorTool(EditorTool::Kind::select));
-    store().select(id);
 }
 
 FilePreviewViewController* EditorViewController::openFileMarker(const FileAttachAnnotation& attachment)
@@ -60,7 +242,12 @@ FilePreviewViewController* EditorViewController::openFileMarker(const FileAttach
     const std::optional<QString> path = m_session.attachmentService->pathForName(attachment.fileName);
     if (!path || !QFileInfo(*path).isFile())
         return nullptr;
-    auto* sheet = new FilePreviewViewController(*path, attachment.displayName, int(attachment.pageIndex), this);
+    // The shown name is proposed when a copy is saved: only its last part.
+    QString shownName = attachment.displayName;
+    shownName = shownName.mid(shownName.lastIndexOf(QRegularExpression(QStringLiteral("[/\\\\]"))) + 1);
+    if (shownName.isEmpty() || shownName == QLatin1String(".") || shownName == QLatin1String(".."))
+        shownName = attachment.fileName;
+    auto* sheet = new FilePreviewViewController(*path, shownName, int(attachment.pageIndex), this);
     sheet->onDismiss = [sheet](int) { sheet->deleteLater(); };
     sheet->present(window());
     return sheet;

@@ -86,7 +86,10 @@ void EditorViewController::wireTools()
             self->m_measurement);
         self->m_measurement->presentMeasureScaleSheet(sheet);
     };
-    hooks.openChartEditor = [] { EditorCallbackHandlers::waitingEntryPoint("EditorViewController.openChartEditor"); };
+    hooks.openChartEditor = [self] {
+        if (self)
+            self->openChartEditor(std::nullopt);
+    };
     hooks.leftMeasureFamily = [self] {
         if (self)
             self->m_measurement->setCalibratingMeasure(false);
@@ -99,7 +102,10 @@ void EditorViewController::wireTools()
         if (self)
             self->showToast(Strings::eraseTextHint());
     };
-    hooks.insertDate = [] { EditorCallbackHandlers::waitingEntryPoint("EditorViewController.insertDate"); };
+    hooks.insertDate = [self] {
+        if (self)
+            self->insertDate();
+    };
     hooks.afterActivate = [self](const EditorTool& tool) {
         if (!self)
             return;
@@ -161,14 +167,12 @@ bool EditorViewController::runOneShot(const EditorTool& tool)
     case K::chart:
     case K::measureScale:
     case K::fillDate: activateTool(tool); return true;
-    case K::image: EditorCallbackHandlers::waitingEntryPoint("EditorViewController.insertImage"); return true;
+    case K::image: insertImage(QPointF(0, 0), 0, true); return true;
     case K::stampPicker: presentAssetPicker(false); return true;
     case K::sticker: presentAssetPicker(true); return true;
-    case K::signature:
-        EditorCallbackHandlers::waitingEntryPoint("EditorViewController.presentSignatureSheet");
-        return true;
+    case K::signature: presentSignatureSheet(); return true;
     case K::audio: EditorCallbackHandlers::waitingEntryPoint("EditorViewController.presentVoiceRecorder"); return true;
-    case K::fileAttach: EditorCallbackHandlers::waitingEntryPoint("EditorViewController.insertAttachment"); return true;
+    case K::fileAttach: insertAttachment(); return true;
     case K::password: passwordCommand(); return true;
     default: return false;
     }

@@ -4,7 +4,7 @@
 #include "editor/AssetImages.h"
 #include "editor/AssetGroupChip.h"
 #include "editor/AssetPickerViewController.h"
-#include "editor/StampStickerPlacement.h"
+#include "editor/InsertPlacement.h"
 #include "model/StampAnnotation.h"
 #include "model/StickerAnnotation.h"
 
@@ -181,7 +181,7 @@ TEST(AssetPickerSheetTest, cancelDoesNotPick)
 TEST(StampStickerPlacementTest, framesAreCentredSquaresOfTheRightKind)
 {
     const QRectF page(0, 0, 612, 792);
-    const AnyAnnotation stamp = StampStickerPlacement::make(QStringLiteral("paid_seal"), false, 2, page, 0.5);
+    const AnyAnnotation stamp = InsertPlacement::makeStampOrSticker(QStringLiteral("paid_seal"), false, 2, page, 0.5);
     ASSERT_TRUE(stamp.is<StampAnnotation>());
     EXPECT_EQ(stamp.as<StampAnnotation>()->imageAssetName, QStringLiteral("paid_seal"));
     EXPECT_EQ(stamp.bounds(), QRectF(261, 351, 90, 90));
@@ -189,7 +189,7 @@ TEST(StampStickerPlacementTest, framesAreCentredSquaresOfTheRightKind)
     EXPECT_DOUBLE_EQ(stamp.base().opacity, 0.5);
 
     const AnyAnnotation sticker =
-        StampStickerPlacement::make(QStringLiteral("react_wow"), true, 0, QRectF(10, 20, 200, 100), 1);
+        InsertPlacement::makeStampOrSticker(QStringLiteral("react_wow"), true, 0, QRectF(10, 20, 200, 100), 1);
     ASSERT_TRUE(sticker.is<StickerAnnotation>());
     EXPECT_EQ(sticker.as<StickerAnnotation>()->imageAssetName, QStringLiteral("react_wow"));
     EXPECT_EQ(sticker.bounds(), QRectF(60, 20, 100, 100));
