@@ -9,6 +9,7 @@
 
 #include "app/ShownEditor.h"
 #include "support/PdfFixtureBuilder.h"
+#include "support/RawObjectsPdf.h"
 #include "support/TempEnvironment.h"
 
 #include <QDir>
@@ -68,3 +69,40 @@ TEST_F(EditorAttachmentPreviewTest, onlyAStoredFileInsideTheFolderIsPreviewed)
 }
 
 } // namespace
+
+// A file a PDF carries is never run from the preview: a desktop launcher
+// (named with a path, as a hostile file may) opens its folder instead.
+TEST(EditorAttachmentFromPdfTest, aLauncherInsideAPdfOpensItsFolderNotItself)
+{
+    test::TempEnvironment env;
+    Settings::shared().setBoolean(QString::fromLatin1(CommentAuthor::askedKey), true);
+    const QByteArray launcher = "[Desktop Entry]\nType=Application\nExec=sh -c 'touch /tmp/ran'\n";
+    const QByteArray pdf = test::rawObjectsPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [5 0 R] >>",
+        test::rawStream(launcher, "/Type /EmbeddedFile"),
+        "<< /Type /Annot /Subtype /FileAttachment /Rect [50 700 70 720] /F 4 /FS << /Type /Filespec "
+        "/F (../../.local/share/applications/open.desktop) /EF << /F 4 0 R >> >> >>",
+    });
+    test::ShownEditor shown;
+    shown.open(env.root() + QStringLiteral("/carrier.pdf"), pdf);
+    shown.editor->completeLoad();
+    const auto& all = shown.editor->store().annotations();
+    ASSERT_EQ(all.size(), 1u);
+    const auto* attachment = all.front().as<FileAttachAnnotation>();
+    ASSERT_TRUE(attachment);
+    EXPECT_FALSE(attachment->fileName.contains(u'/'));
+    FilePreviewViewController* sheet = shown.editor->openFileMarker(*attachment);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(sheet->displayName().contains(u'/'));
+    QList<QUrl> opened;
+    sheet->openURL = [&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    sheet->openExternally();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.front().toLocalFile(), AttachmentStorageService().storageDirectory());
+    sheet->cancelOperation();
+}

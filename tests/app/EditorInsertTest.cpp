@@ -35,6 +35,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
 #include <QThread>
 
@@ -478,4 +479,49 @@ TEST_F(EditorInsertTest, TheSignatureToolAndLaunchActionShowTheSheet)
     ASSERT_TRUE(placed);
     EXPECT_EQ(placed->text, QStringLiteral("Ann Lee"));
     EXPECT_EQ(placed->kind, SignatureKind::text);
+}
+
+// Opt-in picture of every inserted kind on one page, for a person to look at:
+// DAVU_GALLERY_DIR names the folder.
+TEST_F(EditorInsertTest, Gallery)
+{
+    const QString folder = qEnvironmentVariable("DAVU_GALLERY_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set DAVU_GALLERY_DIR to write the pictures";
+    QImage photo(400, 260, QImage::Format_ARGB32);
+    photo.fill(QColor(250, 200, 80));
+    QPainter paint(&photo);
+    paint.setBrush(QColor(40, 110, 200));
+    paint.drawEllipse(QRectF(120, 40, 160, 160));
+    paint.end();
+    const QString photoPath = env.root() + QStringLiteral("/photo.png");
+    ASSERT_TRUE(photo.save(photoPath));
+    const QString notes = writeFile(QStringLiteral("minutes.txt"), "minutes");
+    editor->chooseInsertImage = [&] { return std::optional<QString>(photoPath); };
+    editor->chooseAttachmentFile = [&] { return std::optional<QString>(notes); };
+    const std::vector<std::pair<std::function<void()>, QPointF>> inserts = {
+        {[&] { editor->insertImage({0, 0}, 0, true); }, {-150, 250}},
+        {[&] { editor->insertAttachment(); }, {200, 300}},
+        {[&] { editor->insertStampOrSticker(QStringLiteral("approved_label"), false); }, {150, 150}},
+        {[&] { editor->insertStampOrSticker(QStringLiteral("react_wow"), true); }, {200, 30}},
+        {[&] {
+             editor->placeSignature({SignatureCaptureResult::Text{QStringLiteral("Ann Lee"),
+                                                                  SignatureFonts::all().front().id,
+                                                                  QStringLiteral("#1F3A93")}});
+         },
+         {-130, -300}},
+        {[&] { editor->selectTool(EditorTool(ToolKind::fillDate)); }, {150, -320}},
+        {[&] { insertChartThroughTool(); }, {0, -30}},
+    };
+    for (const auto& [insert, offset] : inserts) {
+        insert();
+        waitForInserts();
+        const QUuid id = store().annotations().back().id();
+        store().moveAnnotations({id}, {offset});
+    }
+    store().select(std::nullopt);
+    editor->resize(1200, 1000);
+    QCoreApplication::processEvents();
+    editor->grab().save(folder + QStringLiteral("/inserted-kinds.png"));
+    EXPECT_EQ(store().annotations().size(), inserts.size());
 }
