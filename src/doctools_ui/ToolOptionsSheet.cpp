@@ -2,7 +2,9 @@
 
 #include "design/DSButton.h"
 #include "design/DSFont.h"
+#include "design/DSIconTile.h"
 #include "design/DSSectionCard.h"
+#include "design/DesignIcons.h"
 #include "strings/Strings.h"
 
 #include <QKeySequence>
@@ -98,6 +100,27 @@ QWidget* ToolOptionsSheetController::rowView(int index) const
 QWidget* ToolOptionsSheetController::rowControl(int index) const
 {
     return index >= 0 && index < int(m_rowControls.size()) ? m_rowControls[size_t(index)] : nullptr;
+}
+
+ToolOptionsSheetController* presentToolOptionsSheet(QWidget* presenter, const ToolTask& task,
+                                                    const ToolOptionsRequest& request)
+{
+    // The header tile shows the tool's own symbol in its category's tint.
+    auto* sheet = new ToolOptionsSheetController(task.title, std::nullopt, task.sfSymbol, request.rows,
+                                                 request.actionTitle, request.validate, request.submit, presenter);
+    for (QWidget* child : sheet->view()->findChildren<QWidget*>()) {
+        if (auto* tile = dynamic_cast<DSIconTile*>(child)) {
+            tile->icon()->setImage(systemSymbolImage(task.sfSymbol, 18, SystemIcons::Weight::semibold, task.title));
+            tile->icon()->setTintColor(DSColor::fixed(task.tint()));
+        }
+    }
+    QPointer<ToolOptionsSheetController> weak(sheet);
+    sheet->onDismiss = [weak](int) {
+        if (weak)
+            weak->deleteLater();
+    };
+    sheet->present(presenter);
+    return sheet;
 }
 
 QWidget* makeTitledOptionRow(const QString& caption, QWidget* control, QWidget* accessory)

@@ -7,8 +7,8 @@
 // hands the values on, on the next turn of the event loop.
 
 #include "design/DSSheetController.h"
+#include "doctools_ui/ToolCatalogue.h"
 #include "doctools_ui/ToolOptionRow.h"
-#include "doctools_ui/ToolOptionValues.h"
 
 #include <functional>
 #include <optional>
@@ -62,6 +62,12 @@ private:
     DSButton* m_actionButton = nullptr;
     DSButton* m_cancelButton = nullptr;
 };
+
+// Shows the sheet of `request` for `task` (its title and symbol in the
+// header) as a sheet on the presenter's window, or on its own without one.
+// The sheet deletes itself once it has ended.
+ToolOptionsSheetController* presentToolOptionsSheet(QWidget* presenter, const ToolTask& task,
+                                                    const ToolOptionsRequest& request);
 
 // A caption over a control, with an optional accessory at the caption's right end.
 QWidget* makeTitledOptionRow(const QString& caption, QWidget* control, QWidget* accessory = nullptr);

@@ -126,7 +126,7 @@ QWidget* ToolOptionsSheetController::makeRowView(const ToolOptionRow& row, QWidg
         return makeTitledOptionRow(row.title, field);
     }
     case Kind::slider: {
-        const ToolOptionRow::Format format = row.format ? row.format : [](double v) { return QString::number(v); };
+        const std::function<QString(double)> format = row.format ? row.format : [](double v) { return QString::number(v); };
         auto* pill = new DSValuePill(format(row.value));
         pill->setHidden(false); // the initial value shows even when its text is empty
         QPointer<DSValuePill> weakPill(pill);
@@ -135,7 +135,7 @@ QWidget* ToolOptionsSheetController::makeRowView(const ToolOptionRow& row, QWidg
                 return;
             weakPill->setText(format(value));
         });
-        slider->setRange(row.min, row.max);
+        slider->setRange(row.minimum, row.maximum);
         slider->setDoubleValue(row.value);
         slider->setContinuous(true);
         QPointer<ClosureSlider> weak(slider);
@@ -165,7 +165,7 @@ QWidget* ToolOptionsSheetController::makeRowView(const ToolOptionRow& row, QWidg
             const int index = weak->selectedIndex();
             values.ints[id] = index;
             if (index >= 0 && index < int(colors.size()))
-                values.colorValues[id] = colors[size_t(index)];
+                values.colorValues[id] = colors[index];
         });
         control = swatches;
         return makeTitledOptionRow(row.title, swatches);

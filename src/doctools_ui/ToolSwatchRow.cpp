@@ -14,14 +14,14 @@ QString ToolSwatchRow::swatchHex(const QColor& color)
     return hexString(color).value_or(QStringLiteral("#000000"));
 }
 
-ToolSwatchRow::ToolSwatchRow(const std::vector<QColor>& colors, int selected, QWidget* parent)
+ToolSwatchRow::ToolSwatchRow(const QList<QColor>& colors, int selected, QWidget* parent)
     : DSStackView(Orientation::horizontal, parent),
       m_selectedIndex(std::clamp(selected, 0, std::max(0, int(colors.size()) - 1)))
 {
     setSpacing(10);
     QPointer<ToolSwatchRow> weak(this);
     for (int i = 0; i < int(colors.size()); ++i) {
-        auto* swatch = new SwatchButton(swatchHex(colors[size_t(i)]), [weak, i](const std::optional<QString>&) {
+        auto* swatch = new SwatchButton(swatchHex(colors[i]), [weak, i](const std::optional<QString>&) {
             if (weak)
                 weak->select(i);
         });

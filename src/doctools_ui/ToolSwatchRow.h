@@ -6,6 +6,7 @@
 
 #include <QColor>
 
+#include <QList>
 #include <vector>
 
 namespace davu {
@@ -15,7 +16,7 @@ class SwatchButton;
 class ToolSwatchRow : public DSStackView {
 public:
     // `colors` holds at least one colour; `selected` is clamped into range.
-    ToolSwatchRow(const std::vector<QColor>& colors, int selected, QWidget* parent = nullptr);
+    ToolSwatchRow(const QList<QColor>& colors, int selected, QWidget* parent = nullptr);
 
     int selectedIndex() const { return m_selectedIndex; }
     void select(int index);

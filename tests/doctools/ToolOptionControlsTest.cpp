@@ -1,7 +1,7 @@
 #include "doctools_ui/ToolPositionGrid.h"
 #include "doctools_ui/ToolSwatchRow.h"
 
-#include "doctools_ui/ToolOptionRow.h"
+#include "doctools_ui/ToolOptionLabels.h"
 #include "inspector/InspectorGlyphTile.h"
 #include "inspector/SwatchButton.h"
 
@@ -30,7 +30,7 @@ TEST(ToolOptionControlsTest, PositionIndexesNameTheirRowAndColumn)
 TEST(ToolOptionControlsTest, ClickingATileOrSwatchMovesTheOnlySelectionAndAgainKeepsIt)
 {
     ToolPositionGrid grid(0);
-    const std::vector<QColor> colors{Qt::gray, Qt::red, Qt::blue, Qt::black};
+    const QList<QColor> colors{Qt::gray, Qt::red, Qt::blue, Qt::black};
     ToolSwatchRow row(colors, 0);
     for (const int target : {3, 3, 5}) {
         grid.tiles()[size_t(target)]->click();

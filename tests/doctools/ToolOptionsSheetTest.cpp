@@ -7,6 +7,7 @@
 #include "design/DSValuePill.h"
 #include "doctools_ui/ToolPositionGrid.h"
 #include "doctools_ui/ToolSwatchRow.h"
+#include "doctools_ui/ToolOptionLabels.h"
 
 #include <gtest/gtest.h>
 
@@ -61,48 +62,48 @@ void pressKeyOnSheet(DSSheetController& sheet, Qt::Key key)
 
 TEST(ToolOptionsSheetTest, EveryRowKindCollectsItsValueUnderItsIdAndOutOfRangeChoicesAreClamped)
 {
-    const std::vector<QColor> five{Qt::red, Qt::green, Qt::blue, Qt::black, Qt::gray};
+    const QList<QColor> five{Qt::red, Qt::green, Qt::blue, Qt::black, Qt::gray};
     struct Case {
         const char* name;
         ToolOptionRow row;
         std::function<void(const ToolOptionValues&)> expect;
     };
     const Case cases[] = {
-        {"segmented beyond its options", ToolOptionRow::segmentedRow("s", "S", {"a", "b", "c"}, 7),
+        {"segmented beyond its options", ToolOptionRow::segmented("s", "S", {"a", "b", "c"}, 7),
          [](const ToolOptionValues& v) { EXPECT_EQ(v.ints.value("s", -9), 2); }},
-        {"segmented below its options", ToolOptionRow::segmentedRow("s", "S", {"a", "b"}, -4),
+        {"segmented below its options", ToolOptionRow::segmented("s", "S", {"a", "b"}, -4),
          [](const ToolOptionValues& v) { EXPECT_EQ(v.ints.value("s", -9), 0); }},
-        {"segmented without options", ToolOptionRow::segmentedRow("s", "S", {}, 3),
+        {"segmented without options", ToolOptionRow::segmented("s", "S", {}, 3),
          [](const ToolOptionValues& v) { EXPECT_EQ(v.ints.value("s", -9), 0); }},
-        {"text field", ToolOptionRow::textFieldRow("t", "T", "place", "  typed "),
+        {"text field", ToolOptionRow::textField("t", "T", "place", "  typed "),
          [](const ToolOptionValues& v) { EXPECT_EQ(v.strings.value("t"), "  typed "); }},
-        {"secure field starts empty", ToolOptionRow::secureFieldRow("p", "P", "Password"),
+        {"secure field starts empty", ToolOptionRow::secureField("p", "P", "Password"),
          [](const ToolOptionValues& v) { EXPECT_EQ(v.strings.value("p", "missing"), ""); }},
-        {"slider", ToolOptionRow::sliderRow("z", "Z", 24, 96, 48, &formatPoints),
+        {"slider", ToolOptionRow::slider("z", "Z", 24, 96, 48, &formatPoints),
          [](const ToolOptionValues& v) { EXPECT_DOUBLE_EQ(v.doubles.value("z"), 48); }},
-        {"toggle on", ToolOptionRow::toggleRow("b", "B", true),
+        {"toggle on", ToolOptionRow::toggle("b", "B", true),
          [](const ToolOptionValues& v) { EXPECT_EQ(v.bools.value("b", false), true); }},
-        {"swatches beyond their colours", ToolOptionRow::colorSwatchesRow("c", "C", five, 9),
+        {"swatches beyond their colours", ToolOptionRow::colorSwatches("c", "C", five, 9),
          [](const ToolOptionValues& v) {
              EXPECT_EQ(v.ints.value("c"), 4);
              EXPECT_EQ(v.colorValues.value("c"), QColor(Qt::gray));
          }},
-        {"swatches below their colours", ToolOptionRow::colorSwatchesRow("c", "C", five, -2),
+        {"swatches below their colours", ToolOptionRow::colorSwatches("c", "C", five, -2),
          [](const ToolOptionValues& v) {
              EXPECT_EQ(v.ints.value("c"), 0);
              EXPECT_EQ(v.colorValues.value("c"), QColor(Qt::red));
          }},
-        {"grid beyond its positions", ToolOptionRow::positionGridRow("g", "G", 8),
+        {"grid beyond its positions", ToolOptionRow::positionGrid("g", "G", 8),
          [](const ToolOptionValues& v) { EXPECT_EQ(v.ints.value("g"), 5); }},
-        {"grid below its positions", ToolOptionRow::positionGridRow("g", "G", -1),
+        {"grid below its positions", ToolOptionRow::positionGrid("g", "G", -1),
          [](const ToolOptionValues& v) { EXPECT_EQ(v.ints.value("g"), 0); }},
-        {"page range collects an empty text", ToolOptionRow::pageRangeRow("r", "R", 12),
+        {"page range collects an empty text", ToolOptionRow::pageRange("r", "R", 12),
          [](const ToolOptionValues& v) { EXPECT_EQ(v.strings.value("r", "missing"), ""); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SheetRun run;
-        auto sheet = makeOptionsSheet({c.row, ToolOptionRow::infoRow("note"), ToolOptionRow::fileListRow("Files", {"/a.pdf"})}, run);
+        auto sheet = makeOptionsSheet({c.row, ToolOptionRow::info("note"), ToolOptionRow::fileList("Files", {"/a.pdf"})}, run);
         const ToolOptionValues values = sheet->collect();
         c.expect(values);
         // Only the row with an id adds a key: info and file-list rows collect nothing.
@@ -114,14 +115,14 @@ TEST(ToolOptionsSheetTest, EveryRowKindCollectsItsValueUnderItsIdAndOutOfRangeCh
 TEST(ToolOptionsSheetTest, EditedControlsAreWhatIsCollectedAndALaterRowWithTheSameIdWins)
 {
     SheetRun run;
-    auto sheet = makeOptionsSheet({ToolOptionRow::segmentedRow("fmt", "F", {"1", "1 / 3", "Page 1"}, 0),
-                                   ToolOptionRow::textFieldRow("text", "T", "", "old"),
-                                   ToolOptionRow::secureFieldRow("pw", "P", ""),
-                                   ToolOptionRow::sliderRow("size", "S", 8, 24, 12, &formatPoints),
-                                   ToolOptionRow::toggleRow("tiled", "Tiled", true),
-                                   ToolOptionRow::colorSwatchesRow("color", "C", {Qt::gray, Qt::red}, 0),
-                                   ToolOptionRow::positionGridRow("position", "Pos", 4),
-                                   ToolOptionRow::textFieldRow("text", "T again", "", "later")},
+    auto sheet = makeOptionsSheet({ToolOptionRow::segmented("fmt", "F", {"1", "1 / 3", "Page 1"}, 0),
+                                   ToolOptionRow::textField("text", "T", "", "old"),
+                                   ToolOptionRow::secureField("pw", "P", ""),
+                                   ToolOptionRow::slider("size", "S", 8, 24, 12, &formatPoints),
+                                   ToolOptionRow::toggle("tiled", "Tiled", true),
+                                   ToolOptionRow::colorSwatches("color", "C", {Qt::gray, Qt::red}, 0),
+                                   ToolOptionRow::positionGrid("position", "Pos", 4),
+                                   ToolOptionRow::textField("text", "T again", "", "later")},
                                   run);
     static_cast<DSSegmentedView*>(sheet->rowControl(0))->select(2);
     static_cast<DSInputField*>(sheet->rowControl(1))->setText("edited");
@@ -148,7 +149,7 @@ TEST(ToolOptionsSheetTest, EditedControlsAreWhatIsCollectedAndALaterRowWithTheSa
 TEST(ToolOptionsSheetTest, ARefusedSubmitShowsTheMessageAndKeepsTheSheetUntilTheInputIsCorrected)
 {
     SheetRun run;
-    auto sheet = makeOptionsSheet({ToolOptionRow::textFieldRow("text", "Text", "", "   ")}, run,
+    auto sheet = makeOptionsSheet({ToolOptionRow::textField("text", "Text", "", "   ")}, run,
                                   [](const ToolOptionValues& v) -> std::optional<QString> {
                                       if (v.strings.value("text").trimmed().isEmpty())
                                           return QStringLiteral("Enter the watermark text.");
@@ -180,7 +181,7 @@ TEST(ToolOptionsSheetTest, CancellingByButtonOrEscNeverValidatesNorSubmits)
     for (const bool byKey : {false, true}) {
         SCOPED_TRACE(byKey ? "Esc" : "Cancel");
         SheetRun run;
-        auto sheet = makeOptionsSheet({ToolOptionRow::toggleRow("b", "B", false)}, run);
+        auto sheet = makeOptionsSheet({ToolOptionRow::toggle("b", "B", false)}, run);
         sheet->present(nullptr);
         QApplication::processEvents();
         if (byKey)
@@ -200,7 +201,7 @@ TEST(ToolOptionsSheetTest, SubmitValuesArriveOnlyAfterTheSheetHasClosed)
     std::optional<bool> closedWhenSubmitted;
     std::unique_ptr<ToolOptionsSheetController> sheet;
     sheet = std::make_unique<ToolOptionsSheetController>(
-        "Options", std::nullopt, std::nullopt, std::vector<ToolOptionRow>{ToolOptionRow::toggleRow("b", "B", true)},
+        "Options", std::nullopt, std::nullopt, std::vector<ToolOptionRow>{ToolOptionRow::toggle("b", "B", true)},
         "Go", nullptr, [&](const ToolOptionValues& v) {
             closedWhenSubmitted = sheet->finishedResponse().has_value();
             run.submitted = v;
@@ -218,7 +219,7 @@ TEST(ToolOptionsSheetTest, SliderPillFollowsTheValueAndHidesWhileItsTextIsEmpty)
     SheetRun run;
     // A label that is empty below 1: the pill hides there and shows again above.
     auto sheet = makeOptionsSheet(
-        {ToolOptionRow::sliderRow("o", "Opacity", 0, 4, 0, [](double v) { return v < 1 ? QString() : formatPoints(v); })}, run);
+        {ToolOptionRow::slider("o", "Opacity", 0, 4, 0, [](double v) { return v < 1 ? QString() : formatPoints(v); })}, run);
     DSValuePill* pill = nullptr;
     for (QWidget* w : sheet->rowView(0)->findChildren<QWidget*>())
         if (auto* found = dynamic_cast<DSValuePill*>(w))
@@ -243,9 +244,9 @@ TEST(ToolOptionsSheetTest, PageRangeHintAndFileListLinesAndToggleCaption)
 {
     SheetRun run;
     const QString longName = QStringLiteral("/tmp/a quarterly report with a very long name that cannot fit on one line.pdf");
-    auto sheet = makeOptionsSheet({ToolOptionRow::pageRangeRow("pages", "Pages", 12),
-                                   ToolOptionRow::fileListRow("Processing order:", {"/x/one.pdf", "/x/two.pdf", longName}),
-                                   ToolOptionRow::toggleRow("t", "Repeat across the page", true)},
+    auto sheet = makeOptionsSheet({ToolOptionRow::pageRange("pages", "Pages", 12),
+                                   ToolOptionRow::fileList("Processing order:", {"/x/one.pdf", "/x/two.pdf", longName}),
+                                   ToolOptionRow::toggle("t", "Repeat across the page", true)},
                                   run);
     QStringList texts;
     for (DSLabel* label : sheetLabels(sheet->rowView(0)))
@@ -266,6 +267,27 @@ TEST(ToolOptionsSheetTest, PageRangeHintAndFileListLinesAndToggleCaption)
 
     // The switch row is its own caption: no separate caption label above it.
     EXPECT_EQ(sheet->rowView(2), sheet->rowControl(2));
+}
+
+TEST(ToolOptionsSheetTest, APresentedToolSheetCarriesTheToolsTitleAndGoesAwayOnceItHasEnded)
+{
+    QWidget page;
+    page.resize(700, 500);
+    page.show();
+    const ToolTask& task = ToolTask::all().front();
+    std::optional<ToolOptionValues> submitted;
+    ToolOptionsRequest request;
+    request.rows = {ToolOptionRow::toggle("keepLinks", "Keep links", false)};
+    request.actionTitle = "Remove annotations";
+    request.submit = [&](const ToolOptionValues& v) { submitted = v; };
+    QPointer<ToolOptionsSheetController> sheet = presentToolOptionsSheet(&page, task, request);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->sheetTitle(), task.title);
+    EXPECT_EQ(sheet->sheetWidth(), 460);
+    EXPECT_TRUE(sheet->view()->isVisible());
+    sheet->actionButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return submitted.has_value() && !sheet; }, 2000));
+    EXPECT_FALSE(submitted->bools.value("keepLinks", true));
 }
 
 } // namespace
