@@ -9,7 +9,7 @@ namespace davu {
 std::vector<ToolOptionRow> cropOptionRows()
 {
     const auto margin = [](const char* id, const QString& title) {
-        return ToolOptionRow::slider(QString::fromLatin1(id), title, 0, 0.45, 0, &formatPercent);
+        return ToolOptionRow::slider(QString::fromLatin1(id), title, 0, 0.45, 0, &ToolOptionLabels::formatPercent);
     };
     return {margin("cropTop", Strings::toolsOptionCropTop()), margin("cropBottom", Strings::toolsOptionCropBottom()),
             margin("cropLeft", Strings::toolsOptionCropLeft()), margin("cropRight", Strings::toolsOptionCropRight()),

@@ -68,9 +68,9 @@ std::vector<ToolOptionRow> watermarkOptionRows()
     return {ToolOptionRow::textField(QStringLiteral("text"), Strings::toolsOptionWatermarkText(),
                                      Strings::toolsWatermarkDefault(), Strings::toolsWatermarkDefault()),
             ToolOptionRow::colorSwatches(QStringLiteral("color"), Strings::toolsOptionColor(), watermarkColors(), 0),
-            ToolOptionRow::slider(QStringLiteral("size"), Strings::toolsOptionFontSize(), 24, 96, 48, &formatPoints),
+            ToolOptionRow::slider(QStringLiteral("size"), Strings::toolsOptionFontSize(), 24, 96, 48, &ToolOptionLabels::formatPoints),
             ToolOptionRow::slider(QStringLiteral("opacity"), Strings::toolsOptionOpacity(), 0.05, 1.0, 0.3,
-                                  &formatPercent),
+                                  &ToolOptionLabels::formatPercent),
             ToolOptionRow::toggle(QStringLiteral("tiled"), Strings::toolsOptionTiled(), true)};
 }
 
@@ -100,7 +100,7 @@ std::vector<ToolOptionRow> pageNumberOptionRows(int pageCount)
                                       pageNumberText(1, pageCount, PageNumberStyle::ofTotal),
                                       pageNumberText(1, pageCount, PageNumberStyle::pageWord)},
                                      0),
-            ToolOptionRow::slider(QStringLiteral("size"), Strings::toolsOptionFontSize(), 8, 24, 12, &formatPoints)};
+            ToolOptionRow::slider(QStringLiteral("size"), Strings::toolsOptionFontSize(), 8, 24, 12, &ToolOptionLabels::formatPoints)};
 }
 
 PageNumberStyle pageNumberStyleFromValues(const ToolOptionValues& values)
@@ -118,7 +118,7 @@ std::vector<ToolOptionRow> headerFooterOptionRows()
             ToolOptionRow::textField(QStringLiteral("footer"), Strings::toolsOptionFooterText(), QString(), QString()),
             ToolOptionRow::segmented(QStringLiteral("align"), Strings::toolsOptionAlignment(),
                                      {Strings::toolsPosLeft(), Strings::toolsPosCenter(), Strings::toolsPosRight()}, 1),
-            ToolOptionRow::slider(QStringLiteral("size"), Strings::toolsOptionFontSize(), 8, 20, 11, &formatPoints)};
+            ToolOptionRow::slider(QStringLiteral("size"), Strings::toolsOptionFontSize(), 8, 20, 11, &ToolOptionLabels::formatPoints)};
 }
 
 std::optional<QString> validateHeaderFooterOptions(const ToolOptionValues& values)
