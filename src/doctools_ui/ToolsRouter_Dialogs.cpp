@@ -2,6 +2,8 @@
 // page's window, or application-modal when the page is not in one.
 #include "doctools_ui/ToolsRouter.h"
 
+#include "doctools_ui/ToolOptionsSheet.h"
+
 #include "platform/ui/FileManagerReveal.h"
 #include "strings/Strings.h"
 
@@ -92,6 +94,10 @@ void ToolsRouter::installDesktopHooks()
     hooks.showNotice = [this](const QString& message) {
         QMessageBox box(QMessageBox::Information, Strings::toolsTitle(), message, QMessageBox::Ok, m_presenter);
         box.exec();
+    };
+    hooks.showOptions = [this](const ToolTask& task, const ToolOptionsRequest& request) {
+        if (m_presenter) // a page that has gone shows nothing
+            presentToolOptionsSheet(m_presenter, task, request);
     };
     hooks.showResult = [this](const ToolResultReport& report, const QStringList& outputs) {
         presentResult(report, outputs);
