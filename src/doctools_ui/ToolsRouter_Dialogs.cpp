@@ -96,7 +96,8 @@ void ToolsRouter::installDesktopHooks()
         box.exec();
     };
     hooks.showOptions = [this](const ToolTask& task, const ToolOptionsRequest& request) {
-        presentToolOptionsSheet(m_presenter, task, request);
+        if (m_presenter) // a page that has gone shows nothing
+            presentToolOptionsSheet(m_presenter, task, request);
     };
     hooks.showResult = [this](const ToolResultReport& report, const QStringList& outputs) {
         presentResult(report, outputs);

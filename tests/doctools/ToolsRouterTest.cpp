@@ -23,7 +23,7 @@ const ToolTask& routerTask(const char* id)
     return none;
 }
 
-struct ScriptedToolUser {
+struct RouterTestUser {
     QStringList pick;
     std::optional<QString> password;
     QStringList errors;
@@ -81,7 +81,7 @@ TEST(ToolsRouterTest, ALockedInputRunsWithItsPasswordAndTheOutputKeepsIt)
         ToolsRouter router(&page);
         router.outputFolder = dir.filePath("out");
         QDir().mkpath(router.outputFolder);
-        ScriptedToolUser user;
+        RouterTestUser user;
         user.attach(router);
         user.pick = {locked};
         user.password = c.password;
@@ -141,7 +141,7 @@ TEST(ToolsRouterTest, EveryRoutedToolWritesOneSoundOutput)
         router.outputFolder = dir.filePath(QString::fromLatin1(c.id));
         QDir().mkpath(router.outputFolder);
         router.onOpenEditor = [](const QString&, const std::optional<EditorLaunchAction>&) {};
-        ScriptedToolUser user;
+        RouterTestUser user;
         user.attach(router);
         user.pick = {input};
         router.run(routerTask(c.id));
