@@ -118,8 +118,8 @@ TEST(ToolOptionControlsTest, SliderLabelsReadPointsAndPercent)
     };
     for (const Case& c : {Case{11, "11 pt", "1100%"}, Case{0.3, "0 pt", "30%"}, Case{0.05, "0 pt", "5%"},
                           Case{0.45, "0 pt", "45%"}, Case{96, "96 pt", "9600%"}, Case{0, "0 pt", "0%"}}) {
-        EXPECT_EQ(formatPoints(c.value), QString::fromLatin1(c.points));
-        EXPECT_EQ(formatPercent(c.value), QString::fromLatin1(c.percent));
+        EXPECT_EQ(ToolOptionLabels::formatPoints(c.value), QString::fromLatin1(c.points));
+        EXPECT_EQ(ToolOptionLabels::formatPercent(c.value), QString::fromLatin1(c.percent));
     }
 }
 

@@ -79,7 +79,7 @@ TEST(ToolOptionsSheetTest, EveryRowKindCollectsItsValueUnderItsIdAndOutOfRangeCh
          [](const ToolOptionValues& v) { EXPECT_EQ(v.strings.value("t"), "  typed "); }},
         {"secure field starts empty", ToolOptionRow::secureField("p", "P", "Password"),
          [](const ToolOptionValues& v) { EXPECT_EQ(v.strings.value("p", "missing"), ""); }},
-        {"slider", ToolOptionRow::slider("z", "Z", 24, 96, 48, &formatPoints),
+        {"slider", ToolOptionRow::slider("z", "Z", 24, 96, 48, &ToolOptionLabels::formatPoints),
          [](const ToolOptionValues& v) { EXPECT_DOUBLE_EQ(v.doubles.value("z"), 48); }},
         {"toggle on", ToolOptionRow::toggle("b", "B", true),
          [](const ToolOptionValues& v) { EXPECT_EQ(v.bools.value("b", false), true); }},
@@ -118,7 +118,7 @@ TEST(ToolOptionsSheetTest, EditedControlsAreWhatIsCollectedAndALaterRowWithTheSa
     auto sheet = makeOptionsSheet({ToolOptionRow::segmented("fmt", "F", {"1", "1 / 3", "Page 1"}, 0),
                                    ToolOptionRow::textField("text", "T", "", "old"),
                                    ToolOptionRow::secureField("pw", "P", ""),
-                                   ToolOptionRow::slider("size", "S", 8, 24, 12, &formatPoints),
+                                   ToolOptionRow::slider("size", "S", 8, 24, 12, &ToolOptionLabels::formatPoints),
                                    ToolOptionRow::toggle("tiled", "Tiled", true),
                                    ToolOptionRow::colorSwatches("color", "C", {Qt::gray, Qt::red}, 0),
                                    ToolOptionRow::positionGrid("position", "Pos", 4),
@@ -219,7 +219,7 @@ TEST(ToolOptionsSheetTest, SliderPillFollowsTheValueAndHidesWhileItsTextIsEmpty)
     SheetRun run;
     // A label that is empty below 1: the pill hides there and shows again above.
     auto sheet = makeOptionsSheet(
-        {ToolOptionRow::slider("o", "Opacity", 0, 4, 0, [](double v) { return v < 1 ? QString() : formatPoints(v); })}, run);
+        {ToolOptionRow::slider("o", "Opacity", 0, 4, 0, [](double v) { return v < 1 ? QString() : ToolOptionLabels::formatPoints(v); })}, run);
     DSValuePill* pill = nullptr;
     for (QWidget* w : sheet->rowView(0)->findChildren<QWidget*>())
         if (auto* found = dynamic_cast<DSValuePill*>(w))
