@@ -3,6 +3,7 @@
 #include "doctools_ui/ToolsRouter.h"
 
 #include "doctools_ui/ToolOptionsSheet.h"
+#include "doctools_ui/ToolResultAlert.h"
 
 #include "platform/ui/FileManagerReveal.h"
 #include "strings/Strings.h"
@@ -106,16 +107,11 @@ void ToolsRouter::installDesktopHooks()
 
 void ToolsRouter::presentResult(const ToolResultReport& report, const QStringList& outputs)
 {
-    QMessageBox box(QMessageBox::Information, report.title, report.title, QMessageBox::NoButton, m_presenter);
-    box.setInformativeText(report.text);
-    QPushButton* reveal = box.addButton(Strings::toolsRevealInFinder(), QMessageBox::ActionRole);
-    QPushButton* open = report.offersOpenInEditor ? box.addButton(Strings::toolsOpenInEditor(), QMessageBox::ActionRole)
-                                                  : nullptr;
-    box.addButton(Strings::commonDone(), QMessageBox::AcceptRole);
-    box.exec();
-    if (box.clickedButton() == reveal)
+    ToolResultAlert alert(report, m_presenter);
+    alert.exec();
+    if (alert.clickedButton() == alert.revealButton())
         FileManagerReveal::showInFolder(outputs);
-    else if (open && box.clickedButton() == open && onOpenEditor)
+    else if (alert.openButton() && alert.clickedButton() == alert.openButton() && onOpenEditor)
         onOpenEditor(outputs.front(), std::nullopt);
 }
 

@@ -93,8 +93,9 @@ struct ScriptedToolUser {
                 break;
             }
         }
-        if (router.isRunning())
+        if (router.isRunning()) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return !router.isRunning(); }, 60000)) << id.toStdString();
+        }
     }
 };
 

@@ -133,18 +133,19 @@ TEST(ToolDispatchTest, EveryToolReachesItsFirstStep)
     }
 }
 
-TEST(ToolDispatchTest, EveryCatalogueToolIsDispatchedOrTheTableSaysWhy)
+TEST(ToolDispatchTest, EveryCatalogueToolHasItsRowAndOnlyTwoAreUnavailable)
 {
-    // A tool with a flow must have its row above; a tool without one must be
-    // one of the tools the row table marks unavailable, or not routed here yet.
     QStringList rowIDs;
     for (const DispatchCase& c : dispatchCases)
         rowIDs << QString::fromLatin1(c.id);
+    QStringList catalogueUnavailable;
     for (const ToolTask& task : ToolTask::all()) {
         SCOPED_TRACE(task.id.toStdString());
-        if (ToolsRouter::flowFor(task.id))
-            EXPECT_TRUE(rowIDs.contains(task.id)) << "add the tool's row to the dispatch table test";
+        EXPECT_TRUE(rowIDs.contains(task.id)) << "add the tool's row to the dispatch table above";
+        if (!ToolsRouter::flowFor(task.id))
+            catalogueUnavailable << task.id;
     }
+    EXPECT_EQ(catalogueUnavailable, (QStringList{"scanToPdf", "wordToPdf"}));
     // An editor tool whose user has no editor to hand to does nothing.
     QWidget page;
     ToolsRouter router(&page);
