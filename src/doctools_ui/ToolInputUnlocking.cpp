@@ -1,6 +1,11 @@
 #include "doctools_ui/ToolInputUnlocking.h"
 
+#include "strings/StringFormat.h"
 #include "strings/Strings.h"
+
+#include <QFileInfo>
+
+#include <array>
 
 namespace davu {
 
@@ -15,7 +20,13 @@ ToolInputs unlockToolInputs(const QStringList& paths, const ToolPasswordPrompt& 
     for (const QString& path : paths) {
         auto opened = PdfDocument::openFile(path);
         if (!opened.ok()) {
-            report();
+            // Among several files, say which one: the tool stops without it.
+            if (paths.size() > 1 && reportError) {
+                const std::array<FormatArg, 1> args{QFileInfo(path).fileName()};
+                reportError(StringFormat::apply(Strings::toolsErrCannotOpenNamed(), args));
+            } else {
+                report();
+            }
             result.unopenedPath = path;
             return result;
         }
@@ -26,10 +37,13 @@ ToolInputs unlockToolInputs(const QStringList& paths, const ToolPasswordPrompt& 
         }
         // Taken as typed, also when empty: never trimmed.
         const std::optional<QString> typed = prompt ? prompt(path) : std::nullopt;
-        if (!typed)
+        if (!typed) {
+            result.skippedPaths << path;
             continue;
+        }
         if (!document.unlock(*typed)) {
             report();
+            result.skippedPaths << path;
             continue;
         }
         result.inputs.push_back({document, path, typed});

@@ -24,6 +24,8 @@ struct ToolInputs {
     // The file that could not be opened; the files after it were not tried.
     // A multi-file tool ends here rather than carry on without them.
     std::optional<QString> unopenedPath;
+    // Locked files left out: a cancelled prompt or a wrong password.
+    QStringList skippedPaths;
 };
 
 // Asks for the password of a locked file; none when the user cancels.
@@ -31,8 +33,9 @@ using ToolPasswordPrompt = std::function<std::optional<QString>(const QString& p
 using ToolErrorReport = std::function<void(const QString& message)>;
 
 // A file that cannot be opened, or a wrong password, is reported through
-// `reportError` with the "could not open" text; a cancelled prompt skips the
-// file silently.
+// `reportError` with the "could not open" text (naming the file that cannot
+// be opened when there are several); a cancelled prompt skips the file
+// silently.
 ToolInputs unlockToolInputs(const QStringList& paths, const ToolPasswordPrompt& prompt,
                             const ToolErrorReport& reportError);
 

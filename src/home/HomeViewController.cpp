@@ -164,9 +164,10 @@ QWidget* HomeViewController::makeToolsPage()
     // The page owns its router; the router opens results through the editor.
     auto* page = new ToolsViewController;
     auto* router = new ToolsRouter(page);
-    router->onOpenEditor = [open = m_services.openPDF](const QString& path) {
+    router->onOpenEditor = [open = m_services.openPDF](const QString& path,
+                                                        const std::optional<EditorLaunchAction>& action) {
         if (open)
-            open(path, std::nullopt);
+            open(path, action);
     };
     page->onRunTool = [router](const ToolTask& task) { router->run(task); };
     return page;

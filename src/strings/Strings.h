@@ -597,6 +597,8 @@ public:
     static const QString& toolsErrDeleteAll();
     static const QString& toolsErrChunk();
     static const QString& toolsErrMixNeedTwo();
+    static const QString& toolsErrCannotOpenNamed();
+    static const QString& toolsLeftOutFiles();
     static const QString& toolsSuffixMerged();
     static const QString& toolsSuffixPart();
     static const QString& toolsSuffixExtracted();

@@ -16,6 +16,8 @@
     X(toolsErrDeleteAll, "Tools ErrDeleteAll", "Cannot delete every page of the document.") \
     X(toolsErrChunk, "Tools ErrChunk", "N must be at least 1.") \
     X(toolsErrMixNeedTwo, "Tools ErrMixNeedTwo", "Pick at least 2 PDF files.") \
+    X(toolsErrCannotOpenNamed, "Tools ErrCannotOpenNamed", "Could not open \"%@\" as a PDF file. Nothing was made.") \
+    X(toolsLeftOutFiles, "Tools LeftOutFiles", "Left out, not unlocked: %@") \
     X(toolsSuffixMerged, "Tools SuffixMerged", "merged") \
     X(toolsSuffixPart, "Tools SuffixPart", "part %d") \
     X(toolsSuffixExtracted, "Tools SuffixExtracted", "extracted") \

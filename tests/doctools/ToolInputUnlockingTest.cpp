@@ -46,22 +46,32 @@ TEST(ToolInputUnlockingTest, FilesAreOpenedInOrderAndLockedOnesAskOnce)
         QMap<QString, std::optional<QString>> answers; // per locked file; missing: cancel
         QStringList collected;                          // file names
         QList<std::optional<QString>> passwords;
-        int errors;
+        QStringList errors;
         std::optional<QString> unopened;
         int prompts;
+        QStringList skipped; // file names
+    };
+    const QString cannotOpen = QStringLiteral("Could not open this PDF file.");
+    // Among several files the one that stops the loop is named.
+    const auto named = [](const char* name) {
+        return QStringLiteral("Could not open \"%1\" as a PDF file. Nothing was made.").arg(QLatin1String(name));
     };
     const Case cases[] = {
         {"right password", {a, b, c}, {{b, QStringLiteral("pw-b")}}, {"a.pdf", "b.pdf", "c.pdf"},
-         {std::nullopt, QStringLiteral("pw-b"), std::nullopt}, 0, std::nullopt, 1},
-        {"cancelled prompt skips", {a, b, c}, {}, {"a.pdf", "c.pdf"}, {std::nullopt, std::nullopt}, 0, std::nullopt, 1},
-        {"wrong password skips with an error", {b, c}, {{b, QStringLiteral("nope")}}, {"c.pdf"}, {std::nullopt}, 1,
-         std::nullopt, 1},
+         {std::nullopt, QStringLiteral("pw-b"), std::nullopt}, {}, std::nullopt, 1, {}},
+        {"cancelled prompt skips", {a, b, c}, {}, {"a.pdf", "c.pdf"}, {std::nullopt, std::nullopt}, {}, std::nullopt,
+         1, {"b.pdf"}},
+        {"wrong password skips with an error", {b, c}, {{b, QStringLiteral("nope")}}, {"c.pdf"}, {std::nullopt},
+         {cannotOpen}, std::nullopt, 1, {"b.pdf"}},
         {"password taken untrimmed", {d}, {{d, QStringLiteral(" spaced ")}}, {"d.pdf"}, {QStringLiteral(" spaced ")},
-         0, std::nullopt, 1},
-        {"trimmed password fails", {d}, {{d, QStringLiteral("spaced")}}, {}, {}, 1, std::nullopt, 1},
-        {"unopenable stops the loop", {a, junk, b}, {{b, QStringLiteral("pw-b")}}, {"a.pdf"}, {std::nullopt}, 1, junk,
-         0},
-        {"missing file stops the loop", {dir.filePath("gone.pdf"), a}, {}, {}, {}, 1, dir.filePath("gone.pdf"), 0},
+         {}, std::nullopt, 1, {}},
+        {"trimmed password fails", {d}, {{d, QStringLiteral("spaced")}}, {}, {}, {cannotOpen}, std::nullopt, 1,
+         {"d.pdf"}},
+        {"unopenable stops the loop", {a, junk, b}, {{b, QStringLiteral("pw-b")}}, {"a.pdf"}, {std::nullopt},
+         {named("junk.pdf")}, junk, 0, {}},
+        {"missing file stops the loop", {dir.filePath("gone.pdf"), a}, {}, {}, {}, {named("gone.pdf")},
+         dir.filePath("gone.pdf"), 0, {}},
+        {"a single unopenable file", {junk}, {}, {}, {}, {cannotOpen}, junk, 0, {}},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.name);
@@ -83,10 +93,12 @@ TEST(ToolInputUnlockingTest, FilesAreOpenedInOrderAndLockedOnesAskOnce)
         }
         EXPECT_EQ(names, t.collected);
         EXPECT_EQ(passwords, t.passwords);
-        EXPECT_EQ(errors.size(), t.errors);
-        for (const QString& error : errors)
-            EXPECT_EQ(error, QStringLiteral("Could not open this PDF file."));
+        EXPECT_EQ(errors, t.errors);
         EXPECT_EQ(result.unopenedPath, t.unopened);
+        QStringList skipped;
+        for (const QString& path : result.skippedPaths)
+            skipped << QFileInfo(path).fileName();
+        EXPECT_EQ(skipped, t.skipped);
         EXPECT_EQ(prompts, t.prompts);
     }
 }

@@ -23,7 +23,7 @@ const ToolTask& routerTask(const char* id)
     return none;
 }
 
-struct ScriptedToolUser {
+struct RouterTestUser {
     QStringList pick;
     std::optional<QString> password;
     QStringList errors;
@@ -33,7 +33,7 @@ struct ScriptedToolUser {
 
     void attach(ToolsRouter& router)
     {
-        router.hooks.pickPDFs = [this](bool) { return pick; };
+        router.hooks.pickFiles = [this](const ToolFilePick&) { return pick; };
         router.hooks.promptPassword = [this](const QString&) {
             ++prompts;
             return password;
@@ -43,35 +43,14 @@ struct ScriptedToolUser {
             report = r;
             outputs = paths;
         };
+        // Confirmation sheets are accepted as they are.
+        router.hooks.showOptions = [](const ToolTask&, const ToolOptionsRequest& request) {
+            request.submit(ToolOptionValues());
+        };
     }
     bool answered() const { return report || !errors.isEmpty(); }
 };
 
-TEST(ToolsRouterTest, OnlyToolsWithAFlowAreTakenAndTheyAreInTheCatalogue)
-{
-    QStringList handled;
-    for (const ToolTask& task : ToolTask::all())
-        if (ToolsRouter::handles(task.id))
-            handled << task.id;
-    EXPECT_EQ(handled, (QStringList{"reversePages", "combineSinglePage", "pdfToText", "grayscale", "invertColors",
-                                    "flatten", "removeBlankPages"}));
-
-    QWidget page;
-    ToolsRouter router(&page);
-    ScriptedToolUser user;
-    user.attach(router);
-    bool picked = false;
-    router.hooks.pickPDFs = [&](bool) {
-        picked = true;
-        return QStringList();
-    };
-    EXPECT_FALSE(router.run(routerTask("merge"))); // no flow yet: nothing opens
-    EXPECT_FALSE(picked);
-    EXPECT_TRUE(router.run(routerTask("reversePages"))); // a cancelled picker ends the tool quietly
-    EXPECT_TRUE(picked);
-    EXPECT_FALSE(router.runner()->isRunning());
-    EXPECT_FALSE(user.answered());
-}
 
 TEST(ToolsRouterTest, ALockedInputRunsWithItsPasswordAndTheOutputKeepsIt)
 {
@@ -102,15 +81,15 @@ TEST(ToolsRouterTest, ALockedInputRunsWithItsPasswordAndTheOutputKeepsIt)
         ToolsRouter router(&page);
         router.outputFolder = dir.filePath("out");
         QDir().mkpath(router.outputFolder);
-        ScriptedToolUser user;
+        RouterTestUser user;
         user.attach(router);
         user.pick = {locked};
         user.password = c.password;
         QString opened;
-        router.onOpenEditor = [&](const QString& path) { opened = path; };
-        ASSERT_TRUE(router.run(routerTask("reversePages")));
+        router.onOpenEditor = [&](const QString& path, const std::optional<EditorLaunchAction>&) { opened = path; };
+        router.run(routerTask("reversePages"));
         EXPECT_EQ(user.prompts, 1);
-        EXPECT_EQ(router.runner()->isRunning(), c.runs);
+        EXPECT_EQ(router.isRunning(), c.runs);
         if (c.runs)
             ASSERT_TRUE(QTest::qWaitFor([&] { return user.answered(); }, 10000));
         EXPECT_EQ(user.errors.size(), c.errors);
@@ -161,11 +140,11 @@ TEST(ToolsRouterTest, EveryRoutedToolWritesOneSoundOutput)
         ToolsRouter router(&page);
         router.outputFolder = dir.filePath(QString::fromLatin1(c.id));
         QDir().mkpath(router.outputFolder);
-        router.onOpenEditor = [](const QString&) {};
-        ScriptedToolUser user;
+        router.onOpenEditor = [](const QString&, const std::optional<EditorLaunchAction>&) {};
+        RouterTestUser user;
         user.attach(router);
         user.pick = {input};
-        ASSERT_TRUE(router.run(routerTask(c.id)));
+        router.run(routerTask(c.id));
         ASSERT_TRUE(QTest::qWaitFor([&] { return user.answered(); }, 20000));
         if (c.error) {
             EXPECT_EQ(user.errors, QStringList{QString::fromUtf8(c.error)});

@@ -1,0 +1,50 @@
+#include "doctools_ui/CropToolFlow.h"
+
+#include "doctools_ui/ToolFlowSupport.h"
+#include "doctools_ui/ToolOptionLabels.h"
+#include "strings/Strings.h"
+
+namespace davu {
+
+std::vector<ToolOptionRow> cropOptionRows()
+{
+    const auto margin = [](const char* id, const QString& title) {
+        return ToolOptionRow::slider(QString::fromLatin1(id), title, 0, 0.45, 0, &ToolOptionLabels::formatPercent);
+    };
+    return {margin("cropTop", Strings::toolsOptionCropTop()), margin("cropBottom", Strings::toolsOptionCropBottom()),
+            margin("cropLeft", Strings::toolsOptionCropLeft()), margin("cropRight", Strings::toolsOptionCropRight()),
+            ToolOptionRow::info(Strings::toolsCropInfo())};
+}
+
+CropMargins cropMarginsFromValues(const ToolOptionValues& values)
+{
+    CropMargins margins;
+    margins.top = values.number(QStringLiteral("cropTop"), 0);
+    margins.bottom = values.number(QStringLiteral("cropBottom"), 0);
+    margins.left = values.number(QStringLiteral("cropLeft"), 0);
+    margins.right = values.number(QStringLiteral("cropRight"), 0);
+    return margins;
+}
+
+void runCropFlow(ToolsRouter& router, const ToolTask& task)
+{
+    QPointer<ToolsRouter> weak = &router;
+    pickPDFThenOptions(router, task, [weak](const ToolInput& input) {
+        ToolOptionsRequest request;
+        request.rows = cropOptionRows();
+        request.actionTitle = Strings::toolsActionCrop();
+        request.submit = [weak, input](const ToolOptionValues& values) {
+            if (!weak)
+                return;
+            startDocumentRun(*weak, input,
+                             [margins = cropMarginsFromValues(values)](ToolRun& run, const ToolInput& in, const QString& base) {
+                                 // The picked document is this run's own: its pages are cropped in memory only.
+                                 PdfDocument document = in.document;
+                                 return cropPages(run, document, base, margins);
+                             });
+        };
+        return request;
+    });
+}
+
+} // namespace davu

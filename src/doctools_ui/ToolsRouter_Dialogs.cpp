@@ -1,0 +1,118 @@
+// The desktop's own dialogs behind the router's hooks: modal over the Tools
+// page's window, or application-modal when the page is not in one.
+#include "doctools_ui/ToolsRouter.h"
+
+#include "doctools_ui/ToolOptionsSheet.h"
+#include "doctools_ui/ToolResultAlert.h"
+
+#include "platform/ui/FileManagerReveal.h"
+#include "strings/Strings.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace davu {
+
+namespace {
+
+ResultPasswordAnswer askForResultPassword(QWidget* parent, const QString& error)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(Strings::toolsPwDifferTitle());
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* title = new QLabel(Strings::toolsPwDifferTitle(), &dialog);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+    auto* message = new QLabel(error.isEmpty() ? Strings::toolsPwDifferMessage() : error, &dialog);
+    message->setWordWrap(true);
+    layout->addWidget(message);
+    auto* password = new QLineEdit(&dialog);
+    password->setEchoMode(QLineEdit::Password);
+    password->setPlaceholderText(Strings::toolsOptionPassword());
+    auto* confirmation = new QLineEdit(&dialog);
+    confirmation->setEchoMode(QLineEdit::Password);
+    confirmation->setPlaceholderText(Strings::toolsOptionPasswordConfirm());
+    password->setFixedWidth(240);
+    confirmation->setFixedWidth(240);
+    layout->addWidget(password);
+    layout->addWidget(confirmation);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    QPushButton* lock = buttons->addButton(Strings::toolsPwDifferLock(), QDialogButtonBox::AcceptRole);
+    QPushButton* none = buttons->addButton(Strings::toolsPwDifferNone(), QDialogButtonBox::ActionRole);
+    buttons->addButton(Strings::commonCancel(), QDialogButtonBox::RejectRole);
+    lock->setDefault(true);
+    layout->addWidget(buttons);
+    ResultPasswordAnswer answer;
+    QObject::connect(buttons, &QDialogButtonBox::clicked, &dialog, [&](QAbstractButton* button) {
+        if (button == lock) {
+            answer = {ResultPasswordAnswer::Choice::lock, password->text(), confirmation->text()};
+            dialog.accept();
+        } else if (button == none) {
+            answer.choice = ResultPasswordAnswer::Choice::noPassword;
+            dialog.accept();
+        } else {
+            dialog.reject();
+        }
+    });
+    password->setFocus();
+    dialog.exec();
+    return answer;
+}
+
+} // namespace
+
+void ToolsRouter::installDesktopHooks()
+{
+    hooks.pickFiles = [this](const ToolFilePick& pick) {
+        if (pick.multiple)
+            return QFileDialog::getOpenFileNames(m_presenter, pick.title, QString(), pick.filter);
+        const QString path = QFileDialog::getOpenFileName(m_presenter, pick.title, QString(), pick.filter);
+        return path.isEmpty() ? QStringList() : QStringList{path};
+    };
+    hooks.promptPassword = [this](const QString& path) -> std::optional<QString> {
+        bool ok = false;
+        const QString typed = QInputDialog::getText(m_presenter, QFileInfo(path).fileName(),
+                                                    Strings::toolsPromptPassword(), QLineEdit::Password, QString(), &ok);
+        return ok ? std::optional<QString>(typed) : std::nullopt;
+    };
+    hooks.askResultPassword = [this](const QString& error) { return askForResultPassword(m_presenter, error); };
+    hooks.showError = [this](const QString& message) {
+        QMessageBox box(QMessageBox::Warning, Strings::toolsErrTitle(), Strings::toolsErrTitle(), QMessageBox::Ok,
+                        m_presenter);
+        box.setInformativeText(message);
+        box.exec();
+    };
+    hooks.showNotice = [this](const QString& message) {
+        QMessageBox box(QMessageBox::Information, Strings::toolsTitle(), message, QMessageBox::Ok, m_presenter);
+        box.exec();
+    };
+    hooks.showOptions = [this](const ToolTask& task, const ToolOptionsRequest& request) {
+        if (m_presenter) // a page that has gone shows nothing
+            presentToolOptionsSheet(m_presenter, task, request);
+    };
+    hooks.showResult = [this](const ToolResultReport& report, const QStringList& outputs) {
+        presentResult(report, outputs);
+    };
+}
+
+void ToolsRouter::presentResult(const ToolResultReport& report, const QStringList& outputs)
+{
+    ToolResultAlert alert(report, m_presenter);
+    alert.exec();
+    if (alert.clickedButton() == alert.revealButton())
+        FileManagerReveal::showInFolder(outputs);
+    else if (alert.openButton() && alert.clickedButton() == alert.openButton() && onOpenEditor)
+        onOpenEditor(outputs.front(), std::nullopt);
+}
+
+} // namespace davu
