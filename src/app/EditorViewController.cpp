@@ -71,6 +71,7 @@ EditorViewController::EditorViewController(QWidget* parent)
     wireSaving();
     wireReading();
     buildNavigator();
+    wireToolbar();
     QPointer<EditorViewController> self(this);
     m_session.requestPassword = [self](const std::function<bool(const QString&)>& unlock) -> std::optional<QString> {
         return self ? self->askForOpenPassword(unlock) : std::nullopt;
@@ -428,6 +429,7 @@ void EditorViewController::resizeEvent(QResizeEvent* event)
     m_display->applyZoomLimits();
     refreshZoomControls();
     m_measurement->placeHUD();
+    fitChromeToWidth();
 }
 
 } // namespace davu
