@@ -110,6 +110,9 @@ void EditorChrome::setDocumentName(const QString& name)
     chip->setToolTip(shown);
     chip->refresh();
     chip->updateGeometry();
+    // The name's width counts in the room the centred tabs leave.
+    if (onDocumentNameChanged)
+        onDocumentNameChanged();
     m_toolbar->layoutItems();
 }
 

@@ -57,8 +57,9 @@ public:
     std::function<void(EditorTab)> onTabChosen;
     std::function<void()> onOpenPageManager;
     std::function<void(QWidget* anchor)> onShowAllTools;
-    // The row was rebuilt (its width changed).
+    // The row was rebuilt, or the document's name changed: widths to fit again.
     std::function<void()> onToolRowRebuilt;
+    std::function<void()> onDocumentNameChanged;
     // Makes the drawing-scale chip of the measure row (a plain tile without it).
     std::function<ToolTileButton*(const std::function<void()>& run)> makeScaleChip;
 

@@ -69,6 +69,10 @@ void EditorViewController::wireToolbar()
         if (self)
             self->fitChromeToWidth();
     };
+    m_chrome->onDocumentNameChanged = [self] {
+        if (self)
+            self->fitChromeToWidth();
+    };
     m_chrome->onShowAllTools = [self](QWidget* anchor) {
         if (self)
             self->showAllToolsPopover(anchor);
