@@ -381,6 +381,8 @@ bool EditorViewController::undoBlockedByGesture() const
 
 void EditorViewController::undo()
 {
+    // An open text box becomes a store change before the store undos.
+    finishFreeTextEditor();
     UndoManager& manager = m_session.store->undoManager();
     if (!manager.canUndo() || undoBlockedByGesture())
         return;
@@ -392,6 +394,8 @@ void EditorViewController::undo()
 
 void EditorViewController::redo()
 {
+    // An open text box becomes a store change before the store redos.
+    finishFreeTextEditor();
     UndoManager& manager = m_session.store->undoManager();
     if (!manager.canRedo() || undoBlockedByGesture())
         return;

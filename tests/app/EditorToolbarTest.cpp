@@ -249,4 +249,13 @@ TEST(EditorToolbarTest, UndoButtonUndoesTheStoreEvenWhileAFieldHasTheFocus)
     editor->chrome()->undoButton()->click();
     EXPECT_TRUE(editor->store().annotations().empty());
     EXPECT_EQ(field->text(), QStringLiteral("typed")) << "the field's own typing stays";
+
+    // An open text box is ended first.
+    editor->store().addAnnotation(shape);
+    editor->openFreeTextEditor(std::nullopt, QPointF(100, 100), 0);
+    ASSERT_NE(editor->freeTextEditor(), nullptr);
+    editor->chrome()->undoButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->freeTextEditor(), nullptr);
+    EXPECT_TRUE(editor->store().annotations().empty());
 }
