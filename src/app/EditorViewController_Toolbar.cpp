@@ -65,6 +65,11 @@ void EditorViewController::wireToolbar()
     bar->menuFormItem = [self](const QString& identifier, QObject* parent) -> QAction* {
         return self ? self->toolbarMenuFormItem(identifier, parent) : nullptr;
     };
+    // Icon-only row: the items' labels name them for assistive tools.
+    for (const auto& [identifier, view] : bar->titleBarItemViews()) {
+        if (view->accessibleName().isEmpty())
+            view->setAccessibleName(toolbarItemLabel(identifier));
+    }
     m_chrome->onToolRowRebuilt = [self] {
         if (self)
             self->fitChromeToWidth();
