@@ -65,9 +65,10 @@ void EditorViewController::wireToolbar()
     bar->menuFormItem = [self](const QString& identifier, QObject* parent) -> QAction* {
         return self ? self->toolbarMenuFormItem(identifier, parent) : nullptr;
     };
-    // Icon-only row: the items' labels name them for assistive tools.
+    // Icon-only row: the items' labels name them for assistive tools (the
+    // chip's label is the document's name, which changes; its tooltip has it).
     for (const auto& [identifier, view] : bar->titleBarItemViews()) {
-        if (view->accessibleName().isEmpty())
+        if (identifier != EditorToolbar::documentItem && view->accessibleName().isEmpty())
             view->setAccessibleName(toolbarItemLabel(identifier));
     }
     m_chrome->onToolRowRebuilt = [self] {
