@@ -49,7 +49,7 @@ std::vector<AllToolsPopover::Section> popoverSections(PopoverLog& log)
     };
 }
 
-std::vector<QString> shownTitles(const AllToolsPopover& popover)
+std::vector<QString> popoverShownTitles(const AllToolsPopover& popover)
 {
     std::vector<QString> titles;
     for (const auto& entry : popover.visibleEntries())
@@ -57,7 +57,7 @@ std::vector<QString> shownTitles(const AllToolsPopover& popover)
     return titles;
 }
 
-std::vector<QString> shownCounts(const AllToolsPopover& popover)
+std::vector<QString> popoverShownCounts(const AllToolsPopover& popover)
 {
     std::vector<QString> counts;
     for (DSLabel* label : popover.sectionCountLabels())
@@ -65,7 +65,7 @@ std::vector<QString> shownCounts(const AllToolsPopover& popover)
     return counts;
 }
 
-void pressReturn(AllToolsPopover& popover)
+void popoverPressReturn(AllToolsPopover& popover)
 {
     QTest::keyClick(popover.searchField()->editor(), Qt::Key_Return);
 }
@@ -99,8 +99,8 @@ TEST(AllToolsPopoverTest, QueriesFoldCaseAccentsAndTheStrokedD)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
         popover.rebuild(QString::fromUtf8(c.query));
-        EXPECT_EQ(shownTitles(popover), c.titles);
-        EXPECT_EQ(shownCounts(popover), c.counts);
+        EXPECT_EQ(popoverShownTitles(popover), c.titles);
+        EXPECT_EQ(popoverShownCounts(popover), c.counts);
         EXPECT_EQ(popover.visibleTiles().size(), c.titles.size()) << "the tiles on screen are the entries listed";
         EXPECT_EQ(popover.emptyLabel()->isVisibleTo(popover.view()), c.titles.empty());
     }
@@ -126,7 +126,7 @@ TEST(AllToolsPopoverTest, ReturnClosesFirstThenRunsTheFirstTileShown)
         popover.view();
         popover.searchField()->setText(QString::fromUtf8(c.query));
         popover.rebuild(QString::fromUtf8(c.query));
-        pressReturn(popover);
+        popoverPressReturn(popover);
         EXPECT_EQ(log.events, c.events);
     }
 }
@@ -138,7 +138,7 @@ TEST(AllToolsPopoverTest, TypingFiltersAndAClickedTileRunsItsEntry)
     popover.onDismissRequest = [&log] { log.events.push_back(QStringLiteral("close")); };
     popover.view();
     QTest::keyClicks(popover.searchField()->editor(), QStringLiteral("van"));
-    EXPECT_EQ(shownTitles(popover), (std::vector<QString>{"Văn bản", "Văn bản"}));
+    EXPECT_EQ(popoverShownTitles(popover), (std::vector<QString>{"Văn bản", "Văn bản"}));
     ASSERT_EQ(popover.visibleTiles().size(), 2u);
     popover.visibleTiles()[1]->click();
     EXPECT_EQ(log.events, (std::vector<QString>{"close", "Văn bản"}));
