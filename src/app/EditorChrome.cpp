@@ -1,6 +1,8 @@
 #include "app/EditorChrome.h"
 
+#include "app/ChromeWidthFit.h"
 #include "app/EditorToolFactory.h"
+#include "app/EditorToolbar.h"
 #include "design/CategoryTabsView.h"
 #include "design/ChromeDivider.h"
 #include "design/ChromeIconButton.h"
@@ -38,27 +40,6 @@ protected:
     }
 };
 
-class TitleBar : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), DSPalette::surface().current());
-    }
-};
-
-std::vector<CategoryTabsView::Item> tabItems()
-{
-    std::vector<CategoryTabsView::Item> items;
-    for (EditorTab tab : allEditorTabs) {
-        const QString& title = tab == EditorTab::fillSign ? Strings::categoryFillSignShort() : editorTabTitle(tab);
-        items.push_back({title, editorTabIconID(tab), editorTabTitle(tab)});
-    }
-    return items;
-}
 } // namespace
 
 EditorChrome::EditorChrome(QWidget* viewControls, QWidget* parent)
@@ -69,39 +50,23 @@ EditorChrome::EditorChrome(QWidget* viewControls, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* titleBar = new TitleBar(this);
-    auto* top = new QHBoxLayout(titleBar);
-    top->setContentsMargins(14, 8, 14, 8);
-    top->setSpacing(10);
-    m_docStatusView = new DocumentStatusView(QString(), titleBar);
-    m_tabsView = new CategoryTabsView(tabItems(), titleBar);
-    m_tabsView->onSelect = [self](int index) {
+    m_toolbar = new EditorToolbar(this);
+    m_toolbar->onTab = [self](int index) {
         if (self && index >= 0 && index < int(allEditorTabs.size()) && self->onTabChosen)
             self->onTabChosen(allEditorTabs[size_t(index)]);
     };
-    m_saveButton = new ChromeSaveButton([self] {
+    m_toolbar->onSave = [self] {
         if (self && self->onSave)
             self->onSave();
-    }, titleBar);
-    // Undo and redo: the same icon, the redo one mirrored.
-    auto historyButton = [self](bool redo) {
-        auto* button = new ChromeIconButton(QString(), [self, redo] {
-            if (self && (redo ? self->onRedo : self->onUndo))
-                (redo ? self->onRedo : self->onUndo)();
-        });
-        button->setImage(tintedToolIconImage(QStringLiteral("ui-undo"), redo, 24));
-        button->setContentTintColor(DSPalette::iconTint());
-        const QString tip = (redo ? Strings::toolbarRedo() + QStringLiteral(" (Ctrl+Shift+Z)")
-                                  : Strings::toolbarUndo() + QStringLiteral(" (Ctrl+Z)"));
-        button->setToolTip(tip);
-        button->setAccessibleName(tip);
-        button->setFixedSize(30, 30);
-        button->setEnabled(false);
-        button->refreshLook();
-        return button;
     };
-    m_undoButton = historyButton(false);
-    m_redoButton = historyButton(true);
+    m_toolbar->onUndo = [self] {
+        if (self && self->onUndo)
+            self->onUndo();
+    };
+    m_toolbar->onRedo = [self] {
+        if (self && self->onRedo)
+            self->onRedo();
+    };
     m_pageIndicator = new DSLabel(QString());
     m_pageIndicator->setFont(DSFont::monospacedDigit(12, QFont::Medium));
     m_pageIndicator->setTextColor(DSPalette::textSecondary());
@@ -109,24 +74,13 @@ EditorChrome::EditorChrome(QWidget* viewControls, QWidget* parent)
     // Narrow windows cut the indicator rather than grow past their minimum.
     m_pageIndicator->setMinimumWidth(1);
     m_pageIndicator->hide();
-    top->addWidget(m_docStatusView);
-    top->addStretch(1);
-    top->addWidget(m_tabsView);
-    top->addStretch(1);
-    top->addWidget(m_saveButton);
-    column->addWidget(titleBar);
+    column->addWidget(m_toolbar);
 
     m_toolStrip = new StripBackground(this);
     m_toolStrip->setFixedHeight(64);
     auto* strip = new QHBoxLayout(m_toolStrip);
     strip->setContentsMargins(12, 0, 14, 0);
     strip->setSpacing(12);
-    // The title bar is as wide as a narrow window already; these fit here.
-    auto* history = new QHBoxLayout;
-    history->setSpacing(2);
-    history->addWidget(m_undoButton);
-    history->addWidget(m_redoButton);
-    strip->addLayout(history);
     strip->addStretch(1);
     m_toolRowStack = new QHBoxLayout;
     m_toolRowStack->setSpacing(2);
@@ -141,11 +95,25 @@ EditorChrome::EditorChrome(QWidget* viewControls, QWidget* parent)
     rebuildToolRow();
 }
 
+DocumentStatusView* EditorChrome::docStatusView() const { return m_toolbar->docStatusView(); }
+ChromeSaveButton* EditorChrome::saveButton() const { return m_toolbar->saveButton(); }
+CategoryTabsView* EditorChrome::tabsView() const { return m_toolbar->tabsView(); }
+ChromeIconButton* EditorChrome::undoButton() const { return m_toolbar->undoButton(); }
+ChromeIconButton* EditorChrome::redoButton() const { return m_toolbar->redoButton(); }
+
 void EditorChrome::setDocumentName(const QString& name)
 {
-    m_docStatusView->nameLabel()->setText(name);
-    m_docStatusView->setToolTip(name);
-    m_docStatusView->refresh();
+    // A document without a file still has a name to show.
+    const QString shown = name.isEmpty() ? Strings::toolbarUntitled() : name;
+    DocumentStatusView* chip = docStatusView();
+    chip->nameLabel()->setText(shown);
+    chip->setToolTip(shown);
+    chip->refresh();
+    chip->updateGeometry();
+    // The name's width counts in the room the centred tabs leave.
+    if (onDocumentNameChanged)
+        onDocumentNameChanged();
+    m_toolbar->layoutItems();
 }
 
 void EditorChrome::setPageIndicator(int currentPage, int pageCount)
@@ -163,8 +131,8 @@ void EditorChrome::setPageIndicator(int currentPage, int pageCount)
 void EditorChrome::setCurrentTab(EditorTab tab)
 {
     m_currentTab = tab;
-    m_tabsView->setSelectedIndex(int(tab));
-    m_tabsView->refreshTabs();
+    tabsView()->setSelectedIndex(int(tab));
+    tabsView()->refreshTabs();
     rebuildToolRow();
 }
 
@@ -231,8 +199,19 @@ void EditorChrome::rebuildToolRow()
     pages->setToolTip(Strings::toolbarPageManager());
     pages->setShowsLabel(m_toolLabelsVisible);
     addTile(pages);
+    auto* all = new ToolTileButton(QStringLiteral("ui-ellipsis"), Strings::toolbarAllShort(), false, std::nullopt,
+                                   [self] {
+                                       if (self && self->onShowAllTools && self->m_allToolsTile)
+                                           self->onShowAllTools(self->m_allToolsTile);
+                                   });
+    all->setToolTip(Strings::toolbarAllTools());
+    all->setShowsLabel(m_toolLabelsVisible);
+    m_allToolsTile = all;
+    addTile(all);
     if (m_currentTool)
         refreshTileStates(*m_currentTool);
+    if (onToolRowRebuilt)
+        onToolRowRebuilt();
 }
 
 void EditorChrome::syncTabForTool(const EditorTool& tool)
@@ -270,12 +249,26 @@ void EditorChrome::setToolLabelsVisible(bool visible)
     }
 }
 
-void EditorChrome::resizeEvent(QResizeEvent* event)
+double EditorChrome::toolStripWidth(QWidget* displayButton) const
 {
-    QWidget::resizeEvent(event);
-    // Labels fold away when the row would not fit beside the view controls.
-    const int needed = 64 * int(m_toolRowButtons.size());
-    setToolLabelsVisible(width() >= needed + 420);
+    std::vector<ChromeWidthFit::StripItem> items;
+    for (int i = 0; i < m_toolRowStack->count(); ++i) {
+        QWidget* view = m_toolRowStack->itemAt(i)->widget();
+        if (!view)
+            continue;
+        ChromeWidthFit::StripItem item;
+        if (auto* tile = dynamic_cast<ToolTileButton*>(view)) {
+            item.isToolTile = true;
+            item.minimumTileWidth = tile->chipLabel() ? tile->minimumSizeHint().width() : 42;
+            item.labelWidth = tile->label()->naturalWidth();
+        } else {
+            item.width = view->sizeHint().expandedTo(view->minimumSize()).width();
+        }
+        items.push_back(item);
+    }
+    return ChromeWidthFit::toolStripWidth(items, m_toolRowStack->spacing(),
+                                          displayButton ? std::optional<double>(displayButton->sizeHint().expandedTo(displayButton->minimumSize()).width())
+                                                        : std::nullopt);
 }
 
 } // namespace davu

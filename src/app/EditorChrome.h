@@ -1,9 +1,10 @@
 #pragma once
-// The editor's title bar and tool strip: the document chip, the category
-// tabs and the save button on top; the tool tiles of the chosen category and
-// the view controls below.
+// The editor's title bar and tool strip: the title-bar row (EditorToolbar)
+// on top; the tool tiles of the chosen category and the view controls below.
 #include "app/EditorTab.h"
+#include "design/ToolTileButton.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -19,6 +20,7 @@ class ChromeSaveButton;
 class DSLabel;
 class DocumentStatusView;
 class EditorToolStripView;
+class EditorToolbar;
 class ToolTileButton;
 
 struct ToolRowEntry {
@@ -34,12 +36,17 @@ class EditorChrome : public QWidget {
 public:
     EditorChrome(QWidget* viewControls, QWidget* parent = nullptr);
 
-    DocumentStatusView* docStatusView() const { return m_docStatusView; }
-    ChromeSaveButton* saveButton() const { return m_saveButton; }
-    CategoryTabsView* tabsView() const { return m_tabsView; }
+    EditorToolbar* toolbar() const { return m_toolbar; }
+    DocumentStatusView* docStatusView() const;
+    ChromeSaveButton* saveButton() const;
+    CategoryTabsView* tabsView() const;
     EditorToolStripView* toolStrip() const { return m_toolStrip; }
-    ChromeIconButton* undoButton() const { return m_undoButton; }
-    ChromeIconButton* redoButton() const { return m_redoButton; }
+    ChromeIconButton* undoButton() const;
+    ChromeIconButton* redoButton() const;
+    QHBoxLayout* toolRowStack() const { return m_toolRowStack; }
+    // The tile at the end of the row that opens the all-tools popover; null
+    // between rebuilds.
+    ToolTileButton* allToolsTile() const { return m_allToolsTile; }
     DSLabel* pageIndicator() const { return m_pageIndicator; }
 
     std::function<void()> onSave;
@@ -49,6 +56,10 @@ public:
     std::function<void(const EditorTool&)> onSelectTool;
     std::function<void(EditorTab)> onTabChosen;
     std::function<void()> onOpenPageManager;
+    std::function<void(QWidget* anchor)> onShowAllTools;
+    // The row was rebuilt, or the document's name changed: widths to fit again.
+    std::function<void()> onToolRowRebuilt;
+    std::function<void()> onDocumentNameChanged;
     // Makes the drawing-scale chip of the measure row (a plain tile without it).
     std::function<ToolTileButton*(const std::function<void()>& run)> makeScaleChip;
 
@@ -66,24 +77,20 @@ public:
     }
     bool toolLabelsVisible() const { return m_toolLabelsVisible; }
     void setToolLabelsVisible(bool visible);
+    // The strip's width as the chrome's width fit counts it.
+    double toolStripWidth(QWidget* displayButton) const;
     void setDocumentName(const QString& name);
     // "Page x / y" for the page in view; hidden without pages.
     void setPageIndicator(int currentPage, int pageCount);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     ToolRowEntry makeToolRowEntry(const EditorTool& tool);
     void addToolRowButton(const ToolRowEntry& entry);
     void addTile(QWidget* tile);
 
-    DocumentStatusView* m_docStatusView;
-    ChromeSaveButton* m_saveButton;
-    ChromeIconButton* m_undoButton;
-    ChromeIconButton* m_redoButton;
+    EditorToolbar* m_toolbar;
     DSLabel* m_pageIndicator;
-    CategoryTabsView* m_tabsView;
+    QPointer<ToolTileButton> m_allToolsTile;
     EditorToolStripView* m_toolStrip;
     QHBoxLayout* m_toolRowStack;
     EditorTab m_currentTab = EditorTab::annotate;

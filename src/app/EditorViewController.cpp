@@ -71,6 +71,7 @@ EditorViewController::EditorViewController(QWidget* parent)
     wireSaving();
     wireReading();
     buildNavigator();
+    wireToolbar();
     QPointer<EditorViewController> self(this);
     m_session.requestPassword = [self](const std::function<bool(const QString&)>& unlock) -> std::optional<QString> {
         return self ? self->askForOpenPassword(unlock) : std::nullopt;
@@ -383,6 +384,8 @@ bool EditorViewController::undoBlockedByGesture() const
 
 void EditorViewController::undo()
 {
+    // An open text box becomes a store change before the store undos.
+    finishFreeTextEditor();
     UndoManager& manager = m_session.store->undoManager();
     if (!manager.canUndo() || undoBlockedByGesture())
         return;
@@ -394,6 +397,8 @@ void EditorViewController::undo()
 
 void EditorViewController::redo()
 {
+    // An open text box becomes a store change before the store redos.
+    finishFreeTextEditor();
     UndoManager& manager = m_session.store->undoManager();
     if (!manager.canRedo() || undoBlockedByGesture())
         return;
@@ -431,6 +436,7 @@ void EditorViewController::resizeEvent(QResizeEvent* event)
     m_display->applyZoomLimits();
     refreshZoomControls();
     m_measurement->placeHUD();
+    fitChromeToWidth();
 }
 
 } // namespace davu

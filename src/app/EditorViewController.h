@@ -12,6 +12,7 @@
 #include "app/SVProgressLite.h"
 #include "pageedit/FreeTextInlineEditor.h"
 #include "pageedit/TextEditCommit.h"
+#include "editor/AllToolsPopover.h"
 #include "editor/NavigatorSearchHooks.h"
 #include "editor/PastePlacement.h"
 #include "model/AnyAnnotation.h"
@@ -28,6 +29,7 @@
 #include <memory>
 #include <optional>
 
+class QAction;
 class QLabel;
 class QMenu;
 class QTimer;
@@ -329,6 +331,31 @@ public:
     // The navigator's search, filled in by the navigator.
     NavigatorSearchHooks navigatorSearch;
 
+    // ---- title bar, More menu, all tools ----------------------------------------
+    // (EditorViewController_Toolbar.cpp, _More.cpp, _AllTools.cpp)
+    // Adapts tab labels, name cap, tool labels and zoom controls to the width.
+    void fitChromeToWidth();
+    QString toolbarItemLabel(const QString& identifier) const;
+    // The entry standing for a title-bar item in its overflow menu; none for
+    // the document chip.
+    QAction* toolbarMenuFormItem(const QString& identifier, QObject* parent);
+    void selectCategoryTab(EditorTab tab);
+    void toggleNavigator();
+    // Shows or hides the right-hand panel and remembers the choice.
+    void toggleInspector();
+    // The navigator on its search tab, the field focused.
+    void showSearch();
+    // Runs a main-menu command by its action name.
+    void dispatchMenuCommand(const QString& action);
+    std::unique_ptr<QMenu> makeMoreMenu();
+    // Pops a new More menu up under anchor; it deletes itself when closed.
+    QMenu* showMoreMenu(QWidget* anchor);
+    QMenu* moreMenu() const;
+    void toggleAnnotationList();
+    std::vector<AllToolsPopover::Section> allToolSections();
+    AllToolsPopover* showAllToolsPopover(QWidget* anchor);
+    AllToolsPopover* allToolsPopover() const { return m_allToolsPopover; }
+
     // ---- views ---------------------------------------------------------------
     PageView* pageView() const { return m_pageView; }
     AnnotationCanvasView* canvas() const { return m_canvas; }
@@ -373,6 +400,7 @@ private:
     void wireSaving();
     void wireReading();
     void wireAnnotationList();
+    void wireToolbar();
     void buildNavigator();
     void runLaunchAction(const EditorLaunchAction& action);
     void readFileFacts(quint64 load);
@@ -427,6 +455,8 @@ private:
     RoundIconButton* m_zoomOutButton = nullptr;
     RoundIconButton* m_zoomInButton = nullptr;
     ChromeIconButton* m_displayButton = nullptr;
+    QPointer<QMenu> m_moreMenu;
+    QPointer<AllToolsPopover> m_allToolsPopover;
 };
 
 } // namespace davu

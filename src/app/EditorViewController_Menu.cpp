@@ -1,5 +1,7 @@
 #include "app/EditorViewController.h"
 
+#include "app/EditorChrome.h"
+#include "design/EditorToolStripView.h"
 #include "app/EditorSidePanels.h"
 #include "pages/NavigatorPanel.h"
 #include "model/AnnotationStore.h"
@@ -330,6 +332,11 @@ const QHash<QString, MenuHandler>& menuHandlers()
               c.checked = e.panels()->inspectorVisible() && e.panels()->annotationListVisible();
               return true;
           }, [](EditorViewController& e, const MenuCommand&) { e.panels()->toggleAnnotationList(); }}},
+        {QStringLiteral("menuAllTools:"),
+         {always, [](EditorViewController& e, const MenuCommand&) {
+              QWidget* tile = e.chrome()->allToolsTile();
+              e.showAllToolsPopover(tile ? tile : e.chrome()->toolStrip());
+          }}},
         {QStringLiteral("menuDisplayOptions:"),
          {always, [](EditorViewController& e, const MenuCommand&) { e.showDisplayOptions(); }}},
         {QStringLiteral("menuGoBack:"),
