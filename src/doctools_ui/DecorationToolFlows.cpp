@@ -5,6 +5,8 @@
 #include "doctools_ui/ToolOptionLabels.h"
 #include "strings/Strings.h"
 
+#include <algorithm>
+
 namespace davu {
 
 namespace {

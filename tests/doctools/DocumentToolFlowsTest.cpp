@@ -233,6 +233,7 @@ TEST_F(DocumentToolFlowsTest, EveryToolWritesOneSoundOutputNamedAfterItsInput)
         const QFileInfo output(user.outputs.front());
         EXPECT_EQ(output.fileName(), QStringLiteral("Notes \u2013 %1.%2").arg(c.suffix, c.extension));
         EXPECT_EQ(user.prompts, 0);
+        EXPECT_EQ(user.sheets, c.pages == 0 ? 0 : 1); // text recognition runs straight away
         EXPECT_FALSE(user.report->text.contains("password"));
         if (c.pages == 0) {
             EXPECT_TRUE(output.size() > 0);
