@@ -318,6 +318,8 @@ void EditorViewController::runLaunchAction(const EditorLaunchAction& action)
         onLaunchAction(action);
     if (std::holds_alternative<EditorLaunchAction::PageManager>(action.value))
         openPageManager();
+    else if (const auto* select = std::get_if<EditorLaunchAction::SelectTool>(&action.value))
+        selectTool(select->tool);
     else if (std::holds_alternative<EditorLaunchAction::Signature>(action.value))
         presentSignatureSheet();
 }
