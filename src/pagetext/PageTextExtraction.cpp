@@ -21,6 +21,32 @@ QFont resolvePageFont(const QString& fontName, double pointSize)
     return font;
 }
 
+AttributedText makeLineAttributedText(const PdfPage& page, const QList<PdfTextRun>& runs, const QString& text,
+                                      const QFont& fallbackFont)
+{
+    AttributedText out;
+    if (runs.isEmpty()) {
+        out.append(TextRun{text, fallbackFont, Qt::black});
+        return out;
+    }
+    const QString pageString = page.string();
+    int previousEnd = -1;
+    for (const PdfTextRun& run : runs) {
+        QFont font = run.fontName.isEmpty() && run.fontSize <= 0 ? fallbackFont
+                                                                : resolvePageFont(run.fontName, run.fontSize);
+        const QColor color = run.color.isValid() ? run.color : QColor(Qt::black);
+        // Characters the page draws without a style (the spaces a reader puts
+        // between words) sit between runs; they take the previous run's style.
+        if (previousEnd >= 0 && run.range.index > previousEnd && !out.runs.isEmpty()) {
+            const TextRun& last = out.runs.last();
+            out.append(TextRun{pageString.mid(previousEnd, run.range.index - previousEnd), last.font, last.color});
+        }
+        out.append(TextRun{pageString.mid(run.range.index, run.range.length), font, color});
+        previousEnd = run.range.index + run.range.length;
+    }
+    return trimAttributedWhitespace(out);
+}
+
 QList<PageTextBlock> extractTextBlocks(const PdfPage& page, int pageIndex)
 {
     const int count = page.isNull() ? 0 : page.numberOfCharacters();
@@ -39,11 +65,10 @@ QList<PageTextBlock> extractTextBlocks(const PdfPage& page, int pageIndex)
             continue;
         EditableLine line{rect, text, QFont(), Qt::black};
         line.font.setPointSizeF(std::max(0.75 * rect.height(), 6.0));
-        const QList<PdfTextRun> runs = lineSelection.runs();
-        if (!runs.isEmpty()) {
-            line.font = resolvePageFont(runs.first().fontName, runs.first().fontSize);
-            if (runs.first().color.isValid())
-                line.color = runs.first().color;
+        line.attributed = makeLineAttributedText(page, lineSelection.runs(), text, line.font);
+        if (!line.attributed.isEmpty()) {
+            line.font = line.attributed.runs.first().font;
+            line.color = line.attributed.runs.first().color;
         }
         lines.append(line);
     }
