@@ -160,7 +160,7 @@ void InlineEditFrameView::layoutAround(const QRectF& box, bool moveButtonAbove)
                               QRectF(r.left() - 8, r.top(), 8, r.height()),
                               QRectF(r.right(), r.top(), 8, r.height())};
     for (int i = 0; i < 4; ++i)
-        m_grips[i]->setGeometry(strips[i].toAlignedRect());
+        m_grips[i]->setGeometry(strips[i].toRect());
     const QList<EditFrameHandle> shown = visibleEditHandles(box.width(), box.height());
     for (EditFrameHandle handle : allEditFrameHandles) {
         ChromeDragView* view = m_handles.value(handle);
@@ -201,8 +201,9 @@ void InlineEditFrameView::updateHitRegion()
             region += child->geometry();
     }
     if (m_ring) {
-        region += m_ring->adjusted(-2, -2, 2, 2).toAlignedRect();
-        region -= m_ring->adjusted(2, 2, -2, -2).toAlignedRect();
+        QRegion band(m_ring->adjusted(-2, -2, 2, 2).toAlignedRect());
+        band -= QRegion(m_ring->adjusted(2, 2, -2, -2).toAlignedRect());
+        region += band;
     }
     setMask(region.isEmpty() ? QRegion(0, 0, 1, 1) : region);
 }
