@@ -307,7 +307,8 @@ void InlineTextEditor::resizeBox(EditFrameHandle handle, const QPointF& delta)
 
 void InlineTextEditor::deliver(const CommitResult& result)
 {
-    if (m_committed)
+    // Once ended (also by a cancel) nothing more is delivered.
+    if (m_committed || m_finished)
         return;
     m_committed = true;
     close();
