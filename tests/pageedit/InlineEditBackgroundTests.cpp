@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 
 using namespace davu;
+using namespace davu::test;
 
 namespace {
 
