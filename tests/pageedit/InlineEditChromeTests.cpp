@@ -1,4 +1,5 @@
 #include "pageedit/ChromeDragView.h"
+#include "pageedit/DragHandleView.h"
 #include "pageedit/InlineEditFrameView.h"
 #include "pageedit/InlineEditLayerView.h"
 #include "pageedit/InlineEditLayout.h"
@@ -205,4 +206,30 @@ TEST(InlineEditChrome, findScrollViewSearchesDepthFirst)
     auto* later = new QScrollArea(&root);
     EXPECT_EQ(findScrollView(&root), nested);
     EXPECT_EQ(findScrollView(later->viewport()), nullptr);
+}
+
+TEST(InlineEditChrome, theRoundHandleReportsMovementsWithYUpward)
+{
+    QWidget window;
+    window.resize(300, 200);
+    DragHandleView handle(&window);
+    handle.setGeometry(100, 100, 30, 30);
+    std::vector<QSizeF> heard;
+    handle.onDrag = [&heard](QSizeF m) { heard.push_back(m); };
+    window.show();
+    auto moveTo = [&handle](QPoint to) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), handle.mapToGlobal(QPointF(to)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&handle, &move);
+    };
+    moveTo(QPoint(20, 20)); // no press: nothing
+    QTest::mousePress(&handle, Qt::LeftButton, {}, QPoint(10, 10));
+    moveTo(QPoint(14, 20)); // right 4, down 10
+    moveTo(QPoint(14, 15));
+    QTest::mouseRelease(&handle, Qt::LeftButton, {}, QPoint(14, 15));
+    moveTo(QPoint(30, 30)); // after the release: nothing
+    EXPECT_EQ(heard, (std::vector<QSizeF>{QSizeF(4, -10), QSizeF(0, 5)}));
+    EXPECT_FALSE(handle.isDragging());
+    handle.setSymbol(DragHandleView::Symbol::resize);
+    EXPECT_EQ(handle.cursor().shape(), Qt::CrossCursor);
 }
