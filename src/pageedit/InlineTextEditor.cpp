@@ -44,8 +44,11 @@ void InlineTextEditor::installChrome(const PageTextBlock& block)
     m_host->installEventFilter(this);
 
     if (!m_isNewBlock) {
-        const QColor color = block.isScanned ? block.backgroundColor.value_or(QColor(Qt::white))
-                                             : sampleBackgroundColor(block.lineRects, m_page, block.color);
+        // Without a page (the older way of opening) the colour is read from the
+        // screen at the first layout instead.
+        const QColor color = block.isScanned || m_page.isNull()
+                                 ? block.backgroundColor.value_or(QColor(Qt::white))
+                                 : sampleBackgroundColor(block.lineRects, m_page, block.color);
         for (const QRectF& rect : block.lineRects) {
             auto* mask = new InlineEditMaskView(this);
             mask->setColor(color);
@@ -238,7 +241,21 @@ void InlineTextEditor::updateLayout(const QRectF& viewRect, double viewScale)
     QTransform t;
     t.translate(viewRect.left() - s * m_block.pageRect.left(), viewRect.top() + s * m_block.pageRect.bottom());
     t.scale(s, -s);
+    const bool first = !m_fixedPageToLayer;
     m_fixedPageToLayer = t;
+    if (first && !m_block.isScanned && !m_masks.empty() && m_host) {
+        // The page as the host shows it, without this overlay.
+        const bool shown = isVisible();
+        hide();
+        const QImage screen = m_host->grab().toImage();
+        setVisible(shown);
+        const double ratio = screen.devicePixelRatio();
+        // The layer covers the host from its origin: layer points are host points.
+        const QColor color = sampleBackgroundColor(m_block.lineRects, screen,
+                                                   t * QTransform::fromScale(ratio, ratio), m_block.color);
+        for (const Mask& mask : m_masks)
+            mask.view->setColor(color);
+    }
     updateLayout();
 }
 
