@@ -9,6 +9,8 @@
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -16,6 +18,35 @@
 #include <cmath>
 
 namespace davu {
+
+namespace {
+
+// The width of the longest paragraph in points, measured as the page will set it.
+double widestParagraph(const AttributedText& text)
+{
+    static QImage pointDevice = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(int(std::lround(72 / 0.0254)));
+        image.setDotsPerMeterY(int(std::lround(72 / 0.0254)));
+        return image;
+    }();
+    double widest = 0;
+    double line = 0;
+    for (const TextRun& run : text.runs) {
+        const QFontMetricsF metrics(run.font, &pointDevice);
+        const QStringList parts = run.text.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0) {
+                widest = std::max(widest, line);
+                line = 0;
+            }
+            line += metrics.horizontalAdvance(parts[i]);
+        }
+    }
+    return std::max(widest, line);
+}
+
+} // namespace
 
 InlineTextEditor::InlineTextEditor(const PageTextBlock& block, const PdfPage& page, bool isNewBlock, QWidget* host,
                                    std::shared_ptr<PageGeometryProvider> pdfView)
@@ -338,6 +369,11 @@ void InlineTextEditor::deliver(const CommitResult& result)
             plain.text = result.attributedText->string();
             plain.font = result.attributedText->runs.first().font;
             plain.color = result.attributedText->runs.first().color;
+            // That form writes one style and never wraps a line the box could
+            // hold: the box widens to the longest paragraph.
+            const double widest = widestParagraph(*result.attributedText);
+            if (widest + 2 > plain.pageFrame.width())
+                plain.pageFrame.setWidth(std::ceil(widest + 2));
         } else {
             plain.font = m_block.font;
             plain.color = m_block.color;
