@@ -3,7 +3,33 @@
 #include "platform/pdf/PdfPage.h"
 #include "platform/pdf/PdfSelection.h"
 
+#include <QFontDatabase>
+#include <QHash>
+
 namespace davu {
+
+namespace {
+
+// An installed family a page's font name stands for: PDF names drop the
+// spaces of the family ("DejaVuSerif" is "DejaVu Serif"). None when no
+// installed family matches.
+QString installedFamily(const QString& name)
+{
+    static const QHash<QString, QString> byKey = [] {
+        QHash<QString, QString> keys;
+        for (const QString& family : QFontDatabase::families()) {
+            QString key = family.toLower();
+            key.remove(QLatin1Char(' '));
+            keys.insert(key, family);
+        }
+        return keys;
+    }();
+    QString key = name.toLower();
+    key.remove(QLatin1Char(' '));
+    return byKey.value(key);
+}
+
+} // namespace
 
 QFont resolvePageFont(const QString& fontName, double pointSize)
 {
@@ -14,6 +40,8 @@ QFont resolvePageFont(const QString& fontName, double pointSize)
     QString family = name.section(QLatin1Char('-'), 0, 0, QString::SectionSkipEmpty);
     if (family.isEmpty())
         family = name;
+    if (const QString installed = installedFamily(family); !installed.isEmpty())
+        family = installed;
     QFont font(family);
     font.setPointSizeF(pointSize > 0 ? pointSize : 12);
     font.setBold(lower.contains(QLatin1String("bold")));
