@@ -1,49 +1,85 @@
 #pragma once
 
+#include "design/ViewLayer.h"
+
 #include <QColor>
 #include <QFont>
-#include <QWidget>
 #include <functional>
+#include <optional>
 
-class QDoubleSpinBox;
-class QFontComboBox;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
 class QToolButton;
 
 namespace davu {
 
-// The floating bar over an inline text edit: font family, size, bold,
-// italic, colour, then delete, cancel and done. Sizes are page points.
-class InlineEditStyleBar : public QWidget {
-    Q_OBJECT
+class InlineBarButton;
+
+// The floating bar over or under a box edited in place: font family, a size
+// stepper, bold, italic, colour, delete, Cancel and Done. It reports what the
+// user picks and shows the style the editor gives it; the editor applies it.
+class InlineEditStyleBar : public DSLayerView {
 public:
+    explicit InlineEditStyleBar(QWidget* parent = nullptr);
+    // A bar that keeps a style of its own: picks change that style and call
+    // onStyleChanged (for editors that only read the result).
     InlineEditStyleBar(const QFont& font, const QColor& color, QWidget* parent);
 
-    QFont currentFont() const { return m_font; }
-    QColor currentColor() const { return m_color; }
-    void setStyle(const QFont& font, const QColor& color);
-
-    std::function<void()> onStyleChanged;
+    std::function<void(const QString& family)> onFontFamily;
+    std::function<void(double step)> onSizeStep; // -1 or +1
+    std::function<void()> onBold;
+    std::function<void()> onItalic;
+    std::function<void(const QColor& color)> onColor;
     std::function<void()> onDelete;
     std::function<void()> onCancel;
     std::function<void()> onDone;
 
-    QFontComboBox* familyBox() const { return m_family; }
-    QDoubleSpinBox* sizeBox() const { return m_size; }
-    QToolButton* boldButton() const { return m_bold; }
-    QToolButton* italicButton() const { return m_italic; }
+    // Shows a style without calling back. `size` is in the unit the user
+    // edits; an absent family leaves the menu as it is.
+    void showStyle(const std::optional<QString>& family, double size, bool bold, bool italic, const QColor& color);
+
+    // The bar's size: the controls' width plus the margins, 36 high.
+    QSize preferredSize() const;
+    QSize sizeHint() const override { return preferredSize(); }
+
+    QComboBox* fontPopup() const { return m_fontPopup; }
+    QLabel* sizeLabel() const { return m_sizeLabel; }
+    QToolButton* colorWell() const { return m_colorWell; }
+    QColor colorWellColor() const { return m_wellColor; }
+    InlineBarButton* boldButton() const { return m_bold; }
+    InlineBarButton* italicButton() const { return m_italic; }
+    InlineBarButton* minusButton() const { return m_minus; }
+    InlineBarButton* plusButton() const { return m_plus; }
+    InlineBarButton* deleteButton() const { return m_delete; }
+
+    // The actions of the font menu and the colour well.
+    void fontChanged();
+    void colorChanged(const QColor& color);
+
+    // The style kept by a bar made with a style (see the second constructor).
+    std::function<void()> onStyleChanged;
+    QFont currentFont() const { return m_font; }
+    QColor currentColor() const { return m_color; }
+    void setStyle(const QFont& font, const QColor& color);
 
 private:
-    void changed();
-    void showColor();
+    void build();
+    void setWellColor(const QColor& color);
+    void keepOwnStyle();
 
+    QComboBox* m_fontPopup = nullptr;
+    QLabel* m_sizeLabel = nullptr;
+    QToolButton* m_colorWell = nullptr;
+    QColor m_wellColor = Qt::black;
+    InlineBarButton* m_minus = nullptr;
+    InlineBarButton* m_plus = nullptr;
+    InlineBarButton* m_bold = nullptr;
+    InlineBarButton* m_italic = nullptr;
+    InlineBarButton* m_delete = nullptr;
+    QHBoxLayout* m_stack = nullptr;
     QFont m_font;
-    QColor m_color;
-    QFontComboBox* m_family = nullptr;
-    QDoubleSpinBox* m_size = nullptr;
-    QToolButton* m_bold = nullptr;
-    QToolButton* m_italic = nullptr;
-    QToolButton* m_colorButton = nullptr;
-    bool m_updating = false;
+    QColor m_color = Qt::black;
 };
 
 } // namespace davu

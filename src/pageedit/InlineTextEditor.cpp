@@ -1,152 +1,439 @@
 #include "pageedit/InlineTextEditor.h"
 
+#include "pageedit/InlineEditBackground.h"
+#include "pageedit/InlineEditFrameView.h"
+#include "pageedit/InlineEditLayout.h"
+#include "pageedit/InlineEditMaskView.h"
 #include "pageedit/InlineEditStyleBar.h"
+#include "tools/PageGeometryProvider.h"
 
+#include <QAbstractScrollArea>
+#include <QEvent>
 #include <QFontMetricsF>
-#include <QKeyEvent>
-#include <QTextEdit>
-#include <QVBoxLayout>
+#include <QImage>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include <cmath>
 
 namespace davu {
 
 namespace {
 
-QFont viewFont(const QFont& pageFont, double scale)
+// The width of the longest paragraph in points, measured as the page will set it.
+double widestParagraph(const AttributedText& text)
 {
-    QFont font = pageFont;
-    // Page points at the view's zoom, in pixels so the screen's DPI does not scale them again.
-    font.setPixelSize(std::max(1, int(std::lround(pageFont.pointSizeF() * scale))));
-    return font;
+    static QImage pointDevice = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(int(std::lround(72 / 0.0254)));
+        image.setDotsPerMeterY(int(std::lround(72 / 0.0254)));
+        return image;
+    }();
+    double widest = 0;
+    double line = 0;
+    for (const TextRun& run : text.runs) {
+        const QFontMetricsF metrics(run.font, &pointDevice);
+        const QStringList parts = run.text.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0) {
+                widest = std::max(widest, line);
+                line = 0;
+            }
+            line += metrics.horizontalAdvance(parts[i]);
+        }
+    }
+    return std::max(widest, line);
 }
 
 } // namespace
 
-InlineTextEditor::InlineTextEditor(const PageTextBlock& block, double viewScale, QWidget* parent)
-    : QWidget(parent), m_block(block), m_scale(viewScale)
+InlineTextEditor::InlineTextEditor(const PageTextBlock& block, const PdfPage& page, bool isNewBlock, QWidget* host,
+                                   std::shared_ptr<PageGeometryProvider> pdfView)
+    : InlineEditLayerView(nullptr), m_block(block), m_page(page), m_host(host), m_pdfView(pdfView),
+      m_scale(pdfView ? pdfView->scaleFactor() : 1), m_isNewBlock(isNewBlock), m_pageFrame(block.pageRect)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    m_bar = new InlineEditStyleBar(block.font, block.color, this);
-    m_bar->onStyleChanged = [this] { applyStyle(); };
-    m_bar->onDone = [this] { commit(); };
-    m_bar->onCancel = [this] { cancel(); };
-    m_bar->onDelete = [this] { deleteText(); };
-    layout->addWidget(m_bar, 0, Qt::AlignLeft);
-    m_text = new QTextEdit(this);
-    m_text->setAcceptRichText(false);
-    m_text->setFrameShape(QFrame::Box);
-    m_text->setFrameShadow(QFrame::Plain);
-    m_text->setLineWrapMode(QTextEdit::WidgetWidth);
-    m_text->document()->setDocumentMargin(1);
-    m_text->setFont(viewFont(block.font, viewScale));
-    QPalette pal = m_text->palette();
-    pal.setColor(QPalette::Base, block.backgroundColor.value_or(QColor(Qt::white)));
-    pal.setColor(QPalette::Text, block.color.isValid() ? block.color : QColor(Qt::black));
-    m_text->setPalette(pal);
-    m_text->setPlainText(block.text);
-    m_text->installEventFilter(this);
-    layout->addWidget(m_text);
-    m_text->moveCursor(QTextCursor::End);
+    hide();
+}
+
+InlineTextEditor::InlineTextEditor(const PageTextBlock& block, double viewScale, QWidget* host)
+    : InlineEditLayerView(nullptr), m_block(block), m_host(host), m_scale(viewScale > 0 ? viewScale : 1),
+      m_isNewBlock(block.lineRects.isEmpty()), m_pageFrame(block.pageRect)
+{
+    hide();
+    installChrome(block);
+    loadBlockText(block);
+}
+
+void InlineTextEditor::installChrome(const PageTextBlock& block)
+{
+    if (m_installed || !m_host)
+        return;
+    m_installed = true;
+    setParent(m_host);
+    setGeometry(m_host->rect());
+    m_host->installEventFilter(this);
+
+    if (!m_isNewBlock) {
+        // Without a page (the older way of opening) the colour is read from the
+        // screen at the first layout instead.
+        const QColor color = block.isScanned || m_page.isNull()
+                                 ? block.backgroundColor.value_or(QColor(Qt::white))
+                                 : sampleBackgroundColor(block.lineRects, m_page, block.color);
+        for (const QRectF& rect : block.lineRects) {
+            auto* mask = new InlineEditMaskView(this);
+            mask->setColor(color);
+            m_masks.push_back(Mask{mask, rect});
+        }
+    }
+
+    m_box = new QWidget(this);
+    m_textView = new InlineEditTextView(m_box);
+    // The box keeps the light look in every theme: dark text over the page.
+    QPalette palette = m_textView->palette();
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Window, Qt::transparent);
+    palette.setColor(QPalette::Highlight, QColor(179, 215, 255));
+    palette.setColor(QPalette::HighlightedText, Qt::black);
+    m_textView->setPalette(palette);
+    m_textView->viewport()->setAutoFillBackground(false);
+    m_textView->setAutoFillBackground(false);
+    m_textView->setFrameShape(QFrame::NoFrame);
+    m_textView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_textView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_textView->setAcceptRichText(true);
+    m_textView->setUndoRedoEnabled(true);
+    m_textView->setLineWrapMode(QTextEdit::WidgetWidth);
+    m_textView->setTabChangesFocus(false);
+    m_textView->document()->setDocumentMargin(0);
+
+    QPointer<InlineTextEditor> self(this);
+    m_textView->onToggleTrait = [self](InlineEditTextView::Trait trait) {
+        if (self)
+            self->toggleTrait(trait);
+    };
+    m_textView->onDone = [self] {
+        if (self)
+            self->commit();
+    };
+    m_textView->onCancel = [self] {
+        if (self)
+            self->cancel();
+    };
+    connect(m_textView, &QTextEdit::textChanged, this, [self] {
+        if (self && !self->m_finished)
+            self->fitHeight(false);
+    });
+    connect(m_textView, &QTextEdit::cursorPositionChanged, this, [self] {
+        if (self && !self->m_finished)
+            self->syncStyleBar();
+    });
+
+    m_frameView = new InlineEditFrameView(this);
+    m_frameView->setGeometry(rect());
+    m_frameView->setDragReference(this);
+    m_frameView->onMove = [self](QPointF delta, InlineEditDragPhase) {
+        if (self)
+            self->moveBox(delta);
+    };
+    m_frameView->onResize = [self](EditFrameHandle handle, QPointF delta, InlineEditDragPhase) {
+        if (self)
+            self->resizeBox(handle, delta);
+    };
+
+    m_styleBar = new InlineEditStyleBar(this);
+    m_styleBar->onFontFamily = [self](const QString& family) {
+        if (self)
+            self->applyFontFamily(family);
+    };
+    m_styleBar->onSizeStep = [self](double step) {
+        if (self)
+            self->applySizeStep(step);
+    };
+    m_styleBar->onBold = [self] {
+        if (self)
+            self->toggleTrait(InlineEditTextView::Trait::bold);
+    };
+    m_styleBar->onItalic = [self] {
+        if (self)
+            self->toggleTrait(InlineEditTextView::Trait::italic);
+    };
+    m_styleBar->onColor = [self](const QColor& color) {
+        if (self)
+            self->applyColor(color);
+    };
+    m_styleBar->onDelete = [self] {
+        if (self)
+            self->deleteBlock();
+    };
+    m_styleBar->onCancel = [self] {
+        if (self)
+            self->cancel();
+    };
+    m_styleBar->onDone = [self] {
+        if (self)
+            self->commit();
+    };
+    show();
+    raise();
+}
+
+std::vector<InlineEditMaskView*> InlineTextEditor::maskViews() const
+{
+    std::vector<InlineEditMaskView*> views;
+    for (const Mask& mask : m_masks)
+        views.push_back(mask.view);
+    return views;
+}
+
+bool InlineTextEditor::canLayout() const
+{
+    if (!parentWidget() || !m_box)
+        return false;
+    return m_fixedPageToLayer || !m_pdfView.expired();
+}
+
+QRectF InlineTextEditor::pageToLayer(const QRectF& pageRect) const
+{
+    if (m_fixedPageToLayer)
+        return m_fixedPageToLayer->mapRect(pageRect);
+    auto view = m_pdfView.lock();
+    if (!view)
+        return {};
+    const QRectF inView = view->pageToViewTransform(m_block.pageIndex).mapRect(pageRect);
+    QWidget* viewWidget = view->viewWidget();
+    if (!viewWidget || viewWidget == this)
+        return inView;
+    return inView.translated(mapFromGlobal(viewWidget->mapToGlobal(QPointF(0, 0))));
+}
+
+QRectF InlineTextEditor::layerToPage(const QRectF& layerRect) const
+{
+    if (m_fixedPageToLayer)
+        return m_fixedPageToLayer->inverted().mapRect(layerRect);
+    auto view = m_pdfView.lock();
+    if (!view)
+        return {};
+    QRectF inView = layerRect;
+    if (QWidget* viewWidget = view->viewWidget(); viewWidget && viewWidget != this)
+        inView.translate(-mapFromGlobal(viewWidget->mapToGlobal(QPointF(0, 0))));
+    return view->pageToViewTransform(m_block.pageIndex).inverted().mapRect(inView);
+}
+
+std::optional<QRectF> InlineTextEditor::pageBoundsInLayer() const
+{
+    auto view = m_pdfView.lock();
+    if (m_fixedPageToLayer || !view || !view->hasPage(m_block.pageIndex))
+        return std::nullopt;
+    return pageToLayer(view->pageGeometry(m_block.pageIndex).box).adjusted(-4, -4, 4, 4);
+}
+
+QRectF InlineTextEditor::visibleInLayer() const
+{
+    auto view = m_pdfView.lock();
+    QWidget* viewWidget = view ? view->viewWidget() : nullptr;
+    if (!viewWidget)
+        return QRectF(rect());
+    QWidget* area = viewWidget;
+    if (auto* scroll = qobject_cast<QAbstractScrollArea*>(viewWidget))
+        area = scroll->viewport();
+    else if (QAbstractScrollArea* inner = findScrollView(viewWidget))
+        area = inner->viewport();
+    return QRectF(mapFromGlobal(area->mapToGlobal(QPointF(0, 0))), QSizeF(area->size()));
+}
+
+void InlineTextEditor::updateLayout()
+{
+    if (!canLayout())
+        return;
+    if (m_host && geometry() != m_host->rect())
+        setGeometry(m_host->rect());
+    const QRectF boxRect = pageToLayer(m_pageFrame);
+    m_box->setGeometry(boxRect.toRect());
+    m_textView->setGeometry(m_box->rect());
+    for (const Mask& mask : m_masks)
+        mask.view->setGeometry(pageToLayer(mask.pageRect).adjusted(-1, -1, 1, 1).toAlignedRect());
+    const QSize barSize = m_styleBar->preferredSize();
+    const StyleBarPlacement placement = placeStyleBar(boxRect.adjusted(-3, -3, 3, 3), barSize, visibleInLayer());
+    m_styleBar->setGeometry(placement.frame.toRect());
+    m_frameView->setGeometry(rect());
+    m_frameView->layoutAround(boxRect, placement.below);
+    updateHitRegion();
 }
 
 void InlineTextEditor::updateLayout(const QRectF& viewRect, double viewScale)
 {
-    if (viewScale != m_scale) {
-        m_scale = viewScale;
-        m_text->setFont(viewFont(m_bar->currentFont(), viewScale));
+    if (!m_pdfView.expired() || !viewRect.isValid() || m_block.pageRect.isEmpty())
+        return updateLayout();
+    // Without a page view the block's own rectangle places the page: y flips
+    // and the block's top-left corner lands on the rectangle's.
+    const double s = viewScale > 0 ? viewScale : m_scale;
+    QTransform t;
+    t.translate(viewRect.left() - s * m_block.pageRect.left(), viewRect.top() + s * m_block.pageRect.bottom());
+    t.scale(s, -s);
+    const bool first = !m_fixedPageToLayer;
+    m_fixedPageToLayer = t;
+    if (first && !m_block.isScanned && !m_masks.empty() && m_host) {
+        // The page as the host shows it, without this overlay.
+        const bool shown = isVisible();
+        hide();
+        const QImage screen = m_host->grab().toImage();
+        setVisible(shown);
+        const double ratio = screen.devicePixelRatio();
+        // The layer covers the host from its origin: layer points are host points.
+        const QColor color = sampleBackgroundColor(m_block.lineRects, screen,
+                                                   t * QTransform::fromScale(ratio, ratio), m_block.color);
+        for (const Mask& mask : m_masks)
+            mask.view->setColor(color);
     }
-    // Room for the text to grow by a few lines without scrolling.
-    const QRect box = viewRect.adjusted(-3, -3, 3, 3).toAlignedRect();
-    const int extra = int(std::ceil(m_block.font.pointSizeF() * viewScale * 1.5));
-    // The bar sits above the box; the box stays over the block's lines.
-    const QSize bar = m_bar->sizeHint();
-    QRect area = box.adjusted(0, -bar.height() - 4, 0, extra);
-    area.setWidth(std::max(area.width(), bar.width()));
-    setGeometry(area);
+    updateLayout();
+}
+
+void InlineTextEditor::fitHeight(bool anchorBottom)
+{
+    if (!canLayout())
+        return;
+    const double width = pageToLayer(m_pageFrame).width();
+    if (std::abs(m_textView->width() - width) > 0.5)
+        m_textView->resize(int(std::round(width)), m_textView->height());
+    QTextDocument* doc = m_textView->document();
+    doc->setTextWidth(width);
+    // The document's own height holds the 2-point insets above and below.
+    const double content = doc->size().height() / m_scale;
+    const double h = std::max({minHeightPage, content, m_manualHeightPage.value_or(0)});
+    // Page space is y up: top() is the bottom edge on the page.
+    const double minY = anchorBottom ? m_pageFrame.top() : m_pageFrame.bottom() - h;
+    m_pageFrame = QRectF(m_pageFrame.left(), minY, m_pageFrame.width(), h);
+    updateLayout();
+}
+
+void InlineTextEditor::moveBox(const QPointF& delta)
+{
+    if (!canLayout())
+        return;
+    const QRectF r = pageToLayer(m_pageFrame);
+    QPointF origin = r.topLeft() + delta;
+    if (const std::optional<QRectF> b = pageBoundsInLayer()) {
+        origin.setX(std::min(std::max(b->left(), r.left() + delta.x()), std::max(b->left(), b->right() - r.width())));
+        origin.setY(std::min(std::max(b->top(), r.top() + delta.y()), std::max(b->top(), b->bottom() - r.height())));
+    }
+    m_pageFrame = layerToPage(QRectF(origin, r.size()));
+    updateLayout();
+}
+
+void InlineTextEditor::resizeBox(EditFrameHandle handle, const QPointF& delta)
+{
+    if (!canLayout())
+        return;
+    const QRectF r = pageToLayer(m_pageFrame);
+    // Without a page view there is no page edge to stop at.
+    const QRectF b = pageBoundsInLayer().value_or(QRectF(QPointF(-1e9, -1e9), QPointF(1e9, 1e9)));
+    const double minW = minWidthPage * m_scale;
+    const double minH = minHeightPage * m_scale;
+    double left = r.left(), right = r.right(), top = r.top(), bottom = r.bottom();
+    const bool rightEdge = handle == EditFrameHandle::ne || handle == EditFrameHandle::e || handle == EditFrameHandle::se;
+    const bool leftEdge = handle == EditFrameHandle::nw || handle == EditFrameHandle::w || handle == EditFrameHandle::sw;
+    const bool bottomEdge = handle == EditFrameHandle::se || handle == EditFrameHandle::s || handle == EditFrameHandle::sw;
+    const bool topEdge = handle == EditFrameHandle::nw || handle == EditFrameHandle::n || handle == EditFrameHandle::ne;
+    if (rightEdge)
+        right = std::min(std::max(r.left() + minW, b.right()), std::max(r.left() + minW, r.right() + delta.x()));
+    if (leftEdge)
+        left = std::max(std::min(r.right() - minW, b.left()), std::min(r.right() - minW, r.left() + delta.x()));
+    if (bottomEdge)
+        bottom = std::min(std::max(r.top() + minH, b.bottom()), std::max(r.top() + minH, r.bottom() + delta.y()));
+    if (topEdge)
+        top = std::max(std::min(r.bottom() - minH, b.top()), std::min(r.bottom() - minH, r.top() + delta.y()));
+    m_pageFrame = layerToPage(QRectF(QPointF(left, top), QPointF(right, bottom)));
+    if (handle == EditFrameHandle::e || handle == EditFrameHandle::w) {
+        fitHeight(false);
+        return;
+    }
+    m_manualHeightPage = m_pageFrame.height();
+    fitHeight(topEdge);
+}
+
+void InlineTextEditor::deliver(const CommitResult& result)
+{
+    // Once ended (also by a cancel) nothing more is delivered.
+    if (m_committed || m_finished)
+        return;
+    m_committed = true;
+    close();
+    if (onCommit.handler()) {
+        onCommit.handler()(result);
+    } else if (onCommit.blockHandler()) {
+        TextEditCommitResult plain;
+        plain.pageFrame = result.pageFrame;
+        if (result.attributedText && !result.attributedText->isEmpty()) {
+            plain.text = result.attributedText->string();
+            plain.font = result.attributedText->runs.first().font;
+            plain.color = result.attributedText->runs.first().color;
+            // That form writes one style and never wraps a line the box could
+            // hold: the box widens to the longest paragraph.
+            const double widest = widestParagraph(*result.attributedText);
+            if (widest + 2 > plain.pageFrame.width())
+                plain.pageFrame.setWidth(std::ceil(widest + 2));
+        } else {
+            plain.font = m_block.font;
+            plain.color = m_block.color;
+        }
+        onCommit.blockHandler()(m_block, plain);
+    }
+    if (onEnd)
+        onEnd();
+}
+
+void InlineTextEditor::close()
+{
+    m_finished = true;
+    if (m_textView)
+        m_textView->document()->clearUndoRedoStacks();
+    if (m_host)
+        m_host->removeEventFilter(this);
+    hide();
 }
 
 void InlineTextEditor::commit()
 {
-    if (m_finished)
+    if (m_finished || !m_textView)
         return;
-    const QString text = m_text->toPlainText().trimmed();
-    const QFont font = m_bar->currentFont();
-    const QColor color = m_bar->currentColor();
-    const bool unchanged = text == m_block.text.trimmed() && font == m_block.font && color == m_block.color;
-    auto deliver = onCommit;
-    const PageTextBlock block = m_block;
-    TextEditCommitResult result;
-    if (!text.isEmpty())
-        result.text = text;
-    result.font = font;
-    result.color = color;
-    result.pageFrame = m_block.pageRect;
-    // A longer line widens the box to the right instead of wrapping inside the old width.
-    const QFontMetricsF metrics(font);
-    double widest = 0;
-    for (const QString& paragraph : text.split(QLatin1Char('\n')))
-        widest = std::max(widest, metrics.horizontalAdvance(paragraph));
-    if (widest + 2 > result.pageFrame.width())
-        result.pageFrame.setWidth(std::ceil(widest + 2));
-    finish();
-    if (!unchanged && deliver)
-        deliver(block, result);
+    const AttributedText text = trimAttributedWhitespace(currentText());
+    if (text.isEmpty() && m_isNewBlock) {
+        close();
+        if (onCancel)
+            onCancel();
+        if (onEnd)
+            onEnd();
+        return;
+    }
+    if (text.isEmpty())
+        return deliver(CommitResult{std::nullopt, m_pageFrame});
+    const double back = 1 / m_scale;
+    deliver(CommitResult{std::abs(back - 1) > 0.0001 ? scaleAttributedText(text, back) : text, m_pageFrame});
 }
 
-void InlineTextEditor::deleteText()
+void InlineTextEditor::deleteBlock()
 {
-    if (m_finished)
-        return;
-    auto deliver = onCommit;
-    const PageTextBlock block = m_block;
-    TextEditCommitResult result;
-    result.font = m_bar->currentFont();
-    result.color = m_bar->currentColor();
-    result.pageFrame = m_block.pageRect;
-    finish();
-    // A new block has nothing on the page to remove.
-    if (deliver && !block.lineRects.isEmpty())
-        deliver(block, result);
-}
-
-void InlineTextEditor::applyStyle()
-{
-    m_text->setFont(viewFont(m_bar->currentFont(), m_scale));
-    QPalette pal = m_text->palette();
-    pal.setColor(QPalette::Text, m_bar->currentColor());
-    m_text->setPalette(pal);
+    deliver(CommitResult{std::nullopt, m_pageFrame});
 }
 
 void InlineTextEditor::cancel()
 {
-    if (!m_finished)
-        finish();
-}
-
-void InlineTextEditor::finish()
-{
-    m_finished = true;
-    hide();
+    if (m_finished)
+        return;
+    close();
+    if (onCancel)
+        onCancel();
     if (onEnd)
         onEnd();
 }
 
 bool InlineTextEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_text && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const bool ret = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (ret && key->modifiers().testFlag(Qt::ControlModifier)) {
-            commit();
-            return true;
-        }
-        if (key->key() == Qt::Key_Escape) {
-            cancel();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    if (watched == m_host && event->type() == QEvent::Resize && !m_finished)
+        updateLayout();
+    return InlineEditLayerView::eventFilter(watched, event);
 }
 
 } // namespace davu

@@ -1,56 +1,173 @@
 #pragma once
 
+#include "pageedit/InlineEditLayerView.h"
+#include "pageedit/InlineEditTextView.h"
 #include "pageedit/TextEditCommit.h"
+#include "pagetext/AttributedText.h"
 #include "pagetext/PageTextBlock.h"
+#include "platform/pdf/PdfPage.h"
+#include "tools/EditFrameHandle.h"
 
-#include <QWidget>
+#include <QPointer>
 #include <functional>
-
-class QTextEdit;
+#include <type_traits>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace davu {
+
+class InlineEditFrameView;
+class InlineEditMaskView;
 class InlineEditStyleBar;
-}
+class PageGeometryProvider;
 
-namespace davu {
-
-// A block of page text opened in place: an opaque edit box over the block's
-// lines, at the page's zoom, in the block's font and colour, under a style
-// bar. Ctrl+Return or Done commits, Escape or Cancel cancels; either ends the editor, and a result is delivered
-// at most once.
-class InlineTextEditor : public QWidget {
+// A block of page text edited in place. The editor is the overlay laid over
+// the host view: the block's old lines hidden under patches of the page's
+// colour, an edit box at the page view's zoom in the block's fonts and
+// colours, the edit frame around it and the style bar above or below. Done
+// (Ctrl+Return) hands over the text at page size and the box in page space,
+// at most once; Cancel (Escape) closes without a change.
+class InlineTextEditor : public InlineEditLayerView {
     Q_OBJECT
 public:
-    InlineTextEditor(const PageTextBlock& block, double viewScale, QWidget* parent);
+    // The edited text at page size (absent: remove the block's text) and the
+    // edit box in page space.
+    struct CommitResult {
+        std::optional<AttributedText> attributedText;
+        QRectF pageFrame;
+    };
+
+    // `scale` is the page view's zoom now; it stays the editing scale.
+    InlineTextEditor(const PageTextBlock& block, const PdfPage& page, bool isNewBlock, QWidget* host,
+                     std::shared_ptr<PageGeometryProvider> pdfView);
+
+    // Builds the masks and the chrome and shows them over the host.
+    void installChrome(const PageTextBlock& block);
+    // Fills the box with the block's text at the editing scale.
+    void loadBlockText(const PageTextBlock& block);
+    // Places box, masks, bar and frame for the view's zoom and scroll position.
+    void updateLayout();
+    // Sets the box height from its text; the bottom edge stays when
+    // anchorBottom, else the top edge.
+    void fitHeight(bool anchorBottom);
+    // Deltas in layer coordinates (y down).
+    void moveBox(const QPointF& delta);
+    void resizeBox(EditFrameHandle handle, const QPointF& delta);
+
+    void toggleTrait(InlineEditTextView::Trait trait);
+    void applyFontFamily(const QString& family);
+    // Steps in page points; nothing gets smaller than 6 page points.
+    void applySizeStep(double step);
+    void applyColor(const QColor& color);
+    void syncStyleBar();
+
+    void commit();
+    void deleteBlock();
+    void cancel();
+
+    // Takes the result; callers still on the older form take the block and
+    // a plain-text result instead.
+    class CommitHandler {
+    public:
+        using Handler = std::function<void(const CommitResult&)>;
+        using BlockHandler = std::function<void(const PageTextBlock&, const TextEditCommitResult&)>;
+        template <class F>
+            requires std::is_invocable_v<F&, const CommitResult&>
+        CommitHandler& operator=(F f)
+        {
+            m_handler = std::move(f);
+            m_blockHandler = {};
+            return *this;
+        }
+        template <class F>
+            requires std::is_invocable_v<F&, const PageTextBlock&, const TextEditCommitResult&>
+        CommitHandler& operator=(F f)
+        {
+            m_blockHandler = std::move(f);
+            m_handler = {};
+            return *this;
+        }
+        explicit operator bool() const { return m_handler || m_blockHandler; }
+        const Handler& handler() const { return m_handler; }
+        const BlockHandler& blockHandler() const { return m_blockHandler; }
+
+    private:
+        Handler m_handler;
+        BlockHandler m_blockHandler;
+    };
+    // Called with the result at most once.
+    CommitHandler onCommit;
+    std::function<void()> onCancel;
 
     const PageTextBlock& block() const { return m_block; }
-    QTextEdit* textView() const { return m_text; }
-    InlineEditStyleBar* styleBar() const { return m_bar; }
-    // Places the box over the block; `viewRect` is the block in the parent's coordinates.
-    void updateLayout(const QRectF& viewRect, double viewScale);
-
-    // Trims the text and delivers it (nothing when the text is unchanged).
-    void commit();
-    void cancel();
-    // Removes the block's text.
-    void deleteText();
+    bool isNewBlock() const { return m_isNewBlock; }
+    double scale() const { return m_scale; }
+    QRectF pageFrame() const { return m_pageFrame; }
+    std::optional<double> manualHeightPage() const { return m_manualHeightPage; }
+    static constexpr double minWidthPage = 40;
+    static constexpr double minHeightPage = 20;
+    bool isCommitted() const { return m_committed; }
+    // Ended by a commit, a delete or a cancel.
     bool isFinished() const { return m_finished; }
 
-    std::function<void(const PageTextBlock&, const TextEditCommitResult&)> onCommit;
+    InlineEditTextView* textView() const { return m_textView; }
+    InlineEditStyleBar* styleBar() const { return m_styleBar; }
+    InlineEditFrameView* frameView() const { return m_frameView; }
+    QWidget* box() const { return m_box; }
+    std::vector<InlineEditMaskView*> maskViews() const;
+    // The box's text as it stands, in view points.
+    AttributedText currentText() const;
+
+    // For callers that still open the editor with a view rectangle and take
+    // the block with a plain-text result; `onEnd` follows every ending.
+    InlineTextEditor(const PageTextBlock& block, double viewScale, QWidget* host);
+    void updateLayout(const QRectF& viewRect, double viewScale);
+    void deleteText() { deleteBlock(); }
     std::function<void()> onEnd;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void finish();
-    void applyStyle();
+    struct Mask {
+        InlineEditMaskView* view;
+        QRectF pageRect;
+    };
+
+    void deliver(const CommitResult& result);
+    void close();
+    QRectF pageToLayer(const QRectF& pageRect) const;
+    QRectF layerToPage(const QRectF& layerRect) const;
+    std::optional<QRectF> pageBoundsInLayer() const;
+    QRectF visibleInLayer() const;
+    bool canLayout() const;
+    // Qt point sizes ↔ view points.
+    double viewPointsPerQtPoint() const;
+    void writeText(const AttributedText& viewText);
+    QTextCharFormat typingFormat() const;
+    void setTypingFormat(const QTextCharFormat& format);
+    QFont runFont(const QTextCharFormat& format) const;
+    void restyleRuns(const std::function<QFont(const QFont& viewFont)>& change);
 
     PageTextBlock m_block;
-    QTextEdit* m_text = nullptr;
-    InlineEditStyleBar* m_bar = nullptr;
+    PdfPage m_page;
+    QPointer<QWidget> m_host;
+    std::weak_ptr<PageGeometryProvider> m_pdfView;
     double m_scale = 1;
+    bool m_isNewBlock = false;
+    QRectF m_pageFrame;
+    std::optional<double> m_manualHeightPage;
+    std::vector<Mask> m_masks;
+    QWidget* m_box = nullptr;
+    InlineEditTextView* m_textView = nullptr;
+    InlineEditFrameView* m_frameView = nullptr;
+    InlineEditStyleBar* m_styleBar = nullptr;
+    bool m_committed = false;
     bool m_finished = false;
+    bool m_installed = false;
+    // Page space → layer space for callers without a page view.
+    std::optional<QTransform> m_fixedPageToLayer;
 };
 
 } // namespace davu

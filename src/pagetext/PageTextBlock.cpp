@@ -52,19 +52,33 @@ PageTextBlock makeBlock(const QList<EditableLine>& lines, int pageIndex, bool is
             const EditableLine& previous = lines[i - 1];
             // A line ending well short of the right edge closes its paragraph.
             const double threshold = std::max(12.0, 2.5 * previous.font.pointSizeF());
-            block.text += rightEdge - previous.rect.right() > threshold ? QStringLiteral("\n") : QStringLiteral(" ");
+            const QString separator =
+                rightEdge - previous.rect.right() > threshold ? QStringLiteral("\n") : QStringLiteral(" ");
+            block.text += separator;
+            block.attributedText.append(TextRun{separator, previous.font, previous.color});
             pitches += maxY(previous.rect) - maxY(line.rect);
         }
         block.text += line.text;
+        block.attributedText.append(line.attributedOrPlain());
     }
     if (lines.size() > 1) {
         const double spacing = pitches / double(lines.size() - 1) - naturalLineHeight(lines.first().font);
         block.lineSpacing = std::isfinite(spacing) && spacing > 0 ? spacing : 0;
     }
+    block.attributedText.lineSpacing = block.lineSpacing;
     return block;
 }
 
 } // namespace
+
+AttributedText EditableLine::attributedOrPlain() const
+{
+    if (!attributed.isEmpty())
+        return attributed;
+    AttributedText plain;
+    plain.append(TextRun{text, font, color.isValid() ? color : QColor(Qt::black)});
+    return plain;
+}
 
 bool precedesInReadingOrder(const EditableLine& a, const EditableLine& b)
 {

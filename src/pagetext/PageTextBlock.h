@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pagetext/AttributedText.h"
+
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -16,6 +18,11 @@ struct EditableLine {
     QString text;
     QFont font;  // point size = the text's size in page points
     QColor color;
+    // The text as runs of font and colour; empty means one run of `text` in
+    // `font` and `color`.
+    AttributedText attributed;
+
+    AttributedText attributedOrPlain() const;
 };
 
 // An editable block of page text.
@@ -26,6 +33,9 @@ struct PageTextBlock {
     // The lines joined by "\n" where a line ends short of the block's right
     // edge (a paragraph end), by " " where it was wrapped.
     QString text;
+    // The lines' runs joined by the same separators, with the line spacing as
+    // its paragraph style.
+    AttributedText attributedText;
     double lineSpacing = 0;
     QFont font;
     QColor color;

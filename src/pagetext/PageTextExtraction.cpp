@@ -3,7 +3,33 @@
 #include "platform/pdf/PdfPage.h"
 #include "platform/pdf/PdfSelection.h"
 
+#include <QFontDatabase>
+#include <QHash>
+
 namespace davu {
+
+namespace {
+
+// An installed family a page's font name stands for: PDF names drop the
+// spaces of the family ("DejaVuSerif" is "DejaVu Serif"). None when no
+// installed family matches.
+QString installedFamily(const QString& name)
+{
+    static const QHash<QString, QString> byKey = [] {
+        QHash<QString, QString> keys;
+        for (const QString& family : QFontDatabase::families()) {
+            QString key = family.toLower();
+            key.remove(QLatin1Char(' '));
+            keys.insert(key, family);
+        }
+        return keys;
+    }();
+    QString key = name.toLower();
+    key.remove(QLatin1Char(' '));
+    return byKey.value(key);
+}
+
+} // namespace
 
 QFont resolvePageFont(const QString& fontName, double pointSize)
 {
@@ -14,11 +40,39 @@ QFont resolvePageFont(const QString& fontName, double pointSize)
     QString family = name.section(QLatin1Char('-'), 0, 0, QString::SectionSkipEmpty);
     if (family.isEmpty())
         family = name;
+    if (const QString installed = installedFamily(family); !installed.isEmpty())
+        family = installed;
     QFont font(family);
     font.setPointSizeF(pointSize > 0 ? pointSize : 12);
     font.setBold(lower.contains(QLatin1String("bold")));
     font.setItalic(lower.contains(QLatin1String("italic")) || lower.contains(QLatin1String("oblique")));
     return font;
+}
+
+AttributedText makeLineAttributedText(const PdfPage& page, const QList<PdfTextRun>& runs, const QString& text,
+                                      const QFont& fallbackFont)
+{
+    AttributedText out;
+    if (runs.isEmpty()) {
+        out.append(TextRun{text, fallbackFont, Qt::black});
+        return out;
+    }
+    const QString pageString = page.string();
+    int previousEnd = -1;
+    for (const PdfTextRun& run : runs) {
+        QFont font = run.fontName.isEmpty() && run.fontSize <= 0 ? fallbackFont
+                                                                : resolvePageFont(run.fontName, run.fontSize);
+        const QColor color = run.color.isValid() ? run.color : QColor(Qt::black);
+        // Characters the page draws without a style (the spaces a reader puts
+        // between words) sit between runs; they take the previous run's style.
+        if (previousEnd >= 0 && run.range.index > previousEnd && !out.runs.isEmpty()) {
+            const TextRun& last = out.runs.last();
+            out.append(TextRun{pageString.mid(previousEnd, run.range.index - previousEnd), last.font, last.color});
+        }
+        out.append(TextRun{pageString.mid(run.range.index, run.range.length), font, color});
+        previousEnd = run.range.index + run.range.length;
+    }
+    return trimAttributedWhitespace(out);
 }
 
 QList<PageTextBlock> extractTextBlocks(const PdfPage& page, int pageIndex)
@@ -39,11 +93,10 @@ QList<PageTextBlock> extractTextBlocks(const PdfPage& page, int pageIndex)
             continue;
         EditableLine line{rect, text, QFont(), Qt::black};
         line.font.setPointSizeF(std::max(0.75 * rect.height(), 6.0));
-        const QList<PdfTextRun> runs = lineSelection.runs();
-        if (!runs.isEmpty()) {
-            line.font = resolvePageFont(runs.first().fontName, runs.first().fontSize);
-            if (runs.first().color.isValid())
-                line.color = runs.first().color;
+        line.attributed = makeLineAttributedText(page, lineSelection.runs(), text, line.font);
+        if (!line.attributed.isEmpty()) {
+            line.font = line.attributed.runs.first().font;
+            line.color = line.attributed.runs.first().color;
         }
         lines.append(line);
     }

@@ -1,5 +1,6 @@
 #include "pdfraw/MiniPDF.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPainter>
@@ -136,6 +137,9 @@ std::optional<QByteArray> renderMiniPDF(const QTextDocument& text, double width,
             return std::nullopt;
         painter.translate(0, roundedHeight - height);
         std::unique_ptr<QTextDocument> doc(text.clone());
+        // Lay out in the writer's units (points), not at the screen's density,
+        // so a 12-point run is 12 points on the page.
+        doc->documentLayout()->setPaintDevice(&writer);
         doc->setDocumentMargin(0);
         doc->setTextWidth(width);
         doc->drawContents(&painter);

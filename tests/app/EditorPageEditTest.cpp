@@ -13,6 +13,7 @@
 #include "support/TempEnvironment.h"
 
 #include <QTextEdit>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,13 @@ protected:
     {
         open(env.root() + QStringLiteral("/hello.pdf"),
              test::pageWithFonts({test::helvetica}, "BT /F1 24 Tf 72 700 Td (Hello World) Tj ET"));
+        // The annotations load in the background and empty the undo history
+        // when they arrive: edit only after that.
+        for (int i = 0; i < 2000 && !editor->isLoaded(); ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+        ASSERT_TRUE(editor->isLoaded());
     }
 
     QString pageText() const { return editor->document().page(0).string(); }

@@ -1,3 +1,4 @@
+#include "pageedit/InlineBarButton.h"
 #include "pageedit/InlineEditStyleBar.h"
 #include "pageedit/InlineTextEditor.h"
 #include "pageedit/TextEditOverlayView.h"
@@ -93,11 +94,16 @@ TEST(TextEditToolController, outlinesBlocksAndOpensTheEditorOnTheClickedOne)
     editor->commit(); // delivered once
     ASSERT_EQ(f.commits.size(), 1u);
     EXPECT_EQ(f.commits[0].second.text, "Final report");
-    EXPECT_EQ(f.commits[0].second.pageFrame, block.pageRect);
+    // The box keeps its top edge, left edge and width; its height is fitted to the text.
+    const QRectF frame = f.commits[0].second.pageFrame;
+    EXPECT_DOUBLE_EQ(frame.left(), block.pageRect.left());
+    EXPECT_DOUBLE_EQ(frame.width(), block.pageRect.width());
+    EXPECT_DOUBLE_EQ(frame.bottom(), block.pageRect.bottom());
+    EXPECT_GE(frame.height(), 20);
     EXPECT_EQ(f.commits[0].first.lineRects, block.lineRects);
 }
 
-TEST(TextEditToolController, cancelUnchangedTextAndDeactivationCommitNothing)
+TEST(TextEditToolController, cancelAndDeactivationCommitNothingButDoneAlwaysDelivers)
 {
     ToolFixture f;
     f.tool->activate(TextEditToolController::Mode::editText);
@@ -109,16 +115,18 @@ TEST(TextEditToolController, cancelUnchangedTextAndDeactivationCommitNothing)
     EXPECT_TRUE(f.tool->keyDown(ToolKeyEvent{Qt::Key_Escape}));
     EXPECT_FALSE(f.tool->textEditor());
 
-    // Unchanged text is no edit.
+    // Done on unchanged text still hands the text over.
     f.tool->mouseDown(f.pressAt(inside));
     f.tool->textEditor()->commit();
+    ASSERT_EQ(f.commits.size(), 1u);
+    EXPECT_EQ(f.commits[0].second.text, "Quarterly report draft");
 
     // Leaving the tool discards an open editor.
     f.tool->mouseDown(f.pressAt(inside));
     f.tool->textEditor()->textView()->setPlainText(QStringLiteral("changed"));
     f.tool->deactivate();
     EXPECT_FALSE(f.tool->isActive());
-    EXPECT_TRUE(f.commits.empty());
+    EXPECT_EQ(f.commits.size(), 1u);
     EXPECT_FALSE(f.tool->overlay()->isVisible());
 
     // Inactive, clicks do nothing.
@@ -150,11 +158,13 @@ TEST(TextEditToolController, theStyleBarRestylesTheTextAndDeletesIt)
     f.tool->mouseDown(f.pressAt(inside));
     InlineEditStyleBar* bar = f.tool->textEditor()->styleBar();
     ASSERT_TRUE(bar);
-    EXPECT_NEAR(bar->sizeBox()->value(), 14, 0.5);
-    bar->sizeBox()->setValue(20);
-    bar->boldButton()->setChecked(true);
+    EXPECT_EQ(bar->sizeLabel()->text(), "14");
+    for (int i = 0; i < 6; ++i)
+        bar->plusButton()->click();
+    bar->boldButton()->click();
+    EXPECT_EQ(bar->sizeLabel()->text(), "20");
     // Shown at the view's zoom at once.
-    EXPECT_EQ(f.tool->textEditor()->textView()->font().pixelSize(), 30);
+    EXPECT_DOUBLE_EQ(f.tool->textEditor()->currentText().runs.first().font.pointSizeF(), 30);
     // Same words, new style: still an edit.
     bar->onDone();
     ASSERT_EQ(f.commits.size(), 1u);

@@ -210,3 +210,38 @@ TEST(MiniPDF, RendersTextIntoAOnePagePdf)
         EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Xin chào")));
     }
 }
+
+TEST(MiniPDF, TextIsSetAtItsPointSizeWhateverTheScreen)
+{
+    DAVU_REQUIRE_TOOLS("pdftotext");
+    for (double size : {12.0, 24.0}) {
+        QTextDocument doc;
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSizeF(size);
+        doc.setDefaultFont(font);
+        doc.setPlainText(QStringLiteral("Hello"));
+        const auto pdf = renderMiniPDF(doc, 300, 80);
+        ASSERT_TRUE(pdf.has_value());
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("m.pdf")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(*pdf);
+        f.close();
+        const test::ToolRun run = test::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), f.fileName(),
+                                                                              QStringLiteral("-")});
+        ASSERT_EQ(run.exitCode, 0);
+        // <word xMin=".." yMin=".." xMax=".." yMax="..">Hello</word>
+        const QString out = QString::fromUtf8(run.out);
+        const qsizetype at = out.indexOf(QStringLiteral("<word"));
+        ASSERT_GE(at, 0) << run.out.toStdString();
+        auto attribute = [&out, at](const char* name) {
+            const QString key = QString::fromLatin1(name) + QStringLiteral("=\"");
+            const qsizetype from = out.indexOf(key, at) + key.size();
+            return out.mid(from, out.indexOf(QLatin1Char('"'), from) - from).toDouble();
+        };
+        const double height = attribute("yMax") - attribute("yMin");
+        // A line of text is a little taller than its size, never a third more.
+        EXPECT_GT(height, size) << size;
+        EXPECT_LT(height, size * 1.25) << size;
+    }
+}
