@@ -8,7 +8,9 @@
 #include "interchange/MarkupText.h"
 #include "model/AnnotationDuplicate.h"
 #include "model/AnnotationStore.h"
+#include "model/AudioAnnotation.h"
 #include "model/ChartAnnotation.h"
+#include "model/FileAttachAnnotation.h"
 #include "model/FreeTextAnnotation.h"
 #include "model/ImageAnnotation.h"
 #include "model/LinkAnnotation.h"
@@ -222,7 +224,15 @@ void EditorViewController::addPrimaryActionItems(QMenu& menu, SelectionActions::
             });
         break;
     case P::playAudio:
-    case P::viewFile: break; // their players open from the marker itself
+        if (const auto* note = a.as<AudioAnnotation>())
+            addClosureItem(menu, this, Strings::ctxPlayRecording(),
+                           [note = *note](EditorViewController& e) { e.openAudioMarker(note); });
+        break;
+    case P::viewFile:
+        if (const auto* attachment = a.as<FileAttachAnnotation>())
+            addClosureItem(menu, this, Strings::ctxOpenAttachment(),
+                           [attachment = *attachment](EditorViewController& e) { e.openFileMarker(attachment); });
+        break;
     case P::openLink:
         if (const auto* link = a.as<LinkAnnotation>()) {
             addClosureItem(menu, this, Strings::ctxOpenLink(), [link = *link](EditorViewController& e) {

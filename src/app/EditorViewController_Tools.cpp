@@ -167,7 +167,7 @@ bool EditorViewController::runOneShot(const EditorTool& tool)
     case K::signature:
         EditorCallbackHandlers::waitingEntryPoint("EditorViewController.presentSignatureSheet");
         return true;
-    case K::audio: EditorCallbackHandlers::waitingEntryPoint("EditorViewController.presentVoiceRecorder"); return true;
+    case K::audio: presentVoiceRecorder(); return true;
     case K::fileAttach: EditorCallbackHandlers::waitingEntryPoint("EditorViewController.insertAttachment"); return true;
     case K::password: passwordCommand(); return true;
     default: return false;
