@@ -1,9 +1,12 @@
 #include "platform/audio/SinkAudioPlayback.h"
 
 #include "platform/audio/AudioDecoder.h"
+#include "platform/core/Dispatch.h"
 
 #include <QAudioDevice>
 #include <QAudioSink>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMediaDevices>
 #include <QtEndian>
 
@@ -16,21 +19,30 @@ std::unique_ptr<AudioPlayback> openSystemPlayback(const QString& path) { return 
 
 std::unique_ptr<SinkAudioPlayback> SinkAudioPlayback::open(const QString& path)
 {
-    AudioDecodeOptions options;
-    options.sampleRate = sampleRate;
-    std::optional<DecodedPCM> pcm = AudioDecoder::decodeFirstTrack(path, options);
-    // A recording cut short still plays what could be read.
-    if (!pcm || pcm->samples.size() < 2)
+    const std::optional<double> declared = AudioDecoder::probeDuration(path);
+    if (!declared)
         return nullptr;
-    QByteArray native(pcm->samples.size() & ~qsizetype(1), Qt::Uninitialized);
-    qFromBigEndian<int16_t>(pcm->samples.constData(), native.size() / 2, native.data());
-    return std::unique_ptr<SinkAudioPlayback>(new SinkAudioPlayback(std::move(native)));
+    return std::unique_ptr<SinkAudioPlayback>(new SinkAudioPlayback(path, *declared));
 }
 
-SinkAudioPlayback::SinkAudioPlayback(QByteArray samples) : m_samples(std::move(samples))
+SinkAudioPlayback::SinkAudioPlayback(const QString& path, double declaredDuration)
+    : m_declaredDuration(declaredDuration)
 {
-    m_buffer.setData(m_samples);
-    m_buffer.open(QIODevice::ReadOnly);
+    // A long note takes a noticeable time to decode: never on the UI thread.
+    Dispatch::async(
+        this,
+        [path]() -> std::optional<QByteArray> {
+            AudioDecodeOptions options;
+            options.sampleRate = sampleRate;
+            std::optional<DecodedPCM> pcm = AudioDecoder::decodeFirstTrack(path, options);
+            // A recording cut short still plays what could be read.
+            if (!pcm || pcm->samples.size() < 2)
+                return std::nullopt;
+            QByteArray native(pcm->samples.size() & ~qsizetype(1), Qt::Uninitialized);
+            qFromBigEndian<int16_t>(pcm->samples.constData(), native.size() / 2, native.data());
+            return native;
+        },
+        [this](std::optional<QByteArray> samples) { decoded(std::move(samples)); });
 }
 
 SinkAudioPlayback::~SinkAudioPlayback()
@@ -39,7 +51,35 @@ SinkAudioPlayback::~SinkAudioPlayback()
         m_sink->stop();
 }
 
-double SinkAudioPlayback::duration() const { return double(m_samples.size() / 2) / sampleRate; }
+void SinkAudioPlayback::decoded(std::optional<QByteArray> samples)
+{
+    m_decoded = true;
+    m_failed = !samples;
+    if (samples) {
+        m_samples = std::move(*samples);
+        m_buffer.setData(m_samples);
+        m_buffer.open(QIODevice::ReadOnly);
+    }
+    m_position = std::min(m_position, duration());
+    // A play asked for while decoding starts now.
+    if (m_playing)
+        m_playing = !m_failed && startAt(m_position);
+}
+
+bool SinkAudioPlayback::waitUntilDecoded(int milliseconds)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!m_decoded && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return m_decoded;
+}
+
+double SinkAudioPlayback::duration() const
+{
+    if (!m_decoded)
+        return m_declaredDuration;
+    return double(m_samples.size() / 2) / sampleRate;
+}
 
 qint64 SinkAudioPlayback::byteOffset(double seconds) const
 {
@@ -72,6 +112,8 @@ bool SinkAudioPlayback::startAt(double seconds)
 
 bool SinkAudioPlayback::play()
 {
+    if (m_failed)
+        return false;
     if (isPlaying())
         return true;
     if (m_playing) { // ran to the end
@@ -80,7 +122,7 @@ bool SinkAudioPlayback::play()
     }
     if (m_position >= duration())
         m_position = 0;
-    m_playing = startAt(m_position);
+    m_playing = !m_decoded || startAt(m_position);
     return m_playing;
 }
 
@@ -96,7 +138,11 @@ void SinkAudioPlayback::pause()
 
 bool SinkAudioPlayback::isPlaying() const
 {
-    if (!m_playing || !m_sink)
+    if (!m_playing)
+        return false;
+    if (!m_decoded)
+        return true; // starts once decoded
+    if (!m_sink)
         return false;
     // The sink idles once the buffer is drained: the recording has ended.
     return !(m_sink->state() == QAudio::IdleState && m_buffer.atEnd()) && m_sink->state() != QAudio::StoppedState;
@@ -115,7 +161,7 @@ void SinkAudioPlayback::setCurrentTime(double seconds)
 {
     const double t = std::isfinite(seconds) ? std::clamp(seconds, 0.0, duration()) : 0.0;
     m_position = t;
-    if (m_playing)
+    if (m_playing && m_decoded)
         m_playing = startAt(t);
 }
 
