@@ -11,6 +11,7 @@
 #include "platform/audio/AudioDecoder.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
+#include "strings/Strings.h"
 
 #include "app/ShownEditor.h"
 #include "support/ExternalTools.h"
@@ -21,6 +22,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QTest>
 #include <QtEndian>
 
@@ -244,7 +246,21 @@ TEST_F(EditorVoiceNoteTest, theMarkerOpensItsPlayerWithDeleteOnlyWhenUnlocked)
     EXPECT_FALSE(bool(lockedPlayer->onDelete));
     lockedPlayer->finish(DSSheetController::responseCancel);
 
-    AudioPlayerViewController* player = editor->openAudioMarker(note);
+    // The marker's context menu opens the same player.
+    const auto menu = editor->contextMenu(note.bounds.center(), int(note.pageIndex));
+    ASSERT_TRUE(menu);
+    QAction* play = nullptr;
+    for (QAction* item : menu->actions())
+        if (item->text() == Strings::ctxPlayRecording())
+            play = item;
+    ASSERT_NE(play, nullptr);
+    play->trigger();
+    AudioPlayerViewController* player = nullptr;
+    for (QObject* child : editor->findChildren<QObject*>()) {
+        auto* sheet = dynamic_cast<AudioPlayerViewController*>(child);
+        if (sheet && !sheet->finishedResponse())
+            player = sheet;
+    }
     ASSERT_NE(player, nullptr);
     EXPECT_NEAR(player->totalDuration(), 1.0, 0.02);
     player->togglePlay();
