@@ -4,7 +4,9 @@
 #include "design/Theme.h"
 #include "editor/DSCircleButton.h"
 #include "editor/VoiceNoteMath.h"
+#include "editor/VoiceNotePlacement.h"
 #include "editor/WaveformView.h"
+#include "model/AudioAnnotation.h"
 
 #include <QMouseEvent>
 #include <QTest>
@@ -153,4 +155,30 @@ TEST(DSCircleButton, actsOnThePressUnlessDisabledWhileAnAssistivePressAlwaysActs
     EXPECT_NEAR(centre.greenF(), 0.282, 0.02);
     const QColor ring = image.pixelColor(image.width() / 2, int(image.height() * 0.2));
     EXPECT_GT(ring.greenF(), 0.8) << "the surface around the dot";
+}
+
+TEST(VoiceNotePlacement, aNewNoteIsA40PointMarkerCentredOnThePageBox)
+{
+    const struct {
+        QRectF pageBox;
+        double duration;
+        QRectF frame;
+        double stored;
+    } cases[] = {
+        {QRectF(0, 0, 612, 792), 2.5, QRectF(286, 376, 40, 40), 2.5},
+        {QRectF(10, 20, 400, 300), 0.3, QRectF(190, 150, 40, 40), 0.3}, // a media box away from the origin
+        {QRectF(0, 0, 30, 30), std::nan(""), QRectF(-5, -5, 40, 40), 0}, // larger than a tiny page
+    };
+    for (const auto& c : cases) {
+        const AnyAnnotation made = VoiceNotePlacement::make(QStringLiteral("A.m4a"), c.duration, 2, c.pageBox);
+        const auto* note = made.as<AudioAnnotation>();
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->bounds, c.frame) << c.pageBox.width();
+        EXPECT_EQ(note->duration, c.stored) << c.pageBox.width();
+        EXPECT_EQ(note->pageIndex, 2);
+        EXPECT_EQ(note->color, QStringLiteral("#5E5CE6"));
+        EXPECT_EQ(note->opacity, 1);
+        EXPECT_EQ(note->audioFileName, QStringLiteral("A.m4a"));
+        EXPECT_FALSE(note->isLocked);
+    }
 }
