@@ -1,5 +1,6 @@
 #include "editor/DSCircleButton.h"
 
+#include "design/DesignAccessibility.h"
 #include "design/DesignIcons.h"
 #include "design/Theme.h"
 #include "editor/VoiceColors.h"
@@ -21,7 +22,7 @@ DSCircleButton::DSCircleButton(Glyph glyph, qreal diameter, const std::optional<
     setFixedSize(side, side);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
-    setAccessibleDescription(QStringLiteral("button"));
+    setAccessibleRole(this, QAccessible::Button);
     redrawOnAppearanceChange(this);
 }
 
