@@ -28,6 +28,8 @@ PACKAGES=(
   libicu-dev nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   # running windows without a display, and outside PDF checkers
   xvfb xauth qpdf mupdf-tools poppler-utils ghostscript img2pdf python3-docx unzip python3
+  # checks recorded voice notes (ffprobe)
+  ffmpeg
 )
 
 missing=()

@@ -70,7 +70,10 @@ void install(ToolContext& context, EditorViewController* editor)
         if (self)
             self->requestLinkEditor(std::nullopt, page, rect);
     };
-    context.openAudioMarker = [](const AudioAnnotation&) { waitingEntryPoint("EditorViewController.openAudioMarker"); };
+    context.openAudioMarker = [self](const AudioAnnotation& note) {
+        if (self)
+            self->openAudioMarker(note);
+    };
     context.openFileMarker = [self](const FileAttachAnnotation& attachment) {
         if (self)
             self->openFileMarker(attachment);

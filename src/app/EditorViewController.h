@@ -41,6 +41,11 @@ class ChromeIconButton;
 class DSSheetController;
 class GoToPageSheetController;
 class AssetPickerViewController;
+class AudioInput;
+class AudioPlayback;
+class AudioPlayerViewController;
+class AudioRecorderViewController;
+struct AudioAnnotation;
 class FilePreviewViewController;
 struct FileAttachAnnotation;
 class ChartBuilderSheetController;
@@ -197,6 +202,17 @@ public:
     void finishChartBuilder(const ChartSpec& spec, const ChartBuilderMode& mode);
     void insertChart(const ChartSpec& spec);
     void updateChart(const QUuid& id, const ChartSpec& spec);
+    // Voice notes (EditorViewController_Voice.cpp): the recorder, shown
+    // without blocking; its take lands as a voice note on the current page.
+    AudioRecorderViewController* presentVoiceRecorder();
+    void insertVoiceNote(const QString& recordingPath, double duration);
+    // The player of a voice note's stored file; none when the file is missing.
+    AudioPlayerViewController* openAudioMarker(const AudioAnnotation& note);
+    void deleteVoiceNoteFromPlayer(const AudioAnnotation& note);
+    // Where recordings come from and how they play; the default input and
+    // output devices unless set (tests).
+    std::function<std::unique_ptr<AudioInput>()> makeAudioInput;
+    std::function<std::unique_ptr<AudioPlayback>(const QString& path)> makeAudioPlayback;
     void chooseTab(EditorTab tab);
     EditorTab currentTab() const;
     bool isPasteStyleMode() const { return m_isPasteStyleMode; }

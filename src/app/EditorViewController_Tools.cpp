@@ -171,7 +171,7 @@ bool EditorViewController::runOneShot(const EditorTool& tool)
     case K::stampPicker: presentAssetPicker(false); return true;
     case K::sticker: presentAssetPicker(true); return true;
     case K::signature: presentSignatureSheet(); return true;
-    case K::audio: EditorCallbackHandlers::waitingEntryPoint("EditorViewController.presentVoiceRecorder"); return true;
+    case K::audio: presentVoiceRecorder(); return true;
     case K::fileAttach: insertAttachment(); return true;
     case K::password: passwordCommand(); return true;
     default: return false;

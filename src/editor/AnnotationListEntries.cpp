@@ -1,6 +1,7 @@
 #include "editor/AnnotationListEntries.h"
 
 #include "charts/ChartTexts.h"
+#include "editor/VoiceNoteMath.h"
 #include "model/AudioAnnotation.h"
 #include "model/ChartAnnotation.h"
 #include "model/FileAttachAnnotation.h"
@@ -182,9 +183,9 @@ QString labelOf(const AnyAnnotation& a)
     if (a.is<StickerAnnotation>())
         return Strings::toolSticker();
     if (const auto* v = a.as<AudioAnnotation>()) {
-        // A duration that is no number, or out of range, reads as 0 seconds.
-        const double rounded = std::round(v->duration);
-        const qint64 seconds = std::isfinite(rounded) && std::abs(rounded) < 1e15 ? qint64(rounded) : 0;
+        // A stored duration that is no number or negative reads as 0 seconds,
+        // one longer than a day as a day.
+        const auto seconds = qint64(std::round(VoiceNoteMath::saneDuration(v->duration)));
         return Strings::format(Strings::annListAudioFmt(), seconds);
     }
     if (const auto* f = a.as<FileAttachAnnotation>())

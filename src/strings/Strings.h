@@ -552,6 +552,7 @@ public:
     static const QString& audioRecordAgainShort();
     static const QString& audioSaveToPage();
     static const QString& audioResume();
+    static const QString& audioPlayFailed();
     static const QString& moreShare();
     static const QString& moreExportFlattened();
     static const QString& moreProtect();

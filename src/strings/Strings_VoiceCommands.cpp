@@ -23,6 +23,7 @@
     X(audioRecordAgainShort, "Audio RecordAgainShort", "Record Again") \
     X(audioSaveToPage, "Audio SaveToPage", "Add to Page") \
     X(audioResume, "Audio Resume", "Resume") \
+    X(audioPlayFailed, "Audio PlayFailed", "Couldn't play this recording") \
 
 
 #define DAVU_STRINGS_MORE(X) \

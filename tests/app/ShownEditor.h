@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,9 @@ struct ShownEditor {
         editor->show();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
+        // The annotations arrive after the first page is shown; a test that
+        // changed the store before then would see its change replaced.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return editor->isLoaded(); }, 10000));
     }
 
     PageView* pages() const { return editor->pageView(); }

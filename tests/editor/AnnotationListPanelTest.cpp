@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace davu;
 using AnnotationList::Group;
 
@@ -64,6 +66,12 @@ TEST(AnnotationListEntriesTest, LabelsAndGroupsPerKind)
          Strings::format(Strings::annListAudioFmt(), 3)},
         {"voice 2.4 s", listItem<AudioAnnotation>(0, [](AudioAnnotation& a) { a.duration = 2.4; }), Group::media,
          Strings::format(Strings::annListAudioFmt(), 2)},
+        {"voice of no number", listItem<AudioAnnotation>(0, [](AudioAnnotation& a) { a.duration = std::nan(""); }),
+         Group::media, Strings::format(Strings::annListAudioFmt(), 0)},
+        {"voice of negative length", listItem<AudioAnnotation>(0, [](AudioAnnotation& a) { a.duration = -4; }),
+         Group::media, Strings::format(Strings::annListAudioFmt(), 0)},
+        {"voice of a huge length", listItem<AudioAnnotation>(0, [](AudioAnnotation& a) { a.duration = 1e300; }),
+         Group::media, Strings::format(Strings::annListAudioFmt(), 86400)},
         {"attachment without name", listItem<FileAttachAnnotation>(0), Group::media, Strings::toolAttach()},
         {"url link without address", listItem<LinkAnnotation>(0, [](LinkAnnotation& l) {
              l.linkType = LinkType::url;

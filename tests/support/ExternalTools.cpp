@@ -24,6 +24,7 @@ constexpr SetupTool kSetupTools[] = {
     {"img2pdf", "img2pdf"},
     {"python3", "python3"},
     {"Xvfb", "xvfb"},
+    {"ffprobe", "ffmpeg"},
 };
 
 } // namespace

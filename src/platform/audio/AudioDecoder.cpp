@@ -10,6 +10,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <cmath>
 #include <memory>
 
 namespace davu {
@@ -93,6 +94,32 @@ private:
 };
 
 } // namespace
+
+std::optional<double> AudioDecoder::probeDuration(const QString& path)
+{
+    static const bool quiet = (av_log_set_level(AV_LOG_ERROR), true);
+    Q_UNUSED(quiet);
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, path.toUtf8().constData(), nullptr, nullptr) < 0)
+        return std::nullopt;
+    std::unique_ptr<AVFormatContext, FormatCloser> format(raw);
+    if (avformat_find_stream_info(format.get(), nullptr) < 0)
+        return std::nullopt;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream* stream = format->streams[i];
+        if (stream->codecpar->codec_type != AVMEDIA_TYPE_AUDIO)
+            continue;
+        if (!avcodec_find_decoder(stream->codecpar->codec_id))
+            return std::nullopt;
+        double seconds = 0;
+        if (stream->duration > 0 && stream->time_base.den > 0)
+            seconds = double(stream->duration) * av_q2d(stream->time_base);
+        else if (format->duration > 0)
+            seconds = double(format->duration) / AV_TIME_BASE;
+        return std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
+    }
+    return std::nullopt;
+}
 
 std::optional<DecodedPCM> AudioDecoder::decodeFirstTrack(const QString& path, const AudioDecodeOptions& options)
 {

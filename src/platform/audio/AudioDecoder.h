@@ -30,6 +30,10 @@ public:
     // rate and mixed down to one channel. None when the file cannot be
     // opened, has no audio track or its decoder cannot start.
     static std::optional<DecodedPCM> decodeFirstTrack(const QString& path, const AudioDecodeOptions& options = {});
+    // The length the container declares for its first audio track, in
+    // seconds (0 when it declares none), without decoding; none when the
+    // file cannot be opened, has no audio track or no decoder for it.
+    static std::optional<double> probeDuration(const QString& path);
 };
 
 } // namespace davu

@@ -1,0 +1,94 @@
+// Voice notes: recording one onto the current page, and playing or deleting
+// a stored one.
+#include "app/EditorViewController.h"
+
+#include "editor/AudioPlayerViewController.h"
+#include "editor/AudioRecorderViewController.h"
+#include "editor/VoiceNotePlacement.h"
+#include "model/AnnotationStore.h"
+#include "model/AudioAnnotation.h"
+#include "model/AudioStorageService.h"
+#include "platform/audio/AudioInput.h"
+#include "platform/audio/AudioPlayback.h"
+#include "platform/core/Paths.h"
+#include "platform/pdf/PdfPage.h"
+#include "platform/ui/PageView.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace davu {
+
+AudioRecorderViewController* EditorViewController::presentVoiceRecorder()
+{
+    auto* recorder = new AudioRecorderViewController(this, makeAudioInput, makeAudioPlayback);
+    QPointer<EditorViewController> self(this);
+    recorder->onDone = [self](const QString& path, double seconds) {
+        if (self)
+            self->insertVoiceNote(path, seconds);
+        else
+            QFile::remove(path);
+    };
+    recorder->onDismiss = [recorder](int) { recorder->deleteLater(); };
+    recorder->present(window());
+    return recorder;
+}
+
+void EditorViewController::insertVoiceNote(const QString& recordingPath, double duration)
+{
+    // A take that does not become a voice note is not left behind.
+    auto discard = [&recordingPath] { QFile::remove(recordingPath); };
+    const PdfDocument pdf = document();
+    if (pdf.isNull() || !m_session.audioService) {
+        discard();
+        return;
+    }
+    const QString fileName = Paths::newUuidString() + QStringLiteral(".m4a");
+    const std::optional<QString> stored = m_session.audioService->storeRecording(recordingPath, fileName);
+    if (!stored) {
+        discard();
+        return;
+    }
+    if (pdf.pageCount() < 1)
+        return; // the stored recording stays in the voice-note folder
+    int index = m_pageView->currentPage().value_or(0);
+    if (index < 0 || index >= pdf.pageCount())
+        index = 0;
+    const PdfPage page = pdf.page(index);
+    if (page.isNull())
+        return;
+    AnyAnnotation note = VoiceNotePlacement::make(*stored, duration, index, page.mediaBox());
+    const QUuid id = note.id();
+    store().addAnnotation(std::move(note));
+    activateTool(EditorTool(EditorTool::Kind::select));
+    store().select(id);
+}
+
+AudioPlayerViewController* EditorViewController::openAudioMarker(const AudioAnnotation& note)
+{
+    if (!m_session.audioService)
+        return nullptr;
+    // The stored name may come from a PDF: only a bare name inside the folder.
+    const std::optional<QString> path = m_session.audioService->pathForName(note.audioFileName);
+    if (!path || !QFileInfo(*path).isFile())
+        return nullptr;
+    auto* player = new AudioPlayerViewController(*path, note.createdAt, note.duration, this, makeAudioPlayback);
+    if (!note.isLocked) {
+        QPointer<EditorViewController> self(this);
+        player->onDelete = [self, note] {
+            if (self)
+                self->deleteVoiceNoteFromPlayer(note);
+        };
+    }
+    player->onDismiss = [player](int) { player->deleteLater(); };
+    player->present(window());
+    return player;
+}
+
+void EditorViewController::deleteVoiceNoteFromPlayer(const AudioAnnotation& note)
+{
+    store().removeAnnotation(note.id, false);
+}
+
+} // namespace davu
