@@ -369,6 +369,7 @@ private:
     void finishPageEdit(const Result<InPageEditOutcome, InPageEditFailure>& result, PageEditKind kind);
     // The document was replaced by other means: later edits start from it.
     void forgetEditedBytes();
+    int m_documentGeneration = 0; // raised whenever the document is replaced other than by an in-page edit
 
     QWidget* m_viewControls = nullptr;
     ZoomPercentField* m_zoomField = nullptr;

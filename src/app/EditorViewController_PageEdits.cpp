@@ -68,10 +68,13 @@ void EditorViewController::runPageEdit(const InPageEditRunner::Edit& edit, PageE
     auto progress = std::make_shared<SVProgressLite>(SVProgressLite::show(
         this, kind == PageEditKind::image ? Strings::hudEditingImage() : Strings::hudEditingText()));
     QPointer<EditorViewController> self(this);
+    const int generation = m_documentGeneration;
     pageEdits().enqueue(bytes, m_session.currentUserPassword, edit,
-                        [self, progress, kind](const Result<InPageEditOutcome, InPageEditFailure>& result) {
+                        [self, progress, kind, generation](const Result<InPageEditOutcome, InPageEditFailure>& result) {
                             progress->dismiss();
-                            if (self)
+                            // Made on a document that has since been replaced some other
+                            // way (pages rearranged, redactions applied): it no longer fits.
+                            if (self && self->m_documentGeneration == generation)
                                 self->finishPageEdit(result, kind);
                         });
 }
@@ -120,9 +123,10 @@ void EditorViewController::restoreDocumentData(const QByteArray& bytes)
         store().undoManager().setActionName(Strings::textEditTitle());
     }
     QPointer<EditorViewController> self(this);
+    const int generation = m_documentGeneration;
     pageEdits().restore(bytes, m_session.currentUserPassword,
-                        [self, bytes](const Result<InPageEditOutcome, InPageEditFailure>& result) {
-                            if (!self || !result.ok())
+                        [self, bytes, generation](const Result<InPageEditOutcome, InPageEditFailure>& result) {
+                            if (!self || !result.ok() || self->m_documentGeneration != generation)
                                 return;
                             self->applyEditedDocument(result.value().document, bytes);
                         });
@@ -150,9 +154,14 @@ namespace davu {
 
 void EditorViewController::forgetEditedBytes()
 {
+    // Later edits start from the new document; edits still running on the
+    // old one are dropped when they end.
+    ++m_documentGeneration;
     m_shownBytes.clear();
     if (m_pageEdits)
         m_pageEdits->forgetBytes();
+    if (TextEditToolController* tool = textEditController())
+        tool->documentDidChange();
 }
 
 } // namespace davu

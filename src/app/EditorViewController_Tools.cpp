@@ -52,6 +52,7 @@ void EditorViewController::wireTools()
         delegate.hostView = [self]() -> QWidget* { return self.data(); };
         delegate.document = [self] { return self ? self->m_session.pdfDocument : PdfDocument(); };
         delegate.documentBytes = [self] { return self ? self->currentDocumentBytes() : QByteArray(); };
+        delegate.password = [self] { return self ? self->m_session.currentUserPassword : std::nullopt; };
         delegate.commitTextEdits = [self](const PageTextBlock& block, const TextEditCommitResult& result) {
             if (self)
                 self->commitTextEdits(block, result);
