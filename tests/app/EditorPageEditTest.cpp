@@ -2,6 +2,7 @@
 // rewrites the page, and undo and redo of it.
 #include "app/EditorViewController.h"
 #include "model/AnnotationStore.h"
+#include "pages/PageItem.h"
 #include "pageedit/InPageEditRunner.h"
 #include "pageedit/TextEditToolController.h"
 #include "platform/pdf/PdfPage.h"
@@ -10,6 +11,7 @@
 #include "app/ShownEditor.h"
 #include "pagetext/ExternalTools.h"
 #include "pagetext/PageTextFixtures.h"
+#include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 
 #include <QTextEdit>
@@ -212,4 +214,31 @@ TEST_F(EditorPageEditTest, FreeTextBoxesAreTypedInPlaceAndStoredAsOneStep)
     editor->openFreeTextEditor(std::nullopt, QPointF(300, 300), 0);
     editor->freeTextEditor()->cancel();
     EXPECT_EQ(editor->store().annotations().size(), 1u);
+}
+
+TEST_F(EditorPageEditTest, PagesRearrangedByThePageManagerAreWhatTheNextEditStartsFrom)
+{
+    struct Case {
+        const char* name;
+        bool editFinishedFirst;
+    };
+    const Case cases[] = {{"an edit shown before", true}, {"an edit still running", false}};
+    for (const Case& c : cases) {
+        SetUp();
+        const QRectF hello(72, 690, 54.6, 30);
+        editor->eraseText(0, hello);
+        if (c.editFinishedFirst)
+            settle();
+        test::PdfFixtureBuilder builder;
+        builder.addPage({.lines = {QStringLiteral("Alpha")}}).addPage({.lines = {QStringLiteral("Beta")}});
+        PageManagerResult rearranged;
+        rearranged.document = PdfDocument::openData(builder.build()).value();
+        editor->applyPageManagerResult(rearranged);
+        // On the old bytes this would succeed and bring back a one-page document.
+        editor->eraseText(0, hello);
+        settle();
+        EXPECT_EQ(editor->document().pageCount(), 2) << c.name;
+        EXPECT_TRUE(pageText().contains("Alpha")) << c.name;
+        EXPECT_FALSE(editor->store().undoManager().canUndo()) << c.name;
+    }
 }
