@@ -380,6 +380,7 @@ bool EditorViewController::undoBlockedByGesture() const
 
 void EditorViewController::undo()
 {
+    finishFreeTextEditor(); // what is typed is stored first, then walked back
     UndoManager& manager = m_session.store->undoManager();
     if (!manager.canUndo() || undoBlockedByGesture())
         return;
@@ -391,6 +392,7 @@ void EditorViewController::undo()
 
 void EditorViewController::redo()
 {
+    finishFreeTextEditor(); // what is typed is stored first, then walked back
     UndoManager& manager = m_session.store->undoManager();
     if (!manager.canRedo() || undoBlockedByGesture())
         return;

@@ -170,7 +170,12 @@ public:
     void restoreDocumentData(const QByteArray& bytes);
     InPageEditRunner& pageEdits();
     // Types into a free-text box in place (none: a new box at `point` of `page`).
-    void openFreeTextEditor(const std::optional<FreeTextAnnotation>& box, QPointF point, int page);
+    // Opens the inline editor on a box (new when absent); `tapPoint` places the caret.
+    void openFreeTextEditor(const std::optional<FreeTextAnnotation>& box, QPointF point, int page,
+                            std::optional<QPointF> tapPoint = std::nullopt);
+    // A locked box shows its hint; a turned page or box goes to the dialog; others open in place.
+    void beginFreeTextEdit(const std::optional<FreeTextAnnotation>& box, QPointF point, int page,
+                           std::optional<QPointF> tapPoint);
     // Ends an open free-text edit, storing what it holds.
     void finishFreeTextEditor();
     FreeTextInlineEditor* freeTextEditor() const { return m_freeTextEditor; }

@@ -188,8 +188,8 @@ TEST_F(EditorPageEditTest, FreeTextBoxesAreTypedInPlaceAndStoredAsOneStep)
     EXPECT_TRUE(typing->isNew());
     typing->textView()->setPlainText(QStringLiteral("Approved\nby finance"));
     // Two lines: the box grows downwards from the click.
-    EXPECT_NEAR(typing->draft().bounds.bottom(), 500, 0.01);
-    EXPECT_GT(typing->draft().bounds.height(), typing->draft().fontSize * 2);
+    EXPECT_NEAR(typing->shown().bottom(), 500, 0.01);
+    EXPECT_GT(typing->shown().height(), typing->draft().fontSize * 2);
     // Choosing another tool finishes the edit and stores the box.
     editor->selectTool(EditorTool(EditorTool::Kind::select));
     QCoreApplication::processEvents();
