@@ -242,3 +242,32 @@ TEST_F(EditorPageEditTest, PagesRearrangedByThePageManagerAreWhatTheNextEditStar
         EXPECT_FALSE(editor->store().undoManager().canUndo()) << c.name;
     }
 }
+
+TEST(EditorPageEditAnnotations, TheFilesOwnAnnotationsSurviveAnEditMadeBeforeTheyWereRead)
+{
+    test::TempEnvironment env;
+    test::ShownEditor shown;
+    const QByteArray bytes = test::rawObjectsPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> "
+        "/Annots [6 0 R] >>",
+        test::rawStream("BT /F1 24 Tf 72 700 Td (Hello World) Tj ET"),
+        test::helvetica,
+        "<< /Type /Annot /Subtype /Square /Rect [300 300 400 400] /C [1 0 0] /Border [0 0 2] >>",
+    });
+    const QString path = env.root() + QStringLiteral("/annotated.pdf");
+    shown.open(path, bytes);
+    EditorViewController& editor = *shown.editor;
+    editor.eraseText(0, QRectF(72, 690, 54.6, 30));
+    editor.pageEdits().waitForDone();
+    for (int i = 0; i < 200 && editor.pageEdits().pendingCount() > 0; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(editor.document().page(0).string().contains("Hello"));
+    // The square became the store's, and the edit is still one step to undo.
+    ASSERT_EQ(editor.store().annotations().size(), 1u);
+    EXPECT_TRUE(editor.store().undoManager().canUndo());
+    editor.saveCommand();
+    const PdfDocument saved = PdfDocument::openFile(path).value();
+    EXPECT_EQ(saved.page(0).annotations().size(), 1);
+}
