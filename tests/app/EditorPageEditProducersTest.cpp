@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextEdit>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -220,4 +221,62 @@ TEST(EditorPageEditProducers, APictureReplacedThroughTheToolShowsInTheSavedFile)
         EXPECT_GT(pixel.blue(), 180) << turn << " " << pixel.name().toStdString();
         EXPECT_LT(pixel.red(), 80) << turn << " " << pixel.name().toStdString();
     }
+}
+
+TEST(EditorPageEditProducers, ALineOfARecognisedScanIsPaintedOverAndRetyped)
+{
+    DAVU_REQUIRE_TOOLS("tesseract", "qpdf", "pdftotext");
+    ProducersEditor run;
+    // A scan: the page is one picture of printed lines, 3 pixels a point, no text layer.
+    const QByteArray made = producersQtWriter(run.env.root(), [](QPainter& p) {
+        QImage scan(595 * 3, 842 * 3, QImage::Format_RGB32);
+        scan.fill(Qt::white);
+        {
+            QPainter ink(&scan);
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(16 * 3);
+            ink.setFont(font);
+            ink.setPen(Qt::black);
+            ink.drawText(QPointF(72 * 3, (842 - 700) * 3), QStringLiteral("Invoice due in March"));
+            ink.drawText(QPointF(72 * 3, (842 - 600) * 3), QStringLiteral("Thank you for your order"));
+        }
+        p.drawImage(QRectF(0, 0, 595, 842), scan);
+    });
+    ASSERT_FALSE(made.isEmpty());
+    EditorViewController& editor = run.open(made);
+    const QByteArray original = editor.documentBytes();
+    editor.selectTool(EditorTool(EditorTool::Kind::editText));
+    TextEditToolController* tool = editor.textEditController();
+    ASSERT_TRUE(tool);
+    tool->blocksForPage(0);
+    for (int i = 0; i < 3000 && tool->ocr().isInFlight(0); ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    QCoreApplication::processEvents();
+    std::optional<PageTextBlock> line;
+    for (const PageTextBlock& block : tool->blocksForPage(0))
+        if (block.text.contains("March"))
+            line = block;
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(line->isScanned);
+    run.shown.click(run.shown.onPage(line->pageRect.center()));
+    ASSERT_TRUE(tool->textEditor());
+    tool->textEditor()->textView()->setPlainText(QStringLiteral("Invoice due in April"));
+    tool->textEditor()->commit();
+    run.settle();
+    ASSERT_TRUE(editor.hasEdits());
+    EXPECT_TRUE(editor.documentBytes().startsWith(original));
+    editor.saveCommand();
+    const QString words = QString::fromUtf8(test::runTool("pdftotext", {run.path, "-"}).out);
+    EXPECT_TRUE(words.contains("Invoice due in April")) << words.toStdString();
+    EXPECT_EQ(test::runTool("qpdf", {"--check", run.path}).exitCode, 0);
+    // The old words are painted over in the page's colour.
+    const PdfDocument saved = PdfDocument::openFile(run.path).value();
+    const QImage shown = saved.page(0).render(QRectF(), 1).value();
+    const QRectF old = saved.page(0).viewTransform().mapRect(line->lineRects.first());
+    int dark = 0;
+    for (int x = int(old.left()) + 60; x < int(old.right()); ++x)
+        dark += qGray(shown.pixel(x, int(old.center().y()))) < 100;
+    EXPECT_LT(dark, 40);
 }
