@@ -204,3 +204,50 @@ TEST(InlineImageEditor, thePreviewShowsTheImageAsTheTurnedPageShowsItAtABoundedS
         EXPECT_EQ(preview.pageColor, QColor(Qt::white)) << c.name;
     }
 }
+
+TEST(InlineImageEditor, aProtectedDocumentsImagesAreFoundAndEditedOnlyWithItsPassword)
+{
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    FixturePage page;
+    page.size = QSizeF(200, 300);
+    page.image = red;
+    page.imageRect = QRectF(20, 30, 60, 40);
+    PdfWriteOptions protect;
+    protect.encryption = PdfEncryption::Aes256;
+    protect.userPassword = QStringLiteral("secret");
+    protect.ownerPassword = QStringLiteral("owner");
+    const QByteArray bytes =
+        PdfDocument::openData(PdfFixtureBuilder().addPage(page).build()).value().writeToData(protect).value();
+    PdfDocument document = PdfDocument::openData(bytes).value();
+    ASSERT_TRUE(document.isLocked());
+    ASSERT_TRUE(document.unlock(QStringLiteral("secret")));
+
+    struct Case {
+        const char* name;
+        std::optional<QString> password;
+        bool works;
+    };
+    const Case cases[] = {{"with its password", QStringLiteral("secret"), true}, {"without", std::nullopt, false}};
+    for (const Case& c : cases) {
+        auto geometry = std::make_shared<FakePageGeometry>(
+            std::vector<PageGeometry>{PageGeometry{document.page(0).cropBox(), 0}});
+        ToolContext context(std::make_shared<AnnotationStore>(), geometry, nullptr);
+        QWidget host;
+        host.resize(400, 400);
+        TextEditToolControllerDelegate delegate;
+        delegate.hostView = [&host]() -> QWidget* { return &host; };
+        delegate.document = [document] { return document; };
+        delegate.documentBytes = [bytes] { return bytes; };
+        delegate.password = [c] { return c.password; };
+        TextEditToolController tool(context, delegate);
+        tool.activate(TextEditToolController::Mode::editImage);
+        EXPECT_EQ(tool.imagesForPage(0).size(), c.works ? 1u : 0u) << c.name;
+
+        PDFImageEditEngine::LocatedImage image;
+        if (c.works)
+            image = tool.imagesForPage(0).front();
+        const auto edited = imageEditJob(PageImageEditAction{PageImageEditAction::Delete{}}, image, 0, c.password)(bytes);
+        EXPECT_EQ(edited.ok(), c.works) << c.name;
+    }
+}
