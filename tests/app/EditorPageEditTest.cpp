@@ -4,6 +4,7 @@
 #include "model/AnnotationStore.h"
 #include "pages/PageItem.h"
 #include "pageedit/InPageEditRunner.h"
+#include "pageedit/InlineImageEditor.h"
 #include "pageedit/TextEditToolController.h"
 #include "platform/pdf/PdfPage.h"
 #include "tools/canvas/AnnotationCanvasView.h"
@@ -152,9 +153,17 @@ TEST(EditorPageEditGallery, OverlayAndInlineEditors)
     test::ShownEditor shown;
     const QString pdf = qEnvironmentVariable("DAVU_GALLERY_PDF");
     QFile source(pdf);
+    QImage picture(60, 40, QImage::Format_RGB32);
+    picture.fill(QColor(40, 120, 200));
+    test::FixturePage page;
+    page.lines = {QStringLiteral("Quarterly report"), QString(), QStringLiteral("Revenue grew in every region."),
+                  QStringLiteral("The board approved the new budget.")};
+    page.fontSize = 14;
+    page.image = picture;
+    page.imageRect = QRectF(320, 420, 180, 120);
     const QByteArray bytes = !pdf.isEmpty() && source.open(QIODevice::ReadOnly)
         ? source.readAll()
-        : test::pageWithFonts({test::helvetica}, "BT /F1 24 Tf 72 700 Td (Hello World) Tj ET");
+        : test::PdfFixtureBuilder().addPage(page).build();
     shown.open(env.root() + QStringLiteral("/gallery.pdf"), bytes);
     EditorViewController& editor = *shown.editor;
     editor.selectTool(EditorTool(EditorTool::Kind::editText));
@@ -166,6 +175,7 @@ TEST(EditorPageEditGallery, OverlayAndInlineEditors)
     ASSERT_FALSE(blocks.isEmpty());
     shown.click(shown.onPage(blocks.last().pageRect.center()));
     ASSERT_TRUE(tool->textEditor());
+    tool->textEditor()->textView()->moveCursor(QTextCursor::End);
     tool->textEditor()->textView()->insertPlainText(QStringLiteral(" Edited here."));
     QCoreApplication::processEvents();
     editor.grab().save(folder + QStringLiteral("/text-editor.png"));
@@ -175,8 +185,30 @@ TEST(EditorPageEditGallery, OverlayAndInlineEditors)
     if (!tool->imagesForPage(0).empty()) {
         shown.click(shown.onPage(tool->imagesForPage(0).front().rect.center()));
         QCoreApplication::processEvents();
+        if (InlineImageEditor* image = tool->imageEditor())
+            image->setFrame(image->frame().translated(40, 30));
+        QCoreApplication::processEvents();
         editor.grab().save(folder + QStringLiteral("/image-editor.png"));
+        if (tool->imageEditor())
+            tool->imageEditor()->cancel();
     }
+    // A free-text box typed in place, with a fill and a dashed border.
+    editor.selectTool(EditorTool(EditorTool::Kind::text));
+    FreeTextAnnotation box;
+    static_cast<AnnotationBase&>(box) = AnnotationBase::fresh(0, QRectF(300, 420, 180, 60));
+    box.text = QStringLiteral("Approved by finance");
+    box.fontSize = 16;
+    box.autoSize = false;
+    box.backgroundColor = QStringLiteral("#FFF6C8");
+    box.borderColor = QStringLiteral("#D0021B");
+    box.borderStyle = BorderStyle::dashed;
+    box.borderWidth = 1.5;
+    editor.store().addAnnotation(box);
+    editor.openFreeTextEditor(box, QPointF(330, 460), 0, QPointF(330, 460));
+    QCoreApplication::processEvents();
+    editor.grab().save(folder + QStringLiteral("/free-text-editor.png"));
+    if (editor.freeTextEditor())
+        editor.freeTextEditor()->cancel();
 }
 
 TEST_F(EditorPageEditTest, FreeTextBoxesAreTypedInPlaceAndStoredAsOneStep)
