@@ -3,7 +3,8 @@
 //   page's blocks read (the first click on a page after a document change),
 //   the block hit and the editor laid out and shown;
 // - the same click once the page's blocks are cached;
-// - both again through the text-edit tool itself, as the pointer reaches it;
+// - both again through the text-edit tool itself, as the pointer reaches it,
+//   and choosing the tool;
 // - committing a one-line edit: request built, the engine run, the new bytes opened.
 #include "pageedit/InPageEditRunner.h"
 #include "pageedit/InlineTextEditor.h"
@@ -176,6 +177,21 @@ void BM_ToolClickToEditorFirstOnPage(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ToolClickToEditorFirstOnPage)->Unit(benchmark::kMillisecond);
+
+// Choosing the tool: the visible pages' blocks read and their images found,
+// which reads the document's bytes once.
+void BM_ToolActivate(benchmark::State& state)
+{
+    BenchTool bench;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.tool->deactivate();
+        bench.document = PdfDocument::openData(document200()).value();
+        state.ResumeTiming();
+        bench.tool->activate(TextEditToolController::Mode::editText);
+    }
+}
+BENCHMARK(BM_ToolActivate)->Unit(benchmark::kMillisecond);
 
 void BM_ToolClickToEditorCached(benchmark::State& state)
 {
