@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -111,6 +112,13 @@ TEST(FreeTextInlineEditor, howAnEditEnds)
          [](Editor& e) {
              QKeyEvent done(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
              QApplication::sendEvent(e.textView(), &done);
+         },
+         Ends::commit},
+        {"a press on the page beside the box keeps it", false, true, "Changed",
+         [](Editor& e) {
+             QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), e.mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                               Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(&e, &press);
          },
          Ends::commit},
         // Nothing was ever shown: the stored box must survive whatever ends the edit.
