@@ -6,6 +6,7 @@
 #include "model/ModelHelpers.h"
 #include "pageedit/InlineEditStyleBar.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QImage>
@@ -390,6 +391,9 @@ void FreeTextInlineEditor::wheelEvent(QWheelEvent* event)
     // Scrolling over the layer scrolls the pages under it.
     auto view = m_view.lock();
     QWidget* target = view ? view->viewWidget() : nullptr;
+    // A scroll area takes wheel events through its viewport.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(target))
+        target = area->viewport();
     if (!target) {
         event->ignore();
         return;

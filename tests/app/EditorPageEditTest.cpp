@@ -15,7 +15,9 @@
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 
+#include <QScrollBar>
 #include <QTextEdit>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -302,4 +304,23 @@ TEST(EditorPageEditAnnotations, TheFilesOwnAnnotationsSurviveAnEditMadeBeforeThe
     editor.saveCommand();
     const PdfDocument saved = PdfDocument::openFile(path).value();
     EXPECT_EQ(saved.page(0).annotations().size(), 1);
+}
+
+TEST_F(EditorPageEditTest, ScrollingOverATypedBoxScrollsThePagesAndTheBoxFollows)
+{
+    editor->openFreeTextEditor(std::nullopt, QPointF(100, 500), 0);
+    FreeTextInlineEditor* typing = editor->freeTextEditor();
+    ASSERT_TRUE(typing);
+    typing->textView()->setPlainText(QStringLiteral("Follows the page"));
+    const int before = pages()->verticalScrollBar()->value();
+    const QRectF shown = typing->shownInLayer();
+    const QPointF at = typing->rect().center();
+    QWheelEvent wheel(at, typing->mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(typing, &wheel);
+    QCoreApplication::processEvents();
+    const int scrolled = pages()->verticalScrollBar()->value() - before;
+    ASSERT_GT(scrolled, 0);
+    EXPECT_NEAR(typing->shownInLayer().top(), shown.top() - scrolled, 1.5);
+    EXPECT_FALSE(typing->isFinished());
 }
