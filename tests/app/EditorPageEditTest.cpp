@@ -69,8 +69,16 @@ TEST_F(EditorPageEditTest, ALineEditedInPlaceIsWrittenIntoThePageAndUndoRedoSwap
     EXPECT_TRUE(editor->hasEdits());
     ASSERT_TRUE(editor->store().undoManager().canUndo());
 
+    // The reader stays where it was: same zoom, same place on the page.
+    pages()->setScaleFactor(1.8);
+    QCoreApplication::processEvents();
+    pages()->verticalScrollBar()->setValue(pages()->verticalScrollBar()->maximum() / 2);
+    const double zoom = pages()->scaleFactor();
+    const QPointF place = pages()->scrollOrigin();
     editor->undo();
     settle();
+    EXPECT_DOUBLE_EQ(pages()->scaleFactor(), zoom);
+    EXPECT_EQ(pages()->scrollOrigin(), place);
     EXPECT_TRUE(pageText().contains("Hello")) << pageText().toStdString();
     EXPECT_FALSE(pageText().contains("Goodbye"));
 
