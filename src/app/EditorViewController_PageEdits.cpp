@@ -31,8 +31,7 @@ TextEditToolController* EditorViewController::textEditController() const
 
 void EditorViewController::rememberLoadedFile()
 {
-    m_shownBytes.clear();
-    m_loadedFile.reset();
+    forgetEditedBytes(); // a document loaded again starts afresh
     const QFileInfo info(m_session.pdfFileURL);
     if (!m_session.pdfFileURL.isEmpty() && info.isFile() && !m_session.pdfDocument.isNull())
         m_loadedFile = LoadedFileStamp{info.absoluteFilePath(), info.size(), info.lastModified()};
