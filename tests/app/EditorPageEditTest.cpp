@@ -332,3 +332,23 @@ TEST_F(EditorPageEditTest, ScrollingOverATypedBoxScrollsThePagesAndTheBoxFollows
     EXPECT_NEAR(typing->shownInLayer().top(), shown.top() - scrolled, 1.5);
     EXPECT_FALSE(typing->isFinished());
 }
+
+TEST_F(EditorPageEditTest, CommandsOnAnnotationsStoreTheBoxBeingTypedFirst)
+{
+    FreeTextAnnotation box;
+    static_cast<AnnotationBase&>(box) = AnnotationBase::fresh(0, QRectF(100, 400, 160, 30));
+    box.text = QStringLiteral("Draft");
+    for (const char* action : {"bringAnnotationsToFront:", "duplicateSelection:", "toggleAnnotationLock:"}) {
+        editor->store().replaceAllAnnotations({box});
+        editor->openFreeTextEditor(box, box.bounds.center(), 0, box.bounds.center());
+        ASSERT_TRUE(editor->freeTextEditor()) << action;
+        editor->freeTextEditor()->textView()->setPlainText(QStringLiteral("Final"));
+        MenuCommand command;
+        command.action = QString::fromLatin1(action);
+        editor->performMenuCommand(command);
+        EXPECT_FALSE(editor->freeTextEditor()) << action;
+        const auto stored = editor->store().annotationWithID(box.id);
+        ASSERT_TRUE(stored) << action;
+        EXPECT_EQ(stored->as<FreeTextAnnotation>()->text, "Final") << action;
+    }
+}
