@@ -185,7 +185,10 @@ void InlineImageEditor::replaceWith(const QImage& image)
 {
     if (image.isNull() || m_finished)
         return;
-    m_replacement = encodeReplacement(image);
+    Outcome encoded = encodeReplacement(image);
+    if (encoded.jpegData.isEmpty())
+        return; // nothing that could be written into the page: the image stays as it is
+    m_replacement = std::move(encoded);
     m_replacementShown = image.width() > maximumPreviewPixels || image.height() > maximumPreviewPixels
         ? image.scaled(maximumPreviewPixels, maximumPreviewPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation)
         : image;
