@@ -352,3 +352,19 @@ TEST_F(EditorPageEditTest, CommandsOnAnnotationsStoreTheBoxBeingTypedFirst)
         EXPECT_EQ(stored->as<FreeTextAnnotation>()->text, "Final") << action;
     }
 }
+
+TEST_F(EditorPageEditTest, ATypedBoxRemovedMeanwhileIsNotBroughtBack)
+{
+    FreeTextAnnotation box;
+    static_cast<AnnotationBase&>(box) = AnnotationBase::fresh(0, QRectF(100, 400, 160, 30));
+    box.text = QStringLiteral("Draft");
+    editor->store().addAnnotation(box);
+    editor->openFreeTextEditor(box, box.bounds.center(), 0);
+    ASSERT_TRUE(editor->freeTextEditor());
+    EXPECT_TRUE(editor->canvas()->hiddenAnnotationIDs.contains(box.id));
+    editor->freeTextEditor()->textView()->setPlainText(QStringLiteral("Final"));
+    editor->store().removeAnnotation(box.id);
+    editor->finishFreeTextEditor();
+    EXPECT_TRUE(editor->store().annotations().empty());
+    EXPECT_TRUE(editor->canvas()->hiddenAnnotationIDs.isEmpty());
+}
