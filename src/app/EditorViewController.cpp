@@ -193,6 +193,7 @@ void EditorViewController::loadPendingDocument()
     m_initialLoadDone = false;
     m_loaded = false;
     m_session.adopt(std::move(chosen));
+    rememberLoadedFile();
     m_pageView->setDocument(m_session.pdfDocument);
     m_display->restoreDisplayDefaults();
     m_panels->showPageCount(m_session.pdfDocument.pageCount());

@@ -238,8 +238,15 @@ public:
     // Puts earlier bytes back (undo and redo of in-page edits).
     void restoreDocumentData(const QByteArray& bytes);
     InPageEditRunner& pageEdits();
+    // The shown document's bytes: those of the last in-page edit, or the document written out.
+    QByteArray documentBytes() const { return currentDocumentBytes(); }
     // Types into a free-text box in place (none: a new box at `point` of `page`).
-    void openFreeTextEditor(const std::optional<FreeTextAnnotation>& box, QPointF point, int page);
+    // Opens the inline editor on a box (new when absent); `tapPoint` places the caret.
+    void openFreeTextEditor(const std::optional<FreeTextAnnotation>& box, QPointF point, int page,
+                            std::optional<QPointF> tapPoint = std::nullopt);
+    // A locked box shows its hint; a turned page or box goes to the dialog; others open in place.
+    void beginFreeTextEdit(const std::optional<FreeTextAnnotation>& box, QPointF point, int page,
+                           std::optional<QPointF> tapPoint);
     // Ends an open free-text edit, storing what it holds.
     void finishFreeTextEditor();
     FreeTextInlineEditor* freeTextEditor() const { return m_freeTextEditor; }
@@ -465,6 +472,16 @@ private:
     void finishPageEdit(const Result<InPageEditOutcome, InPageEditFailure>& result, PageEditKind kind);
     // The document was replaced by other means: later edits start from it.
     void forgetEditedBytes();
+    int m_documentGeneration = 0; // raised whenever the document is replaced other than by an in-page edit
+    // The file the document was read from, as it was then: the first in-page
+    // edit appends to its very bytes while it is unchanged on disk.
+    struct LoadedFileStamp {
+        QString path;
+        qint64 size = 0;
+        QDateTime modified;
+    };
+    std::optional<LoadedFileStamp> m_loadedFile;
+    void rememberLoadedFile();
 
     QWidget* m_viewControls = nullptr;
     ZoomPercentField* m_zoomField = nullptr;

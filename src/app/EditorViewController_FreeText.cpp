@@ -1,8 +1,12 @@
 // The application's own free-text boxes typed and styled in place.
 #include "app/EditorViewController.h"
 
+#include "inspector/SwatchInspectorView.h"
 #include "model/AnnotationStore.h"
+#include "platform/pdf/PdfPage.h"
+#include "strings/Strings.h"
 #include "tools/EditorToolState.h"
+#include "tools/InteractionView.h"
 #include "tools/PageViewGeometry.h"
 #include "tools/canvas/AnnotationCanvasView.h"
 
@@ -10,7 +14,27 @@
 
 namespace davu {
 
-void EditorViewController::openFreeTextEditor(const std::optional<FreeTextAnnotation>& existing, QPointF point, int page)
+void EditorViewController::beginFreeTextEdit(const std::optional<FreeTextAnnotation>& existing, QPointF point, int page,
+                                             std::optional<QPointF> tapPoint)
+{
+    if (existing && existing->isLocked) {
+        showToast(Strings::selectionLockedHint());
+        return;
+    }
+    if (document().isNull() || page < 0 || page >= document().pageCount())
+        return;
+    // Typing in place follows upright text only: a turned page or box is typed in the dialog.
+    const bool turned = document().page(page).rotation() % 360 != 0 || (existing && existing->rotation != 0);
+    if (turned) {
+        finishFreeTextEditor();
+        editFreeTextInSheet(existing, page, point);
+        return;
+    }
+    openFreeTextEditor(existing, point, page, tapPoint);
+}
+
+void EditorViewController::openFreeTextEditor(const std::optional<FreeTextAnnotation>& existing, QPointF point, int page,
+                                              std::optional<QPointF> tapPoint)
 {
     finishFreeTextEditor();
     if (existing && existing->isLocked)
@@ -33,23 +57,40 @@ void EditorViewController::openFreeTextEditor(const std::optional<FreeTextAnnota
         const double height = box.fontSize * 1.4;
         box.bounds = QRectF(point.x(), point.y() - height, 200, height);
     }
-    auto* editor = new FreeTextInlineEditor(box, isNew, m_geometry, this);
+    auto* editor = new FreeTextInlineEditor(box, isNew, m_geometry, this, isNew ? std::nullopt : tapPoint);
     m_freeTextEditor = editor;
     // The box is drawn by the editor while it is open, not by the canvas.
     m_canvas->hiddenAnnotationIDs.insert(box.id);
+    if (store().selectedAnnotationID() == box.id)
+        store().select(std::nullopt);
     m_canvas->update();
     QPointer<EditorViewController> self(this);
     QPointer<FreeTextInlineEditor> weak(editor);
     const QUuid id = box.id;
+    editor->onDraftChanged = [self] {
+        if (self)
+            self->inspector()->reload();
+    };
     editor->onFinish = [self, weak, id, isNew](const FreeTextInlineEditor::Outcome& outcome) {
         if (weak)
             weak->deleteLater();
         if (self)
             self->applyFreeTextOutcome(outcome, id, isNew);
     };
-    editor->show();
-    editor->raise();
-    editor->textView()->setFocus();
+    // The style inspector shows and changes the draft while it is typed.
+    SwatchInspectorView* panel = inspector();
+    panel->textDraft = [self]() -> std::optional<FreeTextAnnotation> {
+        FreeTextInlineEditor* open = self ? self->m_freeTextEditor.data() : nullptr;
+        if (!open || open->isFinished())
+            return std::nullopt;
+        return open->draft();
+    };
+    panel->applyToTextDraft = [self](const SwatchInspectorView::TextDraftChange& change) {
+        if (FreeTextInlineEditor* open = self ? self->m_freeTextEditor.data() : nullptr)
+            open->updateDraft(change);
+    };
+    editor->begin();
+    panel->reload();
 }
 
 void EditorViewController::finishFreeTextEditor()
@@ -63,16 +104,28 @@ void EditorViewController::finishFreeTextEditor()
 void EditorViewController::applyFreeTextOutcome(const FreeTextInlineEditor::Outcome& outcome, const QUuid& id,
                                                 bool isNew)
 {
+    if (m_freeTextEditor && m_freeTextEditor->isFinished())
+        m_freeTextEditor = nullptr;
     m_canvas->hiddenAnnotationIDs.remove(id);
     if (const auto* commit = std::get_if<FreeTextInlineEditor::Commit>(&outcome)) {
-        if (isNew)
+        if (isNew) {
             store().addAnnotation(commit->box);
-        else
-            store().updateAnnotation(id, commit->box);
+        } else if (const std::optional<AnyAnnotation> stored = store().annotationWithID(id);
+                   stored && stored->is<FreeTextAnnotation>()) {
+            FreeTextAnnotation box = commit->box;
+            box.modifiedAt = QDateTime::currentDateTimeUtc();
+            store().updateAnnotation(id, box);
+        }
     } else if (std::holds_alternative<FreeTextInlineEditor::Delete>(outcome)) {
-        store().removeAnnotation(id);
+        const std::optional<AnyAnnotation> stored = store().annotationWithID(id);
+        if (stored && !stored->isLocked())
+            store().removeAnnotation(id);
     }
     m_canvas->update();
+    inspector()->reload();
+    QWidget* focus = window() ? window()->focusWidget() : nullptr;
+    if (!focus || focus == window())
+        m_interaction->setFocus();
 }
 
 } // namespace davu

@@ -12,6 +12,7 @@
 #include "strings/Strings.h"
 
 #include <QApplication>
+#include <QSet>
 #include <QHash>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -373,6 +374,15 @@ bool EditorViewController::performMenuCommand(const MenuCommand& command)
     const auto it = menuHandlers().constFind(command.action);
     if (it == menuHandlers().constEnd())
         return false;
+    // Commands on annotations act on a box being typed only once it is stored.
+    static const QSet<QString> storeFirst = {
+        QStringLiteral("cut:"), QStringLiteral("delete:"), QStringLiteral("paste:"),
+        QStringLiteral("duplicateSelection:"), QStringLiteral("pasteAnnotationStyle:"),
+        QStringLiteral("bringAnnotationsToFront:"), QStringLiteral("sendAnnotationsToBack:"),
+        QStringLiteral("toggleAnnotationLock:"), QStringLiteral("alignAnnotations:"),
+        QStringLiteral("distributeAnnotations:"), QStringLiteral("saveAnnotationAsImage:")};
+    if (storeFirst.contains(command.action))
+        finishFreeTextEditor();
     it->run(*this, command);
     return true;
 }

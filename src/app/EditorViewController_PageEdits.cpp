@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "strings/Strings.h"
 
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -28,12 +29,32 @@ TextEditToolController* EditorViewController::textEditController() const
     return m_activation ? dynamic_cast<TextEditToolController*>(m_activation->controller(ToolSlot::textEdit)) : nullptr;
 }
 
+void EditorViewController::rememberLoadedFile()
+{
+    forgetEditedBytes(); // a document loaded again starts afresh
+    const QFileInfo info(m_session.pdfFileURL);
+    if (!m_session.pdfFileURL.isEmpty() && info.isFile() && !m_session.pdfDocument.isNull())
+        m_loadedFile = LoadedFileStamp{info.absoluteFilePath(), info.size(), info.lastModified()};
+}
+
 QByteArray EditorViewController::currentDocumentBytes() const
 {
     if (!m_shownBytes.isEmpty())
         return m_shownBytes;
     if (m_session.pdfDocument.isNull())
         return {};
+    // The file as it was read, so an edit adds to it rather than rewriting it;
+    // not when it has changed on disk since.
+    if (m_loadedFile) {
+        const QFileInfo info(m_loadedFile->path);
+        QFile file(m_loadedFile->path);
+        if (info.size() == m_loadedFile->size && info.lastModified() == m_loadedFile->modified
+            && file.open(QIODevice::ReadOnly)) {
+            QByteArray bytes = file.readAll();
+            if (bytes.size() == m_loadedFile->size)
+                return bytes;
+        }
+    }
     auto bytes = m_session.pdfDocument.writeToData();
     return bytes.ok() ? bytes.value() : QByteArray();
 }
@@ -62,16 +83,23 @@ void EditorViewController::commitImageEdit(const PageImageEditAction& action,
 
 void EditorViewController::runPageEdit(const InPageEditRunner::Edit& edit, PageEditKind kind)
 {
+    // The document's own annotations reach the store first: the edited
+    // document leaves them out, and a load after the edit would find none and
+    // empty the undo history that holds this edit.
+    completeLoad();
     const QByteArray bytes = currentDocumentBytes();
     if (bytes.isEmpty())
         return;
     auto progress = std::make_shared<SVProgressLite>(SVProgressLite::show(
         this, kind == PageEditKind::image ? Strings::hudEditingImage() : Strings::hudEditingText()));
     QPointer<EditorViewController> self(this);
+    const int generation = m_documentGeneration;
     pageEdits().enqueue(bytes, m_session.currentUserPassword, edit,
-                        [self, progress, kind](const Result<InPageEditOutcome, InPageEditFailure>& result) {
+                        [self, progress, kind, generation](const Result<InPageEditOutcome, InPageEditFailure>& result) {
                             progress->dismiss();
-                            if (self)
+                            // Made on a document that has since been replaced some other
+                            // way (pages rearranged, redactions applied): it no longer fits.
+                            if (self && self->m_documentGeneration == generation)
                                 self->finishPageEdit(result, kind);
                         });
 }
@@ -120,9 +148,10 @@ void EditorViewController::restoreDocumentData(const QByteArray& bytes)
         store().undoManager().setActionName(Strings::textEditTitle());
     }
     QPointer<EditorViewController> self(this);
+    const int generation = m_documentGeneration;
     pageEdits().restore(bytes, m_session.currentUserPassword,
-                        [self, bytes](const Result<InPageEditOutcome, InPageEditFailure>& result) {
-                            if (!self || !result.ok())
+                        [self, bytes, generation](const Result<InPageEditOutcome, InPageEditFailure>& result) {
+                            if (!self || !result.ok() || self->m_documentGeneration != generation)
                                 return;
                             self->applyEditedDocument(result.value().document, bytes);
                         });
@@ -150,9 +179,15 @@ namespace davu {
 
 void EditorViewController::forgetEditedBytes()
 {
+    // Later edits start from the new document; edits still running on the
+    // old one are dropped when they end.
+    ++m_documentGeneration;
     m_shownBytes.clear();
+    m_loadedFile.reset();
     if (m_pageEdits)
         m_pageEdits->forgetBytes();
+    if (TextEditToolController* tool = textEditController())
+        tool->documentDidChange();
 }
 
 } // namespace davu

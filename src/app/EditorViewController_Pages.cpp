@@ -94,6 +94,7 @@ void EditorViewController::openPageManager()
 void EditorViewController::applyPageManagerResult(const PageManagerResult& result)
 {
     m_session.pdfDocument = result.document;
+    forgetEditedBytes();
     m_pageView->setDocument(result.document);
     m_panels->showPageCount(result.document.pageCount());
     m_canvas->attach(m_geometry);

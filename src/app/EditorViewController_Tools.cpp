@@ -33,12 +33,13 @@ void EditorViewController::wireTools()
 
     QPointer<EditorViewController> self(this);
     m_toolContext->requestTextEditor = [self](const std::optional<FreeTextAnnotation>& box, QPointF point, int page) {
+        // An existing box opened by a click gets the caret where the click landed.
         if (self)
-            self->openFreeTextEditor(box, point, page);
+            self->beginFreeTextEdit(box, point, page, box ? std::optional<QPointF>(point) : std::nullopt);
     };
     m_toolContext->editTextAtEnd = [self](const FreeTextAnnotation& box) {
         if (self)
-            self->openFreeTextEditor(box, box.bounds.topLeft(), int(box.pageIndex));
+            self->beginFreeTextEdit(box, box.bounds.topLeft(), int(box.pageIndex), std::nullopt);
     };
     ToolServices services;
     services.pageAt = [self](int index) { return self ? self->m_session.pdfDocument.page(index) : PdfPage(); };
@@ -52,6 +53,7 @@ void EditorViewController::wireTools()
         delegate.hostView = [self]() -> QWidget* { return self.data(); };
         delegate.document = [self] { return self ? self->m_session.pdfDocument : PdfDocument(); };
         delegate.documentBytes = [self] { return self ? self->currentDocumentBytes() : QByteArray(); };
+        delegate.password = [self] { return self ? self->m_session.currentUserPassword : std::nullopt; };
         delegate.commitTextEdits = [self](const PageTextBlock& block, const TextEditCommitResult& result) {
             if (self)
                 self->commitTextEdits(block, result);

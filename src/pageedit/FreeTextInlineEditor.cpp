@@ -3,138 +3,143 @@
 #include "model/ModelHelpers.h"
 #include "pageedit/InlineEditStyleBar.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTextEdit>
-#include <QVBoxLayout>
 
 namespace davu {
 
 FreeTextInlineEditor::FreeTextInlineEditor(const FreeTextAnnotation& box, bool isNew,
-                                           std::weak_ptr<PageGeometryProvider> view, QWidget* host)
-    : QWidget(host), m_original(box), m_draft(box), m_isNew(isNew), m_view(std::move(view))
+                                           std::weak_ptr<PageGeometryProvider> view, QWidget* host,
+                                           std::optional<QPointF> tapPoint)
+    : QWidget(host), m_original(box), m_draft(box), m_isNew(isNew), m_tapPoint(isNew ? std::nullopt : tapPoint),
+      m_view(std::move(view))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    hide();
+    setMouseTracking(true);
+    m_text = new QTextEdit(this);
+    m_text->setAcceptRichText(false);
+    m_text->setFrameShape(QFrame::NoFrame);
+    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_text->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    m_text->document()->setDocumentMargin(0);
+    m_text->viewport()->setAutoFillBackground(false);
+    m_text->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
+    m_text->setTabChangesFocus(true);
+    // Typing has its own undo history inside the text view, not the document's.
+    m_text->setUndoRedoEnabled(true);
+    m_text->setPlainText(box.text);
+    m_text->installEventFilter(this);
+    connect(m_text, &QTextEdit::textChanged, this, [this] {
+        if (m_updatingText)
+            return;
+        m_textTouched = true;
+        refresh();
+    });
+
     m_bar = new InlineEditStyleBar(box.resolvedFont(), colorFromHex(box.color).value_or(QColor(Qt::black)), this);
     m_bar->onStyleChanged = [this] {
         const QFont font = m_bar->currentFont();
-        m_draft.fontName = font.family();
-        m_draft.fontSize = font.pointSizeF();
-        m_draft.fontWeight = font.bold() ? FontWeight::bold : FontWeight::regular;
-        m_draft.isItalic = font.italic();
-        m_draft.color = hexString(m_bar->currentColor()).value_or(m_draft.color);
-        refresh();
-        if (onDraftChanged)
-            onDraftChanged();
+        const QColor color = m_bar->currentColor();
+        applyStyleChange(
+            [font, color](FreeTextAnnotation& d) {
+                d.fontName = font.family();
+                d.fontSize = font.pointSizeF();
+                d.fontWeight = font.bold() ? FontWeight::bold : FontWeight::regular;
+                d.isItalic = font.italic();
+                d.color = hexString(color).value_or(d.color);
+            },
+            true);
     };
     m_bar->onDone = [this] { finish(); };
     m_bar->onCancel = [this] { cancel(); };
     m_bar->onDelete = [this] { deleteBox(); };
-    layout->addWidget(m_bar, 0, Qt::AlignLeft);
-    m_text = new QTextEdit(this);
-    m_text->setAcceptRichText(false);
-    m_text->setFrameShape(QFrame::Box);
-    m_text->setFrameShadow(QFrame::Plain);
-    m_text->document()->setDocumentMargin(2);
-    m_text->setPlainText(box.text);
-    m_text->installEventFilter(this);
-    layout->addWidget(m_text, 1);
-    // Typing has its own undo history inside the text view, not the document's.
-    m_text->setUndoRedoEnabled(true);
-    connect(m_text, &QTextEdit::textChanged, this, [this] {
-        m_draft.text = m_text->toPlainText();
-        refresh();
-    });
-    m_text->moveCursor(QTextCursor::End);
-    refresh();
 }
 
-QRectF FreeTextInlineEditor::fittedBounds(const QRectF& bounds, double neededHeight)
-{
-    // Page space is y up: bottom() is the top edge.
-    const double height = std::max(neededHeight, 1.0);
-    return QRectF(bounds.left(), bounds.bottom() - height, bounds.width(), height);
-}
+FreeTextInlineEditor::~FreeTextInlineEditor() = default;
 
-double FreeTextInlineEditor::viewScale() const
+void FreeTextInlineEditor::begin()
 {
     auto view = m_view.lock();
-    return view ? view->scaleFactor() : 1;
-}
-
-QRectF FreeTextInlineEditor::boxInHost(const QRectF& pageRect) const
-{
-    auto view = m_view.lock();
-    if (!view)
-        return pageRect;
-    QRectF inView = view->pageToViewTransform(int(m_draft.pageIndex)).mapRect(pageRect);
-    QWidget* viewWidget = view->viewWidget();
-    if (viewWidget && parentWidget() && viewWidget != parentWidget())
-        inView.translate(parentWidget()->mapFromGlobal(viewWidget->mapToGlobal(QPointF(0, 0))));
-    return inView;
-}
-
-void FreeTextInlineEditor::applyStyleToView()
-{
-    const double z = viewScale();
-    QFont font = m_draft.resolvedFont();
-    font.setPixelSize(std::max(1, int(std::lround(m_draft.fontSize * z))));
-    m_text->setFont(font);
-    QPalette pal = m_text->palette();
-    pal.setColor(QPalette::Text, colorFromHex(m_draft.color).value_or(QColor(Qt::black)));
-    const std::optional<QColor> fill = m_draft.backgroundColor ? colorFromHex(*m_draft.backgroundColor) : std::nullopt;
-    pal.setColor(QPalette::Base, fill.value_or(QColor(255, 255, 255, 230)));
-    m_text->setPalette(pal);
-}
-
-void FreeTextInlineEditor::refresh()
-{
-    if (m_finished)
+    if (m_began || m_finished || !view || !parentWidget())
         return;
-    applyStyleToView();
-    const double z = viewScale();
-    if (m_draft.autoSize) {
-        const double needed = (m_text->document()->size().height() + 4) / std::max(z, 0.01);
-        m_draft.bounds = fittedBounds(m_draft.bounds, std::max(needed, m_draft.fontSize * 1.3));
-    }
-    const QRect box = boxInHost(m_draft.bounds).toAlignedRect();
-    const QSize bar = m_bar->sizeHint();
-    QRect area(box.left(), box.top() - bar.height() - 4, std::max(box.width(), bar.width()), box.height() + bar.height() + 4);
-    setGeometry(area);
-    m_text->setFixedWidth(box.width());
+    m_began = true;
+    QPointer<FreeTextInlineEditor> self(this);
+    // Scrolling and zooming lay the chrome out again over the box.
+    m_observer = view->observe([self] {
+        if (self)
+            self->refresh();
+    });
+    show();
+    raise();
+    refresh();
+    m_text->setFocus();
+    // A new box starts at the end of its (empty) text; an existing one where it was clicked.
+    QTextCursor cursor = m_text->textCursor();
+    cursor.setPosition(caretIndexAtTap().value_or(int(m_text->toPlainText().size())));
+    m_text->setTextCursor(cursor);
 }
 
 void FreeTextInlineEditor::updateDraft(const std::function<void(FreeTextAnnotation&)>& change)
 {
-    if (m_finished || !change)
+    if (!change)
         return;
+    applyStyleChange(change, false);
+}
+
+void FreeTextInlineEditor::applyStyleChange(const std::function<void(FreeTextAnnotation&)>& change, bool fromBar)
+{
+    if (m_finished)
+        return;
+    m_draft.text = m_text->toPlainText();
     change(m_draft);
-    m_bar->setStyle(m_draft.resolvedFont(), colorFromHex(m_draft.color).value_or(QColor(Qt::black)));
+    // An untouched existing box that sizes itself follows its new style.
+    if (m_draft.autoSize && !m_isNew && !m_textTouched)
+        m_draft.bounds = m_draft.fittedBounds();
+    if (!fromBar)
+        m_bar->setStyle(m_draft.resolvedFont(), colorFromHex(m_draft.color).value_or(QColor(Qt::black)));
     refresh();
     if (onDraftChanged)
         onDraftChanged();
+    // The keyboard goes back to the box, unless the user is typing in another
+    // text field (an inspector field, say).
+    QWidget* focus = QApplication::focusWidget();
+    const bool typingElsewhere = focus && focus != m_text
+        && (qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus)
+            || qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus));
+    if (!typingElsewhere && m_began && isVisible())
+        m_text->setFocus();
 }
 
 void FreeTextInlineEditor::finish()
 {
     if (m_finished)
         return;
-    m_draft.text = m_text->toPlainText();
-    FreeTextAnnotation compared = m_draft;
-    compared.modifiedAt = m_original.modifiedAt;
-    if (m_draft.text.trimmed().isEmpty()) {
+    // Nothing was ever shown: whatever was stored stays as it is.
+    if (!m_began) {
+        deliver(Cancelled{});
+        return;
+    }
+    FreeTextAnnotation result = m_draft;
+    result.text = m_text->toPlainText();
+    result.bounds = m_shown;
+    if (result.text.trimmed().isEmpty()) {
         // An emptied box goes away; a new one was never there.
         deliver(m_isNew ? Outcome(Cancelled{}) : Outcome(Delete{}));
         return;
     }
+    FreeTextAnnotation compared = result;
+    compared.modifiedAt = m_original.modifiedAt;
     if (!m_isNew && compared == m_original) {
         deliver(Cancelled{});
         return;
     }
-    FreeTextAnnotation box = m_draft;
-    box.modifiedAt = QDateTime::currentDateTimeUtc();
-    deliver(Commit{box});
+    result.modifiedAt = QDateTime::currentDateTimeUtc();
+    deliver(Commit{result});
 }
 
 void FreeTextInlineEditor::cancel()
@@ -146,13 +151,20 @@ void FreeTextInlineEditor::cancel()
 void FreeTextInlineEditor::deleteBox()
 {
     if (!m_finished)
-        deliver(m_isNew ? Outcome(Cancelled{}) : Outcome(Delete{}));
+        deliver(m_isNew || !m_began ? Outcome(Cancelled{}) : Outcome(Delete{}));
 }
 
 void FreeTextInlineEditor::deliver(const Outcome& outcome)
 {
+    if (m_finished)
+        return;
     m_finished = true;
+    m_observer.reset();
+    const bool hadFocus = m_text->hasFocus();
+    m_text->document()->clearUndoRedoStacks();
     hide();
+    if (hadFocus)
+        m_text->clearFocus();
     auto callback = std::exchange(onFinish, nullptr);
     if (callback)
         callback(outcome);
@@ -172,12 +184,15 @@ bool FreeTextInlineEditor::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (key->modifiers().testFlag(Qt::ControlModifier) && (key->key() == Qt::Key_B || key->key() == Qt::Key_I)) {
-            updateDraft([bold = key->key() == Qt::Key_B](FreeTextAnnotation& box) {
-                if (bold)
-                    box.fontWeight = box.fontWeight == FontWeight::bold ? FontWeight::regular : FontWeight::bold;
-                else
-                    box.isItalic = !box.isItalic;
-            });
+            const bool bold = key->key() == Qt::Key_B;
+            applyStyleChange(
+                [bold](FreeTextAnnotation& box) {
+                    if (bold)
+                        box.fontWeight = box.fontWeight == FontWeight::bold ? FontWeight::regular : FontWeight::bold;
+                    else
+                        box.isItalic = !box.isItalic;
+                },
+                false);
             return true;
         }
     }

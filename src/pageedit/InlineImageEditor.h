@@ -4,6 +4,7 @@
 #include "tools/EditFrameHandle.h"
 
 #include <QImage>
+#include <QTransform>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -12,38 +13,57 @@ class QPushButton;
 
 namespace davu {
 
-// An image drawn on a page, opened in place: a dashed frame with eight
-// resize handles over the image, dragged to move it, with Replace…, Delete,
-// Cancel and Done. Ends in at most one PageImageEditAction (none when
-// cancelled or unchanged). Frames are in the parent's coordinates; the owner
-// converts them to and from page space.
+// An image drawn on a page, opened in place: its old place hidden in the
+// page's colour, the picture shown in an orange frame with eight resize
+// handles at its new place, dragged to move it, with Replace…, Delete, Cancel
+// and Done. Ends in at most one PageImageEditAction (none when cancelled or
+// unchanged). The frame is kept in page space, so drags on a turned page move
+// the image the way the pointer goes and scrolling never loses a move.
 class InlineImageEditor : public QWidget {
     Q_OBJECT
 public:
+    // Smallest side of the frame, in page points.
     static constexpr double minimumSide = 12;
     // Longest side of a replacing picture, in pixels.
     static constexpr int maximumPixels = 4096;
+    // Longest side of the preview rendered from the page, in pixels.
+    static constexpr int maximumPreviewPixels = 1024;
 
-    InlineImageEditor(const QRectF& frame, QWidget* parent);
+    // `pageRect`: the image in page space; `pageBounds`: the page's media box;
+    // `pageToHost`: page space to the parent's coordinates as currently shown.
+    InlineImageEditor(const QRectF& pageRect, const QRectF& pageBounds, std::function<QTransform()> pageToHost,
+                      QWidget* parent);
 
-    QRectF frame() const { return m_frame; }
+    QRectF pageFrame() const { return m_pageFrame; }
+    // The frame in the parent's coordinates.
+    QRectF frame() const;
+    // Moves or resizes to a frame of the parent's coordinates, kept on the page.
     void setFrame(const QRectF& frame);
-    // The frame after dragging `handle` by `delta`, kept at least minimumSide wide and high.
-    static QRectF resized(const QRectF& frame, EditFrameHandle handle, const QPointF& delta);
+    // Places the views again after a scroll or zoom.
+    void relayout();
+    // What the page shows under the image, and the colour that hides its old place.
+    void setPreview(const QImage& current, const QColor& pageColor);
+
+    // The frame after dragging `handle` by `delta`, kept at least `minimum` wide and high.
+    static QRectF resized(const QRectF& frame, EditFrameHandle handle, const QPointF& delta,
+                          double minimum = minimumSide);
+    // Only the origin moves: a frame larger than the page keeps its size and
+    // sticks to the page's left and bottom edges.
+    static QRectF clampedToPage(const QRectF& frame, const QRectF& pageBounds);
     // The handle under a point of the parent, if any.
     std::optional<EditFrameHandle> handleAt(const QPointF& point) const;
 
-    // Replaces the picture (JPEG, with a mask only when it has transparent pixels).
+    // Takes a new picture for the image; Done writes it into the current frame.
     void replaceWith(const QImage& image);
+    bool hasReplacement() const { return m_replacement.has_value(); }
     void deleteImage();
     void done();
     void cancel();
     bool isFinished() const { return m_finished; }
 
-    // Frame in the parent's coordinates; the owner turns it into page space.
     struct Outcome {
         enum class Kind { transform, replace, remove } kind = Kind::transform;
-        QRectF frame;
+        QRectF frame; // page space
         QByteArray jpegData;
         QByteArray alphaMask;
         int pixelWidth = 0;
@@ -65,12 +85,17 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void placeChrome();
     void finish();
-    QRectF localFrame() const;
+    QTransform toHost() const;
+    QRectF local(const QRectF& hostRect) const;
 
-    QRectF m_frame;
-    QRectF m_startFrame;
+    QRectF m_target;    // the image's old place, page space
+    QRectF m_pageFrame; // its new place, page space
+    QRectF m_pageBounds;
+    std::function<QTransform()> m_pageToHost;
+    QImage m_preview;
+    QColor m_pageColor = Qt::white;
+    QImage m_replacementShown;
     std::optional<Outcome> m_replacement;
     std::optional<EditFrameHandle> m_dragHandle;
     bool m_dragging = false;

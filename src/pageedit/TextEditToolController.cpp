@@ -2,7 +2,9 @@
 
 #include "pageedit/InlineTextEditor.h"
 #include "pageedit/TextEditOverlayView.h"
+#include "pagetext/PDFTextEditEngine.h"
 #include "pagetext/PageTextExtraction.h"
+#include "pdfraw/PDFRawFile.h"
 #include "platform/pdf/PdfPage.h"
 #include "strings/Strings.h"
 #include "tools/ToolContext.h"
@@ -13,6 +15,18 @@
 #include <QTextEdit>
 
 namespace davu {
+
+namespace {
+
+PdfRenderOptions mediaBoxRender()
+{
+    PdfRenderOptions options;
+    options.box = PdfBox::Media;
+    options.annotations = false;
+    return options;
+}
+
+} // namespace
 
 TextEditToolController::TextEditToolController(ToolContext& context, TextEditToolControllerDelegate delegate)
     : ToolController(context), m_delegate(std::move(delegate))
@@ -74,7 +88,7 @@ void TextEditToolController::deactivate()
         m_overlay->hide();
     m_blocksByPage.clear();
     m_imagesByPage.clear();
-    m_imageBytes.clear();
+    m_imageSource.reset();
 }
 
 void TextEditToolController::documentDidChange()
@@ -88,7 +102,7 @@ void TextEditToolController::documentDidChange()
     m_ocr.invalidateAll();
     m_blocksByPage.clear();
     m_imagesByPage.clear();
-    m_imageBytes.clear();
+    m_imageSource.reset();
     refreshOverlay();
 }
 
@@ -110,15 +124,37 @@ const QList<PageTextBlock>& TextEditToolController::blocksForPage(int pageIndex)
     return it->second;
 }
 
+struct TextEditToolController::ImageSource {
+    bool ok = false;
+    std::optional<PDFRawFile> file;
+    PdfDocument document;
+};
+
 const std::vector<PDFImageEditEngine::LocatedImage>& TextEditToolController::imagesForPage(int pageIndex)
 {
     auto it = m_imagesByPage.find(pageIndex);
     if (it == m_imagesByPage.end()) {
-        if (m_imageBytes.isEmpty() && m_delegate.documentBytes)
-            m_imageBytes = m_delegate.documentBytes();
+        if (!m_imageSource) {
+            // Read once per document version, not once per page: a protected
+            // document through its password, as the edit itself will read it.
+            m_imageSource = std::make_shared<ImageSource>();
+            const QByteArray bytes = m_delegate.documentBytes ? m_delegate.documentBytes() : QByteArray();
+            const std::optional<QString> password = m_delegate.password ? m_delegate.password() : std::nullopt;
+            if (!bytes.isEmpty()) {
+                if (auto normalized = PDFTextEditEngine::openNormalized(bytes, password); normalized.ok()) {
+                    auto file = PDFRawFile::parse(normalized.value().data);
+                    auto document = PdfDocument::openData(normalized.value().data);
+                    if (file.ok() && document.ok()) {
+                        m_imageSource->file = std::move(file.value());
+                        m_imageSource->document = document.value();
+                        m_imageSource->ok = true;
+                    }
+                }
+            }
+        }
         std::vector<PDFImageEditEngine::LocatedImage> images;
-        if (!m_imageBytes.isEmpty()) {
-            auto located = PDFImageEditEngine::locateImages(pageIndex, m_imageBytes);
+        if (m_imageSource->ok && pageIndex >= 0 && size_t(pageIndex) < m_imageSource->file->pages().size()) {
+            auto located = PDFImageEditEngine::locateImages(pageIndex, *m_imageSource->file, m_imageSource->document);
             if (located.ok())
                 images = located.value();
         }
@@ -164,7 +200,7 @@ QList<PageTextBlock> TextEditToolController::scannedPageBlocks(const PdfPage& pa
 std::optional<PageTextBlock> TextEditToolController::blockAt(int pageIndex, const QPointF& pagePoint)
 {
     const QList<PageTextBlock>& blocks = blocksForPage(pageIndex);
-    if (const std::optional<qsizetype> hit = davu::blockAt(blocks, pagePoint))
+    if (const std::optional<qsizetype> hit = davu::blockAt(blocks, pagePoint, blockTolerance))
         return blocks[*hit];
     return std::nullopt;
 }
@@ -217,43 +253,18 @@ void TextEditToolController::refreshOverlay()
         if (m_mode == Mode::editText) {
             for (const PageTextBlock& block : blocksForPage(page))
                 blockRects.append(pageRectInHost(page, block.pageRect));
-        } else {
-            for (const auto& image : imagesForPage(page))
-                imageRects.append(pageRectInHost(page, image.rect));
         }
+        // Images are offered in both modes: a click on one in text mode opens it too.
+        for (const auto& image : imagesForPage(page))
+            imageRects.append(pageRectInHost(page, image.rect));
     }
     m_overlay->setBlockRects(blockRects);
     m_overlay->setImageRects(imageRects);
     if (m_imageEditor && view)
-        m_imageEditor->setFrame(pageRectInHost(m_imagePage, m_image.rect));
+        m_imageEditor->relayout();
     if (m_textEditor && view)
         m_textEditor->updateLayout(pageRectInHost(m_textEditor->block().pageIndex, m_textEditor->block().pageRect),
                                    view->scaleFactor());
-}
-
-void TextEditToolController::openTextEditor(const PageTextBlock& block)
-{
-    closeTextEditor(true);
-    QWidget* host = m_overlay ? m_overlay->parentWidget() : nullptr;
-    auto view = context().pdfView();
-    if (!host || !view)
-        return;
-    auto* editor = new InlineTextEditor(block, view->scaleFactor(), host);
-    m_textEditor = editor;
-    auto commit = m_delegate.commitTextEdits;
-    editor->onCommit = [commit](const PageTextBlock& edited, const TextEditCommitResult& result) {
-        if (commit)
-            commit(edited, result);
-    };
-    QPointer<InlineTextEditor> weak(editor);
-    editor->onEnd = [weak] {
-        if (weak)
-            weak->deleteLater();
-    };
-    editor->updateLayout(pageRectInHost(block.pageIndex, block.pageRect), view->scaleFactor());
-    editor->show();
-    editor->raise();
-    editor->textView()->setFocus();
 }
 
 void TextEditToolController::closeTextEditor(bool commit)
@@ -268,78 +279,18 @@ void TextEditToolController::closeTextEditor(bool commit)
         editor->cancel();
 }
 
-void TextEditToolController::mouseDown(const ToolMouse& mouse)
-{
-    if (!m_active)
-        return;
-    if (m_mode == Mode::editText) {
-        cancelHold();
-        if (std::optional<PageTextBlock> block = blockAt(mouse.pageIndex, mouse.pdfPoint)) {
-            openTextEditor(*block);
-            return;
-        }
-        const bool hadEditor = textEditor() != nullptr;
-        closeTextEditor(true);
-        if (hadEditor)
-            return; // this press only ended the open edit
-        m_holdOrigin = mouse;
-        m_holdTimer = std::make_unique<QTimer>();
-        m_holdTimer->setSingleShot(true);
-        QObject::connect(m_holdTimer.get(), &QTimer::timeout, [this] { holdFired(); });
-        m_holdTimer->start(holdMilliseconds);
-        return;
-    }
-    // The topmost image under the press: the last one the page draws.
-    const auto& images = imagesForPage(mouse.pageIndex);
-    for (auto it = images.rbegin(); it != images.rend(); ++it) {
-        if (it->rect.contains(mouse.pdfPoint)) {
-            openImageEditor(mouse.pageIndex, *it);
-            return;
-        }
-    }
-    if (m_imageEditor)
-        m_imageEditor->done();
-}
-
-void TextEditToolController::mouseDragged(const ToolMouse& mouse)
-{
-    if (m_holdTimer && QLineF(mouse.viewPoint, m_holdOrigin.viewPoint).length() > holdTolerance)
-        cancelHold();
-}
-
-void TextEditToolController::mouseUp(const ToolMouse&) { cancelHold(); }
-
-void TextEditToolController::cancelHold() { m_holdTimer.reset(); }
-
-void TextEditToolController::holdFired()
-{
-    const ToolMouse origin = m_holdOrigin;
-    cancelHold();
-    if (!m_active || m_mode != Mode::editText)
-        return;
-    const PdfDocument document = m_delegate.document ? m_delegate.document() : PdfDocument();
-    const PdfPage page = document.isNull() ? PdfPage() : document.page(origin.pageIndex);
-    if (page.isNull())
-        return;
-    if (page.rotation() % 360 != 0 && PageOCRService::pageNeedsOCR(page)) {
-        if (m_overlay)
-            m_overlay->flash(Strings::textEditRotatedUnsupported());
-        return;
-    }
-    openTextEditor(makeEmptyTextBlock(page.cropBox(), origin.pageIndex, origin.pdfPoint));
-}
-
-QRectF TextEditToolController::hostRectToPage(int pageIndex, const QRectF& hostRect) const
+QTransform TextEditToolController::pageToHost(int pageIndex) const
 {
     auto view = context().pdfView();
     QWidget* host = m_overlay ? m_overlay->parentWidget() : nullptr;
     if (!view || !host)
-        return {};
-    QRectF inView = hostRect;
-    if (QWidget* viewWidget = view->viewWidget(); viewWidget && viewWidget != host)
-        inView.translate(-host->mapFromGlobal(viewWidget->mapToGlobal(QPointF(0, 0))));
-    // Through the page's own transform, so a rotated page gets its frame back unturned.
-    return view->pageToViewTransform(pageIndex).inverted().mapRect(inView);
+        return QTransform(0, 0, 0, 0, 0, 0); // not invertible: nothing to convert through
+    QTransform transform = view->pageToViewTransform(pageIndex);
+    if (QWidget* viewWidget = view->viewWidget(); viewWidget && viewWidget != host) {
+        const QPointF offset = host->mapFromGlobal(viewWidget->mapToGlobal(QPointF(0, 0)));
+        transform *= QTransform::fromTranslate(offset.x(), offset.y());
+    }
+    return transform;
 }
 
 void TextEditToolController::openImageEditor(int pageIndex, const PDFImageEditEngine::LocatedImage& image)
@@ -348,24 +299,30 @@ void TextEditToolController::openImageEditor(int pageIndex, const PDFImageEditEn
     if (m_imageEditor)
         m_imageEditor->done();
     QWidget* host = m_overlay ? m_overlay->parentWidget() : nullptr;
-    if (!host)
+    const PdfDocument document = m_delegate.document ? m_delegate.document() : PdfDocument();
+    const PdfPage page = document.isNull() ? PdfPage() : document.page(pageIndex);
+    if (!host || page.isNull())
         return;
     m_imagePage = pageIndex;
     m_image = image;
-    auto* editor = new InlineImageEditor(pageRectInHost(pageIndex, image.rect), host);
+    auto* editor = new InlineImageEditor(image.rect, page.mediaBox(),
+                                         [this, pageIndex] { return pageToHost(pageIndex); }, host);
     m_imageEditor = editor;
+    const ImagePreview preview = imagePreview(page, image.rect);
+    editor->setPreview(preview.image, preview.pageColor);
     auto commit = m_delegate.commitImageEdit;
     QPointer<InlineImageEditor> weak(editor);
-    editor->onCommit = [this, commit, pageIndex, image](const InlineImageEditor::Outcome& outcome) {
+    editor->onCommit = [commit, pageIndex, image](const InlineImageEditor::Outcome& outcome) {
         if (!commit)
             return;
-        const QRectF frame = hostRectToPage(pageIndex, outcome.frame);
         PageImageEditAction action;
         switch (outcome.kind) {
-        case InlineImageEditor::Outcome::Kind::transform: action.kind = PageImageEditAction::Transform{frame}; break;
+        case InlineImageEditor::Outcome::Kind::transform:
+            action.kind = PageImageEditAction::Transform{outcome.frame};
+            break;
         case InlineImageEditor::Outcome::Kind::replace:
             action.kind = PageImageEditAction::Replace{outcome.jpegData, outcome.alphaMask, outcome.pixelWidth,
-                                                       outcome.pixelHeight, frame};
+                                                       outcome.pixelHeight, outcome.frame};
             break;
         case InlineImageEditor::Outcome::Kind::remove: action.kind = PageImageEditAction::Delete{}; break;
         }
@@ -398,6 +355,29 @@ void TextEditToolController::openImageEditor(int pageIndex, const PDFImageEditEn
     editor->show();
     editor->raise();
     editor->setFocus();
+    if (m_overlay)
+        m_overlay->update();
+}
+
+TextEditToolController::ImagePreview TextEditToolController::imagePreview(const PdfPage& page, const QRectF& imageRect)
+{
+    ImagePreview preview;
+    if (page.isNull())
+        return preview;
+    // Only the image's own region, as the page is displayed (turned when the
+    // page is), at up to 3 pixels a point and never more than the preview bound.
+    const QRectF region = page.viewTransform(PdfBox::Media).mapRect(imageRect);
+    const double longest = std::max(region.width(), region.height());
+    if (longest > 1) {
+        const double scale = std::min(3.0, InlineImageEditor::maximumPreviewPixels / longest);
+        if (auto rendered = page.render(region, scale, mediaBoxRender()); rendered.ok())
+            preview.image = rendered.value();
+    }
+    // The page's colour near its top-left corner hides the image's old place.
+    if (auto corner = page.render(QRectF(2, 2, 1, 1), 1, mediaBoxRender()); corner.ok() && !corner.value().isNull())
+        preview.pageColor = corner.value().pixelColor(0, 0);
+    preview.pageColor.setAlpha(255);
+    return preview;
 }
 
 void TextEditToolController::closeImageEditor()

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <functional>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct TextEditToolControllerDelegate {
     std::function<PdfDocument()> document;
     // The document's current bytes, for finding the images pages draw.
     std::function<QByteArray()> documentBytes;
+    // The password the document was opened with; a protected document is
+    // read with it, never without.
+    std::function<std::optional<QString>()> password;
     std::function<void(const PageTextBlock&, const TextEditCommitResult&)> commitTextEdits;
     std::function<void(const PageImageEditAction&, const PDFImageEditEngine::LocatedImage&, int pageIndex)>
         commitImageEdit;
@@ -51,8 +55,21 @@ public:
     // The page's blocks (cached until the document changes).
     const QList<PageTextBlock>& blocksForPage(int pageIndex);
     const std::vector<PDFImageEditEngine::LocatedImage>& imagesForPage(int pageIndex);
-    // The block at a page point, with a tolerance of 2 points.
+    // The block at a page point, up to blockTolerance outside it.
     std::optional<PageTextBlock> blockAt(int pageIndex, const QPointF& pagePoint);
+
+    // A click this close to a block (page points) still opens it; the first
+    // block in reading order wins.
+    static constexpr double blockTolerance = 4;
+    // A click this close to an image (page points) still selects it.
+    static constexpr double imageTolerance = 2;
+    // On a scanned page an image covering this share of the page is the scan itself.
+    static constexpr double scanImageShare = 0.7;
+    // The image a click selects: of those whose rectangle, grown by
+    // imageTolerance, holds the point, the smallest; of equal areas the
+    // first. Images of at least `maxArea` are skipped.
+    static std::optional<size_t> imageAt(const std::vector<PDFImageEditEngine::LocatedImage>& images,
+                                         const QPointF& pagePoint, double maxArea = INFINITY);
 
     // Recognition of scanned pages; tests install a recognizer of their own.
     PageOCRService& ocr() { return m_ocr; }
@@ -71,13 +88,22 @@ public:
     // Opens the image editor on an image of a page (an open editor ends first).
     void openImageEditor(int pageIndex, const PDFImageEditEngine::LocatedImage& image);
     // Opens the inline editor on a block (an open one is committed first).
-    void openTextEditor(const PageTextBlock& block);
+    // An existing block opens with its whole text selected.
+    void openTextEditor(const PageTextBlock& block, bool isNew = false);
     void refreshOverlay();
+
+    // What the image editor shows while open: the page under the image,
+    // rendered at a bounded size, and the page's colour.
+    struct ImagePreview {
+        QImage image;
+        QColor pageColor = Qt::white;
+    };
+    static ImagePreview imagePreview(const PdfPage& page, const QRectF& imageRect);
 
     // A press held this long on empty page space starts a new block there.
     static constexpr int holdMilliseconds = 400;
     // A drag further than this (view points) during the hold cancels it.
-    static constexpr double holdTolerance = 4;
+    static constexpr double holdTolerance = 6;
     bool isHolding() const { return m_holdTimer != nullptr; }
     // Starts the new block at once (the hold's timer calls this).
     void holdFired();
@@ -95,8 +121,10 @@ private:
     void closeTextEditor(bool commit);
     void closeImageEditor();
     void cancelHold();
+    void startHold(const ToolMouse& mouse);
+    void clickInTextMode(const ToolMouse& mouse);
     QList<PageTextBlock> scannedPageBlocks(const PdfPage& page, int pageIndex, QList<PageTextBlock> blocks);
-    QRectF hostRectToPage(int pageIndex, const QRectF& hostRect) const;
+    QTransform pageToHost(int pageIndex) const;
 
     TextEditToolControllerDelegate m_delegate;
     QPointer<TextEditOverlayView> m_overlay;
@@ -109,7 +137,9 @@ private:
     Mode m_mode = Mode::editText;
     std::map<int, QList<PageTextBlock>> m_blocksByPage;
     std::map<int, std::vector<PDFImageEditEngine::LocatedImage>> m_imagesByPage;
-    QByteArray m_imageBytes; // the bytes the image cache was read from
+    // The document read once for finding images, until it changes.
+    struct ImageSource;
+    std::shared_ptr<ImageSource> m_imageSource;
     PageOCRService m_ocr;
     int m_ocrGeneration = 0; // only grows; results of an older document are ignored
     bool m_didShowOCRBusy = false;

@@ -2,7 +2,9 @@
 // rewrites the page, and undo and redo of it.
 #include "app/EditorViewController.h"
 #include "model/AnnotationStore.h"
+#include "pages/PageItem.h"
 #include "pageedit/InPageEditRunner.h"
+#include "pageedit/InlineImageEditor.h"
 #include "pageedit/TextEditToolController.h"
 #include "platform/pdf/PdfPage.h"
 #include "tools/canvas/AnnotationCanvasView.h"
@@ -10,10 +12,13 @@
 #include "app/ShownEditor.h"
 #include "pagetext/ExternalTools.h"
 #include "pagetext/PageTextFixtures.h"
+#include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QThread>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -72,8 +77,16 @@ TEST_F(EditorPageEditTest, ALineEditedInPlaceIsWrittenIntoThePageAndUndoRedoSwap
     EXPECT_TRUE(editor->hasEdits());
     ASSERT_TRUE(editor->store().undoManager().canUndo());
 
+    // The reader stays where it was: same zoom, same place on the page.
+    pages()->setScaleFactor(1.8);
+    QCoreApplication::processEvents();
+    pages()->verticalScrollBar()->setValue(pages()->verticalScrollBar()->maximum() / 2);
+    const double zoom = pages()->scaleFactor();
+    const QPointF place = pages()->scrollOrigin();
     editor->undo();
     settle();
+    EXPECT_DOUBLE_EQ(pages()->scaleFactor(), zoom);
+    EXPECT_EQ(pages()->scrollOrigin(), place);
     EXPECT_TRUE(pageText().contains("Hello")) << pageText().toStdString();
     EXPECT_FALSE(pageText().contains("Goodbye"));
 
@@ -158,9 +171,17 @@ TEST(EditorPageEditGallery, OverlayAndInlineEditors)
     test::ShownEditor shown;
     const QString pdf = qEnvironmentVariable("DAVU_GALLERY_PDF");
     QFile source(pdf);
+    QImage picture(60, 40, QImage::Format_RGB32);
+    picture.fill(QColor(40, 120, 200));
+    test::FixturePage page;
+    page.lines = {QStringLiteral("Quarterly report"), QString(), QStringLiteral("Revenue grew in every region."),
+                  QStringLiteral("The board approved the new budget.")};
+    page.fontSize = 14;
+    page.image = picture;
+    page.imageRect = QRectF(320, 420, 180, 120);
     const QByteArray bytes = !pdf.isEmpty() && source.open(QIODevice::ReadOnly)
         ? source.readAll()
-        : test::pageWithFonts({test::helvetica}, "BT /F1 24 Tf 72 700 Td (Hello World) Tj ET");
+        : test::PdfFixtureBuilder().addPage(page).build();
     shown.open(env.root() + QStringLiteral("/gallery.pdf"), bytes);
     EditorViewController& editor = *shown.editor;
     editor.selectTool(EditorTool(EditorTool::Kind::editText));
@@ -172,6 +193,7 @@ TEST(EditorPageEditGallery, OverlayAndInlineEditors)
     ASSERT_FALSE(blocks.isEmpty());
     shown.click(shown.onPage(blocks.last().pageRect.center()));
     ASSERT_TRUE(tool->textEditor());
+    tool->textEditor()->textView()->moveCursor(QTextCursor::End);
     tool->textEditor()->textView()->insertPlainText(QStringLiteral(" Edited here."));
     QCoreApplication::processEvents();
     editor.grab().save(folder + QStringLiteral("/text-editor.png"));
@@ -181,8 +203,30 @@ TEST(EditorPageEditGallery, OverlayAndInlineEditors)
     if (!tool->imagesForPage(0).empty()) {
         shown.click(shown.onPage(tool->imagesForPage(0).front().rect.center()));
         QCoreApplication::processEvents();
+        if (InlineImageEditor* image = tool->imageEditor())
+            image->setFrame(image->frame().translated(40, 30));
+        QCoreApplication::processEvents();
         editor.grab().save(folder + QStringLiteral("/image-editor.png"));
+        if (tool->imageEditor())
+            tool->imageEditor()->cancel();
     }
+    // A free-text box typed in place, with a fill and a dashed border.
+    editor.selectTool(EditorTool(EditorTool::Kind::text));
+    FreeTextAnnotation box;
+    static_cast<AnnotationBase&>(box) = AnnotationBase::fresh(0, QRectF(300, 420, 180, 60));
+    box.text = QStringLiteral("Approved by finance");
+    box.fontSize = 16;
+    box.autoSize = false;
+    box.backgroundColor = QStringLiteral("#FFF6C8");
+    box.borderColor = QStringLiteral("#D0021B");
+    box.borderStyle = BorderStyle::dashed;
+    box.borderWidth = 1.5;
+    editor.store().addAnnotation(box);
+    editor.openFreeTextEditor(box, QPointF(330, 460), 0, QPointF(330, 460));
+    QCoreApplication::processEvents();
+    editor.grab().save(folder + QStringLiteral("/free-text-editor.png"));
+    if (editor.freeTextEditor())
+        editor.freeTextEditor()->cancel();
 }
 
 TEST_F(EditorPageEditTest, FreeTextBoxesAreTypedInPlaceAndStoredAsOneStep)
@@ -194,8 +238,8 @@ TEST_F(EditorPageEditTest, FreeTextBoxesAreTypedInPlaceAndStoredAsOneStep)
     EXPECT_TRUE(typing->isNew());
     typing->textView()->setPlainText(QStringLiteral("Approved\nby finance"));
     // Two lines: the box grows downwards from the click.
-    EXPECT_NEAR(typing->draft().bounds.bottom(), 500, 0.01);
-    EXPECT_GT(typing->draft().bounds.height(), typing->draft().fontSize * 2);
+    EXPECT_NEAR(typing->shown().bottom(), 500, 0.01);
+    EXPECT_GT(typing->shown().height(), typing->draft().fontSize * 2);
     // Choosing another tool finishes the edit and stores the box.
     editor->selectTool(EditorTool(EditorTool::Kind::select));
     QCoreApplication::processEvents();
@@ -220,4 +264,115 @@ TEST_F(EditorPageEditTest, FreeTextBoxesAreTypedInPlaceAndStoredAsOneStep)
     editor->openFreeTextEditor(std::nullopt, QPointF(300, 300), 0);
     editor->freeTextEditor()->cancel();
     EXPECT_EQ(editor->store().annotations().size(), 1u);
+}
+
+TEST_F(EditorPageEditTest, PagesRearrangedByThePageManagerAreWhatTheNextEditStartsFrom)
+{
+    struct Case {
+        const char* name;
+        bool editFinishedFirst;
+    };
+    const Case cases[] = {{"an edit shown before", true}, {"an edit still running", false}};
+    for (const Case& c : cases) {
+        SetUp();
+        const QRectF hello(72, 690, 54.6, 30);
+        editor->eraseText(0, hello);
+        if (c.editFinishedFirst)
+            settle();
+        test::PdfFixtureBuilder builder;
+        builder.addPage({.lines = {QStringLiteral("Alpha")}}).addPage({.lines = {QStringLiteral("Beta")}});
+        PageManagerResult rearranged;
+        rearranged.document = PdfDocument::openData(builder.build()).value();
+        editor->applyPageManagerResult(rearranged);
+        // On the old bytes this would succeed and bring back a one-page document.
+        editor->eraseText(0, hello);
+        settle();
+        EXPECT_EQ(editor->document().pageCount(), 2) << c.name;
+        EXPECT_TRUE(pageText().contains("Alpha")) << c.name;
+        EXPECT_FALSE(editor->store().undoManager().canUndo()) << c.name;
+    }
+}
+
+TEST(EditorPageEditAnnotations, TheFilesOwnAnnotationsSurviveAnEditMadeBeforeTheyWereRead)
+{
+    test::TempEnvironment env;
+    test::ShownEditor shown;
+    const QByteArray bytes = test::rawObjectsPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> "
+        "/Annots [6 0 R] >>",
+        test::rawStream("BT /F1 24 Tf 72 700 Td (Hello World) Tj ET"),
+        test::helvetica,
+        "<< /Type /Annot /Subtype /Square /Rect [300 300 400 400] /C [1 0 0] /Border [0 0 2] >>",
+    });
+    const QString path = env.root() + QStringLiteral("/annotated.pdf");
+    shown.open(path, bytes);
+    EditorViewController& editor = *shown.editor;
+    editor.eraseText(0, QRectF(72, 690, 54.6, 30));
+    editor.pageEdits().waitForDone();
+    for (int i = 0; i < 200 && editor.pageEdits().pendingCount() > 0; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(editor.document().page(0).string().contains("Hello"));
+    // The square became the store's, and the edit is still one step to undo.
+    ASSERT_EQ(editor.store().annotations().size(), 1u);
+    EXPECT_TRUE(editor.store().undoManager().canUndo());
+    editor.saveCommand();
+    const PdfDocument saved = PdfDocument::openFile(path).value();
+    EXPECT_EQ(saved.page(0).annotations().size(), 1);
+}
+
+TEST_F(EditorPageEditTest, ScrollingOverATypedBoxScrollsThePagesAndTheBoxFollows)
+{
+    editor->openFreeTextEditor(std::nullopt, QPointF(100, 500), 0);
+    FreeTextInlineEditor* typing = editor->freeTextEditor();
+    ASSERT_TRUE(typing);
+    typing->textView()->setPlainText(QStringLiteral("Follows the page"));
+    const int before = pages()->verticalScrollBar()->value();
+    const QRectF shown = typing->shownInLayer();
+    const QPointF at = typing->rect().center();
+    QWheelEvent wheel(at, typing->mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(typing, &wheel);
+    QCoreApplication::processEvents();
+    const int scrolled = pages()->verticalScrollBar()->value() - before;
+    ASSERT_GT(scrolled, 0);
+    EXPECT_NEAR(typing->shownInLayer().top(), shown.top() - scrolled, 1.5);
+    EXPECT_FALSE(typing->isFinished());
+}
+
+TEST_F(EditorPageEditTest, CommandsOnAnnotationsStoreTheBoxBeingTypedFirst)
+{
+    FreeTextAnnotation box;
+    static_cast<AnnotationBase&>(box) = AnnotationBase::fresh(0, QRectF(100, 400, 160, 30));
+    box.text = QStringLiteral("Draft");
+    for (const char* action : {"bringAnnotationsToFront:", "duplicateSelection:", "toggleAnnotationLock:"}) {
+        editor->store().replaceAllAnnotations({box});
+        editor->openFreeTextEditor(box, box.bounds.center(), 0, box.bounds.center());
+        ASSERT_TRUE(editor->freeTextEditor()) << action;
+        editor->freeTextEditor()->textView()->setPlainText(QStringLiteral("Final"));
+        MenuCommand command;
+        command.action = QString::fromLatin1(action);
+        editor->performMenuCommand(command);
+        EXPECT_FALSE(editor->freeTextEditor()) << action;
+        const auto stored = editor->store().annotationWithID(box.id);
+        ASSERT_TRUE(stored) << action;
+        EXPECT_EQ(stored->as<FreeTextAnnotation>()->text, "Final") << action;
+    }
+}
+
+TEST_F(EditorPageEditTest, ATypedBoxRemovedMeanwhileIsNotBroughtBack)
+{
+    FreeTextAnnotation box;
+    static_cast<AnnotationBase&>(box) = AnnotationBase::fresh(0, QRectF(100, 400, 160, 30));
+    box.text = QStringLiteral("Draft");
+    editor->store().addAnnotation(box);
+    editor->openFreeTextEditor(box, box.bounds.center(), 0);
+    ASSERT_TRUE(editor->freeTextEditor());
+    EXPECT_TRUE(editor->canvas()->hiddenAnnotationIDs.contains(box.id));
+    editor->freeTextEditor()->textView()->setPlainText(QStringLiteral("Final"));
+    editor->store().removeAnnotation(box.id);
+    editor->finishFreeTextEditor();
+    EXPECT_TRUE(editor->store().annotations().empty());
+    EXPECT_TRUE(editor->canvas()->hiddenAnnotationIDs.isEmpty());
 }

@@ -117,3 +117,137 @@ TEST(InlineImageEditor, theToolHandsMovesAndDeletesBackInPageSpaceAlsoOnATurnedP
         EXPECT_EQ(actions.size(), 2u);
     }
 }
+
+TEST(InlineImageEditor, aFrameIsKeptOnThePageWithoutShrinking)
+{
+    const QRectF media(0, 0, 200, 300);
+    struct Case {
+        const char* name;
+        QRectF frame;
+        QRectF expected;
+    };
+    const Case cases[] = {
+        {"inside stays", {20, 30, 50, 40}, {20, 30, 50, 40}},
+        {"past the left and bottom", {-30, -10, 50, 40}, {0, 0, 50, 40}},
+        {"past the right and top", {180, 290, 50, 40}, {150, 260, 50, 40}},
+        {"wider than the page sticks to its left", {40, 10, 260, 40}, {0, 10, 260, 40}},
+        {"taller than the page sticks to its bottom", {10, 100, 20, 400}, {10, 0, 20, 400}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(InlineImageEditor::clampedToPage(c.frame, media), c.expected) << c.name;
+}
+
+TEST(InlineImageEditor, aReplacementWaitsForDoneAndTakesTheFrameAsItIsThen)
+{
+    QWidget host;
+    host.resize(600, 600);
+    // Page space to the host at scale 2, y down, a 300-point-high page.
+    const QTransform toHost = QTransform::fromScale(2, -2) * QTransform::fromTranslate(0, 600);
+    InlineImageEditor editor(QRectF(20, 30, 60, 40), QRectF(0, 0, 300, 300), [toHost] { return toHost; }, &host);
+    std::vector<InlineImageEditor::Outcome> outcomes;
+    editor.onCommit = [&outcomes](const InlineImageEditor::Outcome& o) { outcomes.push_back(o); };
+    QImage blue(16, 8, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    editor.replaceWith(blue);
+    EXPECT_FALSE(editor.isFinished());
+    EXPECT_TRUE(outcomes.empty());
+    // 20 pixels right and up on screen: 10 points right and up on the page.
+    editor.setFrame(editor.frame().translated(20, -20));
+    editor.done();
+    editor.done();
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, InlineImageEditor::Outcome::Kind::replace);
+    EXPECT_EQ(outcomes[0].frame, QRectF(30, 40, 60, 40));
+    EXPECT_EQ(outcomes[0].pixelWidth, 16);
+}
+
+TEST(InlineImageEditor, thePreviewShowsTheImageAsTheTurnedPageShowsItAtABoundedSize)
+{
+    struct Case {
+        const char* name;
+        QSizeF page;
+        int rotate;
+        QRectF imageRect;
+    };
+    const Case cases[] = {
+        {"upright", {200, 300}, 0, {20, 30, 60, 40}},
+        {"turned a quarter", {200, 300}, 90, {20, 30, 60, 40}},
+        {"a huge page", {14000, 14000}, 0, {0, 0, 14000, 7000}},
+    };
+    for (const Case& c : cases) {
+        // Left half red, right half blue: a turned page shows them top and bottom.
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 4; x < 8; ++x)
+                picture.setPixelColor(x, y, Qt::blue);
+        FixturePage page;
+        page.size = c.page;
+        page.image = picture;
+        page.imageRect = c.imageRect;
+        page.rotate = c.rotate;
+        const PdfDocument document = PdfDocument::openData(PdfFixtureBuilder().addPage(page).build()).value();
+        const auto preview = TextEditToolController::imagePreview(document.page(0), c.imageRect);
+        ASSERT_FALSE(preview.image.isNull()) << c.name;
+        EXPECT_LE(std::max(preview.image.width(), preview.image.height()), InlineImageEditor::maximumPreviewPixels)
+            << c.name;
+        const QSize s = preview.image.size();
+        const bool turned = c.rotate % 180 != 0;
+        // The preview's shape is the image's as displayed.
+        const double shownAspect = turned ? c.imageRect.height() / c.imageRect.width()
+                                          : c.imageRect.width() / c.imageRect.height();
+        EXPECT_NEAR(double(s.width()) / s.height(), shownAspect, 0.05) << c.name;
+        const QColor first = preview.image.pixelColor(2, 2);
+        const QColor last = preview.image.pixelColor(s.width() - 3, s.height() - 3);
+        EXPECT_GT(first.red(), 200) << c.name;
+        EXPECT_GT(last.blue(), 200) << c.name;
+        EXPECT_EQ(preview.pageColor, QColor(Qt::white)) << c.name;
+    }
+}
+
+TEST(InlineImageEditor, aProtectedDocumentsImagesAreFoundAndEditedOnlyWithItsPassword)
+{
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    FixturePage page;
+    page.size = QSizeF(200, 300);
+    page.image = red;
+    page.imageRect = QRectF(20, 30, 60, 40);
+    PdfWriteOptions protect;
+    protect.encryption = PdfEncryption::Aes256;
+    protect.userPassword = QStringLiteral("secret");
+    protect.ownerPassword = QStringLiteral("owner");
+    const QByteArray bytes =
+        PdfDocument::openData(PdfFixtureBuilder().addPage(page).build()).value().writeToData(protect).value();
+    PdfDocument document = PdfDocument::openData(bytes).value();
+    ASSERT_TRUE(document.isLocked());
+    ASSERT_TRUE(document.unlock(QStringLiteral("secret")));
+
+    struct Case {
+        const char* name;
+        std::optional<QString> password;
+        bool works;
+    };
+    const Case cases[] = {{"with its password", QStringLiteral("secret"), true}, {"without", std::nullopt, false}};
+    for (const Case& c : cases) {
+        auto geometry = std::make_shared<FakePageGeometry>(
+            std::vector<PageGeometry>{PageGeometry{document.page(0).cropBox(), 0}});
+        ToolContext context(std::make_shared<AnnotationStore>(), geometry, nullptr);
+        QWidget host;
+        host.resize(400, 400);
+        TextEditToolControllerDelegate delegate;
+        delegate.hostView = [&host]() -> QWidget* { return &host; };
+        delegate.document = [document] { return document; };
+        delegate.documentBytes = [bytes] { return bytes; };
+        delegate.password = [c] { return c.password; };
+        TextEditToolController tool(context, delegate);
+        tool.activate(TextEditToolController::Mode::editImage);
+        EXPECT_EQ(tool.imagesForPage(0).size(), c.works ? 1u : 0u) << c.name;
+
+        PDFImageEditEngine::LocatedImage image;
+        if (c.works)
+            image = tool.imagesForPage(0).front();
+        const auto edited = imageEditJob(PageImageEditAction{PageImageEditAction::Delete{}}, image, 0, c.password)(bytes);
+        EXPECT_EQ(edited.ok(), c.works) << c.name;
+    }
+}

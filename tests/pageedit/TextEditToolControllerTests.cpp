@@ -248,8 +248,10 @@ TEST(TextEditToolController, aHeldPressOnEmptySpaceStartsANewBlockAndADragCancel
     };
     const Case cases[] = {
         {"held still", {0, 0}, true},
-        {"wobble within the tolerance", {3, 0}, true},
-        {"dragged away", {5, 0}, false},
+        {"wobble within the tolerance", {3, 4}, true},
+        {"exactly at the tolerance", {6, 0}, true},
+        {"just past the tolerance", {0, -6.1}, false},
+        {"dragged away", {30, 0}, false},
     };
     for (const Case& c : cases) {
         ToolMouse press = f.pressAt(empty);
@@ -269,9 +271,166 @@ TEST(TextEditToolController, aHeldPressOnEmptySpaceStartsANewBlockAndADragCancel
             f.tool->keyDown(ToolKeyEvent{Qt::Key_Escape});
         }
     }
-    // Released before the hold: nothing.
+    // Released before the hold: no editor, and a hint on how to add text.
+    f.tool->overlay()->flash(QString());
     f.tool->mouseDown(f.pressAt(empty));
     f.tool->mouseUp(f.pressAt(empty));
     EXPECT_FALSE(f.tool->isHolding());
     EXPECT_FALSE(f.tool->textEditor());
+    EXPECT_EQ(f.tool->overlay()->visibleFlash(), Strings::textEditHintHoldToAdd());
+    // Released after a drag cancelled the hold: silence.
+    f.tool->overlay()->flash(QString());
+    ToolMouse press = f.pressAt(empty);
+    f.tool->mouseDown(press);
+    press.viewPoint += QPointF(20, 0);
+    f.tool->mouseDragged(press);
+    f.tool->mouseUp(press);
+    EXPECT_NE(f.tool->overlay()->visibleFlash(), Strings::textEditHintHoldToAdd());
+}
+
+TEST(TextEditToolController, theSmallestImageUnderTheClickIsChosen)
+{
+    auto located = [](QRectF rect) {
+        PDFImageEditEngine::LocatedImage image;
+        image.rect = rect;
+        return image;
+    };
+    const std::vector<PDFImageEditEngine::LocatedImage> images = {
+        located({0, 0, 100, 100}), located({10, 10, 20, 20}), located({10, 10, 20, 20}), located({200, 200, 10, 10})};
+    struct Case {
+        const char* name;
+        QPointF point;
+        double maxArea;
+        std::optional<size_t> expected;
+    };
+    const Case cases[] = {
+        {"the smaller of two, the first of equals", {15, 15}, INFINITY, 1},
+        {"only the large one", {5, 5}, INFINITY, 0},
+        {"2 points outside still hits", {-2, 50}, INFINITY, 0},
+        {"further outside misses", {-2.5, 50}, INFINITY, std::nullopt},
+        {"images of the skipped size are passed over", {15, 15}, 400, std::nullopt},
+        {"a small one under the limit stays", {205, 205}, 400, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TextEditToolController::imageAt(images, c.point, c.maxArea), c.expected) << c.name;
+}
+
+TEST(TextEditToolController, aClickOpensTheBlockOrImageItHitsAndIsIgnoredWhileAnEditorIsOpen)
+{
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    FixturePage page;
+    page.lines = {QStringLiteral("Quarterly report draft")};
+    page.fontSize = 14;
+    page.image = red;
+    page.imageRect = QRectF(300, 100, 100, 80);
+    const QByteArray bytes = PdfFixtureBuilder().addPage(page).build();
+    const PdfDocument document = PdfDocument::openData(bytes).value();
+    auto geometry = std::make_shared<FakePageGeometry>(
+        std::vector<PageGeometry>{PageGeometry{document.page(0).cropBox(), 0}}, 1.5);
+    ToolContext context(std::make_shared<AnnotationStore>(), geometry, nullptr);
+    QWidget host;
+    host.resize(1000, 1300);
+    TextEditToolControllerDelegate delegate;
+    delegate.hostView = [&host]() -> QWidget* { return &host; };
+    delegate.document = [document] { return document; };
+    delegate.documentBytes = [bytes] { return bytes; };
+    TextEditToolController tool(context, delegate);
+    tool.activate(TextEditToolController::Mode::editText);
+    // The image is outlined in text mode too.
+    EXPECT_EQ(tool.overlay()->imageRects().size(), 1);
+    const QRectF block = tool.blocksForPage(0).first().pageRect;
+    const QRectF image = tool.imagesForPage(0).front().rect;
+
+    enum class Opens { text, image, hold, nothing };
+    using Mode = TextEditToolController::Mode;
+    struct Case {
+        const char* name;
+        Mode mode;
+        QPointF point;
+        Opens opens;
+    };
+    const Case cases[] = {
+        {"on the block", Mode::editText, block.center(), Opens::text},
+        {"4 points left of the block", Mode::editText, {block.left() - 4, block.center().y()}, Opens::text},
+        {"4.5 points left of the block", Mode::editText, {block.left() - 4.5, block.center().y()}, Opens::hold},
+        {"an image in text mode", Mode::editText, {image.left() - 2, image.center().y()}, Opens::image},
+        {"just beside the image", Mode::editText, {image.left() - 2.5, image.center().y()}, Opens::hold},
+        {"an image in image mode", Mode::editImage, image.center(), Opens::image},
+        {"text in image mode", Mode::editImage, block.center(), Opens::nothing},
+        {"empty space in image mode", Mode::editImage, {50, 50}, Opens::nothing},
+    };
+    for (const Case& c : cases) {
+        tool.activate(c.mode);
+        tool.overlay()->flash(QString());
+        ToolMouse press;
+        press.pdfPoint = c.point;
+        press.viewPoint = geometry->convertPointFromPage(0, c.point);
+        tool.mouseDown(press);
+        EXPECT_EQ(tool.textEditor() != nullptr, c.opens == Opens::text) << c.name;
+        EXPECT_EQ(tool.imageEditor() != nullptr, c.opens == Opens::image) << c.name;
+        EXPECT_EQ(tool.isHolding(), c.opens == Opens::hold) << c.name;
+        tool.mouseUp(press);
+        if (c.opens == Opens::nothing)
+            EXPECT_NE(tool.overlay()->visibleFlash(), Strings::textEditHintHoldToAdd()) << c.name;
+        if (c.opens == Opens::text) {
+            // An existing block opens with its whole text selected.
+            EXPECT_EQ(tool.textEditor()->textView()->textCursor().selectedText(), "Quarterly report draft") << c.name;
+            // Further clicks, even on an image, leave the open editor alone.
+            ToolMouse onImage;
+            onImage.pdfPoint = image.center();
+            tool.mouseDown(onImage);
+            EXPECT_TRUE(tool.textEditor()) << c.name;
+            EXPECT_FALSE(tool.imageEditor()) << c.name;
+        }
+        if (c.opens == Opens::image) {
+            ToolMouse onBlock;
+            onBlock.pdfPoint = block.center();
+            tool.mouseDown(onBlock);
+            EXPECT_TRUE(tool.imageEditor()) << c.name;
+            EXPECT_FALSE(tool.textEditor()) << c.name;
+        }
+        tool.keyDown(ToolKeyEvent{Qt::Key_Escape});
+    }
+}
+
+TEST(TextEditToolController, onAScanTheWholePagePictureIsNotAnImageAndATurnedScanRefusesNewText)
+{
+    QImage scan(120, 160, QImage::Format_RGB32);
+    scan.fill(Qt::white);
+    for (int rotation : {0, 90}) {
+        FixturePage page;
+        page.size = QSizeF(300, 400);
+        page.image = scan;
+        page.rotate = rotation;
+        const QByteArray bytes = PdfFixtureBuilder().addPage(page).build();
+        const PdfDocument document = PdfDocument::openData(bytes).value();
+        auto geometry = std::make_shared<FakePageGeometry>(
+            std::vector<PageGeometry>{PageGeometry{document.page(0).cropBox(), rotation}});
+        ToolContext context(std::make_shared<AnnotationStore>(), geometry, nullptr);
+        QWidget host;
+        host.resize(600, 600);
+        TextEditToolControllerDelegate delegate;
+        delegate.hostView = [&host]() -> QWidget* { return &host; };
+        delegate.document = [document] { return document; };
+        delegate.documentBytes = [bytes] { return bytes; };
+        TextEditToolController tool(context, delegate);
+        tool.ocr().setRecognizer([](const PdfPage&) { return PageOCRService::PageResult{}; });
+        tool.activate(TextEditToolController::Mode::editText);
+        ASSERT_EQ(tool.imagesForPage(0).size(), 1u) << rotation;
+        tool.overlay()->flash(QString());
+        ToolMouse press;
+        press.pdfPoint = QPointF(150, 200);
+        tool.mouseDown(press);
+        EXPECT_FALSE(tool.imageEditor()) << rotation;
+        EXPECT_EQ(tool.isHolding(), rotation == 0) << rotation;
+        if (rotation != 0)
+            EXPECT_EQ(tool.overlay()->visibleFlash(), Strings::textEditRotatedUnsupported());
+        tool.mouseUp(press);
+        // The same picture is an image in image mode.
+        tool.activate(TextEditToolController::Mode::editImage);
+        tool.mouseDown(press);
+        EXPECT_TRUE(tool.imageEditor()) << rotation;
+        tool.keyDown(ToolKeyEvent{Qt::Key_Escape});
+    }
 }
