@@ -1,5 +1,7 @@
 #include "pages/ShareCopies.h"
 
+#include "platform/core/Paths.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -9,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-namespace davu::ShareCopies {
+namespace davu {
 
 namespace {
 // QTemporaryDir makes its folder with mode 0700 and removes it when dropped,
@@ -26,13 +28,13 @@ QMutex& foldersLock()
 }
 } // namespace
 
-std::optional<QString> write(const QByteArray& bytes, const QString& name)
+std::optional<QString> makeShareCopy(const QByteArray& bytes, const QString& name)
 {
     const QString bare = QFileInfo(name).fileName();
     if (bare.isEmpty() || bare == QLatin1String(".") || bare == QLatin1String(".."))
         return std::nullopt;
-    auto folder = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("DavuShare-XXXXXX")));
-    if (!folder->isValid())
+    auto folder = Paths::makeTemporaryFolder(QStringLiteral("DavuShare-"));
+    if (!folder)
         return std::nullopt;
     const QString path = folder->filePath(bare);
     QSaveFile file(path);
@@ -44,4 +46,4 @@ std::optional<QString> write(const QByteArray& bytes, const QString& name)
     return path;
 }
 
-} // namespace davu::ShareCopies
+} // namespace davu
