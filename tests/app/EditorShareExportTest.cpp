@@ -60,7 +60,7 @@ QByteArray textFixture()
 {
     test::PdfFixtureBuilder pdf;
     pdf.addPage({.lines = {QStringLiteral("Quarterly figures stay searchable")}});
-    pdf.addPage({.lines = {QStringLiteral("Second page")}});
+    pdf.addPage({.rotate = 90, .lines = {QStringLiteral("Second page")}});
     return pdf.build();
 }
 
@@ -194,6 +194,27 @@ bool isRed(const std::optional<QColor>& c)
     return c && c->red() > 200 && c->green() < 80 && c->blue() < 80;
 }
 
+// Where the red pixels of a page sit in pdftoppm's picture (upright, as
+// shown): their bounding box, empty when there are none.
+QRect redArea(const QString& pdf, int pageNumber)
+{
+    const QString prefix = QFileInfo(pdf).absolutePath() + QStringLiteral("/red-area");
+    const QString number = QString::number(pageNumber);
+    if (test::runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("36"),
+                                                   QStringLiteral("-f"), number, QStringLiteral("-l"), number,
+                                                   QStringLiteral("-singlefile"), pdf, prefix})
+            .exitCode != 0)
+        return {};
+    const QImage page(prefix + QStringLiteral(".png"));
+    QFile::remove(prefix + QStringLiteral(".png"));
+    QRect area;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (isRed(page.pixelColor(x, y)))
+                area |= QRect(x, y, 1, 1);
+    return area;
+}
+
 } // namespace
 
 TEST_F(EditorShareExportTest, FlattenedCopyBurnsAnnotationsInAndKeepsTheText)
@@ -201,6 +222,13 @@ TEST_F(EditorShareExportTest, FlattenedCopyBurnsAnnotationsInAndKeepsTheText)
     DAVU_REQUIRE_TOOLS("qpdf", "pdftoppm", "pdftotext");
     openDocument(textFixture());
     editor->store().addAnnotation(filledRedBox());
+    ShapeAnnotation onTurnedPage = filledRedBox();
+    onTurnedPage.id = QUuid::createUuid();
+    onTurnedPage.pageIndex = 1;
+    onTurnedPage.bounds = QRectF(100, 450, 60, 120);
+    onTurnedPage.startPoint = onTurnedPage.bounds.topLeft();
+    onTurnedPage.endPoint = onTurnedPage.bounds.bottomRight();
+    editor->store().addAnnotation(onTurnedPage);
     const QString target = env.root() + QStringLiteral("/elsewhere/flat.pdf");
     QDir().mkpath(QFileInfo(target).absolutePath());
     panelAnswer = target;
@@ -223,8 +251,20 @@ TEST_F(EditorShareExportTest, FlattenedCopyBurnsAnnotationsInAndKeepsTheText)
     const test::ToolRun text = test::runTool(QStringLiteral("pdftotext"), {target, QStringLiteral("-")});
     EXPECT_TRUE(text.out.contains("Quarterly figures stay searchable")) << text.out.constData();
     EXPECT_TRUE(text.out.contains("Second page"));
-    // The open document keeps its editable annotation.
-    EXPECT_EQ(editor->store().annotations().size(), 1u);
+    // On the turned page the box sits where a reader shows the saved
+    // annotation: pdftoppm's picture of the native copy is the reference.
+    const QString native = env.root() + QStringLiteral("/native.pdf");
+    panelAnswer = native;
+    alertAnswer = 2;
+    editor->saveCopy();
+    const QRect expected = redArea(native, 2);
+    ASSERT_FALSE(expected.isEmpty());
+    const QRect flattened = redArea(target, 2);
+    EXPECT_LE((flattened.center() - expected.center()).manhattanLength(), 2)
+        << flattened.x() << "," << flattened.y() << " vs " << expected.x() << "," << expected.y();
+    EXPECT_LE(std::abs(flattened.width() - expected.width()) + std::abs(flattened.height() - expected.height()), 3);
+    // The open document keeps its editable annotations.
+    EXPECT_EQ(editor->store().annotations().size(), 2u);
 }
 
 TEST_F(EditorShareExportTest, ProtectedDocumentGivesProtectedCopiesWithTheirMedia)
