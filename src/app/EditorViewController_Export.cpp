@@ -75,7 +75,7 @@ void EditorViewController::exportFlattened()
 
 void EditorViewController::finishFlattenedExport(const QByteArray& bytes)
 {
-    if (!window()) {
+    if (!window()->isVisible()) {
         runExportAlert(Strings::exportFailed(), QString(), {});
         return;
     }

@@ -125,7 +125,8 @@ void EditorViewController::saveCopy()
     } else {
         proposed = QDir(Paths::documentsFolder()).filePath(Strings::toolbarUntitledFile());
     }
-    if (!window())
+    // Without a window on screen there is nothing to put a panel on.
+    if (!window()->isVisible())
         return;
     const std::optional<QString> chosen = exportPrompts.chooseSavePath(Strings::moreSaveAsCopy(), proposed);
     if (!chosen)
