@@ -99,6 +99,7 @@ protected:
     int alertAnswer = -1;
     QStringList revealed;
     QStringList shareMenus;
+    std::vector<QWidget*> shareAnchors;
     QStringList opened;
 
     void SetUp() override
@@ -151,7 +152,10 @@ protected:
             return alertAnswer;
         };
         prompts.revealInFolder = [this](const QString& path) { revealed << path; };
-        prompts.showShareMenu = [this](const QString& path, QWidget*) { shareMenus << path; };
+        prompts.showShareMenu = [this](const QString& path, QWidget* anchor) {
+            shareMenus << path;
+            shareAnchors.push_back(anchor);
+        };
     }
 
     // Waits for the background part of a command to come back.
@@ -425,8 +429,12 @@ TEST_F(EditorShareExportTest, NothingIsLeftInTheSharedTemporaryFolder)
     const QString root = Paths::privateTemporaryRoot();
 
     editor->shareDocument();
-    editor->shareDocument();
+    // With a share control in the toolbar the menu opens there.
+    QWidget shareControl(editor.get());
+    editor->shareAnchorButton = &shareControl;
+    editor->performMenuCommand(MenuCommand{QStringLiteral("menuShare:")});
     ASSERT_EQ(shareMenus.size(), 2);
+    EXPECT_EQ(shareAnchors, (std::vector<QWidget*>{editor.get(), &shareControl}));
     EXPECT_NE(QFileInfo(shareMenus[0]).absolutePath(), QFileInfo(shareMenus[1]).absolutePath());
     for (const QString& copy : shareMenus) {
         EXPECT_TRUE(copy.startsWith(root + QLatin1Char('/'))) << copy.toStdString();
