@@ -385,6 +385,11 @@ private:
     QByteArray currentDocumentBytes() const;
     enum class PageEditKind { text, erase, image };
     void runPageEdit(const InPageEditRunner::Edit& edit, PageEditKind kind);
+    void finishPageEdit(const Result<InPageEditOutcome, InPageEditFailure>& result, PageEditKind kind);
+    // The document was replaced by other means: later edits start from it.
+    void forgetEditedBytes();
+    // Share and export: the real prompts where none are set, and the steps
+    // that follow the background work.
     void wireExportPrompts();
     void showCopySavedAlert(const QString& copyPath);
     void finishFlattenedExport(const QByteArray& bytes);
@@ -394,9 +399,6 @@ private:
     int runExportAlert(const QString& message, const QString& informativeText, const QStringList& buttons);
     // Opens a copy this editor made in an editor window of its own.
     void openResultCopy(const QString& path);
-    void finishPageEdit(const Result<InPageEditOutcome, InPageEditFailure>& result, PageEditKind kind);
-    // The document was replaced by other means: later edits start from it.
-    void forgetEditedBytes();
 
     QWidget* m_viewControls = nullptr;
     ZoomPercentField* m_zoomField = nullptr;

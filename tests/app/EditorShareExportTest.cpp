@@ -415,6 +415,16 @@ TEST_F(EditorShareExportTest, SaveACopyWritesWhereChosenAndSaysWhere)
         ASSERT_TRUE(copy.ok());
         EXPECT_EQ(copy.value().page(0).annotations().size(), 1) << "the annotation is written natively";
     }
+    // A place that cannot be written says so, and offers nothing to open.
+    alerts.clear();
+    opened.clear();
+    panelAnswer = env.root() + QStringLiteral("/no such folder/Report.pdf");
+    editor->saveCopy();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts.front().message, QStringLiteral("Could not save the copy."));
+    EXPECT_EQ(alerts.front().buttons, QStringList{QStringLiteral("OK")});
+    EXPECT_TRUE(opened.isEmpty());
+
     // The next proposal skips the taken number.
     proposedPaths.clear();
     panelAnswer.reset();
