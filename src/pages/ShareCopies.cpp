@@ -2,6 +2,7 @@
 
 #include "platform/core/Paths.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -26,6 +27,22 @@ QMutex& foldersLock()
     static QMutex lock;
     return lock;
 }
+
+const QString folderPrefix = QStringLiteral("DavuShare-");
+
+// Share folders an earlier run could not remove (it ended abruptly). Only
+// old ones go: a share made a moment ago may still be read.
+void removeStaleFolders()
+{
+    const QDateTime staleBefore = QDateTime::currentDateTimeUtc().addDays(-1);
+    QDir root(Paths::privateTemporaryRoot());
+    const QFileInfoList found =
+        root.entryInfoList({folderPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo& folder : found) {
+        if (folder.lastModified() < staleBefore)
+            QDir(folder.absoluteFilePath()).removeRecursively();
+    }
+}
 } // namespace
 
 std::optional<QString> makeShareCopy(const QByteArray& bytes, const QString& name)
@@ -33,7 +50,8 @@ std::optional<QString> makeShareCopy(const QByteArray& bytes, const QString& nam
     const QString bare = QFileInfo(name).fileName();
     if (bare.isEmpty() || bare == QLatin1String(".") || bare == QLatin1String(".."))
         return std::nullopt;
-    auto folder = Paths::makeTemporaryFolder(QStringLiteral("DavuShare-"));
+    removeStaleFolders();
+    auto folder = Paths::makeTemporaryFolder(folderPrefix);
     if (!folder)
         return std::nullopt;
     const QString path = folder->filePath(bare);

@@ -2,7 +2,8 @@
 // Copies handed to the share menu (the editor's document, exported pages).
 // Each lives in a fresh folder in the user's private temporary folder (0700,
 // never the shared /tmp), kept while the share may still read it and removed
-// when the program ends.
+// when the program ends; folders more than a day old that an abrupt end left
+// behind are removed by the next share.
 #include <QByteArray>
 #include <QString>
 
