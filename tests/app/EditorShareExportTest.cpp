@@ -56,7 +56,7 @@ QImage grainyPicture()
     return image;
 }
 
-QByteArray textFixture()
+QByteArray twoPageReportPdf()
 {
     test::PdfFixtureBuilder pdf;
     pdf.addPage({.lines = {QStringLiteral("Quarterly figures stay searchable")}});
@@ -64,7 +64,7 @@ QByteArray textFixture()
     return pdf.build();
 }
 
-QByteArray pictureFixture()
+QByteArray grainyScanPdf()
 {
     test::PdfFixtureBuilder pdf;
     pdf.addPage({.lines = {QStringLiteral("Scanned receipt")}, .image = grainyPicture(),
@@ -73,7 +73,7 @@ QByteArray pictureFixture()
 }
 
 // Every file and folder under root, relative, sorted.
-QStringList entriesUnder(const QString& root)
+QStringList entriesLeftUnder(const QString& root)
 {
     QStringList found;
     QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -170,13 +170,13 @@ protected:
     }
 };
 
-test::ToolRun qpdf(const QStringList& args)
+test::ToolRun exportQpdf(const QStringList& args)
 {
     return test::runTool(QStringLiteral("qpdf"), args);
 }
 
 // The colour at a page point of page 1 rendered by pdftoppm at 72 dpi.
-std::optional<QColor> renderedColour(const QString& pdf, QPointF pagePoint, const QString& password = {})
+std::optional<QColor> renderedExportColour(const QString& pdf, QPointF pagePoint, const QString& password = {})
 {
     const QString prefix = QFileInfo(pdf).absolutePath() + QStringLiteral("/rendered");
     QStringList args{QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"),
@@ -193,14 +193,14 @@ std::optional<QColor> renderedColour(const QString& pdf, QPointF pagePoint, cons
     return page.pixelColor(int(pagePoint.x()), page.height() - int(pagePoint.y()));
 }
 
-bool isRed(const std::optional<QColor>& c)
+bool isAnnotationRed(const std::optional<QColor>& c)
 {
     return c && c->red() > 200 && c->green() < 80 && c->blue() < 80;
 }
 
 // Where the red pixels of a page sit in pdftoppm's picture (upright, as
 // shown): their bounding box, empty when there are none.
-QRect redArea(const QString& pdf, int pageNumber)
+QRect redAreaOfPage(const QString& pdf, int pageNumber)
 {
     const QString prefix = QFileInfo(pdf).absolutePath() + QStringLiteral("/red-area");
     const QString number = QString::number(pageNumber);
@@ -214,7 +214,7 @@ QRect redArea(const QString& pdf, int pageNumber)
     QRect area;
     for (int y = 0; y < page.height(); ++y)
         for (int x = 0; x < page.width(); ++x)
-            if (isRed(page.pixelColor(x, y)))
+            if (isAnnotationRed(page.pixelColor(x, y)))
                 area |= QRect(x, y, 1, 1);
     return area;
 }
@@ -224,7 +224,7 @@ QRect redArea(const QString& pdf, int pageNumber)
 TEST_F(EditorShareExportTest, FlattenedCopyBurnsAnnotationsInAndKeepsTheText)
 {
     DAVU_REQUIRE_TOOLS("qpdf", "pdftoppm", "pdftotext");
-    openDocument(textFixture());
+    openDocument(twoPageReportPdf());
     editor->store().addAnnotation(filledRedBox());
     ShapeAnnotation onTurnedPage = filledRedBox();
     onTurnedPage.id = QUuid::createUuid();
@@ -243,15 +243,15 @@ TEST_F(EditorShareExportTest, FlattenedCopyBurnsAnnotationsInAndKeepsTheText)
     EXPECT_EQ(proposedPaths, QStringList{env.documents() + QStringLiteral("/work/Report \u2013 flattened.pdf")});
     EXPECT_EQ(revealed, QStringList{target});
 
-    EXPECT_EQ(qpdf({QStringLiteral("--check"), target}).exitCode, 0);
+    EXPECT_EQ(exportQpdf({QStringLiteral("--check"), target}).exitCode, 0);
     // Written out plainly, the file names no annotation at all.
     const QString plain = env.root() + QStringLiteral("/plain.pdf");
-    ASSERT_EQ(qpdf({QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), target, plain}).exitCode, 0);
+    ASSERT_EQ(exportQpdf({QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), target, plain}).exitCode, 0);
     QFile plainFile(plain);
     ASSERT_TRUE(plainFile.open(QIODevice::ReadOnly));
     const QByteArray plainBytes = plainFile.readAll();
     EXPECT_FALSE(plainBytes.contains("/Annots"));
-    EXPECT_TRUE(isRed(renderedColour(target, redBox.center())));
+    EXPECT_TRUE(isAnnotationRed(renderedExportColour(target, redBox.center())));
     const test::ToolRun text = test::runTool(QStringLiteral("pdftotext"), {target, QStringLiteral("-")});
     EXPECT_TRUE(text.out.contains("Quarterly figures stay searchable")) << text.out.constData();
     EXPECT_TRUE(text.out.contains("Second page"));
@@ -261,9 +261,9 @@ TEST_F(EditorShareExportTest, FlattenedCopyBurnsAnnotationsInAndKeepsTheText)
     panelAnswer = native;
     alertAnswer = 2;
     editor->saveCopy();
-    const QRect expected = redArea(native, 2);
+    const QRect expected = redAreaOfPage(native, 2);
     ASSERT_FALSE(expected.isEmpty());
-    const QRect flattened = redArea(target, 2);
+    const QRect flattened = redAreaOfPage(target, 2);
     EXPECT_LE((flattened.center() - expected.center()).manhattanLength(), 2)
         << flattened.x() << "," << flattened.y() << " vs " << expected.x() << "," << expected.y();
     EXPECT_LE(std::abs(flattened.width() - expected.width()) + std::abs(flattened.height() - expected.height()), 3);
@@ -279,9 +279,9 @@ TEST_F(EditorShareExportTest, ProtectedDocumentGivesProtectedCopiesWithTheirMedi
     const QString encrypted = env.root() + QStringLiteral("/encrypted.pdf");
     QFile source(plainSource);
     ASSERT_TRUE(source.open(QIODevice::WriteOnly));
-    source.write(pictureFixture());
+    source.write(grainyScanPdf());
     source.close();
-    ASSERT_EQ(qpdf({QStringLiteral("--encrypt"), exportPassword, exportPassword, QStringLiteral("256"),
+    ASSERT_EQ(exportQpdf({QStringLiteral("--encrypt"), exportPassword, exportPassword, QStringLiteral("256"),
                     QStringLiteral("--"), plainSource, encrypted})
                   .exitCode,
               0);
@@ -310,11 +310,11 @@ TEST_F(EditorShareExportTest, ProtectedDocumentGivesProtectedCopiesWithTheirMedi
     editor->exportFlattened();
     ASSERT_TRUE(waitForAnswer());
     ASSERT_EQ(revealed, QStringList{flat});
-    EXPECT_EQ(qpdf({QStringLiteral("--requires-password"), flat}).exitCode, 0);
-    EXPECT_EQ(qpdf({QStringLiteral("--check"), QStringLiteral("--password=") + exportPassword, flat}).exitCode, 0);
-    EXPECT_TRUE(isRed(renderedColour(flat, redBox.center(), exportPassword)));
+    EXPECT_EQ(exportQpdf({QStringLiteral("--requires-password"), flat}).exitCode, 0);
+    EXPECT_EQ(exportQpdf({QStringLiteral("--check"), QStringLiteral("--password=") + exportPassword, flat}).exitCode, 0);
+    EXPECT_TRUE(isAnnotationRed(renderedExportColour(flat, redBox.center(), exportPassword)));
     const QString decrypted = env.root() + QStringLiteral("/decrypted.pdf");
-    ASSERT_EQ(qpdf({QStringLiteral("--password=") + exportPassword, QStringLiteral("--decrypt"), QStringLiteral("--qdf"),
+    ASSERT_EQ(exportQpdf({QStringLiteral("--password=") + exportPassword, QStringLiteral("--decrypt"), QStringLiteral("--qdf"),
                     QStringLiteral("--object-streams=disable"), flat, decrypted})
                   .exitCode,
               0);
@@ -335,15 +335,15 @@ TEST_F(EditorShareExportTest, ProtectedDocumentGivesProtectedCopiesWithTheirMedi
         << alerts.front().informativeText.toStdString();
     ASSERT_EQ(documentsOutputs(), QStringList{QStringLiteral("Receipt \u2013 compressed.pdf")});
     const QString reduced = env.documents() + QStringLiteral("/Receipt \u2013 compressed.pdf");
-    EXPECT_EQ(qpdf({QStringLiteral("--requires-password"), reduced}).exitCode, 0);
-    EXPECT_EQ(qpdf({QStringLiteral("--check"), QStringLiteral("--password=") + exportPassword, reduced}).exitCode, 0);
+    EXPECT_EQ(exportQpdf({QStringLiteral("--requires-password"), reduced}).exitCode, 0);
+    EXPECT_EQ(exportQpdf({QStringLiteral("--check"), QStringLiteral("--password=") + exportPassword, reduced}).exitCode, 0);
 }
 
 TEST_F(EditorShareExportTest, ReduceKeepsOnlyARealSavingAndNumbersItsCopies)
 {
     DAVU_REQUIRE_TOOLS("qpdf");
     // Text only: nothing to gain, and no file is left.
-    openDocument(textFixture(), QStringLiteral("Notes.pdf"));
+    openDocument(twoPageReportPdf(), QStringLiteral("Notes.pdf"));
     editor->runReduceFileSize(1);
     ASSERT_TRUE(waitForAnswer());
     ASSERT_EQ(alerts.size(), 1u);
@@ -352,7 +352,7 @@ TEST_F(EditorShareExportTest, ReduceKeepsOnlyARealSavingAndNumbersItsCopies)
     EXPECT_TRUE(documentsOutputs().isEmpty());
 
     // A picture: two reductions give two numbered copies; "Open in Editor" opens the second.
-    openDocument(pictureFixture(), QStringLiteral("Scan.pdf"));
+    openDocument(grainyScanPdf(), QStringLiteral("Scan.pdf"));
     for (int run = 0; run < 2; ++run) {
         alerts.clear();
         alertAnswer = run == 1 ? 0 : 2;
@@ -367,25 +367,25 @@ TEST_F(EditorShareExportTest, ReduceKeepsOnlyARealSavingAndNumbersItsCopies)
     EXPECT_EQ(documentsOutputs(),
               (QStringList{QStringLiteral("Scan \u2013 compressed (2).pdf"), QStringLiteral("Scan \u2013 compressed.pdf")}));
     EXPECT_EQ(opened, QStringList{env.documents() + QStringLiteral("/Scan \u2013 compressed (2).pdf")});
-    EXPECT_EQ(qpdf({QStringLiteral("--check"), env.documents() + QStringLiteral("/Scan \u2013 compressed.pdf")}).exitCode,
+    EXPECT_EQ(exportQpdf({QStringLiteral("--check"), env.documents() + QStringLiteral("/Scan \u2013 compressed.pdf")}).exitCode,
               0);
 }
 
 TEST_F(EditorShareExportTest, ReduceOfAnEditedDocumentStartsFromItsAnnotatedState)
 {
     DAVU_REQUIRE_TOOLS("pdftoppm");
-    openDocument(pictureFixture(), QStringLiteral("Scan.pdf"));
+    openDocument(grainyScanPdf(), QStringLiteral("Scan.pdf"));
     editor->store().addAnnotation(filledRedBox());
     ASSERT_TRUE(editor->hasEdits());
     editor->runReduceFileSize(2);
     ASSERT_TRUE(waitForAnswer());
     ASSERT_EQ(documentsOutputs(), QStringList{QStringLiteral("Scan \u2013 compressed.pdf")});
-    EXPECT_TRUE(isRed(renderedColour(env.documents() + QStringLiteral("/Scan \u2013 compressed.pdf"), redBox.center())));
+    EXPECT_TRUE(isAnnotationRed(renderedExportColour(env.documents() + QStringLiteral("/Scan \u2013 compressed.pdf"), redBox.center())));
 }
 
 TEST_F(EditorShareExportTest, SaveACopyWritesWhereChosenAndSaysWhere)
 {
-    openDocument(textFixture());
+    openDocument(twoPageReportPdf());
     editor->store().addAnnotation(filledRedBox());
     // Cancelled: nothing written, nothing said.
     editor->performMenuCommand(MenuCommand{QStringLiteral("menuSaveAsCopy:")});
@@ -434,7 +434,7 @@ TEST_F(EditorShareExportTest, SaveACopyWritesWhereChosenAndSaysWhere)
 
 TEST_F(EditorShareExportTest, NothingIsLeftInTheSharedTemporaryFolder)
 {
-    openDocument(pictureFixture());
+    openDocument(grainyScanPdf());
     editor->store().addAnnotation(filledRedBox());
     const QString root = Paths::privateTemporaryRoot();
 
@@ -458,11 +458,11 @@ TEST_F(EditorShareExportTest, NothingIsLeftInTheSharedTemporaryFolder)
     editor->runReduceFileSize(0);
     ASSERT_TRUE(waitForAnswer());
 
-    EXPECT_EQ(entriesUnder(tmp), QStringList());
+    EXPECT_EQ(entriesLeftUnder(tmp), QStringList());
     // In the private folder only the two share copies wait for the program's end.
     QStringList expected;
     for (const QString& copy : shareMenus)
         expected << QDir(root).relativeFilePath(QFileInfo(copy).absolutePath()) << QDir(root).relativeFilePath(copy);
     expected.sort();
-    EXPECT_EQ(entriesUnder(root), expected);
+    EXPECT_EQ(entriesLeftUnder(root), expected);
 }
