@@ -6,6 +6,7 @@
 // zoom and display, and measurement.
 #include "app/EditorDisplayController.h"
 #include "app/EditorDocumentSession.h"
+#include "app/EditorExportPrompts.h"
 #include "model/EditorLaunchAction.h"
 #include "app/EditorTab.h"
 #include "app/MenuResponder.h"
@@ -68,6 +69,7 @@ class PageManagerSheet;
 struct PageManagerResult;
 class PageView;
 class PasteStyleBannerView;
+class ReduceFileSizeSheetController;
 class SignedDocumentBannerView;
 class PageViewGeometry;
 class RoundIconButton;
@@ -379,6 +381,23 @@ public:
     AllToolsPopover* showAllToolsPopover(QWidget* anchor);
     AllToolsPopover* allToolsPopover() const { return m_allToolsPopover; }
 
+    // ---- share and export (EditorViewController_Share.cpp, _Export.cpp) ---------
+    // The annotated document in a fresh private copy, offered in the share menu.
+    void shareDocument();
+    // The annotated document written where the user picks, then offered to open.
+    void saveCopy();
+    // Every page with its annotations burnt in, saved where the user picks.
+    void exportFlattened();
+    // Asks for a preset (none without a document), then reduces.
+    ReduceFileSizeSheetController* showReduceFileSizeSheet();
+    // A smaller copy into the Documents folder, compressed in the background.
+    void runReduceFileSize(int preset);
+    // The toolbar's share control, where the share menu opens; the editor's
+    // own view when it is not set.
+    QPointer<QWidget> shareAnchorButton;
+    // The panels and alerts of these commands; the real dialogs unless set.
+    EditorExportPrompts exportPrompts;
+
     // ---- views ---------------------------------------------------------------
     PageView* pageView() const { return m_pageView; }
     AnnotationCanvasView* canvas() const { return m_canvas; }
@@ -482,6 +501,18 @@ private:
     };
     std::optional<LoadedFileStamp> m_loadedFile;
     void rememberLoadedFile();
+
+    // Share and export: the real prompts where none are set, and the steps
+    // that follow the background work.
+    void wireExportPrompts();
+    void showCopySavedAlert(const QString& copyPath);
+    void finishFlattenedExport(const QByteArray& bytes);
+    void finishReduceFileSize(const QStringList& outputs, qint64 sizeBefore, bool passwordKept);
+    void showReduceResult(qint64 sizeBefore, qint64 sizeAfter, const QString& outputPath, bool passwordKept);
+    void showReduceNoGainAlert();
+    int runExportAlert(const QString& message, const QString& informativeText, const QStringList& buttons);
+    // Opens a copy this editor made in an editor window of its own.
+    void openResultCopy(const QString& path);
 
     QWidget* m_viewControls = nullptr;
     ZoomPercentField* m_zoomField = nullptr;

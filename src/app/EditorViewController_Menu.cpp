@@ -312,6 +312,12 @@ const QHash<QString, MenuHandler>& menuHandlers()
               e.selectTool(c.toolBox->tool);
           }}},
         {QStringLiteral("menuGoToPage:"), {always, [](EditorViewController& e, const MenuCommand&) { e.showGoToPageSheet(); }}},
+        {QStringLiteral("menuShare:"), {always, [](EditorViewController& e, const MenuCommand&) { e.shareDocument(); }}},
+        {QStringLiteral("menuSaveAsCopy:"), {always, [](EditorViewController& e, const MenuCommand&) { e.saveCopy(); }}},
+        {QStringLiteral("menuExportFlattened:"),
+         {always, [](EditorViewController& e, const MenuCommand&) { e.exportFlattened(); }}},
+        {QStringLiteral("menuReduceSize:"),
+         {always, [](EditorViewController& e, const MenuCommand&) { e.showReduceFileSizeSheet(); }}},
         {QStringLiteral("menuPassword:"), {always, [](EditorViewController& e, const MenuCommand&) { e.passwordCommand(); }}},
         {QStringLiteral("menuPages:"), {always, [](EditorViewController& e, const MenuCommand&) { e.openPageManager(); }}},
         {QStringLiteral("toggleInspector:"),

@@ -58,6 +58,8 @@ void EditorViewController::wireToolbar()
         if (self)
             self->dispatchMenuCommand(QStringLiteral("menuShare:"));
     };
+    // The share menu opens under the title bar's share button.
+    shareAnchorButton = bar->shareAnchorButton();
     bar->onMore = [self](ChromeIconButton* anchor) {
         if (self)
             self->showMoreMenu(anchor);

@@ -147,6 +147,10 @@ FinishedFile finishWrittenFile(const QString& path, const std::vector<AnyAnnotat
 // error says which step failed (MediaFailed, EncryptionFailed, ...).
 SaveResult<FinishedFile> finishProtectedFile(const QString& path, const std::vector<AnyAnnotation>& annotations,
                                                 const std::optional<QString>& password);
+// Voice notes and attached files among the annotations embedded into the
+// unprotected bytes of a PDF held in memory, by incremental update. Those
+// whose stored file is missing are left out (the counts tell).
+FinishedFile embedMediaInto(QByteArray& bytes, const std::vector<AnyAnnotation>& annotations);
 
 } // namespace NativePDFAnnotationConverter
 } // namespace davu

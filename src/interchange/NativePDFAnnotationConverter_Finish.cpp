@@ -98,6 +98,19 @@ FinishedFile finishWrittenFile(const QString& path, const std::vector<AnyAnnotat
     return result;
 }
 
+FinishedFile embedMediaInto(QByteArray& bytes, const std::vector<AnyAnnotation>& annotations)
+{
+    FinishedFile result;
+    const MediaItems items = mediaItems(annotations);
+    result.expectedVoiceNotes = int(items.voiceNotes.size());
+    result.expectedAttachments = int(items.attachments.size());
+    if (!items.voiceNotes.empty())
+        result.voiceNotes = PDFSoundEmbedder::embedInto(items.voiceNotes, bytes);
+    if (!items.attachments.empty())
+        result.attachments = PDFFileAttachmentEmbedder::embedInto(items.attachments, bytes);
+    return result;
+}
+
 SaveResult<FinishedFile> finishProtectedFile(const QString& path, const std::vector<AnyAnnotation>& annotations,
                                              const std::optional<QString>& password)
 {

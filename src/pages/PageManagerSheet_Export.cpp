@@ -167,7 +167,7 @@ void PageManagerSheet::sharePdf(QWidget* anchor)
             auto file = PageExport::writePdf(items, images, password);
             if (!file || !file->open())
                 return {};
-            const auto copy = ShareCopies::write(file->readAll(), name);
+            const auto copy = makeShareCopy(file->readAll(), name);
             return copy ? QStringList{*copy} : QStringList{};
         },
         [this, guard](QStringList paths) { finishShare(paths, guard); });
@@ -195,7 +195,7 @@ void PageManagerSheet::sharePngs(QWidget* anchor)
             QStringList paths;
             const QList<QByteArray> pngs = PageExport::renderPngs(items, images);
             for (int k = 0; k < pngs.size(); ++k)
-                if (const auto copy = ShareCopies::write(pngs[k], PageExport::imageName(k + 1)))
+                if (const auto copy = makeShareCopy(pngs[k], PageExport::imageName(k + 1)))
                     paths << *copy;
             return paths;
         },

@@ -1,5 +1,8 @@
 #include "pages/ShareCopies.h"
 
+#include "platform/core/Paths.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -9,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-namespace davu::ShareCopies {
+namespace davu {
 
 namespace {
 // QTemporaryDir makes its folder with mode 0700 and removes it when dropped,
@@ -24,15 +27,32 @@ QMutex& foldersLock()
     static QMutex lock;
     return lock;
 }
+
+const QString folderPrefix = QStringLiteral("DavuShare-");
+
+// Share folders an earlier run could not remove (it ended abruptly). Only
+// old ones go: a share made a moment ago may still be read.
+void removeStaleFolders()
+{
+    const QDateTime staleBefore = QDateTime::currentDateTimeUtc().addDays(-1);
+    QDir root(Paths::privateTemporaryRoot());
+    const QFileInfoList found =
+        root.entryInfoList({folderPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo& folder : found) {
+        if (folder.lastModified() < staleBefore)
+            QDir(folder.absoluteFilePath()).removeRecursively();
+    }
+}
 } // namespace
 
-std::optional<QString> write(const QByteArray& bytes, const QString& name)
+std::optional<QString> makeShareCopy(const QByteArray& bytes, const QString& name)
 {
     const QString bare = QFileInfo(name).fileName();
     if (bare.isEmpty() || bare == QLatin1String(".") || bare == QLatin1String(".."))
         return std::nullopt;
-    auto folder = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("DavuShare-XXXXXX")));
-    if (!folder->isValid())
+    removeStaleFolders();
+    auto folder = Paths::makeTemporaryFolder(folderPrefix);
+    if (!folder)
         return std::nullopt;
     const QString path = folder->filePath(bare);
     QSaveFile file(path);
@@ -44,4 +64,4 @@ std::optional<QString> write(const QByteArray& bytes, const QString& name)
     return path;
 }
 
-} // namespace davu::ShareCopies
+} // namespace davu

@@ -562,6 +562,7 @@ public:
     static const QString& moreAnnotationList();
     static const QString& saveAsCopySuccess();
     static const QString& saveAsCopyMessage();
+    static const QString& saveAsCopyMessageFolder();
     static const QString& saveAsCopyOpen();
     static const QString& saveAsCopyFailed();
     static const QString& signedDocBanner();

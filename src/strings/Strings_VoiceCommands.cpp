@@ -39,6 +39,7 @@
 #define DAVU_STRINGS_SAVE_AS_COPY(X) \
     X(saveAsCopySuccess, "SaveAsCopy Success", "Copy saved") \
     X(saveAsCopyMessage, "SaveAsCopy Message", "A copy has been saved to the same folder.") \
+    X(saveAsCopyMessageFolder, "SaveAsCopy MessageFolder", "A copy has been saved to the folder “%@”.") \
     X(saveAsCopyOpen, "SaveAsCopy Open", "Open Copy") \
     X(saveAsCopyFailed, "SaveAsCopy Failed", "Could not save the copy.") \
 

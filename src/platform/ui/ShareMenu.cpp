@@ -4,21 +4,61 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QDBusUnixFileDescriptor>
+#include <QFile>
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QWidget>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace davu::ShareMenu {
 
 bool email(const QStringList& paths)
 {
-    QStringList args;
-    for (const QString& path : paths)
-        args << QStringLiteral("--attach") << path;
-    // Arguments go to the program as they are, never through a shell.
-    return QProcess::startDetached(QStringLiteral("xdg-email"), args);
+    if (!QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty()) {
+        QStringList args;
+        for (const QString& path : paths)
+            args << QStringLiteral("--attach") << path;
+        // Arguments go to the program as they are, never through a shell.
+        if (QProcess::startDetached(QStringLiteral("xdg-email"), args))
+            return true;
+    }
+    return emailThroughPortal(paths);
+}
+
+bool emailThroughPortal(const QStringList& paths)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.connectionCapabilities().testFlag(QDBusConnection::UnixFileDescriptorPassing))
+        return false;
+    qDBusRegisterMetaType<QList<QDBusUnixFileDescriptor>>();
+    QList<QDBusUnixFileDescriptor> attachments;
+    for (const QString& path : paths) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        attachments.append(QDBusUnixFileDescriptor(fd)); // keeps a duplicate
+        ::close(fd);
+    }
+    QVariantMap options;
+    options.insert(QStringLiteral("attachment_fds"), QVariant::fromValue(attachments));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.freedesktop.portal.Email"), QStringLiteral("ComposeEmail"));
+    call << QString() << options;
+    // The portal answers once the mail program is up; nothing waits for it.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, &QObject::deleteLater);
+    return true;
 }
 
 void copyFiles(const QStringList& paths)
@@ -48,9 +88,14 @@ QMenu* make(const QStringList& paths, const ShareMenuTitles& titles, QWidget* pa
 
 void popup(const QStringList& paths, const ShareMenuTitles& titles, QWidget* anchor)
 {
-    QMenu* menu = make(paths, titles, anchor);
+    popupAt(paths, titles, anchor, anchor ? anchor->mapToGlobal(QPoint(0, anchor->height() + 4)) : QCursor::pos());
+}
+
+void popupAt(const QStringList& paths, const ShareMenuTitles& titles, QWidget* parent, QPoint globalPoint)
+{
+    QMenu* menu = make(paths, titles, parent);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(anchor ? anchor->mapToGlobal(QPoint(0, anchor->height() + 4)) : QCursor::pos());
+    menu->popup(globalPoint);
 }
 
 } // namespace davu::ShareMenu

@@ -1,7 +1,9 @@
 #pragma once
 // The Linux share menu for files the application made: send them by e-mail
-// (the desktop's mail program through xdg-email), put them on the clipboard
-// as files, or show them in the file manager.
+// (the desktop's mail program through xdg-email, else the desktop portal's
+// e-mail request), put them on the clipboard as files (text/uri-list), or
+// show them in the file manager.
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -22,10 +24,16 @@ namespace ShareMenu {
 QMenu* make(const QStringList& paths, const ShareMenuTitles& titles, QWidget* parent);
 // Pops the menu up just under anchor; it deletes itself when closed.
 void popup(const QStringList& paths, const ShareMenuTitles& titles, QWidget* anchor);
+// The same at a point of the screen, the menu a child of parent.
+void popupAt(const QStringList& paths, const ShareMenuTitles& titles, QWidget* parent, QPoint globalPoint);
 
 // The pieces, for callers with menus of their own.
-// Starts the mail program with the files attached; false when it cannot start.
+// Starts the mail program with the files attached; false when neither
+// xdg-email nor the portal can be asked.
 bool email(const QStringList& paths);
+// The portal's request alone (org.freedesktop.portal.Email): the files go as
+// open read-only descriptors, so a sandboxed mail program can attach them.
+bool emailThroughPortal(const QStringList& paths);
 // Places the files on the clipboard the way file managers paste them.
 void copyFiles(const QStringList& paths);
 

@@ -1,0 +1,155 @@
+// Share and Save a Copy: the annotated document handed on without touching
+// its own file. The prompts of all the export commands are filled in here.
+#include "app/EditorViewController.h"
+
+#include "app/EditorLauncher.h"
+#include "app/RecentDocuments.h"
+#include "design/UniqueFileURL.h"
+#include "editor/ExportTexts.h"
+#include "interchange/SaveErrorText.h"
+#include "pages/ShareCopies.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/ui/FileManagerReveal.h"
+#include "platform/ui/ShareMenu.h"
+#include "strings/Strings.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace davu {
+
+void EditorViewController::wireExportPrompts()
+{
+    QPointer<EditorViewController> self(this);
+    if (!exportPrompts.chooseSavePath) {
+        exportPrompts.chooseSavePath = [self](const QString& title,
+                                              const QString& proposedPath) -> std::optional<QString> {
+            QFileDialog panel(self ? self->window() : nullptr, title);
+            panel.setAcceptMode(QFileDialog::AcceptSave);
+            panel.setNameFilter(QStringLiteral("PDF (*.pdf)"));
+            panel.setDefaultSuffix(QStringLiteral("pdf"));
+            panel.setDirectory(QFileInfo(proposedPath).absolutePath());
+            panel.selectFile(QFileInfo(proposedPath).fileName());
+            if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+                return std::nullopt;
+            return panel.selectedFiles().constFirst();
+        };
+    }
+    if (!exportPrompts.showAlert) {
+        exportPrompts.showAlert = [self](const EditorAlert& alert) {
+            QMessageBox box(QMessageBox::NoIcon, QString(), alert.message, QMessageBox::NoButton,
+                            self ? self->window() : nullptr);
+            box.setInformativeText(alert.informativeText);
+            QList<QAbstractButton*> buttons;
+            for (const QString& title : alert.buttons)
+                buttons << box.addButton(title, buttons.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::ActionRole);
+            if (!buttons.isEmpty())
+                box.setDefaultButton(qobject_cast<QPushButton*>(buttons.front()));
+            box.exec();
+            return int(buttons.indexOf(box.clickedButton()));
+        };
+    }
+    if (!exportPrompts.showShareMenu) {
+        exportPrompts.showShareMenu = [self](const QString& path, QWidget* anchor) {
+            const ShareMenuTitles titles{Strings::shareEmail(), Strings::shareCopyFile(), Strings::shareShowInFolder()};
+            if (self && anchor == self.data()) {
+                // No share control: the menu opens at the top right of the pages.
+                ShareMenu::popupAt({path}, titles, anchor, anchor->mapToGlobal(QPoint(anchor->width() - 220, 8)));
+                return;
+            }
+            ShareMenu::popup({path}, titles, anchor);
+        };
+    }
+    if (!exportPrompts.revealInFolder)
+        exportPrompts.revealInFolder = [](const QString& path) { FileManagerReveal::showInFolder({path}); };
+}
+
+int EditorViewController::runExportAlert(const QString& message, const QString& informativeText,
+                                         const QStringList& buttons)
+{
+    wireExportPrompts();
+    return exportPrompts.showAlert({message, informativeText, buttons.isEmpty() ? QStringList{Strings::commonOK()} : buttons});
+}
+
+void EditorViewController::openResultCopy(const QString& path)
+{
+    if (onOpenPDF)
+        onOpenPDF(path);
+    else
+        EditorLauncher::shared().open(path);
+}
+
+void EditorViewController::shareDocument()
+{
+    if (document().isNull())
+        return;
+    wireExportPrompts();
+    completeLoad();
+    finishFreeTextEditor();
+    const SaveResult<QByteArray> bytes = m_session.exportPDFData(false);
+    if (!bytes) {
+        runExportAlert(Strings::exportFailed(), saveErrorText(bytes.error().reason), {});
+        return;
+    }
+    const std::optional<QString> copy = makeShareCopy(bytes.value(), ExportTexts::shareFileName(pdfFileURL()));
+    if (!copy) {
+        runExportAlert(Strings::exportFailed(), saveErrorText(SaveErrorReason::WriteFailed), {});
+        return;
+    }
+    exportPrompts.showShareMenu(*copy, shareAnchorButton ? shareAnchorButton.data() : this);
+}
+
+void EditorViewController::saveCopy()
+{
+    if (document().isNull())
+        return;
+    wireExportPrompts();
+    completeLoad();
+    finishFreeTextEditor();
+    // Made before any panel, so the sidecar for these bytes exists even if
+    // the user then cancels.
+    const SaveResult<QByteArray> bytes = m_session.exportPDFData(true);
+    if (!bytes) {
+        runExportAlert(Strings::saveAsCopyFailed(), saveErrorText(bytes.error().reason), {});
+        return;
+    }
+    QString proposed;
+    if (!pdfFileURL().isEmpty()) {
+        const QString folder = QFileInfo(pdfFileURL()).absolutePath();
+        proposed = QDir(folder).filePath(uniqueFileURL(pdfFileURL(), folder));
+    } else {
+        proposed = QDir(Paths::documentsFolder()).filePath(Strings::toolbarUntitledFile());
+    }
+    // Without a window on screen there is nothing to put a panel on.
+    if (!window()->isVisible())
+        return;
+    const std::optional<QString> chosen = exportPrompts.chooseSavePath(Strings::moreSaveAsCopy(), proposed);
+    if (!chosen)
+        return;
+    // The user may have agreed to replace a file: it is replaced whole or not at all.
+    if (const Status<FileError> written = Paths::writeFileAtomically(*chosen, bytes.value()); !written) {
+        davuLog("[Editor]", "Saving a copy failed: %s", qPrintable(written.error().description));
+        runExportAlert(Strings::saveAsCopyFailed(), written.error().description, {});
+        return;
+    }
+    showCopySavedAlert(*chosen);
+}
+
+void EditorViewController::showCopySavedAlert(const QString& copyPath)
+{
+    RecentDocuments::noteNewRecentDocument(copyPath);
+    const int pressed = runExportAlert(Strings::saveAsCopySuccess(),
+                                       ExportTexts::copySavedMessage(pdfFileURL(), copyPath),
+                                       {Strings::saveAsCopyOpen(), Strings::toolsRevealInFinder(), Strings::commonDone()});
+    if (pressed == 0)
+        openResultCopy(copyPath);
+    else if (pressed == 1)
+        exportPrompts.revealInFolder(copyPath);
+}
+
+} // namespace davu

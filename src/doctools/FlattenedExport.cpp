@@ -1,0 +1,161 @@
+#include "doctools/FlattenedExport.h"
+
+#include "doctools/PageGeometry.h"
+#include "interchange/NativePDFAnnotationConverter.h"
+#include "model/ImageStorageService.h"
+#include "platform/core/Log.h"
+#include "platform/pdf/PdfPage.h"
+#include "render/AnnotationPainter.h"
+#include "strings/Strings.h"
+
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <cmath>
+#include <map>
+
+namespace davu::FlattenedExport {
+
+namespace {
+
+const QSizeF a4(595, 842);
+
+ToolResult<Output> failure(const QString& message)
+{
+    return ToolResult<Output>::failure(ToolEngineError::message(message));
+}
+
+// Page space onto a painter whose origin is the upright page's top-left
+// corner, y down, one unit a point.
+QTransform pageToPainter(const PdfPage& page, const QSizeF& upright)
+{
+    return page.displayTransform(PdfBox::Media) * QTransform(1, 0, 0, -1, 0, upright.height());
+}
+
+QSize recordedSize(const QSizeF& upright)
+{
+    return QSize(int(std::ceil(upright.width())), int(std::ceil(upright.height())));
+}
+
+// The annotations of each page painted onto one page each of a recorded PDF,
+// in one pass (fonts and images are written once for the whole document).
+// Maps a source page index to its recorded page.
+struct Recording {
+    QByteArray bytes;
+    std::map<int, int> recordedPage;
+};
+
+Recording recordAnnotations(const PdfDocument& document, const std::map<int, std::vector<const AnyAnnotation*>>& byPage)
+{
+    Recording recording;
+    QBuffer buffer(&recording.bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setCreator(QString());
+    std::optional<QPainter> painter;
+    ImageStorageService images; // a cache of the job's own
+    for (const auto& [index, annotations] : byPage) {
+        const PdfPage page = document.page(index);
+        const QSizeF upright = rotatedMediaSize(page);
+        if (page.isNull() || !isUsableSize(upright))
+            continue;
+        const QSize size = recordedSize(upright);
+        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(size), QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+        if (!painter) {
+            painter.emplace(&writer);
+        } else if (!writer.newPage()) {
+            break;
+        }
+        painter->setRenderHint(QPainter::Antialiasing);
+        const AnnotationPainter drawer(pageToPainter(page, upright), 1, normalizedRotation(page.rotation()), &images);
+        for (const AnyAnnotation* annotation : annotations) {
+            painter->save();
+            drawer.drawAnnotation(*annotation, *painter);
+            painter->restore();
+        }
+        recording.recordedPage[index] = int(recording.recordedPage.size());
+    }
+    if (painter)
+        painter->end();
+    return recording;
+}
+
+} // namespace
+
+ToolResult<Output> make(const Request& request)
+{
+    const PdfDocument& source = request.document;
+    if (source.isNull() || source.isLocked())
+        return failure(Strings::toolsErrCannotOpen());
+    std::map<int, std::vector<const AnyAnnotation*>> byPage;
+    for (const AnyAnnotation& annotation : request.annotations) {
+        if (annotation.pageIndex() >= 0 && annotation.pageIndex() < source.pageCount())
+            byPage[int(annotation.pageIndex())].push_back(&annotation);
+    }
+    const Recording recording = recordAnnotations(source, byPage);
+    PdfDocument drawings;
+    if (!recording.recordedPage.empty()) {
+        PdfResult<PdfDocument> opened = PdfDocument::openData(recording.bytes);
+        if (!opened.ok())
+            return failure(Strings::toolsErrWrite());
+        drawings = opened.value();
+    }
+
+    PdfDocument out = PdfDocument::create();
+    for (int i = 0; i < source.pageCount(); ++i) {
+        const PdfPage page = source.page(i);
+        if (page.isNull())
+            continue;
+        const QSizeF upright = rotatedMediaSize(page);
+        const bool usable = isUsableSize(upright);
+        PdfResult<PdfPage> sheet = out.insertBlankPage(QRectF(QPointF(0, 0), usable ? upright : a4), out.pageCount());
+        if (!sheet.ok())
+            return failure(Strings::toolsErrWrite());
+        if (!usable)
+            continue;
+        // The page with the annotations of other programs baked in.
+        if (!placePageUpright(sheet.value(), page, QPointF(0, 0), 1, true).ok())
+            return failure(Strings::toolsErrWrite());
+        const auto recorded = recording.recordedPage.find(i);
+        if (recorded == recording.recordedPage.end())
+            continue;
+        // The recording's top-left corner on the page's.
+        const QTransform toPage = QTransform::fromTranslate(0, upright.height() - recordedSize(upright).height());
+        if (!sheet.value().placePage(drawings.page(recorded->second), toPage, QRectF(), false).ok())
+            return failure(Strings::toolsErrWrite());
+    }
+
+    PdfWriteOptions plain;
+    plain.encryption = PdfEncryption::None;
+    PdfResult<QByteArray> written = out.writeToData(plain);
+    if (!written.ok())
+        return failure(Strings::toolsErrWrite());
+    Output output;
+    output.bytes = written.value();
+    // Media go in before the password, while the bytes are still plain: the
+    // embedders read and append unencrypted objects only.
+    const NativePDFAnnotationConverter::FinishedFile media =
+        NativePDFAnnotationConverter::embedMediaInto(output.bytes, request.annotations);
+    output.embeddedMedia = media.voiceNotes + media.attachments;
+    output.expectedMedia = media.expectedVoiceNotes + media.expectedAttachments;
+    if (output.embeddedMedia < output.expectedMedia)
+        davuLog("[Export]", "Embedded %d of %d media file(s) into the flattened copy", output.embeddedMedia,
+                output.expectedMedia);
+    if (request.protection.isEmpty())
+        return output;
+    PdfResult<PdfDocument> withMedia = PdfDocument::openData(output.bytes);
+    if (!withMedia.ok())
+        return failure(Strings::toolsErrWrite());
+    PdfResult<QByteArray> protectedBytes =
+        withMedia.value().writeToData(NativePDFAnnotationConverter::pdfWriteOptions(request.protection));
+    if (!protectedBytes.ok())
+        return failure(Strings::toolsErrWrite());
+    output.bytes = protectedBytes.value();
+    return output;
+}
+
+} // namespace davu::FlattenedExport

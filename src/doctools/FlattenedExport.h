@@ -1,0 +1,41 @@
+#pragma once
+// The editor's flattened copy: every page drawn upright with the editor's
+// annotations painted over it the way the editor shows them, as vectors (page
+// text and annotation text stay text), the document's other annotations
+// baked in from their appearances; then the voice notes and attached files
+// embedded, then the password put on. All of it happens in memory, so no
+// unprotected copy of a protected document is written anywhere.
+
+#include "doctools/ToolEngineError.h"
+#include "model/AnyAnnotation.h"
+#include "model/ModelHelpers.h"
+#include "platform/pdf/PdfDocument.h"
+
+#include <QByteArray>
+
+#include <vector>
+
+namespace davu::FlattenedExport {
+
+struct Request {
+    // A document of the job's own (a clone), unlocked; the editor's own
+    // annotations are not on its pages.
+    PdfDocument document;
+    // Drawn over their pages in this order.
+    std::vector<AnyAnnotation> annotations;
+    // The password the copy gets (user and owner); empty options: none.
+    PasswordWriteOptions protection;
+};
+
+struct Output {
+    QByteArray bytes;
+    int embeddedMedia = 0;
+    int expectedMedia = 0; // voice notes and files whose stored file was found
+};
+
+// Thread-safe for a request of its own. "Tools ErrCannotOpen" for a locked or
+// null document, "Tools ErrWrite" when a step of writing fails; never bytes
+// without the requested password.
+ToolResult<Output> make(const Request& request);
+
+} // namespace davu::FlattenedExport
