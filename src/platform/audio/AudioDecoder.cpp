@@ -93,17 +93,27 @@ private:
     std::unique_ptr<SwrContext, SwrFreer> m_swr;
 };
 
-} // namespace
-
-std::optional<double> AudioDecoder::probeDuration(const QString& path)
+// The file opened with its streams read; none when FFmpeg cannot read it.
+std::unique_ptr<AVFormatContext, FormatCloser> openWithStreamInfo(const QString& path)
 {
+    // FFmpeg's own notes about odd files would only clutter the log.
     static const bool quiet = (av_log_set_level(AV_LOG_ERROR), true);
     Q_UNUSED(quiet);
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, path.toUtf8().constData(), nullptr, nullptr) < 0)
-        return std::nullopt;
+        return nullptr;
     std::unique_ptr<AVFormatContext, FormatCloser> format(raw);
     if (avformat_find_stream_info(format.get(), nullptr) < 0)
+        return nullptr;
+    return format;
+}
+
+} // namespace
+
+std::optional<double> AudioDecoder::probeDuration(const QString& path)
+{
+    auto format = openWithStreamInfo(path);
+    if (!format)
         return std::nullopt;
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         const AVStream* stream = format->streams[i];
@@ -125,14 +135,8 @@ std::optional<DecodedPCM> AudioDecoder::decodeFirstTrack(const QString& path, co
 {
     if (options.sampleRate < 1)
         return std::nullopt;
-    // FFmpeg's own notes about odd files would only clutter the log.
-    static const bool quiet = (av_log_set_level(AV_LOG_ERROR), true);
-    Q_UNUSED(quiet);
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, path.toUtf8().constData(), nullptr, nullptr) < 0)
-        return std::nullopt;
-    std::unique_ptr<AVFormatContext, FormatCloser> format(raw);
-    if (avformat_find_stream_info(format.get(), nullptr) < 0)
+    auto format = openWithStreamInfo(path);
+    if (!format)
         return std::nullopt;
 
     int index = -1;
