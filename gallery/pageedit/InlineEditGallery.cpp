@@ -203,7 +203,7 @@ DAVU_GALLERY(FreeTextAndPictureEditing)
     }
     {
         GalleryScene scene;
-        // A stamp drawn on the page, moved down and right and made wider.
+        // A stamp drawn on the page, moved down and to the left and made wider.
         const QRectF stamp(250, 150, 80, 50);
         QImage picture(160, 100, QImage::Format_RGB32);
         picture.fill(QColor(40, 120, 200));

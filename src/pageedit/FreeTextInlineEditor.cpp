@@ -185,10 +185,13 @@ void FreeTextInlineEditor::toggleItalic()
 
 void FreeTextInlineEditor::applyFontFamily(const QString& family)
 {
-    // Bold and italic stay in the weight and the italic flag, not in the name.
-    if (!QFontDatabase::families().contains(family))
-        return;
-    applyStyleChange([family](FreeTextAnnotation& d) { d.fontName = family; });
+    // Bold and italic stay in the weight and the italic flag, not in the
+    // name; a family the system lacks leaves the font as it was.
+    const bool known = QFontDatabase::families().contains(family);
+    applyStyleChange([family, known](FreeTextAnnotation& d) {
+        if (known)
+            d.fontName = family;
+    });
 }
 
 void FreeTextInlineEditor::applySizeStep(double step)
