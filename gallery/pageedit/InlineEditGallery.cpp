@@ -1,10 +1,13 @@
 // The in-place text editor over a real page (written by Qt's PDF writer), its
-// style bar and the text-edit overlay, in the light and the dark appearance.
+// style bar, the text-edit overlay, a free-text box typed in place and a
+// moved picture, in the light and the dark appearance.
 #include "Gallery.h"
 #include "design/Theme.h"
+#include "pageedit/FreeTextInlineEditor.h"
 #include "pageedit/InlineEditFrameView.h"
 #include "pageedit/InlineEditPaintView.h"
 #include "pageedit/InlineEditStyleBar.h"
+#include "pageedit/InlineImageEditor.h"
 #include "pageedit/InlineTextEditor.h"
 #include "pageedit/TextEditOverlayView.h"
 #include "pagetext/PageTextExtraction.h"
@@ -171,6 +174,53 @@ DAVU_GALLERY(InlineTextEditing)
         editor->fitHeight(false);
         editor->textView()->insertPlainText(QStringLiteral("New note"));
         inBothAppearances(&scene.host, "inline-text-editor-new-block", out);
+    }
+}
+
+DAVU_GALLERY(FreeTextAndPictureEditing)
+{
+    {
+        GalleryScene scene;
+        // A text box with a fill and a dashed border, typed into where it stands.
+        FreeTextAnnotation box;
+        static_cast<AnnotationBase&>(box) = AnnotationBase::fresh(0, QRectF(150, 40, 170, 40));
+        box.text = QStringLiteral("Approved by finance");
+        box.fontName = QStringLiteral("DejaVu Sans");
+        box.fontSize = 13;
+        box.color = QStringLiteral("#1F3A93");
+        box.autoSize = false;
+        box.backgroundColor = QStringLiteral("#FFF6C8");
+        box.borderColor = QStringLiteral("#D0021B");
+        box.borderStyle = BorderStyle::dashed;
+        box.borderWidth = 1.5;
+        auto* editor = new FreeTextInlineEditor(box, false, scene.view, &scene.host);
+        editor->begin();
+        QTextCursor cursor = editor->textView()->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        editor->textView()->setTextCursor(cursor);
+        editor->textView()->insertPlainText(QStringLiteral(" on Monday"));
+        inBothAppearances(&scene.host, "free-text-editor", out);
+    }
+    {
+        GalleryScene scene;
+        // A stamp drawn on the page, moved down and to the left and made wider.
+        const QRectF stamp(250, 150, 80, 50);
+        QImage picture(160, 100, QImage::Format_RGB32);
+        picture.fill(QColor(40, 120, 200));
+        QPainter p(&picture);
+        p.setPen(QPen(Qt::white, 6));
+        p.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("PAID"));
+        p.end();
+        const PageGeometry page{scene.document.page(0).cropBox(), 0};
+        const auto toHost = [&scene] {
+            return scene.view->pageToViewTransform(0) * QTransform::fromTranslate(scene.pageLabel->x(), scene.pageLabel->y());
+        };
+        auto* editor = new InlineImageEditor(stamp, page.box, toHost, &scene.host);
+        editor->setPreview(picture, QColor(246, 241, 226));
+        editor->moveBy(QSizeF(-60, -40));
+        editor->resizeBy(QSizeF(30, 0));
+        editor->show();
+        inBothAppearances(&scene.host, "inline-image-editor", out);
     }
 }
 

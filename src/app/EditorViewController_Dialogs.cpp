@@ -35,14 +35,9 @@ void replaceEdited(AnnotationStore& store, const QUuid& id, const std::function<
 void EditorViewController::requestTextEditor(const std::optional<FreeTextAnnotation>& existing, int pageIndex,
                                              QPointF point)
 {
-    if (existing && existing->isLocked) {
-        showToast(Strings::selectionLockedHint());
-        return;
-    }
-    if (document().isNull() || pageIndex < 0 || pageIndex >= document().pageCount())
-        return;
-    // Text boxes are typed in the dialog until in-place typing exists.
-    editFreeTextInSheet(existing, pageIndex, point);
+    // Opened from a menu, not by a click into the box: the caret goes to the
+    // end. Upright boxes are typed in place, turned ones in the dialog.
+    beginFreeTextEdit(existing, point, pageIndex, std::nullopt);
 }
 
 void EditorViewController::editFreeTextInSheet(const std::optional<FreeTextAnnotation>& existing, int pageIndex,

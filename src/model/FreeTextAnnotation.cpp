@@ -82,9 +82,6 @@ QFont FreeTextAnnotation::resolvedFont() const
     return font;
 }
 
-namespace {
-// Page space is measured in points: text is measured on a device of 72 dots
-// per inch, so a 12 pt font is 12 units high whatever the screen's density.
 const QPaintDevice* pointSpaceDevice()
 {
     static const QImage device = [] {
@@ -96,7 +93,6 @@ const QPaintDevice* pointSpaceDevice()
     }();
     return &device;
 }
-} // namespace
 
 QRectF FreeTextAnnotation::fittedBounds() const
 {

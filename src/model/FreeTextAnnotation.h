@@ -5,6 +5,8 @@
 #include <QFont>
 #include <vector>
 
+class QPaintDevice;
+
 namespace davu {
 
 // A text box. textAlignment keeps the platform's integer code as stored (any integer).
@@ -36,5 +38,9 @@ struct FreeTextAnnotation : AnnotationBase {
     void writeOwn(Json& out) const;
     static FreeTextAnnotation readOwn(const stored::Reader& in, AnnotationBase base);
 };
+
+// A device of 72 dots per inch: text measured on it is measured in page
+// points, whatever the screen's density.
+const QPaintDevice* pointSpaceDevice();
 
 } // namespace davu

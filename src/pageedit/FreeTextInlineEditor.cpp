@@ -1,63 +1,63 @@
 #include "pageedit/FreeTextInlineEditor.h"
 
 #include "model/ModelHelpers.h"
+#include "pageedit/InlineEditFrameView.h"
+#include "pageedit/InlineEditLayout.h"
+#include "pageedit/InlineEditPaintView.h"
 #include "pageedit/InlineEditStyleBar.h"
+#include "pageedit/InlineEditTextView.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
-#include <QKeyEvent>
+#include <QEvent>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTextEdit>
+
+#include <cmath>
 
 namespace davu {
 
 FreeTextInlineEditor::FreeTextInlineEditor(const FreeTextAnnotation& box, bool isNew,
                                            std::weak_ptr<PageGeometryProvider> view, QWidget* host,
                                            std::optional<QPointF> tapPoint)
-    : QWidget(host), m_original(box), m_draft(box), m_isNew(isNew), m_tapPoint(isNew ? std::nullopt : tapPoint),
-      m_view(std::move(view))
+    : InlineEditLayerView(host), m_original(box), m_draft(box), m_isNew(isNew),
+      m_tapPoint(isNew ? std::nullopt : tapPoint), m_view(std::move(view)), m_host(host)
 {
     hide();
-    setMouseTracking(true);
-    m_text = new QTextEdit(this);
+    // Stacking inside the layer, bottom to top: preview, text, frame, bar.
+    m_paint = new InlineEditPaintView(this);
+    m_text = new InlineEditTextView(this);
+    m_frame = new InlineEditFrameView(this);
+    m_bar = new InlineEditStyleBar(this);
+
     m_text->setAcceptRichText(false);
     m_text->setFrameShape(QFrame::NoFrame);
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Wrapped at the box's width, known before the view is shown and laid out.
     m_text->setLineWrapMode(QTextEdit::FixedPixelWidth);
-    m_text->document()->setDocumentMargin(0);
+    // The 12-point margin lets a click just beside the text still place the caret.
+    m_text->document()->setDocumentMargin(12);
+    m_text->setAutoFillBackground(false);
     m_text->viewport()->setAutoFillBackground(false);
-    m_text->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
+    // The box keeps the light look over the page in every theme.
+    QPalette palette = m_text->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Window, Qt::transparent);
+    palette.setColor(QPalette::Highlight, QColor(179, 215, 255));
+    palette.setColor(QPalette::HighlightedText, Qt::black);
+    m_text->setPalette(palette);
     m_text->setTabChangesFocus(true);
     // Typing has its own undo history inside the text view, not the document's.
     m_text->setUndoRedoEnabled(true);
     m_text->setPlainText(box.text);
-    m_text->installEventFilter(this);
     connect(m_text, &QTextEdit::textChanged, this, [this] {
         if (m_updatingText)
             return;
         m_textTouched = true;
         refresh();
     });
-
-    m_bar = new InlineEditStyleBar(box.resolvedFont(), colorFromHex(box.color).value_or(QColor(Qt::black)), this);
-    m_bar->onStyleChanged = [this] {
-        const QFont font = m_bar->currentFont();
-        const QColor color = m_bar->currentColor();
-        applyStyleChange(
-            [font, color](FreeTextAnnotation& d) {
-                d.fontName = font.family();
-                d.fontSize = font.pointSizeF();
-                d.fontWeight = font.bold() ? FontWeight::bold : FontWeight::regular;
-                d.isItalic = font.italic();
-                d.color = hexString(color).value_or(d.color);
-            },
-            true);
-    };
-    m_bar->onDone = [this] { finish(); };
-    m_bar->onCancel = [this] { cancel(); };
-    m_bar->onDelete = [this] { deleteBox(); };
 }
 
 FreeTextInlineEditor::~FreeTextInlineEditor() = default;
@@ -65,17 +65,90 @@ FreeTextInlineEditor::~FreeTextInlineEditor() = default;
 void FreeTextInlineEditor::begin()
 {
     auto view = m_view.lock();
-    if (m_began || m_finished || !view || !parentWidget())
+    if (m_began || m_finished || !view || !m_host)
         return;
     m_began = true;
+    setGeometry(m_host->rect());
+    m_host->installEventFilter(this);
     QPointer<FreeTextInlineEditor> self(this);
+
+    onClickOutside = [self] {
+        if (self)
+            self->finish();
+    };
+    if (QWidget* viewWidget = view->viewWidget()) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(viewWidget);
+        scrollTarget = area ? area : findScrollView(viewWidget);
+    }
+
+    m_text->onToggleTrait = [self](InlineEditTextView::Trait trait) {
+        if (!self)
+            return;
+        if (trait == InlineEditTextView::Trait::bold)
+            self->toggleBold();
+        else
+            self->toggleItalic();
+    };
+    m_text->onDone = [self] {
+        if (self)
+            self->finish();
+    };
+    m_text->onCancel = [self] {
+        if (self)
+            self->cancel();
+    };
+
+    m_frame->setGeometry(rect());
+    m_frame->setDragReference(this);
+    m_frame->onMove = [self](QPointF delta, DragPhase phase) {
+        if (self)
+            self->moveBox(delta, phase);
+    };
+    m_frame->onResize = [self](EditFrameHandle handle, QPointF delta, DragPhase phase) {
+        if (self)
+            self->resizeBox(handle, delta, phase);
+    };
+
+    m_bar->onFontFamily = [self](const QString& family) {
+        if (self)
+            self->applyFontFamily(family);
+    };
+    m_bar->onSizeStep = [self](double step) {
+        if (self)
+            self->applySizeStep(step);
+    };
+    m_bar->onBold = [self] {
+        if (self)
+            self->toggleBold();
+    };
+    m_bar->onItalic = [self] {
+        if (self)
+            self->toggleItalic();
+    };
+    m_bar->onColor = [self](const QColor& color) {
+        if (self)
+            self->applyColor(color);
+    };
+    m_bar->onDelete = [self] {
+        if (self)
+            self->deleteBox();
+    };
+    m_bar->onCancel = [self] {
+        if (self)
+            self->cancel();
+    };
+    m_bar->onDone = [self] {
+        if (self)
+            self->finish();
+    };
+
+    show();
+    raise();
     // Scrolling and zooming lay the chrome out again over the box.
     m_observer = view->observe([self] {
         if (self)
             self->refresh();
     });
-    show();
-    raise();
     refresh();
     m_text->setFocus();
     // A new box starts at the end of its (empty) text; an existing one where it was clicked.
@@ -84,14 +157,54 @@ void FreeTextInlineEditor::begin()
     m_text->setTextCursor(cursor);
 }
 
-void FreeTextInlineEditor::updateDraft(const std::function<void(FreeTextAnnotation&)>& change)
+bool FreeTextInlineEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!change)
-        return;
-    applyStyleChange(change, false);
+    // The layer follows the host's size.
+    if (watched == m_host && event->type() == QEvent::Resize && !m_finished)
+        refresh();
+    return InlineEditLayerView::eventFilter(watched, event);
 }
 
-void FreeTextInlineEditor::applyStyleChange(const std::function<void(FreeTextAnnotation&)>& change, bool fromBar)
+void FreeTextInlineEditor::updateDraft(const std::function<void(FreeTextAnnotation&)>& change)
+{
+    if (change)
+        applyStyleChange(change);
+}
+
+void FreeTextInlineEditor::toggleBold()
+{
+    applyStyleChange([](FreeTextAnnotation& d) {
+        d.fontWeight = d.fontWeight == FontWeight::bold ? FontWeight::regular : FontWeight::bold;
+    });
+}
+
+void FreeTextInlineEditor::toggleItalic()
+{
+    applyStyleChange([](FreeTextAnnotation& d) { d.isItalic = !d.isItalic; });
+}
+
+void FreeTextInlineEditor::applyFontFamily(const QString& family)
+{
+    // Bold and italic stay in the weight and the italic flag, not in the
+    // name; a family the system lacks leaves the font as it was.
+    const bool known = QFontDatabase::families().contains(family);
+    applyStyleChange([family, known](FreeTextAnnotation& d) {
+        if (known)
+            d.fontName = family;
+    });
+}
+
+void FreeTextInlineEditor::applySizeStep(double step)
+{
+    applyStyleChange([step](FreeTextAnnotation& d) { d.fontSize = std::clamp(std::round(d.fontSize + step), 8.0, 72.0); });
+}
+
+void FreeTextInlineEditor::applyColor(const QColor& color)
+{
+    applyStyleChange([color](FreeTextAnnotation& d) { d.color = hexString(color).value_or(d.color); });
+}
+
+void FreeTextInlineEditor::applyStyleChange(const std::function<void(FreeTextAnnotation&)>& change)
 {
     if (m_finished)
         return;
@@ -100,18 +213,23 @@ void FreeTextInlineEditor::applyStyleChange(const std::function<void(FreeTextAnn
     // An untouched existing box that sizes itself follows its new style.
     if (m_draft.autoSize && !m_isNew && !m_textTouched)
         m_draft.bounds = m_draft.fittedBounds();
-    if (!fromBar)
-        m_bar->setStyle(m_draft.resolvedFont(), colorFromHex(m_draft.color).value_or(QColor(Qt::black)));
     refresh();
     if (onDraftChanged)
         onDraftChanged();
+    refocusTextView();
+}
+
+void FreeTextInlineEditor::refocusTextView()
+{
+    if (!m_began || m_finished || !isVisible())
+        return;
     // The keyboard goes back to the box, unless the user is typing in another
     // text field (an inspector field, say).
     QWidget* focus = QApplication::focusWidget();
     const bool typingElsewhere = focus && focus != m_text
         && (qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus)
             || qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus));
-    if (!typingElsewhere && m_began && isVisible())
+    if (!typingElsewhere)
         m_text->setFocus();
 }
 
@@ -160,6 +278,8 @@ void FreeTextInlineEditor::deliver(const Outcome& outcome)
         return;
     m_finished = true;
     m_observer.reset();
+    if (m_host)
+        m_host->removeEventFilter(this);
     const bool hadFocus = m_text->hasFocus();
     m_text->document()->clearUndoRedoStacks();
     hide();
@@ -168,35 +288,6 @@ void FreeTextInlineEditor::deliver(const Outcome& outcome)
     auto callback = std::exchange(onFinish, nullptr);
     if (callback)
         callback(outcome);
-}
-
-bool FreeTextInlineEditor::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_text && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const bool ret = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (ret && key->modifiers().testFlag(Qt::ControlModifier)) {
-            finish();
-            return true;
-        }
-        if (key->key() == Qt::Key_Escape) {
-            cancel();
-            return true;
-        }
-        if (key->modifiers().testFlag(Qt::ControlModifier) && (key->key() == Qt::Key_B || key->key() == Qt::Key_I)) {
-            const bool bold = key->key() == Qt::Key_B;
-            applyStyleChange(
-                [bold](FreeTextAnnotation& box) {
-                    if (bold)
-                        box.fontWeight = box.fontWeight == FontWeight::bold ? FontWeight::regular : FontWeight::bold;
-                    else
-                        box.isItalic = !box.isItalic;
-                },
-                false);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace davu

@@ -1,31 +1,33 @@
 #pragma once
 
 #include "model/FreeTextAnnotation.h"
+#include "pageedit/ChromeDragView.h"
+#include "pageedit/InlineEditLayerView.h"
+#include "pageedit/InlineEditTextView.h"
 #include "tools/EditFrameHandle.h"
 #include "tools/PageGeometryProvider.h"
 
 #include <QPointer>
-#include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
 
-class QTextEdit;
-
 namespace davu {
 
+class InlineEditFrameView;
+class InlineEditPaintView;
 class InlineEditStyleBar;
 
 // Types into one of the application's own free-text boxes in place, at the
 // view's zoom, on a copy of the box (the draft): a preview of its fill and
-// border, a frame that moves and resizes it, and the style bar. The style
-// inspector reads and changes the same draft. Ends once in an Outcome: the
-// box to store, nothing, or its removal; the store itself is never touched.
+// border, the edit frame that moves and resizes it, and the style bar. The
+// style inspector reads and changes the same draft. Ends once in an Outcome:
+// the box to store, nothing, or its removal; the store itself is never touched.
 //
-// The editor is a layer over the page view's visible area: a press on it
-// outside the box's chrome finishes the edit.
-class FreeTextInlineEditor : public QWidget {
+// The editor is the layer over its host that holds the chrome: a click inside
+// the visible pages that hits no chrome finishes the edit.
+class FreeTextInlineEditor : public InlineEditLayerView {
     Q_OBJECT
 public:
     struct Commit {
@@ -34,7 +36,7 @@ public:
     struct Cancelled {};
     struct Delete {};
     using Outcome = std::variant<Commit, Cancelled, Delete>;
-    enum class DragPhase { began, changed, ended };
+    using DragPhase = InlineEditDragPhase;
 
     // `tapPoint`: where the click that opened an existing box landed (page
     // space); the caret goes to the character nearest it.
@@ -49,22 +51,30 @@ public:
     const FreeTextAnnotation& draft() const { return m_draft; }
     bool isNew() const { return m_isNew; }
     bool isFinished() const { return m_finished; }
-    QTextEdit* textView() const { return m_text; }
+    InlineEditTextView* textView() const { return m_text; }
     InlineEditStyleBar* styleBar() const { return m_bar; }
+    InlineEditFrameView* frameView() const { return m_frame; }
+    InlineEditPaintView* paintView() const { return m_paint; }
     // The box as shown, in page space: what Done stores.
     QRectF shown() const { return m_shown; }
-    // The box and its frame in the layer's coordinates.
+    // The box in the layer's coordinates.
     QRectF shownInLayer() const;
-    QRectF frameInLayer() const;
 
     // Applies a change from outside (the style inspector) to the draft.
     void updateDraft(const std::function<void(FreeTextAnnotation&)>& change);
     // Lays out and restyles everything from the draft (scroll, zoom, typing).
     void refresh();
-    // A drag of the frame's move grip or of one of its handles, as deltas in
+    // A drag of the frame's move grips or of one of its handles, as deltas in
     // the layer's coordinates since the previous event.
     void moveBox(QPointF delta, DragPhase phase);
     void resizeBox(EditFrameHandle handle, QPointF delta, DragPhase phase);
+
+    // The style bar's and the text view's style operations.
+    void toggleBold();
+    void toggleItalic();
+    void applyFontFamily(const QString& family);
+    void applySizeStep(double step);
+    void applyColor(const QColor& color);
 
     void finish();
     void cancel();
@@ -86,27 +96,21 @@ public:
     static QRectF draggedEdges(const QRectF& box, EditFrameHandle handle, QPointF delta, const QRectF& page);
     // A move keeps the box on the page; one larger than the page sticks to its left or top.
     static QRectF movedWithinPage(const QRectF& box, QPointF delta, const QRectF& page);
-    // Display dash pattern of a border style, in page points.
-    static QList<double> dashPattern(BorderStyle style);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void deliver(const Outcome& outcome);
-    void applyStyleChange(const std::function<void(FreeTextAnnotation&)>& change, bool fromBar);
+    void applyStyleChange(const std::function<void(FreeTextAnnotation&)>& change);
+    void refocusTextView();
+    void layoutText(const QRectF& V, double z);
     std::optional<QTransform> pageToLayer() const;
     QRectF toLayer(const QRectF& pageRect) const;
     std::optional<QRectF> toPage(const QRectF& layerRect) const;
     QRectF pageRectInLayer() const;
     QRectF visibleRectInLayer() const;
     std::optional<int> caretIndexAtTap() const;
-    std::optional<EditFrameHandle> handleAt(QPointF point) const;
 
     FreeTextAnnotation m_original;
     FreeTextAnnotation m_draft;
@@ -119,13 +123,12 @@ private:
     QRectF m_shown;
     std::optional<QPointF> m_tapPoint;
     std::weak_ptr<PageGeometryProvider> m_view;
+    QPointer<QWidget> m_host;
     PageGeometryProvider::Token m_observer;
-    QTextEdit* m_text = nullptr;
+    InlineEditPaintView* m_paint = nullptr;
+    InlineEditTextView* m_text = nullptr;
+    InlineEditFrameView* m_frame = nullptr;
     InlineEditStyleBar* m_bar = nullptr;
-    // The drag under way: a handle, or the box itself.
-    enum class Drag { none, move, resize } m_drag = Drag::none;
-    EditFrameHandle m_dragHandle = EditFrameHandle::se;
-    QPointF m_lastPoint;
 };
 
 } // namespace davu

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <limits>
 
 namespace davu {
 
@@ -76,6 +77,40 @@ QPointF editHandleCenter(EditFrameHandle handle, const QRectF& box)
         break;
     }
     return {x, y};
+}
+
+QRectF keptInside(const QRectF& box, const QRectF& area)
+{
+    if (area.isEmpty())
+        return box;
+    const double x = std::min(std::max(box.left(), area.left()), area.right() - std::min(box.width(), area.width()));
+    const double y = std::min(std::max(box.top(), area.top()), area.bottom() - std::min(box.height(), area.height()));
+    return QRectF(QPointF(x, y), box.size());
+}
+
+QRectF draggedByHandle(const QRectF& box, EditFrameHandle handle, QPointF delta, const QSizeF& minimum,
+                       const std::optional<QRectF>& area)
+{
+    using H = EditFrameHandle;
+    constexpr double unbounded = std::numeric_limits<double>::infinity();
+    const double areaLeft = area ? area->left() : -unbounded;
+    const double areaRight = area ? area->right() : unbounded;
+    const double areaTop = area ? area->top() : -unbounded;
+    const double areaBottom = area ? area->bottom() : unbounded;
+    double left = box.left(), right = box.right(), top = box.top(), bottom = box.bottom();
+    if (handle == H::ne || handle == H::e || handle == H::se)
+        right = std::min(std::max(areaRight, left + minimum.width()),
+                         std::max(left + minimum.width(), right + delta.x()));
+    if (handle == H::nw || handle == H::w || handle == H::sw)
+        left = std::max(std::min(right - minimum.width(), areaLeft),
+                        std::min(right - minimum.width(), left + delta.x()));
+    if (handle == H::sw || handle == H::s || handle == H::se)
+        bottom = std::min(std::max(areaBottom, top + minimum.height()),
+                          std::max(top + minimum.height(), bottom + delta.y()));
+    if (handle == H::nw || handle == H::n || handle == H::ne)
+        top = std::max(std::min(bottom - minimum.height(), areaTop),
+                       std::min(bottom - minimum.height(), top + delta.y()));
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
 
 QAbstractScrollArea* findScrollView(QWidget* view)

@@ -35,13 +35,6 @@ InlineEditStyleBar::InlineEditStyleBar(QWidget* parent) : DSLayerView(parent)
     build();
 }
 
-InlineEditStyleBar::InlineEditStyleBar(const QFont& font, const QColor& color, QWidget* parent) : DSLayerView(parent)
-{
-    build();
-    keepOwnStyle();
-    setStyle(font, color);
-}
-
 void InlineEditStyleBar::build()
 {
     layer().setCornerRadius(10);
@@ -219,42 +212,6 @@ void InlineEditStyleBar::setWellColor(const QColor& color)
     }
     m_colorWell->setIcon(QIcon(swatch));
     m_colorWell->setIconSize(swatch.size());
-}
-
-void InlineEditStyleBar::keepOwnStyle()
-{
-    auto changed = [this] {
-        showStyle(m_font.family(), m_font.pointSizeF(), m_font.bold(), m_font.italic(), m_color);
-        if (onStyleChanged)
-            onStyleChanged();
-    };
-    onFontFamily = [this, changed](const QString& family) {
-        m_font.setFamily(family);
-        changed();
-    };
-    onSizeStep = [this, changed](double step) {
-        m_font.setPointSizeF(std::max(6.0, m_font.pointSizeF() + step));
-        changed();
-    };
-    onBold = [this, changed] {
-        m_font.setBold(!m_font.bold());
-        changed();
-    };
-    onItalic = [this, changed] {
-        m_font.setItalic(!m_font.italic());
-        changed();
-    };
-    onColor = [this, changed](const QColor& color) {
-        m_color = color;
-        changed();
-    };
-}
-
-void InlineEditStyleBar::setStyle(const QFont& font, const QColor& color)
-{
-    m_font = font;
-    m_color = color.isValid() ? color : QColor(Qt::black);
-    showStyle(font.family(), font.pointSizeF() > 0 ? font.pointSizeF() : 12, font.bold(), font.italic(), m_color);
 }
 
 } // namespace davu

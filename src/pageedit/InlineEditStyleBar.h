@@ -22,9 +22,6 @@ class InlineBarButton;
 class InlineEditStyleBar : public DSLayerView {
 public:
     explicit InlineEditStyleBar(QWidget* parent = nullptr);
-    // A bar that keeps a style of its own: picks change that style and call
-    // onStyleChanged (for editors that only read the result).
-    InlineEditStyleBar(const QFont& font, const QColor& color, QWidget* parent);
 
     std::function<void(const QString& family)> onFontFamily;
     std::function<void(double step)> onSizeStep; // -1 or +1
@@ -57,16 +54,9 @@ public:
     void fontChanged();
     void colorChanged(const QColor& color);
 
-    // The style kept by a bar made with a style (see the second constructor).
-    std::function<void()> onStyleChanged;
-    QFont currentFont() const { return m_font; }
-    QColor currentColor() const { return m_color; }
-    void setStyle(const QFont& font, const QColor& color);
-
 private:
     void build();
     void setWellColor(const QColor& color);
-    void keepOwnStyle();
 
     QComboBox* m_fontPopup = nullptr;
     QLabel* m_sizeLabel = nullptr;
@@ -78,8 +68,6 @@ private:
     InlineBarButton* m_italic = nullptr;
     InlineBarButton* m_delete = nullptr;
     QHBoxLayout* m_stack = nullptr;
-    QFont m_font;
-    QColor m_color = Qt::black;
 };
 
 } // namespace davu

@@ -1,6 +1,8 @@
 #include "pageedit/InlineImageEditor.h"
 
 #include "design/DSPalette.h"
+#include "pageedit/DragHandleView.h"
+#include "pageedit/InlineEditLayout.h"
 #include "strings/Strings.h"
 
 #include <QBuffer>
@@ -14,25 +16,10 @@ namespace davu {
 
 namespace {
 
-constexpr double handleSize = 8;
+constexpr double handleSide = 28;
 constexpr double barGap = 20;
 constexpr double edgeGap = 4;
 const QColor frameColor(255, 149, 0);
-
-QPointF handlePoint(const QRectF& r, EditFrameHandle h)
-{
-    switch (h) {
-    case EditFrameHandle::nw: return r.topLeft();
-    case EditFrameHandle::n: return {r.center().x(), r.top()};
-    case EditFrameHandle::ne: return r.topRight();
-    case EditFrameHandle::e: return {r.right(), r.center().y()};
-    case EditFrameHandle::se: return r.bottomRight();
-    case EditFrameHandle::s: return {r.center().x(), r.bottom()};
-    case EditFrameHandle::sw: return r.bottomLeft();
-    case EditFrameHandle::w: return {r.left(), r.center().y()};
-    }
-    return r.center();
-}
 
 } // namespace
 
@@ -42,7 +29,6 @@ InlineImageEditor::InlineImageEditor(const QRectF& pageRect, const QRectF& pageB
       m_pageToHost(std::move(pageToHost))
 {
     setFocusPolicy(Qt::StrongFocus);
-    setMouseTracking(true);
     m_bar = new QWidget(this);
     m_bar->setObjectName(QStringLiteral("imageEditBar"));
     m_bar->setAttribute(Qt::WA_StyledBackground);
@@ -67,6 +53,19 @@ InlineImageEditor::InlineImageEditor(const QRectF& pageRect, const QRectF& pageB
     add(Strings::commonDelete(), [this] { deleteImage(); })->setStyleSheet(QStringLiteral("color: #d70015;"));
     add(Strings::commonCancel(), [this] { cancel(); });
     add(Strings::commonDone(), [this] { done(); })->setDefault(true);
+    QPointer<InlineImageEditor> self(this);
+    m_moveHandle = new DragHandleView(this);
+    m_moveHandle->setSymbol(DragHandleView::Symbol::move);
+    m_moveHandle->onDrag = [self](QSizeF movement) {
+        if (self)
+            self->moveBy(movement);
+    };
+    m_resizeHandle = new DragHandleView(this);
+    m_resizeHandle->setSymbol(DragHandleView::Symbol::resize);
+    m_resizeHandle->onDrag = [self](QSizeF movement) {
+        if (self)
+            self->resizeBy(movement);
+    };
     relayout();
 }
 
@@ -100,9 +99,16 @@ void InlineImageEditor::relayout()
     if (y < edgeGap)
         y = now.bottom() + barGap;
     const QRectF bar(QPointF(x, y), barSize);
-    const QRectF area = old.united(now).adjusted(-handleSize, -handleSize, handleSize, handleSize).united(bar);
+    // The move handle on the middle of the top edge, the resize handle on the bottom-right corner.
+    QRectF move(0, 0, handleSide, handleSide);
+    move.moveCenter(QPointF(now.center().x(), now.top()));
+    QRectF resize(0, 0, handleSide, handleSide);
+    resize.moveCenter(now.bottomRight());
+    const QRectF area = old.united(now).united(move).united(resize).united(bar);
     setGeometry(area.toAlignedRect());
     m_bar->setGeometry(local(bar).toAlignedRect());
+    m_moveHandle->setGeometry(local(move).toAlignedRect());
+    m_resizeHandle->setGeometry(local(resize).toAlignedRect());
     update();
 }
 
@@ -115,37 +121,22 @@ void InlineImageEditor::setPreview(const QImage& current, const QColor& pageColo
 
 QRectF InlineImageEditor::resized(const QRectF& frame, EditFrameHandle handle, const QPointF& delta, double minimum)
 {
-    double left = frame.left(), top = frame.top(), right = frame.right(), bottom = frame.bottom();
-    using H = EditFrameHandle;
-    if (handle == H::nw || handle == H::w || handle == H::sw)
-        left = std::min(left + delta.x(), right - minimum);
-    if (handle == H::ne || handle == H::e || handle == H::se)
-        right = std::max(right + delta.x(), left + minimum);
-    if (handle == H::nw || handle == H::n || handle == H::ne)
-        top = std::min(top + delta.y(), bottom - minimum);
-    if (handle == H::sw || handle == H::s || handle == H::se)
-        bottom = std::max(bottom + delta.y(), top + minimum);
-    return QRectF(QPointF(left, top), QPointF(right, bottom));
+    return draggedByHandle(frame, handle, delta, QSizeF(minimum, minimum));
 }
 
-QRectF InlineImageEditor::clampedToPage(const QRectF& frame, const QRectF& m)
+QRectF InlineImageEditor::clampedToPage(const QRectF& frame, const QRectF& m) { return keptInside(frame, m); }
+
+void InlineImageEditor::moveBy(const QSizeF& movement)
 {
-    if (m.isEmpty())
-        return frame;
-    const double x = std::min(std::max(frame.left(), m.left()), m.right() - std::min(frame.width(), m.width()));
-    const double y = std::min(std::max(frame.top(), m.top()), m.bottom() - std::min(frame.height(), m.height()));
-    return QRectF(QPointF(x, y), frame.size());
+    // The handles measure y upward; the parent's y grows downward.
+    setFrame(frame().translated(movement.width(), -movement.height()));
 }
 
-std::optional<EditFrameHandle> InlineImageEditor::handleAt(const QPointF& point) const
+void InlineImageEditor::resizeBy(const QSizeF& movement)
 {
-    const QRectF f = frame();
-    for (EditFrameHandle h : allEditFrameHandles) {
-        const QPointF c = handlePoint(f, h);
-        if (std::abs(point.x() - c.x()) <= handleSize && std::abs(point.y() - c.y()) <= handleSize)
-            return h;
-    }
-    return std::nullopt;
+    const QTransform t = toHost();
+    const double scale = std::max(std::abs(t.m11()) + std::abs(t.m12()), 0.01);
+    setFrame(resized(frame(), EditFrameHandle::se, QPointF(movement.width(), -movement.height()), minimumSide * scale));
 }
 
 InlineImageEditor::Outcome InlineImageEditor::encodeReplacement(const QImage& source)
@@ -251,39 +242,13 @@ void InlineImageEditor::paintEvent(QPaintEvent*)
     p.setPen(QPen(frameColor, 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(f, 3, 3);
-    p.setPen(QPen(frameColor, 1));
-    p.setBrush(Qt::white);
-    for (EditFrameHandle h : allEditFrameHandles)
-        p.drawEllipse(handlePoint(f, h), handleSize / 2, handleSize / 2);
 }
 
 void InlineImageEditor::mousePressEvent(QMouseEvent* event)
 {
-    const QPointF point = event->position() + QPointF(pos());
-    m_lastPoint = point;
-    m_dragHandle = handleAt(point);
-    // A press beside the frame neither commits nor cancels: only the bar ends the edit.
-    m_dragging = m_dragHandle || frame().contains(point);
-}
-
-void InlineImageEditor::mouseMoveEvent(QMouseEvent* event)
-{
-    const QPointF point = event->position() + QPointF(pos());
-    if (!m_dragging) {
-        setCursor(handleAt(point) ? Qt::SizeAllCursor : frame().contains(point) ? Qt::OpenHandCursor : Qt::ArrowCursor);
-        return;
-    }
-    const QPointF delta = point - m_lastPoint;
-    m_lastPoint = point;
-    const double scale = std::max(std::abs(toHost().m11()) + std::abs(toHost().m12()), 0.01);
-    const QRectF f = frame();
-    setFrame(m_dragHandle ? resized(f, *m_dragHandle, delta, minimumSide * scale) : f.translated(delta));
-}
-
-void InlineImageEditor::mouseReleaseEvent(QMouseEvent*)
-{
-    m_dragging = false;
-    m_dragHandle.reset();
+    // A press on the editor beside its handles and bar neither commits nor
+    // cancels, and does not reach the page below.
+    event->accept();
 }
 
 void InlineImageEditor::keyPressEvent(QKeyEvent* event)

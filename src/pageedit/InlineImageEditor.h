@@ -3,6 +3,8 @@
 #include "pdfedit/PDFImageEditEngine.h"
 #include "tools/EditFrameHandle.h"
 
+#include <QPointer>
+
 #include <QImage>
 #include <QTransform>
 #include <QWidget>
@@ -13,10 +15,12 @@ class QPushButton;
 
 namespace davu {
 
+class DragHandleView;
+
 // An image drawn on a page, opened in place: its old place hidden in the
-// page's colour, the picture shown in an orange frame with eight resize
-// handles at its new place, dragged to move it, with Replace…, Delete, Cancel
-// and Done. Ends in at most one PageImageEditAction (none when cancelled or
+// page's colour, the picture shown in an orange frame at its new place, a
+// move handle on the frame's top edge and a resize handle on its bottom-right
+// corner, with Replace…, Delete, Cancel and Done. Ends in at most one PageImageEditAction (none when cancelled or
 // unchanged). The frame is kept in page space, so drags on a turned page move
 // the image the way the pointer goes and scrolling never loses a move.
 class InlineImageEditor : public QWidget {
@@ -50,8 +54,13 @@ public:
     // Only the origin moves: a frame larger than the page keeps its size and
     // sticks to the page's left and bottom edges.
     static QRectF clampedToPage(const QRectF& frame, const QRectF& pageBounds);
-    // The handle under a point of the parent, if any.
-    std::optional<EditFrameHandle> handleAt(const QPointF& point) const;
+    // One drag step of the move or the resize handle, in the window's
+    // coordinates with y upward. A resize keeps the frame's top-left corner
+    // as shown and stops at the minimum size.
+    void moveBy(const QSizeF& movement);
+    void resizeBy(const QSizeF& movement);
+    DragHandleView* moveHandle() const { return m_moveHandle; }
+    DragHandleView* resizeHandle() const { return m_resizeHandle; }
 
     // Takes a new picture for the image; Done writes it into the current frame.
     void replaceWith(const QImage& image);
@@ -80,8 +89,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -97,11 +104,10 @@ private:
     QColor m_pageColor = Qt::white;
     QImage m_replacementShown;
     std::optional<Outcome> m_replacement;
-    std::optional<EditFrameHandle> m_dragHandle;
-    bool m_dragging = false;
-    QPointF m_lastPoint;
     bool m_finished = false;
     QWidget* m_bar = nullptr;
+    DragHandleView* m_moveHandle = nullptr;
+    DragHandleView* m_resizeHandle = nullptr;
 };
 
 } // namespace davu

@@ -10,6 +10,7 @@
 #include "design/DSInputField.h"
 #include "design/DSTextArea.h"
 #include "model/AnnotationStore.h"
+#include "pageedit/FreeTextInlineEditor.h"
 #include "model/CommentAuthor.h"
 #include "model/FreeTextAnnotation.h"
 #include "model/LinkAnnotation.h"
@@ -70,18 +71,17 @@ protected:
 
 TEST_F(EditorDialogsGlueTest, TextBoxIsCreatedEditedAndLeftOutWhenEmpty)
 {
-    answerNext<TextEntrySheet>([](TextEntrySheet& s) {
-        s.area()->textView()->setPlainText(QString());
-        s.doneButton()->click();
-    });
+    // Upright boxes opened from a menu are typed in place.
+    editor->onSheetShown = [](DSSheetController&) { ADD_FAILURE() << "an upright box opened the dialog"; };
     editor->requestTextEditor(std::nullopt, 0, QPointF(100, 600));
+    ASSERT_TRUE(editor->freeTextEditor());
+    editor->finishFreeTextEditor();
     EXPECT_TRUE(store().annotations().empty());
 
-    answerNext<TextEntrySheet>([](TextEntrySheet& s) {
-        s.area()->textView()->setPlainText(QStringLiteral("Hello"));
-        s.doneButton()->click();
-    });
     editor->requestTextEditor(std::nullopt, 1, QPointF(100, 600));
+    ASSERT_TRUE(editor->freeTextEditor());
+    editor->freeTextEditor()->textView()->setPlainText(QStringLiteral("Hello"));
+    editor->finishFreeTextEditor();
     ASSERT_EQ(store().annotations().size(), 1u);
     const auto* box = store().annotations()[0].as<FreeTextAnnotation>();
     ASSERT_NE(box, nullptr);
@@ -89,17 +89,37 @@ TEST_F(EditorDialogsGlueTest, TextBoxIsCreatedEditedAndLeftOutWhenEmpty)
     EXPECT_EQ(box->pageIndex, 1);
     EXPECT_DOUBLE_EQ(box->bounds.left(), 100);
 
-    answerNext<TextEntrySheet>([](TextEntrySheet& s) {
-        EXPECT_EQ(s.area()->textView()->toPlainText(), QStringLiteral("Hello"));
-        s.area()->textView()->setPlainText(QStringLiteral("Changed"));
-        s.doneButton()->click();
-    });
     editor->requestTextEditor(*box, 1, QPointF());
+    ASSERT_TRUE(editor->freeTextEditor());
+    EXPECT_EQ(editor->freeTextEditor()->textView()->toPlainText(), QStringLiteral("Hello"));
+    // Opened from a menu: the caret is at the end of the text.
+    EXPECT_EQ(editor->freeTextEditor()->textView()->textCursor().position(), 5);
+    editor->freeTextEditor()->textView()->setPlainText(QStringLiteral("Changed"));
+    editor->finishFreeTextEditor();
     EXPECT_EQ(store().annotations()[0].as<FreeTextAnnotation>()->text, QStringLiteral("Changed"));
 
     const FreeTextAnnotation current = *store().annotations()[0].as<FreeTextAnnotation>();
-    answerNext<TextEntrySheet>([](TextEntrySheet& s) { s.deleteButton()->click(); });
     editor->requestTextEditor(current, 1, QPointF());
+    ASSERT_TRUE(editor->freeTextEditor());
+    editor->freeTextEditor()->textView()->clear();
+    editor->finishFreeTextEditor();
+    EXPECT_TRUE(store().annotations().empty());
+
+    // A turned box is typed in the dialog, and deleted there too.
+    FreeTextAnnotation turned = current;
+    turned.rotation = 90;
+    store().addAnnotation(turned);
+    answerNext<TextEntrySheet>([](TextEntrySheet& s) {
+        EXPECT_EQ(s.area()->textView()->toPlainText(), QStringLiteral("Changed"));
+        s.area()->textView()->setPlainText(QStringLiteral("Turned"));
+        s.doneButton()->click();
+    });
+    editor->requestTextEditor(turned, 1, QPointF());
+    EXPECT_FALSE(editor->freeTextEditor());
+    ASSERT_EQ(store().annotations().size(), 1u);
+    EXPECT_EQ(store().annotations()[0].as<FreeTextAnnotation>()->text, QStringLiteral("Turned"));
+    answerNext<TextEntrySheet>([](TextEntrySheet& s) { s.deleteButton()->click(); });
+    editor->requestTextEditor(*store().annotations()[0].as<FreeTextAnnotation>(), 1, QPointF());
     EXPECT_TRUE(store().annotations().empty());
 }
 

@@ -1,10 +1,13 @@
 #include "pageedit/FreeTextInlineEditor.h"
+#include "pageedit/InlineEditFrameView.h"
+#include "pageedit/InlineEditPaintView.h"
 #include "pageedit/InlineEditStyleBar.h"
 
 #include "../tools/support/FakePageGeometry.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTextEdit>
 #include <QWidget>
@@ -325,5 +328,69 @@ TEST(FreeTextInlineEditor, theInspectorsChangesReachTheDraftAndTheViewFollowsThe
     f.geometry->setScaleFactor(3);
     EXPECT_EQ(f.outcomes.size(), 1u);
     EXPECT_EQ(f.draftChanges, 1);
+    delete e;
+}
+
+TEST(FreeTextInlineEditor, theStyleBarsPicksChangeTheDraftWithinTheirLimits)
+{
+    struct Case {
+        const char* name;
+        double fontSize;
+        std::function<void(InlineEditStyleBar&)> pick;
+        std::function<bool(const FreeTextAnnotation&)> holds;
+    };
+    const Case cases[] = {
+        {"plus at 72 stays 72", 72, [](InlineEditStyleBar& b) { b.onSizeStep(1); },
+         [](const FreeTextAnnotation& d) { return d.fontSize == 72; }},
+        {"minus at 8 stays 8", 8, [](InlineEditStyleBar& b) { b.onSizeStep(-1); },
+         [](const FreeTextAnnotation& d) { return d.fontSize == 8; }},
+        {"12.5 plus one rounds away from zero", 12.5, [](InlineEditStyleBar& b) { b.onSizeStep(1); },
+         [](const FreeTextAnnotation& d) { return d.fontSize == 14; }},
+        {"bold", 12, [](InlineEditStyleBar& b) { b.onBold(); },
+         [](const FreeTextAnnotation& d) { return d.fontWeight == FontWeight::bold && !d.isItalic; }},
+        {"italic", 12, [](InlineEditStyleBar& b) { b.onItalic(); },
+         [](const FreeTextAnnotation& d) { return d.isItalic && d.fontWeight == FontWeight::regular; }},
+        {"colour", 12, [](InlineEditStyleBar& b) { b.onColor(QColor(0x12, 0x34, 0x56)); },
+         [](const FreeTextAnnotation& d) { return d.color.compare("#123456", Qt::CaseInsensitive) == 0; }},
+        {"a family the system lacks leaves the font", 12,
+         [](InlineEditStyleBar& b) { b.onFontFamily(QStringLiteral("No Such Family 7f3a")); },
+         [](const FreeTextAnnotation& d) { return d.fontName == "Helvetica"; }},
+    };
+    for (const Case& c : cases) {
+        FreeTextFixture f;
+        FreeTextAnnotation box = storedBox(QRectF(100, 500, 200, 60), QStringLiteral("Styled"), false);
+        box.fontSize = c.fontSize;
+        box.color = QStringLiteral("#000000");
+        Editor* e = f.open(box, false);
+        c.pick(*e->styleBar());
+        EXPECT_TRUE(c.holds(e->draft())) << c.name;
+        EXPECT_EQ(f.draftChanges, 1) << c.name;
+        // The bar shows the draft's style back.
+        EXPECT_EQ(e->styleBar()->sizeLabel()->text(), QString::number(qRound(e->draft().fontSize))) << c.name;
+        e->finish();
+        delete e;
+    }
+}
+
+TEST(FreeTextInlineEditor, theFramesDragsMoveAndResizeTheBox)
+{
+    FreeTextFixture f;
+    Editor* e = f.open(storedBox(QRectF(100, 500, 200, 60), QStringLiteral("Framed"), false), false);
+    InlineEditFrameView* frame = e->frameView();
+    ASSERT_TRUE(frame && frame->ring());
+    // The ring is around the box, the paint preview on it.
+    EXPECT_TRUE(frame->ring()->contains(e->shownInLayer()));
+    EXPECT_EQ(e->paintView()->geometry(), e->shownInLayer().toAlignedRect());
+    frame->onMove(QPointF(), Phase::began);
+    frame->onMove(QPointF(30, 20), Phase::changed); // right and down in the layer
+    frame->onMove(QPointF(), Phase::ended);
+    EXPECT_NEAR(e->draft().bounds.left(), 130, 0.01);
+    EXPECT_NEAR(e->draft().bounds.top(), 480, 0.01);
+    EXPECT_TRUE(frame->ring()->contains(e->shownInLayer()));
+    frame->onResize(EditFrameHandle::e, QPointF(), Phase::began);
+    frame->onResize(EditFrameHandle::e, QPointF(40, 0), Phase::changed);
+    frame->onResize(EditFrameHandle::e, QPointF(), Phase::ended);
+    EXPECT_NEAR(e->draft().bounds.width(), 240, 0.01);
+    EXPECT_EQ(f.draftChanges, 2);
     delete e;
 }

@@ -1,3 +1,4 @@
+#include "pageedit/DragHandleView.h"
 #include "pageedit/InlineImageEditor.h"
 #include "pageedit/TextEditToolController.h"
 #include "model/AnnotationStore.h"
@@ -7,6 +8,8 @@
 #include "../tools/support/FakePageGeometry.h"
 #include "support/PdfFixtureBuilder.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -250,4 +253,63 @@ TEST(InlineImageEditor, aProtectedDocumentsImagesAreFoundAndEditedOnlyWithItsPas
         const auto edited = imageEditJob(PageImageEditAction{PageImageEditAction::Delete{}}, image, 0, c.password)(bytes);
         EXPECT_EQ(edited.ok(), c.works) << c.name;
     }
+}
+
+TEST(InlineImageEditor, theHandlesMoveAndResizeInPageSpaceAtTheViewsScale)
+{
+    // Page space to the host at scale 2, y down, a 300-point-high page.
+    const QTransform toHost = QTransform::fromScale(2, -2) * QTransform::fromTranslate(0, 600);
+    struct Case {
+        const char* name;
+        bool resize;
+        QSizeF movement; // window points, y up
+        QRectF expected; // page space
+    };
+    const Case cases[] = {
+        {"a 10 point drag moves 5 page points", false, {10, -10}, {25, 25, 60, 40}},
+        {"a move past the page's edge stops at it", false, {-500, 0}, {0, 30, 60, 40}},
+        {"a resize keeps the top-left corner", true, {20, -10}, {20, 25, 70, 45}},
+        {"dragged up past the top it stops 12 high", true, {0, 400}, {20, 58, 60, 12}},
+        {"dragged left past the side it stops 12 wide", true, {-400, 0}, {20, 30, 12, 40}},
+    };
+    for (const Case& c : cases) {
+        QWidget host;
+        host.resize(600, 600);
+        InlineImageEditor editor(QRectF(20, 30, 60, 40), QRectF(0, 0, 300, 300), [toHost] { return toHost; }, &host);
+        ASSERT_TRUE(editor.moveHandle() && editor.resizeHandle()) << c.name;
+        EXPECT_EQ(editor.moveHandle()->symbol(), DragHandleView::Symbol::move) << c.name;
+        EXPECT_EQ(editor.resizeHandle()->symbol(), DragHandleView::Symbol::resize) << c.name;
+        if (c.resize)
+            editor.resizeBy(c.movement);
+        else
+            editor.moveBy(c.movement);
+        EXPECT_EQ(editor.pageFrame(), c.expected) << c.name;
+        // The handles follow: move on the top edge's middle, resize on the bottom-right corner.
+        const QRectF f = editor.frame();
+        const QPointF moveAt = editor.moveHandle()->geometry().center() + QPointF(editor.pos());
+        const QPointF resizeAt = editor.resizeHandle()->geometry().center() + QPointF(editor.pos());
+        EXPECT_NEAR(moveAt.x(), f.center().x(), 1) << c.name;
+        EXPECT_NEAR(moveAt.y(), f.top(), 1) << c.name;
+        EXPECT_NEAR(resizeAt.x(), f.right(), 1) << c.name;
+        EXPECT_NEAR(resizeAt.y(), f.bottom(), 1) << c.name;
+    }
+
+    // A real drag of the move handle, and none after the editor ended.
+    QWidget host;
+    host.resize(600, 600);
+    InlineImageEditor editor(QRectF(20, 30, 60, 40), QRectF(0, 0, 300, 300), [toHost] { return toHost; }, &host);
+    host.show();
+    DragHandleView* handle = editor.moveHandle();
+    const auto send = [handle](QEvent::Type type, QPointF local, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, local, handle->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(handle, &event);
+    };
+    const QPointF start = QRectF(handle->rect()).center();
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    send(QEvent::MouseMove, start + QPointF(20, 10), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, start + QPointF(20, 10), Qt::NoButton);
+    EXPECT_EQ(editor.pageFrame(), QRectF(30, 25, 60, 40));
+    editor.cancel();
+    editor.moveBy(QSizeF(40, 0));
+    EXPECT_EQ(editor.pageFrame(), QRectF(30, 25, 60, 40));
 }
