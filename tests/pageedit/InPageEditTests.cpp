@@ -38,10 +38,11 @@ PageTextBlock helloBlock()
 TextEditCommitResult newText(const QString& text, QRectF frame)
 {
     TextEditCommitResult result;
-    result.text = text;
-    result.font = QFont(QStringLiteral("Helvetica"));
-    result.font.setPointSizeF(14);
-    result.color = Qt::black;
+    QFont font(QStringLiteral("Helvetica"));
+    font.setPointSizeF(14);
+    AttributedText styled;
+    styled.append(TextRun{text, font, Qt::black});
+    result.attributedText = styled;
     result.pageFrame = frame;
     return result;
 }
@@ -86,7 +87,7 @@ TEST(TextEditRequest, emptyTextRemovesAndScannedBlocksArePaintedOver)
 {
     PageTextBlock block = helloBlock();
     TextEditCommitResult removed = newText(QString(), block.pageRect);
-    removed.text.reset();
+    removed.attributedText.reset();
     auto request = makeTextEditRequest(block, removed);
     ASSERT_TRUE(request);
     EXPECT_FALSE(request->patchText);
