@@ -259,73 +259,97 @@ TEST(EditorPageEditStyles, ALineWithABoldRedWordKeepsBothStylesInTheSavedPage)
     }
 }
 
-TEST(EditorPageEditStyles, AProtectedDocumentKeepsItsVoiceNoteAndAttachedFileThroughAnEditAndASave)
+// Voice notes and attached files our own save put into the file: a protected
+// file keeps them on its pages (the load leaves them there), an open one has
+// them read back as notes; either way an edit and a save keep each of them once.
+TEST(EditorPageEditStyles, VoiceNotesAndAttachedFilesSurviveAnEditAndASaveOnceEach)
 {
     DAVU_REQUIRE_TOOLS("qpdf", "pdftotext");
-    test::TempEnvironment env;
-    const QString password = QStringLiteral("user");
-    const QString plain = env.root() + QStringLiteral("/plain.pdf");
-    const QString locked = env.root() + QStringLiteral("/locked.pdf");
-    const QString path = env.root() + QStringLiteral("/attached.pdf");
-    ASSERT_TRUE(stylesWriteFile(plain, test::pageWithFonts({test::helvetica},
-                                                           "BT /F1 24 Tf 72 700 Td (Hello World) Tj ET")));
-    ASSERT_EQ(test::runTool("qpdf", {"--encrypt", password, "owner", "256", "--", plain, locked}).exitCode, 0);
+    struct Case {
+        const char* name;
+        std::optional<QString> password;
+    };
+    const Case cases[] = {{"protected", QStringLiteral("user")}, {"open", std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempEnvironment env;
+        const QString plain = env.root() + QStringLiteral("/plain.pdf");
+        const QString locked = env.root() + QStringLiteral("/locked.pdf");
+        const QString path = env.root() + QStringLiteral("/attached.pdf");
+        ASSERT_TRUE(stylesWriteFile(plain, test::pageWithFonts({test::helvetica},
+                                                               "BT /F1 24 Tf 72 700 Td (Hello World) Tj ET")));
+        if (c.password)
+            ASSERT_EQ(test::runTool("qpdf", {"--encrypt", *c.password, "owner", "256", "--", plain, locked}).exitCode,
+                      0);
 
-    // Our own save puts them on the page: the models, then the media step.
-    AttachmentStorageService files;
-    ASSERT_TRUE(stylesWriteFile(QDir(files.storageDirectory()).filePath("a.txt"), "attached text"));
-    AudioStorageService audio;
-    ASSERT_TRUE(stylesWriteFile(QDir(audio.storageDirectory()).filePath("note.wav"), stylesToneWav()));
-    AudioAnnotation note;
-    static_cast<AnnotationBase&>(note) = AnnotationBase::fresh(0, QRectF(400, 500, 24, 24));
-    note.color = QStringLiteral("#FF3B30");
-    note.audioFileName = QStringLiteral("note.wav");
-    note.duration = 0.1;
-    FileAttachAnnotation file;
-    static_cast<AnnotationBase&>(file) = AnnotationBase::fresh(0, QRectF(400, 600, 24, 24));
-    file.color = QStringLiteral("#0A84FF");
-    file.fileName = QStringLiteral("a.txt");
-    file.displayName = QStringLiteral("notes.txt");
-    const std::vector<AnyAnnotation> models{note, file};
-    {
-        PdfDocument document = PdfDocument::openFile(locked).value();
-        ASSERT_TRUE(document.unlock(password));
-        NativePDFAnnotationConverter::SaveOptions options;
-        options.currentPassword = password;
-        ASSERT_TRUE(NativePDFAnnotationConverter::save(models, document, path, options));
-        const auto finished = NativePDFAnnotationConverter::finishProtectedFile(path, models, password);
-        ASSERT_TRUE(finished.ok());
-        ASSERT_EQ(finished.value().voiceNotes, 1);
-        ASSERT_EQ(finished.value().attachments, 1);
+        // Our own save puts them on the page: the models, then the media step.
+        AttachmentStorageService files;
+        ASSERT_TRUE(stylesWriteFile(QDir(files.storageDirectory()).filePath("a.txt"), "attached text"));
+        AudioStorageService audio;
+        ASSERT_TRUE(stylesWriteFile(QDir(audio.storageDirectory()).filePath("note.wav"), stylesToneWav()));
+        AudioAnnotation note;
+        static_cast<AnnotationBase&>(note) = AnnotationBase::fresh(0, QRectF(400, 500, 24, 24));
+        note.color = QStringLiteral("#FF3B30");
+        note.audioFileName = QStringLiteral("note.wav");
+        note.duration = 0.1;
+        FileAttachAnnotation file;
+        static_cast<AnnotationBase&>(file) = AnnotationBase::fresh(0, QRectF(400, 600, 24, 24));
+        file.color = QStringLiteral("#0A84FF");
+        file.fileName = QStringLiteral("a.txt");
+        file.displayName = QStringLiteral("notes.txt");
+        const std::vector<AnyAnnotation> models{note, file};
+        {
+            PdfDocument document = PdfDocument::openFile(c.password ? locked : plain).value();
+            NativePDFAnnotationConverter::SaveOptions options;
+            if (c.password) {
+                ASSERT_TRUE(document.unlock(*c.password));
+                options.currentPassword = c.password;
+            }
+            ASSERT_TRUE(NativePDFAnnotationConverter::save(models, document, path, options));
+            if (c.password) {
+                const auto finished = NativePDFAnnotationConverter::finishProtectedFile(path, models, c.password);
+                ASSERT_TRUE(finished.ok());
+                ASSERT_EQ(finished.value().voiceNotes, 1);
+                ASSERT_EQ(finished.value().attachments, 1);
+            } else {
+                const auto finished = NativePDFAnnotationConverter::finishWrittenFile(path, models);
+                ASSERT_EQ(finished.voiceNotes, 1);
+                ASSERT_EQ(finished.attachments, 1);
+            }
+        }
+        const QString pw = QStringLiteral("--password=") + c.password.value_or(QString());
+        ASSERT_TRUE(test::runTool("qpdf", {pw, "--list-attachments", path}).out.contains("notes.txt"));
+
+        test::ShownEditor shown;
+        stylesOpen(shown, path, c.password);
+        EditorViewController& editor = *shown.editor;
+        QTextEdit* text = stylesOpenLine(shown, QStringLiteral("Hello"));
+        ASSERT_TRUE(text);
+        text->setPlainText(QStringLiteral("Goodbye World"));
+        stylesCommit(text);
+        stylesSettle(editor);
+        ASSERT_TRUE(editor.hasEdits());
+        editor.saveCommand();
+        ASSERT_FALSE(editor.hasEdits());
+
+        // Protected as it was, the new words in, and the note and the file there once each.
+        EXPECT_EQ(test::runTool("qpdf", {"--requires-password", path}).exitCode, c.password ? 0 : 2);
+        EXPECT_EQ(test::runTool("qpdf", {"--check", pw, path}).exitCode, 0);
+        QStringList readArgs;
+        if (c.password)
+            readArgs << "-upw" << *c.password;
+        const QString words = QString::fromUtf8(test::runTool("pdftotext", readArgs << path << "-").out);
+        EXPECT_TRUE(words.contains("Goodbye")) << words.toStdString();
+        const test::ToolRun listed = test::runTool("qpdf", {pw, "--list-attachments", path});
+        EXPECT_TRUE(listed.out.contains("notes.txt")) << listed.out.constData();
+        EXPECT_EQ(test::runTool("qpdf", {pw, "--show-attachment=notes.txt", path}).out, QByteArray("attached text"));
+        PdfDocument saved = PdfDocument::openFile(path).value();
+        if (c.password)
+            ASSERT_TRUE(saved.unlock(*c.password));
+        QStringList types;
+        for (const PdfAnnotation& a : saved.page(0).annotations())
+            types << a.type();
+        EXPECT_EQ(types.count(QStringLiteral("Sound")), 1) << types.join(' ').toStdString();
+        EXPECT_EQ(types.count(QStringLiteral("FileAttachment")), 1) << types.join(' ').toStdString();
     }
-    const QString pw = QStringLiteral("--password=") + password;
-    ASSERT_TRUE(test::runTool("qpdf", {pw, "--list-attachments", path}).out.contains("notes.txt"));
-
-    test::ShownEditor shown;
-    stylesOpen(shown, path, password);
-    EditorViewController& editor = *shown.editor;
-    QTextEdit* text = stylesOpenLine(shown, QStringLiteral("Hello"));
-    ASSERT_TRUE(text);
-    text->setPlainText(QStringLiteral("Goodbye World"));
-    stylesCommit(text);
-    stylesSettle(editor);
-    ASSERT_TRUE(editor.hasEdits());
-    editor.saveCommand();
-    ASSERT_FALSE(editor.hasEdits());
-
-    // Still protected, the new words in, and the attached file still there.
-    EXPECT_EQ(test::runTool("qpdf", {"--requires-password", path}).exitCode, 0);
-    EXPECT_EQ(test::runTool("qpdf", {"--check", pw, path}).exitCode, 0);
-    const QString words = QString::fromUtf8(test::runTool("pdftotext", {"-upw", password, path, "-"}).out);
-    EXPECT_TRUE(words.contains("Goodbye")) << words.toStdString();
-    const test::ToolRun listed = test::runTool("qpdf", {pw, "--list-attachments", path});
-    EXPECT_TRUE(listed.out.contains("notes.txt")) << listed.out.constData();
-    EXPECT_EQ(test::runTool("qpdf", {pw, "--show-attachment=notes.txt", path}).out, QByteArray("attached text"));
-    PdfDocument saved = PdfDocument::openFile(path).value();
-    ASSERT_TRUE(saved.unlock(password));
-    QStringList types;
-    for (const PdfAnnotation& a : saved.page(0).annotations())
-        types << a.type();
-    EXPECT_TRUE(types.contains(QStringLiteral("Sound"))) << types.join(' ').toStdString();
-    EXPECT_TRUE(types.contains(QStringLiteral("FileAttachment"))) << types.join(' ').toStdString();
 }
