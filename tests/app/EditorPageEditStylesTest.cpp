@@ -278,9 +278,10 @@ TEST(EditorPageEditStyles, VoiceNotesAndAttachedFilesSurviveAnEditAndASaveOnceEa
         const QString path = env.root() + QStringLiteral("/attached.pdf");
         ASSERT_TRUE(stylesWriteFile(plain, test::pageWithFonts({test::helvetica},
                                                                "BT /F1 24 Tf 72 700 Td (Hello World) Tj ET")));
-        if (c.password)
+        if (c.password) {
             ASSERT_EQ(test::runTool("qpdf", {"--encrypt", *c.password, "owner", "256", "--", plain, locked}).exitCode,
                       0);
+        }
 
         // Our own save puts them on the page: the models, then the media step.
         AttachmentStorageService files;
@@ -344,8 +345,9 @@ TEST(EditorPageEditStyles, VoiceNotesAndAttachedFilesSurviveAnEditAndASaveOnceEa
         EXPECT_TRUE(listed.out.contains("notes.txt")) << listed.out.constData();
         EXPECT_EQ(test::runTool("qpdf", {pw, "--show-attachment=notes.txt", path}).out, QByteArray("attached text"));
         PdfDocument saved = PdfDocument::openFile(path).value();
-        if (c.password)
+        if (c.password) {
             ASSERT_TRUE(saved.unlock(*c.password));
+        }
         QStringList types;
         for (const PdfAnnotation& a : saved.page(0).annotations())
             types << a.type();

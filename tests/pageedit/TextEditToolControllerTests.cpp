@@ -376,8 +376,9 @@ TEST(TextEditToolController, aClickOpensTheBlockOrImageItHitsAndIsIgnoredWhileAn
         EXPECT_EQ(tool.imageEditor() != nullptr, c.opens == Opens::image) << c.name;
         EXPECT_EQ(tool.isHolding(), c.opens == Opens::hold) << c.name;
         tool.mouseUp(press);
-        if (c.opens == Opens::nothing)
+        if (c.opens == Opens::nothing) {
             EXPECT_NE(tool.overlay()->visibleFlash(), Strings::textEditHintHoldToAdd()) << c.name;
+        }
         if (c.opens == Opens::text) {
             // An existing block opens with its whole text selected.
             EXPECT_EQ(tool.textEditor()->textView()->textCursor().selectedText(), "Quarterly report draft") << c.name;
@@ -429,8 +430,9 @@ TEST(TextEditToolController, onAScanTheWholePagePictureIsNotAnImageAndATurnedSca
         tool.mouseDown(press);
         EXPECT_FALSE(tool.imageEditor()) << rotation;
         EXPECT_EQ(tool.isHolding(), rotation == 0) << rotation;
-        if (rotation != 0)
+        if (rotation != 0) {
             EXPECT_EQ(tool.overlay()->visibleFlash(), Strings::textEditRotatedUnsupported());
+        }
         tool.mouseUp(press);
         // The same picture is an image in image mode.
         tool.activate(TextEditToolController::Mode::editImage);
