@@ -66,44 +66,6 @@ const QByteArray& document200()
     return bytes;
 }
 
-void showEditor(const QList<PageTextBlock>& blocks, QWidget& host)
-{
-    const std::optional<qsizetype> hit = blockAt(blocks, blocks.first().lineRects[10].center());
-    auto* editor = new InlineTextEditor(blocks[*hit], 1.5, &host);
-    editor->updateLayout(blocks[*hit].pageRect, 1.5);
-    editor->show();
-    QCoreApplication::processEvents();
-    delete editor;
-}
-
-void BM_ClickToEditorFirstOnPage(benchmark::State& state)
-{
-    QWidget host;
-    host.resize(1200, 900);
-    host.show();
-    for (auto _ : state) {
-        state.PauseTiming();
-        // A fresh page handle each time, as after a document change.
-        const PdfDocument fresh = PdfDocument::openData(document200()).value();
-        state.ResumeTiming();
-        const QList<PageTextBlock> blocks = extractTextBlocks(fresh.page(99), 99);
-        showEditor(blocks, host);
-    }
-}
-BENCHMARK(BM_ClickToEditorFirstOnPage)->Unit(benchmark::kMillisecond);
-
-void BM_ClickToEditorCached(benchmark::State& state)
-{
-    const PdfDocument document = PdfDocument::openData(document200()).value();
-    const QList<PageTextBlock> blocks = extractTextBlocks(document.page(99), 99);
-    QWidget host;
-    host.resize(1200, 900);
-    host.show();
-    for (auto _ : state)
-        showEditor(blocks, host);
-}
-BENCHMARK(BM_ClickToEditorCached)->Unit(benchmark::kMillisecond);
-
 // Pages stacked down a 1200 x 900 view at 150 %, the first one at the top.
 class BenchPageGeometry final : public PageGeometryProvider {
 public:
@@ -125,6 +87,51 @@ public:
 private:
     QWidget* m_view;
 };
+
+// Opened as the tool opens it: chrome, text, height, focus and selection.
+void showEditor(const QList<PageTextBlock>& blocks, const PdfPage& page, QWidget& host)
+{
+    static auto geometry = std::make_shared<BenchPageGeometry>(nullptr);
+    const std::optional<qsizetype> hit = blockAt(blocks, blocks.first().lineRects[10].center());
+    auto* editor = new InlineTextEditor(blocks[*hit], page, false, &host, geometry);
+    editor->installChrome(blocks[*hit]);
+    editor->loadBlockText(blocks[*hit]);
+    editor->fitHeight(false);
+    editor->textView()->setFocus();
+    editor->textView()->selectAll();
+    QCoreApplication::processEvents();
+    delete editor;
+}
+
+void BM_ClickToEditorFirstOnPage(benchmark::State& state)
+{
+    QWidget host;
+    host.resize(1200, 900);
+    host.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A fresh page handle each time, as after a document change.
+        const PdfDocument fresh = PdfDocument::openData(document200()).value();
+        state.ResumeTiming();
+        const PdfPage page = fresh.page(99);
+        const QList<PageTextBlock> blocks = extractTextBlocks(page, 99);
+        showEditor(blocks, page, host);
+    }
+}
+BENCHMARK(BM_ClickToEditorFirstOnPage)->Unit(benchmark::kMillisecond);
+
+void BM_ClickToEditorCached(benchmark::State& state)
+{
+    const PdfDocument document = PdfDocument::openData(document200()).value();
+    const PdfPage page = document.page(99);
+    const QList<PageTextBlock> blocks = extractTextBlocks(page, 99);
+    QWidget host;
+    host.resize(1200, 900);
+    host.show();
+    for (auto _ : state)
+        showEditor(blocks, page, host);
+}
+BENCHMARK(BM_ClickToEditorCached)->Unit(benchmark::kMillisecond);
 
 struct BenchTool {
     QWidget host;
@@ -207,9 +214,9 @@ void BM_CommitOneLine(benchmark::State& state)
     const PdfDocument document = PdfDocument::openData(document200()).value();
     const PageTextBlock block = extractTextBlocks(document.page(49), 49)[0];
     TextEditCommitResult result;
-    result.text = QStringLiteral("Page 50 line 0 of the revised report text");
-    result.font = block.font;
-    result.color = block.color;
+    AttributedText text;
+    text.append(TextRun{QStringLiteral("Page 50 line 0 of the revised report text"), block.font, block.color});
+    result.attributedText = text;
     result.pageFrame = block.lineRects[0];
     PageTextBlock oneLine = block;
     oneLine.lineRects = {block.lineRects[0]};

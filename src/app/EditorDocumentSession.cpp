@@ -12,6 +12,8 @@
 #include "platform/core/Hash.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/pdf/PdfAnnotation.h"
+#include "platform/pdf/PdfPage.h"
 #include "strings/Strings.h"
 
 #include <QCryptographicHash>
@@ -98,6 +100,25 @@ void EditorDocumentSession::adopt(PdfDocument document)
     }
 }
 
+namespace {
+
+// An annotation as a rewritten copy of the document still shows it: a
+// protected document is rewritten decrypted, which renumbers its objects.
+QString rewriteFingerprint(const PdfAnnotation& annotation)
+{
+    const QRectF r = annotation.bounds();
+    return QStringLiteral("%1|%2|%3,%4,%5,%6|%7")
+        .arg(annotation.type())
+        .arg(annotation.page().index())
+        .arg(r.x(), 0, 'f', 2)
+        .arg(r.y(), 0, 'f', 2)
+        .arg(r.width(), 0, 'f', 2)
+        .arg(r.height(), 0, 'f', 2)
+        .arg(annotation.contents());
+}
+
+} // namespace
+
 EditorLoadReport EditorDocumentSession::loadAnnotations(const std::optional<EditorFileFacts>& facts)
 {
     EditorLoadReport report;
@@ -124,9 +145,20 @@ EditorLoadReport EditorDocumentSession::loadAnnotations(const std::optional<Edit
         }
     }
     originals = NativeOriginals();
+    annotationsLeftOnPages.clear();
+    // What stays on the pages is remembered for the edits that rewrite them.
+    const auto noting = [this](const NativePDFAnnotationConverter::RebuildTest& takes) {
+        return [this, takes](const PdfAnnotation& a) {
+            const bool taken = takes(a);
+            if (!taken)
+                annotationsLeftOnPages.insert(rewriteFingerprint(a));
+            return taken;
+        };
+    };
     if (fromSidecar) {
         originals = NativeOriginals::fromMarked(pdfDocument, annotations);
-        NativePDFAnnotationConverter::removeManagedAnnotations(pdfDocument);
+        NativePDFAnnotationConverter::removeManagedAnnotations(pdfDocument,
+                                                               noting(NativePDFAnnotationConverter::canRebuild));
     } else {
         auto extracted = NativePDFAnnotationConverter::extractWithSources(pdfDocument, imageService.get());
         annotations.reserve(extracted.size());
@@ -148,12 +180,12 @@ EditorLoadReport EditorDocumentSession::loadAnnotations(const std::optional<Edit
         // Only what became a model leaves the pages; the rest is saved as it was.
         const auto rebuilt = NativePDFAnnotationConverter::rebuiltTest(extracted);
         NativePDFAnnotationConverter::removeManagedAnnotations(
-            pdfDocument, [&rebuilt, &mediaTaken](const PdfAnnotation& a) {
+            pdfDocument, noting([&rebuilt, &mediaTaken](const PdfAnnotation& a) {
                 const QString type = a.type();
                 if (type == QLatin1String("Sound") || type == QLatin1String("FileAttachment"))
                     return mediaTaken.contains(a);
                 return rebuilt(a);
-            });
+            }));
     }
     report.source = fromSidecar ? AnnotationSource::sidecar : AnnotationSource::native;
     report.annotationCount = int(annotations.size());
@@ -170,6 +202,13 @@ EditorLoadReport EditorDocumentSession::loadAnnotations(const std::optional<Edit
                                                                               : SignedSaveState::unsigned_;
     davuLog("[Editor]", "Loaded %d annotation(s)", report.annotationCount);
     return report;
+}
+
+bool EditorDocumentSession::takesFromRewrittenCopy(const PdfAnnotation& annotation) const
+{
+    if (annotationsLeftOnPages.contains(rewriteFingerprint(annotation)))
+        return false;
+    return NativePDFAnnotationConverter::canRebuild(annotation);
 }
 
 namespace {

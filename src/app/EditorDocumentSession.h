@@ -15,6 +15,7 @@
 #include "platform/pdf/PdfDocument.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -69,6 +70,15 @@ public:
     // What each loaded model was read from in the PDF, so that a save keeps
     // what other programs wrote.
     NativeOriginals originals;
+    // The managed annotations the last load left on the pages because no
+    // model was made of them (a protected file's voice notes and attached
+    // files, what could not be read), by type, page, place and contents. The
+    // page's own copy is what saves them, so a rewritten copy of the document
+    // keeps them too.
+    QSet<QString> annotationsLeftOnPages;
+    // Whether a rewritten copy of the document (an in-page edit) loses this
+    // managed annotation from its pages: only when the load took it too.
+    bool takesFromRewrittenCopy(const PdfAnnotation& annotation) const;
 
     // Asks for the password of a locked document; the check is `unlock`
     // (asked again while it answers false). None: the user cancelled.

@@ -163,8 +163,11 @@ void EditorViewController::applyEditedDocument(const PdfDocument& edited, const 
     PdfDocument document = edited;
     if (document.isNull())
         return;
-    // Only the canvas draws the editor's annotations, as after a load.
-    NativePDFAnnotationConverter::removeManagedAnnotations(document);
+    // Only the canvas draws the editor's annotations, as after a load; what
+    // the load left on the pages (no model holds it) stays there.
+    const EditorDocumentSession& session = m_session;
+    NativePDFAnnotationConverter::removeManagedAnnotations(
+        document, [&session](const PdfAnnotation& a) { return session.takesFromRewrittenCopy(a); });
     m_session.pdfDocument = document;
     installFlattenedDocument(document);
     m_shownBytes = bytes;

@@ -9,8 +9,6 @@
 
 #include <QAbstractScrollArea>
 #include <QEvent>
-#include <QFontMetricsF>
-#include <QImage>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -19,50 +17,12 @@
 
 namespace davu {
 
-namespace {
-
-// The width of the longest paragraph in points, measured as the page will set it.
-double widestParagraph(const AttributedText& text)
-{
-    static QImage pointDevice = [] {
-        QImage image(1, 1, QImage::Format_RGB32);
-        image.setDotsPerMeterX(int(std::lround(72 / 0.0254)));
-        image.setDotsPerMeterY(int(std::lround(72 / 0.0254)));
-        return image;
-    }();
-    double widest = 0;
-    double line = 0;
-    for (const TextRun& run : text.runs) {
-        const QFontMetricsF metrics(run.font, &pointDevice);
-        const QStringList parts = run.text.split(QLatin1Char('\n'));
-        for (qsizetype i = 0; i < parts.size(); ++i) {
-            if (i > 0) {
-                widest = std::max(widest, line);
-                line = 0;
-            }
-            line += metrics.horizontalAdvance(parts[i]);
-        }
-    }
-    return std::max(widest, line);
-}
-
-} // namespace
-
 InlineTextEditor::InlineTextEditor(const PageTextBlock& block, const PdfPage& page, bool isNewBlock, QWidget* host,
                                    std::shared_ptr<PageGeometryProvider> pdfView)
     : InlineEditLayerView(nullptr), m_block(block), m_page(page), m_host(host), m_pdfView(pdfView),
       m_scale(pdfView ? pdfView->scaleFactor() : 1), m_isNewBlock(isNewBlock), m_pageFrame(block.pageRect)
 {
     hide();
-}
-
-InlineTextEditor::InlineTextEditor(const PageTextBlock& block, double viewScale, QWidget* host)
-    : InlineEditLayerView(nullptr), m_block(block), m_host(host), m_scale(viewScale > 0 ? viewScale : 1),
-      m_isNewBlock(block.lineRects.isEmpty()), m_pageFrame(block.pageRect)
-{
-    hide();
-    installChrome(block);
-    loadBlockText(block);
 }
 
 void InlineTextEditor::installChrome(const PageTextBlock& block)
@@ -75,8 +35,6 @@ void InlineTextEditor::installChrome(const PageTextBlock& block)
     m_host->installEventFilter(this);
 
     if (!m_isNewBlock) {
-        // Without a page (the older way of opening) the colour is read from the
-        // screen at the first layout instead.
         const QColor color = block.isScanned || m_page.isNull()
                                  ? block.backgroundColor.value_or(QColor(Qt::white))
                                  : sampleBackgroundColor(block.lineRects, m_page, block.color);
@@ -189,15 +147,11 @@ std::vector<InlineEditMaskView*> InlineTextEditor::maskViews() const
 
 bool InlineTextEditor::canLayout() const
 {
-    if (!parentWidget() || !m_box)
-        return false;
-    return m_fixedPageToLayer || !m_pdfView.expired();
+    return parentWidget() && m_box && !m_pdfView.expired();
 }
 
 QRectF InlineTextEditor::pageToLayer(const QRectF& pageRect) const
 {
-    if (m_fixedPageToLayer)
-        return m_fixedPageToLayer->mapRect(pageRect);
     auto view = m_pdfView.lock();
     if (!view)
         return {};
@@ -210,8 +164,6 @@ QRectF InlineTextEditor::pageToLayer(const QRectF& pageRect) const
 
 QRectF InlineTextEditor::layerToPage(const QRectF& layerRect) const
 {
-    if (m_fixedPageToLayer)
-        return m_fixedPageToLayer->inverted().mapRect(layerRect);
     auto view = m_pdfView.lock();
     if (!view)
         return {};
@@ -224,7 +176,7 @@ QRectF InlineTextEditor::layerToPage(const QRectF& layerRect) const
 std::optional<QRectF> InlineTextEditor::pageBoundsInLayer() const
 {
     auto view = m_pdfView.lock();
-    if (m_fixedPageToLayer || !view || !view->hasPage(m_block.pageIndex))
+    if (!view || !view->hasPage(m_block.pageIndex))
         return std::nullopt;
     return pageToLayer(view->pageGeometry(m_block.pageIndex).box).adjusted(-4, -4, 4, 4);
 }
@@ -260,34 +212,6 @@ void InlineTextEditor::updateLayout()
     m_frameView->setGeometry(rect());
     m_frameView->layoutAround(boxRect, placement.below);
     updateHitRegion();
-}
-
-void InlineTextEditor::updateLayout(const QRectF& viewRect, double viewScale)
-{
-    if (!m_pdfView.expired() || !viewRect.isValid() || m_block.pageRect.isEmpty())
-        return updateLayout();
-    // Without a page view the block's own rectangle places the page: y flips
-    // and the block's top-left corner lands on the rectangle's.
-    const double s = viewScale > 0 ? viewScale : m_scale;
-    QTransform t;
-    t.translate(viewRect.left() - s * m_block.pageRect.left(), viewRect.top() + s * m_block.pageRect.bottom());
-    t.scale(s, -s);
-    const bool first = !m_fixedPageToLayer;
-    m_fixedPageToLayer = t;
-    if (first && !m_block.isScanned && !m_masks.empty() && m_host) {
-        // The page as the host shows it, without this overlay.
-        const bool shown = isVisible();
-        hide();
-        const QImage screen = m_host->grab().toImage();
-        setVisible(shown);
-        const double ratio = screen.devicePixelRatio();
-        // The layer covers the host from its origin: layer points are host points.
-        const QColor color = sampleBackgroundColor(m_block.lineRects, screen,
-                                                   t * QTransform::fromScale(ratio, ratio), m_block.color);
-        for (const Mask& mask : m_masks)
-            mask.view->setColor(color);
-    }
-    updateLayout();
 }
 
 void InlineTextEditor::fitHeight(bool anchorBottom)
@@ -327,7 +251,7 @@ void InlineTextEditor::resizeBox(EditFrameHandle handle, const QPointF& delta)
     if (!canLayout())
         return;
     const QRectF r = pageToLayer(m_pageFrame);
-    // Without a page view there is no page edge to stop at.
+    // A page the view does not know has no edge to stop at.
     const QRectF b = pageBoundsInLayer().value_or(QRectF(QPointF(-1e9, -1e9), QPointF(1e9, 1e9)));
     const double minW = minWidthPage * m_scale;
     const double minH = minHeightPage * m_scale;
@@ -360,28 +284,8 @@ void InlineTextEditor::deliver(const CommitResult& result)
         return;
     m_committed = true;
     close();
-    if (onCommit.handler()) {
-        onCommit.handler()(result);
-    } else if (onCommit.blockHandler()) {
-        TextEditCommitResult plain;
-        plain.pageFrame = result.pageFrame;
-        if (result.attributedText && !result.attributedText->isEmpty()) {
-            plain.text = result.attributedText->string();
-            plain.font = result.attributedText->runs.first().font;
-            plain.color = result.attributedText->runs.first().color;
-            // That form writes one style and never wraps a line the box could
-            // hold: the box widens to the longest paragraph.
-            const double widest = widestParagraph(*result.attributedText);
-            if (widest + 2 > plain.pageFrame.width())
-                plain.pageFrame.setWidth(std::ceil(widest + 2));
-        } else {
-            plain.font = m_block.font;
-            plain.color = m_block.color;
-        }
-        onCommit.blockHandler()(m_block, plain);
-    }
-    if (onEnd)
-        onEnd();
+    if (onCommit)
+        onCommit(result);
 }
 
 void InlineTextEditor::close()
@@ -403,8 +307,6 @@ void InlineTextEditor::commit()
         close();
         if (onCancel)
             onCancel();
-        if (onEnd)
-            onEnd();
         return;
     }
     if (text.isEmpty())
@@ -425,8 +327,6 @@ void InlineTextEditor::cancel()
     close();
     if (onCancel)
         onCancel();
-    if (onEnd)
-        onEnd();
 }
 
 bool InlineTextEditor::eventFilter(QObject* watched, QEvent* event)

@@ -10,7 +10,6 @@
 
 #include <QPointer>
 #include <functional>
-#include <type_traits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -33,12 +32,9 @@ class InlineTextEditor : public InlineEditLayerView {
 public:
     // The edited text at page size (absent: remove the block's text) and the
     // edit box in page space.
-    struct CommitResult {
-        std::optional<AttributedText> attributedText;
-        QRectF pageFrame;
-    };
+    using CommitResult = TextEditCommitResult;
 
-    // `scale` is the page view's zoom now; it stays the editing scale.
+    // The page view's zoom now stays the editing scale.
     InlineTextEditor(const PageTextBlock& block, const PdfPage& page, bool isNewBlock, QWidget* host,
                      std::shared_ptr<PageGeometryProvider> pdfView);
 
@@ -66,38 +62,8 @@ public:
     void deleteBlock();
     void cancel();
 
-    // Takes the result; callers still on the older form take the block and
-    // a plain-text result instead.
-    class CommitHandler {
-    public:
-        using Handler = std::function<void(const CommitResult&)>;
-        using BlockHandler = std::function<void(const PageTextBlock&, const TextEditCommitResult&)>;
-        template <class F>
-            requires std::is_invocable_v<F&, const CommitResult&>
-        CommitHandler& operator=(F f)
-        {
-            m_handler = std::move(f);
-            m_blockHandler = {};
-            return *this;
-        }
-        template <class F>
-            requires std::is_invocable_v<F&, const PageTextBlock&, const TextEditCommitResult&>
-        CommitHandler& operator=(F f)
-        {
-            m_blockHandler = std::move(f);
-            m_handler = {};
-            return *this;
-        }
-        explicit operator bool() const { return m_handler || m_blockHandler; }
-        const Handler& handler() const { return m_handler; }
-        const BlockHandler& blockHandler() const { return m_blockHandler; }
-
-    private:
-        Handler m_handler;
-        BlockHandler m_blockHandler;
-    };
     // Called with the result at most once.
-    CommitHandler onCommit;
+    std::function<void(const CommitResult&)> onCommit;
     std::function<void()> onCancel;
 
     const PageTextBlock& block() const { return m_block; }
@@ -118,13 +84,6 @@ public:
     std::vector<InlineEditMaskView*> maskViews() const;
     // The box's text as it stands, in view points.
     AttributedText currentText() const;
-
-    // For callers that still open the editor with a view rectangle and take
-    // the block with a plain-text result; `onEnd` follows every ending.
-    InlineTextEditor(const PageTextBlock& block, double viewScale, QWidget* host);
-    void updateLayout(const QRectF& viewRect, double viewScale);
-    void deleteText() { deleteBlock(); }
-    std::function<void()> onEnd;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -166,8 +125,6 @@ private:
     bool m_committed = false;
     bool m_finished = false;
     bool m_installed = false;
-    // Page space → layer space for callers without a page view.
-    std::optional<QTransform> m_fixedPageToLayer;
 };
 
 } // namespace davu

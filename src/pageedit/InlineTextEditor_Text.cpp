@@ -66,7 +66,6 @@ AttributedText InlineTextEditor::currentText() const
     AttributedText text;
     if (!m_textView)
         return text;
-    const double unit = viewPointsPerQtPoint();
     const QTextDocument* doc = m_textView->document();
     TextRun last{QString(), runFont(m_textView->currentCharFormat()), Qt::black};
     bool first = true;

@@ -1,6 +1,8 @@
 #include "pageedit/TextEditCommit.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -10,31 +12,63 @@ namespace davu {
 
 namespace {
 
-std::shared_ptr<QTextDocument> layoutText(const TextEditCommitResult& result, double width)
+// A paint device of 72 dots per inch: one layout unit is one page point, as
+// the page's own writer lays the text out, rather than the screen's density.
+QPaintDevice* pointDevice()
 {
-    auto document = std::make_shared<QTextDocument>();
-    document->setDocumentMargin(0);
-    document->setDefaultFont(result.font);
-    document->setPlainText(*result.text);
-    QTextCursor cursor(document.get());
-    cursor.select(QTextCursor::Document);
-    QTextCharFormat format;
-    format.setFont(result.font);
-    format.setForeground(result.color.isValid() ? result.color : QColor(Qt::black));
-    cursor.mergeCharFormat(format);
-    document->setTextWidth(width);
-    return document;
+    static QImage image = [] {
+        QImage made(1, 1, QImage::Format_RGB32);
+        const int dotsPerMeter = int(std::lround(72 / 0.0254));
+        made.setDotsPerMeterX(dotsPerMeter);
+        made.setDotsPerMeterY(dotsPerMeter);
+        return made;
+    }();
+    return &image;
 }
+
+// A box this much narrower than a line (share of the width, plus a point)
+// comes from measuring on screen, not from the user: the line is not wrapped.
+constexpr double screenMeasureSlack = 0.05;
 
 using Failure = InPageEditFailure;
 using EditResult = Result<QByteArray, InPageEditFailure>;
 
 } // namespace
 
+std::shared_ptr<QTextDocument> makePatchDocument(const AttributedText& text, double width)
+{
+    auto document = std::make_shared<QTextDocument>();
+    document->documentLayout()->setPaintDevice(pointDevice());
+    document->setDocumentMargin(0);
+    if (!text.runs.isEmpty())
+        document->setDefaultFont(text.runs.first().font);
+    QTextOption option = document->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document->setDefaultTextOption(option);
+    QTextBlockFormat paragraph;
+    if (text.lineSpacing)
+        paragraph.setLineHeight(*text.lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    QTextCursor cursor(document.get());
+    cursor.setBlockFormat(paragraph);
+    for (const TextRun& run : text.runs) {
+        QTextCharFormat format;
+        format.setFont(run.font, QTextCharFormat::FontPropertiesAll);
+        format.setForeground(run.color.isValid() ? run.color : QColor(Qt::black));
+        const QStringList paragraphs = run.text.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+            if (i > 0)
+                cursor.insertBlock(paragraph, format);
+            cursor.insertText(paragraphs[i], format);
+        }
+    }
+    document->setTextWidth(width);
+    return document;
+}
+
 std::optional<PDFTextEditEngine::EditRequest> makeTextEditRequest(const PageTextBlock& block,
                                                                   const TextEditCommitResult& result)
 {
-    const bool hasText = result.text && !result.text->isEmpty();
+    const bool hasText = result.attributedText && !result.attributedText->isEmpty();
     if (!block.isScanned && block.lineRects.isEmpty() && !hasText)
         return std::nullopt;
     PDFTextEditEngine::EditRequest request;
@@ -46,8 +80,15 @@ std::optional<PDFTextEditEngine::EditRequest> makeTextEditRequest(const PageText
     std::shared_ptr<QTextDocument> text;
     if (hasText) {
         const QRectF& frame = result.pageFrame;
-        const double width = std::max(frame.width(), 40.0);
-        text = layoutText(result, width);
+        double width = std::max(frame.width(), 40.0);
+        text = makePatchDocument(*result.attributedText, width);
+        // The editor measured the lines on screen; on the page a line it
+        // showed whole may come out a little wider and would wrap.
+        text->setTextWidth(1e6);
+        const double widest = text->idealWidth();
+        if (widest > width && widest <= width * (1 + screenMeasureSlack) + 1)
+            width = std::ceil(widest) + 1;
+        text->setTextWidth(width);
         const double measured = std::ceil(text->size().height());
         const double height = std::max(frame.height(), measured + 4);
         // Page space is y up: bottom() is the top edge, which stays put.

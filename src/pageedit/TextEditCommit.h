@@ -1,29 +1,34 @@
 #pragma once
 
 #include "pageedit/InPageEditRunner.h"
+#include "pagetext/AttributedText.h"
 #include "pagetext/PDFTextEditEngine.h"
 #include "pagetext/PageTextBlock.h"
 #include "pdfedit/PDFImageEditEngine.h"
 
-#include <QFont>
+#include <memory>
 #include <optional>
 
 namespace davu {
 
-// What the inline text editor hands over: the new text (absent: remove the
-// block's text) in its font and colour at page size, and the edited frame in
-// page space.
+// What the inline text editor hands over: the new text as runs of font and
+// colour at page size, font sizes in page points (absent: remove the block's
+// text), and the edited frame in page space.
 struct TextEditCommitResult {
-    std::optional<QString> text;
-    QFont font;
-    QColor color;
+    std::optional<AttributedText> attributedText;
     QRectF pageFrame;
 };
 
+// The text as a document laid out in points, one character format per run
+// (font, size, weight, slant, colour), wrapped at `width` points; the
+// paragraph spacing of the text applies to every paragraph.
+std::shared_ptr<QTextDocument> makePatchDocument(const AttributedText& text, double width);
+
 // The engine request for a committed block; none when there is nothing to do
 // (an unscanned block without lines and without new text). The text keeps
-// the top edge of the frame and grows downwards, at least 40 points wide;
-// a scanned block is painted over in its background colour instead of having
+// the top edge of the frame and grows downwards, at least 40 points wide (a
+// hair wider when a line the box showed whole would otherwise wrap); a
+// scanned block is painted over in its background colour instead of having
 // glyphs removed.
 std::optional<PDFTextEditEngine::EditRequest> makeTextEditRequest(const PageTextBlock& block,
                                                                   const TextEditCommitResult& result);

@@ -263,8 +263,7 @@ void TextEditToolController::refreshOverlay()
     if (m_imageEditor && view)
         m_imageEditor->relayout();
     if (m_textEditor && view)
-        m_textEditor->updateLayout(pageRectInHost(m_textEditor->block().pageIndex, m_textEditor->block().pageRect),
-                                   view->scaleFactor());
+        m_textEditor->updateLayout();
 }
 
 void TextEditToolController::closeTextEditor(bool commit)

@@ -124,19 +124,26 @@ void TextEditToolController::openTextEditor(const PageTextBlock& block, bool isN
     auto view = context().pdfView();
     if (!host || !view)
         return;
-    auto* editor = new InlineTextEditor(block, view->scaleFactor(), host);
+    const PdfDocument document = m_delegate.document ? m_delegate.document() : PdfDocument();
+    const PdfPage page = document.isNull() ? PdfPage() : document.page(block.pageIndex);
+    auto* editor = new InlineTextEditor(block, page, isNew, host, view);
     m_textEditor = editor;
-    auto commit = m_delegate.commitTextEdits;
-    editor->onCommit = [commit](const PageTextBlock& edited, const TextEditCommitResult& result) {
-        if (commit)
-            commit(edited, result);
-    };
     QPointer<InlineTextEditor> weak(editor);
-    editor->onEnd = [weak] {
+    auto commit = m_delegate.commitTextEdits;
+    // The block as it was when the editor opened goes with the result.
+    editor->onCommit = [commit, block, weak](const InlineTextEditor::CommitResult& result) {
+        if (weak)
+            weak->deleteLater();
+        if (commit)
+            commit(block, result);
+    };
+    editor->onCancel = [weak] {
         if (weak)
             weak->deleteLater();
     };
-    editor->updateLayout(pageRectInHost(block.pageIndex, block.pageRect), view->scaleFactor());
+    editor->installChrome(block);
+    editor->loadBlockText(block);
+    editor->fitHeight(false);
     editor->show();
     editor->raise();
     editor->textView()->setFocus();

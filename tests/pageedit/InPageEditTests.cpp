@@ -9,6 +9,8 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -38,10 +40,11 @@ PageTextBlock helloBlock()
 TextEditCommitResult newText(const QString& text, QRectF frame)
 {
     TextEditCommitResult result;
-    result.text = text;
-    result.font = QFont(QStringLiteral("Helvetica"));
-    result.font.setPointSizeF(14);
-    result.color = Qt::black;
+    QFont font(QStringLiteral("Helvetica"));
+    font.setPointSizeF(14);
+    AttributedText styled;
+    styled.append(TextRun{text, font, Qt::black});
+    result.attributedText = styled;
     result.pageFrame = frame;
     return result;
 }
@@ -86,7 +89,7 @@ TEST(TextEditRequest, emptyTextRemovesAndScannedBlocksArePaintedOver)
 {
     PageTextBlock block = helloBlock();
     TextEditCommitResult removed = newText(QString(), block.pageRect);
-    removed.text.reset();
+    removed.attributedText.reset();
     auto request = makeTextEditRequest(block, removed);
     ASSERT_TRUE(request);
     EXPECT_FALSE(request->patchText);
@@ -270,4 +273,130 @@ TEST(InPageEditRunner, textTypedIntoANewBlockIsAddedToThePage)
     const QString text = mutoolText(results[0].value().after, 1);
     EXPECT_TRUE(text.contains("Added later")) << text.toStdString();
     EXPECT_TRUE(text.contains("Hello World")) << text.toStdString();
+}
+
+namespace {
+
+QFont commitFont(const char* family, double points, bool bold = false, bool italic = false)
+{
+    QFont font(QString::fromLatin1(family));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+// The runs a laid-out document holds, paragraphs joined by line breaks.
+AttributedText runsOfDocument(const QTextDocument& document)
+{
+    AttributedText text;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block != document.begin())
+            text.append(TextRun{QStringLiteral("\n"), text.runs.last().font, text.runs.last().color});
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            text.append(TextRun{it.fragment().text(), format.font(), format.foreground().color()});
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(TextEditRequest, everyRunKeepsItsFontSizeTraitsAndColourInPagePoints)
+{
+    struct Case {
+        const char* name;
+        AttributedText text;
+    };
+    AttributedText plain;
+    plain.append(TextRun{QStringLiteral("Invoice due in April"), commitFont("DejaVu Sans", 14), Qt::black});
+    AttributedText boldWord;
+    boldWord.append(TextRun{QStringLiteral("Invoice due in "), commitFont("DejaVu Serif", 12), Qt::black});
+    boldWord.append(TextRun{QStringLiteral("April"), commitFont("DejaVu Serif", 12, true), QColor(200, 0, 0)});
+    boldWord.append(TextRun{QStringLiteral(" now"), commitFont("DejaVu Serif", 9.5, false, true), Qt::blue});
+    AttributedText paragraphs;
+    paragraphs.append(TextRun{QStringLiteral("First line\nSecond "), commitFont("DejaVu Sans", 18), Qt::black});
+    paragraphs.append(TextRun{QStringLiteral("line"), commitFont("DejaVu Sans", 18, true), Qt::black});
+    paragraphs.lineSpacing = 3;
+    const Case cases[] = {{"one style", plain}, {"a bold red word and a small italic", boldWord},
+                          {"two paragraphs with line spacing", paragraphs}};
+    for (const Case& c : cases) {
+        TextEditCommitResult result;
+        result.attributedText = c.text;
+        result.pageFrame = QRectF(72, 600, 400, 20);
+        const auto request = makeTextEditRequest(helloBlock(), result);
+        ASSERT_TRUE(request && request->patchText) << c.name;
+        const AttributedText written = runsOfDocument(*request->patchText);
+        EXPECT_EQ(written.string(), c.text.string()) << c.name;
+        ASSERT_EQ(written.runs.size(), c.text.runs.size()) << c.name;
+        for (qsizetype i = 0; i < written.runs.size(); ++i) {
+            const QFont& want = c.text.runs[i].font;
+            const QFont& got = written.runs[i].font;
+            EXPECT_EQ(got.family(), want.family()) << c.name << " run " << i;
+            EXPECT_DOUBLE_EQ(got.pointSizeF(), want.pointSizeF()) << c.name << " run " << i;
+            EXPECT_EQ(got.bold(), want.bold()) << c.name << " run " << i;
+            EXPECT_EQ(got.italic(), want.italic()) << c.name << " run " << i;
+            EXPECT_EQ(written.runs[i].color, c.text.runs[i].color) << c.name << " run " << i;
+        }
+        const QTextBlockFormat paragraph = request->patchText->begin().blockFormat();
+        EXPECT_EQ(paragraph.lineHeightType() == QTextBlockFormat::LineDistanceHeight, bool(c.text.lineSpacing))
+            << c.name;
+    }
+}
+
+TEST(TextEditRequest, heightIsMeasuredInPagePointsAndOnlyScreenSizedOverhangsWiden)
+{
+    // One line in points is about 1.2 times the font size, whatever the
+    // screen's density; the box grows down to hold it.
+    struct Height {
+        double points;
+    };
+    for (const Height& c : {Height{10}, Height{20}, Height{40}}) {
+        TextEditCommitResult result;
+        AttributedText text;
+        text.append(TextRun{QStringLiteral("Tall"), commitFont("DejaVu Sans", c.points), Qt::black});
+        result.attributedText = text;
+        result.pageFrame = QRectF(72, 700, 300, 2);
+        const auto request = makeTextEditRequest(helloBlock(), result);
+        ASSERT_TRUE(request);
+        const double line = request->patchFrame.height() - 4;
+        EXPECT_GE(line, c.points) << c.points;
+        EXPECT_LE(line, c.points * 1.3 + 2) << c.points;
+    }
+
+    // The widest line against the box: a few percent over is the screen's
+    // measuring and the line stays whole; far over, the box holds and wraps.
+    AttributedText line;
+    line.append(TextRun{QStringLiteral("Invoice due in April"), commitFont("DejaVu Sans", 12), Qt::black});
+    TextEditCommitResult probe;
+    probe.attributedText = line;
+    probe.pageFrame = QRectF(72, 700, 1000, 20);
+    const double natural = makeTextEditRequest(helloBlock(), probe)->patchText->idealWidth();
+    ASSERT_GT(natural, 60);
+    struct Case {
+        const char* name;
+        double boxWidth;
+        bool widened;
+    };
+    const Case cases[] = {
+        {"roomier box kept", natural + 10, false},
+        {"box 3% short widened", natural / 1.03, true},
+        {"box a third short wraps", natural * 2 / 3, false},
+    };
+    for (const Case& c : cases) {
+        TextEditCommitResult result = probe;
+        result.pageFrame = QRectF(72, 700, c.boxWidth, 20);
+        const auto request = makeTextEditRequest(helloBlock(), result);
+        ASSERT_TRUE(request) << c.name;
+        const int lines = request->patchText->documentLayout()->documentSize().height() > 12 * 2 ? 2 : 1;
+        if (c.widened) {
+            EXPECT_GE(request->patchFrame.width(), natural) << c.name;
+            EXPECT_LE(request->patchFrame.width(), natural + 2) << c.name;
+            EXPECT_EQ(lines, 1) << c.name;
+        } else {
+            EXPECT_DOUBLE_EQ(request->patchFrame.width(), c.boxWidth) << c.name;
+            EXPECT_EQ(lines, c.boxWidth > natural ? 1 : 2) << c.name;
+        }
+    }
 }

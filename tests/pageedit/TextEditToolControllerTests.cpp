@@ -93,7 +93,8 @@ TEST(TextEditToolController, outlinesBlocksAndOpensTheEditorOnTheClickedOne)
     editor->commit();
     editor->commit(); // delivered once
     ASSERT_EQ(f.commits.size(), 1u);
-    EXPECT_EQ(f.commits[0].second.text, "Final report");
+    ASSERT_TRUE(f.commits[0].second.attributedText);
+    EXPECT_EQ(f.commits[0].second.attributedText->string(), "Final report");
     // The box keeps its top edge, left edge and width; its height is fitted to the text.
     const QRectF frame = f.commits[0].second.pageFrame;
     EXPECT_DOUBLE_EQ(frame.left(), block.pageRect.left());
@@ -119,7 +120,8 @@ TEST(TextEditToolController, cancelAndDeactivationCommitNothingButDoneAlwaysDeli
     f.tool->mouseDown(f.pressAt(inside));
     f.tool->textEditor()->commit();
     ASSERT_EQ(f.commits.size(), 1u);
-    EXPECT_EQ(f.commits[0].second.text, "Quarterly report draft");
+    ASSERT_TRUE(f.commits[0].second.attributedText);
+    EXPECT_EQ(f.commits[0].second.attributedText->string(), "Quarterly report draft");
 
     // Leaving the tool discards an open editor.
     f.tool->mouseDown(f.pressAt(inside));
@@ -168,14 +170,17 @@ TEST(TextEditToolController, theStyleBarRestylesTheTextAndDeletesIt)
     // Same words, new style: still an edit.
     bar->onDone();
     ASSERT_EQ(f.commits.size(), 1u);
-    EXPECT_DOUBLE_EQ(f.commits[0].second.font.pointSizeF(), 20);
-    EXPECT_TRUE(f.commits[0].second.font.bold());
-    EXPECT_EQ(f.commits[0].second.text, "Quarterly report draft");
+    ASSERT_TRUE(f.commits[0].second.attributedText);
+    const AttributedText& restyled = *f.commits[0].second.attributedText;
+    ASSERT_EQ(restyled.runs.size(), 1);
+    EXPECT_DOUBLE_EQ(restyled.runs.first().font.pointSizeF(), 20);
+    EXPECT_TRUE(restyled.runs.first().font.bold());
+    EXPECT_EQ(restyled.string(), "Quarterly report draft");
 
     f.tool->mouseDown(f.pressAt(inside));
     f.tool->textEditor()->styleBar()->onDelete();
     ASSERT_EQ(f.commits.size(), 2u);
-    EXPECT_FALSE(f.commits[1].second.text);
+    EXPECT_FALSE(f.commits[1].second.attributedText);
     EXPECT_FALSE(f.tool->textEditor());
 }
 
@@ -371,8 +376,9 @@ TEST(TextEditToolController, aClickOpensTheBlockOrImageItHitsAndIsIgnoredWhileAn
         EXPECT_EQ(tool.imageEditor() != nullptr, c.opens == Opens::image) << c.name;
         EXPECT_EQ(tool.isHolding(), c.opens == Opens::hold) << c.name;
         tool.mouseUp(press);
-        if (c.opens == Opens::nothing)
+        if (c.opens == Opens::nothing) {
             EXPECT_NE(tool.overlay()->visibleFlash(), Strings::textEditHintHoldToAdd()) << c.name;
+        }
         if (c.opens == Opens::text) {
             // An existing block opens with its whole text selected.
             EXPECT_EQ(tool.textEditor()->textView()->textCursor().selectedText(), "Quarterly report draft") << c.name;
@@ -424,8 +430,9 @@ TEST(TextEditToolController, onAScanTheWholePagePictureIsNotAnImageAndATurnedSca
         tool.mouseDown(press);
         EXPECT_FALSE(tool.imageEditor()) << rotation;
         EXPECT_EQ(tool.isHolding(), rotation == 0) << rotation;
-        if (rotation != 0)
+        if (rotation != 0) {
             EXPECT_EQ(tool.overlay()->visibleFlash(), Strings::textEditRotatedUnsupported());
+        }
         tool.mouseUp(press);
         // The same picture is an image in image mode.
         tool.activate(TextEditToolController::Mode::editImage);
