@@ -47,8 +47,11 @@ FilePreviewViewController::PreviewKind FilePreviewViewController::previewKind(co
         return PreviewKind::pdf;
     if (type.name().startsWith(QLatin1String("image/")))
         return PreviewKind::image;
+    // Playlists are text; every other sound file gets the player.
     if (type.inherits(QStringLiteral("text/plain")))
         return PreviewKind::text;
+    if (type.name().startsWith(QLatin1String("audio/")))
+        return PreviewKind::audio;
     return PreviewKind::other;
 }
 
@@ -148,6 +151,8 @@ QImage FilePreviewViewController::renderPreview(const QString& filePath, Preview
 
 QWidget* FilePreviewViewController::makePreview()
 {
+    if (m_kind == PreviewKind::audio)
+        return makeAudioPreview();
     if (m_kind == PreviewKind::text) {
         QFile file(m_filePath);
         if (file.open(QIODevice::ReadOnly)) {
