@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QCoreApplication>
 #include <QLabel>
@@ -157,9 +158,27 @@ QWidget* FilePreviewViewController::makePreview()
         QFile file(m_filePath);
         if (file.open(QIODevice::ReadOnly)) {
             auto* text = new QPlainTextEdit;
+            text->setObjectName(QStringLiteral("previewText"));
             text->setReadOnly(true);
             text->setFrameShape(QFrame::NoFrame);
+            QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            fixed.setPointSizeF(10.5);
+            text->setFont(fixed);
             text->setPlainText(QString::fromUtf8(file.read(textPreviewBytes)));
+            ThemeCenter::shared().registerView(text, QStringLiteral("bg"), [](QWidget* v) {
+                // A slim bar in the palette's colours: the style's own stays light in the dark.
+                v->setStyleSheet(
+                    QStringLiteral("#previewText { background: transparent; color: %1; }"
+                                   "#previewText QScrollBar:vertical { background: transparent; width: 10px; }"
+                                   "#previewText QScrollBar::handle:vertical { background: %2; border-radius: 3px;"
+                                   " min-height: 24px; margin: 2px; }"
+                                   "#previewText QScrollBar::add-line, #previewText QScrollBar::sub-line"
+                                   " { height: 0; }"
+                                   "#previewText QScrollBar::add-page, #previewText QScrollBar::sub-page"
+                                   " { background: none; }")
+                        .arg(resolvedCGColor(v, DSPalette::textPrimary()).name(),
+                             resolvedCGColor(v, DSPalette::textTertiary()).name()));
+            });
             return text;
         }
     }
@@ -204,9 +223,14 @@ void FilePreviewViewController::buildBody(DSStackView* body)
     auto* info = new DSLabel(infoLine(m_filePath, m_pageIndex));
     info->setFont(DSFont::system(12));
     info->setTextColor(DSPalette::textSecondary());
-    info->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The label keeps its whole text unless the buttons need the room.
+    info->setCompressible(true);
+    info->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     top->addArrangedSubview(info);
-    top->boxLayout()->addStretch(1);
+    // A member, not a layout stretch: the stack places members by index.
+    auto* spacer = new QWidget;
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    top->addArrangedSubview(spacer);
     top->addArrangedSubview(new DSButton(Strings::filePreviewOpenExternal(), QStringLiteral("ui-export"),
                                          DSButton::Style::outline, false,
                                          [self] {
@@ -226,11 +250,13 @@ void FilePreviewViewController::buildBody(DSStackView* body)
     auto* area = new QWidget;
     area->setObjectName(QStringLiteral("previewArea"));
     area->setFixedHeight(previewHeight);
-    area->setStyleSheet(QStringLiteral("#previewArea { background: %1; border-radius: 12px; }"
-                                       "#previewFrame { background: %2; border: 1px solid %3; border-radius: 10px; }")
-                            .arg(resolvedCGColor(area, DSPalette::canvas()).name(),
-                                 resolvedCGColor(area, DSPalette::surface()).name(),
-                                 resolvedCGColor(area, DSPalette::border()).name()));
+    ThemeCenter::shared().registerView(area, QStringLiteral("bg"), [](QWidget* v) {
+        v->setStyleSheet(
+            QStringLiteral("#previewArea { background: %1; border-radius: 12px; }"
+                           "#previewFrame { background: %2; border: 1px solid %3; border-radius: 10px; }")
+                .arg(resolvedCGColor(v, DSPalette::canvas()).name(), resolvedCGColor(v, DSPalette::surface()).name(),
+                     resolvedCGColor(v, DSPalette::border()).name()));
+    });
     auto* outer = new QVBoxLayout(area);
     outer->setContentsMargins(16, 16, 16, 16);
     auto* frame = new QWidget;
