@@ -56,10 +56,14 @@ DAVU_GALLERY(AnnotationListPanel)
         }),
     });
     AnnotationListPanelView panel;
-    panel.resize(280, 620);
+    panel.resize(280, 520);
     panel.setStore(&store);
+    panel.show();
     gallery::settleEditorGallery();
-    if (panel.rows().size() > 3)
-        store.select(panel.rows()[3]->annotationID());
+    if (panel.rows().size() > 4)
+        store.select(panel.rows()[4]->annotationID());
     gallery::shootLightAndDark(&panel, "annotation-list", out);
+    // The last row selected: the list scrolls to it.
+    store.select(panel.rows().back()->annotationID());
+    gallery::shootLightAndDark(&panel, "annotation-list-scrolled", out);
 }

@@ -5,9 +5,11 @@
 #include "design/DSInputField.h"
 #include "design/DSPalette.h"
 #include "design/DSSegmentedView.h"
+#include "design/Theme.h"
 #include "editor/AssetCardButton.h"
 #include "editor/AssetGroupChip.h"
 #include "editor/SheetButtons.h"
+#include "editor/SlimScrollBarStyle.h"
 #include "model/StampRegistry.h"
 #include "model/StickerRegistry.h"
 #include "strings/SearchFolding.h"
@@ -337,7 +339,10 @@ void AssetPickerViewController::buildBody(DSStackView* body)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFixedHeight(stamps ? 400 : 392);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    ThemeCenter::shared().registerView(m_scroll, QStringLiteral("bg"), [](QWidget* v) {
+        v->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }")
+                         + slimScrollBarStyle(v));
+    });
     m_grid = new QWidget;
     m_gridRows = new QVBoxLayout(m_grid);
     m_gridRows->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,7 @@
 #include "design/DSFont.h"
 #include "design/DSPalette.h"
 #include "design/Theme.h"
+#include "editor/SlimScrollBarStyle.h"
 #include "platform/image/ImageDecode.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
@@ -166,18 +167,9 @@ QWidget* FilePreviewViewController::makePreview()
             text->setFont(fixed);
             text->setPlainText(QString::fromUtf8(file.read(textPreviewBytes)));
             ThemeCenter::shared().registerView(text, QStringLiteral("bg"), [](QWidget* v) {
-                // A slim bar in the palette's colours: the style's own stays light in the dark.
-                v->setStyleSheet(
-                    QStringLiteral("#previewText { background: transparent; color: %1; }"
-                                   "#previewText QScrollBar:vertical { background: transparent; width: 10px; }"
-                                   "#previewText QScrollBar::handle:vertical { background: %2; border-radius: 3px;"
-                                   " min-height: 24px; margin: 2px; }"
-                                   "#previewText QScrollBar::add-line, #previewText QScrollBar::sub-line"
-                                   " { height: 0; }"
-                                   "#previewText QScrollBar::add-page, #previewText QScrollBar::sub-page"
-                                   " { background: none; }")
-                        .arg(resolvedCGColor(v, DSPalette::textPrimary()).name(),
-                             resolvedCGColor(v, DSPalette::textTertiary()).name()));
+                v->setStyleSheet(QStringLiteral("#previewText { background: transparent; color: %1; }")
+                                     .arg(resolvedCGColor(v, DSPalette::textPrimary()).name())
+                                 + slimScrollBarStyle(v));
             });
             return text;
         }
