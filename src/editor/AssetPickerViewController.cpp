@@ -220,6 +220,11 @@ void AssetPickerViewController::markChip(int index)
     m_selectedGroup = index;
     for (size_t i = 0; i < m_chips.size(); ++i)
         m_chips[i]->setSelected(int(i) == index);
+    // The strip is wider than the sheet and has no scroll bar: bring the chip in.
+    if (m_chipStrip && index >= 0 && size_t(index) < m_chips.size() && m_chips[size_t(index)]->isVisibleTo(m_chipStrip)) {
+        m_chipStrip->widget()->layout()->activate();
+        m_chipStrip->ensureWidgetVisible(m_chips[size_t(index)], 24, 0);
+    }
 }
 
 void AssetPickerViewController::selectGroup(int index)
@@ -331,6 +336,7 @@ void AssetPickerViewController::buildBody(DSStackView* body)
         chips->setWidgetResizable(true);
         chips->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
         chips->setWidget(chipRow);
+        m_chipStrip = chips;
         body->addSpanningArrangedSubview(chips);
     }
 

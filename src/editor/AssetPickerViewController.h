@@ -96,6 +96,7 @@ private:
     QVBoxLayout* m_gridRows = nullptr;
     std::vector<QWidget*> m_cards;
     std::vector<AssetGroupChip*> m_chips;
+    QScrollArea* m_chipStrip = nullptr;
     std::vector<QWidget*> m_headers; // per visible group; none when it has no match
     int m_selectedGroup = 0;
     qreal m_lastGridWidth = 0;

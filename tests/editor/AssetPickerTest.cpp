@@ -209,6 +209,13 @@ TEST(AssetPickerSheetTest, chipsFollowTheSearchAndJumpToTheirSection)
     EXPECT_EQ(picker->selectedGroup(), 5);
     picker->syncChipsToScroll(); // the grid stands at the Callouts header
     EXPECT_EQ(picker->selectedGroup(), 5);
+    // A chip beyond the sheet's width scrolls into the strip when its section is reached.
+    for (int group : {19, 0}) {
+        picker->selectGroup(group);
+        AssetGroupChip* chip = picker->groupChips()[size_t(group)];
+        const QRect inSheet(chip->mapTo(picker->view(), QPoint(0, 0)), chip->size());
+        EXPECT_TRUE(picker->view()->rect().contains(inSheet)) << group;
+    }
 
     picker->setSearchText(QStringLiteral("react"));
     EXPECT_TRUE(picker->groupChips()[0]->isVisibleTo(picker->view()));
