@@ -2,6 +2,7 @@
 // click on a card handing the asset name over exactly once.
 #include "editor/AssetCardButton.h"
 #include "editor/AssetImages.h"
+#include "design/DSFont.h"
 #include "editor/AssetGroupChip.h"
 #include "editor/AssetPickerViewController.h"
 #include "editor/InsertPlacement.h"
@@ -10,6 +11,8 @@
 
 #include <QApplication>
 #include <QPainter>
+
+#include <QFontMetrics>
 
 #include <gtest/gtest.h>
 
@@ -204,6 +207,13 @@ TEST(AssetPickerSheetTest, chipsFollowTheSearchAndJumpToTheirSection)
     QCoreApplication::processEvents();
     ASSERT_EQ(picker->groupChips().size(), 20u);
     EXPECT_EQ(picker->selectedGroup(), 0);
+    // Every title fits its chip whole in the selected weight, as painted.
+    const QFontMetrics selectedWeight(DSFont::system(12.5, QFont::DemiBold));
+    for (AssetGroupChip* chip : picker->groupChips()) {
+        const QString title = chip->accessibleName();
+        EXPECT_EQ(selectedWeight.elidedText(title, Qt::ElideRight, chip->width() - 36 - 12).toStdString(),
+                  title.toStdString());
+    }
 
     picker->selectGroup(5); // Callouts
     EXPECT_EQ(picker->selectedGroup(), 5);
