@@ -124,6 +124,9 @@ void AssetPickerViewController::setSearchText(const QString& text)
 void AssetPickerViewController::selectStyle(int index)
 {
     m_styleIndex = index;
+    // Chosen in code as well as by a click: the tabs show it either way.
+    if (m_styleTabs && index >= 0 && index < int(m_groups.size()) && m_styleTabs->selectedIndex() != index)
+        m_styleTabs->setSelectedIndex(index);
     applyFilter(true);
 }
 

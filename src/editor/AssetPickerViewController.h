@@ -64,6 +64,8 @@ public:
     void syncChipsToScroll();
     int selectedGroup() const { return m_selectedGroup; }
     const std::vector<AssetGroupChip*>& groupChips() const { return m_chips; }
+    // Stamps: the style tabs (none before the view is built).
+    DSSegmentedView* styleTabs() const { return m_styleTabs; }
 
     void buildBody(DSStackView* body) override;
     void buildFooter(DSStackView* footerLeft, DSStackView* footerRight) override;

@@ -3,6 +3,7 @@
 #include "editor/AssetCardButton.h"
 #include "editor/AssetImages.h"
 #include "design/DSFont.h"
+#include "design/DSSegmentedView.h"
 #include "editor/AssetGroupChip.h"
 #include "editor/AssetPickerViewController.h"
 #include "editor/InsertPlacement.h"
@@ -98,6 +99,12 @@ TEST(AssetPickerSearchTest, stampSearchStaysInTheCurrentStyle)
             EXPECT_EQ(picker->visibleGroups()[0].assets.front(), c.first);
         }
     }
+    // A style chosen in code shows in the tabs too.
+    std::unique_ptr<Picker> shown(Picker::makeStampPicker());
+    shown->view();
+    shown->selectStyle(2);
+    ASSERT_TRUE(shown->styleTabs());
+    EXPECT_EQ(shown->styleTabs()->selectedIndex(), 2);
 }
 
 TEST(AssetPickerSearchTest, stickerSearchKeepsEveryGroupAndHidesEmptyOnes)
