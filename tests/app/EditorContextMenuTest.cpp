@@ -2,6 +2,7 @@
 // shows, that a right click reaches them, and that the clicked annotation
 // becomes the selection first.
 #include "app/EditorViewController.h"
+#include "design/DSPalette.h"
 #include "model/AnnotationStore.h"
 #include "model/ShapeAnnotation.h"
 #include "model/TextMarkupAnnotation.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -261,4 +263,30 @@ TEST(EditorContextMenuPageTest, CopiedAnnotationsAndSelectedTextLeadThePageMenu)
     const AnyAnnotation& pasted = all.back().id() == rectangle.id() ? all.front() : all.back();
     EXPECT_NEAR(pasted.bounds().center().x(), 400, 0.5);
     EXPECT_NEAR(pasted.bounds().center().y(), 300, 0.5);
+}
+
+TEST_F(EditorContextMenuTest, DeleteIsDrawnInTheDangerColour)
+{
+    const QUuid shape = add(contextMenuRectangle({100, 100, 50, 50}));
+    ASSERT_FALSE(shape.isNull());
+    const auto menu = editor->contextMenu({125, 125}, 0);
+    ASSERT_TRUE(menu);
+    const QColor danger = DSPalette::danger().current();
+    // Text pixels of a row that come close to the danger colour.
+    const auto dangerPixels = [&](const QAction* item) {
+        const QImage image = menu->grab(menu->actionGeometry(const_cast<QAction*>(item))).toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += std::abs(c.red() - danger.red()) + std::abs(c.green() - danger.green())
+                             + std::abs(c.blue() - danger.blue()) < 40;
+            }
+        return count;
+    };
+    const QList<QAction*> items = menu->actions();
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(items.back()->text(), Strings::commonDelete());
+    EXPECT_GT(dangerPixels(items.back()), 10);
+    EXPECT_EQ(dangerPixels(items.front()), 0); // Cut
 }
