@@ -3,6 +3,7 @@
 // are the Edit and Arrange commands of the main menu.
 #include "app/EditorViewController.h"
 
+#include "app/EditorContextMenu.h"
 #include "app/EditorMeasurement.h"
 #include "app/MainMenu.h"
 #include "interchange/MarkupText.h"
@@ -114,7 +115,7 @@ std::unique_ptr<QMenu> EditorViewController::contextMenu(QPointF point, int page
 std::unique_ptr<QMenu> EditorViewController::selectionContextMenu(const std::vector<AnyAnnotation>& list,
                                                                   const SelectionActions::State& context)
 {
-    auto menu = std::make_unique<QMenu>();
+    auto menu = std::make_unique<EditorContextMenu>();
     const auto entries = SelectionActions::menuEntries(context);
     const bool hasPrimary = std::any_of(entries.begin(), entries.end(),
                                         [](const SelectionActions::MenuEntry& e) { return e.kind == Kind::primary; });
@@ -174,7 +175,7 @@ std::unique_ptr<QMenu> EditorViewController::selectionContextMenu(const std::vec
         case Kind::deleteSelection: {
             QAction* item = MainMenu::addCommandItem(m, deleteTitle(list, context.multiCount),
                                                      QKeySequence(Qt::Key_Backspace), "delete:");
-            item->setProperty("davuDestructive", true);
+            item->setProperty(EditorContextMenu::destructiveProperty, true);
             break;
         }
         }
@@ -183,8 +184,9 @@ std::unique_ptr<QMenu> EditorViewController::selectionContextMenu(const std::vec
     // Validation may retitle Lock from the current selection, the same list;
     // Delete keeps the count of this menu.
     for (QAction* item : m->actions())
-        if (item->property("davuDestructive").toBool())
+        if (item->property(EditorContextMenu::destructiveProperty).toBool())
             item->setText(deleteTitle(list, context.multiCount));
+    menu->polishSubmenus();
     return menu;
 }
 
@@ -278,7 +280,7 @@ void EditorViewController::addPrimaryActionItems(QMenu& menu, SelectionActions::
 
 std::unique_ptr<QMenu> EditorViewController::pageContextMenu(QPointF point, int pageIndex)
 {
-    auto menu = std::make_unique<QMenu>();
+    auto menu = std::make_unique<EditorContextMenu>();
     QMenu* m = menu.get();
     bool leading = false;
     if (clipboardHasAnnotations()) {
@@ -318,6 +320,7 @@ std::unique_ptr<QMenu> EditorViewController::pageContextMenu(QPointF point, int 
     m->addSeparator();
     MainMenu::addCommandItem(m, Strings::macMenuPageManager(), {}, "menuPages:");
     MainMenu::setMissingMenuTargets(m, this);
+    menu->polishSubmenus();
     return menu;
 }
 

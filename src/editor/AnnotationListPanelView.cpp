@@ -6,6 +6,7 @@
 #include "design/DesignIcons.h"
 #include "design/Theme.h"
 #include "design/VexaIconView.h"
+#include "editor/SlimScrollBarStyle.h"
 #include "model/AnnotationStore.h"
 #include "strings/Strings.h"
 
@@ -122,6 +123,8 @@ AnnotationListPanelView::AnnotationListPanelView(QWidget* parent) : QWidget(pare
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ThemeCenter::shared().registerView(m_scroll->verticalScrollBar(), QStringLiteral("bg"),
+                                       [](QWidget* bar) { bar->setStyleSheet(slimScrollBarStyle(bar)); });
     auto* document = new QWidget;
     auto* stack = new QVBoxLayout(document);
     stack->setContentsMargins(8, 6, 8, 20);

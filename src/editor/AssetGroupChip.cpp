@@ -5,8 +5,10 @@
 #include "design/Theme.h"
 #include "editor/AssetImages.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <cmath>
 
 namespace davu {
 
@@ -36,8 +38,10 @@ QFont AssetGroupChip::titleFont() const
 QSize AssetGroupChip::sizeHint() const
 {
     // Measured in the selected weight so selecting never truncates the title.
+    // Rounded up, and a point spare: a title measured a fraction short is elided.
     const QFont bold = DSFont::system(12.5, QFont::DemiBold);
-    return QSize(4 + 26 + 6 + QFontMetrics(bold).horizontalAdvance(m_title) + 12, 34);
+    const int title = int(std::ceil(QFontMetricsF(bold).horizontalAdvance(m_title))) + 1;
+    return QSize(4 + 26 + 6 + title + 12, 34);
 }
 
 void AssetGroupChip::refreshLook()

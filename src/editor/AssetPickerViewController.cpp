@@ -5,9 +5,11 @@
 #include "design/DSInputField.h"
 #include "design/DSPalette.h"
 #include "design/DSSegmentedView.h"
+#include "design/Theme.h"
 #include "editor/AssetCardButton.h"
 #include "editor/AssetGroupChip.h"
 #include "editor/SheetButtons.h"
+#include "editor/SlimScrollBarStyle.h"
 #include "model/StampRegistry.h"
 #include "model/StickerRegistry.h"
 #include "strings/SearchFolding.h"
@@ -122,6 +124,9 @@ void AssetPickerViewController::setSearchText(const QString& text)
 void AssetPickerViewController::selectStyle(int index)
 {
     m_styleIndex = index;
+    // Chosen in code as well as by a click: the tabs show it either way.
+    if (m_styleTabs && index >= 0 && index < int(m_groups.size()) && m_styleTabs->selectedIndex() != index)
+        m_styleTabs->setSelectedIndex(index);
     applyFilter(true);
 }
 
@@ -218,6 +223,11 @@ void AssetPickerViewController::markChip(int index)
     m_selectedGroup = index;
     for (size_t i = 0; i < m_chips.size(); ++i)
         m_chips[i]->setSelected(int(i) == index);
+    // The strip is wider than the sheet and has no scroll bar: bring the chip in.
+    if (m_chipStrip && index >= 0 && size_t(index) < m_chips.size() && m_chips[size_t(index)]->isVisibleTo(m_chipStrip)) {
+        m_chipStrip->widget()->layout()->activate();
+        m_chipStrip->ensureWidgetVisible(m_chips[size_t(index)], 24, 0);
+    }
 }
 
 void AssetPickerViewController::selectGroup(int index)
@@ -329,6 +339,7 @@ void AssetPickerViewController::buildBody(DSStackView* body)
         chips->setWidgetResizable(true);
         chips->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
         chips->setWidget(chipRow);
+        m_chipStrip = chips;
         body->addSpanningArrangedSubview(chips);
     }
 
@@ -337,7 +348,10 @@ void AssetPickerViewController::buildBody(DSStackView* body)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFixedHeight(stamps ? 400 : 392);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    ThemeCenter::shared().registerView(m_scroll, QStringLiteral("bg"), [](QWidget* v) {
+        v->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }")
+                         + slimScrollBarStyle(v));
+    });
     m_grid = new QWidget;
     m_gridRows = new QVBoxLayout(m_grid);
     m_gridRows->setContentsMargins(0, 0, 0, 0);

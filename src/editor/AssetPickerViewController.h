@@ -64,6 +64,8 @@ public:
     void syncChipsToScroll();
     int selectedGroup() const { return m_selectedGroup; }
     const std::vector<AssetGroupChip*>& groupChips() const { return m_chips; }
+    // Stamps: the style tabs (none before the view is built).
+    DSSegmentedView* styleTabs() const { return m_styleTabs; }
 
     void buildBody(DSStackView* body) override;
     void buildFooter(DSStackView* footerLeft, DSStackView* footerRight) override;
@@ -96,6 +98,7 @@ private:
     QVBoxLayout* m_gridRows = nullptr;
     std::vector<QWidget*> m_cards;
     std::vector<AssetGroupChip*> m_chips;
+    QScrollArea* m_chipStrip = nullptr;
     std::vector<QWidget*> m_headers; // per visible group; none when it has no match
     int m_selectedGroup = 0;
     qreal m_lastGridWidth = 0;

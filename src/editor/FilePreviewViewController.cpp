@@ -4,6 +4,7 @@
 #include "design/DSFont.h"
 #include "design/DSPalette.h"
 #include "design/Theme.h"
+#include "editor/SlimScrollBarStyle.h"
 #include "platform/image/ImageDecode.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
@@ -14,6 +15,7 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QCoreApplication>
 #include <QLabel>
@@ -47,8 +49,11 @@ FilePreviewViewController::PreviewKind FilePreviewViewController::previewKind(co
         return PreviewKind::pdf;
     if (type.name().startsWith(QLatin1String("image/")))
         return PreviewKind::image;
+    // Playlists are text; every other sound file gets the player.
     if (type.inherits(QStringLiteral("text/plain")))
         return PreviewKind::text;
+    if (type.name().startsWith(QLatin1String("audio/")))
+        return PreviewKind::audio;
     return PreviewKind::other;
 }
 
@@ -148,13 +153,24 @@ QImage FilePreviewViewController::renderPreview(const QString& filePath, Preview
 
 QWidget* FilePreviewViewController::makePreview()
 {
+    if (m_kind == PreviewKind::audio)
+        return makeAudioPreview();
     if (m_kind == PreviewKind::text) {
         QFile file(m_filePath);
         if (file.open(QIODevice::ReadOnly)) {
             auto* text = new QPlainTextEdit;
+            text->setObjectName(QStringLiteral("previewText"));
             text->setReadOnly(true);
             text->setFrameShape(QFrame::NoFrame);
+            QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            fixed.setPointSizeF(10.5);
+            text->setFont(fixed);
             text->setPlainText(QString::fromUtf8(file.read(textPreviewBytes)));
+            ThemeCenter::shared().registerView(text, QStringLiteral("bg"), [](QWidget* v) {
+                v->setStyleSheet(QStringLiteral("#previewText { background: transparent; color: %1; }")
+                                     .arg(resolvedCGColor(v, DSPalette::textPrimary()).name())
+                                 + slimScrollBarStyle(v));
+            });
             return text;
         }
     }
@@ -199,9 +215,14 @@ void FilePreviewViewController::buildBody(DSStackView* body)
     auto* info = new DSLabel(infoLine(m_filePath, m_pageIndex));
     info->setFont(DSFont::system(12));
     info->setTextColor(DSPalette::textSecondary());
-    info->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The label keeps its whole text unless the buttons need the room.
+    info->setCompressible(true);
+    info->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     top->addArrangedSubview(info);
-    top->boxLayout()->addStretch(1);
+    // A member, not a layout stretch: the stack places members by index.
+    auto* spacer = new QWidget;
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    top->addArrangedSubview(spacer);
     top->addArrangedSubview(new DSButton(Strings::filePreviewOpenExternal(), QStringLiteral("ui-export"),
                                          DSButton::Style::outline, false,
                                          [self] {
@@ -221,11 +242,13 @@ void FilePreviewViewController::buildBody(DSStackView* body)
     auto* area = new QWidget;
     area->setObjectName(QStringLiteral("previewArea"));
     area->setFixedHeight(previewHeight);
-    area->setStyleSheet(QStringLiteral("#previewArea { background: %1; border-radius: 12px; }"
-                                       "#previewFrame { background: %2; border: 1px solid %3; border-radius: 10px; }")
-                            .arg(resolvedCGColor(area, DSPalette::canvas()).name(),
-                                 resolvedCGColor(area, DSPalette::surface()).name(),
-                                 resolvedCGColor(area, DSPalette::border()).name()));
+    ThemeCenter::shared().registerView(area, QStringLiteral("bg"), [](QWidget* v) {
+        v->setStyleSheet(
+            QStringLiteral("#previewArea { background: %1; border-radius: 12px; }"
+                           "#previewFrame { background: %2; border: 1px solid %3; border-radius: 10px; }")
+                .arg(resolvedCGColor(v, DSPalette::canvas()).name(), resolvedCGColor(v, DSPalette::surface()).name(),
+                     resolvedCGColor(v, DSPalette::border()).name()));
+    });
     auto* outer = new QVBoxLayout(area);
     outer->setContentsMargins(16, 16, 16, 16);
     auto* frame = new QWidget;

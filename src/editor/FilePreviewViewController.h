@@ -1,11 +1,13 @@
 #pragma once
 // Previews a file that is not opened in the editor (an attachment, a library
-// file): the first page of a PDF, a picture, the start of a text file, or
-// the file's icon; with a one-line description, and buttons that hand the
+// file): the first page of a PDF, a picture, the start of a text file, a
+// player for a recording, or the file's icon; with a one-line description, and buttons that hand the
 // file to another application or save a copy of it elsewhere.
 #include "design/DSSheetController.h"
+#include "editor/AudioPlayerViewController.h"
 
 #include <QImage>
+#include <QPointer>
 #include <functional>
 #include <optional>
 
@@ -15,7 +17,7 @@ namespace davu {
 
 class FilePreviewViewController : public DSSheetController {
 public:
-    enum class PreviewKind { pdf, image, text, other };
+    enum class PreviewKind { pdf, image, text, audio, other };
 
     FilePreviewViewController(const QString& filePath, const QString& displayName,
                               std::optional<int> pageIndex = std::nullopt, QObject* parent = nullptr);
@@ -42,19 +44,29 @@ public:
     // Test seams: what the desktop is asked to open, and the save panel.
     std::function<bool(const QUrl&)> openURL;
     std::function<QString(const QString& proposedName)> askSavePath;
+    // What plays a recording; set before the body is built (tests play nothing aloud).
+    AudioPlayerViewController::PlaybackFactory makePlayback;
 
     void buildBody(DSStackView* body) override;
+    // Also stops a recording that is playing.
+    void finish(int response) override;
 
     // The picture shown for a PDF (its first page), an image or any other
     // file (its icon); none for text. previewReady turns true once a page or
     // picture load has ended.
     QLabel* previewLabel() const { return m_previewLabel; }
     bool previewReady() const { return m_previewReady; }
+    // For a recording: the player, once its length is known; none before and
+    // when the file cannot be played, which audioNote then says.
+    AudioPlayerViewController* audioPlayer() const { return m_audioPlayer.data(); }
+    DSLabel* audioNote() const { return m_audioNote.data(); }
     // The first page or the picture within pixels; null when it cannot be read.
     static QImage renderPreview(const QString& filePath, PreviewKind kind, const QSize& pixels);
 
 private:
     QWidget* makePreview();
+    QWidget* makeAudioPreview();
+    void showAudio(std::optional<double> seconds, QWidget* column);
 
     QString m_filePath;
     QString m_displayName;
@@ -62,6 +74,8 @@ private:
     PreviewKind m_kind;
     QLabel* m_previewLabel = nullptr;
     bool m_previewReady = false;
+    QPointer<AudioPlayerViewController> m_audioPlayer;
+    QPointer<DSLabel> m_audioNote;
 };
 
 } // namespace davu

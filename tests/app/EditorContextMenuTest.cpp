@@ -2,6 +2,7 @@
 // shows, that a right click reaches them, and that the clicked annotation
 // becomes the selection first.
 #include "app/EditorViewController.h"
+#include "design/DSPalette.h"
 #include "model/AnnotationStore.h"
 #include "model/ShapeAnnotation.h"
 #include "model/TextMarkupAnnotation.h"
@@ -14,8 +15,8 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QMenu>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,34 @@ protected:
         store().addAnnotations({a});
         return a.id();
     }
+};
+
+// Reads the first menu that opens at the moment it is shown and closes it
+// from inside the menu's own loop. A call queued before the menu existed
+// would run in whatever order that loop meets it among the other events
+// ready at the time (window-system events of the new popup, results of
+// page renders), and a call run before the menu is up leaves it open.
+class ContextMenuShowCatcher : public QObject {
+public:
+    ContextMenuShowCatcher() { qApp->installEventFilter(this); }
+    ~ContextMenuShowCatcher() override { qApp->removeEventFilter(this); }
+    QString firstTitle;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (event->type() == QEvent::Show && menu && !m_seen) {
+            m_seen = true;
+            firstTitle = menu->actions().value(0) ? menu->actions().value(0)->text() : QString();
+            // Posted while the menu shows, so it is delivered by the menu's loop.
+            QMetaObject::invokeMethod(menu, &QMenu::close, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    bool m_seen = false;
 };
 
 const QString pageMenuTail = QStringLiteral(
@@ -194,19 +223,14 @@ TEST_F(EditorContextMenuTest, ThePageViewAsksTheSameProvider)
 {
     // Without a tool the interaction view lets clicks through to the page view.
     const QUuid shape = add(contextMenuRectangle({100, 100, 50, 50}));
-    QString shownTitle;
-    QTimer::singleShot(0, [&] {
-        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            shownTitle = popup->actions().value(0) ? popup->actions().value(0)->text() : QString();
-            popup->close();
-        }
-    });
+    ContextMenuShowCatcher shown;
     QWidget* viewport = pages()->viewport();
     const QPoint at = viewport->mapFromGlobal(pages()->mapToGlobal(pages()->convertPointFromPage(0, {125, 125}).toPoint()));
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
     QApplication::sendEvent(viewport, &event);
     EXPECT_EQ(store().selectedAnnotationID(), shape);
-    EXPECT_EQ(shownTitle, Strings::menuCut());
+    EXPECT_EQ(shown.firstTitle, Strings::menuCut());
+    EXPECT_FALSE(QApplication::activePopupWidget());
 }
 
 TEST(EditorContextMenuPageTest, CopiedAnnotationsAndSelectedTextLeadThePageMenu)
@@ -239,4 +263,30 @@ TEST(EditorContextMenuPageTest, CopiedAnnotationsAndSelectedTextLeadThePageMenu)
     const AnyAnnotation& pasted = all.back().id() == rectangle.id() ? all.front() : all.back();
     EXPECT_NEAR(pasted.bounds().center().x(), 400, 0.5);
     EXPECT_NEAR(pasted.bounds().center().y(), 300, 0.5);
+}
+
+TEST_F(EditorContextMenuTest, DeleteIsDrawnInTheDangerColour)
+{
+    const QUuid shape = add(contextMenuRectangle({100, 100, 50, 50}));
+    ASSERT_FALSE(shape.isNull());
+    const auto menu = editor->contextMenu({125, 125}, 0);
+    ASSERT_TRUE(menu);
+    const QColor danger = DSPalette::danger().current();
+    // Text pixels of a row that come close to the danger colour.
+    const auto dangerPixels = [&](const QAction* item) {
+        const QImage image = menu->grab(menu->actionGeometry(const_cast<QAction*>(item))).toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += std::abs(c.red() - danger.red()) + std::abs(c.green() - danger.green())
+                             + std::abs(c.blue() - danger.blue()) < 40;
+            }
+        return count;
+    };
+    const QList<QAction*> items = menu->actions();
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(items.back()->text(), Strings::commonDelete());
+    EXPECT_GT(dangerPixels(items.back()), 10);
+    EXPECT_EQ(dangerPixels(items.front()), 0); // Cut
 }

@@ -2,6 +2,8 @@
 // click on a card handing the asset name over exactly once.
 #include "editor/AssetCardButton.h"
 #include "editor/AssetImages.h"
+#include "design/DSFont.h"
+#include "design/DSSegmentedView.h"
 #include "editor/AssetGroupChip.h"
 #include "editor/AssetPickerViewController.h"
 #include "editor/InsertPlacement.h"
@@ -10,6 +12,8 @@
 
 #include <QApplication>
 #include <QPainter>
+
+#include <QFontMetrics>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +99,12 @@ TEST(AssetPickerSearchTest, stampSearchStaysInTheCurrentStyle)
             EXPECT_EQ(picker->visibleGroups()[0].assets.front(), c.first);
         }
     }
+    // A style chosen in code shows in the tabs too.
+    std::unique_ptr<Picker> shown(Picker::makeStampPicker());
+    shown->view();
+    shown->selectStyle(2);
+    ASSERT_TRUE(shown->styleTabs());
+    EXPECT_EQ(shown->styleTabs()->selectedIndex(), 2);
 }
 
 TEST(AssetPickerSearchTest, stickerSearchKeepsEveryGroupAndHidesEmptyOnes)
@@ -204,11 +214,25 @@ TEST(AssetPickerSheetTest, chipsFollowTheSearchAndJumpToTheirSection)
     QCoreApplication::processEvents();
     ASSERT_EQ(picker->groupChips().size(), 20u);
     EXPECT_EQ(picker->selectedGroup(), 0);
+    // Every title fits its chip whole in the selected weight, as painted.
+    const QFontMetrics selectedWeight(DSFont::system(12.5, QFont::DemiBold));
+    for (AssetGroupChip* chip : picker->groupChips()) {
+        const QString title = chip->accessibleName();
+        EXPECT_EQ(selectedWeight.elidedText(title, Qt::ElideRight, chip->width() - 36 - 12).toStdString(),
+                  title.toStdString());
+    }
 
     picker->selectGroup(5); // Callouts
     EXPECT_EQ(picker->selectedGroup(), 5);
     picker->syncChipsToScroll(); // the grid stands at the Callouts header
     EXPECT_EQ(picker->selectedGroup(), 5);
+    // A chip beyond the sheet's width scrolls into the strip when its section is reached.
+    for (int group : {19, 0}) {
+        picker->selectGroup(group);
+        AssetGroupChip* chip = picker->groupChips()[size_t(group)];
+        const QRect inSheet(chip->mapTo(picker->view(), QPoint(0, 0)), chip->size());
+        EXPECT_TRUE(picker->view()->rect().contains(inSheet)) << group;
+    }
 
     picker->setSearchText(QStringLiteral("react"));
     EXPECT_TRUE(picker->groupChips()[0]->isVisibleTo(picker->view()));

@@ -1,7 +1,15 @@
 // The file preview sheet: what it previews, its description line, that a
-// program attached to a PDF is never run, and saving a copy over a file.
+// program attached to a PDF is never run, saving a copy over a file, and
+// playing a recording.
 #include "editor/FilePreviewViewController.h"
 
+#include "design/DSLabel.h"
+#include "design/DSSliderCell.h"
+#include "editor/DSCircleButton.h"
+#include "platform/audio/AacFileWriter.h"
+#include "strings/Strings.h"
+
+#include "support/FakeAudioPlayback.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 
@@ -14,6 +22,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace davu;
 using Preview = FilePreviewViewController;
@@ -42,7 +52,30 @@ protected:
         image.save(at(QStringLiteral("p.png")));
         return at(QStringLiteral("p.png"));
     }
+    // A 440 Hz tone of the given length, written as a voice-note take is.
+    QString m4a(double seconds)
+    {
+        const QString path = at(QStringLiteral("tone.m4a"));
+        auto writer = AacFileWriter::create(path, {44100, 1});
+        EXPECT_TRUE(writer.ok());
+        if (!writer.ok())
+            return path;
+        std::vector<int16_t> samples(size_t(seconds * 44100));
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = int16_t(8000 * std::sin(2 * M_PI * 440 * double(i) / 44100));
+        EXPECT_TRUE(writer.value()->append(samples.data(), qsizetype(samples.size())).ok());
+        EXPECT_TRUE(writer.value()->finish().ok());
+        return path;
+    }
 };
+
+void filePreviewWaitUntilReady(const Preview& sheet)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!sheet.previewReady() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
 
 } // namespace
 
@@ -55,6 +88,13 @@ TEST_F(FilePreviewTest, previewKindFollowsTheContent)
         {filePreviewWrite(at(QStringLiteral("n.txt")), "hello\n"), Preview::PreviewKind::text},
         {filePreviewWrite(at(QStringLiteral("b.bin")), QByteArray("\x00\x01\x02\xff\xfe", 5)),
          Preview::PreviewKind::other},
+        {m4a(0.2), Preview::PreviewKind::audio},
+        {filePreviewWrite(at(QStringLiteral("s.wav")), QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16)),
+         Preview::PreviewKind::audio},
+        {filePreviewWrite(at(QStringLiteral("s.mp3")), QByteArray("ID3\x03\0\0\0\0\0\0", 10)),
+         Preview::PreviewKind::audio},
+        // A playlist is read as text, not played.
+        {filePreviewWrite(at(QStringLiteral("list.m3u")), "#EXTM3U\ntone.m4a\n"), Preview::PreviewKind::text},
     };
     for (const auto& [path, kind] : cases)
         EXPECT_EQ(Preview::previewKind(path), kind) << path.toStdString();
@@ -160,4 +200,55 @@ TEST_F(FilePreviewTest, saveCopyReplacesTheChosenFileAndProposesTheDisplayName)
     QFile same(source);
     ASSERT_TRUE(same.open(QIODevice::ReadOnly));
     EXPECT_EQ(same.readAll(), QByteArray("new content"));
+}
+
+TEST_F(FilePreviewTest, aRecordingPlaysInThePreviewAndAFileThatCannotPlaySaysSo)
+{
+    const QString tone = m4a(1.5);
+    const QString broken = filePreviewWrite(at(QStringLiteral("broken.m4a")),
+                                            QByteArray("\0\0\0\x18" "ftypM4A \0\0\0\0garbage", 23));
+    struct Case {
+        QString path;
+        bool outputWorks;
+        bool hasPlayer;
+        bool plays;
+    };
+    const std::vector<Case> cases = {
+        {tone, true, true, true},
+        {tone, false, true, false}, // no sound output
+        {broken, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString() + (c.outputWorks ? "" : " without output"));
+        auto state = std::make_shared<test::FakePlaybackState>();
+        state->duration = 1.5;
+        state->outputWorks = c.outputWorks;
+        Preview sheet(c.path, QStringLiteral("Shown"));
+        sheet.makePlayback = [state](const QString&) -> std::unique_ptr<AudioPlayback> {
+            ++state->opened;
+            return std::make_unique<test::FakeAudioPlayback>(state);
+        };
+        ASSERT_NE(sheet.view(), nullptr);
+        EXPECT_EQ(sheet.audioPlayer(), nullptr); // not before the length is known
+        filePreviewWaitUntilReady(sheet);
+        ASSERT_TRUE(sheet.previewReady());
+        ASSERT_EQ(sheet.audioPlayer() != nullptr, c.hasPlayer);
+        if (!c.hasPlayer) {
+            ASSERT_NE(sheet.audioNote(), nullptr);
+            EXPECT_EQ(sheet.audioNote()->text(), Strings::audioPlayFailed());
+            EXPECT_EQ(state->opened, 0);
+            continue;
+        }
+        AudioPlayerViewController& player = *sheet.audioPlayer();
+        EXPECT_NEAR(player.seek()->maxValue(), 1.5, 0.1); // the file's own length
+        EXPECT_EQ(player.playButton()->window(), sheet.view()->window()); // shown inside the preview
+        player.togglePlay();
+        EXPECT_EQ(state->playing, c.plays);
+        EXPECT_EQ(player.timerRunning(), c.plays);
+        EXPECT_EQ(player.errorLabel()->isVisibleTo(sheet.view()), !c.plays);
+        // Closing the preview stops the sound and the timer.
+        sheet.finish(Preview::responseCancel);
+        EXPECT_FALSE(state->playing);
+        EXPECT_FALSE(player.timerRunning());
+    }
 }
