@@ -7,26 +7,7 @@
 
 namespace davu {
 
-EditorContextMenu::EditorContextMenu(QWidget* parent) : QMenu(parent)
-{
-    setPalette(unetchedPalette(palette()));
-}
-
-QPalette EditorContextMenu::unetchedPalette(const QPalette& base)
-{
-    QPalette plain = base;
-    // The etching is drawn in Light under the text: make it the menu's own ground.
-    plain.setColor(QPalette::Disabled, QPalette::Light, base.color(QPalette::Active, QPalette::Base));
-    return plain;
-}
-
-void EditorContextMenu::polishSubmenus()
-{
-    for (QAction* item : actions()) {
-        if (QMenu* sub = item->menu())
-            sub->setPalette(unetchedPalette(sub->palette()));
-    }
-}
+EditorContextMenu::EditorContextMenu(QWidget* parent) : QMenu(parent) {}
 
 void EditorContextMenu::initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const
 {

@@ -186,7 +186,6 @@ std::unique_ptr<QMenu> EditorViewController::selectionContextMenu(const std::vec
     for (QAction* item : m->actions())
         if (item->property(EditorContextMenu::destructiveProperty).toBool())
             item->setText(deleteTitle(list, context.multiCount));
-    menu->polishSubmenus();
     return menu;
 }
 
@@ -320,7 +319,6 @@ std::unique_ptr<QMenu> EditorViewController::pageContextMenu(QPointF point, int 
     m->addSeparator();
     MainMenu::addCommandItem(m, Strings::macMenuPageManager(), {}, "menuPages:");
     MainMenu::setMissingMenuTargets(m, this);
-    menu->polishSubmenus();
     return menu;
 }
 

@@ -63,6 +63,9 @@ void applyApplicationPalette(Appearance a)
     pal.setColor(QPalette::Disabled, QPalette::Text, DSPalette::textTertiary().resolve(a));
     pal.setColor(QPalette::Disabled, QPalette::WindowText, DSPalette::textTertiary().resolve(a));
     pal.setColor(QPalette::Disabled, QPalette::ButtonText, DSPalette::textTertiary().resolve(a));
+    // Styles etch disabled text with Light drawn under it; on a dark ground a
+    // light etching makes greyed-out items look brighter than live ones.
+    pal.setColor(QPalette::Disabled, QPalette::Light, DSPalette::surface().resolve(a));
     QApplication::setPalette(pal);
 }
 
