@@ -1,6 +1,7 @@
 #include "doctools_ui/ToolsRouter.h"
 
 #include "DoctoolsTestSupport.h"
+#include "ScriptedToolUser.h"
 #include "doctools_ui/ToolRunController.h"
 
 #include <gtest/gtest.h>
@@ -23,33 +24,16 @@ const ToolTask& routerTask(const char* id)
     return none;
 }
 
-struct RouterTestUser {
-    QStringList pick;
-    std::optional<QString> password;
-    QStringList errors;
-    int prompts = 0;
-    std::optional<ToolResultReport> report;
-    QStringList outputs;
+// Confirmation sheets are accepted as they are.
+void acceptRouterSheets(ScriptedToolUser& user)
+{
+    user.sheets.push_back(ToolOptionValues());
+}
 
-    void attach(ToolsRouter& router)
-    {
-        router.hooks.pickFiles = [this](const ToolFilePick&) { return pick; };
-        router.hooks.promptPassword = [this](const QString&) {
-            ++prompts;
-            return password;
-        };
-        router.hooks.showError = [this](const QString& message) { errors << message; };
-        router.hooks.showResult = [this](const ToolResultReport& r, const QStringList& paths) {
-            report = r;
-            outputs = paths;
-        };
-        // Confirmation sheets are accepted as they are.
-        router.hooks.showOptions = [](const ToolTask&, const ToolOptionsRequest& request) {
-            request.submit(ToolOptionValues());
-        };
-    }
-    bool answered() const { return report || !errors.isEmpty(); }
-};
+bool routerUserAnswered(const ScriptedToolUser& user)
+{
+    return user.report || !user.errors.isEmpty();
+}
 
 
 TEST(ToolsRouterTest, ALockedInputRunsWithItsPasswordAndTheOutputKeepsIt)
@@ -81,17 +65,19 @@ TEST(ToolsRouterTest, ALockedInputRunsWithItsPasswordAndTheOutputKeepsIt)
         ToolsRouter router(&page);
         router.outputFolder = dir.filePath("out");
         QDir().mkpath(router.outputFolder);
-        RouterTestUser user;
+        ScriptedToolUser user;
         user.attach(router);
-        user.pick = {locked};
-        user.password = c.password;
+        acceptRouterSheets(user);
+        user.picks = {QStringList{locked}};
+        if (c.password)
+            user.passwords.insert(QStringLiteral("Locked.pdf"), c.password);
         QString opened;
         router.onOpenEditor = [&](const QString& path, const std::optional<EditorLaunchAction>&) { opened = path; };
         router.run(routerTask("reversePages"));
-        EXPECT_EQ(user.prompts, 1);
+        EXPECT_EQ(user.prompts, QStringList{QStringLiteral("Locked.pdf")});
         EXPECT_EQ(router.isRunning(), c.runs);
         if (c.runs)
-            ASSERT_TRUE(QTest::qWaitFor([&] { return user.answered(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return routerUserAnswered(user); }, 10000));
         EXPECT_EQ(user.errors.size(), c.errors);
         if (!c.runs) {
             EXPECT_FALSE(user.report);
@@ -141,11 +127,12 @@ TEST(ToolsRouterTest, EveryRoutedToolWritesOneSoundOutput)
         router.outputFolder = dir.filePath(QString::fromLatin1(c.id));
         QDir().mkpath(router.outputFolder);
         router.onOpenEditor = [](const QString&, const std::optional<EditorLaunchAction>&) {};
-        RouterTestUser user;
+        ScriptedToolUser user;
         user.attach(router);
-        user.pick = {input};
+        acceptRouterSheets(user);
+        user.picks = {QStringList{input}};
         router.run(routerTask(c.id));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return user.answered(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return routerUserAnswered(user); }, 20000));
         if (c.error) {
             EXPECT_EQ(user.errors, QStringList{QString::fromUtf8(c.error)});
             EXPECT_FALSE(user.report);
@@ -157,7 +144,7 @@ TEST(ToolsRouterTest, EveryRoutedToolWritesOneSoundOutput)
         const QFileInfo output(user.outputs.front());
         EXPECT_EQ(output.suffix(), QLatin1String(c.extension));
         EXPECT_TRUE(output.fileName().startsWith(QStringLiteral("Notes \u2013 "))) << output.fileName().toStdString();
-        EXPECT_EQ(user.prompts, 0);
+        EXPECT_TRUE(user.prompts.isEmpty());
         EXPECT_EQ(user.report->offersOpenInEditor, output.suffix() == QLatin1String("pdf"));
         EXPECT_FALSE(user.report->text.contains(QStringLiteral("password")));
         if (output.suffix() == QLatin1String("pdf"))
