@@ -65,6 +65,7 @@ struct Task {
     QRectF bounds;
 };
 
+// A run of tasks of one page.
 struct PageTasks {
     size_t slot = 0; // in the import's list of pages
     int pageIndex = 0;
@@ -137,21 +138,31 @@ void AppearanceProbeSession::drawAhead(const PdfDocument& document,
             ++listings[PdfObject::annotationDictionary(a).objectNumber()];
     std::vector<PageTasks> work;
     int taskCount = 0;
+    // Work goes out in runs of a few annotations of one page, so that a
+    // single crowded page is shared out too.
+    constexpr size_t runLength = 24;
     for (size_t slot = 0; slot < pages.size(); ++slot) {
         const auto& [i, annotations] = pages[slot];
-        PageTasks page{slot, i, int(annotations.size()), {}, {}};
+        PageTasks run{slot, i, int(annotations.size()), {}, {}};
+        const auto flush = [&] {
+            taskCount += int(run.tasks.size());
+            run.answers.resize(run.tasks.size());
+            if (!run.tasks.empty())
+                work.push_back(std::move(run));
+            run = PageTasks{slot, i, int(annotations.size()), {}, {}};
+        };
         for (int j = 0; j < annotations.size(); ++j) {
             const int number = PdfObject::annotationDictionary(annotations[j]).objectNumber();
             if (number <= 0 || listings.value(number) != 1)
                 continue;
             const Wanted wanted = wantedOf(annotations[j]);
-            if (wanted.any())
-                page.tasks.push_back(Task{j, wanted, annotations[j].type(), annotations[j].bounds()});
+            if (!wanted.any())
+                continue;
+            run.tasks.push_back(Task{j, wanted, annotations[j].type(), annotations[j].bounds()});
+            if (run.tasks.size() == runLength)
+                flush();
         }
-        taskCount += int(page.tasks.size());
-        page.answers.resize(page.tasks.size());
-        if (!page.tasks.empty())
-            work.push_back(std::move(page));
+        flush();
     }
     // MuPDF allocates under one lock and the process keeps one heap, so
     // drawing stops scaling at about four threads.
@@ -179,10 +190,15 @@ void AppearanceProbeSession::drawAhead(const PdfDocument& document,
                 if (copy.isLocked() && !copy.unlockLike(document))
                     return;
                 const PdfAnnotationRenderScope rendering(copy);
+                int listed = -1; // the page whose annotations `annotations` holds
+                QList<PdfAnnotation> annotations;
                 for (size_t p = next++; p < work.size(); p = next++) {
-                    const PdfPage page = copy.page(work[p].pageIndex);
-                    if (!page.isNull())
-                        answerPage(work[p], page.annotations(), true);
+                    if (work[p].pageIndex != listed) {
+                        const PdfPage page = copy.page(work[p].pageIndex);
+                        annotations = page.isNull() ? QList<PdfAnnotation>() : page.annotations();
+                        listed = work[p].pageIndex;
+                    }
+                    answerPage(work[p], annotations, true);
                 }
             } catch (...) {
                 // Pages left unanswered are drawn on the spot.
