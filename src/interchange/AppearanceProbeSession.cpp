@@ -3,6 +3,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <thread>
 
@@ -56,6 +57,16 @@ AppearanceProbeSession::Answers judge(const PdfAnnotation& annotation, const Wan
     if (wanted.centre)
         out.centerAlpha = r ? probes::centerAlpha(*r) : std::nullopt;
     return out;
+}
+
+// The pixels of the probe drawing of bounds of this size.
+double probePixels(const QRectF& bounds)
+{
+    const double w = bounds.width(), h = bounds.height();
+    if (!(w > 1) || !(h > 1))
+        return 0;
+    const double scale = std::min(1200.0 / std::max(w, h), 2.0);
+    return std::floor(w * scale) * std::floor(h * scale);
 }
 
 struct Task {
@@ -156,7 +167,7 @@ void AppearanceProbeSession::drawAhead(const PdfDocument& document,
             if (number <= 0 || listings.value(number) != 1)
                 continue;
             const Wanted wanted = wantedOf(annotations[j]);
-            if (!wanted.any())
+            if (!wanted.any() || probePixels(annotations[j].bounds()) < options.smallestAhead)
                 continue;
             run.tasks.push_back(Task{j, wanted, annotations[j].type(), annotations[j].bounds()});
             if (run.tasks.size() == runLength)

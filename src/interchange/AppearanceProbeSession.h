@@ -28,6 +28,9 @@ public:
         // Fewer annotations to draw than this are drawn on the spot: copying
         // the document for other threads would cost more than it saves.
         int fewestAhead = 48;
+        // Drawings smaller than this many pixels cost less to make than to
+        // hand over: their annotations are drawn on the spot and not counted.
+        int smallestAhead = 4096;
     };
 
     AppearanceProbeSession();

@@ -219,7 +219,7 @@ TEST(AppearanceProbeSession, DrawingOnceAndAheadGivesTheValuesOfAProbeDrawnAlone
         for (const auto drawing : {AppearanceProbeSession::Drawing::onTheSpot,
                                    AppearanceProbeSession::Drawing::aheadWhenMany}) {
             AppearanceProbeSession session;
-            session.drawAhead(document, pages, {drawing, 1});
+            session.drawAhead(document, pages, {drawing, 1, 0});
             if (drawing == AppearanceProbeSession::Drawing::aheadWhenMany && QThread::idealThreadCount() > 1) {
                 EXPECT_GT(session.answeredAhead(), 0);
             }
@@ -233,9 +233,9 @@ TEST(AppearanceProbeSession, DrawingOnceAndAheadGivesTheValuesOfAProbeDrawnAlone
         // Whole imports, probes drawn on the spot and ahead, on two openings.
         const PdfDocument again = c.make(dir.path());
         const auto spot = NativePDFAnnotationConverter::extractWithSources(
-            document, nullptr, {AppearanceProbeSession::Drawing::onTheSpot, 1});
+            document, nullptr, {AppearanceProbeSession::Drawing::onTheSpot, 1, 0});
         const auto ahead = NativePDFAnnotationConverter::extractWithSources(
-            again, nullptr, {AppearanceProbeSession::Drawing::aheadWhenMany, 1});
+            again, nullptr, {AppearanceProbeSession::Drawing::aheadWhenMany, 1, 0});
         ASSERT_EQ(spot.size(), ahead.size());
         EXPECT_FALSE(spot.empty());
         for (size_t m = 0; m < spot.size(); ++m)
