@@ -3,8 +3,8 @@
 #include <QThread>
 
 #include <algorithm>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 #include "platform/pdf/PdfAnnotationRenderScope.h"
@@ -185,7 +185,6 @@ void AppearanceProbeSession::drawAhead(const PdfDocument& document,
     PdfWriteOptions appended;
     appended.incremental = true;
     const PdfResult<QByteArray> bytes = document.writeToData(appended);
-
     if (!bytes.ok())
         return;
 
@@ -216,11 +215,14 @@ void AppearanceProbeSession::drawAhead(const PdfDocument& document,
             }
         });
     // This thread draws its share from the document itself.
-    for (size_t p = next++; p < work.size(); p = next++)
-        answerPage(work[p], pages[work[p].slot].second, false);
+    try {
+        for (size_t p = next++; p < work.size(); p = next++)
+            answerPage(work[p], pages[work[p].slot].second, false);
+    } catch (...) {
+        next = work.size(); // the helpers finish the pages they hold
+    }
     for (std::thread& t : threads)
         t.join();
-
 
     for (const PageTasks& page : work) {
         const QList<PdfAnnotation>& source = pages[page.slot].second;
