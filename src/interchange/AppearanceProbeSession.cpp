@@ -1,5 +1,7 @@
 #include "interchange/AppearanceProbeSession.h"
 
+#include <QHash>
+#include <QTemporaryFile>
 #include <QThread>
 
 #include <algorithm>
@@ -184,16 +186,29 @@ void AppearanceProbeSession::drawAhead(const PdfDocument& document,
     // since appended, so nothing is rewritten.
     PdfWriteOptions appended;
     appended.incremental = true;
-    const PdfResult<QByteArray> bytes = document.writeToData(appended);
-    if (!bytes.ok())
+    PdfResult<QByteArray> written = document.writeToData(appended);
+    if (!written.ok())
         return;
+    QByteArray bytes = written.value();
+    // A large file with few drawings to share costs more to copy than it saves.
+    if (bytes.size() / 262144 > taskCount)
+        return;
+    QTemporaryFile file;
+    const bool fromFile = bytes.size() > options.largestCopyInMemory;
+    if (fromFile) {
+        if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
+            return;
+        file.close();
+        bytes.clear();
+    }
 
     std::atomic<size_t> next{0};
     std::vector<std::thread> threads;
     for (int h = 0; h < helpers; ++h)
         threads.emplace_back([&] {
             try {
-                PdfResult<PdfDocument> opened = PdfDocument::openData(bytes.value());
+                PdfResult<PdfDocument> opened =
+                    fromFile ? PdfDocument::openFile(file.fileName()) : PdfDocument::openData(bytes);
                 if (!opened.ok())
                     return;
                 PdfDocument copy = opened.value();

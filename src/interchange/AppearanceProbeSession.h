@@ -31,6 +31,9 @@ public:
         // Drawings smaller than this many pixels cost less to make than to
         // hand over: their annotations are drawn on the spot and not counted.
         int smallestAhead = 4096;
+        // Each copy opened from memory holds all of the file again: larger
+        // files are copied once to a temporary file and read from there.
+        qsizetype largestCopyInMemory = 16 << 20;
     };
 
     AppearanceProbeSession();

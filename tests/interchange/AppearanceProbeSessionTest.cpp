@@ -178,6 +178,7 @@ Json comparableModel(const AnyAnnotation& model)
 struct SessionCase {
     const char* name;
     std::function<PdfDocument(const QString&)> make;
+    qsizetype largestCopyInMemory = 16 << 20; // 0: the copies are read from a file
 };
 
 } // namespace
@@ -198,7 +199,8 @@ TEST(AppearanceProbeSession, DrawingOnceAndAheadGivesTheValuesOfAProbeDrawnAlone
                  return PdfDocument();
              PdfDocument locked = openPdf(bytes.value());
              return locked.unlock(QStringLiteral("probe")) ? locked : PdfDocument();
-         }},
+         },
+         0},
     };
     for (const SessionCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,7 +221,7 @@ TEST(AppearanceProbeSession, DrawingOnceAndAheadGivesTheValuesOfAProbeDrawnAlone
         for (const auto drawing : {AppearanceProbeSession::Drawing::onTheSpot,
                                    AppearanceProbeSession::Drawing::aheadWhenMany}) {
             AppearanceProbeSession session;
-            session.drawAhead(document, pages, {drawing, 1, 0});
+            session.drawAhead(document, pages, {drawing, 1, 0, c.largestCopyInMemory});
             if (drawing == AppearanceProbeSession::Drawing::aheadWhenMany && QThread::idealThreadCount() > 1) {
                 EXPECT_GT(session.answeredAhead(), 0);
             }
@@ -233,9 +235,9 @@ TEST(AppearanceProbeSession, DrawingOnceAndAheadGivesTheValuesOfAProbeDrawnAlone
         // Whole imports, probes drawn on the spot and ahead, on two openings.
         const PdfDocument again = c.make(dir.path());
         const auto spot = NativePDFAnnotationConverter::extractWithSources(
-            document, nullptr, {AppearanceProbeSession::Drawing::onTheSpot, 1, 0});
+            document, nullptr, {AppearanceProbeSession::Drawing::onTheSpot, 1, 0, c.largestCopyInMemory});
         const auto ahead = NativePDFAnnotationConverter::extractWithSources(
-            again, nullptr, {AppearanceProbeSession::Drawing::aheadWhenMany, 1, 0});
+            again, nullptr, {AppearanceProbeSession::Drawing::aheadWhenMany, 1, 0, c.largestCopyInMemory});
         ASSERT_EQ(spot.size(), ahead.size());
         EXPECT_FALSE(spot.empty());
         for (size_t m = 0; m < spot.size(); ++m)
