@@ -1,7 +1,10 @@
 #include "interchange/AppearanceProbes.h"
 
+#include "interchange/AppearanceProbeSession.h"
+
 #include <array>
 #include <cmath>
+#include <type_traits>
 
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfPage.h"
@@ -98,19 +101,27 @@ namespace probes {
 
 std::optional<double> maxAlpha(const QImage& image)
 {
+    const int w = image.width(), h = image.height();
     int best = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            best = std::max(best, alphaOf(image, x, y));
+    for (int y = 0; y < h; ++y) {
+        const uchar* row = image.constScanLine(y) + 3;
+        for (int x = 0; x < w; ++x)
+            best = std::max(best, int(row[x * 4]));
+        if (best == 255)
+            break; // nothing can be above it
+    }
     return best > 0 ? std::optional<double>(best / 255.0) : std::nullopt;
 }
 
 std::optional<double> modeAlpha(const QImage& image)
 {
     std::array<qint64, 256> counts{};
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            ++counts[size_t(alphaOf(image, x, y))];
+    const int w = image.width(), h = image.height();
+    for (int y = 0; y < h; ++y) {
+        const uchar* row = image.constScanLine(y) + 3;
+        for (int x = 0; x < w; ++x)
+            ++counts[row[x * 4]];
+    }
     int best = -1;
     for (int a = 11; a < 256; ++a)
         if (counts[size_t(a)] > 0 && (best < 0 || counts[size_t(a)] > counts[size_t(best)]))
@@ -127,20 +138,25 @@ std::optional<HatchPattern> hatchPattern(const QImage& image)
         return std::nullopt;
     const int iw = W - 2 * g, ih = H - 2 * g;
     std::vector<double> rows(size_t(ih), 0.0), cols(size_t(iw), 0.0);
+    // One pass: the sums, and how many inner pixels hold each alpha, from
+    // which the count above any threshold follows.
+    std::array<qint64, 256> counts{};
     int top = 0;
-    for (int y = g; y < H - g; ++y)
+    for (int y = g; y < H - g; ++y) {
+        const uchar* row = image.constScanLine(y) + 3;
         for (int x = g; x < W - g; ++x) {
-            const int a = alphaOf(image, x, y);
+            const int a = row[x * 4];
             rows[size_t(y - g)] += a;
             cols[size_t(x - g)] += a;
             top = std::max(top, a);
+            ++counts[size_t(a)];
         }
+    }
     if (top < 13)
         return std::nullopt;
     qint64 covered = 0;
-    for (int y = g; y < H - g; ++y)
-        for (int x = g; x < W - g; ++x)
-            covered += alphaOf(image, x, y) > 0.3 * top ? 1 : 0;
+    for (int a = 0; a < 256; ++a)
+        covered += a > 0.3 * top ? counts[size_t(a)] : 0;
     const double coverage = double(covered) / (double(iw) * ih);
     if (coverage > 0.55 || coverage < 0.02)
         return HatchPattern::none;
@@ -169,46 +185,74 @@ std::optional<HatchPattern> hatchPattern(const QImage& image)
     return coverage > 0.2 ? HatchPattern::crosshatch : HatchPattern::diagonal;
 }
 
-} // namespace probes
-
-std::optional<double> renderedMaxAlpha(const PdfAnnotation& annotation)
+std::optional<double> centerAlpha(const ProbeRendering& r)
 {
-    const auto r = probeRendering(annotation);
-    return r ? probes::maxAlpha(r->image) : std::nullopt;
+    const int centre = r.alphaAt(r.bounds.center());
+    return centre > 0 ? std::optional<double>(centre / 255.0) : maxAlpha(r.image);
 }
 
-std::optional<double> renderedModeAlpha(const PdfAnnotation& annotation)
+std::optional<double> lineAlpha(const ProbeRendering& r, const QPointF& start, const QPointF& end)
 {
-    const auto r = probeRendering(annotation);
-    return r ? probes::modeAlpha(r->image) : std::nullopt;
-}
-
-std::optional<double> renderedCenterAlpha(const PdfAnnotation& annotation)
-{
-    const auto r = probeRendering(annotation);
-    if (!r)
-        return std::nullopt;
-    const int centre = r->alphaAt(r->bounds.center());
-    return centre > 0 ? std::optional<double>(centre / 255.0) : probes::maxAlpha(r->image);
-}
-
-std::optional<double> renderedLineAlpha(const PdfAnnotation& annotation, const QPointF& start, const QPointF& end)
-{
-    const auto r = probeRendering(annotation);
-    if (!r)
-        return std::nullopt;
     int best = 0;
     for (int i = 0; i < 20; ++i) {
         const double t = 0.30 + 0.02 * i;
-        best = std::max(best, r->alphaAt(start + t * (end - start)));
+        best = std::max(best, r.alphaAt(start + t * (end - start)));
     }
     return best > 0 ? std::optional<double>(best / 255.0) : std::nullopt;
 }
 
+} // namespace probes
+
+namespace {
+
+using Answer = std::optional<std::optional<double>> AppearanceProbeSession::Answers::*;
+
+// A probe's judgement of the annotation's rendering: answered ahead by the
+// thread's import session when it was, else judged on the rendering the
+// session keeps for the annotation, else on one made for this probe alone.
+template <typename Judge>
+auto judged(const PdfAnnotation& annotation, Answer ahead, Judge judge) -> decltype(judge(ProbeRendering{}))
+{
+    if (AppearanceProbeSession* session = AppearanceProbeSession::current()) {
+        if constexpr (std::is_same_v<decltype(judge(ProbeRendering{})), std::optional<double>>)
+            if (ahead)
+                if (const auto* answers = session->answersFor(annotation); answers && answers->*ahead)
+                    return *(answers->*ahead);
+        const std::optional<ProbeRendering>& r = session->renderingFor(annotation);
+        return r ? judge(*r) : std::nullopt;
+    }
+    const std::optional<ProbeRendering> r = probeRendering(annotation);
+    return r ? judge(*r) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<double> renderedMaxAlpha(const PdfAnnotation& annotation)
+{
+    return judged(annotation, &AppearanceProbeSession::Answers::maxAlpha,
+                  [](const ProbeRendering& r) { return probes::maxAlpha(r.image); });
+}
+
+std::optional<double> renderedModeAlpha(const PdfAnnotation& annotation)
+{
+    return judged(annotation, &AppearanceProbeSession::Answers::modeAlpha,
+                  [](const ProbeRendering& r) { return probes::modeAlpha(r.image); });
+}
+
+std::optional<double> renderedCenterAlpha(const PdfAnnotation& annotation)
+{
+    return judged(annotation, &AppearanceProbeSession::Answers::centerAlpha,
+                  [](const ProbeRendering& r) { return probes::centerAlpha(r); });
+}
+
+std::optional<double> renderedLineAlpha(const PdfAnnotation& annotation, const QPointF& start, const QPointF& end)
+{
+    return judged(annotation, nullptr, [&](const ProbeRendering& r) { return probes::lineAlpha(r, start, end); });
+}
+
 std::optional<HatchPattern> renderedHatchPattern(const PdfAnnotation& annotation)
 {
-    const auto r = probeRendering(annotation);
-    return r ? probes::hatchPattern(r->image) : std::nullopt;
+    return judged(annotation, nullptr, [](const ProbeRendering& r) { return probes::hatchPattern(r.image); });
 }
 
 std::optional<PaintGeometry> rotatedRectangleGeometry(const PaintCapture& paint)

@@ -70,6 +70,8 @@ namespace probes {
 std::optional<double> maxAlpha(const QImage& image);
 std::optional<double> modeAlpha(const QImage& image);
 std::optional<HatchPattern> hatchPattern(const QImage& image);
+std::optional<double> centerAlpha(const ProbeRendering& rendering);
+std::optional<double> lineAlpha(const ProbeRendering& rendering, const QPointF& start, const QPointF& end);
 }
 
 std::optional<PaintGeometry> rotatedRectangleGeometry(const AppearanceRotationReader::PaintCapture& paint);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "interchange/AppearanceProbeSession.h"
 #include "model/AnyAnnotation.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
@@ -41,7 +42,9 @@ std::vector<AnyAnnotation> extract(const PdfDocument& document, ImageStorageServ
 // The same walk, keeping each model's native annotation, so that the caller
 // takes out of the document only what was rebuilt and leaves the rest to be
 // saved as it was.
-std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document, ImageStorageService* imageService);
+// `probes` says how the appearance probes are drawn; the models are the same either way.
+std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document, ImageStorageService* imageService,
+                                                    const AppearanceProbeSession::Options& probes = {});
 
 // Whether a native annotation was rebuilt by the walk (as a model or folded
 // into one): the test for taking exactly those out of the document.

@@ -173,7 +173,8 @@ std::optional<AnyAnnotation> dispatch(const PdfAnnotation& annotation, int pageI
 
 } // namespace
 
-std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document, ImageStorageService* imageService)
+std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document, ImageStorageService* imageService,
+                                                    const AppearanceProbeSession::Options& probes)
 {
     std::vector<ExtractedAnnotation> result;
     const int pageCount = document.isNull() ? 0 : document.pageCount();
@@ -195,6 +196,8 @@ std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document,
             ++listings[PdfObject::annotationDictionary(a).objectNumber()];
         pages.emplace_back(i, std::move(annotations));
     }
+    AppearanceProbeSession probing;
+    probing.drawAhead(document, pages, probes);
     for (const auto& [i, annotations] : pages) {
 
         // A text box's frame saved as its own Square comes back into the box.

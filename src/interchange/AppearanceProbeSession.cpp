@@ -1,0 +1,251 @@
+#include "interchange/AppearanceProbeSession.h"
+
+#include <QHash>
+#include <QTemporaryFile>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "platform/pdf/PdfAnnotationRenderScope.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfObject.h"
+#include "platform/pdf/PdfPage.h"
+
+namespace davu {
+namespace {
+
+thread_local AppearanceProbeSession* currentSession = nullptr;
+
+struct Wanted {
+    bool max = false;
+    bool mode = false;
+    bool centre = false;
+    bool any() const { return max || mode || centre; }
+};
+
+// The probes a reader is likely to ask of an annotation of this kind. A
+// wrong guess costs a drawing, never a value: what was not answered ahead
+// is drawn on the spot.
+Wanted wantedOf(const PdfAnnotation& annotation)
+{
+    const QString type = annotation.type();
+    if (type == QLatin1String("Ink"))
+        return {true, false, false};
+    if (type == QLatin1String("Square") || type == QLatin1String("Circle"))
+        return {true, false, true};
+    if (type == QLatin1String("FreeText")) {
+        const std::optional<QColor> background = annotation.color();
+        return {true, background && background->alphaF() >= 0.01, true};
+    }
+    if (type == QLatin1String("Polygon") || type == QLatin1String("PolyLine"))
+        return {true, annotation.interiorColor().has_value(), false};
+    if (type == QLatin1String("Text"))
+        return {false, true, false};
+    return {};
+}
+
+AppearanceProbeSession::Answers judge(const PdfAnnotation& annotation, const Wanted& wanted)
+{
+    AppearanceProbeSession::Answers out;
+    const std::optional<ProbeRendering> r = probeRendering(annotation);
+    out.drawn = r.has_value();
+    if (wanted.max)
+        out.maxAlpha = r ? probes::maxAlpha(r->image) : std::nullopt;
+    if (wanted.mode)
+        out.modeAlpha = r ? probes::modeAlpha(r->image) : std::nullopt;
+    if (wanted.centre)
+        out.centerAlpha = r ? probes::centerAlpha(*r) : std::nullopt;
+    return out;
+}
+
+// The pixels of the probe drawing of bounds of this size.
+double probePixels(const QRectF& bounds)
+{
+    const double w = bounds.width(), h = bounds.height();
+    if (!(w > 1) || !(h > 1))
+        return 0;
+    const double scale = std::min(1200.0 / std::max(w, h), 2.0);
+    return std::floor(w * scale) * std::floor(h * scale);
+}
+
+struct Task {
+    int index = 0; // in the page's annotations
+    Wanted wanted;
+    QString type;
+    QRectF bounds;
+};
+
+// A run of tasks of one page.
+struct PageTasks {
+    size_t slot = 0; // in the import's list of pages
+    int pageIndex = 0;
+    int annotationCount = 0;
+    std::vector<Task> tasks;
+    std::vector<std::optional<AppearanceProbeSession::Answers>> answers; // one per task
+};
+
+// Answers the page's tasks from `annotations`, the same page in a copy of the
+// document; an annotation that is not the one the task names is left alone.
+void answerPage(PageTasks& page, const QList<PdfAnnotation>& annotations, bool checkIdentity)
+{
+    if (annotations.size() != page.annotationCount)
+        return;
+    for (size_t t = 0; t < page.tasks.size(); ++t) {
+        const Task& task = page.tasks[t];
+        const PdfAnnotation& annotation = annotations[task.index];
+        if (checkIdentity && (annotation.type() != task.type || annotation.bounds() != task.bounds))
+            continue;
+        page.answers[t] = judge(annotation, task.wanted);
+    }
+}
+
+} // namespace
+
+AppearanceProbeSession::AppearanceProbeSession() : m_outer(currentSession)
+{
+    currentSession = this;
+}
+
+AppearanceProbeSession::~AppearanceProbeSession()
+{
+    currentSession = m_outer;
+}
+
+AppearanceProbeSession* AppearanceProbeSession::current()
+{
+    return currentSession;
+}
+
+const AppearanceProbeSession::Answers* AppearanceProbeSession::answersFor(const PdfAnnotation& annotation) const
+{
+    if (m_answers.isEmpty())
+        return nullptr;
+    const auto found = m_answers.constFind(PdfObject::annotationDictionary(annotation).objectNumber());
+    return found == m_answers.constEnd() ? nullptr : &found.value();
+}
+
+const std::optional<ProbeRendering>& AppearanceProbeSession::renderingFor(const PdfAnnotation& annotation)
+{
+    if (m_last.isNull() || !(m_last == annotation)) {
+        m_lastRendering.reset();
+        m_lastRendering = probeRendering(annotation);
+        m_last = annotation;
+    }
+    return m_lastRendering;
+}
+
+void AppearanceProbeSession::drawAhead(const PdfDocument& document,
+                                       const std::vector<std::pair<int, QList<PdfAnnotation>>>& pages,
+                                       const Options& options)
+{
+    if (options.drawing != Drawing::aheadWhenMany || document.isNull())
+        return;
+    // Only annotations listed once, under an object number, can be matched
+    // with their copies and found again by the readers.
+    QHash<int, int> listings;
+    for (const auto& [i, annotations] : pages)
+        for (const PdfAnnotation& a : annotations)
+            ++listings[PdfObject::annotationDictionary(a).objectNumber()];
+    std::vector<PageTasks> work;
+    int taskCount = 0;
+    // Work goes out in runs of a few annotations of one page, so that a
+    // single crowded page is shared out too.
+    constexpr size_t runLength = 24;
+    for (size_t slot = 0; slot < pages.size(); ++slot) {
+        const auto& [i, annotations] = pages[slot];
+        PageTasks run{slot, i, int(annotations.size()), {}, {}};
+        const auto flush = [&] {
+            taskCount += int(run.tasks.size());
+            run.answers.resize(run.tasks.size());
+            if (!run.tasks.empty())
+                work.push_back(std::move(run));
+            run = PageTasks{slot, i, int(annotations.size()), {}, {}};
+        };
+        for (int j = 0; j < annotations.size(); ++j) {
+            const int number = PdfObject::annotationDictionary(annotations[j]).objectNumber();
+            if (number <= 0 || listings.value(number) != 1)
+                continue;
+            const Wanted wanted = wantedOf(annotations[j]);
+            if (!wanted.any() || probePixels(annotations[j].bounds()) < options.smallestAhead)
+                continue;
+            run.tasks.push_back(Task{j, wanted, annotations[j].type(), annotations[j].bounds()});
+            if (run.tasks.size() == runLength)
+                flush();
+        }
+        flush();
+    }
+    // MuPDF allocates under one lock and the process keeps one heap, so
+    // drawing stops scaling at about four threads.
+    const int helpers = std::min({QThread::idealThreadCount(), 4, taskCount / 16 + 2}) - 1;
+    if (taskCount < options.fewestAhead || helpers < 1)
+        return;
+    // The helpers' copies: the file as it was opened with anything changed
+    // since appended, so nothing is rewritten.
+    PdfWriteOptions appended;
+    appended.incremental = true;
+    PdfResult<QByteArray> written = document.writeToData(appended);
+    if (!written.ok())
+        return;
+    QByteArray bytes = written.value();
+    // A large file with few drawings to share costs more to copy than it saves.
+    if (bytes.size() / 262144 > taskCount)
+        return;
+    QTemporaryFile file;
+    const bool fromFile = bytes.size() > options.largestCopyInMemory;
+    if (fromFile) {
+        if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
+            return;
+        file.close();
+        bytes.clear();
+    }
+
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> threads;
+    for (int h = 0; h < helpers; ++h)
+        threads.emplace_back([&] {
+            try {
+                PdfResult<PdfDocument> opened =
+                    fromFile ? PdfDocument::openFile(file.fileName()) : PdfDocument::openData(bytes);
+                if (!opened.ok())
+                    return;
+                PdfDocument copy = opened.value();
+                if (copy.isLocked() && !copy.unlockLike(document))
+                    return;
+                const PdfAnnotationRenderScope rendering(copy);
+                int listed = -1; // the page whose annotations `annotations` holds
+                QList<PdfAnnotation> annotations;
+                for (size_t p = next++; p < work.size(); p = next++) {
+                    if (work[p].pageIndex != listed) {
+                        const PdfPage page = copy.page(work[p].pageIndex);
+                        annotations = page.isNull() ? QList<PdfAnnotation>() : page.annotations();
+                        listed = work[p].pageIndex;
+                    }
+                    answerPage(work[p], annotations, true);
+                }
+            } catch (...) {
+                // Pages left unanswered are drawn on the spot.
+            }
+        });
+    // This thread draws its share from the document itself.
+    try {
+        for (size_t p = next++; p < work.size(); p = next++)
+            answerPage(work[p], pages[work[p].slot].second, false);
+    } catch (...) {
+        next = work.size(); // the helpers finish the pages they hold
+    }
+    for (std::thread& t : threads)
+        t.join();
+
+    for (const PageTasks& page : work) {
+        const QList<PdfAnnotation>& source = pages[page.slot].second;
+        for (size_t t = 0; t < page.tasks.size(); ++t)
+            if (page.answers[t])
+                m_answers.insert(PdfObject::annotationDictionary(source[page.tasks[t].index]).objectNumber(),
+                                 *page.answers[t]);
+    }
+}
+
+} // namespace davu

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "interchange/AppearanceProbes.h"
+#include "platform/pdf/PdfAnnotation.h"
+
+namespace davu {
+
+class PdfDocument;
+
+// The rendering probes of one import. Every annotation is drawn once for all
+// the probes asked of it; with many annotations, the probes the readers will
+// most likely ask are answered ahead by several threads, each drawing on its
+// own copy of the document. An answer given ahead comes from the same
+// drawing at the same scale as one made on the spot, so it is the same value.
+// While a session lives, the rendered* probes of its thread go through it.
+class AppearanceProbeSession {
+public:
+    enum class Drawing { onTheSpot, aheadWhenMany };
+    struct Options {
+        Drawing drawing = Drawing::aheadWhenMany;
+        // Fewer annotations to draw than this are drawn on the spot: copying
+        // the document for other threads would cost more than it saves.
+        int fewestAhead = 48;
+        // Drawings smaller than this many pixels cost less to make than to
+        // hand over: their annotations are drawn on the spot and not counted.
+        int smallestAhead = 4096;
+        // Each copy opened from memory holds all of the file again: larger
+        // files are copied once to a temporary file and read from there.
+        qsizetype largestCopyInMemory = 16 << 20;
+    };
+
+    AppearanceProbeSession();
+    ~AppearanceProbeSession();
+    AppearanceProbeSession(const AppearanceProbeSession&) = delete;
+    AppearanceProbeSession& operator=(const AppearanceProbeSession&) = delete;
+
+    // `pages`: each page index with its annotations as the import walks them.
+    void drawAhead(const PdfDocument& document, const std::vector<std::pair<int, QList<PdfAnnotation>>>& pages,
+                   const Options& options);
+
+    // Judgements made ahead, each present when it was asked.
+    struct Answers {
+        bool drawn = false;
+        std::optional<std::optional<double>> maxAlpha;
+        std::optional<std::optional<double>> modeAlpha;
+        std::optional<std::optional<double>> centerAlpha;
+    };
+    static AppearanceProbeSession* current();
+    const Answers* answersFor(const PdfAnnotation& annotation) const;
+    // The probe rendering of `annotation`, drawn on the first request and
+    // kept until another annotation is asked about.
+    const std::optional<ProbeRendering>& renderingFor(const PdfAnnotation& annotation);
+    // How many annotations were answered ahead (for tests and benches).
+    int answeredAhead() const { return int(m_answers.size()); }
+
+private:
+    AppearanceProbeSession* m_outer = nullptr;
+    QHash<int, Answers> m_answers; // by object number
+    PdfAnnotation m_last;
+    std::optional<ProbeRendering> m_lastRendering;
+};
+
+} // namespace davu
