@@ -9,6 +9,7 @@
 #include <cmath>
 #include <thread>
 
+#include "platform/core/Paths.h"
 #include "platform/pdf/PdfAnnotationRenderScope.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfObject.h"
@@ -193,12 +194,15 @@ void AppearanceProbeSession::drawAhead(const PdfDocument& document,
     // A large file with few drawings to share costs more to copy than it saves.
     if (bytes.size() / 262144 > taskCount)
         return;
-    QTemporaryFile file;
+    // The copy of a large file is read from the app's private temporary
+    // folder, never the shared one.
+    std::unique_ptr<QTemporaryFile> file;
     const bool fromFile = bytes.size() > options.largestCopyInMemory;
     if (fromFile) {
-        if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
+        file = Paths::makeTemporaryFile(QStringLiteral("probe-copy-"), QStringLiteral(".pdf"));
+        if (!file || file->write(bytes) != bytes.size() || !file->flush())
             return;
-        file.close();
+        file->close();
         bytes.clear();
     }
 
@@ -208,7 +212,7 @@ void AppearanceProbeSession::drawAhead(const PdfDocument& document,
         threads.emplace_back([&] {
             try {
                 PdfResult<PdfDocument> opened =
-                    fromFile ? PdfDocument::openFile(file.fileName()) : PdfDocument::openData(bytes);
+                    fromFile ? PdfDocument::openFile(file->fileName()) : PdfDocument::openData(bytes);
                 if (!opened.ok())
                     return;
                 PdfDocument copy = opened.value();
