@@ -71,17 +71,7 @@ void EditorViewController::editFreeTextInSheet(const std::optional<FreeTextAnnot
     FreeTextAnnotation box;
     static_cast<AnnotationBase&>(box) = AnnotationBase::fresh(pageIndex, QRectF(point.x(), point.y() - 28, 120, 28));
     box.text = save->text;
-    box.fontSize = d.fontSize;
-    box.fontName = d.fontName;
-    box.fontWeight = d.fontWeight;
-    box.isItalic = d.isItalic;
-    box.textAlignment = d.textAlignment;
-    box.color = d.color;
-    box.opacity = d.opacity;
-    box.borderStyle = d.borderStyle;
-    box.borderColor = d.textBorderColor;
-    if (d.verticalAlignment != TextVerticalAlignment::middle)
-        box.verticalAlignment = d.verticalAlignment;
+    box.applyTextDefaults(d);
     box.borderWidth = 1;
     box.autoSize = true;
     box.bounds = box.fittedBounds();

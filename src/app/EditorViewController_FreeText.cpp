@@ -44,18 +44,13 @@ void EditorViewController::openFreeTextEditor(const std::optional<FreeTextAnnota
     if (existing) {
         box = *existing;
     } else {
-        const ToolDefaults defaults = m_toolState->currentToolDefaults();
+        const ToolDefaults defaults = m_toolState->toolDefaultsForKey(EditorTool(EditorTool::Kind::text));
         static_cast<AnnotationBase&>(box) = AnnotationBase::fresh(page);
-        box.color = defaults.color;
-        box.fontSize = defaults.fontSize;
-        box.fontName = defaults.fontName;
-        box.fontWeight = defaults.fontWeight;
-        box.isItalic = defaults.isItalic;
-        box.backgroundColor = defaults.fillColor;
-        box.borderColor = defaults.textBorderColor;
-        // The click is the box's top-left corner (page space is y up).
-        const double height = box.fontSize * 1.4;
-        box.bounds = QRectF(point.x(), point.y() - height, 200, height);
+        box.applyTextDefaults(defaults);
+        box.backgroundColor = std::nullopt;
+        box.autoSize = true;
+        box.borderWidth = 1;
+        box.bounds = box.newBoxBounds(point);
     }
     auto* editor = new FreeTextInlineEditor(box, isNew, m_geometry, this, isNew ? std::nullopt : tapPoint);
     m_freeTextEditor = editor;

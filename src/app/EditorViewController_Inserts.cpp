@@ -214,17 +214,7 @@ void EditorViewController::insertDate()
     static_cast<AnnotationBase&>(box) =
         AnnotationBase::fresh(target->pageIndex, InsertPlacement::fixedFrame(Kind::date, target->pageBox));
     box.text = mediumDateText(QDate::currentDate(), QLocale());
-    box.fontSize = defaults.fontSize;
-    box.fontName = defaults.fontName;
-    box.fontWeight = defaults.fontWeight;
-    box.isItalic = defaults.isItalic;
-    box.textAlignment = defaults.textAlignment;
-    box.color = defaults.color;
-    box.opacity = defaults.opacity;
-    box.borderStyle = defaults.borderStyle;
-    box.borderColor = defaults.textBorderColor;
-    if (defaults.verticalAlignment != TextVerticalAlignment::middle)
-        box.verticalAlignment = defaults.verticalAlignment;
+    box.applyTextDefaults(defaults);
     box.backgroundColor = std::nullopt;
     box.borderWidth = 1;
     box.autoSize = true;

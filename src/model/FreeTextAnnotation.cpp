@@ -199,4 +199,33 @@ FreeTextAnnotation FreeTextAnnotation::readOwn(const stored::Reader& in, Annotat
     return a;
 }
 
+void FreeTextAnnotation::applyTextDefaults(const ToolDefaults& defaults)
+{
+    fontSize = defaults.fontSize;
+    fontName = defaults.fontName;
+    fontWeight = defaults.fontWeight;
+    isItalic = defaults.isItalic;
+    textAlignment = defaults.textAlignment;
+    color = defaults.color;
+    opacity = defaults.opacity;
+    borderStyle = defaults.borderStyle;
+    borderColor = defaults.textBorderColor;
+    if (defaults.verticalAlignment != TextVerticalAlignment::middle)
+        verticalAlignment = defaults.verticalAlignment;
+}
+
+QRectF FreeTextAnnotation::newBoxBounds(QPointF point) const
+{
+    const QFontMetricsF fm(resolvedFont(), pointSpaceDevice());
+    const double h = fm.height(); // one space's line
+    const double H = std::max(std::ceil(h), std::ceil(fm.lineSpacing())) + 4;
+    const double slack = std::max(H - 4 - h, 0.0);
+    double f = 0.5;
+    if (verticalAlignment == TextVerticalAlignment::top)
+        f = 0;
+    else if (verticalAlignment == TextVerticalAlignment::bottom)
+        f = 1;
+    return QRectF(point.x() - 4, point.y() + 2 + 0.5 * h + slack * f - H, std::max(fontSize, 8.0), H);
+}
+
 } // namespace davu

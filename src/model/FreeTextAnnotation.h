@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/AnnotationBase.h"
+#include "model/ToolDefaults.h"
 
 #include <QFont>
 #include <vector>
@@ -32,6 +33,13 @@ struct FreeTextAnnotation : AnnotationBase {
     QFont resolvedFont() const;
     // The box fitted to its text, keeping its left and top edges.
     QRectF fittedBounds() const;
+    // A new box's text style from its tool family's defaults: font, traits,
+    // alignment, colour, opacity and border (a middle vertical alignment is
+    // the box's own default and is left as it is).
+    void applyTextDefaults(const ToolDefaults& defaults);
+    // Where a new, empty box typed at a page point (y up) stands: one line of
+    // its font high, its caret line through the point, as wide as its font size.
+    QRectF newBoxBounds(QPointF point) const;
     static std::optional<TextVerticalAlignment> inferredVerticalAlignment(std::vector<double> baselines,
                                                                           const QRectF& box, double fontSize);
 

@@ -87,7 +87,7 @@ TEST_F(EditorDialogsGlueTest, TextBoxIsCreatedEditedAndLeftOutWhenEmpty)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text, QStringLiteral("Hello"));
     EXPECT_EQ(box->pageIndex, 1);
-    EXPECT_DOUBLE_EQ(box->bounds.left(), 100);
+    EXPECT_DOUBLE_EQ(box->bounds.left(), 96); // the caret's inset left of the point
 
     editor->requestTextEditor(*box, 1, QPointF());
     ASSERT_TRUE(editor->freeTextEditor());

@@ -236,9 +236,11 @@ TEST_F(EditorPageEditTest, FreeTextBoxesAreTypedInPlaceAndStoredAsOneStep)
     FreeTextInlineEditor* typing = editor->freeTextEditor();
     ASSERT_TRUE(typing);
     EXPECT_TRUE(typing->isNew());
+    const double top = typing->shown().bottom(); // page space is y up
+    EXPECT_GT(top, 500);
     typing->textView()->setPlainText(QStringLiteral("Approved\nby finance"));
-    // Two lines: the box grows downwards from the click.
-    EXPECT_NEAR(typing->shown().bottom(), 500, 0.01);
+    // Two lines: the box grows downwards from where it was placed.
+    EXPECT_NEAR(typing->shown().bottom(), top, 0.01);
     EXPECT_GT(typing->shown().height(), typing->draft().fontSize * 2);
     // Choosing another tool finishes the edit and stores the box.
     editor->selectTool(EditorTool(EditorTool::Kind::select));

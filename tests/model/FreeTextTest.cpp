@@ -166,6 +166,37 @@ TEST(FreeTextFit, WidthIsMeasuredInPoints)
     }
 }
 
+TEST(FreeTextFit, ANewBoxIsOneLineHighWithItsCaretLineThroughThePoint)
+{
+    // x - 4 on the left, as wide as the font size (at least 8), one line of
+    // the font plus 4 high; the vertical alignment shares out the line's slack.
+    struct Case {
+        double fontSize;
+        std::optional<TextVerticalAlignment> alignment;
+        double share; // of the slack above the caret line
+    };
+    const Case cases[] = {{16, std::nullopt, 0.5},
+                          {16, TextVerticalAlignment::top, 0},
+                          {16, TextVerticalAlignment::bottom, 1},
+                          {5, std::nullopt, 0.5}};
+    const QPointF point(100, 500);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fontSize);
+        FreeTextAnnotation a = box(QString(), c.fontSize);
+        a.verticalAlignment = c.alignment;
+        const QFontMetricsF fm(a.resolvedFont(), pointSpaceDevice());
+        const double h = fm.height();
+        const double H = std::max(std::ceil(h), std::ceil(fm.lineSpacing())) + 4;
+        const QRectF bounds = a.newBoxBounds(point);
+        EXPECT_DOUBLE_EQ(bounds.left(), 96);
+        EXPECT_DOUBLE_EQ(bounds.width(), std::max(c.fontSize, 8.0));
+        EXPECT_DOUBLE_EQ(bounds.height(), H);
+        EXPECT_NEAR(bounds.bottom(), 500 + 2 + 0.5 * h + std::max(H - 4 - h, 0.0) * c.share, 1e-9);
+        EXPECT_LT(bounds.top(), 500);
+        EXPECT_GT(bounds.bottom(), 500); // the point is inside the first line
+    }
+}
+
 TEST(FreeTextFit, WidthCappedAt600AndWrappedInside592)
 {
     const FreeTextAnnotation probe = box("");
