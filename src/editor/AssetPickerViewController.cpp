@@ -3,6 +3,7 @@
 #include "design/DSButton.h"
 #include "design/DSFont.h"
 #include "design/DSInputField.h"
+#include "design/DSLabel.h"
 #include "design/DSPalette.h"
 #include "design/DSSegmentedView.h"
 #include "design/Theme.h"
@@ -31,6 +32,26 @@ namespace davu {
 
 namespace {
 constexpr qreal pickerWidth = 580;
+
+// A sticker section's header, 30 pt high: the title and, beside it, the
+// number of its shown stickers, standing 8 pt above the first row of cards.
+QWidget* makeSectionHeader(const QString& title, int count)
+{
+    auto* header = new QWidget;
+    header->setFixedHeight(30);
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(2, 0, 0, 8);
+    column->setSpacing(0);
+    column->addStretch(1);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    row->addWidget(makeTextLabel(title, 12.5, QFont::DemiBold, DSPalette::textPrimary()), 0, Qt::AlignVCenter);
+    row->addWidget(makeTextLabel(QString::number(count), 11.5, QFont::Medium, DSPalette::textTertiary()), 0,
+                   Qt::AlignVCenter);
+    row->addStretch(1);
+    column->addLayout(row);
+    return header;
+}
 } // namespace
 
 AssetPickerViewController::AssetPickerViewController(Kind kind, const QString& title, std::vector<Group> groups,
@@ -190,9 +211,7 @@ void AssetPickerViewController::reloadGrid()
         if (group.assets.empty())
             continue;
         if (!stamps) {
-            auto* header = new DSLabel(group.title + QStringLiteral("  ") + QString::number(group.assets.size()));
-            header->setFont(DSFont::system(12.5, QFont::DemiBold));
-            header->setTextColor(DSPalette::textPrimary());
+            QWidget* header = makeSectionHeader(group.title, int(group.assets.size()));
             m_gridRows->addWidget(header);
             m_headers[index] = header;
         }
@@ -214,8 +233,26 @@ void AssetPickerViewController::reloadGrid()
         m_gridRows->addWidget(section);
     }
     m_gridRows->addStretch(1);
-    if (m_scroll)
-        m_scroll->verticalScrollBar()->setValue(0);
+    scrollGridTo(0);
+    // Back at the top, the first section with a match is the current group;
+    // the new sections have no place yet to find it by.
+    if (!stamps) {
+        int first = 0;
+        while (first < int(m_visibleGroups.size()) && !isGroupShown(first))
+            ++first;
+        markChip(first < int(m_visibleGroups.size()) ? first : 0);
+    }
+}
+
+void AssetPickerViewController::scrollGridTo(int y)
+{
+    if (!m_scroll)
+        return;
+    // Moved in code, the grid keeps the chip chosen here rather than the one
+    // its scroll position would give (the last sections cannot reach the top).
+    m_scrollingInCode = true;
+    m_scroll->verticalScrollBar()->setValue(y);
+    m_scrollingInCode = false;
 }
 
 void AssetPickerViewController::markChip(int index)
@@ -238,8 +275,7 @@ void AssetPickerViewController::selectGroup(int index)
     if (!m_scroll || size_t(index) >= m_headers.size() || !m_headers[size_t(index)])
         return;
     m_grid->layout()->activate();
-    const QSignalBlocker quiet(m_scroll->verticalScrollBar());
-    m_scroll->verticalScrollBar()->setValue(m_headers[size_t(index)]->y());
+    scrollGridTo(m_headers[size_t(index)]->y());
 }
 
 void AssetPickerViewController::syncChipsToScroll()
@@ -355,11 +391,12 @@ void AssetPickerViewController::buildBody(DSStackView* body)
     m_grid = new QWidget;
     m_gridRows = new QVBoxLayout(m_grid);
     m_gridRows->setContentsMargins(0, 0, 0, 0);
-    m_gridRows->setSpacing(stamps ? 10 : 8);
+    // Sections are spaced by their own bottom insets; a header carries its gap.
+    m_gridRows->setSpacing(0);
     m_scroll->setWidget(m_grid);
     m_scroll->viewport()->installEventFilter(this);
     QObject::connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [self] {
-        if (self)
+        if (self && !self->m_scrollingInCode)
             self->syncChipsToScroll();
     });
     body->addSpanningArrangedSubview(m_scroll);

@@ -64,6 +64,12 @@ public:
     void syncChipsToScroll();
     int selectedGroup() const { return m_selectedGroup; }
     const std::vector<AssetGroupChip*>& groupChips() const { return m_chips; }
+    // Stickers: the header of group i's section; none while it has no match.
+    QWidget* sectionHeader(int index) const
+    {
+        return index >= 0 && size_t(index) < m_headers.size() ? m_headers[size_t(index)] : nullptr;
+    }
+    QScrollArea* gridScroll() const { return m_scroll; }
     // Stamps: the style tabs (none before the view is built).
     DSSegmentedView* styleTabs() const { return m_styleTabs; }
 
@@ -80,6 +86,7 @@ private:
     void markChip(int index);
     bool matches(const QString& asset, const QString& queryKey) const;
     void reloadGrid();
+    void scrollGridTo(int y);
 
     Kind m_kind;
     std::vector<Group> m_groups;
@@ -102,6 +109,7 @@ private:
     std::vector<QWidget*> m_headers; // per visible group; none when it has no match
     int m_selectedGroup = 0;
     qreal m_lastGridWidth = 0;
+    bool m_scrollingInCode = false;
 };
 
 } // namespace davu

@@ -3,6 +3,7 @@
 #include "editor/AssetCardButton.h"
 #include "editor/AssetImages.h"
 #include "design/DSFont.h"
+#include "design/DSLabel.h"
 #include "design/DSSegmentedView.h"
 #include "editor/AssetGroupChip.h"
 #include "editor/AssetPickerViewController.h"
@@ -12,6 +13,8 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <QFontMetrics>
 
@@ -240,6 +243,74 @@ TEST(AssetPickerSheetTest, chipsFollowTheSearchAndJumpToTheirSection)
     const int before = picker->selectedGroup();
     picker->selectGroup(5); // no match there: nothing happens
     EXPECT_EQ(picker->selectedGroup(), before);
+}
+
+TEST(AssetPickerSheetTest, stickerSectionHeadersShowTitleAndCountApart)
+{
+    std::unique_ptr<Picker> picker(Picker::makeStickerPicker());
+    picker->view()->resize(580, 560);
+    picker->view()->show();
+    QCoreApplication::processEvents();
+    picker->setSearchText(QStringLiteral("star"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picker->sectionHeader(8), nullptr); // Labels: no match, no header
+    for (int group : {0, 6}) {                    // Reactions, Stars
+        QWidget* header = picker->sectionHeader(group);
+        ASSERT_NE(header, nullptr) << group;
+        EXPECT_EQ(header->height(), 30);
+        const QList<DSLabel*> labels = header->findChildren<DSLabel*>();
+        ASSERT_EQ(labels.size(), 2);
+        DSLabel* title = labels[0]->x() < labels[1]->x() ? labels[0] : labels[1];
+        DSLabel* count = title == labels[0] ? labels[1] : labels[0];
+        EXPECT_EQ(title->text(), picker->visibleGroups()[size_t(group)].title);
+        EXPECT_EQ(count->text(), QString::number(picker->visibleGroups()[size_t(group)].assets.size()));
+        EXPECT_EQ(count->x() - (title->x() + title->width()), 6);
+        EXPECT_EQ(title->x(), 2);
+        EXPECT_EQ(title->font().pointSizeF(), DSFont::system(12.5, QFont::DemiBold).pointSizeF());
+        EXPECT_EQ(title->font().weight(), QFont::DemiBold);
+        EXPECT_EQ(title->textColor(), DSPalette::textPrimary());
+        EXPECT_EQ(count->font().pointSizeF(), DSFont::system(11.5, QFont::Medium).pointSizeF());
+        EXPECT_EQ(count->font().weight(), QFont::Medium);
+        EXPECT_EQ(count->textColor(), DSPalette::textTertiary());
+        const int labelsBottom = std::max(title->geometry().bottom(), count->geometry().bottom()) + 1;
+        EXPECT_EQ(header->height() - labelsBottom, 8);
+    }
+}
+
+TEST(AssetPickerSheetTest, gridMovesToTheChosenSectionAndBackToTheTopOnSearch)
+{
+    std::unique_ptr<Picker> picker(Picker::makeStickerPicker());
+    picker->view()->resize(580, 560);
+    picker->view()->show();
+    QCoreApplication::processEvents();
+    QWidget* viewport = picker->gridScroll()->viewport();
+    // A chosen section's header comes to the top of the visible grid.
+    for (int group : {5, 10, 2}) {
+        picker->selectGroup(group);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(picker->sectionHeader(group)->mapTo(viewport, QPoint(0, 0)).y(), 0) << group;
+        EXPECT_EQ(picker->selectedGroup(), group);
+    }
+    // A search from the middle of the grid starts again at the top, on the
+    // first group that still has a match.
+    struct Case {
+        QString query;
+        int chip;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("star"), 0},  // Reactions first
+        {QStringLiteral("heart"), 5}, // Callouts first (call_heart)
+        {QStringLiteral("zzz"), 0},   // nothing matches
+    };
+    for (const Case& c : cases) {
+        picker->setSearchText(QString());
+        picker->selectGroup(12);
+        QCoreApplication::processEvents();
+        picker->setSearchText(c.query);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(picker->gridScroll()->verticalScrollBar()->value(), 0) << c.query.toStdString();
+        EXPECT_EQ(picker->selectedGroup(), c.chip) << c.query.toStdString();
+    }
 }
 
 TEST(AssetImagesTest, trimTransparentMarginsKeepsTheVisiblePart)
