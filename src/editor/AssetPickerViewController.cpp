@@ -346,8 +346,12 @@ void AssetPickerViewController::buildBody(DSStackView* body)
         m_countLabel = new DSLabel(m_countText);
         m_countLabel->setFont(DSFont::system(12, QFont::Medium));
         m_countLabel->setTextColor(DSPalette::textTertiary());
+        // A member, not a layout stretch: the stack places members by index,
+        // and the count belongs at the far right.
+        auto* spacer = new QWidget;
+        spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         row->addArrangedSubview(m_styleTabs);
-        row->boxLayout()->addStretch(1);
+        row->addArrangedSubview(spacer);
         row->addArrangedSubview(m_countLabel);
         body->addSpanningArrangedSubview(row);
     } else {

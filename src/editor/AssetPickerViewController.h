@@ -70,6 +70,8 @@ public:
         return index >= 0 && size_t(index) < m_headers.size() ? m_headers[size_t(index)] : nullptr;
     }
     QScrollArea* gridScroll() const { return m_scroll; }
+    // Stamps: the number of shown stamps, right of the style tabs.
+    DSLabel* countLabel() const { return m_countLabel; }
     // Stamps: the style tabs (none before the view is built).
     DSSegmentedView* styleTabs() const { return m_styleTabs; }
 

@@ -313,6 +313,23 @@ TEST(AssetPickerSheetTest, gridMovesToTheChosenSectionAndBackToTheTopOnSearch)
     }
 }
 
+TEST(AssetPickerSheetTest, stampCountStandsAtTheRightOfTheStyleRow)
+{
+    std::unique_ptr<Picker> picker(Picker::makeStampPicker());
+    picker->view()->resize(580, 640);
+    picker->view()->show();
+    QCoreApplication::processEvents();
+    DSLabel* count = picker->countLabel();
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->text(), QStringLiteral("14 stamps"));
+    QWidget* grid = picker->gridScroll();
+    const int countRight = count->mapTo(picker->view(), QPoint(count->width(), 0)).x();
+    const int gridRight = grid->mapTo(picker->view(), QPoint(grid->width(), 0)).x();
+    EXPECT_EQ(countRight, gridRight);
+    QWidget* tabs = picker->styleTabs();
+    EXPECT_EQ(tabs->mapTo(picker->view(), QPoint(0, 0)).x(), grid->mapTo(picker->view(), QPoint(0, 0)).x());
+}
+
 TEST(AssetImagesTest, trimTransparentMarginsKeepsTheVisiblePart)
 {
     struct Case {
