@@ -291,6 +291,15 @@ TEST(AssetPickerSheetTest, gridMovesToTheChosenSectionAndBackToTheTopOnSearch)
         EXPECT_EQ(picker->sectionHeader(group)->mapTo(viewport, QPoint(0, 0)).y(), 0) << group;
         EXPECT_EQ(picker->selectedGroup(), group);
     }
+    // Scrolled by hand, the chip follows the section at the top, 8 pt early.
+    const struct {
+        int offset;
+        int chip;
+    } byHand[] = {{-5, 7}, {-20, 6}, {0, 7}};
+    for (const auto& c : byHand) {
+        picker->gridScroll()->verticalScrollBar()->setValue(picker->sectionHeader(7)->y() + c.offset);
+        EXPECT_EQ(picker->selectedGroup(), c.chip) << c.offset;
+    }
     // A search from the middle of the grid starts again at the top, on the
     // first group that still has a match.
     struct Case {
