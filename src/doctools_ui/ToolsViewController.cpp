@@ -154,6 +154,7 @@ void ToolsViewController::rebuildGrid()
         grid->minCardWidth = ToolGridItem::cardWidth;
         grid->cardHeight = ToolGridItem::cardHeight;
         grid->spacing = cardSpacing;
+        grid->stretchCards = false; // cards keep their size; the gaps take the spare width
         m_grids.push_back(grid);
         auto* gridRow = new QHBoxLayout;
         gridRow->setContentsMargins(pageMargin, 4, pageMargin, 22);
