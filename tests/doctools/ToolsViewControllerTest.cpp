@@ -147,6 +147,24 @@ TEST(ToolsPageViewTest, CardsKeepTheirSizeAtEveryPageWidth)
     }
 }
 
+TEST(ToolsPageViewTest, TheNoResultsLabelStaysCentredNinetyBelowTheGridsTop)
+{
+    ToolsViewController page;
+    page.resize(900, 640);
+    page.show();
+    QApplication::processEvents();
+    page.applyFilter(QStringLiteral("nothing like this"));
+    for (const int width : {900, 1400, 320}) {
+        page.resize(width, 640);
+        QApplication::processEvents();
+        const QWidget* grid = page.emptyLabel()->parentWidget();
+        const QRect label = page.emptyLabel()->geometry();
+        EXPECT_EQ(label.top(), 90) << width;
+        EXPECT_LE(label.width(), 360) << width;
+        EXPECT_LE(std::abs(label.center().x() - grid->width() / 2), 1) << width;
+    }
+}
+
 TEST(ToolsPageViewTest, PressingACardRunsItsToolEachTime)
 {
     ToolsViewController page;
