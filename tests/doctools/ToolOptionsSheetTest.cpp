@@ -8,6 +8,7 @@
 #include "doctools_ui/ToolPositionGrid.h"
 #include "doctools_ui/ToolSwatchRow.h"
 #include "doctools_ui/ToolOptionLabels.h"
+#include "inspector/InspectorGlyphTile.h"
 
 #include <gtest/gtest.h>
 
