@@ -69,11 +69,17 @@ void AdaptiveCardGrid::layoutCards()
 {
     const qreal width = this->width();
     const Shape shape = columnsAndRows(width);
-    const qreal cardWidth = std::floor((width - spacing * (shape.columns - 1)) / shape.columns);
+    qreal cardWidth = std::floor((width - spacing * (shape.columns - 1)) / shape.columns);
+    qreal gap = spacing;
+    if (!stretchCards) {
+        cardWidth = minCardWidth;
+        if (shape.columns > 1)
+            gap = std::max(spacing, std::floor((width - cardWidth * shape.columns) / (shape.columns - 1)));
+    }
     for (size_t i = 0; i < m_cards.size(); ++i) {
         const int row = int(i) / shape.columns;
         const int column = int(i) % shape.columns;
-        m_cards[i]->setGeometry(QRectF(column * (cardWidth + spacing), row * (cardHeight + spacing), cardWidth,
+        m_cards[i]->setGeometry(QRectF(column * (cardWidth + gap), row * (cardHeight + spacing), cardWidth,
                                        cardHeight)
                                     .toRect());
     }

@@ -26,6 +26,9 @@ public:
     qreal cardHeight = 132;
     qreal spacing = 12;
     std::optional<int> fixedColumns; // at least 1 when set
+    // Off: every card keeps minCardWidth and the columns spread over the
+    // width, the spare room shared between the gaps, as a flow layout does.
+    bool stretchCards = true;
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }

@@ -105,8 +105,10 @@ QWidget* ToolOptionsSheetController::rowControl(int index) const
 ToolOptionsSheetController* presentToolOptionsSheet(QWidget* presenter, const ToolTask& task,
                                                     const ToolOptionsRequest& request)
 {
-    // The header tile shows the tool's own symbol in its category's tint.
-    auto* sheet = new ToolOptionsSheetController(task.title, std::nullopt, task.sfSymbol, request.rows,
+    // The header tile shows the tool's own symbol in its category's tint; the
+    // subtitle says where the tool sits on the Tools page.
+    const QString subtitle = Strings::toolsTitle() + QStringLiteral(" \u00B7 ") + toolTaskCategoryTitle(task.category);
+    auto* sheet = new ToolOptionsSheetController(task.title, subtitle, task.sfSymbol, request.rows,
                                                  request.actionTitle, request.validate, request.submit, presenter);
     for (QWidget* child : sheet->view()->findChildren<QWidget*>()) {
         if (auto* tile = dynamic_cast<DSIconTile*>(child)) {

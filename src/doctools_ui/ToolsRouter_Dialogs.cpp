@@ -80,20 +80,28 @@ void ToolsRouter::installDesktopHooks()
         return path.isEmpty() ? QStringList() : QStringList{path};
     };
     hooks.promptPassword = [this](const QString& path) -> std::optional<QString> {
-        bool ok = false;
-        const QString typed = QInputDialog::getText(m_presenter, QFileInfo(path).fileName(),
-                                                    Strings::toolsPromptPassword(), QLineEdit::Password, QString(), &ok);
-        return ok ? std::optional<QString>(typed) : std::nullopt;
+        QInputDialog dialog(m_presenter);
+        dialog.setWindowTitle(QFileInfo(path).fileName());
+        dialog.setLabelText(Strings::toolsPromptPassword());
+        dialog.setTextEchoMode(QLineEdit::Password);
+        // The catalog's own words, not the toolkit's, so they follow the interface language.
+        dialog.setOkButtonText(Strings::commonOK());
+        dialog.setCancelButtonText(Strings::commonCancel());
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.textValue();
     };
     hooks.askResultPassword = [this](const QString& error) { return askForResultPassword(m_presenter, error); };
     hooks.showError = [this](const QString& message) {
-        QMessageBox box(QMessageBox::Warning, Strings::toolsErrTitle(), Strings::toolsErrTitle(), QMessageBox::Ok,
+        QMessageBox box(QMessageBox::Warning, Strings::toolsErrTitle(), Strings::toolsErrTitle(), QMessageBox::NoButton,
                         m_presenter);
         box.setInformativeText(message);
+        box.setEscapeButton(box.addButton(Strings::commonOK(), QMessageBox::AcceptRole));
         box.exec();
     };
     hooks.showNotice = [this](const QString& message) {
-        QMessageBox box(QMessageBox::Information, Strings::toolsTitle(), message, QMessageBox::Ok, m_presenter);
+        QMessageBox box(QMessageBox::Information, Strings::toolsTitle(), message, QMessageBox::NoButton, m_presenter);
+        box.setEscapeButton(box.addButton(Strings::commonOK(), QMessageBox::AcceptRole));
         box.exec();
     };
     hooks.showOptions = [this](const ToolTask& task, const ToolOptionsRequest& request) {

@@ -12,6 +12,7 @@
 #include "strings/SearchFolding.h"
 #include "strings/Strings.h"
 
+#include <QEvent>
 #include <QLocale>
 #include <QPointer>
 #include <QScrollArea>
@@ -102,6 +103,7 @@ ToolsViewController::ToolsViewController(QWidget* parent)
     m_emptyLabel->setLineBreak(DSLabel::LineBreak::wrap);
     m_emptyLabel->setMaximumWidth(360);
     m_emptyLabel->hide();
+    m_scrollView->installEventFilter(this); // keeps the label centred as the page resizes
 
     applyFilter(QString());
 }
@@ -111,11 +113,23 @@ void ToolsViewController::applyFilter(const QString& query)
     m_groups = groupsForQuery(query);
     m_emptyLabel->setVisible(m_groups.empty());
     if (m_groups.empty()) {
-        const int width = std::min(360, std::max(0, m_scrollView->width()));
-        m_emptyLabel->setGeometry((m_scrollView->width() - width) / 2, 90, width, 40);
+        placeEmptyLabel();
         m_emptyLabel->raise();
     }
     rebuildGrid();
+}
+
+void ToolsViewController::placeEmptyLabel()
+{
+    const int width = std::min(360, std::max(0, m_scrollView->width()));
+    m_emptyLabel->setGeometry((m_scrollView->width() - width) / 2, 90, width, 40);
+}
+
+bool ToolsViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scrollView && event->type() == QEvent::Resize)
+        placeEmptyLabel();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ToolsViewController::rebuildGrid()
@@ -154,6 +168,7 @@ void ToolsViewController::rebuildGrid()
         grid->minCardWidth = ToolGridItem::cardWidth;
         grid->cardHeight = ToolGridItem::cardHeight;
         grid->spacing = cardSpacing;
+        grid->stretchCards = false; // cards keep their size; the gaps take the spare width
         m_grids.push_back(grid);
         auto* gridRow = new QHBoxLayout;
         gridRow->setContentsMargins(pageMargin, 4, pageMargin, 22);

@@ -43,8 +43,12 @@ public:
 
     std::function<void(const ToolTask&)> onRunTool;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void rebuildGrid();
+    void placeEmptyLabel();
 
     DSInputField* m_searchField;
     QScrollArea* m_scrollView;

@@ -8,6 +8,7 @@
 #include "doctools_ui/ToolPositionGrid.h"
 #include "doctools_ui/ToolSwatchRow.h"
 #include "doctools_ui/ToolOptionLabels.h"
+#include "inspector/InspectorGlyphTile.h"
 
 #include <gtest/gtest.h>
 
@@ -288,6 +289,35 @@ TEST(ToolOptionsSheetTest, APresentedToolSheetCarriesTheToolsTitleAndGoesAwayOnc
     sheet->actionButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return submitted.has_value() && !sheet; }, 2000));
     EXPECT_FALSE(submitted->bools.value("keepLinks", true));
+}
+
+TEST(ToolOptionsSheetTest, APresentedToolSheetIsSubtitledWithTheToolsPageAndTheToolsCategory)
+{
+    QWidget page;
+    page.resize(700, 500);
+    page.show();
+    const struct {
+        const char* id;
+        const char* subtitle;
+    } cases[] = {
+        {"merge", "Tools \u00B7 Organize"},          {"pdfToWord", "Tools \u00B7 Convert"},
+        {"watermark", "Tools \u00B7 Edit"},          {"fillForm", "Tools \u00B7 Sign & Fill"},
+        {"protect", "Tools \u00B7 Security"},        {"compress", "Tools \u00B7 Optimize"},
+    };
+    for (const auto& c : cases) {
+        const auto found = std::find_if(ToolTask::all().begin(), ToolTask::all().end(),
+                                        [&](const ToolTask& t) { return t.id == QLatin1String(c.id); });
+        ASSERT_NE(found, ToolTask::all().end()) << c.id;
+        ToolOptionsRequest request;
+        request.rows = {ToolOptionRow::info("Note")};
+        request.actionTitle = "Go";
+        QPointer<ToolOptionsSheetController> sheet = presentToolOptionsSheet(&page, *found, request);
+        ASSERT_TRUE(sheet) << c.id;
+        EXPECT_EQ(sheet->subtitle(), std::optional<QString>(QString::fromUtf8(c.subtitle))) << c.id;
+        EXPECT_EQ(sheet->subtitleLabel()->text(), QString::fromUtf8(c.subtitle)) << c.id;
+        sheet->cancelButton()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet; }, 2000)) << c.id;
+    }
 }
 
 } // namespace

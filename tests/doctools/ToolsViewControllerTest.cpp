@@ -122,6 +122,49 @@ TEST(ToolsPageViewTest, BuildsCardsPerGroupAndTypingFilters)
     EXPECT_TRUE(page.emptyLabel()->isHidden());
 }
 
+TEST(ToolsPageViewTest, CardsKeepTheirSizeAtEveryPageWidth)
+{
+    const struct {
+        int pageWidth;
+        int columns; // of the Popular group's first row
+    } cases[] = {{900, 4}, {1300, 6}, {480, 2}, {300, 1}};
+    for (const auto& c : cases) {
+        ToolsViewController page;
+        page.resize(c.pageWidth, 640);
+        page.show();
+        QApplication::processEvents();
+        const std::vector<ToolGridItem*> cards = page.cards();
+        ASSERT_GE(cards.size(), 6u);
+        for (ToolGridItem* card : cards)
+            ASSERT_EQ(card->size(), QSize(176, 92)) << c.pageWidth << " " << card->toolID().toStdString();
+        // The Popular group's first row: its columns start at the left and
+        // are at least the card spacing apart.
+        int inRow = 1;
+        for (size_t i = 1; i < 6 && cards[i]->y() == cards[0]->y(); ++i, ++inRow)
+            EXPECT_GE(cards[i]->x() - cards[i - 1]->geometry().right() - 1, 14) << c.pageWidth;
+        EXPECT_EQ(inRow, c.columns) << c.pageWidth;
+        EXPECT_EQ(cards[0]->x(), 0) << c.pageWidth;
+    }
+}
+
+TEST(ToolsPageViewTest, TheNoResultsLabelStaysCentredNinetyBelowTheGridsTop)
+{
+    ToolsViewController page;
+    page.resize(900, 640);
+    page.show();
+    QApplication::processEvents();
+    page.applyFilter(QStringLiteral("nothing like this"));
+    for (const int width : {900, 1400, 320}) {
+        page.resize(width, 640);
+        QApplication::processEvents();
+        const QWidget* grid = page.emptyLabel()->parentWidget();
+        const QRect label = page.emptyLabel()->geometry();
+        EXPECT_EQ(label.top(), 90) << width;
+        EXPECT_LE(label.width(), 360) << width;
+        EXPECT_LE(std::abs(label.center().x() - grid->width() / 2), 1) << width;
+    }
+}
+
 TEST(ToolsPageViewTest, PressingACardRunsItsToolEachTime)
 {
     ToolsViewController page;

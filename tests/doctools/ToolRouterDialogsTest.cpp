@@ -1,0 +1,91 @@
+#include "doctools_ui/ToolsRouter.h"
+
+#include "strings/Strings.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace davu::test {
+namespace {
+
+struct ShownRouterDialog {
+    QString text;
+    QString informative;
+    QStringList buttons; // sorted: the desktop decides their order
+};
+
+// Opens a dialog of the router's desktop hooks, reads what the first modal
+// window shows, then dismisses it with its escape answer.
+ShownRouterDialog readRouterDialog(const std::function<void()>& open)
+{
+    ShownRouterDialog shown;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        poll.stop();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            shown.text = box->text();
+            shown.informative = box->informativeText();
+        } else if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+            shown.text = input->labelText();
+        }
+        for (QAbstractButton* button : modal->findChild<QDialogButtonBox*>()->buttons())
+            shown.buttons << button->text();
+        shown.buttons.sort();
+        if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->escapeButton())
+            box->escapeButton()->click();
+        else if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+    });
+    poll.start();
+    open();
+    return shown;
+}
+
+TEST(ToolRouterDialogsTest, AlertsAndThePasswordPromptShowTheCatalogsTextsAndButtons)
+{
+    QWidget page;
+    page.show();
+    ToolsRouter router(&page);
+    ToolTask unavailable;
+    unavailable.id = QStringLiteral("scanToPdf");
+    std::optional<QString> typed = QStringLiteral("untouched");
+
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        ShownRouterDialog expected;
+    };
+    const Case cases[] = {
+        {"error",
+         [&] { router.showError(Strings::toolsErrWrite()); },
+         {"Error", "Could not write the output file.", {"OK"}}},
+        {"unavailable tool", [&] { router.run(unavailable); }, {"This tool isn't available on Linux yet.", {}, {"OK"}}},
+        {"password prompt",
+         [&] { typed = router.hooks.promptPassword(QStringLiteral("/tmp/Report.pdf")); },
+         {"This PDF is locked. Enter its password:", {}, {"Cancel", "OK"}}},
+    };
+    for (const Case& c : cases) {
+        const ShownRouterDialog shown = readRouterDialog(c.open);
+        EXPECT_EQ(shown.text, c.expected.text) << c.name;
+        EXPECT_EQ(shown.informative, c.expected.informative) << c.name;
+        EXPECT_EQ(shown.buttons, c.expected.buttons) << c.name;
+    }
+    // Cancelling the prompt gives no password, not an empty one.
+    EXPECT_EQ(typed, std::nullopt);
+}
+
+} // namespace
+} // namespace davu::test
