@@ -92,13 +92,9 @@ void InlineImageEditor::relayout()
     // The bar sits above the frame, or below it when there is no room above.
     const QSize barSize(std::max(300, m_bar->sizeHint().width() + 16), 34);
     const QWidget* host = parentWidget();
-    const double hostWidth = host ? host->width() : now.right() + barSize.width();
-    const double x = std::min(std::max(edgeGap, now.center().x() - barSize.width() / 2.0),
-                              std::max(edgeGap, hostWidth - barSize.width() - edgeGap));
-    double y = now.top() - barGap - barSize.height();
-    if (y < edgeGap)
-        y = now.bottom() + barGap;
-    const QRectF bar(QPointF(x, y), barSize);
+    const QSizeF hostSize = host ? QSizeF(host->size())
+                                 : QSizeF(now.right() + barSize.width(), now.bottom() + barGap + barSize.height() + edgeGap);
+    const QRectF bar = barFrame(now, barSize, hostSize);
     // The move handle on the middle of the top edge, the resize handle on the bottom-right corner.
     QRectF move(0, 0, handleSide, handleSide);
     move.moveCenter(QPointF(now.center().x(), now.top()));
@@ -122,6 +118,16 @@ void InlineImageEditor::setPreview(const QImage& current, const QColor& pageColo
 QRectF InlineImageEditor::resized(const QRectF& frame, EditFrameHandle handle, const QPointF& delta, double minimum)
 {
     return draggedByHandle(frame, handle, delta, QSizeF(minimum, minimum));
+}
+
+QRectF InlineImageEditor::barFrame(const QRectF& frame, const QSizeF& barSize, const QSizeF& host)
+{
+    const double x = std::min(std::max(edgeGap, frame.center().x() - barSize.width() / 2),
+                              std::max(edgeGap, host.width() - barSize.width() - edgeGap));
+    double y = frame.top() - barGap - barSize.height();
+    if (y < edgeGap) // no room above: below, yet never past the bottom edge
+        y = std::max(edgeGap, std::min(frame.bottom() + barGap, host.height() - barSize.height() - edgeGap));
+    return QRectF(QPointF(x, y), barSize);
 }
 
 QRectF InlineImageEditor::clampedToPage(const QRectF& frame, const QRectF& m) { return keptInside(frame, m); }

@@ -51,6 +51,11 @@ public:
     // The frame after dragging `handle` by `delta`, kept at least `minimum` wide and high.
     static QRectF resized(const QRectF& frame, EditFrameHandle handle, const QPointF& delta,
                           double minimum = minimumSide);
+    // The button bar in the parent's coordinates (y down): centred over the
+    // frame 20 points above it, or 20 points below it when it would come
+    // closer than 4 points to the parent's top edge, and kept 4 points inside
+    // the parent's left, right and (below the frame) bottom edges.
+    static QRectF barFrame(const QRectF& frame, const QSizeF& barSize, const QSizeF& host);
     // Only the origin moves: a frame larger than the page keeps its size and
     // sticks to the page's left and bottom edges.
     static QRectF clampedToPage(const QRectF& frame, const QRectF& pageBounds);

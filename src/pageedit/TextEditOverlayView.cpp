@@ -1,5 +1,7 @@
 #include "pageedit/TextEditOverlayView.h"
 
+#include "design/DSFont.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -78,9 +80,8 @@ void TextEditOverlayView::paintEvent(QPaintEvent*)
     painter.restore();
 
     if (const std::optional<QString> text = visibleFlash()) {
-        QFont font = painter.font();
-        font.setPointSizeF(12);
-        font.setWeight(QFont::Medium);
+        // The interface font at 12 points (logical pixels), as the rest of the chrome.
+        const QFont font = DSFont::system(12, QFont::Medium);
         painter.setFont(font);
         const QSizeF size = QFontMetricsF(font).size(Qt::TextSingleLine, *text);
         // 60 points below the top edge, as a box of the text's size plus margins.

@@ -1,6 +1,7 @@
 #include "pageedit/TextEditToolController.h"
 
 #include "pageedit/InlineTextEditor.h"
+#include "pageedit/ScannedPageBlocks.h"
 #include "pageedit/TextEditOverlayView.h"
 #include "pagetext/PDFTextEditEngine.h"
 #include "pagetext/PageTextExtraction.h"
@@ -88,6 +89,7 @@ void TextEditToolController::deactivate()
         m_overlay->hide();
     m_blocksByPage.clear();
     m_imagesByPage.clear();
+    m_glyphRectsByPage.clear();
     m_imageSource.reset();
 }
 
@@ -102,6 +104,7 @@ void TextEditToolController::documentDidChange()
     m_ocr.invalidateAll();
     m_blocksByPage.clear();
     m_imagesByPage.clear();
+    m_glyphRectsByPage.clear();
     m_imageSource.reset();
     refreshOverlay();
 }
@@ -115,8 +118,12 @@ const QList<PageTextBlock>& TextEditToolController::blocksForPage(int pageIndex)
         if (!document.isNull()) {
             const PdfPage page = document.page(pageIndex);
             blocks = extractTextBlocks(page, pageIndex);
-            // A turned scanned page keeps its text layer as it is; no recognition.
-            if (!page.isNull() && page.rotation() % 360 == 0 && PageOCRService::pageNeedsOCR(page))
+            // A page without text, or one a picture fills (a scan under its
+            // text layer), is a scan. A turned scan keeps its text layer as
+            // it is; no recognition.
+            const bool scanned = !page.isNull()
+                && (PageOCRService::pageNeedsOCR(page) || PageOCRService::hasPageSizedImage(page));
+            if (scanned && page.rotation() % 360 == 0)
                 blocks = scannedPageBlocks(page, pageIndex, std::move(blocks));
         }
         it = m_blocksByPage.emplace(pageIndex, std::move(blocks)).first;
@@ -130,31 +137,50 @@ struct TextEditToolController::ImageSource {
     PdfDocument document;
 };
 
+const TextEditToolController::ImageSource& TextEditToolController::imageSource()
+{
+    if (!m_imageSource) {
+        // Read once per document version, not once per page: a protected
+        // document through its password, as the edit itself will read it.
+        m_imageSource = std::make_shared<ImageSource>();
+        const QByteArray bytes = m_delegate.documentBytes ? m_delegate.documentBytes() : QByteArray();
+        const std::optional<QString> password = m_delegate.password ? m_delegate.password() : std::nullopt;
+        if (!bytes.isEmpty()) {
+            if (auto normalized = PDFTextEditEngine::openNormalized(bytes, password); normalized.ok()) {
+                auto file = PDFRawFile::parse(normalized.value().data);
+                auto document = PdfDocument::openData(normalized.value().data);
+                if (file.ok() && document.ok()) {
+                    m_imageSource->file = std::move(file.value());
+                    m_imageSource->document = document.value();
+                    m_imageSource->ok = true;
+                }
+            }
+        }
+    }
+    return *m_imageSource;
+}
+
+const QList<QRectF>& TextEditToolController::glyphRectsForPage(int pageIndex)
+{
+    auto it = m_glyphRectsByPage.find(pageIndex);
+    if (it == m_glyphRectsByPage.end()) {
+        const ImageSource& source = imageSource();
+        QList<QRectF> rects;
+        if (source.ok)
+            rects = PDFTextEditEngine::editableGlyphRects(pageIndex, source.document);
+        it = m_glyphRectsByPage.emplace(pageIndex, std::move(rects)).first;
+    }
+    return it->second;
+}
+
 const std::vector<PDFImageEditEngine::LocatedImage>& TextEditToolController::imagesForPage(int pageIndex)
 {
     auto it = m_imagesByPage.find(pageIndex);
     if (it == m_imagesByPage.end()) {
-        if (!m_imageSource) {
-            // Read once per document version, not once per page: a protected
-            // document through its password, as the edit itself will read it.
-            m_imageSource = std::make_shared<ImageSource>();
-            const QByteArray bytes = m_delegate.documentBytes ? m_delegate.documentBytes() : QByteArray();
-            const std::optional<QString> password = m_delegate.password ? m_delegate.password() : std::nullopt;
-            if (!bytes.isEmpty()) {
-                if (auto normalized = PDFTextEditEngine::openNormalized(bytes, password); normalized.ok()) {
-                    auto file = PDFRawFile::parse(normalized.value().data);
-                    auto document = PdfDocument::openData(normalized.value().data);
-                    if (file.ok() && document.ok()) {
-                        m_imageSource->file = std::move(file.value());
-                        m_imageSource->document = document.value();
-                        m_imageSource->ok = true;
-                    }
-                }
-            }
-        }
+        const ImageSource& source = imageSource();
         std::vector<PDFImageEditEngine::LocatedImage> images;
-        if (m_imageSource->ok && pageIndex >= 0 && size_t(pageIndex) < m_imageSource->file->pages().size()) {
-            auto located = PDFImageEditEngine::locateImages(pageIndex, *m_imageSource->file, m_imageSource->document);
+        if (source.ok && pageIndex >= 0 && size_t(pageIndex) < source.file->pages().size()) {
+            auto located = PDFImageEditEngine::locateImages(pageIndex, *source.file, source.document);
             if (located.ok())
                 images = located.value();
         }
@@ -166,16 +192,19 @@ const std::vector<PDFImageEditEngine::LocatedImage>& TextEditToolController::ima
 QList<PageTextBlock> TextEditToolController::scannedPageBlocks(const PdfPage& page, int pageIndex,
                                                               QList<PageTextBlock> blocks)
 {
-    // The text layer of a scan is invisible: its blocks are painted over, not cut out.
-    QList<QRectF> layerRects;
-    for (PageTextBlock& block : blocks) {
-        block.isScanned = true;
-        layerRects += block.lineRects;
-    }
+    if (const std::optional<QString> warning = takeVietnameseRecognitionWarning(PageOCRService::supportsVietnamese());
+        warning && m_overlay)
+        m_overlay->flash(*warning);
+    // Text the page really draws is edited as text; the invisible text layer
+    // of a scan is painted over, not cut out.
+    DrawnAndLayerBlocks split = splitDrawnAndLayerBlocks(blocks, glyphRectsForPage(pageIndex));
+    QList<QRectF> textRects;
+    for (const PageTextBlock& block : blocks)
+        textRects += block.lineRects;
+    QList<PageTextBlock> out = std::move(split.drawn);
     const std::optional<PageOCRService::PageResult> result = m_ocr.cachedResult(pageIndex, m_ocrGeneration);
     if (!result) {
-        for (PageTextBlock& block : blocks)
-            block.backgroundColor = QColor(Qt::white);
+        out += markedScanned(std::move(split.layer), QColor(Qt::white));
         if (!m_didShowOCRBusy && m_overlay) {
             m_didShowOCRBusy = true;
             m_overlay->flash(Strings::textEditOCRRunning());
@@ -189,12 +218,16 @@ QList<PageTextBlock> TextEditToolController::scannedPageBlocks(const PdfPage& pa
             m_blocksByPage.erase(pageIndex);
             refreshOverlay();
         });
-        return blocks;
+        return out;
     }
-    for (PageTextBlock& block : blocks)
+    for (PageTextBlock& block : split.layer) {
+        block.isScanned = true;
         block.backgroundColor = PageOCRService::sampleBackgroundColor(block.lineRects, *result);
-    blocks += PageOCRService::textBlocks(*result, pageIndex, layerRects);
-    return blocks;
+    }
+    out += split.layer;
+    // Recognised lines over any of the page's own text, drawn or not, are left out.
+    out += PageOCRService::textBlocks(*result, pageIndex, textRects);
+    return out;
 }
 
 std::optional<PageTextBlock> TextEditToolController::blockAt(int pageIndex, const QPointF& pagePoint)

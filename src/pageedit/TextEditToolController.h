@@ -124,6 +124,10 @@ private:
     void startHold(const ToolMouse& mouse);
     void clickInTextMode(const ToolMouse& mouse);
     QList<PageTextBlock> scannedPageBlocks(const PdfPage& page, int pageIndex, QList<PageTextBlock> blocks);
+    struct ImageSource;
+    const ImageSource& imageSource();
+    // Page-space rectangles of the glyphs the page really paints (cached until the document changes).
+    const QList<QRectF>& glyphRectsForPage(int pageIndex);
     QTransform pageToHost(int pageIndex) const;
 
     TextEditToolControllerDelegate m_delegate;
@@ -137,8 +141,8 @@ private:
     Mode m_mode = Mode::editText;
     std::map<int, QList<PageTextBlock>> m_blocksByPage;
     std::map<int, std::vector<PDFImageEditEngine::LocatedImage>> m_imagesByPage;
-    // The document read once for finding images, until it changes.
-    struct ImageSource;
+    std::map<int, QList<QRectF>> m_glyphRectsByPage;
+    // The document read once for finding images and glyphs, until it changes.
     std::shared_ptr<ImageSource> m_imageSource;
     PageOCRService m_ocr;
     int m_ocrGeneration = 0; // only grows; results of an older document are ignored

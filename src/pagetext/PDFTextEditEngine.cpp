@@ -71,17 +71,22 @@ PDFTextEditEngine::openNormalized(const QByteArray& data, const std::optional<QS
 
 QList<QRectF> PDFTextEditEngine::editableGlyphRects(int pageIndex, const QByteArray& data)
 {
-    QList<QRectF> out;
-    if (pageIndex < 0)
-        return out;
     auto document = PdfDocument::openData(data);
     if (!document.ok())
+        return {};
+    return editableGlyphRects(pageIndex, document.value());
+}
+
+QList<QRectF> PDFTextEditEngine::editableGlyphRects(int pageIndex, const PdfDocument& document)
+{
+    QList<QRectF> out;
+    if (pageIndex < 0 || document.isNull())
         return out;
-    auto root = readPageForEditing(document.value(), pageIndex);
+    auto root = readPageForEditing(document, pageIndex);
     if (!root.ok())
         return out;
     for (const LocatedRecord& record : TextRunLocator::locate(*root.value(), QTransform())) {
-        if (!record.op.fontSupported)
+        if (!record.op.fontSupported || record.op.invisible)
             continue;
         for (const ShowItem& item : record.op.items) {
             const auto* glyph = std::get_if<LocatedGlyph>(&item);

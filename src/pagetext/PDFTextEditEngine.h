@@ -59,8 +59,10 @@ public:
     static Result<Normalized, Failure> openNormalized(const QByteArray& data,
                                                       const std::optional<QString>& password);
 
-    // Page-space rectangles of the glyphs apply() can remove; empty on any failure.
+    // Page-space rectangles of the glyphs apply() can remove and the page
+    // paints (an invisible text layer is left out); empty on any failure.
     static QList<QRectF> editableGlyphRects(int pageIndex, const QByteArray& data);
+    static QList<QRectF> editableGlyphRects(int pageIndex, const PdfDocument& document);
 
     static Result<QByteArray, Failure> apply(const EditRequest& request, const QByteArray& data);
 

@@ -111,6 +111,8 @@ void walk(const LocatableStream& stream, const QTransform& base, std::vector<Loc
             gs.hScale = firstOr(ops, 100);
         } else if (name == "Ts") {
             gs.rise = firstOr(ops, 0);
+        } else if (name == "Tr") {
+            gs.renderMode = int(firstOr(ops, 0));
         } else if (name == "Tj") {
             if (!ops.empty() && ops[0].isString()) {
                 items = TextRunLocator::decodeShowString(ops[0].string(), gs, stream.fonts, tm);
@@ -159,6 +161,7 @@ void walk(const LocatableStream& stream, const QTransform& base, std::vector<Loc
             rec.charSpacing = gs.charSpacing;
             rec.wordSpacing = gs.wordSpacing;
             rec.fontSupported = fontSupported(gs, stream.fonts);
+            rec.invisible = gs.renderMode == 3 || gs.renderMode == 7;
             out.push_back({stream.path, std::move(rec)});
         }
     }

@@ -56,6 +56,8 @@ struct LocatedShowOp {
     double charSpacing = 0;
     double wordSpacing = 0;
     bool fontSupported = false;
+    // Shown in a render mode that paints nothing (an invisible text layer, a clip).
+    bool invisible = false;
 };
 
 struct LocatedRecord {
@@ -75,6 +77,7 @@ public:
         double rise = 0;
         std::optional<QString> fontName;
         double fontSize = 0;
+        int renderMode = 0;
     };
 
     // Records in drawing order, a child's placed where its Do stands.

@@ -140,6 +140,29 @@ TEST(InlineImageEditor, aFrameIsKeptOnThePageWithoutShrinking)
         EXPECT_EQ(InlineImageEditor::clampedToPage(c.frame, media), c.expected) << c.name;
 }
 
+TEST(InlineImageEditor, theBarStaysAboveOrBelowTheFrameInsideTheWindow)
+{
+    // A 300 x 34 bar in an 800 x 600 window (y down).
+    const QSizeF bar(300, 34);
+    const QSizeF host(800, 600);
+    struct Case {
+        const char* name;
+        QRectF frame;
+        QPointF expected;
+    };
+    const Case cases[] = {
+        {"room above: 20 points over the frame, centred", {200, 200, 100, 100}, {100, 146}},
+        {"exactly 4 points from the top still above", {200, 58, 100, 100}, {100, 4}},
+        {"less room above: 20 points under the frame", {200, 57, 100, 100}, {100, 177}},
+        {"near the left edge keeps 4 points", {0, 200, 40, 40}, {4, 146}},
+        {"near the right edge keeps 4 points", {760, 200, 40, 40}, {496, 146}},
+        {"a frame filling the window: the bar at the bottom edge", {0, 0, 800, 600}, {250, 562}},
+        {"a frame reaching past the bottom: the bar inside", {100, 30, 400, 700}, {150, 562}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(InlineImageEditor::barFrame(c.frame, bar, host), QRectF(c.expected, bar)) << c.name;
+}
+
 TEST(InlineImageEditor, aReplacementWaitsForDoneAndTakesTheFrameAsItIsThen)
 {
     QWidget host;

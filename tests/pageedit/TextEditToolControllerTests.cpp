@@ -12,6 +12,7 @@
 #include "support/PdfFixtureBuilder.h"
 
 #include <QCoreApplication>
+#include <atomic>
 #include <QDoubleSpinBox>
 #include <QThread>
 #include <QTextEdit>
@@ -239,6 +240,65 @@ TEST(TextEditToolController, scannedPagesShowRecognisedBlocksWhenTheResultArrive
     waitForRecognition();
     EXPECT_EQ(tool.overlay()->blockRects().size(), 1);
     EXPECT_GE(recognitions, 2);
+}
+
+TEST(TextEditToolController, aPageFilledByAPictureIsAScanWhoseInvisibleTextLayerIsPaintedOver)
+{
+    // A scan with a text layer has text, yet is still a scan: the picture
+    // shows the words, so its invisible text is painted over and the page is
+    // recognised. Text the page really paints stays text to cut out.
+    QImage picture(300, 400, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    const QByteArray invisibleLayer = "BT /F1 14 Tf 3 Tr 72 300 Td (Invisible layer words) Tj ET\n";
+    const struct {
+        const char* name;
+        bool picture;
+        QStringList visibleLines;
+        QByteArray extra;
+        bool scannedBlock;
+        bool recognised;
+    } cases[] = {
+        {"a text layer over a page-sized picture", true, {}, invisibleLayer, true, true},
+        {"painted text over a page-sized picture", true, {QStringLiteral("Painted words")}, {}, false, true},
+        {"painted text without a picture", false, {QStringLiteral("Painted words")}, {}, false, false},
+    };
+    for (const auto& c : cases) {
+        FixturePage page;
+        page.size = QSizeF(300, 400);
+        if (c.picture)
+            page.image = picture;
+        page.lines = c.visibleLines;
+        page.fontSize = 14;
+        page.extraContent = c.extra;
+        const QByteArray bytes = PdfFixtureBuilder().addPage(page).build();
+        const PdfDocument document = PdfDocument::openData(bytes).value();
+        auto geometry =
+            std::make_shared<FakePageGeometry>(std::vector<PageGeometry>{PageGeometry{document.page(0).cropBox(), 0}});
+        ToolContext context(std::make_shared<AnnotationStore>(), geometry, nullptr);
+        QWidget host;
+        host.resize(600, 600);
+        TextEditToolControllerDelegate delegate;
+        delegate.hostView = [&host]() -> QWidget* { return &host; };
+        delegate.document = [document] { return document; };
+        delegate.documentBytes = [bytes] { return bytes; };
+        TextEditToolController tool(context, delegate);
+        std::atomic<int> recognitions{0};
+        tool.ocr().setRecognizer([&recognitions](const PdfPage&) {
+            ++recognitions;
+            return PageOCRService::PageResult{};
+        });
+        tool.activate(TextEditToolController::Mode::editText);
+        const QList<PageTextBlock> blocks = tool.blocksForPage(0);
+        ASSERT_EQ(blocks.size(), 1) << c.name;
+        EXPECT_EQ(blocks[0].isScanned, c.scannedBlock) << c.name;
+        EXPECT_EQ(blocks[0].backgroundColor.has_value(), c.scannedBlock) << c.name;
+        for (int i = 0; i < 500 && tool.ocr().isInFlight(0); ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(2);
+        }
+        EXPECT_EQ(recognitions > 0, c.recognised) << c.name;
+        tool.deactivate();
+    }
 }
 
 TEST(TextEditToolController, aHeldPressOnEmptySpaceStartsANewBlockAndADragCancelsIt)

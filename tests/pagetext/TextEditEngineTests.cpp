@@ -225,6 +225,29 @@ TEST(PDFTextEditEngine, formsDeeperThanFourLevelsAreNotSeen)
     EXPECT_LT(rects[0].x(), 100);
 }
 
+TEST(PDFTextEditEngine, editableGlyphRectsLeaveOutTextThePageDoesNotPaint)
+{
+    // "Hello World" is 11 glyphs; an invisible text layer (as over a scan) or
+    // clip-only text paints nothing, and the render mode lives in the
+    // graphics state, so q ... Q gives the visible mode back.
+    const struct {
+        const char* name;
+        QByteArray content;
+        qsizetype glyphs;
+    } cases[] = {
+        {"filled", "BT /F1 24 Tf 0 Tr 72 700 Td (Hello World) Tj ET", 11},
+        {"stroked", "BT /F1 24 Tf 1 Tr 72 700 Td (Hello World) Tj ET", 11},
+        {"invisible", "BT /F1 24 Tf 3 Tr 72 700 Td (Hello World) Tj ET", 0},
+        {"clip only", "BT /F1 24 Tf 7 Tr 72 700 Td (Hello World) Tj ET", 0},
+        {"invisible inside q Q", "q BT /F1 24 Tf 3 Tr 72 700 Td (Hello) Tj ET Q BT /F1 24 Tf 72 600 Td (World) Tj ET", 5},
+    };
+    for (const auto& c : cases) {
+        const QByteArray pdf = pageWithFonts({helvetica}, c.content);
+        EXPECT_EQ(Engine::editableGlyphRects(0, pdf).size(), c.glyphs) << c.name;
+        EXPECT_EQ(Engine::editableGlyphRects(0, PdfDocument::openData(pdf).value()).size(), c.glyphs) << c.name;
+    }
+}
+
 TEST(PDFTextEditEngine, editableGlyphRectsIsEmptyOnFailure)
 {
     EXPECT_EQ(Engine::editableGlyphRects(0, helloPage()).size(), 11);
