@@ -166,9 +166,15 @@ void AnnotationListPanelView::setStore(AnnotationStore* store)
     disconnect(m_selection);
     m_store = store;
     if (store) {
-        m_changed = connect(store, &AnnotationStore::changed, this, &AnnotationListPanelView::scheduleReload);
-        m_selection = connect(store, &AnnotationStore::selectionChanged, this,
-                              [this](const std::optional<QUuid>&) { highlightSelection(); });
+        // A hidden list does no work: it reloads when it is shown again.
+        m_changed = connect(store, &AnnotationStore::changed, this, [this] {
+            if (!isHidden())
+                scheduleReload();
+        });
+        m_selection = connect(store, &AnnotationStore::selectionChanged, this, [this](const std::optional<QUuid>&) {
+            if (!isHidden())
+                highlightSelection();
+        });
     }
     reload();
 }

@@ -236,3 +236,28 @@ TEST(AnnotationListPanelTest, EmptyStateHeadingsAndRowsAsLaidOut)
     EXPECT_EQ(title->x(), groupIcon->geometry().right() + 1 + 6);
     EXPECT_EQ(count->x(), title->geometry().right() + 1 + 4);
 }
+
+TEST(AnnotationListPanelTest, AHiddenListWaitsUntilItIsShownAgain)
+{
+    AnnotationStore store;
+    AnnotationListPanelView panel;
+    panel.resize(260, 400);
+    panel.show();
+    panel.setStore(&store);
+    const int rebuilds = panel.rebuildCount();
+
+    panel.hide();
+    const AnyAnnotation note = listNote(0, QStringLiteral("later"));
+    store.addAnnotations({note});
+    store.select(note.id());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel.rebuildCount(), rebuilds);
+    EXPECT_TRUE(panel.rows().empty());
+
+    // Shown again, the owner reloads it: the list and its selection are current.
+    panel.show();
+    panel.reload();
+    ASSERT_EQ(panel.rows().size(), 1u);
+    EXPECT_TRUE(panel.rows()[0]->isActive());
+    EXPECT_EQ(panel.rebuildCount(), rebuilds + 1);
+}
