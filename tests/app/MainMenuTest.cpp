@@ -206,6 +206,11 @@ TEST_F(MainMenuTest, OpenRecentTellsSameNamesApartAndClears)
     RecentDocumentsMenu::rebuild(&menu, RecentDocuments::recentDocuments());
     ASSERT_EQ(menu.actions().size(), 4);
     EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("two.pdf"));
+    // A name with an ampersand shows it as written.
+    RecentDocuments::noteNewRecentDocument(QStringLiteral("/x/Tom & Jerry.pdf"));
+    RecentDocumentsMenu::rebuild(&menu, RecentDocuments::recentDocuments());
+    EXPECT_EQ(menu.actions()[0]->iconText(), QStringLiteral("Tom & Jerry.pdf"));
+    EXPECT_EQ(menu.actions()[0]->property("davuRecentPath").toString(), QStringLiteral("/x/Tom & Jerry.pdf"));
     menu.actions().last()->trigger();
     EXPECT_TRUE(RecentDocuments::recentDocuments().isEmpty());
     EXPECT_EQ(menu.actions().size(), 1);
