@@ -3,6 +3,7 @@
 // are the Edit and Arrange commands of the main menu.
 #include "app/EditorViewController.h"
 
+#include "app/EditorCallbackHandlers.h"
 #include "app/EditorContextMenu.h"
 #include "app/EditorMeasurement.h"
 #include "app/MainMenu.h"
@@ -243,13 +244,11 @@ void EditorViewController::addPrimaryActionItems(QMenu& menu, SelectionActions::
         break;
     case P::openLink:
         if (const auto* link = a.as<LinkAnnotation>()) {
+            // As the link sheet's Open: an address gains its scheme, only web
+            // and mail addresses open, a page link needs a page that exists.
             addClosureItem(menu, this, Strings::ctxOpenLink(), [link = *link](EditorViewController& e) {
-                if (link.linkType == LinkType::url) {
-                    if (link.urlString && !link.urlString->isEmpty())
-                        e.openExternalLink(*link.urlString);
-                } else {
-                    e.goToPage(int(link.targetPageIndex.value_or(0)));
-                }
+                if (!EditorCallbackHandlers::followLink(e, link) && link.linkType == LinkType::url)
+                    e.showToast(link.urlString.value_or(QString()));
             });
             addClosureItem(menu, this, Strings::ctxEditLink(), [link = *link](EditorViewController& e) {
                 e.requestLinkEditor(link, int(link.pageIndex), link.bounds);

@@ -145,7 +145,9 @@ QAction* EditorViewController::toolbarMenuFormItem(const QString& identifier, QO
     if (identifier == EditorToolbar::tabsItem) {
         auto* menu = new QMenu;
         for (EditorTab tab : allEditorTabs) {
-            menu->addAction(new ClosureMenuItem(editorTabTitle(tab), [self, tab] {
+            // A lone ampersand in a menu title marks a mnemonic ("Fill & Sign").
+            const QString title = QString(editorTabTitle(tab)).replace(QLatin1Char('&'), QStringLiteral("&&"));
+            menu->addAction(new ClosureMenuItem(title, [self, tab] {
                 if (self)
                     self->selectCategoryTab(tab);
             }, menu));

@@ -162,7 +162,8 @@ QIcon menuIcon(const QString& iconID)
 
 QMenu* subMenu(QMenu* parent, const QString& title)
 {
-    QMenu* menu = parent->addMenu(title);
+    // A lone ampersand in a menu title marks a mnemonic ("Fill & Sign").
+    QMenu* menu = parent->addMenu(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
     return menu;
 }
 

@@ -49,7 +49,10 @@ void rebuild(QMenu* menu, const QStringList& paths)
     QPointer<QMenu> weakMenu(menu);
     for (int i = 0; i < paths.size(); ++i) {
         const QString path = paths[i];
-        QAction* item = menu->addAction(icons.icon(QFileInfo(path)), names[i]);
+        // A file name's ampersand is shown, not taken as a mnemonic marker.
+        QString title = names[i];
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* item = menu->addAction(icons.icon(QFileInfo(path)), title);
         item->setProperty("davuRecentPath", path);
         QObject::connect(item, &QAction::triggered, menu, [path, weakMenu] {
             openRecent(path, weakMenu ? weakMenu->window() : nullptr);

@@ -2,6 +2,8 @@
 
 #include "design/DSButton.h"
 #include "design/DSFont.h"
+#include "design/DSIconTile.h"
+#include "design/DSLabel.h"
 #include "design/DSPalette.h"
 #include "design/DesignIcons.h"
 #include "design/Theme.h"
@@ -30,12 +32,15 @@ void themedColour(QWidget* view, const QString& key, QPalette::ColorRole role, c
     });
 }
 
-QLabel* makeListLabel(const QString& text, qreal points, bool bold, const DSColor& colour, QWidget* parent)
+// One line, cut at the tail with an ellipsis when narrower than its text;
+// a label that must stay whole is not compressible.
+DSLabel* makeListLabel(const QString& text, qreal points, bool bold, const DSColor& colour, QWidget* parent,
+                       bool compressible = true)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new DSLabel(text, parent);
     label->setFont(DSFont::system(points, bold ? QFont::Bold : QFont::Normal));
-    themedColour(label, QStringLiteral("fg"), QPalette::WindowText, colour);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    label->setTextColor(colour);
+    label->setCompressible(compressible);
     return label;
 }
 
@@ -56,8 +61,7 @@ AnnotationListRow::AnnotationListRow(const AnnotationList::Entry& entry, Handler
     m_icon->setFixedSize(20, 20);
     m_icon->setImage(iconImageForID(entry.iconID));
     m_name = makeListLabel(entry.label, 12.5, false, DSPalette::textPrimary(), this);
-    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_page = makeListLabel(pageLabelText(entry.pageIndex), 11, false, DSPalette::textSecondary(), this);
+    m_page = makeListLabel(pageLabelText(entry.pageIndex), 11, false, DSPalette::textSecondary(), this, false);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
     row->addWidget(m_name, 1, Qt::AlignVCenter);
     row->addWidget(m_page, 0, Qt::AlignVCenter);
@@ -134,12 +138,12 @@ AnnotationListPanelView::AnnotationListPanelView(QWidget* parent) : QWidget(pare
     auto* empty = new QVBoxLayout(m_emptyState);
     empty->setContentsMargins(8, 60, 8, 20);
     empty->setSpacing(14);
-    auto* tile = new VexaIconView(m_emptyState);
-    tile->setFixedSize(52, 52);
-    tile->setImage(iconImageForID(QStringLiteral("ui-list")));
+    auto* tile = new DSIconTile(QStringLiteral("ui-list"), DSPalette::subtleBackground(), 52, m_emptyState);
     auto* emptyText = makeListLabel(Strings::annListEmpty(), 12.5, false, DSPalette::textSecondary(), m_emptyState);
-    emptyText->setWordWrap(true);
+    emptyText->setLineBreak(DSLabel::LineBreak::wrap);
     emptyText->setAlignment(Qt::AlignHCenter);
+    // The text keeps 24 points clear of the state's edges on each side.
+    emptyText->setContentsMargins(16, 0, 16, 0);
     empty->addWidget(tile, 0, Qt::AlignHCenter);
     empty->addWidget(emptyText);
 
@@ -162,9 +166,15 @@ void AnnotationListPanelView::setStore(AnnotationStore* store)
     disconnect(m_selection);
     m_store = store;
     if (store) {
-        m_changed = connect(store, &AnnotationStore::changed, this, &AnnotationListPanelView::scheduleReload);
-        m_selection = connect(store, &AnnotationStore::selectionChanged, this,
-                              [this](const std::optional<QUuid>&) { highlightSelection(); });
+        // A hidden list does no work: it reloads when it is shown again.
+        m_changed = connect(store, &AnnotationStore::changed, this, [this] {
+            if (!isHidden())
+                scheduleReload();
+        });
+        m_selection = connect(store, &AnnotationStore::selectionChanged, this, [this](const std::optional<QUuid>&) {
+            if (!isHidden())
+                highlightSelection();
+        });
     }
     reload();
 }
@@ -216,15 +226,20 @@ void AnnotationListPanelView::rebuildRows()
         auto* heading = new QWidget(m_list);
         heading->setFixedHeight(30);
         auto* row = new QHBoxLayout(heading);
-        row->setContentsMargins(6, 0, 6, 0);
-        row->setSpacing(6);
+        // The icon sits 5 above the heading's bottom; the texts centre on it.
+        row->setContentsMargins(6, 30 - 5 - 16, 6, 5);
+        row->setSpacing(0);
         auto* icon = new VexaIconView(heading);
         icon->setFixedSize(16, 16);
         icon->setImage(iconImageForID(AnnotationList::groupIconID(group)));
-        row->addWidget(icon);
-        row->addWidget(makeListLabel(AnnotationList::groupTitle(group), 12, true, DSPalette::textSecondary(), heading));
+        row->addWidget(icon, 0, Qt::AlignVCenter);
+        row->addSpacing(6);
+        row->addWidget(makeListLabel(AnnotationList::groupTitle(group), 12, true, DSPalette::textSecondary(), heading),
+                       0, Qt::AlignVCenter);
+        row->addSpacing(4);
         row->addWidget(makeListLabel(QStringLiteral("(%1)").arg(members.size()), 12, false,
-                                     DSPalette::textTertiary(), heading));
+                                     DSPalette::textTertiary(), heading, false),
+                       0, Qt::AlignVCenter);
         row->addStretch(1);
         m_listStack->addWidget(heading);
         for (const AnnotationList::Entry* e : members) {

@@ -16,12 +16,15 @@
 #include "model/LinkAnnotation.h"
 #include "model/StickyNoteAnnotation.h"
 #include "platform/core/Settings.h"
+#include "strings/Strings.h"
+#include "platform/ui/PageView.h"
 
 #include "app/ShownEditor.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 
 #include <QDesktopServices>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QUrl>
@@ -205,6 +208,51 @@ TEST_F(EditorDialogsGlueTest, ALinkToALocalFileIsNeverOpened)
     });
     editor->openLinkSheet(link);
     EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org"))});
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+}
+
+TEST_F(EditorDialogsGlueTest, OpenLinkInTheContextMenuFollowsTheLinkAsItsSheetDoes)
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    struct Case {
+        const char* name;
+        LinkType type;
+        std::optional<QString> url;
+        std::optional<qint64> target;
+        QList<QUrl> opened;
+        int pageAfter;
+    };
+    const Case cases[] = {
+        {"address without scheme", LinkType::url, QStringLiteral("example.org/a"), std::nullopt,
+         {QUrl(QStringLiteral("https://example.org/a"))}, 0},
+        {"local file refused", LinkType::url, QStringLiteral("file:///etc/passwd"), std::nullopt, {}, 0},
+        {"page that exists", LinkType::page, std::nullopt, 2, {}, 2},
+        {"page past the end stays put", LinkType::page, std::nullopt, 9, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor->pageView()->goToPage(0);
+        catcher.opened.clear();
+        LinkAnnotation link;
+        static_cast<AnnotationBase&>(link) = AnnotationBase::fresh(0, QRectF(100, 100, 80, 30));
+        link.linkType = c.type;
+        link.urlString = c.url;
+        link.targetPageIndex = c.target;
+        store().addAnnotations({AnyAnnotation(link)});
+        std::unique_ptr<QMenu> menu = editor->contextMenu(link.bounds.center(), 0);
+        QAction* open = nullptr;
+        for (QAction* item : menu->actions())
+            if (item->text() == Strings::ctxOpenLink())
+                open = item;
+        ASSERT_NE(open, nullptr);
+        open->trigger();
+        EXPECT_EQ(catcher.opened, c.opened);
+        EXPECT_EQ(editor->pageView()->currentPage().value_or(-1), c.pageAfter);
+        store().removeAnnotations({link.id});
+    }
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
 }

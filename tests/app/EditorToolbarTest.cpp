@@ -45,18 +45,30 @@ void toolbarResize(EditorViewController& editor, int width)
     QCoreApplication::processEvents();
 }
 
+// A title as the menu shows it: "&&" is one ampersand, a lone "&" marks a mnemonic.
+QString toolbarShownTitle(const QString& text)
+{
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && ++i == text.size())
+            break;
+        shown += text[i];
+    }
+    return shown;
+}
+
 std::vector<QString> toolbarMenuTitles(const QMenu& menu)
 {
     std::vector<QString> titles;
     for (QAction* action : menu.actions())
-        titles.push_back(action->isSeparator() ? QStringLiteral("-") : action->text());
+        titles.push_back(action->isSeparator() ? QStringLiteral("-") : toolbarShownTitle(action->text()));
     return titles;
 }
 
 QAction* toolbarMenuAction(const QMenu& menu, const QString& title)
 {
     for (QAction* action : menu.actions()) {
-        if (action->text() == title)
+        if (toolbarShownTitle(action->text()) == title)
             return action;
     }
     return nullptr;

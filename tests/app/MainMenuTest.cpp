@@ -8,6 +8,7 @@
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/ui/PageView.h"
+#include "strings/Strings.h"
 
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
@@ -179,6 +180,13 @@ TEST_F(MainMenuTest, ToolItemsCarryTheirCategory)
     walk(tools, true);
     EXPECT_TRUE(chartAtTop);
     EXPECT_EQ(textItems, 3);
+    // Category titles show as written: an ampersand is no mnemonic marker.
+    QStringList categories;
+    for (QAction* item : tools->actions()) {
+        if (item->menu())
+            categories << item->iconText();
+    }
+    EXPECT_TRUE(categories.contains(Strings::categoryFillSign())) << categories.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(MainMenuTest, OpenRecentTellsSameNamesApartAndClears)
@@ -198,6 +206,11 @@ TEST_F(MainMenuTest, OpenRecentTellsSameNamesApartAndClears)
     RecentDocumentsMenu::rebuild(&menu, RecentDocuments::recentDocuments());
     ASSERT_EQ(menu.actions().size(), 4);
     EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("two.pdf"));
+    // A name with an ampersand shows it as written.
+    RecentDocuments::noteNewRecentDocument(QStringLiteral("/x/Tom & Jerry.pdf"));
+    RecentDocumentsMenu::rebuild(&menu, RecentDocuments::recentDocuments());
+    EXPECT_EQ(menu.actions()[0]->iconText(), QStringLiteral("Tom & Jerry.pdf"));
+    EXPECT_EQ(menu.actions()[0]->property("davuRecentPath").toString(), QStringLiteral("/x/Tom & Jerry.pdf"));
     menu.actions().last()->trigger();
     EXPECT_TRUE(RecentDocuments::recentDocuments().isEmpty());
     EXPECT_EQ(menu.actions().size(), 1);

@@ -3,6 +3,10 @@
 // reveal a clicked annotation.
 #include "editor/AnnotationListPanelView.h"
 
+#include "design/DSIconTile.h"
+#include "design/DSLabel.h"
+#include "design/VexaIconView.h"
+
 #include "model/AnnotationStore.h"
 #include "model/AudioAnnotation.h"
 #include "model/ChartAnnotation.h"
@@ -163,4 +167,97 @@ TEST(AnnotationListPanelTest, FollowsTheStoreAndRevealsAClickedRow)
     QCoreApplication::processEvents();
     ASSERT_EQ(panel.rows().size(), 1u);
     EXPECT_EQ(panel.titleText(), Strings::format(Strings::annListTitle(), 1));
+}
+
+TEST(AnnotationListPanelTest, EmptyStateHeadingsAndRowsAsLaidOut)
+{
+    AnnotationStore store;
+    AnnotationListPanelView panel;
+    panel.resize(240, 500);
+    panel.show();
+    panel.setStore(&store);
+
+    // Nothing yet: a list icon on its own tile, and the text inset 24 each side.
+    std::vector<DSIconTile*> tiles;
+    for (QWidget* view : panel.findChildren<QWidget*>())
+        if (auto* tile = dynamic_cast<DSIconTile*>(view))
+            tiles.push_back(tile);
+    ASSERT_EQ(tiles.size(), 1u);
+    EXPECT_EQ(tiles[0]->iconID(), QStringLiteral("ui-list"));
+    EXPECT_EQ(tiles[0]->size(), QSize(52, 52));
+    EXPECT_TRUE(tiles[0]->isVisible());
+    DSLabel* emptyText = nullptr;
+    for (QLabel* label : panel.findChildren<QLabel*>())
+        if (label->text() == Strings::annListEmpty())
+            emptyText = dynamic_cast<DSLabel*>(label);
+    ASSERT_TRUE(emptyText);
+    EXPECT_EQ(emptyText->contentsRect().width(), emptyText->parentWidget()->width() - 48);
+
+    const QString longName = QStringLiteral("a-very-long-attachment-name-that-cannot-fit.pdf");
+    store.addAnnotations({listItem<FileAttachAnnotation>(8, [&](FileAttachAnnotation& f) { f.displayName = longName; })});
+    panel.reload();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(panel.rows().size(), 1u);
+    AnnotationListRow* row = panel.rows()[0];
+
+    // A long name is cut at its tail; the page stays whole at the right edge.
+    DSLabel* name = nullptr;
+    DSLabel* page = nullptr;
+    for (QLabel* label : row->findChildren<QLabel*>()) {
+        if (label->text() == longName)
+            name = dynamic_cast<DSLabel*>(label);
+        else if (label->text() == row->pageText())
+            page = dynamic_cast<DSLabel*>(label);
+    }
+    ASSERT_TRUE(name && page);
+    EXPECT_EQ(name->lineBreak(), DSLabel::LineBreak::truncateTail);
+    EXPECT_LT(name->width(), name->naturalWidth());
+    EXPECT_GE(page->width(), page->naturalWidth());
+    EXPECT_EQ(page->geometry().right() + 1, row->width() - 8);
+
+    // The group's icon stands 5 above the heading's bottom, its count 4 after the title.
+    VexaIconView* groupIcon = nullptr;
+    for (QWidget* view : panel.findChildren<QWidget*>())
+        if (auto* icon = dynamic_cast<VexaIconView*>(view); icon && icon->size() == QSize(16, 16))
+            groupIcon = icon;
+    ASSERT_TRUE(groupIcon);
+    QWidget* heading = groupIcon->parentWidget();
+    EXPECT_EQ(heading->height(), 30);
+    EXPECT_EQ(groupIcon->geometry().bottom() + 1, 30 - 5);
+    DSLabel* title = nullptr;
+    DSLabel* count = nullptr;
+    for (QLabel* label : heading->findChildren<QLabel*>()) {
+        if (label->text() == Strings::annListGroupMedia())
+            title = dynamic_cast<DSLabel*>(label);
+        else if (label->text() == QStringLiteral("(1)"))
+            count = dynamic_cast<DSLabel*>(label);
+    }
+    ASSERT_TRUE(title && count);
+    EXPECT_EQ(title->x(), groupIcon->geometry().right() + 1 + 6);
+    EXPECT_EQ(count->x(), title->geometry().right() + 1 + 4);
+}
+
+TEST(AnnotationListPanelTest, AHiddenListWaitsUntilItIsShownAgain)
+{
+    AnnotationStore store;
+    AnnotationListPanelView panel;
+    panel.resize(260, 400);
+    panel.show();
+    panel.setStore(&store);
+    const int rebuilds = panel.rebuildCount();
+
+    panel.hide();
+    const AnyAnnotation note = listNote(0, QStringLiteral("later"));
+    store.addAnnotations({note});
+    store.select(note.id());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel.rebuildCount(), rebuilds);
+    EXPECT_TRUE(panel.rows().empty());
+
+    // Shown again, the owner reloads it: the list and its selection are current.
+    panel.show();
+    panel.reload();
+    ASSERT_EQ(panel.rows().size(), 1u);
+    EXPECT_TRUE(panel.rows()[0]->isActive());
+    EXPECT_EQ(panel.rebuildCount(), rebuilds + 1);
 }
