@@ -23,6 +23,7 @@ public:
     {
         if (++m_active > 1)
             overlapped = true;
+        lastStartedScale = scale;
         started.release();
         if (gated)
             gate.acquire();
@@ -53,6 +54,7 @@ public:
     QSemaphore gate;
     QSemaphore started;
     std::atomic<int> renders{0};
+    std::atomic<double> lastStartedScale{0};
     std::atomic<bool> overlapped{false};
 
 private:

@@ -332,7 +332,18 @@ TEST_F(PageViewTest, DropsStaleRendersAndRendersRegionsWhenDeep)
     source->started.acquire(source->started.available());
     source->gated = true;
     view.setScaleFactor(2.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return source->started.tryAcquire(); }, 5000));
+    // A render of the old scale may still start after the wait: let it
+    // through and hold on until one at the new scale is in flight.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (!source->started.tryAcquire())
+                return false;
+            if (source->lastStartedScale.load() == 2.0)
+                return true;
+            source->gate.release();
+            return false;
+        },
+        5000));
     view.setScaleFactor(6.0);
     source->gated = false;
     source->gate.release(100);
