@@ -50,8 +50,9 @@ inline PdfDocument openPdfFile(const QString& path, const QString& password = {}
     if (!opened.ok())
         return {};
     PdfDocument doc = opened.value();
-    if (!password.isEmpty())
+    if (!password.isEmpty()) {
         EXPECT_TRUE(doc.unlock(password));
+    }
     return doc;
 }
 

@@ -244,8 +244,9 @@ TEST_F(DocumentToolFlowsTest, EveryToolWritesOneSoundOutputNamedAfterItsInput)
         EXPECT_EQ(out.pageCount(), c.pages);
         if (c.check)
             c.check(out);
-        if (c.mark && programAvailable("qpdf"))
+        if (c.mark && programAvailable("qpdf")) {
             EXPECT_TRUE(expandedPdf(output.filePath()).contains(c.mark)) << c.mark;
+        }
     }
 }
 

@@ -106,8 +106,9 @@ TEST_F(PageOrganisationTest, SplitNamesPartsAndFollowsGroups)
             EXPECT_EQ(QFileInfo(out[k]).fileName(), QStringLiteral("Report \u2013 part %1.pdf").arg(k + 1));
             EXPECT_EQ(pageTexts(openPdfFile(out[k])), c.files[k]);
         }
-        if (!c.reports.empty())
+        if (!c.reports.empty()) {
             EXPECT_EQ(r.reports, c.reports);
+        }
     }
 }
 

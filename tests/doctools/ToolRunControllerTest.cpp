@@ -67,8 +67,9 @@ TEST(ToolRunControllerTest, OutputsArePublishedAndKeepTheInputPassword)
         ASSERT_TRUE(reopened.ok());
         PdfDocument doc = reopened.value();
         EXPECT_EQ(doc.isLocked(), !c.password.isEmpty());
-        if (doc.isLocked())
+        if (doc.isLocked()) {
             EXPECT_TRUE(doc.unlock(c.password));
+        }
         EXPECT_EQ(pageTexts(doc), (QStringList{"P3", "P2", "P1"}));
     }
 }

@@ -138,10 +138,12 @@ TEST_F(SheetRulesFixture, SheetsOpenWithTheirRowsAndDefaults)
             const RowExpectation& want = c.rows[k];
             EXPECT_EQ(row.kind, want.kind) << k;
             EXPECT_EQ(row.id, QString::fromLatin1(want.id)) << k;
-            if (row.kind == K::segmented)
+            if (row.kind == K::segmented) {
                 EXPECT_EQ(row.selected, want.selected) << k;
-            if (row.kind == K::pageRange)
+            }
+            if (row.kind == K::pageRange) {
                 EXPECT_EQ(row.pageCount, 4);
+            }
             if (want.label.isEmpty())
                 continue;
             if (row.kind == K::slider)
@@ -173,10 +175,12 @@ TEST(ToolOptionValuesTest, SheetValuesBecomeEngineArgumentsWithTheirFallbacks)
     for (const SplitCase& c : splits) {
         const SplitMode mode = splitModeFromValues(c.values, 4);
         EXPECT_EQ(int(mode.value.index()), c.kind);
-        if (const auto* chunks = std::get_if<SplitMode::chunks>(&mode.value))
+        if (const auto* chunks = std::get_if<SplitMode::chunks>(&mode.value)) {
             EXPECT_EQ(chunks->pagesPerFile, c.chunk);
-        if (const auto* ranges = std::get_if<SplitMode::ranges>(&mode.value))
+        }
+        if (const auto* ranges = std::get_if<SplitMode::ranges>(&mode.value)) {
             EXPECT_EQ(ranges->groups, c.groups);
+        }
     }
 
     const std::pair<qint64, int> angles[] = {{0, 90}, {1, 180}, {2, 270}, {3, 90}, {-1, 90}};

@@ -76,8 +76,9 @@ TEST(ToolsRouterTest, ALockedInputRunsWithItsPasswordAndTheOutputKeepsIt)
         router.run(routerTask("reversePages"));
         EXPECT_EQ(user.prompts, QStringList{QStringLiteral("Locked.pdf")});
         EXPECT_EQ(router.isRunning(), c.runs);
-        if (c.runs)
+        if (c.runs) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return routerUserAnswered(user); }, 10000));
+        }
         EXPECT_EQ(user.errors.size(), c.errors);
         if (!c.runs) {
             EXPECT_FALSE(user.report);

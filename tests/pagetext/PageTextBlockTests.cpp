@@ -139,6 +139,7 @@ TEST(PageTextBlocks, pageFontNamesLoseTheirSubsetPrefixAndGiveTheirStyle)
     EXPECT_FALSE(plain.italic());
     EXPECT_TRUE(resolvePageFont(QStringLiteral("Times-Oblique"), 9).italic());
     // A family named without its spaces finds the installed family.
-    if (QFontDatabase::families().contains(QStringLiteral("DejaVu Serif")))
+    if (QFontDatabase::families().contains(QStringLiteral("DejaVu Serif"))) {
         EXPECT_EQ(resolvePageFont(QStringLiteral("XYZABC+DejaVuSerif-Bold"), 10).family(), "DejaVu Serif");
+    }
 }

@@ -89,8 +89,9 @@ TEST(PdfProtectedWrite, SavesKeepTheTextAndTheProtectionAsItWas)
 
         PdfDocument doc = openPdf(readAll(in));
         ASSERT_TRUE(doc.isEncrypted());
-        if (*c.user)
+        if (*c.user) {
             ASSERT_TRUE(doc.unlock(QString::fromLatin1(c.user)));
+        }
         // A change, so that the write has new objects to protect.
         PdfAnnotation mark = PdfAnnotation::create(QStringLiteral("Square"), QRectF(300, 300, 40, 40));
         ASSERT_TRUE(doc.page(1).addAnnotation(mark).ok());
