@@ -13,8 +13,6 @@ namespace davu::LibraryListing {
 
 namespace {
 
-QString standardized(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
-
 void filterAndSort(BrowserSection& section, const QString& query, LibrarySortKey key, bool keepOrder)
 {
     if (!query.isEmpty()) {

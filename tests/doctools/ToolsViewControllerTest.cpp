@@ -42,7 +42,7 @@ QStringList toolsPageTitles(const std::vector<ToolsViewController::Group>& group
 
 TEST(ToolsPageFilterTest, EmptyQueryShowsPopularThenEveryCategory)
 {
-    for (const QString query : {QString(), QStringLiteral("   "), QStringLiteral("\t\n ")}) {
+    for (const QString& query : {QString(), QStringLiteral("   "), QStringLiteral("\t\n ")}) {
         const auto shape = toolsPageShape(ToolsViewController::groupsForQuery(query));
         ASSERT_EQ(shape.size(), 7u);
         EXPECT_EQ(shape[0].title, QStringLiteral("Popular"));

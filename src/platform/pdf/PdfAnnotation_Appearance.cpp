@@ -169,6 +169,7 @@ pdf_obj* wrapperForm(fz_context* ctx, const Graft& g, pdf_obj* inner, const char
     pdf_obj* form = nullptr;
     fz_var(outer);
     fz_var(outerDict);
+    fz_var(form);
     fz_try(ctx)
     {
         outer = fz_new_buffer(ctx, 64);
