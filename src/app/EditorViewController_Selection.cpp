@@ -51,6 +51,24 @@ const QString& alignmentName(GroupTransform::Align alignment)
     }
     return Strings::selectionAlignBottom();
 }
+// The turned boxes of a group and the rotation of the page they stand on,
+// which aligning and distributing read their edges against.
+struct GroupGeometry {
+    std::vector<QRectF> boxes;
+    int pageRotation = 0;
+};
+
+GroupGeometry groupGeometry(const std::vector<AnyAnnotation>& list, const PdfDocument& doc)
+{
+    GroupGeometry g;
+    for (const AnyAnnotation& a : list)
+        g.boxes.push_back(rotatedBox(a));
+    const qint64 page = list.empty() ? -1 : list.front().pageIndex();
+    if (!doc.isNull() && page >= 0 && page < doc.pageCount())
+        g.pageRotation = doc.page(int(page)).rotation();
+    return g;
+}
+
 } // namespace
 
 void EditorViewController::copyAnnotationStyle()
@@ -125,13 +143,8 @@ void EditorViewController::alignSelection(GroupTransform::Align alignment)
     const auto list = store().multiSelectedAnnotations();
     if (list.size() < 2 || std::all_of(list.begin(), list.end(), [](const AnyAnnotation& a) { return a.isLocked(); }))
         return;
-    std::vector<QRectF> boxes;
-    for (const AnyAnnotation& a : list)
-        boxes.push_back(rotatedBox(a));
-    const qint64 page = list.front().pageIndex();
-    const PdfDocument doc = document();
-    const int rotation = (!doc.isNull() && page >= 0 && page < doc.pageCount()) ? doc.page(int(page)).rotation() : 0;
-    if (store().moveAnnotations(idsOf(list), GroupTransform::align(boxes, alignment, rotation)) > 0)
+    const GroupGeometry g = groupGeometry(list, document());
+    if (store().moveAnnotations(idsOf(list), GroupTransform::align(g.boxes, alignment, g.pageRotation)) > 0)
         store().undoManager().setActionName(alignmentName(alignment));
 }
 
@@ -144,13 +157,8 @@ void EditorViewController::distributeSelection(bool horizontal)
     }
     if (list.size() < 3)
         return;
-    std::vector<QRectF> boxes;
-    for (const AnyAnnotation& a : list)
-        boxes.push_back(rotatedBox(a));
-    const qint64 page = list.front().pageIndex();
-    const PdfDocument doc = document();
-    const int rotation = (!doc.isNull() && page >= 0 && page < doc.pageCount()) ? doc.page(int(page)).rotation() : 0;
-    if (store().moveAnnotations(idsOf(list), GroupTransform::distribute(boxes, horizontal, rotation)) > 0)
+    const GroupGeometry g = groupGeometry(list, document());
+    if (store().moveAnnotations(idsOf(list), GroupTransform::distribute(g.boxes, horizontal, g.pageRotation)) > 0)
         store().undoManager().setActionName(horizontal ? Strings::selectionDistributeH() : Strings::selectionDistributeV());
 }
 
