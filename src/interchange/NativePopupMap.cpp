@@ -8,6 +8,21 @@
 
 namespace davu::NativePopupMap {
 
+namespace {
+// What an annotation's dictionary says of its popup and its parent.
+void readLinks(const PdfObject& dict, Entry& e)
+{
+    const PdfObject popup = dict.get(u"Popup");
+    if (popup.isDictionary()) {
+        e.popupRect = popup.get(u"Rect").toRect();
+        e.popupOpen = popup.get(u"Open").toBool();
+    }
+    const PdfObject parent = dict.get(u"Parent");
+    if (parent.isDictionary())
+        e.parentSubtype = parent.get(u"Subtype").toName();
+}
+} // namespace
+
 QList<Entry> entries(const PdfPage& page)
 {
     QList<Entry> out;
@@ -24,14 +39,7 @@ QList<Entry> entries(const PdfPage& page)
         e.subtype = *subtype;
         e.rect = *rect;
         e.open = dict.get(u"Open").toBool();
-        const PdfObject popup = dict.get(u"Popup");
-        if (popup.isDictionary()) {
-            e.popupRect = popup.get(u"Rect").toRect();
-            e.popupOpen = popup.get(u"Open").toBool();
-        }
-        const PdfObject parent = dict.get(u"Parent");
-        if (parent.isDictionary())
-            e.parentSubtype = parent.get(u"Subtype").toName();
+        readLinks(dict, e);
         out.append(e);
     }
     return out;
@@ -44,14 +52,7 @@ Entry entryOf(const PdfAnnotation& annotation)
     e.subtype = dict.get(u"Subtype").toName().value_or(QString());
     e.rect = dict.get(u"Rect").toRect().value_or(QRectF());
     e.open = dict.get(u"Open").toBool();
-    const PdfObject popup = dict.get(u"Popup");
-    if (popup.isDictionary()) {
-        e.popupRect = popup.get(u"Rect").toRect();
-        e.popupOpen = popup.get(u"Open").toBool();
-    }
-    const PdfObject parent = dict.get(u"Parent");
-    if (parent.isDictionary())
-        e.parentSubtype = parent.get(u"Subtype").toName();
+    readLinks(dict, e);
     return e;
 }
 
