@@ -27,32 +27,9 @@ using namespace davu;
 
 namespace {
 
-QByteArray documentOf(int pages)
-{
-    const QByteArray font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 126 "
-                            "/Widths [" + QByteArray("556 ").repeated(95) + "] >>";
-    QList<QByteArray> bodies;
-    QByteArray kids;
-    for (int i = 0; i < pages; ++i)
-        kids += QByteArray::number(4 + 2 * i) + " 0 R ";
-    bodies << "<< /Type /Catalog /Pages 2 0 R >>"
-           << "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>" << font;
-    for (int i = 0; i < pages; ++i) {
-        QByteArray content = "BT /F1 11 Tf 72 740 Td 14 TL\n";
-        for (int line = 0; line < 45; ++line)
-            content += "(Page " + QByteArray::number(i + 1) + " line " + QByteArray::number(line)
-                + " of the quarterly report text) '\n";
-        content += "ET";
-        bodies << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents " + QByteArray::number(5 + 2 * i)
-                + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>"
-               << "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream";
-    }
-    return bench::objectsPdf(bodies);
-}
-
 const QByteArray& document200()
 {
-    static const QByteArray bytes = documentOf(200);
+    static const QByteArray bytes = bench::textPagesPdf(200);
     return bytes;
 }
 
