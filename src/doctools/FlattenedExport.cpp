@@ -108,8 +108,10 @@ ToolResult<Output> make(const Request& request)
     PdfDocument out = PdfDocument::create();
     for (int i = 0; i < source.pageCount(); ++i) {
         const PdfPage page = source.page(i);
+        // A page left out would make a copy short of pages: none is made.
         if (page.isNull())
-            continue;
+            return failure(Strings::format(Strings::toolsErrPagesLost(),
+                                           source.pageCount() - int(source.unreadablePages().size()), source.pageCount()));
         const QSizeF upright = rotatedMediaSize(page);
         const bool usable = isUsableSize(upright);
         PdfResult<PdfPage> sheet = out.insertBlankPage(QRectF(QPointF(0, 0), usable ? upright : a4), out.pageCount());

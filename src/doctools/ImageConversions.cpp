@@ -2,6 +2,7 @@
 
 #include "doctools/OutputNaming.h"
 #include "doctools/PageGeometry.h"
+#include "doctools/PageOrganisation.h"
 #include "doctools/PageWorkers.h"
 #include "doctools/ToolRun.h"
 #include "model/ModelHelpers.h"
@@ -352,7 +353,9 @@ ToolStatus dropBlankPages(ToolRun& run, const PdfDocument& document, const QStri
         if (auto s = run.check(); !s)
             return s;
         const PdfPage page = document.page(i);
-        if (!page.isNull() && !isBlankPage(page))
+        if (page.isNull())
+            return fail(Strings::format(Strings::toolsErrPageUnreadable(), i + 1, baseName));
+        if (!isBlankPage(page))
             kept.append(i);
         run.report(double(i + 1) / pages * 0.8);
     }
@@ -360,12 +363,10 @@ ToolStatus dropBlankPages(ToolRun& run, const PdfDocument& document, const QStri
         return fail(Strings::toolsErrNoBlank());
     if (kept.isEmpty())
         return fail(Strings::toolsErrDeleteAll());
-    PdfDocument out = PdfDocument::create();
-    for (int i : kept) {
-        if (!out.insertPageCopy(document.page(i), out.pageCount()).ok())
-            return fail(Strings::toolsErrWrite());
-    }
-    return writeStagedDocument(run, out, outputBaseName(baseName, Strings::toolsSuffixNoBlank()));
+    auto out = copyPages(document, kept, baseName);
+    if (!out.ok())
+        return toolFailure(out.error());
+    return writeStagedDocument(run, out.value(), outputBaseName(baseName, Strings::toolsSuffixNoBlank()), int(kept.size()));
 }
 
 ToolStatus cropPages(ToolRun& run, PdfDocument& document, const QString& baseName, const CropMargins& margins)

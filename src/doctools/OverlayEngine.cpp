@@ -180,6 +180,11 @@ bool tryMerge(ToolRun& run, const PdfDocument& document, const OverlayTarget& ta
         logFallback(describe(merged.error()));
         return false;
     }
+    // A merge short of pages goes to the redraw, which refuses it in words.
+    if (!checkWrittenPages(merged.value(), int(pageFrames.size())).ok()) {
+        logFallback(QStringLiteral("pageCountMismatch"));
+        return false;
+    }
     auto path = run.stageFile(target.outputBaseName, QStringLiteral("pdf"));
     if (!path.ok()) {
         logFallback(path.error().text);
@@ -240,7 +245,7 @@ ToolStatus redraw(ToolRun& run, const PdfDocument& document, const OverlayTarget
         }
         run.report(double(i + 1) / std::max(pages, 1));
     }
-    return writeStagedDocument(run, out, target.outputBaseName);
+    return writeStagedDocument(run, out, target.outputBaseName, pages);
 }
 
 QFont systemFont(double size, QFont::Weight weight)

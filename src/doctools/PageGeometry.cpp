@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 
 namespace davu {
@@ -40,18 +41,51 @@ ToolStatus placePageUpright(PdfPage& target, const PdfPage& source, QPointF orig
     return {};
 }
 
-ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const QString& baseName)
+ToolStatus checkWrittenPages(const QByteArray& bytes, int expectedPages)
 {
+    const auto lost = [expectedPages](int held) {
+        return toolFailure(ToolEngineError::message(Strings::format(Strings::toolsErrPagesLost(), held, expectedPages)));
+    };
+    const auto reopened = PdfDocument::openData(bytes);
+    if (!reopened.ok() || reopened.value().isLocked())
+        return lost(0);
+    const PdfDocument& written = reopened.value();
+    const int held = written.pageCount() - int(written.unreadablePages().size());
+    if (held != expectedPages || written.pageCount() != expectedPages || expectedPages < 1)
+        return lost(std::max(held, 0));
+    return {};
+}
+
+ToolStatus requireReadablePages(const PdfDocument& document, const QString& documentName, const QList<int>& indexes)
+{
+    for (int index : document.unreadablePages()) {
+        if (indexes.isEmpty() || indexes.contains(index))
+            return toolFailure(ToolEngineError::message(
+                Strings::format(Strings::toolsErrPageUnreadable(), index + 1, documentName)));
+    }
+    return {};
+}
+
+ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const QString& baseName, int expectedPages)
+{
+    // Counted before writing: the writer takes pages it cannot write out of the tree.
+    const int expected = expectedPages >= 0 ? expectedPages : document.pageCount();
+    if (expected < 1)
+        return toolFailure(ToolEngineError::message(Strings::toolsErrCannotOpen()));
+    PdfWriteOptions options;
+    options.encryption = PdfEncryption::None;
+    const auto bytes = document.writeToData(options);
+    if (!bytes.ok())
+        return toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
+    if (auto checked = checkWrittenPages(bytes.value(), expected); !checked)
+        return checked;
     auto path = run.stageFile(baseName, QStringLiteral("pdf"));
     if (!path.ok())
         return toolFailure(path.error());
-    PdfWriteOptions options;
-    options.encryption = PdfEncryption::None;
     // A plain write: the file is private until it is published, and a sync
     // per file would cost more than the rest of a split into many files.
-    const auto bytes = document.writeToData(options);
     QFile file(path.value());
-    if (!bytes.ok() || !file.open(QIODevice::WriteOnly) || file.write(bytes.value()) != bytes.value().size()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.value()) != bytes.value().size()) {
         run.discardStaged(path.value());
         return toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
     }

@@ -3,6 +3,7 @@
 
 #include "doctools/ToolEngineError.h"
 
+#include <QList>
 #include <QRectF>
 #include <QSizeF>
 
@@ -29,7 +30,21 @@ ToolStatus placePageUpright(PdfPage& target, const PdfPage& source, QPointF orig
                             bool annotations);
 
 // Writes `document` as the run's output base.pdf ("Tools ErrWrite" when the
-// writer fails).
-ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const QString& baseName);
+// writer fails), then reads the bytes back: an output that does not hold
+// `expectedPages` readable pages (-1: as many as `document` counts) is not
+// staged, so a tool never publishes fewer pages than it set out to keep.
+// A document without pages is never written ("Tools ErrCannotOpen").
+ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const QString& baseName,
+                               int expectedPages = -1);
+
+// Success when `bytes` open as a PDF of `expectedPages` (at least one)
+// pages that can all be read; else "Tools ErrPagesLost".
+ToolStatus checkWrittenPages(const QByteArray& bytes, int expectedPages);
+
+// Success when every page of `document` at `indexes` (all pages when empty)
+// can be read; else "Tools ErrPageUnreadable" naming the first that cannot
+// and `documentName`.
+ToolStatus requireReadablePages(const PdfDocument& document, const QString& documentName,
+                                const QList<int>& indexes = {});
 
 } // namespace davu

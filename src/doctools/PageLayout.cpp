@@ -173,7 +173,7 @@ ToolStatus resizePagesToTarget(ToolRun& run, const PdfDocument& document, const 
         }
         run.report(double(i + 1) / pages);
     }
-    return writeStagedDocument(run, out, outputBaseName(baseName, Strings::toolsSuffixFixedSize()));
+    return writeStagedDocument(run, out, outputBaseName(baseName, Strings::toolsSuffixFixedSize()), pages);
 }
 
 } // namespace davu

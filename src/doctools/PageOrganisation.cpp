@@ -17,48 +17,66 @@ ToolStatus fail(const QString& message)
     return toolFailure(ToolEngineError::message(message));
 }
 
-// Appends `page` to `target`; false when the platform refuses the copy.
-bool appendCopy(PdfDocument& target, const PdfPage& page)
+// Builds the pages picked from `documents` into a new document and stages
+// it. An input whose page cannot be read is named by `names`, or by
+// `baseName` and its place among the inputs.
+ToolStatus assembleAndWrite(ToolRun& run, const QList<PdfDocument>& documents, const QList<PdfPagePick>& order,
+                            const QString& baseName, const QStringList& names, const QString& outputName)
 {
-    return target.insertPageCopy(page, target.pageCount()).ok();
-}
-
-// copyPages over pages already looked up (one walk of the tree for many copies).
-ToolResult<PdfDocument> copyFrom(const QList<PdfPage>& pages, const QList<int>& indexes)
-{
-    PdfDocument copy = PdfDocument::create();
-    for (int index : indexes) {
-        const PdfPage page = pages.value(index);
-        if (page.isNull())
-            continue;
-        if (!appendCopy(copy, page))
-            return ToolResult<PdfDocument>::failure(ToolEngineError::message(Strings::toolsErrWrite()));
+    for (qsizetype d = 0; d < documents.size(); ++d) {
+        QList<int> wanted;
+        for (const PdfPagePick& pick : order) {
+            if (pick.document == d)
+                wanted.append(pick.page);
+        }
+        const QString name = d < names.size() ? names[d]
+                             : d == 0         ? baseName
+                                              : QStringLiteral("%1 (%2)").arg(baseName).arg(d + 1);
+        if (auto readable = requireReadablePages(documents[d], name, wanted); !readable)
+            return readable;
+        if (auto s = run.check(); !s)
+            return s;
+        run.report(0.5 * double(d + 1) / double(documents.size()));
     }
-    return copy;
+    auto built = PdfDocument::assemble(documents, order);
+    if (!built.ok())
+        return fail(Strings::toolsErrWrite());
+    run.report(0.9);
+    auto written = writeStagedDocument(run, built.value(), outputName, int(order.size()));
+    if (written)
+        run.report(1.0);
+    return written;
 }
 
 } // namespace
 
-ToolResult<PdfDocument> copyPages(const PdfDocument& source, const QList<int>& indexes)
+ToolResult<PdfDocument> copyPages(const PdfDocument& source, const QList<int>& indexes, const QString& sourceName)
 {
-    return copyFrom(source.pages(), indexes);
+    using R = ToolResult<PdfDocument>;
+    if (auto readable = requireReadablePages(source, sourceName, indexes); !readable)
+        return R::failure(readable.error());
+    for (int index : indexes) {
+        if (index < 0 || index >= source.pageCount())
+            return R::failure(ToolEngineError::message(Strings::toolsErrRange()));
+    }
+    auto copy = source.withPages(indexes);
+    if (!copy.ok())
+        return R::failure(ToolEngineError::message(Strings::toolsErrWrite()));
+    return copy.value();
 }
 
-ToolStatus mergePDFs(ToolRun& run, const QList<PdfDocument>& documents, const QString& baseName)
+ToolStatus mergePDFs(ToolRun& run, const QList<PdfDocument>& documents, const QString& baseName,
+                     const QStringList& names)
 {
-    PdfDocument merged = PdfDocument::create();
+    QList<PdfPagePick> order;
     for (qsizetype d = 0; d < documents.size(); ++d) {
-        for (const PdfPage& page : documents[d].pages()) {
-            if (auto s = run.check(); !s)
-                return s;
-            if (!page.isNull() && !appendCopy(merged, page))
-                return fail(Strings::toolsErrWrite());
-        }
-        run.report(double(d + 1) / double(documents.size()));
+        const int pages = documents[d].pageCount();
+        for (int i = 0; i < pages; ++i)
+            order.append(PdfPagePick{int(d), i});
     }
-    if (merged.pageCount() == 0)
+    if (order.isEmpty())
         return fail(Strings::toolsErrCannotOpen());
-    return writeStagedDocument(run, merged, outputBaseName(baseName, Strings::toolsSuffixMerged()));
+    return assembleAndWrite(run, documents, order, baseName, names, outputBaseName(baseName, Strings::toolsSuffixMerged()));
 }
 
 ToolStatus splitPDF(ToolRun& run, const PdfDocument& document, const QString& baseName, const SplitMode& mode)
@@ -81,17 +99,22 @@ ToolStatus splitPDF(ToolRun& run, const PdfDocument& document, const QString& ba
         for (int i = 0; i < pages; ++i)
             groups.append(QList<int>{i});
     }
-    if (groups.isEmpty())
+    if (groups.isEmpty() || std::any_of(groups.begin(), groups.end(), [](const QList<int>& g) { return g.isEmpty(); }))
         return fail(Strings::toolsErrRange());
-    const QList<PdfPage> all = document.pages();
+    // Every part is checked before the first is written.
+    QList<int> all;
+    for (const QList<int>& group : groups)
+        all += group;
+    if (auto readable = requireReadablePages(document, baseName, all); !readable)
+        return readable;
     for (qsizetype k = 0; k < groups.size(); ++k) {
         if (auto s = run.check(); !s)
             return s;
-        auto part = copyFrom(all, groups[k]);
+        auto part = copyPages(document, groups[k], baseName);
         if (!part.ok())
             return toolFailure(part.error());
         const QString name = Strings::format(QStringLiteral("%@ \u2013 ") + Strings::toolsSuffixPart(), baseName, int(k + 1));
-        if (auto s = writeStagedDocument(run, part.value(), name); !s)
+        if (auto s = writeStagedDocument(run, part.value(), name, int(groups[k].size())); !s)
             return s;
         run.report(double(k + 1) / double(groups.size()));
     }
@@ -105,11 +128,13 @@ ToolStatus extractPagesToFile(ToolRun& run, const PdfDocument& document, const Q
         return fail(Strings::toolsErrRange());
     QList<int> ascending = indexes;
     std::sort(ascending.begin(), ascending.end());
-    auto extracted = copyPages(document, ascending);
+    ascending.erase(std::unique(ascending.begin(), ascending.end()), ascending.end());
+    auto extracted = copyPages(document, ascending, baseName);
     if (!extracted.ok())
         return toolFailure(extracted.error());
     run.report(0.8);
-    return writeStagedDocument(run, extracted.value(), outputBaseName(baseName, Strings::toolsSuffixExtracted()));
+    return writeStagedDocument(run, extracted.value(), outputBaseName(baseName, Strings::toolsSuffixExtracted()),
+                               int(ascending.size()));
 }
 
 ToolStatus writeWithoutPages(ToolRun& run, const PdfDocument& document, const QString& baseName,
@@ -128,11 +153,12 @@ ToolStatus writeWithoutPages(ToolRun& run, const PdfDocument& document, const QS
     // A list of repeated or out-of-range indexes can still name every page.
     if (kept.isEmpty())
         return fail(Strings::toolsErrDeleteAll());
-    auto copy = copyPages(document, kept);
+    auto copy = copyPages(document, kept, baseName);
     if (!copy.ok())
         return toolFailure(copy.error());
     run.report(0.8);
-    return writeStagedDocument(run, copy.value(), outputBaseName(baseName, Strings::toolsSuffixDeleted()));
+    return writeStagedDocument(run, copy.value(), outputBaseName(baseName, Strings::toolsSuffixDeleted()),
+                               int(kept.size()));
 }
 
 ToolStatus writeReversedPages(ToolRun& run, const PdfDocument& document, const QString& baseName)
@@ -143,11 +169,11 @@ ToolStatus writeReversedPages(ToolRun& run, const PdfDocument& document, const Q
     QList<int> order;
     for (int i = pages - 1; i >= 0; --i)
         order.append(i);
-    auto copy = copyPages(document, order);
+    auto copy = copyPages(document, order, baseName);
     if (!copy.ok())
         return toolFailure(copy.error());
     run.report(0.8);
-    return writeStagedDocument(run, copy.value(), outputBaseName(baseName, Strings::toolsSuffixReversed()));
+    return writeStagedDocument(run, copy.value(), outputBaseName(baseName, Strings::toolsSuffixReversed()), pages);
 }
 
 ToolStatus rotatePagesToFile(ToolRun& run, PdfDocument& document, const QString& baseName,
@@ -155,51 +181,45 @@ ToolStatus rotatePagesToFile(ToolRun& run, PdfDocument& document, const QString&
 {
     if (indexes.isEmpty())
         return fail(Strings::toolsErrRange());
+    if (auto readable = requireReadablePages(document, baseName); !readable)
+        return readable;
+    const int pages = document.pageCount();
     for (qsizetype k = 0; k < indexes.size(); ++k) {
         if (auto s = run.check(); !s)
             return s;
+        // Indexes past the document name no page to turn (the sheets give none).
+        if (indexes[k] < 0 || indexes[k] >= pages)
+            continue;
         PdfPage page = document.page(indexes[k]);
-        if (!page.isNull())
-            page.setRotation(normalizedRotation(page.rotation() + degrees));
+        if (page.isNull())
+            return fail(Strings::format(Strings::toolsErrPageUnreadable(), indexes[k] + 1, baseName));
+        page.setRotation(normalizedRotation(page.rotation() + degrees));
         run.report(double(k + 1) / double(indexes.size()));
     }
-    return writeStagedDocument(run, document, outputBaseName(baseName, Strings::toolsSuffixRotated()));
+    return writeStagedDocument(run, document, outputBaseName(baseName, Strings::toolsSuffixRotated()), pages);
 }
 
-ToolStatus alternateMixPDFs(ToolRun& run, const QList<PdfDocument>& documents, const QString& baseName)
+ToolStatus alternateMixPDFs(ToolRun& run, const QList<PdfDocument>& documents, const QString& baseName,
+                            const QStringList& names)
 {
     if (documents.size() < 2)
         return fail(Strings::toolsErrMixNeedTwo());
     QList<int> counts;
-    int total = 0;
     int longest = 0;
     for (const PdfDocument& d : documents) {
         counts.append(d.pageCount());
-        total += counts.last();
         longest = std::max(longest, counts.last());
     }
-    PdfDocument mixed = PdfDocument::create();
-    int placed = 0;
-    // The passes end after the longest input, so a page that cannot be taken
-    // can never keep the loop going.
-    for (int r = 0; total >= 1 && r < longest && placed < total; ++r) {
-        if (auto s = run.check(); !s)
-            return s;
+    QList<PdfPagePick> order;
+    for (int r = 0; r < longest; ++r) {
         for (qsizetype d = 0; d < documents.size(); ++d) {
-            if (r >= counts[d])
-                continue;
-            const PdfPage page = documents[d].page(r);
-            if (page.isNull())
-                continue;
-            if (!appendCopy(mixed, page))
-                return fail(Strings::toolsErrWrite());
-            ++placed;
+            if (r < counts[d])
+                order.append(PdfPagePick{int(d), r});
         }
-        run.report(double(placed) / double(total));
     }
-    if (mixed.pageCount() == 0)
+    if (order.isEmpty())
         return fail(Strings::toolsErrCannotOpen());
-    return writeStagedDocument(run, mixed, outputBaseName(baseName, Strings::toolsSuffixMixed()));
+    return assembleAndWrite(run, documents, order, baseName, names, outputBaseName(baseName, Strings::toolsSuffixMixed()));
 }
 
 } // namespace davu

@@ -2,11 +2,18 @@
 // Merge, split, extract, delete, rotate, reverse and alternate-mix: new PDFs
 // made of page copies of the inputs. Inputs are never changed, except that
 // rotatePagesToFile turns pages of the document opened for the run.
+//
+// A tool on one document keeps everything the document carries (outline,
+// form, links, attachments, page labels, metadata), re-pointed to the pages
+// it keeps; merge and mix keep each input's annotations, fields and links
+// among the pages copied, and join the outlines. A page that cannot be read
+// stops the run with a message naming it: no page is ever left out silently.
 
 #include "doctools/ToolEngineError.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <variant>
 
@@ -22,11 +29,14 @@ struct SplitMode {
     std::variant<chunks, ranges, everyPage> value;
 };
 
-// A new document holding the pages at `indexes`, in list order; indexes
-// without a page are skipped.
-ToolResult<PdfDocument> copyPages(const PdfDocument& source, const QList<int>& indexes);
+// A new document holding the pages at `indexes`, in list order, and what
+// the source carries (PdfDocument::withPages). A page that cannot be read
+// fails with "Tools ErrPageUnreadable" naming `sourceName`.
+ToolResult<PdfDocument> copyPages(const PdfDocument& source, const QList<int>& indexes, const QString& sourceName);
 
-ToolStatus mergePDFs(ToolRun& run, const QList<PdfDocument>& documents, const QString& baseName);
+// `names` name the inputs in messages (the base name and a number without).
+ToolStatus mergePDFs(ToolRun& run, const QList<PdfDocument>& documents, const QString& baseName,
+                     const QStringList& names = {});
 ToolStatus splitPDF(ToolRun& run, const PdfDocument& document, const QString& baseName, const SplitMode& mode);
 ToolStatus extractPagesToFile(ToolRun& run, const PdfDocument& document, const QString& baseName,
                               const QList<int>& indexes);
@@ -35,6 +45,7 @@ ToolStatus writeWithoutPages(ToolRun& run, const PdfDocument& document, const QS
 ToolStatus writeReversedPages(ToolRun& run, const PdfDocument& document, const QString& baseName);
 ToolStatus rotatePagesToFile(ToolRun& run, PdfDocument& document, const QString& baseName,
                              const QList<int>& indexes, int degrees);
-ToolStatus alternateMixPDFs(ToolRun& run, const QList<PdfDocument>& documents, const QString& baseName);
+ToolStatus alternateMixPDFs(ToolRun& run, const QList<PdfDocument>& documents, const QString& baseName,
+                            const QStringList& names = {});
 
 } // namespace davu

@@ -24,7 +24,7 @@ const QSizeF a4(595, 842);
 
 // The pages drawn upright onto new pages of their rotated media-box size,
 // annotations baked in. Reports per page when `run` is given.
-ToolResult<PdfDocument> flattened(const PdfDocument& document, ToolRun* run)
+ToolResult<PdfDocument> flattened(const PdfDocument& document, ToolRun* run, const QString& name)
 {
     PdfDocument out = PdfDocument::create();
     const int pages = document.pageCount();
@@ -33,7 +33,8 @@ ToolResult<PdfDocument> flattened(const PdfDocument& document, ToolRun* run)
             return ToolResult<PdfDocument>::failure(ToolEngineError::cancelled());
         const PdfPage page = document.page(i);
         if (page.isNull())
-            continue;
+            return ToolResult<PdfDocument>::failure(
+                ToolEngineError::message(Strings::format(Strings::toolsErrPageUnreadable(), i + 1, name)));
         const QSizeF size = rotatedMediaSize(page);
         auto sheet = out.insertBlankPage(QRectF(QPointF(0, 0), isUsableSize(size) ? size : a4), out.pageCount());
         if (!sheet.ok())
@@ -66,19 +67,17 @@ QStringList keywordList(const QString& text)
 
 ToolStatus unlockPDF(ToolRun& run, const PdfDocument& document, const QString& baseName)
 {
-    PdfDocument out = PdfDocument::create();
+    // The document itself written without its encryption: everything it
+    // carries stays as it is, as a decrypting copy keeps it.
     const int pages = document.pageCount();
-    for (int i = 0; i < pages; ++i) {
-        if (auto s = run.check(); !s)
-            return s;
-        const PdfPage page = document.page(i);
-        if (!page.isNull() && !out.insertPageCopy(page, out.pageCount()).ok())
-            return fail(Strings::toolsErrWrite());
-        run.report(double(i + 1) / pages);
-    }
-    if (out.pageCount() == 0)
+    if (pages == 0)
         return fail(Strings::toolsErrCannotOpen());
-    return writeStagedDocument(run, out, outputBaseName(baseName, Strings::toolsSuffixUnlocked()));
+    if (auto readable = requireReadablePages(document, baseName); !readable)
+        return readable;
+    if (auto s = run.check(); !s)
+        return s;
+    run.report(0.3);
+    return writeStagedDocument(run, document, outputBaseName(baseName, Strings::toolsSuffixUnlocked()), pages);
 }
 
 ToolStatus protectPDFToFile(ToolRun& run, const PdfDocument& document, const QString& baseName, const QString& password)
@@ -104,7 +103,7 @@ ToolStatus protectPDFToFile(ToolRun& run, const PdfDocument& document, const QSt
 
 ToolStatus flattenPDF(ToolRun& run, const PdfDocument& document, const QString& baseName)
 {
-    auto out = flattened(document, &run);
+    auto out = flattened(document, &run, baseName);
     if (!out.ok())
         return toolFailure(out.error());
     return writeStagedDocument(run, out.value(), outputBaseName(baseName, Strings::toolsSuffixFlattened()));
@@ -122,12 +121,31 @@ ToolStatus repairPDF(ToolRun& run, const QString& sourcePath, const QString& bas
     const int pages = source.pageCount();
     if (pages == 0)
         return fail(Strings::toolsErrRepair());
-    PdfDocument out = PdfDocument::create();
+    // Recovering is what this tool is for: the pages that can be read are
+    // kept, with everything the document carries, and only they.
+    QList<int> readable;
+    const QList<int> unreadable = source.unreadablePages();
     for (int i = 0; i < pages; ++i) {
-        if (auto s = run.check(); !s)
-            return s;
-        const PdfPage page = source.page(i);
-        if (!page.isNull() && !out.insertPageCopy(page, out.pageCount()).ok()) {
+        if (!unreadable.contains(i))
+            readable.append(i);
+    }
+    if (readable.isEmpty())
+        return fail(Strings::toolsErrRepair());
+    if (auto s = run.check(); !s)
+        return s;
+    run.report(0.3);
+    auto carried = source.withPages(readable);
+    PdfDocument out;
+    if (carried.ok()) {
+        out = carried.value();
+    } else {
+        out = PdfDocument::create();
+        for (int i : readable) {
+            if (auto s = run.check(); !s)
+                return s;
+            const PdfPage page = source.page(i);
+            if (page.isNull() || out.insertPageCopy(page, out.pageCount()).ok())
+                continue;
             // A page the copy refuses is drawn instead, on A4 when its box is empty.
             const QSizeF size = page.mediaBox().size();
             const bool usable = isUsableSize(size);
@@ -136,20 +154,11 @@ ToolStatus repairPDF(ToolRun& run, const QString& sourcePath, const QString& bas
             if (sheet.ok() && usable)
                 sheet.value().placePage(page, QTransform(), page.mediaBox(), false);
         }
-        run.report(double(i + 1) / pages);
     }
+    run.report(0.8);
     if (out.pageCount() == 0)
         return fail(Strings::toolsErrRepair());
-    auto path = run.stageFile(outputBaseName(baseName, Strings::toolsSuffixRepaired()), QStringLiteral("pdf"));
-    if (!path.ok())
-        return toolFailure(path.error());
-    PdfWriteOptions options;
-    options.encryption = PdfEncryption::None;
-    if (!out.writeToFile(path.value(), options).ok()) {
-        run.discardStaged(path.value());
-        return fail(Strings::toolsErrRepair());
-    }
-    return {};
+    return writeStagedDocument(run, out, outputBaseName(baseName, Strings::toolsSuffixRepaired()), out.pageCount());
 }
 
 ToolStatus stripAnnotations(ToolRun& run, PdfDocument& document, const QString& baseName, bool keepLinks)
@@ -159,7 +168,9 @@ ToolStatus stripAnnotations(ToolRun& run, PdfDocument& document, const QString& 
         if (auto s = run.check(); !s)
             return s;
         PdfPage page = document.page(i);
-        const QList<PdfAnnotation> annotations = page.isNull() ? QList<PdfAnnotation>() : page.annotations();
+        if (page.isNull())
+            return fail(Strings::format(Strings::toolsErrPageUnreadable(), i + 1, baseName));
+        const QList<PdfAnnotation> annotations = page.annotations();
         for (qsizetype k = annotations.size() - 1; k >= 0; --k) {
             if (keepLinks && annotations[k].type() == QLatin1String("Link"))
                 continue;
@@ -167,7 +178,7 @@ ToolStatus stripAnnotations(ToolRun& run, PdfDocument& document, const QString& 
         }
         run.report(double(i + 1) / pages);
     }
-    return writeStagedDocument(run, document, outputBaseName(baseName, Strings::toolsSuffixNoAnnots()));
+    return writeStagedDocument(run, document, outputBaseName(baseName, Strings::toolsSuffixNoAnnots()), pages);
 }
 
 ToolStatus writeDocumentInfo(ToolRun& run, PdfDocument& document, const QString& baseName, const QString& title,
@@ -198,7 +209,7 @@ ToolResult<QString> exportFlattenedCopy(const PdfDocument& document, const QStri
     auto folder = Paths::makeTemporaryFolder(QStringLiteral("FlattenExport"));
     if (!folder || !folder->isValid())
         return R::failure(ToolEngineError::message(Strings::toolsErrWrite()));
-    auto out = flattened(document, nullptr);
+    auto out = flattened(document, nullptr, baseName);
     if (!out.ok())
         return R::failure(out.error());
     const QString path = uniqueOutputURL(outputBaseName(baseName, Strings::toolsSuffixFlattened()), QStringLiteral("pdf"),

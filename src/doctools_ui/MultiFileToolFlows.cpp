@@ -15,13 +15,13 @@ namespace davu {
 
 namespace {
 
-using MultiDocumentEngine = ToolStatus (*)(ToolRun&, const QList<PdfDocument>&, const QString&);
+using MultiDocumentEngine = ToolStatus (*)(ToolRun&, const QList<PdfDocument>&, const QString&, const QStringList&);
 
 void startMultiDocumentRun(ToolsRouter& router, MultiDocumentEngine engine, const QList<PdfDocument>& documents,
-                           const QString& baseName, const QString& password, bool newPassword)
+                           const QStringList& names, const QString& baseName, const QString& password, bool newPassword)
 {
     ToolRunRequest request;
-    request.work = [engine, documents, baseName](ToolRun& run) { return engine(run, documents, baseName); };
+    request.work = [engine, documents, names, baseName](ToolRun& run) { return engine(run, documents, baseName, names); };
     request.inputPassword = password;
     request.newPassword = newPassword;
     router.startRun(std::move(request));
@@ -56,19 +56,21 @@ void submitMultiDocument(ToolsRouter& router, MultiDocumentEngine engine, const 
 {
     QList<std::optional<QString>> passwords;
     QList<PdfDocument> documents;
+    QStringList names;
     for (const ToolInput& input : opened.inputs) {
         passwords << input.password;
         documents << input.document;
+        names << QFileInfo(input.path).completeBaseName();
     }
     const QStringList distinct = distinctPasswords(passwords);
     if (distinct.size() <= 1) {
-        startMultiDocumentRun(router, engine, documents, baseName, distinct.value(0), false);
+        startMultiDocumentRun(router, engine, documents, names, baseName, distinct.value(0), false);
         return;
     }
     const std::optional<QString> chosen = askForResultPassword(router);
     if (!chosen)
         return;
-    startMultiDocumentRun(router, engine, documents, baseName, *chosen, !chosen->isEmpty());
+    startMultiDocumentRun(router, engine, documents, names, baseName, *chosen, !chosen->isEmpty());
 }
 
 void runMultiDocumentFlow(ToolsRouter& router, const ToolTask& task, const QString& actionTitle,

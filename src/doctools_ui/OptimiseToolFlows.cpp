@@ -198,13 +198,23 @@ void runOCRFlow(ToolsRouter& router, const ToolTask&)
 
 void runRepairFlow(ToolsRouter& router, const ToolTask&)
 {
-    // The file is not opened here: it may be too damaged to open. No password
-    // is asked for, and none goes on the repaired file.
+    // The file is not opened for the run here: it may be too damaged to
+    // open. One that opens locked asks for its password, as every tool does,
+    // and the repaired file gets that password back.
     const QStringList chosen = router.pickPDFs(false);
     if (chosen.isEmpty())
         return;
+    const QString path = chosen.front();
+    QString password;
+    if (const auto opened = PdfDocument::openFile(path); opened.ok() && opened.value().isLocked()) {
+        const ToolInputs unlocked = router.unlockInputs({path});
+        if (unlocked.inputs.empty())
+            return; // cancelled, or the wrong password (already reported)
+        password = unlocked.inputs.front().password.value_or(QString());
+    }
     ToolRunRequest request;
-    request.work = [path = chosen.front()](ToolRun& run) { return repairPDF(run, path, toolBaseName(path)); };
+    request.work = [path, password](ToolRun& run) { return repairPDF(run, path, toolBaseName(path), password); };
+    request.inputPassword = password;
     router.startRun(std::move(request));
 }
 

@@ -623,6 +623,8 @@ public:
     static const QString& toolsErrOCREmpty();
     static const QString& toolsErrRepair();
     static const QString& toolsErrRender();
+    static const QString& toolsErrPageUnreadable();
+    static const QString& toolsErrPagesLost();
     static const QString& toolsErrCropTooMuch();
     static const QString& toolsErrWatermarkEmpty();
     static const QString& toolsErrHFEmpty();

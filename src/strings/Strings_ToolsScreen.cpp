@@ -40,6 +40,8 @@
     X(toolsErrOCREmpty, "Tools ErrOCREmpty", "No text could be recognized in this document.") \
     X(toolsErrRepair, "Tools ErrRepair", "No pages could be recovered from this file.") \
     X(toolsErrRender, "Tools ErrRender", "Could not render this page.") \
+    X(toolsErrPageUnreadable, "Tools ErrPageUnreadable", "Page %d of \"%@\" could not be read. Nothing was made.") \
+    X(toolsErrPagesLost, "Tools ErrPagesLost", "The result held %d of its %d pages, so it was not saved.") \
     X(toolsErrCropTooMuch, "Tools ErrCropTooMuch", "The crop margins are too large — no page area remains.") \
     X(toolsErrWatermarkEmpty, "Tools ErrWatermarkEmpty", "Enter the watermark text.") \
     X(toolsErrHFEmpty, "Tools ErrHFEmpty", "Enter at least one of the two fields.") \

@@ -327,8 +327,8 @@ TEST_F(DocumentToolFlowsTest, FailuresEndInTheErrorAlertAndLeaveNothingBehind)
              dragSlider(s, 3, 0.45);
          },
          "The crop margins are too large — no page area remains.", 0},
-        // Repair asks for no password, and a locked file is not redrawn as blank pages.
-        {"repair", lockedFlowCopy(labelledPdf(2), "pw12"), QStringLiteral("pw12"), {}, "Could not open this PDF file.", 0},
+        // Repair asks for the password of a locked file like every tool; a wrong one ends it.
+        {"repair", lockedFlowCopy(labelledPdf(2), "pw12"), QStringLiteral("wrong"), {}, "Could not open this PDF file.", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -344,7 +344,7 @@ TEST_F(DocumentToolFlowsTest, FailuresEndInTheErrorAlertAndLeaveNothingBehind)
     }
 }
 
-TEST_F(DocumentToolFlowsTest, RepairRebuildsAFileWithoutOpeningOrAskingAnything)
+TEST_F(DocumentToolFlowsTest, RepairRebuildsAFileAndAsksOnlyForAPassword)
 {
     const QString input = writeFlowInput(QDir(tmp.path()), "Damaged.pdf", labelledPdf(2));
     FlowUser user;
@@ -356,6 +356,17 @@ TEST_F(DocumentToolFlowsTest, RepairRebuildsAFileWithoutOpeningOrAskingAnything)
     EXPECT_EQ(QFileInfo(user.outputs.front()).fileName(), QStringLiteral("Damaged \u2013 repaired.pdf"));
     expectSoundPdf(user.outputs.front());
     EXPECT_EQ(pageTexts(openPdfFile(user.outputs.front())), (QStringList{"P1", "P2"}));
+
+    // A locked file that opens asks for its password, and the repaired file keeps it.
+    FlowUser locked;
+    locked.pick = {writeFlowInput(QDir(tmp.path()), "Locked.pdf", lockedFlowCopy(labelledPdf(2), "pw12"))};
+    locked.password = QStringLiteral("pw12");
+    runFlow(locked, "repair", "repair-locked");
+    ASSERT_TRUE(locked.errors.isEmpty()) << locked.errors.join(' ').toStdString();
+    EXPECT_EQ(locked.prompts, 1);
+    ASSERT_EQ(locked.outputs.size(), 1);
+    EXPECT_EQ(requiresPassword(locked.outputs.front()), std::optional<bool>(true));
+    EXPECT_EQ(pageTexts(openPdfFile(locked.outputs.front(), "pw12")), (QStringList{"P1", "P2"}));
 }
 
 } // namespace

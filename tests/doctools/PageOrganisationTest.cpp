@@ -27,11 +27,12 @@ protected:
     }
 };
 
-TEST_F(PageOrganisationTest, MergeKeepsOrderAndReportsPerDocument)
+TEST_F(PageOrganisationTest, MergeKeepsOrderAndReportsProgress)
 {
     RecordingRun r;
     ASSERT_TRUE(mergePDFs(r.run, {doc(2, "A"), doc(0), doc(3, "C")}, QStringLiteral("Report")).ok());
-    EXPECT_EQ(r.reports, (std::vector<double>{1.0 / 3, 2.0 / 3, 1.0}));
+    // Half the run reads the inputs, one report each; the copy and the write end it.
+    EXPECT_EQ(r.reports, (std::vector<double>{1.0 / 6, 2.0 / 6, 3.0 / 6, 0.9, 1.0}));
     const QStringList out = publish(r.run);
     ASSERT_EQ(fileNames(out), QStringList{QStringLiteral("Report \u2013 merged.pdf")});
     EXPECT_EQ(pageTexts(openPdfFile(out[0])),

@@ -68,7 +68,7 @@ TEST_F(SecurityEnginesTest, UnlockAndProtectChangeOnlyThePassword)
     ASSERT_TRUE(locked.unlock(QStringLiteral("old-pw")));
     RecordingRun r;
     ASSERT_TRUE(unlockPDF(r.run, locked, "Report").ok());
-    EXPECT_EQ(r.reports, (std::vector<double>{1.0 / 3, 2.0 / 3, 1.0}));
+    EXPECT_EQ(r.reports, std::vector<double>{0.3});
     const QString unlocked = publishOne(r.run, QStringLiteral("Report \u2013 unlocked.pdf"));
     EXPECT_EQ(requiresPassword(unlocked), std::optional<bool>(false));
     EXPECT_EQ(pageTexts(openPdfFile(unlocked)), (QStringList{"P1", "P2", "P3"}));
@@ -114,11 +114,12 @@ TEST_F(SecurityEnginesTest, FlattenBakesAnnotationsIntoUprightPages)
     // The square (page space 100…300 from the bottom) is now page content.
     EXPECT_TRUE(hasRed(image, QPoint(200, 792 - 200)));
 
+    // A file without pages is never made.
     ToolRun empty;
-    ASSERT_TRUE(flattenPDF(empty, PdfDocument::create(), "Empty").ok());
-    auto published = empty.publish();
-    ASSERT_TRUE(published.ok());
-    EXPECT_EQ(openPdfFile(published.value().paths.value(0)).pageCount(), 0);
+    const ToolStatus none = flattenPDF(empty, PdfDocument::create(), "Empty");
+    ASSERT_FALSE(none.ok());
+    EXPECT_EQ(none.error().text, QStringLiteral("Could not open this PDF file."));
+    EXPECT_TRUE(empty.stagedPaths().isEmpty());
 }
 
 TEST_F(SecurityEnginesTest, StripAnnotationsKeepsLinksOnRequest)
@@ -169,7 +170,7 @@ TEST_F(SecurityEnginesTest, RepairRecoversReadablePagesAndRefusesLockedFiles)
     damaged.truncate(damaged.lastIndexOf("xref"));
     RecordingRun r;
     ASSERT_TRUE(repairPDF(r.run, writeInput(damaged), "Report").ok());
-    EXPECT_EQ(r.reports, (std::vector<double>{0.5, 1.0}));
+    EXPECT_EQ(r.reports, (std::vector<double>{0.3, 0.8}));
     EXPECT_EQ(pageTexts(openPdfFile(publishOne(r.run, QStringLiteral("Report \u2013 repaired.pdf")))),
               (QStringList{"P1", "P2"}));
 

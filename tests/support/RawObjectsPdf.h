@@ -9,7 +9,8 @@ namespace davu::test {
 // (object 1 must be the catalog), with a correct cross-reference table. For
 // fixtures whose exact objects matter: odd producers, cycles, broken values.
 // A body may hold "stream ... endstream"; its /Length is the caller's.
-inline QByteArray rawObjectsPdf(const QList<QByteArray>& bodies)
+// `trailerEntries` go into the trailer after /Size and /Root.
+inline QByteArray rawObjectsPdf(const QList<QByteArray>& bodies, const QByteArray& trailerEntries = {})
 {
     QByteArray out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
     QList<qsizetype> offsets;
@@ -21,7 +22,8 @@ inline QByteArray rawObjectsPdf(const QList<QByteArray>& bodies)
     out += "xref\n0 " + QByteArray::number(bodies.size() + 1) + "\n0000000000 65535 f \n";
     for (qsizetype off : offsets)
         out += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
-    out += "trailer\n<< /Size " + QByteArray::number(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+    out += "trailer\n<< /Size " + QByteArray::number(bodies.size() + 1) + " /Root 1 0 R " + trailerEntries
+        + " >>\nstartxref\n"
         + QByteArray::number(xref) + "\n%%EOF\n";
     return out;
 }

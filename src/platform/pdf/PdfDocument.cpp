@@ -161,6 +161,40 @@ mu::Caught openPdf(fz_context* ctx, const PdfDocumentState& from, Opened& out)
     return caught;
 }
 
+} // namespace
+
+namespace detail {
+
+pdf_obj* ownPageObject(fz_context* ctx, pdf_document* doc, pdf_obj* page)
+{
+    if (pdf_is_indirect(ctx, page) || !pdf_is_dict(ctx, page))
+        return page;
+    // Only the tree node holding it knows a page written in /Kids.
+    const int parent = pdf_obj_parent_num(ctx, page);
+    if (parent <= 0)
+        return page;
+    pdf_obj* node = pdf_load_object(ctx, doc, parent);
+    pdf_obj* owned = page;
+    fz_try(ctx)
+    {
+        pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+        for (int i = 0; i < pdf_array_len(ctx, kids); ++i) {
+            if (pdf_array_get(ctx, kids, i) != page)
+                continue;
+            pdf_array_put_drop(ctx, kids, i, pdf_add_object(ctx, doc, page));
+            owned = pdf_array_get(ctx, kids, i);
+            break;
+        }
+    }
+    fz_always(ctx) { pdf_drop_obj(ctx, node); }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+    return owned;
+}
+
+} // namespace detail
+
+namespace {
+
 PdfResult<PdfDocument> fail(PdfErrorCode code, const QString& message)
 {
     return PdfResult<PdfDocument>::failure(pdfError(code, message));
@@ -307,7 +341,7 @@ PdfPage PdfDocument::page(int index) const
     pdf_obj* obj = nullptr;
     mu::Caught caught = mu::guarded(ctx, [&] {
         if (index < pdf_count_pages(ctx, d->doc))
-            obj = pdf_lookup_page_obj(ctx, d->doc, index);
+            obj = detail::ownPageObject(ctx, d->doc, pdf_lookup_page_obj(ctx, d->doc, index));
     });
     if (caught.failed() || !obj || !pdf_is_indirect(ctx, obj))
         return {};

@@ -50,6 +50,13 @@ struct PdfWriteOptions {
     bool keepObjectNumbers = false;
 };
 
+// A page of one of several documents, for PdfDocument::assemble.
+struct PdfPagePick {
+    int document = 0; // index into the sources
+    int page = 0;
+    bool operator==(const PdfPagePick&) const = default;
+};
+
 // A PDF document. A handle: copies share the document, and equality is
 // identity. All calls are serialised per document, so any thread may use it,
 // one at a time; for parallel work give each thread its own clone().
@@ -108,6 +115,24 @@ public:
     PdfStatus removePage(int index);
     PdfStatus exchangePages(int first, int second);
 
+    // Indices of the pages the page tree counts but that cannot be read: a
+    // damaged page object, a tree that loops or ends early. Empty while locked.
+    QList<int> unreadablePages() const;
+    // A new document of the pages at `order` (each at most once), carrying
+    // what the document carries: annotations, form fields with the widgets
+    // that stay, links, outline entries and the open action re-pointed to
+    // the copied pages (dropped where their page stays behind), page labels
+    // as the pages were labelled, names and attachments, XMP, language,
+    // viewer preferences and the Info dictionary. Shared resources are
+    // copied once. Fails (PageOutOfRange) for an unreadable or repeated page.
+    PdfResult<PdfDocument> withPages(const QList<int>& order) const;
+    // A new document of pages of `sources` in `order`: annotations, form
+    // fields with their widgets, links and outline entries whose target page
+    // is copied, page labels as each source labelled its pages; the sources'
+    // outlines one after another. Resources shared within a source are
+    // copied once. Fails as withPages does.
+    static PdfResult<PdfDocument> assemble(const QList<PdfDocument>& sources, const QList<PdfPagePick>& order);
+
     // "1.7" and so on.
     QString version() const;
     // What the document's encryption permits; always true for a document
@@ -152,6 +177,8 @@ private:
     friend class PdfAnnotationRenderScope;
     explicit PdfDocument(std::shared_ptr<PdfDocumentState> state) : d(std::move(state)) {}
     static PdfResult<PdfDocument> openState(std::shared_ptr<PdfDocumentState> state);
+    static PdfResult<PdfDocument> buildFromPages(const QList<PdfDocument>& sources, const QList<PdfPagePick>& order,
+                                                 bool carryCatalog);
     std::shared_ptr<PdfDocumentState> d;
 };
 

@@ -107,6 +107,11 @@ struct RenderStop {
 // error from the next drawing call once `stop` says so.
 fz_device* newGuardDevice(fz_context* ctx, fz_device* drawDevice, RenderStop& stop);
 
+// `page` (as the page tree lists it) as an indirect object: a page written
+// directly in /Kids is made an object of its own there, since handles name
+// pages by object. Borrowed. Plain C-style: runs under fz_try.
+pdf_obj* ownPageObject(fz_context* ctx, pdf_document* doc, pdf_obj* page);
+
 // A page's crop box and rotation, read as PdfPage reads them.
 PdfPageFrame pageFrame(fz_context* ctx, pdf_obj* page);
 

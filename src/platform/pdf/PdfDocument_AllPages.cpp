@@ -19,6 +19,7 @@ QList<PdfPage> PdfDocument::pages() const
     int count = 0;
     mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, d->doc); });
     all.reserve(count);
+    QList<int> missed;
     for (int i = 0; i < count; ++i) {
         // The loaded tree hands out the page dictionaries themselves; a page
         // handle holds a reference to the page object, as page(i) gives it.
@@ -27,14 +28,21 @@ QList<PdfPage> PdfDocument::pages() const
             pdf_obj* obj = pdf_lookup_page_obj(ctx, d->doc, i);
             num = pdf_is_indirect(ctx, obj) ? pdf_to_num(ctx, obj) : pdf_obj_parent_num(ctx, obj);
         });
+        // The loaded tree knows a page written directly in /Kids by no number:
+        // page(i) looks it up in the tree itself once the map is gone.
+        if (num <= 0)
+            missed.append(i);
         pdf_obj* ref = nullptr;
         if (num > 0)
             mu::guarded(ctx, [&] { ref = pdf_new_indirect(ctx, d->doc, num, 0); });
         all.append(ref ? PdfPage(detail::pageState(d, ref)) : PdfPage());
         pdf_drop_obj(ctx, ref);
     }
-    if (loaded)
+    if (loaded) {
         mu::guarded(ctx, [&] { pdf_drop_page_tree(ctx, d->doc); });
+        for (int i : missed)
+            all[i] = page(i);
+    }
     return all;
 }
 

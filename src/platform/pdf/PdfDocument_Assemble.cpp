@@ -1,0 +1,369 @@
+// Documents built from pages of open documents, carrying what the pages and
+// their catalogs hold (see PdfObjectCopier and PdfCarriedCatalog).
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "PdfCarriedCatalog.h"
+#include "PdfDocument.h"
+#include "PdfDocumentState.h"
+#include "PdfObjectCopier.h"
+
+namespace davu {
+namespace {
+
+// Where a page of a source sits: its object number (0 for a page written
+// directly in /Kids) and its dictionary (borrowed), when it can be read.
+struct SourcePage {
+    int num = 0;
+    pdf_obj* obj = nullptr;
+};
+
+// Every page the tree counts, in order; a page that cannot be read has no
+// dictionary. The caller holds the document's lock.
+std::vector<SourcePage> scanPages(fz_context* ctx, pdf_document* doc)
+{
+    std::vector<SourcePage> pages;
+    int count = 0;
+    if (mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, doc); }).failed() || count <= 0)
+        return pages;
+    // The loaded tree maps every index to its page in one walk; a tree that
+    // cannot be loaded whole is looked up page by page.
+    const bool loaded = !mu::guarded(ctx, [&] { pdf_load_page_tree(ctx, doc); }).failed();
+    pages.resize(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        SourcePage* page = &pages[size_t(i)];
+        mu::guarded(ctx, [&] {
+            pdf_obj* obj = pdf_lookup_page_obj(ctx, doc, i);
+            if (!pdf_is_dict(ctx, obj))
+                return;
+            if (pdf_is_indirect(ctx, obj)) {
+                page->num = pdf_to_num(ctx, obj);
+            } else {
+                // The loaded tree hands out dictionaries: a page object's own
+                // number, or the tree node holding a page written in /Kids.
+                const int num = pdf_obj_parent_num(ctx, obj);
+                pdf_obj* own = num > 0 ? pdf_load_object(ctx, doc, num) : nullptr;
+                if (own == obj)
+                    page->num = num;
+                pdf_drop_obj(ctx, own);
+            }
+            page->obj = pdf_resolve_indirect(ctx, obj);
+        });
+    }
+    if (loaded)
+        mu::guarded(ctx, [&] { pdf_drop_page_tree(ctx, doc); });
+    // The loaded tree knows pages by object number only, so a page written
+    // directly in /Kids is looked up in the tree itself, and made an object.
+    for (int i = 0; loaded && i < count; ++i) {
+        SourcePage* page = &pages[size_t(i)];
+        if (page->obj)
+            continue;
+        mu::guarded(ctx, [&] {
+            pdf_obj* obj = detail::ownPageObject(ctx, doc, pdf_lookup_page_obj(ctx, doc, i));
+            if (pdf_is_indirect(ctx, obj) && pdf_is_dict(ctx, obj)) {
+                page->num = pdf_to_num(ctx, obj);
+                page->obj = pdf_resolve_indirect(ctx, obj);
+            }
+        });
+    }
+    return pages;
+}
+
+// The keys a page inherits from the tree when it does not set them.
+pdf_obj* const inheritedKeys[] = {PDF_NAME(Resources), PDF_NAME(MediaBox), PDF_NAME(CropBox), PDF_NAME(Rotate)};
+
+// The page dictionary copied: every entry but the tree links, inherited
+// entries made its own. Plain C-style: runs under fz_try.
+void copyPageDict(fz_context* ctx, detail::PdfObjectCopier& copier, pdf_document* dst, pdf_obj* src, int dstNum)
+{
+    pdf_obj* dict = pdf_new_dict(ctx, dst, pdf_dict_len(ctx, src) + 4);
+    fz_try(ctx)
+    {
+        pdf_dict_put(ctx, dict, PDF_NAME(Type), PDF_NAME(Page));
+        for (int k = 0; k < pdf_dict_len(ctx, src); ++k) {
+            pdf_obj* key = pdf_dict_get_key(ctx, src, k);
+            if (pdf_name_eq(ctx, key, PDF_NAME(Parent)) || pdf_name_eq(ctx, key, PDF_NAME(Type)))
+                continue;
+            pdf_dict_put_drop(ctx, dict, key, copier.copy(pdf_dict_get_val(ctx, src, k)));
+        }
+        for (pdf_obj* key : inheritedKeys) {
+            if (pdf_dict_get(ctx, src, key))
+                continue;
+            if (pdf_obj* value = pdf_dict_get_inheritable(ctx, src, key))
+                pdf_dict_put_drop(ctx, dict, key, copier.copy(value));
+        }
+        pdf_update_object(ctx, dst, dstNum, dict);
+    }
+    fz_always(ctx) { pdf_drop_obj(ctx, dict); }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
+// The catalog entries of `src` (its pages and page labels aside) and its
+// Info dictionary, copied into `dst`. Plain C-style: runs under fz_try.
+void copyCatalog(fz_context* ctx, detail::PdfObjectCopier& copier, pdf_document* src, pdf_document* dst)
+{
+    pdf_obj* from = pdf_dict_get(ctx, pdf_trailer(ctx, src), PDF_NAME(Root));
+    pdf_obj* to = pdf_dict_get(ctx, pdf_trailer(ctx, dst), PDF_NAME(Root));
+    for (int k = 0; k < pdf_dict_len(ctx, from); ++k) {
+        pdf_obj* key = pdf_dict_get_key(ctx, from, k);
+        if (pdf_name_eq(ctx, key, PDF_NAME(Type)) || pdf_name_eq(ctx, key, PDF_NAME(Pages))
+            || !strcmp(pdf_to_name(ctx, key), "PageLabels"))
+            continue;
+        pdf_dict_put_drop(ctx, to, key, copier.copy(pdf_dict_get_val(ctx, from, k)));
+    }
+    pdf_obj* info = pdf_dict_get(ctx, pdf_trailer(ctx, src), PDF_NAME(Info));
+    if (pdf_is_dict(ctx, info)) {
+        pdf_obj* copied = copier.copy(info);
+        if (!pdf_is_indirect(ctx, copied)) {
+            pdf_obj* direct = copied;
+            copied = nullptr;
+            fz_try(ctx) { copied = pdf_add_object(ctx, dst, direct); }
+            fz_always(ctx) { pdf_drop_obj(ctx, direct); }
+            fz_catch(ctx) { fz_rethrow(ctx); }
+        }
+        pdf_dict_put_drop(ctx, pdf_trailer(ctx, dst), PDF_NAME(Info), copied);
+    }
+}
+
+// A merged document's form: the first form's defaults, every source's fields.
+// Plain C-style: runs under fz_try.
+void copyFields(fz_context* ctx, detail::PdfObjectCopier& copier, pdf_document* src, pdf_document* dst)
+{
+    pdf_obj* form = pdf_dict_getp(ctx, pdf_trailer(ctx, src), "Root/AcroForm");
+    pdf_obj* fields = pdf_dict_get(ctx, form, PDF_NAME(Fields));
+    if (pdf_array_len(ctx, fields) == 0)
+        return;
+    pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, dst), PDF_NAME(Root));
+    pdf_obj* target = pdf_dict_get(ctx, root, PDF_NAME(AcroForm));
+    if (!target) {
+        target = pdf_dict_put_dict(ctx, root, PDF_NAME(AcroForm), 4);
+        for (int k = 0; k < pdf_dict_len(ctx, form); ++k) {
+            pdf_obj* key = pdf_dict_get_key(ctx, form, k);
+            if (!pdf_name_eq(ctx, key, PDF_NAME(Fields)) && !pdf_name_eq(ctx, key, PDF_NAME(XFA)))
+                pdf_dict_put_drop(ctx, target, key, copier.copy(pdf_dict_get_val(ctx, form, k)));
+        }
+        pdf_dict_put_array(ctx, target, PDF_NAME(Fields), pdf_array_len(ctx, fields));
+    }
+    pdf_obj* out = pdf_dict_get(ctx, target, PDF_NAME(Fields));
+    for (int i = 0; i < pdf_array_len(ctx, fields); ++i)
+        pdf_array_push_drop(ctx, out, copier.copy(pdf_array_get(ctx, fields, i)));
+}
+
+// Removes the open action when its page stayed behind.
+void mendOpenAction(fz_context* ctx, pdf_document* doc, pdf_obj* root)
+{
+    pdf_obj* action = pdf_dict_gets(ctx, root, "OpenAction");
+    if (pdf_is_array(ctx, action)) {
+        if (pdf_array_len(ctx, action) > 0 && pdf_is_null(ctx, pdf_array_get(ctx, action, 0)))
+            pdf_dict_dels(ctx, root, "OpenAction");
+    } else if (pdf_is_dict(ctx, action)) {
+        pdf_obj* holder = pdf_new_dict(ctx, doc, 1);
+        fz_try(ctx)
+        {
+            pdf_dict_put(ctx, holder, PDF_NAME(A), action);
+            if (detail::dropLostTarget(ctx, holder))
+                pdf_dict_dels(ctx, root, "OpenAction");
+        }
+        fz_always(ctx) { pdf_drop_obj(ctx, holder); }
+        fz_catch(ctx) { fz_rethrow(ctx); }
+    }
+}
+
+// Links and annotations of a copied page whose target stayed behind lose
+// their target; entries that became null leave /Annots.
+void mendAnnotations(fz_context* ctx, pdf_obj* page)
+{
+    pdf_obj* annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
+    for (int i = pdf_array_len(ctx, annots) - 1; i >= 0; --i) {
+        pdf_obj* annot = pdf_array_get(ctx, annots, i);
+        if (!pdf_is_dict(ctx, annot))
+            pdf_array_delete(ctx, annots, i);
+        else
+            detail::dropLostTarget(ctx, annot);
+    }
+}
+
+template <typename T>
+PdfResult<T> failure(PdfErrorCode code, const QString& message)
+{
+    return PdfResult<T>::failure(pdfError(code, message));
+}
+
+struct Source {
+    std::shared_ptr<PdfDocumentState> state;
+    std::vector<SourcePage> pages;
+    QList<detail::PdfLabelRange> labels;
+    std::vector<int> picked; // order positions of its picks
+};
+
+} // namespace
+
+PdfResult<PdfDocument> PdfDocument::buildFromPages(const QList<PdfDocument>& documents, const QList<PdfPagePick>& order,
+                                                   bool carryCatalog)
+{
+    using R = PdfResult<PdfDocument>;
+    if (order.isEmpty())
+        return failure<PdfDocument>(PdfErrorCode::InvalidArgument, QStringLiteral("no pages"));
+    std::vector<Source> sources(size_t(documents.size()));
+    std::vector<std::shared_ptr<PdfDocumentState>> states;
+    for (qsizetype s = 0; s < documents.size(); ++s) {
+        if (documents[s].isNull())
+            return failure<PdfDocument>(PdfErrorCode::InvalidArgument, QStringLiteral("null document"));
+        sources[size_t(s)].state = documents[s].d;
+        states.push_back(sources[size_t(s)].state);
+    }
+    PdfDocument made = PdfDocument::create();
+    states.push_back(made.d);
+    // Locked in one order whoever asks, so two assemblies cannot deadlock.
+    std::sort(states.begin(), states.end());
+    states.erase(std::unique(states.begin(), states.end()), states.end());
+    std::vector<DocLock> locks;
+    for (const auto& state : states)
+        locks.emplace_back(state->mutex);
+
+    fz_context* ctx = mu::context();
+    pdf_document* dst = made.d->doc;
+    for (Source& source : sources) {
+        if (source.state->locked)
+            return failure<PdfDocument>(PdfErrorCode::Locked, QStringLiteral("document is locked"));
+        source.pages = scanPages(ctx, source.state->doc);
+    }
+    std::vector<std::unordered_set<int>> seen(sources.size());
+    for (qsizetype k = 0; k < order.size(); ++k) {
+        const PdfPagePick& pick = order[k];
+        if (pick.document < 0 || pick.document >= documents.size())
+            return failure<PdfDocument>(PdfErrorCode::InvalidArgument, QStringLiteral("no such document"));
+        Source& source = sources[size_t(pick.document)];
+        if (pick.page < 0 || size_t(pick.page) >= source.pages.size() || !source.pages[size_t(pick.page)].obj
+            || !seen[size_t(pick.document)].insert(pick.page).second)
+            return failure<PdfDocument>(PdfErrorCode::PageOutOfRange,
+                                        QStringLiteral("page %1 cannot be read or is repeated").arg(pick.page + 1));
+        source.picked.push_back(int(k));
+    }
+
+    std::vector<int> dstNums(size_t(order.size()), 0);
+    pdf_obj* roots = nullptr;
+    mu::Caught caught = mu::guarded(ctx, [&] { roots = pdf_new_array(ctx, dst, 2); });
+    bool anyLabels = false;
+    for (size_t s = 0; s < sources.size() && !caught.failed(); ++s) {
+        Source& source = sources[s];
+        if (source.picked.empty())
+            continue;
+        pdf_document* src = source.state->doc;
+        detail::PdfObjectCopier copier(ctx, src, dst);
+        std::unordered_set<int> keptAnnots;
+        caught = mu::guarded(ctx, [&] {
+            // Pages first: every reference to a page, from any object, then
+            // finds its copy, or null for a page that stays behind.
+            for (int k : source.picked) {
+                const SourcePage& page = source.pages[size_t(order[k].page)];
+                dstNums[size_t(k)] = pdf_create_object(ctx, dst);
+                if (page.num > 0)
+                    copier.bind(page.num, dstNums[size_t(k)]);
+                pdf_obj* annots = pdf_dict_get(ctx, page.obj, PDF_NAME(Annots));
+                for (int a = 0; a < pdf_array_len(ctx, annots); ++a)
+                    if (pdf_is_indirect(ctx, pdf_array_get(ctx, annots, a)))
+                        keptAnnots.insert(pdf_to_num(ctx, pdf_array_get(ctx, annots, a)));
+            }
+            for (size_t i = 0; i < source.pages.size(); ++i) {
+                const SourcePage& page = source.pages[i];
+                if (!page.obj || seen[s].count(int(i)))
+                    continue;
+                if (page.num > 0)
+                    copier.bind(page.num, 0);
+                pdf_obj* annots = pdf_dict_get(ctx, page.obj, PDF_NAME(Annots));
+                for (int a = 0; a < pdf_array_len(ctx, annots); ++a) {
+                    pdf_obj* annot = pdf_array_get(ctx, annots, a);
+                    if (pdf_is_indirect(ctx, annot) && !keptAnnots.count(pdf_to_num(ctx, annot)))
+                        copier.bind(pdf_to_num(ctx, annot), 0);
+                }
+            }
+            for (int k : source.picked)
+                copyPageDict(ctx, copier, dst, source.pages[size_t(order[k].page)].obj, dstNums[size_t(k)]);
+            copier.drain();
+            if (carryCatalog) {
+                copyCatalog(ctx, copier, src, dst);
+            } else {
+                copyFields(ctx, copier, src, dst);
+                pdf_obj* outline = pdf_dict_getp(ctx, pdf_trailer(ctx, src), "Root/Outlines");
+                if (pdf_is_indirect(ctx, outline) && pdf_dict_get(ctx, outline, PDF_NAME(First)))
+                    pdf_array_push_drop(ctx, roots, copier.copy(outline));
+            }
+            copier.drain();
+            detail::readPageLabels(ctx, src, source.labels);
+        });
+        anyLabels = anyLabels || !source.labels.isEmpty();
+    }
+    if (!caught.failed()) {
+        caught = mu::guarded(ctx, [&] {
+            // The new document's tree is one flat node: the pages go in as they come.
+            pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, dst), PDF_NAME(Root));
+            pdf_obj* tree = pdf_dict_get(ctx, root, PDF_NAME(Pages));
+            pdf_obj* kids = pdf_dict_get(ctx, tree, PDF_NAME(Kids));
+            for (int num : dstNums) {
+                pdf_array_push_drop(ctx, kids, pdf_new_indirect(ctx, dst, num, 0));
+                pdf_obj* page = pdf_array_get(ctx, kids, pdf_array_len(ctx, kids) - 1);
+                pdf_dict_put(ctx, page, PDF_NAME(Parent), tree);
+                mendAnnotations(ctx, page);
+            }
+            pdf_dict_put_int(ctx, tree, PDF_NAME(Count), pdf_array_len(ctx, kids));
+            if (pdf_array_len(ctx, roots) > 0) {
+                pdf_obj* joined = detail::joinOutlines(ctx, dst, roots);
+                pdf_dict_put_drop(ctx, root, PDF_NAME(Outlines), joined);
+            }
+            pdf_obj* outline = pdf_dict_get(ctx, root, PDF_NAME(Outlines));
+            if (pdf_is_indirect(ctx, outline) && pdf_is_dict(ctx, outline))
+                detail::mendOutline(ctx, dst, outline);
+            detail::mendFields(ctx, pdf_dict_getp(ctx, root, "AcroForm/Fields"));
+            mendOpenAction(ctx, dst, root);
+        });
+    }
+    mu::guarded(ctx, [&] { pdf_drop_obj(ctx, roots); });
+    if (caught.failed())
+        return R::failure(mu::toError(caught, PdfErrorCode::Failed));
+    if (anyLabels) {
+        QList<detail::PdfPageLabel> labels;
+        for (const PdfPagePick& pick : order)
+            labels.append(detail::labelOf(ctx, sources[size_t(pick.document)].labels, pick.page));
+        caught = mu::guarded(ctx, [&] { detail::writePageLabels(ctx, dst, labels); });
+        if (caught.failed())
+            return R::failure(mu::toError(caught, PdfErrorCode::Failed));
+    }
+    return made;
+}
+
+QList<int> PdfDocument::unreadablePages() const
+{
+    QList<int> indices;
+    if (!d)
+        return indices;
+    DocLock lock(d->mutex);
+    if (d->locked)
+        return indices;
+    const std::vector<SourcePage> pages = scanPages(mu::context(), d->doc);
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (!pages[i].obj)
+            indices.append(int(i));
+    }
+    return indices;
+}
+
+PdfResult<PdfDocument> PdfDocument::withPages(const QList<int>& order) const
+{
+    QList<PdfPagePick> picks;
+    picks.reserve(order.size());
+    for (int index : order)
+        picks.append(PdfPagePick{0, index});
+    return buildFromPages({*this}, picks, true);
+}
+
+PdfResult<PdfDocument> PdfDocument::assemble(const QList<PdfDocument>& sources, const QList<PdfPagePick>& order)
+{
+    return buildFromPages(sources, order, false);
+}
+
+} // namespace davu

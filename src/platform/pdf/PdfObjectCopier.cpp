@@ -1,0 +1,142 @@
+#include "PdfObjectCopier.h"
+
+namespace davu::detail {
+
+namespace {
+
+constexpr int maxNesting = 100; // direct objects nested deeper are damaged or hostile
+
+bool isPageTreeNode(fz_context* ctx, pdf_obj* obj)
+{
+    pdf_obj* type = pdf_dict_get(ctx, obj, PDF_NAME(Type));
+    return pdf_name_eq(ctx, type, PDF_NAME(Pages)) || pdf_name_eq(ctx, type, PDF_NAME(Page));
+}
+
+} // namespace
+
+int PdfObjectCopier::boundTo(int num) const
+{
+    const auto it = m_map.find(num);
+    return it == m_map.end() ? -1 : it->second;
+}
+
+pdf_obj* PdfObjectCopier::copy(pdf_obj* obj)
+{
+    return copyValue(obj, 0);
+}
+
+pdf_obj* PdfObjectCopier::copyValue(pdf_obj* obj, int depth)
+{
+    if (depth > maxNesting)
+        fz_throw(m_ctx, FZ_ERROR_GENERIC, "object nested too deeply");
+    if (pdf_is_indirect(m_ctx, obj)) {
+        const int num = pdf_to_num(m_ctx, obj);
+        int bound = boundTo(num);
+        if (bound < 0) {
+            // A page or tree node reached from elsewhere (a destination, an
+            // annotation's /P) that was not bound is not copied.
+            bound = isPageTreeNode(m_ctx, obj) ? 0 : pdf_create_object(m_ctx, m_dst);
+            m_map[num] = bound;
+            if (bound > 0)
+                m_queue.push_back(num);
+        }
+        return bound > 0 ? pdf_new_indirect(m_ctx, m_dst, bound, 0) : PDF_NULL;
+    }
+    if (pdf_is_dict(m_ctx, obj)) {
+        const int n = pdf_dict_len(m_ctx, obj);
+        pdf_obj* out = pdf_new_dict(m_ctx, m_dst, n);
+        fz_try(m_ctx)
+        {
+            for (int i = 0; i < n; ++i)
+                pdf_dict_put_drop(m_ctx, out, pdf_dict_get_key(m_ctx, obj, i),
+                                  copyValue(pdf_dict_get_val(m_ctx, obj, i), depth + 1));
+        }
+        fz_catch(m_ctx)
+        {
+            pdf_drop_obj(m_ctx, out);
+            fz_rethrow(m_ctx);
+        }
+        return out;
+    }
+    if (pdf_is_array(m_ctx, obj)) {
+        const int n = pdf_array_len(m_ctx, obj);
+        pdf_obj* out = pdf_new_array(m_ctx, m_dst, n);
+        fz_try(m_ctx)
+        {
+            for (int i = 0; i < n; ++i)
+                pdf_array_push_drop(m_ctx, out, copyValue(pdf_array_get(m_ctx, obj, i), depth + 1));
+        }
+        fz_catch(m_ctx)
+        {
+            pdf_drop_obj(m_ctx, out);
+            fz_rethrow(m_ctx);
+        }
+        return out;
+    }
+    // Names, numbers, strings, booleans and null belong to no document.
+    return pdf_keep_obj(m_ctx, obj);
+}
+
+void PdfObjectCopier::copyObject(int num, int dstNum)
+{
+    pdf_obj* source = nullptr;
+    pdf_obj* made = nullptr;
+    pdf_obj* ref = nullptr;
+    fz_buffer* raw = nullptr;
+    fz_var(source);
+    fz_var(made);
+    fz_var(ref);
+    fz_var(raw);
+    fz_try(m_ctx)
+    {
+        ref = pdf_new_indirect(m_ctx, m_dst, dstNum, 0);
+        fz_try(m_ctx)
+        {
+            source = pdf_load_object(m_ctx, m_src, num);
+            made = copyValue(source, 0);
+        }
+        fz_catch(m_ctx)
+        {
+            // An object nothing can parse is the null every reader takes it for.
+            if (fz_caught(m_ctx) == FZ_ERROR_MEMORY)
+                fz_rethrow(m_ctx);
+            made = PDF_NULL;
+        }
+        pdf_update_object(m_ctx, m_dst, dstNum, made);
+        if (pdf_is_dict(m_ctx, made) && pdf_obj_num_is_stream(m_ctx, m_src, num)) {
+            // Raw: still compressed as stored (decrypted when the source is).
+            fz_try(m_ctx) { raw = pdf_load_raw_stream_number(m_ctx, m_src, num); }
+            fz_catch(m_ctx)
+            {
+                if (fz_caught(m_ctx) == FZ_ERROR_MEMORY)
+                    fz_rethrow(m_ctx);
+                raw = nullptr;
+            }
+            if (raw) {
+                pdf_update_stream(m_ctx, m_dst, ref, raw, 1);
+            } else {
+                raw = fz_new_buffer(m_ctx, 1);
+                pdf_update_stream(m_ctx, m_dst, ref, raw, 0);
+            }
+        }
+    }
+    fz_always(m_ctx)
+    {
+        fz_drop_buffer(m_ctx, raw);
+        pdf_drop_obj(m_ctx, made);
+        pdf_drop_obj(m_ctx, source);
+        pdf_drop_obj(m_ctx, ref);
+    }
+    fz_catch(m_ctx) { fz_rethrow(m_ctx); }
+}
+
+void PdfObjectCopier::drain()
+{
+    while (!m_queue.empty()) {
+        const int num = m_queue.back();
+        m_queue.pop_back();
+        copyObject(num, m_map[num]);
+    }
+}
+
+} // namespace davu::detail

@@ -1,0 +1,45 @@
+#pragma once
+
+// Internal to src/platform/pdf: copies objects of one document into another.
+
+#include <unordered_map>
+#include <vector>
+
+#include "MuContext.h"
+
+namespace davu::detail {
+
+// Copies objects of `src` into `dst`, each indirect object once however often
+// it is reached: fonts and images that many pages share arrive once. Objects
+// bound beforehand become what they are bound to (a page copy, or null for a
+// page that is not copied and its annotations), so references to them follow
+// along. Page tree nodes, and pages nobody bound, become null: nothing drags
+// the source's page tree into the copy. Indirect objects are queued and
+// copied by drain(), so long chains (outline items) never deepen the stack.
+// Plain C-style calls: run them under fz_try; they throw MuPDF errors.
+class PdfObjectCopier {
+public:
+    PdfObjectCopier(fz_context* ctx, pdf_document* src, pdf_document* dst) : m_ctx(ctx), m_src(src), m_dst(dst) {}
+
+    // Source object `num` becomes object `dstNum` of the copy, or null for 0.
+    void bind(int num, int dstNum) { m_map[num] = dstNum; }
+    // The copy's number for source object `num`: 0 for null, -1 when not reached.
+    int boundTo(int num) const;
+    // `obj` as an object of the copy (a new reference the caller drops).
+    pdf_obj* copy(pdf_obj* obj);
+    // Copies the content of every queued object. An object that cannot be
+    // read arrives as null, a stream that cannot be read as an empty one.
+    void drain();
+
+private:
+    pdf_obj* copyValue(pdf_obj* obj, int depth);
+    void copyObject(int num, int dstNum);
+
+    fz_context* m_ctx;
+    pdf_document* m_src;
+    pdf_document* m_dst;
+    std::unordered_map<int, int> m_map;
+    std::vector<int> m_queue;
+};
+
+} // namespace davu::detail
