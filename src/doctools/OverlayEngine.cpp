@@ -12,6 +12,7 @@
 #include "strings/Strings.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -262,6 +263,10 @@ ToolResult<OverlayPath> runOverlayEngine(ToolRun& run, const PdfDocument& docume
                                          const OverlayDrawing& draw)
 {
     using R = ToolResult<OverlayPath>;
+    // The merge maps overlay pages onto the file's readable pages by order:
+    // with one missing, every later page would get another's overlay.
+    if (auto readable = requireReadablePages(document, QFileInfo(target.sourcePath).completeBaseName()); !readable)
+        return R::failure(readable.error());
     bool cancelled = false;
     if (tryMerge(run, document, target, draw, cancelled))
         return OverlayPath::merged;

@@ -50,7 +50,11 @@ ToolStatus checkWrittenPages(const QByteArray& bytes, int expectedPages)
     if (!reopened.ok() || reopened.value().isLocked())
         return lost(0);
     const PdfDocument& written = reopened.value();
-    const int held = written.pageCount() - int(written.unreadablePages().size());
+    // Reading a damaged page can make MuPDF rebuild the file's tables, and
+    // count again: the count is read before and after the pages.
+    const int counted = written.pageCount();
+    const int unreadable = int(written.unreadablePages().size());
+    const int held = std::min(counted, written.pageCount()) - unreadable;
     if (held != expectedPages || written.pageCount() != expectedPages || expectedPages < 1)
         return lost(std::max(held, 0));
     return {};

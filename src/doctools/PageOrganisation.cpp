@@ -188,12 +188,12 @@ ToolStatus rotatePagesToFile(ToolRun& run, PdfDocument& document, const QString&
         if (auto s = run.check(); !s)
             return s;
         // Indexes past the document name no page to turn (the sheets give none).
-        if (indexes[k] < 0 || indexes[k] >= pages)
-            continue;
-        PdfPage page = document.page(indexes[k]);
-        if (page.isNull())
-            return fail(Strings::format(Strings::toolsErrPageUnreadable(), indexes[k] + 1, baseName));
-        page.setRotation(normalizedRotation(page.rotation() + degrees));
+        if (indexes[k] >= 0 && indexes[k] < pages) {
+            PdfPage page = document.page(indexes[k]);
+            if (page.isNull())
+                return fail(Strings::format(Strings::toolsErrPageUnreadable(), indexes[k] + 1, baseName));
+            page.setRotation(normalizedRotation(page.rotation() + degrees));
+        }
         run.report(double(k + 1) / double(indexes.size()));
     }
     return writeStagedDocument(run, document, outputBaseName(baseName, Strings::toolsSuffixRotated()), pages);

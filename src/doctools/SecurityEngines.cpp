@@ -82,6 +82,9 @@ ToolStatus unlockPDF(ToolRun& run, const PdfDocument& document, const QString& b
 
 ToolStatus protectPDFToFile(ToolRun& run, const PdfDocument& document, const QString& baseName, const QString& password)
 {
+    // The written file is encrypted and cannot be read back here: its pages are checked before.
+    if (auto readable = requireReadablePages(document, baseName); !readable)
+        return readable;
     run.report(0.3);
     auto path = run.stageFile(outputBaseName(baseName, Strings::toolsSuffixProtected()), QStringLiteral("pdf"));
     if (!path.ok())

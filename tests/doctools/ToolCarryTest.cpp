@@ -7,8 +7,7 @@
 #include "doctools/PageLayout.h"
 #include "doctools/PageOrganisation.h"
 #include "doctools/SecurityEngines.h"
-#include "support/CarriedSummary.h"
-#include "support/ExternalTools.h"
+#include "CarriedSummary.h"
 #include "support/RichPdf.h"
 
 #include <functional>
@@ -36,7 +35,7 @@ struct Input {
     PdfDocument document;
 };
 
-using Engine = std::function<ToolStatus(ToolRun&, Input&)>;
+using Engine = std::function<ToolStatus(davu::ToolRun&, Input&)>;
 
 ToolStatus overlay(const ToolResult<OverlayPath>& result)
 {
@@ -50,7 +49,8 @@ OverlayTarget overlayTarget(const Input& in)
 
 TEST_F(ToolCarryTest, ToolsOnOneDocumentKeepWhatItCarries)
 {
-    DAVU_REQUIRE_TOOLS("qpdf");
+    if (!programAvailable(QStringLiteral("qpdf")))
+        GTEST_SKIP() << "qpdf is not installed";
     const QString richPath = writeInput(richPdf(), QStringLiteral("Rich.pdf"));
     const CarriedSummary rich = carriedSummary(richPath);
     // The fixture reads as it was written, so the comparisons below mean something.
@@ -163,7 +163,8 @@ TEST_F(ToolCarryTest, ToolsOnOneDocumentKeepWhatItCarries)
 
 TEST_F(ToolCarryTest, MergeAndMixKeepFormsLinksOutlinesAndLabels)
 {
-    DAVU_REQUIRE_TOOLS("qpdf");
+    if (!programAvailable(QStringLiteral("qpdf")))
+        GTEST_SKIP() << "qpdf is not installed";
     const QString richPath = writeInput(richPdf(), QStringLiteral("Rich.pdf"));
     const QString plainPath = writeInput(labelledPdf(2), QStringLiteral("Plain.pdf"));
     const CarriedSummary rich = carriedSummary(richPath);
@@ -188,7 +189,7 @@ TEST_F(ToolCarryTest, MergeAndMixKeepFormsLinksOutlinesAndLabels)
     };
     struct Case {
         const char* tool;
-        std::function<ToolStatus(ToolRun&, const QList<PdfDocument>&)> engine;
+        std::function<ToolStatus(davu::ToolRun&, const QList<PdfDocument>&)> engine;
         QStringList inputs;
         QList<const CarriedSummary*> summaries;
         QList<std::pair<int, int>> order;

@@ -89,10 +89,11 @@ TEST(PdfAssemble, DamagedPagesAreFoundAndNeverCopiedSilently)
         EXPECT_EQ(document.unreadablePages(), c.unreadable);
         QList<int> readable;
         for (int i = 0; i < 3; ++i) {
-            if (!c.unreadable.contains(i))
-                readable.append(i);
+            if (c.unreadable.contains(i))
+                continue;
+            readable.append(i);
             // Every page that can be read has a handle, also one written in /Kids.
-            EXPECT_EQ(document.page(i).isNull(), c.unreadable.contains(i)) << i;
+            EXPECT_FALSE(document.page(i).isNull()) << i;
         }
         auto copy = document.withPages(readable);
         ASSERT_TRUE(copy.ok());

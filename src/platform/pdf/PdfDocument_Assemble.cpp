@@ -22,6 +22,16 @@ struct SourcePage {
     pdf_obj* obj = nullptr;
 };
 
+// A dictionary that can stand for a page: one typed as anything else (a
+// stream or font where a page object was) cannot.
+bool isPageDict(fz_context* ctx, pdf_obj* obj)
+{
+    if (!pdf_is_dict(ctx, obj) || pdf_is_stream(ctx, obj))
+        return false;
+    pdf_obj* type = pdf_dict_get(ctx, obj, PDF_NAME(Type));
+    return !type || pdf_name_eq(ctx, type, PDF_NAME(Page));
+}
+
 // Every page the tree counts, in order; a page that cannot be read has no
 // dictionary. The caller holds the document's lock.
 std::vector<SourcePage> scanPages(fz_context* ctx, pdf_document* doc)
@@ -38,7 +48,7 @@ std::vector<SourcePage> scanPages(fz_context* ctx, pdf_document* doc)
         SourcePage* page = &pages[size_t(i)];
         mu::guarded(ctx, [&] {
             pdf_obj* obj = pdf_lookup_page_obj(ctx, doc, i);
-            if (!pdf_is_dict(ctx, obj))
+            if (!isPageDict(ctx, obj))
                 return;
             if (pdf_is_indirect(ctx, obj)) {
                 page->num = pdf_to_num(ctx, obj);
@@ -64,7 +74,7 @@ std::vector<SourcePage> scanPages(fz_context* ctx, pdf_document* doc)
             continue;
         mu::guarded(ctx, [&] {
             pdf_obj* obj = detail::ownPageObject(ctx, doc, pdf_lookup_page_obj(ctx, doc, i));
-            if (pdf_is_indirect(ctx, obj) && pdf_is_dict(ctx, obj)) {
+            if (pdf_is_indirect(ctx, obj) && isPageDict(ctx, obj)) {
                 page->num = pdf_to_num(ctx, obj);
                 page->obj = pdf_resolve_indirect(ctx, obj);
             }

@@ -9,9 +9,9 @@
 #include "platform/pdf/PdfLink.h"
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
-#include "support/ExternalTools.h"
 
 #include <QJsonArray>
+#include <QProcess>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -74,6 +74,7 @@ inline void collectOutline(const QJsonArray& items, QMap<int, QStringList>& byPa
 } // namespace carried_detail
 
 // The summary of the PDF at `path`; empty pages when qpdf cannot read it.
+// The caller checks that qpdf is there (programAvailable).
 inline CarriedSummary carriedSummary(const QString& path, const QString& password = {})
 {
     CarriedSummary summary;
@@ -82,8 +83,11 @@ inline CarriedSummary carriedSummary(const QString& path, const QString& passwor
     if (!password.isEmpty())
         args << QStringLiteral("--password=") + password;
     args << path;
-    const ToolRun qpdf = runTool(QStringLiteral("qpdf"), args, ToolRunOptions{ToolChannels::Separate});
-    const QJsonObject json = QJsonDocument::fromJson(qpdf.out).object();
+    // Standard output alone: qpdf's warnings go to standard error.
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), args);
+    qpdf.waitForFinished(120000);
+    const QJsonObject json = QJsonDocument::fromJson(qpdf.readAllStandardOutput()).object();
     auto opened = PdfDocument::openFile(path);
     if (json.isEmpty() || !opened.ok())
         return summary;
