@@ -1,7 +1,6 @@
 // Documents built from pages of open documents, carrying what the pages and
 // their catalogs hold (see PdfObjectCopier and PdfCarriedCatalog).
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <memory>
 #include <unordered_set>
