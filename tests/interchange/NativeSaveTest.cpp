@@ -227,8 +227,8 @@ TEST_F(NativeSave, ASaveReplacesTheFileKeepingItsModeAndLeavesNothingBeside)
     QFile old(path());
     ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old bytes") > 0);
     old.close();
-    const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
-    ASSERT_TRUE(QFile::setPermissions(path(), mode));
+    ASSERT_TRUE(QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QFile::Permissions mode = QFile::permissions(path());
     PdfDocument doc = blankDocument();
     PdfDocument saved = saveAndOpen({inkOn(0)}, doc);
     EXPECT_EQ(ofType(saved.page(0), QStringLiteral("Ink")).size(), 1);
