@@ -1,8 +1,13 @@
 // Rendering every page of a 50-page text-and-image PDF at 150 dpi, against
 // `mutool draw -r 150 FILE` (which renders without writing output). The
 // ratio compares whole processes on both sides: ours is this program run as
-// `--render-all FILE`, started afresh each time like mutool.
+// `--render-all FILE`, started afresh each time like mutool. Then real-sized
+// pages: 25, 50 and 100 pages of text in an embedded font with a 150 dpi
+// scan on every fifth page (made by mutool), the median of per-pair ratios
+// and the growth with the page count.
 
+#include "support/MeasuredProcess.h"
+#include "support/RealSizeFixtures.h"
 #include "support/WholeProcess.h"
 #include <benchmark/benchmark.h>
 
@@ -19,6 +24,7 @@
 
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
+#include "platform/core/Allocator.h"
 #include "support/PdfFixtureBuilder.h"
 
 namespace {
@@ -101,8 +107,13 @@ BENCHMARK(BM_MutoolDraw150Dpi)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--render-all") == 0)
+    if (argc == 3 && std::strcmp(argv[1], "--render-all") == 0) {
+        // As the program's own start-up does; DAVU_BENCH_PLAIN_MALLOC=1 leaves
+        // the allocator as it comes, to see what the setting buys.
+        if (qEnvironmentVariableIntValue("DAVU_BENCH_PLAIN_MALLOC") != 1)
+            davu::tuneAllocator();
         return renderAllOurs(QString::fromLocal8Bit(argv[2])) < 0 ? 1 : 0;
+    }
     QCoreApplication app(argc, argv);
     g_self = QCoreApplication::applicationFilePath();
     QTemporaryDir dir;
@@ -128,6 +139,25 @@ int main(int argc, char** argv)
         std::printf("render 50 pages at 150 dpi, whole processes (median of 7): ours %.3f s, mutool draw %.3f s, "
                     "ratio %.3f (target <= 1.15)\n",
                     median(ours), median(theirs), median(ours) / median(theirs));
+
+        std::vector<double> grown;
+        for (int pages : {25, 50, 100}) {
+            const QString scanned = dir.filePath(QStringLiteral("scanned-%1.pdf").arg(pages));
+            if (!davu::bench::makeRealDocument(dir.path(), scanned, pages, 5)) {
+                std::printf("could not make the scanned document\n");
+                break;
+            }
+            const davu::bench::Comparison c = davu::bench::compare(
+                g_self, {QStringLiteral("--render-all"), scanned}, QStandardPaths::findExecutable(QStringLiteral("mutool")),
+                {QStringLiteral("draw"), QStringLiteral("-r"), QStringLiteral("150"), scanned}, 5);
+            const QByteArray what =
+                QStringLiteral("render %1 pages with scans at 150 dpi vs mutool draw (target <= 1.1)").arg(pages).toUtf8();
+            davu::bench::printComparison(what.constData(), c);
+            grown.push_back(c.ours);
+        }
+        if (grown.size() == 3)
+            std::printf("growth 25 -> 50 -> 100 pages: x%.2f, x%.2f (linear: x2, x2)\n", grown[1] / grown[0],
+                        grown[2] / grown[1]);
     }
     benchmark::Shutdown();
     return 0;

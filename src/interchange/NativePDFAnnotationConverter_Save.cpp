@@ -5,12 +5,13 @@
 #include "interchange/NativePDFAnnotationConverter_Originals.h"
 #include "interchange/SavedFileVerifier.h"
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
+#include <QTemporaryFile>
 
 #include <map>
 
@@ -87,20 +88,61 @@ std::optional<QString> writtenPassword(const PdfDocument& document, const SaveOp
     return std::nullopt;
 }
 
-std::optional<QByteArray> produceBytes(const PdfDocument& document, const SaveOptions& options)
+// Takes the password off: the protected form is written first (it must open
+// with the password the caller holds), then that file is written again plain.
+bool writePasswordFree(const PdfDocument& document, const std::optional<QString>& currentPassword,
+                       const QString& out)
 {
-    if (!options.writeOptions.isEmpty()) {
-        PdfResult<QByteArray> bytes = document.writeToData(pdfWriteOptions(options.writeOptions));
-        return bytes.ok() ? std::optional<QByteArray>(bytes.value()) : std::nullopt;
+    if (!document.writeToFile(out).ok())
+        return false;
+    PdfResult<PdfDocument> second = PdfDocument::openFile(out);
+    if (!second.ok())
+        return false;
+    PdfDocument copy = second.value();
+    if (copy.isLocked() && (!currentPassword || !copy.unlock(*currentPassword))) {
+        davuLog(tag, "Cannot remove password: missing/incorrect current password");
+        return false;
     }
-    if (document.isEncrypted() && options.removePassword)
-        return passwordFreeData(document, options.currentPassword);
-    // Unprotected stays unprotected; protected keeps its own password.
-    PdfResult<QByteArray> bytes = document.writeToData();
-    return bytes.ok() ? std::optional<QByteArray>(bytes.value()) : std::nullopt;
+    // The whole document without encryption, not a rebuild from its pages:
+    // outline, form fields and attachments stay. Written beside and renamed
+    // over the file `copy` reads, which keeps reading its own bytes.
+    PdfWriteOptions plain;
+    plain.encryption = PdfEncryption::None;
+    return copy.writeToFile(out, plain).ok();
 }
 
-// Why no bytes came out: the password could not be applied, the document
+// Writes the document into the file at `out` in the form the options ask for.
+bool produceFile(const PdfDocument& document, const SaveOptions& options, const QString& out)
+{
+    if (!options.writeOptions.isEmpty())
+        return document.writeToFile(out, pdfWriteOptions(options.writeOptions)).ok();
+    if (document.isEncrypted() && options.removePassword)
+        return writePasswordFree(document, options.currentPassword, out);
+    // Unprotected stays unprotected; protected keeps its own password.
+    return document.writeToFile(out).ok();
+}
+
+// Popups re-linked in the written file, read in place (mapped, not copied);
+// false only when a repair was found and could not be written.
+bool repairPopupsInFile(QFile& file)
+{
+    const qint64 size = file.size();
+    uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+    if (!mapped)
+        return true;
+    std::optional<QByteArray> repaired =
+        repairPopups(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size)));
+    if (repaired)
+        repaired->detach(); // its own bytes before the mapping goes
+    file.unmap(mapped);
+    if (!repaired)
+        return true;
+    QFile out(file.fileName());
+    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(*repaired) == repaired->size()
+        && out.flush();
+}
+
+// Why no file came out: the password could not be applied, the document
 // could not be opened to take its password off, or the engine failed.
 SaveError bytesFailure(const PdfDocument& document, const SaveOptions& options)
 {
@@ -317,33 +359,43 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
 
     // What the written file must hold when it is opened again.
     const SavedFileVerifier::Census expected = SavedFileVerifier::census(document);
-    std::optional<QByteArray> bytes = produceBytes(document, options);
+    // Written under a private name beside the target, checked there, and
+    // only then renamed over it: a failure leaves the old file as it was.
+    QTemporaryFile file(Paths::replacementFolder(path) + QLatin1Char('/') + QFileInfo(path).fileName()
+                        + QStringLiteral(".XXXXXX"));
+    const bool opened = file.open();
+    const bool produced = opened && produceFile(document, options, file.fileName());
 
     for (Added& a : added)
         if (a.annotation.page() == a.page)
             a.page.removeAnnotation(a.annotation);
 
-    if (!bytes) {
+    if (!opened) {
+        davuLog(tag, "Failed to write PDF: %s", qPrintable(file.errorString()));
+        return SaveStatus::failure(writeFailure(path, file.errorString()));
+    }
+    if (!produced) {
         davuLog(tag, "Failed to create data representation");
         return SaveStatus::failure(bytesFailure(document, options));
     }
-    if (options.writeOptions.isEmpty() && !document.isEncrypted()) {
-        if (std::optional<QByteArray> repaired = repairPopups(*bytes))
-            bytes = std::move(repaired);
-    }
-    if (const SaveStatus verified = SavedFileVerifier::verify(*bytes, expected, writtenPassword(document, options), document);
+    // The document wrote a new file over the private name; read that one.
+    QFile written(file.fileName());
+    if (!written.open(QIODevice::ReadOnly))
+        return SaveStatus::failure(writeFailure(path, written.errorString()));
+    if (options.writeOptions.isEmpty() && !document.isEncrypted() && !repairPopupsInFile(written))
+        return SaveStatus::failure(writeFailure(path, QStringLiteral("the repaired popups could not be written")));
+    written.close();
+    if (const SaveStatus verified =
+            SavedFileVerifier::verifyFile(file.fileName(), expected, writtenPassword(document, options), document);
         !verified.ok()) {
         davuLog(tag, "Not saved, the written file failed its check: %s", qPrintable(verified.error().detail));
         return verified;
     }
-    QSaveFile file(path);
-    // flush before commit: a short write (a full disk) only shows there, and
-    // commit would put the truncated file in place.
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.flush()
-        || !file.commit()) {
-        davuLog(tag, "Failed to write PDF: %s", qPrintable(file.errorString()));
-        return SaveStatus::failure(writeFailure(path, file.errorString()));
+    if (const Status<FileError> replaced = Paths::replaceWithFile(path, file.fileName()); !replaced) {
+        davuLog(tag, "Failed to write PDF: %s", qPrintable(replaced.error().description));
+        return SaveStatus::failure(writeFailure(path, replaced.error().description));
     }
+    file.setAutoRemove(false);
     davuLog(tag, "Saved %d annotations to PDF: %s", int(annotations.size()),
             qPrintable(QFileInfo(path).fileName()));
     return {};

@@ -47,10 +47,11 @@ Census census(const PdfDocument& document)
     return result;
 }
 
-SaveStatus verify(const QByteArray& bytes, const Census& expected, const std::optional<QString>& password,
-                  const PdfDocument& writtenFrom)
+namespace {
+
+SaveStatus check(const PdfResult<PdfDocument>& opened, const Census& expected, const std::optional<QString>& password,
+                 const PdfDocument& writtenFrom)
 {
-    PdfResult<PdfDocument> opened = PdfDocument::openData(bytes);
     if (!opened.ok())
         return failed(QStringLiteral("the written file does not open: %1").arg(opened.error().message));
     PdfDocument written = opened.value();
@@ -76,6 +77,20 @@ SaveStatus verify(const QByteArray& bytes, const Census& expected, const std::op
             return failed(QStringLiteral("page %1 holds %2 instead of %3").arg(page + 1).arg(describe(g), describe(w)));
     }
     return failed(QStringLiteral("the written annotations differ"));
+}
+
+} // namespace
+
+SaveStatus verify(const QByteArray& bytes, const Census& expected, const std::optional<QString>& password,
+                  const PdfDocument& writtenFrom)
+{
+    return check(PdfDocument::openData(bytes), expected, password, writtenFrom);
+}
+
+SaveStatus verifyFile(const QString& path, const Census& expected, const std::optional<QString>& password,
+                      const PdfDocument& writtenFrom)
+{
+    return check(PdfDocument::openFile(path), expected, password, writtenFrom);
 }
 
 } // namespace davu::SavedFileVerifier

@@ -4,6 +4,7 @@
 
 #include "interchange/NativePDFAnnotationConverter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -217,6 +218,23 @@ TEST_F(NativeSave, FailuresWriteNothingAndSaySo)
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("[PDFAnnotation] Failed to write PDF:"), std::string::npos) << log;
     EXPECT_TRUE(doc.page(0).annotations().isEmpty());
+}
+
+// The file is written beside the target under a private name, checked, and
+// renamed over it: the folder then holds the target alone, with its mode.
+TEST_F(NativeSave, ASaveReplacesTheFileKeepingItsModeAndLeavesNothingBeside)
+{
+    QFile old(path());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old bytes") > 0);
+    old.close();
+    ASSERT_TRUE(QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QFile::Permissions mode = QFile::permissions(path());
+    PdfDocument doc = blankDocument();
+    PdfDocument saved = saveAndOpen({inkOn(0)}, doc);
+    EXPECT_EQ(ofType(saved.page(0), QStringLiteral("Ink")).size(), 1);
+    EXPECT_EQ(QFile::permissions(path()), mode);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("out.pdf")});
 }
 
 // A protected document keeps its password unless the user chose to take it

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "interchange/SavedFileVerifier.h"
 #include "platform/pdf/PdfDocument.h"
 #include "support/RawObjectsPdf.h"
@@ -46,12 +49,21 @@ TEST(SavedFileVerifier, WrittenBytesMustHoldWhatTheDocumentHeld)
         {"one annotation doubled", onePageDocument("4 0 R 5 0 R 5 0 R"), false},
         {"bytes that are no PDF", QByteArray("not a pdf"), false},
     };
+    // The same verdicts for bytes in memory and for a written file read in place.
+    QTemporaryDir dir;
     for (const Case& c : cases) {
-        const SaveStatus status = SavedFileVerifier::verify(c.bytes, expected);
-        EXPECT_EQ(status.ok(), c.holds) << c.name;
-        if (!status.ok()) {
-            EXPECT_EQ(status.error().reason, SaveErrorReason::VerificationFailed) << c.name;
-            EXPECT_FALSE(status.error().detail.isEmpty()) << c.name;
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(c.bytes) == c.bytes.size());
+        file.close();
+        for (const SaveStatus& status :
+             {SavedFileVerifier::verify(c.bytes, expected), SavedFileVerifier::verifyFile(path, expected)}) {
+            EXPECT_EQ(status.ok(), c.holds) << c.name;
+            if (!status.ok()) {
+                EXPECT_EQ(status.error().reason, SaveErrorReason::VerificationFailed) << c.name;
+                EXPECT_FALSE(status.error().detail.isEmpty()) << c.name;
+            }
         }
     }
+    EXPECT_FALSE(SavedFileVerifier::verifyFile(dir.filePath(QStringLiteral("missing.pdf")), expected).ok());
 }

@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "platform/pdf/PdfAnnotation.h"
@@ -261,5 +262,54 @@ TEST(PdfPages, PagesReplacedByPicturesAreCompressedAndKeepTheirLinks)
         const QList<PdfAnnotation> left = back.page(0).annotations();
         ASSERT_EQ(left.size(), 1);
         EXPECT_EQ(left[0].url(), QUrl(QStringLiteral("https://example.org/")));
+    }
+}
+
+// Lookups by index and by page go through a map of the page tree kept
+// between calls; every change to the tree must be seen by the next lookup,
+// including those made after the map was built by reading every page.
+TEST(PdfPages, LookupsFollowEveryChangeToThePageTree)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(PdfDocument&)> change;
+        QList<int> widths;
+    };
+    const PdfDocument other = numberedPages(1); // width 100
+    const QList<Case> cases = {
+        {"exchange", [](PdfDocument& d) { return d.exchangePages(0, 2).ok(); }, {102, 101, 100, 103}},
+        {"remove", [](PdfDocument& d) { return d.removePage(1).ok(); }, {100, 102, 103}},
+        {"blank", [](PdfDocument& d) { return d.insertBlankPage(QRectF(0, 0, 50, 60), 1).ok(); },
+         {100, 50, 101, 102, 103}},
+        {"copy", [&other](PdfDocument& d) { return d.insertPageCopy(other.page(0), 0).ok(); },
+         {100, 100, 101, 102, 103}},
+        {"image",
+         [](PdfDocument& d) {
+             QImage image(8, 8, QImage::Format_RGB32);
+             image.fill(Qt::red);
+             return d.insertImagePage(image, QSizeF(70, 70), 4).ok();
+         },
+         {100, 101, 102, 103, 70}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfDocument doc = numberedPages(4);
+        // Every page read once by index, by handle and drawn: the map is built.
+        for (int i = 0; i < doc.pageCount(); ++i) {
+            EXPECT_EQ(doc.page(i).index(), i);
+            EXPECT_TRUE(doc.page(i).thumbnail(QSize(8, 8)).ok());
+        }
+        ASSERT_TRUE(c.change(doc));
+        EXPECT_EQ(widths(doc), c.widths);
+        for (int i = 0; i < doc.pageCount(); ++i) {
+            const PdfPage page = doc.page(i);
+            EXPECT_EQ(page.index(), i);
+            EXPECT_EQ(doc.indexOf(page), i);
+            // Drawing loads the page by its place in the tree: the width shows
+            // which page was drawn.
+            const PdfResult<QImage> drawn = page.render(QRectF(), 1.0);
+            ASSERT_TRUE(drawn.ok());
+            EXPECT_EQ(drawn.value().width(), c.widths[i]);
+        }
     }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -175,6 +177,12 @@ TEST(PdfWrite, IncrementalWriteAppendsToTheOriginalBytes)
     PdfResult<QByteArray> second = doc.writeToData(options);
     ASSERT_TRUE(second.ok());
     EXPECT_TRUE(second.value().startsWith(original));
+    // It follows the original's own cross-reference section, not the one
+    // the first update wrote into another file.
+    static const QRegularExpression startxref(QStringLiteral("startxref\\s+(\\d+)"));
+    const QString first = startxref.match(QString::fromLatin1(original)).captured(1);
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_TRUE(second.value().contains("/Prev " + first.toLatin1())) << second.value().mid(original.size()).constData();
     PdfDocument twice = openPdf(second.value());
     ASSERT_EQ(twice.page(0).annotations().size(), 2);
     EXPECT_EQ(twice.page(0).annotations()[0].value(QStringLiteral("VexaTag")), QStringLiteral("appended"));
@@ -206,6 +214,55 @@ TEST(PdfWrite, WriteToFileReplacesOnlyOnSuccess)
     std::signal(SIGXFSZ, handler);
     EXPECT_FALSE(written);
     EXPECT_EQ(readFile(path), before);
+}
+
+// A document read lazily from its file is written from that file plus its
+// changes; what lands beside the target is only the target, with the mode
+// and the symbolic link the old file had.
+TEST(PdfWrite, WriteToFileFromAnOpenFileKeepsModeAndLinkAndLeavesNothingBeside)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath("source.pdf");
+    FixturePage first, second;
+    first.lines = {QStringLiteral("kept page")};
+    second.lines = {QStringLiteral("removed page")};
+    ASSERT_TRUE(PdfFixtureBuilder().addPage(first).addPage(second).writeTo(source));
+    PdfResult<PdfDocument> opened = PdfDocument::openFile(source);
+    ASSERT_TRUE(opened.ok());
+    PdfDocument doc = opened.value();
+    ASSERT_TRUE(doc.removePage(1).ok());
+    PdfAnnotation a = PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 50, 50));
+    ASSERT_TRUE(doc.page(0).addAnnotation(a).ok());
+
+    QDir("/").mkpath(dir.filePath("real"));
+    const QString target = dir.filePath("real/target.pdf");
+    ASSERT_TRUE(writeFile(target, "old"));
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QFile::Permissions mode = QFile::permissions(target);
+    const QString link = dir.filePath("link.pdf");
+    ASSERT_TRUE(QFile::link(target, link));
+
+    ASSERT_TRUE(doc.writeToFile(link).ok());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFile::permissions(target), mode);
+    EXPECT_EQ(QDir(dir.filePath("real")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("target.pdf")});
+    PdfResult<PdfDocument> back = PdfDocument::openFile(target);
+    ASSERT_TRUE(back.ok());
+    ASSERT_EQ(back.value().pageCount(), 1);
+    EXPECT_TRUE(back.value().page(0).string().contains(QStringLiteral("kept page")));
+    EXPECT_EQ(back.value().page(0).annotations().size(), 1);
+    const QByteArray bytes = readFile(target);
+    for (int g : objectGenerations(bytes))
+        EXPECT_EQ(g, 0);
+    // The live document still reads from its own file, and a second save
+    // with nothing changed since writes the same document again.
+    EXPECT_EQ(doc.page(0).annotations().size(), 1);
+    ASSERT_TRUE(doc.writeToFile(target).ok());
+    PdfResult<PdfDocument> again = PdfDocument::openFile(target);
+    ASSERT_TRUE(again.ok());
+    ASSERT_EQ(again.value().pageCount(), 1);
+    EXPECT_EQ(again.value().page(0).annotations().size(), 1);
 }
 
 // Permissions come from the file's encryption dictionary, here set by qpdf

@@ -8,6 +8,11 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace davu {
 
@@ -97,6 +102,68 @@ Status<FileError> Paths::writeFileAtomically(const QString& path, const QByteArr
         const int systemError = errno;
         return Status<FileError>::failure(FileError{file.error(), file.errorString(), systemError});
     }
+    return {};
+}
+
+namespace {
+
+QString targetOf(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isSymLink() && info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+}
+
+// The file-creation mask, read without changing it: umask() cannot be read
+// without setting it, which would race with other threads creating files.
+mode_t processUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask & 0777);
+            }
+        }
+    }
+    return 022;
+}
+
+Status<FileError> systemFailure(const QString& what)
+{
+    const int systemError = errno;
+    return Status<FileError>::failure(
+        FileError{QFileDevice::WriteError, what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(systemError)),
+                  systemError});
+}
+
+} // namespace
+
+QString Paths::replacementFolder(const QString& path)
+{
+    return QFileInfo(targetOf(path)).absolutePath();
+}
+
+Status<FileError> Paths::replaceWithFile(const QString& path, const QString& written)
+{
+    const QByteArray destination = QFile::encodeName(targetOf(path));
+    const QByteArray source = QFile::encodeName(written);
+    // Durable before it replaces anything: a crash leaves the old file or the new.
+    const int fd = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return systemFailure(QStringLiteral("cannot open the written file"));
+    const bool synced = ::fdatasync(fd) == 0;
+    ::close(fd);
+    if (!synced)
+        return systemFailure(QStringLiteral("cannot write the file to disk"));
+    struct stat old {};
+    const mode_t mode = ::stat(destination.constData(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~processUmask());
+    if (::chmod(source.constData(), mode) != 0)
+        return systemFailure(QStringLiteral("cannot set the file's mode"));
+    if (::rename(source.constData(), destination.constData()) != 0)
+        return systemFailure(QStringLiteral("cannot replace the file"));
     return {};
 }
 

@@ -52,6 +52,15 @@ public:
     // temporary file in the same folder, which is then renamed over the old
     // one. When anything fails the old file is left as it was.
     static Status<FileError> writeFileAtomically(const QString& path, const QByteArray& bytes);
+    // The same for a file already written in full (large files are written
+    // straight to disk, never held whole): `written`, a private file in
+    // replacementFolder(path), is synced and renamed over the file at path,
+    // with the old file's mode (a new one gets the usual mode). A symbolic
+    // link at path stays and its file is replaced.
+    static Status<FileError> replaceWithFile(const QString& path, const QString& written);
+    // The folder where a replacement for the file at path is written: its
+    // own, or that of the file a symbolic link names.
+    static QString replacementFolder(const QString& path);
 
     // Moves an unreadable store file out of the way (same folder, name +
     // ".unreadable-<UTC timestamp>") so nothing overwrites it. Returns the new

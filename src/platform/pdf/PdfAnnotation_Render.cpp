@@ -9,7 +9,7 @@ namespace davu {
 namespace {
 
 struct AnnotationJob {
-    pdf_document* doc;
+    PdfDocumentState* doc;
     pdf_obj* pageObj;
     pdf_obj* annotObj;
     fz_rect rect;
@@ -50,12 +50,9 @@ mu::Caught drawAnnotation(fz_context* ctx, const AnnotationJob& job)
             const auto found = cache->annotations.find(pdf_to_num(ctx, job.annotObj));
             annot = found == cache->annotations.end() ? nullptr : found->second;
         } else {
-            const int number = pdf_lookup_page_number(ctx, job.doc, job.pageObj);
-            if (number < 0)
-                fz_throw(ctx, FZ_ERROR_GENERIC, "page is not in its document");
             if (cache) {
                 detail::dropRenderedPage(cache);
-                cache->page = pdf_load_page(ctx, job.doc, number);
+                cache->page = detail::loadPage(ctx, *job.doc, job.pageObj);
                 cache->pageObjectNumber = pageNum;
                 for (pdf_annot* a = pdf_first_annot(ctx, cache->page); a; a = pdf_next_annot(ctx, a))
                     cache->annotations.emplace(pdf_to_num(ctx, pdf_annot_obj(ctx, a)), a);
@@ -64,7 +61,7 @@ mu::Caught drawAnnotation(fz_context* ctx, const AnnotationJob& job)
                 const auto found = cache->annotations.find(pdf_to_num(ctx, job.annotObj));
                 annot = found == cache->annotations.end() ? nullptr : found->second;
             } else {
-                page = pdf_load_page(ctx, job.doc, number);
+                page = detail::loadPage(ctx, *job.doc, job.pageObj);
                 annot = findAnnot(ctx, page, job.annotObj);
             }
         }
@@ -121,9 +118,9 @@ PdfResult<QImage> PdfAnnotation::renderAppearance(double scale) const
     if (image.isNull())
         return fail(PdfErrorCode::OutOfMemory, QStringLiteral("no memory for the image"));
     const fz_rect rect{float(r.left()), float(r.top()), float(r.right()), float(r.bottom())};
-    const AnnotationJob job{d->doc->doc, page->obj, d->obj, rect, float(scale), image.width(), image.height(),
+    const AnnotationJob job{d->doc.get(), page->obj, d->obj, rect, float(scale), image.width(), image.height(),
                             int(image.bytesPerLine()), image.bits(), d->doc->renderCache};
-    detail::InlineAppearanceGuard unchanged(mu::context(), page->obj);
+    detail::InlineAppearanceGuard unchanged(mu::context(), page->obj, d->obj, d->doc->renderCache);
     mu::Caught caught = drawAnnotation(mu::context(), job);
     if (caught.failed())
         return PdfResult<QImage>::failure(mu::toError(caught, PdfErrorCode::RenderFailed));

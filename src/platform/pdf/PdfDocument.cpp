@@ -11,6 +11,7 @@ namespace davu {
 PdfDocumentState::~PdfDocumentState()
 {
     fz_context* ctx = mu::context();
+    detail::pagesChanged(*this);
     pdf_drop_document(ctx, doc);
     fz_drop_buffer(ctx, source);
     password.fill('\0');
@@ -338,14 +339,30 @@ PdfPage PdfDocument::page(int index) const
     if (d->locked)
         return {};
     fz_context* ctx = mu::context();
-    pdf_obj* obj = nullptr;
-    mu::Caught caught = mu::guarded(ctx, [&] {
-        if (index < pdf_count_pages(ctx, d->doc))
-            obj = detail::ownPageObject(ctx, d->doc, pdf_lookup_page_obj(ctx, d->doc, index));
-    });
-    if (caught.failed() || !obj || !pdf_is_indirect(ctx, obj))
+    int num = 0;
+    mu::Caught caught = mu::guarded(ctx, [&] { num = detail::pageObjectNumber(ctx, *d, index); });
+    if (caught.failed())
         return {};
-    return PdfPage(detail::pageState(d, obj));
+    if (num <= 0) {
+        // A page written directly in /Kids gets an object of its own first.
+        detail::PageTreeEdit edit(*d);
+        pdf_obj* obj = nullptr;
+        caught = mu::guarded(ctx, [&] {
+            if (index < pdf_count_pages(ctx, d->doc))
+                obj = detail::ownPageObject(ctx, d->doc, pdf_lookup_page_obj(ctx, d->doc, index));
+        });
+        if (caught.failed() || !obj || !pdf_is_indirect(ctx, obj))
+            return {};
+        num = pdf_to_num(ctx, obj);
+    }
+    if (num <= 0)
+        return {};
+    pdf_obj* ref = nullptr;
+    if (mu::guarded(ctx, [&] { ref = pdf_new_indirect(ctx, d->doc, num, 0); }).failed() || !ref)
+        return {};
+    PdfPage page(detail::pageState(d, ref));
+    pdf_drop_obj(ctx, ref);
+    return page;
 }
 
 int PdfDocument::indexOf(const PdfPage& page) const

@@ -29,6 +29,17 @@ namespace detail {
 struct AnnotationRenderCache;
 }
 
+// MuPDF's map of a page tree, kept aside between our lookups (PdfPageMap.cpp).
+struct PdfPageMapCache {
+    bool built = false;
+    void* forward = nullptr;
+    void* reverse = nullptr;
+    int count = 0;
+    int pagesNumber = 0;  // the tree it maps, as the tree looked then
+    int claimedCount = 0;
+    int repaired = 0;
+};
+
 // One open MuPDF document. Every call through a handle takes `mutex`, so a
 // document is used by one thread at a time whichever thread that is.
 struct PdfDocumentState {
@@ -42,6 +53,7 @@ struct PdfDocumentState {
     // Handles are unique per object so that identity comparisons hold.
     std::map<int, std::weak_ptr<PdfPageState>> pages;
     std::map<int, std::weak_ptr<PdfAnnotationState>> annotations;
+    PdfPageMapCache pageMap; // every change to the page tree drops it
     // Set while a PdfAnnotationRenderScope lives (PdfAnnotationRenderCache.h).
     detail::AnnotationRenderCache* renderCache = nullptr;
 
@@ -129,6 +141,32 @@ std::shared_ptr<PdfDocumentState> newScratchDocument();
 // `map`. The caller drops the result. Plain C-style: runs under fz_try.
 pdf_obj* pageForm(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_obj* srcPage);
 
+// Page lookups through the document's kept map of its page tree
+// (PdfPageMap.cpp): constant time instead of a walk over the tree. Plain
+// C-style: they throw MuPDF errors; the caller holds the document lock.
+pdf_page* loadPage(fz_context* ctx, PdfDocumentState& state, pdf_obj* pageObj);
+int pageNumber(fz_context* ctx, PdfDocumentState& state, pdf_obj* pageObj);
+// 0 when out of range.
+int pageObjectNumber(fz_context* ctx, PdfDocumentState& state, int index);
+// Puts the kept map in place (building it when missing or out of date);
+// false when it cannot be, or another map is in place.
+bool attachPageMap(fz_context* ctx, PdfDocumentState& state);
+void detachPageMap(PdfDocumentState& state);
+// Drops the kept map: the page tree changed or may have.
+void pagesChanged(PdfDocumentState& state);
+// For the length of a change to the page tree: the kept map goes before it
+// and again after it, so no lookup in between or later sees the old tree.
+class PageTreeEdit {
+public:
+    explicit PageTreeEdit(PdfDocumentState& state);
+    ~PageTreeEdit();
+    PageTreeEdit(const PageTreeEdit&) = delete;
+    PageTreeEdit& operator=(const PageTreeEdit&) = delete;
+
+private:
+    PdfDocumentState& m_state;
+};
+
 // Loading a page makes MuPDF draw appearances for annotations that have
 // none. For annotations written inline in /Annots that drawing lands in the
 // document itself, so a later save would store it as if the file had held
@@ -138,11 +176,17 @@ pdf_obj* pageForm(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_ob
 class InlineAppearanceGuard {
 public:
     InlineAppearanceGuard(fz_context* ctx, pdf_obj* pageObj);
+    // For drawing `annotObj` alone: when `cache` already holds the page
+    // loaded, loading (which draws the missing appearances) does not happen
+    // again, so only that annotation is noted, not the whole list. Many
+    // draws on one page then cost one walk over its annotations.
+    InlineAppearanceGuard(fz_context* ctx, pdf_obj* pageObj, pdf_obj* annotObj, const AnnotationRenderCache* cache);
     ~InlineAppearanceGuard();
     InlineAppearanceGuard(const InlineAppearanceGuard&) = delete;
     InlineAppearanceGuard& operator=(const InlineAppearanceGuard&) = delete;
 
 private:
+    void notePage(pdf_obj* pageObj);
     fz_context* m_ctx;
     std::vector<pdf_obj*> m_bare;
 };

@@ -203,6 +203,7 @@ PdfResult<PdfPage> PdfDocument::insertPageCopy(const PdfPage& page, int index, i
     const int rotation = (((page.rotation() + extraRotation) % 360) + 360) % 360;
     auto source = page.d->doc;
     std::scoped_lock lock(d->mutex, source->mutex);
+    detail::PageTreeEdit edit(*d);
     if (d->locked || source->locked)
         return failure<PdfPage>(PdfErrorCode::Locked, QStringLiteral("document is locked"));
     PageCopy job{d->doc, page.d->obj, index, rotation, nullptr};
@@ -222,6 +223,7 @@ PdfResult<PdfPage> PdfDocument::insertImagePage(const QByteArray& encodedImage, 
     if (index < 0 || index > pageCount())
         return failure<PdfPage>(PdfErrorCode::PageOutOfRange, QStringLiteral("page index out of range"));
     DocLock lock(d->mutex);
+    detail::PageTreeEdit edit(*d);
     if (d->locked)
         return failure<PdfPage>(PdfErrorCode::Locked, QStringLiteral("document is locked"));
     ImagePage job{d->doc, reinterpret_cast<const unsigned char*>(encodedImage.constData()), size_t(encodedImage.size()),
@@ -250,6 +252,7 @@ PdfStatus PdfDocument::removePage(int index)
     if (!d)
         return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("null document")));
     DocLock lock(d->mutex);
+    detail::PageTreeEdit edit(*d);
     if (index < 0 || index >= pageCount())
         return PdfStatus::failure(pdfError(PdfErrorCode::PageOutOfRange, QStringLiteral("page index out of range")));
     fz_context* ctx = mu::context();
@@ -264,6 +267,7 @@ PdfStatus PdfDocument::exchangePages(int first, int second)
     if (!d)
         return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("null document")));
     DocLock lock(d->mutex);
+    detail::PageTreeEdit edit(*d);
     const int count = pageCount();
     if (first < 0 || second < 0 || first >= count || second >= count)
         return PdfStatus::failure(pdfError(PdfErrorCode::PageOutOfRange, QStringLiteral("page index out of range")));

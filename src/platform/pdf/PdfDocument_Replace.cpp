@@ -57,6 +57,7 @@ PdfStatus PdfDocument::replaceObjects(const QByteArray& plainPdf, const QList<in
     if (!d)
         return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("null document")));
     DocLock lock(d->mutex);
+    detail::PageTreeEdit edit(*d);
     if (d->locked)
         return PdfStatus::failure(pdfError(PdfErrorCode::Locked, QStringLiteral("document is locked")));
     fz_context* ctx = mu::context();

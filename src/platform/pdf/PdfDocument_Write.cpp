@@ -1,6 +1,7 @@
 #include "PdfDocument.h"
 
-#include <QSaveFile>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "PdfDocumentState.h"
 #include "PdfFileSource.h"
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 
 namespace davu {
 
@@ -20,74 +22,64 @@ namespace {
 
 constexpr int maxPasswordBytes = 127; // MuPDF keeps no more and would truncate
 
-// Writes `doc` into a new buffer. Plain C-style: runs under fz_try.
-mu::Caught writePdf(fz_context* ctx, pdf_document* doc, const pdf_write_options* options, fz_buffer** result)
+// Writes `doc` into the file at `path`, created or emptied, streamed as it
+// is written: no copy of the whole file is held in memory.
+mu::Caught savePdf(fz_context* ctx, pdf_document* doc, const QByteArray& path, const pdf_write_options* options)
 {
-    fz_buffer* buffer = nullptr;
-    fz_output* out = nullptr;
-    fz_var(buffer);
-    fz_var(out);
-    mu::Caught caught;
-    fz_try(ctx)
-    {
-        buffer = fz_new_buffer(ctx, 64 * 1024);
-        out = fz_new_output_with_buffer(ctx, buffer);
-        pdf_write_document(ctx, doc, out, options);
-        fz_close_output(ctx, out);
-    }
-    fz_always(ctx) { fz_drop_output(ctx, out); }
-    fz_catch(ctx)
-    {
-        mu::copyCaught(ctx, caught);
-        fz_drop_buffer(ctx, buffer);
-        buffer = nullptr;
-    }
-    *result = buffer;
-    return caught;
+    return mu::guarded(ctx, [&] { pdf_save_document(ctx, doc, path.constData(), options); });
 }
 
-// Opens our own snapshot again and writes it in its final form. Plain
-// C-style: runs under fz_try.
-mu::Caught rewritePdf(fz_context* ctx, fz_buffer* snapshot, const char* password,
-                      const pdf_write_options* options, fz_buffer** result)
+// Whether a page tree node lists a kid that is no dictionary (an object
+// that does not parse reads as null). Plain C-style: runs under fz_try;
+// depth and visited marks bound hostile trees.
+int hasUnreadableKid(fz_context* ctx, pdf_obj* node, int depth)
 {
-    fz_stream* stream = nullptr;
+    if (depth > 64 || !pdf_is_dict(ctx, node) || pdf_mark_obj(ctx, node))
+        return 0;
+    int found = 0;
+    fz_try(ctx)
+    {
+        pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+        for (int i = 0, n = pdf_array_len(ctx, kids); i < n && !found; ++i) {
+            pdf_obj* kid = pdf_array_get(ctx, kids, i);
+            found = !pdf_is_dict(ctx, kid) || hasUnreadableKid(ctx, kid, depth + 1);
+        }
+    }
+    fz_always(ctx) { pdf_unmark_obj(ctx, node); }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+    return found;
+}
+
+// Opens our own snapshot file again and writes it in its final form to
+// `target`. Plain C-style: runs under fz_try.
+mu::Caught rewritePdf(fz_context* ctx, const QByteArray& snapshot, const char* password,
+                      const pdf_write_options* options, const QByteArray& target, int* repaired = nullptr)
+{
     pdf_document* doc = nullptr;
-    fz_var(stream);
     fz_var(doc);
     mu::Caught caught;
-    *result = nullptr;
     fz_try(ctx)
     {
-        stream = fz_open_buffer(ctx, snapshot);
-        doc = pdf_open_document_with_stream(ctx, stream);
+        doc = pdf_open_document(ctx, snapshot.constData());
         if (pdf_needs_password(ctx, doc) && !pdf_authenticate_password(ctx, doc, password))
             fz_throw(ctx, FZ_ERROR_GENERIC, "cannot re-open the written document");
+        // A snapshot with damage left in it (the caller mends it another
+        // way) is not written: collecting would turn unreadable pages into
+        // null kids of the page tree.
+        if (repaired)
+            *repaired = doc->repair_attempted
+                || hasUnreadableKid(ctx, pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages"), 0);
+        if (!repaired || !*repaired)
+            pdf_save_document(ctx, doc, target.constData(), options);
     }
-    fz_always(ctx) { fz_drop_stream(ctx, stream); }
-    fz_catch(ctx)
-    {
-        mu::copyCaught(ctx, caught);
-        pdf_drop_document(ctx, doc);
-        return caught;
-    }
-    caught = writePdf(ctx, doc, options, result);
-    pdf_drop_document(ctx, doc);
+    fz_always(ctx) { pdf_drop_document(ctx, doc); }
+    fz_catch(ctx) { mu::copyCaught(ctx, caught); }
     return caught;
 }
 
-QByteArray takeBuffer(fz_context* ctx, fz_buffer* buffer)
+PdfStatus failure(PdfErrorCode code, const QString& message)
 {
-    unsigned char* data = nullptr;
-    const size_t size = fz_buffer_storage(ctx, buffer, &data);
-    QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    fz_drop_buffer(ctx, buffer);
-    return bytes;
-}
-
-PdfResult<QByteArray> failure(PdfErrorCode code, const QString& message)
-{
-    return PdfResult<QByteArray>::failure(pdfError(code, message));
+    return PdfStatus::failure(pdfError(code, message));
 }
 
 // After a failed write of a damaged document: the first object MuPDF cannot
@@ -161,7 +153,7 @@ int prunePageTree(fz_context* ctx, pdf_obj* node, int depth)
     return leaves;
 }
 
-PdfResult<QByteArray> writeFailure(fz_context* ctx, pdf_document* doc, const mu::Caught& caught)
+PdfStatus writeFailure(fz_context* ctx, pdf_document* doc, const mu::Caught& caught)
 {
     PdfError error = mu::toError(caught, PdfErrorCode::WriteFailed);
     if (error.code != PdfErrorCode::OutOfMemory) {
@@ -169,17 +161,16 @@ PdfResult<QByteArray> writeFailure(fz_context* ctx, pdf_document* doc, const mu:
         if (!part.isEmpty())
             error.message = part + QStringLiteral(" (") + error.message + QStringLiteral(")");
     }
-    return PdfResult<QByteArray>::failure(error);
+    return PdfStatus::failure(error);
 }
 
-// Appends what changed to the bytes the document was opened from.
-PdfResult<QByteArray> appendUpdate(fz_context* ctx, PdfDocumentState& state)
+// Writes into `file` (open, empty) the bytes the document was opened from,
+// followed by what changed since, appended as MuPDF appends updates. Only
+// the changes are serialised; the original bytes are copied as they are.
+PdfStatus appendUpdate(fz_context* ctx, PdfDocumentState& state, QFile& file)
 {
     // MuPDF appends updates only to a file it can read back, so the
-    // original bytes go to a private temporary file first.
-    QTemporaryFile file;
-    if (!file.open())
-        return failure(PdfErrorCode::WriteFailed, file.errorString());
+    // original bytes go to the file first.
     if (state.file) {
         if (!state.file->copyTo(file) || !file.flush())
             return failure(PdfErrorCode::WriteFailed, file.errorString());
@@ -192,87 +183,56 @@ PdfResult<QByteArray> appendUpdate(fz_context* ctx, PdfDocumentState& state)
     const QByteArray path = QFile::encodeName(file.fileName());
     pdf_write_options opts = pdf_default_write_options;
     opts.do_incremental = 1;
+    // Saving moves the document's notion of where its last cross-reference
+    // section lies to the file just written; the next update is appended to
+    // a fresh copy of the original bytes again, so it must point back into
+    // those, not at a section only that file holds.
+    const int64_t startxref = state.doc->startxref;
+    const int64_t fileSize = state.doc->file_size;
     mu::Caught caught = mu::guarded(ctx, [&] { pdf_save_document(ctx, state.doc, path.constData(), &opts); });
+    state.doc->startxref = startxref;
+    state.doc->file_size = fileSize;
     if (caught.failed())
-        return PdfResult<QByteArray>::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
-    QFile written(file.fileName());
-    if (!written.open(QIODevice::ReadOnly))
-        return failure(PdfErrorCode::WriteFailed, written.errorString());
-    return written.readAll();
+        return PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
+    return {};
 }
 
-} // namespace
-
-PdfResult<QByteArray> PdfDocument::writeToData(const PdfWriteOptions& options) const
+// The live document written whole as it stands, without collecting (which
+// would renumber the objects our handles hold).
+PdfStatus wholeSnapshot(fz_context* ctx, PdfDocumentState& state, const QByteArray& path)
 {
-    if (!d)
-        return failure(PdfErrorCode::InvalidArgument, QStringLiteral("null document"));
-    const QByteArray user = options.userPassword.toUtf8();
-    const QByteArray owner = options.ownerPassword.toUtf8();
-    if (options.encryption == PdfEncryption::None && options.incremental)
-        return failure(PdfErrorCode::InvalidArgument, QStringLiteral("an appended update cannot change encryption"));
-    if (options.encryption == PdfEncryption::Aes256) {
-        if (user.size() > maxPasswordBytes || owner.size() > maxPasswordBytes)
-            return failure(PdfErrorCode::PasswordTooLong, QStringLiteral("passwords are limited to 127 bytes"));
-        if (options.incremental)
-            return failure(PdfErrorCode::InvalidArgument, QStringLiteral("an appended update cannot change encryption"));
-    }
-
-    DocLock lock(d->mutex);
-    if (d->locked)
-        return failure(PdfErrorCode::Locked, QStringLiteral("document is locked"));
-    PdfStatus drawn = detail::materialiseAppearances(*d);
-    if (!drawn.ok())
-        return PdfResult<QByteArray>::failure(drawn.error());
-
-    // Objects not read yet come from the file: if something wrote into it
-    // since (rather than renaming a new file over it), they would be
-    // another file's bytes, so nothing is written from it.
-    if (d->file && !d->file->unchanged())
-        return failure(PdfErrorCode::WriteFailed, QStringLiteral("the file was changed on disk after it was opened"));
-
-    fz_context* ctx = mu::context();
-    // MuPDF refuses to append to a file it had to repair (the offsets it
-    // would append after are not the file's own): such a document is
-    // written whole instead, as is any whose append fails.
-    int appendable = 0;
-    if (options.incremental && d->hasSource())
-        mu::guarded(ctx, [&] { appendable = pdf_can_be_saved_incrementally(ctx, d->doc); });
-    if (options.incremental && !d->hasSource())
-        return failure(PdfErrorCode::WriteFailed, QStringLiteral("a new document has no bytes to append to"));
-    if (appendable) {
-        PdfResult<QByteArray> appended = appendUpdate(ctx, *d);
-        if (appended.ok() || appended.error().code == PdfErrorCode::OutOfMemory)
-            return appended;
-    }
-
-    // MuPDF renumbers the document it writes with garbage collection, which
-    // would move the objects our handles hold. So the live document is only
-    // snapshotted, and the snapshot is collected, renumbered and encrypted.
     pdf_write_options plain = pdf_default_write_options;
-    fz_buffer* snapshot = nullptr;
-    mu::Caught caught = writePdf(ctx, d->doc, &plain, &snapshot);
+    mu::Caught caught = savePdf(ctx, state.doc, path, &plain);
     if (caught.failed() && caught.code != FZ_ERROR_MEMORY) {
         // A damaged file may hold objects nothing can parse; they are written
         // as the null every reader already takes them for, so the rest of
         // the user's work can be saved.
-        const QList<int> broken = unparsableObjects(ctx, d->doc);
+        const QList<int> broken = unparsableObjects(ctx, state.doc);
         for (int num : broken) {
             davuLog("[PDF]", "object %d cannot be parsed; written as null", num);
-            mu::guarded(ctx, [&] { pdf_update_object(ctx, d->doc, num, PDF_NULL); });
+            mu::guarded(ctx, [&] { pdf_update_object(ctx, state.doc, num, PDF_NULL); });
         }
         // An unreadable page leaves the page tree instead of becoming a null kid.
         if (!broken.isEmpty()) {
             mu::guarded(ctx, [&] {
-                prunePageTree(ctx, pdf_dict_getp(ctx, pdf_trailer(ctx, d->doc), "Root/Pages"), 0);
+                prunePageTree(ctx, pdf_dict_getp(ctx, pdf_trailer(ctx, state.doc), "Root/Pages"), 0);
             });
         }
-        if (!broken.isEmpty())
-            caught = writePdf(ctx, d->doc, &plain, &snapshot);
+        if (!broken.isEmpty()) {
+            detail::pagesChanged(state);
+            caught = savePdf(ctx, state.doc, path, &plain);
+        }
     }
     if (caught.failed())
-        return writeFailure(ctx, d->doc, caught);
+        return writeFailure(ctx, state.doc, caught);
+    return {};
+}
 
+// Options of the final write: collected, renumbered, compressed, with the
+// asked-for encryption.
+pdf_write_options finalOptions(const PdfDocumentState& state, const PdfWriteOptions& options, const QByteArray& user,
+                               const QByteArray& owner)
+{
     pdf_write_options final = pdf_default_write_options;
     // Collect and renumber, so every object gets generation 0. Not while the
     // document's own encryption is kept: MuPDF's renumbering then loses the
@@ -280,8 +240,8 @@ PdfResult<QByteArray> PdfDocument::writeToData(const PdfWriteOptions& options) c
     // longer decodes, /Encrypt pointing at a font); collecting without
     // renumbering is sound there and still drops what nothing uses.
     final.do_garbage = options.keepObjectNumbers ? 0
-        : (options.encryption == PdfEncryption::Keep && d->encrypted) ? 1
-                                                                       : 2;
+        : (options.encryption == PdfEncryption::Keep && state.encrypted) ? 1
+                                                                          : 2;
     // Streams written plain (appearances, new pages, images) go out compressed.
     final.do_compress = 1;
     final.do_compress_images = 1;
@@ -295,26 +255,130 @@ PdfResult<QByteArray> PdfDocument::writeToData(const PdfWriteOptions& options) c
     else if (options.encryption == PdfEncryption::None) {
         final.do_encrypt = PDF_ENCRYPT_NONE;
     }
-    fz_buffer* written = nullptr;
-    caught = rewritePdf(ctx, snapshot, d->password.constData(), &final, &written);
-    fz_drop_buffer(ctx, snapshot);
-    std::memset(final.upwd_utf8, 0, sizeof final.upwd_utf8);
-    std::memset(final.opwd_utf8, 0, sizeof final.opwd_utf8);
-    if (caught.failed())
-        return PdfResult<QByteArray>::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
-    return takeBuffer(ctx, written);
+    return final;
+}
+
+// Writes the document in its final form into the file at `target` (created
+// or emptied). The caller holds the document lock.
+PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, const QString& target)
+{
+    const QByteArray user = options.userPassword.toUtf8();
+    const QByteArray owner = options.ownerPassword.toUtf8();
+    if (options.encryption == PdfEncryption::None && options.incremental)
+        return failure(PdfErrorCode::InvalidArgument, QStringLiteral("an appended update cannot change encryption"));
+    if (options.encryption == PdfEncryption::Aes256) {
+        if (user.size() > maxPasswordBytes || owner.size() > maxPasswordBytes)
+            return failure(PdfErrorCode::PasswordTooLong, QStringLiteral("passwords are limited to 127 bytes"));
+        if (options.incremental)
+            return failure(PdfErrorCode::InvalidArgument, QStringLiteral("an appended update cannot change encryption"));
+    }
+    if (d.locked)
+        return failure(PdfErrorCode::Locked, QStringLiteral("document is locked"));
+    PdfStatus drawn = detail::materialiseAppearances(d);
+    if (!drawn.ok())
+        return drawn;
+
+    // Objects not read yet come from the file: if something wrote into it
+    // since (rather than renaming a new file over it), they would be
+    // another file's bytes, so nothing is written from it.
+    if (d.file && !d.file->unchanged())
+        return failure(PdfErrorCode::WriteFailed, QStringLiteral("the file was changed on disk after it was opened"));
+
+    fz_context* ctx = mu::context();
+    // MuPDF refuses to append to a file it had to repair (the offsets it
+    // would append after are not the file's own): such a document is
+    // written whole instead, as is any whose append fails.
+    int appendable = 0;
+    if (options.incremental && !d.hasSource())
+        return failure(PdfErrorCode::WriteFailed, QStringLiteral("a new document has no bytes to append to"));
+    if (d.hasSource())
+        mu::guarded(ctx, [&] { appendable = pdf_can_be_saved_incrementally(ctx, d.doc); });
+    const QByteArray targetPath = QFile::encodeName(target);
+    if (appendable && options.incremental) {
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return failure(PdfErrorCode::WriteFailed, out.errorString());
+        PdfStatus appended = appendUpdate(ctx, d, out);
+        if (appended.ok() || appended.error().code == PdfErrorCode::OutOfMemory)
+            return appended;
+    }
+
+    // MuPDF renumbers the document it writes with garbage collection, which
+    // would move the objects our handles hold. So the live document is only
+    // snapshotted into a private file beside the target, and the snapshot is
+    // opened from there, collected, renumbered and encrypted on its way to
+    // the target. The snapshot of a document read from bytes is those bytes
+    // with the changes appended, which costs a file copy, not a write.
+    QTemporaryFile snapshot(QFileInfo(target).absolutePath() + QStringLiteral("/.davu-snapshot-XXXXXX.pdf"));
+    if (!snapshot.open()) {
+        snapshot.setFileTemplate(QDir::tempPath() + QStringLiteral("/davu-snapshot-XXXXXX.pdf"));
+        if (!snapshot.open())
+            return failure(PdfErrorCode::WriteFailed, snapshot.errorString());
+    }
+    const QByteArray snapshotPath = QFile::encodeName(snapshot.fileName());
+    pdf_write_options final = finalOptions(d, options, user, owner);
+    const auto finish = [&](const mu::Caught& caught) {
+        std::memset(final.upwd_utf8, 0, sizeof final.upwd_utf8);
+        std::memset(final.opwd_utf8, 0, sizeof final.opwd_utf8);
+        return caught.failed() ? PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed)) : PdfStatus();
+    };
+    if (appendable) {
+        PdfStatus appended = appendUpdate(ctx, d, snapshot);
+        if (!appended.ok() && appended.error().code == PdfErrorCode::OutOfMemory) {
+            finish({});
+            return appended;
+        }
+        if (appended.ok()) {
+            int repaired = 0;
+            const mu::Caught caught =
+                rewritePdf(ctx, snapshotPath, d.password.constData(), &final, targetPath, &repaired);
+            if ((!caught.failed() && !repaired) || caught.code == FZ_ERROR_MEMORY)
+                return finish(caught);
+        }
+        // Damage the append leaves in place (objects that do not parse, which
+        // MuPDF would write as null pages or had to repair around) is mended
+        // by the whole snapshot below.
+    }
+    if (PdfStatus written = wholeSnapshot(ctx, d, snapshotPath); !written.ok()) {
+        finish({});
+        return written;
+    }
+    return finish(rewritePdf(ctx, snapshotPath, d.password.constData(), &final, targetPath));
+}
+
+} // namespace
+
+PdfResult<QByteArray> PdfDocument::writeToData(const PdfWriteOptions& options) const
+{
+    if (!d)
+        return PdfResult<QByteArray>::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("null document")));
+    DocLock lock(d->mutex);
+    QTemporaryFile file;
+    if (!file.open())
+        return PdfResult<QByteArray>::failure(pdfError(PdfErrorCode::WriteFailed, file.errorString()));
+    if (PdfStatus written = writeDocument(*d, options, file.fileName()); !written.ok())
+        return PdfResult<QByteArray>::failure(written.error());
+    QFile in(file.fileName());
+    if (!in.open(QIODevice::ReadOnly))
+        return PdfResult<QByteArray>::failure(pdfError(PdfErrorCode::WriteFailed, in.errorString()));
+    return in.readAll();
 }
 
 PdfStatus PdfDocument::writeToFile(const QString& path, const PdfWriteOptions& options) const
 {
-    PdfResult<QByteArray> bytes = writeToData(options);
-    if (!bytes.ok())
-        return PdfStatus::failure(bytes.error());
-    QSaveFile file(path);
-    // A short write (a full disk) only shows in flush; commit would keep it.
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.value()) != bytes.value().size() || !file.flush()
-        || !file.commit())
-        return PdfStatus::failure(pdfError(PdfErrorCode::WriteFailed, file.errorString()));
+    if (!d)
+        return failure(PdfErrorCode::InvalidArgument, QStringLiteral("null document"));
+    DocLock lock(d->mutex);
+    // Written next to the target under a private name, then renamed over it.
+    QTemporaryFile file(Paths::replacementFolder(path) + QLatin1Char('/') + QFileInfo(path).fileName()
+                        + QStringLiteral(".XXXXXX"));
+    if (!file.open())
+        return failure(PdfErrorCode::WriteFailed, file.errorString());
+    if (PdfStatus written = writeDocument(*d, options, file.fileName()); !written.ok())
+        return written;
+    if (const Status<FileError> replaced = Paths::replaceWithFile(path, file.fileName()); !replaced)
+        return failure(PdfErrorCode::WriteFailed, replaced.error().description);
+    file.setAutoRemove(false);
     return {};
 }
 

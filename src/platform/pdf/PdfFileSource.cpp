@@ -121,8 +121,33 @@ bool PdfFileSource::unchanged() const
 
 bool PdfFileSource::copyTo(QIODevice& out) const
 {
+    // Into a file the kernel copies, without the bytes passing through us.
+    auto* file = qobject_cast<QFileDevice*>(&out);
+    if (file && file->handle() >= 0 && file->flush() && file->pos() == 0) {
+        off_t from = 0;
+        qint64 copied = 0;
+        while (copied < m_size) {
+            const ssize_t n = ::copy_file_range(m_fd, &from, file->handle(), nullptr, size_t(m_size - copied), 0);
+            if (n <= 0)
+                break;
+            copied += n;
+        }
+        if (copied == m_size) {
+            m_bytesRead.fetch_add(copied, std::memory_order_relaxed);
+            return file->seek(copied);
+        }
+        // Not supported here (or it stopped early): the rest by reading.
+        if (!file->seek(copied))
+            return false;
+        return copyFrom(copied, out);
+    }
+    return copyFrom(0, out);
+}
+
+bool PdfFileSource::copyFrom(qint64 start, QIODevice& out) const
+{
     QByteArray chunk(1 << 20, Qt::Uninitialized);
-    for (qint64 offset = 0; offset < m_size;) {
+    for (qint64 offset = start; offset < m_size;) {
         const qint64 n = readAt(offset, chunk.data(), std::min<qint64>(chunk.size(), m_size - offset));
         if (n <= 0 || out.write(chunk.constData(), n) != n)
             return false;

@@ -40,6 +40,7 @@ public:
 
 private:
     PdfFileSource() = default;
+    bool copyFrom(qint64 start, QIODevice& out) const;
 
     int m_fd = -1;
     qint64 m_size = 0;

@@ -1,11 +1,18 @@
 #include "platform/pdf/PdfDocumentState.h"
 
 #include "platform/pdf/MuContext.h"
+#include "platform/pdf/PdfAnnotationRenderCache.h"
 
 namespace davu::detail {
 
 InlineAppearanceGuard::InlineAppearanceGuard(fz_context* ctx, pdf_obj* pageObj) : m_ctx(ctx)
 {
+    notePage(pageObj);
+}
+
+void InlineAppearanceGuard::notePage(pdf_obj* pageObj)
+{
+    fz_context* ctx = m_ctx;
     fz_try(ctx)
     {
         pdf_obj* annots = pdf_dict_get(ctx, pageObj, PDF_NAME(Annots));
@@ -16,6 +23,23 @@ InlineAppearanceGuard::InlineAppearanceGuard(fz_context* ctx, pdf_obj* pageObj) 
                 continue;
             m_bare.push_back(pdf_keep_obj(ctx, item));
         }
+    }
+    fz_catch(ctx) {}
+}
+
+InlineAppearanceGuard::InlineAppearanceGuard(fz_context* ctx, pdf_obj* pageObj, pdf_obj* annotObj,
+                                             const AnnotationRenderCache* cache)
+    : m_ctx(ctx)
+{
+    // The number of a reference is read without resolving it: nothing throws.
+    if (!cache || !cache->page || cache->pageObjectNumber != pdf_to_num(ctx, pageObj)) {
+        notePage(pageObj);
+        return;
+    }
+    fz_try(ctx)
+    {
+        if (!pdf_is_indirect(ctx, annotObj) && pdf_is_dict(ctx, annotObj) && !pdf_dict_get(ctx, annotObj, PDF_NAME(AP)))
+            m_bare.push_back(pdf_keep_obj(ctx, annotObj));
     }
     fz_catch(ctx) {}
 }

@@ -84,7 +84,7 @@ int PdfPage::index() const
     DocLock lock(d->doc->mutex);
     fz_context* ctx = mu::context();
     int number = -1;
-    mu::Caught caught = mu::guarded(ctx, [&] { number = pdf_lookup_page_number(ctx, d->doc->doc, d->obj); });
+    mu::Caught caught = mu::guarded(ctx, [&] { number = detail::pageNumber(ctx, *d->doc, d->obj); });
     return caught.failed() ? -1 : number;
 }
 

@@ -185,6 +185,7 @@ PdfResult<PdfPage> PdfDocument::insertBlankPage(const QRectF& mediaBox, int inde
     if (!d || !std::isfinite(box.width()) || !std::isfinite(box.height()) || box.width() <= 0 || box.height() <= 0)
         return PdfResult<PdfPage>::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("unusable media box")));
     DocLock lock(d->mutex);
+    detail::PageTreeEdit edit(*d);
     if (index < 0 || index > pageCount())
         return PdfResult<PdfPage>::failure(pdfError(PdfErrorCode::PageOutOfRange, QStringLiteral("page index out of range")));
     fz_context* ctx = mu::context();

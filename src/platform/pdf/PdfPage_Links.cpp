@@ -11,7 +11,7 @@ namespace {
 constexpr int maxLinks = 10000; // a page with more is damaged or hostile
 
 struct LinkJob {
-    pdf_document* doc;
+    PdfDocumentState* doc;
     pdf_obj* pageObj;
     pdf_page* page;
     fz_link* links;
@@ -26,10 +26,7 @@ mu::Caught loadLinks(fz_context* ctx, LinkJob& job)
     mu::Caught caught;
     fz_try(ctx)
     {
-        const int number = pdf_lookup_page_number(ctx, job.doc, job.pageObj);
-        if (number < 0)
-            fz_throw(ctx, FZ_ERROR_GENERIC, "page is not in its document");
-        job.page = pdf_load_page(ctx, job.doc, number);
+        job.page = detail::loadPage(ctx, *job.doc, job.pageObj);
         fz_rect bounds;
         fz_matrix pageCtm;
         pdf_page_transform(ctx, job.page, &bounds, &pageCtm);
@@ -64,7 +61,7 @@ QList<PdfLink> PdfPage::links() const
         return out;
     fz_context* ctx = mu::context();
     detail::InlineAppearanceGuard unchanged(ctx, d->obj);
-    LinkJob job{d->doc->doc, d->obj, nullptr, nullptr, fz_identity};
+    LinkJob job{d->doc.get(), d->obj, nullptr, nullptr, fz_identity};
     if (loadLinks(ctx, job).failed()) {
         fz_drop_link(ctx, job.links);
         fz_drop_page(ctx, reinterpret_cast<fz_page*>(job.page));

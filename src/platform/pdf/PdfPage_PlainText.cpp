@@ -5,7 +5,7 @@ namespace davu {
 namespace {
 
 struct PlainExtraction {
-    pdf_document* doc;
+    PdfDocumentState* doc;
     pdf_obj* pageObj;
     fz_buffer* utf8;
 };
@@ -22,10 +22,7 @@ mu::Caught extractPlain(fz_context* ctx, PlainExtraction& job)
     mu::Caught caught;
     fz_try(ctx)
     {
-        const int number = pdf_lookup_page_number(ctx, job.doc, job.pageObj);
-        if (number < 0)
-            fz_throw(ctx, FZ_ERROR_GENERIC, "page is not in its document");
-        page = pdf_load_page(ctx, job.doc, number);
+        page = detail::loadPage(ctx, *job.doc, job.pageObj);
         text = fz_new_stext_page(ctx, fz_bound_page(ctx, reinterpret_cast<fz_page*>(page)));
         fz_stext_options options{};
         device = fz_new_stext_device(ctx, text, &options);
@@ -66,7 +63,7 @@ QString PdfPage::plainText() const
         return d->text->string;
     if (d->doc->locked)
         return {};
-    PlainExtraction job{d->doc->doc, d->obj, nullptr};
+    PlainExtraction job{d->doc.get(), d->obj, nullptr};
     fz_context* ctx = mu::context();
     mu::Caught caught = extractPlain(ctx, job);
     // A damaged content stream still yields the text read before the damage.

@@ -15,7 +15,7 @@ fz_matrix toFz(const QTransform& t)
 }
 
 struct RenderJob {
-    pdf_document* doc;
+    PdfDocumentState* doc;
     pdf_obj* pageObj;
     fz_matrix pageToPixels;
     int annotations;
@@ -43,10 +43,7 @@ mu::Caught drawPage(fz_context* ctx, RenderJob& job, int& drawn)
     drawn = 0;
     fz_try(ctx)
     {
-        const int number = pdf_lookup_page_number(ctx, job.doc, job.pageObj);
-        if (number < 0)
-            fz_throw(ctx, FZ_ERROR_GENERIC, "page is not in its document");
-        page = pdf_load_page(ctx, job.doc, number);
+        page = detail::loadPage(ctx, *job.doc, job.pageObj);
         fz_matrix pageCtm;
         pdf_page_transform(ctx, page, nullptr, &pageCtm);
         // MuPDF prepends its own page transform; undo it so ours applies alone.
@@ -122,7 +119,7 @@ PdfResult<QImage> PdfPage::render(const QRectF& regionIn, double scale, const Pd
                                    * QTransform::fromScale(scale, scale);
     detail::RenderStop stop;
     stop.start(options.cookie, options.timeLimitMs);
-    RenderJob job{d->doc->doc,       d->obj, toFz(pageToImage), options.annotations ? 1 : 0,
+    RenderJob job{d->doc.get(),       d->obj, toFz(pageToImage), options.annotations ? 1 : 0,
                   options.transparent || bgra ? 1 : 0, bgra ? 1 : 0, width, height, int(image.bytesPerLine()),
                   image.bits(), &stop};
     fz_context* ctx = mu::context();

@@ -6,7 +6,7 @@ namespace davu {
 namespace {
 
 struct Extraction {
-    pdf_document* doc;
+    PdfDocumentState* doc;
     pdf_obj* pageObj;
     fz_stext_page* text;
     fz_matrix toPageSpace;
@@ -22,10 +22,7 @@ mu::Caught extract(fz_context* ctx, Extraction& job)
     mu::Caught caught;
     fz_try(ctx)
     {
-        const int number = pdf_lookup_page_number(ctx, job.doc, job.pageObj);
-        if (number < 0)
-            fz_throw(ctx, FZ_ERROR_GENERIC, "page is not in its document");
-        page = pdf_load_page(ctx, job.doc, number);
+        page = detail::loadPage(ctx, *job.doc, job.pageObj);
         fz_rect bounds;
         fz_matrix pageCtm;
         pdf_page_transform(ctx, page, &bounds, &pageCtm);
@@ -103,7 +100,7 @@ std::shared_ptr<const PdfPageText> PdfPage::text() const
         return d->text;
     if (d->doc->locked)
         return none;
-    Extraction job{d->doc->doc, d->obj, nullptr, fz_identity};
+    Extraction job{d->doc.get(), d->obj, nullptr, fz_identity};
     fz_context* ctx = mu::context();
     detail::InlineAppearanceGuard unchanged(ctx, d->obj);
     mu::Caught caught = extract(ctx, job);

@@ -1,0 +1,109 @@
+#pragma once
+// A whole process timed from start to exit, with its peak resident memory
+// as the kernel accounts it, and the comparison benchmarks make of two such
+// processes: interleaved pairs, the median of the per-pair ratios.
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace davu::bench {
+
+struct Measured {
+    double seconds = -1; // -1: it failed to start, crashed or exited non-zero
+    double peakMiB = 0;
+    bool ok() const { return seconds >= 0; }
+};
+
+// Runs `program` with `args`, its output thrown away, to its end.
+inline Measured runMeasured(const QString& program, const QStringList& args)
+{
+    std::vector<QByteArray> storage{QFile::encodeName(program)};
+    for (const QString& a : args)
+        storage.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& s : storage)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return {};
+    int status = 0;
+    struct rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return {};
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    return {seconds, double(usage.ru_maxrss) / 1024.0};
+}
+
+inline double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+struct Comparison {
+    double ours = 0, theirs = 0;        // median seconds
+    double ratio = 0;                   // median of per-pair ratios
+    double oursPeak = 0, theirsPeak = 0; // median MiB
+    bool ok = false;
+};
+
+// Runs the two in turn, `runs` pairs, after one warm-up pair.
+inline Comparison compare(const QString& ours, const QStringList& oursArgs, const QString& theirs,
+                          const QStringList& theirsArgs, int runs)
+{
+    Comparison c;
+    runMeasured(ours, oursArgs);
+    runMeasured(theirs, theirsArgs);
+    std::vector<double> a, b, r, pa, pb;
+    for (int i = 0; i < runs; ++i) {
+        const Measured x = runMeasured(ours, oursArgs);
+        const Measured y = runMeasured(theirs, theirsArgs);
+        if (!x.ok() || !y.ok())
+            return c;
+        a.push_back(x.seconds);
+        b.push_back(y.seconds);
+        r.push_back(x.seconds / y.seconds);
+        pa.push_back(x.peakMiB);
+        pb.push_back(y.peakMiB);
+    }
+    c = {medianOf(a), medianOf(b), medianOf(r), medianOf(pa), medianOf(pb), true};
+    return c;
+}
+
+inline void printComparison(const char* what, const Comparison& c)
+{
+    if (!c.ok) {
+        std::printf("%s: a run failed\n", what);
+        return;
+    }
+    std::printf("%s: ours %.3f s, theirs %.3f s, ratio %.2f (median of pair ratios); peak ours %.0f MiB, theirs "
+                "%.0f MiB (%.2fx)\n",
+                what, c.ours, c.theirs, c.ratio, c.oursPeak, c.theirsPeak, c.oursPeak / std::max(1.0, c.theirsPeak));
+}
+
+} // namespace davu::bench

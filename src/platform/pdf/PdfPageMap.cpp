@@ -1,0 +1,176 @@
+// Page lookups in constant time. MuPDF finds a page by index (and loading
+// a page starts there) or an index by page object by walking the page tree:
+// linear in the pages, so a pass over every page was quadratic. Its own map
+// of the tree makes both lookups direct, but while loaded it changes what
+// pdf_lookup_page_obj hands out (the dictionary, not a reference) for every
+// caller. So the map is built once per document and kept aside, put in
+// place only around our own lookups, and dropped whenever the page tree
+// may have changed.
+#include "PdfDocumentState.h"
+
+namespace davu::detail {
+
+namespace {
+
+// What the tree looked like when the map was built; any difference means
+// the map no longer describes it.
+struct TreeStamp {
+    int pagesNumber = 0;
+    int count = 0;
+    int repaired = 0;
+};
+
+TreeStamp stampOf(fz_context* ctx, pdf_document* doc)
+{
+    TreeStamp stamp;
+    fz_try(ctx)
+    {
+        stamp.pagesNumber = pdf_to_num(ctx, pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages"));
+        stamp.count = pdf_count_pages(ctx, doc);
+        stamp.repaired = doc->repair_attempted;
+    }
+    fz_catch(ctx) { stamp.pagesNumber = -1; }
+    return stamp;
+}
+
+// Builds the map with MuPDF's own walk and takes it out of the document.
+bool build(fz_context* ctx, PdfDocumentState& state)
+{
+    pdf_document* doc = state.doc;
+    const TreeStamp stamp = stampOf(ctx, doc);
+    if (stamp.pagesNumber < 0)
+        return false;
+    if (mu::guarded(ctx, [&] { pdf_load_page_tree(ctx, doc); }).failed())
+        return false;
+    state.pageMap.forward = doc->fwd_page_map;
+    state.pageMap.reverse = doc->rev_page_map;
+    state.pageMap.count = doc->map_page_count;
+    state.pageMap.pagesNumber = stamp.pagesNumber;
+    state.pageMap.claimedCount = stamp.count;
+    state.pageMap.repaired = stamp.repaired;
+    doc->fwd_page_map = nullptr;
+    doc->rev_page_map = nullptr;
+    doc->map_page_count = 0;
+    doc->page_map_nesting = 0;
+    state.pageMap.built = true;
+    return true;
+}
+
+} // namespace
+
+void pagesChanged(PdfDocumentState& state)
+{
+    if (!state.pageMap.built)
+        return;
+    fz_context* ctx = mu::context();
+    fz_free(ctx, state.pageMap.forward);
+    fz_free(ctx, state.pageMap.reverse);
+    state.pageMap = {};
+}
+
+bool attachPageMap(fz_context* ctx, PdfDocumentState& state)
+{
+    pdf_document* doc = state.doc;
+    // Someone else's map is in place (a walk over all pages): it serves.
+    if (!doc || state.locked || doc->page_map_nesting != 0 || doc->fwd_page_map || doc->rev_page_map)
+        return false;
+    if (state.pageMap.built) {
+        const TreeStamp now = stampOf(ctx, doc);
+        if (now.pagesNumber != state.pageMap.pagesNumber || now.count != state.pageMap.claimedCount
+            || now.repaired != state.pageMap.repaired)
+            pagesChanged(state);
+    }
+    if (!state.pageMap.built && !build(ctx, state))
+        return false;
+    doc->fwd_page_map = static_cast<decltype(doc->fwd_page_map)>(state.pageMap.forward);
+    doc->rev_page_map = static_cast<decltype(doc->rev_page_map)>(state.pageMap.reverse);
+    doc->map_page_count = state.pageMap.count;
+    doc->page_map_nesting = 1;
+    return true;
+}
+
+void detachPageMap(PdfDocumentState& state)
+{
+    pdf_document* doc = state.doc;
+    doc->fwd_page_map = nullptr;
+    doc->rev_page_map = nullptr;
+    doc->map_page_count = 0;
+    doc->page_map_nesting = 0;
+}
+
+pdf_page* loadPage(fz_context* ctx, PdfDocumentState& state, pdf_obj* pageObj)
+{
+    const bool attached = attachPageMap(ctx, state);
+    pdf_page* page = nullptr;
+    fz_try(ctx)
+    {
+        const int number = pdf_lookup_page_number(ctx, state.doc, pageObj);
+        if (number < 0)
+            fz_throw(ctx, FZ_ERROR_GENERIC, "page is not in its document");
+        page = pdf_load_page(ctx, state.doc, number);
+    }
+    fz_always(ctx)
+    {
+        if (attached)
+            detachPageMap(state);
+    }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+    return page;
+}
+
+int pageNumber(fz_context* ctx, PdfDocumentState& state, pdf_obj* pageObj)
+{
+    const bool attached = attachPageMap(ctx, state);
+    int number = -1;
+    fz_try(ctx) { number = pdf_lookup_page_number(ctx, state.doc, pageObj); }
+    fz_always(ctx)
+    {
+        if (attached)
+            detachPageMap(state);
+    }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+    return number;
+}
+
+int pageObjectNumber(fz_context* ctx, PdfDocumentState& state, int index)
+{
+    const bool attached = attachPageMap(ctx, state);
+    int num = 0;
+    fz_try(ctx)
+    {
+        if (index < pdf_count_pages(ctx, state.doc)) {
+            pdf_obj* obj = pdf_lookup_page_obj(ctx, state.doc, index);
+            // The map hands out the page dictionary, the tree walk a reference.
+            if (pdf_is_indirect(ctx, obj)) {
+                num = pdf_to_num(ctx, obj);
+            } else {
+                // A dictionary is the page object itself only when it is
+                // what its number holds (not one written inside a node).
+                num = pdf_obj_parent_num(ctx, obj);
+                pdf_obj* own = num > 0 ? pdf_load_object(ctx, state.doc, num) : nullptr;
+                if (own != obj)
+                    num = 0;
+                pdf_drop_obj(ctx, own);
+            }
+        }
+    }
+    fz_always(ctx)
+    {
+        if (attached)
+            detachPageMap(state);
+    }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+    return num;
+}
+
+PageTreeEdit::PageTreeEdit(PdfDocumentState& state) : m_state(state)
+{
+    pagesChanged(m_state);
+}
+
+PageTreeEdit::~PageTreeEdit()
+{
+    pagesChanged(m_state);
+}
+
+} // namespace davu::detail
