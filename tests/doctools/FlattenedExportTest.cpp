@@ -23,9 +23,11 @@ namespace {
 
 TEST(FlattenedExport, KeepsOutlineLinksLabelsInformationAndAttachments)
 {
-    for (const char* program : {"qpdf", "pdfdetach", "pdfinfo"})
-        if (!programAvailable(QString::fromLatin1(program)))
+    for (const char* program : {"qpdf", "pdfdetach", "pdfinfo"}) {
+        if (!programAvailable(QString::fromLatin1(program))) {
             GTEST_SKIP() << program << " is not installed";
+        }
+    }
     const QString password = QStringLiteral("r6 secret");
     struct Case {
         const char* name;
@@ -45,8 +47,9 @@ TEST(FlattenedExport, KeepsOutlineLinksLabelsInformationAndAttachments)
         PdfResult<PdfDocument> opened = PdfDocument::openData(source);
         ASSERT_TRUE(opened.ok());
         PdfDocument document = opened.value();
-        if (c.isProtected)
+        if (c.isProtected) {
             ASSERT_TRUE(document.unlock(password));
+        }
         const QString given = c.isProtected ? password : QString();
         QTemporaryDir dir;
         QString path;
@@ -70,8 +73,9 @@ TEST(FlattenedExport, KeepsOutlineLinksLabelsInformationAndAttachments)
         // links and the attached file is left to edit.
         PdfResult<PdfDocument> flat = PdfDocument::openFile(path);
         ASSERT_TRUE(flat.ok());
-        if (c.isProtected)
+        if (c.isProtected) {
             ASSERT_TRUE(flat.value().unlock(password));
+        }
         QStringList kinds;
         for (const PdfAnnotation& a : flat.value().page(0).annotations())
             kinds << a.type();

@@ -162,8 +162,9 @@ inline void expectCarriedParts(const QString& path, const QString& password)
     PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
     ASSERT_TRUE(opened.ok());
     PdfDocument document = opened.value();
-    if (!password.isEmpty())
+    if (!password.isEmpty()) {
         ASSERT_TRUE(document.unlock(password));
+    }
     ASSERT_EQ(document.pageCount(), 2);
     const QList<PdfLink> links = document.page(0).links();
     ASSERT_EQ(links.size(), 2);
