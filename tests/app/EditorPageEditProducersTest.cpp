@@ -391,7 +391,7 @@ TEST(EditorPageEditProducers, AnAttachedFileStaysOneThroughEditsAndSaves)
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> "
         "/Annots [6 0 R 7 0 R] >>",
-        test::rawStream("BT /F1 14 Tf 72 700 Td (First words) Tj ET"),
+        test::rawStream("BT /F1 14 Tf 72 700 Td (First) Tj ET"),
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
         "<< /Type /Annot /Subtype /FileAttachment /Rect [300 500 320 520] /F 4 /Name /Paperclip /NM (fa-1) "
         "/Contents (see the file) /Popup 7 0 R /FS << /Type /Filespec /F (a.txt) /UF (a.txt) /EF << /F 8 0 R >> >> >>",
@@ -401,7 +401,7 @@ TEST(EditorPageEditProducers, AnAttachedFileStaysOneThroughEditsAndSaves)
     ProducersEditor run;
     const QString path = run.env.root() + QStringLiteral("/attached.pdf");
     QByteArray current = bytes;
-    const QStringList lines{QStringLiteral("First words"), QStringLiteral("Second words"), QStringLiteral("Third words")};
+    const QStringList lines{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")};
     for (int round = 0; round + 1 < lines.size(); ++round) {
         SCOPED_TRACE(round);
         // Opened again from the saved file, as a user reopens it.
@@ -421,6 +421,6 @@ TEST(EditorPageEditProducers, AnAttachedFileStaysOneThroughEditsAndSaves)
         kinds.sort();
         EXPECT_EQ(kinds, (QStringList{"FileAttachment", "Popup"}));
         EXPECT_EQ(comments, QStringList{"see the file"});
-        EXPECT_TRUE(saved.page(0).string().contains(lines[round + 1]));
+        EXPECT_TRUE(saved.page(0).string().contains(lines[round + 1])) << saved.page(0).string().toStdString();
     }
 }

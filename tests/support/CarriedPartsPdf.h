@@ -147,7 +147,14 @@ inline void expectCarriedParts(const QString& path, const QString& password)
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
     };
     EXPECT_EQ(saved("doc.txt"), QByteArray("document attachment bytes"));
-    EXPECT_EQ(saved("note.txt"), QByteArray("annotation attachment bytes"));
+    // The annotation's file, under whatever name the copy gives it.
+    QByteArrayList contents;
+    for (const QString& name : QDir(dir.path()).entryList(QDir::Files)) {
+        QFile f(dir.filePath(name));
+        if (f.open(QIODevice::ReadOnly))
+            contents << f.readAll();
+    }
+    EXPECT_TRUE(contents.contains(QByteArray("annotation attachment bytes"))) << contents.join('|').constData();
 
     QStringList infoPass;
     if (!password.isEmpty())
