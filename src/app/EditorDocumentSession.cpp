@@ -146,12 +146,12 @@ EditorLoadReport EditorDocumentSession::loadAnnotations(const std::optional<Edit
     }
     originals = NativeOriginals();
     annotationsLeftOnPages.clear();
+    annotationsTakenFromPages.clear();
     // What stays on the pages is remembered for the edits that rewrite them.
     const auto noting = [this](const NativePDFAnnotationConverter::RebuildTest& takes) {
         return [this, takes](const PdfAnnotation& a) {
             const bool taken = takes(a);
-            if (!taken)
-                annotationsLeftOnPages.insert(rewriteFingerprint(a));
+            (taken ? annotationsTakenFromPages : annotationsLeftOnPages).insert(rewriteFingerprint(a));
             return taken;
         };
     };
@@ -206,8 +206,13 @@ EditorLoadReport EditorDocumentSession::loadAnnotations(const std::optional<Edit
 
 bool EditorDocumentSession::takesFromRewrittenCopy(const PdfAnnotation& annotation) const
 {
-    if (annotationsLeftOnPages.contains(rewriteFingerprint(annotation)))
+    const QString fingerprint = rewriteFingerprint(annotation);
+    if (annotationsLeftOnPages.contains(fingerprint))
         return false;
+    // A voice note or file of another program became a model at the load;
+    // kept on the page as well, the next save would write it twice.
+    if (annotationsTakenFromPages.contains(fingerprint))
+        return true;
     return NativePDFAnnotationConverter::canRebuild(annotation);
 }
 

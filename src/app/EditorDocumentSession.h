@@ -76,6 +76,10 @@ public:
     // page's own copy is what saves them, so a rewritten copy of the document
     // keeps them too.
     QSet<QString> annotationsLeftOnPages;
+    // And what the load took off the pages into models, voice notes and
+    // files included, which a rewritten copy must lose again whatever kind
+    // they are.
+    QSet<QString> annotationsTakenFromPages;
     // Whether a rewritten copy of the document (an in-page edit) loses this
     // managed annotation from its pages: only when the load took it too.
     bool takesFromRewrittenCopy(const PdfAnnotation& annotation) const;

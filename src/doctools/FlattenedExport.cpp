@@ -3,7 +3,10 @@
 #include "doctools/PageGeometry.h"
 #include "interchange/NativePDFAnnotationConverter.h"
 #include "model/ImageStorageService.h"
+#include "model/LinkAnnotation.h"
 #include "platform/core/Log.h"
+#include "platform/pdf/PdfDocumentParts.h"
+#include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfPage.h"
 #include "render/AnnotationPainter.h"
 #include "strings/Strings.h"
@@ -84,6 +87,22 @@ Recording recordAnnotations(const PdfDocument& document, const std::map<int, std
     return recording;
 }
 
+// The editor's own links stay live as well: put on the job's copy of their
+// page once that is drawn, they are carried like the document's own.
+void addEditorLinks(const PdfDocument& source, const std::vector<AnyAnnotation>& annotations)
+{
+    for (const AnyAnnotation& model : annotations) {
+        const LinkAnnotation* link = model.as<LinkAnnotation>();
+        if (!link || model.pageIndex() < 0 || model.pageIndex() >= source.pageCount())
+            continue;
+        PdfPage page = source.page(int(model.pageIndex()));
+        std::optional<PdfAnnotation> made = NativePDFAnnotationConverter::exportLink(*link, source);
+        if (page.isNull() || !made || !page.addAnnotation(*made).ok())
+            continue;
+        NativePDFAnnotationConverter::applyLinkDestination(*link, *made, source);
+    }
+}
+
 } // namespace
 
 ToolResult<Output> make(const Request& request)
@@ -106,6 +125,7 @@ ToolResult<Output> make(const Request& request)
     }
 
     PdfDocument out = PdfDocument::create();
+    QList<PdfDocumentParts::DrawnPage> drawn;
     for (int i = 0; i < source.pageCount(); ++i) {
         const PdfPage page = source.page(i);
         // A page left out would make a copy short of pages: none is made.
@@ -117,6 +137,9 @@ ToolResult<Output> make(const Request& request)
         PdfResult<PdfPage> sheet = out.insertBlankPage(QRectF(QPointF(0, 0), usable ? upright : a4), out.pageCount());
         if (!sheet.ok())
             return failure(Strings::toolsErrWrite());
+        // Where the page's links, attachments and destinations go: drawn
+        // upright with its media box's lower-left corner at the origin.
+        drawn.append({page, sheet.value(), usable ? page.displayTransform(PdfBox::Media) : QTransform()});
         if (!usable)
             continue;
         // The page with the annotations of other programs baked in.
@@ -129,6 +152,15 @@ ToolResult<Output> make(const Request& request)
         const QTransform toPage = QTransform::fromTranslate(0, upright.height() - recordedSize(upright).height());
         if (!sheet.value().placePage(drawings.page(recorded->second), toPage, QRectF(), false).ok())
             return failure(Strings::toolsErrWrite());
+    }
+
+    addEditorLinks(source, request.annotations);
+    // The outline, links, labels, information and attached files: what the
+    // document holds besides its drawing stays with the flattened copy.
+    if (const PdfStatus carried = PdfDocumentParts::carry(source, out, drawn); !carried.ok()) {
+        davuLog("[Export]", "The flattened copy cannot keep the document's parts: %s",
+                qPrintable(carried.error().message));
+        return failure(Strings::toolsErrWrite());
     }
 
     PdfWriteOptions plain;

@@ -2,9 +2,12 @@
 // The editor's flattened copy: every page drawn upright with the editor's
 // annotations painted over it the way the editor shows them, as vectors (page
 // text and annotation text stay text), the document's other annotations
-// baked in from their appearances; then the voice notes and attached files
-// embedded, then the password put on. All of it happens in memory, so no
-// unprotected copy of a protected document is written anywhere.
+// baked in from their appearances. Links (the editor's too) and attached
+// files stay live annotations, and the outline, page labels, document
+// information, XMP metadata and the document's attached files come along;
+// then the voice notes and attached files of the editor are embedded, then
+// the password put on. All of it happens in memory, so no unprotected copy
+// of a protected document is written anywhere.
 
 #include "doctools/ToolEngineError.h"
 #include "model/AnyAnnotation.h"

@@ -1,5 +1,6 @@
 #include "doctools/SecurityEngines.h"
 
+#include "doctools/FlattenedExport.h"
 #include "doctools/OutputNaming.h"
 #include "doctools/PageGeometry.h"
 #include "doctools/ToolRun.h"
@@ -212,19 +213,18 @@ ToolResult<QString> exportFlattenedCopy(const PdfDocument& document, const QStri
     auto folder = Paths::makeTemporaryFolder(QStringLiteral("FlattenExport"));
     if (!folder || !folder->isValid())
         return R::failure(ToolEngineError::message(Strings::toolsErrWrite()));
-    auto out = flattened(document, nullptr, baseName);
-    if (!out.ok())
-        return R::failure(out.error());
+    // The editor's flattened copy without annotations of the editor's own:
+    // outline, links, labels, information and attached files come along, and
+    // the password goes on in memory.
+    FlattenedExport::Request request;
+    request.document = document;
+    request.protection = passwordWriteOptions(password);
+    ToolResult<FlattenedExport::Output> made = FlattenedExport::make(request);
+    if (!made.ok())
+        return R::failure(made.error());
     const QString path = uniqueOutputURL(outputBaseName(baseName, Strings::toolsSuffixFlattened()), QStringLiteral("pdf"),
                                          folder->path());
-    PdfWriteOptions options;
-    options.encryption = PdfEncryption::None;
-    if (!password.isEmpty()) {
-        options.encryption = PdfEncryption::Aes256;
-        options.userPassword = password;
-        options.ownerPassword = password;
-    }
-    if (!out.value().writeToFile(path, options).ok())
+    if (!Paths::writeFileAtomically(path, made.value().bytes))
         return R::failure(ToolEngineError::message(Strings::toolsErrWrite()));
     folder->setAutoRemove(false);
     return path;

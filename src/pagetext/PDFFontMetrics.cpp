@@ -1,6 +1,7 @@
 #include "pagetext/PDFFontMetrics.h"
 
 #include "pagetext/CMapParser.h"
+#include "platform/pdf/PdfFontWidths.h"
 #include "platform/pdf/PdfObject.h"
 
 #include <cmath>
@@ -80,6 +81,17 @@ PDFFontMetrics PDFFontMetrics::readSimple(const PdfObject& font)
     m.ascent = ad.ascent;
     m.descent = ad.descent;
     m.defaultWidth = ad.missingWidth ? *ad.missingWidth : (hasWidths ? 0 : 500);
+    // Without /Widths (a standard font left out, as Ghostscript writes
+    // Helvetica) the glyphs are as wide as the face that draws them: one
+    // default for all of them places a line's later glyphs off their marks,
+    // out of the region an edit removes.
+    if (!hasWidths) {
+        if (const std::optional<QList<double>> measured = PdfFontWidths::simpleFont(font)) {
+            for (int code = 0; code < measured->size(); ++code)
+                m.widths[code] = measured->at(code);
+            m.isApproximate = false;
+        }
+    }
     return m;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
+#include "support/InlineAnnotationsPdf.h"
 #include "support/RawObjectsPdf.h"
 #include "support/TempEnvironment.h"
 
@@ -292,6 +293,8 @@ protected:
                            QStringLiteral("marks.ps")});
         if (kind == QLatin1String("inline attachment"))
             return writeAll(path, inlineAttachmentPdf());
+        if (kind == QLatin1String("inline annotations"))
+            return writeAll(path, test::inlineAnnotationsPdf());
         if (kind == QLatin1String("shared annotations"))
             return writeAll(path, sharedAnnotsPdf());
         if (kind == QLatin1String("sound in an object stream")) {
@@ -315,6 +318,7 @@ TEST_F(ForeignAnnotationsSave, UntouchedAnnotationsSurviveSaveCycles)
                             QStringLiteral("mutool+qpdf classic"),
                             QStringLiteral("ghostscript pdfmark"),
                             QStringLiteral("inline attachment"),
+                            QStringLiteral("inline annotations"),
                             QStringLiteral("shared annotations"),
                             QStringLiteral("sound in an object stream"),
                             QStringLiteral("repairable")};

@@ -2,6 +2,7 @@
 
 #include "doctools/SecurityEngines.h"
 #include "platform/pdf/PdfAnnotation.h"
+#include "support/InlineAnnotationsPdf.h"
 
 #include <QPainter>
 
@@ -134,6 +135,27 @@ TEST_F(SecurityEnginesTest, StripAnnotationsKeepsLinksOnRequest)
         for (const PdfAnnotation& a : out.page(0).annotations())
             kinds.append(a.type());
         EXPECT_EQ(kinds, keepLinks ? QStringList{QStringLiteral("Link")} : QStringList{}) << keepLinks;
+    }
+}
+
+// Annotations written inline in /Annots go like any other; the link stays on request.
+TEST_F(SecurityEnginesTest, StripAnnotationsTakesInlineOnesToo)
+{
+    for (bool keepLinks : {true, false}) {
+        TempEnvironment fresh;
+        PdfDocument doc = openPdf(inlineAnnotationsPdf());
+        ToolRun run;
+        ASSERT_TRUE(stripAnnotations(run, doc, "Inline", keepLinks).ok());
+        const QString path = publishOne(run, QStringLiteral("Inline \u2013 no annotations.pdf"));
+        QStringList kinds;
+        for (const PdfAnnotation& a : openPdfFile(path).page(0).annotations())
+            kinds.append(a.type());
+        EXPECT_EQ(kinds, keepLinks ? QStringList{QStringLiteral("Link")} : QStringList{}) << keepLinks;
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        EXPECT_FALSE(bytes.contains("inline square")) << keepLinks;
+        EXPECT_FALSE(bytes.contains("inline note")) << keepLinks;
     }
 }
 

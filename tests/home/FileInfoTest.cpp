@@ -8,6 +8,7 @@
 #include "strings/Strings.h"
 
 #include "HomeTestSupport.h"
+#include "support/InlineAnnotationsPdf.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 
@@ -58,6 +59,17 @@ TEST_F(FileInfoTest, PageSizesReadAsDisplayedWithTheirPaperNames)
     for (const Case& test : cases)
         EXPECT_EQ(Info::pageSizeText(test.width, test.height, test.rotation), QString::fromUtf8(test.text))
             << test.width << "x" << test.height << "@" << test.rotation;
+}
+
+// Annotations written inline in /Annots count like indirect ones.
+TEST_F(FileInfoTest, AnnotationCountIncludesInlineAnnotations)
+{
+    const QString path = QDir(env.documents()).filePath(QStringLiteral("inline.pdf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(inlineAnnotationsPdf());
+    file.close();
+    EXPECT_EQ(Info::countPDFAnnotations(path), 4);
 }
 
 TEST_F(FileInfoTest, LocationsAreRelativeToDocumentsOrHome)

@@ -146,3 +146,38 @@ INSTANTIATE_TEST_SUITE_P(Producers, ProducerEdit,
                                            Producer{"pdfTeX", {"pdflatex"}, fromPdfTeX},
                                            Producer{"LibreOffice", {"soffice", "libreoffice"}, fromLibreOffice}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A whole line of Helvetica that Ghostscript leaves unembedded and without
+// widths: every glyph of it goes, and nothing of it stays in the text.
+TEST(ProducerEdit, removesEveryGlyphOfAGhostscriptLineWithoutWidths)
+{
+    DAVU_REQUIRE_TOOLS("gs", "mutool");
+    QTemporaryDir dir;
+    const QString ps = saveTo(dir, "line.ps",
+                              "%!PS\n/Helvetica findfont 14 scalefont setfont\n72 700 moveto (This line has a comment.) "
+                              "show\n72 600 moveto (Second line stays.) show\nshowpage\n");
+    const QString out = dir.filePath("out.pdf");
+    ASSERT_EQ(runTool("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-sOutputFile=" + out, ps})
+                  .exitCode,
+              0);
+    auto normalized = Engine::openNormalized(readFile(out), std::nullopt);
+    ASSERT_TRUE(normalized.ok());
+    const QByteArray input = normalized.value().data;
+    auto doc = PdfDocument::openData(input);
+    ASSERT_TRUE(doc.ok());
+    const QList<PdfSelection> found = doc.value().findString(QStringLiteral("This line has a comment."));
+    ASSERT_FALSE(found.isEmpty());
+    const QRectF line = found.first().bounds(doc.value().page(0));
+
+    Engine::EditRequest request;
+    request.removeRegions = {line};
+    request.patchText = patchText(QStringLiteral("Fresh words"));
+    request.patchFrame = QRectF(line.x(), line.y() - 4, 300, line.height() + 8);
+    auto result = Engine::apply(request, input);
+    ASSERT_TRUE(result.ok()) << Engine::description(result.error()).toStdString();
+    QString text = mutoolText(result.value(), 1);
+    EXPECT_TRUE(text.contains("Fresh words")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Second line stays.")) << text.toStdString();
+    text.remove("Fresh words").remove("Second line stays.");
+    EXPECT_TRUE(text.trimmed().isEmpty()) << text.toStdString();
+}

@@ -8,6 +8,7 @@
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
 #include "support/PdfFixtureBuilder.h"
+#include "support/RawObjectsPdf.h"
 
 using namespace davu;
 using namespace davu::test;
@@ -298,4 +299,44 @@ TEST(PdfAnnotation, OwnAppearanceIsWhatOtherReadersShow)
     EXPECT_TRUE(near(shot.pixelColor(topEdge.toPoint()), 0, 0, 255));
     const QPointF outside = page.viewTransform().map(QPointF(bounds.right() + 20, bounds.center().y()));
     EXPECT_TRUE(near(shot.pixelColor(outside.toPoint()), 255, 255, 255));
+}
+
+// Annotations written inline in /Annots, as some producers do, are listed,
+// read and removed like any other, and what stays survives a write with
+// every entry it had.
+TEST(PdfAnnotation, InlineAnnotationsAreListedReadAndRemoved)
+{
+    const QByteArray pdf = rawObjectsPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [ << /Type /Annot /Subtype /Square "
+        "/Rect [100 100 200 200] /C [1 0 0] /Contents (inline square) /NM (in-1) >> 4 0 R << /Type /Annot "
+        "/Subtype /Text /Rect [300 300 320 320] /Contents (inline note) /NM (in-2) /Open true >> 7 ] >>",
+        "<< /Type /Annot /Subtype /Circle /Rect [400 400 450 450] /Contents (indirect circle) >>",
+    });
+    PdfDocument doc = openPdf(pdf);
+    PdfPage page = doc.page(0);
+    QList<PdfAnnotation> listed = page.annotations();
+    ASSERT_EQ(listed.size(), 3); // the number is no annotation
+    EXPECT_EQ(listed[0].type(), QStringLiteral("Square"));
+    EXPECT_EQ(listed[0].contents(), QStringLiteral("inline square"));
+    EXPECT_EQ(listed[1].type(), QStringLiteral("Circle"));
+    EXPECT_EQ(listed[2].type(), QStringLiteral("Text"));
+    EXPECT_EQ(listed[2].bounds(), QRectF(300, 300, 20, 20));
+    // Listed again, they are the same annotations.
+    EXPECT_EQ(page.annotations()[0], listed[0]);
+    EXPECT_EQ(page.annotations()[2], listed[2]);
+    EXPECT_EQ(doc.pagesWithAnnotations(), QList<int>{0});
+
+    ASSERT_TRUE(page.removeAnnotation(listed[0]).ok());
+    ASSERT_EQ(page.annotations().size(), 2);
+    const PdfDocument reread = reopenPdf(doc);
+    const QList<PdfAnnotation> kept = reread.page(0).annotations();
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(kept[0].contents(), QStringLiteral("indirect circle"));
+    EXPECT_EQ(kept[1].contents(), QStringLiteral("inline note"));
+    EXPECT_EQ(kept[1].value(QStringLiteral("/NM")).toString(), QStringLiteral("in-2"));
+    EXPECT_EQ(kept[1].value(QStringLiteral("/Open")).toBool(), true);
+    ASSERT_TRUE(reread.page(0).removeAnnotation(kept[1]).ok());
+    EXPECT_EQ(reopenPdf(reread).page(0).annotations().size(), 1);
 }

@@ -5,6 +5,26 @@
 
 namespace davu {
 
+namespace {
+
+// Replaces the inline dictionary at `index` of `annots` by a reference to a
+// new object holding it; `ref` is then that reference (borrowed from the array).
+bool ownObject(fz_context* ctx, pdf_document* doc, pdf_obj* annots, int index, pdf_obj** ref)
+{
+    pdf_obj* made = nullptr;
+    mu::Caught caught = mu::guarded(ctx, [&] {
+        made = pdf_add_object(ctx, doc, *ref);
+        pdf_array_put(ctx, annots, index, made);
+    });
+    pdf_drop_obj(ctx, made);
+    if (caught.failed())
+        return false;
+    *ref = pdf_array_get(ctx, annots, index);
+    return true;
+}
+
+} // namespace
+
 QList<PdfAnnotation> PdfPage::annotations() const
 {
     QList<PdfAnnotation> list;
@@ -16,7 +36,12 @@ QList<PdfAnnotation> PdfPage::annotations() const
     const int n = pdf_array_len(ctx, annots);
     for (int i = 0; i < n; ++i) {
         pdf_obj* ref = pdf_array_get(ctx, annots, i);
-        // Annotations are indirect objects; anything else cannot be keyed and is skipped.
+        // A dictionary written inline has no number to key its handle by:
+        // it becomes an object of its own first, the same entries in the
+        // same place, as every other writer stores annotations.
+        if (!pdf_is_indirect(ctx, ref) && pdf_is_dict(ctx, ref) && !ownObject(ctx, d->doc->doc, annots, i, &ref))
+            continue;
+        // Anything else (numbers, names, broken references) is no annotation.
         if (!pdf_is_indirect(ctx, ref) || !pdf_is_dict(ctx, ref))
             continue;
         auto state = detail::annotationState(d->doc, ref);

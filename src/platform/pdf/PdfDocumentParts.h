@@ -1,0 +1,35 @@
+#pragma once
+// What a document carries besides the drawing of its pages, carried over to
+// a document whose pages were drawn from its pages (a flattened copy).
+
+#include <QList>
+#include <QTransform>
+
+#include "PdfError.h"
+#include "PdfPage.h"
+
+namespace davu {
+
+class PdfDocument;
+
+namespace PdfDocumentParts {
+
+// A page of the source and the page it was drawn onto.
+struct DrawnPage {
+    PdfPage source;
+    PdfPage target;
+    QTransform toTarget; // source page space onto target page space
+};
+
+// Copies from `source` into `target`: the document information and the XMP
+// metadata, page labels, the outline, named destinations and the name trees
+// (the attached files among them), the open action and the viewer settings;
+// and per drawn page its links and file attachments as live annotations,
+// placed through `toTarget`. Destinations lead to the drawn pages, their
+// points placed the same way; one on a page not drawn leads nowhere. What
+// `target` already held of these is replaced. Both documents are unlocked.
+PdfStatus carry(const PdfDocument& source, PdfDocument& target, const QList<DrawnPage>& pages);
+
+} // namespace PdfDocumentParts
+
+} // namespace davu
