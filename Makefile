@@ -24,6 +24,7 @@ test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
 
 bench: build
+	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@tools/run-bench.sh $(BUILD)
 
 gallery: configure
