@@ -6,7 +6,6 @@
 #include "doctools/ToolRun.h"
 #include "doctools/ToolRunPublishing.h"
 #include "platform/core/Paths.h"
-#include "support/ExternalTools.h"
 
 #include <QDir>
 
@@ -235,7 +234,8 @@ QByteArray readAll(const QString& path)
 TEST_F(OutputNamingTest, ProtectedOutputsAreStagedInMemoryAndPublishedProtected)
 {
     const QString memory = Paths::privateMemoryRoot();
-    DAVU_REQUIRE_SETUP(!memory.isEmpty(), "a file system held in memory (/dev/shm)");
+    if (memory.isEmpty())
+        GTEST_SKIP() << "no file system held in memory (/dev/shm)";
     ToolRun run(ToolRun::Options{QString(), {}, {}, ToolStaging::memory});
     auto file = run.stageFile(QStringLiteral("Report \u2013 part 1"), QStringLiteral("pdf"));
     auto folder = run.stageFolder(QStringLiteral("Report \u2013 images"));
