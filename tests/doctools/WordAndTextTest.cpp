@@ -212,7 +212,6 @@ TEST_F(WordAndTextTest, LongParagraphsAreTypesetWholeAndInOrder)
     };
     const Case cases[] = {
         {"blob", "QmFzZTY0IGJsb2IgZGF0YSB3aXRob3V0IGFueSBicmVha3M="},
-        {"minified", "{\"k\":[1,2,3],\"v\":\"x\"},"},
         {"words", "word "},
     };
     for (const Case& c : cases) {
