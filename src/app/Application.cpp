@@ -2,6 +2,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/SingleInstance.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/Paths.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -28,6 +30,10 @@ int runApplication(int argc, char* argv[])
     SingleInstance instance(SingleInstance::defaultName());
     if (instance.handOver(files))
         return 0;
+    // What runs that ended abruptly (a crash, a kill, a logout) left in the
+    // private temporary folders goes once it is a day old; off the UI thread,
+    // as there may be much of it.
+    Dispatch::background([] { Paths::removeStaleTemporaryItems(); });
     AppDelegate delegate;
     instance.listen();
     QObject::connect(&instance, &SingleInstance::filesReceived, &delegate, [&delegate](const QStringList& paths) {
@@ -37,7 +43,10 @@ int runApplication(int argc, char* argv[])
 
     delegate.applicationWillFinishLaunching();
     delegate.applicationDidFinishLaunching(files);
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // A run of many days leaves its own old leftovers too.
+    Paths::removeStaleTemporaryItems();
+    return status;
 }
 
 } // namespace davu

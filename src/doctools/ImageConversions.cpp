@@ -9,10 +9,12 @@
 #include "platform/image/ImageDecode.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
+#include "strings/StringFormat.h"
 #include "strings/Strings.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
@@ -20,6 +22,7 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <array>
 #include <cmath>
 
 namespace davu {
@@ -213,8 +216,9 @@ ToolStatus buildPDFFromImages(ToolRun& run, const QStringList& imagePaths, const
 {
     if (imagePaths.isEmpty())
         return fail(Strings::toolsErrRender());
+    // A picture that cannot be decoded, has no usable size or cannot be
+    // encoded again gives no page (`jpeg` empty).
     struct Encoded {
-        bool readable = false;
         QSizeF size;
         std::optional<QByteArray> jpeg;
     };
@@ -222,19 +226,20 @@ ToolStatus buildPDFFromImages(ToolRun& run, const QStringList& imagePaths, const
         // A JPEG that needs no turning is placed as it is: decoding and
         // encoding it again would only lose quality and time.
         if (auto jpeg = readUprightJpeg(path))
-            return Encoded{true, jpeg->size, std::move(jpeg->bytes)};
+            return isUsableSize(jpeg->size) ? Encoded{jpeg->size, std::move(jpeg->bytes)} : Encoded{};
         const QImage image = ImageDecode::readFile(path);
         if (image.isNull())
             return Encoded{};
         const QSizeF size = imagePointSize(image);
         if (!isUsableSize(size))
-            return Encoded{true, size, std::nullopt};
-        return Encoded{true, size, encodeJpeg(image, 0.85)};
+            return Encoded{};
+        return Encoded{size, encodeJpeg(image, 0.85)};
     };
     PdfDocument out = PdfDocument::create();
     PdfDocument pictures; // image pages to place on A4 sheets
     if (mode != ImagePageSize::fitImage)
         pictures = PdfDocument::create();
+    QStringList leftOut; // file names, in the order chosen
     // Decoding and encoding run a few images at a time on the pool's threads;
     // the pages are added in order.
     const qsizetype batch = std::max(2, QThread::idealThreadCount());
@@ -245,9 +250,9 @@ ToolStatus buildPDFFromImages(ToolRun& run, const QStringList& imagePaths, const
         const QList<Encoded> encoded = QtConcurrent::blockingMapped<QList<Encoded>>(slice, encode);
         for (qsizetype k = 0; k < encoded.size(); ++k) {
             const Encoded& e = encoded[k];
-            if (e.readable && isUsableSize(e.size)) {
-                if (!e.jpeg)
-                    return fail(Strings::toolsErrRender());
+            if (!e.jpeg) {
+                leftOut.append(QFileInfo(slice[k]).fileName());
+            } else {
                 const ImagePlacement place = placeImage(e.size, mode);
                 if (mode == ImagePageSize::fitImage) {
                     if (!out.insertImagePage(*e.jpeg, place.page, out.pageCount()).ok())
@@ -265,6 +270,12 @@ ToolStatus buildPDFFromImages(ToolRun& run, const QStringList& imagePaths, const
             run.report(double(from + k + 1) / imagePaths.size());
         }
     }
+    // A PDF without pages is no result: say which pictures failed instead.
+    const std::array<FormatArg, 1> names{leftOut.join(QStringLiteral(", "))};
+    if (out.pageCount() == 0)
+        return fail(StringFormat::apply(Strings::toolsErrNoPictureRead(), names));
+    if (!leftOut.isEmpty())
+        run.addNote(StringFormat::apply(Strings::toolsLeftOutUnreadable(), names));
     return writeStagedDocument(run, out, baseName);
 }
 

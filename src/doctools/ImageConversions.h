@@ -34,7 +34,9 @@ ToolResult<QImage> recolorImage(RecolorMode mode, const QImage& image);
 // The size in points a picture file stands for: its pixels at its stored
 // density, or one point per pixel when it stores none.
 QSizeF imagePointSize(const QImage& image);
-// One page per readable image file, in order; unreadable files are left out.
+// One page per readable image file, in order. Unreadable files are left out
+// and named in a note of the run; when none can be read the run fails with
+// a message naming them, and nothing is made.
 ToolStatus buildPDFFromImages(ToolRun& run, const QStringList& imagePaths, const QString& baseName, ImagePageSize mode);
 // Where an image of `imageSize` points goes on its page, and the page's size.
 struct ImagePlacement {

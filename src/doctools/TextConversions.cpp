@@ -16,8 +16,8 @@
 #include <QStringDecoder>
 #include <QTextLayout>
 
-#include <memory>
-#include <vector>
+#include <algorithm>
+#include <functional>
 
 namespace davu {
 namespace {
@@ -31,12 +31,87 @@ constexpr double pageWidth = 595;
 constexpr double pageHeight = 842;
 constexpr double inset = 48;
 
-// One laid-out line: its layout and line index, and where it starts in the text.
-struct PlacedLine {
-    int layout;
-    int line;
-    qsizetype end; // text position just after this line
+// Paragraphs are laid out this many characters at a time: one line without
+// spaces or breaks (minified data, an encoded blob) would otherwise be laid
+// out as a whole, at a cost that grows with the square of its length.
+constexpr qsizetype pieceLength = 2048;
+
+// Fills A4 pages with laid-out lines, starting a new page when the next line
+// does not fit.
+class PageFiller {
+public:
+    PageFiller(QPdfWriter& writer, QPainter& painter) : m_writer(writer), m_painter(painter) {}
+
+    // True when this line went onto a new page after a full one.
+    bool place(const QTextLine& line)
+    {
+        bool newPage = false;
+        if (!m_started || (m_y + line.height() > inset + frameHeight && m_onPage > 0)) {
+            if (m_started) {
+                m_writer.newPage();
+                newPage = true;
+            }
+            m_started = true;
+            m_painter.fillRect(QRectF(0, 0, pageWidth, pageHeight), Qt::white);
+            m_painter.setPen(Qt::black);
+            m_y = inset;
+            m_onPage = 0;
+        }
+        line.draw(&m_painter, QPointF(inset - line.x(), m_y - line.y()));
+        m_y += line.height();
+        ++m_onPage;
+        return newPage;
+    }
+
+    static constexpr double frameWidth = pageWidth - 2 * inset;
+    static constexpr double frameHeight = pageHeight - 2 * inset;
+
+private:
+    QPdfWriter& m_writer;
+    QPainter& m_painter;
+    bool m_started = false;
+    double m_y = inset;
+    int m_onPage = 0;
 };
+
+// Lays one paragraph out piece by piece and hands its lines to the pages.
+// Every line but the last of a piece is final; the last may run on, so its
+// text starts the next piece. `pageDone` is told the text position reached
+// whenever a page is full.
+ToolStatus typesetParagraph(ToolRun& run, QStringView paragraph, const QFont& font, QPdfWriter& writer,
+                            PageFiller& pages, const std::function<void(qsizetype)>& pageDone)
+{
+    qsizetype start = 0;
+    do {
+        if (auto s = run.check(); !s)
+            return s;
+        qsizetype end = std::min(start + pieceLength, paragraph.size());
+        if (end < paragraph.size() && paragraph[end - 1].isHighSurrogate())
+            --end; // never between the halves of one character
+        const bool last = end == paragraph.size();
+        QTextLayout layout(paragraph.sliced(start, end - start).toString(), font, &writer);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(PageFiller::frameWidth);
+        }
+        layout.endLayout();
+        const int count = layout.lineCount();
+        // A piece of one line (a very small font) is taken whole: carrying
+        // its only line on would never move forward.
+        const int keep = !last && count > 1 ? count - 1 : count;
+        for (int i = 0; i < keep; ++i) {
+            const QTextLine line = layout.lineAt(i);
+            if (pages.place(line))
+                pageDone(start + line.textStart());
+        }
+        start = keep < count ? start + layout.lineAt(keep).textStart() : end;
+    } while (start < paragraph.size());
+    return {};
+}
 
 } // namespace
 
@@ -120,69 +195,35 @@ ToolStatus typesetTextToPDF(ToolRun& run, const QString& textPath, double fontSi
     if (fontSize > 0)
         font.setPointSizeF(fontSize);
 
-    // Lay the paragraphs out once, then fill pages line by line.
-    const QStringList paragraphs = text.split(QLatin1Char('\n'));
-    std::vector<std::unique_ptr<QTextLayout>> layouts;
-    std::vector<PlacedLine> lines;
-    const double frameWidth = pageWidth - 2 * inset;
-    const double frameHeight = pageHeight - 2 * inset;
-    qsizetype offset = 0;
-    for (const QString& paragraph : paragraphs) {
-        auto layout = std::make_unique<QTextLayout>(paragraph, font, &writer);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout->setTextOption(option);
-        layout->beginLayout();
-        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-            line.setLeadingIncluded(true);
-            line.setLineWidth(frameWidth);
-            lines.push_back({int(layouts.size()), line.lineNumber(), offset + line.textStart() + line.textLength()});
-        }
-        layout->endLayout();
-        offset += paragraph.size() + 1;
-        layouts.push_back(std::move(layout));
-    }
-
-    const double total = double(text.size());
     QPainter painter(&writer);
     if (!painter.isActive()) {
         run.discardStaged(path.value());
         return fail(Strings::toolsErrWrite());
     }
-    size_t next = 0;
-    bool firstPage = true;
-    while (true) {
-        if (auto s = run.check(); !s) {
+    // Lines go onto pages as they are laid out, so only one piece of text
+    // is held laid out at a time.
+    PageFiller pages(writer, painter);
+    const double total = double(text.size());
+    qsizetype offset = 0;
+    const auto pageDone = [&](qsizetype within) { run.report(std::min(double(offset + within) / total, 1.0)); };
+    const QStringView all(text);
+    while (offset <= all.size()) {
+        qsizetype end = all.indexOf(QLatin1Char('\n'), offset);
+        if (end < 0)
+            end = all.size();
+        if (auto status = typesetParagraph(run, all.sliced(offset, end - offset), font, writer, pages, pageDone);
+            !status) {
             painter.end();
-            return s;
+            run.discardStaged(path.value());
+            return status;
         }
-        if (!firstPage)
-            writer.newPage();
-        firstPage = false;
-        painter.fillRect(QRectF(0, 0, pageWidth, pageHeight), Qt::white);
-        painter.setPen(Qt::black);
-        double y = inset;
-        size_t drawn = 0;
-        while (next < lines.size()) {
-            const QTextLine line = layouts[size_t(lines[next].layout)]->lineAt(lines[next].line);
-            if (y + line.height() > inset + frameHeight && drawn > 0)
-                break;
-            line.draw(&painter, QPointF(inset - line.x(), y - line.y()));
-            y += line.height();
-            ++next;
-            ++drawn;
-        }
-        if (drawn < 1)
-            break;
-        const double done = next < lines.size() ? double(lines[next - 1].end) : total;
-        run.report(std::min(done / total, 1.0));
-        if (next >= lines.size())
-            break;
+        offset = end + 1;
     }
     if (!painter.end()) {
         run.discardStaged(path.value());
         return fail(Strings::toolsErrWrite());
     }
+    run.report(1.0);
     return {};
 }
 

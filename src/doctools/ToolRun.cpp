@@ -2,22 +2,18 @@
 
 #include "doctools/OutputNaming.h"
 #include "doctools/ToolPasswords.h"
+#include "doctools/ToolRunPublishing.h"
 #include "platform/core/Paths.h"
 #include "strings/Strings.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <optional>
 
 namespace davu {
 namespace {
@@ -25,48 +21,6 @@ namespace {
 ToolEngineError writeError()
 {
     return ToolEngineError::message(Strings::toolsErrWrite());
-}
-
-// Copies a folder tree into an existing empty folder, for the rare case that
-// the private folder and the output folder are on different file systems.
-bool copyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(source));
-        if (it.fileInfo().isDir()) {
-            if (!QDir().mkpath(target))
-                return false;
-        } else if (!QFile::copy(source, target)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Moves `from` onto `to`, which this run created empty; rename(2) replaces
-// an empty file or folder in one step.
-bool moveOnto(const QString& from, const QString& to, bool folder)
-{
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    if (errno != EXDEV)
-        return false;
-    if (folder)
-        return copyTree(from, to);
-    QFile source(from);
-    QFile target(to);
-    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    while (!source.atEnd()) {
-        const QByteArray chunk = source.read(1 << 20);
-        if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
-            return false;
-        if (target.write(chunk) != chunk.size())
-            return false;
-    }
-    return target.flush();
 }
 
 } // namespace
@@ -96,7 +50,11 @@ ToolStatus ToolRun::check() const
 ToolResult<QString> ToolRun::makeSlot()
 {
     if (!m_dir) {
-        m_dir = Paths::makeTemporaryFolder(QStringLiteral("tool-run"));
+        // Outputs that get a password when published are plain until then:
+        // they are kept in memory, so no unprotected copy reaches a disk
+        // (not even one a crash leaves behind).
+        m_dir = m_options.staging == ToolStaging::memory ? Paths::makeMemoryFolder(QStringLiteral("tool-run"))
+                                                         : Paths::makeTemporaryFolder(QStringLiteral("tool-run"));
         if (!m_dir || !m_dir->isValid()) {
             m_dir.reset();
             return ToolResult<QString>::failure(writeError());
@@ -152,44 +110,33 @@ QStringList ToolRun::stagedPaths() const
     return paths;
 }
 
-// Gives the staged file its final name by a hard link, which fails rather
-// than replace anything already there: the name is taken atomically, and
-// nothing is flushed the way replacing a file by rename makes ext4 do.
-// Empty when the name is taken; nullopt when linking is not possible here.
-std::optional<bool> linkAs(const QString& from, const QString& to)
+void ToolRun::addNote(const QString& text)
 {
-    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    if (errno == EEXIST)
-        return false;
-    return std::nullopt;
+    if (!text.isEmpty())
+        m_notes.append(text);
 }
 
 ToolStatus ToolRun::publishOne(const Staged& item, QStringList& published)
 {
     if (!QFileInfo::exists(item.path))
         return toolFailure(writeError());
-    if (!item.folder) {
-        const QString folder = m_options.outputFolder.isEmpty() ? Paths::documentsFolder() : m_options.outputFolder;
-        for (int n = 1; n < 100000; ++n) {
-            const QString candidate = uniqueOutputURL(item.baseName, item.extension, folder);
-            const auto linked = linkAs(item.path, candidate);
-            if (!linked)
-                break; // another file system: reserve and copy below
-            if (*linked) {
-                published.append(candidate);
-                QFile::remove(item.path);
-                return {};
-            }
-        }
+    const QString folder = m_options.outputFolder.isEmpty() ? Paths::documentsFolder() : m_options.outputFolder;
+    if (item.folder && !QDir().mkpath(folder))
+        return toolFailure(ToolEngineError::platform(QStringLiteral("Cannot create %1").arg(folder)));
+    const QString extension = item.folder ? QString() : item.extension;
+    const NamedMove moved = moveUnderFreeName(item.path, folder, item.baseName, extension, item.folder);
+    if (moved.path) {
+        published.append(*moved.path);
+        return {};
     }
-    auto reserved = item.folder ? uniqueOutputFolderURL(item.baseName, m_options.outputFolder)
-                                : reserveOutputFile(item.baseName, item.extension, m_options.outputFolder);
-    if (!reserved.ok())
-        return toolFailure(reserved.error());
-    published.append(reserved.value());
-    if (!moveOnto(item.path, reserved.value(), item.folder))
-        return toolFailure(ToolEngineError::platform(QString::fromLocal8Bit(std::strerror(errno))));
+    if (moved.systemError != EXDEV)
+        return toolFailure(ToolEngineError::platform(QString::fromLocal8Bit(std::strerror(moved.systemError))));
+    // The private folder is on another file system (always so for outputs
+    // staged in memory).
+    auto copied = publishByCopy(item.path, folder, item.baseName, extension, item.folder);
+    if (!copied.ok())
+        return toolFailure(copied.error());
+    published.append(copied.value());
     return {};
 }
 
@@ -221,6 +168,7 @@ ToolResult<PublishedOutputs> ToolRun::publish(const QString& password)
         }
     }
     m_staged.clear();
+    result.notes = m_notes;
     return result;
 }
 

@@ -4,9 +4,12 @@
 // Engines never write into the output folder themselves. They write each
 // output into the run's private folder (0700) through stageFile/stageFolder;
 // publish() then protects the PDFs when the input had a password and only
-// afterwards moves every output to a name it reserves exclusively in the
-// output folder. A failed or cancelled run therefore leaves nothing behind,
-// and no unprotected copy of a protected input ever reaches the folder.
+// afterwards moves every output to a free name in the output folder, in one
+// rename that replaces nothing (from another file system: a hidden copy
+// first). A failed or cancelled run therefore leaves nothing behind, and no
+// unprotected copy of a protected input ever reaches the folder. A run that
+// will protect its outputs stages them in memory (ToolStaging::memory), so
+// they never reach a disk unprotected either.
 
 #include "doctools/ToolEngineError.h"
 
@@ -26,9 +29,16 @@ using ToolProgressFn = std::function<void(double)>;
 // Set from any thread to stop a run at its next page.
 using ToolCancelFlag = std::shared_ptr<std::atomic<bool>>;
 
+// Where a run keeps its outputs until they are published.
+enum class ToolStaging {
+    privateFolder, // the private temporary folder on disk
+    memory,        // a private folder held in memory: for outputs that are protected when published
+};
+
 struct PublishedOutputs {
     QStringList paths;        // final paths, in the order the engine made them
     bool reprotected = false; // a password was put on at least one PDF
+    QStringList notes;        // what the engine tells the user besides (inputs left out), in order
 };
 
 class ToolRun {
@@ -37,6 +47,7 @@ public:
         QString outputFolder; // empty: the user's Documents folder
         ToolProgressFn progress;
         ToolCancelFlag cancel;
+        ToolStaging staging = ToolStaging::privateFolder;
     };
 
     ToolRun();
@@ -57,6 +68,8 @@ public:
     // Drops a staged output (the engine decided against it).
     void discardStaged(const QString& stagedPath);
     QStringList stagedPaths() const;
+    // A line for the result report (an input left out), in the interface language.
+    void addNote(const QString& text);
 
     ToolResult<PublishedOutputs> publish(const QString& password = {});
 
@@ -73,6 +86,7 @@ private:
     Options m_options;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::vector<Staged> m_staged;
+    QStringList m_notes;
     int m_slots = 0;
 };
 

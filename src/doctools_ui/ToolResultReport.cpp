@@ -55,6 +55,8 @@ std::optional<ToolResultReport> ToolResultReport::make(const ToolResultFacts& fa
         report.text += QLatin1Char('\n') +
                        (facts.newPassword ? Strings::toolsResultNewPassword() : Strings::toolsResultKeptPassword());
     }
+    for (const QString& note : facts.notes)
+        report.text += QLatin1Char('\n') + note;
     report.offersOpenInEditor = single && facts.editorAvailable &&
                                 QFileInfo(facts.outputs.front()).suffix().toLower() == QLatin1String("pdf");
     return report;

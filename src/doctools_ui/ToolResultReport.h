@@ -16,6 +16,7 @@ struct ToolResultFacts {
     bool passwordReapplied = false;
     bool newPassword = false; // the password was chosen for the result, not kept
     bool editorAvailable = false;
+    QStringList notes; // the engine's own lines (inputs left out), shown last
 };
 
 struct ToolResultReport {

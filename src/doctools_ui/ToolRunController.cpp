@@ -43,7 +43,10 @@ void ToolRunController::start(ToolRunRequest request, QWidget* presenter)
     auto shared = std::make_shared<ToolRunRequest>(std::move(request));
     QThreadPool::globalInstance()->start([self, shared, progress = std::move(progress)] {
         ToolResult<PublishedOutputs> result = [&]() -> ToolResult<PublishedOutputs> {
-            ToolRun run(ToolRun::Options{shared->outputFolder, progress, nullptr});
+            // Outputs that get the password back are kept in memory until then.
+            const ToolStaging staging =
+                shared->inputPassword.isEmpty() ? ToolStaging::privateFolder : ToolStaging::memory;
+            ToolRun run(ToolRun::Options{shared->outputFolder, progress, nullptr, staging});
             if (auto status = shared->work ? shared->work(run) : ToolStatus(); !status)
                 return ToolResult<PublishedOutputs>::failure(status.error());
             return run.publish(shared->inputPassword);
@@ -76,6 +79,7 @@ void ToolRunController::finish(ToolResult<PublishedOutputs> result, ToolRunReque
     facts.sizeBefore = request.sizeBefore;
     facts.passwordReapplied = result.value().reprotected;
     facts.newPassword = request.newPassword;
+    facts.notes = result.value().notes;
     if (onFinished)
         onFinished(facts);
 }

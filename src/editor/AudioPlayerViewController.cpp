@@ -140,6 +140,9 @@ void AudioPlayerViewController::playbackTick()
     m_timeLabel->setText(formatDuration(t));
     if (!m_player->isPlaying()) {
         m_playButton->setGlyph(DSCircleButton::Glyph::play);
+        // Decoding ends after play was pressed: a file that failed says so.
+        if (m_player->failed())
+            m_errorLabel->show();
         stopTimer();
     }
 }

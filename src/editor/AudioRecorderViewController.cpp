@@ -300,6 +300,8 @@ void AudioRecorderViewController::reviewTick()
     if (!m_player->isPlaying()) {
         m_playButton->setGlyph(DSCircleButton::Glyph::play);
         updateReviewProgress(m_player->currentTime());
+        if (m_player->failed())
+            showStatus(Strings::audioPlayFailed());
         stopTimer();
     }
 }

@@ -601,6 +601,8 @@ public:
     static const QString& toolsErrMixNeedTwo();
     static const QString& toolsErrCannotOpenNamed();
     static const QString& toolsLeftOutFiles();
+    static const QString& toolsLeftOutUnreadable();
+    static const QString& toolsErrNoPictureRead();
     static const QString& toolsSuffixMerged();
     static const QString& toolsSuffixPart();
     static const QString& toolsSuffixExtracted();

@@ -2,6 +2,7 @@
 
 #include "doctools/ImageConversions.h"
 
+#include <QBuffer>
 #include <QImageWriter>
 #include <QPainter>
 
@@ -114,6 +115,110 @@ TEST_F(ImageConversionsTest, ImagesBecomePagesAndUnreadableFilesAreLeftOut)
     auto refused = buildPDFFromImages(none, {}, QStringLiteral("Images"), ImagePageSize::fitImage);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().text, QStringLiteral("Could not render this page."));
+}
+
+// Picture files no decoder can make a page of, made here byte by byte.
+QByteArray crc32Of(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (char ch : bytes) {
+        crc ^= uchar(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    QByteArray out(4, 0);
+    for (int i = 0; i < 4; ++i)
+        out[i] = char(crc >> (24 - 8 * i));
+    return out;
+}
+
+QByteArray pngOfSize(QSize size)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 7 + y) & 255, (y * 13) & 255, (x ^ y) & 255)); // not flat: compresses poorly
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+std::vector<std::pair<QString, QByteArray>> unreadablePictures()
+{
+    QByteArray noise(4096, 0);
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 2654435761u) >> 13);
+    const QByteArray png = pngOfSize({300, 300});
+    // A header that claims 100000 × 100000 pixels, with a valid checksum.
+    QByteArray huge = png;
+    const QByteArray ihdr = QByteArray("IHDR") + QByteArray::fromHex("000186a0000186a0") + huge.mid(24, 5);
+    huge.replace(12, 17, ihdr);
+    huge.replace(29, 4, crc32Of(ihdr));
+    return {
+        {QStringLiteral("empty.png"), QByteArray()},
+        {QStringLiteral("noise.jpg"), noise},
+        {QStringLiteral("truncated.png"), png.left(60)},
+        {QStringLiteral("huge.png"), huge},
+        {QStringLiteral("broken.heic"), QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic") + noise.left(200)},
+        {QStringLiteral("broken.webp"), QByteArray("RIFF\x40\0\0\0WEBPVP8 \x30\0\0\0") + noise.left(52)},
+    };
+}
+
+// Pictures that cannot be read never give an empty PDF: alone they stop the
+// run with their names; among readable ones they are named in the report.
+TEST_F(ImageConversionsTest, UnreadablePicturesAreNamedAndNeverGiveAnEmptyPdf)
+{
+    QStringList bad;
+    QStringList badNames;
+    for (const auto& [name, bytes] : unreadablePictures()) {
+        const QString path = QDir(env.root()).filePath(name);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        bad << path;
+        badNames << name;
+    }
+    struct Case {
+        QStringList paths;
+        QStringList named; // in the error, in order
+    };
+    std::vector<Case> alone;
+    for (qsizetype i = 0; i < bad.size(); ++i)
+        alone.push_back({{bad[i]}, {badNames[i]}});
+    alone.push_back({bad, badNames});
+    for (const Case& c : alone) {
+        for (ImagePageSize mode : {ImagePageSize::fitImage, ImagePageSize::a4Portrait}) {
+            ToolRun run;
+            auto refused = buildPDFFromImages(run, c.paths, QStringLiteral("Images"), mode);
+            ASSERT_FALSE(refused.ok()) << c.named.join(' ').toStdString();
+            EXPECT_EQ(refused.error().text,
+                      QStringLiteral("None of the chosen pictures could be read: ") + c.named.join(QStringLiteral(", ")));
+            EXPECT_TRUE(run.stagedPaths().isEmpty());
+            EXPECT_TRUE(documentsEntries(env).isEmpty());
+        }
+    }
+
+    // Mixed: the readable ones become pages, the others are named.
+    const QString first = writeImage(QStringLiteral("first.png"), {400, 300});
+    const QString last = writeImage(QStringLiteral("last.jpg"), {200, 100}, Qt::red);
+    ToolRun run;
+    ASSERT_TRUE(buildPDFFromImages(run, QStringList{first} + bad + QStringList{last}, QStringLiteral("Images"),
+                                   ImagePageSize::fitImage)
+                    .ok());
+    auto published = run.publish();
+    ASSERT_TRUE(published.ok());
+    ASSERT_EQ(fileNames(published.value().paths), QStringList{QStringLiteral("Images.pdf")});
+    expectSoundPdf(published.value().paths[0]);
+    PdfDocument doc = openPdfFile(published.value().paths[0]);
+    ASSERT_EQ(doc.pageCount(), 2);
+    EXPECT_EQ(doc.page(0).mediaBox().size(), QSizeF(400, 300));
+    EXPECT_EQ(doc.page(1).mediaBox().size(), QSizeF(200, 100));
+    EXPECT_EQ(published.value().notes,
+              QStringList{QStringLiteral("Left out, could not be read: ") + badNames.join(QStringLiteral(", "))});
 }
 
 TEST_F(ImageConversionsTest, PageImagesGoIntoOneNewFolder)

@@ -58,6 +58,10 @@ TEST(ToolResultReportTest, LinesAndEditorButtonFollowTheOutputs)
          true},
         {"new password", {{small, big}, std::nullopt, true, true, true},
          QStringLiteral("Saved 2 files to your Documents folder.\nLocked with the new password"), false},
+        {"inputs left out", {{small}, std::nullopt, true, false, true, {QStringLiteral("Left out, could not be read: a.png, b.heic")}},
+         QStringLiteral("Saved \"report – Compressed.pdf\" to your Documents folder.\nKept the original file's password\n"
+                        "Left out, could not be read: a.png, b.heic"),
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 #include "DoctoolsTestSupport.h"
 #include "doctools/PageOrganisation.h"
 #include "doctools_ui/ToolProgressController.h"
+#include "platform/core/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,14 @@ TEST(ToolRunControllerTest, OutputsArePublishedAndKeepTheInputPassword)
                           Case{"new", QStringLiteral("chosen"), true}}) {
         SCOPED_TRACE(c.name);
         ToolRunRequest request;
-        request.work = [document](ToolRun& run) { return writeReversedPages(run, document, QStringLiteral("report")); };
+        // Where the engine's output waited, and a note the engine adds.
+        auto staged = std::make_shared<QString>();
+        request.work = [document, staged](ToolRun& run) {
+            const ToolStatus status = writeReversedPages(run, document, QStringLiteral("report"));
+            *staged = run.stagedPaths().value(0);
+            run.addNote(QStringLiteral("Left out: a.png"));
+            return status;
+        };
         request.inputPassword = c.password;
         request.newPassword = c.newPassword;
         request.outputFolder = out.path();
@@ -62,6 +70,10 @@ TEST(ToolRunControllerTest, OutputsArePublishedAndKeepTheInputPassword)
         EXPECT_EQ(answer.facts->passwordReapplied, !c.password.isEmpty());
         EXPECT_EQ(answer.facts->newPassword, c.newPassword);
         EXPECT_FALSE(runner.progress()->isPresented());
+        EXPECT_EQ(answer.facts->notes, QStringList{QStringLiteral("Left out: a.png")});
+        // An output that gets a password waited in memory, never plain on a disk.
+        const QString root = c.password.isEmpty() ? Paths::privateTemporaryRoot() : Paths::privateMemoryRoot();
+        EXPECT_TRUE(!root.isEmpty() && staged->startsWith(root + QLatin1Char('/'))) << staged->toStdString();
 
         auto reopened = PdfDocument::openFile(output);
         ASSERT_TRUE(reopened.ok());

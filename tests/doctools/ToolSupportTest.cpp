@@ -4,8 +4,14 @@
 #include "doctools/PageRanges.h"
 #include "doctools/ToolPasswords.h"
 #include "doctools/ToolRun.h"
+#include "doctools/ToolRunPublishing.h"
+#include "platform/core/Paths.h"
 
 #include <QDir>
+
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
 
 namespace davu::test {
 namespace {
@@ -200,6 +206,126 @@ TEST_F(OutputNamingTest, ACancelledRunPublishesNothing)
     ASSERT_FALSE(published.ok());
     EXPECT_TRUE(published.error().isCancelled());
     EXPECT_TRUE(documentsEntries(env).isEmpty());
+}
+
+bool heldInMemory(const QString& path)
+{
+    struct statfs info {};
+    return ::statfs(QFile::encodeName(path).constData(), &info) == 0
+           && (info.f_type == TMPFS_MAGIC || info.f_type == RAMFS_MAGIC);
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A run that will put a password on its outputs keeps them in memory until
+// then, so no plain copy of a protected input is ever written to a disk,
+// not even one a crash would leave behind; publishing crosses to the disk
+// through a hidden copy.
+TEST_F(OutputNamingTest, ProtectedOutputsAreStagedInMemoryAndPublishedProtected)
+{
+    const QString memory = Paths::privateMemoryRoot();
+    if (memory.isEmpty())
+        GTEST_SKIP() << "no file system held in memory (/dev/shm)";
+    ToolRun run(ToolRun::Options{QString(), {}, {}, ToolStaging::memory});
+    auto file = run.stageFile(QStringLiteral("Report \u2013 part 1"), QStringLiteral("pdf"));
+    auto folder = run.stageFolder(QStringLiteral("Report \u2013 images"));
+    ASSERT_TRUE(file.ok() && folder.ok());
+    for (const QString& staged : {file.value(), folder.value()}) {
+        EXPECT_TRUE(staged.startsWith(memory + QLatin1Char('/'))) << staged.toStdString();
+        EXPECT_TRUE(heldInMemory(QFileInfo(staged).absolutePath())) << staged.toStdString();
+    }
+    ASSERT_TRUE(PdfFixtureBuilder().addPages(2).writeTo(file.value()));
+    QFile page(QDir(folder.value()).filePath(QStringLiteral("Page 001.png")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("png bytes");
+    page.close();
+    // Nothing of the run is in the private folder on disk.
+    EXPECT_TRUE(QDir(Paths::privateTemporaryRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+
+    auto published = run.publish(QStringLiteral("open sesame"));
+    ASSERT_TRUE(published.ok());
+    EXPECT_TRUE(published.value().reprotected);
+    EXPECT_EQ(fileNames(published.value().paths),
+              (QStringList{QStringLiteral("Report \u2013 part 1.pdf"), QStringLiteral("Report \u2013 images")}));
+    EXPECT_EQ(requiresPassword(published.value().paths[0]), std::optional<bool>(true));
+    expectSoundPdf(published.value().paths[0], QStringLiteral("open sesame"));
+    EXPECT_EQ(readAll(QDir(published.value().paths[1]).filePath(QStringLiteral("Page 001.png"))), "png bytes");
+    // No hidden copy is left beside the outputs.
+    EXPECT_EQ(documentsEntries(env), (QStringList{QStringLiteral("Report \u2013 images"),
+                                                  QStringLiteral("Report \u2013 part 1.pdf")}));
+}
+
+// Publishing to another file system: the whole copy is made under a hidden
+// name in the output folder, then renamed to a free final name, so a kill
+// part-way never leaves a partial output under that name.
+TEST_F(OutputNamingTest, PublishingByCopyWritesAHiddenCopyThenRenamesIt)
+{
+    const QString source = QDir(env.root()).filePath(QStringLiteral("staged"));
+    ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("/tree/sub")));
+    const QByteArray bytes(3 * 1024 * 1024 + 17, 'x');
+    for (const QString& name : {QStringLiteral("one.pdf"), QStringLiteral("tree/a.png"), QStringLiteral("tree/sub/b.png")}) {
+        QFile f(QDir(source).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    struct Case {
+        QString from;
+        bool folder;
+        QString extension;
+        QString taken;    // already in the output folder, left alone
+        QString expected; // the final name
+    };
+    const Case cases[] = {
+        {QDir(source).filePath(QStringLiteral("one.pdf")), false, QStringLiteral("pdf"), QStringLiteral("Out.pdf"),
+         QStringLiteral("Out (2).pdf")},
+        {QDir(source).filePath(QStringLiteral("tree")), true, QString(), QStringLiteral("Out"), QStringLiteral("Out (2)")},
+    };
+    for (const Case& c : cases) {
+        const QString target = QDir(env.root()).filePath(QStringLiteral("target-") + (c.folder ? "folder" : "file"));
+        ASSERT_TRUE(QDir().mkpath(target));
+        QFile taken(QDir(target).filePath(c.taken));
+        ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+        taken.write("keep me");
+        taken.close();
+
+        const QString hidden = copyUnderHiddenName(c.from, target, c.folder);
+        ASSERT_FALSE(hidden.isEmpty());
+        EXPECT_EQ(QFileInfo(hidden).absolutePath(), target);
+        EXPECT_TRUE(QFileInfo(hidden).fileName().startsWith(QLatin1Char('.')));
+        // The complete copy exists only under the hidden name.
+        const QString copied = c.folder ? QDir(hidden).filePath(QStringLiteral("sub/b.png")) : hidden;
+        EXPECT_EQ(readAll(copied), bytes);
+        EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{c.taken});
+
+        const ino_t before = inodeOf(hidden);
+        const NamedMove moved = moveUnderFreeName(hidden, target, QStringLiteral("Out"), c.extension, c.folder);
+        ASSERT_TRUE(moved.path);
+        EXPECT_EQ(QFileInfo(*moved.path).fileName(), c.expected);
+        EXPECT_EQ(inodeOf(*moved.path), before) << "renamed, not copied again";
+        EXPECT_FALSE(QFileInfo::exists(hidden));
+        EXPECT_EQ(readAll(QDir(target).filePath(c.taken)), "keep me");
+
+        // Both steps at once: again a free name, and no hidden copy left.
+        auto again = publishByCopy(c.from, target, QStringLiteral("Out"), c.extension, c.folder);
+        ASSERT_TRUE(again.ok());
+        EXPECT_EQ(QFileInfo(again.value()).fileName(), c.folder ? QStringLiteral("Out (3)") : QStringLiteral("Out (3).pdf"));
+        EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 3);
+        EXPECT_TRUE(QFileInfo::exists(c.from)) << "the staged item is the run's to remove";
+    }
+    // A folder that cannot take the copy gets nothing.
+    const QString missing = QDir(env.root()).filePath(QStringLiteral("missing"));
+    EXPECT_FALSE(publishByCopy(cases[0].from, missing, QStringLiteral("Out"), QStringLiteral("pdf"), false).ok());
+    EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
 } // namespace

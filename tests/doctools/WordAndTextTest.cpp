@@ -201,5 +201,53 @@ TEST_F(WordAndTextTest, TextFilesBecomeA4Pages)
     }
 }
 
+// Long paragraphs are laid out a piece at a time: a file with no line breaks
+// (minified data, an encoded blob) converts in full and in order instead of
+// hanging in one huge layout.
+TEST_F(WordAndTextTest, LongParagraphsAreTypesetWholeAndInOrder)
+{
+    struct Case {
+        const char* name;
+        QByteArray unit; // repeated to 5 MB
+    };
+    const Case cases[] = {
+        {"blob", "QmFzZTY0IGJsb2IgZGF0YSB3aXRob3V0IGFueSBicmVha3M="},
+        {"words", "word "},
+    };
+    for (const Case& c : cases) {
+        QByteArray text;
+        text.reserve(5 * 1024 * 1024 + 64);
+        text += "BEGIN-";
+        while (text.size() < 5 * 1024 * 1024)
+            text += c.unit;
+        text += "-END";
+        RecordingRun r;
+        ASSERT_TRUE(typesetTextToPDF(r.run, writeFile(QString::fromLatin1(c.name) + ".txt", text), 11).ok()) << c.name;
+        EXPECT_DOUBLE_EQ(r.reports.back(), 1.0) << c.name;
+        EXPECT_TRUE(std::is_sorted(r.reports.begin(), r.reports.end())) << c.name;
+        const QStringList out = publish(r.run);
+        ASSERT_EQ(out.size(), 1) << c.name;
+        PdfDocument doc = openPdfFile(out[0]);
+        // Every page is full but the last: at least the characters of the
+        // file spread over pages that each hold a few thousand.
+        EXPECT_GT(doc.pageCount(), 500) << c.name;
+        EXPECT_EQ(int(r.reports.size()), doc.pageCount()) << c.name;
+        // All the text is there once, in order: nothing repeated or lost at
+        // the seams between pieces (white space aside, which lines absorb).
+        const auto squeezed = [](const QString& t) {
+            QString kept;
+            kept.reserve(t.size());
+            for (QChar ch : t)
+                if (!ch.isSpace())
+                    kept.append(ch);
+            return kept;
+        };
+        QString shown;
+        for (int i = 0; i < doc.pageCount(); ++i)
+            shown += squeezed(doc.page(i).string());
+        EXPECT_TRUE(shown == squeezed(QString::fromLatin1(text))) << c.name;
+    }
+}
+
 } // namespace
 } // namespace davu::test

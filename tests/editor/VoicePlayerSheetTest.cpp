@@ -132,6 +132,22 @@ TEST(VoicePlayerSheet, aFileThatCannotBePlayedKeepsThePlayGlyphAndRunsNoTimer)
     }
 }
 
+// Decoding runs while play is already pressed; a recording that turns out
+// undecodable ends playback with the message.
+TEST(VoicePlayerSheet, aDecodingErrorAfterPlayEndsPlaybackWithTheMessage)
+{
+    PlayerRig rig;
+    rig.sheet->togglePlay();
+    ASSERT_TRUE(rig.sheet->timerRunning());
+    EXPECT_FALSE(rig.sheet->errorLabel()->isVisibleTo(rig.sheet->view()));
+    test::FakeAudioPlayback::failDecoding(*rig.playback);
+    rig.sheet->playbackTick();
+    EXPECT_EQ(rig.sheet->playButton()->glyph(), Glyph::play);
+    EXPECT_FALSE(rig.sheet->timerRunning());
+    EXPECT_TRUE(rig.sheet->errorLabel()->isVisibleTo(rig.sheet->view()));
+    EXPECT_EQ(rig.sheet->errorLabel()->text(), Strings::audioPlayFailed());
+}
+
 TEST(VoicePlayerSheet, deleteOnlyForUnlockedNotesAndWithoutAsking)
 {
     PlayerRig locked;

@@ -1,5 +1,7 @@
 #include "platform/audio/AudioDecoder.h"
 
+#include "support/ExternalTools.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -97,4 +99,63 @@ TEST(AudioDecoder, StopsIncompleteAtItsSizeCap)
     ASSERT_TRUE(pcm);
     EXPECT_FALSE(pcm->completed);
     EXPECT_LE(pcm->samples.size(), 10000);
+}
+
+// Streams whose shape changes between frames, made by ffmpeg as two raw
+// streams joined byte for byte: the resampler must follow each new shape.
+TEST(AudioDecoder, FollowsChangesOfLayoutRateAndFormatMidStream)
+{
+    DAVU_REQUIRE_TOOLS("ffmpeg");
+    const QString ffmpeg = davu::test::findTool(QStringLiteral("ffmpeg"));
+    QTemporaryDir dir;
+    // One second of tone in the given codec, rate and channel layout.
+    const auto part = [&](const QString& name, const QString& codec, int rate, const QString& layout,
+                          const QString& muxer) {
+        const QString path = dir.filePath(name);
+        const QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                               QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                               QStringLiteral("-i"),
+                               QStringLiteral("sine=frequency=440:duration=1:sample_rate=%1").arg(rate),
+                               QStringLiteral("-af"),
+                               QStringLiteral("volume=4,aformat=channel_layouts=%1").arg(layout),
+                               QStringLiteral("-c:a"), codec, QStringLiteral("-f"), muxer, path};
+        QByteArray output;
+        EXPECT_EQ(davu::test::runProgram(ffmpeg, args, &output), 0) << output.constData();
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    };
+    struct Case {
+        const char* name; // the joined file
+        QString codec;
+        QString muxer;
+        int firstRate;
+        QString firstLayout;
+        int secondRate;
+        QString secondLayout;
+    };
+    const Case cases[] = {
+        // An ADTS stream also goes by .m4a: the content decides, not the name.
+        {"stereo-then-mono.m4a", "aac", "adts", 44100, "stereo", 44100, "mono"},
+        {"surround-then-mono.ac3", "ac3", "ac3", 48000, "5.1", 32000, "mono"},
+        {"mono-then-stereo.mp2", "mp2", "mp2", 22050, "mono", 44100, "stereo"},
+    };
+    for (const Case& c : cases) {
+        const QByteArray joined = part(QStringLiteral("a.raw"), c.codec, c.firstRate, c.firstLayout, c.muxer)
+                                  + part(QStringLiteral("b.raw"), c.codec, c.secondRate, c.secondLayout, c.muxer);
+        const QString path = writeFile(dir, QString::fromLatin1(c.name), joined);
+        const auto pcm = AudioDecoder::decodeFirstTrack(path);
+        ASSERT_TRUE(pcm) << c.name;
+        EXPECT_TRUE(pcm->completed) << c.name;
+        EXPECT_FALSE(pcm->decodeFailed) << c.name;
+        // Both seconds come out, each carrying the tone.
+        const qsizetype frames = pcm->samples.size() / 2;
+        EXPECT_NEAR(double(frames), 2 * 22050, 22050 * 0.1) << c.name;
+        for (const double from : {0.2, 1.3}) {
+            int peak = 0;
+            for (qsizetype i = qsizetype(from * 22050); i < std::min(frames, qsizetype((from + 0.5) * 22050)); ++i)
+                peak = std::max(peak, std::abs(int(sampleAt(pcm->samples, i))));
+            EXPECT_GT(peak, 2000) << c.name << " at " << from << " s";
+        }
+    }
 }

@@ -8,7 +8,10 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -182,6 +185,78 @@ TEST_F(PathsTest, TemporaryItemsArePrivateUniqueAndRemoved)
     }
     EXPECT_FALSE(QFileInfo::exists(folderPath));
     EXPECT_FALSE(QFileInfo::exists(filePath));
+}
+
+// Sets an item's modification time (links themselves, not their targets).
+void age(const QString& path, std::chrono::hours hours)
+{
+    const timespec when{::time(nullptr) - std::chrono::duration_cast<std::chrono::seconds>(hours).count(), 0};
+    const timespec times[2] = {when, when};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0)
+        << path.toStdString();
+}
+
+// What runs that ended abruptly left in the private temporary folders goes
+// once it is a day old: every kind of entry, in the folder on disk and the
+// one in memory. Anything changed within the day is kept, as is a socket.
+TEST_F(PathsTest, StaleTemporaryItemsAreSweptAndFreshOnesKept)
+{
+    using namespace std::chrono_literals;
+    const QString disk = Paths::privateTemporaryRoot();
+    const QString memory = Paths::privateMemoryRoot();
+    // The memory root is shared by this user's processes: names of our own.
+    const QString tag = Paths::newUuidString();
+    struct Case {
+        QString root;
+        QString name;
+        bool folder;
+        std::chrono::hours itemAge;
+        std::chrono::hours innerAge; // of a file inside a folder
+        bool kept;
+    };
+    std::vector<Case> cases = {
+        {disk, QStringLiteral("tool-runAbc123"), true, 72h, 72h, false},
+        {disk, QStringLiteral("vexa_export_Abc123.pdf"), false, 72h, 0h, false},
+        {disk, QStringLiteral("DavuShare-Abc123"), true, 30h, 30h, false},
+        {disk, QStringLiteral(".hidden-leftover"), false, 25h, 0h, false},
+        {disk, QStringLiteral("tool-runFresh1"), true, 1h, 1h, true},
+        {disk, QStringLiteral("vexa_rec_fresh.m4a"), false, 23h, 0h, true},
+        // An old folder a run still writes into is current work.
+        {disk, QStringLiteral("tool-runBusy12"), true, 72h, 0h, true},
+    };
+    if (!memory.isEmpty()) {
+        cases.push_back({memory, QStringLiteral("tool-run-old-") + tag, true, 48h, 48h, false});
+        cases.push_back({memory, QStringLiteral("tool-run-new-") + tag, true, 2h, 2h, true});
+    }
+    for (const Case& c : cases) {
+        const QString path = QDir(c.root).filePath(c.name);
+        if (c.folder) {
+            const QString inner = makeFile(QDir(path).filePath(QStringLiteral("sub/1.pdf")), "plain");
+            age(inner, c.innerAge);
+            age(QFileInfo(inner).absolutePath(), c.itemAge);
+        } else {
+            makeFile(path, "plain");
+        }
+        age(path, c.itemAge);
+    }
+    // A link is removed itself, never what it points at.
+    const QString outside = makeFile(QDir(env.root()).filePath(QStringLiteral("outside.txt")), "keep");
+    const QString link = QDir(disk).filePath(QStringLiteral("old-link"));
+    ASSERT_TRUE(QFile::link(outside, link));
+    age(link, 72h);
+    // A socket may be a running instance's: never touched.
+    const QString socket = QDir(disk).filePath(QStringLiteral("davuror.socket"));
+    ASSERT_EQ(::mknod(QFile::encodeName(socket).constData(), S_IFSOCK | 0600, 0), 0);
+    age(socket, 72h);
+
+    Paths::removeStaleTemporaryItems();
+    for (const Case& c : cases)
+        EXPECT_EQ(QFileInfo::exists(QDir(c.root).filePath(c.name)), c.kept) << c.name.toStdString();
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(contents(outside), "keep");
+    EXPECT_TRUE(QFileInfo::exists(socket));
+    if (!memory.isEmpty())
+        QDir(QDir(memory).filePath(QStringLiteral("tool-run-new-") + tag)).removeRecursively();
 }
 
 TEST_F(PathsTest, StandardizedPathResolvesLinksAlsoForMissingFiles)

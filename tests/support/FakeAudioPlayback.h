@@ -13,6 +13,7 @@ struct FakePlaybackState {
     double position = 0;
     bool playing = false;
     bool outputWorks = true; // false: play() fails, as without a sound output
+    bool failed = false;     // decoding failed after play began: playback has ended
     int opened = 0;
     int plays = 0;
 };
@@ -33,6 +34,14 @@ public:
     double currentTime() const override { return m_state->position; }
     void setCurrentTime(double seconds) override { m_state->position = std::clamp(seconds, 0.0, m_state->duration); }
     double duration() const override { return m_state->duration; }
+    bool failed() const override { return m_state->failed; }
+
+    // Decoding fails while playing, as a real player's does: it stops.
+    static void failDecoding(FakePlaybackState& state)
+    {
+        state.failed = true;
+        state.playing = false;
+    }
 
     // Moves playback on; at the end it stops as a real player does.
     static void advance(FakePlaybackState& state, double seconds)

@@ -12,6 +12,7 @@ extern "C" {
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace davu {
 
@@ -34,38 +35,79 @@ struct SwrFreer {
 };
 
 // Converts frames to mono s16 at the target rate and appends them big-endian.
+// A stream may change its rate, sample format or channel layout between
+// frames (a concatenated file, a broadcast recording): the resampler is set
+// up again for each new shape, after handing on what it still holds.
 class Converter {
 public:
     Converter(const AudioDecodeOptions& options, QByteArray& out) : m_options(options), m_out(out) {}
+    ~Converter() { av_channel_layout_uninit(&m_layout); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
 
     // False on a conversion error or when the cap is reached.
     bool add(const AVFrame* frame)
     {
-        if (!m_swr && !setUp(frame))
+        if (frame->nb_samples <= 0)
+            return true;
+        if (!frame->extended_data || frame->sample_rate <= 0 || frame->format < 0)
             return false;
+        if (!m_swr || !sameShape(frame)) {
+            if (!flush() || !setUp(frame))
+                return false;
+        }
         return convert(frame->extended_data, frame->nb_samples);
     }
     bool flush() { return !m_swr || convert(nullptr, 0); }
+    // True once the size cap stopped the conversion (not an error in the file).
+    bool capped() const { return m_capped; }
 
 private:
+    // The frame's layout, or the default one for its channel count when it
+    // names none.
+    static bool layoutOf(const AVFrame* frame, AVChannelLayout& layout)
+    {
+        if (frame->ch_layout.nb_channels <= 0)
+            return false;
+        if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+            av_channel_layout_default(&layout, frame->ch_layout.nb_channels);
+            return true;
+        }
+        return av_channel_layout_copy(&layout, &frame->ch_layout) >= 0;
+    }
+
+    bool sameShape(const AVFrame* frame) const
+    {
+        if (frame->sample_rate != m_rate || frame->format != m_format)
+            return false;
+        AVChannelLayout layout{};
+        if (!layoutOf(frame, layout))
+            return false;
+        const bool same = av_channel_layout_compare(&layout, &m_layout) == 0;
+        av_channel_layout_uninit(&layout);
+        return same;
+    }
+
     bool setUp(const AVFrame* frame)
     {
+        m_swr.reset();
+        av_channel_layout_uninit(&m_layout);
+        if (!layoutOf(frame, m_layout))
+            return false;
         AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-        AVChannelLayout in;
-        if (frame->ch_layout.nb_channels > 0) {
-            if (av_channel_layout_copy(&in, &frame->ch_layout) < 0)
-                return false;
-        } else {
-            av_channel_layout_default(&in, 1);
-        }
         SwrContext* swr = nullptr;
-        const int r = swr_alloc_set_opts2(&swr, &mono, AV_SAMPLE_FMT_S16, m_options.sampleRate, &in,
+        const int r = swr_alloc_set_opts2(&swr, &mono, AV_SAMPLE_FMT_S16, m_options.sampleRate, &m_layout,
                                           AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&in);
         if (r < 0 || !swr)
             return false;
         m_swr.reset(swr);
-        return swr_init(swr) >= 0;
+        if (swr_init(swr) < 0) {
+            m_swr.reset();
+            return false;
+        }
+        m_rate = frame->sample_rate;
+        m_format = frame->format;
+        return true;
     }
 
     bool convert(uint8_t* const* input, int count)
@@ -80,8 +122,10 @@ private:
         const int n = swr_convert(m_swr.get(), out, int(buffer.size()), const_cast<const uint8_t**>(input), count);
         if (n < 0)
             return false;
-        if (m_out.size() + qsizetype(n) * 2 > m_options.maximumBytes)
+        if (m_out.size() + qsizetype(n) * 2 > m_options.maximumBytes) {
+            m_capped = true;
             return false;
+        }
         const qsizetype at = m_out.size();
         m_out.resize(at + qsizetype(n) * 2);
         qToBigEndian<int16_t>(buffer.data(), n, m_out.data() + at);
@@ -91,6 +135,10 @@ private:
     const AudioDecodeOptions& m_options;
     QByteArray& m_out;
     std::unique_ptr<SwrContext, SwrFreer> m_swr;
+    AVChannelLayout m_layout{};
+    int m_rate = 0;
+    int m_format = -1;
+    bool m_capped = false;
 };
 
 // The file opened with its streams read; none when FFmpeg cannot read it.
@@ -197,6 +245,7 @@ std::optional<DecodedPCM> AudioDecoder::decodeFirstTrack(const QString& path, co
         failed = !drain() || !converter.flush();
     }
     result.completed = !failed;
+    result.decodeFailed = failed && !converter.capped();
     return result;
 }
 

@@ -14,6 +14,9 @@ struct DecodedPCM {
     // False when reading stopped part-way (a decoding error, or the size
     // cap reached): `samples` then holds only what was read before.
     bool completed = false;
+    // True when reading stopped because the file could not be read or
+    // converted (not for the size cap).
+    bool decodeFailed = false;
 };
 
 struct AudioDecodeOptions {

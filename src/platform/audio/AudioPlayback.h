@@ -21,6 +21,9 @@ public:
     // Clamped into 0 ... duration.
     virtual void setCurrentTime(double seconds) = 0;
     virtual double duration() const = 0;
+    // True once the recording turned out unplayable (it could not be
+    // decoded); playback has then ended.
+    virtual bool failed() const { return false; }
 };
 
 // Opens a recording for playback on the default sound output; none when the

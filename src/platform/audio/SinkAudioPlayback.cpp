@@ -35,8 +35,9 @@ SinkAudioPlayback::SinkAudioPlayback(const QString& path, double declaredDuratio
             AudioDecodeOptions options;
             options.sampleRate = sampleRate;
             std::optional<DecodedPCM> pcm = AudioDecoder::decodeFirstTrack(path, options);
-            // A recording cut short still plays what could be read.
-            if (!pcm || pcm->samples.size() < 2)
+            // A recording cut short by the size cap still plays what could
+            // be read; one that could not be decoded does not play at all.
+            if (!pcm || pcm->decodeFailed || pcm->samples.size() < 2)
                 return std::nullopt;
             QByteArray native(pcm->samples.size() & ~qsizetype(1), Qt::Uninitialized);
             qFromBigEndian<int16_t>(pcm->samples.constData(), native.size() / 2, native.data());

@@ -31,6 +31,7 @@ public:
     double currentTime() const override;
     void setCurrentTime(double seconds) override;
     double duration() const override;
+    bool failed() const override { return m_failed; }
 
     // False while the samples are still being decoded.
     bool isDecoded() const { return m_decoded; }

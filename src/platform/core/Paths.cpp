@@ -52,35 +52,6 @@ QString Paths::applicationSupportSubfolder(const QString& name)
     return ensureFolder(QDir(applicationSupportFolder()).filePath(name));
 }
 
-QString Paths::privateTemporaryRoot()
-{
-    QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (cache.isEmpty())
-        cache = QDir::homePath() + QStringLiteral("/.cache");
-    const QString root = cache + QStringLiteral("/Davu ROR/tmp");
-    QDir().mkpath(root);
-    QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return root;
-}
-
-std::unique_ptr<QTemporaryDir> Paths::makeTemporaryFolder(const QString& namePrefix)
-{
-    auto dir = std::make_unique<QTemporaryDir>(privateTemporaryRoot() + QLatin1Char('/') + namePrefix
-                                               + QStringLiteral("XXXXXX"));
-    if (!dir->isValid())
-        return nullptr;
-    return dir;
-}
-
-std::unique_ptr<QTemporaryFile> Paths::makeTemporaryFile(const QString& namePrefix, const QString& suffix)
-{
-    auto file = std::make_unique<QTemporaryFile>(privateTemporaryRoot() + QLatin1Char('/') + namePrefix
-                                                 + QStringLiteral("XXXXXX") + suffix);
-    if (!file->open())
-        return nullptr;
-    return file;
-}
-
 Status<FileError> Paths::writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -47,6 +48,21 @@ public:
     // name (".pdf"). Null when it could not be created.
     static std::unique_ptr<QTemporaryFile> makeTemporaryFile(const QString& namePrefix,
                                                              const QString& suffix = {});
+
+    // A folder only this user can enter (0700) on a file system held in
+    // memory (the session's runtime folder, else /dev/shm), for copies that
+    // must never reach a disk. Empty when the system has none.
+    static QString privateMemoryRoot();
+    // A new, uniquely named folder (0700) in the memory root, removed with the
+    // object. Null when there is no memory root or it could not be created.
+    static std::unique_ptr<QTemporaryDir> makeMemoryFolder(const QString& namePrefix);
+
+    // Removes from the private temporary roots (on disk and in memory) every
+    // item that nothing has changed for longer than maxAge: what runs that
+    // ended abruptly (a crash, a kill, a logout) left behind. Younger items
+    // stay, as they may be a running process's current work; so do sockets
+    // and other special files. Returns how many items were removed.
+    static int removeStaleTemporaryItems(std::chrono::seconds maxAge = std::chrono::hours(24));
 
     // Replaces the file at path with bytes in one step: the bytes go to a
     // temporary file in the same folder, which is then renamed over the old
