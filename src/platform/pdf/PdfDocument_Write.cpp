@@ -14,6 +14,8 @@ namespace davu {
 namespace detail {
 // Turns our own appearance drawings into /AP /N streams (PdfAnnotation_Appearance.cpp).
 PdfStatus materialiseAppearances(PdfDocumentState& state);
+// Keeps empty streams readable through an encrypted write (PdfDocument_EncryptedStreams.cpp).
+void fillEmptyStreamsBeforeEncryptedWrite(fz_context* ctx, pdf_document* doc, const pdf_write_options* options);
 } // namespace detail
 
 namespace {
@@ -27,6 +29,7 @@ mu::Caught writePdf(fz_context* ctx, pdf_document* doc, const pdf_write_options*
     fz_output* out = nullptr;
     fz_var(buffer);
     fz_var(out);
+    detail::fillEmptyStreamsBeforeEncryptedWrite(ctx, doc, options);
     mu::Caught caught;
     fz_try(ctx)
     {
@@ -192,6 +195,7 @@ PdfResult<QByteArray> appendUpdate(fz_context* ctx, PdfDocumentState& state)
     const QByteArray path = QFile::encodeName(file.fileName());
     pdf_write_options opts = pdf_default_write_options;
     opts.do_incremental = 1;
+    detail::fillEmptyStreamsBeforeEncryptedWrite(ctx, state.doc, &opts);
     mu::Caught caught = mu::guarded(ctx, [&] { pdf_save_document(ctx, state.doc, path.constData(), &opts); });
     if (caught.failed())
         return PdfResult<QByteArray>::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
