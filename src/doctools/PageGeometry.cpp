@@ -40,16 +40,30 @@ ToolStatus placePageUpright(PdfPage& target, const PdfPage& source, QPointF orig
     return {};
 }
 
+QSizeF displayedSize(const PdfPage& page)
+{
+    return page.isNull() ? QSizeF() : page.displaySize(PdfBox::Crop);
+}
+
+ToolStatus placeDisplayedPage(PdfPage& target, const PdfPage& source, QPointF origin, double scale, bool annotations)
+{
+    const QTransform toCell = source.displayTransform(PdfBox::Crop) * QTransform::fromScale(scale, scale)
+                              * QTransform::fromTranslate(origin.x(), origin.y());
+    if (!target.placePage(source, toCell, source.cropBox(), annotations).ok())
+        return toolFailure(ToolEngineError::message(Strings::toolsErrRender()));
+    return {};
+}
+
 ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const QString& baseName)
 {
     auto path = run.stageFile(baseName, QStringLiteral("pdf"));
     if (!path.ok())
         return toolFailure(path.error());
-    PdfWriteOptions options;
-    options.encryption = PdfEncryption::None;
-    // A plain write: the file is private until it is published, and a sync
-    // per file would cost more than the rest of a split into many files.
-    const auto bytes = document.writeToData(options);
+    // The document's own protection stays (an input written back keeps its
+    // keys, owner password and permissions). No sync: the file is private
+    // until it is published, and a sync per file would cost more than the
+    // rest of a split into many files.
+    const auto bytes = document.writeToData();
     QFile file(path.value());
     if (!bytes.ok() || !file.open(QIODevice::WriteOnly) || file.write(bytes.value()) != bytes.value().size()) {
         run.discardStaged(path.value());

@@ -18,6 +18,10 @@ int normalizedRotation(int degrees);
 // The media box size, width and height exchanged for a page turned 90 or 270.
 QSizeF rotatedMediaSize(const PdfPage& page);
 
+// The size a viewer shows: the crop box, width and height exchanged for a
+// page turned 90 or 270.
+QSizeF displayedSize(const PdfPage& page);
+
 // Finite and larger than zero both ways: a box that a scale can divide by.
 bool isUsableSize(const QSizeF& size);
 
@@ -28,8 +32,15 @@ bool isUsableSize(const QSizeF& size);
 ToolStatus placePageUpright(PdfPage& target, const PdfPage& source, QPointF origin, double scale,
                             bool annotations);
 
-// Writes `document` as the run's output base.pdf ("Tools ErrWrite" when the
-// writer fails).
+// Draws `source` as a viewer shows it (its crop box, turned by its
+// rotation) as vectors into `target`, scaled by `scale` with the shown box's
+// lower-left corner at `origin` (target page space, y up); what lies outside
+// the crop box stays hidden. Annotation appearances come along when
+// `annotations` is set.
+ToolStatus placeDisplayedPage(PdfPage& target, const PdfPage& source, QPointF origin, double scale, bool annotations);
+
+// Writes `document` as the run's output base.pdf with the protection it
+// carries ("Tools ErrWrite" when the writer fails).
 ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const QString& baseName);
 
 } // namespace davu

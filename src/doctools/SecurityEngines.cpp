@@ -22,8 +22,8 @@ ToolStatus fail(const QString& message)
 
 const QSizeF a4(595, 842);
 
-// The pages drawn upright onto new pages of their rotated media-box size,
-// annotations baked in. Reports per page when `run` is given.
+// The pages drawn as a viewer shows them (crop box, rotation) onto new pages
+// of that size, annotations baked in. Reports per page when `run` is given.
 ToolResult<PdfDocument> flattened(const PdfDocument& document, ToolRun* run)
 {
     PdfDocument out = PdfDocument::create();
@@ -34,18 +34,42 @@ ToolResult<PdfDocument> flattened(const PdfDocument& document, ToolRun* run)
         const PdfPage page = document.page(i);
         if (page.isNull())
             continue;
-        const QSizeF size = rotatedMediaSize(page);
+        const QSizeF size = displayedSize(page);
         auto sheet = out.insertBlankPage(QRectF(QPointF(0, 0), isUsableSize(size) ? size : a4), out.pageCount());
         if (!sheet.ok())
             return ToolResult<PdfDocument>::failure(ToolEngineError::message(Strings::toolsErrWrite()));
         if (isUsableSize(size)) {
-            if (auto placed = placePageUpright(sheet.value(), page, QPointF(0, 0), 1, true); !placed)
+            if (auto placed = placeDisplayedPage(sheet.value(), page, QPointF(0, 0), 1, true); !placed)
                 return ToolResult<PdfDocument>::failure(placed.error());
         }
         if (run)
             run->report(double(i + 1) / pages);
     }
     return out;
+}
+
+// Writes `document` as the run's output with the protection it carries: an
+// input's own, or the one a new document took over with protectLike.
+ToolStatus writeStagedKeepingProtection(ToolRun& run, const PdfDocument& document, const QString& baseName,
+                                        const QString& failure)
+{
+    auto path = run.stageFile(baseName, QStringLiteral("pdf"));
+    if (!path.ok())
+        return toolFailure(path.error());
+    if (!document.writeToFile(path.value()).ok()) {
+        run.discardStaged(path.value());
+        return fail(failure);
+    }
+    return {};
+}
+
+// A document built from the pages of `input`, written protected as `input` is.
+ToolStatus writeStagedLike(ToolRun& run, PdfDocument& built, const PdfDocument& input, const QString& baseName,
+                           const QString& failure)
+{
+    if (!built.protectLike(input).ok())
+        return fail(failure);
+    return writeStagedKeepingProtection(run, built, baseName, failure);
 }
 
 } // namespace
@@ -107,7 +131,8 @@ ToolStatus flattenPDF(ToolRun& run, const PdfDocument& document, const QString& 
     auto out = flattened(document, &run);
     if (!out.ok())
         return toolFailure(out.error());
-    return writeStagedDocument(run, out.value(), outputBaseName(baseName, Strings::toolsSuffixFlattened()));
+    return writeStagedLike(run, out.value(), document, outputBaseName(baseName, Strings::toolsSuffixFlattened()),
+                           Strings::toolsErrWrite());
 }
 
 ToolStatus repairPDF(ToolRun& run, const QString& sourcePath, const QString& baseName, const QString& password)
@@ -140,16 +165,10 @@ ToolStatus repairPDF(ToolRun& run, const QString& sourcePath, const QString& bas
     }
     if (out.pageCount() == 0)
         return fail(Strings::toolsErrRepair());
-    auto path = run.stageFile(outputBaseName(baseName, Strings::toolsSuffixRepaired()), QStringLiteral("pdf"));
-    if (!path.ok())
-        return toolFailure(path.error());
-    PdfWriteOptions options;
-    options.encryption = PdfEncryption::None;
-    if (!out.writeToFile(path.value(), options).ok()) {
-        run.discardStaged(path.value());
-        return fail(Strings::toolsErrRepair());
-    }
-    return {};
+    // A protected file comes back protected as it was, owner password and
+    // permissions included.
+    return writeStagedLike(run, out, source, outputBaseName(baseName, Strings::toolsSuffixRepaired()),
+                           Strings::toolsErrRepair());
 }
 
 ToolStatus stripAnnotations(ToolRun& run, PdfDocument& document, const QString& baseName, bool keepLinks)
@@ -167,7 +186,8 @@ ToolStatus stripAnnotations(ToolRun& run, PdfDocument& document, const QString& 
         }
         run.report(double(i + 1) / pages);
     }
-    return writeStagedDocument(run, document, outputBaseName(baseName, Strings::toolsSuffixNoAnnots()));
+    return writeStagedKeepingProtection(run, document, outputBaseName(baseName, Strings::toolsSuffixNoAnnots()),
+                                        Strings::toolsErrWrite());
 }
 
 ToolStatus writeDocumentInfo(ToolRun& run, PdfDocument& document, const QString& baseName, const QString& title,
@@ -181,7 +201,8 @@ ToolStatus writeDocumentInfo(ToolRun& run, PdfDocument& document, const QString&
     if (!document.setAttributes(attributes).ok())
         return fail(Strings::toolsErrWrite());
     run.report(0.6);
-    return writeStagedDocument(run, document, outputBaseName(baseName, Strings::toolsSuffixMeta()));
+    return writeStagedKeepingProtection(run, document, outputBaseName(baseName, Strings::toolsSuffixMeta()),
+                                        Strings::toolsErrWrite());
 }
 
 ToolStatus stripDocumentInfo(ToolRun& run, PdfDocument& document, const QString& baseName)
@@ -189,7 +210,8 @@ ToolStatus stripDocumentInfo(ToolRun& run, PdfDocument& document, const QString&
     if (!document.setAttributes({}).ok())
         return fail(Strings::toolsErrWrite());
     run.report(0.6);
-    return writeStagedDocument(run, document, outputBaseName(baseName, Strings::toolsSuffixNoMeta()));
+    return writeStagedKeepingProtection(run, document, outputBaseName(baseName, Strings::toolsSuffixNoMeta()),
+                                        Strings::toolsErrWrite());
 }
 
 ToolResult<QString> exportFlattenedCopy(const PdfDocument& document, const QString& baseName, const QString& password)
