@@ -18,7 +18,7 @@ namespace {
 struct ToolCase {
     const char* name;
     // Runs the tool on the unlocked input; the run publishes afterwards.
-    std::function<ToolStatus(ToolRun& run, PdfDocument& input, const QString& inputPath)> run;
+    std::function<ToolStatus(ToolRun& run, PdfDocument& input, const QString& inputPath, const QString& typed)> run;
     bool keepsEverything; // false: a tool that takes some of it away by design
 };
 
@@ -33,42 +33,46 @@ ToolStatus overlayStatus(const ToolResult<OverlayPath>& result)
 
 const ToolCase toolCases[] = {
     {"watermark",
-     [](ToolRun& run, PdfDocument& input, const QString& path) {
+     [](ToolRun& run, PdfDocument& input, const QString& path, const QString&) {
          return overlayStatus(addWatermark(run, input, OverlayTarget{path, "out", false, watermarkArtifactProperties()},
                                            WatermarkStyle{QStringLiteral("DRAFT")}));
      },
      true},
     {"page numbers",
-     [](ToolRun& run, PdfDocument& input, const QString& path) {
+     [](ToolRun& run, PdfDocument& input, const QString& path, const QString&) {
          return overlayStatus(addPageNumbers(run, input, OverlayTarget{path, "out", false, pageNumberArtifactProperties(4)},
                                              PageNumberStyle::ofTotal, 11, input.pageCount(), 4));
      },
      true},
     {"background",
-     [](ToolRun& run, PdfDocument& input, const QString& path) {
+     [](ToolRun& run, PdfDocument& input, const QString& path, const QString&) {
          return overlayStatus(addBackgroundColor(run, input, OverlayTarget{path, "out", true, backgroundArtifactProperties()},
                                                  QColor(255, 250, 220)));
      },
      true},
     {"document info",
-     [](ToolRun& run, PdfDocument& input, const QString&) {
+     [](ToolRun& run, PdfDocument& input, const QString&, const QString&) {
          return writeDocumentInfo(run, input, "out", QStringLiteral("Carried content"), "Ann", "Sub", "a, b");
      },
      true},
     {"remove annotations",
-     [](ToolRun& run, PdfDocument& input, const QString&) { return stripAnnotations(run, input, "out", true); }, false},
+     [](ToolRun& run, PdfDocument& input, const QString&, const QString&) { return stripAnnotations(run, input, "out", true); }, false},
     {"repair",
-     [](ToolRun& run, PdfDocument&, const QString& path) { return repairPDF(run, path, "out", QString()); }, false},
-    {"flatten", [](ToolRun& run, PdfDocument& input, const QString&) { return flattenPDF(run, input, "out"); }, false},
+     [](ToolRun& run, PdfDocument&, const QString& path, const QString& typed) {
+         // Repair opens the file itself, with the password that opened the input.
+         return repairPDF(run, path, "out", typed);
+     },
+     false},
+    {"flatten", [](ToolRun& run, PdfDocument& input, const QString&, const QString&) { return flattenPDF(run, input, "out"); }, false},
     {"compress",
-     [](ToolRun& run, PdfDocument& input, const QString& path) {
+     [](ToolRun& run, PdfDocument& input, const QString& path, const QString&) {
          // Compressing always gives a smaller file here: a large unused
          // stream of spaces is dropped on the way.
          return compressPDFFile(run, input, path, "out", 1);
      },
      false},
     {"a new document protected like the input",
-     [](ToolRun& run, PdfDocument& input, const QString&) {
+     [](ToolRun& run, PdfDocument& input, const QString&, const QString&) {
          // What every single-document flow does after a tool that builds a new file.
          if (auto s = unlockPDF(run, input, "out"); !s)
              return s;
@@ -108,7 +112,7 @@ TEST_P(ProtectedToolOutputsTest, OutputKeepsTheInputsProtectionAndContent)
     ASSERT_FALSE(document.isLocked());
 
     ToolRun run;
-    ASSERT_TRUE(tool.run(run, document, input).ok());
+    ASSERT_TRUE(tool.run(run, document, input, typed).ok());
     // The flows hand the typed password (none for a file that opens without one).
     auto published = run.publish(typed);
     ASSERT_TRUE(published.ok());
@@ -120,8 +124,9 @@ TEST_P(ProtectedToolOutputsTest, OutputKeepsTheInputsProtectionAndContent)
     EXPECT_EQ(encryptionOf(output, typed), expected);
     EXPECT_TRUE(ownerPasswordOpens(output, owner));
     EXPECT_EQ(qpdfCheckProblems(output, typed), "");
-    if (tool.keepsEverything)
+    if (tool.keepsEverything) {
         EXPECT_EQ(missingCarriedContent(qpdfJson(output, typed)), QStringList());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTools, ProtectedToolOutputsTest,

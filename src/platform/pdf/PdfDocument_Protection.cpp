@@ -10,6 +10,39 @@ namespace davu {
 
 namespace {
 
+// Reads every object and every stream's bytes into memory. Once a document
+// has a crypt, MuPDF decrypts whatever it still reads from the file, which
+// for a file stored without encryption would be garbage. Plain C-style:
+// runs under fz_try; a stream that cannot be read stops it.
+void holdInMemory(fz_context* ctx, pdf_document* doc)
+{
+    const int count = pdf_xref_len(ctx, doc);
+    for (int num = 1; num < count; ++num) {
+        pdf_obj* obj = nullptr;
+        fz_buffer* raw = nullptr;
+        pdf_obj* ref = nullptr;
+        fz_var(obj);
+        fz_var(raw);
+        fz_var(ref);
+        fz_try(ctx)
+        {
+            obj = pdf_load_object(ctx, doc, num);
+            if (pdf_obj_num_is_stream(ctx, doc, num) && !pdf_get_xref_entry_no_null(ctx, doc, num)->stm_buf) {
+                raw = pdf_load_raw_stream_number(ctx, doc, num);
+                ref = pdf_new_indirect(ctx, doc, num, 0);
+                pdf_update_stream(ctx, doc, ref, raw, 1);
+            }
+        }
+        fz_always(ctx)
+        {
+            pdf_drop_obj(ctx, ref);
+            fz_drop_buffer(ctx, raw);
+            pdf_drop_obj(ctx, obj);
+        }
+        fz_catch(ctx) { fz_rethrow(ctx); }
+    }
+}
+
 // Plain C-style: runs under fz_try. On success `doc` holds a crypt opened
 // with `password` and a trailer naming the copied /Encrypt and /ID.
 void takeEncryption(fz_context* ctx, pdf_document* doc, pdf_document* from, const char* password)
@@ -73,6 +106,8 @@ PdfStatus PdfDocument::protectLike(const PdfDocument& other)
     mu::Caught caught = mu::guarded(ctx, [&] {
         if (d->doc->crypt)
             fz_throw(ctx, FZ_ERROR_GENERIC, "already protected");
+        if (d->hasSource())
+            holdInMemory(ctx, d->doc);
         takeEncryption(ctx, d->doc, other.d->doc, other.d->password.constData());
     });
     if (caught.failed())
