@@ -43,6 +43,18 @@ std::optional<QByteArray> readSource(const QString& path)
     return bytes;
 }
 
+// `bytes` (a plain PDF) protected as `input` is; none when that fails.
+std::optional<QByteArray> protectedLike(const QByteArray& bytes, const PdfDocument& input)
+{
+    auto opened = PdfDocument::openData(bytes);
+    if (!opened.ok() || !opened.value().protectLike(input).ok())
+        return std::nullopt;
+    auto written = opened.value().writeToData();
+    if (!written.ok())
+        return std::nullopt;
+    return written.value();
+}
+
 } // namespace
 
 bool compressionGainAccepted(qint64 sourceSize, qint64 resultSize)
@@ -77,12 +89,15 @@ ToolStatus compressPDFFile(ToolRun& run, const PdfDocument& document, const QStr
     }
     if (!result) {
         // The raw compressor reads no encrypted file: give it the document's
-        // decrypted bytes. The run protects the output again before anyone
-        // sees it.
+        // decrypted bytes, and protect what it makes exactly as the input is
+        // protected (owner password and permissions included) before it is
+        // ever written.
         PdfWriteOptions plain;
         plain.encryption = PdfEncryption::None;
         if (auto serialised = document.writeToData(plain); serialised.ok())
             result = attempt(serialised.value());
+        if (result && document.isEncrypted())
+            result = protectedLike(*result, document);
         if (!result)
             return fail(Strings::toolsErrWrite());
         run.report(1.0);

@@ -124,7 +124,7 @@ ToolStatus redrawPages(ToolRun& run, const PdfDocument& document, const QString&
             return s;
         const PdfPage page = document.page(i);
         if (!page.isNull()) {
-            const QSizeF size = rotatedMediaSize(page);
+            const QSizeF size = displayedSize(page);
             if (!isUsableSize(size))
                 return fail(Strings::toolsErrRender());
             const QImage image = renderPageImage(page, scale);
@@ -156,10 +156,10 @@ ImagePageSize imagePageSizeFromIndex(int index)
 
 QImage renderPageImage(const PdfPage& page, double scale)
 {
-    if (page.isNull() || !isUsableSize(rotatedMediaSize(page)) || !(scale > 0) || !std::isfinite(scale))
+    if (page.isNull() || !isUsableSize(displayedSize(page)) || !(scale > 0) || !std::isfinite(scale))
         return {};
     PdfRenderOptions options;
-    options.box = PdfBox::Media;
+    options.box = PdfBox::Crop;
     options.annotations = true;
     auto rendered = page.render(QRectF(), scale, options);
     return rendered.ok() ? rendered.value() : QImage();
@@ -336,13 +336,13 @@ double inkShare(const QImage& gray)
 
 bool isBlankPage(const PdfPage& page)
 {
-    const QSizeF size = rotatedMediaSize(page);
+    const QSizeF size = displayedSize(page);
     if (!isUsableSize(size))
         return true;
     const double s = 96 / std::max(size.width(), size.height());
     const int pw = std::max(int(size.width() * s), 8);
     const int ph = std::max(int(size.height() * s), 8);
-    auto thumb = page.thumbnail(QSize(pw, ph), PdfBox::Media);
+    auto thumb = page.thumbnail(QSize(pw, ph), PdfBox::Crop);
     if (!thumb.ok() || thumb.value().isNull())
         return false;
     QImage canvas(pw, ph, QImage::Format_Grayscale8);

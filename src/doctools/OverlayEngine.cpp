@@ -17,6 +17,7 @@
 #include <QPdfWriter>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <vector>
@@ -149,12 +150,67 @@ void logFallback(const QString& reason)
     Log::writeText("[RovavAro]", QStringLiteral("ghép lớp phủ vào trang gốc lỗi (%1) → vẽ lại cả tệp").arg(reason));
 }
 
+// The objects an appended update wrote after the first `originalSize` bytes.
+QList<int> appendedObjects(const PDFRawFile& file, qsizetype originalSize)
+{
+    QList<int> numbers;
+    for (const auto& [num, entry] : file.xrefEntries()) {
+        if (entry.offset >= originalSize && num > 0 && num <= std::numeric_limits<int>::max()
+            && !file.freedObjects().count(num))
+            numbers.append(int(num));
+    }
+    return numbers;
+}
+
+// A protected input: the overlay is merged into a decrypted copy whose
+// objects carry the input's numbers, the merged objects come back into a
+// copy of the input, and that copy is written with the input's own
+// protection (its keys, owner password and permissions stay exactly).
+// Every field, comment, link, outline entry and attachment stays.
+std::optional<QByteArray> mergeProtected(const PdfDocument& document, const QByteArray& overlay,
+                                         const OverlayTarget& target,
+                                         const std::vector<PDFPageOverlayWriter::PageFrame>& frames)
+{
+    auto copy = document.clone();
+    if (!copy.ok() || copy.value().isLocked()) {
+        logFallback(QStringLiteral("invalidOutput"));
+        return std::nullopt;
+    }
+    PdfDocument protectedCopy = copy.value();
+    PdfWriteOptions decrypted;
+    decrypted.encryption = PdfEncryption::None;
+    decrypted.keepObjectNumbers = true;
+    const auto plain = protectedCopy.writeToData(decrypted);
+    if (!plain.ok()) {
+        logFallback(plain.error().message);
+        return std::nullopt;
+    }
+    auto merged = PDFPageOverlayWriter::merge(overlay, target.below, target.artifactProperties, frames, plain.value());
+    if (!merged.ok()) {
+        logFallback(describe(merged.error()));
+        return std::nullopt;
+    }
+    auto parsed = PDFRawFile::parse(merged.value());
+    const QList<int> numbers = parsed.ok() ? appendedObjects(parsed.value(), plain.value().size()) : QList<int>();
+    if (numbers.isEmpty() || !protectedCopy.replaceObjects(merged.value(), numbers).ok()) {
+        logFallback(QStringLiteral("invalidOutput"));
+        return std::nullopt;
+    }
+    const auto written = protectedCopy.writeToData();
+    if (!written.ok()) {
+        logFallback(written.error().message);
+        return std::nullopt;
+    }
+    return written.value();
+}
+
 // Merge path; false (after logging why) when the redraw path must run.
 bool tryMerge(ToolRun& run, const PdfDocument& document, const OverlayTarget& target, const OverlayDrawing& draw,
               bool& cancelled)
 {
-    auto source = PDFPageOverlayWriter::sourceData(document, target.sourcePath);
-    if (!source)
+    const bool protectedInput = document.isEncrypted();
+    auto source = protectedInput ? std::nullopt : PDFPageOverlayWriter::sourceData(document, target.sourcePath);
+    if (!source && !protectedInput)
         return false;
     const QList<PdfPageFrame> pageFrames = document.pageFrames();
     if (pageFrames.size() != document.pageCount() || pageFrames.isEmpty()) {
@@ -175,14 +231,21 @@ bool tryMerge(ToolRun& run, const PdfDocument& document, const OverlayTarget& ta
         logFallback(QStringLiteral("invalidOutput"));
         return false;
     }
-    auto merged = PDFPageOverlayWriter::merge(*overlay, target.below, target.artifactProperties, frames, source->bytes);
-    source.reset();
-    if (!merged.ok()) {
-        logFallback(describe(merged.error()));
-        return false;
+    std::optional<QByteArray> output;
+    if (protectedInput) {
+        output = mergeProtected(document, *overlay, target, frames);
+    } else {
+        auto merged = PDFPageOverlayWriter::merge(*overlay, target.below, target.artifactProperties, frames, source->bytes);
+        source.reset();
+        if (merged.ok())
+            output = std::move(merged).value();
+        else
+            logFallback(describe(merged.error()));
     }
+    if (!output)
+        return false;
     // A merge short of pages goes to the redraw, which refuses it in words.
-    if (!checkWrittenPages(merged.value(), int(pageFrames.size())).ok()) {
+    if (!checkWrittenPages(*output, int(pageFrames.size()), &document).ok()) {
         logFallback(QStringLiteral("pageCountMismatch"));
         return false;
     }
@@ -191,7 +254,7 @@ bool tryMerge(ToolRun& run, const PdfDocument& document, const OverlayTarget& ta
         logFallback(path.error().text);
         return false;
     }
-    const auto written = Paths::writeFileAtomically(path.value(), merged.value());
+    const auto written = Paths::writeFileAtomically(path.value(), *output);
     if (!written.ok()) {
         run.discardStaged(path.value());
         logFallback(written.error().description);
@@ -208,7 +271,7 @@ ToolStatus redraw(ToolRun& run, const PdfDocument& document, const OverlayTarget
     std::vector<QSizeF> boxes;
     for (int i = 0; i < pages; ++i) {
         const PdfPage page = document.page(i);
-        boxes.push_back(page.isNull() ? a4 : uprightBox(page.mediaBox().size(), page.rotation()));
+        boxes.push_back(page.isNull() ? a4 : uprightBox(page.cropBox().size(), page.rotation()));
     }
     PdfDocument overlay;
     RecordedOverlay recorded;
@@ -237,8 +300,8 @@ ToolStatus redraw(ToolRun& run, const PdfDocument& document, const OverlayTarget
             const QTransform toBox = QTransform::fromTranslate(0, box.height() - drawn.mediaBox().height());
             if (target.below && !sheet.value().placePage(drawn, toBox, QRectF(), false).ok())
                 return writeError();
-            if (isUsableSize(rotatedMediaSize(page))) {
-                if (auto placed = placePageUpright(sheet.value(), page, QPointF(0, 0), 1, true); !placed)
+            if (isUsableSize(displayedSize(page))) {
+                if (auto placed = placeDisplayedPage(sheet.value(), page, QPointF(0, 0), 1, true); !placed)
                     return placed;
             }
             if (!target.below && !sheet.value().placePage(drawn, toBox, QRectF(), false).ok())
@@ -246,6 +309,9 @@ ToolStatus redraw(ToolRun& run, const PdfDocument& document, const OverlayTarget
         }
         run.report(double(i + 1) / std::max(pages, 1));
     }
+    // A protected input's redrawn copy is protected exactly as the input is.
+    if (!out.protectLike(document).ok())
+        return writeError();
     return writeStagedDocument(run, out, target.outputBaseName, pages);
 }
 

@@ -41,12 +41,28 @@ ToolStatus placePageUpright(PdfPage& target, const PdfPage& source, QPointF orig
     return {};
 }
 
-ToolStatus checkWrittenPages(const QByteArray& bytes, int expectedPages)
+QSizeF displayedSize(const PdfPage& page)
+{
+    return page.isNull() ? QSizeF() : page.displaySize(PdfBox::Crop);
+}
+
+ToolStatus placeDisplayedPage(PdfPage& target, const PdfPage& source, QPointF origin, double scale, bool annotations)
+{
+    const QTransform toCell = source.displayTransform(PdfBox::Crop) * QTransform::fromScale(scale, scale)
+                              * QTransform::fromTranslate(origin.x(), origin.y());
+    if (!target.placePage(source, toCell, source.cropBox(), annotations).ok())
+        return toolFailure(ToolEngineError::message(Strings::toolsErrRender()));
+    return {};
+}
+
+ToolStatus checkWrittenPages(const QByteArray& bytes, int expectedPages, const PdfDocument* writtenFrom)
 {
     const auto lost = [expectedPages](int held) {
         return toolFailure(ToolEngineError::message(Strings::format(Strings::toolsErrPagesLost(), held, expectedPages)));
     };
-    const auto reopened = PdfDocument::openData(bytes);
+    auto reopened = PdfDocument::openData(bytes);
+    if (reopened.ok() && reopened.value().isLocked() && writtenFrom)
+        reopened.value().unlockLike(*writtenFrom);
     if (!reopened.ok() || reopened.value().isLocked())
         return lost(0);
     const PdfDocument& written = reopened.value();
@@ -76,18 +92,18 @@ ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const 
     const int expected = expectedPages >= 0 ? expectedPages : document.pageCount();
     if (expected < 1)
         return toolFailure(ToolEngineError::message(Strings::toolsErrCannotOpen()));
-    PdfWriteOptions options;
-    options.encryption = PdfEncryption::None;
-    const auto bytes = document.writeToData(options);
+    const auto bytes = document.writeToData();
     if (!bytes.ok())
         return toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
-    if (auto checked = checkWrittenPages(bytes.value(), expected); !checked)
+    if (auto checked = checkWrittenPages(bytes.value(), expected, &document); !checked)
         return checked;
     auto path = run.stageFile(baseName, QStringLiteral("pdf"));
     if (!path.ok())
         return toolFailure(path.error());
-    // A plain write: the file is private until it is published, and a sync
-    // per file would cost more than the rest of a split into many files.
+    // The document's own protection stays (an input written back keeps its
+    // keys, owner password and permissions). No sync: the file is private
+    // until it is published, and a sync per file would cost more than the
+    // rest of a split into many files.
     QFile file(path.value());
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes.value()) != bytes.value().size()) {
         run.discardStaged(path.value());

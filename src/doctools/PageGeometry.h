@@ -19,6 +19,10 @@ int normalizedRotation(int degrees);
 // The media box size, width and height exchanged for a page turned 90 or 270.
 QSizeF rotatedMediaSize(const PdfPage& page);
 
+// The size a viewer shows: the crop box, width and height exchanged for a
+// page turned 90 or 270.
+QSizeF displayedSize(const PdfPage& page);
+
 // Finite and larger than zero both ways: a box that a scale can divide by.
 bool isUsableSize(const QSizeF& size);
 
@@ -29,8 +33,15 @@ bool isUsableSize(const QSizeF& size);
 ToolStatus placePageUpright(PdfPage& target, const PdfPage& source, QPointF origin, double scale,
                             bool annotations);
 
-// Writes `document` as the run's output base.pdf ("Tools ErrWrite" when the
-// writer fails), then reads the bytes back: an output that does not hold
+// Draws `source` as a viewer shows it (its crop box, turned by its
+// rotation) as vectors into `target`, scaled by `scale` with the shown box's
+// lower-left corner at `origin` (target page space, y up); what lies outside
+// the crop box stays hidden. Annotation appearances come along when
+// `annotations` is set.
+ToolStatus placeDisplayedPage(PdfPage& target, const PdfPage& source, QPointF origin, double scale, bool annotations);
+
+// Writes `document` as the run's output base.pdf with the protection it
+// carries ("Tools ErrWrite" when the writer fails), then reads the bytes back: an output that does not hold
 // `expectedPages` readable pages (-1: as many as `document` counts) is not
 // staged, so a tool never publishes fewer pages than it set out to keep.
 // A document without pages is never written ("Tools ErrCannotOpen").
@@ -38,8 +49,9 @@ ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const 
                                int expectedPages = -1);
 
 // Success when `bytes` open as a PDF of `expectedPages` (at least one)
-// pages that can all be read; else "Tools ErrPagesLost".
-ToolStatus checkWrittenPages(const QByteArray& bytes, int expectedPages);
+// pages that can all be read; else "Tools ErrPagesLost". Protected bytes are
+// opened with the password that opened `writtenFrom`, when given.
+ToolStatus checkWrittenPages(const QByteArray& bytes, int expectedPages, const PdfDocument* writtenFrom = nullptr);
 
 // Success when every page of `document` at `indexes` (all pages when empty)
 // can be read; else "Tools ErrPageUnreadable" naming the first that cannot

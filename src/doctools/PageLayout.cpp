@@ -59,7 +59,7 @@ QSizeF resizeTargetSize(const PdfDocument& document, int target)
 {
     QSizeF largest = a4;
     for (int i = 0; i < document.pageCount(); ++i) {
-        const QSizeF size = rotatedMediaSize(document.page(i));
+        const QSizeF size = displayedSize(document.page(i));
         if (isUsableSize(size) && size.width() * size.height() > largest.width() * largest.height())
             largest = size;
     }
@@ -89,7 +89,7 @@ ToolStatus nUpPDF(ToolRun& run, const PdfDocument& document, const QString& base
             return toolFailure(sheet.error());
         for (int k = 0; k < g.columns * g.rows && next < pages; ++k, ++next) {
             const PdfPage page = document.page(next);
-            const QSizeF size = page.isNull() ? QSizeF() : rotatedMediaSize(page);
+            const QSizeF size = page.isNull() ? QSizeF() : displayedSize(page);
             // A page without area has nothing to scale: its cell stays empty.
             if (!isUsableSize(size))
                 continue;
@@ -100,7 +100,7 @@ ToolStatus nUpPDF(ToolRun& run, const PdfDocument& document, const QString& base
             const double top = gap + row * (cell.height() + gap);
             const double bottom = sheetSize.height() - top - cell.height();
             const QPointF origin(left + (cell.width() - size.width() * s) / 2, bottom + (cell.height() - size.height() * s) / 2);
-            if (auto placed = placePageUpright(sheet.value(), page, origin, s, true); !placed)
+            if (auto placed = placeDisplayedPage(sheet.value(), page, origin, s, true); !placed)
                 return placed;
         }
         run.report(double(next) / pages);
@@ -118,7 +118,7 @@ ToolStatus combineToSinglePage(ToolRun& run, const PdfDocument& document, const 
     double total = 0;
     for (int i = 0; i < pages; ++i) {
         const PdfPage page = document.page(i);
-        const QSizeF size = page.isNull() ? QSizeF() : rotatedMediaSize(page);
+        const QSizeF size = page.isNull() ? QSizeF() : displayedSize(page);
         sizes.append(size);
         if (isUsableSize(size)) {
             widest = std::max(widest, size.width());
@@ -139,7 +139,7 @@ ToolStatus combineToSinglePage(ToolRun& run, const PdfDocument& document, const 
         const QSizeF size = sizes[i];
         if (isUsableSize(size)) {
             const QPointF origin((widest * s - size.width() * s) / 2, (total * s - y) - size.height() * s);
-            if (auto placed = placePageUpright(sheet.value(), document.page(i), origin, s, true); !placed)
+            if (auto placed = placeDisplayedPage(sheet.value(), document.page(i), origin, s, true); !placed)
                 return placed;
             y += size.height() * s;
         }
@@ -163,11 +163,11 @@ ToolStatus resizePagesToTarget(ToolRun& run, const PdfDocument& document, const 
             auto sheet = newSheet(out, targetSize);
             if (!sheet.ok())
                 return toolFailure(sheet.error());
-            const QSizeF size = rotatedMediaSize(page);
+            const QSizeF size = displayedSize(page);
             if (isUsableSize(size)) {
                 const double s = std::min(targetSize.width() / size.width(), targetSize.height() / size.height());
                 const QPointF origin((targetSize.width() - size.width() * s) / 2, (targetSize.height() - size.height() * s) / 2);
-                if (auto placed = placePageUpright(sheet.value(), page, origin, s, true); !placed)
+                if (auto placed = placeDisplayedPage(sheet.value(), page, origin, s, true); !placed)
                     return placed;
             }
         }

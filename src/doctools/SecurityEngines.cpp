@@ -23,8 +23,8 @@ ToolStatus fail(const QString& message)
 
 const QSizeF a4(595, 842);
 
-// The pages drawn upright onto new pages of their rotated media-box size,
-// annotations baked in. Reports per page when `run` is given.
+// The pages drawn as a viewer shows them (crop box, rotation) onto new pages
+// of that size, annotations baked in. Reports per page when `run` is given.
 ToolResult<PdfDocument> flattened(const PdfDocument& document, ToolRun* run, const QString& name)
 {
     PdfDocument out = PdfDocument::create();
@@ -36,18 +36,30 @@ ToolResult<PdfDocument> flattened(const PdfDocument& document, ToolRun* run, con
         if (page.isNull())
             return ToolResult<PdfDocument>::failure(
                 ToolEngineError::message(Strings::format(Strings::toolsErrPageUnreadable(), i + 1, name)));
-        const QSizeF size = rotatedMediaSize(page);
+        const QSizeF size = displayedSize(page);
         auto sheet = out.insertBlankPage(QRectF(QPointF(0, 0), isUsableSize(size) ? size : a4), out.pageCount());
         if (!sheet.ok())
             return ToolResult<PdfDocument>::failure(ToolEngineError::message(Strings::toolsErrWrite()));
         if (isUsableSize(size)) {
-            if (auto placed = placePageUpright(sheet.value(), page, QPointF(0, 0), 1, true); !placed)
+            if (auto placed = placeDisplayedPage(sheet.value(), page, QPointF(0, 0), 1, true); !placed)
                 return ToolResult<PdfDocument>::failure(placed.error());
         }
         if (run)
             run->report(double(i + 1) / pages);
     }
     return out;
+}
+
+// Writes `document` as the run's output with the protection it carries: an
+// input's own, or the one a new document took over with protectLike.
+// A document built from the pages of `input`, written protected as `input` is
+// and checked to hold `expectedPages` pages (-1: all it has).
+ToolStatus writeStagedLike(ToolRun& run, PdfDocument& built, const PdfDocument& input, const QString& baseName,
+                           const QString& failure, int expectedPages = -1)
+{
+    if (!built.protectLike(input).ok())
+        return fail(failure);
+    return writeStagedDocument(run, built, baseName, expectedPages);
 }
 
 } // namespace
@@ -110,7 +122,8 @@ ToolStatus flattenPDF(ToolRun& run, const PdfDocument& document, const QString& 
     auto out = flattened(document, &run, baseName);
     if (!out.ok())
         return toolFailure(out.error());
-    return writeStagedDocument(run, out.value(), outputBaseName(baseName, Strings::toolsSuffixFlattened()));
+    return writeStagedLike(run, out.value(), document, outputBaseName(baseName, Strings::toolsSuffixFlattened()),
+                           Strings::toolsErrWrite());
 }
 
 ToolStatus repairPDF(ToolRun& run, const QString& sourcePath, const QString& baseName, const QString& password)
@@ -162,7 +175,10 @@ ToolStatus repairPDF(ToolRun& run, const QString& sourcePath, const QString& bas
     run.report(0.8);
     if (out.pageCount() == 0)
         return fail(Strings::toolsErrRepair());
-    return writeStagedDocument(run, out, outputBaseName(baseName, Strings::toolsSuffixRepaired()), out.pageCount());
+    // A protected file comes back protected as it was, owner password and
+    // permissions included.
+    return writeStagedLike(run, out, source, outputBaseName(baseName, Strings::toolsSuffixRepaired()),
+                           Strings::toolsErrRepair(), out.pageCount());
 }
 
 ToolStatus stripAnnotations(ToolRun& run, PdfDocument& document, const QString& baseName, bool keepLinks)

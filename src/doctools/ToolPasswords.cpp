@@ -34,8 +34,12 @@ ToolResult<bool> reapplyPassword(const QString& password, const QStringList& pat
         if (!opened.ok())
             return writeError();
         PdfDocument document = opened.value();
-        if (document.isLocked() && !document.unlock(password))
-            return writeError();
+        // The engine wrote it with the input's own protection, which the
+        // password alone cannot give back (its owner password, its permissions).
+        if (document.isEncrypted()) {
+            rewritten = true;
+            continue;
+        }
         const PdfStatus written = document.writeToFile(path, options);
         if (!written.ok())
             return ToolResult<bool>::failure(written.error().code == PdfErrorCode::WriteFailed
@@ -44,6 +48,30 @@ ToolResult<bool> reapplyPassword(const QString& password, const QStringList& pat
         rewritten = true;
     }
     return rewritten;
+}
+
+ToolStatus protectLikeInput(const PdfDocument& input, const QStringList& paths)
+{
+    if (input.isNull() || !input.isEncrypted())
+        return {};
+    for (const QString& path : paths) {
+        if (QFileInfo(path).suffix().toLower() != QLatin1String("pdf") || !QFileInfo(path).isFile())
+            continue;
+        auto opened = PdfDocument::openFile(path);
+        if (!opened.ok())
+            return toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
+        PdfDocument document = opened.value();
+        if (document.isEncrypted())
+            continue;
+        if (!document.protectLike(input).ok())
+            return toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
+        const PdfStatus written = document.writeToFile(path);
+        if (!written.ok())
+            return toolFailure(written.error().code == PdfErrorCode::WriteFailed
+                                   ? ToolEngineError::platform(written.error().message)
+                                   : ToolEngineError::message(Strings::toolsErrWrite()));
+    }
+    return {};
 }
 
 } // namespace davu

@@ -9,13 +9,22 @@
 
 namespace davu {
 
+class PdfDocument;
+
 // The non-empty passwords, each once (exact comparison), in first-seen order.
 QStringList distinctPasswords(const QList<std::optional<QString>>& passwords);
 
 // Protects every PDF of `paths` (by extension, any case) with `password` as
-// user and owner password, rewriting each file in place. True when a file was
-// rewritten; false and nothing touched for an empty password. Stops at the
-// first failure.
+// user and owner password, rewriting each file in place; a PDF that is
+// protected already keeps the protection it has. True when a PDF is
+// protected afterwards; false and nothing touched for an empty password.
+// Stops at the first failure.
 ToolResult<bool> reapplyPassword(const QString& password, const QStringList& paths);
+
+// Protects every unprotected PDF of `paths` exactly as `input` is protected:
+// the same owner and user passwords, the same permissions, also for an input
+// that opens without a password and only restricts. Nothing happens for an
+// input that is not protected. Stops at the first failure.
+ToolStatus protectLikeInput(const PdfDocument& input, const QStringList& paths);
 
 } // namespace davu

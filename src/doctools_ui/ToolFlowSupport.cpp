@@ -1,6 +1,7 @@
 #include "doctools_ui/ToolFlowSupport.h"
 
 #include "doctools/PageRanges.h"
+#include "doctools/ToolPasswords.h"
 #include "strings/Strings.h"
 
 #include <algorithm>
@@ -10,8 +11,13 @@ namespace davu {
 void startDocumentRun(ToolsRouter& router, const ToolInput& input, DocumentWork work, bool reapplyPassword)
 {
     ToolRunRequest request;
-    request.work = [input, work = std::move(work), baseName = toolBaseName(input.path)](ToolRun& run) {
-        return work(run, input, baseName);
+    request.work = [input, work = std::move(work), baseName = toolBaseName(input.path), reapplyPassword](ToolRun& run) {
+        ToolStatus status = work(run, input, baseName);
+        // The outputs take the input's own protection (owner password and
+        // permissions too, also where no password was typed) before publishing.
+        if (status.ok() && reapplyPassword)
+            status = protectLikeInput(input.document, run.stagedPaths());
+        return status;
     };
     if (reapplyPassword)
         request.inputPassword = input.password.value_or(QString());

@@ -103,7 +103,7 @@ TEST_F(OverlayEngineTest, MergesAnIncrementalUpdateThatASecondRunExtends)
         EXPECT_TRUE(pdftotextPage(second, page).remove(QLatin1Char(' ')).contains(QStringLiteral("%1/3").arg(page))) << page;
 }
 
-TEST_F(OverlayEngineTest, EncryptedInputsAreRedrawnAndProtectedAgain)
+TEST_F(OverlayEngineTest, EncryptedInputsAreMergedAndKeepTheirProtection)
 {
     PdfWriteOptions options;
     options.encryption = PdfEncryption::Aes256;
@@ -115,8 +115,8 @@ TEST_F(OverlayEngineTest, EncryptedInputsAreRedrawnAndProtectedAgain)
     auto path = addHeaderFooter(r.run, doc, target(source, "Report \u2013 header-footer", headerFooterArtifactProperties()), 1, 11,
                                 QStringLiteral("Quarterly"), QStringLiteral("Internal"));
     ASSERT_TRUE(path.ok());
-    EXPECT_EQ(path.value(), OverlayPath::redrawn);
-    EXPECT_EQ(r.reports, (std::vector<double>{0.5, 1.0}));
+    EXPECT_EQ(path.value(), OverlayPath::merged);
+    EXPECT_EQ(r.reports, (std::vector<double>{0.4, 0.8, 1.0}));
     const QString out = publishOne(r.run, QStringLiteral("pw12"));
     EXPECT_EQ(requiresPassword(out), std::optional<bool>(true));
     const QString text = pdftotextPage(out, 1, QStringLiteral("pw12"));

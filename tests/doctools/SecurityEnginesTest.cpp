@@ -215,7 +215,10 @@ TEST_F(SecurityEnginesTest, RepairRecoversReadablePagesAndRefusesLockedFiles)
     ToolRun withPassword;
     ASSERT_TRUE(repairPDF(withPassword, writeInput(protectedPdf(QStringLiteral("secret"))), "Locked",
                           QStringLiteral("secret")).ok());
-    EXPECT_EQ(openPdfFile(publishOne(withPassword, QStringLiteral("Locked \u2013 repaired.pdf"))).pageCount(), 3);
+    // The repaired copy is protected as the damaged file was.
+    const QString repaired = publishOne(withPassword, QStringLiteral("Locked \u2013 repaired.pdf"), QStringLiteral("secret"));
+    EXPECT_EQ(requiresPassword(repaired), std::optional<bool>(true));
+    EXPECT_EQ(openPdfFile(repaired, QStringLiteral("secret")).pageCount(), 3);
 }
 
 TEST_F(SecurityEnginesTest, FlattenedExportIsPrivateAndProtectedFromTheStart)

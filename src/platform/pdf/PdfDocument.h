@@ -166,6 +166,15 @@ public:
     // protected document protects them with its own keys when written.
     PdfStatus replaceObjects(const QByteArray& plainPdf, const QList<int>& numbers);
 
+    // Takes over `other`'s protection (its encryption dictionary, file
+    // identifier and the key its password opened): written with
+    // PdfEncryption::Keep, this document then opens with the same user and
+    // owner passwords and grants the same permissions, though neither
+    // password need be known. For a document built from a protected one.
+    // Nothing changes when `other` is not encrypted; fails while `other` is
+    // locked or when this document is encrypted already.
+    PdfStatus protectLike(const PdfDocument& other);
+
     // An independent document with the same content (and the same unlock
     // state), for use on another thread.
     PdfResult<PdfDocument> clone() const;

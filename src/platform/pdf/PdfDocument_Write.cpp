@@ -16,6 +16,8 @@ namespace davu {
 namespace detail {
 // Turns our own appearance drawings into /AP /N streams (PdfAnnotation_Appearance.cpp).
 PdfStatus materialiseAppearances(PdfDocumentState& state);
+// Keeps empty streams readable through an encrypted write (PdfDocument_EncryptedStreams.cpp).
+void fillEmptyStreamsBeforeEncryptedWrite(fz_context* ctx, pdf_document* doc, const pdf_write_options* options);
 } // namespace detail
 
 namespace {
@@ -26,7 +28,10 @@ constexpr int maxPasswordBytes = 127; // MuPDF keeps no more and would truncate
 // is written: no copy of the whole file is held in memory.
 mu::Caught savePdf(fz_context* ctx, pdf_document* doc, const QByteArray& path, const pdf_write_options* options)
 {
-    return mu::guarded(ctx, [&] { pdf_save_document(ctx, doc, path.constData(), options); });
+    return mu::guarded(ctx, [&] {
+        detail::fillEmptyStreamsBeforeEncryptedWrite(ctx, doc, options);
+        pdf_save_document(ctx, doc, path.constData(), options);
+    });
 }
 
 // Whether a page tree node lists a kid that is no dictionary (an object
@@ -69,8 +74,10 @@ mu::Caught rewritePdf(fz_context* ctx, const QByteArray& snapshot, const char* p
         if (repaired)
             *repaired = doc->repair_attempted
                 || hasUnreadableKid(ctx, pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages"), 0);
-        if (!repaired || !*repaired)
+        if (!repaired || !*repaired) {
+            detail::fillEmptyStreamsBeforeEncryptedWrite(ctx, doc, options);
             pdf_save_document(ctx, doc, target.constData(), options);
+        }
     }
     fz_always(ctx) { pdf_drop_document(ctx, doc); }
     fz_catch(ctx) { mu::copyCaught(ctx, caught); }
@@ -189,6 +196,7 @@ PdfStatus appendUpdate(fz_context* ctx, PdfDocumentState& state, QFile& file)
     // those, not at a section only that file holds.
     const int64_t startxref = state.doc->startxref;
     const int64_t fileSize = state.doc->file_size;
+    detail::fillEmptyStreamsBeforeEncryptedWrite(ctx, state.doc, &opts);
     mu::Caught caught = mu::guarded(ctx, [&] { pdf_save_document(ctx, state.doc, path.constData(), &opts); });
     state.doc->startxref = startxref;
     state.doc->file_size = fileSize;

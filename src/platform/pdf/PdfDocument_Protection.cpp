@@ -1,0 +1,120 @@
+// One document protected exactly as another: a tool that builds a new file
+// from a protected one cannot know the owner password (only the user's was
+// typed, or none at all for a file that only restricts), so it takes the
+// other file's encryption dictionary, identifier and key as they are.
+#include "PdfDocument.h"
+
+#include "PdfDocumentState.h"
+
+namespace davu {
+
+namespace {
+
+// Reads every object and every stream's bytes into memory. Once a document
+// has a crypt, MuPDF decrypts whatever it still reads from the file, which
+// for a file stored without encryption would be garbage. Plain C-style:
+// runs under fz_try; a stream that cannot be read stops it.
+void holdInMemory(fz_context* ctx, pdf_document* doc)
+{
+    const int count = pdf_xref_len(ctx, doc);
+    for (int num = 1; num < count; ++num) {
+        pdf_obj* obj = nullptr;
+        fz_buffer* raw = nullptr;
+        pdf_obj* ref = nullptr;
+        fz_var(obj);
+        fz_var(raw);
+        fz_var(ref);
+        fz_try(ctx)
+        {
+            obj = pdf_load_object(ctx, doc, num);
+            if (pdf_obj_num_is_stream(ctx, doc, num) && !pdf_get_xref_entry_no_null(ctx, doc, num)->stm_buf) {
+                raw = pdf_load_raw_stream_number(ctx, doc, num);
+                ref = pdf_new_indirect(ctx, doc, num, 0);
+                pdf_update_stream(ctx, doc, ref, raw, 1);
+            }
+        }
+        fz_always(ctx)
+        {
+            pdf_drop_obj(ctx, ref);
+            fz_drop_buffer(ctx, raw);
+            pdf_drop_obj(ctx, obj);
+        }
+        fz_catch(ctx) { fz_rethrow(ctx); }
+    }
+}
+
+// Plain C-style: runs under fz_try. On success `doc` holds a crypt opened
+// with `password` and a trailer naming the copied /Encrypt and /ID.
+void takeEncryption(fz_context* ctx, pdf_document* doc, pdf_document* from, const char* password)
+{
+    pdf_obj* fromTrailer = pdf_trailer(ctx, from);
+    pdf_obj* encrypt = pdf_dict_get(ctx, fromTrailer, PDF_NAME(Encrypt));
+    pdf_obj* id = pdf_dict_get(ctx, fromTrailer, PDF_NAME(ID));
+    if (!pdf_is_dict(ctx, encrypt))
+        fz_throw(ctx, FZ_ERROR_GENERIC, "no encryption dictionary");
+    pdf_obj* encryptCopy = nullptr;
+    pdf_obj* encryptRef = nullptr;
+    pdf_obj* idCopy = nullptr;
+    fz_var(encryptCopy);
+    fz_var(encryptRef);
+    fz_var(idCopy);
+    fz_try(ctx)
+    {
+        // Copied into `doc` value by value; the keys' strings stay as stored.
+        encryptCopy = pdf_graft_object(ctx, doc, pdf_resolve_indirect(ctx, encrypt));
+        idCopy = pdf_is_array(ctx, id) ? pdf_graft_object(ctx, doc, pdf_resolve_indirect(ctx, id)) : nullptr;
+        pdf_crypt* crypt = pdf_new_crypt(ctx, encryptCopy, idCopy);
+        doc->crypt = crypt;
+        if (!pdf_authenticate_password(ctx, doc, password))
+            fz_throw(ctx, FZ_ERROR_GENERIC, "the password does not open the copied protection");
+        encryptRef = pdf_add_object(ctx, doc, encryptCopy);
+        pdf_obj* trailer = pdf_trailer(ctx, doc);
+        pdf_dict_put(ctx, trailer, PDF_NAME(Encrypt), encryptRef);
+        if (idCopy)
+            pdf_dict_put(ctx, trailer, PDF_NAME(ID), idCopy);
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, idCopy);
+        pdf_drop_obj(ctx, encryptRef);
+        pdf_drop_obj(ctx, encryptCopy);
+    }
+    fz_catch(ctx)
+    {
+        pdf_drop_crypt(ctx, doc->crypt);
+        doc->crypt = nullptr;
+        fz_rethrow(ctx);
+    }
+}
+
+} // namespace
+
+PdfStatus PdfDocument::protectLike(const PdfDocument& other)
+{
+    if (!d || !other.d)
+        return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("null document")));
+    if (d == other.d)
+        return {};
+    std::scoped_lock both(d->mutex, other.d->mutex);
+    if (other.d->locked)
+        return PdfStatus::failure(pdfError(PdfErrorCode::Locked, QStringLiteral("document is locked")));
+    if (!other.d->encrypted)
+        return {};
+    if (d->encrypted)
+        return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("already protected")));
+    fz_context* ctx = mu::context();
+    mu::Caught caught = mu::guarded(ctx, [&] {
+        if (d->doc->crypt)
+            fz_throw(ctx, FZ_ERROR_GENERIC, "already protected");
+        if (d->hasSource())
+            holdInMemory(ctx, d->doc);
+        takeEncryption(ctx, d->doc, other.d->doc, other.d->password.constData());
+    });
+    if (caught.failed())
+        return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));
+    d->encrypted = true;
+    d->password = other.d->password;
+    return {};
+}
+
+} // namespace davu
