@@ -42,16 +42,7 @@ void EditorViewController::wireExportPrompts()
     }
     if (!exportPrompts.showAlert) {
         exportPrompts.showAlert = [self](const EditorAlert& alert) {
-            QMessageBox box(QMessageBox::NoIcon, QString(), alert.message, QMessageBox::NoButton,
-                            self ? self->window() : nullptr);
-            box.setInformativeText(alert.informativeText);
-            QList<QAbstractButton*> buttons;
-            for (const QString& title : alert.buttons)
-                buttons << box.addButton(title, buttons.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::ActionRole);
-            if (!buttons.isEmpty())
-                box.setDefaultButton(qobject_cast<QPushButton*>(buttons.front()));
-            box.exec();
-            return int(buttons.indexOf(box.clickedButton()));
+            return runEditorAlertBox(alert, self ? self->window() : nullptr);
         };
     }
     if (!exportPrompts.showShareMenu) {
