@@ -5,6 +5,7 @@
 
 #include "design/AdaptiveCardGrid.h"
 #include "design/DSLabel.h"
+#include "design/DSStackView.h"
 #include "design/ToolCardView.h"
 #include "strings/Strings.h"
 
