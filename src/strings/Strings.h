@@ -403,6 +403,7 @@ public:
     static const QString& shareEmail();
     static const QString& shareCopyFile();
     static const QString& shareShowInFolder();
+    static const QString& shareEmailUnavailable();
     static const QString& filePreviewOpenExternal();
     static const QString& filePreviewSaveCopy();
     static const QString& filePreviewOnPageFormat();
@@ -624,6 +625,7 @@ public:
     static const QString& toolsErrRepair();
     static const QString& toolsErrRender();
     static const QString& toolsErrCropTooMuch();
+    static const QString& toolsErrCropNothing();
     static const QString& toolsErrWatermarkEmpty();
     static const QString& toolsErrHFEmpty();
     static const QString& toolsErrNoBlank();

@@ -41,6 +41,7 @@
     X(toolsErrRepair, "Tools ErrRepair", "No pages could be recovered from this file.") \
     X(toolsErrRender, "Tools ErrRender", "Could not render this page.") \
     X(toolsErrCropTooMuch, "Tools ErrCropTooMuch", "The crop margins are too large — no page area remains.") \
+    X(toolsErrCropNothing, "Tools ErrCropNothing", "Every margin is 0 %, so nothing would be cropped.") \
     X(toolsErrWatermarkEmpty, "Tools ErrWatermarkEmpty", "Enter the watermark text.") \
     X(toolsErrHFEmpty, "Tools ErrHFEmpty", "Enter at least one of the two fields.") \
     X(toolsErrNoBlank, "Tools ErrNoBlank", "No blank pages were detected.") \
