@@ -47,7 +47,8 @@ void EditorViewController::wireExportPrompts()
     }
     if (!exportPrompts.showShareMenu) {
         exportPrompts.showShareMenu = [self](const QString& path, QWidget* anchor) {
-            const ShareMenuTitles titles{Strings::shareEmail(), Strings::shareCopyFile(), Strings::shareShowInFolder()};
+            const ShareMenuTitles titles{Strings::shareEmail(), Strings::shareCopyFile(), Strings::shareShowInFolder(),
+                                         Strings::shareEmailUnavailable()};
             if (self && anchor == self.data()) {
                 // No share control: the menu opens at the top right of the pages.
                 ShareMenu::popupAt({path}, titles, anchor, anchor->mapToGlobal(QPoint(anchor->width() - 220, 8)));
