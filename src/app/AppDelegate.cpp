@@ -78,6 +78,7 @@ void AppDelegate::showLibrary()
             launcher.open(path, std::move(action));
         };
         services.recentDocuments = [] { return RecentDocuments::recentDocuments(); };
+        services.recentOpenedDate = [](const QString& path) { return RecentDocuments::openedDate(path); };
         m_libraryWC = new FileBrowserWindowController(std::move(services));
         MainMenu::makeMainMenu(m_libraryWC, this);
         connect(&launcher, &EditorLauncher::editorDidClose, m_libraryWC.data(),

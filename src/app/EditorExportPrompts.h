@@ -32,4 +32,8 @@ struct EditorExportPrompts {
     std::function<void(const QString& path)> revealInFolder;
 };
 
+// The desktop's alert for showAlert, modal over parent's window: the first
+// button is the default and Escape presses the last ("Done", "OK").
+int runEditorAlertBox(const EditorAlert& alert, QWidget* parent);
+
 } // namespace davu

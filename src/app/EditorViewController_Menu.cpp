@@ -142,8 +142,20 @@ const QHash<QString, MenuHandler>& menuHandlers()
     auto always = [](EditorViewController& e, MenuCommand&) { return !e.document().isNull(); };
     auto page = [](EditorViewController& e) { return e.pageView(); };
     static const QHash<QString, MenuHandler> handlers{
-        {QStringLiteral("menuZoomIn:"), {always, [](EditorViewController& e, const MenuCommand&) { e.menuZoomIn(); }}},
-        {QStringLiteral("menuZoomOut:"), {always, [](EditorViewController& e, const MenuCommand&) { e.menuZoomOut(); }}},
+        // The items go grey at the limits, as the zoom buttons do; without a
+        // fit-width scale the zoom reads 100 % and both stay on.
+        {QStringLiteral("menuZoomIn:"),
+         {[](EditorViewController& e, MenuCommand&) {
+              return !e.document().isNull()
+                  && e.display()->displayedZoomPercent() < EditorDisplayController::maximumPercent;
+          },
+          [](EditorViewController& e, const MenuCommand&) { e.menuZoomIn(); }}},
+        {QStringLiteral("menuZoomOut:"),
+         {[](EditorViewController& e, MenuCommand&) {
+              return !e.document().isNull()
+                  && e.display()->displayedZoomPercent() > EditorDisplayController::minimumPercent;
+          },
+          [](EditorViewController& e, const MenuCommand&) { e.menuZoomOut(); }}},
         {QStringLiteral("menuFitWidth:"),
          {always, [](EditorViewController& e, const MenuCommand&) {
               e.display()->applyFit(EditorFit::width);

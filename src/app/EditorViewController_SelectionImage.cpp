@@ -79,7 +79,9 @@ void EditorViewController::saveSelectionAsImage()
         showToast(Strings::selectionImageSaveFailed());
         return;
     }
-    m_savedImageNames.insert(QFileInfo(*chosen).fileName());
+    const QString savedName = QFileInfo(*chosen).fileName();
+    m_savedImageNames.insert(savedName);
+    showToast(Strings::format(Strings::selectionImageSavedMac(), savedName));
 }
 
 void EditorViewController::replaceImage(const ImageAnnotation& image)

@@ -42,21 +42,13 @@ void EditorViewController::wireExportPrompts()
     }
     if (!exportPrompts.showAlert) {
         exportPrompts.showAlert = [self](const EditorAlert& alert) {
-            QMessageBox box(QMessageBox::NoIcon, QString(), alert.message, QMessageBox::NoButton,
-                            self ? self->window() : nullptr);
-            box.setInformativeText(alert.informativeText);
-            QList<QAbstractButton*> buttons;
-            for (const QString& title : alert.buttons)
-                buttons << box.addButton(title, buttons.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::ActionRole);
-            if (!buttons.isEmpty())
-                box.setDefaultButton(qobject_cast<QPushButton*>(buttons.front()));
-            box.exec();
-            return int(buttons.indexOf(box.clickedButton()));
+            return runEditorAlertBox(alert, self ? self->window() : nullptr);
         };
     }
     if (!exportPrompts.showShareMenu) {
         exportPrompts.showShareMenu = [self](const QString& path, QWidget* anchor) {
-            const ShareMenuTitles titles{Strings::shareEmail(), Strings::shareCopyFile(), Strings::shareShowInFolder()};
+            const ShareMenuTitles titles{Strings::shareEmail(), Strings::shareCopyFile(), Strings::shareShowInFolder(),
+                                         Strings::shareEmailUnavailable()};
             if (self && anchor == self.data()) {
                 // No share control: the menu opens at the top right of the pages.
                 ShareMenu::popupAt({path}, titles, anchor, anchor->mapToGlobal(QPoint(anchor->width() - 220, 8)));

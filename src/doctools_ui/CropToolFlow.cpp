@@ -4,6 +4,8 @@
 #include "doctools_ui/ToolOptionLabels.h"
 #include "strings/Strings.h"
 
+#include <cmath>
+
 namespace davu {
 
 std::vector<ToolOptionRow> cropOptionRows()
@@ -26,6 +28,16 @@ CropMargins cropMarginsFromValues(const ToolOptionValues& values)
     return margins;
 }
 
+std::optional<QString> cropOptionsError(const CropMargins& margins)
+{
+    // Margins the sheet shows as 0 % would give a copy that looks the same.
+    const auto shownAsZero = [](double margin) { return std::lround(margin * 100) == 0; };
+    if (shownAsZero(margins.top) && shownAsZero(margins.bottom) && shownAsZero(margins.left)
+        && shownAsZero(margins.right))
+        return Strings::toolsErrCropNothing();
+    return std::nullopt;
+}
+
 void runCropFlow(ToolsRouter& router, const ToolTask& task)
 {
     QPointer<ToolsRouter> weak = &router;
@@ -33,6 +45,7 @@ void runCropFlow(ToolsRouter& router, const ToolTask& task)
         ToolOptionsRequest request;
         request.rows = cropOptionRows();
         request.actionTitle = Strings::toolsActionCrop();
+        request.validate = [](const ToolOptionValues& values) { return cropOptionsError(cropMarginsFromValues(values)); };
         request.submit = [weak, input](const ToolOptionValues& values) {
             if (!weak)
                 return;

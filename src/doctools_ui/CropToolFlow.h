@@ -13,5 +13,7 @@ void runCropFlow(ToolsRouter& router, const ToolTask& task);
 std::vector<ToolOptionRow> cropOptionRows();
 // Each missing margin counts as 0.
 CropMargins cropMarginsFromValues(const ToolOptionValues& values);
+// The sheet's refusal: every margin shown as 0 % crops nothing.
+std::optional<QString> cropOptionsError(const CropMargins& margins);
 
 } // namespace davu

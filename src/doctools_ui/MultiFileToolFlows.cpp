@@ -73,6 +73,28 @@ void submitMultiDocument(ToolsRouter& router, MultiDocumentEngine engine, const 
     startMultiDocumentRun(router, engine, documents, names, baseName, *chosen, !chosen->isEmpty());
 }
 
+// The password prompt of the files to merge or mix: a wrong password is
+// said and asked for again, as the editor does, until the file opens or the
+// user cancels (the file is then left out).
+ToolPasswordPrompt promptUntilUnlocked(ToolsRouter& router)
+{
+    QPointer<ToolsRouter> weak = &router;
+    return [weak](const QString& path) -> std::optional<QString> {
+        for (;;) {
+            if (!weak || !weak->hooks.promptPassword)
+                return std::nullopt;
+            const std::optional<QString> typed = weak->hooks.promptPassword(path);
+            if (!typed)
+                return std::nullopt;
+            auto probe = PdfDocument::openFile(path);
+            // A file that no longer opens is reported by the unlocking itself.
+            if (!probe.ok() || probe.value().unlock(*typed))
+                return typed;
+            weak->showError(Strings::passwordWrongMsg());
+        }
+    };
+}
+
 void runMultiDocumentFlow(ToolsRouter& router, const ToolTask& task, const QString& actionTitle,
                           MultiDocumentEngine engine)
 {
@@ -83,7 +105,7 @@ void runMultiDocumentFlow(ToolsRouter& router, const ToolTask& task, const QStri
         router.showError(Strings::toolsErrMixNeedTwo());
         return;
     }
-    const ToolInputs opened = router.unlockInputs(chosen);
+    const ToolInputs opened = unlockToolInputs(chosen, promptUntilUnlocked(router), router.hooks.showError);
     // A file that cannot be opened stops the tool (its alert named it):
     // carrying on would silently leave it and every file after it out.
     if (opened.unopenedPath)
@@ -106,8 +128,8 @@ void runMultiDocumentFlow(ToolsRouter& router, const ToolTask& task, const QStri
         request.rows.push_back(ToolOptionRow::info(StringFormat::apply(Strings::toolsLeftOutFiles(), args)));
     }
     request.actionTitle = actionTitle;
-    // Named after the first chosen file, also when that one was left out.
-    const QString baseName = toolBaseName(chosen.front());
+    // Named after the first file that goes in: one left out gives no name.
+    const QString baseName = toolBaseName(opened.inputs.front().path);
     QPointer<ToolsRouter> weak = &router;
     request.submit = [weak, engine, opened, baseName](const ToolOptionValues&) {
         if (weak)

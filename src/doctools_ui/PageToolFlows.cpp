@@ -87,14 +87,22 @@ void runSplitFlow(ToolsRouter& router, const ToolTask& task)
     pickPDFThenOptions(router, task, [&router](const ToolInput& input) {
         const int pageCount = input.document.pageCount();
         ToolOptionsRequest request;
+        // Each mode shows only its own field: N for "Every N pages", the
+        // ranges and their explanation for "Custom ranges".
+        const auto shownIn = [](ToolOptionRow row, int mode) {
+            row.shownWithRow = QStringLiteral("mode");
+            row.shownWithOptions = {mode};
+            return row;
+        };
         request.rows = {
             ToolOptionRow::segmented(QStringLiteral("mode"), Strings::toolsOptionSplitMode(),
                                      {Strings::toolsSplitEvery(), Strings::toolsSplitChunk(), Strings::toolsSplitCustom()},
                                      0),
-            ToolOptionRow::textField(QStringLiteral("chunk"), Strings::toolsOptionChunkSize(), QStringLiteral("2"),
-                                     QStringLiteral("2")),
-            ToolOptionRow::pageRange(QStringLiteral("ranges"), Strings::toolsOptionCustomRanges(), pageCount),
-            ToolOptionRow::info(Strings::toolsSplitInfo()),
+            shownIn(ToolOptionRow::textField(QStringLiteral("chunk"), Strings::toolsOptionChunkSize(),
+                                             QStringLiteral("2"), QStringLiteral("2")),
+                    1),
+            shownIn(ToolOptionRow::pageRange(QStringLiteral("ranges"), Strings::toolsOptionCustomRanges(), pageCount), 2),
+            shownIn(ToolOptionRow::info(Strings::toolsSplitInfo()), 2),
         };
         request.actionTitle = Strings::toolsActionSplit();
         request.validate = [pageCount](const ToolOptionValues& values) { return splitOptionsError(values, pageCount); };

@@ -31,6 +31,11 @@ struct ToolOptionRow {
     QList<QColor> colors;                       // colorSwatches
     int pageCount = 0;                          // pageRange
     QStringList files;                          // fileList, in the given order
+    // Shown only while the segmented row `shownWithRow` has one of
+    // `shownWithOptions` selected; no row named: always shown. A hidden row
+    // still gives its value.
+    QString shownWithRow;
+    QList<int> shownWithOptions;
 
     static ToolOptionRow segmented(QString id, QString title, QStringList options, int selected);
     static ToolOptionRow textField(QString id, QString title, QString placeholder, QString text);

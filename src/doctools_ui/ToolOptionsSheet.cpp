@@ -4,6 +4,7 @@
 #include "design/DSFont.h"
 #include "design/DSIconTile.h"
 #include "design/DSSectionCard.h"
+#include "design/DSSegmentedView.h"
 #include "design/DesignIcons.h"
 #include "strings/Strings.h"
 
@@ -40,6 +41,33 @@ void ToolOptionsSheetController::buildBody(DSStackView* body)
     }
     m_errorLabel->hide();
     addFullWidthArrangedSubview(m_errorLabel, body);
+    QPointer<ToolOptionsSheetController> weak(this);
+    for (QWidget* control : m_rowControls) {
+        if (auto* segmented = dynamic_cast<DSSegmentedView*>(control)) {
+            segmented->onSelect = [weak](int) {
+                if (weak)
+                    weak->showRowsForSelections();
+            };
+        }
+    }
+    showRowsForSelections();
+}
+
+void ToolOptionsSheetController::showRowsForSelections()
+{
+    for (std::size_t i = 0; i < m_rows.size() && i < m_rowViews.size(); ++i) {
+        const ToolOptionRow& row = m_rows[i];
+        if (row.shownWithRow.isEmpty())
+            continue;
+        std::optional<int> selected;
+        for (std::size_t k = 0; k < m_rows.size() && k < m_rowControls.size(); ++k) {
+            if (m_rows[k].id == row.shownWithRow && m_rows[k].kind == ToolOptionRow::Kind::segmented) {
+                if (auto* segmented = dynamic_cast<DSSegmentedView*>(m_rowControls[k]))
+                    selected = segmented->selectedIndex();
+            }
+        }
+        m_rowViews[i]->setVisible(!selected || row.shownWithOptions.contains(*selected));
+    }
 }
 
 void ToolOptionsSheetController::buildFooter(DSStackView*, DSStackView* footerRight)

@@ -50,6 +50,8 @@ public:
 private:
     using Collector = std::function<void(ToolOptionValues&)>;
     QWidget* makeRowView(const ToolOptionRow& row, QWidget*& control);
+    // Shows the rows whose segmented row has one of their options selected.
+    void showRowsForSelections();
 
     std::vector<ToolOptionRow> m_rows;
     QString m_actionTitle;

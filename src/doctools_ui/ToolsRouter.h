@@ -106,4 +106,9 @@ private:
 // A path's last component without its extension: what outputs are named after.
 QString toolBaseName(const QString& path);
 
+// The chosen files in the order they were clicked (`clicked`, oldest first, a
+// file clicked again counting from its last click); files never clicked
+// follow in the order given.
+QStringList inClickOrder(const QStringList& chosen, const QStringList& clicked);
+
 } // namespace davu

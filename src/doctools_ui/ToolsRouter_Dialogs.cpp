@@ -69,13 +69,45 @@ ResultPasswordAnswer askForResultPassword(QWidget* parent, const QString& error)
     return answer;
 }
 
+// Several files in the order they were picked: the desktop's own panel
+// hands them back sorted by name, so Qt's panel is used, which reports each
+// click.
+QStringList pickSeveralInClickOrder(QWidget* parent, const ToolFilePick& pick)
+{
+    QFileDialog dialog(parent, pick.title, QString(), pick.filter);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    QStringList clicked;
+    QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog, [&clicked](const QString& path) {
+        clicked.removeAll(path);
+        clicked.append(path);
+    });
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return inClickOrder(dialog.selectedFiles(), clicked);
+}
+
 } // namespace
+
+QStringList inClickOrder(const QStringList& chosen, const QStringList& clicked)
+{
+    QStringList ordered;
+    for (const QString& path : clicked) {
+        if (chosen.contains(path) && !ordered.contains(path))
+            ordered.append(path);
+    }
+    for (const QString& path : chosen) {
+        if (!ordered.contains(path))
+            ordered.append(path);
+    }
+    return ordered;
+}
 
 void ToolsRouter::installDesktopHooks()
 {
     hooks.pickFiles = [this](const ToolFilePick& pick) {
         if (pick.multiple)
-            return QFileDialog::getOpenFileNames(m_presenter, pick.title, QString(), pick.filter);
+            return pickSeveralInClickOrder(m_presenter, pick);
         const QString path = QFileDialog::getOpenFileName(m_presenter, pick.title, QString(), pick.filter);
         return path.isEmpty() ? QStringList() : QStringList{path};
     };

@@ -59,16 +59,20 @@ QStringList filterDocumentsByName(const QStringList& paths, const QString& query
 QString recentDateText(const QString& path, const QDateTime& now)
 {
     const QFileInfo info(path);
-    const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
-    if (!modified.isValid())
+    return openedDateText(info.exists() ? std::optional<QDateTime>(info.lastModified()) : std::nullopt, now);
+}
+
+QString openedDateText(const std::optional<QDateTime>& when, const QDateTime& now)
+{
+    if (!when || !when->isValid())
         return QString(QChar(0x2014));
-    const QDate day = modified.date();
+    const QDate day = when->date();
     // The catalog formats quote their literal words as date formats do.
     if (day == now.date())
-        return QLocale().toString(modified, Strings::dashTodayFormat());
+        return QLocale().toString(*when, Strings::dashTodayFormat());
     if (day == now.date().addDays(-1))
-        return QLocale().toString(modified, Strings::dashYesterdayFormat());
-    return QLocale().toString(modified, QStringLiteral("dd/MM/yyyy"));
+        return QLocale().toString(*when, Strings::dashYesterdayFormat());
+    return QLocale().toString(*when, QStringLiteral("dd/MM/yyyy"));
 }
 
 QString recentSizeText(const QString& path)

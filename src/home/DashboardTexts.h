@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <optional>
+
 namespace davu::DashboardTexts {
 
 inline constexpr int recentRowLimit = 6;
@@ -20,6 +22,8 @@ QStringList documentsFolderPDFs(const QString& folder);
 QStringList filterDocumentsByName(const QStringList& paths, const QString& query);
 // "Today, 09:05", "Yesterday, 18:30", "03/02/2024"; an em dash when unreadable.
 QString recentDateText(const QString& path, const QDateTime& now = QDateTime::currentDateTime());
+// The same for the time a document was opened; an em dash when unknown.
+QString openedDateText(const std::optional<QDateTime>& opened, const QDateTime& now = QDateTime::currentDateTime());
 QString recentSizeText(const QString& path);
 
 // The rows the list shows for a query: the recent documents that exist (at

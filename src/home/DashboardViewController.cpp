@@ -191,7 +191,7 @@ QWidget* DashboardViewController::makeRecentsCard()
     return card;
 }
 
-QWidget* DashboardViewController::makeRecentRow(const QString& path)
+QWidget* DashboardViewController::makeRecentRow(const QString& path, bool searching)
 {
     auto* row = new RecentRowView(weakly(this, [path](auto* p) { p->open(path, std::nullopt); }));
     row->setFixedHeight(44);
@@ -208,7 +208,12 @@ QWidget* DashboardViewController::makeRecentRow(const QString& path)
     name->setLineBreak(DSLabel::LineBreak::truncateMiddle);
     layout->addWidget(name, 1);
     layout->addSpacing(12);
-    auto* date = makeTextLabel(DashboardTexts::recentDateText(path), 12.5, QFont::Normal, DSPalette::textSecondary());
+    // A search also finds files never opened here: under "date opened" they
+    // show when they were opened, or nothing, never when they were changed.
+    const QString dateText = searching
+        ? DashboardTexts::openedDateText(recentOpenedDate ? recentOpenedDate(path) : std::nullopt)
+        : DashboardTexts::recentDateText(path);
+    auto* date = makeTextLabel(dateText, 12.5, QFont::Normal, DSPalette::textSecondary());
     date->setFixedWidth(150);
     layout->addWidget(date);
     layout->addSpacing(12);
@@ -242,7 +247,7 @@ void DashboardViewController::reloadRecents(const QString& query)
         return;
     }
     for (const QString& path : m_shownPaths)
-        m_recentStack->addArrangedSubview(makeRecentRow(path));
+        m_recentStack->addArrangedSubview(makeRecentRow(path, !trimmed.isEmpty()));
 }
 
 void DashboardViewController::open(const QString& path, std::optional<EditorLaunchAction> action)

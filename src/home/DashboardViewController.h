@@ -4,6 +4,7 @@
 // which the search turns into a search over recents and Documents.
 #include "model/EditorLaunchAction.h"
 
+#include <QDateTime>
 #include <QWidget>
 
 #include <functional>
@@ -27,6 +28,8 @@ public:
 
     OpenPDF onOpenPDF;
     std::function<QStringList()> recentDocuments;
+    // When a recent document was last opened; none when unknown.
+    std::function<std::optional<QDateTime>(const QString& path)> recentOpenedDate;
     // Picks one PDF; the default shows the open panel. Tests answer directly.
     std::function<std::optional<QString>()> choosePDFPath;
 
@@ -51,7 +54,7 @@ private:
     QWidget* makeDropZone();
     AdaptiveCardGrid* makeQuickTools();
     QWidget* makeRecentsCard();
-    QWidget* makeRecentRow(const QString& path);
+    QWidget* makeRecentRow(const QString& path, bool searching);
     void open(const QString& path, std::optional<EditorLaunchAction> action);
 
     DSInputField* m_searchField = nullptr;

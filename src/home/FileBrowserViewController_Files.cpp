@@ -62,7 +62,9 @@ QWidget* FileBrowserViewController::anchorView(BrowserIndexPath index) const
 void FileBrowserViewController::share(const QString& path, QWidget* anchor)
 {
     // Linux has no share sheet: mail it, copy it as a file, or show it.
-    ShareMenu::popup({path}, {Strings::shareEmail(), Strings::shareCopyFile(), Strings::shareShowInFolder()},
+    ShareMenu::popup({path},
+                     {Strings::shareEmail(), Strings::shareCopyFile(), Strings::shareShowInFolder(),
+                      Strings::shareEmailUnavailable()},
                      anchor ? anchor : this);
 }
 

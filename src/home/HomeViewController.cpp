@@ -134,6 +134,7 @@ DashboardViewController* HomeViewController::dashboard()
         m_dashboard = new DashboardViewController;
         m_dashboard->onOpenPDF = m_services.openPDF;
         m_dashboard->recentDocuments = m_services.recentDocuments;
+        m_dashboard->recentOpenedDate = m_services.recentOpenedDate;
     }
     return m_dashboard;
 }

@@ -5,6 +5,7 @@
 #include "design/ViewLayer.h"
 #include "model/EditorLaunchAction.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QWidget>
 
@@ -22,6 +23,8 @@ class SidebarItemView;
 struct HomeServices {
     std::function<void(const QString& path, std::optional<EditorLaunchAction> action)> openPDF;
     std::function<QStringList()> recentDocuments;
+    // When a recent document was last opened; none when unknown.
+    std::function<std::optional<QDateTime>(const QString& path)> recentOpenedDate;
     // Another Tools page and another Settings page than the home's own.
     std::function<QWidget*()> makeToolsPage;
     std::function<QWidget*()> makeSettingsPage;

@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -24,6 +25,35 @@ QPaintDevice* pointDevice()
         return made;
     }();
     return &image;
+}
+
+// The line distance that spaces lines of `font` `pitch` points apart in a
+// patch document. Qt rounds a line's height up to whole units and scales the
+// distance by the device's density against the screen's, so both are
+// measured on two probe lines here rather than assumed.
+double lineDistanceForPitch(const QFont& font, double pitch)
+{
+    const auto pitchWith = [&font](double distance) {
+        QTextDocument probe;
+        probe.documentLayout()->setPaintDevice(pointDevice());
+        probe.setDocumentMargin(0);
+        probe.setDefaultFont(font);
+        QTextBlockFormat paragraph;
+        paragraph.setLineHeight(distance, QTextBlockFormat::LineDistanceHeight);
+        QTextCharFormat format;
+        format.setFont(font, QTextCharFormat::FontPropertiesAll);
+        QTextCursor cursor(&probe);
+        cursor.setBlockFormat(paragraph);
+        cursor.insertText(QStringLiteral("x") + QChar(QChar::LineSeparator) + QStringLiteral("x"), format);
+        probe.setTextWidth(1000);
+        probe.documentLayout()->documentSize(); // lays the probe out
+        const QTextLayout* lines = probe.firstBlock().layout();
+        return lines && lines->lineCount() == 2 ? lines->lineAt(1).y() - lines->lineAt(0).y() : 0.0;
+    };
+    constexpr double probeDistance = 10;
+    const double natural = pitchWith(0);
+    const double perUnit = (pitchWith(probeDistance) - natural) / probeDistance;
+    return perUnit > 0 ? (pitch - natural) / perUnit : pitch - natural;
 }
 
 // A box this much narrower than a line (share of the width, plus a point)
@@ -46,8 +76,13 @@ std::shared_ptr<QTextDocument> makePatchDocument(const AttributedText& text, dou
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document->setDefaultTextOption(option);
     QTextBlockFormat paragraph;
-    if (text.lineSpacing)
-        paragraph.setLineHeight(*text.lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    // The page's pitch: the first font's natural line height in points plus
+    // the spacing, as the block measured it.
+    if (text.lineSpacing && !text.runs.isEmpty()) {
+        const QFont& first = text.runs.first().font;
+        paragraph.setLineHeight(lineDistanceForPitch(first, naturalLineHeight(first) + *text.lineSpacing),
+                                QTextBlockFormat::LineDistanceHeight);
+    }
     QTextCursor cursor(document.get());
     cursor.setBlockFormat(paragraph);
     for (const TextRun& run : text.runs) {
@@ -56,8 +91,10 @@ std::shared_ptr<QTextDocument> makePatchDocument(const AttributedText& text, dou
         format.setForeground(run.color.isValid() ? run.color : QColor(Qt::black));
         const QStringList paragraphs = run.text.split(QLatin1Char('\n'));
         for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+            // A line break, not a new paragraph: Qt leaves extra room after a
+            // paragraph, and the page's lines are all one pitch apart.
             if (i > 0)
-                cursor.insertBlock(paragraph, format);
+                cursor.insertText(QString(QChar(QChar::LineSeparator)), format);
             cursor.insertText(paragraphs[i], format);
         }
     }

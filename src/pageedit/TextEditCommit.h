@@ -20,8 +20,10 @@ struct TextEditCommitResult {
 };
 
 // The text as a document laid out in points, one character format per run
-// (font, size, weight, slant, colour), wrapped at `width` points; the
-// paragraph spacing of the text applies to every paragraph.
+// (font, size, weight, slant, colour), wrapped at `width` points, its line
+// breaks kept within one paragraph; with a line spacing, every line lies the
+// first font's natural height (see naturalLineHeight) plus that spacing
+// below the one before, the page's own pitch.
 std::shared_ptr<QTextDocument> makePatchDocument(const AttributedText& text, double width);
 
 // The engine request for a committed block; none when there is nothing to do

@@ -11,6 +11,9 @@
 #include <QPainterPath>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+#include <cmath>
+
 namespace davu {
 
 void PageGridModel::reload()
@@ -61,6 +64,20 @@ QMimeData* PageGridModel::mimeData(const QModelIndexList& indexes) const
     return data;
 }
 
+QRectF pageCardFrame(const QRect& cell, const PageCard& card)
+{
+    const QRectF place(cell.center().x() - 66, cell.top() + 10, 132, 172);
+    QSizeF shape = card.thumbnail.isNull() ? card.shownSize : card.thumbnail.deviceIndependentSize();
+    if (shape.width() <= 0 || shape.height() <= 0)
+        return place;
+    shape.scale(place.size(), Qt::KeepAspectRatio);
+    // Whole points, so the frame's edges stay crisp.
+    const double width = std::max(1.0, std::round(shape.width()));
+    const double height = std::max(1.0, std::round(shape.height()));
+    return QRectF(std::round(place.center().x() - width / 2), std::round(place.center().y() - height / 2), width,
+                  height);
+}
+
 namespace {
 class CardDelegate : public QStyledItemDelegate {
 public:
@@ -80,7 +97,9 @@ public:
             p->setBrush(DSPalette::hover().current());
             p->drawRoundedRect(cell.adjusted(2, 2, -2, -2), 12, 12);
         }
-        const QRect host(cell.center().x() - 66, cell.top() + 10, 132, 172);
+        const QRect place(cell.center().x() - 66, cell.top() + 10, 132, 172);
+        // The frame follows the page's shape, so a turned page is not drawn in a portrait frame.
+        const QRectF host = pageCardFrame(cell, card);
         if (card.checked) {
             p->setPen(QPen(accent, 3));
             p->setBrush(Qt::NoBrush);
@@ -93,13 +112,9 @@ public:
         clip.addRoundedRect(host, 6, 6);
         p->fillPath(clip, Qt::white);
         if (!card.thumbnail.isNull()) {
-            QSizeF size = card.thumbnail.deviceIndependentSize();
-            size.scale(host.size(), Qt::KeepAspectRatio);
-            const QRectF target(host.center().x() - size.width() / 2 + 0.5, host.center().y() - size.height() / 2 + 0.5,
-                                size.width(), size.height());
             p->save();
             p->setClipPath(clip);
-            p->drawImage(target, card.thumbnail);
+            p->drawImage(host, card.thumbnail);
             p->restore();
         }
         // Check mark in the top-left corner.
@@ -121,7 +136,7 @@ public:
             p->setFont(font);
             const QString count = QString::number(card.annotationCount);
             const int w = QFontMetrics(font).horizontalAdvance(count) + 27;
-            const QRect badge(host.right() - 7 - w, host.top() + 7, w, 20);
+            const QRectF badge(host.right() - 7 - w, host.top() + 7, w, 20);
             p->setPen(Qt::NoPen);
             p->setBrush(QColor::fromRgbF(0.996f, 0.953f, 0.78f));
             p->drawRoundedRect(badge, 10, 10);
@@ -132,7 +147,7 @@ public:
         }
         p->setFont(DSFont::system(12, QFont::DemiBold));
         p->setPen(card.checked ? accent : DSPalette::textSecondary().current());
-        p->drawText(QRect(cell.left(), host.bottom() + 8, cell.width(), 20), Qt::AlignHCenter | Qt::AlignTop,
+        p->drawText(QRect(cell.left(), place.bottom() + 8, cell.width(), 20), Qt::AlignHCenter | Qt::AlignTop,
                     QString::number(card.number));
         p->restore();
     }

@@ -16,7 +16,13 @@ struct PageCard {
     int annotationCount = 0;
     bool checked = false;
     QImage thumbnail;
+    QSizeF shownSize; // the page as shown, turns included; empty: unknown
 };
+
+// The white page frame of a card in `cell`: the page's shape (the
+// thumbnail's, else `card.shownSize`) fitted into the 132 × 172 place under
+// the cell's top edge, or that whole place while the shape is unknown.
+QRectF pageCardFrame(const QRect& cell, const PageCard& card);
 
 class PageGridModel : public QAbstractListModel {
     Q_OBJECT

@@ -96,6 +96,10 @@ PageManagerSheet::PageManagerSheet(const PdfDocument& document, const std::vecto
         card.number = visible[row] + 1;
         card.annotationCount = int(item.annotations.size());
         card.checked = m_model.selectedIDs().contains(item.id);
+        // Before its thumbnail arrives the card already has the page's shape.
+        const QSizeF size = item.page.displaySize();
+        const int turn = ((item.rotation - item.page.rotation()) % 360 + 360) % 360;
+        card.shownSize = turn == 90 || turn == 270 ? size.transposed() : size;
         card.thumbnail = m_thumbs.value(PageManagerModel::thumbnailKey(item));
         if (card.thumbnail.isNull())
             const_cast<PageManagerSheet*>(this)->loadThumbnail(item);

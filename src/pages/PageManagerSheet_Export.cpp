@@ -26,7 +26,8 @@ QString userDocuments()
 
 ShareMenuTitles shareTitles()
 {
-    return {Strings::shareEmail(), Strings::shareCopyFile(), Strings::shareShowInFolder()};
+    return {Strings::shareEmail(), Strings::shareCopyFile(), Strings::shareShowInFolder(),
+            Strings::shareEmailUnavailable()};
 }
 } // namespace
 

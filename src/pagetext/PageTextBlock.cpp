@@ -1,6 +1,7 @@
 #include "pagetext/PageTextBlock.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 
 #include <algorithm>
 #include <cmath>
@@ -23,12 +24,6 @@ bool joins(const EditableLine& previous, const EditableLine& line)
     if (!(overlap > -8))
         return false;
     return std::abs(previous.font.pointSizeF() - line.font.pointSizeF()) <= 2;
-}
-
-double naturalLineHeight(const QFont& font)
-{
-    const QFontMetricsF metrics(font);
-    return metrics.ascent() + metrics.descent() + metrics.leading();
 }
 
 PageTextBlock makeBlock(const QList<EditableLine>& lines, int pageIndex, bool isScanned,
@@ -70,6 +65,21 @@ PageTextBlock makeBlock(const QList<EditableLine>& lines, int pageIndex, bool is
 }
 
 } // namespace
+
+double naturalLineHeight(const QFont& font)
+{
+    // Measured on a 72-dot-per-inch device: the screen's density would make
+    // the height a third larger on a 96-dpi display and the spacing too small.
+    static const QImage pointDevice = [] {
+        QImage made(1, 1, QImage::Format_RGB32);
+        const int dotsPerMeter = int(std::lround(72 / 0.0254));
+        made.setDotsPerMeterX(dotsPerMeter);
+        made.setDotsPerMeterY(dotsPerMeter);
+        return made;
+    }();
+    const QFontMetricsF metrics(font, &pointDevice);
+    return metrics.ascent() + metrics.descent() + metrics.leading();
+}
 
 AttributedText EditableLine::attributedOrPlain() const
 {

@@ -44,6 +44,11 @@ struct PageTextBlock {
     std::optional<QColor> backgroundColor;
 };
 
+// Ascent + descent + leading of `font` laid out in page points (72 dots per
+// inch), whatever the screen's density: a block's line spacing is its line
+// pitch less this.
+double naturalLineHeight(const QFont& font);
+
 // Higher lines first (maximum y more than 2 points apart), else left to right.
 bool precedesInReadingOrder(const EditableLine& a, const EditableLine& b);
 

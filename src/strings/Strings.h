@@ -403,6 +403,7 @@ public:
     static const QString& shareEmail();
     static const QString& shareCopyFile();
     static const QString& shareShowInFolder();
+    static const QString& shareEmailUnavailable();
     static const QString& filePreviewOpenExternal();
     static const QString& filePreviewSaveCopy();
     static const QString& filePreviewOnPageFormat();
@@ -628,6 +629,7 @@ public:
     static const QString& toolsErrPageUnreadable();
     static const QString& toolsErrPagesLost();
     static const QString& toolsErrCropTooMuch();
+    static const QString& toolsErrCropNothing();
     static const QString& toolsErrWatermarkEmpty();
     static const QString& toolsErrHFEmpty();
     static const QString& toolsErrNoBlank();

@@ -103,6 +103,7 @@
     X(shareEmail, "Share Email", "Email…") \
     X(shareCopyFile, "Share CopyFile", "Copy File") \
     X(shareShowInFolder, "Share ShowInFolder", "Show in Folder") \
+    X(shareEmailUnavailable, "Share EmailUnavailable", "No mail program could be started. Use Copy File or Show in Folder and attach the file to a message yourself.") \
 
 
 #define DAVU_STRINGS_FILE_PREVIEW(X) \

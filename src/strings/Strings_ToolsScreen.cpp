@@ -45,6 +45,7 @@
     X(toolsErrPageUnreadable, "Tools ErrPageUnreadable", "Page %d of \"%@\" could not be read. Nothing was made.") \
     X(toolsErrPagesLost, "Tools ErrPagesLost", "The result held %d of its %d pages, so it was not saved.") \
     X(toolsErrCropTooMuch, "Tools ErrCropTooMuch", "The crop margins are too large — no page area remains.") \
+    X(toolsErrCropNothing, "Tools ErrCropNothing", "Every margin is 0 %, so nothing would be cropped.") \
     X(toolsErrWatermarkEmpty, "Tools ErrWatermarkEmpty", "Enter the watermark text.") \
     X(toolsErrHFEmpty, "Tools ErrHFEmpty", "Enter at least one of the two fields.") \
     X(toolsErrNoBlank, "Tools ErrNoBlank", "No blank pages were detected.") \

@@ -94,16 +94,25 @@ TEST_F(EditorDisplayTest, ZoomPercentIsClampedAndStepsLandOnTens)
     EXPECT_FALSE(pages().autoScales());
 }
 
-TEST_F(EditorDisplayTest, ZoomButtonsDisableAtTheLimits)
+TEST_F(EditorDisplayTest, ZoomButtonsAndMenuItemsDisableAtTheLimits)
 {
-    display().setZoomPercent(50);
-    editor->refreshZoomControls();
-    EXPECT_FALSE(editor->zoomOutButton()->isEnabled());
-    EXPECT_TRUE(editor->zoomInButton()->isEnabled());
-    display().setZoomPercent(300);
-    editor->refreshZoomControls();
-    EXPECT_TRUE(editor->zoomOutButton()->isEnabled());
-    EXPECT_FALSE(editor->zoomInButton()->isEnabled());
+    struct Case {
+        double percent;
+        bool zoomOut;
+        bool zoomIn;
+    };
+    const Case cases[] = {{50, false, true}, {51, true, true}, {100, true, true}, {299, true, true}, {300, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.percent);
+        display().setZoomPercent(c.percent);
+        editor->refreshZoomControls();
+        EXPECT_EQ(editor->zoomOutButton()->isEnabled(), c.zoomOut);
+        EXPECT_EQ(editor->zoomInButton()->isEnabled(), c.zoomIn);
+        MenuCommand zoomOut{QStringLiteral("menuZoomOut:")};
+        MenuCommand zoomIn{QStringLiteral("menuZoomIn:")};
+        EXPECT_EQ(editor->validateMenuCommand(zoomOut), c.zoomOut);
+        EXPECT_EQ(editor->validateMenuCommand(zoomIn), c.zoomIn);
+    }
 }
 
 TEST_F(EditorDisplayTest, CommandScrollZoomsByBoundedFactors)

@@ -374,6 +374,7 @@ TEST_F(EditorEditCommandsTest, SelectionIsSavedAsAPictureUnderANumberedName)
     QImage saved(proposed);
     ASSERT_FALSE(saved.isNull());
     EXPECT_GT(saved.width(), 200); // three pixels per point
+    EXPECT_EQ(editor->lastToastText(), QStringLiteral("Image saved: a-annotation-1.png"));
     // The next proposal skips the name just used.
     EXPECT_EQ(editor->proposedImageFileName(), QStringLiteral("a-annotation-2.png"));
 }

@@ -116,7 +116,7 @@ TEST_F(MultiFileFixture, FilesLeftOutAreNamedAndAnUnopenableFileStopsTheTool)
         const char* name;
         const char* tool;
         QStringList inputs;
-        std::optional<QString> secondPassword;
+        std::deque<std::optional<QString>> secondPasswords; // one per prompt; none left: cancel
         QStringList errors;
         QStringList listed;   // the sheet's file list (names); empty: no sheet
         QString leftOutLine;  // the sheet's info line, when files were left out
@@ -125,20 +125,24 @@ TEST_F(MultiFileFixture, FilesLeftOutAreNamedAndAnUnopenableFileStopsTheTool)
         QString outputPassword = {};
     };
     const Case cases[] = {
-        {"all in", "merge", {a, b, c}, QStringLiteral("pw-b"), {}, {"First.pdf", "Second.pdf", "Third.pdf"}, {},
+        {"all in", "merge", {a, b, c}, {QStringLiteral("pw-b")}, {}, {"First.pdf", "Second.pdf", "Third.pdf"}, {},
          {"A1", "A2", "A3", "B1", "C1"}, "First \u2013 merged.pdf", QStringLiteral("pw-b")},
-        {"a cancelled prompt leaves the file out and says so", "merge", {a, b, c}, std::nullopt, {},
+        {"the order picked is kept", "merge", {c, a}, {}, {}, {"Third.pdf", "First.pdf"}, {}, {"C1", "A1", "A2", "A3"},
+         "Third \u2013 merged.pdf"},
+        {"a cancelled prompt leaves the file out and says so", "merge", {a, b, c}, {}, {},
          {"First.pdf", "Third.pdf"}, "Left out, not unlocked: Second.pdf", {"A1", "A2", "A3", "C1"},
          "First \u2013 merged.pdf"},
-        {"a wrong password too, after its alert", "alternateMix", {b, a, c}, QStringLiteral("nope"),
-         {"Could not open this PDF file."}, {"First.pdf", "Third.pdf"}, "Left out, not unlocked: Second.pdf",
-         {"A1", "C1", "A2", "A3"}, "Second \u2013 mixed.pdf"},
-        {"an unopenable file stops the tool and is named", "merge", {a, junk, c}, std::nullopt,
+        {"a wrong password is said and asked for again", "alternateMix", {b, a, c},
+         {QStringLiteral("nope"), QStringLiteral("pw-b")}, {"Incorrect password. Please try again."},
+         {"Second.pdf", "First.pdf", "Third.pdf"}, {}, {"B1", "A1", "C1", "A2", "A3"}, "Second \u2013 mixed.pdf",
+         QStringLiteral("pw-b")},
+        {"a file left out after a wrong password does not name the result", "alternateMix", {b, a, c},
+         {QStringLiteral("nope")}, {"Incorrect password. Please try again."}, {"First.pdf", "Third.pdf"},
+         "Left out, not unlocked: Second.pdf", {"A1", "C1", "A2", "A3"}, "First \u2013 mixed.pdf"},
+        {"an unopenable file stops the tool and is named", "merge", {a, junk, c}, {},
          {"Could not open \"Broken.pdf\" as a PDF file. Nothing was made."}, {}, {}, {}, nullptr},
-        {"one file is not enough", "alternateMix", {a}, std::nullopt, {"Pick at least 2 PDF files."}, {}, {}, {},
-         nullptr},
-        {"one file left is not enough", "merge", {a, b}, std::nullopt, {"Pick at least 2 PDF files."}, {}, {}, {},
-         nullptr},
+        {"one file is not enough", "alternateMix", {a}, {}, {"Pick at least 2 PDF files."}, {}, {}, {}, nullptr},
+        {"one file left is not enough", "merge", {a, b}, {}, {"Pick at least 2 PDF files."}, {}, {}, {}, nullptr},
     };
     int index = 0;
     for (const Case& t : cases) {
@@ -148,7 +152,7 @@ TEST_F(MultiFileFixture, FilesLeftOutAreNamedAndAnUnopenableFileStopsTheTool)
         ScriptedToolUser user;
         user.attach(router);
         user.picks.push_back(t.inputs);
-        user.passwords.insert(QStringLiteral("Second.pdf"), t.secondPassword);
+        user.passwordAnswers.insert(QStringLiteral("Second.pdf"), t.secondPasswords);
         user.sheets.push_back(ToolOptionValues());
         user.use(router, QString::fromLatin1(t.tool));
         EXPECT_EQ(user.errors, t.errors);

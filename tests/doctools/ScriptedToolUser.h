@@ -18,6 +18,8 @@ struct ScriptedToolUser {
     // --- the script ---
     std::deque<QStringList> picks;                      // one per panel; none left: cancel
     QMap<QString, std::optional<QString>> passwords;    // by file name; missing: cancel
+    // By file name, one answer per prompt, used up before `passwords`.
+    QMap<QString, std::deque<std::optional<QString>>> passwordAnswers;
     std::deque<std::optional<ToolOptionValues>> sheets; // one per sheet; none left or empty: cancel
     std::deque<ResultPasswordAnswer> resultAnswers;     // none left: cancel
 
@@ -46,6 +48,11 @@ struct ScriptedToolUser {
         router.hooks.promptPassword = [this](const QString& path) {
             const QString name = QFileInfo(path).fileName();
             prompts << name;
+            if (auto queued = passwordAnswers.find(name); queued != passwordAnswers.end() && !queued->empty()) {
+                const std::optional<QString> answer = queued->front();
+                queued->pop_front();
+                return answer;
+            }
             return passwords.value(name, std::nullopt);
         };
         router.hooks.askResultPassword = [this](const QString& error) {

@@ -6,6 +6,10 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -88,4 +92,53 @@ TEST(ToolRouterDialogsTest, AlertsAndThePasswordPromptShowTheCatalogsTextsAndBut
 }
 
 } // namespace
+TEST(ToolRouterDialogsTest, SeveralFilesComeBackInTheOrderTheyWereClicked)
+{
+    const QStringList chosen{"/d/a.pdf", "/d/b.pdf", "/d/c.pdf", "/d/d.pdf"};
+    struct Case {
+        const char* name;
+        QStringList clicked;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"clicks in reverse", {"/d/d.pdf", "/d/c.pdf", "/d/b.pdf", "/d/a.pdf"}, {"/d/d.pdf", "/d/c.pdf", "/d/b.pdf", "/d/a.pdf"}},
+        {"unclicked files follow as given", {"/d/c.pdf"}, {"/d/c.pdf", "/d/a.pdf", "/d/b.pdf", "/d/d.pdf"}},
+        {"clicks on files not chosen count for nothing", {"/d/x.pdf", "/d/b.pdf"}, {"/d/b.pdf", "/d/a.pdf", "/d/c.pdf", "/d/d.pdf"}},
+        {"no clicks", {}, chosen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(inClickOrder(chosen, c.clicked), c.expected);
+    }
+
+    // The desktop panel reports its clicks: the file clicked first comes first.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"a.pdf", "b.pdf"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QWidget page;
+    ToolsRouter router(&page);
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!panel)
+            return;
+        poll.stop();
+        panel->setDirectory(dir.path());
+        Q_EMIT panel->currentChanged(dir.filePath("b.pdf"));
+        Q_EMIT panel->currentChanged(dir.filePath("a.pdf"));
+        panel->selectFile(QStringLiteral("\"a.pdf\" \"b.pdf\""));
+        static_cast<QDialog*>(panel)->accept(); // QFileDialog hides it
+    });
+    poll.start();
+    const QStringList picked = router.pickPDFs(true);
+    QStringList names;
+    for (const QString& path : picked)
+        names << QFileInfo(path).fileName();
+    EXPECT_EQ(names, (QStringList{"b.pdf", "a.pdf"}));
+}
+
 } // namespace davu::test

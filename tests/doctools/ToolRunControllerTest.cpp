@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QDir>
+#include <QProgressBar>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -107,6 +111,40 @@ TEST(ToolRunControllerTest, AFailedRunReportsTheEngineTextAndLeavesNothing)
     EXPECT_FALSE(answer.facts);
     EXPECT_EQ(answer.error, QStringLiteral("Could not write the output file."));
     EXPECT_TRUE(QDir(out.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+// A long run moves the sheet's bar with each report while it lasts, not only
+// at its end: the engine waits after each page until the sheet shows it.
+TEST(ToolRunControllerTest, TheSheetsBarFollowsEachReportWhileTheRunLasts)
+{
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    ToolRunController runner;
+    std::atomic<int> shownPages{0};
+    constexpr int pages = 4;
+    ToolRunRequest request;
+    request.outputFolder = out.path();
+    request.work = [&shownPages](ToolRun& run) -> ToolStatus {
+        for (int page = 1; page <= pages; ++page) {
+            run.report(double(page) / pages);
+            for (int wait = 0; wait < 5000 && shownPages.load() < page; ++wait)
+                QThread::msleep(2);
+        }
+        return {};
+    };
+    std::optional<ToolResultFacts> facts;
+    runner.onFinished = [&facts](const ToolResultFacts& f) { facts = f; };
+    runner.start(std::move(request), &window);
+    ASSERT_TRUE(runner.progress()->isPresented());
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return runner.progress()->bar()->value() == page * 1000 / pages; }, 10000));
+        shownPages = page;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return facts.has_value(); }, 10000));
 }
 
 } // namespace

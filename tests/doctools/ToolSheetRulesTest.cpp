@@ -2,7 +2,9 @@
 
 #include "doctools_ui/ConversionToolFlows.h"
 #include "doctools_ui/PageToolFlows.h"
+#include "doctools_ui/ToolOptionsSheet.h"
 #include "doctools_ui/ToolPasswordRules.h"
+#include "design/DSSegmentedView.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +54,10 @@ TEST_F(SheetRulesFixture, SheetsRefuseValuesThatCannotRun)
         {"split", sheetValues({{"mode", 2}, {"ranges", QStringLiteral("")}}), "Invalid page range."},
         {"split", sheetValues({{"mode", 0}, {"chunk", QStringLiteral("x")}, {"ranges", QStringLiteral("x")}}), nullptr},
         {"split", ToolOptionValues(), nullptr},
+        {"crop", ToolOptionValues(), "Every margin is 0 %, so nothing would be cropped."},
+        {"crop", sheetValues({{"cropTop", 0.0}, {"cropBottom", 0.0}, {"cropLeft", 0.004}, {"cropRight", 0.0}}),
+         "Every margin is 0 %, so nothing would be cropped."},
+        {"crop", sheetValues({{"cropTop", 0.0}, {"cropLeft", 0.1}}), nullptr},
         {"rotatePages", sheetValues({{"angle", 0}, {"range", QStringLiteral("0")}}), "Invalid page range."},
         {"pdfToImage", sheetValues({{"range", QStringLiteral("2-9")}}), "Invalid page range."},
         {"protect", sheetValues({{"password", QStringLiteral("abc")}, {"confirm", QStringLiteral("abc")}}),
@@ -85,6 +91,38 @@ TEST_F(SheetRulesFixture, SheetsRefuseValuesThatCannotRun)
             EXPECT_TRUE(user.report);
         }
     }
+}
+
+// The split sheet shows only the fields of the chosen mode; a hidden field
+// still gives its value, which that mode ignores.
+TEST_F(SheetRulesFixture, TheSplitSheetShowsOnlyTheFieldsOfItsMode)
+{
+    ToolsRouter router(&page);
+    ScriptedToolUser user;
+    user.attach(router);
+    user.picks.push_back({doc});
+    user.sheets.push_back(std::nullopt);
+    user.use(router, QStringLiteral("split"));
+    ASSERT_EQ(user.shownSheets.size(), 1);
+    const ToolOptionsRequest& request = user.shownSheets.front();
+    ToolOptionsSheetController sheet(QStringLiteral("Split PDF"), std::nullopt, std::nullopt, request.rows,
+                                     request.actionTitle, request.validate, {});
+    sheet.view();
+    auto* mode = dynamic_cast<DSSegmentedView*>(sheet.rowControl(0));
+    ASSERT_NE(mode, nullptr);
+    struct Case {
+        int mode;
+        std::vector<bool> shown; // mode, chunk, ranges, ranges' explanation
+    };
+    const Case cases[] = {{1, {true, true, false, false}}, {2, {true, false, true, true}}, {0, {true, false, false, false}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        mode->select(c.mode);
+        ASSERT_EQ(request.rows.size(), c.shown.size());
+        for (std::size_t i = 0; i < c.shown.size(); ++i)
+            EXPECT_EQ(!sheet.rowView(int(i))->isHidden(), c.shown[i]) << i;
+    }
+    EXPECT_EQ(sheet.collect().strings.value(QStringLiteral("chunk")), QStringLiteral("2"));
 }
 
 // The rows each sheet opens with: kinds, ids and initial values.

@@ -5,6 +5,7 @@
 
 #include "design/AdaptiveCardGrid.h"
 #include "design/DSLabel.h"
+#include "design/DSStackView.h"
 #include "design/ToolCardView.h"
 #include "strings/Strings.h"
 
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -147,6 +149,35 @@ TEST_F(DashboardTest, SearchSwitchesTheListTitleAndEmptyTexts)
     page.recentDocuments = [] { return QStringList(); };
     page.reloadRecents(QString());
     EXPECT_TRUE(page.shownPaths().isEmpty());
+}
+
+TEST_F(DashboardTest, SearchRowsShowWhenTheDocumentWasOpenedNotWhenItChanged)
+{
+    DashboardViewController page;
+    const QString opened = doc(QStringLiteral("Quarterly.pdf"));
+    const QString neverOpened = doc(QStringLiteral("Quarterly notes.pdf"));
+    setModified(opened, QDateTime(QDate(2024, 2, 3), QTime(8, 0)));
+    setModified(neverOpened, QDateTime(QDate(2024, 2, 3), QTime(8, 0)));
+    const QDateTime openedAt(QDate::currentDate(), QTime(0, 5));
+    page.recentDocuments = [&] { return QStringList{opened}; };
+    page.recentOpenedDate = [&](const QString& path) -> std::optional<QDateTime> {
+        return path == opened ? std::optional<QDateTime>(openedAt) : std::nullopt;
+    };
+    const auto dateColumn = [&page] {
+        QStringList dates;
+        for (QWidget* row : page.recentStack()->arrangedSubviews()) {
+            const QList<QLabel*> labels = row->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+            dates << (labels.size() == 3 ? labels[1]->text() : QString());
+        }
+        return dates;
+    };
+    page.reloadRecents(QStringLiteral("quarterly"));
+    ASSERT_EQ(page.shownPaths(), (QStringList{opened, neverOpened}));
+    EXPECT_EQ(dateColumn(), (QStringList{DashboardTexts::openedDateText(openedAt), QString(QChar(0x2014))}));
+    EXPECT_EQ(DashboardTexts::openedDateText(openedAt), QStringLiteral("Today, 00:05"));
+    // The recent list itself keeps showing when each file changed.
+    page.reloadRecents(QString());
+    EXPECT_EQ(dateColumn(), QStringList{QStringLiteral("03/02/2024")});
 }
 
 } // namespace

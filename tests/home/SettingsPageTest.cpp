@@ -15,12 +15,14 @@
 #include "model/CommentAuthor.h"
 #include "platform/core/Settings.h"
 #include "signatures/core/SavedSignature.h"
+#include "strings/StringTable.h"
 #include "strings/Strings.h"
 
 #include "HomeTestSupport.h"
 #include "support/TempEnvironment.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLayout>
 #include <QTest>
 
@@ -143,7 +145,7 @@ TEST_F(SettingsPageTest, LanguageIndexFollowsTheStoredFirstCode)
     EXPECT_EQ(InterfaceLanguage::nativeName(QStringLiteral("xx")), QStringLiteral("xx"));
 }
 
-TEST_F(SettingsPageTest, ChangingTheLanguageStoresItAndAsksToRestart)
+TEST_F(SettingsPageTest, ChoosingTheLanguageInUseStoresItWithoutAskingToRestart)
 {
     SettingsViewController page(true);
     int asked = 0;
@@ -151,12 +153,33 @@ TEST_F(SettingsPageTest, ChangingTheLanguageStoresItAndAsksToRestart)
         ++asked;
         return false;
     };
+    // This build carries English only: every choice starts in the language in use.
+    ASSERT_EQ(StringTable::process().language(), QStringLiteral("en"));
     page.changeLanguage(1);
     EXPECT_EQ(Settings::shared().stringArray(QStringLiteral("AppleLanguages")),
               QStringList{InterfaceLanguage::availableLanguageCodes().first()});
     page.changeLanguage(0);
     EXPECT_FALSE(Settings::shared().contains(QStringLiteral("AppleLanguages")));
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(asked, 0);
+}
+
+TEST(InterfaceLanguageTest, ARestartIsNeededOnlyForAnotherLanguage)
+{
+    const QStringList available{QStringLiteral("en"), QStringLiteral("vi"), QStringLiteral("pt-BR")};
+    struct Case {
+        QStringList preferred;
+        const char* inUse;
+        bool changes;
+    };
+    const Case cases[] = {
+        {{"vi"}, "en", true},     {{"en"}, "en", false},       {{"vi-VN"}, "vi", false},
+        {{"en-GB"}, "vi", true},  {{"pt-PT"}, "pt-BR", false}, {{"th"}, "en", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(InterfaceLanguage::nextStartChangesLanguage(c.preferred, available, QString::fromLatin1(c.inUse)),
+                  c.changes)
+            << c.preferred.join(',').toStdString() << " in " << c.inUse;
+    }
 }
 
 TEST_F(SettingsPageTest, SmallViewsFollowTheirRules)
@@ -178,6 +201,18 @@ TEST_F(SettingsPageTest, SmallViewsFollowTheirRules)
               Strings::format(Strings::stVersionFormat(), QStringLiteral("2.3 (41)")));
     EXPECT_EQ(SettingsViewController::versionText(QString(), QString()),
               Strings::format(Strings::stVersionFormat(), QStringLiteral("1.0 (1)")));
+}
+
+TEST_F(SettingsPageTest, TheAboutCardShowsTheBuildNumberOfTheBuild)
+{
+    SettingsViewController page(true);
+    const QString build = QStringLiteral(DAVU_EXPECTED_BUILD_NUMBER);
+    EXPECT_EQ(SettingsViewController::buildNumber(), build);
+    const QString line = SettingsViewController::versionText(QCoreApplication::applicationVersion(), build);
+    bool shown = false;
+    for (const QLabel* label : page.findChildren<QLabel*>())
+        shown = shown || label->text() == line;
+    EXPECT_TRUE(shown) << line.toStdString();
 }
 
 } // namespace

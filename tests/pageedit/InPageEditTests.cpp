@@ -286,7 +286,7 @@ QFont commitFont(const char* family, double points, bool bold = false, bool ital
     return font;
 }
 
-// The runs a laid-out document holds, paragraphs joined by line breaks.
+// The runs a laid-out document holds, paragraphs and line breaks as "\n".
 AttributedText runsOfDocument(const QTextDocument& document)
 {
     AttributedText text;
@@ -295,7 +295,9 @@ AttributedText runsOfDocument(const QTextDocument& document)
             text.append(TextRun{QStringLiteral("\n"), text.runs.last().font, text.runs.last().color});
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
-            text.append(TextRun{it.fragment().text(), format.font(), format.foreground().color()});
+            QString chunk = it.fragment().text();
+            chunk.replace(QChar::LineSeparator, QLatin1Char('\n'));
+            text.append(TextRun{chunk, format.font(), format.foreground().color()});
         }
     }
     return text;

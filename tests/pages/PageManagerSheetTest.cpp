@@ -173,4 +173,27 @@ TEST(PageManagerSheetTest, DraggingACardReordersAndAClickSelects)
     EXPECT_EQ(*sheet.model().items()[4].originalNumber, 5);
 }
 
+TEST(PageManagerSheetTest, ATurnedPageIsDrawnInAFrameOfItsTurnedShape)
+{
+    PageManagerSheet sheet(numberedDocument(2), {}, nullptr);
+    sheet.quiet = true;
+    sheet.show();
+    const QRect cell(0, 0, 152, 222);
+    const auto frameOf = [&](int row) {
+        return pageCardFrame(cell, sheet.grid()->model()->index(row, 0).data(PageGridModel::cardRole).value<PageCard>());
+    };
+    ASSERT_GT(frameOf(0).height(), frameOf(0).width());
+    sheet.toggleSelection(sheet.model().items()[0].id);
+    sheet.rotateSelected();
+    // At once from the page's size, and the same once the turned thumbnail is in.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        const QRectF turned = frameOf(0);
+        EXPECT_GT(turned.width(), turned.height());
+        EXPECT_EQ(turned.width(), 132);
+        EXPECT_GT(frameOf(1).height(), frameOf(1).width());
+        ASSERT_TRUE(waitUntil([&] { return sheet.hasThumbnail(sheet.model().items()[0]); }));
+    }
+}
+
 } // namespace

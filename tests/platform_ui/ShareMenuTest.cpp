@@ -1,10 +1,15 @@
-// The share menu's file copy as file managers paste it, and its three items.
+// The share menu's file copy as file managers paste it, its three items, and
+// what Email says when nothing can send mail.
 #include "platform/ui/ShareMenu.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QFile>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -37,4 +42,37 @@ TEST(ShareMenuTest, MenuOffersMailCopyAndShowInFolder)
     for (const QAction* action : menu->actions())
         shown << action->text();
     EXPECT_EQ(shown, (QStringList{titles.email, titles.copyFile, titles.showInFolder}));
+}
+
+TEST(ShareMenuTest, EmailWithoutAMailProgramSaysSo)
+{
+    // No xdg-email on the path and no session bus for the portal.
+    QTemporaryDir emptyBin;
+    ASSERT_TRUE(emptyBin.isValid());
+    const QByteArray savedPath = qgetenv("PATH");
+    const QByteArray savedBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("PATH", QFile::encodeName(emptyBin.path()));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(emptyBin.filePath("no-bus")));
+    const bool started = ShareMenu::email({QStringLiteral("/tmp/x.pdf")});
+    if (started) {
+        qputenv("PATH", savedPath);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", savedBus);
+        GTEST_SKIP() << "a session bus was already open in this process";
+    }
+
+    const ShareMenuTitles titles{QStringLiteral("Email…"), QStringLiteral("Copy File"), QStringLiteral("Show in Folder"),
+                                 QStringLiteral("No mail program could be started.")};
+    QWidget window;
+    std::unique_ptr<QMenu> menu(ShareMenu::make({QStringLiteral("/tmp/x.pdf")}, titles, &window));
+    QString said;
+    QTimer::singleShot(0, [&said] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            said = box->text();
+            box->done(0);
+        }
+    });
+    menu->actions().front()->trigger();
+    qputenv("PATH", savedPath);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", savedBus);
+    EXPECT_EQ(said, titles.emailUnavailable);
 }

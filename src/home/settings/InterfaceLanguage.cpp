@@ -69,4 +69,16 @@ void storeChoice(int index)
     Settings::shared().setStringArray(key, {codes[index - 1]});
 }
 
+bool nextStartChangesLanguage(const QStringList& preferred, const QStringList& available, const QString& inUse)
+{
+    return StringTable::chooseLanguage(preferred, available) != inUse;
+}
+
+bool nextStartChangesLanguage()
+{
+    return nextStartChangesLanguage(StringTable::preferredLanguages(),
+                                    StringTable::availableLanguages(StringTable::resourceFolder()),
+                                    StringTable::process().language());
+}
+
 } // namespace davu::InterfaceLanguage

@@ -17,5 +17,10 @@ int currentLanguageIndex();
 int languageIndex(const QStringList& stored, const QStringList& available);
 // Stores the choice of a menu index; index 0 removes the key.
 void storeChoice(int index);
+// Whether a start with these preferred languages (the stored choice, else
+// the system's) would show another language than `inUse`.
+bool nextStartChangesLanguage(const QStringList& preferred, const QStringList& available, const QString& inUse);
+// The same for the stored choice and the language this process shows.
+bool nextStartChangesLanguage();
 
 } // namespace davu::InterfaceLanguage

@@ -128,6 +128,9 @@ void SettingsViewController::refreshState()
 void SettingsViewController::changeLanguage(int index)
 {
     InterfaceLanguage::storeChoice(index);
+    // The language already in use needs no restart.
+    if (!InterfaceLanguage::nextStartChangesLanguage())
+        return;
     if (!confirmRestart && !window()->isVisible())
         return;
     bool quit = false;

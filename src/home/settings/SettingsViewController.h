@@ -51,6 +51,9 @@ public:
     const std::vector<DSLinkButton*>& linkButtons() const { return m_linkButtons; }
     // The about card's version line ("Version 2.3 (41)").
     static QString versionText(const QString& shortVersion, const QString& build);
+    // The build's number: its commit count when it was configured (see
+    // cmake/BuildNumber.cmake).
+    static QString buildNumber();
 
     // Card and row builders, shared by the cards of this page.
     static QWidget* makeSettingsSectionCard(const QString& iconID, const QString& title,

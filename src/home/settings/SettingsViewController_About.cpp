@@ -32,6 +32,15 @@ QString SettingsViewController::versionText(const QString& shortVersion, const Q
     return Strings::format(Strings::stVersionFormat(), version + QStringLiteral(" (") + number + QLatin1Char(')'));
 }
 
+QString SettingsViewController::buildNumber()
+{
+#ifdef DAVU_BUILD_NUMBER
+    return QStringLiteral(DAVU_BUILD_NUMBER);
+#else
+    return QString();
+#endif
+}
+
 QWidget* SettingsViewController::makeAboutCard()
 {
     auto* card = new DSCardView(12, false);
@@ -50,10 +59,8 @@ QWidget* SettingsViewController::makeAboutCard()
     name->setFont(DSFont::system(17, QFont::Bold));
     name->setTextColor(DSPalette::textPrimary());
     names->addWidget(name);
-    // The build number is the application's own version; packages carry no
-    // separate build count.
     const QString version = QCoreApplication::applicationVersion();
-    auto* versionLabel = new DSLabel(versionText(version, QString()));
+    auto* versionLabel = new DSLabel(versionText(version, buildNumber()));
     versionLabel->setFont(DSFont::system(12.5));
     versionLabel->setTextColor(DSPalette::textSecondary());
     names->addWidget(versionLabel);

@@ -11,6 +11,8 @@
 #include <QDBusUnixFileDescriptor>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
@@ -79,7 +81,13 @@ void copyFiles(const QStringList& paths)
 QMenu* make(const QStringList& paths, const ShareMenuTitles& titles, QWidget* parent)
 {
     auto* menu = new QMenu(parent);
-    QObject::connect(menu->addAction(titles.email), &QAction::triggered, menu, [paths] { email(paths); });
+    QPointer<QWidget> owner = parent;
+    QObject::connect(menu->addAction(titles.email), &QAction::triggered, menu,
+                     [paths, owner, message = titles.emailUnavailable] {
+                         // A click that starts nothing must say so.
+                         if (!email(paths) && !message.isEmpty())
+                             QMessageBox::information(owner ? owner->window() : nullptr, QString(), message);
+                     });
     QObject::connect(menu->addAction(titles.copyFile), &QAction::triggered, menu, [paths] { copyFiles(paths); });
     QObject::connect(menu->addAction(titles.showInFolder), &QAction::triggered, menu,
                      [paths] { FileManagerReveal::showInFolder(paths); });

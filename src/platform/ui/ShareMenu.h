@@ -16,6 +16,8 @@ struct ShareMenuTitles {
     QString email;        // "Email…"
     QString copyFile;     // "Copy File"
     QString showInFolder; // "Show in Folder"
+    // Said in an alert when neither xdg-email nor the portal can be asked.
+    QString emailUnavailable;
 };
 
 namespace ShareMenu {
