@@ -378,8 +378,13 @@ SaveResult<QByteArray> EditorDocumentSession::exportPDFData(bool recordSidecar)
         return Failure::failure({SaveErrorReason::WriteFailed, QStringLiteral("the written file is empty")});
     if (recordSidecar) {
         const QString name = pdfFileURL.isEmpty() ? Strings::toolbarUntitledFile() : QFileInfo(pdfFileURL).fileName();
-        storageService->saveSidecar(annotations, store->documentMeasureScale(),
-                                    storageService->documentKeyForData(bytes), name, keptEntries);
+        // A sidecar that would not load again fails the save, as a PDF that would
+        // not reopen does; one that cannot be written is printed and the PDF,
+        // which holds the annotations too, is saved.
+        const auto sidecar = storageService->saveSidecar(annotations, store->documentMeasureScale(),
+                                                         storageService->documentKeyForData(bytes), name, keptEntries);
+        if (sidecar && sidecar->cause == SidecarSaveError::Cause::wouldNotReadBack)
+            return Failure::failure({SaveErrorReason::VerificationFailed, sidecar->description});
     }
     return bytes;
 }

@@ -47,7 +47,12 @@ std::optional<QDateTime> assemble(int year, int month, int day, int hour, int mi
     const QDateTime local(date, QTime(0, 0), zoneKnown ? QTimeZone(int(offset)) : QTimeZone::systemTimeZone());
     if (!local.isValid())
         return std::nullopt;
-    return local.addSecs(seconds).toUTC();
+    const QDateTime utc = local.addSecs(seconds).toUTC();
+    // Fields rolled past year 9999 (or before year 1) name no date any store can
+    // hold: such a date reads as absent rather than costing the annotation its record.
+    if (!utc.isValid() || utc.date().year() < 1 || utc.date().year() > 9999)
+        return std::nullopt;
+    return utc;
 }
 
 } // namespace

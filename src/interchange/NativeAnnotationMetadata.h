@@ -18,7 +18,8 @@ void applyCommonMetadata(const PdfAnnotation& annotation, AnyAnnotation& model);
 // A PDF date ("D:YYYYMMDDHHmmSSOHH'mm'") and its shortened forms, in UTC.
 // Missing fields take their smallest value and a missing zone means UTC;
 // out-of-range fields roll over into the next unit as calendars do.
-// Nothing for fewer than four leading digits.
+// Nothing for fewer than four leading digits, or for a date that rolls
+// outside years 1 to 9999.
 std::optional<QDateTime> parsePDFDate(const QString& text);
 
 // The integer written by `length` characters of `digits` from `start`;

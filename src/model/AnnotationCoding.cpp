@@ -1,5 +1,7 @@
 #include "model/AnnotationCoding.h"
 
+#include "platform/core/JsonBounds.h"
+
 namespace davu {
 
 namespace {
@@ -69,6 +71,9 @@ std::optional<QByteArray> encodeAnnotationText(const AnyAnnotation& annotation)
 
 std::optional<AnyAnnotation> decodeAnnotationText(AnnotationType type, const QByteArray& text)
 {
+    // A record is a few levels deep; the bytes come from sidecars and the clipboard.
+    if (JsonBounds::refusal(text, {32, text.size()}))
+        return std::nullopt;
     const Json json = Json::parse(text.begin(), text.end(), nullptr, false);
     if (json.is_discarded())
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "model/AnnotationDocument.h"
 
 #include "model/AnnotationCoding.h"
+#include "platform/core/JsonBounds.h"
 
 namespace davu {
 
@@ -91,7 +92,11 @@ std::optional<AnnotationDocument::Decoded> AnnotationDocument::decode(const QByt
             *error = why;
         return std::nullopt;
     };
-    const Json json = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    // Bounded before parsing: kept entries are copied and written back, and
+    // both recurse once per level of nesting.
+    if (const auto refused = JsonBounds::refusal(bytes, sidecarLimits))
+        return failWith(*refused);
+    Json json = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
     if (json.is_discarded())
         return failWith(QStringLiteral("The data is not valid JSON."));
     try {
@@ -99,16 +104,16 @@ std::optional<AnnotationDocument::Decoded> AnnotationDocument::decode(const QByt
         Decoded out;
         AnnotationDocument& d = out.document;
         d.pdfFileName = r.req("pdfFileName", stored::toText);
-        if (const Json* list = r.find("annotations")) {
+        if (const auto list = json.find("annotations"); list != json.end() && !list->is_null()) {
             if (!list->is_array())
                 throw StoredFormError("annotations is not a list");
             d.annotations.reserve(list->size());
-            for (const Json& entry : *list) {
+            for (Json& entry : *list) {
                 try {
                     d.annotations.push_back(CodableAnnotation::fromJson(entry));
                 } catch (const StoredFormError&) {
                     ++out.skippedEntries;
-                    d.keptEntries.push_back(entry);
+                    d.keptEntries.push_back(std::move(entry));
                 }
             }
         }

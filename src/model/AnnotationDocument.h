@@ -2,6 +2,7 @@
 
 #include "model/AnyAnnotation.h"
 #include "model/MeasureScale.h"
+#include "platform/core/JsonBounds.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -35,6 +36,11 @@ using KeptEntries = std::vector<Json>;
 
 // The envelope of one sidecar file.
 struct AnnotationDocument {
+    // What a sidecar may be before it is parsed: the envelope, its wrappers and
+    // the entries kept from newer builds need a few levels; the bytes cap is
+    // far above any real document's annotations.
+    static constexpr JsonBounds::Limits sidecarLimits{64, qint64(512) * 1024 * 1024};
+
     QString pdfFileName;
     std::vector<CodableAnnotation> annotations;
     qint64 version = 1;
@@ -54,8 +60,8 @@ struct AnnotationDocument {
     struct Decoded;
     // Reads the envelope. A wrapper that cannot be read (unknown tag, missing members,
     // bad base64) is skipped, counted and kept in keptEntries instead of failing the
-    // whole file; a missing
-    // "pdfFileName", a bad date or text that is not a JSON object fail it.
+    // whole file; a missing "pdfFileName", a bad date, text that is not a JSON
+    // object, or text beyond sidecarLimits fail it.
     static std::optional<Decoded> decode(const QByteArray& bytes, QString* error = nullptr);
 };
 

@@ -1,5 +1,6 @@
 #include "model/AnnotationStorageService.h"
 
+#include "model/AnnotationCoding.h"
 #include "platform/core/Hash.h"
 #include "platform/core/Log.h"
 #include "model/StoreFolders.h"
@@ -32,47 +33,86 @@ QString AnnotationStorageService::sidecarPath(const QString& key) const
     return storageDirectory() + u'/' + key + QStringLiteral(".json");
 }
 
-std::optional<QString> AnnotationStorageService::write(const AnnotationDocument& document, const QString& path,
-                                                       const char* failurePrefix)
+std::optional<QString> AnnotationStorageService::readBackProblem(const QByteArray& bytes,
+                                                                 const AnnotationDocument& document)
 {
-    // A file we cannot read is kept under another name rather than overwritten.
-    if (QFileInfo::exists(path)) {
-        QFile existing(path);
-        const bool readable = existing.open(QIODevice::ReadOnly) && AnnotationDocument::decode(existing.readAll());
-        existing.close();
-        if (!readable && Paths::moveAsideUnreadable(path).isEmpty()) {
-            const QString why = QStringLiteral("The unreadable file at %1 could not be moved aside.").arg(path);
-            Log::printLine(QString::fromLatin1(failurePrefix) + why);
-            return why;
-        }
-    }
-    QString encodeError;
-    const std::optional<QByteArray> bytes = document.encode(&encodeError);
-    if (!bytes) {
-        Log::printLine(QString::fromLatin1(failurePrefix) + encodeError);
-        return encodeError;
-    }
-    const auto status = Paths::writeFileAtomically(path, *bytes);
-    if (!status) {
-        Log::printLine(QString::fromLatin1(failurePrefix) + status.error().description);
-        return status.error().description;
+    QString error;
+    const std::optional<AnnotationDocument::Decoded> decoded = AnnotationDocument::decode(bytes, &error);
+    if (!decoded)
+        return QStringLiteral("The sidecar would not read back: %1").arg(error);
+    const AnnotationDocument& read = decoded->document;
+    // Kept entries that are wrappers read back as wrappers; ours come first, in order.
+    const size_t written = document.annotations.size() + document.keptEntries.size();
+    if (read.annotations.size() + read.keptEntries.size() != written || read.annotations.size() < document.annotations.size())
+        return QStringLiteral("The sidecar would not read back: %1 of %2 entries were found.")
+            .arg(read.annotations.size() + read.keptEntries.size())
+            .arg(written);
+    const std::vector<CodableAnnotation> ours(read.annotations.begin(),
+                                              read.annotations.begin() + qsizetype(document.annotations.size()));
+    std::vector<size_t> undecodable;
+    const std::vector<AnyAnnotation> models = decodeAll(ours, &undecodable);
+    if (!undecodable.empty())
+        return QStringLiteral("The sidecar would not read back: annotation %1 of %2 does not decode.")
+            .arg(undecodable.front() + 1)
+            .arg(ours.size());
+    // What was read must be written the same way again, or the next save changes it.
+    for (size_t i = 0; i < models.size(); ++i) {
+        if (encodeAnnotationText(models[i]) != document.annotations[i].data)
+            return QStringLiteral("The sidecar would not read back: annotation %1 of %2 reads differently.")
+                .arg(i + 1)
+                .arg(ours.size());
     }
     return std::nullopt;
 }
 
-std::optional<QString> AnnotationStorageService::saveAnnotations(const std::vector<AnyAnnotation>& annotations,
-                                                                 const std::optional<MeasureScale>& scale,
-                                                                 const QString& pdfPath, const KeptEntries& kept)
+std::optional<SidecarSaveError> AnnotationStorageService::write(const AnnotationDocument& document,
+                                                                const QString& path, const char* failurePrefix)
+{
+    QString encodeError;
+    const std::optional<QByteArray> bytes = document.encode(&encodeError);
+    if (!bytes) {
+        Log::printLine(QString::fromLatin1(failurePrefix) + encodeError);
+        return SidecarSaveError{SidecarSaveError::Cause::unwritable, encodeError};
+    }
+    // Checked before it replaces anything, as a saved PDF is: a sidecar that
+    // would not load again would lose every annotation at the next open.
+    if (const std::optional<QString> problem = readBackProblem(*bytes, document)) {
+        Log::printLine(QString::fromLatin1(failurePrefix) + *problem);
+        return SidecarSaveError{SidecarSaveError::Cause::wouldNotReadBack, *problem};
+    }
+    // A file we cannot read is kept under another name rather than overwritten.
+    if (QFileInfo::exists(path)) {
+        QFile existing(path);
+        const bool readable = existing.open(QIODevice::ReadOnly)
+                              && existing.size() <= AnnotationDocument::sidecarLimits.maxBytes
+                              && AnnotationDocument::decode(existing.readAll());
+        existing.close();
+        if (!readable && Paths::moveAsideUnreadable(path).isEmpty()) {
+            const QString why = QStringLiteral("The unreadable file at %1 could not be moved aside.").arg(path);
+            Log::printLine(QString::fromLatin1(failurePrefix) + why);
+            return SidecarSaveError{SidecarSaveError::Cause::unwritable, why};
+        }
+    }
+    const auto status = Paths::writeFileAtomically(path, *bytes);
+    if (!status) {
+        Log::printLine(QString::fromLatin1(failurePrefix) + status.error().description);
+        return SidecarSaveError{SidecarSaveError::Cause::unwritable, status.error().description};
+    }
+    return std::nullopt;
+}
+
+std::optional<SidecarSaveError> AnnotationStorageService::saveAnnotations(
+    const std::vector<AnyAnnotation>& annotations, const std::optional<MeasureScale>& scale, const QString& pdfPath,
+    const KeptEntries& kept)
 {
     const AnnotationDocument document =
         AnnotationDocument::make(annotations, scale, QFileInfo(pdfPath).fileName(), kept);
     return write(document, sidecarPath(documentKey(pdfPath)), "Failed to save annotations: ");
 }
 
-std::optional<QString> AnnotationStorageService::saveSidecar(const std::vector<AnyAnnotation>& annotations,
-                                                             const std::optional<MeasureScale>& scale,
-                                                             const QString& key, const QString& pdfFileName,
-                                                             const KeptEntries& kept)
+std::optional<SidecarSaveError> AnnotationStorageService::saveSidecar(
+    const std::vector<AnyAnnotation>& annotations, const std::optional<MeasureScale>& scale, const QString& key,
+    const QString& pdfFileName, const KeptEntries& kept)
 {
     const AnnotationDocument document = AnnotationDocument::make(annotations, scale, pdfFileName, kept);
     const QString path = sidecarPath(key);
@@ -90,11 +130,22 @@ std::optional<AnnotationDocument> AnnotationStorageService::loadDocumentForKey(c
         Log::printLine(QStringLiteral("Failed to load sidecar: ") + file.errorString());
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
     QString error;
-    auto decoded = AnnotationDocument::decode(bytes, &error);
+    std::optional<AnnotationDocument::Decoded> decoded;
+    if (file.size() > AnnotationDocument::sidecarLimits.maxBytes)
+        error = QStringLiteral("the file is larger than %1 bytes").arg(AnnotationDocument::sidecarLimits.maxBytes);
+    else
+        decoded = AnnotationDocument::decode(file.readAll(), &error);
+    file.close();
     if (!decoded) {
         Log::printLine(QStringLiteral("Failed to load sidecar: ") + error);
+        // A damaged file is kept for the user under another name, out of the way of
+        // every later open and save.
+        const QString aside = Paths::moveAsideUnreadable(path);
+        if (aside.isEmpty())
+            davuLog("[Sidecar]", "could not move the unreadable %s aside", qPrintable(path));
+        else
+            davuLog("[Sidecar]", "moved the unreadable %s to %s", qPrintable(path), qPrintable(aside));
         return std::nullopt;
     }
     if (decoded->skippedEntries > 0)

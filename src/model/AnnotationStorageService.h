@@ -17,6 +17,16 @@ struct LoadedAnnotations {
     KeptEntries keptEntries;
 };
 
+// Why a sidecar was not written; the old file, if any, stays as it was.
+struct SidecarSaveError {
+    enum class Cause {
+        unwritable,       // encoding, the folder, moving a damaged file aside or the write failed
+        wouldNotReadBack, // the encoded file would not load into what was saved
+    };
+    Cause cause = Cause::unwritable;
+    QString description;
+};
+
 // Keeps each PDF's annotations in a JSON sidecar under Documents/PDFAnnotations,
 // named by the lower-case hex SHA-256 of the PDF's bytes.
 class AnnotationStorageService {
@@ -32,18 +42,21 @@ public:
 
     // Writes the sidecar of the file's current bytes: the annotations, then the kept
     // entries of the last load unchanged. Annotations that cannot be encoded are left out.
-    // On failure prints "Failed to save annotations: ..." and returns the error text; the
-    // old file stays as it was.
-    std::optional<QString> saveAnnotations(const std::vector<AnyAnnotation>& annotations,
-                                           const std::optional<MeasureScale>& scale, const QString& pdfPath,
-                                           const KeptEntries& kept = {});
+    // The encoded file must read back into the same annotations and kept entries
+    // before it is written. On failure prints "Failed to save annotations: ..." and
+    // returns the error text; the old file stays as it was.
+    std::optional<SidecarSaveError> saveAnnotations(const std::vector<AnyAnnotation>& annotations,
+                                                     const std::optional<MeasureScale>& scale, const QString& pdfPath,
+                                                     const KeptEntries& kept = {});
     // Writes the sidecar under the caller's key and name; serialised by writeLock.
-    std::optional<QString> saveSidecar(const std::vector<AnyAnnotation>& annotations,
-                                       const std::optional<MeasureScale>& scale, const QString& key,
-                                       const QString& pdfFileName, const KeptEntries& kept = {});
+    std::optional<SidecarSaveError> saveSidecar(const std::vector<AnyAnnotation>& annotations,
+                                                 const std::optional<MeasureScale>& scale, const QString& key,
+                                                 const QString& pdfFileName, const KeptEntries& kept = {});
 
     // The envelope of the file's sidecar; none when there is none or it cannot be read
-    // ("Failed to load sidecar: ..." is printed for the latter).
+    // ("Failed to load sidecar: ..." is printed for the latter). A file whose content
+    // cannot be read (damaged, too large, nested too deeply) is moved aside, with a
+    // log line, under ".unreadable-<UTC time stamp>".
     std::optional<AnnotationDocument> loadDocument(const QString& pdfPath);
     std::optional<AnnotationDocument> loadDocumentForKey(const QString& key);
     // The decodable annotations in file order, the stored scale and the entries kept
@@ -55,8 +68,13 @@ public:
     static std::vector<AnyAnnotation> decodeAll(const std::vector<CodableAnnotation>& wrappers,
                                                 std::vector<size_t>* undecodable = nullptr);
 
+    // Why `bytes`, the encoded `document`, would not load back into the same
+    // annotations and kept entries; none when they would.
+    static std::optional<QString> readBackProblem(const QByteArray& bytes, const AnnotationDocument& document);
+
 private:
-    std::optional<QString> write(const AnnotationDocument& document, const QString& path, const char* failurePrefix);
+    std::optional<SidecarSaveError> write(const AnnotationDocument& document, const QString& path,
+                                          const char* failurePrefix);
 
     std::mutex writeLock;
 };

@@ -200,7 +200,21 @@ Json date(const QDateTime& d)
     return Json(dateText(utc).toStdString());
 }
 
-Json text(const QString& s) { return Json(s.toStdString()); }
+// Half a surrogate pair has no UTF-8 form (the converter would write "?");
+// it is stored as U+FFFD, which is what reading PDF text makes of it too.
+Json text(const QString& s)
+{
+    QString valid = s; // shared until a character changes
+    for (qsizetype i = 0; i < valid.size(); ++i) {
+        const QChar c = valid.at(i);
+        if (c.isHighSurrogate() && i + 1 < valid.size() && valid.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            valid[i] = QChar::ReplacementCharacter;
+    }
+    return Json(valid.toStdString());
+}
+
 Json point(const QPointF& p) { return Json::array({number(p.x()), number(p.y())}); }
 Json size(const QSizeF& s) { return Json::array({number(s.width()), number(s.height())}); }
 Json rect(const QRectF& r)

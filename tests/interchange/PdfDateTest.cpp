@@ -42,6 +42,10 @@ TEST(PdfDate, Forms)
         {"Monday", std::nullopt},
         {"\nD:20240101", std::nullopt}, // only spaces and tabs are trimmed
         {"D:0000", std::nullopt},       // there is no year zero
+        // Rolled past what any store holds: absent, not a date the sidecar cannot write.
+        {"D:99999999999999+99'99'", std::nullopt},
+        {"D:99991231235959-01'00'", std::nullopt},
+        {"D:99991231235959+01'00'", utc(9999, 12, 31, 22, 59, 59)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(parsePDFDate(QString::fromLatin1(c.text)), c.expected) << c.text;
@@ -72,6 +76,11 @@ TEST(CommonMetadata, CopiesWhatIsUsable)
          QStringLiteral("Ann Lee"), QStringLiteral(" "), utc(2024, 1, 31, 16, 59, 59), utc(2024, 2, 1, 0, 0, 0)},
         {"/T ( \t\n) /Subj () /CreationDate (yesterday) /M (D:20)", std::nullopt, std::nullopt, before, before},
         {"/T /Name /Subj /Name /CreationDate 20240101", std::nullopt, std::nullopt, before, before},
+        // Odd UTF-16: halves of surrogate pairs become U+FFFD, a little-endian mark is honoured.
+        {"/T <FEFFD800D8000041> /Subj <FEFFDC00> /M (D:99999999999999+99'99') /CreationDate (D:)",
+         QStringLiteral(u"\uFFFD\uFFFDA"), QStringLiteral(u"\uFFFD"), before, before},
+        {"/T <FFFE410042003DD800DE> /Subj <FEFFD83DDE00>", QStringLiteral(u"AB\U0001F600"),
+         QStringLiteral(u"\U0001F600"), before, before},
     };
     for (const auto& c : cases) {
         PdfDocument doc = openPdf(annotatedPdf({"<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] " + c.entries + " >>"}));

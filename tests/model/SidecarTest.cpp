@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 using namespace davu;
@@ -257,6 +258,153 @@ TEST_F(SidecarTest, UnwritableScaleFailsTheSaveAndKeepsTheOldFile)
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_EQ(stored.readAll(), before);
     EXPECT_EQ(service.loadAnnotations(pdf).annotations, std::vector<AnyAnnotation>{samples[0]});
+}
+
+} // namespace
+
+namespace {
+
+// Damaged files in the sidecar folder: each is refused whole, moved aside and
+// never crashes the load, however deep or wide it is.
+TEST_F(SidecarTest, DamagedFilesAreMovedAsideWithoutCrashing)
+{
+    const int deep = 60000;
+    struct Case {
+        const char* name;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"nested as one value", "{\"pdfFileName\":\"a.pdf\",\"annotations\":" + QByteArray(deep, '[') +
+                                    QByteArray(deep, ']') + "}"},
+        {"nested as an entry", "{\"pdfFileName\":\"a.pdf\",\"annotations\":[" + QByteArray(deep, '{').replace("{", "{\"a\":") +
+                                   "1" + QByteArray(deep, '}') + "]}"},
+        {"nested and unclosed", QByteArray(deep, '[')},
+    };
+    const QString pdf = writePdf("Deep.pdf", "%PDF-1.4 deep");
+    const QString key = service.documentKey(pdf);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& old : sidecarFiles())
+            QFile::remove(service.storageDirectory() + u'/' + old);
+        writeSidecar(pdf, c.content);
+        testing::internal::CaptureStdout();
+        const LoadedAnnotations loaded = service.loadAnnotations(pdf);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(loaded.annotations.empty());
+        EXPECT_TRUE(loaded.keptEntries.empty());
+        EXPECT_EQ(out.rfind("Failed to load sidecar: ", 0), 0u) << out;
+        const QStringList files = sidecarFiles();
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_TRUE(files.first().startsWith(key + ".json.unreadable-")) << files.first().toStdString();
+        QFile aside(service.storageDirectory() + u'/' + files.first());
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), c.content);
+        // The next save writes a fresh file beside the one kept aside.
+        EXPECT_FALSE(service.saveAnnotations({test::sampleAnnotations()[0]}, std::nullopt, pdf));
+        EXPECT_EQ(service.loadAnnotations(pdf).annotations.size(), 1u);
+    }
+}
+
+// Many entries and entries whose own data is damaged: the good ones load, the
+// others are kept as written and go back out with the next save.
+TEST_F(SidecarTest, WideFilesAndDeepDataKeepEveryEntry)
+{
+    const QString pdf = writePdf("Wide.pdf", "%PDF-1.4 wide");
+    const auto samples = test::sampleAnnotations();
+    const QByteArray deepData = QByteArray(5000, '[') + QByteArray(5000, ']');
+    Json list = Json::array({wrapper("ink", *encodeAnnotationText(samples[0])), wrapper("ink", deepData)});
+    const size_t filler = 100000;
+    for (size_t i = 0; i < filler; ++i)
+        list.push_back(Json::array({Json(qint64(i))}));
+    list.push_back(wrapper(rawValue(samples[1].annotationType()).toLatin1().constData(), *encodeAnnotationText(samples[1])));
+    writeSidecar(pdf, envelope(list));
+
+    const LoadedAnnotations loaded = service.loadAnnotations(pdf);
+    EXPECT_EQ(loaded.annotations, (std::vector<AnyAnnotation>{samples[0], samples[1]}));
+    ASSERT_EQ(loaded.keptEntries.size(), filler + 1);
+    EXPECT_EQ(loaded.keptEntries.front(), wrapper("ink", deepData));
+    ASSERT_FALSE(service.saveAnnotations(loaded.annotations, std::nullopt, pdf, loaded.keptEntries));
+    const LoadedAnnotations again = service.loadAnnotations(pdf);
+    EXPECT_EQ(again.annotations, loaded.annotations);
+    EXPECT_EQ(again.keptEntries, loaded.keptEntries);
+}
+
+// Texts the model may hold from outside go through the sidecar and come back
+// the same, or as U+FFFD once for half a surrogate pair; then they stay so.
+TEST_F(SidecarTest, OddTextsReadBackAsWritten)
+{
+    const QString pdf = writePdf("Texts.pdf", "%PDF-1.4 texts");
+    const QChar high(char16_t(0xD800)), low(char16_t(0xDC00)), nul(char16_t(0));
+    const QString fffd(QChar::ReplacementCharacter);
+    struct Case {
+        QString written;
+        QString read;
+    };
+    const Case cases[] = {
+        {QString(high) + high + "A", fffd + fffd + "A"},
+        {QString(low), fffd},
+        {QString(low) + high, fffd + fffd},
+        {QStringLiteral(u"\U0001F600 / \\ \" ") + nul + QChar(0xFFFE) + QChar(0xFEFF), {}},
+        {QStringLiteral(u"\u00FF\u00FE") + "A" + nul, {}},
+    };
+    std::vector<AnyAnnotation> written;
+    std::vector<AnyAnnotation> expected;
+    for (const Case& c : cases) {
+        AnyAnnotation a = test::sampleAnnotations()[1];
+        a.base().id = QUuid::createUuid();
+        a.base().author = c.written;
+        a.base().subject = c.written;
+        written.push_back(a);
+        a.base().author = a.base().subject = c.read.isNull() ? c.written : c.read;
+        expected.push_back(a);
+    }
+    ASSERT_FALSE(service.saveAnnotations(written, std::nullopt, pdf));
+    const LoadedAnnotations loaded = service.loadAnnotations(pdf);
+    EXPECT_EQ(loaded.annotations, expected);
+    ASSERT_FALSE(service.saveAnnotations(loaded.annotations, std::nullopt, pdf));
+    EXPECT_EQ(service.loadAnnotations(pdf).annotations, expected);
+}
+
+// The check a save makes before replacing the file: bytes that would not load
+// into what was saved are named, with the reason.
+TEST_F(SidecarTest, ReadBackCheckNamesWhatWouldBeLost)
+{
+    const auto samples = test::sampleAnnotations();
+    const KeptEntries kept{Json(42), wrapper("hologram", "{}")};
+    const AnnotationDocument document =
+        AnnotationDocument::make({samples[0], samples[1]}, std::nullopt, "a.pdf", kept);
+    const QByteArray good = *document.encode();
+    const Json parsed = Json::parse(good.begin(), good.end());
+    auto with = [&](const std::function<void(Json&)>& change) {
+        Json copy = parsed;
+        change(copy);
+        return QByteArray::fromStdString(copy.dump());
+    };
+    AnyAnnotation renamed = samples[1];
+    renamed.base().author = QStringLiteral("Bob");
+    const QByteArray otherRecord = *encodeAnnotationText(renamed);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool readsBack;
+    };
+    const Case cases[] = {
+        {"as encoded", good, true},
+        {"not JSON", good.left(good.size() / 2), false},
+        {"an entry dropped", with([](Json& j) { j["annotations"].erase(1); }), false},
+        {"a record that does not decode", with([](Json& j) { j["annotations"][0]["data"] = "e30="; }), false},
+        {"a record read differently",
+         with([&](Json& j) { j["annotations"][1]["data"] = otherRecord.toBase64().toStdString(); }), false},
+        {"no file name", with([](Json& j) { j.erase("pdfFileName"); }), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto problem = AnnotationStorageService::readBackProblem(c.bytes, document);
+        EXPECT_EQ(!problem, c.readsBack) << (problem ? problem->toStdString() : "");
+        if (problem) {
+            EXPECT_TRUE(problem->startsWith("The sidecar would not read back")) << problem->toStdString();
+        }
+    }
 }
 
 } // namespace

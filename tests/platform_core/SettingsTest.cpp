@@ -191,7 +191,11 @@ TEST_F(SettingsTest, RemoveAndNonFiniteNumbersLeaveTheKeyAbsent)
 // store starts empty and writes a fresh file.
 TEST_F(SettingsTest, UnreadableFileIsMovedAside)
 {
-    const QByteArray bodies[] = {"{\"appTheme\": 1", "", "[1, 2]", QByteArray(200, '[') + QByteArray(200, ']')};
+    const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+    // Larger than any settings file: a valid object of one long string.
+    const QByteArray huge = "{\"appTheme\": 1, \"blob\": \"" + QByteArray(17 * 1024 * 1024, 'x') + "\"}";
+    const QByteArray bodies[] = {"{\"appTheme\": 1", "", "[1, 2]", QByteArray(200, '[') + QByteArray(200, ']'),
+                                 "{\"appTheme\": 1, \"deep\": " + deep + "}", deep.left(100000), huge};
     for (const QByteArray& body : bodies) {
         SCOPED_TRACE(body.left(20).toStdString());
         for (const QString& old : asideFiles())
@@ -214,6 +218,23 @@ TEST_F(SettingsTest, UnreadableFileIsMovedAside)
         Settings::resetForTesting();
         EXPECT_EQ(s.integer(QStringLiteral("appTheme")), 2);
     }
+}
+
+// A file of very many keys still loads (an insertion-ordered map made this
+// quadratic: minutes at start-up); every key reads, the file stays in place.
+TEST_F(SettingsTest, FileOfManyKeysLoads)
+{
+    QByteArray text = "{";
+    const int keys = 300000;
+    for (int i = 0; i < keys; ++i)
+        text += "\"key" + QByteArray::number(i) + "\": " + QByteArray::number(i) + ",";
+    text += "\"appTheme\": 2}";
+    writeFile(text);
+    Settings& s = Settings::shared();
+    EXPECT_EQ(s.integer(QStringLiteral("appTheme")), 2);
+    EXPECT_EQ(s.integer(QStringLiteral("key0")), 0);
+    EXPECT_EQ(s.integer(QStringLiteral("key299999")), 299999);
+    EXPECT_TRUE(asideFiles().isEmpty());
 }
 
 } // namespace

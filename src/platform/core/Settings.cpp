@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "JsonBounds.h"
 #include "Log.h"
 #include "Paths.h"
 
@@ -16,14 +17,17 @@
 
 namespace davu {
 
-using Json = nlohmann::ordered_json;
+// Keys live in a sorted map: an insertion-ordered one looks each key up by
+// linear search, so reading a file of many keys took quadratic time.
+using Json = nlohmann::json;
 
 namespace {
 
 // Byte strings have no JSON form; they travel as an object with this one key.
 constexpr const char* dataTag = "$data";
-// A settings file is a handful of keys; anything far larger is not ours.
-constexpr qint64 maxFileSize = 64 * 1024 * 1024;
+// A settings file is a handful of keys (the largest value, the signature
+// library, is well under a megabyte); anything far larger is not ours.
+constexpr qint64 maxFileSize = 16 * 1024 * 1024;
 // Nesting deeper than this is not a settings file; refusing it keeps the
 // recursive writer and converters off deep stacks.
 constexpr int maxDepth = 64;
@@ -154,8 +158,6 @@ std::optional<Json> fromVariant(const QVariant& v, int depth = 0)
     }
 }
 
-struct TooDeep {};
-
 } // namespace
 
 struct Settings::Store {
@@ -222,22 +224,19 @@ void Settings::load()
     } else {
         const QByteArray bytes = file.readAll();
         file.close();
-        try {
-            auto depthGuard = [](int depth, Json::parse_event_t, Json&) {
-                if (depth > maxDepth)
-                    throw TooDeep{};
-                return true;
-            };
-            Json parsed = Json::parse(bytes.begin(), bytes.end(), depthGuard);
-            if (parsed.is_object()) {
-                m_store->root = std::move(parsed);
-                return;
+        if (const auto refused = JsonBounds::refusal(bytes, {maxDepth, maxFileSize})) {
+            problem = *refused;
+        } else {
+            try {
+                Json parsed = Json::parse(bytes.begin(), bytes.end());
+                if (parsed.is_object()) {
+                    m_store->root = std::move(parsed);
+                    return;
+                }
+                problem = QStringLiteral("top level is not an object");
+            } catch (const std::exception& e) {
+                problem = QString::fromUtf8(e.what());
             }
-            problem = QStringLiteral("top level is not an object");
-        } catch (const TooDeep&) {
-            problem = QStringLiteral("nested too deeply");
-        } catch (const std::exception& e) {
-            problem = QString::fromUtf8(e.what());
         }
     }
 

@@ -104,11 +104,22 @@ QString decodeText(fz_context* ctx, pdf_obj* obj)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(pdf_to_str_buf(ctx, obj));
     const size_t len = pdf_to_str_len(ctx, obj);
-    if (len >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
+    const bool bigEndian = len >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF;
+    const bool littleEndian = len >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
+    if (bigEndian || littleEndian) {
         QString text;
         text.reserve(qsizetype(len / 2));
         for (size_t i = 2; i + 1 < len; i += 2)
-            text.append(QChar(char16_t((bytes[i] << 8) | bytes[i + 1])));
+            text.append(QChar(char16_t(bigEndian ? (bytes[i] << 8) | bytes[i + 1] : (bytes[i + 1] << 8) | bytes[i])));
+        // Half a surrogate pair is no character: it becomes U+FFFD here, once,
+        // so every store the text reaches holds it as it was read.
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+                ++i;
+            else if (c.isSurrogate())
+                text[i] = QChar::ReplacementCharacter;
+        }
         return text;
     }
     if (len >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)

@@ -24,8 +24,9 @@ namespace davu::detail {
 // read as invalid.
 QVariant readValue(fz_context* ctx, pdf_obj* obj);
 
-// Text of a PDF string: UTF-16BE or UTF-8 with their byte-order marks,
-// else PDFDocEncoding.
+// Text of a PDF string: UTF-16 (big- or little-endian) or UTF-8 with their
+// byte-order marks, else PDFDocEncoding. Unpaired surrogates and invalid
+// UTF-8 read as U+FFFD, so the text is always valid Unicode.
 QString decodeText(fz_context* ctx, pdf_obj* obj);
 
 // PDF syntax for `value`; false for what has no PDF form (non-finite

@@ -1,5 +1,6 @@
 #include "signatures/core/SavedSignature.h"
 
+#include "platform/core/JsonBounds.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
@@ -34,8 +35,11 @@ Decoded decodeStored()
     const std::optional<QString> stored = Settings::shared().string(SavedSignature::settingsKey);
     if (!stored || stored->isEmpty())
         return out;
-    const Json array = Json::parse(stored->toStdString(), nullptr, false);
-    if (array.is_discarded() || !array.is_array()) {
+    const std::string text = stored->toStdString();
+    // A library is a few levels deep; deeper text is damage, kept aside like any other.
+    const bool tooDeep = JsonBounds::refusal(QByteArrayView(text), {32, qint64(text.size())}).has_value();
+    const Json array = tooDeep ? Json(nullptr) : Json::parse(text, nullptr, false);
+    if (tooDeep || array.is_discarded() || !array.is_array()) {
         davuLog("signatures", "the saved-signature library is not a JSON array");
         out.complete = false;
         return out;
