@@ -176,6 +176,8 @@ const QHash<QString, MenuHandler>& menuHandlers()
          {always, [](EditorViewController& e, const MenuCommand&) { e.saveCommand(); }}},
         {QStringLiteral("printDocument:"),
          {always, [](EditorViewController& e, const MenuCommand&) { e.printDocument(); }}},
+        {QStringLiteral("runPageLayout:"),
+         {always, [](EditorViewController& e, const MenuCommand&) { e.saveController().runPageSetup(e.window()); }}},
         {QStringLiteral("undo:"),
          {[](EditorViewController& e, MenuCommand& c) {
               if (auto text = focusedTextUndo(e)) {

@@ -5,6 +5,7 @@
 #include "app/EditorLauncher.h"
 #include "app/RecentDocuments.h"
 #include "design/UniqueFileURL.h"
+#include "design/WidgetText.h"
 #include "editor/ExportTexts.h"
 #include "interchange/SaveErrorText.h"
 #include "pages/ShareCopies.h"
@@ -47,7 +48,7 @@ void EditorViewController::wireExportPrompts()
             box.setInformativeText(alert.informativeText);
             QList<QAbstractButton*> buttons;
             for (const QString& title : alert.buttons)
-                buttons << box.addButton(title, buttons.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::ActionRole);
+                buttons << box.addButton(mnemonicSafe(title), buttons.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::ActionRole);
             if (!buttons.isEmpty())
                 box.setDefaultButton(qobject_cast<QPushButton*>(buttons.front()));
             box.exec();
