@@ -1,6 +1,7 @@
 #include "app/EditorViewController.h"
 
 #include "app/EditorChrome.h"
+#include "app/EditorSaveController.h"
 #include "design/EditorToolStripView.h"
 #include "app/EditorSidePanels.h"
 #include "pages/NavigatorPanel.h"
