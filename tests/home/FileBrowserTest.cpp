@@ -238,6 +238,8 @@ TEST_F(FileBrowserTest, HeaderTextsShowWholeAtTheDefaultWindowWidth)
         page->goToDepth(0);
         for (const QString& f : trail)
             page->pushFolder(f);
+        // The previous folder's crumbs go away on the next turn of the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
         SCOPED_TRACE(page->titleText().toStdString());
         for (const DSLabel* label : page->findChildren<DSLabel*>()) {
