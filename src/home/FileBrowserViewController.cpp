@@ -294,6 +294,7 @@ void FileBrowserViewController::refreshCrumbs()
         auto* separator = new DSLabel(QString(QChar(0x203A)));
         separator->setFont(DSFont::system(13, QFont::Medium));
         separator->setTextColor(DSPalette::textTertiary());
+        separator->setCompressible(false);
         m_crumbs->addArrangedSubview(separator);
     }
     auto* last = new DSLabel(m_titleLabel->text());
