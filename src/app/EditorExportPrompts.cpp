@@ -1,5 +1,7 @@
 #include "app/EditorExportPrompts.h"
 
+#include "design/WidgetText.h"
+
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,7 +14,7 @@ int runEditorAlertBox(const EditorAlert& alert, QWidget* parent)
     box.setInformativeText(alert.informativeText);
     QList<QAbstractButton*> buttons;
     for (const QString& title : alert.buttons)
-        buttons << box.addButton(title, buttons.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::ActionRole);
+        buttons << box.addButton(mnemonicSafe(title), buttons.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::ActionRole);
     if (!buttons.isEmpty()) {
         box.setDefaultButton(qobject_cast<QPushButton*>(buttons.front()));
         // Without an escape button a box of action buttons ignores Escape.

@@ -1,4 +1,5 @@
 #include "app/EditorMeasurement.h"
+#include "design/WidgetText.h"
 #include "render/MeasureMath.h"
 
 #include "app/EditorToolActivation.h"
@@ -143,7 +144,7 @@ void EditorMeasurement::refreshMeasureHUD()
     }
     m_hud->undoButton()->setVisible(undoShown);
     m_hud->doneButton()->setVisible(doneShown);
-    m_hud->doneButton()->setText(doneTitle);
+    m_hud->doneButton()->setText(mnemonicSafe(doneTitle));
     m_hud->adjustSize();
     placeHUD();
     m_hud->show();

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -270,8 +271,7 @@ SaveStatus EditorSaveController::printDocument(QWidget* parent)
         return SaveStatus::failure({SaveErrorReason::EncodeFailed, QStringLiteral("no pages to print")});
 
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(m_session.pdfFileURL.isEmpty() ? Strings::toolbarUntitled()
-                                                      : QFileInfo(m_session.pdfFileURL).completeBaseName());
+    preparePrinter(printer);
     QPrintDialog dialog(&printer, parent);
     dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintToFile
                       | QAbstractPrintDialog::PrintShowPageSize);
@@ -299,6 +299,30 @@ SaveStatus EditorSaveController::printDocument(QWidget* parent)
     }
     painter.end();
     return {};
+}
+
+void EditorSaveController::preparePrinter(QPrinter& printer) const
+{
+    printer.setDocName(m_session.pdfFileURL.isEmpty() ? Strings::toolbarUntitled()
+                                                      : QFileInfo(m_session.pdfFileURL).completeBaseName());
+    if (m_pageLayout)
+        printer.setPageLayout(*m_pageLayout);
+}
+
+void EditorSaveController::runPageSetup(QWidget* parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    preparePrinter(printer);
+    std::optional<QPageLayout> chosen;
+    if (askPageSetup) {
+        chosen = askPageSetup(printer.pageLayout(), parent);
+    } else {
+        QPageSetupDialog dialog(&printer, parent);
+        if (dialog.exec() == QDialog::Accepted)
+            chosen = printer.pageLayout();
+    }
+    if (chosen)
+        m_pageLayout = *chosen;
 }
 
 } // namespace davu

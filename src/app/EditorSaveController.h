@@ -8,10 +8,12 @@
 #include "platform/core/Paths.h"
 
 #include <QByteArray>
+#include <QPageLayout>
 #include <QString>
 #include <functional>
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 namespace davu {
@@ -60,6 +62,9 @@ public:
     std::function<int(bool allowDiscard)> askSignedDecision;
     std::function<std::optional<QString>(const QString& documentPath)> chooseCopyURL;
     std::function<void(const QString& message)> showToast;
+    // The page setup dialog: the layout chosen from the current one, none
+    // when dismissed. By default the system's page setup dialog.
+    std::function<std::optional<QPageLayout>(const QPageLayout& current, QWidget* parent)> askPageSetup;
 
     // The writer, replaceable for tests: by default a new file in the same
     // folder renamed over the old one, the old file's permissions kept.
@@ -89,6 +94,12 @@ public:
     // when there was nothing printable (the caller shows "Print Failed" with
     // the reason). A dismissed dialog is no failure.
     SaveStatus printDocument(QWidget* parent);
+    // File › Page Setup…: the paper, orientation and margins chosen here are
+    // kept for this editor's next prints.
+    void runPageSetup(QWidget* parent);
+    std::optional<QPageLayout> pageLayout() const { return m_pageLayout; }
+    // Names the document and gives the printer the kept page setup.
+    void preparePrinter(QPrinter& printer) const;
 
     static Status<FileError> writeReplacing(const QString& path, const QByteArray& bytes);
     // A refused permission, or another write failure.
@@ -99,6 +110,7 @@ private:
     SaveStatus fail(const QString& message, const SaveError& error);
 
     EditorDocumentSession& m_session;
+    std::optional<QPageLayout> m_pageLayout;
 };
 
 } // namespace davu

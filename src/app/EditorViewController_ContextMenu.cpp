@@ -7,6 +7,7 @@
 #include "app/EditorContextMenu.h"
 #include "app/EditorMeasurement.h"
 #include "app/MainMenu.h"
+#include "design/WidgetText.h"
 #include "interchange/MarkupText.h"
 #include "model/AnnotationDuplicate.h"
 #include "model/AnnotationStore.h"
@@ -41,7 +42,7 @@ using Kind = SelectionActions::MenuEntry::Kind;
 void addClosureItem(QMenu& menu, EditorViewController* editor, const QString& title,
                     std::function<void(EditorViewController&)> handler, const QKeySequence& key = {})
 {
-    QAction* item = menu.addAction(title);
+    QAction* item = menu.addAction(mnemonicSafe(title));
     item->setShortcut(key);
     QPointer<EditorViewController> self(editor);
     QObject::connect(item, &QAction::triggered, item, [self, handler = std::move(handler)] {
@@ -153,7 +154,7 @@ std::unique_ptr<QMenu> EditorViewController::selectionContextMenu(const std::vec
                                      "pasteAnnotationStyle:");
             break;
         case Kind::align: {
-            QMenu* arrange = m->addMenu(Strings::selectionAlign());
+            QMenu* arrange = m->addMenu(mnemonicSafe(Strings::selectionAlign()));
             MainMenu::makeArrangeMenu(arrange, unlocked > 2);
             break;
         }
@@ -186,7 +187,7 @@ std::unique_ptr<QMenu> EditorViewController::selectionContextMenu(const std::vec
     // Delete keeps the count of this menu.
     for (QAction* item : m->actions())
         if (item->property(EditorContextMenu::destructiveProperty).toBool())
-            item->setText(deleteTitle(list, context.multiCount));
+            item->setText(mnemonicSafe(deleteTitle(list, context.multiCount)));
     return menu;
 }
 

@@ -1,6 +1,7 @@
 #include "app/EditorViewController.h"
 
 #include "app/EditorChrome.h"
+#include "app/EditorSaveController.h"
 #include "design/EditorToolStripView.h"
 #include "app/EditorSidePanels.h"
 #include "pages/NavigatorPanel.h"
@@ -188,6 +189,8 @@ const QHash<QString, MenuHandler>& menuHandlers()
          {always, [](EditorViewController& e, const MenuCommand&) { e.saveCommand(); }}},
         {QStringLiteral("printDocument:"),
          {always, [](EditorViewController& e, const MenuCommand&) { e.printDocument(); }}},
+        {QStringLiteral("runPageLayout:"),
+         {always, [](EditorViewController& e, const MenuCommand&) { e.saveController().runPageSetup(e.window()); }}},
         {QStringLiteral("undo:"),
          {[](EditorViewController& e, MenuCommand& c) {
               if (auto text = focusedTextUndo(e)) {

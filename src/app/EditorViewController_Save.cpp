@@ -4,6 +4,7 @@
 #include "app/EditorChrome.h"
 #include "app/EditorSaveController.h"
 #include "app/RecentDocuments.h"
+#include "design/WidgetText.h"
 #include "interchange/SaveErrorText.h"
 #include "strings/Strings.h"
 
@@ -66,9 +67,9 @@ void EditorViewController::wireSaving()
         QMessageBox box(QMessageBox::Warning, Strings::redactApplyTitle(), Strings::redactApplyTitle(),
                         QMessageBox::NoButton, self ? self->window() : nullptr);
         box.setInformativeText(Strings::redactApplyMsg());
-        QAbstractButton* apply = box.addButton(Strings::redactSaveApply(), QMessageBox::AcceptRole);
-        QAbstractButton* discard = box.addButton(Strings::redactDiscard(), QMessageBox::DestructiveRole);
-        box.addButton(Strings::commonCancel(), QMessageBox::RejectRole);
+        QAbstractButton* apply = box.addButton(mnemonicSafe(Strings::redactSaveApply()), QMessageBox::AcceptRole);
+        QAbstractButton* discard = box.addButton(mnemonicSafe(Strings::redactDiscard()), QMessageBox::DestructiveRole);
+        box.addButton(mnemonicSafe(Strings::commonCancel()), QMessageBox::RejectRole);
         box.exec();
         if (box.clickedButton() == apply)
             return EditorSaveController::RedactionChoice::apply;

@@ -5,6 +5,7 @@
 #include "app/EditorLauncher.h"
 #include "app/RecentDocuments.h"
 #include "design/UniqueFileURL.h"
+#include "design/WidgetText.h"
 #include "editor/ExportTexts.h"
 #include "interchange/SaveErrorText.h"
 #include "pages/ShareCopies.h"

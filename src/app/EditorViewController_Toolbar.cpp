@@ -12,6 +12,7 @@
 #include "design/ChromeSaveButton.h"
 #include "design/ClosureMenuItem.h"
 #include "design/DocumentStatusView.h"
+#include "design/WidgetText.h"
 #include "strings/Strings.h"
 
 #include <QMenu>
@@ -32,7 +33,7 @@ QAction* formEntry(QPointer<EditorViewController> editor, const QString& title,
 
 QAction* submenuEntry(const QString& title, QMenu* submenu, QObject* parent)
 {
-    auto* entry = new QAction(title, parent);
+    auto* entry = new QAction(mnemonicSafe(title), parent);
     entry->setMenu(submenu);
     return entry;
 }
@@ -145,9 +146,7 @@ QAction* EditorViewController::toolbarMenuFormItem(const QString& identifier, QO
     if (identifier == EditorToolbar::tabsItem) {
         auto* menu = new QMenu;
         for (EditorTab tab : allEditorTabs) {
-            // A lone ampersand in a menu title marks a mnemonic ("Fill & Sign").
-            const QString title = QString(editorTabTitle(tab)).replace(QLatin1Char('&'), QStringLiteral("&&"));
-            menu->addAction(new ClosureMenuItem(title, [self, tab] {
+            menu->addAction(new ClosureMenuItem(editorTabTitle(tab), [self, tab] {
                 if (self)
                     self->selectCategoryTab(tab);
             }, menu));

@@ -5,6 +5,7 @@
 #include "app/MenuResponder.h"
 #include "app/RecentDocumentsMenu.h"
 #include "design/DesignIcons.h"
+#include "design/WidgetText.h"
 #include "strings/Strings.h"
 #include "tools/ToolIconID.h"
 
@@ -129,7 +130,7 @@ void wire(QAction* action, QMainWindow* window, AppDelegate* delegate, bool appl
 
 QAction* addItem(QMenu* menu, const QString& title, const char* key, const char* action, int tag = 0)
 {
-    auto* item = menu->addAction(title);
+    auto* item = menu->addAction(mnemonicSafe(title));
     if (key && *key)
         item->setShortcut(QKeySequence(QString::fromLatin1(key)));
     item->setProperty(actionProperty, QString::fromLatin1(action));
@@ -162,8 +163,7 @@ QIcon menuIcon(const QString& iconID)
 
 QMenu* subMenu(QMenu* parent, const QString& title)
 {
-    // A lone ampersand in a menu title marks a mnemonic ("Fill & Sign").
-    QMenu* menu = parent->addMenu(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    QMenu* menu = parent->addMenu(mnemonicSafe(title));
     return menu;
 }
 
@@ -241,7 +241,7 @@ QMenuBar* makeMainMenu(QMainWindow* window, AppDelegate* delegate)
 
     // The application's own items sit in the File and Help menus on Linux;
     // the macOS-only items (Services, Hide, Show All, spelling) are left out.
-    QMenu* file = bar->addMenu(Strings::menuFile());
+    QMenu* file = bar->addMenu(mnemonicSafe(Strings::menuFile()));
     addItems(file, {{&Strings::menuNew, "Ctrl+N", "newDocument:"}, {&Strings::menuOpen, "Ctrl+O", "openDocument:"}},
              window, delegate, true);
     file->addMenu(RecentDocumentsMenu::makeMenu(file));
@@ -266,7 +266,7 @@ QMenuBar* makeMainMenu(QMainWindow* window, AppDelegate* delegate)
                     {&Strings::menuQuit, "Ctrl+Q", "terminate:"}},
              window, delegate, true);
 
-    QMenu* edit = bar->addMenu(Strings::menuEdit());
+    QMenu* edit = bar->addMenu(mnemonicSafe(Strings::menuEdit()));
     addItems(edit,
              {{&Strings::toolbarUndo, "Ctrl+Z", "undo:"},
               {&Strings::toolbarRedo, "Ctrl+Shift+Z", "redo:"},
@@ -298,7 +298,7 @@ QMenuBar* makeMainMenu(QMainWindow* window, AppDelegate* delegate)
               {&Strings::menuUseSelectionForFind, "Ctrl+E", "performFindPanelAction:", 7}},
              window, delegate, false);
 
-    QMenu* view = bar->addMenu(Strings::menuView());
+    QMenu* view = bar->addMenu(mnemonicSafe(Strings::menuView()));
     addItems(view,
              {{&Strings::menuShowSidebar, "Ctrl+Meta+S", "toggleSidebar:"},
               {&Strings::menuShowInspector, "Ctrl+Alt+I", "toggleInspector:"},
@@ -322,7 +322,7 @@ QMenuBar* makeMainMenu(QMainWindow* window, AppDelegate* delegate)
                     {&Strings::menuEnterFullScreen, "Ctrl+Meta+F", "toggleFullScreen:"}},
              window, delegate, false);
 
-    QMenu* go = bar->addMenu(Strings::menuGo());
+    QMenu* go = bar->addMenu(mnemonicSafe(Strings::menuGo()));
     addItems(go,
              {{&Strings::menuBack, "Ctrl+[", "menuGoBack:"},
               {&Strings::menuForward, "Ctrl+]", "menuGoForward:"},
@@ -335,7 +335,7 @@ QMenuBar* makeMainMenu(QMainWindow* window, AppDelegate* delegate)
               {&Strings::menuGoToPage, "Ctrl+Alt+G", "menuGoToPage:"}},
              window, delegate, false);
 
-    QMenu* tools = bar->addMenu(Strings::macMenuTools());
+    QMenu* tools = bar->addMenu(mnemonicSafe(Strings::macMenuTools()));
     makeToolMenuItem(EditorTool::Kind::select, std::nullopt, tools);
     makeToolMenuItem(EditorTool::Kind::multiSelect, std::nullopt, tools);
     tools->addSeparator();
@@ -354,7 +354,7 @@ QMenuBar* makeMainMenu(QMainWindow* window, AppDelegate* delegate)
     addItem(tools, Strings::macMenuPageManager(), "", "menuPages:")->setIcon(menuIcon(QStringLiteral("ui-pages")));
     addItem(tools, Strings::menuAllTools(), "", "menuAllTools:")->setIcon(menuIcon(QStringLiteral("ui-ellipsis")));
 
-    QMenu* windowMenu = bar->addMenu(Strings::menuWindow());
+    QMenu* windowMenu = bar->addMenu(mnemonicSafe(Strings::menuWindow()));
     addItems(windowMenu,
              {{&Strings::menuMinimize, "Ctrl+M", "performMiniaturize:"}, {&Strings::menuZoom, "", "performZoom:"},
               separator},
@@ -363,7 +363,7 @@ QMenuBar* makeMainMenu(QMainWindow* window, AppDelegate* delegate)
     addItems(windowMenu, {separator, {&Strings::menuBringAllToFront, "", "arrangeInFront:"}}, window, delegate,
              false);
 
-    QMenu* help = bar->addMenu(Strings::menuHelp());
+    QMenu* help = bar->addMenu(mnemonicSafe(Strings::menuHelp()));
     addItems(help,
              {{&Strings::menuAppHelp, "Ctrl+?", "openHelpCenter:"},
               {&Strings::menuFAQ, "", "openFAQ:"},
@@ -410,7 +410,7 @@ void validate(QMenu* menu)
         const bool enabled = (responder && responder->validateMenuCommand(command)) || isWindowCommand(name);
         action->setEnabled(enabled);
         if (!command.title.isEmpty())
-            action->setText(command.title);
+            action->setText(mnemonicSafe(command.title));
         action->setCheckable(command.checked);
         action->setChecked(command.checked);
     }
@@ -436,7 +436,7 @@ void setMissingMenuTargets(QMenu* menu, MenuResponder* responder)
         MenuCommand command = commandOf(action);
         action->setEnabled(responder && responder->validateMenuCommand(command));
         if (!command.title.isEmpty())
-            action->setText(command.title);
+            action->setText(mnemonicSafe(command.title));
         action->setCheckable(command.checked);
         action->setChecked(command.checked);
         // The responder is the editor, which outlives the context menus it

@@ -2,6 +2,7 @@
 
 #include "app/EditorLauncher.h"
 #include "app/RecentDocuments.h"
+#include "design/WidgetText.h"
 #include "strings/Strings.h"
 
 #include <QDir>
@@ -50,9 +51,7 @@ void rebuild(QMenu* menu, const QStringList& paths)
     for (int i = 0; i < paths.size(); ++i) {
         const QString path = paths[i];
         // A file name's ampersand is shown, not taken as a mnemonic marker.
-        QString title = names[i];
-        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction* item = menu->addAction(icons.icon(QFileInfo(path)), title);
+        QAction* item = menu->addAction(icons.icon(QFileInfo(path)), mnemonicSafe(names[i]));
         item->setProperty("davuRecentPath", path);
         QObject::connect(item, &QAction::triggered, menu, [path, weakMenu] {
             openRecent(path, weakMenu ? weakMenu->window() : nullptr);
@@ -60,7 +59,7 @@ void rebuild(QMenu* menu, const QStringList& paths)
     }
     if (!paths.isEmpty())
         menu->addSeparator();
-    QAction* clear = menu->addAction(Strings::menuClearRecent());
+    QAction* clear = menu->addAction(mnemonicSafe(Strings::menuClearRecent()));
     clear->setEnabled(!paths.isEmpty());
     QObject::connect(clear, &QAction::triggered, menu, [weakMenu] {
         RecentDocuments::clearRecentDocuments();

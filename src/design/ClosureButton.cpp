@@ -1,9 +1,10 @@
 #include "design/ClosureButton.h"
+#include "design/WidgetText.h"
 
 namespace davu {
 
 ClosureButton::ClosureButton(const QString& title, Handler handler, QWidget* parent)
-    : QPushButton(title, parent), m_handler(std::move(handler))
+    : QPushButton(mnemonicSafe(title), parent), m_handler(std::move(handler))
 {
     m_action = connect(this, &QPushButton::clicked, this, [this] { fire(); });
 }

@@ -5,7 +5,8 @@
 
 namespace davu {
 
-// A push button that runs a closure when clicked.
+// A push button that runs a closure when clicked; its title is shown as
+// written ("&" included).
 class ClosureButton : public QPushButton {
 public:
     using Handler = std::function<void()>;

@@ -1,9 +1,10 @@
 #include "design/ClosureMenuItem.h"
+#include "design/WidgetText.h"
 
 namespace davu {
 
 ClosureMenuItem::ClosureMenuItem(const QString& title, std::function<void()> handler, QObject* parent)
-    : QAction(title, parent), m_handler(std::move(handler))
+    : QAction(mnemonicSafe(title), parent), m_handler(std::move(handler))
 {
     connect(this, &QAction::triggered, this, [this] { fire(); });
 }

@@ -6,7 +6,7 @@
 namespace davu {
 
 // A menu item that runs a closure; it is its own target, so it is always
-// enabled.
+// enabled. Its title is shown as written ("&" included).
 class ClosureMenuItem : public QAction {
 public:
     ClosureMenuItem(const QString& title, std::function<void()> handler, QObject* parent = nullptr);

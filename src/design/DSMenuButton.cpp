@@ -4,7 +4,9 @@
 #include "design/DSStackView.h"
 #include "design/DesignIcons.h"
 #include "design/Theme.h"
+#include "design/WidgetText.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPointer>
@@ -43,6 +45,17 @@ DSMenuButton::DSMenuButton(const QStringList& items, int selectedIndex, std::fun
     collapseHitTesting();
 }
 
+int DSMenuButton::fittingWidth() const
+{
+    const QFontMetrics metrics(m_label->font());
+    int widest = 0;
+    for (const QString& item : m_items)
+        widest = std::max(widest, metrics.horizontalAdvance(item));
+    const QMargins margins = layout()->contentsMargins();
+    // Label, spacer and chevron with the row's two gaps; one spare pixel for rounding.
+    return margins.left() + widest + 1 + 2 * layout()->spacing() + m_chevron->width() + margins.right();
+}
+
 void DSMenuButton::refreshLook()
 {
     layer().setBackgroundColor(resolvedCGColor(this, isHovering() ? DSPalette::hover() : DSPalette::surface()));
@@ -70,7 +83,7 @@ QMenu* DSMenuButton::buildMenu()
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<DSMenuButton> weak(this);
     for (int i = 0; i < m_items.size(); ++i) {
-        QAction* action = menu->addAction(m_items[i]);
+        QAction* action = menu->addAction(mnemonicSafe(m_items[i]));
         action->setCheckable(true);
         action->setChecked(i == m_selectedIndex);
         action->setData(i);

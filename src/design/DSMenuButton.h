@@ -23,6 +23,8 @@ public:
     int selectedIndex() const { return m_selectedIndex; }
     std::function<void(int)> onSelect;
     DSLabel* label() const { return m_label; }
+    // The width that shows the longest choice whole beside the chevron.
+    int fittingWidth() const;
     VexaIconView* chevron() const { return m_chevron; }
 
     // Makes a choice current; reports it through onSelect only when notify.

@@ -66,9 +66,25 @@ DSSegmentButton::DSSegmentButton(const QString& title, std::optional<int> count,
     collapseHitTesting();
 }
 
+int DSSegmentButton::iconShare() const
+{
+    if (!m_iconView || m_label->text().isEmpty())
+        return 0;
+    return m_iconView->width() + m_row->spacing();
+}
+
 int DSSegmentButton::naturalWidth() const
 {
-    return (m_small ? 6 : 12) * 2 + m_row->sizeHint().width();
+    // A hidden icon is left out of the row's own hint; count it back.
+    const int hidden = m_iconView && m_iconView->isHidden() ? iconShare() : 0;
+    return (m_small ? 6 : 12) * 2 + m_row->sizeHint().width() + hidden;
+}
+
+void DSSegmentButton::resizeEvent(QResizeEvent* event)
+{
+    ChromeHoverButton::resizeEvent(event);
+    if (iconShare() > 0)
+        m_iconView->setVisible(width() >= naturalWidth());
 }
 
 void DSSegmentButton::setPreferredWidth(int width)
@@ -84,7 +100,7 @@ QSize DSSegmentButton::sizeHint() const
 
 QSize DSSegmentButton::minimumSizeHint() const
 {
-    return QSize(naturalWidth(), m_small ? 26 : 28);
+    return QSize(naturalWidth() - iconShare(), m_small ? 26 : 28);
 }
 
 void DSSegmentButton::setCount(std::optional<int> count)

@@ -29,15 +29,23 @@ public:
     DSLabel* badge() const { return m_badge; }
     DSLayerView* badgeBox() const { return m_badgeBox; }
 
-    // The width the segment's content needs.
+    // The width the segment's content needs, icon included.
     int naturalWidth() const;
     // The width asked for when the control keeps its segments equal.
     void setPreferredWidth(int width);
 
     QSize sizeHint() const override;
+    // Narrower than its natural width, a segment with a title drops its icon
+    // first, so the title stays whole.
     QSize minimumSizeHint() const override;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // The room the icon takes in the row, 0 without an icon or a title.
+    int iconShare() const;
+
     DSLabel* m_label;
     VexaIconView* m_iconView = nullptr;
     DSLabel* m_badge;

@@ -70,7 +70,10 @@ void TextPromptSheet::buildFooter(DSStackView*, DSStackView* footerRight)
 void TextPromptSheet::didPresent()
 {
     m_field->focus();
-    m_field->editor()->selectAll();
+    if (m_selectedLength)
+        m_field->editor()->setSelection(0, int(*m_selectedLength));
+    else
+        m_field->editor()->selectAll();
 }
 
 } // namespace davu

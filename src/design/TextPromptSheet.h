@@ -16,6 +16,9 @@ public:
     QString caption() const { return m_caption; }
     // The field's text trimmed of white space and line breaks at both ends.
     QString text() const;
+    // Selects only the first length characters when the sheet appears (a
+    // file's name without its extension); the whole text otherwise.
+    void setSelectedLength(qsizetype length) { m_selectedLength = length; }
 
     void buildBody(DSStackView* body) override;
     void buildFooter(DSStackView* footerLeft, DSStackView* footerRight) override;
@@ -24,6 +27,7 @@ public:
 private:
     QString m_caption;
     DSInputField* m_field;
+    std::optional<qsizetype> m_selectedLength;
 };
 
 } // namespace davu

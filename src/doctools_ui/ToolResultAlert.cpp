@@ -1,5 +1,6 @@
 #include "doctools_ui/ToolResultAlert.h"
 
+#include "design/WidgetText.h"
 #include "strings/Strings.h"
 
 #include <QPushButton>
@@ -11,10 +12,10 @@ ToolResultAlert::ToolResultAlert(const ToolResultReport& report, QWidget* parent
 {
     setInformativeText(report.text);
     // One role for all three keeps them in the order they are added.
-    m_reveal = addButton(Strings::toolsRevealInFinder(), QMessageBox::ActionRole);
+    m_reveal = addButton(mnemonicSafe(Strings::toolsRevealInFinder()), QMessageBox::ActionRole);
     if (report.offersOpenInEditor)
-        m_open = addButton(Strings::toolsOpenInEditor(), QMessageBox::ActionRole);
-    m_done = addButton(Strings::commonDone(), QMessageBox::ActionRole);
+        m_open = addButton(mnemonicSafe(Strings::toolsOpenInEditor()), QMessageBox::ActionRole);
+    m_done = addButton(mnemonicSafe(Strings::commonDone()), QMessageBox::ActionRole);
     setDefaultButton(m_done);
     setEscapeButton(m_done);
 }

@@ -1,10 +1,10 @@
 #include "doctools_ui/ToolResultReport.h"
 
+#include "strings/ByteCountText.h"
 #include "strings/StringFormat.h"
 #include "strings/Strings.h"
 
 #include <QFileInfo>
-#include <QLocale>
 
 #include <array>
 #include <cmath>
@@ -15,7 +15,7 @@ namespace {
 
 QString sizeText(qint64 bytes)
 {
-    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    return byteCountText(bytes);
 }
 
 } // namespace

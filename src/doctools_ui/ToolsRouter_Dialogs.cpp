@@ -2,6 +2,7 @@
 // page's window, or application-modal when the page is not in one.
 #include "doctools_ui/ToolsRouter.h"
 
+#include "design/WidgetText.h"
 #include "doctools_ui/ToolOptionsSheet.h"
 #include "doctools_ui/ToolResultAlert.h"
 
@@ -47,9 +48,9 @@ ResultPasswordAnswer askForResultPassword(QWidget* parent, const QString& error)
     layout->addWidget(password);
     layout->addWidget(confirmation);
     auto* buttons = new QDialogButtonBox(&dialog);
-    QPushButton* lock = buttons->addButton(Strings::toolsPwDifferLock(), QDialogButtonBox::AcceptRole);
-    QPushButton* none = buttons->addButton(Strings::toolsPwDifferNone(), QDialogButtonBox::ActionRole);
-    buttons->addButton(Strings::commonCancel(), QDialogButtonBox::RejectRole);
+    QPushButton* lock = buttons->addButton(mnemonicSafe(Strings::toolsPwDifferLock()), QDialogButtonBox::AcceptRole);
+    QPushButton* none = buttons->addButton(mnemonicSafe(Strings::toolsPwDifferNone()), QDialogButtonBox::ActionRole);
+    buttons->addButton(mnemonicSafe(Strings::commonCancel()), QDialogButtonBox::RejectRole);
     lock->setDefault(true);
     layout->addWidget(buttons);
     ResultPasswordAnswer answer;
@@ -117,8 +118,8 @@ void ToolsRouter::installDesktopHooks()
         dialog.setLabelText(Strings::toolsPromptPassword());
         dialog.setTextEchoMode(QLineEdit::Password);
         // The catalog's own words, not the toolkit's, so they follow the interface language.
-        dialog.setOkButtonText(Strings::commonOK());
-        dialog.setCancelButtonText(Strings::commonCancel());
+        dialog.setOkButtonText(mnemonicSafe(Strings::commonOK()));
+        dialog.setCancelButtonText(mnemonicSafe(Strings::commonCancel()));
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return dialog.textValue();
@@ -128,12 +129,12 @@ void ToolsRouter::installDesktopHooks()
         QMessageBox box(QMessageBox::Warning, Strings::toolsErrTitle(), Strings::toolsErrTitle(), QMessageBox::NoButton,
                         m_presenter);
         box.setInformativeText(message);
-        box.setEscapeButton(box.addButton(Strings::commonOK(), QMessageBox::AcceptRole));
+        box.setEscapeButton(box.addButton(mnemonicSafe(Strings::commonOK()), QMessageBox::AcceptRole));
         box.exec();
     };
     hooks.showNotice = [this](const QString& message) {
         QMessageBox box(QMessageBox::Information, Strings::toolsTitle(), message, QMessageBox::NoButton, m_presenter);
-        box.setEscapeButton(box.addButton(Strings::commonOK(), QMessageBox::AcceptRole));
+        box.setEscapeButton(box.addButton(mnemonicSafe(Strings::commonOK()), QMessageBox::AcceptRole));
         box.exec();
     };
     hooks.showOptions = [this](const ToolTask& task, const ToolOptionsRequest& request) {

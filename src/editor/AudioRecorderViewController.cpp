@@ -174,10 +174,10 @@ void AudioRecorderViewController::mainButtonPressed()
     case St::recorded: return;
     case St::idle: break;
     }
-    // Linux asks no permission: no input device is the one way to be refused.
+    // Linux asks no permission: without an input there is simply no microphone.
     std::unique_ptr<AudioInput> input = m_makeInput ? m_makeInput() : nullptr;
     if (!input) {
-        showStatus(Strings::audioMicDenied());
+        showStatus(Strings::audioNoMicrophone());
         return;
     }
     startRecording(std::move(input));

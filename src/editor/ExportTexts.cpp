@@ -1,10 +1,10 @@
 #include "editor/ExportTexts.h"
 
+#include "strings/ByteCountText.h"
 #include "strings/Strings.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 
 #include <cmath>
 
@@ -54,7 +54,7 @@ QString sizeText(qint64 bytes)
 {
     if (bytes < 1)
         return QStringLiteral("\u2014");
-    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    return byteCountText(bytes);
 }
 
 int percentSmaller(qint64 before, qint64 after)

@@ -8,6 +8,7 @@
 #include "platform/image/ImageDecode.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
+#include "strings/ByteCountText.h"
 #include "strings/Strings.h"
 
 #include <QDesktopServices>
@@ -19,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QLocale>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -65,7 +65,7 @@ QString FilePreviewViewController::infoLine(const QString& filePath, std::option
         parts << type.comment();
     const QFileInfo info(filePath);
     if (info.exists() && info.isFile())
-        parts << QLocale().formattedDataSize(info.size(), 1, QLocale::DataSizeSIFormat);
+        parts << byteCountText(info.size());
     if (pageIndex)
         parts << Strings::format(Strings::filePreviewOnPageFormat(), *pageIndex + 1);
     return parts.join(QStringLiteral(" · "));

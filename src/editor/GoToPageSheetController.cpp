@@ -144,7 +144,8 @@ void GoToPageSheetController::buildBody(DSStackView* body)
     steps->addArrangedSubview(m_plus);
     body->addArrangedSubview(steps);
 
-    auto* count = new DSLabel(Strings::format(Strings::goToPageOfPages(), m_pageCount));
+    auto* count = new DSLabel(
+        Strings::countText(m_pageCount, Strings::goToPageOfOnePage(), Strings::goToPageOfPages()));
     count->setFont(DSFont::system(12.5, QFont::Medium));
     count->setTextColor(DSPalette::textSecondary());
     body->addArrangedSubview(count);

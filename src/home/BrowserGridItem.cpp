@@ -8,8 +8,8 @@
 #include "design/VexaIconView.h"
 #include "home/FileTypeBadgeView.h"
 #include "home/FileTypeStyle.h"
-#include "home/LibraryFiles.h"
 #include "home/ThumbnailProvider.h"
+#include "strings/ByteCountText.h"
 #include "strings/Strings.h"
 
 #include <QDir>
@@ -113,7 +113,7 @@ QString BrowserGridItem::dateText(const QString& path)
 QString BrowserGridItem::sizeText(const QString& path)
 {
     const QFileInfo info(path);
-    return LibraryFiles::byteCountText(info.exists() ? info.size() : 0);
+    return byteCountText(info.exists() ? info.size() : 0);
 }
 
 void BrowserGridItem::buildLayout(Style style)
@@ -206,8 +206,8 @@ void BrowserGridItem::configure(const BrowserEntry& entry, Style style)
     setToolTip(name);
     const FileTypeStyle type = FileTypeStyle::forItem(entry.url, entry.isDirectory);
     m_typeBadge->configure(style == Style::docCard ? type.badge : std::nullopt, type.tint);
-    const QString itemCount = Strings::format(Strings::fbFileCountFormat(),
-                                              entry.isDirectory ? folderItemCount(entry.url) : 0);
+    const QString itemCount = Strings::countText(entry.isDirectory ? folderItemCount(entry.url) : 0,
+                                                 Strings::fbFileCountOne(), Strings::fbFileCountFormat());
     if (style == Style::folderCard) {
         m_thumb->setImage(folderIcon(style));
         m_metaField->setText(itemCount);

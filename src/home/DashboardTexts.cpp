@@ -1,6 +1,6 @@
 #include "home/DashboardTexts.h"
 
-#include "home/LibraryFiles.h"
+#include "strings/ByteCountText.h"
 #include "strings/SearchFolding.h"
 #include "strings/Strings.h"
 
@@ -80,7 +80,7 @@ QString recentSizeText(const QString& path)
     const QFileInfo info(path);
     if (!info.exists())
         return QString(QChar(0x2014));
-    return LibraryFiles::byteCountText(info.size());
+    return byteCountText(info.size());
 }
 
 QStringList recentRows(const QStringList& recentPaths, const QString& query, const QString& documentsFolder)

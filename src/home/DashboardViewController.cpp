@@ -23,6 +23,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,6 +31,8 @@
 #include <QScrollArea>
 #include <QTime>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace davu {
 
@@ -87,8 +90,11 @@ QWidget* DashboardViewController::makeHeader()
     texts->addWidget(makeTextLabel(Strings::dashSubtitle(), 13, QFont::Normal, DSPalette::textSecondary()));
     row->addLayout(texts, 1);
     m_searchField = new DSInputField({.placeholder = Strings::dashSearchPlaceholder(), .iconID = QStringLiteral("ui-search")});
-    m_searchField->setMinimumWidth(200);
-    m_searchField->setMaximumWidth(280);
+    // Wide enough for the whole placeholder beside the search icon.
+    const int placeholderRoom = QFontMetrics(m_searchField->editor()->font())
+                                    .horizontalAdvance(Strings::dashSearchPlaceholder()) + 50;
+    m_searchField->setMinimumWidth(std::max(200, placeholderRoom));
+    m_searchField->setMaximumWidth(std::max(280, placeholderRoom));
     m_searchField->onChange = [weak = QPointer(this)](const QString& text) {
         if (weak)
             weak->reloadRecents(text);

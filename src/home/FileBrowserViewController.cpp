@@ -29,6 +29,7 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace davu {
@@ -37,6 +38,8 @@ namespace {
 const QString viewModeKey = QStringLiteral("LibraryViewMode");
 const QString sortKeyKey = QStringLiteral("LibrarySortKey");
 
+constexpr int searchWidest = 220;
+constexpr int searchNarrowest = 140;
 QString standardized(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
 } // namespace
@@ -107,6 +110,7 @@ QWidget* FileBrowserViewController::buildHeaderBar()
     barLayout->setContentsMargins(0, 0, 0, 0);
     barLayout->setSpacing(0);
     auto* row = new QHBoxLayout;
+    m_headerRow = row;
     row->setContentsMargins(20, 16, 20, 16);
     row->setSpacing(10);
     barLayout->addLayout(row);
@@ -137,7 +141,7 @@ QWidget* FileBrowserViewController::buildHeaderBar()
     row->addStretch(1);
 
     m_searchField = new DSInputField({.placeholder = Strings::fbSearchPlaceholder(), .iconID = QStringLiteral("ui-search")});
-    m_searchField->setFixedWidth(220);
+    m_searchField->setFixedWidth(searchWidest);
     m_searchField->onChange = [weak = QPointer(this)](const QString&) {
         if (weak)
             weak->reload();
@@ -154,7 +158,8 @@ QWidget* FileBrowserViewController::buildHeaderBar()
                                           weak->selectSortKey(index);
                                   });
     m_sortMenu->setToolTip(Strings::fbSort());
-    m_sortMenu->setFixedWidth(118);
+    // Wide enough for the longest sort key ("Date Modified" and its translations).
+    m_sortMenu->setFixedWidth(std::max(118, m_sortMenu->fittingWidth()));
     row->addWidget(m_sortMenu);
 
     m_modeTabs = new DSSegmentedView({{QString(), std::nullopt, QStringLiteral("sf:square.grid.2x2")},
@@ -181,6 +186,23 @@ QWidget* FileBrowserViewController::buildHeaderBar()
     return bar;
 }
 
+void FileBrowserViewController::fitHeader()
+{
+    // The search field gives way before the folder's title and the controls'
+    // texts do.
+    m_searchField->setFixedWidth(searchWidest);
+    m_headerRow->invalidate();
+    const int excess = m_headerRow->minimumSize().width() - width();
+    if (excess > 0)
+        m_searchField->setFixedWidth(std::max(searchNarrowest, searchWidest - excess));
+}
+
+void FileBrowserViewController::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitHeader();
+}
+
 void FileBrowserViewController::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -202,7 +224,10 @@ QString FileBrowserViewController::titleText() const
 void FileBrowserViewController::reload()
 {
     m_titleLabel->setText(titleText());
+    // Usual names show whole; a very long one is cut rather than widening the window.
+    m_titleLabel->setMinimumWidth(std::min(m_titleLabel->naturalWidth(), 280));
     refreshCrumbs();
+    fitHeader();
     const bool home = m_trail.isEmpty();
     m_backButton->setVisible(!home);
     m_newFolderButton->setVisible(!home);
@@ -269,9 +294,11 @@ void FileBrowserViewController::refreshCrumbs()
         auto* separator = new DSLabel(QString(QChar(0x203A)));
         separator->setFont(DSFont::system(13, QFont::Medium));
         separator->setTextColor(DSPalette::textTertiary());
+        separator->setCompressible(false);
         m_crumbs->addArrangedSubview(separator);
     }
     auto* last = new DSLabel(m_titleLabel->text());
+    last->setCompressible(false);
     last->setFont(DSFont::system(12.5, QFont::DemiBold));
     last->setTextColor(DSPalette::textPrimary());
     m_crumbs->addArrangedSubview(last);

@@ -13,6 +13,8 @@
 
 class QMenu;
 
+class QHBoxLayout;
+
 namespace davu {
 
 class ChromeIconButton;
@@ -81,7 +83,10 @@ public:
     std::function<std::optional<QString>(const QString& suggestedPath)> chooseSavePath;
 
     // Folder commands.
-    std::optional<QString> promptForText(const QString& title, const QString& caption, const QString& text);
+    // selectedLength: how much of the text, from its start, is selected first
+    // (all of it when absent).
+    std::optional<QString> promptForText(const QString& title, const QString& caption, const QString& text,
+                                         std::optional<qsizetype> selectedLength = std::nullopt);
     void newFolder();
     void addFolder();
     void renameEntry(const BrowserEntry& entry);
@@ -115,6 +120,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Collection data source.
@@ -130,6 +136,8 @@ private:
     void buildView();
     QWidget* buildHeaderBar();
     void refreshCrumbs();
+    // Narrows the search field when the header row would not fit.
+    void fitHeader();
     void setTrail(QStringList trail);
     void openPDF(const QString& path);
     void reportError(const QString& message);
@@ -147,6 +155,7 @@ private:
     DSButton* m_newFolderButton = nullptr;
     DSButton* m_addFolderButton = nullptr;
     DSInputField* m_searchField = nullptr;
+    QHBoxLayout* m_headerRow = nullptr;
     DSSegmentedView* m_modeTabs = nullptr;
     DSMenuButton* m_sortMenu = nullptr;
     DSLabel* m_emptyLabel = nullptr;

@@ -1,4 +1,5 @@
 // The library's folder commands, its menus and opening entries.
+#include "design/WidgetText.h"
 #include "home/BlankDocument.h"
 #include "home/FileBrowserViewController.h"
 #include "home/LibraryFiles.h"
@@ -32,7 +33,8 @@ QString systemErrorText(int code) { return QString::fromLocal8Bit(std::strerror(
 } // namespace
 
 std::optional<QString> FileBrowserViewController::promptForText(const QString& title, const QString& caption,
-                                                                const QString& text)
+                                                                const QString& text,
+                                                                std::optional<qsizetype> selectedLength)
 {
     if (textPrompt) {
         auto answer = textPrompt(title, caption, text);
@@ -41,6 +43,8 @@ std::optional<QString> FileBrowserViewController::promptForText(const QString& t
         return answer;
     }
     TextPromptSheet sheet(title, caption, text);
+    if (selectedLength)
+        sheet.setSelectedLength(*selectedLength);
     if (sheet.runModal(window()) != TextPromptSheet::responseOK)
         return std::nullopt;
     return sheet.text();
@@ -84,7 +88,7 @@ void FileBrowserViewController::addFolder()
         QFileDialog dialog(window(), Strings::fbAddMessage());
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
-        dialog.setLabelText(QFileDialog::Accept, Strings::fbAddPrompt());
+        dialog.setLabelText(QFileDialog::Accept, mnemonicSafe(Strings::fbAddPrompt()));
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             folder = dialog.selectedFiles().first();
     }
@@ -97,14 +101,20 @@ void FileBrowserViewController::addFolder()
 void FileBrowserViewController::renameEntry(const BrowserEntry& entry)
 {
     const QString current = entry.displayName();
-    const auto name = promptForText(Strings::commonRename(), Strings::fbNewName(), current);
-    if (!name || name->isEmpty() || *name == current)
+    // As in file managers, the name is selected without its extension, and a
+    // typed name without one keeps the file's.
+    const auto typed = promptForText(Strings::commonRename(), Strings::fbNewName(), current,
+                                     LibraryFiles::nameStemLength(current, entry.isDirectory));
+    if (!typed || typed->isEmpty())
         return;
-    if (!LibraryFiles::isAcceptableItemName(*name)) {
-        reportError(Strings::format(Strings::fbInvalidName(), *name));
+    if (!LibraryFiles::isAcceptableItemName(*typed)) {
+        reportError(Strings::format(Strings::fbInvalidName(), *typed));
         return;
     }
-    const QString destination = QFileInfo(entry.url).dir().filePath(*name);
+    const QString name = LibraryFiles::renamedItemName(current, *typed, entry.isDirectory);
+    if (name == current)
+        return;
+    const QString destination = QFileInfo(entry.url).dir().filePath(name);
     // rename(2) replaces an existing file: refuse a taken name first.
     if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink()) {
         reportError(systemErrorText(EEXIST));

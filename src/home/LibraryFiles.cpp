@@ -6,7 +6,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 
 #include <cerrno>
 #include <cstring>
@@ -54,6 +53,20 @@ bool isAcceptableItemName(const QString& name)
     const QString trimmed = name.trimmed();
     return !trimmed.isEmpty() && trimmed != QLatin1String(".") && trimmed != QLatin1String("..") &&
            !trimmed.contains(QLatin1Char('/')) && !trimmed.contains(QChar(0));
+}
+
+qsizetype nameStemLength(const QString& name, bool isDirectory)
+{
+    const qsizetype dot = isDirectory ? -1 : name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? dot : name.size();
+}
+
+QString renamedItemName(const QString& current, const QString& typed, bool isDirectory)
+{
+    const qsizetype stem = nameStemLength(current, isDirectory);
+    if (isDirectory || stem == current.size() || nameStemLength(typed, false) < typed.size())
+        return typed;
+    return typed + current.mid(stem);
 }
 
 Status<FileError> removeFileItem(const QString& path)
@@ -115,25 +128,6 @@ Status<FileError> moveToTrash(const QString& path)
                                                       ? QStringLiteral("The item could not be moved to the trash.")
                                                       : file.errorString()));
     return {};
-}
-
-QString byteCountText(qint64 bytes)
-{
-    const QLocale locale;
-    if (bytes <= 0)
-        return QStringLiteral("Zero KB");
-    if (bytes < 1000)
-        return QStringLiteral("%1 bytes").arg(locale.toString(bytes));
-    const char* units[] = {"KB", "MB", "GB", "TB", "PB"};
-    double value = double(bytes) / 1000;
-    int unit = 0;
-    while (value >= 999.95 && unit < 4) {
-        value /= 1000;
-        ++unit;
-    }
-    // Kilobytes are whole; larger units keep one decimal.
-    const int decimals = unit == 0 ? 0 : 1;
-    return locale.toString(value, 'f', decimals) + QLatin1Char(' ') + QLatin1String(units[unit]);
 }
 
 } // namespace davu::LibraryFiles

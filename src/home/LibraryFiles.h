@@ -16,6 +16,14 @@ QString duplicateDestination(const QString& path);
 // A name typed for a new folder or a rename: one path component, not "." or
 // "..", without "/" or NUL. Empty after trimming is not a name.
 bool isAcceptableItemName(const QString& name);
+// The length of a name without its extension ("gs4 copy" of "gs4 copy.pdf"):
+// what a rename selects first. A folder's whole name, and a leading dot
+// (".notes") does not start an extension.
+qsizetype nameStemLength(const QString& name, bool isDirectory);
+// The name a rename gives a file: the typed name, with the current name's
+// extension added when the typed one has none ("Renamed doc" for
+// "gs4 copy.pdf" gives "Renamed doc.pdf"). Folders take the typed name as it is.
+QString renamedItemName(const QString& current, const QString& typed, bool isDirectory);
 // Removes a file, or a folder with everything in it, at once (not to the
 // trash). Links are removed, never followed.
 Status<FileError> removeFileItem(const QString& path);
@@ -23,8 +31,5 @@ Status<FileError> removeFileItem(const QString& path);
 Status<FileError> copyItem(const QString& source, const QString& destination);
 // Moves an item to the freedesktop trash.
 Status<FileError> moveToTrash(const QString& path);
-
-// The byte count as the file manager shows it ("12 KB", "1.4 MB"), decimal units.
-QString byteCountText(qint64 bytes);
 
 } // namespace davu::LibraryFiles

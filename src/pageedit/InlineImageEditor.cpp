@@ -1,6 +1,7 @@
 #include "pageedit/InlineImageEditor.h"
 
 #include "design/DSPalette.h"
+#include "design/WidgetText.h"
 #include "pageedit/DragHandleView.h"
 #include "pageedit/InlineEditLayout.h"
 #include "strings/Strings.h"
@@ -39,7 +40,7 @@ InlineImageEditor::InlineImageEditor(const QRectF& pageRect, const QRectF& pageB
     layout->setContentsMargins(8, 3, 8, 3);
     layout->setSpacing(6);
     auto add = [&](const QString& title, auto slot) {
-        auto* button = new QPushButton(title, m_bar);
+        auto* button = new QPushButton(mnemonicSafe(title), m_bar);
         button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QPushButton::clicked, this, slot);
         layout->addWidget(button);

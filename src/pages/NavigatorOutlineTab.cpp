@@ -131,7 +131,7 @@ void NavigatorOutlineTab::reload(bool notify)
     m_tree->expandAll();
     const int n = OutlineEditing::count(m_outline);
     m_empty->setVisible(n == 0);
-    m_count->setText(Strings::format(Strings::navOutlineCountFormat(), n));
+    m_count->setText(Strings::countText(n, Strings::navOutlineCountOne(), Strings::navOutlineCountFormat()));
     updateButtons();
     if (notify && onChanged)
         onChanged();

@@ -45,6 +45,7 @@ public:
     NavigatorPagesTab* pages() const { return m_pages; }
     NavigatorOutlineTab* outline() const { return m_outline; }
     NavigatorSearchTab* search() const { return m_search; }
+    DSSegmentedView* tabs() const { return m_tabs; }
 
 private:
     NavigatorContext m_context;

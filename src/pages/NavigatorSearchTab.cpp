@@ -3,6 +3,7 @@
 #include "design/DSFont.h"
 #include "design/DSInputField.h"
 #include "design/DSPalette.h"
+#include "design/DSToggleRow.h"
 #include "design/RoundIconButton.h"
 #include "pages/PagesLook.h"
 #include "platform/core/Dispatch.h"
@@ -11,7 +12,6 @@
 
 #include <QAbstractListModel>
 #include <QAbstractTextDocumentLayout>
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -177,7 +177,13 @@ NavigatorSearchTab::NavigatorSearchTab(NavigatorContext& context, QWidget* paren
     : QWidget(parent)
     , m_context(context)
     , m_field(new DSInputField({QString(), Strings::navSearchPlaceholder(), QStringLiteral("ui-search")}, this))
-    , m_diacritics(new QCheckBox(Strings::navSearchMatchDiacritics(), this))
+    , m_diacritics(new DSToggleRow(Strings::navSearchMatchDiacritics(), std::nullopt, matchDiacritics(), true,
+                                   [this](bool on) {
+                                       Settings::shared().setBoolean(QString::fromLatin1(matchDiacriticsKey), on);
+                                       m_debounce->stop();
+                                       performSearch(m_field->text());
+                                   },
+                                   this))
     , m_summary(new QLabel(this))
     , m_empty(new QLabel(this))
     , m_prev(new RoundIconButton(QStringLiteral("chevron.left"), Strings::navSearchPrevTip(),
@@ -203,13 +209,6 @@ NavigatorSearchTab::NavigatorSearchTab(NavigatorContext& context, QWidget* paren
     m_prev->setToolTip(Strings::navSearchPrevTip());
     m_next->setToolTip(Strings::navSearchNextTip());
 
-    m_diacritics->setChecked(matchDiacritics());
-    connect(m_diacritics, &QCheckBox::toggled, this, [this](bool on) {
-        Settings::shared().setBoolean(QString::fromLatin1(matchDiacriticsKey), on);
-        m_debounce->stop();
-        performSearch(m_field->text());
-    });
-
     m_list->setModel(m_model);
     m_list->setItemDelegate(new ResultDelegate(m_list));
     m_list->setFrameShape(QFrame::NoFrame);
@@ -225,12 +224,13 @@ NavigatorSearchTab::NavigatorSearchTab(NavigatorContext& context, QWidget* paren
 
     m_summary->setFont(DSFont::system(12, QFont::Medium));
     m_empty->setFont(DSFont::system(12));
-    m_diacritics->setFont(DSFont::system(12));
+    // The design's switch and label follow the appearance; a plain check box
+    // kept the light style's box and was barely visible on dark panels.
+    m_diacritics->titleLabel()->setFont(DSFont::system(12));
     m_empty->setWordWrap(true);
     m_empty->setAlignment(Qt::AlignCenter);
     PagesLook::textColor(m_summary, DSPalette::textSecondary());
     PagesLook::textColor(m_empty, DSPalette::textSecondary());
-    PagesLook::textColor(m_diacritics, DSPalette::textPrimary());
 
     auto* summaryRow = new QHBoxLayout;
     summaryRow->setContentsMargins(14, 0, 12, 0);
@@ -389,8 +389,13 @@ void NavigatorSearchTab::updateUI()
 {
     const int n = int(m_hits.size());
     const bool typed = !m_field->text().trimmed().isEmpty();
+    const int pages = DocumentSearch::pageCount(m_hits);
+    // Results are never fewer than the pages that hold them.
+    const QString& summary = n == 1       ? Strings::navSearchSummaryOneFormat()
+                             : pages == 1 ? Strings::navSearchSummaryOnePageFormat()
+                                          : Strings::navSearchSummaryFormat();
     if (n > 0)
-        m_summary->setText(Strings::format(Strings::navSearchSummaryFormat(), n, DocumentSearch::pageCount(m_hits)));
+        m_summary->setText(Strings::format(summary, n, pages));
     else
         m_summary->setText(typed ? Strings::navSearchNoResults() : QString());
     m_prev->setEnabled(n > 1 || (n == 1 && !m_current));

@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-class QCheckBox;
 class QLabel;
 class QListView;
 class QTimer;
@@ -19,6 +18,7 @@ class QTimer;
 namespace davu {
 
 class DSInputField;
+class DSToggleRow;
 class RoundIconButton;
 class SearchResultsModel;
 
@@ -49,6 +49,7 @@ public:
     QLabel* summary() const { return m_summary; }
     QLabel* emptyLabel() const { return m_empty; }
     QListView* results() const { return m_list; }
+    DSToggleRow* diacriticsRow() const { return m_diacritics; }
 
 signals:
     void searchFinished();
@@ -61,7 +62,7 @@ private:
 
     NavigatorContext& m_context;
     DSInputField* m_field;
-    QCheckBox* m_diacritics;
+    DSToggleRow* m_diacritics;
     QLabel* m_summary;
     QLabel* m_empty;
     RoundIconButton* m_prev;

@@ -3,6 +3,7 @@
 #include "design/DSButton.h"
 #include "design/DSFont.h"
 #include "design/DSPalette.h"
+#include "design/WidgetText.h"
 #include "strings/Strings.h"
 
 #include <QHBoxLayout>
@@ -55,9 +56,9 @@ OutlineItemSheet::OutlineItemSheet(const QString& title, const QString& name, in
     pageRow->addWidget(total);
     pageRow->addStretch(1);
 
-    auto* cancel = new QPushButton(Strings::commonCancel(), this);
+    auto* cancel = new QPushButton(mnemonicSafe(Strings::commonCancel()), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* save = new QPushButton(Strings::commonSave(), this);
+    auto* save = new QPushButton(mnemonicSafe(Strings::commonSave()), this);
     save->setDefault(true);
     connect(save, &QPushButton::clicked, this, &OutlineItemSheet::commit);
     auto* footer = new QHBoxLayout;

@@ -6,6 +6,7 @@
 #include "design/DSSegmentButton.h"
 #include "design/DSSegmentedView.h"
 #include "design/Theme.h"
+#include "design/WidgetText.h"
 #include "pages/PageGridView.h"
 #include "pages/PagesLook.h"
 #include "pages/SerialRenderQueue.h"
@@ -279,7 +280,8 @@ void PageManagerSheet::updateSelectionUI()
     m_duplicate->setEnabled(n > 0);
     m_delete->setEnabled(n > 0);
     m_selectionBar->setVisible(n > 0);
-    m_selectionCount->setText(Strings::format(Strings::pageManagerSelectedCountFormat(), n));
+    m_selectionCount->setText(
+        Strings::countText(n, Strings::pageManagerSelectedCountOne(), Strings::pageManagerSelectedCountFormat()));
     const int count = int(m_model.items().size());
     if (n > 0)
         m_subtitle->setText(Strings::format(Strings::pageManagerSelectedFormat(), n));
@@ -469,8 +471,8 @@ void PageManagerSheet::deleteSelected()
     } else {
         QMessageBox box(QMessageBox::Warning, Strings::format(Strings::pageManagerDeleteTitleFormat(), n),
                         Strings::pageManagerDeleteMsg(), QMessageBox::NoButton, this);
-        QPushButton* yes = box.addButton(Strings::commonDelete(), QMessageBox::DestructiveRole);
-        box.addButton(Strings::commonCancel(), QMessageBox::RejectRole);
+        QPushButton* yes = box.addButton(mnemonicSafe(Strings::commonDelete()), QMessageBox::DestructiveRole);
+        box.addButton(mnemonicSafe(Strings::commonCancel()), QMessageBox::RejectRole);
         box.exec();
         remove = box.clickedButton() == yes;
     }

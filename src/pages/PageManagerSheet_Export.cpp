@@ -1,3 +1,4 @@
+#include "design/WidgetText.h"
 #include "pages/PageExport.h"
 #include "pages/PageManagerSheet.h"
 #include "pages/ShareCopies.h"
@@ -66,8 +67,8 @@ void PageManagerSheet::showDone(const QString& message, const QString& path)
         return;
     QMessageBox box(QMessageBox::Information, Strings::pageManagerExportDoneTitle(), message, QMessageBox::NoButton,
                     this);
-    QPushButton* reveal = box.addButton(Strings::pageManagerRevealInFinder(), QMessageBox::ActionRole);
-    box.addButton(Strings::commonOK(), QMessageBox::AcceptRole);
+    QPushButton* reveal = box.addButton(mnemonicSafe(Strings::pageManagerRevealInFinder()), QMessageBox::ActionRole);
+    box.addButton(mnemonicSafe(Strings::commonOK()), QMessageBox::AcceptRole);
     box.exec();
     if (box.clickedButton() == reveal)
         FileManagerReveal::showInFolder({path});
@@ -110,7 +111,9 @@ void PageManagerSheet::exportPdf(bool toDocuments, const std::optional<QString>&
             if (!ok)
                 showFailure();
             else if (toDocuments)
-                showDone(Strings::format(Strings::pageManagerExportedPDFFormat(), pages), target);
+                showDone(Strings::countText(pages, Strings::pageManagerExportedPDFOne(),
+                                             Strings::pageManagerExportedPDFFormat()),
+                         target);
             else if (!quiet)
                 FileManagerReveal::showInFolder({target});
             emit exportFinished();
@@ -149,7 +152,9 @@ void PageManagerSheet::exportPngs(bool toDocuments, const std::optional<QString>
             if (written <= 0)
                 showFailure();
             else if (toDocuments)
-                showDone(Strings::format(Strings::pageManagerExportedPNGFormat(), written), folder);
+                showDone(Strings::countText(written, Strings::pageManagerExportedPNGOne(),
+                                             Strings::pageManagerExportedPNGFormat()),
+                         folder);
             else if (!quiet)
                 FileManagerReveal::showInFolder({folder});
             emit exportFinished();
@@ -208,14 +213,14 @@ QMenu* PageManagerSheet::makeExportMenu(QWidget* anchor)
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const int selected = int(m_model.selectedIDs().size());
-    QAction* header = menu->addAction(
+    QAction* header = menu->addAction(mnemonicSafe(
         Strings::format(Strings::pageManagerExportHeaderFormat(), selected ? selected : int(m_model.items().size()),
-                        selected ? Strings::pageManagerExportHeaderSelected() : Strings::pageManagerExportHeaderAll()));
+                        selected ? Strings::pageManagerExportHeaderSelected() : Strings::pageManagerExportHeaderAll())));
     header->setEnabled(false);
     QPointer<PageManagerSheet> self(this);
     QPointer<QWidget> at(anchor);
     auto add = [menu, self](const QString& title, std::function<void(PageManagerSheet&)> run) {
-        QObject::connect(menu->addAction(title), &QAction::triggered, menu, [self, run] {
+        QObject::connect(menu->addAction(mnemonicSafe(title)), &QAction::triggered, menu, [self, run] {
             if (self)
                 run(*self);
         });
@@ -238,11 +243,11 @@ QMenu* PageManagerSheet::makeAddMenu()
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<PageManagerSheet> self(this);
-    connect(menu->addAction(Strings::pageManagerAddBlank()), &QAction::triggered, menu, [self] {
+    connect(menu->addAction(mnemonicSafe(Strings::pageManagerAddBlank())), &QAction::triggered, menu, [self] {
         if (self)
             self->addBlankPage();
     });
-    connect(menu->addAction(Strings::pageManagerAddImage()), &QAction::triggered, menu, [self] {
+    connect(menu->addAction(mnemonicSafe(Strings::pageManagerAddImage())), &QAction::triggered, menu, [self] {
         if (!self)
             return;
         const QStringList paths = QFileDialog::getOpenFileNames(
@@ -251,7 +256,7 @@ QMenu* PageManagerSheet::makeAddMenu()
         if (self && !paths.isEmpty())
             self->addImageFiles(paths);
     });
-    connect(menu->addAction(Strings::pageManagerAddPDF()), &QAction::triggered, menu, [self] {
+    connect(menu->addAction(mnemonicSafe(Strings::pageManagerAddPDF())), &QAction::triggered, menu, [self] {
         if (!self)
             return;
         const QStringList paths = QFileDialog::getOpenFileNames(self, Strings::pageManagerAddPDFPrompt(), QString(),

@@ -3,6 +3,7 @@
 #include "design/DesignAccessibility.h"
 #include "design/DesignIcons.h"
 #include "design/Theme.h"
+#include "design/WidgetText.h"
 #include "model/ModelHelpers.h"
 #include "platform/image/ImageDecode.h"
 #include "signatures/core/SignatureRendering.h"
@@ -96,11 +97,11 @@ QMenu* SigSavedTile::makeMenu()
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<SigSavedTile> weak(this);
-    menu->addAction(menuIcon(QStringLiteral("sig-signature")), Strings::signatureUse(), [weak] {
+    menu->addAction(menuIcon(QStringLiteral("sig-signature")), mnemonicSafe(Strings::signatureUse()), [weak] {
         if (weak && weak->m_onUse)
             weak->m_onUse();
     });
-    menu->addAction(menuIcon(QStringLiteral("sig-trash")), Strings::signatureRemoveFromLibrary(), [weak] {
+    menu->addAction(menuIcon(QStringLiteral("sig-trash")), mnemonicSafe(Strings::signatureRemoveFromLibrary()), [weak] {
         if (weak && weak->m_onDelete)
             weak->m_onDelete();
     });

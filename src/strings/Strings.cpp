@@ -6,7 +6,12 @@ namespace davu {
 
 QString Strings::deleteCount(qint64 count)
 {
-    return format(count == 1 ? ctxDeleteCountOne() : ctxDeleteCountFormat(), count);
+    return countText(count, ctxDeleteCountOne(), ctxDeleteCountFormat());
+}
+
+QString Strings::countText(qint64 count, const QString& one, const QString& other)
+{
+    return format(count == 1 ? one : other, count);
 }
 
 const QString& Strings::chartKindName(QStringView kind)

@@ -35,6 +35,9 @@ public:
 
     // Caption of the command that deletes `count` annotations.
     static QString deleteCount(qint64 count);
+    // A count in words: the singular text for exactly 1, the plural one
+    // otherwise (0 included); %d in either takes the count.
+    static QString countText(qint64 count, const QString& one, const QString& other);
 
     // Display name of a chart kind, given by its stored case name ("line",
     // "bar", "horizontalBar", "stackedBar", "groupedBar", "area", "pie",
@@ -350,9 +353,12 @@ public:
     static const QString& navManagePages();
     static const QString& navPageOfFormat();
     static const QString& navOutlineCountFormat();
+    static const QString& navOutlineCountOne();
     static const QString& navOutlineDragHint();
     static const QString& navOutlineTargetPage();
     static const QString& navSearchSummaryFormat();
+    static const QString& navSearchSummaryOnePageFormat();
+    static const QString& navSearchSummaryOneFormat();
     static const QString& navSearchPrevTip();
     static const QString& navSearchNextTip();
     static const QString& navSearchEmptyHint();
@@ -378,7 +384,9 @@ public:
     static const QString& pageManagerDone();
     static const QString& pageManagerExportDoneTitle();
     static const QString& pageManagerExportedPDFFormat();
+    static const QString& pageManagerExportedPDFOne();
     static const QString& pageManagerExportedPNGFormat();
+    static const QString& pageManagerExportedPNGOne();
     static const QString& pageManagerRevealInFinder();
     static const QString& pageManagerExportFailTitle();
     static const QString& pageManagerExportFailMsg();
@@ -389,6 +397,7 @@ public:
     static const QString& pageManagerPageCountPluralFormat();
     static const QString& pageManagerSelectedFormat();
     static const QString& pageManagerSelectedCountFormat();
+    static const QString& pageManagerSelectedCountOne();
     static const QString& pageManagerCannotDelete();
     static const QString& pageManagerCannotDeleteMsg();
     static const QString& pageManagerDeleteTitleFormat();
@@ -543,6 +552,7 @@ public:
     static const QString& audioListen();
     static const QString& audioHintPressToRecord();
     static const QString& audioMicDenied();
+    static const QString& audioNoMicrophone();
     static const QString& audioRecordFailFormat();
     static const QString& audioRecordingBadge();
     static const QString& audioPausedBadge();
@@ -574,6 +584,7 @@ public:
     static const QString& signedDocCopySaved();
     static const QString& signedDocDismissBanner();
     static const QString& goToPageOfPages();
+    static const QString& goToPageOfOnePage();
     static const QString& goToPageGoFull();
     static const QString& goToPageFirst();
     static const QString& goToPageLast();
@@ -857,6 +868,7 @@ public:
     static const QString& fbViewList();
     static const QString& fbDocuments();
     static const QString& fbFileCountFormat();
+    static const QString& fbFileCountOne();
     static const QString& fmInfoSize();
     static const QString& fmInfoCreated();
     static const QString& fmInfoModified();
@@ -905,6 +917,7 @@ public:
     static const QString& fmShare();
     static const QString& fmGetInfo();
     static const QString& fmInfoPageCountFormat();
+    static const QString& fmInfoPageCountOne();
 
     // Settings page
     static const QString& stWebsite();

@@ -47,9 +47,12 @@
     X(navManagePages, "Nav ManagePages", "Manage") \
     X(navPageOfFormat, "Nav PageOfFormat", "Page %d / %d") \
     X(navOutlineCountFormat, "Nav OutlineCountFormat", "%d items") \
+    X(navOutlineCountOne, "Nav OutlineCountOne", "%d item") \
     X(navOutlineDragHint, "Nav OutlineDragHint", "Drag to reorder · double-click to rename") \
     X(navOutlineTargetPage, "Nav OutlineTargetPage", "Target page") \
     X(navSearchSummaryFormat, "Nav SearchSummaryFormat", "%d results · %d pages") \
+    X(navSearchSummaryOnePageFormat, "Nav SearchSummaryOnePageFormat", "%d results · %d page") \
+    X(navSearchSummaryOneFormat, "Nav SearchSummaryOneFormat", "%d result · %d page") \
     X(navSearchPrevTip, "Nav SearchPrevTip", "Previous result") \
     X(navSearchNextTip, "Nav SearchNextTip", "Next result") \
     X(navSearchEmptyHint, "Nav SearchEmptyHint", "Type a word to find it in this document.") \
@@ -78,7 +81,9 @@
     X(pageManagerDone, "PageManager Done", "Done") \
     X(pageManagerExportDoneTitle, "PageManager ExportDoneTitle", "Done") \
     X(pageManagerExportedPDFFormat, "PageManager ExportedPDFFormat", "Exported PDF (%d pages) to My Documents.") \
+    X(pageManagerExportedPDFOne, "PageManager ExportedPDFOne", "Exported PDF (%d page) to My Documents.") \
     X(pageManagerExportedPNGFormat, "PageManager ExportedPNGFormat", "Exported %d PNG images to My Documents.") \
+    X(pageManagerExportedPNGOne, "PageManager ExportedPNGOne", "Exported %d PNG image to My Documents.") \
     X(pageManagerRevealInFinder, "PageManager RevealInFinder", "Show in Folder") \
     X(pageManagerExportFailTitle, "PageManager ExportFailTitle", "Export Failed") \
     X(pageManagerExportFailMsg, "PageManager ExportFailMsg", "Please try again.") \
@@ -89,6 +94,7 @@
     X(pageManagerPageCountPluralFormat, "PageManager PageCountPluralFormat", "%d Pages") \
     X(pageManagerSelectedFormat, "PageManager SelectedFormat", "%d Selected") \
     X(pageManagerSelectedCountFormat, "PageManager SelectedCountFormat", "%d pages selected") \
+    X(pageManagerSelectedCountOne, "PageManager SelectedCountOne", "%d page selected") \
     X(pageManagerCannotDelete, "PageManager CannotDelete", "Cannot Delete") \
     X(pageManagerCannotDeleteMsg, "PageManager CannotDeleteMsg", "A document must keep at least one page.") \
     X(pageManagerDeleteTitleFormat, "PageManager DeleteTitleFormat", "Delete %d Page(s)?") \

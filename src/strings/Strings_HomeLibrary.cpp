@@ -80,6 +80,7 @@
     X(fbViewList, "FB ViewList", "List") \
     X(fbDocuments, "FB Documents", "Documents") \
     X(fbFileCountFormat, "FB FileCountFormat", "%d items") \
+    X(fbFileCountOne, "FB FileCountOne", "%d item") \
     X(fbInvalidName, "FB InvalidName", "The name “%@” can’t be used. A name can’t contain “/” or be “.” or “..”.") \
 
 
@@ -132,6 +133,7 @@
     X(fmShare, "FM Share", "Share…") \
     X(fmGetInfo, "FM GetInfo", "Get Info") \
     X(fmInfoPageCountFormat, "FM InfoPageCountFormat", "%d pages") \
+    X(fmInfoPageCountOne, "FM InfoPageCountOne", "%d page") \
 
 
 #define DAVU_STRINGS_SECTION(X) \

@@ -13,6 +13,7 @@
     X(audioListen, "Audio Listen", "Listen") \
     X(audioHintPressToRecord, "Audio HintPressToRecord", "Press the red button to record") \
     X(audioMicDenied, "Audio MicDenied", "Microphone access not granted") \
+    X(audioNoMicrophone, "Audio NoMicrophone", "No microphone was found.") \
     X(audioRecordFailFormat, "Audio RecordFailFormat", "Couldn't record: %@") \
     X(audioRecordingBadge, "Audio RecordingBadge", "Recording") \
     X(audioPausedBadge, "Audio PausedBadge", "Paused") \
@@ -56,6 +57,7 @@
 
 #define DAVU_STRINGS_GO_TO_PAGE(X) \
     X(goToPageOfPages, "GoToPage OfPages", "of %d pages") \
+    X(goToPageOfOnePage, "GoToPage OfOnePage", "of %d page") \
     X(goToPageGoFull, "GoToPage GoFull", "Go") \
     X(goToPageFirst, "GoToPage First", "First page") \
     X(goToPageLast, "GoToPage Last", "Last page") \
@@ -64,7 +66,7 @@
 #define DAVU_STRINGS_REDUCE(X) \
     X(reduceCurrentSize, "Reduce CurrentSize", "Current size") \
     X(reduceResultTitle, "Reduce ResultTitle", "File size reduced") \
-    X(reduceSavedHint, "Reduce SavedHint", "The reduced copy was saved to My Files.") \
+    X(reduceSavedHint, "Reduce SavedHint", "The reduced copy was saved to My Documents.") \
     X(reduceNoGain, "Reduce NoGain", "This file is already optimized — it can’t be reduced further.") \
     X(reduceSmallestDesc, "Reduce SmallestDesc", "Smallest file — images drop to low resolution; text stays selectable.") \
     X(reduceBalancedDesc, "Reduce BalancedDesc", "Sharp enough to read and print — recommended.") \

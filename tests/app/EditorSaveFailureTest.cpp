@@ -12,9 +12,14 @@
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -287,4 +292,21 @@ TEST_F(EditorSaveFailureTest, CopiesRedactionsAndPrintingSayWhyTheyFailed)
         ASSERT_FALSE(printed.ok());
         EXPECT_EQ(printed.error().reason, SaveErrorReason::EncodeFailed);
     }
+}
+
+TEST(EditorSaveQuestionTest, RedactionQuestionShowsItsButtonTitlesAsWritten)
+{
+    // "Save & Apply" must not lose its "&" to a mnemonic.
+    test::TempEnvironment env;
+    EditorViewController editor;
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* button : box->buttons())
+            shown << QAction(button->text()).iconText();
+        box->reject();
+    });
+    EXPECT_EQ(editor.saveController().askRedactionChoice(), EditorSaveController::RedactionChoice::cancel);
+    EXPECT_TRUE(shown.contains(Strings::redactSaveApply())) << shown.join(u", ").toStdString();
 }

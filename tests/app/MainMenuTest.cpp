@@ -1,5 +1,6 @@
 // The menu bar: titles and shortcuts as a table, enabled states against an
 // editor with and without a document, Open Recent, and the Tools menu.
+#include "app/EditorSaveController.h"
 #include "app/EditorViewController.h"
 #include "app/MainMenu.h"
 #include "app/MenuResponder.h"
@@ -18,6 +19,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +79,7 @@ TEST_F(MainMenuTest, ItemsHaveTheirTitlesAndShortcuts)
         {"menuSaveAsCopy:", 0, "Save a Copy…", "Ctrl+Shift+S"},
         {"menuRevealInFinder:", 0, "Show in Folder", ""},
         {"printDocument:", 0, "Print…", "Ctrl+P"},
+        {"runPageLayout:", 0, "Page Setup…", "Ctrl+Shift+P"},
         {"terminate:", 0, "Quit Davu ROR", "Ctrl+Q"},
         {"undo:", 0, "Undo", "Ctrl+Z"},
         {"redo:", 0, "Redo", "Ctrl+Shift+Z"},
@@ -130,6 +133,7 @@ TEST_F(MainMenuTest, EnabledStatesFollowTheEditor)
         {"menuPageTheme:", 0, true, true},        {"menuNextPage:", 0, true, false},
         {"menuPreviousPage:", 0, false, false},   {"menuGoBack:", 0, false, false},
         {"undo:", 0, false, false},               {"menuSelectTool:", 0, true, false},
+        {"runPageLayout:", 0, true, false},
     };
     for (const Row& row : rows) {
         QAction* item = MainMenu::findAction(bar, QString::fromLatin1(row.action), row.tag);
@@ -144,6 +148,34 @@ TEST_F(MainMenuTest, EnabledStatesFollowTheEditor)
     QApplication::processEvents();
     validateAll();
     EXPECT_TRUE(MainMenu::findAction(bar, QStringLiteral("menuPreviousPage:"))->isEnabled());
+}
+
+TEST_F(MainMenuTest, PageSetupIsKeptForTheNextPrint)
+{
+    loadDocument(1);
+    std::vector<QPageLayout> offered;
+    const QPageLayout a5(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(20, 20, 20, 20),
+                         QPageLayout::Millimeter);
+    std::optional<QPageLayout> answer = a5;
+    editor->saveController().askPageSetup = [&](const QPageLayout& current, QWidget*) {
+        offered.push_back(current);
+        return answer;
+    };
+    validateAll();
+    QAction* setup = MainMenu::findAction(bar, QStringLiteral("runPageLayout:"));
+    ASSERT_TRUE(setup->isEnabled());
+    setup->trigger();
+    answer.reset(); // dismissed: the chosen setup stays
+    setup->trigger();
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_TRUE(offered[1].pageSize().isEquivalentTo(a5.pageSize()));
+    EXPECT_EQ(offered[1].orientation(), QPageLayout::Landscape);
+
+    QPrinter printer(QPrinter::HighResolution);
+    editor->saveController().preparePrinter(printer);
+    EXPECT_TRUE(printer.pageLayout().pageSize().isEquivalentTo(a5.pageSize()));
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(printer.pageLayout().margins(QPageLayout::Millimeter), QMarginsF(20, 20, 20, 20));
 }
 
 TEST_F(MainMenuTest, ToolItemsCarryTheirCategory)

@@ -1,12 +1,23 @@
 #include "DesignTestSupport.h"
 
 #include "design/ChromeIconButton.h"
+#include "design/ClosureMenuItem.h"
+#include "design/DSMenuButton.h"
 #include "design/DSButton.h"
 #include "design/DesignIcons.h"
 #include "design/VexaIconView.h"
 #include "design/ViewLayer.h"
+#include "design/WidgetText.h"
+#include "strings/StringCatalog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QKeySequence>
+#include <QMenu>
 
 #include <QVBoxLayout>
+
+#include <cstring>
 
 using namespace davu;
 
@@ -23,6 +34,33 @@ public:
 };
 
 } // namespace
+
+TEST_F(ButtonTest, CatalogueTextsWithAnAmpersandShowItOnButtonsAndMenus)
+{
+    // Every catalogue text with "&" ("Save & Apply", "Fill & Sign", …): as a
+    // widget or menu text a lone "&" marks a mnemonic and disappears.
+    std::vector<QString> texts;
+    for (const CatalogEntry& entry : StringCatalog::entries()) {
+        if (std::strchr(entry.english, '&'))
+            texts.push_back(QString::fromUtf8(entry.english));
+    }
+    ASSERT_FALSE(texts.empty());
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_NE(QAction(text).iconText(), text) << "the raw text loses its ampersand";
+        const QString safe = mnemonicSafe(text);
+        EXPECT_TRUE(QKeySequence::mnemonic(safe).isEmpty());
+        EXPECT_EQ(QAction(safe).iconText(), text);
+        EXPECT_EQ(ClosureMenuItem(text, {}).iconText(), text);
+        const ClosureButton button(text, {});
+        EXPECT_EQ(QAction(button.text()).iconText(), text);
+        EXPECT_TRUE(QKeySequence::mnemonic(button.text()).isEmpty());
+        DSMenuButton menuButton({text}, 0, {});
+        std::unique_ptr<QMenu> menu(menuButton.buildMenu());
+        ASSERT_EQ(menu->actions().size(), 1);
+        EXPECT_EQ(menu->actions()[0]->iconText(), text);
+    }
+}
 
 TEST_F(ButtonTest, HoverEnabledAndAppearanceEachRecolourOnce)
 {

@@ -65,4 +65,15 @@ TEST(HomeBlocksTest, TextPromptAnswersTheTrimmedText)
     EXPECT_EQ(sheet.text(), QStringLiteral("b"));
 }
 
+TEST(HomeBlocksTest, TextPromptSelectsTheGivenStartOfItsText)
+{
+    TextPromptSheet whole(QStringLiteral("Rename"), QStringLiteral("New name:"), QStringLiteral("gs4 copy.pdf"));
+    whole.didPresent();
+    EXPECT_EQ(whole.field()->editor()->selectedText(), QStringLiteral("gs4 copy.pdf"));
+    TextPromptSheet stem(QStringLiteral("Rename"), QStringLiteral("New name:"), QStringLiteral("gs4 copy.pdf"));
+    stem.setSelectedLength(8);
+    stem.didPresent();
+    EXPECT_EQ(stem.field()->editor()->selectedText(), QStringLiteral("gs4 copy"));
+}
+
 } // namespace

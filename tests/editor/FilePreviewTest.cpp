@@ -7,6 +7,7 @@
 #include "design/DSSliderCell.h"
 #include "editor/DSCircleButton.h"
 #include "platform/audio/AacFileWriter.h"
+#include "strings/ByteCountText.h"
 #include "strings/Strings.h"
 
 #include "support/FakeAudioPlayback.h"
@@ -143,7 +144,8 @@ TEST_F(FilePreviewTest, infoLineJoinsTheKnownParts)
     const QString text = filePreviewWrite(at(QStringLiteral("n.txt")), QByteArray(2000, 'x'));
     const QString library = Preview::infoLine(text, std::nullopt);
     EXPECT_EQ(library.count(QStringLiteral(" · ")), 1) << library.toStdString(); // type and size
-    EXPECT_TRUE(library.contains(QStringLiteral("2.0 kB"))) << library.toStdString();
+    EXPECT_TRUE(library.contains(byteCountText(2000))) << library.toStdString(); // as the library writes it
+    EXPECT_TRUE(library.contains(QStringLiteral("2 KB"))) << library.toStdString();
     EXPECT_TRUE(Preview::infoLine(text, 0).endsWith(QStringLiteral(" · attached on page 1")));
     // Neither type nor size known: nothing but the page part.
     EXPECT_EQ(Preview::infoLine(at(QStringLiteral("missing")), std::nullopt), QString());

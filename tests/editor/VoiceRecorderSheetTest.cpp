@@ -94,7 +94,7 @@ TEST(VoiceRecorderSheet, eachStateShowsItsControlsAndTexts)
          "0:00", std::nullopt},
         {"no input device", [&] { rig.device = RecorderRig::Device::missing; s.mainButtonPressed(); }, St::idle,
          false, true, false, Glyph::pause, Glyph::record, false, false, idleHint, "0:00",
-         Strings::audioMicDenied()},
+         Strings::audioNoMicrophone()},
         {"a device that will not start",
          [&] { rig.device = RecorderRig::Device::refusing; s.mainButtonPressed(); }, St::idle, false, true, false,
          Glyph::pause, Glyph::record, false, false, idleHint, "0:00", QStringLiteral("Couldn't record: device busy")},

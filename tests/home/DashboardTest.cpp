@@ -4,6 +4,7 @@
 #include "home/DashboardViewController.h"
 
 #include "design/AdaptiveCardGrid.h"
+#include "design/DSInputField.h"
 #include "design/DSLabel.h"
 #include "design/DSStackView.h"
 #include "design/ToolCardView.h"
@@ -12,7 +13,9 @@
 #include "HomeTestSupport.h"
 #include "support/TempEnvironment.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
@@ -133,6 +136,17 @@ TEST_F(DashboardTest, QuickToolsDropsAndNewDocumentsOpenWithTheirActions)
     page.openDroppedFiles({QStringLiteral("/a.pdf"), QStringLiteral("/b.pdf"), QStringLiteral("/c.pdf")});
     ASSERT_EQ(opened.size(), 3u);
     EXPECT_EQ(opened[2].first, QStringLiteral("/c.pdf"));
+}
+
+TEST_F(DashboardTest, SearchPlaceholderShowsWholeAtTheDefaultWindowWidth)
+{
+    DashboardViewController page;
+    page.resize(947, 700); // the home window's default width less its sidebar
+    page.show();
+    QApplication::processEvents();
+    const QLineEdit* editor = page.searchField()->editor();
+    EXPECT_GE(editor->contentsRect().width() - 4,
+              QFontMetrics(editor->font()).horizontalAdvance(editor->placeholderText()));
 }
 
 TEST_F(DashboardTest, SearchSwitchesTheListTitleAndEmptyTexts)

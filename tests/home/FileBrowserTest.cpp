@@ -1,6 +1,7 @@
 // The library browser page: stored view settings, navigation, sizes, menus
 // and the folder commands on a temporary tree.
 #include "home/FileBrowserViewController.h"
+#include "home/LibraryFiles.h"
 #include "home/LibraryFolders.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
@@ -8,6 +9,7 @@
 #include "design/ChromeIconButton.h"
 #include "design/DSButton.h"
 #include "design/DSInputField.h"
+#include "design/DSLabel.h"
 #include "platform/core/Settings.h"
 #include "strings/Strings.h"
 
@@ -178,13 +180,74 @@ TEST_F(FileBrowserTest, FolderCommandsChangeTheTreeAndRefuseUnsafeNames)
     EXPECT_EQ(taken.readAll(), QByteArray("taken"));
     answer = QStringLiteral(" b ");
     page->renameEntry({a, false, std::nullopt});
-    EXPECT_TRUE(QFileInfo::exists(docs.filePath("b")));
+    EXPECT_TRUE(QFileInfo::exists(docs.filePath("b.pdf")));
 
-    page->duplicateEntry(docs.filePath("b"));
-    EXPECT_TRUE(QFileInfo::exists(docs.filePath("b copy")));
-    page->moveToTrash(docs.filePath("b copy"));
-    EXPECT_FALSE(QFileInfo::exists(docs.filePath("b copy")));
+    page->duplicateEntry(docs.filePath("b.pdf"));
+    EXPECT_TRUE(QFileInfo::exists(docs.filePath("b copy.pdf")));
+    page->moveToTrash(docs.filePath("b copy.pdf"));
+    EXPECT_FALSE(QFileInfo::exists(docs.filePath("b copy.pdf")));
     EXPECT_EQ(errors.size(), 4);
+}
+
+TEST_F(FileBrowserTest, RenameSelectsTheNameWithoutItsExtensionAndKeepsTheExtension)
+{
+    struct Case {
+        const char* current;
+        bool isDirectory;
+        const char* typed;
+        const char* selected; // what the prompt selects first
+        const char* result;
+    };
+    const Case cases[] = {
+        {"gs4 copy.pdf", false, "Renamed doc", "gs4 copy", "Renamed doc.pdf"},
+        {"gs4 copy.pdf", false, "Renamed.txt", "gs4 copy", "Renamed.txt"},
+        {"archive.tar.gz", false, "backup", "archive.tar", "backup.gz"},
+        {"notes", false, "ideas", "notes", "ideas"},
+        {".hidden", false, "shown", ".hidden", "shown"},
+        {"Book.v2", true, "Book", "Book.v2", "Book"},
+    };
+    auto page = makePage();
+    page->show();
+    page->pushFolder(env.documents());
+    const QDir docs(env.documents());
+    for (const Case& c : cases) {
+        const QString current = QString::fromUtf8(c.current);
+        const QString path = docs.filePath(current);
+        if (c.isDirectory)
+            QDir().mkpath(path);
+        else
+            writeFile(path, "x");
+        EXPECT_EQ(current.left(LibraryFiles::nameStemLength(current, c.isDirectory)), QString::fromUtf8(c.selected))
+            << c.current;
+        answer = QString::fromUtf8(c.typed);
+        page->renameEntry({path, c.isDirectory, std::nullopt});
+        EXPECT_TRUE(QFileInfo::exists(docs.filePath(QString::fromUtf8(c.result)))) << c.current << " -> " << c.typed;
+        EXPECT_FALSE(QFileInfo::exists(path)) << c.current;
+    }
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(FileBrowserTest, HeaderTextsShowWholeAtTheDefaultWindowWidth)
+{
+    // The home window opens 1180 wide; its sidebar takes 233 of that.
+    auto page = makePage();
+    page->resize(947, 700);
+    page->show();
+    const QString sub = folder(QStringLiteral("Quarterly reports"));
+    for (const QStringList& trail : {QStringList{}, QStringList{env.documents()}, QStringList{env.documents(), sub}}) {
+        page->goToDepth(0);
+        for (const QString& f : trail)
+            page->pushFolder(f);
+        // The previous folder's crumbs go away on the next turn of the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        SCOPED_TRACE(page->titleText().toStdString());
+        for (const DSLabel* label : page->findChildren<DSLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty() || label->mapTo(page.get(), QPoint()).y() > 90)
+                continue;
+            EXPECT_GE(label->width(), label->naturalWidth()) << label->text().toStdString();
+        }
+    }
 }
 
 TEST_F(FileBrowserTest, AddingAFolderShowsItAndRemovingLeavesItOnDisk)

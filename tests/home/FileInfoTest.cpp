@@ -13,6 +13,7 @@
 #include "support/TempEnvironment.h"
 
 #include <QDir>
+#include <QScrollArea>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -136,6 +137,30 @@ TEST_F(FileInfoTest, ProtectionRowsFollowTheEncryption)
     rows = Info::pdfRows(lockedDoc.value());
     EXPECT_TRUE(has(Strings::fmInfoAllowsPrint()));
     EXPECT_TRUE(has(Strings::fmInfoAllowsCopy()));
+}
+
+TEST_F(FileInfoTest, ValuesStayClearOfTheScrollBar)
+{
+    const QString path = pdf(QStringLiteral("a rather long file name for the information sheet header.pdf"),
+                             QStringLiteral("Quarterly"));
+    FileInfoViewController sheet(path);
+    QWidget* view = sheet.view();
+    view->resize(view->sizeHint());
+    view->show();
+    QCoreApplication::processEvents();
+    auto* scroll = view->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    QWidget* viewport = scroll->viewport();
+    EXPECT_LE(scroll->widget()->width(), viewport->width());
+    int values = 0;
+    for (const QLabel* value : scroll->widget()->findChildren<QLabel*>()) {
+        if (!value->objectName().startsWith(QStringLiteral("value:")) || !value->isVisible())
+            continue;
+        ++values;
+        const QRect shown(value->mapTo(viewport, QPoint()), value->size());
+        EXPECT_LE(shown.right(), viewport->rect().right()) << value->objectName().toStdString();
+    }
+    EXPECT_GT(values, 5);
 }
 
 TEST_F(FileInfoTest, TheSheetShowsCardsAndFillsInLateValues)

@@ -63,6 +63,17 @@ TEST_F(SettingsPageTest, NothingStoredShowsTheDefaults)
     EXPECT_EQ(SettingsViewController(false).sideMargin(), 20);
 }
 
+TEST_F(SettingsPageTest, AboutCardOffersNoStoreReview)
+{
+    // There is no store review on Linux: a "Rate the App" button would do nothing.
+    SettingsViewController page(true);
+    QStringList titles;
+    for (const auto* label : page.findChildren<DSLabel*>())
+        titles.append(label->text());
+    EXPECT_FALSE(titles.contains(Strings::stRateApp())) << titles.join(u", ").toStdString();
+    EXPECT_TRUE(titles.contains(Strings::stShareApp()));
+}
+
 TEST_F(SettingsPageTest, StoredValuesAreClampedOrFallBack)
 {
     struct Case {

@@ -6,6 +6,8 @@
 #include "pages/NavigatorPagesTab.h"
 #include "pages/NavigatorPanel.h"
 #include "pages/NavigatorSearchTab.h"
+#include "design/DSSegmentedView.h"
+#include "design/DSToggleRow.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/PageView.h"
 #include "PagesTestSupport.h"
@@ -71,6 +73,21 @@ TEST(NavigatorPanelTest, ThumbnailsRenderVisiblePagesAndRefreshOnlyChangedOnes)
     EXPECT_EQ(pages->footer()->text(), QStringLiteral("Page 8 / 60"));
 }
 
+TEST(NavigatorPanelTest, TabTitlesShowWholeFromTheNarrowestPanelUp)
+{
+    for (int width : {200, 232, 400}) {
+        SCOPED_TRACE(width);
+        NavigatorPanel panel;
+        panel.resize(width, 600);
+        panel.show();
+        QCoreApplication::processEvents();
+        for (const DSSegmentButton* tab : panel.tabs()->buttons()) {
+            EXPECT_GE(tab->label()->width(), tab->label()->naturalWidth()) << tab->label()->text().toStdString();
+            EXPECT_LE(tab->geometry().right(), panel.tabs()->width());
+        }
+    }
+}
+
 TEST(NavigatorPanelTest, EmptyDocumentShowsNothing)
 {
     PageView view;
@@ -98,6 +115,7 @@ TEST(NavigatorPanelTest, OutlineEditsReachTheDocumentAndTheFile)
     EXPECT_EQ(changes, 0);
     answer = OutlineItemSheet::Result{QStringLiteral("Chương một"), 2, true};
     outline->addItem();
+    EXPECT_EQ(outline->countLabel()->text(), QStringLiteral("1 item"));
     answer = OutlineItemSheet::Result{QStringLiteral("Second"), 4, true};
     outline->addItem();
     EXPECT_EQ(changes, 2);
@@ -152,6 +170,13 @@ TEST(NavigatorPanelTest, SearchFoldsAccentsAndStepsIntoThePageView)
     EXPECT_EQ(f.view.currentSelection().front().pageIndex, 2);
     f.panel.stepSearchResult(+1);
     EXPECT_EQ(search->currentResult(), 0);
+
+    f.panel.setSearchText(QStringLiteral("noir"));
+    ASSERT_TRUE(waitFor([&] { return !search->isSearching(); }));
+    EXPECT_EQ(search->summary()->text(), QStringLiteral("1 result · 1 page"));
+    f.panel.setSearchText(QStringLiteral("c"));
+    ASSERT_TRUE(waitFor([&] { return !search->isSearching(); }));
+    EXPECT_EQ(search->summary()->text(), QStringLiteral("3 results · 2 pages")); // "café", "coin", "CAFE"
 
     f.panel.setSearchText(QStringLiteral("d"));
     ASSERT_TRUE(waitFor([&] { return !search->isSearching(); }));

@@ -354,6 +354,32 @@ TEST(StringsCatalog, DeleteCountChoosesSingularOnlyForOne)
         EXPECT_EQ(Strings::deleteCount(c.count), QString::fromUtf16(c.caption)) << c.count;
 }
 
+TEST(StringsCatalog, CountTextsUseTheSingularForOne)
+{
+    using Reader = const QString& (*)();
+    const struct {
+        Reader one;
+        Reader other;
+        const char16_t* atOne;
+        const char16_t* atTwo;
+    } cases[] = {
+        {&Strings::navOutlineCountOne, &Strings::navOutlineCountFormat, u"1 item", u"2 items"},
+        {&Strings::fbFileCountOne, &Strings::fbFileCountFormat, u"1 item", u"2 items"},
+        {&Strings::fmInfoPageCountOne, &Strings::fmInfoPageCountFormat, u"1 page", u"2 pages"},
+        {&Strings::pageManagerSelectedCountOne, &Strings::pageManagerSelectedCountFormat, u"1 page selected",
+         u"2 pages selected"},
+        {&Strings::pageManagerExportedPDFOne, &Strings::pageManagerExportedPDFFormat,
+         u"Exported PDF (1 page) to My Documents.", u"Exported PDF (2 pages) to My Documents."},
+        {&Strings::pageManagerExportedPNGOne, &Strings::pageManagerExportedPNGFormat,
+         u"Exported 1 PNG image to My Documents.", u"Exported 2 PNG images to My Documents."},
+        {&Strings::goToPageOfOnePage, &Strings::goToPageOfPages, u"of 1 page", u"of 2 pages"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Strings::countText(1, c.one(), c.other()), QString::fromUtf16(c.atOne));
+        EXPECT_EQ(Strings::countText(2, c.one(), c.other()), QString::fromUtf16(c.atTwo));
+    }
+}
+
 TEST(StringsCatalog, ChartKindNamesCoverEveryKind)
 {
     const struct {

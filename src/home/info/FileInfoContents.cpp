@@ -1,10 +1,10 @@
 #include "home/info/FileInfoContents.h"
 
-#include "home/LibraryFiles.h"
 #include "platform/core/Paths.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
+#include "strings/ByteCountText.h"
 #include "strings/Strings.h"
 
 #include <QDir>
@@ -90,7 +90,7 @@ QString locationText(const QString& path)
 
 QString sizeWithBytes(qint64 bytes)
 {
-    return LibraryFiles::byteCountText(bytes) + QStringLiteral(" (") + QString::number(bytes) +
+    return byteCountText(bytes) + QStringLiteral(" (") + QString::number(bytes) +
            QStringLiteral(" bytes)");
 }
 

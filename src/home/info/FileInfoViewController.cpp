@@ -189,7 +189,10 @@ QWidget* FileInfoViewController::buildHeader()
     name->setTextColor(DSPalette::textPrimary());
     name->setLineBreak(DSLabel::LineBreak::wrap);
     name->setMaximumLines(2);
-    name->setFixedWidth(330);
+    // Wraps within the column: a fixed width wider than the scroll area's
+    // viewport pushed the value column under the sheet's scroll bar.
+    name->setMinimumWidth(0);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(name);
     auto* badgeRow = new QHBoxLayout;
     badgeRow->setSpacing(6);

@@ -4,9 +4,9 @@
 #include "design/DSLabel.h"
 #include "design/DSSectionCard.h"
 #include "home/FileTypeStyle.h"
-#include "home/LibraryFiles.h"
 #include "platform/core/Dispatch.h"
 #include "platform/pdf/PdfDocument.h"
+#include "strings/ByteCountText.h"
 #include "strings/Strings.h"
 
 #include <QFileInfo>
@@ -32,11 +32,12 @@ void FileInfoViewController::populate()
     addCard(overviewCard);
 
     if (!m_isFolder) {
-        QStringList summary{LibraryFiles::byteCountText(size)};
+        QStringList summary{byteCountText(size)};
         if (info.suffix().toLower() == QLatin1String("pdf")) {
             auto document = PdfDocument::openFile(m_path);
             if (document.ok() && !document.value().isLocked())
-                summary.append(Strings::format(Strings::fmInfoPageCountFormat(), document.value().pageCount()));
+                summary.append(Strings::countText(document.value().pageCount(), Strings::fmInfoPageCountOne(),
+                                                  Strings::fmInfoPageCountFormat()));
         }
         m_summary->setText(summary.join(QStringLiteral(" · ")));
     }
@@ -58,7 +59,7 @@ void FileInfoViewController::loadFolderTotals(QWidget* overview)
         this, [path] { return FileInfoContents::countFolderContents(path); },
         [this, card](FileInfoContents::FolderTotals totals) {
             if (card)
-                setInfoValue(card, Strings::fmInfoSize(), LibraryFiles::byteCountText(totals.bytes));
+                setInfoValue(card, Strings::fmInfoSize(), byteCountText(totals.bytes));
             // Right after the Overview card.
             addCard(makeInfoCard(Strings::fmInfoContents(), {{Strings::fmInfoFiles(), QString::number(totals.files)},
                                                              {Strings::fmInfoSubfolders(), QString::number(totals.folders)}}),

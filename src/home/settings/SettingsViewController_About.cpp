@@ -7,6 +7,7 @@
 #include "design/DSLabel.h"
 #include "design/DSPalette.h"
 #include "design/VexaIconView.h"
+#include "design/WidgetText.h"
 #include "home/BrandLogoView.h"
 #include "home/settings/DSLinkButton.h"
 #include "home/settings/FlowRowView.h"
@@ -65,8 +66,7 @@ QWidget* SettingsViewController::makeAboutCard()
     versionLabel->setTextColor(DSPalette::textSecondary());
     names->addWidget(versionLabel);
     header->addLayout(names, 1);
-    // Linux has no store review to ask for: rating does nothing.
-    header->addWidget(new DSButton(Strings::stRateApp(), std::nullopt, DSButton::Style::outline, false, [] {}, 30));
+    // Linux has no store review to ask for, so there is no "Rate the App" button.
     QPointer<SettingsViewController> weak(this);
     m_shareButton = new DSButton(Strings::stShareApp(), QStringLiteral("ui-share"), DSButton::Style::outline, false,
                                  [weak] {
@@ -93,14 +93,14 @@ void SettingsViewController::shareApp()
     const QString address = WebLinks::websiteAddress();
     const QString message = Strings::format(Strings::stShareText(), address);
     auto* menu = new QMenu(this);
-    menu->addAction(Strings::shareEmail(), [message] {
+    menu->addAction(mnemonicSafe(Strings::shareEmail()), [message] {
         QUrl mail(QStringLiteral("mailto:"));
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("body"), message);
         mail.setQuery(query);
         QDesktopServices::openUrl(mail);
     });
-    menu->addAction(Strings::shareCopy(), [message] { QApplication::clipboard()->setText(message); });
+    menu->addAction(mnemonicSafe(Strings::shareCopy()), [message] { QApplication::clipboard()->setText(message); });
     QWidget* anchor = m_shareButton ? static_cast<QWidget*>(m_shareButton) : this;
     menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
     connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
