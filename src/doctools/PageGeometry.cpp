@@ -86,13 +86,14 @@ ToolStatus requireReadablePages(const PdfDocument& document, const QString& docu
     return {};
 }
 
-ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const QString& baseName, int expectedPages)
+ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const QString& baseName, int expectedPages,
+                               const PdfWriteOptions& options)
 {
     // Counted before writing: the writer takes pages it cannot write out of the tree.
     const int expected = expectedPages >= 0 ? expectedPages : document.pageCount();
     if (expected < 1)
         return toolFailure(ToolEngineError::message(Strings::toolsErrCannotOpen()));
-    const auto bytes = document.writeToData();
+    const auto bytes = document.writeToData(options);
     if (!bytes.ok())
         return toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
     if (auto checked = checkWrittenPages(bytes.value(), expected, &document); !checked)

@@ -2,6 +2,7 @@
 // Page sizes and placements shared by the engines that lay pages out.
 
 #include "doctools/ToolEngineError.h"
+#include "platform/pdf/PdfDocument.h"
 
 #include <QList>
 #include <QRectF>
@@ -9,7 +10,6 @@
 
 namespace davu {
 
-class PdfDocument;
 class PdfPage;
 class ToolRun;
 
@@ -41,12 +41,12 @@ ToolStatus placePageUpright(PdfPage& target, const PdfPage& source, QPointF orig
 ToolStatus placeDisplayedPage(PdfPage& target, const PdfPage& source, QPointF origin, double scale, bool annotations);
 
 // Writes `document` as the run's output base.pdf with the protection it
-// carries ("Tools ErrWrite" when the writer fails), then reads the bytes back: an output that does not hold
+// carries unless `options` say otherwise ("Tools ErrWrite" when the writer fails), then reads the bytes back: an output that does not hold
 // `expectedPages` readable pages (-1: as many as `document` counts) is not
 // staged, so a tool never publishes fewer pages than it set out to keep.
 // A document without pages is never written ("Tools ErrCannotOpen").
 ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const QString& baseName,
-                               int expectedPages = -1);
+                               int expectedPages = -1, const PdfWriteOptions& options = {});
 
 // Success when `bytes` open as a PDF of `expectedPages` (at least one)
 // pages that can all be read; else "Tools ErrPagesLost". Protected bytes are

@@ -90,7 +90,9 @@ ToolStatus unlockPDF(ToolRun& run, const PdfDocument& document, const QString& b
     if (auto s = run.check(); !s)
         return s;
     run.report(0.3);
-    return writeStagedDocument(run, document, outputBaseName(baseName, Strings::toolsSuffixUnlocked()), pages);
+    PdfWriteOptions plain;
+    plain.encryption = PdfEncryption::None;
+    return writeStagedDocument(run, document, outputBaseName(baseName, Strings::toolsSuffixUnlocked()), pages, plain);
 }
 
 ToolStatus protectPDFToFile(ToolRun& run, const PdfDocument& document, const QString& baseName, const QString& password)

@@ -8,11 +8,9 @@
 #include "design/VexaIconView.h"
 #include "design/ViewLayer.h"
 
-#include <QFontMetricsF>
 #include <QMouseEvent>
 
 #include <algorithm>
-#include <cmath>
 
 namespace davu {
 
@@ -26,8 +24,8 @@ ToolGridItem::ToolGridItem(QWidget* parent)
     : ClickableCardView(12, false, parent), m_iconWrap(new DSLayerView(this)), m_iconView(new VexaIconView(m_iconWrap)),
       m_titleField(new DSLabel(QString(), this))
 {
-    setMinimumSize(cardWidth, preferredCardHeight());
-    resize(cardWidth, preferredCardHeight());
+    setMinimumSize(cardWidth, cardHeight);
+    resize(cardWidth, cardHeight);
     m_iconWrap->layer().setCornerRadius(10);
     m_iconWrap->setGeometry(inset, inset, wellSide, wellSide);
     const int symbolInset = (wellSide - symbolSide) / 2;
@@ -41,12 +39,6 @@ ToolGridItem::ToolGridItem(QWidget* parent)
     m_titleField->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
-}
-
-int ToolGridItem::preferredCardHeight()
-{
-    const int twoLines = int(std::ceil(2 * QFontMetricsF(DSFont::system(13, QFont::DemiBold)).lineSpacing()));
-    return std::max(cardHeight, inset + wellSide + 8 + twoLines + 10);
 }
 
 QColor ToolGridItem::wellColor(const QColor& tint)

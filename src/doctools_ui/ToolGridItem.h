@@ -18,10 +18,6 @@ class ToolGridItem : public ClickableCardView {
 public:
     static constexpr int cardWidth = 176;
     static constexpr int cardHeight = 92;
-    // The card's height with room for two title lines in the font in use: 92
-    // for a compact font, more where the system font is taller, so a title
-    // that wraps ("Combine to One Page") is never cut.
-    static int preferredCardHeight();
 
     explicit ToolGridItem(QWidget* parent = nullptr);
 

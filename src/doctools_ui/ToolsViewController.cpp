@@ -166,7 +166,7 @@ void ToolsViewController::rebuildGrid()
         }
         auto* grid = new AdaptiveCardGrid(std::move(cards));
         grid->minCardWidth = ToolGridItem::cardWidth;
-        grid->cardHeight = ToolGridItem::preferredCardHeight();
+        grid->cardHeight = ToolGridItem::cardHeight;
         grid->spacing = cardSpacing;
         grid->stretchCards = false; // cards keep their size; the gaps take the spare width
         m_grids.push_back(grid);

@@ -112,14 +112,21 @@ bool writePasswordFree(const PdfDocument& document, const std::optional<QString>
 }
 
 // Writes the document into the file at `out` in the form the options ask for.
-bool produceFile(const PdfDocument& document, const SaveOptions& options, const QString& out)
+// Writes the file; false with `writeRefused` set when the file system
+// refused the bytes (a full disk, a size limit) rather than the engine
+// failing to make them.
+bool produceFile(const PdfDocument& document, const SaveOptions& options, const QString& out, bool* writeRefused)
 {
+    PdfStatus written;
     if (!options.writeOptions.isEmpty())
-        return document.writeToFile(out, pdfWriteOptions(options.writeOptions)).ok();
-    if (document.isEncrypted() && options.removePassword)
+        written = document.writeToFile(out, pdfWriteOptions(options.writeOptions));
+    else if (document.isEncrypted() && options.removePassword)
         return writePasswordFree(document, options.currentPassword, out);
-    // Unprotected stays unprotected; protected keeps its own password.
-    return document.writeToFile(out).ok();
+    else // Unprotected stays unprotected; protected keeps its own password.
+        written = document.writeToFile(out);
+    if (!written.ok())
+        *writeRefused = written.error().message.contains(QLatin1String("write"), Qt::CaseInsensitive);
+    return written.ok();
 }
 
 // Popups re-linked in the written file, read in place (mapped, not copied);
@@ -364,7 +371,8 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
     QTemporaryFile file(Paths::replacementFolder(path) + QLatin1Char('/') + QFileInfo(path).fileName()
                         + QStringLiteral(".XXXXXX"));
     const bool opened = file.open();
-    const bool produced = opened && produceFile(document, options, file.fileName());
+    bool writeRefused = false;
+    const bool produced = opened && produceFile(document, options, file.fileName(), &writeRefused);
 
     for (Added& a : added)
         if (a.annotation.page() == a.page)
@@ -376,6 +384,8 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
     }
     if (!produced) {
         davuLog(tag, "Failed to create data representation");
+        if (writeRefused)
+            return SaveStatus::failure(writeFailure(path, QStringLiteral("the file could not be written")));
         return SaveStatus::failure(bytesFailure(document, options));
     }
     // The document wrote a new file over the private name; read that one.

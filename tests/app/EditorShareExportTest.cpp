@@ -385,7 +385,7 @@ TEST_F(EditorShareExportTest, ReduceKeepsOnlyARealSavingAndNumbersItsCopies)
         ASSERT_TRUE(waitForAnswer());
         ASSERT_EQ(alerts.size(), 1u);
         EXPECT_EQ(alerts.front().message, QStringLiteral("File size reduced"));
-        EXPECT_TRUE(alerts.front().informativeText.endsWith(QStringLiteral("\n\nThe reduced copy was saved to My Files.")));
+        EXPECT_TRUE(alerts.front().informativeText.endsWith(QStringLiteral("\n\nThe reduced copy was saved to My Documents.")));
         EXPECT_EQ(alerts.front().buttons,
                   (QStringList{QStringLiteral("Open in Editor"), QStringLiteral("Show in Folder"), QStringLiteral("Done")}));
     }

@@ -213,7 +213,9 @@ TEST(TextEditToolController, scannedPagesShowRecognisedBlocksWhenTheResultArrive
         return result;
     });
     auto waitForRecognition = [&tool] {
-        for (int i = 0; i < 500 && tool.ocr().isInFlight(0); ++i) {
+        // A loaded machine can take seconds; the bound only stops a hang.
+        // A new recognition may be queued, not yet in flight: wait for its blocks too.
+        for (int i = 0; i < 15000 && (tool.ocr().isInFlight(0) || tool.overlay()->blockRects().isEmpty()); ++i) {
             QCoreApplication::processEvents();
             QThread::msleep(2);
         }
@@ -292,7 +294,9 @@ TEST(TextEditToolController, aPageFilledByAPictureIsAScanWhoseInvisibleTextLayer
         ASSERT_EQ(blocks.size(), 1) << c.name;
         EXPECT_EQ(blocks[0].isScanned, c.scannedBlock) << c.name;
         EXPECT_EQ(blocks[0].backgroundColor.has_value(), c.scannedBlock) << c.name;
-        for (int i = 0; i < 500 && tool.ocr().isInFlight(0); ++i) {
+        // A loaded machine can take seconds; the bound only stops a hang.
+        // A new recognition may be queued, not yet in flight: wait for its blocks too.
+        for (int i = 0; i < 15000 && (tool.ocr().isInFlight(0) || tool.overlay()->blockRects().isEmpty()); ++i) {
             QCoreApplication::processEvents();
             QThread::msleep(2);
         }

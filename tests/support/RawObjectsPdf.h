@@ -22,7 +22,10 @@ inline QByteArray rawObjectsPdf(const QList<QByteArray>& bodies, const QByteArra
     out += "xref\n0 " + QByteArray::number(bodies.size() + 1) + "\n0000000000 65535 f \n";
     for (qsizetype off : offsets)
         out += QByteArray::number(off).rightJustified(10, '0') + " 00000 n \n";
-    out += "trailer\n<< /Size " + QByteArray::number(bodies.size() + 1) + " /Root 1 0 R " + trailerEntries
+    // Without extra entries the trailer reads exactly as it always has
+    // (fixtures edit it by its text).
+    const QByteArray extra = trailerEntries.isEmpty() ? QByteArray() : " " + trailerEntries;
+    out += "trailer\n<< /Size " + QByteArray::number(bodies.size() + 1) + " /Root 1 0 R" + extra
         + " >>\nstartxref\n"
         + QByteArray::number(xref) + "\n%%EOF\n";
     return out;
