@@ -348,10 +348,15 @@ TEST_F(PageViewTest, DropsStaleRendersAndRendersRegionsWhenDeep)
     source->gated = false;
     source->gate.release(100);
     ASSERT_TRUE(waitForRenders());
-    bool sawStale = false;
-    for (const auto& call : source->log())
-        sawStale |= call.scale == 2.0;
-    ASSERT_TRUE(sawStale);
+    // The stale render is no longer waited for by the view: it may still be
+    // finishing on its thread when the new ones are done.
+    const auto sawStale = [&] {
+        for (const auto& call : source->log())
+            if (call.scale == 2.0)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(sawStale, 5000));
     for (int page = 0; page < view.pageCount(); ++page)
         for (const davu::PageTile* t : view.renderCache().tiles(page))
             EXPECT_NE(t->scale, 2.0);
