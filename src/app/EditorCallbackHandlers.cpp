@@ -1,4 +1,5 @@
 #include "app/EditorCallbackHandlers.h"
+#include "app/EditorInsertsController.h"
 
 #include "app/EditorViewController.h"
 #include "model/AnnotationStore.h"
@@ -72,11 +73,11 @@ void install(ToolContext& context, EditorViewController* editor)
     };
     context.openAudioMarker = [self](const AudioAnnotation& note) {
         if (self)
-            self->openAudioMarker(note);
+            self->inserts().openAudioMarker(note);
     };
     context.openFileMarker = [self](const FileAttachAnnotation& attachment) {
         if (self)
-            self->openFileMarker(attachment);
+            self->inserts().openFileMarker(attachment);
     };
     context.openLink = [self](const LinkAnnotation& link) {
         if (self)
@@ -84,7 +85,7 @@ void install(ToolContext& context, EditorViewController* editor)
     };
     context.openChart = [self](const ChartAnnotation& chart) {
         if (self)
-            self->openChartEditor(chart);
+            self->inserts().openChartEditor(chart);
     };
     context.editTextAtEnd = [self](const FreeTextAnnotation& box) {
         if (self)

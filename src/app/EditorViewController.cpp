@@ -6,6 +6,7 @@
 
 #include "app/EditorCallbackHandlers.h"
 #include "app/EditorChrome.h"
+#include "app/EditorInsertsController.h"
 #include "app/EditorMeasurement.h"
 #include "app/EditorSaveController.h"
 #include "app/EditorSidePanels.h"
@@ -63,6 +64,7 @@ EditorViewController::EditorViewController(QWidget* parent)
     layout->addWidget(m_panels, 1);
 
     buildPageLayers();
+    wireInserts();
     m_measurement = new EditorMeasurement(this);
     m_measurement->installMeasureHUD(m_pageView);
     wireStore();
@@ -83,6 +85,15 @@ EditorViewController::~EditorViewController()
     // The interaction view must not reach controllers that go with the activation.
     if (m_interaction)
         m_interaction->setController(nullptr);
+}
+
+void EditorViewController::wireInserts()
+{
+    // The controller goes with this view, so its closures may hold it.
+    m_inserts = std::make_unique<EditorInsertsController>(m_session, m_toolState, this);
+    m_inserts->currentPage = [this] { return m_pageView->currentPage(); };
+    m_inserts->activateTool = [this](const EditorTool& tool) { activateTool(tool); };
+    m_inserts->showToast = [this](const QString& message) { showToast(message); };
 }
 
 SwatchInspectorView* EditorViewController::inspector() const { return m_panels->inspector(); }
@@ -161,7 +172,7 @@ void EditorViewController::wireStore()
     };
     panel->onRequestChartEdit = [self](const ChartAnnotation& chart) {
         if (self)
-            self->openChartEditor(chart);
+            self->m_inserts->openChartEditor(chart);
     };
 }
 
@@ -322,7 +333,7 @@ void EditorViewController::runLaunchAction(const EditorLaunchAction& action)
     else if (const auto* select = std::get_if<EditorLaunchAction::SelectTool>(&action.value))
         selectTool(select->tool);
     else if (std::holds_alternative<EditorLaunchAction::Signature>(action.value))
-        presentSignatureSheet();
+        m_inserts->presentSignatureSheet();
 }
 
 void EditorViewController::markEdited()

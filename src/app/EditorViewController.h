@@ -41,21 +41,9 @@ class AnnotationCanvasView;
 class ChromeIconButton;
 class DSSheetController;
 class GoToPageSheetController;
-class AssetPickerViewController;
-class AudioInput;
-class AudioPlayback;
-class AudioPlayerViewController;
-class AudioRecorderViewController;
-struct AudioAnnotation;
-class FilePreviewViewController;
-struct FileAttachAnnotation;
-class ChartBuilderSheetController;
-struct ChartBuilderMode;
-struct ChartSpec;
-class SignatureCaptureViewController;
-struct SignatureCaptureResult;
 class EditorChrome;
 class EditorDisplayOptionsPopover;
+class EditorInsertsController;
 class EditorMeasurement;
 class EditorSaveController;
 class EditorSidePanels;
@@ -152,69 +140,8 @@ public:
     void activateTool(const EditorTool& tool);
     // Runs the tool's one-shot command; false when it has none.
     bool runOneShot(const EditorTool& tool);
-    // Inserts (EditorViewController_Inserts.cpp): the stamp or sticker picker,
-    // shown without blocking; a pick places it centred on the current page.
-    AssetPickerViewController* presentAssetPicker(bool stickers);
-    void insertStampOrSticker(const QString& assetName, bool isSticker);
-    // The preview of an attachment's stored file; none when the file is missing.
-    FilePreviewViewController* openFileMarker(const FileAttachAnnotation& attachment);
-    // The page an insert lands on and its media box: the page asked for when
-    // it exists, else the current page, else page 0; none without pages.
-    struct InsertTarget {
-        int pageIndex = 0;
-        QRectF pageBox;
-    };
-    std::optional<InsertTarget> insertTarget(std::optional<int> page = std::nullopt) const;
-    // Adds a new annotation as one undo step, makes the select tool current
-    // and selects it.
-    void addInsertedAnnotation(AnyAnnotation annotation);
-    // A picture chosen by the user, decoded off the UI thread, centred on
-    // point of page pageIndex (or on the current page's middle) and kept on
-    // the page. Failures change nothing and say nothing.
-    void insertImage(QPointF point, int pageIndex, bool atPageCentre);
-    // A file chosen by the user, copied into the attachments folder off the
-    // UI thread and marked in the middle of the current page.
-    void insertAttachment();
-    // Today's date as a text box in the middle of the current page.
-    void insertDate();
-    // Inserts still decoding or copying their file.
-    int pendingInserts() const { return m_pendingInserts; }
-    // The files to insert; open panels unless set (tests).
-    std::function<std::optional<QString>()> chooseInsertImage;
-    std::function<std::optional<QString>()> chooseAttachmentFile;
-    // Signatures (EditorViewController_Signatures.cpp): the signature sheet,
-    // shown without blocking; using a signature places it.
-    SignatureCaptureViewController* presentSignatureSheet();
-    void placeSignature(const SignatureCaptureResult& result);
-    void placeDrawnSignature(const std::vector<std::vector<QPointF>>& strokes,
-                             const std::vector<std::vector<double>>& pointWidths, const QString& inkHex,
-                             const QRectF& bounds);
-    void placeTypedSignature(const QString& text, const QString& fontId, const QString& inkHex);
-    void placeImageSignature(const QImage& image);
-    // The page and frame of a typed or image signature of this width-to-height ratio.
-    struct Placement {
-        int pageIndex = 0;
-        QRectF frame;
-    };
-    std::optional<Placement> signaturePlacementRect(qreal aspect) const;
-    // Charts (EditorViewController_Charts.cpp): the gallery for a new chart,
-    // the builder for an existing one; both shown without blocking.
-    DSSheetController* openChartEditor(const std::optional<ChartAnnotation>& chart);
-    ChartBuilderSheetController* openChartBuilder(const ChartSpec& spec);
-    void finishChartBuilder(const ChartSpec& spec, const ChartBuilderMode& mode);
-    void insertChart(const ChartSpec& spec);
-    void updateChart(const QUuid& id, const ChartSpec& spec);
-    // Voice notes (EditorViewController_Voice.cpp): the recorder, shown
-    // without blocking; its take lands as a voice note on the current page.
-    AudioRecorderViewController* presentVoiceRecorder();
-    void insertVoiceNote(const QString& recordingPath, double duration);
-    // The player of a voice note's stored file; none when the file is missing.
-    AudioPlayerViewController* openAudioMarker(const AudioAnnotation& note);
-    void deleteVoiceNoteFromPlayer(const AudioAnnotation& note);
-    // Where recordings come from and how they play; the default input and
-    // output devices unless set (tests).
-    std::function<std::unique_ptr<AudioInput>()> makeAudioInput;
-    std::function<std::unique_ptr<AudioPlayback>(const QString& path)> makeAudioPlayback;
+    // Pictures, files, stamps, dates, signatures, charts and voice notes.
+    EditorInsertsController& inserts() const { return *m_inserts; }
     void chooseTab(EditorTab tab);
     EditorTab currentTab() const;
     bool isPasteStyleMode() const { return m_isPasteStyleMode; }
@@ -437,6 +364,7 @@ protected:
 private:
     void buildViewControls();
     void buildPageLayers();
+    void wireInserts();
     void wireStore();
     void wireTools();
     void wireSaving();
@@ -458,7 +386,6 @@ private:
     quint64 m_factsAskedFor = 0; // the load whose file facts are being read
     bool m_hasEdits = false;
     bool m_isPasteStyleMode = false;
-    int m_pendingInserts = 0;
     PastePlacement::Cascade m_pasteCascade;
     PasteStyleBannerView* m_pasteStyleBanner = nullptr;
     SignedDocumentBannerView* m_signedBanner = nullptr;
@@ -480,6 +407,7 @@ private:
     std::unique_ptr<ToolContext> m_toolContext;
     std::unique_ptr<EditorToolActivation> m_activation;
     std::unique_ptr<EditorSaveController> m_save;
+    std::unique_ptr<EditorInsertsController> m_inserts;
     std::unique_ptr<InPageEditRunner> m_pageEdits;
     QPointer<FreeTextInlineEditor> m_freeTextEditor;
     void applyFreeTextOutcome(const FreeTextInlineEditor::Outcome& outcome, const QUuid& id, bool isNew);

@@ -2,6 +2,7 @@
 // of the clicked annotation or of the multiple selection, whose standard items
 // are the Edit and Arrange commands of the main menu.
 #include "app/EditorViewController.h"
+#include "app/EditorInsertsController.h"
 
 #include "app/EditorCallbackHandlers.h"
 #include "app/EditorContextMenu.h"
@@ -208,7 +209,7 @@ void EditorViewController::addPrimaryActionItems(QMenu& menu, SelectionActions::
     case P::editChart:
         if (const auto* chart = a.as<ChartAnnotation>())
             addClosureItem(menu, this, Strings::ctxEditChart(),
-                           [chart = *chart](EditorViewController& e) { e.openChartEditor(chart); });
+                           [chart = *chart](EditorViewController& e) { e.inserts().openChartEditor(chart); });
         break;
     case P::replaceImage:
         if (const auto* image = a.as<ImageAnnotation>())
@@ -241,7 +242,7 @@ void EditorViewController::addPrimaryActionItems(QMenu& menu, SelectionActions::
     case P::viewFile:
         if (const auto* attachment = a.as<FileAttachAnnotation>())
             addClosureItem(menu, this, Strings::ctxOpenAttachment(),
-                           [attachment = *attachment](EditorViewController& e) { e.openFileMarker(attachment); });
+                           [attachment = *attachment](EditorViewController& e) { e.inserts().openFileMarker(attachment); });
         break;
     case P::openLink:
         if (const auto* link = a.as<LinkAnnotation>()) {
@@ -302,7 +303,7 @@ std::unique_ptr<QMenu> EditorViewController::pageContextMenu(QPointF point, int 
             e.requestNoteEditor(std::nullopt, pageIndex, point);
         });
         addClosureItem(*m, this, Strings::ctxAddImageHere(), [point, pageIndex](EditorViewController& e) {
-            e.insertImage(point, pageIndex, false);
+            e.inserts().insertImage(point, pageIndex, false);
         });
         m->addSeparator();
     }

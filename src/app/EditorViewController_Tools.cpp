@@ -1,5 +1,6 @@
 // Tool choice: the shared tool context, activation and the tool row.
 #include "app/EditorViewController.h"
+#include "app/EditorInsertsController.h"
 
 #include "platform/pdf/PdfPage.h"
 
@@ -90,7 +91,7 @@ void EditorViewController::wireTools()
     };
     hooks.openChartEditor = [self] {
         if (self)
-            self->openChartEditor(std::nullopt);
+            self->m_inserts->openChartEditor(std::nullopt);
     };
     hooks.leftMeasureFamily = [self] {
         if (self)
@@ -106,7 +107,7 @@ void EditorViewController::wireTools()
     };
     hooks.insertDate = [self] {
         if (self)
-            self->insertDate();
+            self->m_inserts->insertDate();
     };
     hooks.afterActivate = [self](const EditorTool& tool) {
         if (!self)
@@ -169,12 +170,12 @@ bool EditorViewController::runOneShot(const EditorTool& tool)
     case K::chart:
     case K::measureScale:
     case K::fillDate: activateTool(tool); return true;
-    case K::image: insertImage(QPointF(0, 0), 0, true); return true;
-    case K::stampPicker: presentAssetPicker(false); return true;
-    case K::sticker: presentAssetPicker(true); return true;
-    case K::signature: presentSignatureSheet(); return true;
-    case K::audio: presentVoiceRecorder(); return true;
-    case K::fileAttach: insertAttachment(); return true;
+    case K::image: m_inserts->insertImage(QPointF(0, 0), 0, true); return true;
+    case K::stampPicker: m_inserts->presentAssetPicker(false); return true;
+    case K::sticker: m_inserts->presentAssetPicker(true); return true;
+    case K::signature: m_inserts->presentSignatureSheet(); return true;
+    case K::audio: m_inserts->presentVoiceRecorder(); return true;
+    case K::fileAttach: m_inserts->insertAttachment(); return true;
     case K::password: passwordCommand(); return true;
     default: return false;
     }

@@ -1,6 +1,7 @@
 // Opening a file attachment previews its stored copy; a missing copy or a
 // stored name that reaches outside the attachments folder opens nothing.
 #include "app/EditorViewController.h"
+#include "app/EditorInsertsController.h"
 #include "editor/FilePreviewViewController.h"
 #include "model/AttachmentStorageService.h"
 #include "model/CommentAuthor.h"
@@ -57,7 +58,7 @@ TEST_F(EditorAttachmentPreviewTest, onlyAStoredFileInsideTheFolderIsPreviewed)
     };
     for (const auto& [name, shown] : cases) {
         attachment.fileName = name;
-        FilePreviewViewController* sheet = editor->openFileMarker(attachment);
+        FilePreviewViewController* sheet = editor->inserts().openFileMarker(attachment);
         EXPECT_EQ(sheet != nullptr, shown) << name.toStdString();
         if (sheet) {
             EXPECT_EQ(sheet->sheetTitle(), QStringLiteral("Notes.txt"));
@@ -93,7 +94,7 @@ TEST(EditorAttachmentFromPdfTest, aLauncherInsideAPdfOpensItsFolderNotItself)
     const auto* attachment = all.front().as<FileAttachAnnotation>();
     ASSERT_TRUE(attachment);
     EXPECT_FALSE(attachment->fileName.contains(u'/'));
-    FilePreviewViewController* sheet = shown.editor->openFileMarker(*attachment);
+    FilePreviewViewController* sheet = shown.editor->inserts().openFileMarker(*attachment);
     ASSERT_NE(sheet, nullptr);
     EXPECT_FALSE(sheet->displayName().contains(u'/'));
     QList<QUrl> opened;

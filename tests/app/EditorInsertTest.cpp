@@ -3,6 +3,7 @@
 // back when the file is opened again; failures leave the document alone.
 #include "app/EditorDocumentSession.h"
 #include "app/EditorViewController.h"
+#include "app/EditorInsertsController.h"
 #include "design/DSInputField.h"
 #include "editor/FilePreviewViewController.h"
 #include "charts/ChartBuilderSheetController.h"
@@ -70,11 +71,11 @@ protected:
     // Waits for pictures being decoded and files being copied.
     void waitForInserts() const
     {
-        for (int i = 0; i < 1000 && editor->pendingInserts() > 0; ++i) {
+        for (int i = 0; i < 1000 && editor->inserts().pendingInserts() > 0; ++i) {
             QCoreApplication::processEvents();
             QThread::msleep(5);
         }
-        ASSERT_EQ(editor->pendingInserts(), 0);
+        ASSERT_EQ(editor->inserts().pendingInserts(), 0);
         QCoreApplication::processEvents();
     }
 
@@ -157,8 +158,8 @@ TEST_F(EditorInsertTest, EachKindLandsInItsFrameAsOneStepAndSurvivesSaving)
 {
     const QString wide = writePicture(QStringLiteral("wide.png"), {400, 100});
     const QString notes = writeFile(QStringLiteral("notes.txt"), "meeting notes");
-    editor->chooseInsertImage = [&] { return std::optional<QString>(wide); };
-    editor->chooseAttachmentFile = [&] { return std::optional<QString>(notes); };
+    editor->inserts().chooseInsertImage = [&] { return std::optional<QString>(wide); };
+    editor->inserts().chooseAttachmentFile = [&] { return std::optional<QString>(notes); };
     QImage signaturePicture(300, 100, QImage::Format_ARGB32);
     signaturePicture.fill(Qt::black);
 
@@ -178,25 +179,25 @@ TEST_F(EditorInsertTest, EachKindLandsInItsFrameAsOneStepAndSurvivesSaving)
          AnnotationType::image, AnnotationType::image, QRectF(186, 366, 240, 60)},
         {"attachment from the attach tool", [&] { editor->selectTool(EditorTool(ToolKind::fileAttach)); },
          AnnotationType::fileAttach, AnnotationType::fileAttach, QRectF(283, 369, 46, 54)},
-        {"stamp", [&] { editor->insertStampOrSticker(QStringLiteral("approved_label"), false); },
+        {"stamp", [&] { editor->inserts().insertStampOrSticker(QStringLiteral("approved_label"), false); },
          AnnotationType::stamp, AnnotationType::image, QRectF(261, 351, 90, 90)},
         // The media box in the page's own unrotated space decides, not the page as shown.
-        {"sticker on a page turned a quarter", [&] { editor->insertStampOrSticker(QStringLiteral("react_wow"), true); },
+        {"sticker on a page turned a quarter", [&] { editor->inserts().insertStampOrSticker(QStringLiteral("react_wow"), true); },
          AnnotationType::sticker, AnnotationType::image, QRectF(256, 346, 100, 100), true, 2},
         {"drawn signature",
          [&] {
-             editor->placeSignature({SignatureCaptureResult::Draw{
+             editor->inserts().placeSignature({SignatureCaptureResult::Draw{
                  {{{10, 20}, {110, 70}}}, {{1, 2}}, QRectF(10, 20, 100, 50), QStringLiteral("#1F3A93")}});
          },
          AnnotationType::signature, AnnotationType::ink, QRectF(206, 346, 200, 100)},
         {"typed signature",
          [&] {
-             editor->placeSignature({SignatureCaptureResult::Text{QStringLiteral("Ann Lee"),
+             editor->inserts().placeSignature({SignatureCaptureResult::Text{QStringLiteral("Ann Lee"),
                                                                   SignatureFonts::all().front().id,
                                                                   QStringLiteral("#000000")}});
          },
          AnnotationType::signature, AnnotationType::image, std::nullopt},
-        {"picture signature", [&] { editor->placeSignature({SignatureCaptureResult::Image{signaturePicture}}); },
+        {"picture signature", [&] { editor->inserts().placeSignature({SignatureCaptureResult::Image{signaturePicture}}); },
          AnnotationType::signature, AnnotationType::image, QRectF(206, 396 - 100.0 / 3, 200, 200.0 / 3)},
         {"date from the date tool", [&] { editor->selectTool(EditorTool(ToolKind::fillDate)); },
          AnnotationType::freeText, AnnotationType::freeText, std::nullopt, false},
@@ -301,7 +302,7 @@ TEST_F(EditorInsertTest, AChartInsertedThenUpdatedStaysOneAnnotation)
     store().undoManager().closeGroup();
     store().undoManager().removeAllActions();
     const int filesBefore = int(QDir(images).entryList(QDir::Files).size());
-    auto* unchanged = dynamic_cast<ChartBuilderSheetController*>(editor->openChartEditor(first));
+    auto* unchanged = dynamic_cast<ChartBuilderSheetController*>(editor->inserts().openChartEditor(first));
     ASSERT_NE(unchanged, nullptr);
     EXPECT_EQ(unchanged->mode(), ChartBuilderMode::edit(first.id));
     unchanged->commit();
@@ -310,7 +311,7 @@ TEST_F(EditorInsertTest, AChartInsertedThenUpdatedStaysOneAnnotation)
 
     // A locked chart still opens in the builder and takes the change, keeping its frame.
     ASSERT_TRUE(store().setLocked({first.id}, true));
-    auto* builder = dynamic_cast<ChartBuilderSheetController*>(editor->openChartEditor(first));
+    auto* builder = dynamic_cast<ChartBuilderSheetController*>(editor->inserts().openChartEditor(first));
     ASSERT_NE(builder, nullptr);
     builder->setShowGrid(!first.spec.style.showGrid);
     builder->commit();
@@ -343,7 +344,7 @@ TEST_F(EditorInsertTest, AChartWithoutSizeIsDrawnAtTheDefaultSize)
     store().addAnnotations({AnyAnnotation(chart)});
     ChartSpec changed = chart.spec;
     changed.title = QStringLiteral("Quarterly");
-    editor->updateChart(chart.id, changed);
+    editor->inserts().updateChart(chart.id, changed);
     const auto* updated = store().annotations().front().as<ChartAnnotation>();
     ASSERT_TRUE(updated);
     EXPECT_EQ(updated->bounds, QRectF(50, 60, 0, 0));
@@ -362,28 +363,28 @@ TEST_F(EditorInsertTest, FailedInsertsLeaveTheDocumentAlone)
     const Case cases[] = {
         {"picture panel cancelled",
          [&] {
-             editor->chooseInsertImage = [] { return std::nullopt; };
-             editor->insertImage({0, 0}, 0, true);
+             editor->inserts().chooseInsertImage = [] { return std::nullopt; };
+             editor->inserts().insertImage({0, 0}, 0, true);
          }},
         {"file that is not a picture",
          [&] {
-             editor->chooseInsertImage = [&] { return std::optional<QString>(notPicture); };
-             editor->insertImage({0, 0}, 0, true);
+             editor->inserts().chooseInsertImage = [&] { return std::optional<QString>(notPicture); };
+             editor->inserts().insertImage({0, 0}, 0, true);
          }},
         {"attachment panel cancelled",
          [&] {
-             editor->chooseAttachmentFile = [] { return std::nullopt; };
-             editor->insertAttachment();
+             editor->inserts().chooseAttachmentFile = [] { return std::nullopt; };
+             editor->inserts().insertAttachment();
          }},
         {"attachment that cannot be read",
          [&] {
-             editor->chooseAttachmentFile = [&] { return std::optional<QString>(env.root() + QStringLiteral("/gone")); };
-             editor->insertAttachment();
+             editor->inserts().chooseAttachmentFile = [&] { return std::optional<QString>(env.root() + QStringLiteral("/gone")); };
+             editor->inserts().insertAttachment();
          }},
-        {"signature without strokes", [&] { editor->placeDrawnSignature({}, {}, QString(), QRectF()); }},
-        {"blank typed signature", [&] { editor->placeTypedSignature(QStringLiteral("   "), QString(), QString()); }},
-        {"empty signature picture", [&] { editor->placeImageSignature(QImage()); }},
-        {"update of a chart that is not there", [&] { editor->updateChart(QUuid::createUuid(), ChartSpec()); }},
+        {"signature without strokes", [&] { editor->inserts().placeDrawnSignature({}, {}, QString(), QRectF()); }},
+        {"blank typed signature", [&] { editor->inserts().placeTypedSignature(QStringLiteral("   "), QString(), QString()); }},
+        {"empty signature picture", [&] { editor->inserts().placeImageSignature(QImage()); }},
+        {"update of a chart that is not there", [&] { editor->inserts().updateChart(QUuid::createUuid(), ChartSpec()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -397,7 +398,7 @@ TEST_F(EditorInsertTest, FailedInsertsLeaveTheDocumentAlone)
 TEST_F(EditorInsertTest, ContextMenuItemsOpenAndInsert)
 {
     const QString square = writePicture(QStringLiteral("square.png"), {240, 240});
-    editor->chooseInsertImage = [&] { return std::optional<QString>(square); };
+    editor->inserts().chooseInsertImage = [&] { return std::optional<QString>(square); };
     // Add Image Here, 10 points from the right edge: the picture is pulled onto the page.
     auto pageMenu = editor->contextMenu({602, 400}, 0);
     ASSERT_TRUE(pageMenu);
@@ -497,15 +498,15 @@ TEST_F(EditorInsertTest, Gallery)
     const QString photoPath = env.root() + QStringLiteral("/photo.png");
     ASSERT_TRUE(photo.save(photoPath));
     const QString notes = writeFile(QStringLiteral("minutes.txt"), "minutes");
-    editor->chooseInsertImage = [&] { return std::optional<QString>(photoPath); };
-    editor->chooseAttachmentFile = [&] { return std::optional<QString>(notes); };
+    editor->inserts().chooseInsertImage = [&] { return std::optional<QString>(photoPath); };
+    editor->inserts().chooseAttachmentFile = [&] { return std::optional<QString>(notes); };
     const std::vector<std::pair<std::function<void()>, QPointF>> inserts = {
-        {[&] { editor->insertImage({0, 0}, 0, true); }, {-150, 250}},
-        {[&] { editor->insertAttachment(); }, {200, 300}},
-        {[&] { editor->insertStampOrSticker(QStringLiteral("approved_label"), false); }, {150, 150}},
-        {[&] { editor->insertStampOrSticker(QStringLiteral("react_wow"), true); }, {200, 30}},
+        {[&] { editor->inserts().insertImage({0, 0}, 0, true); }, {-150, 250}},
+        {[&] { editor->inserts().insertAttachment(); }, {200, 300}},
+        {[&] { editor->inserts().insertStampOrSticker(QStringLiteral("approved_label"), false); }, {150, 150}},
+        {[&] { editor->inserts().insertStampOrSticker(QStringLiteral("react_wow"), true); }, {200, 30}},
         {[&] {
-             editor->placeSignature({SignatureCaptureResult::Text{QStringLiteral("Ann Lee"),
+             editor->inserts().placeSignature({SignatureCaptureResult::Text{QStringLiteral("Ann Lee"),
                                                                   SignatureFonts::all().front().id,
                                                                   QStringLiteral("#1F3A93")}});
          },

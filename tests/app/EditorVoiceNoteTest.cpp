@@ -1,6 +1,7 @@
 // Voice notes through the editor: recorded from generated sound, placed on
 // the current page, saved into the PDF and played back after reopening.
 #include "app/EditorViewController.h"
+#include "app/EditorInsertsController.h"
 #include "editor/AudioPlayerViewController.h"
 #include "editor/AudioRecorderViewController.h"
 #include "model/AnnotationStore.h"
@@ -67,12 +68,12 @@ protected:
 
     void equip(EditorViewController& e)
     {
-        e.makeAudioInput = [this]() -> std::unique_ptr<AudioInput> {
+        e.inserts().makeAudioInput = [this]() -> std::unique_ptr<AudioInput> {
             auto made = std::make_unique<test::GeneratedAudioInput>(PcmFormat{44100, 1}, 440);
             input = made.get();
             return made;
         };
-        e.makeAudioPlayback = [this](const QString&) -> std::unique_ptr<AudioPlayback> {
+        e.inserts().makeAudioPlayback = [this](const QString&) -> std::unique_ptr<AudioPlayback> {
             return std::make_unique<test::FakeAudioPlayback>(playback);
         };
     }
@@ -234,14 +235,14 @@ TEST_F(EditorVoiceNoteTest, theMarkerOpensItsPlayerWithDeleteOnlyWhenUnlocked)
 
     AudioAnnotation missing = note;
     missing.audioFileName = QStringLiteral("gone.m4a");
-    EXPECT_EQ(editor->openAudioMarker(missing), nullptr);
+    EXPECT_EQ(editor->inserts().openAudioMarker(missing), nullptr);
     AudioAnnotation escaping = note;
     escaping.audioFileName = QStringLiteral("../voice.pdf");
-    EXPECT_EQ(editor->openAudioMarker(escaping), nullptr) << "only a bare name inside the folder";
+    EXPECT_EQ(editor->inserts().openAudioMarker(escaping), nullptr) << "only a bare name inside the folder";
 
     AudioAnnotation locked = note;
     locked.isLocked = true;
-    AudioPlayerViewController* lockedPlayer = editor->openAudioMarker(locked);
+    AudioPlayerViewController* lockedPlayer = editor->inserts().openAudioMarker(locked);
     ASSERT_NE(lockedPlayer, nullptr);
     EXPECT_FALSE(bool(lockedPlayer->onDelete));
     lockedPlayer->finish(DSSheetController::responseCancel);

@@ -2,7 +2,9 @@
 // and stickers from the picker, and today's date; attached files previewed.
 // Inserts fail silently: a cancelled panel, an unreadable file or a missing
 // page leaves the document as it was.
-#include "app/EditorViewController.h"
+#include "app/EditorInsertsController.h"
+
+#include "app/EditorDocumentSession.h"
 
 #include "editor/AssetPickerViewController.h"
 #include "editor/FilePreviewViewController.h"
@@ -18,7 +20,6 @@
 #include "platform/core/Paths.h"
 #include "platform/image/ImageDecode.h"
 #include "platform/pdf/PdfPage.h"
-#include "platform/ui/PageView.h"
 #include "tools/EditorToolState.h"
 
 #include <QDate>
@@ -76,14 +77,30 @@ PreparedPicture preparePicture(const QString& source, const QString& folder, con
 
 } // namespace
 
-std::optional<EditorViewController::InsertTarget> EditorViewController::insertTarget(std::optional<int> page) const
+EditorInsertsController::EditorInsertsController(EditorDocumentSession& session,
+                                                 std::shared_ptr<EditorToolState> toolState, QWidget* host)
+    : m_session(session), m_toolState(std::move(toolState)), m_host(host)
 {
-    const PdfDocument pdf = document();
+}
+
+AnnotationStore& EditorInsertsController::store() const
+{
+    return *m_session.store;
+}
+
+QWidget* EditorInsertsController::sheetWindow() const
+{
+    return m_host->window();
+}
+
+std::optional<EditorInsertsController::InsertTarget> EditorInsertsController::insertTarget(std::optional<int> page) const
+{
+    const PdfDocument pdf = m_session.pdfDocument;
     if (pdf.isNull() || pdf.pageCount() < 1)
         return std::nullopt;
     int index = page.value_or(-1);
     if (index < 0 || index >= pdf.pageCount())
-        index = m_pageView->currentPage().value_or(0);
+        index = currentPage().value_or(0);
     if (index < 0 || index >= pdf.pageCount())
         index = 0;
     const PdfPage target = pdf.page(index);
@@ -92,7 +109,7 @@ std::optional<EditorViewController::InsertTarget> EditorViewController::insertTa
     return InsertTarget{index, target.mediaBox()};
 }
 
-void EditorViewController::addInsertedAnnotation(AnyAnnotation annotation)
+void EditorInsertsController::addInsertedAnnotation(AnyAnnotation annotation)
 {
     const QUuid id = annotation.id();
     store().addAnnotation(std::move(annotation));
@@ -100,21 +117,21 @@ void EditorViewController::addInsertedAnnotation(AnyAnnotation annotation)
     store().select(id);
 }
 
-AssetPickerViewController* EditorViewController::presentAssetPicker(bool stickers)
+AssetPickerViewController* EditorInsertsController::presentAssetPicker(bool stickers)
 {
-    auto* picker = stickers ? AssetPickerViewController::makeStickerPicker(this)
-                            : AssetPickerViewController::makeStampPicker(this);
-    QPointer<EditorViewController> self(this);
+    auto* picker = stickers ? AssetPickerViewController::makeStickerPicker(m_host)
+                            : AssetPickerViewController::makeStampPicker(m_host);
+    QPointer<EditorInsertsController> self(this);
     picker->onPick = [self, stickers](const QString& name) {
         if (self)
             self->insertStampOrSticker(name, stickers);
     };
     picker->onDismiss = [picker](int) { picker->deleteLater(); };
-    picker->present(window());
+    picker->present(sheetWindow());
     return picker;
 }
 
-void EditorViewController::insertStampOrSticker(const QString& assetName, bool isSticker)
+void EditorInsertsController::insertStampOrSticker(const QString& assetName, bool isSticker)
 {
     const auto target = insertTarget();
     if (!target)
@@ -126,23 +143,23 @@ void EditorViewController::insertStampOrSticker(const QString& assetName, bool i
         InsertPlacement::makeStampOrSticker(assetName, isSticker, target->pageIndex, target->pageBox, opacity));
 }
 
-void EditorViewController::insertImage(QPointF point, int pageIndex, bool atPageCentre)
+void EditorInsertsController::insertImage(QPointF point, int pageIndex, bool atPageCentre)
 {
     // Nothing to ask for without a document to put the picture on.
-    if (document().isNull())
+    if (m_session.pdfDocument.isNull())
         return;
     const std::optional<QString> chosen =
         chooseInsertImage ? chooseInsertImage()
-                          : askForFile(window(), QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.tif "
+                          : askForFile(sheetWindow(), QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.tif "
                                                                 "*.tiff *.heic *.heif)"));
-    if (!chosen || document().isNull())
+    if (!chosen || m_session.pdfDocument.isNull())
         return;
     // The PNG is named after the annotation it will belong to.
     const QUuid id = QUuid::createUuid();
     const QString fileName = id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
     const QString folder = m_session.imageService->storageDirectory();
     ++m_pendingInserts;
-    QPointer<EditorViewController> self(this);
+    QPointer<EditorInsertsController> self(this);
     Dispatch::async(
         this, [source = *chosen, folder, fileName] { return preparePicture(source, folder, fileName); },
         [self, id, fileName, point, pageIndex, atPageCentre](PreparedPicture prepared) {
@@ -170,15 +187,15 @@ void EditorViewController::insertImage(QPointF point, int pageIndex, bool atPage
         });
 }
 
-void EditorViewController::insertAttachment()
+void EditorInsertsController::insertAttachment()
 {
-    if (document().isNull())
+    if (m_session.pdfDocument.isNull())
         return;
-    const std::optional<QString> chosen = chooseAttachmentFile ? chooseAttachmentFile() : askForFile(window(), {});
-    if (!chosen || document().isNull())
+    const std::optional<QString> chosen = chooseAttachmentFile ? chooseAttachmentFile() : askForFile(sheetWindow(), {});
+    if (!chosen || m_session.pdfDocument.isNull())
         return;
     ++m_pendingInserts;
-    QPointer<EditorViewController> self(this);
+    QPointer<EditorInsertsController> self(this);
     // A large file is copied without holding up the window.
     Dispatch::async(
         this,
@@ -203,7 +220,7 @@ void EditorViewController::insertAttachment()
         });
 }
 
-void EditorViewController::insertDate()
+void EditorInsertsController::insertDate()
 {
     const auto target = insertTarget();
     if (!target)
@@ -224,7 +241,7 @@ void EditorViewController::insertDate()
     activateTool(EditorTool(EditorTool::Kind::select));
 }
 
-FilePreviewViewController* EditorViewController::openFileMarker(const FileAttachAnnotation& attachment)
+FilePreviewViewController* EditorInsertsController::openFileMarker(const FileAttachAnnotation& attachment)
 {
     if (!m_session.attachmentService)
         return nullptr;
@@ -237,9 +254,9 @@ FilePreviewViewController* EditorViewController::openFileMarker(const FileAttach
     shownName = shownName.mid(shownName.lastIndexOf(QRegularExpression(QStringLiteral("[/\\\\]"))) + 1);
     if (shownName.isEmpty() || shownName == QLatin1String(".") || shownName == QLatin1String(".."))
         shownName = attachment.fileName;
-    auto* sheet = new FilePreviewViewController(*path, shownName, int(attachment.pageIndex), this);
+    auto* sheet = new FilePreviewViewController(*path, shownName, int(attachment.pageIndex), m_host);
     sheet->onDismiss = [sheet](int) { sheet->deleteLater(); };
-    sheet->present(window());
+    sheet->present(sheetWindow());
     return sheet;
 }
 

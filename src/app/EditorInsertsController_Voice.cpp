@@ -1,6 +1,8 @@
 // Voice notes: recording one onto the current page, and playing or deleting
 // a stored one.
-#include "app/EditorViewController.h"
+#include "app/EditorInsertsController.h"
+
+#include "app/EditorDocumentSession.h"
 
 #include "editor/AudioPlayerViewController.h"
 #include "editor/AudioRecorderViewController.h"
@@ -12,7 +14,6 @@
 #include "platform/audio/AudioPlayback.h"
 #include "platform/core/Paths.h"
 #include "platform/pdf/PdfPage.h"
-#include "platform/ui/PageView.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,10 +21,10 @@
 
 namespace davu {
 
-AudioRecorderViewController* EditorViewController::presentVoiceRecorder()
+AudioRecorderViewController* EditorInsertsController::presentVoiceRecorder()
 {
-    auto* recorder = new AudioRecorderViewController(this, makeAudioInput, makeAudioPlayback);
-    QPointer<EditorViewController> self(this);
+    auto* recorder = new AudioRecorderViewController(m_host, makeAudioInput, makeAudioPlayback);
+    QPointer<EditorInsertsController> self(this);
     recorder->onDone = [self](const QString& path, double seconds) {
         if (self)
             self->insertVoiceNote(path, seconds);
@@ -31,15 +32,15 @@ AudioRecorderViewController* EditorViewController::presentVoiceRecorder()
             QFile::remove(path);
     };
     recorder->onDismiss = [recorder](int) { recorder->deleteLater(); };
-    recorder->present(window());
+    recorder->present(sheetWindow());
     return recorder;
 }
 
-void EditorViewController::insertVoiceNote(const QString& recordingPath, double duration)
+void EditorInsertsController::insertVoiceNote(const QString& recordingPath, double duration)
 {
     // A take that does not become a voice note is not left behind.
     auto discard = [&recordingPath] { QFile::remove(recordingPath); };
-    const PdfDocument pdf = document();
+    const PdfDocument pdf = m_session.pdfDocument;
     if (pdf.isNull() || !m_session.audioService) {
         discard();
         return;
@@ -52,7 +53,7 @@ void EditorViewController::insertVoiceNote(const QString& recordingPath, double 
     }
     if (pdf.pageCount() < 1)
         return; // the stored recording stays in the voice-note folder
-    int index = m_pageView->currentPage().value_or(0);
+    int index = currentPage().value_or(0);
     if (index < 0 || index >= pdf.pageCount())
         index = 0;
     const PdfPage page = pdf.page(index);
@@ -65,7 +66,7 @@ void EditorViewController::insertVoiceNote(const QString& recordingPath, double 
     store().select(id);
 }
 
-AudioPlayerViewController* EditorViewController::openAudioMarker(const AudioAnnotation& note)
+AudioPlayerViewController* EditorInsertsController::openAudioMarker(const AudioAnnotation& note)
 {
     if (!m_session.audioService)
         return nullptr;
@@ -73,20 +74,20 @@ AudioPlayerViewController* EditorViewController::openAudioMarker(const AudioAnno
     const std::optional<QString> path = m_session.audioService->pathForName(note.audioFileName);
     if (!path || !QFileInfo(*path).isFile())
         return nullptr;
-    auto* player = new AudioPlayerViewController(*path, note.createdAt, note.duration, this, makeAudioPlayback);
+    auto* player = new AudioPlayerViewController(*path, note.createdAt, note.duration, m_host, makeAudioPlayback);
     if (!note.isLocked) {
-        QPointer<EditorViewController> self(this);
+        QPointer<EditorInsertsController> self(this);
         player->onDelete = [self, note] {
             if (self)
                 self->deleteVoiceNoteFromPlayer(note);
         };
     }
     player->onDismiss = [player](int) { player->deleteLater(); };
-    player->present(window());
+    player->present(sheetWindow());
     return player;
 }
 
-void EditorViewController::deleteVoiceNoteFromPlayer(const AudioAnnotation& note)
+void EditorInsertsController::deleteVoiceNoteFromPlayer(const AudioAnnotation& note)
 {
     store().removeAnnotation(note.id, false);
 }

@@ -1,6 +1,8 @@
 // Charts from the tools: the template gallery and the builder, and the chart
 // annotation they make or change, each with a freshly rendered picture.
-#include "app/EditorViewController.h"
+#include "app/EditorInsertsController.h"
+
+#include "app/EditorDocumentSession.h"
 
 #include "charts/ChartBuilderSheetController.h"
 #include "charts/ChartGallerySheetController.h"
@@ -45,23 +47,23 @@ std::optional<QString> storeChartImage(ImageStorageService& images, const ChartS
 
 } // namespace
 
-DSSheetController* EditorViewController::openChartEditor(const std::optional<ChartAnnotation>& chart)
+DSSheetController* EditorInsertsController::openChartEditor(const std::optional<ChartAnnotation>& chart)
 {
-    QPointer<EditorViewController> self(this);
+    QPointer<EditorInsertsController> self(this);
     if (chart) {
         // A locked chart opens too: only its picture changes, never its frame.
         auto* builder = new ChartBuilderSheetController(chart->spec, ChartBuilderMode::edit(chart->id));
-        builder->setParent(this);
+        builder->setParent(m_host);
         builder->onFinish = [self](const ChartSpec& spec, const ChartBuilderMode& mode) {
             if (self)
                 self->finishChartBuilder(spec, mode);
         };
         builder->onDismiss = [builder](int) { builder->deleteLater(); };
-        builder->present(window());
+        builder->present(sheetWindow());
         return builder;
     }
     auto* gallery = new ChartGallerySheetController();
-    gallery->setParent(this);
+    gallery->setParent(m_host);
     gallery->onPick = [self](const ChartSpec& spec) {
         // The builder opens on the next turn, once the gallery has gone.
         Dispatch::toMain(self.data(), [self, spec] {
@@ -70,25 +72,25 @@ DSSheetController* EditorViewController::openChartEditor(const std::optional<Cha
         });
     };
     gallery->onDismiss = [gallery](int) { gallery->deleteLater(); };
-    gallery->present(window());
+    gallery->present(sheetWindow());
     return gallery;
 }
 
-ChartBuilderSheetController* EditorViewController::openChartBuilder(const ChartSpec& spec)
+ChartBuilderSheetController* EditorInsertsController::openChartBuilder(const ChartSpec& spec)
 {
     auto* builder = new ChartBuilderSheetController(spec, ChartBuilderMode::create());
-    builder->setParent(this);
-    QPointer<EditorViewController> self(this);
+    builder->setParent(m_host);
+    QPointer<EditorInsertsController> self(this);
     builder->onFinish = [self](const ChartSpec& result, const ChartBuilderMode& mode) {
         if (self)
             self->finishChartBuilder(result, mode);
     };
     builder->onDismiss = [builder](int) { builder->deleteLater(); };
-    builder->present(window());
+    builder->present(sheetWindow());
     return builder;
 }
 
-void EditorViewController::finishChartBuilder(const ChartSpec& spec, const ChartBuilderMode& mode)
+void EditorInsertsController::finishChartBuilder(const ChartSpec& spec, const ChartBuilderMode& mode)
 {
     if (mode.editedChart)
         updateChart(*mode.editedChart, spec);
@@ -100,7 +102,7 @@ void EditorViewController::finishChartBuilder(const ChartSpec& spec, const Chart
         store().select(*selected);
 }
 
-void EditorViewController::insertChart(const ChartSpec& spec)
+void EditorInsertsController::insertChart(const ChartSpec& spec)
 {
     const auto target = insertTarget();
     if (!target)
@@ -124,7 +126,7 @@ void EditorViewController::insertChart(const ChartSpec& spec)
     store().select(id);
 }
 
-void EditorViewController::updateChart(const QUuid& id, const ChartSpec& spec)
+void EditorInsertsController::updateChart(const QUuid& id, const ChartSpec& spec)
 {
     const std::optional<AnyAnnotation> found = store().annotationWithID(id);
     const ChartAnnotation* chart = found ? found->as<ChartAnnotation>() : nullptr;

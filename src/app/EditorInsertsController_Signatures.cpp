@@ -1,7 +1,9 @@
 // Signatures from the signature sheet placed in the middle of the current
 // page: drawn strokes scaled into the signature box, typed names and
 // pictures framed by their aspect ratio.
-#include "app/EditorViewController.h"
+#include "app/EditorInsertsController.h"
+
+#include "app/EditorDocumentSession.h"
 
 #include "editor/InsertPlacement.h"
 #include "model/AnnotationStore.h"
@@ -34,20 +36,20 @@ SignatureAnnotation newSignature(int pageIndex, const QRectF& frame, double opac
 
 } // namespace
 
-SignatureCaptureViewController* EditorViewController::presentSignatureSheet()
+SignatureCaptureViewController* EditorInsertsController::presentSignatureSheet()
 {
-    auto* sheet = new SignatureCaptureViewController(false, this);
-    QPointer<EditorViewController> self(this);
+    auto* sheet = new SignatureCaptureViewController(false, m_host);
+    QPointer<EditorInsertsController> self(this);
     sheet->onFinish = [self](const SignatureCaptureResult& result) {
         if (self)
             self->placeSignature(result);
     };
     sheet->onDismiss = [sheet](int) { sheet->deleteLater(); };
-    sheet->present(window());
+    sheet->present(sheetWindow());
     return sheet;
 }
 
-void EditorViewController::placeSignature(const SignatureCaptureResult& result)
+void EditorInsertsController::placeSignature(const SignatureCaptureResult& result)
 {
     if (const auto* drawn = result.draw())
         placeDrawnSignature(drawn->strokes, drawn->pointWidths, drawn->inkHex, drawn->bounds);
@@ -58,7 +60,7 @@ void EditorViewController::placeSignature(const SignatureCaptureResult& result)
     showToast(Strings::signaturePlacedToast());
 }
 
-std::optional<EditorViewController::Placement> EditorViewController::signaturePlacementRect(qreal aspect) const
+std::optional<EditorInsertsController::Placement> EditorInsertsController::signaturePlacementRect(qreal aspect) const
 {
     const auto target = insertTarget();
     if (!target)
@@ -66,7 +68,7 @@ std::optional<EditorViewController::Placement> EditorViewController::signaturePl
     return Placement{target->pageIndex, InsertPlacement::signatureFrame(aspect, target->pageBox)};
 }
 
-void EditorViewController::placeDrawnSignature(const std::vector<std::vector<QPointF>>& strokes,
+void EditorInsertsController::placeDrawnSignature(const std::vector<std::vector<QPointF>>& strokes,
                                                const std::vector<std::vector<double>>& pointWidths,
                                                const QString& inkHex, const QRectF& bounds)
 {
@@ -85,7 +87,7 @@ void EditorViewController::placeDrawnSignature(const std::vector<std::vector<QPo
     addInsertedAnnotation(AnyAnnotation(std::move(signature)));
 }
 
-void EditorViewController::placeTypedSignature(const QString& text, const QString& fontId, const QString& inkHex)
+void EditorInsertsController::placeTypedSignature(const QString& text, const QString& fontId, const QString& inkHex)
 {
     const std::optional<QPainterPath> outline = SignatureFonts::glyphPath(text, fontId);
     if (!outline)
@@ -105,7 +107,7 @@ void EditorViewController::placeTypedSignature(const QString& text, const QStrin
     addInsertedAnnotation(AnyAnnotation(std::move(signature)));
 }
 
-void EditorViewController::placeImageSignature(const QImage& image)
+void EditorInsertsController::placeImageSignature(const QImage& image)
 {
     if (!(image.width() > 0 && image.height() > 0))
         return;
