@@ -7,6 +7,7 @@
 #include "app/EditorCallbackHandlers.h"
 #include "app/EditorChrome.h"
 #include "app/EditorInsertsController.h"
+#include "app/EditorSecurityController.h"
 #include "app/EditorMeasurement.h"
 #include "app/EditorSaveController.h"
 #include "app/EditorSidePanels.h"
@@ -74,10 +75,7 @@ EditorViewController::EditorViewController(QWidget* parent)
     wireReading();
     buildNavigator();
     wireToolbar();
-    QPointer<EditorViewController> self(this);
-    m_session.requestPassword = [self](const std::function<bool(const QString&)>& unlock) -> std::optional<QString> {
-        return self ? self->askForOpenPassword(unlock) : std::nullopt;
-    };
+    wireSecurity();
 }
 
 EditorViewController::~EditorViewController()
@@ -94,6 +92,23 @@ void EditorViewController::wireInserts()
     m_inserts->currentPage = [this] { return m_pageView->currentPage(); };
     m_inserts->activateTool = [this](const EditorTool& tool) { activateTool(tool); };
     m_inserts->showToast = [this](const QString& message) { showToast(message); };
+}
+
+void EditorViewController::wireSecurity()
+{
+    m_security = std::make_unique<EditorSecurityController>(m_session, this);
+    m_security->sheetShown = [this](DSSheetController& sheet) {
+        if (onSheetShown)
+            onSheetShown(sheet);
+    };
+    m_security->markEdited = [this] { markEdited(); };
+    m_security->showMessage = [this](const QString& title, const QString& message, const QString& iconID) {
+        showMessageSheet(title, message, iconID);
+    };
+    QPointer<EditorViewController> self(this);
+    m_session.requestPassword = [self](const std::function<bool(const QString&)>& unlock) -> std::optional<QString> {
+        return self ? self->m_security->askForOpenPassword(unlock) : std::nullopt;
+    };
 }
 
 SwatchInspectorView* EditorViewController::inspector() const { return m_panels->inspector(); }

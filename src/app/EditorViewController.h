@@ -44,6 +44,7 @@ class GoToPageSheetController;
 class EditorChrome;
 class EditorDisplayOptionsPopover;
 class EditorInsertsController;
+class EditorSecurityController;
 class EditorMeasurement;
 class EditorSaveController;
 class EditorSidePanels;
@@ -246,13 +247,8 @@ public:
     // Asks whether to open or edit an activated link.
     void openLinkSheet(const LinkAnnotation& link);
     void showMessageSheet(const QString& title, const QString& message, const QString& iconID);
-    // The password command: set one, or change or remove the one there is
-    // after the current password was entered (EditorViewController_Password.cpp).
-    void passwordCommand();
-    void setDocumentPassword();
-    void removeDocumentPassword();
-    // Asks for the password of a protected file until unlock accepts it.
-    std::optional<QString> askForOpenPassword(const std::function<bool(const QString&)>& unlock);
+    // The document password (asked for on open, set, changed or removed).
+    EditorSecurityController& security() const { return *m_security; }
     // Navigation (EditorViewController_Navigation.cpp): the go-to-page sheet,
     // shown without blocking; none without pages.
     GoToPageSheetController* showGoToPageSheet();
@@ -365,6 +361,7 @@ private:
     void buildViewControls();
     void buildPageLayers();
     void wireInserts();
+    void wireSecurity();
     void wireStore();
     void wireTools();
     void wireSaving();
@@ -408,6 +405,7 @@ private:
     std::unique_ptr<EditorToolActivation> m_activation;
     std::unique_ptr<EditorSaveController> m_save;
     std::unique_ptr<EditorInsertsController> m_inserts;
+    std::unique_ptr<EditorSecurityController> m_security;
     std::unique_ptr<InPageEditRunner> m_pageEdits;
     QPointer<FreeTextInlineEditor> m_freeTextEditor;
     void applyFreeTextOutcome(const FreeTextInlineEditor::Outcome& outcome, const QUuid& id, bool isNew);

@@ -1,4 +1,5 @@
 #include "app/EditorViewController.h"
+#include "app/EditorSecurityController.h"
 
 #include "app/EditorChrome.h"
 #include "app/EditorSaveController.h"
@@ -333,7 +334,7 @@ const QHash<QString, MenuHandler>& menuHandlers()
          {always, [](EditorViewController& e, const MenuCommand&) { e.exportFlattened(); }}},
         {QStringLiteral("menuReduceSize:"),
          {always, [](EditorViewController& e, const MenuCommand&) { e.showReduceFileSizeSheet(); }}},
-        {QStringLiteral("menuPassword:"), {always, [](EditorViewController& e, const MenuCommand&) { e.passwordCommand(); }}},
+        {QStringLiteral("menuPassword:"), {always, [](EditorViewController& e, const MenuCommand&) { e.security().passwordCommand(); }}},
         {QStringLiteral("menuPages:"), {always, [](EditorViewController& e, const MenuCommand&) { e.openPageManager(); }}},
         {QStringLiteral("toggleInspector:"),
          {[](EditorViewController& e, MenuCommand& c) {

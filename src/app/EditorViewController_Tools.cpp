@@ -1,5 +1,6 @@
 // Tool choice: the shared tool context, activation and the tool row.
 #include "app/EditorViewController.h"
+#include "app/EditorSecurityController.h"
 #include "app/EditorInsertsController.h"
 
 #include "platform/pdf/PdfPage.h"
@@ -176,7 +177,7 @@ bool EditorViewController::runOneShot(const EditorTool& tool)
     case K::signature: m_inserts->presentSignatureSheet(); return true;
     case K::audio: m_inserts->presentVoiceRecorder(); return true;
     case K::fileAttach: m_inserts->insertAttachment(); return true;
-    case K::password: passwordCommand(); return true;
+    case K::password: m_security->passwordCommand(); return true;
     default: return false;
     }
 }

@@ -1,6 +1,7 @@
 // The password command end to end: a password set through the editor's
 // sheets is written by the next save, and removing it saves an open file.
 #include "app/EditorViewController.h"
+#include "app/EditorSecurityController.h"
 #include "design/DSButton.h"
 #include "design/DSInputField.h"
 #include "editor/DSMessageSheet.h"
@@ -94,13 +95,13 @@ TEST_F(EditorPasswordTest, SetPasswordIsWrittenBySaveAndRemovingItOpensTheFile)
     seen.clear();
     manageChoice = PasswordManageSheet::Result::remove;
     typed = QStringLiteral("open sesame 1");
-    editor->passwordCommand();
+    editor->security().passwordCommand();
     EXPECT_EQ(seen, (QStringList{QStringLiteral("manage"), QStringLiteral("check")}));
     EXPECT_EQ(editor->session().currentUserPassword, QStringLiteral("Open Sesame 1"));
 
     seen.clear();
     typed = QStringLiteral("Open Sesame 1");
-    editor->passwordCommand();
+    editor->security().passwordCommand();
     EXPECT_EQ(seen, (QStringList{QStringLiteral("manage"), QStringLiteral("check"), QStringLiteral("message")}));
     EXPECT_FALSE(editor->session().currentUserPassword);
     ASSERT_TRUE(editor->saveInPlace());

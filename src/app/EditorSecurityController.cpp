@@ -1,7 +1,6 @@
-// The document password: asked for when a protected file opens, and set,
-// changed or removed by the password command. The password lives in memory
-// only; saving encrypts with it.
-#include "app/EditorViewController.h"
+#include "app/EditorSecurityController.h"
+
+#include "app/EditorDocumentSession.h"
 
 #include "editor/DSMessageSheet.h"
 #include "editor/PasswordManageSheet.h"
@@ -10,23 +9,34 @@
 #include "strings/Strings.h"
 
 #include <QFileInfo>
+#include <QWidget>
 
 namespace davu {
 
-std::optional<QString> EditorViewController::askForOpenPassword(const std::function<bool(const QString&)>& unlock)
+EditorSecurityController::EditorSecurityController(EditorDocumentSession& session, QWidget* host)
+    : m_session(session), m_host(host)
 {
-    const QString path = pdfFileURL();
+}
+
+void EditorSecurityController::shown(DSSheetController& sheet)
+{
+    if (sheetShown)
+        sheetShown(sheet);
+}
+
+std::optional<QString> EditorSecurityController::askForOpenPassword(const std::function<bool(const QString&)>& unlock)
+{
+    const QString path = m_session.pdfFileURL;
     PasswordUnlockSheet sheet(Strings::passwordOpenTitle(), Strings::passwordOpenMsg(),
                               path.isEmpty() ? std::nullopt : std::optional<QString>(QFileInfo(path).fileName()),
                               Strings::commonOpen(), unlock);
-    if (onSheetShown)
-        onSheetShown(sheet);
-    if (sheet.runModal(window()) != DSSheetController::responseOK)
+    shown(sheet);
+    if (sheet.runModal(m_host->window()) != DSSheetController::responseOK)
         return std::nullopt;
     return sheet.password();
 }
 
-void EditorViewController::passwordCommand()
+void EditorSecurityController::passwordCommand()
 {
     const std::optional<QString> current = m_session.currentUserPassword;
     if (!current || current->isEmpty()) {
@@ -34,18 +44,16 @@ void EditorViewController::passwordCommand()
         return;
     }
     PasswordManageSheet manage;
-    if (onSheetShown)
-        onSheetShown(manage);
-    manage.runModal(window());
+    shown(manage);
+    manage.runModal(m_host->window());
     if (manage.result() == PasswordManageSheet::Result::cancel)
         return;
     // The check compares with the password as it stood when the command began.
     const QString expected = *current;
     PasswordUnlockSheet check(Strings::passwordCurrentTitle(), Strings::passwordCurrentMsg(), std::nullopt,
                               Strings::commonContinue(), [expected](const QString& text) { return text == expected; });
-    if (onSheetShown)
-        onSheetShown(check);
-    if (check.runModal(window()) != DSSheetController::responseOK)
+    shown(check);
+    if (check.runModal(m_host->window()) != DSSheetController::responseOK)
         return;
     if (manage.result() == PasswordManageSheet::Result::change)
         setDocumentPassword();
@@ -53,23 +61,22 @@ void EditorViewController::passwordCommand()
         removeDocumentPassword();
 }
 
-void EditorViewController::setDocumentPassword()
+void EditorSecurityController::setDocumentPassword()
 {
     PasswordSetSheet sheet(m_session.currentUserPassword.has_value());
-    if (onSheetShown)
-        onSheetShown(sheet);
-    if (sheet.runModal(window()) != DSSheetController::responseOK || sheet.password().isEmpty())
+    shown(sheet);
+    if (sheet.runModal(m_host->window()) != DSSheetController::responseOK || sheet.password().isEmpty())
         return;
     m_session.currentUserPassword = sheet.password();
     markEdited();
-    showMessageSheet(Strings::passwordSetDone(), Strings::passwordSetDoneMsg(), QStringLiteral("password"));
+    showMessage(Strings::passwordSetDone(), Strings::passwordSetDoneMsg(), QStringLiteral("password"));
 }
 
-void EditorViewController::removeDocumentPassword()
+void EditorSecurityController::removeDocumentPassword()
 {
     m_session.currentUserPassword.reset();
     markEdited();
-    showMessageSheet(Strings::passwordRemovedDone(), Strings::passwordRemovedDoneMsg(), QStringLiteral("password"));
+    showMessage(Strings::passwordRemovedDone(), Strings::passwordRemovedDoneMsg(), QStringLiteral("password"));
 }
 
 } // namespace davu
