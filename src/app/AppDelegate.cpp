@@ -13,7 +13,6 @@
 #include "platform/core/Paths.h"
 
 #include <QApplication>
-#include <QHash>
 #include <QSet>
 #include <QDesktopServices>
 #include <QUrl>
@@ -90,43 +89,43 @@ void AppDelegate::showLibrary()
     m_libraryWC->activateWindow();
 }
 
-QString AppDelegate::addressFor(const QString& action)
+QString AppDelegate::addressFor(CommandId command)
 {
-    static const QHash<QString, QString> addresses{
-        {QStringLiteral("openHelpCenter:"), QStringLiteral("https://davuror.org/help")},
-        {QStringLiteral("openFAQ:"), QStringLiteral("https://davuror.org/faq")},
-        {QStringLiteral("openWebsite:"), QStringLiteral("https://davuror.org/")},
-        {QStringLiteral("openPrivacy:"), QStringLiteral("https://davuror.org/privacy")},
-        {QStringLiteral("openTerms:"), QStringLiteral("https://davuror.org/terms")},
-        {QStringLiteral("openContact:"), QStringLiteral("mailto:support@davuror.org")},
-        // Updates come from the system's packages: the updater only shows
-        // where releases are announced; it never downloads or runs anything.
-        {QStringLiteral("checkForUpdates:"), QStringLiteral("https://davuror.org/releases")},
-    };
-    return addresses.value(action);
+    switch (command) {
+    case CommandId::openHelpCenter: return QStringLiteral("https://davuror.org/help");
+    case CommandId::openFAQ: return QStringLiteral("https://davuror.org/faq");
+    case CommandId::openWebsite: return QStringLiteral("https://davuror.org/");
+    case CommandId::openPrivacy: return QStringLiteral("https://davuror.org/privacy");
+    case CommandId::openTerms: return QStringLiteral("https://davuror.org/terms");
+    case CommandId::openContact: return QStringLiteral("mailto:support@davuror.org");
+    // Updates come from the system's packages: the updater only shows
+    // where releases are announced; it never downloads or runs anything.
+    case CommandId::checkForUpdates: return QStringLiteral("https://davuror.org/releases");
+    default: return QString();
+    }
 }
 
-void AppDelegate::performApplicationAction(const QString& action)
+void AppDelegate::performApplicationAction(CommandId command)
 {
-    if (action == QLatin1String("showLibrary:")) {
+    if (command == CommandId::showLibrary) {
         showLibrary();
         return;
     }
-    if (action == QLatin1String("showSettings:")) {
+    if (command == CommandId::showSettings) {
         SettingsWindowController::shared().showAndActivate();
         return;
     }
-    const QString address = addressFor(action);
+    const QString address = addressFor(command);
     if (!address.isEmpty()) {
         const QUrl url(address, QUrl::StrictMode);
         if (url.isValid())
             QDesktopServices::openUrl(url);
         return;
     }
-    static QSet<QString> logged;
-    if (!logged.contains(action)) {
-        logged.insert(action);
-        davuLog("[App]", "%s is not available yet", qPrintable(action));
+    static QSet<int> logged;
+    if (!logged.contains(int(command))) {
+        logged.insert(int(command));
+        davuLog("[App]", "%s is not available yet", CommandTable::traits(command).selector);
     }
 }
 

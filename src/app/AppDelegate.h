@@ -1,6 +1,7 @@
 #pragma once
 // The application's start-up and its application-level actions: launch
 // steps, files handed over at launch or by a later launch, the home window.
+#include "app/CommandTable.h"
 #include "home/FileBrowserWindowController.h"
 
 #include <QObject>
@@ -30,10 +31,10 @@ public:
     void applicationShouldHandleReopen();
 
     void showLibrary();
-    // The application-level menu commands ("showSettings:", "openWebsite:" …).
-    void performApplicationAction(const QString& action);
-    // The fixed addresses of the help actions.
-    static QString addressFor(const QString& action);
+    // The application-level menu commands (settings, library, help pages …).
+    void performApplicationAction(CommandId command);
+    // The fixed addresses of the help actions; empty for other commands.
+    static QString addressFor(CommandId command);
     FileBrowserWindowController* libraryWindow() const { return m_libraryWC; }
 
 private:

@@ -1,6 +1,7 @@
 #include "app/EditorMoreMenu.h"
 
 #include "app/EditorViewController.h"
+#include "app/MainMenu.h"
 #include "design/ClosureMenuItem.h"
 #include "design/DSPalette.h"
 #include "design/DesignIcons.h"
@@ -13,34 +14,18 @@ namespace davu {
 
 const std::vector<EditorMoreMenu::Entry>& EditorMoreMenu::entries()
 {
-    using C = Command;
+    using C = CommandId;
     static const std::vector<Entry> rows{
-        {&Strings::moreGoToPage, "ui-last-page", "Ctrl+Alt+G", C::goToPage},
-        {&Strings::moreSaveAsCopy, "ui-duplicate", "Ctrl+Shift+S", C::saveCopy, true},
-        {&Strings::moreShare, "ui-share", "", C::share},
-        {&Strings::moreExportFlattened, "ui-export", "", C::exportFlattened},
-        {&Strings::moreReduceSize, "tool-compress", "", C::reduceSize},
-        {&Strings::menuPrint, "ui-print", "Ctrl+P", C::print},
-        {&Strings::moreProtect, "ui-lock", "", C::protect, true},
-        {&Strings::moreAnnotationList, "ui-list", "Ctrl+Alt+3", C::annotationList},
+        {&Strings::moreGoToPage, "ui-last-page", C::goToPage},
+        {&Strings::moreSaveAsCopy, "ui-duplicate", C::saveAsCopy, true},
+        {&Strings::moreShare, "ui-share", C::share},
+        {&Strings::moreExportFlattened, "ui-export", C::exportFlattened},
+        {&Strings::moreReduceSize, "tool-compress", C::reduceSize},
+        {&Strings::menuPrint, "ui-print", C::printDocument},
+        {&Strings::moreProtect, "ui-lock", C::protectDocument, true},
+        {&Strings::moreAnnotationList, "ui-list", C::annotationList},
     };
     return rows;
-}
-
-void EditorMoreMenu::run(EditorViewController& editor, Command command)
-{
-    switch (command) {
-    case Command::goToPage: editor.showGoToPageSheet(); return;
-    // Share, copies and exports are the main menu's commands too.
-    case Command::saveCopy: editor.dispatchMenuCommand(QStringLiteral("menuSaveAsCopy:")); return;
-    case Command::share: editor.dispatchMenuCommand(QStringLiteral("menuShare:")); return;
-    case Command::exportFlattened: editor.dispatchMenuCommand(QStringLiteral("menuExportFlattened:")); return;
-    case Command::reduceSize: editor.dispatchMenuCommand(QStringLiteral("menuReduceSize:")); return;
-    case Command::print: editor.printDocument(); return;
-    // As the tool row would: the password tool runs its command.
-    case Command::protect: editor.selectTool(EditorTool(EditorTool::Kind::password)); return;
-    case Command::annotationList: editor.toggleAnnotationList(); return;
-    }
 }
 
 QIcon EditorMoreMenu::itemIcon(const QString& iconID)
@@ -60,14 +45,15 @@ std::unique_ptr<QMenu> EditorMoreMenu::make(EditorViewController& editor)
     for (const Entry& entry : entries()) {
         if (entry.separatorBefore)
             menu->addSeparator();
-        const Command command = entry.command;
+        const CommandId command = entry.command;
         auto* item = new ClosureMenuItem(entry.title(), [weak, command] {
             if (weak)
-                run(*weak, command);
+                weak->runCommand(command);
         }, menu.get());
+        MainMenu::markCommandItem(item, command);
         item->setIcon(itemIcon(QString::fromLatin1(entry.iconID)));
-        if (*entry.shortcut) {
-            item->setShortcut(QKeySequence(QString::fromLatin1(entry.shortcut)));
+        if (const char* shortcut = CommandTable::traits(command).shortcut; *shortcut) {
+            item->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
             // Shown only: the main menu owns the keys.
             item->setShortcutContext(Qt::WidgetShortcut);
         }

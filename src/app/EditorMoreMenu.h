@@ -1,9 +1,12 @@
 #pragma once
 // The editor's More menu: document-level commands (go to page, save a copy,
 // share, export flattened, reduce file size, print, protect, annotation
-// list), built anew for every showing. Its items are always enabled; each
-// command checks its own preconditions. The items hold the editor weakly, so
+// list), built anew for every showing from the command table: each row
+// names a command, which it runs through the editor. Its items are always
+// enabled; each command checks its own preconditions. The items hold the editor weakly, so
 // an open menu never keeps a closed editor alive.
+#include "app/CommandTable.h"
+
 #include <QIcon>
 #include <QString>
 
@@ -18,19 +21,18 @@ class EditorViewController;
 
 class EditorMoreMenu {
 public:
-    enum class Command { goToPage, saveCopy, share, exportFlattened, reduceSize, print, protect, annotationList };
+    // The More menu's own title and icon for a command; the shortcut shown
+    // is the command's.
     struct Entry {
         const QString& (*title)();
         const char* iconID;
-        const char* shortcut; // empty: none
-        Command command;
+        CommandId command;
         bool separatorBefore = false;
     };
 
     // The rows in menu order.
     static const std::vector<Entry>& entries();
     static std::unique_ptr<QMenu> make(EditorViewController& editor);
-    static void run(EditorViewController& editor, Command command);
     // The icon drawn at 20 × 20 points; none when the asset is missing.
     static QIcon itemIcon(const QString& iconID);
 };

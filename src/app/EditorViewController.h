@@ -293,8 +293,9 @@ public:
     void toggleInspector();
     // The navigator on its search tab, the field focused.
     void showSearch();
-    // Runs a main-menu command by its action name.
-    void dispatchMenuCommand(const QString& action);
+    // Runs a command of the table as if its item were chosen (unvalidated:
+    // each command checks for itself); false when the editor has no answer.
+    bool runCommand(CommandId id);
     std::unique_ptr<QMenu> makeMoreMenu();
     // Pops a new More menu up under anchor; it deletes itself when closed.
     QMenu* showMoreMenu(QWidget* anchor);
@@ -346,6 +347,8 @@ public:
 
     bool validateMenuCommand(MenuCommand& command) override;
     bool performMenuCommand(const MenuCommand& command) override;
+    // Whether the editor has a handler for the command.
+    static bool answersCommand(CommandId id);
 
 signals:
     void editedChanged(bool edited);

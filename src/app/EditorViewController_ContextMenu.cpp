@@ -139,45 +139,31 @@ std::unique_ptr<QMenu> EditorViewController::selectionContextMenu(const std::vec
                 addPrimaryActionItems(*m, entry.primaryAction, list.front());
             break;
         case Kind::separator: m->addSeparator(); break;
-        case Kind::cut: MainMenu::addCommandItem(m, Strings::menuCut(), QKeySequence::Cut, "cut:"); break;
-        case Kind::copy: MainMenu::addCommandItem(m, Strings::menuCopy(), QKeySequence::Copy, "copy:"); break;
-        case Kind::paste: MainMenu::addCommandItem(m, Strings::menuPaste(), QKeySequence::Paste, "paste:"); break;
-        case Kind::duplicate:
-            MainMenu::addCommandItem(m, Strings::fbDuplicate(), QKeySequence(QStringLiteral("Ctrl+D")),
-                                     "duplicateSelection:");
-            break;
-        case Kind::copyStyle:
-            MainMenu::addCommandItem(m, Strings::selectionCopyStyle(), QKeySequence(QStringLiteral("Ctrl+Alt+C")),
-                                     "copyAnnotationStyle:");
-            break;
-        case Kind::pasteStyle:
-            MainMenu::addCommandItem(m, Strings::selectionPasteStyle(), QKeySequence(QStringLiteral("Ctrl+Alt+V")),
-                                     "pasteAnnotationStyle:");
-            break;
+        // The standard keys where the platform has them.
+        case Kind::cut: MainMenu::addCommandItem(m, CommandId::cut, QKeySequence::Cut); break;
+        case Kind::copy: MainMenu::addCommandItem(m, CommandId::copy, QKeySequence::Copy); break;
+        case Kind::paste: MainMenu::addCommandItem(m, CommandId::paste, QKeySequence::Paste); break;
+        case Kind::duplicate: MainMenu::addCommandItem(m, CommandId::duplicateSelection); break;
+        case Kind::copyStyle: MainMenu::addCommandItem(m, CommandId::copyAnnotationStyle); break;
+        case Kind::pasteStyle: MainMenu::addCommandItem(m, CommandId::pasteAnnotationStyle); break;
         case Kind::align: {
             QMenu* arrange = m->addMenu(mnemonicSafe(Strings::selectionAlign()));
             MainMenu::makeArrangeMenu(arrange, unlocked > 2);
             break;
         }
-        case Kind::bringToFront:
-            MainMenu::addCommandItem(m, Strings::selectionBringToFront(), QKeySequence(QStringLiteral("Ctrl+Shift+]")),
-                                     "bringAnnotationsToFront:");
-            break;
-        case Kind::sendToBack:
-            MainMenu::addCommandItem(m, Strings::selectionSendToBack(), QKeySequence(QStringLiteral("Ctrl+Shift+[")),
-                                     "sendAnnotationsToBack:");
-            break;
+        case Kind::bringToFront: MainMenu::addCommandItem(m, CommandId::bringToFront); break;
+        case Kind::sendToBack: MainMenu::addCommandItem(m, CommandId::sendToBack); break;
         case Kind::lock:
-            MainMenu::addCommandItem(m, allLocked ? Strings::selectionUnlock() : Strings::selectionLock(),
-                                     QKeySequence(QStringLiteral("Ctrl+L")), "toggleAnnotationLock:");
+            MainMenu::addCommandItem(m, CommandId::toggleLock)
+                ->setText(mnemonicSafe(allLocked ? Strings::selectionUnlock() : Strings::selectionLock()));
             break;
         case Kind::saveImage:
-            MainMenu::addCommandItem(m, Strings::selectionSaveImage() + QStringLiteral("…"), {},
-                                     "saveAnnotationAsImage:");
+            MainMenu::addCommandItem(m, CommandId::saveAnnotationAsImage, {},
+                                     Strings::selectionSaveImage() + QStringLiteral("…"));
             break;
         case Kind::deleteSelection: {
-            QAction* item = MainMenu::addCommandItem(m, deleteTitle(list, context.multiCount),
-                                                     QKeySequence(Qt::Key_Backspace), "delete:");
+            QAction* item = MainMenu::addCommandItem(m, CommandId::deleteSelection, QKeySequence(Qt::Key_Backspace),
+                                                     deleteTitle(list, context.multiCount));
             item->setProperty(EditorContextMenu::destructiveProperty, true);
             break;
         }
@@ -307,18 +293,16 @@ std::unique_ptr<QMenu> EditorViewController::pageContextMenu(QPointF point, int 
         });
         m->addSeparator();
     }
-    MainMenu::addCommandItem(m, Strings::editorZoomInTip(), {}, "menuZoomIn:");
-    MainMenu::addCommandItem(m, Strings::editorZoomOutTip(), {}, "menuZoomOut:");
-    MainMenu::addCommandItem(m, Strings::editorFitWidth(), {}, "menuFitWidth:");
-    MainMenu::addCommandItem(m, Strings::editorFitPage(), {}, "menuFitPage:");
+    // The view items show no keys here: the main menu has them.
+    for (CommandId id : {CommandId::zoomIn, CommandId::zoomOut, CommandId::fitWidth, CommandId::fitPage})
+        MainMenu::addCommandItem(m, id, {});
     m->addSeparator();
     MainMenu::addDisplayOptionsMenuItems(m);
     m->addSeparator();
-    MainMenu::addCommandItem(m, Strings::menuPreviousPage(), {}, "menuPreviousPage:");
-    MainMenu::addCommandItem(m, Strings::menuNextPage(), {}, "menuNextPage:");
-    MainMenu::addCommandItem(m, Strings::menuGoToPage(), {}, "menuGoToPage:");
+    for (CommandId id : {CommandId::previousPage, CommandId::nextPage, CommandId::goToPage})
+        MainMenu::addCommandItem(m, id, {});
     m->addSeparator();
-    MainMenu::addCommandItem(m, Strings::macMenuPageManager(), {}, "menuPages:");
+    MainMenu::addCommandItem(m, CommandId::pageManager, {});
     MainMenu::setMissingMenuTargets(m, this);
     return menu;
 }

@@ -14,14 +14,13 @@
 #include "strings/Strings.h"
 
 #include <QApplication>
-#include <QSet>
-#include <QHash>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <array>
 #include <functional>
 
 namespace davu {
@@ -110,15 +109,16 @@ void showNavigator(EditorViewController& e, int tab)
         e.navigatorSearch.showNavigator(tab);
 }
 
-void performFind(EditorViewController& e, int tag)
+void performFind(EditorViewController& e, FindPanelAction action)
 {
     const NavigatorSearchHooks& hooks = e.navigatorSearch;
-    if (tag == 2 || tag == 3) {
+    switch (action) {
+    case FindPanelAction::next:
+    case FindPanelAction::previous:
         if (hooks.stepSearchResult)
-            hooks.stepSearchResult(tag == 2 ? +1 : -1);
+            hooks.stepSearchResult(action == FindPanelAction::next ? +1 : -1);
         return;
-    }
-    if (tag == 7) {
+    case FindPanelAction::setFindString: {
         const auto text = e.selectedPageText();
         if (!text)
             return;
@@ -127,7 +127,21 @@ void performFind(EditorViewController& e, int tag)
             hooks.setSearchText(*text);
         return;
     }
+    case FindPanelAction::showFindPanel: break;
+    }
     showNavigator(e, 2);
+}
+
+bool canPerformFind(EditorViewController& e, FindPanelAction action)
+{
+    const NavigatorSearchHooks& hooks = e.navigatorSearch;
+    switch (action) {
+    case FindPanelAction::next:
+    case FindPanelAction::previous: return hooks.hasSearchText && hooks.hasSearchText();
+    case FindPanelAction::setFindString: return e.selectedPageText().has_value();
+    case FindPanelAction::showFindPanel: break;
+    }
+    return !e.document().isNull();
 }
 
 void revealInFileManager(const QString& path) { FileManagerReveal::showInFolder({path}); }
@@ -138,275 +152,351 @@ struct MenuHandler {
     Check check;
     Run run;
 };
+// The editor's answer to each command, indexed by CommandId; application and
+// window commands have none here.
+using MenuHandlers = std::array<MenuHandler, commandCount>;
 
-const QHash<QString, MenuHandler>& menuHandlers()
+MenuHandler& slot(MenuHandlers& handlers, CommandId id) { return handlers[size_t(id)]; }
+
+bool hasDocument(EditorViewController& e, MenuCommand&) { return !e.document().isNull(); }
+
+// A command that only needs a document and calls one editor function.
+void addSimple(MenuHandlers& handlers, CommandId id, void (*run)(EditorViewController&))
 {
-    auto always = [](EditorViewController& e, MenuCommand&) { return !e.document().isNull(); };
-    auto page = [](EditorViewController& e) { return e.pageView(); };
-    static const QHash<QString, MenuHandler> handlers{
-        // The items go grey at the limits, as the zoom buttons do; without a
-        // fit-width scale the zoom reads 100 % and both stay on.
-        {QStringLiteral("menuZoomIn:"),
-         {[](EditorViewController& e, MenuCommand&) {
-              return !e.document().isNull()
-                  && e.display()->displayedZoomPercent() < EditorDisplayController::maximumPercent;
-          },
-          [](EditorViewController& e, const MenuCommand&) { e.menuZoomIn(); }}},
-        {QStringLiteral("menuZoomOut:"),
-         {[](EditorViewController& e, MenuCommand&) {
-              return !e.document().isNull()
-                  && e.display()->displayedZoomPercent() > EditorDisplayController::minimumPercent;
-          },
-          [](EditorViewController& e, const MenuCommand&) { e.menuZoomOut(); }}},
-        {QStringLiteral("menuFitWidth:"),
-         {always, [](EditorViewController& e, const MenuCommand&) {
-              e.display()->applyFit(EditorFit::width);
-              e.refreshZoomControls();
-          }}},
-        {QStringLiteral("menuFitPage:"),
-         {always, [](EditorViewController& e, const MenuCommand&) {
-              e.display()->applyFit(EditorFit::page);
-              e.refreshZoomControls();
-          }}},
-        {QStringLiteral("menuScrollDirection:"),
-         {[](EditorViewController& e, MenuCommand& c) {
-              c.checked = int(e.display()->viewDirection()) == c.tag;
-              return !e.document().isNull();
-          },
-          [](EditorViewController& e, const MenuCommand& c) {
-              if (auto d = editorDisplayEnumFromRaw<EditorDisplayDirection>(c.tag))
-                  e.display()->applyDisplayDirection(*d, true);
-          }}},
-        {QStringLiteral("menuPageTheme:"),
-         {[](EditorViewController& e, MenuCommand& c) {
-              c.checked = int(e.display()->pageTheme()) == c.tag;
-              return !e.document().isNull();
-          },
-          [](EditorViewController& e, const MenuCommand& c) {
-              if (auto t = editorDisplayEnumFromRaw<EditorPageTheme>(c.tag))
-                  e.display()->applyPageTheme(*t, true);
-          }}},
-        {QStringLiteral("saveDocument:"),
-         {always, [](EditorViewController& e, const MenuCommand&) { e.saveCommand(); }}},
-        {QStringLiteral("printDocument:"),
-         {always, [](EditorViewController& e, const MenuCommand&) { e.printDocument(); }}},
-        {QStringLiteral("runPageLayout:"),
-         {always, [](EditorViewController& e, const MenuCommand&) { e.saveController().runPageSetup(e.window()); }}},
-        {QStringLiteral("undo:"),
-         {[](EditorViewController& e, MenuCommand& c) {
-              if (auto text = focusedTextUndo(e)) {
-                  c.title = Strings::toolbarUndo();
-                  return text->canUndo();
-              }
-              c.title = undoTitle(Strings::toolbarUndo(), e.store().undoManager().undoActionName());
-              return e.store().undoManager().canUndo() && !e.undoBlockedByGesture();
-          },
-          [](EditorViewController& e, const MenuCommand&) {
-              if (auto text = focusedTextUndo(e))
-                  text->undo();
-              else
-                  e.undo();
-          }}},
-        {QStringLiteral("redo:"),
-         {[](EditorViewController& e, MenuCommand& c) {
-              if (auto text = focusedTextUndo(e)) {
-                  c.title = Strings::toolbarRedo();
-                  return text->canRedo();
-              }
-              c.title = undoTitle(Strings::toolbarRedo(), e.store().undoManager().redoActionName());
-              return e.store().undoManager().canRedo() && !e.undoBlockedByGesture();
-          },
-          [](EditorViewController& e, const MenuCommand&) {
-              if (auto text = focusedTextUndo(e))
-                  text->redo();
-              else
-                  e.redo();
-          }}},
-        {QStringLiteral("copy:"),
-         {[](EditorViewController& e, MenuCommand&) {
-              return !e.selectedAnnotations().empty() || e.selectedPageText().has_value();
-          },
-          [](EditorViewController& e, const MenuCommand&) { e.copySelection(); }}},
-        {QStringLiteral("cut:"),
-         {[](EditorViewController& e, MenuCommand&) { return e.hasUnlockedSelection(); },
-          [](EditorViewController& e, const MenuCommand&) { e.cutSelection(); }}},
-        {QStringLiteral("delete:"),
-         {[](EditorViewController& e, MenuCommand&) { return e.hasUnlockedSelection(); },
-          [](EditorViewController& e, const MenuCommand&) {
-              e.deleteAnnotations(e.selectedAnnotations(), Strings::commonDelete());
-          }}},
-        {QStringLiteral("paste:"),
-         {[](EditorViewController& e, MenuCommand&) { return !e.document().isNull() && e.clipboardHasAnnotations(); },
-          [](EditorViewController& e, const MenuCommand&) { e.pasteAnnotations(); }}},
-        {QStringLiteral("duplicateSelection:"),
-         {[](EditorViewController& e, MenuCommand&) {
-              return !e.selectedAnnotations().empty() && e.currentSelectionContext().canDuplicate;
-          },
-          [](EditorViewController& e, const MenuCommand&) { e.duplicateSelectedAnnotations(); }}},
-        {QStringLiteral("selectAll:"),
-         {[page](EditorViewController& e, MenuCommand&) {
-              const auto current = page(e)->currentPage();
-              return !e.document().isNull() && current && !e.store().annotationsOnPage(*current).empty();
-          },
-          [](EditorViewController& e, const MenuCommand&) { e.selectAllOnPage(); }}},
-        {QStringLiteral("copyAnnotationStyle:"),
-         {[](EditorViewController& e, MenuCommand&) {
-              const auto& id = e.store().selectedAnnotationID();
-              return e.store().multiSelectedIDs().isEmpty() && id && e.store().annotationWithID(*id);
-          },
-          [](EditorViewController& e, const MenuCommand&) { e.copyAnnotationStyle(); }}},
-        {QStringLiteral("pasteAnnotationStyle:"),
-         {[](EditorViewController& e, MenuCommand&) {
-              return AnnotationClipboard::shared().hasStyleClip() && e.hasUnlockedSelection();
-          },
-          [](EditorViewController& e, const MenuCommand&) { e.pasteAnnotationStyle(); }}},
-        {QStringLiteral("bringAnnotationsToFront:"),
-         {[](EditorViewController& e, MenuCommand&) { return canReorder(e, true); },
-          [](EditorViewController& e, const MenuCommand&) { e.reorderSelection(true); }}},
-        {QStringLiteral("sendAnnotationsToBack:"),
-         {[](EditorViewController& e, MenuCommand&) { return canReorder(e, false); },
-          [](EditorViewController& e, const MenuCommand&) { e.reorderSelection(false); }}},
-        {QStringLiteral("toggleAnnotationLock:"),
-         {[](EditorViewController& e, MenuCommand& c) {
-              const auto list = e.selectedAnnotations();
-              const bool allLocked = !list.empty()
-                  && std::all_of(list.begin(), list.end(), [](const AnyAnnotation& a) { return a.isLocked(); });
-              c.title = allLocked ? Strings::selectionUnlock() : Strings::selectionLock();
-              return !list.empty();
-          },
-          [](EditorViewController& e, const MenuCommand&) { e.toggleSelectionLock(); }}},
-        {QStringLiteral("alignAnnotations:"),
-         {[](EditorViewController& e, MenuCommand&) {
-              return !e.store().multiSelectedIDs().isEmpty() && e.currentSelectionContext().canAlign;
-          },
-          [](EditorViewController& e, const MenuCommand& c) {
-              if (auto alignment = GroupTransform::alignFromRawValue(c.tag))
-                  e.alignSelection(*alignment);
-          }}},
-        {QStringLiteral("distributeAnnotations:"),
-         {[](EditorViewController& e, MenuCommand&) {
-              const auto list = e.store().multiSelectedAnnotations();
-              return std::count_if(list.begin(), list.end(), [](const AnyAnnotation& a) { return !a.isLocked(); }) >= 3;
-          },
-          [](EditorViewController& e, const MenuCommand& c) { e.distributeSelection(c.tag == 0); }}},
-        {QStringLiteral("saveAnnotationAsImage:"),
-         {[](EditorViewController& e, MenuCommand&) { return !e.selectedAnnotations().empty(); },
-          [](EditorViewController& e, const MenuCommand&) { e.saveSelectionAsImage(); }}},
-        {QStringLiteral("performFindPanelAction:"),
-         {[](EditorViewController& e, MenuCommand& c) {
-              const NavigatorSearchHooks& hooks = e.navigatorSearch;
-              if (c.tag == 2 || c.tag == 3)
-                  return hooks.hasSearchText && hooks.hasSearchText();
-              if (c.tag == 7)
-                  return e.selectedPageText().has_value();
-              return !e.document().isNull();
-          },
-          [](EditorViewController& e, const MenuCommand& c) { performFind(e, c.tag); }}},
-        {QStringLiteral("menuShowThumbnails:"),
-         {[](EditorViewController& e, MenuCommand& c) {
-              const int tab = navigatorTab(e);
-              c.checked = e.panels()->navigatorVisible() && tab != 1 && tab != 2;
-              return true;
-          },
-          [](EditorViewController& e, const MenuCommand&) { showNavigator(e, 0); }}},
-        {QStringLiteral("menuOutline:"),
-         {[](EditorViewController& e, MenuCommand& c) {
-              c.checked = e.panels()->navigatorVisible() && navigatorTab(e) == 1;
-              return true;
-          },
-          [](EditorViewController& e, const MenuCommand&) { showNavigator(e, 1); }}},
-        {QStringLiteral("menuRevealInFinder:"),
-         {[](EditorViewController& e, MenuCommand&) { return !e.pdfFileURL().isEmpty(); },
-          [](EditorViewController& e, const MenuCommand&) { revealInFileManager(e.pdfFileURL()); }}},
-        {QStringLiteral("menuSelectTool:"),
-         {always,
-          [](EditorViewController& e, const MenuCommand& c) {
-              if (!c.toolBox)
-                  return;
-              if (c.toolBox->tab && *c.toolBox->tab != e.currentTab())
-                  e.chooseTab(*c.toolBox->tab);
-              e.selectTool(c.toolBox->tool);
-          }}},
-        {QStringLiteral("menuGoToPage:"), {always, [](EditorViewController& e, const MenuCommand&) { e.showGoToPageSheet(); }}},
-        {QStringLiteral("menuShare:"), {always, [](EditorViewController& e, const MenuCommand&) { e.shareDocument(); }}},
-        {QStringLiteral("menuSaveAsCopy:"), {always, [](EditorViewController& e, const MenuCommand&) { e.saveCopy(); }}},
-        {QStringLiteral("menuExportFlattened:"),
-         {always, [](EditorViewController& e, const MenuCommand&) { e.exportFlattened(); }}},
-        {QStringLiteral("menuReduceSize:"),
-         {always, [](EditorViewController& e, const MenuCommand&) { e.showReduceFileSizeSheet(); }}},
-        {QStringLiteral("menuPassword:"), {always, [](EditorViewController& e, const MenuCommand&) { e.security().passwordCommand(); }}},
-        {QStringLiteral("menuPages:"), {always, [](EditorViewController& e, const MenuCommand&) { e.openPageManager(); }}},
-        {QStringLiteral("toggleInspector:"),
-         {[](EditorViewController& e, MenuCommand& c) {
-              c.title = e.panels()->inspectorVisible() ? Strings::menuHideInspector() : Strings::menuShowInspector();
-              return true;
-          }, [](EditorViewController& e, const MenuCommand&) {
-              e.panels()->setInspectorVisible(!e.panels()->inspectorVisible(), true);
-          }}},
-        {QStringLiteral("toggleSidebar:"),
-         {[](EditorViewController& e, MenuCommand& c) {
-              c.title = e.panels()->navigatorVisible() ? Strings::menuHideSidebar() : Strings::menuShowSidebar();
-              return true;
-          }, [](EditorViewController& e, const MenuCommand&) {
-              e.panels()->setNavigatorVisible(!e.panels()->navigatorVisible());
-          }}},
-        {QStringLiteral("menuAnnotationList:"),
-         {[](EditorViewController& e, MenuCommand& c) {
-              c.checked = e.panels()->inspectorVisible() && e.panels()->annotationListVisible();
-              return true;
-          }, [](EditorViewController& e, const MenuCommand&) { e.panels()->toggleAnnotationList(); }}},
-        {QStringLiteral("menuAllTools:"),
-         {always, [](EditorViewController& e, const MenuCommand&) {
-              QWidget* tile = e.chrome()->allToolsTile();
-              e.showAllToolsPopover(tile ? tile : e.chrome()->toolStrip());
-          }}},
-        {QStringLiteral("menuDisplayOptions:"),
-         {always, [](EditorViewController& e, const MenuCommand&) { e.showDisplayOptions(); }}},
-        {QStringLiteral("menuGoBack:"),
-         {[page](EditorViewController& e, MenuCommand&) { return page(e)->canGoBack(); },
-          [page](EditorViewController& e, const MenuCommand&) { page(e)->goBack(); }}},
-        {QStringLiteral("menuGoForward:"),
-         {[page](EditorViewController& e, MenuCommand&) { return page(e)->canGoForward(); },
-          [page](EditorViewController& e, const MenuCommand&) { page(e)->goForward(); }}},
-        {QStringLiteral("menuPreviousPage:"),
-         {[page](EditorViewController& e, MenuCommand&) { return page(e)->canGoToPreviousPage(); },
-          [page](EditorViewController& e, const MenuCommand&) { page(e)->goToPreviousPage(); }}},
-        {QStringLiteral("menuNextPage:"),
-         {[page](EditorViewController& e, MenuCommand&) { return page(e)->canGoToNextPage(); },
-          [page](EditorViewController& e, const MenuCommand&) { page(e)->goToNextPage(); }}},
-        {QStringLiteral("menuFirstPage:"),
-         {[page](EditorViewController& e, MenuCommand&) { return page(e)->canGoToFirstPage(); },
-          [page](EditorViewController& e, const MenuCommand&) { page(e)->goToFirstPage(); }}},
-        {QStringLiteral("menuLastPage:"),
-         {[page](EditorViewController& e, MenuCommand&) { return page(e)->canGoToLastPage(); },
-          [page](EditorViewController& e, const MenuCommand&) { page(e)->goToLastPage(); }}},
+    slot(handlers, id) = {hasDocument, [run](EditorViewController& e, const MenuCommand&) { run(e); }};
+}
+
+void addFileHandlers(MenuHandlers& h)
+{
+    addSimple(h, CommandId::saveDocument, [](EditorViewController& e) { e.saveCommand(); });
+    addSimple(h, CommandId::printDocument, [](EditorViewController& e) { e.printDocument(); });
+    addSimple(h, CommandId::pageSetup, [](EditorViewController& e) { e.saveController().runPageSetup(e.window()); });
+    addSimple(h, CommandId::share, [](EditorViewController& e) { e.shareDocument(); });
+    addSimple(h, CommandId::saveAsCopy, [](EditorViewController& e) { e.saveCopy(); });
+    addSimple(h, CommandId::exportFlattened, [](EditorViewController& e) { e.exportFlattened(); });
+    addSimple(h, CommandId::reduceSize, [](EditorViewController& e) { e.showReduceFileSizeSheet(); });
+    addSimple(h, CommandId::password, [](EditorViewController& e) { e.security().passwordCommand(); });
+    slot(h, CommandId::revealInFileManager) = {
+        [](EditorViewController& e, MenuCommand&) { return !e.pdfFileURL().isEmpty(); },
+        [](EditorViewController& e, const MenuCommand&) { revealInFileManager(e.pdfFileURL()); }};
+}
+
+void addUndoHandlers(MenuHandlers& h)
+{
+    slot(h, CommandId::undo) = {
+        [](EditorViewController& e, MenuCommand& c) {
+            if (auto text = focusedTextUndo(e)) {
+                c.title = Strings::toolbarUndo();
+                return text->canUndo();
+            }
+            c.title = undoTitle(Strings::toolbarUndo(), e.store().undoManager().undoActionName());
+            return e.store().undoManager().canUndo() && !e.undoBlockedByGesture();
+        },
+        [](EditorViewController& e, const MenuCommand&) {
+            if (auto text = focusedTextUndo(e))
+                text->undo();
+            else
+                e.undo();
+        }};
+    slot(h, CommandId::redo) = {
+        [](EditorViewController& e, MenuCommand& c) {
+            if (auto text = focusedTextUndo(e)) {
+                c.title = Strings::toolbarRedo();
+                return text->canRedo();
+            }
+            c.title = undoTitle(Strings::toolbarRedo(), e.store().undoManager().redoActionName());
+            return e.store().undoManager().canRedo() && !e.undoBlockedByGesture();
+        },
+        [](EditorViewController& e, const MenuCommand&) {
+            if (auto text = focusedTextUndo(e))
+                text->redo();
+            else
+                e.redo();
+        }};
+}
+
+void addClipboardHandlers(MenuHandlers& h)
+{
+    auto unlockedSelection = [](EditorViewController& e, MenuCommand&) { return e.hasUnlockedSelection(); };
+    slot(h, CommandId::copy) = {
+        [](EditorViewController& e, MenuCommand&) {
+            return !e.selectedAnnotations().empty() || e.selectedPageText().has_value();
+        },
+        [](EditorViewController& e, const MenuCommand&) { e.copySelection(); }};
+    slot(h, CommandId::cut) = {unlockedSelection, [](EditorViewController& e, const MenuCommand&) { e.cutSelection(); }};
+    slot(h, CommandId::deleteSelection) = {unlockedSelection, [](EditorViewController& e, const MenuCommand&) {
+                                               e.deleteAnnotations(e.selectedAnnotations(), Strings::commonDelete());
+                                           }};
+    slot(h, CommandId::paste) = {
+        [](EditorViewController& e, MenuCommand&) { return !e.document().isNull() && e.clipboardHasAnnotations(); },
+        [](EditorViewController& e, const MenuCommand&) { e.pasteAnnotations(); }};
+    slot(h, CommandId::duplicateSelection) = {
+        [](EditorViewController& e, MenuCommand&) {
+            return !e.selectedAnnotations().empty() && e.currentSelectionContext().canDuplicate;
+        },
+        [](EditorViewController& e, const MenuCommand&) { e.duplicateSelectedAnnotations(); }};
+    slot(h, CommandId::selectAll) = {
+        [](EditorViewController& e, MenuCommand&) {
+            const auto current = e.pageView()->currentPage();
+            return !e.document().isNull() && current && !e.store().annotationsOnPage(*current).empty();
+        },
+        [](EditorViewController& e, const MenuCommand&) { e.selectAllOnPage(); }};
+    slot(h, CommandId::copyAnnotationStyle) = {
+        [](EditorViewController& e, MenuCommand&) {
+            const auto& id = e.store().selectedAnnotationID();
+            return e.store().multiSelectedIDs().isEmpty() && id && e.store().annotationWithID(*id);
+        },
+        [](EditorViewController& e, const MenuCommand&) { e.copyAnnotationStyle(); }};
+    slot(h, CommandId::pasteAnnotationStyle) = {
+        [](EditorViewController& e, MenuCommand&) {
+            return AnnotationClipboard::shared().hasStyleClip() && e.hasUnlockedSelection();
+        },
+        [](EditorViewController& e, const MenuCommand&) { e.pasteAnnotationStyle(); }};
+}
+
+void addArrangeHandlers(MenuHandlers& h)
+{
+    for (CommandId id : {CommandId::alignLeft, CommandId::alignCenterH, CommandId::alignRight, CommandId::alignTop,
+                         CommandId::alignCenterV, CommandId::alignBottom}) {
+        slot(h, id) = {[](EditorViewController& e, MenuCommand&) {
+                           return !e.store().multiSelectedIDs().isEmpty() && e.currentSelectionContext().canAlign;
+                       },
+                       [id](EditorViewController& e, const MenuCommand&) {
+                           if (auto alignment = GroupTransform::alignFromRawValue(CommandTable::traits(id).tag))
+                               e.alignSelection(*alignment);
+                       }};
+    }
+    auto canDistribute = [](EditorViewController& e, MenuCommand&) {
+        const auto list = e.store().multiSelectedAnnotations();
+        return std::count_if(list.begin(), list.end(), [](const AnyAnnotation& a) { return !a.isLocked(); }) >= 3;
     };
+    slot(h, CommandId::distributeHorizontally) = {
+        canDistribute, [](EditorViewController& e, const MenuCommand&) { e.distributeSelection(true); }};
+    slot(h, CommandId::distributeVertically) = {
+        canDistribute, [](EditorViewController& e, const MenuCommand&) { e.distributeSelection(false); }};
+    slot(h, CommandId::bringToFront) = {[](EditorViewController& e, MenuCommand&) { return canReorder(e, true); },
+                                        [](EditorViewController& e, const MenuCommand&) { e.reorderSelection(true); }};
+    slot(h, CommandId::sendToBack) = {[](EditorViewController& e, MenuCommand&) { return canReorder(e, false); },
+                                      [](EditorViewController& e, const MenuCommand&) { e.reorderSelection(false); }};
+    slot(h, CommandId::toggleLock) = {
+        [](EditorViewController& e, MenuCommand& c) {
+            const auto list = e.selectedAnnotations();
+            const bool allLocked = !list.empty()
+                && std::all_of(list.begin(), list.end(), [](const AnyAnnotation& a) { return a.isLocked(); });
+            c.title = allLocked ? Strings::selectionUnlock() : Strings::selectionLock();
+            return !list.empty();
+        },
+        [](EditorViewController& e, const MenuCommand&) { e.toggleSelectionLock(); }};
+    slot(h, CommandId::saveAnnotationAsImage) = {
+        [](EditorViewController& e, MenuCommand&) { return !e.selectedAnnotations().empty(); },
+        [](EditorViewController& e, const MenuCommand&) { e.saveSelectionAsImage(); }};
+}
+
+void addFindHandlers(MenuHandlers& h)
+{
+    const std::pair<CommandId, FindPanelAction> finds[] = {
+        {CommandId::findShow, FindPanelAction::showFindPanel},
+        {CommandId::findNext, FindPanelAction::next},
+        {CommandId::findPrevious, FindPanelAction::previous},
+        {CommandId::findUseSelection, FindPanelAction::setFindString},
+    };
+    for (const auto& [id, action] : finds) {
+        slot(h, id) = {[action](EditorViewController& e, MenuCommand&) { return canPerformFind(e, action); },
+                        [action](EditorViewController& e, const MenuCommand&) { performFind(e, action); }};
+    }
+}
+
+CommandId scrollCommand(EditorDisplayDirection direction)
+{
+    switch (direction) {
+    case EditorDisplayDirection::horizontal: return CommandId::scrollHorizontal;
+    case EditorDisplayDirection::book: return CommandId::scrollBook;
+    case EditorDisplayDirection::vertical: break;
+    }
+    return CommandId::scrollVertical;
+}
+
+CommandId themeCommand(EditorPageTheme theme)
+{
+    switch (theme) {
+    case EditorPageTheme::sepia: return CommandId::themeSepia;
+    case EditorPageTheme::dark: return CommandId::themeBlack;
+    case EditorPageTheme::light: break;
+    }
+    return CommandId::themeWhite;
+}
+
+void addZoomAndDisplayHandlers(MenuHandlers& h)
+{
+    // The items go grey at the limits, as the zoom buttons do; without a
+    // fit-width scale the zoom reads 100 % and both stay on.
+    slot(h, CommandId::zoomIn) = {
+        [](EditorViewController& e, MenuCommand&) {
+            return !e.document().isNull()
+                && e.display()->displayedZoomPercent() < EditorDisplayController::maximumPercent;
+        },
+        [](EditorViewController& e, const MenuCommand&) { e.menuZoomIn(); }};
+    slot(h, CommandId::zoomOut) = {
+        [](EditorViewController& e, MenuCommand&) {
+            return !e.document().isNull()
+                && e.display()->displayedZoomPercent() > EditorDisplayController::minimumPercent;
+        },
+        [](EditorViewController& e, const MenuCommand&) { e.menuZoomOut(); }};
+    addSimple(h, CommandId::fitWidth, [](EditorViewController& e) {
+        e.display()->applyFit(EditorFit::width);
+        e.refreshZoomControls();
+    });
+    addSimple(h, CommandId::fitPage, [](EditorViewController& e) {
+        e.display()->applyFit(EditorFit::page);
+        e.refreshZoomControls();
+    });
+    for (EditorDisplayDirection direction :
+         {EditorDisplayDirection::vertical, EditorDisplayDirection::horizontal, EditorDisplayDirection::book}) {
+        const CommandId id = scrollCommand(direction);
+        slot(h, id) = {[direction](EditorViewController& e, MenuCommand& c) {
+                           c.checked = e.display()->viewDirection() == direction;
+                           return !e.document().isNull();
+                       },
+                       [direction](EditorViewController& e, const MenuCommand&) {
+                           e.display()->applyDisplayDirection(direction, true);
+                       }};
+    }
+    for (EditorPageTheme theme : {EditorPageTheme::light, EditorPageTheme::sepia, EditorPageTheme::dark}) {
+        slot(h, themeCommand(theme)) = {[theme](EditorViewController& e, MenuCommand& c) {
+                                            c.checked = e.display()->pageTheme() == theme;
+                                            return !e.document().isNull();
+                                        },
+                                        [theme](EditorViewController& e, const MenuCommand&) {
+                                            e.display()->applyPageTheme(theme, true);
+                                        }};
+    }
+    addSimple(h, CommandId::displayOptions, [](EditorViewController& e) { e.showDisplayOptions(); });
+}
+
+void addPanelHandlers(MenuHandlers& h)
+{
+    slot(h, CommandId::showThumbnails) = {
+        [](EditorViewController& e, MenuCommand& c) {
+            const int tab = navigatorTab(e);
+            c.checked = e.panels()->navigatorVisible() && tab != 1 && tab != 2;
+            return true;
+        },
+        [](EditorViewController& e, const MenuCommand&) { showNavigator(e, 0); }};
+    slot(h, CommandId::showOutline) = {
+        [](EditorViewController& e, MenuCommand& c) {
+            c.checked = e.panels()->navigatorVisible() && navigatorTab(e) == 1;
+            return true;
+        },
+        [](EditorViewController& e, const MenuCommand&) { showNavigator(e, 1); }};
+    slot(h, CommandId::toggleInspector) = {
+        [](EditorViewController& e, MenuCommand& c) {
+            c.title = e.panels()->inspectorVisible() ? Strings::menuHideInspector() : Strings::menuShowInspector();
+            return true;
+        },
+        [](EditorViewController& e, const MenuCommand&) { e.toggleInspector(); }};
+    slot(h, CommandId::toggleSidebar) = {
+        [](EditorViewController& e, MenuCommand& c) {
+            c.title = e.panels()->navigatorVisible() ? Strings::menuHideSidebar() : Strings::menuShowSidebar();
+            return true;
+        },
+        [](EditorViewController& e, const MenuCommand&) { e.toggleNavigator(); }};
+    slot(h, CommandId::annotationList) = {
+        [](EditorViewController& e, MenuCommand& c) {
+            c.checked = e.panels()->inspectorVisible() && e.panels()->annotationListVisible();
+            return true;
+        },
+        [](EditorViewController& e, const MenuCommand&) { e.toggleAnnotationList(); }};
+}
+
+// A Go command: enabled as the page view says, run on the page view.
+void addPageMove(MenuHandlers& h, CommandId id, bool (PageView::*can)() const, void (PageView::*go)())
+{
+    slot(h, id) = {[can](EditorViewController& e, MenuCommand&) { return (e.pageView()->*can)(); },
+                   [go](EditorViewController& e, const MenuCommand&) { (e.pageView()->*go)(); }};
+}
+
+void addGoHandlers(MenuHandlers& h)
+{
+    addPageMove(h, CommandId::goBack, &PageView::canGoBack, &PageView::goBack);
+    addPageMove(h, CommandId::goForward, &PageView::canGoForward, &PageView::goForward);
+    addPageMove(h, CommandId::previousPage, &PageView::canGoToPreviousPage, &PageView::goToPreviousPage);
+    addPageMove(h, CommandId::nextPage, &PageView::canGoToNextPage, &PageView::goToNextPage);
+    addPageMove(h, CommandId::firstPage, &PageView::canGoToFirstPage, &PageView::goToFirstPage);
+    addPageMove(h, CommandId::lastPage, &PageView::canGoToLastPage, &PageView::goToLastPage);
+    addSimple(h, CommandId::goToPage, [](EditorViewController& e) { e.showGoToPageSheet(); });
+}
+
+void addToolHandlers(MenuHandlers& h)
+{
+    slot(h, CommandId::selectTool) = {hasDocument, [](EditorViewController& e, const MenuCommand& c) {
+                                          if (!c.toolBox)
+                                              return;
+                                          if (c.toolBox->tab && *c.toolBox->tab != e.currentTab())
+                                              e.chooseTab(*c.toolBox->tab);
+                                          e.selectTool(c.toolBox->tool);
+                                      }};
+    addSimple(h, CommandId::pageManager, [](EditorViewController& e) { e.openPageManager(); });
+    addSimple(h, CommandId::allTools, [](EditorViewController& e) {
+        QWidget* tile = e.chrome()->allToolsTile();
+        e.showAllToolsPopover(tile ? tile : e.chrome()->toolStrip());
+    });
+    // As the tool row would: the password tool runs its command.
+    addSimple(h, CommandId::protectDocument,
+              [](EditorViewController& e) { e.selectTool(EditorTool(EditorTool::Kind::password)); });
+}
+
+const MenuHandlers& menuHandlers()
+{
+    static const MenuHandlers handlers = [] {
+        MenuHandlers h;
+        addFileHandlers(h);
+        addUndoHandlers(h);
+        addClipboardHandlers(h);
+        addArrangeHandlers(h);
+        addFindHandlers(h);
+        addZoomAndDisplayHandlers(h);
+        addPanelHandlers(h);
+        addGoHandlers(h);
+        addToolHandlers(h);
+        return h;
+    }();
     return handlers;
+}
+
+const MenuHandler* handlerFor(std::optional<CommandId> id)
+{
+    if (!id)
+        return nullptr;
+    const MenuHandler& handler = menuHandlers()[size_t(*id)];
+    return handler.run ? &handler : nullptr;
+}
+
+bool perform(EditorViewController& e, std::optional<CommandId> id, const MenuCommand& command)
+{
+    const MenuHandler* handler = handlerFor(id);
+    if (!handler)
+        return false;
+    if (CommandTable::traits(*id).textBox == TextBoxFirst::store)
+        e.finishFreeTextEditor();
+    handler->run(e, command);
+    return true;
 }
 } // namespace
 
+bool EditorViewController::answersCommand(CommandId id) { return handlerFor(id) != nullptr; }
+
 bool EditorViewController::validateMenuCommand(MenuCommand& command)
 {
-    const auto it = menuHandlers().constFind(command.action);
-    return it != menuHandlers().constEnd() && it->check(*this, command);
+    const MenuHandler* handler = handlerFor(command.id());
+    return handler && handler->check(*this, command);
 }
 
 bool EditorViewController::performMenuCommand(const MenuCommand& command)
 {
-    const auto it = menuHandlers().constFind(command.action);
-    if (it == menuHandlers().constEnd())
-        return false;
-    // Commands on annotations act on a box being typed only once it is stored.
-    static const QSet<QString> storeFirst = {
-        QStringLiteral("cut:"), QStringLiteral("delete:"), QStringLiteral("paste:"),
-        QStringLiteral("duplicateSelection:"), QStringLiteral("pasteAnnotationStyle:"),
-        QStringLiteral("bringAnnotationsToFront:"), QStringLiteral("sendAnnotationsToBack:"),
-        QStringLiteral("toggleAnnotationLock:"), QStringLiteral("alignAnnotations:"),
-        QStringLiteral("distributeAnnotations:"), QStringLiteral("saveAnnotationAsImage:")};
-    if (storeFirst.contains(command.action))
-        finishFreeTextEditor();
-    it->run(*this, command);
-    return true;
+    return perform(*this, command.id(), command);
 }
+
+// Typed all the way: a command no menu names (Protect) runs too.
+bool EditorViewController::runCommand(CommandId id) { return perform(*this, id, MenuCommand::of(id)); }
 
 } // namespace davu

@@ -3,10 +3,10 @@
 #include "app/EditorViewController.h"
 
 #include "app/ChromeWidthFit.h"
-#include "app/EditorCallbackHandlers.h"
 #include "app/EditorChrome.h"
 #include "app/EditorSidePanels.h"
 #include "app/EditorToolbar.h"
+#include "app/MainMenu.h"
 #include "design/CategoryTabsView.h"
 #include "design/ChromeIconButton.h"
 #include "design/ChromeSaveButton.h"
@@ -21,6 +21,18 @@
 namespace davu {
 
 namespace {
+// A leaf entry of a menu form that runs a command of the table while the
+// editor lives; the title is the title bar's own.
+QAction* commandEntry(QPointer<EditorViewController> editor, const QString& title, CommandId id, QObject* parent)
+{
+    auto* item = new ClosureMenuItem(title, [editor, id] {
+        if (editor)
+            editor->runCommand(id);
+    }, parent);
+    MainMenu::markCommandItem(item, id);
+    return item;
+}
+
 // A leaf entry of a menu form: runs its command while the editor lives.
 QAction* formEntry(QPointer<EditorViewController> editor, const QString& title,
                    void (*command)(EditorViewController&), QObject* parent)
@@ -45,11 +57,11 @@ void EditorViewController::wireToolbar()
     EditorToolbar* bar = m_chrome->toolbar();
     bar->onToggleNavigator = [self] {
         if (self)
-            self->toggleNavigator();
+            self->runCommand(CommandId::toggleSidebar);
     };
     bar->onToggleInspector = [self] {
         if (self)
-            self->toggleInspector();
+            self->runCommand(CommandId::toggleInspector);
     };
     bar->onSearch = [self] {
         if (self)
@@ -57,7 +69,7 @@ void EditorViewController::wireToolbar()
     };
     bar->onShare = [self] {
         if (self)
-            self->dispatchMenuCommand(QStringLiteral("menuShare:"));
+            self->runCommand(CommandId::share);
     };
     // The share menu opens under the title bar's share button.
     shareAnchorButton = bar->shareAnchorButton();
@@ -95,13 +107,7 @@ void EditorViewController::toggleInspector() { m_panels->setInspectorVisible(!m_
 void EditorViewController::showSearch()
 {
     // The Find command's own path: the navigator on its search tab.
-    performMenuCommand(MenuCommand{QStringLiteral("performFindPanelAction:"), 1});
-}
-
-void EditorViewController::dispatchMenuCommand(const QString& action)
-{
-    if (!performMenuCommand(MenuCommand{action}))
-        EditorCallbackHandlers::waitingEntryPoint(action.toLatin1().constData());
+    runCommand(CommandId::findShow);
 }
 
 QString EditorViewController::toolbarItemLabel(const QString& identifier) const
@@ -127,16 +133,16 @@ QAction* EditorViewController::toolbarMenuFormItem(const QString& identifier, QO
 {
     QPointer<EditorViewController> self(this);
     if (identifier == EditorToolbar::sidebarItem)
-        return formEntry(self, Strings::toolbarToggleSidebar(), [](EditorViewController& e) { e.toggleNavigator(); },
-                         parent);
+        return commandEntry(self, Strings::toolbarToggleSidebar(), CommandId::toggleSidebar, parent);
     if (identifier == EditorToolbar::inspectorItem)
-        return formEntry(self, Strings::toolbarToggleInspector(),
-                         [](EditorViewController& e) { e.toggleInspector(); }, parent);
+        return commandEntry(self, Strings::toolbarToggleInspector(), CommandId::toggleInspector, parent);
     if (identifier == EditorToolbar::saveItem)
-        return formEntry(self, Strings::commonSave(), [](EditorViewController& e) { e.saveCommand(); }, parent);
+        return commandEntry(self, Strings::commonSave(), CommandId::saveDocument, parent);
     if (identifier == EditorToolbar::historyItem) {
         auto* menu = new QMenu;
         // Always enabled: undo and redo do nothing when there is nothing to do.
+        // They are the history buttons' own, which leave a text field's undo
+        // to the field, unlike the Edit menu's items.
         menu->addAction(formEntry(self, Strings::toolbarUndo(), [](EditorViewController& e) { e.undo(); }, menu));
         menu->addAction(formEntry(self, Strings::toolbarRedo(), [](EditorViewController& e) { e.redo(); }, menu));
         QAction* entry = submenuEntry(Strings::toolbarUndo(), menu, parent);
@@ -157,7 +163,7 @@ QAction* EditorViewController::toolbarMenuFormItem(const QString& identifier, QO
     }
     if (identifier == EditorToolbar::actionsItem) {
         QMenu* menu = makeMoreMenu().release();
-        QAction* search = formEntry(self, Strings::navSearchTab(), [](EditorViewController& e) { e.showSearch(); }, menu);
+        QAction* search = commandEntry(self, Strings::navSearchTab(), CommandId::findShow, menu);
         menu->insertAction(menu->actions().value(0), search);
         QAction* entry = submenuEntry(Strings::toolbarMore(), menu, parent);
         QObject::connect(entry, &QObject::destroyed, menu, &QObject::deleteLater);

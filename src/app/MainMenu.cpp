@@ -19,18 +19,13 @@
 namespace davu::MainMenu {
 namespace {
 
-const char* const actionProperty = "davuAction";
-const char* const tagProperty = "davuTag";
+// The CommandId an item sends, as an int.
+const char* const commandProperty = "davuCommand";
 const char* const toolProperty = "davuTool";
 
-using Title = const QString& (*)();
-
-struct Item {
-    Title title;      // null: a separator
-    const char* key;  // a QKeySequence in portable form, or ""
-    const char* action;
-    int tag = 0;
-};
+// A row of a menu: a command of the table, or a separator (none).
+using Item = std::optional<CommandId>;
+const Item separator;
 
 QString applicationName()
 {
@@ -49,72 +44,71 @@ MenuResponder* responderOf(QMainWindow* window)
 
 MenuCommand commandOf(const QAction* action)
 {
-    MenuCommand command;
-    command.action = actionName(action);
-    command.tag = action->property(tagProperty).toInt();
+    const std::optional<CommandId> id = commandOfItem(action);
+    MenuCommand command = id ? MenuCommand::of(*id) : MenuCommand{};
     const QVariant tool = action->property(toolProperty);
     if (tool.isValid())
         command.toolBox = tool.value<ToolMenuBox>();
     return command;
 }
 
+bool isApplicationCommand(CommandId id) { return CommandTable::traits(id).target == CommandTarget::application; }
+bool isWindowCommand(CommandId id) { return CommandTable::traits(id).target == CommandTarget::window; }
+
 // Window commands every window answers itself.
-bool performWindowCommand(QMainWindow* window, const QString& name)
+void performWindowCommand(QMainWindow* window, CommandId id)
 {
-    if (name == QLatin1String("performClose:"))
-        window->close();
-    else if (name == QLatin1String("performMiniaturize:"))
-        window->showMinimized();
-    else if (name == QLatin1String("performZoom:"))
-        window->isMaximized() ? window->showNormal() : window->showMaximized();
-    else if (name == QLatin1String("toggleFullScreen:"))
+    switch (id) {
+    case CommandId::performClose: window->close(); return;
+    case CommandId::performMiniaturize: window->showMinimized(); return;
+    case CommandId::performZoom: window->isMaximized() ? window->showNormal() : window->showMaximized(); return;
+    case CommandId::toggleFullScreen:
         window->isFullScreen() ? window->showNormal() : window->showFullScreen();
-    else if (name == QLatin1String("arrangeInFront:")) {
+        return;
+    case CommandId::arrangeInFront:
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (top->isVisible() && top->isWindow() && !top->isMinimized())
                 top->raise();
         }
         window->activateWindow();
-    } else
-        return false;
-    return true;
-}
-
-bool isWindowCommand(const QString& name)
-{
-    static const QStringList names{QStringLiteral("performClose:"), QStringLiteral("performMiniaturize:"),
-                                   QStringLiteral("performZoom:"), QStringLiteral("toggleFullScreen:"),
-                                   QStringLiteral("arrangeInFront:")};
-    return names.contains(name);
-}
-
-void performApplicationCommand(QMainWindow* window, AppDelegate* delegate, const QString& name)
-{
-    if (name == QLatin1String("orderFrontStandardAboutPanel:")) {
-        QMessageBox::about(window, Strings::format(Strings::menuAbout(), applicationName()),
-                           QStringLiteral("%1 %2").arg(applicationName(), QApplication::applicationVersion()));
-    } else if (name == QLatin1String("terminate:")) {
-        QApplication::closeAllWindows();
-        QApplication::quit();
-    } else if (name == QLatin1String("newDocument:")) {
-        EditorLauncher::shared().newDocument();
-    } else if (name == QLatin1String("openDocument:")) {
-        EditorLauncher::shared().openWithPanel();
-    } else if (delegate) {
-        delegate->performApplicationAction(name);
+        return;
+    default: return;
     }
 }
 
-void wire(QAction* action, QMainWindow* window, AppDelegate* delegate, bool application)
+void performApplicationCommand(QMainWindow* window, AppDelegate* delegate, CommandId id)
 {
+    switch (id) {
+    case CommandId::about:
+        QMessageBox::about(window, Strings::format(Strings::menuAbout(), applicationName()),
+                           QStringLiteral("%1 %2").arg(applicationName(), QApplication::applicationVersion()));
+        return;
+    case CommandId::terminate:
+        QApplication::closeAllWindows();
+        QApplication::quit();
+        return;
+    case CommandId::newDocument: EditorLauncher::shared().newDocument(); return;
+    case CommandId::openDocument: EditorLauncher::shared().openWithPanel(); return;
+    default:
+        if (delegate)
+            delegate->performApplicationAction(id);
+        return;
+    }
+}
+
+void wire(QAction* action, QMainWindow* window, AppDelegate* delegate)
+{
+    const std::optional<CommandId> id = commandOfItem(action);
+    if (!id)
+        return;
+    const bool application = isApplicationCommand(*id);
     action->setProperty("davuWired", true);
     action->setProperty("davuApplication", application);
     QPointer<QMainWindow> weakWindow(window);
     QPointer<AppDelegate> weakDelegate(delegate);
-    QObject::connect(action, &QAction::triggered, action, [action, weakWindow, weakDelegate, application] {
-        const QString name = actionName(action);
+    QObject::connect(action, &QAction::triggered, action, [action, weakWindow, weakDelegate, id = *id, application] {
         if (application) {
-            performApplicationCommand(weakWindow, weakDelegate, name);
+            performApplicationCommand(weakWindow, weakDelegate, id);
             return;
         }
         if (!weakWindow)
@@ -124,32 +118,35 @@ void wire(QAction* action, QMainWindow* window, AppDelegate* delegate, bool appl
         // Shortcuts fire without the menu opening: check again before acting.
         if (responder && responder->validateMenuCommand(command) && responder->performMenuCommand(command))
             return;
-        performWindowCommand(weakWindow, name);
+        performWindowCommand(weakWindow, id);
     });
 }
 
-QAction* addItem(QMenu* menu, const QString& title, const char* key, const char* action, int tag = 0)
+// An item for the command with the table's title, or title when given, and
+// the table's shortcut.
+QAction* addItem(QMenu* menu, CommandId id, const QString& title = {})
 {
-    auto* item = menu->addAction(mnemonicSafe(title));
-    if (key && *key)
-        item->setShortcut(QKeySequence(QString::fromLatin1(key)));
-    item->setProperty(actionProperty, QString::fromLatin1(action));
-    item->setProperty(tagProperty, tag);
+    const CommandTraits& row = CommandTable::traits(id);
+    QString text = title;
+    if (text.isEmpty() && row.title) {
+        text = row.title();
+        if (text.contains(QLatin1String("%@")))
+            text = Strings::format(text, applicationName());
+    }
+    auto* item = menu->addAction(mnemonicSafe(text));
+    if (*row.shortcut)
+        item->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut)));
+    item->setProperty(commandProperty, int(id));
     return item;
 }
 
-void addItems(QMenu* menu, std::initializer_list<Item> items, QMainWindow* window, AppDelegate* delegate,
-              bool application)
+void addItems(QMenu* menu, std::initializer_list<Item> items, QMainWindow* window, AppDelegate* delegate)
 {
     for (const Item& row : items) {
-        if (!row.title) {
+        if (row)
+            wire(addItem(menu, *row), window, delegate);
+        else
             menu->addSeparator();
-            continue;
-        }
-        QString title = row.title();
-        if (title.contains(QLatin1String("%@")))
-            title = Strings::format(title, applicationName());
-        wire(addItem(menu, title, row.key, row.action, row.tag), window, delegate, application);
     }
 }
 
@@ -172,42 +169,55 @@ void wireSubmenuActions(QMenu* menu, QMainWindow* window)
     for (QAction* action : menu->actions()) {
         if (action->menu()) {
             wireSubmenuActions(action->menu(), window);
-        } else if (!actionName(action).isEmpty() && !action->property("davuWired").toBool()) {
-            action->setProperty("davuWired", true);
-            wire(action, window, nullptr, false);
+        } else if (commandOfItem(action) && !action->property("davuWired").toBool()) {
+            wire(action, window, nullptr);
         }
     }
 }
 
 } // namespace
 
-QString actionName(const QAction* action) { return action->property(actionProperty).toString(); }
+std::optional<CommandId> commandOfItem(const QAction* action)
+{
+    bool ok = false;
+    const int raw = action->property(commandProperty).toInt(&ok);
+    if (!ok || raw < 0 || raw >= commandCount)
+        return std::nullopt;
+    return CommandId(raw);
+}
+
+void markCommandItem(QAction* action, CommandId id)
+{
+    action->setProperty(commandProperty, int(id));
+    action->setProperty("davuWired", true);
+}
+
+QString actionName(const QAction* action)
+{
+    const std::optional<CommandId> id = commandOfItem(action);
+    return id ? QString::fromLatin1(CommandTable::traits(*id).selector) : QString();
+}
 
 void makeArrangeMenu(QMenu* menu, bool withDistribute)
 {
-    const std::pair<Title, int> aligns[] = {
-        {&Strings::selectionAlignLeft, 0}, {&Strings::selectionAlignCenterH, 1}, {&Strings::selectionAlignRight, 2},
-        {&Strings::selectionAlignTop, 3},  {&Strings::selectionAlignCenterV, 4}, {&Strings::selectionAlignBottom, 5},
-    };
-    for (const auto& [title, tag] : aligns)
-        addItem(menu, title(), "", "alignAnnotations:", tag);
+    for (CommandId id : {CommandId::alignLeft, CommandId::alignCenterH, CommandId::alignRight, CommandId::alignTop,
+                         CommandId::alignCenterV, CommandId::alignBottom})
+        addItem(menu, id);
     if (!withDistribute)
         return;
     menu->addSeparator();
-    addItem(menu, Strings::selectionDistributeH(), "", "distributeAnnotations:", 0);
-    addItem(menu, Strings::selectionDistributeV(), "", "distributeAnnotations:", 1);
+    addItem(menu, CommandId::distributeHorizontally);
+    addItem(menu, CommandId::distributeVertically);
 }
 
 void addDisplayOptionsMenuItems(QMenu* menu)
 {
     QMenu* direction = subMenu(menu, Strings::editorScrollDirectionCaption());
-    addItem(direction, Strings::readerModeVertical(), "", "menuScrollDirection:", 0);
-    addItem(direction, Strings::readerModeHorizontal(), "", "menuScrollDirection:", 1);
-    addItem(direction, Strings::readerModeBook(), "", "menuScrollDirection:", 2);
+    for (CommandId id : {CommandId::scrollVertical, CommandId::scrollHorizontal, CommandId::scrollBook})
+        addItem(direction, id);
     QMenu* theme = subMenu(menu, Strings::editorBackgroundCaption());
-    addItem(theme, Strings::themeWhite(), "", "menuPageTheme:", 0);
-    addItem(theme, Strings::themeSepia(), "", "menuPageTheme:", 1);
-    addItem(theme, Strings::themeBlack(), "", "menuPageTheme:", 2);
+    for (CommandId id : {CommandId::themeWhite, CommandId::themeSepia, CommandId::themeBlack})
+        addItem(theme, id);
 }
 
 QAction* makeToolMenuItem(const EditorTool& tool, std::optional<EditorTab> tab, QMenu* menu)
@@ -218,7 +228,7 @@ QAction* makeToolMenuItem(const EditorTool& tool, std::optional<EditorTab> tab, 
     QString title = tool.displayName();
     if (std::find(std::begin(opensFirst), std::end(opensFirst), tool.kind) != std::end(opensFirst))
         title += QStringLiteral("…");
-    QAction* item = addItem(menu, title, "", "menuSelectTool:");
+    QAction* item = addItem(menu, CommandId::selectTool, title);
     item->setProperty(toolProperty, QVariant::fromValue(ToolMenuBox{tool, tab}));
     item->setIcon(menuIcon(iconID(tool)));
     return item;
@@ -229,111 +239,51 @@ static void enableForShortcuts(QMenu* menu)
     for (QAction* action : menu->actions()) {
         if (QMenu* sub = action->menu())
             enableForShortcuts(sub);
-        else if (!actionName(action).isEmpty() && !action->property("davuApplication").toBool())
+        else if (commandOfItem(action) && !action->property("davuApplication").toBool())
             action->setEnabled(true);
     }
 }
 
 QMenuBar* makeMainMenu(QMainWindow* window, AppDelegate* delegate)
 {
+    using C = CommandId;
     auto* bar = new QMenuBar(window);
-    const Item separator{nullptr, "", ""};
+    auto add = [window, delegate](QMenu* menu, std::initializer_list<Item> items) {
+        addItems(menu, items, window, delegate);
+    };
 
     // The application's own items sit in the File and Help menus on Linux;
     // the macOS-only items (Services, Hide, Show All, spelling) are left out.
     QMenu* file = bar->addMenu(mnemonicSafe(Strings::menuFile()));
-    addItems(file, {{&Strings::menuNew, "Ctrl+N", "newDocument:"}, {&Strings::menuOpen, "Ctrl+O", "openDocument:"}},
-             window, delegate, true);
+    add(file, {C::newDocument, C::openDocument});
     file->addMenu(RecentDocumentsMenu::makeMenu(file));
-    addItems(file,
-             {separator,
-              {&Strings::menuClose, "Ctrl+W", "performClose:"},
-              {&Strings::commonSave, "Ctrl+S", "saveDocument:"},
-              {&Strings::menuSaveCopy, "Ctrl+Shift+S", "menuSaveAsCopy:"},
-              separator,
-              {&Strings::fmExportFlattened, "", "menuExportFlattened:"},
-              {&Strings::menuReduceSize, "", "menuReduceSize:"},
-              {&Strings::macMenuPassword, "", "menuPassword:"},
-              separator,
-              {&Strings::fmShare, "", "menuShare:"},
-              {&Strings::toolsRevealInFinder, "", "menuRevealInFinder:"},
-              separator,
-              {&Strings::menuPageSetup, "Ctrl+Shift+P", "runPageLayout:"},
-              {&Strings::menuPrint, "Ctrl+P", "printDocument:"}},
-             window, delegate, false);
+    add(file, {separator, C::performClose, C::saveDocument, C::saveAsCopy, separator, C::exportFlattened,
+               C::reduceSize, C::password, separator, C::share, C::revealInFileManager, separator, C::pageSetup,
+               C::printDocument});
     file->addSeparator();
-    addItems(file, {{&Strings::stMenuSettings, "Ctrl+,", "showSettings:"}, separator,
-                    {&Strings::menuQuit, "Ctrl+Q", "terminate:"}},
-             window, delegate, true);
+    add(file, {C::showSettings, separator, C::terminate});
 
     QMenu* edit = bar->addMenu(mnemonicSafe(Strings::menuEdit()));
-    addItems(edit,
-             {{&Strings::toolbarUndo, "Ctrl+Z", "undo:"},
-              {&Strings::toolbarRedo, "Ctrl+Shift+Z", "redo:"},
-              separator,
-              {&Strings::menuCut, "Ctrl+X", "cut:"},
-              {&Strings::menuCopy, "Ctrl+C", "copy:"},
-              {&Strings::menuPaste, "Ctrl+V", "paste:"},
-              {&Strings::fbDuplicate, "Ctrl+D", "duplicateSelection:"},
-              {&Strings::commonDelete, "", "delete:"},
-              {&Strings::menuSelectAll, "Ctrl+A", "selectAll:"},
-              separator,
-              {&Strings::selectionCopyStyle, "Ctrl+Alt+C", "copyAnnotationStyle:"},
-              {&Strings::selectionPasteStyle, "Ctrl+Alt+V", "pasteAnnotationStyle:"},
-              separator},
-             window, delegate, false);
+    add(edit, {C::undo, C::redo, separator, C::cut, C::copy, C::paste, C::duplicateSelection, C::deleteSelection,
+               C::selectAll, separator, C::copyAnnotationStyle, C::pasteAnnotationStyle, separator});
     makeArrangeMenu(subMenu(edit, Strings::selectionAlign()), true);
-    addItems(edit,
-             {{&Strings::selectionBringToFront, "Ctrl+Shift+]", "bringAnnotationsToFront:"},
-              {&Strings::selectionSendToBack, "Ctrl+Shift+[", "sendAnnotationsToBack:"},
-              {&Strings::selectionLock, "Ctrl+L", "toggleAnnotationLock:"},
-              {&Strings::selectionSaveImage, "", "saveAnnotationAsImage:"},
-              separator},
-             window, delegate, false);
-    QMenu* find = subMenu(edit, Strings::menuFind());
-    addItems(find,
-             {{&Strings::menuFindEllipsis, "Ctrl+F", "performFindPanelAction:", 1},
-              {&Strings::menuFindNext, "Ctrl+G", "performFindPanelAction:", 2},
-              {&Strings::menuFindPrevious, "Ctrl+Shift+G", "performFindPanelAction:", 3},
-              {&Strings::menuUseSelectionForFind, "Ctrl+E", "performFindPanelAction:", 7}},
-             window, delegate, false);
+    add(edit, {C::bringToFront, C::sendToBack, C::toggleLock, C::saveAnnotationAsImage, separator});
+    add(subMenu(edit, Strings::menuFind()), {C::findShow, C::findNext, C::findPrevious, C::findUseSelection});
 
     QMenu* view = bar->addMenu(mnemonicSafe(Strings::menuView()));
-    addItems(view,
-             {{&Strings::menuShowSidebar, "Ctrl+Meta+S", "toggleSidebar:"},
-              {&Strings::menuShowInspector, "Ctrl+Alt+I", "toggleInspector:"},
-              {&Strings::menuThumbnails, "Ctrl+Alt+1", "menuShowThumbnails:"},
-              {&Strings::macMenuOutline, "Ctrl+Alt+2", "menuOutline:"},
-              {&Strings::moreAnnotationList, "Ctrl+Alt+3", "menuAnnotationList:"},
-              separator},
-             window, delegate, false);
+    add(view, {C::toggleSidebar, C::toggleInspector, C::showThumbnails, C::showOutline, C::annotationList,
+               separator});
     // Ctrl+= zooms in too, through the same item.
-    QAction* zoomIn = addItem(view, Strings::editorZoomInTip(), "", "menuZoomIn:");
-    zoomIn->setShortcuts({QKeySequence(QStringLiteral("Ctrl++")), QKeySequence(QStringLiteral("Ctrl+="))});
-    wire(zoomIn, window, delegate, false);
-    addItems(view,
-             {{&Strings::editorZoomOutTip, "Ctrl+-", "menuZoomOut:"},
-              {&Strings::editorFitWidth, "Ctrl+0", "menuFitWidth:"},
-              {&Strings::editorFitPage, "Ctrl+9", "menuFitPage:"},
-              separator},
-             window, delegate, false);
+    QAction* zoomIn = addItem(view, C::zoomIn);
+    zoomIn->setShortcuts({zoomIn->shortcut(), QKeySequence(QStringLiteral("Ctrl+="))});
+    wire(zoomIn, window, delegate);
+    add(view, {C::zoomOut, C::fitWidth, C::fitPage, separator});
     addDisplayOptionsMenuItems(view);
-    addItems(view, {{&Strings::readerDisplayOptions, "", "menuDisplayOptions:"}, separator,
-                    {&Strings::menuEnterFullScreen, "Ctrl+Meta+F", "toggleFullScreen:"}},
-             window, delegate, false);
+    add(view, {C::displayOptions, separator, C::toggleFullScreen});
 
     QMenu* go = bar->addMenu(mnemonicSafe(Strings::menuGo()));
-    addItems(go,
-             {{&Strings::menuBack, "Ctrl+[", "menuGoBack:"},
-              {&Strings::menuForward, "Ctrl+]", "menuGoForward:"},
-              separator,
-              {&Strings::menuPreviousPage, "", "menuPreviousPage:"},
-              {&Strings::menuNextPage, "", "menuNextPage:"},
-              {&Strings::menuFirstPage, "", "menuFirstPage:"},
-              {&Strings::menuLastPage, "", "menuLastPage:"},
-              separator,
-              {&Strings::menuGoToPage, "Ctrl+Alt+G", "menuGoToPage:"}},
-             window, delegate, false);
+    add(go, {C::goBack, C::goForward, separator, C::previousPage, C::nextPage, C::firstPage, C::lastPage, separator,
+             C::goToPage});
 
     QMenu* tools = bar->addMenu(mnemonicSafe(Strings::macMenuTools()));
     makeToolMenuItem(EditorTool::Kind::select, std::nullopt, tools);
@@ -351,31 +301,16 @@ QMenuBar* makeMainMenu(QMainWindow* window, AppDelegate* delegate)
             makeToolMenuItem(tool, tab, category);
     }
     tools->addSeparator();
-    addItem(tools, Strings::macMenuPageManager(), "", "menuPages:")->setIcon(menuIcon(QStringLiteral("ui-pages")));
-    addItem(tools, Strings::menuAllTools(), "", "menuAllTools:")->setIcon(menuIcon(QStringLiteral("ui-ellipsis")));
+    addItem(tools, C::pageManager)->setIcon(menuIcon(QStringLiteral("ui-pages")));
+    addItem(tools, C::allTools)->setIcon(menuIcon(QStringLiteral("ui-ellipsis")));
 
     QMenu* windowMenu = bar->addMenu(mnemonicSafe(Strings::menuWindow()));
-    addItems(windowMenu,
-             {{&Strings::menuMinimize, "Ctrl+M", "performMiniaturize:"}, {&Strings::menuZoom, "", "performZoom:"},
-              separator},
-             window, delegate, false);
-    addItems(windowMenu, {{&Strings::fbLibrary, "Ctrl+Shift+L", "showLibrary:"}}, window, delegate, true);
-    addItems(windowMenu, {separator, {&Strings::menuBringAllToFront, "", "arrangeInFront:"}}, window, delegate,
-             false);
+    add(windowMenu, {C::performMiniaturize, C::performZoom, separator, C::showLibrary, separator,
+                     C::arrangeInFront});
 
     QMenu* help = bar->addMenu(mnemonicSafe(Strings::menuHelp()));
-    addItems(help,
-             {{&Strings::menuAppHelp, "Ctrl+?", "openHelpCenter:"},
-              {&Strings::menuFAQ, "", "openFAQ:"},
-              separator,
-              {&Strings::stWebsite, "", "openWebsite:"},
-              {&Strings::stPrivacy, "", "openPrivacy:"},
-              {&Strings::stTerms, "", "openTerms:"},
-              {&Strings::stContact, "", "openContact:"},
-              separator,
-              {&Strings::menuCheckForUpdates, "", "checkForUpdates:"},
-              {&Strings::menuAbout, "", "orderFrontStandardAboutPanel:"}},
-             window, delegate, true);
+    add(help, {C::openHelpCenter, C::openFAQ, separator, C::openWebsite, C::openPrivacy, C::openTerms,
+               C::openContact, separator, C::checkForUpdates, C::about});
 
     // Items made by the shared builders go to the window in front too.
     for (QMenu* menu : {edit, view, tools})
@@ -403,11 +338,11 @@ void validate(QMenu* menu)
             validate(sub);
             continue;
         }
-        const QString name = actionName(action);
-        if (name.isEmpty() || action->property("davuApplication").toBool())
+        const std::optional<CommandId> id = commandOfItem(action);
+        if (!id || isApplicationCommand(*id))
             continue;
         MenuCommand command = commandOf(action);
-        const bool enabled = (responder && responder->validateMenuCommand(command)) || isWindowCommand(name);
+        const bool enabled = (responder && responder->validateMenuCommand(command)) || isWindowCommand(*id);
         action->setEnabled(enabled);
         if (!command.title.isEmpty())
             action->setText(mnemonicSafe(command.title));
@@ -416,12 +351,14 @@ void validate(QMenu* menu)
     }
 }
 
-QAction* addCommandItem(QMenu* menu, const QString& title, const QKeySequence& key, const char* action, int tag)
+QAction* addCommandItem(QMenu* menu, CommandId id, const QKeySequence& key, const QString& title)
 {
-    QAction* item = addItem(menu, title, "", action, tag);
+    QAction* item = addItem(menu, id, title);
     item->setShortcut(key);
     return item;
 }
+
+QAction* addCommandItem(QMenu* menu, CommandId id) { return addItem(menu, id); }
 
 void setMissingMenuTargets(QMenu* menu, MenuResponder* responder)
 {
@@ -430,7 +367,7 @@ void setMissingMenuTargets(QMenu* menu, MenuResponder* responder)
             setMissingMenuTargets(sub, responder);
             continue;
         }
-        if (actionName(action).isEmpty() || action->property("davuWired").toBool())
+        if (!commandOfItem(action) || action->property("davuWired").toBool())
             continue;
         action->setProperty("davuWired", true);
         MenuCommand command = commandOf(action);
@@ -448,20 +385,26 @@ void setMissingMenuTargets(QMenu* menu, MenuResponder* responder)
     }
 }
 
-QAction* findAction(QMenuBar* menuBar, const QString& action, int tag)
+QAction* findAction(QMenuBar* menuBar, CommandId id)
 {
     std::function<QAction*(const QList<QAction*>&)> search = [&](const QList<QAction*>& actions) -> QAction* {
         for (QAction* item : actions) {
             if (QMenu* sub = item->menu()) {
                 if (QAction* found = search(sub->actions()))
                     return found;
-            } else if (actionName(item) == action && item->property(tagProperty).toInt() == tag) {
+            } else if (commandOfItem(item) == id) {
                 return item;
             }
         }
         return nullptr;
     };
     return search(menuBar->actions());
+}
+
+QAction* findAction(QMenuBar* menuBar, const QString& action, int tag)
+{
+    const std::optional<CommandId> id = CommandTable::find(action, tag);
+    return id ? findAction(menuBar, *id) : nullptr;
 }
 
 } // namespace davu::MainMenu

@@ -1,6 +1,7 @@
 #pragma once
 // The receiver of menu commands in the window in front: each window answers
 // the commands it knows and says which are enabled, titled or checked.
+#include "app/CommandTable.h"
 #include "app/EditorTab.h"
 #include "model/EditorTool.h"
 
@@ -18,8 +19,9 @@ struct ToolMenuBox {
     std::optional<EditorTab> tab;
 };
 
-// One menu command as the responder sees it: the action's name (as in
-// "undo:"), the item's tag, and for validation what the item shows.
+// One menu command as the responder sees it: named by the selector and tag
+// of its row in the command table (as "undo:" with 0), and for validation
+// what the item shows.
 struct MenuCommand {
     QString action;
     int tag = 0;
@@ -27,6 +29,14 @@ struct MenuCommand {
     // Validation may set these.
     QString title;
     bool checked = false;
+
+    static MenuCommand of(CommandId id)
+    {
+        const CommandTraits& row = CommandTable::traits(id);
+        return MenuCommand{QString::fromLatin1(row.selector), row.tag};
+    }
+    // The table's command for this name; none for a name no row has.
+    std::optional<CommandId> id() const { return CommandTable::find(action, tag); }
 };
 
 class MenuResponder {

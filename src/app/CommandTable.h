@@ -1,0 +1,64 @@
+#pragma once
+// Every command that the menu bar, the More menu, the context menus and the
+// title bar send, in one table: its id, the selector and tag menus know it
+// by, its title and shortcut, and who answers it. Menus build their items
+// from the ids; the selector is looked up only where a caller names a
+// command by it (MenuCommand's named form).
+#include <QString>
+
+#include <optional>
+#include <span>
+
+namespace davu {
+
+enum class CommandId {
+    // The application: the launcher and the application delegate answer these.
+    newDocument, openDocument, showSettings, terminate, showLibrary, openHelpCenter, openFAQ, openWebsite,
+    openPrivacy, openTerms, openContact, checkForUpdates, about,
+    // The window: every main window answers these itself.
+    performClose, performMiniaturize, performZoom, toggleFullScreen, arrangeInFront,
+    // The editor in front.
+    saveDocument, saveAsCopy, exportFlattened, reduceSize, password, share, revealInFileManager, pageSetup,
+    printDocument,
+    undo, redo, cut, copy, paste, duplicateSelection, deleteSelection, selectAll, copyAnnotationStyle,
+    pasteAnnotationStyle, alignLeft, alignCenterH, alignRight, alignTop, alignCenterV, alignBottom,
+    distributeHorizontally, distributeVertically, bringToFront, sendToBack, toggleLock, saveAnnotationAsImage,
+    findShow, findNext, findPrevious, findUseSelection,
+    toggleSidebar, toggleInspector, showThumbnails, showOutline, annotationList, zoomIn, zoomOut, fitWidth, fitPage,
+    scrollVertical, scrollHorizontal, scrollBook, themeWhite, themeSepia, themeBlack, displayOptions,
+    goBack, goForward, previousPage, nextPage, firstPage, lastPage, goToPage,
+    selectTool, pageManager, allTools, protectDocument,
+};
+inline constexpr int commandCount = int(CommandId::protectDocument) + 1;
+
+enum class CommandTarget { application, window, editor };
+
+// The platform's find-panel action numbers, which the Find items carry as tags.
+enum class FindPanelAction { showFindPanel = 1, next = 2, previous = 3, setFindString = 7 };
+
+// Whether an open text box is stored before the command runs: commands on
+// the selected annotations act on it only once it is an annotation.
+enum class TextBoxFirst { no, store };
+
+struct CommandTraits {
+    using Title = const QString& (*)();
+    CommandId id;
+    const char* selector; // "" for a command no menu item names
+    int tag;              // the item's tag: an option of the selector
+    Title title;          // null where each item has its own (the tools)
+    const char* shortcut; // portable QKeySequence form, or ""
+    CommandTarget target;
+    TextBoxFirst textBox = TextBoxFirst::no;
+};
+
+class CommandTable {
+public:
+    // The rows in CommandId order.
+    static std::span<const CommandTraits> all();
+    static const CommandTraits& traits(CommandId id);
+    // The command named by selector and tag, as menus and tests name it;
+    // none for a name no row has.
+    static std::optional<CommandId> find(const QString& selector, int tag = 0);
+};
+
+} // namespace davu
