@@ -6,6 +6,7 @@
 
 #include "app/EditorCallbackHandlers.h"
 #include "app/EditorChrome.h"
+#include "app/EditorEditCommands.h"
 #include "app/EditorInsertsController.h"
 #include "app/EditorSecurityController.h"
 #include "app/EditorMeasurement.h"
@@ -66,6 +67,7 @@ EditorViewController::EditorViewController(QWidget* parent)
 
     buildPageLayers();
     wireInserts();
+    wireEditCommands();
     m_measurement = new EditorMeasurement(this);
     m_measurement->installMeasureHUD(m_pageView);
     wireStore();
@@ -92,6 +94,16 @@ void EditorViewController::wireInserts()
     m_inserts->currentPage = [this] { return m_pageView->currentPage(); };
     m_inserts->activateTool = [this](const EditorTool& tool) { activateTool(tool); };
     m_inserts->showToast = [this](const QString& message) { showToast(message); };
+}
+
+void EditorViewController::wireEditCommands()
+{
+    m_edits = std::make_unique<EditorEditCommands>(m_session);
+    m_edits->currentPage = [this] { return m_pageView->currentPage(); };
+    m_edits->currentTool = [this]() -> const EditorTool& { return currentTool(); };
+    m_edits->activateTool = [this](const EditorTool& tool) { activateTool(tool); };
+    m_edits->showToast = [this](const QString& message) { showToast(message); };
+    m_edits->beginPasteStyleMode = [this](bool changed) { beginPasteStyleMode(changed); };
 }
 
 void EditorViewController::wireSecurity()

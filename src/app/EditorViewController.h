@@ -15,9 +15,7 @@
 #include "pageedit/TextEditCommit.h"
 #include "editor/AllToolsPopover.h"
 #include "editor/NavigatorSearchHooks.h"
-#include "editor/PastePlacement.h"
 #include "model/AnyAnnotation.h"
-#include "tools/GroupTransform.h"
 #include "tools/SelectionActions.h"
 #include "platform/pdf/PdfDocument.h"
 
@@ -43,6 +41,7 @@ class DSSheetController;
 class GoToPageSheetController;
 class EditorChrome;
 class EditorDisplayOptionsPopover;
+class EditorEditCommands;
 class EditorInsertsController;
 class EditorSecurityController;
 class EditorMeasurement;
@@ -193,35 +192,8 @@ public:
     // user's applications, any other address is only shown.
     void openExternalLink(const QString& uri);
 
-    // ---- edit commands (EditorViewController_Edit.cpp) ----------------------
-    // The multiple selection in store order, else the one selected annotation.
-    std::vector<AnyAnnotation> selectedAnnotations() const;
-    bool hasUnlockedSelection() const;
-    SelectionActions::State currentSelectionContext() const;
-    // Removes the unlocked ones as one step named actionName; how many went.
-    qint64 deleteAnnotations(const std::vector<AnyAnnotation>& list, const QString& actionName);
-    // Every annotation of the current page, locked ones too; a beep for none.
-    void selectAllOnPage();
-    void copyAnnotations(const std::vector<AnyAnnotation>& list);
-    void cutSelection();
-    struct PasteTarget {
-        QPointF point; // page space
-        int pageIndex = 0;
-    };
-    bool clipboardHasAnnotations() const;
-    void pasteAnnotations(const std::optional<PasteTarget>& target = std::nullopt);
-    void duplicateSelectedAnnotations();
-    // Copies of sources on the page, moved by offset and kept on the page,
-    // added as one step and selected.
-    void insertCopies(const std::vector<AnyAnnotation>& sources, int pageIndex, const QString& actionName,
-                      QPointF offset);
-    // Selection commands.
-    void copyAnnotationStyle();
-    void pasteAnnotationStyle();
-    bool reorderSelection(bool toFront);
-    void toggleSelectionLock();
-    void alignSelection(GroupTransform::Align alignment);
-    void distributeSelection(bool horizontal);
+    // ---- edit commands on annotations ------------------------------------------
+    EditorEditCommands& edits() const { return *m_edits; }
     // ---- context menus (EditorViewController_ContextMenu.cpp) ----------------
     // The menu of a secondary click at a point of the screen, whichever of the
     // page view and the interaction view took it; none without a document or
@@ -364,6 +336,8 @@ private:
     void buildViewControls();
     void buildPageLayers();
     void wireInserts();
+    void wireEditCommands();
+    void beginPasteStyleMode(bool changed);
     void wireSecurity();
     void wireStore();
     void wireTools();
@@ -386,7 +360,6 @@ private:
     quint64 m_factsAskedFor = 0; // the load whose file facts are being read
     bool m_hasEdits = false;
     bool m_isPasteStyleMode = false;
-    PastePlacement::Cascade m_pasteCascade;
     PasteStyleBannerView* m_pasteStyleBanner = nullptr;
     SignedDocumentBannerView* m_signedBanner = nullptr;
     bool m_signedBannerDismissed = false;
@@ -409,6 +382,7 @@ private:
     std::unique_ptr<EditorSaveController> m_save;
     std::unique_ptr<EditorInsertsController> m_inserts;
     std::unique_ptr<EditorSecurityController> m_security;
+    std::unique_ptr<EditorEditCommands> m_edits;
     std::unique_ptr<InPageEditRunner> m_pageEdits;
     QPointer<FreeTextInlineEditor> m_freeTextEditor;
     void applyFreeTextOutcome(const FreeTextInlineEditor::Outcome& outcome, const QUuid& id, bool isNew);

@@ -4,6 +4,11 @@
 
 #include "editor/PasteStyleBannerView.h"
 #include "editor/SignedDocumentBannerView.h"
+#include "model/AnnotationClipboard.h"
+#include "model/AnnotationStore.h"
+#include "model/AnnotationStyle.h"
+#include "strings/Strings.h"
+#include "tools/EditorToolState.h"
 #include "platform/ui/PageView.h"
 #include "tools/InteractionView.h"
 
@@ -39,6 +44,31 @@ SignedDocumentBannerView* EditorViewController::signedDocumentBanner()
         placeBanners();
     }
     return m_signedBanner;
+}
+
+void EditorViewController::beginPasteStyleMode(bool changed)
+{
+    m_isPasteStyleMode = true;
+    QPointer<EditorViewController> self(this);
+    m_toolState->setAnnotationTapInterceptor([self](const AnyAnnotation& tapped) {
+        if (!self)
+            return;
+        if (tapped.isLocked()) {
+            self->showToast(Strings::selectionLockedHint());
+            return;
+        }
+        const auto held = AnnotationClipboard::shared().pasteStyle();
+        if (held && self->store().applyStyle({tapped.id()}, *held)) {
+            self->store().undoManager().setActionName(Strings::selectionPasteStyle());
+            self->pasteStyleBanner()->flashApplied();
+        }
+    });
+    PasteStyleBannerView* banner = pasteStyleBanner();
+    banner->showPrompt();
+    if (changed)
+        banner->flashApplied();
+    if (window())
+        m_interaction->setFocus(Qt::OtherFocusReason);
 }
 
 void EditorViewController::refreshSignedDocumentBanner()

@@ -2,6 +2,7 @@
 // of the clicked annotation or of the multiple selection, whose standard items
 // are the Edit and Arrange commands of the main menu.
 #include "app/EditorViewController.h"
+#include "app/EditorEditCommands.h"
 #include "app/EditorInsertsController.h"
 
 #include "app/EditorCallbackHandlers.h"
@@ -269,9 +270,9 @@ std::unique_ptr<QMenu> EditorViewController::pageContextMenu(QPointF point, int 
     auto menu = std::make_unique<EditorContextMenu>();
     QMenu* m = menu.get();
     bool leading = false;
-    if (clipboardHasAnnotations()) {
+    if (m_edits->clipboardHasAnnotations()) {
         addClosureItem(*m, this, Strings::ctxPasteHere(), [point, pageIndex](EditorViewController& e) {
-            e.pasteAnnotations(PasteTarget{point, pageIndex});
+            e.edits().pasteAnnotations(EditorEditCommands::PasteTarget{point, pageIndex});
         });
         leading = true;
     }

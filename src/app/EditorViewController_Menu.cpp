@@ -1,4 +1,5 @@
 #include "app/EditorViewController.h"
+#include "app/EditorEditCommands.h"
 #include "app/EditorSecurityController.h"
 
 #include "app/EditorChrome.h"
@@ -91,7 +92,7 @@ QString undoTitle(const QString& verb, const QString& actionName)
 bool canReorder(EditorViewController& e, bool toFront)
 {
     std::vector<QUuid> ids;
-    for (const AnyAnnotation& a : e.selectedAnnotations())
+    for (const AnyAnnotation& a : e.edits().selectedAnnotations())
         ids.push_back(a.id());
     return !ids.empty() && e.store().zOrderedAnnotations(ids, toFront).has_value();
 }
@@ -217,41 +218,41 @@ void addUndoHandlers(MenuHandlers& h)
 
 void addClipboardHandlers(MenuHandlers& h)
 {
-    auto unlockedSelection = [](EditorViewController& e, MenuCommand&) { return e.hasUnlockedSelection(); };
+    auto unlockedSelection = [](EditorViewController& e, MenuCommand&) { return e.edits().hasUnlockedSelection(); };
     slot(h, CommandId::copy) = {
         [](EditorViewController& e, MenuCommand&) {
-            return !e.selectedAnnotations().empty() || e.selectedPageText().has_value();
+            return !e.edits().selectedAnnotations().empty() || e.selectedPageText().has_value();
         },
         [](EditorViewController& e, const MenuCommand&) { e.copySelection(); }};
-    slot(h, CommandId::cut) = {unlockedSelection, [](EditorViewController& e, const MenuCommand&) { e.cutSelection(); }};
+    slot(h, CommandId::cut) = {unlockedSelection, [](EditorViewController& e, const MenuCommand&) { e.edits().cutSelection(); }};
     slot(h, CommandId::deleteSelection) = {unlockedSelection, [](EditorViewController& e, const MenuCommand&) {
-                                               e.deleteAnnotations(e.selectedAnnotations(), Strings::commonDelete());
+                                               e.edits().deleteAnnotations(e.edits().selectedAnnotations(), Strings::commonDelete());
                                            }};
     slot(h, CommandId::paste) = {
-        [](EditorViewController& e, MenuCommand&) { return !e.document().isNull() && e.clipboardHasAnnotations(); },
-        [](EditorViewController& e, const MenuCommand&) { e.pasteAnnotations(); }};
+        [](EditorViewController& e, MenuCommand&) { return !e.document().isNull() && e.edits().clipboardHasAnnotations(); },
+        [](EditorViewController& e, const MenuCommand&) { e.edits().pasteAnnotations(); }};
     slot(h, CommandId::duplicateSelection) = {
         [](EditorViewController& e, MenuCommand&) {
-            return !e.selectedAnnotations().empty() && e.currentSelectionContext().canDuplicate;
+            return !e.edits().selectedAnnotations().empty() && e.edits().currentSelectionContext().canDuplicate;
         },
-        [](EditorViewController& e, const MenuCommand&) { e.duplicateSelectedAnnotations(); }};
+        [](EditorViewController& e, const MenuCommand&) { e.edits().duplicateSelectedAnnotations(); }};
     slot(h, CommandId::selectAll) = {
         [](EditorViewController& e, MenuCommand&) {
             const auto current = e.pageView()->currentPage();
             return !e.document().isNull() && current && !e.store().annotationsOnPage(*current).empty();
         },
-        [](EditorViewController& e, const MenuCommand&) { e.selectAllOnPage(); }};
+        [](EditorViewController& e, const MenuCommand&) { e.edits().selectAllOnPage(); }};
     slot(h, CommandId::copyAnnotationStyle) = {
         [](EditorViewController& e, MenuCommand&) {
             const auto& id = e.store().selectedAnnotationID();
             return e.store().multiSelectedIDs().isEmpty() && id && e.store().annotationWithID(*id);
         },
-        [](EditorViewController& e, const MenuCommand&) { e.copyAnnotationStyle(); }};
+        [](EditorViewController& e, const MenuCommand&) { e.edits().copyAnnotationStyle(); }};
     slot(h, CommandId::pasteAnnotationStyle) = {
         [](EditorViewController& e, MenuCommand&) {
-            return AnnotationClipboard::shared().hasStyleClip() && e.hasUnlockedSelection();
+            return AnnotationClipboard::shared().hasStyleClip() && e.edits().hasUnlockedSelection();
         },
-        [](EditorViewController& e, const MenuCommand&) { e.pasteAnnotationStyle(); }};
+        [](EditorViewController& e, const MenuCommand&) { e.edits().pasteAnnotationStyle(); }};
 }
 
 void addArrangeHandlers(MenuHandlers& h)
@@ -259,11 +260,11 @@ void addArrangeHandlers(MenuHandlers& h)
     for (CommandId id : {CommandId::alignLeft, CommandId::alignCenterH, CommandId::alignRight, CommandId::alignTop,
                          CommandId::alignCenterV, CommandId::alignBottom}) {
         slot(h, id) = {[](EditorViewController& e, MenuCommand&) {
-                           return !e.store().multiSelectedIDs().isEmpty() && e.currentSelectionContext().canAlign;
+                           return !e.store().multiSelectedIDs().isEmpty() && e.edits().currentSelectionContext().canAlign;
                        },
                        [id](EditorViewController& e, const MenuCommand&) {
                            if (auto alignment = GroupTransform::alignFromRawValue(CommandTable::traits(id).tag))
-                               e.alignSelection(*alignment);
+                               e.edits().alignSelection(*alignment);
                        }};
     }
     auto canDistribute = [](EditorViewController& e, MenuCommand&) {
@@ -271,24 +272,24 @@ void addArrangeHandlers(MenuHandlers& h)
         return std::count_if(list.begin(), list.end(), [](const AnyAnnotation& a) { return !a.isLocked(); }) >= 3;
     };
     slot(h, CommandId::distributeHorizontally) = {
-        canDistribute, [](EditorViewController& e, const MenuCommand&) { e.distributeSelection(true); }};
+        canDistribute, [](EditorViewController& e, const MenuCommand&) { e.edits().distributeSelection(true); }};
     slot(h, CommandId::distributeVertically) = {
-        canDistribute, [](EditorViewController& e, const MenuCommand&) { e.distributeSelection(false); }};
+        canDistribute, [](EditorViewController& e, const MenuCommand&) { e.edits().distributeSelection(false); }};
     slot(h, CommandId::bringToFront) = {[](EditorViewController& e, MenuCommand&) { return canReorder(e, true); },
-                                        [](EditorViewController& e, const MenuCommand&) { e.reorderSelection(true); }};
+                                        [](EditorViewController& e, const MenuCommand&) { e.edits().reorderSelection(true); }};
     slot(h, CommandId::sendToBack) = {[](EditorViewController& e, MenuCommand&) { return canReorder(e, false); },
-                                      [](EditorViewController& e, const MenuCommand&) { e.reorderSelection(false); }};
+                                      [](EditorViewController& e, const MenuCommand&) { e.edits().reorderSelection(false); }};
     slot(h, CommandId::toggleLock) = {
         [](EditorViewController& e, MenuCommand& c) {
-            const auto list = e.selectedAnnotations();
+            const auto list = e.edits().selectedAnnotations();
             const bool allLocked = !list.empty()
                 && std::all_of(list.begin(), list.end(), [](const AnyAnnotation& a) { return a.isLocked(); });
             c.title = allLocked ? Strings::selectionUnlock() : Strings::selectionLock();
             return !list.empty();
         },
-        [](EditorViewController& e, const MenuCommand&) { e.toggleSelectionLock(); }};
+        [](EditorViewController& e, const MenuCommand&) { e.edits().toggleSelectionLock(); }};
     slot(h, CommandId::saveAnnotationAsImage) = {
-        [](EditorViewController& e, MenuCommand&) { return !e.selectedAnnotations().empty(); },
+        [](EditorViewController& e, MenuCommand&) { return !e.edits().selectedAnnotations().empty(); },
         [](EditorViewController& e, const MenuCommand&) { e.saveSelectionAsImage(); }};
 }
 

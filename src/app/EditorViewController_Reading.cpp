@@ -1,6 +1,7 @@
 // Reading: the page indicator, the keyboard focus on the pages, the page
 // text selection and its copy, and the document's links to the outside.
 #include "app/EditorViewController.h"
+#include "app/EditorEditCommands.h"
 
 #include "app/EditorCallbackHandlers.h"
 #include "app/EditorChrome.h"
@@ -64,8 +65,8 @@ std::optional<QString> EditorViewController::selectedPageText() const
 
 void EditorViewController::copySelection()
 {
-    if (auto list = selectedAnnotations(); !list.empty()) {
-        copyAnnotations(list);
+    if (auto list = m_edits->selectedAnnotations(); !list.empty()) {
+        m_edits->copyAnnotations(list);
         return;
     }
     const std::optional<QString> text = selectedPageText();

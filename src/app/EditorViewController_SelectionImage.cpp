@@ -1,5 +1,6 @@
 // The selection saved as a PNG picture, and the selected vertex deleted.
 #include "app/EditorViewController.h"
+#include "app/EditorEditCommands.h"
 
 #include "model/AnnotationStore.h"
 #include "model/ImageStorageService.h"
@@ -43,7 +44,7 @@ QString EditorViewController::proposedImageFileName() const
 
 void EditorViewController::saveSelectionAsImage()
 {
-    const auto list = selectedAnnotations();
+    const auto list = m_edits->selectedAnnotations();
     const PdfDocument doc = document();
     if (list.empty() || doc.isNull() || list.front().pageIndex() < 0 || list.front().pageIndex() >= doc.pageCount()) {
         showToast(Strings::selectionImageSaveFailed());

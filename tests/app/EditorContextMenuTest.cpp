@@ -2,6 +2,7 @@
 // shows, that a right click reaches them, and that the clicked annotation
 // becomes the selection first.
 #include "app/EditorViewController.h"
+#include "app/EditorEditCommands.h"
 #include "design/DSPalette.h"
 #include "model/AnnotationStore.h"
 #include "model/ShapeAnnotation.h"
@@ -252,7 +253,7 @@ TEST(EditorContextMenuPageTest, CopiedAnnotationsAndSelectedTextLeadThePageMenu)
 
     const AnyAnnotation rectangle = contextMenuRectangle({100, 100, 40, 20});
     editor.store().addAnnotations({rectangle});
-    editor.copyAnnotations({rectangle});
+    editor.edits().copyAnnotations({rectangle});
     menu = editor.contextMenu({400, 300}, 0);
     EXPECT_TRUE(contextMenuOutline(*menu).startsWith(QStringLiteral("Paste Here, Copy Text, -, ") + addItems));
 

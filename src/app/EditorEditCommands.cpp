@@ -1,6 +1,8 @@
 // Edit commands on annotations: the selection as the menus see it, delete,
 // select all, copy, cut, paste and duplicate through the system clipboard.
-#include "app/EditorViewController.h"
+#include "app/EditorEditCommands.h"
+
+#include "app/EditorDocumentSession.h"
 
 #include "editor/AnnotationClip.h"
 #include "editor/ClipboardChangeCount.h"
@@ -8,7 +10,6 @@
 #include "model/AnnotationStore.h"
 #include "model/AnnotationTransforms.h"
 #include "platform/pdf/PdfPage.h"
-#include "platform/ui/PageView.h"
 #include "strings/Strings.h"
 
 #include <QApplication>
@@ -16,6 +17,13 @@
 #include <QMimeData>
 
 namespace davu {
+
+EditorEditCommands::EditorEditCommands(EditorDocumentSession& session) : m_session(session) {}
+
+AnnotationStore& EditorEditCommands::store() const
+{
+    return *m_session.store;
+}
 
 namespace {
 int pageRotation(const PdfDocument& document, qint64 pageIndex)
@@ -35,7 +43,7 @@ std::vector<QUuid> idsOf(const std::vector<AnyAnnotation>& list)
 }
 } // namespace
 
-std::vector<AnyAnnotation> EditorViewController::selectedAnnotations() const
+std::vector<AnyAnnotation> EditorEditCommands::selectedAnnotations() const
 {
     const AnnotationStore& s = store();
     if (!s.multiSelectedIDs().isEmpty())
@@ -47,13 +55,13 @@ std::vector<AnyAnnotation> EditorViewController::selectedAnnotations() const
     return {};
 }
 
-bool EditorViewController::hasUnlockedSelection() const
+bool EditorEditCommands::hasUnlockedSelection() const
 {
     const auto list = selectedAnnotations();
     return std::any_of(list.begin(), list.end(), [](const AnyAnnotation& a) { return !a.isLocked(); });
 }
 
-SelectionActions::State EditorViewController::currentSelectionContext() const
+SelectionActions::State EditorEditCommands::currentSelectionContext() const
 {
     const AnnotationStore& s = store();
     if (!s.multiSelectedIDs().isEmpty())
@@ -64,7 +72,7 @@ SelectionActions::State EditorViewController::currentSelectionContext() const
     return SelectionActions::primaryAction(one ? &*one : nullptr, s.selectedVertexIndex());
 }
 
-qint64 EditorViewController::deleteAnnotations(const std::vector<AnyAnnotation>& list, const QString& actionName)
+qint64 EditorEditCommands::deleteAnnotations(const std::vector<AnyAnnotation>& list, const QString& actionName)
 {
     if (list.empty())
         return 0;
@@ -74,10 +82,10 @@ qint64 EditorViewController::deleteAnnotations(const std::vector<AnyAnnotation>&
     return removed;
 }
 
-void EditorViewController::selectAllOnPage()
+void EditorEditCommands::selectAllOnPage()
 {
-    const std::optional<int> page = m_pageView->currentPage();
-    if (document().isNull() || !page)
+    const std::optional<int> page = currentPage();
+    if (m_session.pdfDocument.isNull() || !page)
         return;
     QSet<QUuid> ids;
     for (const AnyAnnotation& a : store().annotationsOnPage(*page))
@@ -90,10 +98,10 @@ void EditorViewController::selectAllOnPage()
     store().setMultiSelection(ids);
 }
 
-void EditorViewController::copyAnnotations(const std::vector<AnyAnnotation>& list)
+void EditorEditCommands::copyAnnotations(const std::vector<AnyAnnotation>& list)
 {
     ClipboardChangeCount::shared();
-    const QString file = pdfFileURL();
+    const QString file = m_session.pdfFileURL;
     const auto clip = AnnotationClip::make(list, file.isEmpty() ? std::nullopt : std::optional<QString>(file));
     if (!clip)
         return;
@@ -103,7 +111,7 @@ void EditorViewController::copyAnnotations(const std::vector<AnyAnnotation>& lis
     QGuiApplication::clipboard()->setMimeData(AnnotationClip::mimeData(*encoded, plainTextOfAnnotations(list)));
 }
 
-void EditorViewController::cutSelection()
+void EditorEditCommands::cutSelection()
 {
     const auto list = selectedAnnotations();
     if (list.empty() || !hasUnlockedSelection())
@@ -112,15 +120,15 @@ void EditorViewController::cutSelection()
     deleteAnnotations(list, Strings::menuCut());
 }
 
-bool EditorViewController::clipboardHasAnnotations() const
+bool EditorEditCommands::clipboardHasAnnotations() const
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     return data && data->hasFormat(AnnotationClip::mimeType());
 }
 
-void EditorViewController::pasteAnnotations(const std::optional<PasteTarget>& target)
+void EditorEditCommands::pasteAnnotations(const std::optional<PasteTarget>& target)
 {
-    if (document().isNull())
+    if (m_session.pdfDocument.isNull())
         return;
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data || !data->hasFormat(AnnotationClip::mimeType()))
@@ -137,31 +145,31 @@ void EditorViewController::pasteAnnotations(const std::optional<PasteTarget>& ta
         pageIndex = target->pageIndex;
         offset = target->point - boundsUnionOfAnnotations(pasted).center();
     } else {
-        pageIndex = m_pageView->currentPage().value_or(0);
-        const QString file = pdfFileURL();
+        pageIndex = currentPage().value_or(0);
+        const QString file = m_session.pdfFileURL;
         const std::optional<QString> here = file.isEmpty() ? std::nullopt : std::optional<QString>(file);
         if (clip->sourcePage == pageIndex && clip->sourceFile == here) {
             const double distance = m_pasteCascade.advance(ClipboardChangeCount::shared().value());
-            offset = PastePlacement::screenDownRight(distance, pageRotation(document(), pageIndex));
+            offset = PastePlacement::screenDownRight(distance, pageRotation(m_session.pdfDocument, pageIndex));
         }
     }
     insertCopies(pasted, pageIndex, Strings::menuPaste(), offset);
 }
 
-void EditorViewController::duplicateSelectedAnnotations()
+void EditorEditCommands::duplicateSelectedAnnotations()
 {
     const auto list = selectedAnnotations();
     if (list.empty() || !currentSelectionContext().canDuplicate)
         return;
     const qint64 page = list.front().pageIndex();
     insertCopies(list, int(page), Strings::fbDuplicate(),
-                 PastePlacement::screenDownRight(16, pageRotation(document(), page)));
+                 PastePlacement::screenDownRight(16, pageRotation(m_session.pdfDocument, page)));
 }
 
-void EditorViewController::insertCopies(const std::vector<AnyAnnotation>& sources, int pageIndex,
+void EditorEditCommands::insertCopies(const std::vector<AnyAnnotation>& sources, int pageIndex,
                                         const QString& actionName, QPointF offset)
 {
-    const PdfDocument doc = document();
+    const PdfDocument doc = m_session.pdfDocument;
     if (doc.isNull() || pageIndex < 0 || pageIndex >= doc.pageCount())
         return;
     const QRectF pageBox = doc.page(pageIndex).mediaBox();

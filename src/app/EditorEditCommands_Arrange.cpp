@@ -1,17 +1,16 @@
 // Commands on the selected annotations: copy and paste of styles, drawing
 // order, locking, aligning and distributing.
-#include "app/EditorViewController.h"
+#include "app/EditorEditCommands.h"
 
-#include "editor/PasteStyleBannerView.h"
+#include "app/EditorDocumentSession.h"
+
 #include "model/AnnotationClipboard.h"
 #include "model/AnnotationStore.h"
 #include "model/AnnotationStyle.h"
 #include "platform/pdf/PdfPage.h"
 #include "strings/Strings.h"
 #include "tools/EditorToolState.h"
-#include "tools/InteractionView.h"
 
-#include <QPointer>
 
 #include <cmath>
 
@@ -71,7 +70,7 @@ GroupGeometry groupGeometry(const std::vector<AnyAnnotation>& list, const PdfDoc
 
 } // namespace
 
-void EditorViewController::copyAnnotationStyle()
+void EditorEditCommands::copyAnnotationStyle()
 {
     if (!store().multiSelectedIDs().isEmpty() || !store().selectedAnnotationID())
         return;
@@ -82,7 +81,7 @@ void EditorViewController::copyAnnotationStyle()
     showToast(Strings::selectionStyleCopied());
 }
 
-void EditorViewController::pasteAnnotationStyle()
+void EditorEditCommands::pasteAnnotationStyle()
 {
     const auto style = AnnotationClipboard::shared().pasteStyle();
     if (!style)
@@ -92,30 +91,11 @@ void EditorViewController::pasteAnnotationStyle()
         store().undoManager().setActionName(Strings::selectionPasteStyle());
     if (currentTool().kind != EditorTool::Kind::select)
         activateTool(EditorTool(EditorTool::Kind::select));
-    m_isPasteStyleMode = true;
-    QPointer<EditorViewController> self(this);
-    m_toolState->setAnnotationTapInterceptor([self](const AnyAnnotation& tapped) {
-        if (!self)
-            return;
-        if (tapped.isLocked()) {
-            self->showToast(Strings::selectionLockedHint());
-            return;
-        }
-        const auto held = AnnotationClipboard::shared().pasteStyle();
-        if (held && self->store().applyStyle({tapped.id()}, *held)) {
-            self->store().undoManager().setActionName(Strings::selectionPasteStyle());
-            self->pasteStyleBanner()->flashApplied();
-        }
-    });
-    PasteStyleBannerView* banner = pasteStyleBanner();
-    banner->showPrompt();
-    if (changed)
-        banner->flashApplied();
-    if (window())
-        m_interaction->setFocus(Qt::OtherFocusReason);
+    if (beginPasteStyleMode)
+        beginPasteStyleMode(changed);
 }
 
-bool EditorViewController::reorderSelection(bool toFront)
+bool EditorEditCommands::reorderSelection(bool toFront)
 {
     const auto ids = idsOf(selectedAnnotations());
     if (ids.empty())
@@ -128,7 +108,7 @@ bool EditorViewController::reorderSelection(bool toFront)
     return true;
 }
 
-void EditorViewController::toggleSelectionLock()
+void EditorEditCommands::toggleSelectionLock()
 {
     const auto list = selectedAnnotations();
     if (list.empty())
@@ -138,17 +118,17 @@ void EditorViewController::toggleSelectionLock()
         store().undoManager().setActionName(lock ? Strings::selectionLock() : Strings::selectionUnlock());
 }
 
-void EditorViewController::alignSelection(GroupTransform::Align alignment)
+void EditorEditCommands::alignSelection(GroupTransform::Align alignment)
 {
     const auto list = store().multiSelectedAnnotations();
     if (list.size() < 2 || std::all_of(list.begin(), list.end(), [](const AnyAnnotation& a) { return a.isLocked(); }))
         return;
-    const GroupGeometry g = groupGeometry(list, document());
+    const GroupGeometry g = groupGeometry(list, m_session.pdfDocument);
     if (store().moveAnnotations(idsOf(list), GroupTransform::align(g.boxes, alignment, g.pageRotation)) > 0)
         store().undoManager().setActionName(alignmentName(alignment));
 }
 
-void EditorViewController::distributeSelection(bool horizontal)
+void EditorEditCommands::distributeSelection(bool horizontal)
 {
     std::vector<AnyAnnotation> list;
     for (const AnyAnnotation& a : store().multiSelectedAnnotations()) {
@@ -157,7 +137,7 @@ void EditorViewController::distributeSelection(bool horizontal)
     }
     if (list.size() < 3)
         return;
-    const GroupGeometry g = groupGeometry(list, document());
+    const GroupGeometry g = groupGeometry(list, m_session.pdfDocument);
     if (store().moveAnnotations(idsOf(list), GroupTransform::distribute(g.boxes, horizontal, g.pageRotation)) > 0)
         store().undoManager().setActionName(horizontal ? Strings::selectionDistributeH() : Strings::selectionDistributeV());
 }
