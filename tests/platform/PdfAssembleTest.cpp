@@ -176,6 +176,29 @@ QByteArray namedDestinationsPdf()
     });
 }
 
+// Two pages that lead to each other through named destinations, kept in
+// the catalog's /Dests (names) or in the /Names /Dests tree (strings): a
+// link by /Dest and one by a GoTo action on page 1, one back on page 2, and
+// an outline item to page 2.
+QByteArray namedLinksPdf(bool dictionary)
+{
+    const QByteArray one = dictionary ? "/d1" : "(n1)";
+    const QByteArray two = dictionary ? "/d2" : "(n2)";
+    const QByteArray dests = dictionary ? "/Dests << /d1 [3 0 R /Fit] /d2 [4 0 R /Fit] >>"
+                                        : "/Names << /Dests << /Names [(n1) [3 0 R /Fit] (n2) [4 0 R /Fit]] >> >>";
+    return rawObjectsPdf({
+        "<< /Type /Catalog /Pages 2 0 R /Outlines 9 0 R " + dests + " >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [5 0 R 6 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [7 0 R] >>",
+        "<< /Type /Annot /Subtype /Link /Rect [10 10 50 50] /Dest " + two + " >>",
+        "<< /Type /Annot /Subtype /Link /Rect [60 10 100 50] /A << /S /GoTo /D " + two + " >> >>",
+        "<< /Type /Annot /Subtype /Link /Rect [10 10 50 50] /A << /S /GoTo /D " + one + " >> >>",
+        "<< /Title (To two) /Parent 9 0 R /Dest " + two + " >>",
+        "<< /Type /Outlines /First 8 0 R /Last 8 0 R /Count 1 >>",
+    });
+}
+
 } // namespace
 
 TEST(PdfAssemble, SharedResourcesAreCopiedOncePerSource)
@@ -361,5 +384,51 @@ TEST(PdfAssemble, NamedDestinationsToPagesLeftOutGoAndTheRestFollowTheirPages)
         leadingSomewhere.removeIf([](const QString& d) { return d.endsWith(QLatin1String("->-1")); });
         EXPECT_EQ(leadingSomewhere, c.kept);
         EXPECT_EQ(runTool(findTool(QStringLiteral("qpdf")), {QStringLiteral("--check"), ours}).exitCode, 0);
+    }
+}
+
+TEST(PdfAssemble, MergedNamedDestinationsKeepLeadingToTheirOwnFilesPages)
+{
+    DAVU_REQUIRE_TOOLS("qpdf");
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        bool dictionary;
+        QStringList destinations;
+    };
+    const Case cases[] = {
+        {"names in the catalog's dictionary", true, {"d1+1->2", "d1->0", "d2+1->3", "d2->1"}},
+        {"strings in the name tree", false, {"n1+1->2", "n1->0", "n2+1->3", "n2->1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One file merged with itself: every name clashes, so the second
+        // copy's names are renamed and its links and outline item follow.
+        const PdfDocument document = open(namedLinksPdf(c.dictionary));
+        auto merged = PdfDocument::assemble({document, document}, {{0, 0}, {0, 1}, {1, 0}, {1, 1}});
+        ASSERT_TRUE(merged.ok());
+        const QString ours = dir.filePath(QStringLiteral("ours.pdf"));
+        PdfWriteOptions plain;
+        plain.encryption = PdfEncryption::None;
+        ASSERT_TRUE(merged.value().writeToFile(ours, plain).ok());
+        EXPECT_EQ(QpdfView::of(ours).destinations(), c.destinations);
+        EXPECT_EQ(runTool(findTool(QStringLiteral("qpdf")), {QStringLiteral("--check"), ours}).exitCode, 0);
+
+        auto reopened = PdfDocument::openFile(ours);
+        ASSERT_TRUE(reopened.ok());
+        const PdfDocument out = reopened.value();
+        const QList<QList<int>> expected{{1, 1}, {0}, {3, 3}, {2}};
+        for (int page = 0; page < 4; ++page) {
+            QList<int> targets;
+            for (const PdfLink& link : out.page(page).links())
+                targets << link.targetPage;
+            EXPECT_EQ(targets, expected[page]) << "page " << page + 1;
+        }
+        const auto outline = out.outline();
+        ASSERT_TRUE(outline.has_value());
+        QList<int> outlineTargets;
+        for (const PdfOutlineItem& item : *outline)
+            outlineTargets << (item.destination ? item.destination->pageIndex : -1);
+        EXPECT_EQ(outlineTargets, (QList<int>{1, 3}));
     }
 }

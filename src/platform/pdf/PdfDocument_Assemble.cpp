@@ -283,8 +283,12 @@ PdfResult<PdfDocument> PdfDocument::buildFromPages(const QList<PdfDocument>& doc
         detail::PdfObjectCopier copier(ctx, src, dst);
         std::unordered_set<int> keptAnnots;
         pdf_obj* fields = nullptr;
+        pdf_obj* named = nullptr;
+        pdf_obj* copiedPages = nullptr;
         caught = mu::guarded(ctx, [&] {
             fields = pdf_new_array(ctx, dst, 4);
+            named = pdf_new_array(ctx, dst, 16);
+            copiedPages = pdf_new_array(ctx, dst, int(source.picked.size()));
             // Pages first: every reference to a page, from any object, then
             // finds its copy, or null for a page that stays behind.
             for (int k : source.picked) {
@@ -313,19 +317,32 @@ PdfResult<PdfDocument> PdfDocument::buildFromPages(const QList<PdfDocument>& doc
             for (int k : source.picked)
                 copyPageDict(ctx, copier, dst, source.pages[size_t(order[k].page)].obj, dstNums[size_t(k)]);
             copier.drain();
+            pdf_obj* outlineCopy = nullptr;
             if (carryCatalog) {
                 copyCatalog(ctx, copier, src, dst);
             } else {
                 copyFields(ctx, copier, src, dst, fields);
                 pdf_obj* outline = pdf_dict_getp(ctx, pdf_trailer(ctx, src), "Root/Outlines");
-                if (pdf_is_indirect(ctx, outline) && pdf_dict_get(ctx, outline, PDF_NAME(First)))
+                if (pdf_is_indirect(ctx, outline) && pdf_dict_get(ctx, outline, PDF_NAME(First))) {
                     pdf_array_push_drop(ctx, roots, copier.copy(outline));
+                    outlineCopy = pdf_array_get(ctx, roots, pdf_array_len(ctx, roots) - 1);
+                }
+                detail::copyNamedDestinations(ctx, copier, src, named);
             }
             copier.drain();
             addFields(ctx, dst, fields, fieldNames);
+            if (!carryCatalog) {
+                for (int k : source.picked)
+                    pdf_array_push_drop(ctx, copiedPages, pdf_new_indirect(ctx, dst, dstNums[size_t(k)], 0));
+                detail::addNamedDestinations(ctx, dst, named, copiedPages, outlineCopy);
+            }
             detail::readPageLabels(ctx, src, source.labels);
         });
-        mu::guarded(ctx, [&] { pdf_drop_obj(ctx, fields); });
+        mu::guarded(ctx, [&] {
+            pdf_drop_obj(ctx, copiedPages);
+            pdf_drop_obj(ctx, named);
+            pdf_drop_obj(ctx, fields);
+        });
         anyLabels = anyLabels || !source.labels.isEmpty();
     }
     if (!caught.failed()) {
@@ -350,6 +367,8 @@ PdfResult<PdfDocument> PdfDocument::buildFromPages(const QList<PdfDocument>& doc
                 detail::mendOutline(ctx, dst, outline);
             detail::mendFields(ctx, pdf_dict_getp(ctx, root, "AcroForm/Fields"));
             detail::dropLostNamedDestinations(ctx, dst);
+            if (!carryCatalog)
+                detail::sortNamedDestinations(ctx, dst);
             mendOpenAction(ctx, dst, root);
         });
     }
