@@ -120,17 +120,22 @@ public:
     QList<int> unreadablePages() const;
     // A new document of the pages at `order` (each at most once), carrying
     // what the document carries: annotations, form fields with the widgets
-    // that stay, links, outline entries and the open action re-pointed to
-    // the copied pages (dropped where their page stays behind), page labels
-    // as the pages were labelled, names and attachments, XMP, language,
-    // viewer preferences and the Info dictionary. Shared resources are
-    // copied once. Fails (PageOutOfRange) for an unreadable or repeated page.
+    // that stay, links, outline entries, named destinations and the open
+    // action re-pointed to the copied pages (dropped where their page stays
+    // behind), page labels as the pages were labelled, names and
+    // attachments, XMP, language, viewer preferences and the Info
+    // dictionary. Shared resources are copied once. Fails (PageOutOfRange)
+    // for an unreadable or repeated page.
     PdfResult<PdfDocument> withPages(const QList<int>& order) const;
     // A new document of pages of `sources` in `order`: annotations, form
-    // fields with their widgets, links and outline entries whose target page
-    // is copied, page labels as each source labelled its pages; the sources'
-    // outlines one after another. Resources shared within a source are
-    // copied once. Fails as withPages does.
+    // fields with their widgets, links, outline entries and named
+    // destinations whose target page is copied, page labels as each source
+    // labelled its pages; the sources' outlines one after another. A
+    // top-level field or a named destination whose name an earlier source
+    // took is renamed "name+1" (the next free number), and the source's
+    // links and outline entries follow, so that each stays its own.
+    // Resources shared within a source are copied once. Fails as withPages
+    // does.
     static PdfResult<PdfDocument> assemble(const QList<PdfDocument>& sources, const QList<PdfPagePick>& order);
 
     // "1.7" and so on.
