@@ -2,6 +2,7 @@
 
 #include "PdfObjectState.h"
 
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -156,6 +157,65 @@ const char* const carriedCatalogKeys[] = {"Outlines", "Dests",      "Names",    
                                           "Metadata", "OpenAction", "PageMode",   "PageLayout",
                                           "ViewerPreferences", "Lang", "AF"};
 
+// The leaf entries (key, value) of the name tree under `node`, in order.
+void collectNames(fz_context* ctx, pdf_obj* node, int depth, std::vector<std::pair<pdf_obj*, pdf_obj*>>& entries)
+{
+    if (depth > 32 || pdf_mark_obj(ctx, node))
+        return; // deeper than any sound tree, or a loop
+    fz_try(ctx)
+    {
+        pdf_obj* names = pdf_dict_get(ctx, node, PDF_NAME(Names));
+        for (int i = 0; i + 1 < pdf_array_len(ctx, names); i += 2) {
+            pdf_obj* key = pdf_array_get(ctx, names, i);
+            if (pdf_is_string(ctx, key))
+                entries.emplace_back(key, pdf_array_get(ctx, names, i + 1));
+        }
+        pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+        for (int i = 0; i < pdf_array_len(ctx, kids); ++i)
+            collectNames(ctx, pdf_array_get(ctx, kids, i), depth + 1, entries);
+    }
+    fz_always(ctx) { pdf_unmark_obj(ctx, node); }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
+// The source's name dictionary, its attached files as one leaf of an object
+// of its own: the editor's attached files are appended to the written copy
+// later, and that appending can merge only into such a leaf.
+pdf_obj* copyNames(Copier& c, pdf_obj* names)
+{
+    fz_context* ctx = c.ctx;
+    pdf_obj* out = pdf_new_dict(ctx, c.dst, pdf_dict_len(ctx, names));
+    pdf_obj* leaf = nullptr;
+    fz_var(leaf);
+    fz_try(ctx)
+    {
+        for (int i = 0; i < pdf_dict_len(ctx, names); ++i) {
+            pdf_obj* key = pdf_dict_get_key(ctx, names, i);
+            if (!pdf_name_eq(ctx, key, PDF_NAME(EmbeddedFiles)))
+                pdf_dict_put_drop(ctx, out, key, copyValue(c, pdf_dict_get_val(ctx, names, i), 0));
+        }
+        pdf_obj* tree = pdf_dict_get(ctx, names, PDF_NAME(EmbeddedFiles));
+        if (pdf_is_dict(ctx, tree)) {
+            std::vector<std::pair<pdf_obj*, pdf_obj*>> entries;
+            collectNames(ctx, tree, 0, entries);
+            leaf = pdf_add_new_dict(ctx, c.dst, 1);
+            pdf_obj* list = pdf_dict_put_array(ctx, leaf, PDF_NAME(Names), int(entries.size()) * 2);
+            for (const auto& [key, value] : entries) {
+                pdf_array_push(ctx, list, key);
+                pdf_array_push_drop(ctx, list, copyValue(c, value, 0));
+            }
+            pdf_dict_put(ctx, out, PDF_NAME(EmbeddedFiles), leaf);
+        }
+    }
+    fz_always(ctx) { pdf_drop_obj(ctx, leaf); }
+    fz_catch(ctx)
+    {
+        pdf_drop_obj(ctx, out);
+        fz_rethrow(ctx);
+    }
+    return out;
+}
+
 void carryCatalog(Copier& c)
 {
     fz_context* ctx = c.ctx;
@@ -163,7 +223,9 @@ void carryCatalog(Copier& c)
     pdf_obj* to = pdf_dict_get(ctx, pdf_trailer(ctx, c.dst), PDF_NAME(Root));
     for (const char* key : carriedCatalogKeys) {
         pdf_obj* value = pdf_dict_gets(ctx, from, key);
-        if (value)
+        if (pdf_is_dict(ctx, value) && std::strcmp(key, "Names") == 0)
+            pdf_dict_puts_drop(ctx, to, key, copyNames(c, value));
+        else if (value)
             pdf_dict_puts_drop(ctx, to, key, copyValue(c, value, 0));
     }
     pdf_obj* info = pdf_dict_get(ctx, pdf_trailer(ctx, c.src), PDF_NAME(Info));
