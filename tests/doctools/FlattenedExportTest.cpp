@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -180,6 +181,120 @@ TEST(FlattenedExport, EmbedsTheEditorsAttachedFileBesideTheDocumentsOwn)
                 << key.toStdString();
         }
     }
+}
+
+// Each page of the PDF at `path` as mutool draws it at 72 dpi (one pixel a point).
+QList<QImage> mutoolPages(const QString& path, const QString& folder)
+{
+    QList<QImage> pages;
+    if (carried::run(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
+                                                QStringLiteral("72"), QStringLiteral("-o"), folder + QStringLiteral("/p%d.png"),
+                                                path})
+            .exitCode
+        != 0)
+        return pages;
+    for (int i = 1; QFileInfo::exists(folder + QStringLiteral("/p%1.png").arg(i)); ++i)
+        pages.append(QImage(folder + QStringLiteral("/p%1.png").arg(i)).convertToFormat(QImage::Format_RGB32));
+    return pages;
+}
+
+// Pixels whose colour is far from the other image's at the same place,
+// those in `ignored` aside.
+int differingPixels(const QImage& a, const QImage& b, const QRect& ignored)
+{
+    int differing = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            if (ignored.contains(x, y))
+                continue;
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 64 || std::abs(qGreen(p) - qGreen(q)) > 64
+                || std::abs(qBlue(p) - qBlue(q)) > 64)
+                ++differing;
+        }
+    }
+    return differing;
+}
+
+// A flattened page shows what a viewer shows of the page: its crop box,
+// turned by its rotation, nothing moved and nothing outside the crop box.
+TEST(FlattenedExport, PagesAreTheirCropBoxTurnedByTheirRotation)
+{
+    for (const char* program : {"mutool", "qpdf"}) {
+        if (!programAvailable(QString::fromLatin1(program))) {
+            GTEST_SKIP() << program << " is not installed";
+        }
+    }
+    // Green where the crop box hides the page, red and blue marks inside it
+    // near opposite corners.
+    const QByteArray cropped = "0 1 0 rg 0 0 400 500 re f 1 1 1 rg 50 100 300 300 re f "
+                               "1 0 0 rg 60 110 40 40 re f 0 0 1 rg 300 350 40 40 re f";
+    const QByteArray pdf = rawObjectsPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 500] /CropBox [50 100 350 400] /Contents 7 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Rotate 90 /Contents 8 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 500] /CropBox [50 100 350 400] /Rotate 270 /Contents 7 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [100 100 500 600] /CropBox [150 250 450 600] /Rotate 180 "
+        "/Contents 9 0 R >>",
+        rawStream(cropped),
+        rawStream("1 0 0 rg 10 10 60 40 re f 0 0 1 rg 230 350 60 40 re f"),
+        rawStream("1 0 0 rg 160 260 40 40 re f 0 0 1 rg 400 540 40 40 re f"),
+    });
+    QTemporaryDir dir;
+    const QString sourcePath = dir.filePath(QStringLiteral("source.pdf"));
+    QFile source(sourcePath);
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write(pdf);
+    source.close();
+    // The editor's attached file on the cropped page lands where it was on it.
+    TempEnvironment env;
+    const AttachmentStorageService files;
+    QDir().mkpath(files.storageDirectory());
+    QFile stored(files.storageDirectory() + QStringLiteral("/plan-1.txt"));
+    ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+    stored.write("plan");
+    stored.close();
+    FileAttachAnnotation attachment;
+    static_cast<AnnotationBase&>(attachment) = AnnotationBase::fresh(0, QRectF(310, 360, 20, 20));
+    attachment.fileName = QStringLiteral("plan-1.txt");
+    attachment.displayName = QStringLiteral("plan.txt");
+    attachment.fileSize = 4;
+    FlattenedExport::Request request;
+    request.document = openPdf(pdf);
+    request.annotations = {AnyAnnotation(attachment)};
+    ToolResult<FlattenedExport::Output> made = FlattenedExport::make(request);
+    ASSERT_TRUE(made.ok());
+    const QString flatPath = dir.filePath(QStringLiteral("flat.pdf"));
+    QFile flat(flatPath);
+    ASSERT_TRUE(flat.open(QIODevice::WriteOnly));
+    flat.write(made.value().bytes);
+    flat.close();
+    EXPECT_EQ(carried::run(QStringLiteral("qpdf"), {QStringLiteral("--check"), flatPath}).exitCode, 0);
+
+    QDir().mkpath(dir.filePath(QStringLiteral("source")));
+    QDir().mkpath(dir.filePath(QStringLiteral("flat")));
+    const QList<QImage> shown = mutoolPages(sourcePath, dir.filePath(QStringLiteral("source")));
+    const QList<QImage> drawn = mutoolPages(flatPath, dir.filePath(QStringLiteral("flat")));
+    ASSERT_EQ(shown.size(), 4);
+    ASSERT_EQ(drawn.size(), 4);
+    const QSize expected[] = {{300, 300}, {400, 300}, {300, 300}, {300, 350}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(shown[i].size(), expected[i]);
+        EXPECT_LE(std::abs(drawn[i].width() - shown[i].width()), 1);
+        EXPECT_LE(std::abs(drawn[i].height() - shown[i].height()), 1);
+        // The attached file's icon on the first page aside.
+        const QRect icon = i == 0 ? QRect(258, 18, 24, 24) : QRect();
+        EXPECT_LE(differingPixels(shown[i], drawn[i], icon), 20);
+    }
+    PdfResult<PdfDocument> reopened = PdfDocument::openFile(flatPath);
+    ASSERT_TRUE(reopened.ok());
+    const QList<PdfAnnotation> annotations = reopened.value().page(0).annotations();
+    ASSERT_EQ(annotations.size(), 1);
+    EXPECT_EQ(annotations.front().type(), QStringLiteral("FileAttachment"));
+    EXPECT_EQ(annotations.front().bounds(), QRectF(260, 260, 20, 20));
 }
 
 } // namespace
