@@ -10,6 +10,7 @@
 #include "platform/pdf/PdfDocumentParts.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfPage.h"
+#include "platform/pdf/PdfPlacementScope.h"
 #include "render/AnnotationPainter.h"
 #include "strings/Strings.h"
 
@@ -145,6 +146,8 @@ ToolResult<Output> make(const Request& request)
 
     PdfDocument out = PdfDocument::create();
     QList<PdfDocumentParts::DrawnPage> drawn;
+    // Fonts and images the pages share arrive in the copy once.
+    std::optional<PdfPlacementScope> placing(std::in_place, out);
     for (int i = 0; i < source.pageCount(); ++i) {
         const PdfPage page = source.page(i);
         // A page left out would make a copy short of pages: none is made.
@@ -174,6 +177,7 @@ ToolResult<Output> make(const Request& request)
             return failure(Strings::toolsErrWrite());
     }
 
+    placing.reset(); // the source changes next
     addEditorLinks(source, request.annotations);
     // The outline, links, labels, information and attached files: what the
     // document holds besides its drawing stays with the flattened copy.

@@ -297,5 +297,44 @@ TEST(FlattenedExport, PagesAreTheirCropBoxTurnedByTheirRotation)
     EXPECT_EQ(annotations.front().bounds(), QRectF(260, 260, 20, 20));
 }
 
+// What the pages share (a font, an image) arrives in the flattened copy
+// once, not once per page.
+TEST(FlattenedExport, WhatPagesShareArrivesOnce)
+{
+    if (!programAvailable(QStringLiteral("qpdf"))) {
+        GTEST_SKIP() << "qpdf is not installed";
+    }
+    const QByteArray pdf = rawObjectsPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources 6 0 R /Contents 9 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources 6 0 R /Contents 9 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources 6 0 R /Contents 9 0 R >>",
+        "<< /Font << /F1 7 0 R >> /XObject << /Im1 8 0 R >> >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        rawStream(QByteArray(12, '\x80'), "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB "
+                                        "/BitsPerComponent 8"),
+        rawStream("q 100 0 0 100 50 50 cm /Im1 Do Q BT /F1 12 Tf 50 300 Td (Shared) Tj ET"),
+    });
+    FlattenedExport::Request request;
+    request.document = openPdf(pdf);
+    ToolResult<FlattenedExport::Output> made = FlattenedExport::make(request);
+    ASSERT_TRUE(made.ok());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("flat.pdf"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(made.value().bytes);
+    out.close();
+    const carried::Run json = carried::run(QStringLiteral("qpdf"), {QStringLiteral("--json"), path});
+    ASSERT_EQ(json.exitCode, 0);
+    EXPECT_EQ(json.out.count("\"/Type\": \"/Font\""), 1);
+    EXPECT_EQ(json.out.count("\"/Subtype\": \"/Image\""), 1);
+    PdfResult<PdfDocument> flat = PdfDocument::openFile(path);
+    ASSERT_TRUE(flat.ok());
+    ASSERT_EQ(flat.value().pageCount(), 3);
+    EXPECT_TRUE(flat.value().page(2).string().contains(QStringLiteral("Shared")));
+}
+
 } // namespace
 } // namespace davu::test
