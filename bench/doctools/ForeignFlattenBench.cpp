@@ -24,6 +24,7 @@
 #include "interchange/NativePDFAnnotationConverter.h"
 #include "interchange/NativePDFAnnotationConverter_Import.h"
 #include "model/ImageStorageService.h"
+#include "platform/core/Allocator.h"
 
 using namespace davu;
 
@@ -122,6 +123,8 @@ int flattenOnce(const QString& in, const QString& out)
     request.document = copy.value();
     const qint64 loaded = timer.elapsed();
     const auto flat = FlattenedExport::make(request);
+    // The editor's own step, with the document open and its annotations read.
+    std::printf("%lld\n", timer.elapsed() - loaded);
     if (qEnvironmentVariableIsSet("DAVU_BENCH_PHASES"))
         std::fprintf(stderr, "%zu annotations; load %lld ms, export %lld ms\n", request.annotations.size(), loaded,
                      timer.elapsed() - loaded);
@@ -135,6 +138,7 @@ int flattenOnce(const QString& in, const QString& out)
 
 int main(int argc, char** argv)
 {
+    davu::tuneAllocator(); // as the application's own start does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv); // fonts for the text boxes
     if (argc == 4 && std::strcmp(argv[1], "--flatten") == 0)
@@ -164,7 +168,7 @@ int main(int argc, char** argv)
     const QStringList mutoolArgs = {QStringLiteral("convert"), QStringLiteral("-F"), QStringLiteral("pdf"),
                                     QStringLiteral("-o"), theirs, annotated};
     constexpr int pairs = 7;
-    std::vector<double> oursTimes, theirsTimes, ratios;
+    std::vector<double> oursTimes, exportTimes, theirsTimes, ratios;
     for (int i = 0; i < pairs; ++i) {
         bench::ProcessRun a, b;
         if (i % 2 == 0) {
@@ -179,6 +183,7 @@ int main(int argc, char** argv)
             return 1;
         }
         oursTimes.push_back(a.seconds());
+        exportTimes.push_back(a.out.trimmed().toDouble() / 1000);
         theirsTimes.push_back(b.seconds());
         ratios.push_back(a.seconds() / b.seconds());
     }
@@ -188,6 +193,7 @@ int main(int argc, char** argv)
                 QFileInfo(ours).size() / 1e6);
     std::printf("  mutool convert -F pdf                      %.3f s  %.1f MB\n", bench::median(theirsTimes),
                 QFileInfo(theirs).size() / 1e6);
+    std::printf("  of ours, the export step itself            %.3f s\n", bench::median(exportTimes));
     std::printf("  median ratio ours/mutool %.2f (target at most 2)\n", bench::median(ratios));
     return 0;
 }
