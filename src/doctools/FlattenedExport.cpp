@@ -163,6 +163,8 @@ ToolResult<Output> make(const Request& request)
         return failure(Strings::toolsErrWrite());
     }
 
+    const NativePDFAnnotationConverter::EmbeddedMedia media =
+        NativePDFAnnotationConverter::embedMedia(out, request.annotations);
     PdfWriteOptions plain;
     plain.encryption = PdfEncryption::None;
     PdfResult<QByteArray> written = out.writeToData(plain);
@@ -170,10 +172,6 @@ ToolResult<Output> make(const Request& request)
         return failure(Strings::toolsErrWrite());
     Output output;
     output.bytes = written.value();
-    // Media go in before the password, while the bytes are still plain: the
-    // embedders read and append unencrypted objects only.
-    const NativePDFAnnotationConverter::FinishedFile media =
-        NativePDFAnnotationConverter::embedMediaInto(output.bytes, request.annotations);
     output.embeddedMedia = media.voiceNotes + media.attachments;
     output.expectedMedia = media.expectedVoiceNotes + media.expectedAttachments;
     if (output.embeddedMedia < output.expectedMedia)
