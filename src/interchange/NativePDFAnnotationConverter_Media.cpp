@@ -13,6 +13,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -48,11 +49,31 @@ QString specName(const PdfObject& fileSpec)
     return fileSpec.get(u"UF").toText().value_or(fileSpec.get(u"F").toText().value_or(QString()));
 }
 
-// The tree lists our files by their names, each once: a second file of the
-// same name gets " (1)", and so on.
+// Our file-attachment annotations on the document's pages, in page order.
+// Those the save added are among them, and so are those left on the pages
+// as they were read.
+QList<PdfAnnotation> ourAttachments(const PdfDocument& document)
+{
+    QList<PdfAnnotation> found;
+    for (const int i : document.pagesWithAnnotations())
+        for (const PdfAnnotation& a : document.page(i).annotations())
+            if (a.type() == QLatin1String("FileAttachment") && isOurs(PdfObject::annotationDictionary(a).get(u"FS")))
+                found.append(a);
+    return found;
+}
+
+// The tree lists the files of our attachments on the pages by their names,
+// each once (a second file of the same name gets " (1)", and so on), after
+// other programs' entries; entries of ours whose annotation is gone go.
 std::optional<PdfObject> listAttachedFiles(PdfDocument& document, const QList<PdfAnnotation>& onPages)
 {
     const QList<PdfNamedFile> before = document.embeddedFiles();
+    const bool oursListed = std::any_of(before.begin(), before.end(), [](const auto& e) { return isOurs(e.fileSpec); });
+    const bool oursAdded = std::any_of(onPages.begin(), onPages.end(),
+                                       [](const PdfAnnotation& a) { return a.type() == QLatin1String("FileAttachment"); });
+    // Nothing of ours to list or to drop: the tree stays as it is.
+    if (!oursListed && !oursAdded)
+        return std::nullopt;
     QList<PdfNamedFile> listed;
     std::set<QString> used;
     for (const PdfNamedFile& entry : before)
@@ -62,11 +83,9 @@ std::optional<PdfObject> listAttachedFiles(PdfDocument& document, const QList<Pd
         }
     const qsizetype others = listed.size();
     std::set<int> seen;
-    for (const PdfAnnotation& a : onPages) {
-        if (a.type() != QLatin1String("FileAttachment"))
-            continue;
+    for (const PdfAnnotation& a : ourAttachments(document)) {
         const PdfObject spec = PdfObject::annotationDictionary(a).get(u"FS");
-        if (!spec.isDictionary() || spec.objectNumber() <= 0 || !isOurs(spec) || !seen.insert(spec.objectNumber()).second)
+        if (spec.objectNumber() <= 0 || !seen.insert(spec.objectNumber()).second)
             continue;
         const QString name = specName(spec);
         QString unique = name;
@@ -75,7 +94,6 @@ std::optional<PdfObject> listAttachedFiles(PdfDocument& document, const QList<Pd
         used.insert(unique);
         listed.append({unique, spec});
     }
-    // Nothing of ours to list or to drop: the tree stays as it is.
     if (listed.size() == others && others == before.size())
         return std::nullopt;
     PdfResult<PdfObject> previous = document.replaceEmbeddedFiles(listed);

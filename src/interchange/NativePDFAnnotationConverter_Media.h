@@ -16,9 +16,10 @@ struct MediaListing {
     QList<PdfAnnotation> givenOpacity;      // annotations that received /CA
 };
 
-// Our attached files among `onPages` listed in the /EmbeddedFiles tree in
-// place of those an earlier save listed (other programs' entries stay), and
-// annotations carrying our private opacity without a standard one given /CA.
+// Our attached files on the pages (`onPages`: what the save put there)
+// listed in the /EmbeddedFiles tree in place of those an earlier save listed
+// (other programs' entries stay), and annotations of `onPages` carrying our
+// private opacity without a standard one given /CA.
 MediaListing listMedia(PdfDocument& document, const QList<PdfAnnotation>& onPages);
 void unlistMedia(PdfDocument& document, const MediaListing& listing);
 
