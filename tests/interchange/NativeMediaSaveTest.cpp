@@ -92,6 +92,14 @@ QList<QJsonObject> annotations(const QJsonObject& objects, const char* subtype)
     return found;
 }
 
+QStringList names(const QList<PdfNamedFile>& files)
+{
+    QStringList out;
+    for (const PdfNamedFile& f : files)
+        out.append(f.name);
+    return out;
+}
+
 class NativeMediaSave : public ::testing::Test {
 protected:
     TempEnvironment env;
@@ -269,4 +277,42 @@ TEST_F(NativeMediaSave, SaveReopenSaveNeitherDuplicatesNorLosesMedia)
     // The earlier save's entry gives way to this save's: listed once.
     ASSERT_EQ(second.value().embeddedFiles().size(), 1);
     EXPECT_EQ(second.value().embeddedFiles()[0].name, "notes.txt");
+}
+
+// A copy made from scratch (the flattened export) gets its media the same
+// way, counted, and its own write protects them.
+TEST_F(NativeMediaSave, ACopyGetsItsMediaCountedAndProtectedByItsWrite)
+{
+    auto elsewhere = modelOn<AudioAnnotation>(5, QRectF(50, 50, 24, 24), "#FF3B30");
+    elsewhere.audioFileName = QStringLiteral("note.wav");
+    std::vector<AnyAnnotation> withOutside = models;
+    withOutside.push_back(elsewhere);
+    PdfDocument copy = blankDocument(2);
+    const NPC::EmbeddedMedia media = NPC::embedMedia(copy, withOutside);
+    EXPECT_EQ(media.expectedVoiceNotes, 2); // one on a page the copy lacks
+    EXPECT_EQ(media.voiceNotes, 1);
+    EXPECT_EQ(media.expectedAttachments, 1); // the missing file is not expected
+    EXPECT_EQ(media.attachments, 1);
+
+    PdfWriteOptions locked;
+    locked.encryption = PdfEncryption::Aes256;
+    locked.userPassword = QStringLiteral("user");
+    locked.ownerPassword = QStringLiteral("owner");
+    PdfResult<QByteArray> bytes = copy.writeToData(locked);
+    ASSERT_TRUE(bytes.ok());
+    PdfDocument back = openPdf(bytes.value());
+    ASSERT_TRUE(back.isLocked());
+    ASSERT_TRUE(back.unlock(QStringLiteral("user")));
+    const NativeMediaReader::Media read = NativeMediaReader::read(back);
+    ASSERT_EQ(read.files.size(), 1u);
+    EXPECT_EQ(read.files[0].recovered.bytes, QByteArray("attached text"));
+    EXPECT_EQ(read.sounds.size(), 1u);
+    EXPECT_EQ(names(back.embeddedFiles()), QStringList({"notes.txt"}));
+    if (haveTool(QStringLiteral("qpdf"))) {
+        const QString path = dir.filePath("copy.pdf");
+        ASSERT_TRUE(writeAll(path, bytes.value()));
+        EXPECT_EQ(runTool(QStringLiteral("qpdf"), {"--password=user", "--check", path}).exitCode, 0);
+        EXPECT_EQ(runTool(QStringLiteral("qpdf"), {"--password=user", "--show-attachment=notes.txt", path}).out,
+                  QByteArray("attached text"));
+    }
 }
