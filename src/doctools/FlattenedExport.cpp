@@ -187,6 +187,8 @@ ToolResult<Output> make(const Request& request)
         return failure(Strings::toolsErrWrite());
     }
 
+    const NativePDFAnnotationConverter::EmbeddedMedia media =
+        NativePDFAnnotationConverter::embedMedia(out, placedMedia(request.annotations, drawn));
     PdfWriteOptions plain;
     plain.encryption = PdfEncryption::None;
     PdfResult<QByteArray> written = out.writeToData(plain);
@@ -194,10 +196,6 @@ ToolResult<Output> make(const Request& request)
         return failure(Strings::toolsErrWrite());
     Output output;
     output.bytes = written.value();
-    // Media go in before the password, while the bytes are still plain: the
-    // embedders read and append unencrypted objects only.
-    const NativePDFAnnotationConverter::FinishedFile media =
-        NativePDFAnnotationConverter::embedMediaInto(output.bytes, placedMedia(request.annotations, drawn));
     output.embeddedMedia = media.voiceNotes + media.attachments;
     output.expectedMedia = media.expectedVoiceNotes + media.expectedAttachments;
     if (output.embeddedMedia < output.expectedMedia)

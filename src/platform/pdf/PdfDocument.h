@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "PdfError.h"
+#include "PdfObject.h"
 #include "PdfOutlineItem.h"
 
 namespace davu {
@@ -48,6 +49,12 @@ struct PdfWriteOptions {
     // Objects keep their numbers (no collecting, no renumbering), so that a
     // decrypted copy names every object as the protected file does.
     bool keepObjectNumbers = false;
+};
+
+// One entry of the document's /EmbeddedFiles name tree.
+struct PdfNamedFile {
+    QString name;       // the key, as text
+    PdfObject fileSpec; // the file specification it names
 };
 
 // A page of one of several documents, for PdfDocument::assemble.
@@ -170,6 +177,18 @@ public:
     // does (a copy written with keepObjectNumbers, then appended to); a
     // protected document protects them with its own keys when written.
     PdfStatus replaceObjects(const QByteArray& plainPdf, const QList<int>& numbers);
+
+    // The catalog's /EmbeddedFiles name tree read flat, every level of
+    // /Kids followed (at most 32 deep, each node once), in tree order.
+    QList<PdfNamedFile> embeddedFiles() const;
+    // The catalog's name dictionary made to list exactly `files` as its
+    // /EmbeddedFiles tree: one node, keys in order of their bytes (UTF-16BE);
+    // the dictionary's other trees stay. The file specifications must be
+    // objects of this document. Returns the catalog's previous /Names entry
+    // (null when there was none), which restoreNameDictionary puts back:
+    // the previous dictionary itself is left untouched.
+    PdfResult<PdfObject> replaceEmbeddedFiles(const QList<PdfNamedFile>& files);
+    PdfStatus restoreNameDictionary(const PdfObject& previous);
 
     // Takes over `other`'s protection (its encryption dictionary, file
     // identifier and the key its password opened): written with
