@@ -353,22 +353,6 @@ SaveResult<QByteArray> EditorDocumentSession::exportPDFData(bool recordSidecar)
     const std::vector<AnyAnnotation>& annotations = store->annotations();
     if (SaveStatus saved = NativePDFAnnotationConverter::save(annotations, pdfDocument, path, options); !saved)
         return Failure::failure(saved.error());
-    // A protected output gets its media through a decrypted copy in memory,
-    // protected again with its own keys; without that the save fails.
-    if (pdfDocument.isEncrypted() || currentUserPassword) {
-        if (auto finished = NativePDFAnnotationConverter::finishProtectedFile(path, annotations, currentUserPassword);
-            !finished)
-            return Failure::failure(finished.error());
-    } else {
-        // Voice notes and files read from the document and left alone were
-        // written back as they were; only the others are embedded.
-        std::vector<AnyAnnotation> toEmbed;
-        for (const AnyAnnotation& model : annotations)
-            if (!NativePDFAnnotationConverter::isUntouched(originals.find(model.id()), model))
-                toEmbed.push_back(model);
-        NativePDFAnnotationConverter::finishWrittenFile(path, toEmbed);
-    }
-
     QFile written(path);
     if (!written.open(QIODevice::ReadOnly))
         return Failure::failure({SaveErrorReason::WriteFailed, written.errorString()});

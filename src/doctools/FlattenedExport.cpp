@@ -2,12 +2,15 @@
 
 #include "doctools/PageGeometry.h"
 #include "interchange/NativePDFAnnotationConverter.h"
+#include "model/AudioAnnotation.h"
+#include "model/FileAttachAnnotation.h"
 #include "model/ImageStorageService.h"
 #include "model/LinkAnnotation.h"
 #include "platform/core/Log.h"
 #include "platform/pdf/PdfDocumentParts.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfPage.h"
+#include "platform/pdf/PdfPlacementScope.h"
 #include "render/AnnotationPainter.h"
 #include "strings/Strings.h"
 
@@ -30,11 +33,11 @@ ToolResult<Output> failure(const QString& message)
     return ToolResult<Output>::failure(ToolEngineError::message(message));
 }
 
-// Page space onto a painter whose origin is the upright page's top-left
+// Page space onto a painter whose origin is the shown page's top-left
 // corner, y down, one unit a point.
 QTransform pageToPainter(const PdfPage& page, const QSizeF& upright)
 {
-    return page.displayTransform(PdfBox::Media) * QTransform(1, 0, 0, -1, 0, upright.height());
+    return page.displayTransform(PdfBox::Crop) * QTransform(1, 0, 0, -1, 0, upright.height());
 }
 
 QSize recordedSize(const QSizeF& upright)
@@ -62,7 +65,7 @@ Recording recordAnnotations(const PdfDocument& document, const std::map<int, std
     ImageStorageService images; // a cache of the job's own
     for (const auto& [index, annotations] : byPage) {
         const PdfPage page = document.page(index);
-        const QSizeF upright = rotatedMediaSize(page);
+        const QSizeF upright = displayedSize(page);
         if (page.isNull() || !isUsableSize(upright))
             continue;
         const QSize size = recordedSize(upright);
@@ -103,6 +106,23 @@ void addEditorLinks(const PdfDocument& source, const std::vector<AnyAnnotation>&
     }
 }
 
+// The editor's voice notes and attached files go onto the written copy at
+// their bounds: those placed as their page was drawn.
+std::vector<AnyAnnotation> placedMedia(const std::vector<AnyAnnotation>& annotations,
+                                       const QList<PdfDocumentParts::DrawnPage>& drawn)
+{
+    std::vector<AnyAnnotation> placed;
+    for (const AnyAnnotation& annotation : annotations) {
+        if ((!annotation.is<AudioAnnotation>() && !annotation.is<FileAttachAnnotation>()) || annotation.pageIndex() < 0
+            || annotation.pageIndex() >= drawn.size())
+            continue;
+        AnyAnnotation moved = annotation;
+        moved.base().bounds = drawn[int(annotation.pageIndex())].toTarget.mapRect(annotation.bounds().normalized());
+        placed.push_back(std::move(moved));
+    }
+    return placed;
+}
+
 } // namespace
 
 ToolResult<Output> make(const Request& request)
@@ -126,24 +146,27 @@ ToolResult<Output> make(const Request& request)
 
     PdfDocument out = PdfDocument::create();
     QList<PdfDocumentParts::DrawnPage> drawn;
+    // Fonts and images the pages share arrive in the copy once.
+    std::optional<PdfPlacementScope> placing(std::in_place, out);
     for (int i = 0; i < source.pageCount(); ++i) {
         const PdfPage page = source.page(i);
         // A page left out would make a copy short of pages: none is made.
         if (page.isNull())
             return failure(Strings::format(Strings::toolsErrPagesLost(),
                                            source.pageCount() - int(source.unreadablePages().size()), source.pageCount()));
-        const QSizeF upright = rotatedMediaSize(page);
+        // The page as a viewer shows it: its crop box, turned by its rotation.
+        const QSizeF upright = displayedSize(page);
         const bool usable = isUsableSize(upright);
         PdfResult<PdfPage> sheet = out.insertBlankPage(QRectF(QPointF(0, 0), usable ? upright : a4), out.pageCount());
         if (!sheet.ok())
             return failure(Strings::toolsErrWrite());
         // Where the page's links, attachments and destinations go: drawn
-        // upright with its media box's lower-left corner at the origin.
-        drawn.append({page, sheet.value(), usable ? page.displayTransform(PdfBox::Media) : QTransform()});
+        // upright with its crop box's lower-left corner at the origin.
+        drawn.append({page, sheet.value(), usable ? page.displayTransform(PdfBox::Crop) : QTransform()});
         if (!usable)
             continue;
         // The page with the annotations of other programs baked in.
-        if (!placePageUpright(sheet.value(), page, QPointF(0, 0), 1, true).ok())
+        if (!placeDisplayedPage(sheet.value(), page, QPointF(0, 0), 1, true).ok())
             return failure(Strings::toolsErrWrite());
         const auto recorded = recording.recordedPage.find(i);
         if (recorded == recording.recordedPage.end())
@@ -154,6 +177,7 @@ ToolResult<Output> make(const Request& request)
             return failure(Strings::toolsErrWrite());
     }
 
+    placing.reset(); // the source changes next
     addEditorLinks(source, request.annotations);
     // The outline, links, labels, information and attached files: what the
     // document holds besides its drawing stays with the flattened copy.
@@ -163,6 +187,8 @@ ToolResult<Output> make(const Request& request)
         return failure(Strings::toolsErrWrite());
     }
 
+    const NativePDFAnnotationConverter::EmbeddedMedia media =
+        NativePDFAnnotationConverter::embedMedia(out, placedMedia(request.annotations, drawn));
     PdfWriteOptions plain;
     plain.encryption = PdfEncryption::None;
     PdfResult<QByteArray> written = out.writeToData(plain);
@@ -170,10 +196,6 @@ ToolResult<Output> make(const Request& request)
         return failure(Strings::toolsErrWrite());
     Output output;
     output.bytes = written.value();
-    // Media go in before the password, while the bytes are still plain: the
-    // embedders read and append unencrypted objects only.
-    const NativePDFAnnotationConverter::FinishedFile media =
-        NativePDFAnnotationConverter::embedMediaInto(output.bytes, request.annotations);
     output.embeddedMedia = media.voiceNotes + media.attachments;
     output.expectedMedia = media.expectedVoiceNotes + media.expectedAttachments;
     if (output.embeddedMedia < output.expectedMedia)

@@ -17,6 +17,22 @@ QStringList distinctPasswords(const QList<std::optional<QString>>& passwords)
     return kept;
 }
 
+PdfDocument protectionToCarry(const QList<PdfDocument>& documents, const QList<std::optional<QString>>& passwords,
+                              const QString& password)
+{
+    if (!password.isEmpty()) {
+        for (qsizetype i = 0; i < documents.size() && i < passwords.size(); ++i) {
+            if (passwords[i] == password && documents[i].isEncrypted())
+                return documents[i];
+        }
+    }
+    for (const PdfDocument& document : documents) {
+        if (document.isEncrypted())
+            return document;
+    }
+    return {};
+}
+
 ToolResult<bool> reapplyPassword(const QString& password, const QStringList& paths)
 {
     if (password.isEmpty() || paths.isEmpty())

@@ -21,6 +21,15 @@ QStringList distinctPasswords(const QList<std::optional<QString>>& passwords);
 // Stops at the first failure.
 ToolResult<bool> reapplyPassword(const QString& password, const QStringList& paths);
 
+// The input whose protection a result built from several `documents`
+// carries when no new password is chosen for it: the first one opened with
+// `password` (the inputs' one shared password), or the first protected one
+// (restricted by its owner, opening without a password) when no password was
+// typed or none matches; a null document when no input is protected.
+// `passwords` holds what opened each document.
+PdfDocument protectionToCarry(const QList<PdfDocument>& documents, const QList<std::optional<QString>>& passwords,
+                              const QString& password);
+
 // Protects every unprotected PDF of `paths` exactly as `input` is protected:
 // the same owner and user passwords, the same permissions, also for an input
 // that opens without a password and only restricts. Nothing happens for an

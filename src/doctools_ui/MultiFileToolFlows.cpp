@@ -17,11 +17,20 @@ namespace {
 
 using MultiDocumentEngine = ToolStatus (*)(ToolRun&, const QList<PdfDocument>&, const QString&, const QStringList&);
 
+// `carried`: the input whose protection the result takes over exactly (its
+// owner password and permissions too); null for none, as when a new password
+// was chosen, which then protects the result on its own.
 void startMultiDocumentRun(ToolsRouter& router, MultiDocumentEngine engine, const QList<PdfDocument>& documents,
-                           const QStringList& names, const QString& baseName, const QString& password, bool newPassword)
+                           const QStringList& names, const QString& baseName, const QString& password, bool newPassword,
+                           const PdfDocument& carried = {})
 {
     ToolRunRequest request;
-    request.work = [engine, documents, names, baseName](ToolRun& run) { return engine(run, documents, baseName, names); };
+    request.work = [engine, documents, names, baseName, carried](ToolRun& run) {
+        ToolStatus status = engine(run, documents, baseName, names);
+        if (status.ok() && !carried.isNull())
+            status = protectLikeInput(carried, run.stagedPaths());
+        return status;
+    };
     request.inputPassword = password;
     request.newPassword = newPassword;
     router.startRun(std::move(request));
@@ -64,7 +73,11 @@ void submitMultiDocument(ToolsRouter& router, MultiDocumentEngine engine, const 
     }
     const QStringList distinct = distinctPasswords(passwords);
     if (distinct.size() <= 1) {
-        startMultiDocumentRun(router, engine, documents, names, baseName, distinct.value(0), false);
+        // The inputs' one password (or none) goes back on the result with
+        // the protection of an input it opened, not as a password of its own.
+        const QString password = distinct.value(0);
+        startMultiDocumentRun(router, engine, documents, names, baseName, password, false,
+                              protectionToCarry(documents, passwords, password));
         return;
     }
     const std::optional<QString> chosen = askForResultPassword(router);

@@ -47,7 +47,9 @@ struct SaveOptions {
 // atomically, and takes what it added off the pages again. On failure no
 // file was written (a file already at `path` is left as it was) and the
 // error says why. Models on pages that do not exist, or of kinds that are
-// not written natively, are skipped.
+// not written natively, are skipped. Voice notes and attached files go in
+// as sound and file-attachment annotations with their samples and files,
+// and attached files are listed in the /EmbeddedFiles tree.
 SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& document, const QString& path,
                 const SaveOptions& options = {});
 
@@ -128,29 +130,22 @@ std::optional<QByteArray> repairPopups(const QByteArray& bytes);
 // text or a box of 0.5 points or less.
 std::optional<QPainterPath> typedSignaturePath(const QString& text, const std::optional<QString>& fontId);
 
-// What the editor's save runs on the file save() wrote, when the document has
-// no user password: voice notes and attached files embedded by incremental
-// update, then the standard opacity of translucent markup. Files that are
-// missing from the media folders are left out (and still kept in the sidecar).
-struct FinishedFile {
+// The sound or file-attachment annotation of a voice note or an attached
+// file, not yet on a page; nothing for other models and for media whose
+// stored file is missing or cannot be embedded (it stays in the sidecar).
+std::optional<PdfAnnotation> makeMediaAnnotation(const AnyAnnotation& model);
+
+// Voice notes and attached files added to the pages of a document that
+// holds no annotations of ours yet (a flattened copy), with the attached
+// files listed in its /EmbeddedFiles tree; the write that follows stores
+// them, protected or not.
+struct EmbeddedMedia {
     int voiceNotes = 0;          // embedded
     int expectedVoiceNotes = 0;  // models with a stored recording
     int attachments = 0;
     int expectedAttachments = 0;
-    int patchedMarkups = 0;      // annotations that received /CA
 };
-FinishedFile finishWrittenFile(const QString& path, const std::vector<AnyAnnotation>& annotations);
-// The same for a file save() wrote protected: voice notes and attached files
-// are embedded into a decrypted copy in memory first, which is then
-// protected with the file's own keys (same permissions and passwords) and
-// written over `path`. On failure the file at `path` is unchanged and the
-// error says which step failed (MediaFailed, EncryptionFailed, ...).
-SaveResult<FinishedFile> finishProtectedFile(const QString& path, const std::vector<AnyAnnotation>& annotations,
-                                                const std::optional<QString>& password);
-// Voice notes and attached files among the annotations embedded into the
-// unprotected bytes of a PDF held in memory, by incremental update. Those
-// whose stored file is missing are left out (the counts tell).
-FinishedFile embedMediaInto(QByteArray& bytes, const std::vector<AnyAnnotation>& annotations);
+EmbeddedMedia embedMedia(PdfDocument& document, const std::vector<AnyAnnotation>& annotations);
 
 } // namespace NativePDFAnnotationConverter
 } // namespace davu

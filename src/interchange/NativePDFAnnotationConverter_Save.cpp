@@ -2,6 +2,7 @@
 #include "interchange/NativePDFAnnotationConverter.h"
 
 #include "interchange/NativeAnnotationFamily.h"
+#include "interchange/NativePDFAnnotationConverter_Media.h"
 #include "interchange/NativePDFAnnotationConverter_Originals.h"
 #include "interchange/SavedFileVerifier.h"
 #include "platform/core/Log.h"
@@ -305,6 +306,13 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
             writeBack(page, *original, model.id(), added);
             continue;
         }
+        if (model.is<AudioAnnotation>() || model.is<FileAttachAnnotation>()) {
+            // Carried as the standard annotation alone: no model id, so that
+            // the file reads back as media rather than as a managed annotation.
+            if (std::optional<PdfAnnotation> media = makeMediaAnnotation(model))
+                addTo(page, *media, added);
+            continue;
+        }
         std::optional<PdfAnnotation> made = makeNativeAnnotation(model, options.imageService, document);
         if (!made)
             continue;
@@ -364,6 +372,8 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
         }
     }
 
+    const MediaListing listing = listMedia(document, addedList);
+
     // What the written file must hold when it is opened again.
     const SavedFileVerifier::Census expected = SavedFileVerifier::census(document);
     // Written under a private name beside the target, checked there, and
@@ -377,6 +387,7 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
     for (Added& a : added)
         if (a.annotation.page() == a.page)
             a.page.removeAnnotation(a.annotation);
+    unlistMedia(document, listing);
 
     if (!opened) {
         davuLog(tag, "Failed to write PDF: %s", qPrintable(file.errorString()));
@@ -444,7 +455,7 @@ std::optional<PdfAnnotation> makeNativeAnnotation(const AnyAnnotation& model, Im
             else if constexpr (std::is_same_v<K, MeasureAnnotation>)
                 return exportMeasure(m, document);
             else
-                return std::nullopt; // voice notes and attached files are embedded after the save
+                return std::nullopt; // voice notes and attached files: makeMediaAnnotation
         },
         model.value());
 }

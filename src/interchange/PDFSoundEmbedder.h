@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio/AudioDecoder.h"
+#include "platform/pdf/PdfAnnotation.h"
 
 #include <QByteArray>
 #include <QRectF>
@@ -9,15 +10,14 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <vector>
 
 namespace davu {
 
-// Voice notes go into a saved PDF as standard sound annotations with
-// uncompressed samples (22,050 Hz, mono, 16-bit signed big-endian), appended
-// as one incremental update with the raw-text scanner of
-// PDFFileAttachmentEmbedder; recover reads sound annotations of any program
-// back as playable audio files.
+// Voice notes go into a document as standard sound annotations with
+// uncompressed samples (22,050 Hz, mono, 16-bit signed big-endian) and a
+// speaker icon, built as objects of the document so that its own write
+// stores them. Sound annotations of any program are read back
+// (NativeMediaReader) as playable audio files made here.
 class PDFSoundEmbedder {
 public:
     PDFSoundEmbedder() = delete;
@@ -46,21 +46,15 @@ public:
     // Decodes a recording to the embedded sample format.
     using Decoder = std::function<std::optional<DecodedPCM>(const QString& path)>;
 
-    // Returns the number of notes embedded; 0 leaves the file unchanged.
-    static int embed(const std::vector<Item>& items, const QString& pdfPath);
-    static int embed(const std::vector<Item>& items, const QString& pdfPath, const Decoder& decode);
-    // The same on the bytes of a PDF in memory; `bytes` is unchanged when 0.
-    static int embedInto(const std::vector<Item>& items, QByteArray& bytes, const Decoder& decode = &decodePCM);
-    static std::vector<Recovered> recover(const QString& pdfPath);
+    // The sound annotation of `item`, not yet on a page; none when the
+    // recording cannot be decoded, or not to its end (a note cut short would
+    // play as if it were whole: it stays in the sidecar only).
+    static std::optional<PdfAnnotation> annotation(const Item& item, const Decoder& decode = &decodePCM);
 
     // Pieces, public for their tests.
     static std::optional<DecodedPCM> decodePCM(const QString& path);
+    // The speaker icon's drawing in a 100 × 100 box.
     static QByteArray speakerAppearance(double red, double green, double blue);
-    static QByteArray soundStream(const QByteArray& pcm);
-    static QByteArray soundAnnotation(int64_t pageObjNum, int64_t soundObjNum, int64_t appearanceObjNum,
-                                      const QString& colorHex, const QRectF& rect, double duration);
-    static std::optional<double> numberValue(const QString& key, const QByteArray& text);
-    static SampleEncoding sampleEncoding(const QByteArray& soundDictText);
     static const char* encodingName(SampleEncoding encoding);
     static std::optional<QString> sniffContainer(const QByteArray& bytes);
     static std::optional<QByteArray> wavFile(const QByteArray& samples, int64_t bitsPerSample, int64_t channels,

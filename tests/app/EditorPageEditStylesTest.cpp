@@ -283,7 +283,7 @@ TEST(EditorPageEditStyles, VoiceNotesAndAttachedFilesSurviveAnEditAndASaveOnceEa
                       0);
         }
 
-        // Our own save puts them on the page: the models, then the media step.
+        // Our own save puts them on the page, media included.
         AttachmentStorageService files;
         ASSERT_TRUE(stylesWriteFile(QDir(files.storageDirectory()).filePath("a.txt"), "attached text"));
         AudioStorageService audio;
@@ -307,16 +307,6 @@ TEST(EditorPageEditStyles, VoiceNotesAndAttachedFilesSurviveAnEditAndASaveOnceEa
                 options.currentPassword = c.password;
             }
             ASSERT_TRUE(NativePDFAnnotationConverter::save(models, document, path, options));
-            if (c.password) {
-                const auto finished = NativePDFAnnotationConverter::finishProtectedFile(path, models, c.password);
-                ASSERT_TRUE(finished.ok());
-                ASSERT_EQ(finished.value().voiceNotes, 1);
-                ASSERT_EQ(finished.value().attachments, 1);
-            } else {
-                const auto finished = NativePDFAnnotationConverter::finishWrittenFile(path, models);
-                ASSERT_EQ(finished.voiceNotes, 1);
-                ASSERT_EQ(finished.attachments, 1);
-            }
         }
         const QString pw = QStringLiteral("--password=") + c.password.value_or(QString());
         ASSERT_TRUE(test::runTool("qpdf", {pw, "--list-attachments", path}).out.contains("notes.txt"));

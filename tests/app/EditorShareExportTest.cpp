@@ -340,14 +340,14 @@ TEST_F(EditorShareExportTest, ProtectedDocumentGivesProtectedCopiesWithTheirMedi
     EXPECT_EQ(exportQpdf({QStringLiteral("--check"), QStringLiteral("--password=") + exportPassword, reduced}).exitCode, 0);
 }
 
-// The flattened copy of a protected document keeps the outline, links,
-// page labels, information, XMP metadata and attached files. (A plain
-// document's attachment annotation becomes a model of the editor at the
-// load and does not reach the copy yet: left out here until it does.)
+// The flattened copy keeps the outline, links, page labels, information,
+// XMP metadata and attached files. A plain document's file-attachment
+// annotation becomes a model of the editor at the load, a protected one's
+// stays in the document: both reach the copy with their file.
 TEST_F(EditorShareExportTest, FlattenedCopyKeepsWhatTheDocumentCarries)
 {
     DAVU_REQUIRE_TOOLS("qpdf", "pdfdetach", "pdfinfo");
-    for (const bool isProtected : {true}) {
+    for (const bool isProtected : {false, true}) {
         SCOPED_TRACE(isProtected ? "protected" : "plain");
         const QByteArray source =
             isProtected ? test::protectedCarriedPartsPdf(exportPassword) : test::carriedPartsPdf();

@@ -26,6 +26,41 @@ QString writeMultiFileInput(const QDir& dir, const char* name, int pages, const 
     return path;
 }
 
+// The protections qpdf gives the inputs: user and owner passwords apart,
+// and an owner's restrictions.
+enum class InputLock { R4, R6ObjectStreams, OwnerRestricted };
+constexpr const char* inputUserPassword = "user-pw";
+constexpr const char* inputOwnerPassword = "owner-pw";
+
+// A one-page input labelled `name`, written as `name`.pdf and protected by qpdf.
+QString lockedWithQpdf(const QDir& dir, const char* name, InputLock lock)
+{
+    const QString plain = writeMultiFileInput(dir, "unlocked.pdf", 1, QString::fromLatin1(name));
+    const QString path = dir.filePath(QString::fromLatin1(name) + ".pdf");
+    const QString user = lock == InputLock::OwnerRestricted ? QString() : QString::fromLatin1(inputUserPassword);
+    QStringList args{QStringLiteral("--encrypt"), user, QString::fromLatin1(inputOwnerPassword)};
+    switch (lock) {
+    case InputLock::R4: args << "128" << "--use-aes=y" << "--print=low" << "--modify=form"; break;
+    case InputLock::R6ObjectStreams: args.prepend("--object-streams=generate"); args << "256" << "--extract=n"; break;
+    case InputLock::OwnerRestricted: args << "256" << "--print=none" << "--modify=none"; break;
+    }
+    args << "--" << plain << path;
+    EXPECT_EQ(runTool(QStringLiteral("qpdf"), args), 0);
+    return path;
+}
+
+// `qpdf --show-encryption` opened with `password`, without the line saying
+// which password that was; empty when qpdf fails.
+QByteArray shownProtection(const QString& path, const QString& password)
+{
+    QByteArray out;
+    if (runTool(QStringLiteral("qpdf"), {"--show-encryption", "--password=" + password, path}, &out) != 0)
+        return {};
+    QList<QByteArray> lines = out.split('\n');
+    lines.removeIf([](const QByteArray& line) { return line.startsWith("Supplied password"); });
+    return lines.join('\n');
+}
+
 ResultPasswordAnswer lockWith(const QString& password, const QString& confirmation)
 {
     return {ResultPasswordAnswer::Choice::lock, password, confirmation};
@@ -98,6 +133,60 @@ TEST_F(MultiFileFixture, TheResultPasswordFollowsTheInputsPasswords)
         // A has two pages, every other input one.
         EXPECT_EQ(merged.pageCount(), int(c.inputs.size() + c.inputs.count(open)));
         expectSoundPdf(user.outputs.front(), *c.outputPassword);
+    }
+}
+
+// A result whose inputs share one password (or have none) takes over the
+// protection of an input exactly: its revision, permissions and owner
+// password, not the typed password as user and owner password.
+TEST_F(MultiFileFixture, TheResultKeepsTheProtectionOfAnInputExactly)
+{
+    if (!programAvailable(QStringLiteral("qpdf")))
+        GTEST_SKIP() << "qpdf is not installed";
+    const QString plain = writeMultiFileInput(dir, "Plain.pdf", 1, "P");
+    const QString r4 = lockedWithQpdf(dir, "R4", InputLock::R4);
+    const QString r6 = lockedWithQpdf(dir, "R6", InputLock::R6ObjectStreams);
+    const QString restricted = lockedWithQpdf(dir, "Restricted", InputLock::OwnerRestricted);
+    const QString typed = QString::fromLatin1(inputUserPassword);
+    const QString owner = QString::fromLatin1(inputOwnerPassword);
+
+    struct Case {
+        const char* name;
+        const char* tool;
+        QStringList inputs;
+        QString carriedFrom;
+        QString password; // what opens the result
+    };
+    const Case cases[] = {
+        {"one protected input", "merge", {plain, r4}, r4, typed},
+        {"the first of two the password opens", "alternateMix", {r6, plain, r4}, r6, typed},
+        {"an owner's restrictions without a password", "merge", {plain, restricted}, restricted, QString()},
+        {"the password's input before restrictions alone", "merge", {restricted, plain, r4}, r4, typed},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolsRouter router(&page);
+        router.outputFolder = out + QStringLiteral("-kept") + QString::number(++index);
+        ScriptedToolUser user;
+        user.attach(router);
+        user.picks.push_back(c.inputs);
+        user.passwords = {{"R4.pdf", typed}, {"R6.pdf", typed}};
+        user.sheets.push_back(ToolOptionValues());
+        user.use(router, QString::fromLatin1(c.tool));
+        EXPECT_TRUE(user.errors.isEmpty()) << user.errors.join(' ').toStdString();
+        ASSERT_TRUE(user.report);
+        ASSERT_EQ(user.outputs.size(), 1);
+        const QString output = user.outputs.front();
+        EXPECT_EQ(user.report->text.endsWith(QStringLiteral("Kept the original file's password")), !c.password.isEmpty());
+        const QByteArray expected = shownProtection(c.carriedFrom, c.password);
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(shownProtection(output, c.password), expected);
+        QByteArray asOwner;
+        EXPECT_EQ(runTool(QStringLiteral("qpdf"), {"--show-encryption", "--password=" + owner, output}, &asOwner), 0);
+        EXPECT_TRUE(asOwner.contains("Supplied password is owner password")) << asOwner.toStdString();
+        EXPECT_EQ(openPdfFile(output, c.password).pageCount(), int(c.inputs.size()));
+        expectSoundPdf(output, c.password);
     }
 }
 

@@ -10,6 +10,8 @@
 #include "CarriedSummary.h"
 #include "support/RichPdf.h"
 
+#include <QRegularExpression>
+
 #include <functional>
 
 namespace davu::test {
@@ -185,6 +187,17 @@ TEST_F(ToolCarryTest, MergeAndMixKeepFormsLinksOutlinesAndLabels)
         // Without labels of its own, an input's pages are numbered 1, 2, … as it had them.
         if (page.label.isEmpty())
             page.label = QStringLiteral("/D %1").arg(index + 1);
+        // A file that came before keeps its field names; the same fields of a
+        // later copy are renamed as qpdf renames them ("name+1"), so the two
+        // stay apart.
+        const qsizetype copiesBefore = inputs.mid(0, d).count(inputs[d]);
+        if (copiesBefore > 0) {
+            for (QString& field : page.fields) {
+                const qsizetype end = field.indexOf(QRegularExpression(QStringLiteral("[.=]")));
+                field.insert(end, QStringLiteral("+%1").arg(copiesBefore));
+            }
+            page.fields.sort();
+        }
         return page;
     };
     struct Case {

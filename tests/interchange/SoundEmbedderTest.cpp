@@ -1,12 +1,15 @@
-#include "RawTextFixtures.h"
+#include "InterchangeTestSupport.h"
+#include "MediaFixtures.h"
 
-#include "interchange/PDFFileAttachmentEmbedder.h"
+#include "interchange/NativeMediaReader.h"
 #include "interchange/PDFSoundEmbedder.h"
-#include "pdfraw/PDFRawFile.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
 #include "support/PdfFixtureBuilder.h"
+
+#include <QFileInfo>
 
 #include <QtEndian>
 
@@ -14,7 +17,6 @@
 
 using namespace davu;
 using namespace davu::test;
-using E = PDFFileAttachmentEmbedder;
 using S = PDFSoundEmbedder;
 
 namespace {
@@ -24,15 +26,6 @@ template <size_t N>
 QByteArray raw(const char (&s)[N])
 {
     return QByteArray(s, N - 1);
-}
-
-QByteArray oneShortPage(const QByteArray& page = "<< /Type /Page /Parent 2 0 R >>")
-{
-    ByteLayout l;
-    l.object(1, "<< /Type /Catalog /Pages 2 0 R >>").object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    l.object(3, page);
-    l.section({1, 2, 3}, "<< /Size 12 /Root 1 0 R >>");
-    return l.bytes;
 }
 
 // Big-endian samples: first, then a ramp.
@@ -62,119 +55,85 @@ S::Item note(const QTemporaryDir& dir, const QString& name, int page = 0, const 
     return S::Item{page, QRectF(100, 200, 40, 40), dir.filePath(name), color, duration};
 }
 
+// The notes on the pages of a blank document, written and opened again.
+PdfDocument writtenWith(const std::vector<std::pair<int, PdfAnnotation>>& notes, int pages = 2)
+{
+    PdfDocument doc = blankDocument(pages);
+    for (const auto& [page, a] : notes)
+        EXPECT_TRUE(doc.page(page).addAnnotation(a).ok());
+    return reopenPdf(doc);
+}
+
 } // namespace
 
-TEST(SoundEmbedder, WorkedExampleAppendsExactlyTheDescribedUpdate)
+TEST(SoundEmbedder, TheAnnotationCarriesTheSamplesTheirFormatAndTheSpeaker)
 {
     QTemporaryDir dir;
-    const QString pdf = dir.filePath("doc.pdf");
-    const QByteArray before = oneShortPage();
-    ASSERT_TRUE(writeAll(pdf, before));
     const QByteArray samples = pcm(44100, -1);
-    const auto decode = fake({{"a.m4a", DecodedPCM{samples, true}}, {"b.m4a", DecodedPCM{pcm(10, 5), true}}});
-    ASSERT_EQ(S::embed({note(dir, "a.m4a"), note(dir, "b.m4a")}, pdf, decode), 2);
+    const std::optional<PdfAnnotation> made = S::annotation(note(dir, "a.m4a"), fake({{"a.m4a", DecodedPCM{samples, true}}}));
+    ASSERT_TRUE(made);
+    const PdfObject a = PdfObject::annotationDictionary(*made);
+    EXPECT_EQ(a.get(u"Subtype").toName(), "Sound");
+    EXPECT_EQ(a.get(u"Rect").toRect(), QRectF(100, 200, 40, 40));
+    EXPECT_EQ(a.get(u"F").toInteger(), 4);
+    EXPECT_EQ(a.get(u"Name").toName(), "Speaker");
+    EXPECT_EQ(a.get(u"Contents").toText(), "Voice note");
+    EXPECT_EQ(a.get(u"T").toText(), "Voice Note");
+    EXPECT_EQ(a.get(u"VexaAudio").toInteger(), 1);
+    EXPECT_EQ(a.get(u"VexaAudioDur").toNumber(), 2.0);
+    EXPECT_EQ(a.get(u"VexaAudioColor").toText(), "#5E5CE6");
 
-    const QByteArray after = readAll(pdf);
-    ASSERT_TRUE(after.startsWith(before));
-    const QStringList order = E::captures("\\n(\\d+) 0 obj\\n", after.mid(before.size()));
-    EXPECT_EQ(order, QStringList({"3", "12", "13", "14", "15", "16"}));
-    const QByteArray section = after.mid(after.lastIndexOf("\nxref\n"));
-    EXPECT_TRUE(section.startsWith("\nxref\n3 1\n"));
-    EXPECT_TRUE(section.contains("\n16 1\n"));
-    EXPECT_EQ(E::readTrailer(after)->size, 17);
+    const PdfObject sound = a.get(u"Sound");
+    EXPECT_EQ(sound.get(u"Type").toName(), "Sound");
+    EXPECT_EQ(sound.get(u"R").toInteger(), 22050);
+    EXPECT_EQ(sound.get(u"C").toInteger(), 1);
+    EXPECT_EQ(sound.get(u"B").toInteger(), 16);
+    EXPECT_EQ(sound.get(u"E").toName(), "Signed");
+    EXPECT_EQ(sound.streamData().value().data, samples);
 
-    const auto map = xrefOf(after);
-    EXPECT_EQ(E::objectBody(3, after, map), "<< /Type /Page /Parent 2 0 R  /Annots [ 14 0 R 16 0 R ] >>");
-    EXPECT_EQ(E::objectBody(14, after, map),
-              "<< /Type /Annot /Subtype /Sound /Rect [ 100.00 200.00 140.00 240.00 ] /P 3 0 R /F 4 /Sound 13 0 R "
-              "/Name /Speaker /Contents (Voice note) /T (Voice Note) /VexaAudio 1 /VexaAudioDur 2.000 "
-              "/VexaAudioColor (#5E5CE6) /AP << /N 12 0 R >> >>");
-    EXPECT_EQ(E::objectDictionary(13, after, map), "<< /Type /Sound /R 22050 /C 1 /B 16 /E /Signed /Length 88200 >>");
-    EXPECT_EQ(E::streamData(13, after, map), samples);
-
-    const QByteArray ap = *E::objectBody(12, after, map);
+    const PdfObject form = a.get(u"AP").get(u"N");
+    EXPECT_EQ(form.get(u"BBox").toRect(), QRectF(0, 0, 100, 100));
     const QByteArray content = "q\n0.369 0.361 0.902 rg\n24.00 0.00 m\n76.00 0.00 l\n89.26 0.00 100.00 10.74 100.00 24.00 c\n"
                                "100.00 76.00 l\n100.00 89.26 89.26 100.00 76.00 100.00 c\n24.00 100.00 l\n"
                                "10.74 100.00 0.00 89.26 0.00 76.00 c\n0.00 24.00 l\n0.00 10.74 10.74 0.00 24.00 0.00 c\n"
                                "h\nf\n1 1 1 rg\n16.00 31.00 11.00 38.00 re\n35.00 17.00 11.00 66.00 re\n"
                                "54.00 25.00 11.00 50.00 re\n73.00 36.00 11.00 28.00 re\nf\nQ\n";
-    EXPECT_EQ(ap, "<< /Type /XObject /Subtype /Form /FormType 1 /BBox [0 0 100 100] /Resources << >> /Length "
-                      + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    EXPECT_EQ(form.streamData().value().data, content);
+    EXPECT_EQ(S::speakerAppearance(94 / 255.0, 92 / 255.0, 230 / 255.0), content);
 
-    auto doc = PdfDocument::openFile(pdf);
-    ASSERT_TRUE(doc.ok());
-    EXPECT_EQ(doc.value().page(0).annotations().size(), 2);
-    EXPECT_TRUE(PDFRawFile::parse(after).ok());
+    // Another reader shows it as written.
+    const PdfDocument back = writtenWith({{0, *made}});
+    ASSERT_EQ(back.page(0).annotations().size(), 1);
+    EXPECT_EQ(back.page(0).annotations()[0].type(), "Sound");
 }
 
 TEST(SoundEmbedder, NotesThatCannotBeEmbeddedAreDropped)
 {
     QTemporaryDir dir;
-    const QString pdf = dir.filePath("doc.pdf");
-    const QByteArray before = oneShortPage();
-    ASSERT_TRUE(writeAll(pdf, before));
-    EXPECT_EQ(S::embed({}, dir.filePath("missing.pdf")), 0);
-    const auto decode = fake({{"ok.m4a", DecodedPCM{pcm(100, 1), true}},
-                              {"cut.m4a", DecodedPCM{pcm(100, 1), false}},
-                              {"empty.m4a", DecodedPCM{{}, true}}});
-    // Outside the document, no audio track, nothing decoded, cut short.
-    const std::vector<S::Item> none = {note(dir, "ok.m4a", -1), note(dir, "ok.m4a", 1), note(dir, "video.m4a"),
-                                       note(dir, "empty.m4a"), note(dir, "cut.m4a")};
-    EXPECT_EQ(S::embed(none, pdf, decode), 0);
-    EXPECT_EQ(readAll(pdf), before);
-
-    // The good note goes in beside the dropped ones, and the shared icon
-    // takes its colour even when another note came first.
-    EXPECT_EQ(S::embed({note(dir, "cut.m4a", 0, "#FF0000"), note(dir, "ok.m4a", 0, "bad (colour)")}, pdf, decode), 1);
-    const QByteArray after = readAll(pdf);
-    const auto map = xrefOf(after);
-    EXPECT_TRUE(E::objectBody(12, after, map)->contains("q\n0.369 0.361 0.902 rg\n"));
-    EXPECT_TRUE(E::objectBody(14, after, map)->contains("/VexaAudioColor (bad \\(colour\\))"));
-
-    // An encrypted file is left alone.
-    ByteLayout enc;
-    enc.object(1, "<< /Type /Catalog /Pages 2 0 R >>").object(2, "<< /Type /Pages /Kids [3 0 R] >>");
-    enc.object(3, "<< /Type /Page >>");
-    enc.section({1, 2, 3}, "<< /Size 5 /Root 1 0 R /Encrypt 4 0 R >>");
-    const QString e = dir.filePath("enc.pdf");
-    ASSERT_TRUE(writeAll(e, enc.bytes));
-    EXPECT_EQ(S::embed({note(dir, "ok.m4a")}, e, decode), 0);
-    EXPECT_TRUE(S::recover(e).empty());
-}
-
-TEST(SoundEmbedder, PageBytesThatAreNotUtf8SurviveAndASecondSaveAddsBeside)
-{
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath("doc.pdf");
-    const QByteArray page = "<< /Type /Page /Parent 2 0 R /Title (\xFF\xFE\x80 raw) >>";
-    ASSERT_TRUE(writeAll(pdf, oneShortPage(page)));
-    const auto decode = fake({{"a.m4a", DecodedPCM{pcm(50, 3), true}}});
-    ASSERT_EQ(S::embed({note(dir, "a.m4a")}, pdf, decode), 1);
-    QByteArray bytes = readAll(pdf);
-    EXPECT_EQ(E::objectBody(3, bytes, xrefOf(bytes)),
-              "<< /Type /Page /Parent 2 0 R /Title (\xFF\xFE\x80 raw)  /Annots [ 14 0 R ] >>");
-
-    const qsizetype firstStart = E::readTrailer(bytes)->prevStartxref;
-    ASSERT_EQ(S::embed({note(dir, "a.m4a", 0, "#00FF00")}, pdf, decode), 1);
-    bytes = readAll(pdf);
-    EXPECT_TRUE(E::readTrailer(bytes)->dictText.contains("/Prev " + QByteArray::number(firstStart)));
-    EXPECT_EQ(E::annotNumbers(3, bytes, xrefOf(bytes)), (std::vector<int64_t>{14, 17}));
-    EXPECT_EQ(S::recover(pdf).size(), 2u);
+    const auto decode = fake({{"cut.m4a", DecodedPCM{pcm(100, 1), false}}, {"empty.m4a", DecodedPCM{{}, true}},
+                              {"ok.m4a", DecodedPCM{pcm(100, 1), true}}});
+    // No audio track, nothing decoded, cut short.
+    for (const char* name : {"video.m4a", "empty.m4a", "cut.m4a"})
+        EXPECT_FALSE(S::annotation(note(dir, name), decode)) << name;
+    // A colour that is not one still names the note's colour; the icon takes the default.
+    const std::optional<PdfAnnotation> odd = S::annotation(note(dir, "ok.m4a", 0, "bad (colour)"), decode);
+    ASSERT_TRUE(odd);
+    const PdfObject a = PdfObject::annotationDictionary(*odd);
+    EXPECT_EQ(a.get(u"VexaAudioColor").toText(), "bad (colour)");
+    EXPECT_TRUE(a.get(u"AP").get(u"N").streamData().value().data.startsWith("q\n0.369 0.361 0.902 rg\n"));
 }
 
 TEST(SoundEmbedder, OwnNotesComeBackAsTheEmbeddedSamples)
 {
     QTemporaryDir dir;
-    const QString pdf = dir.filePath("doc.pdf");
-    ASSERT_TRUE(PdfFixtureBuilder().addPages(2).writeTo(pdf));
     // A first sample of -1 starts with 0xFF 0xFF, which would pass for MP3.
     const QByteArray samples = pcm(22050, -1);
-    const auto decode = fake({{"a.m4a", DecodedPCM{samples, true}}});
-    ASSERT_EQ(S::embed({note(dir, "a.m4a", 1, "#123456", 1.0004)}, pdf, decode), 1);
-
-    const auto back = S::recover(pdf);
-    ASSERT_EQ(back.size(), 1u);
-    const S::Recovered& r = back[0];
+    const std::optional<PdfAnnotation> made =
+        S::annotation(note(dir, "a.m4a", 1, "#123456", 1.0004), fake({{"a.m4a", DecodedPCM{samples, true}}}));
+    ASSERT_TRUE(made);
+    const NativeMediaReader::Media media = NativeMediaReader::read(writtenWith({{1, *made}}));
+    ASSERT_EQ(media.sounds.size(), 1u);
+    const S::Recovered& r = media.sounds[0].recovered;
     EXPECT_EQ(r.ext, "wav");
     EXPECT_EQ(r.pageIndex, 1);
     EXPECT_EQ(r.rect, QRectF(100, 200, 40, 40));
@@ -188,36 +147,27 @@ TEST(SoundEmbedder, OwnNotesComeBackAsTheEmbeddedSamples)
                   qFromBigEndian<int16_t>(samples.constData() + 2 * i));
 }
 
-TEST(SoundEmbedder, RealRecordingsAreDecodedAndSurviveSaveReopenSave)
+TEST(SoundEmbedder, RealRecordingsAreDecodedAndSurviveWriteReadWrite)
 {
     QTemporaryDir dir;
-    const QString pdf = dir.filePath("cycle.pdf");
-    ASSERT_TRUE(PdfFixtureBuilder().addPages(2).writeTo(pdf));
-    // One second of 8 kHz audio, written as the WAV our recovery produces.
+    // One second of 8 kHz audio, written as the WAV our reader produces.
     QByteArray eightK;
     for (int i = 0; i < 8000; ++i)
         eightK += char(i % 256);
-    const QString wav = dir.filePath("note.wav");
+    QString wav = dir.filePath("note.wav");
     ASSERT_TRUE(writeAll(wav, *S::wavFile(eightK, 8, 1, 8000, S::SampleEncoding::raw)));
-    ASSERT_EQ(S::embed({S::Item{0, QRectF(10, 10, 30, 30), wav, "#5E5CE6", 1.0}}, pdf), 1);
-
+    S::Item item{0, QRectF(10, 10, 30, 30), wav, "#5E5CE6", 1.0};
     for (int round = 0; round < 2; ++round) {
-        const auto back = S::recover(pdf);
-        ASSERT_EQ(back.size(), 1u) << round;
-        EXPECT_NEAR(double(back[0].audioBytes.size() - 44), 44100, 441) << round;
-        auto doc = PdfDocument::openFile(pdf);
-        ASSERT_TRUE(doc.ok());
-        for (const auto& a : doc.value().page(0).annotations()) {
-            if (a.type() == "Sound") {
-                ASSERT_TRUE(doc.value().page(0).removeAnnotation(a).ok());
-            }
-        }
-        ASSERT_TRUE(doc.value().writeToFile(pdf).ok());
-        const QString again = dir.filePath(QStringLiteral("again%1.wav").arg(round));
-        ASSERT_TRUE(writeAll(again, back[0].audioBytes));
-        ASSERT_EQ(S::embed({S::Item{back[0].pageIndex, back[0].rect, again, back[0].colorHex, back[0].duration}}, pdf), 1);
+        const std::optional<PdfAnnotation> made = S::annotation(item);
+        ASSERT_TRUE(made) << round;
+        const NativeMediaReader::Media media = NativeMediaReader::read(writtenWith({{0, *made}}));
+        ASSERT_EQ(media.sounds.size(), 1u) << round;
+        const S::Recovered& back = media.sounds[0].recovered;
+        EXPECT_NEAR(double(back.audioBytes.size() - 44), 44100, 441) << round;
+        wav = dir.filePath(QStringLiteral("again%1.wav").arg(round));
+        ASSERT_TRUE(writeAll(wav, back.audioBytes));
+        item = S::Item{back.pageIndex, back.rect, wav, back.colorHex, back.duration};
     }
-    EXPECT_EQ(S::recover(pdf).size(), 1u);
 }
 
 TEST(SoundEmbedder, ForeignSoundAnnotationsAreReadByTheirDeclaredFormat)
@@ -251,27 +201,25 @@ TEST(SoundEmbedder, ForeignSoundAnnotationsAreReadByTheirDeclaredFormat)
          riff.size() / 44100.0, 44 + riff.size()},
         {"undecodable Flate", "", "/Filter /FlateDecode", "not flate", std::nullopt},
     };
-    QTemporaryDir dir;
     for (const Case& c : cases) {
         ByteLayout l;
-        l.object(1, "<< /Type /Catalog /Pages 2 0 R >>").object(2, "<< /Type /Pages /Kids [3 0 R] >>");
-        l.object(3, "<< /Type /Page /Annots [5 0 R] >>");
-        l.object(5, "<< /Type /Annot /Subtype /Sound /Sound 6 0 R " + c.annotExtra + " >>");
+        l.object(1, "<< /Type /Catalog /Pages 2 0 R >>").object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        l.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [5 0 R] >>");
+        l.object(5, "<< /Type /Annot /Subtype /Sound /Rect [0 0 10 10] /Sound 6 0 R " + c.annotExtra + " >>");
         l.object(6, "<< /Type /Sound " + c.soundDict + " /Length " + QByteArray::number(c.data.size()) + " >>\nstream\n"
                         + c.data + "\nendstream");
         l.section({1, 2, 3, 5, 6}, "<< /Size 7 /Root 1 0 R >>");
-        const QString pdf = dir.filePath("f.pdf");
-        ASSERT_TRUE(writeAll(pdf, l.bytes));
-        const auto back = S::recover(pdf);
+        const NativeMediaReader::Media media = NativeMediaReader::read(openPdf(l.bytes));
         if (!c.ext) {
-            EXPECT_TRUE(back.empty()) << c.name;
+            EXPECT_TRUE(media.sounds.empty()) << c.name;
             continue;
         }
-        ASSERT_EQ(back.size(), 1u) << c.name;
-        EXPECT_EQ(back[0].ext, *c.ext) << c.name;
-        EXPECT_DOUBLE_EQ(back[0].duration, c.duration) << c.name;
-        EXPECT_EQ(back[0].audioBytes.size(), c.audioSize) << c.name;
-        EXPECT_EQ(back[0].colorHex, "#5E5CE6") << c.name;
+        ASSERT_EQ(media.sounds.size(), 1u) << c.name;
+        const S::Recovered& back = media.sounds[0].recovered;
+        EXPECT_EQ(back.ext, *c.ext) << c.name;
+        EXPECT_DOUBLE_EQ(back.duration, c.duration) << c.name;
+        EXPECT_EQ(back.audioBytes.size(), c.audioSize) << c.name;
+        EXPECT_EQ(back.colorHex, "#5E5CE6") << c.name;
     }
 }
 
@@ -320,34 +268,4 @@ TEST(SoundEmbedder, WavFilesFromEverySampleEncoding)
     EXPECT_EQ(S::sniffContainer("OggS00000000"), "ogg");
     EXPECT_EQ(S::sniffContainer(raw("\xFF\xFB\x90\x00 12345678")), "mp3");
     EXPECT_EQ(S::sniffContainer("RIFF0000AVI "), std::nullopt);
-}
-
-TEST(SoundEmbedder, PageIndexComesFromTheListingPageOrTheP)
-{
-    ByteLayout l;
-    l.object(1, "<< /Type /Catalog /Pages 2 0 R >>").object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 7 0 R] >>");
-    l.object(3, "<< /Type /Page /Annots [10 0 R] >>").object(4, "<< /Type /Page /Annots [10 0 R] >>");
-    l.object(7, "<< /Type /Page >>");
-    l.object(9, "<< /Type /Sound /Length 2 >>\nstream\n\x01\x02\nendstream");
-    l.object(10, "<< /Subtype /Sound /Sound 9 0 R /VexaAudioDur 1 >>");
-    l.object(11, "<< /Subtype /Sound /Sound 9 0 R /P 7 0 R /VexaAudioDur 2 >>");
-    l.object(12, "<< /Subtype /Sound /Sound 9 0 R /VexaAudioDur 3 >>");
-    l.section({1, 2, 3, 4, 7, 9, 10, 11, 12}, "<< /Size 13 /Root 1 0 R >>");
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath("p.pdf");
-    ASSERT_TRUE(writeAll(pdf, l.bytes));
-    std::map<double, int> pageByDuration;
-    for (const auto& r : S::recover(pdf))
-        pageByDuration[r.duration] = r.pageIndex;
-    EXPECT_EQ(pageByDuration, (std::map<double, int>{{1, 1}, {2, 2}, {3, 0}}));
-
-    // Without a readable page tree the notes still come back, on page 0.
-    ByteLayout noTree;
-    noTree.object(1, "<< /Type /Catalog >>").object(9, "<< /Length 2 >>\nstream\n\x01\x02\nendstream");
-    noTree.object(11, "<< /Subtype /Sound /Sound 9 0 R /P 7 0 R >>");
-    noTree.section({1, 9, 11}, "<< /Size 12 /Root 1 0 R >>");
-    ASSERT_TRUE(writeAll(pdf, noTree.bytes));
-    const auto back = S::recover(pdf);
-    ASSERT_EQ(back.size(), 1u);
-    EXPECT_EQ(back[0].pageIndex, 0);
 }

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfLink.h"
 #include "platform/pdf/PdfPage.h"
+#include "PdfTestTools.h"
 #include "support/RawObjectsPdf.h"
 #include "support/RichPdf.h"
 
@@ -44,6 +50,153 @@ QByteArray sharedResourcesPdf(const QByteArray& tag)
     objects.append(rawStream(QByteArray(64 * 64 * 3, '\x7f'),
                              "/Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceRGB /BitsPerComponent 8"));
     return rawObjectsPdf(objects);
+}
+
+
+// What qpdf reads in a file: its form fields and named destinations.
+struct QpdfView {
+    QJsonObject objects;
+    QStringList pages; // "3 0 R", in page order
+
+    static QpdfView of(const QString& path)
+    {
+        QpdfView view;
+        const ToolRun run = runTool(findTool(QStringLiteral("qpdf")), {QStringLiteral("--json"), path},
+                                    ToolRunOptions{ToolChannels::Separate});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        view.json = QJsonDocument::fromJson(run.out).object();
+        view.objects = view.json.value("qpdf").toArray().at(1).toObject();
+        for (const QJsonValue& page : view.json.value("pages").toArray())
+            view.pages.append(page.toObject().value("object").toString());
+        return view;
+    }
+
+    QJsonValue resolve(const QJsonValue& value) const
+    {
+        static const QRegularExpression ref(QStringLiteral("^\\d+ \\d+ R$"));
+        if (value.isString() && ref.match(value.toString()).hasMatch())
+            return objects.value("obj:" + value.toString()).toObject().value("value");
+        return value;
+    }
+    QJsonValue at(const QJsonValue& dict, const char* key) const { return resolve(resolve(dict).toObject().value(key)); }
+
+    // "fullname=value@page" of every field, sorted.
+    QStringList fields() const
+    {
+        QStringList out;
+        for (const QJsonValue& f : json.value("acroform").toObject().value("fields").toArray()) {
+            const QJsonObject field = f.toObject();
+            out << QStringLiteral("%1=%2@%3")
+                       .arg(field.value("fullname").toString(), field.value("value").toString())
+                       .arg(field.value("pageposfrom1").toInt());
+        }
+        out.sort();
+        return out;
+    }
+
+    // "name->page index" of every named destination (-1: no page), both
+    // forms, sorted; a name tree node whose limits are wrong shows as "bad limits".
+    QStringList destinations() const
+    {
+        QStringList out;
+        const QJsonValue root = at(objects.value("trailer").toObject().value("value"), "/Root");
+        const QJsonObject dests = at(root, "/Dests").toObject();
+        for (auto it = dests.begin(); it != dests.end(); ++it)
+            out << it.key().mid(1) + "->" + QString::number(pageOf(it.value()));
+        walk(at(at(root, "/Names"), "/Dests"), true, out);
+        out.sort();
+        return out;
+    }
+
+private:
+    QJsonObject json;
+
+    int pageOf(const QJsonValue& dest) const
+    {
+        QJsonValue resolved = resolve(dest);
+        if (resolved.isObject())
+            resolved = at(resolved, "/D");
+        const QJsonValue page = resolved.toArray().at(0);
+        return page.isString() && resolve(page).isObject() ? int(pages.indexOf(page.toString())) : -1;
+    }
+
+    void walk(const QJsonValue& node, bool isRoot, QStringList& out) const
+    {
+        const QJsonArray names = at(node, "/Names").toArray();
+        const QJsonArray kids = at(node, "/Kids").toArray();
+        QStringList keys;
+        for (qsizetype i = 0; i + 1 < names.size(); i += 2) {
+            keys << names.at(i).toString().mid(2); // "u:name"
+            out << keys.last() + "->" + QString::number(pageOf(names.at(i + 1)));
+        }
+        for (const QJsonValue& kid : kids) {
+            walk(kid, false, out);
+            const QJsonArray limits = at(kid, "/Limits").toArray();
+            keys << limits.at(0).toString().mid(2) << limits.at(1).toString().mid(2);
+        }
+        const QJsonArray limits = at(node, "/Limits").toArray();
+        if (!isRoot && (keys.isEmpty() || limits.at(0).toString().mid(2) != keys.first()
+                        || limits.at(1).toString().mid(2) != keys.last()))
+            out << QStringLiteral("bad limits");
+    }
+};
+
+// One page holding one text field: "name", or "child" under "parent".
+QByteArray formPdf(const QByteArray& value, bool nested)
+{
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /NeedAppearances true >> >>",
+                              "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"};
+    const QByteArray widget = "/Type /Annot /Subtype /Widget /FT /Tx /V (" + value + ") /Rect [10 10 150 40] /P 3 0 R";
+    if (nested) {
+        objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [5 0 R] >>"
+                << "<< /T (parent) /Kids [5 0 R] >>" << "<< " + widget + " /T (child) /Parent 4 0 R >>";
+    } else {
+        objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [4 0 R] >>"
+                << "<< " + widget + " /T (name) >>";
+    }
+    return rawObjectsPdf(objects);
+}
+
+// Four pages; named destinations to each, in the catalog's /Dests and in a
+// name tree of two leaves (the second only to page 4).
+QByteArray namedDestinationsPdf()
+{
+    return rawObjectsPdf({
+        "<< /Type /Catalog /Pages 2 0 R /Dests 7 0 R /Names << /Dests 8 0 R >> >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+        "<< /d1 [3 0 R /Fit] /d2 [4 0 R /XYZ 0 100 0] /d3 << /D [5 0 R /Fit] >> >>",
+        "<< /Kids [9 0 R 10 0 R] >>",
+        "<< /Limits [(n1) (n3)] /Names [(n1) [3 0 R /Fit] (n2) 11 0 R (n3) << /D [5 0 R /FitH 50] >>] >>",
+        "<< /Limits [(n4) (n4)] /Names [(n4) [6 0 R /Fit]] >>",
+        "[4 0 R /Fit]",
+    });
+}
+
+// Two pages that lead to each other through named destinations, kept in
+// the catalog's /Dests (names) or in the /Names /Dests tree (strings): a
+// link by /Dest and one by a GoTo action on page 1, one back on page 2, and
+// an outline item to page 2.
+QByteArray namedLinksPdf(bool dictionary)
+{
+    const QByteArray one = dictionary ? "/d1" : "(n1)";
+    const QByteArray two = dictionary ? "/d2" : "(n2)";
+    const QByteArray dests = dictionary ? "/Dests << /d1 [3 0 R /Fit] /d2 [4 0 R /Fit] >>"
+                                        : "/Names << /Dests << /Names [(n1) [3 0 R /Fit] (n2) [4 0 R /Fit]] >> >>";
+    return rawObjectsPdf({
+        "<< /Type /Catalog /Pages 2 0 R /Outlines 9 0 R " + dests + " >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [5 0 R 6 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [7 0 R] >>",
+        "<< /Type /Annot /Subtype /Link /Rect [10 10 50 50] /Dest " + two + " >>",
+        "<< /Type /Annot /Subtype /Link /Rect [60 10 100 50] /A << /S /GoTo /D " + two + " >> >>",
+        "<< /Type /Annot /Subtype /Link /Rect [10 10 50 50] /A << /S /GoTo /D " + one + " >> >>",
+        "<< /Title (To two) /Parent 9 0 R /Dest " + two + " >>",
+        "<< /Type /Outlines /First 8 0 R /Last 8 0 R /Count 1 >>",
+    });
 }
 
 } // namespace
@@ -135,4 +288,147 @@ TEST(PdfAssemble, LostTargetsGoAndTheRestFollowTheirPages)
         linkTargets << link.targetPage;
     EXPECT_TRUE(linkTargets.contains(0));
     EXPECT_EQ(out.attributes().value(QStringLiteral("Title")).toString(), QStringLiteral("Rich fixture"));
+}
+
+TEST(PdfAssemble, FieldsOfDifferentSourcesStayApartAsQpdfKeepsThem)
+{
+    DAVU_REQUIRE_TOOLS("qpdf");
+    QTemporaryDir dir;
+    const QMap<QString, QByteArray> inputs{{"flatA", formPdf("A", false)},
+                                           {"flatB", formPdf("B", false)},
+                                           {"nestedA", formPdf("A", true)},
+                                           {"nestedB", formPdf("B", true)}};
+    QMap<QString, PdfDocument> opened;
+    for (auto it = inputs.begin(); it != inputs.end(); ++it) {
+        ASSERT_TRUE(writeFile(dir.filePath(it.key() + ".pdf"), it.value()));
+        opened.insert(it.key(), open(it.value()));
+    }
+    struct Case {
+        const char* name;
+        QStringList inputs; // an input named twice is the same open document twice
+        QStringList fields;
+    };
+    const Case cases[] = {
+        {"one name in two inputs", {"flatA", "flatB"}, {"name+1=u:B@2", "name=u:A@1"}},
+        {"one input merged with itself", {"flatA", "flatA"}, {"name+1=u:A@2", "name=u:A@1"}},
+        {"each later input takes the next free name", {"flatA", "flatB", "flatA"},
+         {"name+1=u:B@2", "name+2=u:A@3", "name=u:A@1"}},
+        {"the top of a hierarchy is renamed", {"nestedA", "nestedB"}, {"parent+1.child=u:B@2", "parent.child=u:A@1"}},
+        {"no clash keeps every name", {"flatA", "nestedB"}, {"name=u:A@1", "parent.child=u:B@2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<PdfDocument> documents;
+        QList<PdfPagePick> order;
+        QStringList qpdfArgs{QStringLiteral("--empty"), QStringLiteral("--pages")};
+        for (const QString& input : c.inputs) {
+            order << PdfPagePick{int(documents.size()), 0};
+            documents << opened.value(input);
+            qpdfArgs << dir.filePath(input + ".pdf");
+        }
+        auto merged = PdfDocument::assemble(documents, order);
+        ASSERT_TRUE(merged.ok());
+        const QString ours = dir.filePath(QStringLiteral("ours.pdf"));
+        PdfWriteOptions plain;
+        plain.encryption = PdfEncryption::None;
+        ASSERT_TRUE(merged.value().writeToFile(ours, plain).ok());
+        const QString judged = dir.filePath(QStringLiteral("qpdf.pdf"));
+        qpdfArgs << QStringLiteral("--") << judged;
+        ASSERT_EQ(runTool(findTool(QStringLiteral("qpdf")), qpdfArgs).exitCode, 0);
+
+        EXPECT_EQ(QpdfView::of(judged).fields(), c.fields);
+        EXPECT_EQ(QpdfView::of(ours).fields(), c.fields);
+        EXPECT_EQ(runTool(findTool(QStringLiteral("qpdf")), {QStringLiteral("--check"), ours}).exitCode, 0);
+    }
+}
+
+TEST(PdfAssemble, NamedDestinationsToPagesLeftOutGoAndTheRestFollowTheirPages)
+{
+    DAVU_REQUIRE_TOOLS("qpdf");
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("in.pdf"));
+    ASSERT_TRUE(writeFile(input, namedDestinationsPdf()));
+    const PdfDocument document = open(namedDestinationsPdf());
+    struct Case {
+        const char* name;
+        QList<int> pages;
+        QStringList kept;
+    };
+    const Case cases[] = {
+        {"pages 3 and 1, reversed", {2, 0}, {"d1->1", "d3->0", "n1->1", "n3->0"}},
+        {"the last page alone: one leaf empties", {3}, {"n4->0"}},
+        {"every page", {0, 1, 2, 3}, {"d1->0", "d2->1", "d3->2", "n1->0", "n2->1", "n3->2", "n4->3"}},
+        {"page 2 alone: the dictionary keeps one", {1}, {"d2->0", "n2->0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto copy = document.withPages(c.pages);
+        ASSERT_TRUE(copy.ok());
+        const QString ours = dir.filePath(QStringLiteral("ours.pdf"));
+        PdfWriteOptions plain;
+        plain.encryption = PdfEncryption::None;
+        ASSERT_TRUE(copy.value().writeToFile(ours, plain).ok());
+        EXPECT_EQ(QpdfView::of(ours).destinations(), c.kept);
+
+        // qpdf keeps the same destinations, pointed at the same pages; it
+        // leaves those to pages it left out leading nowhere.
+        QStringList range;
+        for (int page : c.pages)
+            range << QString::number(page + 1);
+        const QString judged = dir.filePath(QStringLiteral("qpdf.pdf"));
+        ASSERT_EQ(runTool(findTool(QStringLiteral("qpdf")), {input, QStringLiteral("--pages"), QStringLiteral("."),
+                                                            range.join(','), QStringLiteral("--"), judged})
+                      .exitCode,
+                  0);
+        QStringList leadingSomewhere = QpdfView::of(judged).destinations();
+        leadingSomewhere.removeIf([](const QString& d) { return d.endsWith(QLatin1String("->-1")); });
+        EXPECT_EQ(leadingSomewhere, c.kept);
+        EXPECT_EQ(runTool(findTool(QStringLiteral("qpdf")), {QStringLiteral("--check"), ours}).exitCode, 0);
+    }
+}
+
+TEST(PdfAssemble, MergedNamedDestinationsKeepLeadingToTheirOwnFilesPages)
+{
+    DAVU_REQUIRE_TOOLS("qpdf");
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        bool dictionary;
+        QStringList destinations;
+    };
+    const Case cases[] = {
+        {"names in the catalog's dictionary", true, {"d1+1->2", "d1->0", "d2+1->3", "d2->1"}},
+        {"strings in the name tree", false, {"n1+1->2", "n1->0", "n2+1->3", "n2->1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One file merged with itself: every name clashes, so the second
+        // copy's names are renamed and its links and outline item follow.
+        const PdfDocument document = open(namedLinksPdf(c.dictionary));
+        auto merged = PdfDocument::assemble({document, document}, {{0, 0}, {0, 1}, {1, 0}, {1, 1}});
+        ASSERT_TRUE(merged.ok());
+        const QString ours = dir.filePath(QStringLiteral("ours.pdf"));
+        PdfWriteOptions plain;
+        plain.encryption = PdfEncryption::None;
+        ASSERT_TRUE(merged.value().writeToFile(ours, plain).ok());
+        EXPECT_EQ(QpdfView::of(ours).destinations(), c.destinations);
+        EXPECT_EQ(runTool(findTool(QStringLiteral("qpdf")), {QStringLiteral("--check"), ours}).exitCode, 0);
+
+        auto reopened = PdfDocument::openFile(ours);
+        ASSERT_TRUE(reopened.ok());
+        const PdfDocument out = reopened.value();
+        const QList<QList<int>> expected{{1, 1}, {0}, {3, 3}, {2}};
+        for (int page = 0; page < 4; ++page) {
+            QList<int> targets;
+            for (const PdfLink& link : out.page(page).links())
+                targets << link.targetPage;
+            EXPECT_EQ(targets, expected[page]) << "page " << page + 1;
+        }
+        const auto outline = out.outline();
+        ASSERT_TRUE(outline.has_value());
+        QList<int> outlineTargets;
+        for (const PdfOutlineItem& item : *outline)
+            outlineTargets << (item.destination ? item.destination->pageIndex : -1);
+        EXPECT_EQ(outlineTargets, (QList<int>{1, 3}));
+    }
 }

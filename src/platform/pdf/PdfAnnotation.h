@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
+#include <QDateTime>
 #include <QImage>
 #include <QList>
 #include <QPointF>
@@ -23,6 +25,25 @@ namespace davu {
 
 class PdfPage;
 struct PdfAnnotationState;
+
+// A file carried inside the document: the file specification's names and
+// description, the embedded file stream's data, MIME type and date.
+struct PdfEmbeddedFile {
+    QString fileName;    // /UF, with an ASCII fallback in /F
+    QString description; // /Desc; none when empty
+    QString mimeType;    // the stream's /Subtype ("text/plain"); none when empty
+    QByteArray data;
+    std::optional<QDateTime> modified; // /Params /ModDate
+};
+
+// Sampled sound as a sound annotation's /Sound stream holds it.
+struct PdfSound {
+    QByteArray samples;
+    int rate = 0;          // /R, samples per second
+    int channels = 1;      // /C
+    int bitsPerSample = 8; // /B
+    QString encoding;      // /E without "/" ("Signed", "Raw", "muLaw", "ALaw")
+};
 
 // One annotation dictionary, on a page's /Annots or not yet added. A handle:
 // copies share the annotation and equality is identity of the PDF object.
@@ -126,6 +147,14 @@ public:
     void setAppearanceOpacity(double opacity);
     // Turns the drawer into /AP /N now rather than at the next write.
     PdfStatus updateAppearance();
+
+    // A Form XObject of `content` over `box` as /AP /N, drawn as it stands:
+    // for appearances made of PDF drawing operators rather than a painter.
+    PdfStatus setAppearanceForm(const QByteArray& content, const QRectF& box);
+    // /FS: a new file specification with `file` embedded (/EF /F and /UF).
+    PdfStatus setEmbeddedFile(const PdfEmbeddedFile& file);
+    // /Sound: a new sound stream with its samples and format entries.
+    PdfStatus setSound(const PdfSound& sound);
 
     // This annotation's appearance alone, on transparent pixels covering its
     // bounds at `scale` (annotations on a page only).

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "PdfError.h"
+#include "PdfObject.h"
 #include "PdfOutlineItem.h"
 
 namespace davu {
@@ -48,6 +49,12 @@ struct PdfWriteOptions {
     // Objects keep their numbers (no collecting, no renumbering), so that a
     // decrypted copy names every object as the protected file does.
     bool keepObjectNumbers = false;
+};
+
+// One entry of the document's /EmbeddedFiles name tree.
+struct PdfNamedFile {
+    QString name;       // the key, as text
+    PdfObject fileSpec; // the file specification it names
 };
 
 // A page of one of several documents, for PdfDocument::assemble.
@@ -120,17 +127,22 @@ public:
     QList<int> unreadablePages() const;
     // A new document of the pages at `order` (each at most once), carrying
     // what the document carries: annotations, form fields with the widgets
-    // that stay, links, outline entries and the open action re-pointed to
-    // the copied pages (dropped where their page stays behind), page labels
-    // as the pages were labelled, names and attachments, XMP, language,
-    // viewer preferences and the Info dictionary. Shared resources are
-    // copied once. Fails (PageOutOfRange) for an unreadable or repeated page.
+    // that stay, links, outline entries, named destinations and the open
+    // action re-pointed to the copied pages (dropped where their page stays
+    // behind), page labels as the pages were labelled, names and
+    // attachments, XMP, language, viewer preferences and the Info
+    // dictionary. Shared resources are copied once. Fails (PageOutOfRange)
+    // for an unreadable or repeated page.
     PdfResult<PdfDocument> withPages(const QList<int>& order) const;
     // A new document of pages of `sources` in `order`: annotations, form
-    // fields with their widgets, links and outline entries whose target page
-    // is copied, page labels as each source labelled its pages; the sources'
-    // outlines one after another. Resources shared within a source are
-    // copied once. Fails as withPages does.
+    // fields with their widgets, links, outline entries and named
+    // destinations whose target page is copied, page labels as each source
+    // labelled its pages; the sources' outlines one after another. A
+    // top-level field or a named destination whose name an earlier source
+    // took is renamed "name+1" (the next free number), and the source's
+    // links and outline entries follow, so that each stays its own.
+    // Resources shared within a source are copied once. Fails as withPages
+    // does.
     static PdfResult<PdfDocument> assemble(const QList<PdfDocument>& sources, const QList<PdfPagePick>& order);
 
     // "1.7" and so on.
@@ -165,6 +177,18 @@ public:
     // does (a copy written with keepObjectNumbers, then appended to); a
     // protected document protects them with its own keys when written.
     PdfStatus replaceObjects(const QByteArray& plainPdf, const QList<int>& numbers);
+
+    // The catalog's /EmbeddedFiles name tree read flat, every level of
+    // /Kids followed (at most 32 deep, each node once), in tree order.
+    QList<PdfNamedFile> embeddedFiles() const;
+    // The catalog's name dictionary made to list exactly `files` as its
+    // /EmbeddedFiles tree: one node, keys in order of their bytes (UTF-16BE);
+    // the dictionary's other trees stay. The file specifications must be
+    // objects of this document. Returns the catalog's previous /Names entry
+    // (null when there was none), which restoreNameDictionary puts back:
+    // the previous dictionary itself is left untouched.
+    PdfResult<PdfObject> replaceEmbeddedFiles(const QList<PdfNamedFile>& files);
+    PdfStatus restoreNameDictionary(const PdfObject& previous);
 
     // Takes over `other`'s protection (its encryption dictionary, file
     // identifier and the key its password opened): written with

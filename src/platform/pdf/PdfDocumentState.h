@@ -27,6 +27,7 @@ struct PdfAnnotationState;
 class PdfFileSource;
 namespace detail {
 struct AnnotationRenderCache;
+struct PlacementGrafts;
 }
 
 // MuPDF's map of a page tree, kept aside between our lookups (PdfPageMap.cpp).
@@ -56,6 +57,8 @@ struct PdfDocumentState {
     PdfPageMapCache pageMap; // every change to the page tree drops it
     // Set while a PdfAnnotationRenderScope lives (PdfAnnotationRenderCache.h).
     detail::AnnotationRenderCache* renderCache = nullptr;
+    // Set while a PdfPlacementScope on this document lives.
+    detail::PlacementGrafts* placementGrafts = nullptr;
 
     bool hasSource() const { return source || file; }
     ~PdfDocumentState();
@@ -136,6 +139,13 @@ PdfStatus drawAppearance(PdfAnnotationState& annotation);
 QByteArray recordDrawing(const PdfAppearanceDrawer& draw, const QSizeF& size, const QSize& pageSize);
 // A document of our own, for annotations that are not on a page yet.
 std::shared_ptr<PdfDocumentState> newScratchDocument();
+// The graft maps pages placed onto a document share while a
+// PdfPlacementScope lives: one per source document, kept alive by it.
+struct PlacementGrafts {
+    std::vector<std::pair<std::shared_ptr<PdfDocumentState>, pdf_graft_map*>> maps;
+    // The map for `source`, made on first use. Plain C-style: runs under fz_try.
+    pdf_graft_map* mapFor(fz_context* ctx, pdf_document* dst, const std::shared_ptr<PdfDocumentState>& source);
+};
 // A Form XObject in `dst` that draws `srcPage`'s content: its streams joined,
 // /BBox its media box, its resources and transparency group grafted through
 // `map`. The caller drops the result. Plain C-style: runs under fz_try.

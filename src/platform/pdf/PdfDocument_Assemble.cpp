@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <set>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "PdfCarriedCatalog.h"
+#include "PdfCarriedNames.h"
 #include "PdfDocument.h"
 #include "PdfDocumentState.h"
 #include "PdfObjectCopier.h"
@@ -138,18 +141,18 @@ void copyCatalog(fz_context* ctx, detail::PdfObjectCopier& copier, pdf_document*
     }
 }
 
-// A merged document's form: the first form's defaults, every source's fields.
-// Plain C-style: runs under fz_try.
-void copyFields(fz_context* ctx, detail::PdfObjectCopier& copier, pdf_document* src, pdf_document* dst)
+// A merged document's form: the first form's defaults. The source's
+// top-level fields are copied into `copied`, for the caller to mend and
+// name before they join the form. Plain C-style: runs under fz_try.
+void copyFields(fz_context* ctx, detail::PdfObjectCopier& copier, pdf_document* src, pdf_document* dst, pdf_obj* copied)
 {
     pdf_obj* form = pdf_dict_getp(ctx, pdf_trailer(ctx, src), "Root/AcroForm");
     pdf_obj* fields = pdf_dict_get(ctx, form, PDF_NAME(Fields));
     if (pdf_array_len(ctx, fields) == 0)
         return;
     pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, dst), PDF_NAME(Root));
-    pdf_obj* target = pdf_dict_get(ctx, root, PDF_NAME(AcroForm));
-    if (!target) {
-        target = pdf_dict_put_dict(ctx, root, PDF_NAME(AcroForm), 4);
+    if (!pdf_dict_get(ctx, root, PDF_NAME(AcroForm))) {
+        pdf_obj* target = pdf_dict_put_dict(ctx, root, PDF_NAME(AcroForm), 4);
         for (int k = 0; k < pdf_dict_len(ctx, form); ++k) {
             pdf_obj* key = pdf_dict_get_key(ctx, form, k);
             if (!pdf_name_eq(ctx, key, PDF_NAME(Fields)) && !pdf_name_eq(ctx, key, PDF_NAME(XFA)))
@@ -157,9 +160,22 @@ void copyFields(fz_context* ctx, detail::PdfObjectCopier& copier, pdf_document* 
         }
         pdf_dict_put_array(ctx, target, PDF_NAME(Fields), pdf_array_len(ctx, fields));
     }
-    pdf_obj* out = pdf_dict_get(ctx, target, PDF_NAME(Fields));
     for (int i = 0; i < pdf_array_len(ctx, fields); ++i)
-        pdf_array_push_drop(ctx, out, copier.copy(pdf_array_get(ctx, fields, i)));
+        pdf_array_push_drop(ctx, copied, copier.copy(pdf_array_get(ctx, fields, i)));
+}
+
+// The copied fields of one source join the form: those whose widgets all
+// stayed behind go, and one named as a field of an earlier source is
+// renamed, so that the two stay apart (as qpdf does when it merges).
+void addFields(fz_context* ctx, pdf_document* dst, pdf_obj* copied, std::set<std::string>& takenNames)
+{
+    if (pdf_array_len(ctx, copied) == 0)
+        return;
+    detail::mendFields(ctx, copied);
+    detail::renameClashingFields(ctx, copied, takenNames);
+    pdf_obj* out = pdf_dict_getp(ctx, pdf_trailer(ctx, dst), "Root/AcroForm/Fields");
+    for (int i = 0; i < pdf_array_len(ctx, copied); ++i)
+        pdf_array_push(ctx, out, pdf_array_get(ctx, copied, i));
 }
 
 // Removes the open action when its page stayed behind.
@@ -258,6 +274,7 @@ PdfResult<PdfDocument> PdfDocument::buildFromPages(const QList<PdfDocument>& doc
     pdf_obj* roots = nullptr;
     mu::Caught caught = mu::guarded(ctx, [&] { roots = pdf_new_array(ctx, dst, 2); });
     bool anyLabels = false;
+    std::set<std::string> fieldNames; // top-level field names of the sources copied so far
     for (size_t s = 0; s < sources.size() && !caught.failed(); ++s) {
         Source& source = sources[s];
         if (source.picked.empty())
@@ -265,7 +282,13 @@ PdfResult<PdfDocument> PdfDocument::buildFromPages(const QList<PdfDocument>& doc
         pdf_document* src = source.state->doc;
         detail::PdfObjectCopier copier(ctx, src, dst);
         std::unordered_set<int> keptAnnots;
+        pdf_obj* fields = nullptr;
+        pdf_obj* named = nullptr;
+        pdf_obj* copiedPages = nullptr;
         caught = mu::guarded(ctx, [&] {
+            fields = pdf_new_array(ctx, dst, 4);
+            named = pdf_new_array(ctx, dst, 16);
+            copiedPages = pdf_new_array(ctx, dst, int(source.picked.size()));
             // Pages first: every reference to a page, from any object, then
             // finds its copy, or null for a page that stays behind.
             for (int k : source.picked) {
@@ -294,16 +317,31 @@ PdfResult<PdfDocument> PdfDocument::buildFromPages(const QList<PdfDocument>& doc
             for (int k : source.picked)
                 copyPageDict(ctx, copier, dst, source.pages[size_t(order[k].page)].obj, dstNums[size_t(k)]);
             copier.drain();
+            pdf_obj* outlineCopy = nullptr;
             if (carryCatalog) {
                 copyCatalog(ctx, copier, src, dst);
             } else {
-                copyFields(ctx, copier, src, dst);
+                copyFields(ctx, copier, src, dst, fields);
                 pdf_obj* outline = pdf_dict_getp(ctx, pdf_trailer(ctx, src), "Root/Outlines");
-                if (pdf_is_indirect(ctx, outline) && pdf_dict_get(ctx, outline, PDF_NAME(First)))
+                if (pdf_is_indirect(ctx, outline) && pdf_dict_get(ctx, outline, PDF_NAME(First))) {
                     pdf_array_push_drop(ctx, roots, copier.copy(outline));
+                    outlineCopy = pdf_array_get(ctx, roots, pdf_array_len(ctx, roots) - 1);
+                }
+                detail::copyNamedDestinations(ctx, copier, src, named);
             }
             copier.drain();
+            addFields(ctx, dst, fields, fieldNames);
+            if (!carryCatalog) {
+                for (int k : source.picked)
+                    pdf_array_push_drop(ctx, copiedPages, pdf_new_indirect(ctx, dst, dstNums[size_t(k)], 0));
+                detail::addNamedDestinations(ctx, dst, named, copiedPages, outlineCopy);
+            }
             detail::readPageLabels(ctx, src, source.labels);
+        });
+        mu::guarded(ctx, [&] {
+            pdf_drop_obj(ctx, copiedPages);
+            pdf_drop_obj(ctx, named);
+            pdf_drop_obj(ctx, fields);
         });
         anyLabels = anyLabels || !source.labels.isEmpty();
     }
@@ -328,6 +366,9 @@ PdfResult<PdfDocument> PdfDocument::buildFromPages(const QList<PdfDocument>& doc
             if (pdf_is_indirect(ctx, outline) && pdf_is_dict(ctx, outline))
                 detail::mendOutline(ctx, dst, outline);
             detail::mendFields(ctx, pdf_dict_getp(ctx, root, "AcroForm/Fields"));
+            detail::dropLostNamedDestinations(ctx, dst);
+            if (!carryCatalog)
+                detail::sortNamedDestinations(ctx, dst);
             mendOpenAction(ctx, dst, root);
         });
     }

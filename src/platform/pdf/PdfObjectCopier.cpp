@@ -12,7 +12,51 @@ bool isPageTreeNode(fz_context* ctx, pdf_obj* obj)
     return pdf_name_eq(ctx, type, PDF_NAME(Pages)) || pdf_name_eq(ctx, type, PDF_NAME(Page));
 }
 
+QPointF mapped(const QTransform& m, double x, double y)
+{
+    return QPointF(m.m11() * x + m.m21() * y + m.dx(), m.m12() * x + m.m22() * y + m.dy());
+}
+
+void putNumber(fz_context* ctx, pdf_obj* array, int index, double value)
+{
+    pdf_array_put_drop(ctx, array, index, pdf_new_real(ctx, float(value)));
+}
+
 } // namespace
+
+void PdfObjectCopier::placeDestination(pdf_obj* source, pdf_obj* out)
+{
+    fz_context* ctx = m_ctx;
+    pdf_obj* page = pdf_array_get(ctx, source, 0);
+    if (pdf_array_len(ctx, out) < 3 || !pdf_is_indirect(ctx, page))
+        return;
+    const auto found = m_placements.find(pdf_to_num(ctx, page));
+    if (found == m_placements.end())
+        return;
+    const QTransform& m = found->second;
+    pdf_obj* kind = pdf_array_get(ctx, out, 1);
+    const int n = pdf_array_len(ctx, out);
+    const auto number = [&](int i) { return i < n && pdf_is_number(ctx, pdf_array_get(ctx, out, i)); };
+    const auto value = [&](int i) { return double(pdf_to_real(ctx, pdf_array_get(ctx, out, i))); };
+    if (pdf_name_eq(ctx, kind, PDF_NAME(XYZ))) {
+        // A missing or null coordinate keeps the viewer's: it stays so.
+        const QPointF p = mapped(m, number(2) ? value(2) : 0, number(3) ? value(3) : 0);
+        if (number(2))
+            putNumber(ctx, out, 2, p.x());
+        if (number(3))
+            putNumber(ctx, out, 3, p.y());
+    } else if ((pdf_name_eq(ctx, kind, PDF_NAME(FitH)) || pdf_name_eq(ctx, kind, PDF_NAME(FitBH))) && number(2)) {
+        putNumber(ctx, out, 2, mapped(m, 0, value(2)).y());
+    } else if ((pdf_name_eq(ctx, kind, PDF_NAME(FitV)) || pdf_name_eq(ctx, kind, PDF_NAME(FitBV))) && number(2)) {
+        putNumber(ctx, out, 2, mapped(m, value(2), 0).x());
+    } else if (pdf_name_eq(ctx, kind, PDF_NAME(FitR)) && n >= 6) {
+        const QRectF r = m.mapRect(QRectF(QPointF(value(2), value(3)), QPointF(value(4), value(5))).normalized());
+        putNumber(ctx, out, 2, r.left());
+        putNumber(ctx, out, 3, r.top());
+        putNumber(ctx, out, 4, r.right());
+        putNumber(ctx, out, 5, r.bottom());
+    }
+}
 
 int PdfObjectCopier::boundTo(int num) const
 {
@@ -65,6 +109,8 @@ pdf_obj* PdfObjectCopier::copyValue(pdf_obj* obj, int depth)
         {
             for (int i = 0; i < n; ++i)
                 pdf_array_push_drop(m_ctx, out, copyValue(pdf_array_get(m_ctx, obj, i), depth + 1));
+            if (!m_placements.empty())
+                placeDestination(obj, out);
         }
         fz_catch(m_ctx)
         {

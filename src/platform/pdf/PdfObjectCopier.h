@@ -2,6 +2,8 @@
 
 // Internal to src/platform/pdf: copies objects of one document into another.
 
+#include <QTransform>
+
 #include <unordered_map>
 #include <vector>
 
@@ -16,6 +18,8 @@ namespace davu::detail {
 // along. Page tree nodes, and pages nobody bound, become null: nothing drags
 // the source's page tree into the copy. Indirect objects are queued and
 // copied by drain(), so long chains (outline items) never deepen the stack.
+// A page drawn onto its copy rather than copied as it is can be placed: the
+// numbers of explicit destinations leading to it then move as it was drawn.
 // Plain C-style calls: run them under fz_try; they throw MuPDF errors.
 class PdfObjectCopier {
 public:
@@ -23,6 +27,10 @@ public:
 
     // Source object `num` becomes object `dstNum` of the copy, or null for 0.
     void bind(int num, int dstNum) { m_map[num] = dstNum; }
+    // Explicit destinations ([page /Kind numbers…]) leading to source page
+    // `num` get their numbers mapped through `toTarget`, page space onto the
+    // copy's page space.
+    void place(int num, const QTransform& toTarget) { m_placements[num] = toTarget; }
     // The copy's number for source object `num`: 0 for null, -1 when not reached.
     int boundTo(int num) const;
     // `obj` as an object of the copy (a new reference the caller drops).
@@ -34,11 +42,13 @@ public:
 private:
     pdf_obj* copyValue(pdf_obj* obj, int depth);
     void copyObject(int num, int dstNum);
+    void placeDestination(pdf_obj* source, pdf_obj* out);
 
     fz_context* m_ctx;
     pdf_document* m_src;
     pdf_document* m_dst;
     std::unordered_map<int, int> m_map;
+    std::unordered_map<int, QTransform> m_placements;
     std::vector<int> m_queue;
 };
 

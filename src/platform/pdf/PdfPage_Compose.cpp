@@ -15,6 +15,7 @@ struct Placement {
     pdf_obj* srcPage;     // page dictionary, or null when `srcForm` is given
     const char* prefix;   // operators before the Do (our transform and clip)
     int annotations;
+    pdf_graft_map* shared; // a PdfPlacementScope's map for the source, or null: one of its own
 };
 
 // Adds `form` as a named XObject of `page` and appends "q <prefix> /Name Do Q"
@@ -77,7 +78,7 @@ mu::Caught place(fz_context* ctx, const Placement& job)
     mu::Caught caught;
     fz_try(ctx)
     {
-        map = pdf_new_graft_map(ctx, job.dst);
+        map = job.shared ? pdf_keep_graft_map(ctx, job.shared) : pdf_new_graft_map(ctx, job.dst);
         form = detail::pageForm(ctx, map, job.dst, job.srcPage);
         appendForm(ctx, job.dst, job.dstPage, form, job.prefix, "");
         pdf_obj* annots = pdf_dict_get(ctx, job.srcPage, PDF_NAME(Annots));
@@ -154,8 +155,15 @@ PdfStatus PdfPage::placePage(const PdfPage& source, const QTransform& sourceToTh
         prefix += " " + number(c.left()) + " " + number(c.top()) + " " + number(c.width()) + " " + number(c.height())
                   + " re W n";
     }
-    const Placement job{d->doc->doc, d->obj, source.d->obj, prefix.constData(), annotations ? 1 : 0};
-    mu::Caught caught = place(mu::context(), job);
+    fz_context* ctx = mu::context();
+    pdf_graft_map* shared = nullptr;
+    if (detail::PlacementGrafts* grafts = d->doc->placementGrafts) {
+        mu::Caught made = mu::guarded(ctx, [&] { shared = grafts->mapFor(ctx, d->doc->doc, sourceDoc); });
+        if (made.failed())
+            return PdfStatus::failure(mu::toError(made, PdfErrorCode::WriteFailed));
+    }
+    const Placement job{d->doc->doc, d->obj, source.d->obj, prefix.constData(), annotations ? 1 : 0, shared};
+    mu::Caught caught = place(ctx, job);
     if (caught.failed())
         return PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
     d->text.reset();

@@ -1,13 +1,11 @@
 #pragma once
-// Hand-laid PDF bytes for the raw-text scanner and the embedders.
-
-#include "interchange/PDFFileAttachmentEmbedder.h"
-#include "pdfraw/RawPdfBuilder.h"
+// Hand-laid PDF bytes, and files, for the media tests.
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <map>
+#include <vector>
 
 namespace davu::test {
 
@@ -36,12 +34,6 @@ struct ByteLayout {
         return at;
     }
 };
-
-inline PDFFileAttachmentEmbedder::XrefMap xrefOf(const QByteArray& bytes)
-{
-    const auto t = PDFFileAttachmentEmbedder::readTrailer(bytes);
-    return t ? PDFFileAttachmentEmbedder::collectXref(bytes, t->prevStartxref) : PDFFileAttachmentEmbedder::XrefMap{};
-}
 
 inline QByteArray readAll(const QString& path)
 {

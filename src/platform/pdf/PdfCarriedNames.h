@@ -1,0 +1,49 @@
+#pragma once
+
+// Internal to src/platform/pdf: the names a document built from copied pages
+// carries, mended after the copy: named destinations whose page was not
+// copied, and form fields of different sources that share a name.
+
+#include <set>
+#include <string>
+
+#include "MuContext.h"
+
+namespace davu::detail {
+
+class PdfObjectCopier;
+
+// Takes out of `doc`'s catalog every named destination whose page was not
+// copied (its page reference became null): entries of the /Dests dictionary
+// and pairs of the /Names /Dests tree, whose limits are set again and whose
+// emptied nodes go. Destinations to copied pages stay as they are. Plain
+// C-style: runs under fz_try.
+void dropLostNamedDestinations(fz_context* ctx, pdf_document* doc);
+
+// `fields` holds the top-level fields copied from one source. Each one whose
+// name is in `taken` (the top-level names of the sources copied before) is
+// renamed with "+n" appended, the smallest n that no field of either holds,
+// so that it stays a field of its own; its kids, widgets and value stay as
+// they are. Fields of one source are never renamed against each other. The
+// names of `fields` then join `taken`. Plain C-style: runs under fz_try.
+void renameClashingFields(fz_context* ctx, pdf_obj* fields, std::set<std::string>& taken);
+
+// The named destinations of `src` copied into `copied` (an array of the
+// copier's target): key, destination, key, ... where a key is a name for an
+// entry of the catalog's /Dests and a string for one of the /Names /Dests
+// tree. Plain C-style: runs under fz_try.
+void copyNamedDestinations(fz_context* ctx, PdfObjectCopier& copier, pdf_document* src, pdf_obj* copied);
+
+// Adds the destinations of `copied` (its objects copied in full) whose page
+// was copied to `doc`'s catalog: names to /Dests, strings to the /Names
+// /Dests tree. One whose key an earlier source took gets "+n" appended, the
+// smallest n free, and the links on `pages` and the outline items under
+// `outline` (what was copied from the same source; `outline` may be null)
+// that name it follow. Plain C-style: runs under fz_try.
+void addNamedDestinations(fz_context* ctx, pdf_document* doc, pdf_obj* copied, pdf_obj* pages, pdf_obj* outline);
+
+// Puts the pairs of `doc`'s /Names /Dests tree (one leaf, as
+// addNamedDestinations makes it) in the order of their keys.
+void sortNamedDestinations(fz_context* ctx, pdf_document* doc);
+
+} // namespace davu::detail
