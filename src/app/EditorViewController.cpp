@@ -9,6 +9,8 @@
 #include "app/EditorEditCommands.h"
 #include "app/EditorInsertsController.h"
 #include "app/EditorSecurityController.h"
+#include "app/EditorShareExportController.h"
+#include "app/EditorLauncher.h"
 #include "app/EditorMeasurement.h"
 #include "app/EditorSaveController.h"
 #include "app/EditorSidePanels.h"
@@ -68,6 +70,7 @@ EditorViewController::EditorViewController(QWidget* parent)
     buildPageLayers();
     wireInserts();
     wireEditCommands();
+    wireShareExport();
     m_measurement = new EditorMeasurement(this);
     m_measurement->installMeasureHUD(m_pageView);
     wireStore();
@@ -104,6 +107,23 @@ void EditorViewController::wireEditCommands()
     m_edits->activateTool = [this](const EditorTool& tool) { activateTool(tool); };
     m_edits->showToast = [this](const QString& message) { showToast(message); };
     m_edits->beginPasteStyleMode = [this](bool changed) { beginPasteStyleMode(changed); };
+}
+
+void EditorViewController::wireShareExport()
+{
+    m_shareExport = new EditorShareExportController(m_session, this);
+    m_shareExport->setParent(this);
+    m_shareExport->finishPendingWork = [this] {
+        completeLoad();
+        finishFreeTextEditor();
+    };
+    m_shareExport->hasEdits = [this] { return m_hasEdits; };
+    m_shareExport->openPDF = [this](const QString& path) {
+        if (onOpenPDF)
+            onOpenPDF(path);
+        else
+            EditorLauncher::shared().open(path);
+    };
 }
 
 void EditorViewController::wireSecurity()

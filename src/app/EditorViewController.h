@@ -6,7 +6,6 @@
 // zoom and display, and measurement.
 #include "app/EditorDisplayController.h"
 #include "app/EditorDocumentSession.h"
-#include "app/EditorExportPrompts.h"
 #include "model/EditorLaunchAction.h"
 #include "app/EditorTab.h"
 #include "app/MenuResponder.h"
@@ -44,6 +43,7 @@ class EditorDisplayOptionsPopover;
 class EditorEditCommands;
 class EditorInsertsController;
 class EditorSecurityController;
+class EditorShareExportController;
 class EditorMeasurement;
 class EditorSaveController;
 class EditorSidePanels;
@@ -277,22 +277,8 @@ public:
     AllToolsPopover* showAllToolsPopover(QWidget* anchor);
     AllToolsPopover* allToolsPopover() const { return m_allToolsPopover; }
 
-    // ---- share and export (EditorViewController_Share.cpp, _Export.cpp) ---------
-    // The annotated document in a fresh private copy, offered in the share menu.
-    void shareDocument();
-    // The annotated document written where the user picks, then offered to open.
-    void saveCopy();
-    // Every page with its annotations burnt in, saved where the user picks.
-    void exportFlattened();
-    // Asks for a preset (none without a document), then reduces.
-    ReduceFileSizeSheetController* showReduceFileSizeSheet();
-    // A smaller copy into the Documents folder, compressed in the background.
-    void runReduceFileSize(int preset);
-    // The toolbar's share control, where the share menu opens; the editor's
-    // own view when it is not set.
-    QPointer<QWidget> shareAnchorButton;
-    // The panels and alerts of these commands; the real dialogs unless set.
-    EditorExportPrompts exportPrompts;
+    // ---- share and export ------------------------------------------------------
+    EditorShareExportController& shareExport() const { return *m_shareExport; }
 
     // ---- views ---------------------------------------------------------------
     PageView* pageView() const { return m_pageView; }
@@ -339,6 +325,7 @@ private:
     void wireEditCommands();
     void beginPasteStyleMode(bool changed);
     void wireSecurity();
+    void wireShareExport();
     void wireStore();
     void wireTools();
     void wireSaving();
@@ -383,6 +370,7 @@ private:
     std::unique_ptr<EditorInsertsController> m_inserts;
     std::unique_ptr<EditorSecurityController> m_security;
     std::unique_ptr<EditorEditCommands> m_edits;
+    EditorShareExportController* m_shareExport = nullptr;
     std::unique_ptr<InPageEditRunner> m_pageEdits;
     QPointer<FreeTextInlineEditor> m_freeTextEditor;
     void applyFreeTextOutcome(const FreeTextInlineEditor::Outcome& outcome, const QUuid& id, bool isNew);
@@ -405,17 +393,6 @@ private:
     std::optional<LoadedFileStamp> m_loadedFile;
     void rememberLoadedFile();
 
-    // Share and export: the real prompts where none are set, and the steps
-    // that follow the background work.
-    void wireExportPrompts();
-    void showCopySavedAlert(const QString& copyPath);
-    void finishFlattenedExport(const QByteArray& bytes);
-    void finishReduceFileSize(const QStringList& outputs, qint64 sizeBefore, bool passwordKept);
-    void showReduceResult(qint64 sizeBefore, qint64 sizeAfter, const QString& outputPath, bool passwordKept);
-    void showReduceNoGainAlert();
-    int runExportAlert(const QString& message, const QString& informativeText, const QStringList& buttons);
-    // Opens a copy this editor made in an editor window of its own.
-    void openResultCopy(const QString& path);
 
     QWidget* m_viewControls = nullptr;
     ZoomPercentField* m_zoomField = nullptr;

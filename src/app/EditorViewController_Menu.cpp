@@ -1,4 +1,5 @@
 #include "app/EditorViewController.h"
+#include "app/EditorShareExportController.h"
 #include "app/EditorEditCommands.h"
 #include "app/EditorSecurityController.h"
 
@@ -172,10 +173,10 @@ void addFileHandlers(MenuHandlers& h)
     addSimple(h, CommandId::saveDocument, [](EditorViewController& e) { e.saveCommand(); });
     addSimple(h, CommandId::printDocument, [](EditorViewController& e) { e.printDocument(); });
     addSimple(h, CommandId::pageSetup, [](EditorViewController& e) { e.saveController().runPageSetup(e.window()); });
-    addSimple(h, CommandId::share, [](EditorViewController& e) { e.shareDocument(); });
-    addSimple(h, CommandId::saveAsCopy, [](EditorViewController& e) { e.saveCopy(); });
-    addSimple(h, CommandId::exportFlattened, [](EditorViewController& e) { e.exportFlattened(); });
-    addSimple(h, CommandId::reduceSize, [](EditorViewController& e) { e.showReduceFileSizeSheet(); });
+    addSimple(h, CommandId::share, [](EditorViewController& e) { e.shareExport().shareDocument(); });
+    addSimple(h, CommandId::saveAsCopy, [](EditorViewController& e) { e.shareExport().saveCopy(); });
+    addSimple(h, CommandId::exportFlattened, [](EditorViewController& e) { e.shareExport().exportFlattened(); });
+    addSimple(h, CommandId::reduceSize, [](EditorViewController& e) { e.shareExport().showReduceFileSizeSheet(); });
     addSimple(h, CommandId::password, [](EditorViewController& e) { e.security().passwordCommand(); });
     slot(h, CommandId::revealInFileManager) = {
         [](EditorViewController& e, MenuCommand&) { return !e.pdfFileURL().isEmpty(); },

@@ -1,6 +1,7 @@
 // The title-bar row: its buttons' actions, the labels and overflow-menu forms
 // of its items, and the fit of the chrome to the window's width.
 #include "app/EditorViewController.h"
+#include "app/EditorShareExportController.h"
 
 #include "app/ChromeWidthFit.h"
 #include "app/EditorChrome.h"
@@ -72,7 +73,7 @@ void EditorViewController::wireToolbar()
             self->runCommand(CommandId::share);
     };
     // The share menu opens under the title bar's share button.
-    shareAnchorButton = bar->shareAnchorButton();
+    m_shareExport->shareAnchorButton = bar->shareAnchorButton();
     bar->onMore = [self](ChromeIconButton* anchor) {
         if (self)
             self->showMoreMenu(anchor);

@@ -2,6 +2,7 @@
 // through the editor, their panels and alerts answered by the test; the files
 // they write are checked the way other programs read them.
 #include "app/EditorViewController.h"
+#include "app/EditorShareExportController.h"
 
 #include "model/AnnotationStore.h"
 #include "model/AttachmentStorageService.h"
@@ -143,7 +144,7 @@ protected:
         editor->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isLoaded(); }, 10000));
         editor->onOpenPDF = [this](const QString& path) { opened << path; };
-        EditorExportPrompts& prompts = editor->exportPrompts;
+        EditorExportPrompts& prompts = editor->shareExport().exportPrompts;
         prompts.chooseSavePath = [this](const QString&, const QString& proposed) {
             proposedPaths << proposed;
             return panelAnswer;
@@ -261,7 +262,7 @@ TEST_F(EditorShareExportTest, FlattenedCopyBurnsAnnotationsInAndKeepsTheText)
     const QString native = env.root() + QStringLiteral("/native.pdf");
     panelAnswer = native;
     alertAnswer = 2;
-    editor->saveCopy();
+    editor->shareExport().saveCopy();
     const QRect expected = redAreaOfPage(native, 2);
     ASSERT_FALSE(expected.isEmpty());
     const QRect flattened = redAreaOfPage(target, 2);
@@ -308,7 +309,7 @@ TEST_F(EditorShareExportTest, ProtectedDocumentGivesProtectedCopiesWithTheirMedi
 
     const QString flat = env.root() + QStringLiteral("/flat.pdf");
     panelAnswer = flat;
-    editor->exportFlattened();
+    editor->shareExport().exportFlattened();
     ASSERT_TRUE(waitForAnswer());
     ASSERT_EQ(revealed, QStringList{flat});
     EXPECT_EQ(exportQpdf({QStringLiteral("--requires-password"), flat}).exitCode, 0);
@@ -328,7 +329,7 @@ TEST_F(EditorShareExportTest, ProtectedDocumentGivesProtectedCopiesWithTheirMedi
     // The reduced copy lands in Documents with the same password.
     alerts.clear();
     revealed.clear();
-    editor->runReduceFileSize(0);
+    editor->shareExport().runReduceFileSize(0);
     ASSERT_TRUE(waitForAnswer());
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts.front().message, QStringLiteral("File size reduced"));
@@ -357,7 +358,7 @@ TEST_F(EditorShareExportTest, FlattenedCopyKeepsWhatTheDocumentCarries)
         openDocument(source, QStringLiteral("Rich.pdf"), isProtected ? std::optional(exportPassword) : std::nullopt);
         const QString flat = env.root() + (isProtected ? QStringLiteral("/flat-protected.pdf") : QStringLiteral("/flat.pdf"));
         panelAnswer = flat;
-        editor->exportFlattened();
+        editor->shareExport().exportFlattened();
         ASSERT_TRUE(waitForAnswer());
         ASSERT_TRUE(alerts.empty()) << alerts.front().message.toStdString();
         test::expectCarriedParts(flat, isProtected ? exportPassword : QString());
@@ -369,7 +370,7 @@ TEST_F(EditorShareExportTest, ReduceKeepsOnlyARealSavingAndNumbersItsCopies)
     DAVU_REQUIRE_TOOLS("qpdf");
     // Text only: nothing to gain, and no file is left.
     openDocument(twoPageReportPdf(), QStringLiteral("Notes.pdf"));
-    editor->runReduceFileSize(1);
+    editor->shareExport().runReduceFileSize(1);
     ASSERT_TRUE(waitForAnswer());
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts.front().message, QStringLiteral("Reduce File Size"));
@@ -381,7 +382,7 @@ TEST_F(EditorShareExportTest, ReduceKeepsOnlyARealSavingAndNumbersItsCopies)
     for (int run = 0; run < 2; ++run) {
         alerts.clear();
         alertAnswer = run == 1 ? 0 : 2;
-        editor->runReduceFileSize(5); // out of range: the balanced preset
+        editor->shareExport().runReduceFileSize(5); // out of range: the balanced preset
         ASSERT_TRUE(waitForAnswer());
         ASSERT_EQ(alerts.size(), 1u);
         EXPECT_EQ(alerts.front().message, QStringLiteral("File size reduced"));
@@ -402,7 +403,7 @@ TEST_F(EditorShareExportTest, ReduceOfAnEditedDocumentStartsFromItsAnnotatedStat
     openDocument(grainyScanPdf(), QStringLiteral("Scan.pdf"));
     editor->store().addAnnotation(filledRedBox());
     ASSERT_TRUE(editor->hasEdits());
-    editor->runReduceFileSize(2);
+    editor->shareExport().runReduceFileSize(2);
     ASSERT_TRUE(waitForAnswer());
     ASSERT_EQ(documentsOutputs(), QStringList{QStringLiteral("Scan \u2013 compressed.pdf")});
     EXPECT_TRUE(isAnnotationRed(renderedExportColour(env.documents() + QStringLiteral("/Scan \u2013 compressed.pdf"), redBox.center())));
@@ -431,7 +432,7 @@ TEST_F(EditorShareExportTest, SaveACopyWritesWhereChosenAndSaysWhere)
         opened.clear();
         panelAnswer = c.target;
         alertAnswer = 0; // Open Copy
-        editor->saveCopy();
+        editor->shareExport().saveCopy();
         ASSERT_EQ(alerts.size(), 1u);
         EXPECT_EQ(alerts.front().message, QStringLiteral("Copy saved"));
         EXPECT_EQ(alerts.front().informativeText, c.message);
@@ -444,7 +445,7 @@ TEST_F(EditorShareExportTest, SaveACopyWritesWhereChosenAndSaysWhere)
     alerts.clear();
     opened.clear();
     panelAnswer = env.root() + QStringLiteral("/no such folder/Report.pdf");
-    editor->saveCopy();
+    editor->shareExport().saveCopy();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts.front().message, QStringLiteral("Could not save the copy."));
     EXPECT_EQ(alerts.front().buttons, QStringList{QStringLiteral("OK")});
@@ -453,7 +454,7 @@ TEST_F(EditorShareExportTest, SaveACopyWritesWhereChosenAndSaysWhere)
     // The next proposal skips the taken number.
     proposedPaths.clear();
     panelAnswer.reset();
-    editor->saveCopy();
+    editor->shareExport().saveCopy();
     EXPECT_EQ(proposedPaths, QStringList{env.documents() + QStringLiteral("/work/Report (2).pdf")});
 }
 
@@ -464,11 +465,11 @@ TEST_F(EditorShareExportTest, NothingIsLeftInTheSharedTemporaryFolder)
     const QString root = Paths::privateTemporaryRoot();
 
     // The title bar's share button, or the editor itself without one.
-    QWidget* const firstAnchor = editor->shareAnchorButton ? editor->shareAnchorButton.data() : editor.get();
-    editor->shareDocument();
+    QWidget* const firstAnchor = editor->shareExport().shareAnchorButton ? editor->shareExport().shareAnchorButton.data() : editor.get();
+    editor->shareExport().shareDocument();
     // With another share control set the menu opens there.
     QWidget shareControl(editor.get());
-    editor->shareAnchorButton = &shareControl;
+    editor->shareExport().shareAnchorButton = &shareControl;
     editor->performMenuCommand(MenuCommand{QStringLiteral("menuShare:")});
     ASSERT_EQ(shareMenus.size(), 2);
     EXPECT_EQ(shareAnchors, (std::vector<QWidget*>{firstAnchor, &shareControl}));
@@ -479,10 +480,10 @@ TEST_F(EditorShareExportTest, NothingIsLeftInTheSharedTemporaryFolder)
         EXPECT_EQ(QFileInfo(QFileInfo(copy).absolutePath()).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
     }
     panelAnswer.reset();
-    editor->saveCopy();
-    editor->exportFlattened(); // cancelled at the panel
+    editor->shareExport().saveCopy();
+    editor->shareExport().exportFlattened(); // cancelled at the panel
     ASSERT_TRUE(QTest::qWaitFor([&] { return proposedPaths.size() == 2; }, 60000));
-    editor->runReduceFileSize(0);
+    editor->shareExport().runReduceFileSize(0);
     ASSERT_TRUE(waitForAnswer());
 
     EXPECT_EQ(entriesLeftUnder(tmp), QStringList());

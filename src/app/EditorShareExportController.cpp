@@ -1,8 +1,9 @@
 // Share and Save a Copy: the annotated document handed on without touching
 // its own file. The prompts of all the export commands are filled in here.
-#include "app/EditorViewController.h"
+#include "app/EditorShareExportController.h"
 
-#include "app/EditorLauncher.h"
+#include "app/EditorDocumentSession.h"
+
 #include "app/RecentDocuments.h"
 #include "design/UniqueFileURL.h"
 #include "design/WidgetText.h"
@@ -21,16 +22,22 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <QWidget>
 
 namespace davu {
 
-void EditorViewController::wireExportPrompts()
+EditorShareExportController::EditorShareExportController(EditorDocumentSession& session, QWidget* host)
+    : m_session(session), m_host(host)
 {
-    QPointer<EditorViewController> self(this);
+}
+
+void EditorShareExportController::wireExportPrompts()
+{
+    QPointer<EditorShareExportController> self(this);
     if (!exportPrompts.chooseSavePath) {
         exportPrompts.chooseSavePath = [self](const QString& title,
                                               const QString& proposedPath) -> std::optional<QString> {
-            QFileDialog panel(self ? self->window() : nullptr, title);
+            QFileDialog panel(self ? self->m_host->window() : nullptr, title);
             panel.setAcceptMode(QFileDialog::AcceptSave);
             panel.setNameFilter(QStringLiteral("PDF (*.pdf)"));
             panel.setDefaultSuffix(QStringLiteral("pdf"));
@@ -43,14 +50,14 @@ void EditorViewController::wireExportPrompts()
     }
     if (!exportPrompts.showAlert) {
         exportPrompts.showAlert = [self](const EditorAlert& alert) {
-            return runEditorAlertBox(alert, self ? self->window() : nullptr);
+            return runEditorAlertBox(alert, self ? self->m_host->window() : nullptr);
         };
     }
     if (!exportPrompts.showShareMenu) {
         exportPrompts.showShareMenu = [self](const QString& path, QWidget* anchor) {
             const ShareMenuTitles titles{Strings::shareEmail(), Strings::shareCopyFile(), Strings::shareShowInFolder(),
                                          Strings::shareEmailUnavailable()};
-            if (self && anchor == self.data()) {
+            if (self && anchor == self->m_host) {
                 // No share control: the menu opens at the top right of the pages.
                 ShareMenu::popupAt({path}, titles, anchor, anchor->mapToGlobal(QPoint(anchor->width() - 220, 8)));
                 return;
@@ -62,48 +69,46 @@ void EditorViewController::wireExportPrompts()
         exportPrompts.revealInFolder = [](const QString& path) { FileManagerReveal::showInFolder({path}); };
 }
 
-int EditorViewController::runExportAlert(const QString& message, const QString& informativeText,
+int EditorShareExportController::runExportAlert(const QString& message, const QString& informativeText,
                                          const QStringList& buttons)
 {
     wireExportPrompts();
     return exportPrompts.showAlert({message, informativeText, buttons.isEmpty() ? QStringList{Strings::commonOK()} : buttons});
 }
 
-void EditorViewController::openResultCopy(const QString& path)
+void EditorShareExportController::openResultCopy(const QString& path)
 {
-    if (onOpenPDF)
-        onOpenPDF(path);
-    else
-        EditorLauncher::shared().open(path);
+    if (openPDF)
+        openPDF(path);
 }
 
-void EditorViewController::shareDocument()
+void EditorShareExportController::shareDocument()
 {
-    if (document().isNull())
+    if (m_session.pdfDocument.isNull())
         return;
     wireExportPrompts();
-    completeLoad();
-    finishFreeTextEditor();
+    if (finishPendingWork)
+        finishPendingWork();
     const SaveResult<QByteArray> bytes = m_session.exportPDFData(false);
     if (!bytes) {
         runExportAlert(Strings::exportFailed(), saveErrorText(bytes.error().reason), {});
         return;
     }
-    const std::optional<QString> copy = makeShareCopy(bytes.value(), ExportTexts::shareFileName(pdfFileURL()));
+    const std::optional<QString> copy = makeShareCopy(bytes.value(), ExportTexts::shareFileName(m_session.pdfFileURL));
     if (!copy) {
         runExportAlert(Strings::exportFailed(), saveErrorText(SaveErrorReason::WriteFailed), {});
         return;
     }
-    exportPrompts.showShareMenu(*copy, shareAnchorButton ? shareAnchorButton.data() : this);
+    exportPrompts.showShareMenu(*copy, shareAnchorButton ? shareAnchorButton.data() : m_host);
 }
 
-void EditorViewController::saveCopy()
+void EditorShareExportController::saveCopy()
 {
-    if (document().isNull())
+    if (m_session.pdfDocument.isNull())
         return;
     wireExportPrompts();
-    completeLoad();
-    finishFreeTextEditor();
+    if (finishPendingWork)
+        finishPendingWork();
     // Made before any panel, so the sidecar for these bytes exists even if
     // the user then cancels.
     const SaveResult<QByteArray> bytes = m_session.exportPDFData(true);
@@ -112,14 +117,14 @@ void EditorViewController::saveCopy()
         return;
     }
     QString proposed;
-    if (!pdfFileURL().isEmpty()) {
-        const QString folder = QFileInfo(pdfFileURL()).absolutePath();
-        proposed = QDir(folder).filePath(uniqueFileURL(pdfFileURL(), folder));
+    if (!m_session.pdfFileURL.isEmpty()) {
+        const QString folder = QFileInfo(m_session.pdfFileURL).absolutePath();
+        proposed = QDir(folder).filePath(uniqueFileURL(m_session.pdfFileURL, folder));
     } else {
         proposed = QDir(Paths::documentsFolder()).filePath(Strings::toolbarUntitledFile());
     }
     // Without a window on screen there is nothing to put a panel on.
-    if (!window()->isVisible())
+    if (!m_host->window()->isVisible())
         return;
     const std::optional<QString> chosen = exportPrompts.chooseSavePath(Strings::moreSaveAsCopy(), proposed);
     if (!chosen)
@@ -133,11 +138,11 @@ void EditorViewController::saveCopy()
     showCopySavedAlert(*chosen);
 }
 
-void EditorViewController::showCopySavedAlert(const QString& copyPath)
+void EditorShareExportController::showCopySavedAlert(const QString& copyPath)
 {
     RecentDocuments::noteNewRecentDocument(copyPath);
     const int pressed = runExportAlert(Strings::saveAsCopySuccess(),
-                                       ExportTexts::copySavedMessage(pdfFileURL(), copyPath),
+                                       ExportTexts::copySavedMessage(m_session.pdfFileURL, copyPath),
                                        {Strings::saveAsCopyOpen(), Strings::toolsRevealInFinder(), Strings::commonDone()});
     if (pressed == 0)
         openResultCopy(copyPath);

@@ -1,7 +1,9 @@
 // Export Flattened and Reduce File Size: new files made from the document,
 // which itself stays as it is. The heavy parts run off the UI thread on bytes
 // and documents of their own.
-#include "app/EditorViewController.h"
+#include "app/EditorShareExportController.h"
+
+#include "app/EditorDocumentSession.h"
 
 #include "app/SVProgressLite.h"
 #include "doctools/CompressionEngines.h"
@@ -38,14 +40,14 @@ int storedCompressPreset()
 }
 } // namespace
 
-void EditorViewController::exportFlattened()
+void EditorShareExportController::exportFlattened()
 {
-    if (document().isNull())
+    if (m_session.pdfDocument.isNull())
         return;
     wireExportPrompts();
-    completeLoad();
-    finishFreeTextEditor();
-    SVProgressLite hud = SVProgressLite::show(this, Strings::hudExporting());
+    if (finishPendingWork)
+        finishPendingWork();
+    SVProgressLite hud = SVProgressLite::show(m_host, Strings::hudExporting());
     // The drawing works on a copy of the document (unlocked like it) and of
     // the annotations, off the UI thread.
     PdfResult<PdfDocument> copy = m_session.pdfDocument.clone();
@@ -57,8 +59,8 @@ void EditorViewController::exportFlattened()
     FlattenedExport::Request request;
     request.document = copy.value();
     request.protection = passwordWriteOptions(m_session.currentUserPassword);
-    request.annotations = store().annotations();
-    QPointer<EditorViewController> self(this);
+    request.annotations = m_session.store->annotations();
+    QPointer<EditorShareExportController> self(this);
     Dispatch::async(
         this, [request = std::move(request)] { return FlattenedExport::make(request); },
         [self, hud](ToolResult<FlattenedExport::Output> result) mutable {
@@ -69,19 +71,19 @@ void EditorViewController::exportFlattened()
                 self->runExportAlert(Strings::exportFailed(), result.error().localizedDescription(), {});
                 return;
             }
-            self->finishFlattenedExport(result.value().bytes);
+            self->saveFlattenedExport(result.value().bytes);
         });
 }
 
-void EditorViewController::finishFlattenedExport(const QByteArray& bytes)
+void EditorShareExportController::saveFlattenedExport(const QByteArray& bytes)
 {
-    if (!window()->isVisible()) {
+    if (!m_host->window()->isVisible()) {
         runExportAlert(Strings::exportFailed(), QString(), {});
         return;
     }
     const QString folder =
-        pdfFileURL().isEmpty() ? Paths::documentsFolder() : QFileInfo(pdfFileURL()).absolutePath();
-    const QString proposed = QDir(folder).filePath(ExportTexts::flattenedFileName(pdfFileURL()));
+        m_session.pdfFileURL.isEmpty() ? Paths::documentsFolder() : QFileInfo(m_session.pdfFileURL).absolutePath();
+    const QString proposed = QDir(folder).filePath(ExportTexts::flattenedFileName(m_session.pdfFileURL));
     const std::optional<QString> chosen = exportPrompts.chooseSavePath(Strings::moreExportFlattened(), proposed);
     if (!chosen)
         return; // the bytes were never on disk: nothing to clean up
@@ -94,38 +96,38 @@ void EditorViewController::finishFlattenedExport(const QByteArray& bytes)
     exportPrompts.revealInFolder(*chosen);
 }
 
-ReduceFileSizeSheetController* EditorViewController::showReduceFileSizeSheet()
+ReduceFileSizeSheetController* EditorShareExportController::showReduceFileSizeSheet()
 {
-    if (document().isNull())
+    if (m_session.pdfDocument.isNull())
         return nullptr;
-    const qint64 size = pdfFileURL().isEmpty() ? 0 : fileSizeAtURL(pdfFileURL());
-    QPointer<EditorViewController> self(this);
+    const qint64 size = m_session.pdfFileURL.isEmpty() ? 0 : fileSizeAtURL(m_session.pdfFileURL);
+    QPointer<EditorShareExportController> self(this);
     auto* sheet = new ReduceFileSizeSheetController(ExportTexts::sizeText(size), storedCompressPreset(),
                                                     [self](int preset) {
                                                         if (self)
                                                             self->runReduceFileSize(preset);
                                                     },
-                                                    this);
+                                                    m_host);
     sheet->onDismiss = [sheet](int) { sheet->deleteLater(); };
-    sheet->present(window());
+    sheet->present(m_host->window());
     return sheet;
 }
 
-void EditorViewController::runReduceFileSize(int preset)
+void EditorShareExportController::runReduceFileSize(int preset)
 {
-    if (document().isNull())
+    if (m_session.pdfDocument.isNull())
         return;
     wireExportPrompts();
-    completeLoad();
-    finishFreeTextEditor();
+    if (finishPendingWork)
+        finishPendingWork();
     preset = preset == 0 || preset == 2 ? preset : 1;
     // The file itself when it holds everything; else the document as it
     // would be saved, in a private file of the job's own.
     QString sourcePath;
     qint64 sizeBefore = 0;
     std::shared_ptr<QTemporaryFile> exported;
-    if (!hasEdits() && !pdfFileURL().isEmpty() && fileSizeAtURL(pdfFileURL()) >= 1) {
-        sourcePath = pdfFileURL();
+    if (!(hasEdits && hasEdits()) && !m_session.pdfFileURL.isEmpty() && fileSizeAtURL(m_session.pdfFileURL) >= 1) {
+        sourcePath = m_session.pdfFileURL;
         sizeBefore = fileSizeAtURL(sourcePath);
     } else {
         const SaveResult<QByteArray> bytes = m_session.exportPDFData(false);
@@ -150,14 +152,14 @@ void EditorViewController::runReduceFileSize(int preset)
 
     ToolRunRequest request;
     request.work = [source, sourcePath, exported, preset,
-                    base = ExportTexts::documentBaseName(pdfFileURL())](ToolRun& run) {
+                    base = ExportTexts::documentBaseName(m_session.pdfFileURL)](ToolRun& run) {
         return compressPDFFile(run, source, sourcePath, base, preset);
     };
     // The run protects the copy in its private folder before it reaches Documents.
     request.inputPassword = password;
     request.sizeBefore = sizeBefore;
-    auto* runner = new ToolRunController(this);
-    QPointer<EditorViewController> self(this);
+    auto* runner = new ToolRunController(m_host);
+    QPointer<EditorShareExportController> self(this);
     runner->onFinished = [self, runner, sizeBefore](const ToolResultFacts& facts) {
         runner->deleteLater();
         if (self)
@@ -168,10 +170,10 @@ void EditorViewController::runReduceFileSize(int preset)
         if (self)
             self->runExportAlert(message, QString(), {});
     };
-    runner->start(std::move(request), this);
+    runner->start(std::move(request), m_host);
 }
 
-void EditorViewController::finishReduceFileSize(const QStringList& outputs, qint64 sizeBefore, bool passwordKept)
+void EditorShareExportController::finishReduceFileSize(const QStringList& outputs, qint64 sizeBefore, bool passwordKept)
 {
     if (outputs.isEmpty()) {
         showReduceNoGainAlert();
@@ -181,7 +183,7 @@ void EditorViewController::finishReduceFileSize(const QStringList& outputs, qint
     showReduceResult(sizeBefore, fileSizeAtURL(outputs.front()), outputs.front(), passwordKept);
 }
 
-void EditorViewController::showReduceResult(qint64 sizeBefore, qint64 sizeAfter, const QString& outputPath,
+void EditorShareExportController::showReduceResult(qint64 sizeBefore, qint64 sizeAfter, const QString& outputPath,
                                             bool passwordKept)
 {
     if (sizeBefore < 1 || sizeAfter < 1 || ExportTexts::percentSmaller(sizeBefore, sizeAfter) < 1) {
@@ -200,7 +202,7 @@ void EditorViewController::showReduceResult(qint64 sizeBefore, qint64 sizeAfter,
         exportPrompts.revealInFolder(outputPath);
 }
 
-void EditorViewController::showReduceNoGainAlert()
+void EditorShareExportController::showReduceNoGainAlert()
 {
     runExportAlert(Strings::moreReduceSize(), Strings::reduceNoGain(), {});
 }
