@@ -4,8 +4,10 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cstdio>
 #include <cstring>
 
+#include "PdfAppendOutput.h"
 #include "PdfDocumentState.h"
 #include "PdfFileSource.h"
 #include "platform/core/Log.h"
@@ -60,12 +62,25 @@ int hasUnreadableKid(fz_context* ctx, pdf_obj* node, int depth)
 mu::Caught rewritePdf(fz_context* ctx, const QByteArray& snapshot, const char* password,
                       const pdf_write_options* options, const QByteArray& target, int* repaired = nullptr)
 {
-    pdf_document* doc = nullptr;
-    fz_var(doc);
     mu::Caught caught;
+    // Read through our own source: large reads that survive MuPDF's seeks,
+    // where its plain file stream reads a few KB after every seek.
+    QString error;
+    const std::shared_ptr<PdfFileSource> source = PdfFileSource::open(QFile::decodeName(snapshot), &error);
+    if (!source) {
+        caught.code = FZ_ERROR_GENERIC;
+        std::snprintf(caught.message, sizeof caught.message, "cannot re-open the written document: %s",
+                      error.toLocal8Bit().constData());
+        return caught;
+    }
+    pdf_document* doc = nullptr;
+    fz_stream* stream = nullptr;
+    fz_var(doc);
+    fz_var(stream);
     fz_try(ctx)
     {
-        doc = pdf_open_document(ctx, snapshot.constData());
+        stream = PdfFileSource::openStream(ctx, source);
+        doc = pdf_open_document_with_stream(ctx, stream);
         if (pdf_needs_password(ctx, doc) && !pdf_authenticate_password(ctx, doc, password))
             fz_throw(ctx, FZ_ERROR_GENERIC, "cannot re-open the written document");
         // A snapshot with damage left in it (the caller mends it another
@@ -79,7 +94,11 @@ mu::Caught rewritePdf(fz_context* ctx, const QByteArray& snapshot, const char* p
             pdf_save_document(ctx, doc, target.constData(), options);
         }
     }
-    fz_always(ctx) { pdf_drop_document(ctx, doc); }
+    fz_always(ctx)
+    {
+        pdf_drop_document(ctx, doc);
+        fz_drop_stream(ctx, stream);
+    }
     fz_catch(ctx) { mu::copyCaught(ctx, caught); }
     return caught;
 }
@@ -197,7 +216,15 @@ PdfStatus appendUpdate(fz_context* ctx, PdfDocumentState& state, QFile& file)
     const int64_t startxref = state.doc->startxref;
     const int64_t fileSize = state.doc->file_size;
     detail::fillEmptyStreamsBeforeEncryptedWrite(ctx, state.doc, &opts);
-    mu::Caught caught = mu::guarded(ctx, [&] { pdf_save_document(ctx, state.doc, path.constData(), &opts); });
+    QString error;
+    fz_output* out = openAppendOutput(ctx, path, &error);
+    if (!out)
+        return failure(PdfErrorCode::WriteFailed, QStringLiteral("cannot write: ") + error);
+    mu::Caught caught = mu::guarded(ctx, [&] {
+        pdf_write_document(ctx, state.doc, out, &opts);
+        fz_close_output(ctx, out);
+    });
+    mu::guarded(ctx, [&] { fz_drop_output(ctx, out); });
     state.doc->startxref = startxref;
     state.doc->file_size = fileSize;
     if (caught.failed())

@@ -20,10 +20,12 @@ qint64 modifiedNs(const struct stat& st)
 
 // One stream's position is MuPDF's own (stm->pos: the file offset just past
 // the buffered bytes); the file is read with pread, so streams never move
-// each other.
+// each other. The buffer is large and survives seeks that land inside it:
+// MuPDF seeks before nearly every read (each object, each stream chunk), and
+// most of those seeks go to bytes it has just been given.
 struct StreamState {
     std::shared_ptr<PdfFileSource> source;
-    unsigned char buffer[8192];
+    unsigned char buffer[64 * 1024];
 };
 
 int nextBytes(fz_context* ctx, fz_stream* stm, size_t)
@@ -48,6 +50,12 @@ void seekBytes(fz_context* ctx, fz_stream* stm, int64_t offset, int whence)
     const int64_t target = whence == SEEK_END ? state->source->size() + offset : offset;
     if (target < 0)
         fz_throw(ctx, FZ_ERROR_GENERIC, "cannot seek before the start of the file");
+    // stm->pos is the offset just past the buffered bytes.
+    const int64_t bufferStart = stm->pos - (stm->wp - state->buffer);
+    if (stm->wp > state->buffer && target >= bufferStart && target <= stm->pos) {
+        stm->rp = state->buffer + (target - bufferStart);
+        return;
+    }
     stm->pos = target;
     stm->rp = stm->wp = state->buffer;
 }
