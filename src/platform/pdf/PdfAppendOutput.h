@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 #include "MuContext.h"
 
 namespace davu {
@@ -17,5 +19,15 @@ namespace davu {
 // writing starts); the caller closes and drops it (fz_close_output, then
 // fz_drop_output). Null with `error` set when the file cannot be opened.
 fz_output* openAppendOutput(fz_context* ctx, const QByteArray& path, QString* error);
+
+class PdfFileSource;
+// An output that looks like `head` with what is written appended, while
+// only what is written goes to `tail` (an empty file): offsets count from
+// the start of `head`, whose bytes are never copied and cannot be written
+// over. Read back as one with PdfFileSource::openJoinedStream(head, tail).
+// Null with `error` set when `tail` cannot be opened for writing.
+fz_output* openUpdateOutput(fz_context* ctx, const std::shared_ptr<PdfFileSource>& head,
+                            const std::shared_ptr<PdfFileSource>& tail, const QByteArray& tailPath,
+                            QString* error);
 
 } // namespace davu
