@@ -197,3 +197,26 @@ TEST(ToolTraits, MeasureToolsAgreeInEveryFact)
             EXPECT_TRUE(measures);
     }
 }
+
+// What activation does, as the activation's own tests of the kind gave it.
+TEST(ToolTraits, ActivationAsBefore)
+{
+    using Step = ToolActivationStep;
+    const std::pair<TK, Step> steps[] = {{TK::measureScale, Step::presentMeasureScale},
+                                         {TK::chart, Step::openChartEditor},
+                                         {TK::fillDate, Step::insertDate},
+                                         {TK::eraseText, Step::showEraseTextHint}};
+    for (const EditorTool& tool : everyTool()) {
+        SCOPED_TRACE(int(tool.kind));
+        const ToolTraits& row = toolTraits(tool);
+        Step expected = Step::none;
+        for (const auto& [kind, step] : steps)
+            if (kind == tool.kind)
+                expected = step;
+        EXPECT_EQ(row.activation, expected);
+        // The select family keeps the selection, except the date box, which places a new one.
+        EXPECT_EQ(row.keepsSelection, row.slot == ToolSlot::select && tool.kind != TK::fillDate);
+        // Only the two commands that never become current have no family.
+        EXPECT_EQ(!row.slot, expected == Step::presentMeasureScale || expected == Step::openChartEditor);
+    }
+}
