@@ -6,7 +6,7 @@
 // `mutool clean -gg` rewriting the same document collected. Interleaved
 // pairs; the median of the per-pair ratios, peak memory of each, and how
 // the time grows with the size. DAVU_BENCH_HUGE=1 adds a document of about
-// 300 MB (2,000 pages, a scan on every other page).
+// 500 MB (2,000 pages, a scan on every other page).
 
 #include "support/MeasuredProcess.h"
 #include "support/RealSizeFixtures.h"

@@ -1,6 +1,7 @@
 #include "app/EditorDisplayController.h"
 
 #include "design/DSPalette.h"
+#include "editor/EditorDisplayKeys.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/PageView.h"
 
@@ -9,9 +10,6 @@
 
 namespace davu {
 namespace {
-
-const QString directionKey = QStringLiteral("VexaEditorScrollDirection");
-const QString themeKey = QStringLiteral("VexaEditorPageTheme");
 
 double clampPercent(double percent)
 {
@@ -248,17 +246,17 @@ void EditorDisplayController::applyPageTheme(EditorPageTheme theme, bool persist
 
 void EditorDisplayController::persistDisplay()
 {
-    Settings::shared().setInteger(directionKey, int(m_viewDirection));
-    Settings::shared().setInteger(themeKey, int(m_pageTheme));
+    Settings::shared().setInteger(EditorDisplayKeys::scrollDirection, int(m_viewDirection));
+    Settings::shared().setInteger(EditorDisplayKeys::pageTheme, int(m_pageTheme));
 }
 
 void EditorDisplayController::restoreDisplayDefaults()
 {
-    if (const auto raw = Settings::shared().integer(directionKey)) {
+    if (const auto raw = Settings::shared().integer(EditorDisplayKeys::scrollDirection)) {
         if (const auto direction = editorDisplayEnumFromRaw<EditorDisplayDirection>(*raw))
             applyDisplayDirection(*direction, false);
     }
-    if (const auto raw = Settings::shared().integer(themeKey)) {
+    if (const auto raw = Settings::shared().integer(EditorDisplayKeys::pageTheme)) {
         if (const auto theme = editorDisplayEnumFromRaw<EditorPageTheme>(*raw))
             applyPageTheme(*theme, false);
     }

@@ -326,20 +326,13 @@ std::vector<AnyAnnotation> EditorDocumentSession::recoverEmbeddedMedia(const Nat
     return result;
 }
 
-SaveResult<QByteArray> EditorDocumentSession::exportPDFData(bool recordSidecar)
+SaveStatus EditorDocumentSession::exportPDFFile(const QString& path, bool recordSidecar)
 {
-    using Failure = SaveResult<QByteArray>;
     // A document still locked cannot be written without losing what it holds.
     if (pdfDocument.isNull())
-        return Failure::failure({SaveErrorReason::EncodeFailed, QStringLiteral("no document")});
+        return SaveStatus::failure({SaveErrorReason::EncodeFailed, QStringLiteral("no document")});
     if (pdfDocument.isLocked())
-        return Failure::failure({SaveErrorReason::DocumentLocked, QStringLiteral("the document is still locked")});
-    // A private 0600 file, never a guessable name in the shared /tmp.
-    auto temporary = Paths::makeTemporaryFile(QStringLiteral("vexa_export_"), QStringLiteral(".pdf"));
-    if (!temporary)
-        return Failure::failure({SaveErrorReason::WriteFailed, QStringLiteral("no temporary file")});
-    const QString path = temporary->fileName();
-    temporary->close();
+        return SaveStatus::failure({SaveErrorReason::DocumentLocked, QStringLiteral("the document is still locked")});
 
     NativePDFAnnotationConverter::SaveOptions options;
     options.imageService = imageService.get();
@@ -352,24 +345,40 @@ SaveResult<QByteArray> EditorDocumentSession::exportPDFData(bool recordSidecar)
     options.originals = &originals;
     const std::vector<AnyAnnotation>& annotations = store->annotations();
     if (SaveStatus saved = NativePDFAnnotationConverter::save(annotations, pdfDocument, path, options); !saved)
-        return Failure::failure(saved.error());
-    QFile written(path);
-    if (!written.open(QIODevice::ReadOnly))
-        return Failure::failure({SaveErrorReason::WriteFailed, written.errorString()});
-    QByteArray bytes = written.readAll();
-    written.close();
-    if (bytes.isEmpty())
-        return Failure::failure({SaveErrorReason::WriteFailed, QStringLiteral("the written file is empty")});
+        return saved;
+    if (QFileInfo(path).size() <= 0)
+        return SaveStatus::failure({SaveErrorReason::WriteFailed, QStringLiteral("the written file is empty")});
     if (recordSidecar) {
         const QString name = pdfFileURL.isEmpty() ? Strings::toolbarUntitledFile() : QFileInfo(pdfFileURL).fileName();
         // A sidecar that would not load again fails the save, as a PDF that would
         // not reopen does; one that cannot be written is printed and the PDF,
-        // which holds the annotations too, is saved.
+        // which holds the annotations too, is saved. Its key is the file's
+        // digest, read from the file rather than from a copy of it in memory.
         const auto sidecar = storageService->saveSidecar(annotations, store->documentMeasureScale(),
-                                                         storageService->documentKeyForData(bytes), name, keptEntries);
+                                                         storageService->documentKey(path), name, keptEntries);
         if (sidecar && sidecar->cause == SidecarSaveError::Cause::wouldNotReadBack)
-            return Failure::failure({SaveErrorReason::VerificationFailed, sidecar->description});
+            return SaveStatus::failure({SaveErrorReason::VerificationFailed, sidecar->description});
     }
+    return {};
+}
+
+SaveResult<QByteArray> EditorDocumentSession::exportPDFData(bool recordSidecar)
+{
+    using Failure = SaveResult<QByteArray>;
+    // A private 0600 file, never a guessable name in the shared /tmp.
+    auto temporary = Paths::makeTemporaryFile(QStringLiteral("vexa_export_"), QStringLiteral(".pdf"));
+    if (!temporary)
+        return Failure::failure({SaveErrorReason::WriteFailed, QStringLiteral("no temporary file")});
+    const QString path = temporary->fileName();
+    temporary->close();
+    if (SaveStatus exported = exportPDFFile(path, recordSidecar); !exported)
+        return Failure::failure(exported.error());
+    QFile written(path);
+    if (!written.open(QIODevice::ReadOnly))
+        return Failure::failure({SaveErrorReason::WriteFailed, written.errorString()});
+    QByteArray bytes = written.readAll();
+    if (bytes.isEmpty())
+        return Failure::failure({SaveErrorReason::WriteFailed, QStringLiteral("the written file is empty")});
     return bytes;
 }
 

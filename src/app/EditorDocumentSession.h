@@ -115,6 +115,10 @@ public:
     // key of exactly these bytes before they are returned. The error says why
     // there are no bytes; nothing is written anywhere but a private file.
     SaveResult<QByteArray> exportPDFData(bool recordSidecar);
+    // The same written into the file at `path` (a private file the caller
+    // made; a save puts it beside the file it replaces), never held whole in
+    // memory; the sidecar's key is that file's.
+    SaveStatus exportPDFFile(const QString& path, bool recordSidecar);
 
     // Whether the file at pdfPath carries a digital signature; a file that
     // cannot be read counts as unsigned.

@@ -12,6 +12,7 @@
 #include "inspector/SwatchInspectorView.h"
 #include "model/AnnotationStore.h"
 #include "model/MeasureAnnotation.h"
+#include "model/ToolTraits.h"
 #include "platform/ui/PageView.h"
 #include "strings/Strings.h"
 #include "tools/MeasureHUDView.h"
@@ -29,20 +30,11 @@ namespace {
 using K = EditorTool::Kind;
 using Mode = MeasureToolController::Mode;
 
-bool isMeasureTool(const EditorTool& tool)
-{
-    return tool.kind == K::measureDistance || tool.kind == K::measurePerimeter || tool.kind == K::measureArea
-        || tool.kind == K::measureAngle;
-}
+bool isMeasureTool(const EditorTool& tool) { return toolTraits(tool).measures.has_value(); }
 
 Mode modeOf(const EditorTool& tool)
 {
-    switch (tool.kind) {
-    case K::measurePerimeter: return Mode::perimeter;
-    case K::measureArea: return Mode::area;
-    case K::measureAngle: return Mode::angle;
-    default: return Mode::distance;
-    }
+    return MeasureToolController::modeFor(toolTraits(tool).measures.value_or(MeasureKind::distance));
 }
 
 enum class HudText { value, hint };

@@ -12,19 +12,19 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QPainter>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace davu {
 
 EditorSaveController::EditorSaveController(EditorDocumentSession& session)
-    : writeFile(&EditorSaveController::writeReplacing)
-    , exportBytes([&session](bool recordSidecar) { return session.exportPDFData(recordSidecar); })
-    , m_session(session)
+    : m_session(session)
 {
 }
 
@@ -211,6 +211,37 @@ std::optional<QString> EditorSaveController::saveTargetURL()
     return std::nullopt;
 }
 
+EditorSaveController::Put EditorSaveController::putDocument(const QString& path,
+                                                            const std::optional<QByteArray>& bytes)
+{
+    if (bytes) {
+        const Status<FileError> written = writeFile ? writeFile(path, *bytes) : writeReplacing(path, *bytes);
+        return written ? Put{} : Put{written.error()};
+    }
+    // As a replacing write refuses it: a file its owner made read-only is
+    // not renamed over.
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isWritable())
+        return Put{FileError{QFileDevice::PermissionsError,
+                             QStringLiteral("the file %1 is not writable").arg(existing.fileName()), EACCES}};
+    // Written into a private file beside the one it replaces, then renamed
+    // over it: large documents pass through the disk once, never whole
+    // through memory.
+    QTemporaryFile file(Paths::replacementFolder(path) + QStringLiteral("/.") + QFileInfo(path).fileName()
+                        + QStringLiteral(".XXXXXX"));
+    if (!file.open()) {
+        const int systemError = errno;
+        return Put{FileError{file.error(), file.errorString(), systemError}};
+    }
+    file.close();
+    if (SaveStatus exported = m_session.exportPDFFile(file.fileName(), true); !exported)
+        return Put{exported.error()};
+    if (const Status<FileError> replaced = Paths::replaceWithFile(path, file.fileName()); !replaced)
+        return Put{replaced.error()};
+    file.setAutoRemove(false);
+    return Put{};
+}
+
 SaveStatus EditorSaveController::saveInPlace()
 {
     const SaveError cancelled{SaveErrorReason::Cancelled, {}};
@@ -219,29 +250,32 @@ SaveStatus EditorSaveController::saveInPlace()
     std::optional<QString> target = saveTargetURL();
     if (!target)
         return SaveStatus::failure(cancelled);
-    const SaveResult<QByteArray> bytes = exportBytes(true);
-    if (!bytes)
-        return fail(Strings::saveFailed(), bytes.error());
-    Status<FileError> written = writeFile(*target, bytes.value());
-    if (!written) {
-        FileError error = written.error();
-        if (FileBookmarks::isFilePermissionError(error)) {
-            std::optional<QString> other = askWritableSaveURL ? askWritableSaveURL(*target) : std::nullopt;
-            if (!other)
-                return SaveStatus::failure(cancelled);
-            written = writeFile(*other, bytes.value());
-            if (written) {
-                if (adoptFileURL)
-                    adoptFileURL(*other);
-                m_session.pdfFileURL = *other;
-                target = other;
-            } else {
-                error = written.error();
-            }
-        }
-        if (!written)
-            return fail(Strings::saveFailed(), saveErrorOf(error));
+    // Made once and handed to the writer when either is replaced; otherwise
+    // each place gets its own file, written beside it.
+    std::optional<QByteArray> bytes;
+    if (exportBytes || writeFile) {
+        SaveResult<QByteArray> made = exportBytes ? exportBytes(true) : m_session.exportPDFData(true);
+        if (!made)
+            return fail(Strings::saveFailed(), made.error());
+        bytes = std::move(made).value();
     }
+    Put put = putDocument(*target, bytes);
+    if (const FileError* refused = std::get_if<FileError>(&put); refused && FileBookmarks::isFilePermissionError(*refused)) {
+        std::optional<QString> other = askWritableSaveURL ? askWritableSaveURL(*target) : std::nullopt;
+        if (!other)
+            return SaveStatus::failure(cancelled);
+        put = putDocument(*other, bytes);
+        if (std::holds_alternative<std::monostate>(put)) {
+            if (adoptFileURL)
+                adoptFileURL(*other);
+            m_session.pdfFileURL = *other;
+            target = other;
+        }
+    }
+    if (const SaveError* failed = std::get_if<SaveError>(&put))
+        return fail(Strings::saveFailed(), *failed);
+    if (const FileError* failed = std::get_if<FileError>(&put))
+        return fail(Strings::saveFailed(), saveErrorOf(*failed));
     FileBookmarks::rememberFileBookmark(*target);
     if (didSaveTo)
         didSaveTo(*target);
@@ -252,7 +286,7 @@ SaveStatus EditorSaveController::saveInPlace()
 
 SaveStatus EditorSaveController::printDocument(QWidget* parent)
 {
-    SaveResult<QByteArray> bytes = exportBytes(false);
+    SaveResult<QByteArray> bytes = exportBytes ? exportBytes(false) : m_session.exportPDFData(false);
     if (!bytes && !m_session.pdfDocument.isNull()) {
         if (auto data = m_session.pdfDocument.writeToData())
             bytes = std::move(data).value();

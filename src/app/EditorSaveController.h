@@ -12,6 +12,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <variant>
 
 class QPrinter;
 class QWidget;
@@ -66,10 +67,12 @@ public:
     // when dismissed. By default the system's page setup dialog.
     std::function<std::optional<QPageLayout>(const QPageLayout& current, QWidget* parent)> askPageSetup;
 
-    // The writer, replaceable for tests: by default a new file in the same
-    // folder renamed over the old one, the old file's permissions kept.
+    // The writer and the annotated bytes, replaceable for tests. Unset, a
+    // save writes the document into a new file in the target's folder and
+    // renames it over the old one (mode and symbolic link kept), without
+    // holding the file in memory; set, the bytes (by default the session's)
+    // go to the writer (by default writeReplacing).
     std::function<Status<FileError>(const QString& path, const QByteArray& bytes)> writeFile;
-    // The annotated bytes, replaceable for tests: by default the session's.
     std::function<SaveResult<QByteArray>(bool recordSidecar)> exportBytes;
 
     void saveCommand();
@@ -106,6 +109,10 @@ public:
     static SaveError saveErrorOf(const FileError& error);
 
 private:
+    // What putting the document at a path came to: done, a file the system
+    // refused, or no document to put there.
+    using Put = std::variant<std::monostate, FileError, SaveError>;
+    Put putDocument(const QString& path, const std::optional<QByteArray>& bytes);
     // Shows the failure (unless cancelled), logs it and returns it.
     SaveStatus fail(const QString& message, const SaveError& error);
 

@@ -7,14 +7,7 @@ namespace davu {
 
 namespace {
 using K = EditorTool::Kind;
-
-bool isMeasureTool(const EditorTool& tool)
-{
-    return tool.kind == K::measureDistance || tool.kind == K::measurePerimeter || tool.kind == K::measureArea
-        || tool.kind == K::measureAngle;
-}
-
-bool isTextEditTool(const EditorTool& tool) { return tool.kind == K::editText || tool.kind == K::editImage; }
+using Step = ToolActivationStep;
 } // namespace
 
 EditorToolActivation::EditorToolActivation(ToolContext& context, Factory factory)
@@ -49,24 +42,40 @@ void EditorToolActivation::install(ToolController* controller)
 void EditorToolActivation::leaveFamilies(const EditorTool& next)
 {
     const EditorTool& current = m_currentTool;
+    const std::optional<ToolSlot> from = toolSlot(current);
+    const bool familyChanges = from != toolSlot(next);
     auto leave = [this](ToolSlot slot) {
         if (ToolController* c = controller(slot); c && leaveFamily)
             leaveFamily(slot, *c);
     };
-    if (isTextEditTool(current) && !isTextEditTool(next))
-        leave(ToolSlot::textEdit);
-    if (isMeasureTool(current) && !isMeasureTool(next)) {
-        leave(ToolSlot::measure);
-        if (hooks.leftMeasureFamily)
-            hooks.leftMeasureFamily();
-    }
-    if ((current.kind == K::polygon || current.kind == K::polyline) && !(next == current))
-        leave(ToolSlot::poly);
-    if (current.kind == K::shape && !(next == current))
-        leave(ToolSlot::shape);
-    if (current.kind == K::multiSelect && next.kind != K::multiSelect) {
-        leave(ToolSlot::multiSelect);
-        m_context.store().clearMultiSelection();
+    if (!from)
+        return;
+    switch (*from) {
+    case ToolSlot::textEdit:
+        if (familyChanges)
+            leave(ToolSlot::textEdit);
+        break;
+    case ToolSlot::measure:
+        if (familyChanges) {
+            leave(ToolSlot::measure);
+            if (hooks.leftMeasureFamily)
+                hooks.leftMeasureFamily();
+        }
+        break;
+    // A polygon and a polyline, or two shape types, do not share a draft.
+    case ToolSlot::poly:
+    case ToolSlot::shape:
+        if (!(next == current))
+            leave(*from);
+        break;
+    case ToolSlot::multiSelect:
+        if (familyChanges) {
+            leave(ToolSlot::multiSelect);
+            m_context.store().clearMultiSelection();
+        }
+        break;
+    default:
+        break;
     }
 }
 
@@ -77,13 +86,14 @@ void EditorToolActivation::activate(const EditorTool& tool)
     if (tool.kind != K::select && hooks.isPasteStyleMode && hooks.isPasteStyleMode() && hooks.exitPasteStyle)
         hooks.exitPasteStyle();
 
+    const ToolTraits& traits = toolTraits(tool);
     // Commands that never become the current tool.
-    if (tool.kind == K::measureScale) {
+    if (traits.activation == Step::presentMeasureScale) {
         if (hooks.presentMeasureScale)
             hooks.presentMeasureScale();
         return;
     }
-    if (tool.kind == K::chart) {
+    if (traits.activation == Step::openChartEditor) {
         if (hooks.openChartEditor)
             hooks.openChartEditor();
         return;
@@ -96,9 +106,8 @@ void EditorToolActivation::activate(const EditorTool& tool)
     store.setSelectedVertexIndex(-1);
     m_context.toolState().setCurrentTool(tool);
 
-    const std::optional<ToolSlot> slot = toolSlot(tool);
-    const bool keepsSelection = slot == ToolSlot::select && tool.kind != K::fillDate;
-    if (!keepsSelection)
+    const std::optional<ToolSlot> slot = traits.slot;
+    if (!traits.keepsSelection)
         store.select(std::nullopt);
 
     ToolController* next = slot ? ensure(*slot, tool) : nullptr;
@@ -106,13 +115,13 @@ void EditorToolActivation::activate(const EditorTool& tool)
         prepare(tool, *next);
     install(next);
 
-    if (tool.kind == K::fillDate) {
+    if (traits.activation == Step::insertDate) {
         // The date box's insert activates the select tool when it is placed.
         if (hooks.insertDate)
             hooks.insertDate();
         return;
     }
-    if (tool.kind == K::eraseText && hooks.showEraseTextHint)
+    if (traits.activation == Step::showEraseTextHint && hooks.showEraseTextHint)
         hooks.showEraseTextHint();
     if (hooks.afterActivate)
         hooks.afterActivate(tool);

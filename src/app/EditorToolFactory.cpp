@@ -20,66 +20,9 @@
 
 namespace davu {
 
-std::optional<ToolSlot> toolSlot(const EditorTool& tool)
-{
-    using K = EditorTool::Kind;
-    switch (tool.kind) {
-    case K::select:
-    case K::stamp:
-    case K::image:
-    case K::stampPicker:
-    case K::sticker:
-    case K::signature:
-    case K::audio:
-    case K::fileAttach:
-    case K::password:
-    case K::fillDate: return ToolSlot::select;
-    case K::multiSelect: return ToolSlot::multiSelect;
-    case K::pen:
-    case K::highlighter:
-    case K::marker: return ToolSlot::pen;
-    case K::shape: return ToolSlot::shape;
-    case K::text:
-    case K::fillText: return ToolSlot::text;
-    case K::eraser: return ToolSlot::eraser;
-    case K::stickyNote: return ToolSlot::stickyNote;
-    case K::textMarkup: return ToolSlot::markup;
-    case K::polygon:
-    case K::polyline: return ToolSlot::poly;
-    case K::redact: return ToolSlot::redact;
-    case K::eraseText: return ToolSlot::eraseText;
-    case K::link: return ToolSlot::link;
-    case K::fillCheckmark:
-    case K::fillCross: return ToolSlot::fillStamp;
-    case K::measureDistance:
-    case K::measurePerimeter:
-    case K::measureArea:
-    case K::measureAngle: return ToolSlot::measure;
-    case K::editText:
-    case K::editImage: return ToolSlot::textEdit;
-    case K::chart:
-    case K::measureScale: return std::nullopt;
-    }
-    return std::nullopt;
-}
+std::optional<ToolSlot> toolSlot(const EditorTool& tool) { return toolTraits(tool).slot; }
 
-bool isOneShotTool(const EditorTool& tool)
-{
-    using K = EditorTool::Kind;
-    switch (tool.kind) {
-    case K::image:
-    case K::stampPicker:
-    case K::sticker:
-    case K::signature:
-    case K::audio:
-    case K::fileAttach:
-    case K::password:
-    case K::chart:
-    case K::measureScale:
-    case K::fillDate: return true;
-    default: return false;
-    }
-}
+bool isOneShotTool(const EditorTool& tool) { return toolTraits(tool).oneShot; }
 
 namespace EditorToolFactory {
 
@@ -148,24 +91,16 @@ void leaveFamily(ToolSlot slot, ToolController& controller)
 void prepare(const EditorTool& tool, ToolController& controller)
 {
     using K = EditorTool::Kind;
-    using Mode = MeasureToolController::Mode;
+    if (const std::optional<MeasureKind> measures = toolTraits(tool).measures) {
+        if (auto* measure = dynamic_cast<MeasureToolController*>(&controller))
+            measure->setMode(MeasureToolController::modeFor(*measures));
+        return;
+    }
     switch (tool.kind) {
     case K::polygon:
     case K::polyline:
         if (auto* poly = dynamic_cast<PolyToolController*>(&controller))
             poly->isClosed = tool.kind == K::polygon;
-        break;
-    case K::measureDistance:
-    case K::measurePerimeter:
-    case K::measureArea:
-    case K::measureAngle:
-        if (auto* measure = dynamic_cast<MeasureToolController*>(&controller)) {
-            const Mode mode = tool.kind == K::measureDistance ? Mode::distance
-                : tool.kind == K::measurePerimeter           ? Mode::perimeter
-                : tool.kind == K::measureArea                ? Mode::area
-                                                             : Mode::angle;
-            measure->setMode(mode);
-        }
         break;
     case K::editText:
     case K::editImage:

@@ -4,6 +4,7 @@
 // hooks reset a family's half-finished work when the user moves on and set a
 // controller up for the exact tool being activated.
 #include "model/EditorTool.h"
+#include "model/ToolTraits.h"
 #include "tools/ToolController.h"
 
 #include <QRectF>
@@ -25,11 +26,6 @@ struct ToolServices {
     std::function<void(int, const QRectF&)> eraseText;
     // The editText and editImage tools' controller, made with the editor as its delegate.
     std::function<std::unique_ptr<ToolController>(ToolContext&)> makeTextEdit;
-};
-
-enum class ToolSlot {
-    select, multiSelect, pen, shape, text, eraser, stickyNote, markup, poly, redact, eraseText, link, fillStamp,
-    measure, textEdit
 };
 
 // The family that serves a tool; none for the one-shot tools that never

@@ -1,5 +1,6 @@
 #include "inspector/InspectorSections.h"
 
+#include "model/ToolTraits.h"
 #include "strings/Strings.h"
 
 namespace davu {
@@ -22,12 +23,9 @@ std::vector<ToolOptionSection> annotationOptionSections(const AnyAnnotation& a)
     case AnnotationType::freeText: return EditorTool(K::text).optionSections();
     case AnnotationType::textMarkup: return EditorTool::textMarkup(TextMarkupType::highlight).optionSections();
     case AnnotationType::measure:
-        switch (a.as<MeasureAnnotation>()->kind) {
-        case MeasureKind::distance: return EditorTool(K::measureDistance).optionSections();
-        case MeasureKind::perimeter: return EditorTool(K::measurePerimeter).optionSections();
-        case MeasureKind::area: return EditorTool(K::measureArea).optionSections();
-        case MeasureKind::angle: return EditorTool(K::measureAngle).optionSections();
-        }
+        for (const ToolTraits& row : allToolTraits())
+            if (row.measures == a.as<MeasureAnnotation>()->kind)
+                return row.sections;
         break;
     case AnnotationType::stickyNote: return EditorTool(K::stickyNote).optionSections();
     case AnnotationType::image:
@@ -44,61 +42,8 @@ std::vector<ToolOptionSection> annotationOptionSections(const AnyAnnotation& a)
 
 std::optional<QString> toolChipTitle(const EditorTool& tool)
 {
-    using K = EditorTool::Kind;
-    switch (tool.kind) {
-    case K::textMarkup:
-        switch (tool.markupType) {
-        case TextMarkupType::highlight: return Strings::markupHighlight();
-        case TextMarkupType::underline: return Strings::markupUnderline();
-        case TextMarkupType::strikethrough: return Strings::markupStrikethrough();
-        case TextMarkupType::squiggly: return Strings::markupSquiggly();
-        }
-        break;
-    case K::shape:
-        switch (tool.shapeType) {
-        case ShapeType::rectangle: return Strings::shapeRectangle();
-        case ShapeType::circle: return Strings::shapeCircle();
-        case ShapeType::line: return Strings::shapeLine();
-        case ShapeType::arrow: return Strings::shapeArrow();
-        case ShapeType::cloud: return Strings::shapeCloud();
-        case ShapeType::callout: return Strings::shapeCallout();
-        }
-        break;
-    case K::pen: return Strings::annoInk();
-    case K::highlighter: return Strings::toolHighlighter();
-    case K::marker: return Strings::toolMarker();
-    case K::stickyNote: return Strings::toolNote();
-    case K::polygon: return Strings::shapePolyClosed();
-    case K::polyline: return Strings::shapePolyOpen();
-    case K::text:
-    case K::fillText: return Strings::toolText();
-    case K::signature: return Strings::toolSignature();
-    case K::link: return Strings::toolLink();
-    case K::audio: return Strings::toolVoice();
-    case K::fileAttach: return Strings::toolAttach();
-    case K::editImage: return Strings::toolEditImage();
-    case K::eraseText: return Strings::toolEraseText();
-    case K::redact: return Strings::toolRedact();
-    case K::fillCheckmark: return Strings::toolCheckmark();
-    case K::fillCross: return Strings::toolCross();
-    case K::measureDistance:
-    case K::measurePerimeter:
-    case K::measureArea:
-    case K::measureAngle: return tool.displayName();
-    case K::stamp:
-    case K::select:
-    case K::multiSelect:
-    case K::eraser:
-    case K::image:
-    case K::stampPicker:
-    case K::sticker:
-    case K::editText:
-    case K::password:
-    case K::chart:
-    case K::measureScale:
-    case K::fillDate: break;
-    }
-    return std::nullopt;
+    const auto title = toolTraits(tool).chipTitle;
+    return title ? std::optional<QString>(title()) : std::nullopt;
 }
 
 const std::vector<ToolOptionSection>& inspectorCardOrder()

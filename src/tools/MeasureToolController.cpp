@@ -13,6 +13,17 @@ namespace davu {
 
 // ---- state the editor drives ---------------------------------------------------
 
+MeasureToolController::Mode MeasureToolController::modeFor(MeasureKind kind)
+{
+    switch (kind) {
+    case MeasureKind::perimeter: return Mode::perimeter;
+    case MeasureKind::area: return Mode::area;
+    case MeasureKind::angle: return Mode::angle;
+    case MeasureKind::distance: break;
+    }
+    return Mode::distance;
+}
+
 void MeasureToolController::setMode(Mode newMode)
 {
     if (newMode == mode)

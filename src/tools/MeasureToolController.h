@@ -53,6 +53,8 @@ public:
     void finishDraft();
     // Sets the mode; a real change drops the draft and the active measurement.
     void setMode(Mode newMode);
+    // The mode that draws a kind of measurement.
+    static Mode modeFor(MeasureKind kind);
 
     // ---- hit tests -----------------------------------------------------------
     std::optional<HandleTarget> handleAt(const QPointF& viewPoint) const;

@@ -383,10 +383,10 @@ TEST(EditorPageEditProducers, AReplacedLineLeavesNothingOfTheOldOne)
 }
 
 // A file attached to the page, with its comment and popup, stays one file
-// through in-page edits, saves and reopenings. Disabled for now: the saved
-// page does not show the retyped line here yet (not understood), so the
-// count is not checked across the second round.
-TEST(EditorPageEditProducers, DISABLED_AnAttachedFileStaysOneThroughEditsAndSaves)
+// through in-page edits, saves and reopenings. Each retyped word fits the
+// box of the line it replaces: a longer one wraps inside that box, as the
+// editor shows it, and the next round would not find it as one line.
+TEST(EditorPageEditProducers, AnAttachedFileStaysOneThroughEditsAndSaves)
 {
     const QByteArray bytes = test::rawObjectsPdf({
         "<< /Type /Catalog /Pages 2 0 R >>",
@@ -403,7 +403,7 @@ TEST(EditorPageEditProducers, DISABLED_AnAttachedFileStaysOneThroughEditsAndSave
     ProducersEditor run;
     const QString path = run.env.root() + QStringLiteral("/attached.pdf");
     QByteArray current = bytes;
-    const QStringList lines{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")};
+    const QStringList lines{QStringLiteral("First"), QStringLiteral("Other"), QStringLiteral("Third")};
     for (int round = 0; round + 1 < lines.size(); ++round) {
         SCOPED_TRACE(round);
         // Opened again from the saved file, as a user reopens it.

@@ -6,8 +6,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
+
+#include <algorithm>
 
 #include "app/EditorDocumentSession.h"
 #include "app/EditorViewController.h"
@@ -17,6 +17,7 @@
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
+#include "support/ExternalTools.h"
 #include "support/InlineAnnotationsPdf.h"
 #include "support/RawObjectsPdf.h"
 #include "support/TempEnvironment.h"
@@ -39,16 +40,24 @@ bool writeAll(const QString& path, const QByteArray& bytes)
 
 bool runProducer(const QString& dir, const QString& program, const QStringList& args)
 {
-    if (QStandardPaths::findExecutable(program).isEmpty())
-        return false;
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    const bool ok = p.waitForFinished(60000) && p.exitCode() == 0;
-    if (!ok)
-        ADD_FAILURE() << program.toStdString() << ": " << p.readAll().toStdString();
-    return ok;
+    const test::ToolRun run = test::runTool(program, args, {.timeoutMs = 60000, .workingDirectory = dir});
+    if (run.exitCode != 0)
+        ADD_FAILURE() << program.toStdString() << ": " << run.out.toStdString();
+    return run.exitCode == 0;
+}
+
+// The outside programs that write a case's fixture.
+QStringList producersOf(const QString& kind)
+{
+    if (kind == QLatin1String("mutool"))
+        return {QStringLiteral("mutool")};
+    if (kind.startsWith(QLatin1String("mutool")))
+        return {QStringLiteral("mutool"), QStringLiteral("qpdf")};
+    if (kind == QLatin1String("ghostscript pdfmark"))
+        return {QStringLiteral("gs")};
+    if (kind == QLatin1String("sound in an object stream"))
+        return {QStringLiteral("qpdf")};
+    return {};
 }
 
 // Highlight with a comment and a popup, ink, stamp, caret, note, attached
@@ -269,7 +278,7 @@ protected:
         QFile::remove(storage.sidecarPath(storage.documentKey(path)));
     }
 
-    // The fixture of one case at `path`; false when its producer is missing.
+    // The fixture of one case at `path`; false when it could not be made.
     bool make(const QString& kind, const QString& path)
     {
         const QString mu = folder + QStringLiteral("/mu.pdf");
@@ -326,8 +335,13 @@ TEST_F(ForeignAnnotationsSave, UntouchedAnnotationsSurviveSaveCycles)
         SCOPED_TRACE(kind.toStdString());
         const QString path = folder + QLatin1Char('/') + QString(kind).replace(QLatin1Char(' '), QLatin1Char('-'))
                              + QStringLiteral(".pdf");
+        // A missing producer fails on CI (the set-up installs them all) and
+        // leaves its cases out elsewhere.
+        const QStringList producers = producersOf(kind);
+        if (!std::all_of(producers.begin(), producers.end(), [](const QString& p) { return test::hasTool(p); }))
+            continue;
         if (!make(kind, path)) {
-            ADD_FAILURE() << "fixture not made (producer missing?)";
+            ADD_FAILURE() << "fixture not made";
             continue;
         }
         const PdfDocument original = openDocument(path);
@@ -382,9 +396,9 @@ TEST_F(ForeignAnnotationsSave, UntouchedAnnotationsSurviveSaveCycles)
 // hold: the comment, its popup, its name, flags and creation date.
 TEST_F(ForeignAnnotationsSave, ChangedAnnotationsKeepWhatTheModelDoesNotHold)
 {
+    DAVU_REQUIRE_TOOLS("mutool");
     const QString path = folder + QStringLiteral("/changed.pdf");
-    if (!make(QStringLiteral("mutool"), path))
-        GTEST_SKIP() << "mutool is not installed";
+    ASSERT_TRUE(make(QStringLiteral("mutool"), path));
     const qsizetype listedBefore = listing(openDocument(path)).size();
     auto editor = openEditor(path);
     std::vector<AnyAnnotation> all = editor->store().annotations();

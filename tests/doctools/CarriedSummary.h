@@ -74,7 +74,7 @@ inline void collectOutline(const QJsonArray& items, QMap<int, QStringList>& byPa
 } // namespace carried_detail
 
 // The summary of the PDF at `path`; empty pages when qpdf cannot read it.
-// The caller checks that qpdf is there (programAvailable).
+// The caller checks that qpdf is there (hasTool).
 inline CarriedSummary carriedSummary(const QString& path, const QString& password = {})
 {
     CarriedSummary summary;

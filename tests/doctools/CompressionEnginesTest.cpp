@@ -112,10 +112,10 @@ TEST_F(CompressionEnginesTest, ZipNamesAndEntries)
         ASSERT_TRUE(published.ok());
         ASSERT_EQ(fileNames(published.value().paths), QStringList{c.archive});
         const QString zip = published.value().paths[0];
-        if (programAvailable(QStringLiteral("unzip"))) {
+        if (hasTool(QStringLiteral("unzip"))) {
             QByteArray out;
-            EXPECT_EQ(runTool(QStringLiteral("unzip"), {QStringLiteral("-t"), zip}, &out), 0) << out.toStdString();
-            EXPECT_EQ(runTool(QStringLiteral("unzip"), {QStringLiteral("-Z1"), zip}, &out), 0);
+            EXPECT_EQ(runProgram(QStringLiteral("unzip"), {QStringLiteral("-t"), zip}, &out), 0) << out.toStdString();
+            EXPECT_EQ(runProgram(QStringLiteral("unzip"), {QStringLiteral("-Z1"), zip}, &out), 0);
             EXPECT_EQ(QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts), c.entries);
         }
     }

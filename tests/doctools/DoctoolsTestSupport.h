@@ -6,6 +6,7 @@
 #include "doctools/ToolRun.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
+#include "support/ExternalToolsFinder.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 
@@ -14,8 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <optional>
 #include <vector>
@@ -65,40 +64,19 @@ inline QStringList pageTexts(const PdfDocument& doc)
     return texts;
 }
 
-inline bool programAvailable(const QString& program)
-{
-    const bool found = !QStandardPaths::findExecutable(program).isEmpty();
-    // The set-up installs every program used here: in CI a missing one fails.
-    if (!found && qEnvironmentVariableIsSet("CI"))
-        ADD_FAILURE() << program.toStdString() << " is missing";
-    return found;
-}
-
-inline int runTool(const QString& program, const QStringList& args, QByteArray* output = nullptr)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, args);
-    if (!process.waitForFinished(120000))
-        return -1;
-    if (output)
-        *output = process.readAll();
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
-
 // qpdf --check passes and pdftoppm renders page 1 (when the programs exist).
 inline void expectSoundPdf(const QString& path, const QString& password = {})
 {
-    if (programAvailable(QStringLiteral("qpdf"))) {
+    if (hasTool(QStringLiteral("qpdf"))) {
         QByteArray out;
         QStringList args{QStringLiteral("--check")};
         if (!password.isEmpty())
             args << QStringLiteral("--password=") + password;
         args << path;
-        const int code = runTool(QStringLiteral("qpdf"), args, &out);
+        const int code = runProgram(QStringLiteral("qpdf"), args, &out);
         EXPECT_TRUE(code == 0 || code == 3) << path.toStdString() << "\n" << out.toStdString();
     }
-    if (programAvailable(QStringLiteral("pdftoppm"))) {
+    if (hasTool(QStringLiteral("pdftoppm"))) {
         QTemporaryDir dir;
         QStringList args{QStringLiteral("-r"), QStringLiteral("10"), QStringLiteral("-f"), QStringLiteral("1"),
                          QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png")};
@@ -106,16 +84,16 @@ inline void expectSoundPdf(const QString& path, const QString& password = {})
             args << QStringLiteral("-upw") << password;
         args << path << dir.filePath(QStringLiteral("p"));
         QByteArray out;
-        EXPECT_EQ(runTool(QStringLiteral("pdftoppm"), args, &out), 0) << out.toStdString();
+        EXPECT_EQ(runProgram(QStringLiteral("pdftoppm"), args, &out), 0) << out.toStdString();
     }
 }
 
 // qpdf --requires-password: 0 when a password is needed, 2 when not.
 inline std::optional<bool> requiresPassword(const QString& path)
 {
-    if (!programAvailable(QStringLiteral("qpdf")))
+    if (!hasTool(QStringLiteral("qpdf")))
         return std::nullopt;
-    const int code = runTool(QStringLiteral("qpdf"), {QStringLiteral("--requires-password"), path});
+    const int code = runProgram(QStringLiteral("qpdf"), {QStringLiteral("--requires-password"), path});
     if (code == 0)
         return true;
     if (code == 2)

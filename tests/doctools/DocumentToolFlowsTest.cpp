@@ -122,7 +122,7 @@ QString writeFlowInput(const QDir& dir, const QString& name, const QByteArray& b
 // The uncompressed body of a PDF, to look for the marks the tools leave.
 QByteArray expandedPdf(const QString& path, const QString& password = {})
 {
-    if (!programAvailable(QStringLiteral("qpdf")))
+    if (!hasTool(QStringLiteral("qpdf")))
         return {};
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("x.pdf"));
@@ -130,7 +130,7 @@ QByteArray expandedPdf(const QString& path, const QString& password = {})
     if (!password.isEmpty())
         args << QStringLiteral("--password=") + password << QStringLiteral("--decrypt");
     args << path << out;
-    runTool(QStringLiteral("qpdf"), args);
+    runProgram(QStringLiteral("qpdf"), args);
     QFile file(out);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -244,7 +244,7 @@ TEST_F(DocumentToolFlowsTest, EveryToolWritesOneSoundOutputNamedAfterItsInput)
         EXPECT_EQ(out.pageCount(), c.pages);
         if (c.check)
             c.check(out);
-        if (c.mark && programAvailable("qpdf")) {
+        if (c.mark && hasTool("qpdf")) {
             EXPECT_TRUE(expandedPdf(output.filePath()).contains(c.mark)) << c.mark;
         }
     }

@@ -29,11 +29,7 @@ namespace {
 
 TEST(FlattenedExport, KeepsOutlineLinksLabelsInformationAndAttachments)
 {
-    for (const char* program : {"qpdf", "pdfdetach", "pdfinfo"}) {
-        if (!programAvailable(QString::fromLatin1(program))) {
-            GTEST_SKIP() << program << " is not installed";
-        }
-    }
+    DAVU_REQUIRE_TOOLS("qpdf", "pdfdetach", "pdfinfo");
     const QString password = QStringLiteral("r6 secret");
     struct Case {
         const char* name;

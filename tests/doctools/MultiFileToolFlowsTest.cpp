@@ -301,9 +301,9 @@ TEST_F(MultiFileFixture, ZipPacksTheChosenFilesAsTheyAre)
         EXPECT_FALSE(user.report->offersOpenInEditor);
         ASSERT_EQ(user.outputs.size(), 1);
         EXPECT_EQ(QFileInfo(user.outputs.front()).fileName(), QString::fromUtf8(c.output));
-        if (programAvailable(QStringLiteral("unzip"))) {
+        if (hasTool(QStringLiteral("unzip"))) {
             QByteArray listing;
-            EXPECT_EQ(runTool(QStringLiteral("unzip"), {QStringLiteral("-Z1"), user.outputs.front()}, &listing), 0);
+            EXPECT_EQ(runProgram(QStringLiteral("unzip"), {QStringLiteral("-Z1"), user.outputs.front()}, &listing), 0);
             EXPECT_EQ(QString::fromUtf8(listing).split('\n', Qt::SkipEmptyParts).size(), c.inputs.size());
         }
     }

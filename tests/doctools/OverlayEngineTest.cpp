@@ -46,24 +46,24 @@ protected:
     // The file with its streams decompressed, to read the content operators.
     static QByteArray uncompressed(const QString& path)
     {
-        if (!programAvailable(QStringLiteral("qpdf")))
+        if (!hasTool(QStringLiteral("qpdf")))
             return {};
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("plain.pdf"));
-        runTool(QStringLiteral("qpdf"), {QStringLiteral("--stream-data=uncompress"), path, out});
+        runProgram(QStringLiteral("qpdf"), {QStringLiteral("--stream-data=uncompress"), path, out});
         return readAll(out);
     }
 
     static QString pdftotextPage(const QString& path, int page, const QString& password = {})
     {
-        if (!programAvailable(QStringLiteral("pdftotext")))
+        if (!hasTool(QStringLiteral("pdftotext")))
             return {};
         QStringList args{QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page)};
         if (!password.isEmpty())
             args << QStringLiteral("-upw") << password;
         args << path << QStringLiteral("-");
         QByteArray out;
-        runTool(QStringLiteral("pdftotext"), args, &out);
+        runProgram(QStringLiteral("pdftotext"), args, &out);
         return QString::fromUtf8(out);
     }
 };

@@ -100,7 +100,7 @@ protected:
 
 TEST_P(ProtectedToolOutputsTest, OutputKeepsTheInputsProtectionAndContent)
 {
-    if (!programAvailable(QStringLiteral("qpdf")))
+    if (!hasTool(QStringLiteral("qpdf")))
         GTEST_SKIP() << "qpdf is not installed";
     const auto [protection, index] = GetParam();
     const ToolCase& tool = toolCases[index];
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(AllTools, ProtectedToolOutputsTest,
 // rest; the decorations leave every annotation where it was.
 TEST(ProtectedToolOutputsContentTest, AnnotationsOfAProtectedInputAreKeptOrRemovedAsAsked)
 {
-    if (!programAvailable(QStringLiteral("qpdf")))
+    if (!hasTool(QStringLiteral("qpdf")))
         GTEST_SKIP() << "qpdf is not installed";
     TempEnvironment env;
     const QString plain = QDir(env.root()).filePath(QStringLiteral("plain.pdf"));

@@ -38,7 +38,7 @@ QImage mutoolPage(const QString& pdf, int page, const QString& password = {})
     if (!password.isEmpty())
         args << QStringLiteral("-p") << password;
     args << pdf << QString::number(page);
-    EXPECT_EQ(runTool(QStringLiteral("mutool"), args), 0);
+    EXPECT_EQ(runProgram(QStringLiteral("mutool"), args), 0);
     return QImage(out);
 }
 
@@ -86,7 +86,7 @@ protected:
 
 TEST_P(RedrawnPageBoxTest, CroppedAndTurnedPagesMatchMutoolDraw)
 {
-    if (!programAvailable(QStringLiteral("mutool")))
+    if (!hasTool(QStringLiteral("mutool")))
         GTEST_SKIP() << "mutool is not installed";
     const RedrawCase& tool = redrawCases[GetParam()];
     SCOPED_TRACE(tool.name);

@@ -131,7 +131,7 @@ inline int qpdfPageCount(const QString& path, const QString& password = {})
         args << QStringLiteral("--password=") + password;
     args << path;
     QByteArray out;
-    if (runTool(QStringLiteral("qpdf"), args, &out) != 0)
+    if (runProgram(QStringLiteral("qpdf"), args, &out) != 0)
         return -1;
     return out.trimmed().toInt();
 }

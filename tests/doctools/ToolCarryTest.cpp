@@ -51,7 +51,7 @@ OverlayTarget overlayTarget(const Input& in)
 
 TEST_F(ToolCarryTest, ToolsOnOneDocumentKeepWhatItCarries)
 {
-    if (!programAvailable(QStringLiteral("qpdf")))
+    if (!hasTool(QStringLiteral("qpdf")))
         GTEST_SKIP() << "qpdf is not installed";
     const QString richPath = writeInput(richPdf(), QStringLiteral("Rich.pdf"));
     const CarriedSummary rich = carriedSummary(richPath);
@@ -165,7 +165,7 @@ TEST_F(ToolCarryTest, ToolsOnOneDocumentKeepWhatItCarries)
 
 TEST_F(ToolCarryTest, MergeAndMixKeepFormsLinksOutlinesAndLabels)
 {
-    if (!programAvailable(QStringLiteral("qpdf")))
+    if (!hasTool(QStringLiteral("qpdf")))
         GTEST_SKIP() << "qpdf is not installed";
     const QString richPath = writeInput(richPdf(), QStringLiteral("Rich.pdf"));
     const QString plainPath = writeInput(labelledPdf(2), QStringLiteral("Plain.pdf"));

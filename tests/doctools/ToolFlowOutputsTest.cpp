@@ -68,7 +68,7 @@ ToolOptionValues noValues()
 
 TEST(ToolFlowOutputsTest, EveryToolWritesSoundOutputsOfTheExpectedShape)
 {
-    if (!programAvailable(QStringLiteral("qpdf")) || !programAvailable(QStringLiteral("pdftoppm")))
+    if (!hasTool(QStringLiteral("qpdf")) || !hasTool(QStringLiteral("pdftoppm")))
         GTEST_SKIP() << "qpdf and pdftoppm check the outputs";
     FlowInputs in;
     ASSERT_TRUE(in.tmp.isValid());

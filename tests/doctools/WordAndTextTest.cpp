@@ -93,26 +93,26 @@ TEST_F(WordAndTextTest, WordDocumentReadsBackWithOnePageBreakPerPage)
     EXPECT_DOUBLE_EQ(r.reports.back(), 0.85);
     const QStringList out = publish(r.run);
     ASSERT_EQ(fileNames(out), QStringList{QStringLiteral("Report.docx")});
-    if (programAvailable(QStringLiteral("unzip"))) {
+    if (hasTool(QStringLiteral("unzip"))) {
         QByteArray listing;
-        EXPECT_EQ(runTool(QStringLiteral("unzip"), {QStringLiteral("-Z1"), out[0]}, &listing), 0);
+        EXPECT_EQ(runProgram(QStringLiteral("unzip"), {QStringLiteral("-Z1"), out[0]}, &listing), 0);
         EXPECT_EQ(QString::fromUtf8(listing).split('\n', Qt::SkipEmptyParts),
                   (QStringList{"[Content_Types].xml", "_rels/.rels", "word/document.xml"}));
         QByteArray verbose;
-        runTool(QStringLiteral("unzip"), {QStringLiteral("-v"), out[0]}, &verbose);
+        runProgram(QStringLiteral("unzip"), {QStringLiteral("-v"), out[0]}, &verbose);
         EXPECT_EQ(verbose.count("Stored"), 3);
     }
     // The Debian interpreter, which the set-up's python3-docx serves.
     const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
                                                                                  : QStringLiteral("python3");
-    if (programAvailable(python)) {
+    if (hasTool(python)) {
         const QString script = QStringLiteral(
             "import sys, docx\n"
             "d = docx.Document(sys.argv[1])\n"
             "for p in d.paragraphs:\n"
             "    print('BREAK' if 'w:br' in p._p.xml else 'TEXT:' + p.text)\n");
         QByteArray read;
-        ASSERT_EQ(runTool(python, {QStringLiteral("-c"), script, out[0]}, &read), 0) << read.toStdString();
+        ASSERT_EQ(runProgram(python, {QStringLiteral("-c"), script, out[0]}, &read), 0) << read.toStdString();
         EXPECT_EQ(QString::fromUtf8(read).split('\n', Qt::SkipEmptyParts),
                   (QStringList{"TEXT:", "BREAK", "TEXT:Middle & more", "TEXT:second line", "BREAK", "TEXT:"}));
     }
@@ -175,9 +175,9 @@ TEST_F(WordAndTextTest, TextFilesBecomeA4Pages)
     EXPECT_EQ(doc.page(0).mediaBox(), QRectF(0, 0, 595, 842));
     EXPECT_TRUE(doc.page(0).string().startsWith(QStringLiteral("Line 1 of a text file")));
     EXPECT_TRUE(doc.page(doc.pageCount() - 1).string().contains(QStringLiteral("Line 1000")));
-    if (programAvailable(QStringLiteral("pdftotext"))) {
+    if (hasTool(QStringLiteral("pdftotext"))) {
         QByteArray text;
-        EXPECT_EQ(runTool(QStringLiteral("pdftotext"), {out[0], QStringLiteral("-")}, &text), 0);
+        EXPECT_EQ(runProgram(QStringLiteral("pdftotext"), {out[0], QStringLiteral("-")}, &text), 0);
         EXPECT_EQ(text.count("of a text "), 1000); // "file" may come out as a ligature
     }
     // Text stays inside the 48-point frame.

@@ -34,14 +34,6 @@ QByteArray workedExampleFile(const QByteArray& catalog = "<< /Type /Catalog /Pag
     return l.bytes;
 }
 
-QStringList names(const QList<PdfNamedFile>& files)
-{
-    QStringList out;
-    for (const PdfNamedFile& f : files)
-        out.append(f.name);
-    return out;
-}
-
 class FileAttachmentEmbedderTest : public ::testing::Test {
 protected:
     TempEnvironment env;
@@ -176,7 +168,7 @@ TEST_F(FileAttachmentEmbedderTest, SavedFilesComeBackWithTheirBytesNamesPagesAnd
     EXPECT_EQ(byBytes["path"].colorHex, "not a colour");
     EXPECT_EQ(byBytes["two"].displayName, "same.txt");
 
-    EXPECT_EQ(names(saved.value().embeddedFiles()),
+    EXPECT_EQ(embeddedFileNames(saved.value().embeddedFiles()),
               QStringList({"../../escape.txt", vietnamese, "nested.pdf", "same.txt", "same.txt (1)"}));
     if (haveTool(QStringLiteral("qpdf"))) {
         const ToolRun listed = runTool(QStringLiteral("qpdf"), {QStringLiteral("--list-attachments"), path});
@@ -195,7 +187,7 @@ TEST_F(FileAttachmentEmbedderTest, AnExistingNameDictionaryKeepsItsOtherTreesAnd
         ASSERT_TRUE(saved.ok());
         const PdfObject nameDictionary = PdfObject::catalog(saved.value()).get(u"Names");
         EXPECT_TRUE(nameDictionary.contains(u"Dests"));
-        EXPECT_EQ(names(saved.value().embeddedFiles()), QStringList({"a.txt"}));
+        EXPECT_EQ(embeddedFileNames(saved.value().embeddedFiles()), QStringList({"a.txt"}));
         // The open document keeps its own name dictionary.
         EXPECT_EQ(PdfObject::catalog(doc).get(u"Names").keys(), QStringList({"Dests"}));
     }
@@ -214,13 +206,13 @@ TEST_F(FileAttachmentEmbedderTest, AnExistingNameDictionaryKeepsItsOtherTreesAnd
     l.object(24, "<< /Length 1 >>\nstream\nx\nendstream");
     l.section({1, 2, 3, 20, 21, 22, 23, 24, 25, 26}, "<< /Size 27 /Root 1 0 R >>");
     PdfDocument doc = openPdf(l.bytes);
-    EXPECT_EQ(names(doc.embeddedFiles()), QStringList({"a.txt", "zz foreign [1].txt"}));
+    EXPECT_EQ(embeddedFileNames(doc.embeddedFiles()), QStringList({"a.txt", "zz foreign [1].txt"}));
     const QString path = dir.filePath("tree.pdf");
     ASSERT_TRUE(NPC::save({model("a.txt", "new"), model("zz foreign [1].txt", "mine")}, doc, path));
     PdfResult<PdfDocument> saved = PdfDocument::openFile(path);
     ASSERT_TRUE(saved.ok());
     const QList<PdfNamedFile> files = saved.value().embeddedFiles();
-    ASSERT_EQ(names(files), QStringList({"a.txt", "zz foreign [1].txt", "zz foreign [1].txt (1)"}));
+    ASSERT_EQ(embeddedFileNames(files), QStringList({"a.txt", "zz foreign [1].txt", "zz foreign [1].txt (1)"}));
     EXPECT_EQ(files[0].fileSpec.get(u"EF").get(u"F").streamData().value().data, "new");
     EXPECT_EQ(files[1].fileSpec.get(u"EF").get(u"F").streamData().value().data, "x");
     EXPECT_EQ(files[2].fileSpec.get(u"EF").get(u"F").streamData().value().data, "mine");
@@ -230,7 +222,7 @@ TEST_F(FileAttachmentEmbedderTest, AnExistingNameDictionaryKeepsItsOtherTreesAnd
     ASSERT_TRUE(NPC::save({}, doc, without));
     PdfResult<PdfDocument> bare = PdfDocument::openFile(without);
     ASSERT_TRUE(bare.ok());
-    EXPECT_EQ(names(bare.value().embeddedFiles()), QStringList({"zz foreign [1].txt"}));
+    EXPECT_EQ(embeddedFileNames(bare.value().embeddedFiles()), QStringList({"zz foreign [1].txt"}));
 }
 
 TEST_F(FileAttachmentEmbedderTest, ForeignAnnotationsAreReadWithDefaults)

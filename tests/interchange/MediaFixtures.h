@@ -1,7 +1,10 @@
 #pragma once
 // Hand-laid PDF bytes, and files, for the media tests.
 
+#include "platform/pdf/PdfDocument.h"
+
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <map>
@@ -45,6 +48,15 @@ inline bool writeAll(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// The names of a document's attached files, in their order.
+inline QStringList embeddedFileNames(const QList<PdfNamedFile>& files)
+{
+    QStringList out;
+    for (const PdfNamedFile& f : files)
+        out.append(f.name);
+    return out;
 }
 
 } // namespace davu::test

@@ -92,14 +92,6 @@ QList<QJsonObject> annotations(const QJsonObject& objects, const char* subtype)
     return found;
 }
 
-QStringList names(const QList<PdfNamedFile>& files)
-{
-    QStringList out;
-    for (const PdfNamedFile& f : files)
-        out.append(f.name);
-    return out;
-}
-
 class NativeMediaSave : public ::testing::Test {
 protected:
     TempEnvironment env;
@@ -307,7 +299,7 @@ TEST_F(NativeMediaSave, ACopyGetsItsMediaCountedAndProtectedByItsWrite)
     ASSERT_EQ(read.files.size(), 1u);
     EXPECT_EQ(read.files[0].recovered.bytes, QByteArray("attached text"));
     EXPECT_EQ(read.sounds.size(), 1u);
-    EXPECT_EQ(names(back.embeddedFiles()), QStringList({"notes.txt"}));
+    EXPECT_EQ(embeddedFileNames(back.embeddedFiles()), QStringList({"notes.txt"}));
     if (haveTool(QStringLiteral("qpdf"))) {
         const QString path = dir.filePath("copy.pdf");
         ASSERT_TRUE(writeAll(path, bytes.value()));

@@ -44,6 +44,32 @@ TEST(PdfFileSource, OpeningALargeFileReadsOnlyWhatTheFirstPageNeeds)
     EXPECT_GT(dark, 500);
 }
 
+// A save passes over the file a few times (copied, compared with what it
+// appends to, written collected), each pass in large reads: MuPDF's seek
+// before every small read must not make each one a fresh read of its own.
+TEST(PdfFileSource, SavingALargeFileReadsItAFewTimesOver)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.pdf"));
+    ASSERT_TRUE(writeLargePdf(path, 24LL * 1024 * 1024));
+    const qint64 size = QFileInfo(path).size();
+
+    PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
+    ASSERT_TRUE(opened.ok());
+    PdfDocument doc = opened.value();
+    ASSERT_TRUE(doc.page(0).addAnnotation(PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 50, 50))).ok());
+    const qint64 before = bytesReadByProcess();
+    ASSERT_GE(before, 0) << "no /proc/self/io";
+    const QString out = dir.filePath(QStringLiteral("saved.pdf"));
+    ASSERT_TRUE(doc.writeToFile(out).ok());
+    EXPECT_LT(bytesReadByProcess() - before, 6 * size);
+
+    PdfResult<PdfDocument> saved = PdfDocument::openFile(out);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(saved.value().pageCount(), 2);
+    EXPECT_EQ(saved.value().page(0).annotations().size(), 1);
+}
+
 // Saving a document opened from a file reads the rest of it then, from the
 // file as it was opened: a save that renamed a new file over it changes
 // nothing, while bytes written into the same file are refused rather than

@@ -20,9 +20,11 @@ constexpr SetupTool kSetupTools[] = {
     {"pdftocairo", "poppler-utils"},
     {"pdftotext", "poppler-utils"},
     {"pdfinfo", "poppler-utils"},
+    {"pdfdetach", "poppler-utils"},
     {"gs", "ghostscript"},
     {"img2pdf", "img2pdf"},
     {"python3", "python3"},
+    {"unzip", "unzip"},
     {"Xvfb", "xvfb"},
     {"ffprobe", "ffmpeg"},
 };

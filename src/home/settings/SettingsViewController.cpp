@@ -10,6 +10,7 @@
 #include "design/DSSegmentedView.h"
 #include "design/Theme.h"
 #include "design/ViewLayer.h"
+#include "editor/EditorDisplayKeys.h"
 #include "home/settings/AutoWrapLabel.h"
 #include "home/settings/InterfaceLanguage.h"
 #include "home/settings/LanguageRestartSheet.h"
@@ -28,8 +29,6 @@ namespace davu {
 
 namespace {
 
-const QString scrollDirectionKey = QStringLiteral("VexaEditorScrollDirection");
-const QString pageThemeKey = QStringLiteral("VexaEditorPageTheme");
 const QString pageSizeKey = QStringLiteral("PDFDefaultPageSize");
 const QString compressKey = QStringLiteral("ToolsCompressPreset");
 
@@ -106,8 +105,8 @@ void SettingsViewController::refreshState()
         card->isSelectedOption = card->theme() == theme;
         card->refreshLook();
     }
-    markSegment(m_scrollTabs, storedChoice(scrollDirectionKey, 0));
-    const int pageTheme = storedChoice(pageThemeKey, 0);
+    markSegment(m_scrollTabs, storedChoice(EditorDisplayKeys::scrollDirection, 0));
+    const int pageTheme = storedChoice(EditorDisplayKeys::pageTheme, 0);
     for (size_t i = 0; i < m_pageThemeButtons.size(); ++i) {
         m_pageThemeButtons[i]->isSelectedOption = int(i) == pageTheme;
         m_pageThemeButtons[i]->refreshLook();

@@ -14,6 +14,7 @@
 #include "design/LayerHelpers.h"
 #include "design/Theme.h"
 #include "design/VexaIconView.h"
+#include "editor/EditorDisplayKeys.h"
 #include "home/settings/AutoWrapLabel.h"
 #include "home/settings/InterfaceLanguage.h"
 #include "home/settings/PageThemeOptionButton.h"
@@ -118,7 +119,7 @@ QWidget* SettingsViewController::makeEditorCard()
                                         {Strings::readerModeBook(), std::nullopt, QStringLiteral("ui-book")}},
                                        false, false);
     m_scrollTabs->onSelect = [](int index) {
-        Settings::shared().setInteger(QStringLiteral("VexaEditorScrollDirection"), index);
+        Settings::shared().setInteger(EditorDisplayKeys::scrollDirection, index);
     };
     auto* pageThemes = new QWidget;
     auto* row = new QHBoxLayout(pageThemes);
@@ -135,7 +136,7 @@ QWidget* SettingsViewController::makeEditorCard()
     for (int i = 0; i < 3; ++i) {
         auto* button = new PageThemeOptionButton(themes[i].title, themes[i].page, themes[i].line,
                                                  weakly(this, [i](SettingsViewController* p) {
-                                                     Settings::shared().setInteger(QStringLiteral("VexaEditorPageTheme"), i);
+                                                     Settings::shared().setInteger(EditorDisplayKeys::pageTheme, i);
                                                      p->refreshState();
                                                  }));
         m_pageThemeButtons.push_back(button);

@@ -4,8 +4,10 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cstdio>
 #include <cstring>
 
+#include "PdfAppendOutput.h"
 #include "PdfDocumentState.h"
 #include "PdfFileSource.h"
 #include "platform/core/Log.h"
@@ -55,17 +57,21 @@ int hasUnreadableKid(fz_context* ctx, pdf_obj* node, int depth)
     return found;
 }
 
-// Opens our own snapshot file again and writes it in its final form to
-// `target`. Plain C-style: runs under fz_try.
-mu::Caught rewritePdf(fz_context* ctx, const QByteArray& snapshot, const char* password,
+// Opens our own snapshot again (`head`, followed by `tail` when the update
+// lies in a file of its own) and writes it in its final form to `target`.
+mu::Caught rewritePdf(fz_context* ctx, const std::shared_ptr<PdfFileSource>& head,
+                      const std::shared_ptr<PdfFileSource>& tail, const char* password,
                       const pdf_write_options* options, const QByteArray& target, int* repaired = nullptr)
 {
-    pdf_document* doc = nullptr;
-    fz_var(doc);
     mu::Caught caught;
+    pdf_document* doc = nullptr;
+    fz_stream* stream = nullptr;
+    fz_var(doc);
+    fz_var(stream);
     fz_try(ctx)
     {
-        doc = pdf_open_document(ctx, snapshot.constData());
+        stream = PdfFileSource::openJoinedStream(ctx, head, tail);
+        doc = pdf_open_document_with_stream(ctx, stream);
         if (pdf_needs_password(ctx, doc) && !pdf_authenticate_password(ctx, doc, password))
             fz_throw(ctx, FZ_ERROR_GENERIC, "cannot re-open the written document");
         // A snapshot with damage left in it (the caller mends it another
@@ -79,9 +85,31 @@ mu::Caught rewritePdf(fz_context* ctx, const QByteArray& snapshot, const char* p
             pdf_save_document(ctx, doc, target.constData(), options);
         }
     }
-    fz_always(ctx) { pdf_drop_document(ctx, doc); }
+    fz_always(ctx)
+    {
+        pdf_drop_document(ctx, doc);
+        fz_drop_stream(ctx, stream);
+    }
     fz_catch(ctx) { mu::copyCaught(ctx, caught); }
     return caught;
+}
+
+// The same for a snapshot written whole into the file at `snapshot`. It is
+// read through our own source: large reads that survive MuPDF's seeks, where
+// its plain file stream reads a few KB after every seek.
+mu::Caught rewritePdfFile(fz_context* ctx, const QByteArray& snapshot, const char* password,
+                          const pdf_write_options* options, const QByteArray& target, int* repaired = nullptr)
+{
+    QString error;
+    const std::shared_ptr<PdfFileSource> source = PdfFileSource::open(QFile::decodeName(snapshot), &error);
+    if (!source) {
+        mu::Caught caught;
+        caught.code = FZ_ERROR_GENERIC;
+        std::snprintf(caught.message, sizeof caught.message, "cannot re-open the written document: %s",
+                      error.toLocal8Bit().constData());
+        return caught;
+    }
+    return rewritePdf(ctx, source, nullptr, password, options, target, repaired);
 }
 
 PdfStatus failure(PdfErrorCode code, const QString& message)
@@ -171,9 +199,34 @@ PdfStatus writeFailure(fz_context* ctx, pdf_document* doc, const mu::Caught& cau
     return PdfStatus::failure(error);
 }
 
+// Appends what changed since the document was opened to `out` as MuPDF
+// appends updates, and closes it. Only the changes are serialised.
+PdfStatus writeIncremental(fz_context* ctx, PdfDocumentState& state, fz_output* out)
+{
+    pdf_write_options opts = pdf_default_write_options;
+    opts.do_incremental = 1;
+    // Saving moves the document's notion of where its last cross-reference
+    // section lies to the file just written; the next update is appended to
+    // a fresh copy of the original bytes again, so it must point back into
+    // those, not at a section only that file holds.
+    const int64_t startxref = state.doc->startxref;
+    const int64_t fileSize = state.doc->file_size;
+    detail::fillEmptyStreamsBeforeEncryptedWrite(ctx, state.doc, &opts);
+    mu::Caught caught = mu::guarded(ctx, [&] {
+        pdf_write_document(ctx, state.doc, out, &opts);
+        fz_close_output(ctx, out);
+    });
+    mu::guarded(ctx, [&] { fz_drop_output(ctx, out); });
+    state.doc->startxref = startxref;
+    state.doc->file_size = fileSize;
+    if (caught.failed())
+        return PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
+    return {};
+}
+
 // Writes into `file` (open, empty) the bytes the document was opened from,
-// followed by what changed since, appended as MuPDF appends updates. Only
-// the changes are serialised; the original bytes are copied as they are.
+// followed by what changed since, appended as MuPDF appends updates. The
+// original bytes are copied as they are.
 PdfStatus appendUpdate(fz_context* ctx, PdfDocumentState& state, QFile& file)
 {
     // MuPDF appends updates only to a file it can read back, so the
@@ -187,22 +240,27 @@ PdfStatus appendUpdate(fz_context* ctx, PdfDocumentState& state, QFile& file)
         if (file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size) || !file.flush())
             return failure(PdfErrorCode::WriteFailed, file.errorString());
     }
-    const QByteArray path = QFile::encodeName(file.fileName());
-    pdf_write_options opts = pdf_default_write_options;
-    opts.do_incremental = 1;
-    // Saving moves the document's notion of where its last cross-reference
-    // section lies to the file just written; the next update is appended to
-    // a fresh copy of the original bytes again, so it must point back into
-    // those, not at a section only that file holds.
-    const int64_t startxref = state.doc->startxref;
-    const int64_t fileSize = state.doc->file_size;
-    detail::fillEmptyStreamsBeforeEncryptedWrite(ctx, state.doc, &opts);
-    mu::Caught caught = mu::guarded(ctx, [&] { pdf_save_document(ctx, state.doc, path.constData(), &opts); });
-    state.doc->startxref = startxref;
-    state.doc->file_size = fileSize;
-    if (caught.failed())
-        return PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
-    return {};
+    QString error;
+    fz_output* out = openAppendOutput(ctx, QFile::encodeName(file.fileName()), &error);
+    if (!out)
+        return failure(PdfErrorCode::WriteFailed, QStringLiteral("cannot write: ") + error);
+    return writeIncremental(ctx, state, out);
+}
+
+// For a document read from a file: only what changed goes into `tail` (a
+// private empty file), to be read after the document's own file as one.
+// The original bytes, however large, are neither copied nor held.
+PdfStatus writeUpdateAfterFile(fz_context* ctx, PdfDocumentState& state, const QString& tailPath,
+                               std::shared_ptr<PdfFileSource>* tail)
+{
+    QString error;
+    *tail = PdfFileSource::open(tailPath, &error);
+    if (!*tail)
+        return failure(PdfErrorCode::WriteFailed, QStringLiteral("cannot write: ") + error);
+    fz_output* out = openUpdateOutput(ctx, state.file, *tail, QFile::encodeName(tailPath), &error);
+    if (!out)
+        return failure(PdfErrorCode::WriteFailed, QStringLiteral("cannot write: ") + error);
+    return writeIncremental(ctx, state, out);
 }
 
 // The live document written whole as it stands, without collecting (which
@@ -315,8 +373,10 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
     // would move the objects our handles hold. So the live document is only
     // snapshotted into a private file beside the target, and the snapshot is
     // opened from there, collected, renumbered and encrypted on its way to
-    // the target. The snapshot of a document read from bytes is those bytes
-    // with the changes appended, which costs a file copy, not a write.
+    // the target. The snapshot of a document read from a file is that file
+    // with the changes written beside it and read after it, which costs
+    // neither a copy nor a write of the original bytes; of one read from
+    // bytes, those bytes with the changes appended.
     QTemporaryFile snapshot(QFileInfo(target).absolutePath() + QStringLiteral("/.davu-snapshot-XXXXXX.pdf"));
     if (!snapshot.open()) {
         snapshot.setFileTemplate(QDir::tempPath() + QStringLiteral("/davu-snapshot-XXXXXX.pdf"));
@@ -331,15 +391,20 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
         return caught.failed() ? PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed)) : PdfStatus();
     };
     if (appendable) {
-        PdfStatus appended = appendUpdate(ctx, d, snapshot);
+        // Read from a file, the snapshot is that file followed by the update
+        // in a file of its own; from bytes, those bytes with it appended.
+        std::shared_ptr<PdfFileSource> tail;
+        PdfStatus appended = d.file ? writeUpdateAfterFile(ctx, d, snapshot.fileName(), &tail)
+                                    : appendUpdate(ctx, d, snapshot);
         if (!appended.ok() && appended.error().code == PdfErrorCode::OutOfMemory) {
             finish({});
             return appended;
         }
         if (appended.ok()) {
             int repaired = 0;
-            const mu::Caught caught =
-                rewritePdf(ctx, snapshotPath, d.password.constData(), &final, targetPath, &repaired);
+            const mu::Caught caught = d.file
+                ? rewritePdf(ctx, d.file, tail, d.password.constData(), &final, targetPath, &repaired)
+                : rewritePdfFile(ctx, snapshotPath, d.password.constData(), &final, targetPath, &repaired);
             if ((!caught.failed() && !repaired) || caught.code == FZ_ERROR_MEMORY)
                 return finish(caught);
         }
@@ -351,7 +416,7 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
         finish({});
         return written;
     }
-    return finish(rewritePdf(ctx, snapshotPath, d.password.constData(), &final, targetPath));
+    return finish(rewritePdfFile(ctx, snapshotPath, d.password.constData(), &final, targetPath));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <cstring>
@@ -20,17 +21,28 @@ qint64 modifiedNs(const struct stat& st)
 
 // One stream's position is MuPDF's own (stm->pos: the file offset just past
 // the buffered bytes); the file is read with pread, so streams never move
-// each other.
+// each other. The buffer is large and survives seeks that land inside it:
+// MuPDF seeks before nearly every read (each object, each stream chunk), and
+// most of those seeks go to bytes it has just been given.
 struct StreamState {
     std::shared_ptr<PdfFileSource> source;
-    unsigned char buffer[8192];
+    // Bytes read after the source's own (its size when opened), if any.
+    std::shared_ptr<PdfFileSource> tail;
+    unsigned char buffer[64 * 1024];
 };
 
 int nextBytes(fz_context* ctx, fz_stream* stm, size_t)
 {
     auto* state = static_cast<StreamState*>(stm->state);
-    const qint64 n = state->source->readAt(stm->pos, reinterpret_cast<char*>(state->buffer),
-                                                    qint64(sizeof state->buffer));
+    char* into = reinterpret_cast<char*>(state->buffer);
+    const qint64 headSize = state->source->size();
+    qint64 n = 0;
+    if (!state->tail)
+        n = state->source->readAt(stm->pos, into, qint64(sizeof state->buffer));
+    else if (stm->pos < headSize) // never across the seam: the head's file may have grown
+        n = state->source->readAt(stm->pos, into, std::min<qint64>(sizeof state->buffer, headSize - stm->pos));
+    else
+        n = state->tail->readAt(stm->pos - headSize, into, qint64(sizeof state->buffer));
     if (n < 0)
         fz_throw(ctx, FZ_ERROR_GENERIC, "read error: %s", strerror(errno));
     stm->rp = state->buffer;
@@ -45,9 +57,20 @@ void seekBytes(fz_context* ctx, fz_stream* stm, int64_t offset, int whence)
 {
     auto* state = static_cast<StreamState*>(stm->state);
     // fz_seek turns SEEK_CUR into SEEK_SET before it calls here.
-    const int64_t target = whence == SEEK_END ? state->source->size() + offset : offset;
+    int64_t target = offset;
+    if (whence == SEEK_END) {
+        target += state->source->size();
+        if (state->tail)
+            target += std::max<qint64>(state->tail->currentSize(), 0);
+    }
     if (target < 0)
         fz_throw(ctx, FZ_ERROR_GENERIC, "cannot seek before the start of the file");
+    // stm->pos is the offset just past the buffered bytes.
+    const int64_t bufferStart = stm->pos - (stm->wp - state->buffer);
+    if (stm->wp > state->buffer && target >= bufferStart && target <= stm->pos) {
+        stm->rp = state->buffer + (target - bufferStart);
+        return;
+    }
     stm->pos = target;
     stm->rp = stm->wp = state->buffer;
 }
@@ -104,7 +127,19 @@ qint64 PdfFileSource::readAt(qint64 offset, char* into, qint64 length) const
 
 fz_stream* PdfFileSource::openStream(fz_context* ctx, const std::shared_ptr<PdfFileSource>& source)
 {
-    auto* state = new (std::nothrow) StreamState{source, {}};
+    return openJoinedStream(ctx, source, nullptr);
+}
+
+qint64 PdfFileSource::currentSize() const
+{
+    struct stat st {};
+    return ::fstat(m_fd, &st) == 0 ? qint64(st.st_size) : -1;
+}
+
+fz_stream* PdfFileSource::openJoinedStream(fz_context* ctx, const std::shared_ptr<PdfFileSource>& head,
+                                           const std::shared_ptr<PdfFileSource>& tail)
+{
+    auto* state = new (std::nothrow) StreamState{head, tail, {}};
     if (!state)
         fz_throw(ctx, FZ_ERROR_MEMORY, "out of memory");
     // On failure MuPDF drops the state itself.

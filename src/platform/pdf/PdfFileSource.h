@@ -26,6 +26,14 @@ public:
     // A new MuPDF stream over the file, with its own position; the file
     // stays open while any stream lives. Plain C-style: call under fz_try.
     static fz_stream* openStream(fz_context* ctx, const std::shared_ptr<PdfFileSource>& source);
+    // A stream over `head`'s bytes followed by those `tail` holds now, as if
+    // they were one file: an update read after the bytes it was appended to
+    // without copying them. Plain C-style: call under fz_try.
+    static fz_stream* openJoinedStream(fz_context* ctx, const std::shared_ptr<PdfFileSource>& head,
+                                       const std::shared_ptr<PdfFileSource>& tail);
+    // The file's size now (size() is the size it had when opened); -1 when
+    // it cannot be read.
+    qint64 currentSize() const;
     // Whether the file still holds what it held when opened. Saves replace a
     // file by renaming a new one over it, which leaves this open file as it
     // was; only a write into the same file changes it.

@@ -1,0 +1,223 @@
+#include "PdfAppendOutput.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "PdfFileSource.h"
+
+namespace davu {
+
+namespace {
+
+struct AppendState {
+    int fd = -1;
+    // The file as it was when opened: what MuPDF compares with the document.
+    std::shared_ptr<PdfFileSource> written;
+};
+
+void writeBytes(fz_context* ctx, void* opaque, const void* data, size_t n)
+{
+    auto* state = static_cast<AppendState*>(opaque);
+    const char* bytes = static_cast<const char*>(data);
+    while (n > 0) {
+        const ssize_t done = ::write(state->fd, bytes, n);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write: %s", strerror(done < 0 ? errno : ENOSPC));
+        bytes += done;
+        n -= size_t(done);
+    }
+}
+
+void seekBytes(fz_context* ctx, void* opaque, int64_t offset, int whence)
+{
+    if (::lseek(static_cast<AppendState*>(opaque)->fd, off_t(offset), whence) < 0)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot seek in the written file: %s", strerror(errno));
+}
+
+int64_t tellBytes(fz_context* ctx, void* opaque)
+{
+    const off_t at = ::lseek(static_cast<AppendState*>(opaque)->fd, 0, SEEK_CUR);
+    if (at < 0)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot tell the position in the written file: %s", strerror(errno));
+    return int64_t(at);
+}
+
+void truncateBytes(fz_context* ctx, void* opaque)
+{
+    auto* state = static_cast<AppendState*>(opaque);
+    const off_t at = ::lseek(state->fd, 0, SEEK_CUR);
+    if (at < 0 || ::ftruncate(state->fd, at) != 0)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write: %s", strerror(errno));
+}
+
+fz_stream* asStream(fz_context* ctx, void* opaque)
+{
+    return PdfFileSource::openStream(ctx, static_cast<AppendState*>(opaque)->written);
+}
+
+void closeFile(fz_context* ctx, void* opaque)
+{
+    auto* state = static_cast<AppendState*>(opaque);
+    const int fd = state->fd;
+    state->fd = -1;
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write: %s", strerror(errno));
+}
+
+void dropState(fz_context*, void* opaque)
+{
+    auto* state = static_cast<AppendState*>(opaque);
+    if (state->fd >= 0)
+        ::close(state->fd);
+    delete state;
+}
+
+// The update of a file whose bytes stay where they are: positions are the
+// joined file's, writes land in the tail at position - base.
+struct UpdateState {
+    int fd = -1;
+    qint64 base = 0;
+    qint64 pos = 0;
+    std::shared_ptr<PdfFileSource> head;
+    std::shared_ptr<PdfFileSource> tail;
+};
+
+void writeUpdate(fz_context* ctx, void* opaque, const void* data, size_t n)
+{
+    auto* state = static_cast<UpdateState*>(opaque);
+    const char* bytes = static_cast<const char*>(data);
+    while (n > 0) {
+        const ssize_t done = ::pwrite(state->fd, bytes, n, off_t(state->pos - state->base));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write: %s", strerror(done < 0 ? errno : ENOSPC));
+        bytes += done;
+        n -= size_t(done);
+        state->pos += done;
+    }
+}
+
+void seekUpdate(fz_context* ctx, void* opaque, int64_t offset, int whence)
+{
+    auto* state = static_cast<UpdateState*>(opaque);
+    const qint64 tailSize = state->tail->currentSize();
+    const qint64 target = whence == SEEK_END ? state->base + tailSize + offset
+        : whence == SEEK_CUR                 ? state->pos + offset
+                                             : offset;
+    // Only what is written is ours: the bytes it follows are another file's.
+    if (tailSize < 0 || target < state->base)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write into the bytes an update follows");
+    state->pos = target;
+}
+
+int64_t tellUpdate(fz_context*, void* opaque)
+{
+    return static_cast<UpdateState*>(opaque)->pos;
+}
+
+void truncateUpdate(fz_context* ctx, void* opaque)
+{
+    auto* state = static_cast<UpdateState*>(opaque);
+    if (::ftruncate(state->fd, off_t(state->pos - state->base)) != 0)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write: %s", strerror(errno));
+}
+
+fz_stream* updateAsStream(fz_context* ctx, void* opaque)
+{
+    auto* state = static_cast<UpdateState*>(opaque);
+    return PdfFileSource::openJoinedStream(ctx, state->head, state->tail);
+}
+
+void closeUpdate(fz_context* ctx, void* opaque)
+{
+    auto* state = static_cast<UpdateState*>(opaque);
+    const int fd = state->fd;
+    state->fd = -1;
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write: %s", strerror(errno));
+}
+
+void dropUpdate(fz_context*, void* opaque)
+{
+    auto* state = static_cast<UpdateState*>(opaque);
+    if (state->fd >= 0)
+        ::close(state->fd);
+    delete state;
+}
+
+} // namespace
+
+fz_output* openUpdateOutput(fz_context* ctx, const std::shared_ptr<PdfFileSource>& head,
+                            const std::shared_ptr<PdfFileSource>& tail, const QByteArray& tailPath, QString* error)
+{
+    const int fd = ::open(tailPath.constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = QString::fromLocal8Bit(strerror(errno));
+        return nullptr;
+    }
+    auto* state = new (std::nothrow) UpdateState{fd, head->size(), head->size(), head, tail};
+    if (!state) {
+        ::close(fd);
+        *error = QStringLiteral("out of memory");
+        return nullptr;
+    }
+    fz_output* out = nullptr;
+    // On failure MuPDF drops the state itself.
+    const mu::Caught caught =
+        mu::guarded(ctx, [&] { out = fz_new_output(ctx, 64 * 1024, state, writeUpdate, closeUpdate, dropUpdate); });
+    if (caught.failed()) {
+        *error = QString::fromUtf8(caught.message);
+        return nullptr;
+    }
+    out->seek = seekUpdate;
+    out->tell = tellUpdate;
+    out->truncate = truncateUpdate;
+    out->as_stream = updateAsStream;
+    return out;
+}
+
+fz_output* openAppendOutput(fz_context* ctx, const QByteArray& path, QString* error)
+{
+    // Read back through its own descriptor: the source's size is the file's
+    // before anything is appended.
+    std::shared_ptr<PdfFileSource> written = PdfFileSource::open(QFile::decodeName(path), error);
+    if (!written)
+        return nullptr;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0 || ::lseek(fd, 0, SEEK_END) < 0) {
+        *error = QString::fromLocal8Bit(strerror(errno));
+        if (fd >= 0)
+            ::close(fd);
+        return nullptr;
+    }
+    auto* state = new (std::nothrow) AppendState{fd, std::move(written)};
+    if (!state) {
+        ::close(fd);
+        *error = QStringLiteral("out of memory");
+        return nullptr;
+    }
+    fz_output* out = nullptr;
+    // On failure MuPDF drops the state itself.
+    const mu::Caught caught =
+        mu::guarded(ctx, [&] { out = fz_new_output(ctx, 64 * 1024, state, writeBytes, closeFile, dropState); });
+    if (caught.failed()) {
+        *error = QString::fromUtf8(caught.message);
+        return nullptr;
+    }
+    out->seek = seekBytes;
+    out->tell = tellBytes;
+    out->truncate = truncateBytes;
+    out->as_stream = asStream;
+    return out;
+}
+
+} // namespace davu
