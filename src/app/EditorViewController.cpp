@@ -8,6 +8,7 @@
 #include "app/EditorChrome.h"
 #include "app/EditorEditCommands.h"
 #include "app/EditorInsertsController.h"
+#include "app/EditorPageEditController.h"
 #include "app/EditorSecurityController.h"
 #include "app/EditorShareExportController.h"
 #include "app/EditorLauncher.h"
@@ -71,6 +72,7 @@ EditorViewController::EditorViewController(QWidget* parent)
     wireInserts();
     wireEditCommands();
     wireShareExport();
+    wirePageEdits();
     m_measurement = new EditorMeasurement(this);
     m_measurement->installMeasureHUD(m_pageView);
     wireStore();
@@ -124,6 +126,17 @@ void EditorViewController::wireShareExport()
         else
             EditorLauncher::shared().open(path);
     };
+}
+
+void EditorViewController::wirePageEdits()
+{
+    m_pageEdits = new EditorPageEditController(m_session, this);
+    m_pageEdits->setParent(this);
+    m_pageEdits->completeLoad = [this] { completeLoad(); };
+    m_pageEdits->installDocument = [this](const PdfDocument& document) { installFlattenedDocument(document); };
+    m_pageEdits->markEdited = [this] { markEdited(); };
+    m_pageEdits->showToast = [this](const QString& message) { showToast(message); };
+    m_pageEdits->textEditController = [this] { return textEditController(); };
 }
 
 void EditorViewController::wireSecurity()
@@ -251,7 +264,7 @@ void EditorViewController::loadPendingDocument()
     m_initialLoadDone = false;
     m_loaded = false;
     m_session.adopt(std::move(chosen));
-    rememberLoadedFile();
+    m_pageEdits->rememberLoadedFile();
     m_pageView->setDocument(m_session.pdfDocument);
     m_display->restoreDisplayDefaults();
     m_panels->showPageCount(m_session.pdfDocument.pageCount());

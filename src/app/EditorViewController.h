@@ -49,7 +49,7 @@ class EditorSaveController;
 class EditorSidePanels;
 class EditorToolActivation;
 class EditorToolState;
-class InPageEditRunner;
+class EditorPageEditController;
 class TextEditToolController;
 class InteractionView;
 class NavigatorPanel;
@@ -158,17 +158,7 @@ public:
     NavigatorPanel* navigator() const { return m_navigator; }
 
     // ---- in-page edits (run one at a time, each one undo step) ----------------
-    void commitTextEdits(const PageTextBlock& block, const TextEditCommitResult& result);
-    void eraseText(int pageIndex, const QRectF& rect);
-    void commitImageEdit(const PageImageEditAction& action, const PDFImageEditEngine::LocatedImage& image,
-                         int pageIndex);
-    // Shows an edited document in place of the current one, zoom and scroll kept.
-    void applyEditedDocument(const PdfDocument& document, const QByteArray& bytes = {});
-    // Puts earlier bytes back (undo and redo of in-page edits).
-    void restoreDocumentData(const QByteArray& bytes);
-    InPageEditRunner& pageEdits();
-    // The shown document's bytes: those of the last in-page edit, or the document written out.
-    QByteArray documentBytes() const { return currentDocumentBytes(); }
+    EditorPageEditController& pageEdits() const { return *m_pageEdits; }
     // Types into a free-text box in place (none: a new box at `point` of `page`).
     // Opens the inline editor on a box (new when absent); `tapPoint` places the caret.
     void openFreeTextEditor(const std::optional<FreeTextAnnotation>& box, QPointF point, int page,
@@ -326,6 +316,7 @@ private:
     void beginPasteStyleMode(bool changed);
     void wireSecurity();
     void wireShareExport();
+    void wirePageEdits();
     void wireStore();
     void wireTools();
     void wireSaving();
@@ -371,27 +362,9 @@ private:
     std::unique_ptr<EditorSecurityController> m_security;
     std::unique_ptr<EditorEditCommands> m_edits;
     EditorShareExportController* m_shareExport = nullptr;
-    std::unique_ptr<InPageEditRunner> m_pageEdits;
+    EditorPageEditController* m_pageEdits = nullptr;
     QPointer<FreeTextInlineEditor> m_freeTextEditor;
     void applyFreeTextOutcome(const FreeTextInlineEditor::Outcome& outcome, const QUuid& id, bool isNew);
-    // The bytes of the shown document when an in-page edit produced it; empty otherwise.
-    QByteArray m_shownBytes;
-    QByteArray currentDocumentBytes() const;
-    enum class PageEditKind { text, erase, image };
-    void runPageEdit(const InPageEditRunner::Edit& edit, PageEditKind kind);
-    void finishPageEdit(const Result<InPageEditOutcome, InPageEditFailure>& result, PageEditKind kind);
-    // The document was replaced by other means: later edits start from it.
-    void forgetEditedBytes();
-    int m_documentGeneration = 0; // raised whenever the document is replaced other than by an in-page edit
-    // The file the document was read from, as it was then: the first in-page
-    // edit appends to its very bytes while it is unchanged on disk.
-    struct LoadedFileStamp {
-        QString path;
-        qint64 size = 0;
-        QDateTime modified;
-    };
-    std::optional<LoadedFileStamp> m_loadedFile;
-    void rememberLoadedFile();
 
 
     QWidget* m_viewControls = nullptr;

@@ -1,6 +1,7 @@
 // The editor's navigator and page manager: building the left panel, opening
 // the page manager and taking its result.
 #include "app/EditorViewController.h"
+#include "app/EditorPageEditController.h"
 
 #include "app/EditorSidePanels.h"
 #include "model/AnnotationStore.h"
@@ -94,7 +95,7 @@ void EditorViewController::openPageManager()
 void EditorViewController::applyPageManagerResult(const PageManagerResult& result)
 {
     m_session.pdfDocument = result.document;
-    forgetEditedBytes();
+    m_pageEdits->forgetEditedBytes();
     m_pageView->setDocument(result.document);
     m_panels->showPageCount(result.document.pageCount());
     m_canvas->attach(m_geometry);

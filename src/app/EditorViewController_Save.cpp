@@ -1,5 +1,6 @@
 // Saving, closing and printing, through the save controller.
 #include "app/EditorViewController.h"
+#include "app/EditorPageEditController.h"
 
 #include "app/EditorChrome.h"
 #include "app/EditorSaveController.h"
@@ -84,7 +85,7 @@ void EditorViewController::wireSaving()
     m_save->installDocument = [self](const PdfDocument& document) {
         if (self) {
             self->installFlattenedDocument(document);
-            self->forgetEditedBytes();
+            self->m_pageEdits->forgetEditedBytes();
         }
     };
     m_save->showFailure = [self](const EditorSaveController::FailureAlert& alert) {

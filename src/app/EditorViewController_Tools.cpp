@@ -2,6 +2,7 @@
 #include "app/EditorViewController.h"
 #include "app/EditorSecurityController.h"
 #include "app/EditorInsertsController.h"
+#include "app/EditorPageEditController.h"
 
 #include "platform/pdf/PdfPage.h"
 
@@ -48,22 +49,22 @@ void EditorViewController::wireTools()
     services.measureDelegate = m_measurement;
     services.eraseText = [self](int page, const QRectF& rect) {
         if (self)
-            self->eraseText(page, rect);
+            self->m_pageEdits->eraseText(page, rect);
     };
     services.makeTextEdit = [self](ToolContext& context) -> std::unique_ptr<ToolController> {
         TextEditToolControllerDelegate delegate;
         delegate.hostView = [self]() -> QWidget* { return self.data(); };
         delegate.document = [self] { return self ? self->m_session.pdfDocument : PdfDocument(); };
-        delegate.documentBytes = [self] { return self ? self->currentDocumentBytes() : QByteArray(); };
+        delegate.documentBytes = [self] { return self ? self->m_pageEdits->documentBytes() : QByteArray(); };
         delegate.password = [self] { return self ? self->m_session.currentUserPassword : std::nullopt; };
         delegate.commitTextEdits = [self](const PageTextBlock& block, const TextEditCommitResult& result) {
             if (self)
-                self->commitTextEdits(block, result);
+                self->m_pageEdits->commitTextEdits(block, result);
         };
         delegate.commitImageEdit = [self](const PageImageEditAction& action,
                                           const PDFImageEditEngine::LocatedImage& image, int page) {
             if (self)
-                self->commitImageEdit(action, image, page);
+                self->m_pageEdits->commitImageEdit(action, image, page);
         };
         return std::make_unique<TextEditToolController>(context, std::move(delegate));
     };
@@ -193,6 +194,15 @@ void EditorViewController::chooseTab(EditorTab tab)
     m_chrome->setCurrentTab(tab);
     // Choosing a tab always starts from the select tool.
     activateTool(EditorTool(EditorTool::Kind::select));
+}
+
+} // namespace davu
+
+namespace davu {
+
+TextEditToolController* EditorViewController::textEditController() const
+{
+    return m_activation ? dynamic_cast<TextEditToolController*>(m_activation->controller(ToolSlot::textEdit)) : nullptr;
 }
 
 } // namespace davu

@@ -2,6 +2,7 @@
 // through the text-edit tool and saved, a picture replaced, on upright and
 // turned pages, checked with outside readers.
 #include "app/EditorViewController.h"
+#include "app/EditorPageEditController.h"
 #include "doctools/TextConversions.h"
 #include "doctools/ToolRun.h"
 #include "model/AnnotationStore.h"
@@ -112,8 +113,8 @@ struct ProducersEditor {
     void settle()
     {
         EditorViewController& editor = *shown.editor;
-        editor.pageEdits().waitForDone();
-        for (int i = 0; i < 400 && editor.pageEdits().pendingCount() > 0; ++i)
+        editor.pageEdits().runner().waitForDone();
+        for (int i = 0; i < 400 && editor.pageEdits().runner().pendingCount() > 0; ++i)
             QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
@@ -138,7 +139,7 @@ TEST(EditorPageEditProducers, ALineEditedThroughTheToolIsOneUpdateThatSavesUndoe
         const QByteArray made = c.make(run.env.root());
         ASSERT_FALSE(made.isEmpty()) << c.name;
         EditorViewController& editor = run.open(made);
-        const QByteArray original = editor.documentBytes();
+        const QByteArray original = editor.pageEdits().documentBytes();
         editor.selectTool(EditorTool(EditorTool::Kind::editText));
         TextEditToolController* tool = editor.textEditController();
         ASSERT_TRUE(tool) << c.name;
@@ -160,7 +161,7 @@ TEST(EditorPageEditProducers, ALineEditedThroughTheToolIsOneUpdateThatSavesUndoe
         ASSERT_TRUE(editor.hasEdits()) << c.name;
 
         // The old file untouched, then one incremental update.
-        const QByteArray edited = editor.documentBytes();
+        const QByteArray edited = editor.pageEdits().documentBytes();
         EXPECT_TRUE(edited.startsWith(original)) << c.name;
         EXPECT_EQ(edited.count("%%EOF"), original.count("%%EOF") + 1) << c.name;
         EXPECT_EQ(editor.document().page(0).rotation(), PdfDocument::openData(made).value().page(0).rotation())
@@ -179,7 +180,7 @@ TEST(EditorPageEditProducers, ALineEditedThroughTheToolIsOneUpdateThatSavesUndoe
         editor.undo();
 
         run.settle();
-        EXPECT_EQ(editor.documentBytes(), original) << c.name;
+        EXPECT_EQ(editor.pageEdits().documentBytes(), original) << c.name;
         EXPECT_TRUE(editor.document().page(0).string().contains("March")) << c.name;
     }
 }
@@ -248,7 +249,7 @@ TEST(EditorPageEditProducers, ALineOfARecognisedScanIsPaintedOverAndRetyped)
     });
     ASSERT_FALSE(made.isEmpty());
     EditorViewController& editor = run.open(made);
-    const QByteArray original = editor.documentBytes();
+    const QByteArray original = editor.pageEdits().documentBytes();
     editor.selectTool(EditorTool(EditorTool::Kind::editText));
     TextEditToolController* tool = editor.textEditController();
     ASSERT_TRUE(tool);
@@ -270,7 +271,7 @@ TEST(EditorPageEditProducers, ALineOfARecognisedScanIsPaintedOverAndRetyped)
     tool->textEditor()->commit();
     run.settle();
     ASSERT_TRUE(editor.hasEdits());
-    EXPECT_TRUE(editor.documentBytes().startsWith(original));
+    EXPECT_TRUE(editor.pageEdits().documentBytes().startsWith(original));
     editor.saveCommand();
     const QString words = QString::fromUtf8(test::runTool("pdftotext", {run.path, "-"}).out);
     EXPECT_TRUE(words.contains("Invoice due in April")) << words.toStdString();

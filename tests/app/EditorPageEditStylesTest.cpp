@@ -2,6 +2,7 @@
 // styles of a line with a bold, coloured word, and the attached files of a
 // protected document, each checked in the saved file by outside readers.
 #include "app/EditorViewController.h"
+#include "app/EditorPageEditController.h"
 #include "interchange/NativePDFAnnotationConverter.h"
 #include "model/AttachmentStorageService.h"
 #include "model/AudioAnnotation.h"
@@ -132,8 +133,8 @@ QByteArray stylesToneWav()
 
 void stylesSettle(EditorViewController& editor)
 {
-    editor.pageEdits().waitForDone();
-    for (int i = 0; i < 400 && editor.pageEdits().pendingCount() > 0; ++i)
+    editor.pageEdits().runner().waitForDone();
+    for (int i = 0; i < 400 && editor.pageEdits().runner().pendingCount() > 0; ++i)
         QCoreApplication::processEvents();
     QCoreApplication::processEvents();
 }

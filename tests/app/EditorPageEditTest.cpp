@@ -1,6 +1,7 @@
 // Editing page text from the editor: the text-edit tool, the commit that
 // rewrites the page, and undo and redo of it.
 #include "app/EditorViewController.h"
+#include "app/EditorPageEditController.h"
 #include "model/AnnotationStore.h"
 #include "pages/PageItem.h"
 #include "pageedit/InPageEditRunner.h"
@@ -47,8 +48,8 @@ protected:
 
     void settle()
     {
-        editor->pageEdits().waitForDone();
-        for (int i = 0; i < 200 && editor->pageEdits().pendingCount() > 0; ++i)
+        editor->pageEdits().runner().waitForDone();
+        for (int i = 0; i < 200 && editor->pageEdits().runner().pendingCount() > 0; ++i)
             QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
@@ -100,14 +101,14 @@ TEST_F(EditorPageEditTest, ALineEditedInPlaceIsWrittenIntoThePageAndUndoRedoSwap
 TEST_F(EditorPageEditTest, ErasingWhereThereIsNoTextChangesNothing)
 {
     const QString before = pageText();
-    editor->eraseText(0, QRectF(300, 100, 50, 50));
+    editor->pageEdits().eraseText(0, QRectF(300, 100, 50, 50));
     settle();
     EXPECT_EQ(pageText(), before);
     EXPECT_FALSE(editor->hasEdits());
     EXPECT_FALSE(editor->store().undoManager().canUndo());
     EXPECT_TRUE(editor->lastToastText());
 
-    editor->eraseText(0, QRectF(72, 690, 54.6, 30));
+    editor->pageEdits().eraseText(0, QRectF(72, 690, 54.6, 30));
     settle();
     EXPECT_FALSE(pageText().contains("Hello"));
     EXPECT_TRUE(pageText().contains("World"));
@@ -145,8 +146,8 @@ TEST(EditorPageEditProducers, AGhostscriptLineEditedThroughTheToolIsSavedIntoThe
     ASSERT_TRUE(tool->textEditor());
     tool->textEditor()->textView()->setPlainText(QStringLiteral("Invoice due in April"));
     tool->textEditor()->commit();
-    editor.pageEdits().waitForDone();
-    for (int i = 0; i < 200 && editor.pageEdits().pendingCount() > 0; ++i)
+    editor.pageEdits().runner().waitForDone();
+    for (int i = 0; i < 200 && editor.pageEdits().runner().pendingCount() > 0; ++i)
         QCoreApplication::processEvents();
     ASSERT_TRUE(editor.hasEdits());
     editor.saveCommand();
@@ -278,7 +279,7 @@ TEST_F(EditorPageEditTest, PagesRearrangedByThePageManagerAreWhatTheNextEditStar
     for (const Case& c : cases) {
         SetUp();
         const QRectF hello(72, 690, 54.6, 30);
-        editor->eraseText(0, hello);
+        editor->pageEdits().eraseText(0, hello);
         if (c.editFinishedFirst)
             settle();
         test::PdfFixtureBuilder builder;
@@ -287,7 +288,7 @@ TEST_F(EditorPageEditTest, PagesRearrangedByThePageManagerAreWhatTheNextEditStar
         rearranged.document = PdfDocument::openData(builder.build()).value();
         editor->applyPageManagerResult(rearranged);
         // On the old bytes this would succeed and bring back a one-page document.
-        editor->eraseText(0, hello);
+        editor->pageEdits().eraseText(0, hello);
         settle();
         EXPECT_EQ(editor->document().pageCount(), 2) << c.name;
         EXPECT_TRUE(pageText().contains("Alpha")) << c.name;
@@ -311,9 +312,9 @@ TEST(EditorPageEditAnnotations, TheFilesOwnAnnotationsSurviveAnEditMadeBeforeThe
     const QString path = env.root() + QStringLiteral("/annotated.pdf");
     shown.open(path, bytes);
     EditorViewController& editor = *shown.editor;
-    editor.eraseText(0, QRectF(72, 690, 54.6, 30));
-    editor.pageEdits().waitForDone();
-    for (int i = 0; i < 200 && editor.pageEdits().pendingCount() > 0; ++i)
+    editor.pageEdits().eraseText(0, QRectF(72, 690, 54.6, 30));
+    editor.pageEdits().runner().waitForDone();
+    for (int i = 0; i < 200 && editor.pageEdits().runner().pendingCount() > 0; ++i)
         QCoreApplication::processEvents();
     EXPECT_FALSE(editor.document().page(0).string().contains("Hello"));
     // The square became the store's, and the edit is still one step to undo.

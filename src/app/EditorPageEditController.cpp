@@ -1,9 +1,7 @@
-// In-page edits: text, erased text and images written into the page content
-// by the engines off the UI thread, shown in place, each one undo step that
-// puts the previous bytes back.
-#include "app/EditorViewController.h"
+#include "app/EditorPageEditController.h"
 
-#include "app/EditorToolActivation.h"
+#include "app/EditorDocumentSession.h"
+#include "app/SVProgressLite.h"
 #include "interchange/NativePDFAnnotationConverter.h"
 #include "model/AnnotationStore.h"
 #include "pageedit/InPageEditRunner.h"
@@ -14,22 +12,31 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <QWidget>
 
 namespace davu {
 
-InPageEditRunner& EditorViewController::pageEdits()
+EditorPageEditController::EditorPageEditController(EditorDocumentSession& session, QWidget* host)
+    : m_session(session), m_host(host)
+{
+}
+
+EditorPageEditController::~EditorPageEditController() = default;
+
+void EditorPageEditController::documentDidChange()
+{
+    if (TextEditToolController* tool = textEditController ? textEditController() : nullptr)
+        tool->documentDidChange();
+}
+
+InPageEditRunner& EditorPageEditController::runner()
 {
     if (!m_pageEdits)
-        m_pageEdits = std::make_unique<InPageEditRunner>(QString::number(quintptr(this), 16));
+        m_pageEdits = std::make_unique<InPageEditRunner>(QString::number(quintptr(m_host), 16));
     return *m_pageEdits;
 }
 
-TextEditToolController* EditorViewController::textEditController() const
-{
-    return m_activation ? dynamic_cast<TextEditToolController*>(m_activation->controller(ToolSlot::textEdit)) : nullptr;
-}
-
-void EditorViewController::rememberLoadedFile()
+void EditorPageEditController::rememberLoadedFile()
 {
     forgetEditedBytes(); // a document loaded again starts afresh
     const QFileInfo info(m_session.pdfFileURL);
@@ -37,7 +44,7 @@ void EditorViewController::rememberLoadedFile()
         m_loadedFile = LoadedFileStamp{info.absoluteFilePath(), info.size(), info.lastModified()};
 }
 
-QByteArray EditorViewController::currentDocumentBytes() const
+QByteArray EditorPageEditController::documentBytes() const
 {
     if (!m_shownBytes.isEmpty())
         return m_shownBytes;
@@ -59,7 +66,7 @@ QByteArray EditorViewController::currentDocumentBytes() const
     return bytes.ok() ? bytes.value() : QByteArray();
 }
 
-void EditorViewController::commitTextEdits(const PageTextBlock& block, const TextEditCommitResult& result)
+void EditorPageEditController::commitTextEdits(const PageTextBlock& block, const TextEditCommitResult& result)
 {
     const std::optional<PDFTextEditEngine::EditRequest> request = makeTextEditRequest(block, result);
     if (!request)
@@ -67,7 +74,7 @@ void EditorViewController::commitTextEdits(const PageTextBlock& block, const Tex
     runPageEdit(textEditJob(*request, m_session.currentUserPassword), PageEditKind::text);
 }
 
-void EditorViewController::eraseText(int pageIndex, const QRectF& rect)
+void EditorPageEditController::eraseText(int pageIndex, const QRectF& rect)
 {
     PDFTextEditEngine::EditRequest request;
     request.pageIndex = pageIndex;
@@ -75,26 +82,27 @@ void EditorViewController::eraseText(int pageIndex, const QRectF& rect)
     runPageEdit(textEditJob(request, m_session.currentUserPassword), PageEditKind::erase);
 }
 
-void EditorViewController::commitImageEdit(const PageImageEditAction& action,
+void EditorPageEditController::commitImageEdit(const PageImageEditAction& action,
                                            const PDFImageEditEngine::LocatedImage& image, int pageIndex)
 {
     runPageEdit(imageEditJob(action, image, pageIndex, m_session.currentUserPassword), PageEditKind::image);
 }
 
-void EditorViewController::runPageEdit(const InPageEditRunner::Edit& edit, PageEditKind kind)
+void EditorPageEditController::runPageEdit(const InPageEditRunner::Edit& edit, PageEditKind kind)
 {
     // The document's own annotations reach the store first: the edited
     // document leaves them out, and a load after the edit would find none and
     // empty the undo history that holds this edit.
-    completeLoad();
-    const QByteArray bytes = currentDocumentBytes();
+    if (completeLoad)
+        completeLoad();
+    const QByteArray bytes = documentBytes();
     if (bytes.isEmpty())
         return;
     auto progress = std::make_shared<SVProgressLite>(SVProgressLite::show(
-        this, kind == PageEditKind::image ? Strings::hudEditingImage() : Strings::hudEditingText()));
-    QPointer<EditorViewController> self(this);
+        m_host, kind == PageEditKind::image ? Strings::hudEditingImage() : Strings::hudEditingText()));
+    QPointer<EditorPageEditController> self(this);
     const int generation = m_documentGeneration;
-    pageEdits().enqueue(bytes, m_session.currentUserPassword, edit,
+    runner().enqueue(bytes, m_session.currentUserPassword, edit,
                         [self, progress, kind, generation](const Result<InPageEditOutcome, InPageEditFailure>& result) {
                             progress->dismiss();
                             // Made on a document that has since been replaced some other
@@ -104,19 +112,19 @@ void EditorViewController::runPageEdit(const InPageEditRunner::Edit& edit, PageE
                         });
 }
 
-void EditorViewController::finishPageEdit(const Result<InPageEditOutcome, InPageEditFailure>& result,
+void EditorPageEditController::finishPageEdit(const Result<InPageEditOutcome, InPageEditFailure>& result,
                                           PageEditKind kind)
 {
     if (!result.ok()) {
         const InPageEditFailure& failure = result.error();
         if (kind == PageEditKind::image) {
             davuLog("Editor", "ImageEdit FAILED: %s", qUtf8Printable(failure.description));
-            QMessageBox::warning(window(), Strings::imageEditFailTitle(), Strings::imageEditFailMsg());
+            QMessageBox::warning(m_host->window(), Strings::imageEditFailTitle(), Strings::imageEditFailMsg());
         } else if (kind == PageEditKind::erase && failure.kind == InPageEditFailure::Kind::fontUnsupported) {
             showToast(Strings::eraseTextNoText());
         } else {
             davuLog("Editor", "TextEdit FAILED: %s", qUtf8Printable(failure.description));
-            QMessageBox::warning(window(), Strings::textEditTitle(),
+            QMessageBox::warning(m_host->window(), Strings::textEditTitle(),
                                  failure.kind == InPageEditFailure::Kind::fontUnsupported
                                      ? Strings::textEditFailFontMsg()
                                      : Strings::textEditFailMsg());
@@ -124,9 +132,9 @@ void EditorViewController::finishPageEdit(const Result<InPageEditOutcome, InPage
         return;
     }
     const InPageEditOutcome& outcome = result.value();
-    QPointer<EditorViewController> self(this);
+    QPointer<EditorPageEditController> self(this);
     const QByteArray before = outcome.before;
-    UndoManager& undo = store().undoManager();
+    UndoManager& undo = m_session.store->undoManager();
     undo.registerUndo([self, before] {
         if (self)
             self->restoreDocumentData(before);
@@ -135,21 +143,21 @@ void EditorViewController::finishPageEdit(const Result<InPageEditOutcome, InPage
     applyEditedDocument(outcome.document, outcome.after);
 }
 
-void EditorViewController::restoreDocumentData(const QByteArray& bytes)
+void EditorPageEditController::restoreDocumentData(const QByteArray& bytes)
 {
     // Registered while undoing (or redoing), this step becomes the redo (or undo).
-    const QByteArray current = currentDocumentBytes();
+    const QByteArray current = documentBytes();
     if (!current.isEmpty()) {
-        QPointer<EditorViewController> self(this);
-        store().undoManager().registerUndo([self, current] {
+        QPointer<EditorPageEditController> self(this);
+        m_session.store->undoManager().registerUndo([self, current] {
             if (self)
                 self->restoreDocumentData(current);
         });
-        store().undoManager().setActionName(Strings::textEditTitle());
+        m_session.store->undoManager().setActionName(Strings::textEditTitle());
     }
-    QPointer<EditorViewController> self(this);
+    QPointer<EditorPageEditController> self(this);
     const int generation = m_documentGeneration;
-    pageEdits().restore(bytes, m_session.currentUserPassword,
+    runner().restore(bytes, m_session.currentUserPassword,
                         [self, bytes, generation](const Result<InPageEditOutcome, InPageEditFailure>& result) {
                             if (!self || !result.ok() || self->m_documentGeneration != generation)
                                 return;
@@ -158,7 +166,7 @@ void EditorViewController::restoreDocumentData(const QByteArray& bytes)
     m_shownBytes = bytes;
 }
 
-void EditorViewController::applyEditedDocument(const PdfDocument& edited, const QByteArray& bytes)
+void EditorPageEditController::applyEditedDocument(const PdfDocument& edited, const QByteArray& bytes)
 {
     PdfDocument document = edited;
     if (document.isNull())
@@ -169,18 +177,14 @@ void EditorViewController::applyEditedDocument(const PdfDocument& edited, const 
     NativePDFAnnotationConverter::removeManagedAnnotations(
         document, [&session](const PdfAnnotation& a) { return session.takesFromRewrittenCopy(a); });
     m_session.pdfDocument = document;
-    installFlattenedDocument(document);
+    installDocument(document);
     m_shownBytes = bytes;
-    if (TextEditToolController* tool = textEditController())
-        tool->documentDidChange();
+    documentDidChange();
     markEdited();
 }
 
-} // namespace davu
 
-namespace davu {
-
-void EditorViewController::forgetEditedBytes()
+void EditorPageEditController::forgetEditedBytes()
 {
     // Later edits start from the new document; edits still running on the
     // old one are dropped when they end.
@@ -189,8 +193,7 @@ void EditorViewController::forgetEditedBytes()
     m_loadedFile.reset();
     if (m_pageEdits)
         m_pageEdits->forgetBytes();
-    if (TextEditToolController* tool = textEditController())
-        tool->documentDidChange();
+    documentDidChange();
 }
 
 } // namespace davu
