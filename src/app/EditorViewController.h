@@ -64,8 +64,8 @@ class EditorToolState;
 class InPageEditRunner;
 class TextEditToolController;
 class InteractionView;
-class NavigatorPanel;
-class PageManagerSheet;
+class EditorNavigatorViewController;
+class PageManagerViewController;
 struct PageManagerResult;
 class PageView;
 class PasteStyleBannerView;
@@ -223,12 +223,12 @@ public:
     void redo();
     // Opens the page manager over the editor (nothing without a document).
     void openPageManager();
-    PageManagerSheet* pageManager() const;
+    PageManagerViewController* pageManager() const;
     // Shows the page manager's new document with its annotations; not undoable.
     void applyPageManagerResult(const PageManagerResult& result);
     // Index clamped into the document's pages.
     void goToPage(int index);
-    NavigatorPanel* navigator() const { return m_navigator; }
+    EditorNavigatorViewController* navigator() const { return m_navigator; }
 
     // ---- in-page edits (run one at a time, each one undo step) ----------------
     void commitTextEdits(const PageTextBlock& block, const TextEditCommitResult& result);
@@ -476,8 +476,8 @@ private:
     InteractionView* m_interaction = nullptr;
     EditorChrome* m_chrome = nullptr;
     EditorSidePanels* m_panels = nullptr;
-    NavigatorPanel* m_navigator = nullptr;
-    QPointer<PageManagerSheet> m_pageManager;
+    EditorNavigatorViewController* m_navigator = nullptr;
+    QPointer<PageManagerViewController> m_pageManager;
     EditorMeasurement* m_measurement = nullptr;
     EditorDisplayController* m_display = nullptr;
     std::unique_ptr<ToolContext> m_toolContext;
@@ -509,7 +509,7 @@ private:
     // that follow the background work.
     void wireExportPrompts();
     void showCopySavedAlert(const QString& copyPath);
-    void finishFlattenedExport(const QByteArray& bytes);
+    void saveFlattenedExport(const QByteArray& bytes);
     void finishReduceFileSize(const QStringList& outputs, qint64 sizeBefore, bool passwordKept);
     void showReduceResult(qint64 sizeBefore, qint64 sizeAfter, const QString& outputPath, bool passwordKept);
     void showReduceNoGainAlert();

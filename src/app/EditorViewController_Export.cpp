@@ -69,11 +69,11 @@ void EditorViewController::exportFlattened()
                 self->runExportAlert(Strings::exportFailed(), result.error().localizedDescription(), {});
                 return;
             }
-            self->finishFlattenedExport(result.value().bytes);
+            self->saveFlattenedExport(result.value().bytes);
         });
 }
 
-void EditorViewController::finishFlattenedExport(const QByteArray& bytes)
+void EditorViewController::saveFlattenedExport(const QByteArray& bytes)
 {
     if (!window()->isVisible()) {
         runExportAlert(Strings::exportFailed(), QString(), {});

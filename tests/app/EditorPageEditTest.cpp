@@ -2,7 +2,7 @@
 // rewrites the page, and undo and redo of it.
 #include "app/EditorViewController.h"
 #include "model/AnnotationStore.h"
-#include "pages/PageItem.h"
+#include "pages/PageManagerResult.h"
 #include "pageedit/InPageEditRunner.h"
 #include "pageedit/InlineImageEditor.h"
 #include "pageedit/TextEditToolController.h"
