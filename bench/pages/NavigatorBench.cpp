@@ -10,7 +10,7 @@
 // within 1x, linear).
 #include "pages/DocumentSearch.h"
 #include "pages/NavigatorPagesTab.h"
-#include "pages/NavigatorPanel.h"
+#include "pages/EditorNavigatorViewController.h"
 #include "platform/ui/PageView.h"
 #include "support/MeasuredProcess.h"
 #include "support/RealSizeFixtures.h"
@@ -82,7 +82,7 @@ void navigatorStalls(const QString& path)
     PageView view;
     view.resize(800, 900);
     view.setDocument(document.value());
-    NavigatorPanel panel;
+    EditorNavigatorViewController panel;
     panel.resize(232, 900);
     panel.show();
 

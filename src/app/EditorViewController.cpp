@@ -15,7 +15,7 @@
 #include "app/EditorMeasurement.h"
 #include "app/EditorSaveController.h"
 #include "app/EditorSidePanels.h"
-#include "pages/NavigatorPanel.h"
+#include "pages/EditorNavigatorViewController.h"
 #include "app/EditorToolActivation.h"
 #include "design/ChromeIconButton.h"
 #include "design/ChromeSaveButton.h"

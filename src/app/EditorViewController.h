@@ -52,8 +52,8 @@ class EditorToolState;
 class EditorPageEditController;
 class TextEditToolController;
 class InteractionView;
-class NavigatorPanel;
-class PageManagerSheet;
+class EditorNavigatorViewController;
+class PageManagerViewController;
 struct PageManagerResult;
 class PageView;
 class PasteStyleBannerView;
@@ -150,12 +150,12 @@ public:
     void redo();
     // Opens the page manager over the editor (nothing without a document).
     void openPageManager();
-    PageManagerSheet* pageManager() const;
+    PageManagerViewController* pageManager() const;
     // Shows the page manager's new document with its annotations; not undoable.
     void applyPageManagerResult(const PageManagerResult& result);
     // Index clamped into the document's pages.
     void goToPage(int index);
-    NavigatorPanel* navigator() const { return m_navigator; }
+    EditorNavigatorViewController* navigator() const { return m_navigator; }
 
     // ---- in-page edits (run one at a time, each one undo step) ----------------
     EditorPageEditController& pageEdits() const { return *m_pageEdits; }
@@ -351,8 +351,8 @@ private:
     InteractionView* m_interaction = nullptr;
     EditorChrome* m_chrome = nullptr;
     EditorSidePanels* m_panels = nullptr;
-    NavigatorPanel* m_navigator = nullptr;
-    QPointer<PageManagerSheet> m_pageManager;
+    EditorNavigatorViewController* m_navigator = nullptr;
+    QPointer<PageManagerViewController> m_pageManager;
     EditorMeasurement* m_measurement = nullptr;
     EditorDisplayController* m_display = nullptr;
     std::unique_ptr<ToolContext> m_toolContext;

@@ -7,7 +7,7 @@
 #include "app/EditorSaveController.h"
 #include "design/EditorToolStripView.h"
 #include "app/EditorSidePanels.h"
-#include "pages/NavigatorPanel.h"
+#include "pages/EditorNavigatorViewController.h"
 #include "model/AnnotationStore.h"
 #include "platform/ui/PageView.h"
 

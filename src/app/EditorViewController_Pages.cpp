@@ -5,8 +5,8 @@
 
 #include "app/EditorSidePanels.h"
 #include "model/AnnotationStore.h"
-#include "pages/NavigatorPanel.h"
-#include "pages/PageManagerSheet.h"
+#include "pages/EditorNavigatorViewController.h"
+#include "pages/PageManagerViewController.h"
 #include "platform/ui/PageView.h"
 #include "tools/PageViewGeometry.h"
 #include "tools/canvas/AnnotationCanvasView.h"
@@ -18,7 +18,7 @@ namespace davu {
 void EditorViewController::buildNavigator()
 {
     QPointer<EditorViewController> self(this);
-    m_navigator = new NavigatorPanel;
+    m_navigator = new EditorNavigatorViewController;
     const std::weak_ptr<AnnotationStore> store = m_session.store;
     m_navigator->setAnnotationsProvider(
         [store](int page) {
@@ -37,7 +37,7 @@ void EditorViewController::buildNavigator()
     };
     m_panels->setNavigator(m_navigator);
     // The Find commands reach the navigator's search through these.
-    QPointer<NavigatorPanel> navigator(m_navigator);
+    QPointer<EditorNavigatorViewController> navigator(m_navigator);
     navigatorSearch.showNavigator = [navigator](int tab) {
         if (navigator)
             navigator->selectTab(tab);
@@ -52,11 +52,12 @@ void EditorViewController::buildNavigator()
             navigator->stepSearchResult(direction);
     };
     navigatorSearch.hasSearchText = [navigator] { return navigator && navigator->hasSearchText(); };
-    connect(m_session.store.get(), &AnnotationStore::changed, m_navigator, &NavigatorPanel::scheduleThumbnailRefresh);
+    connect(m_session.store.get(), &AnnotationStore::changed, m_navigator,
+            &EditorNavigatorViewController::scheduleThumbnailRefresh);
     m_navigator->attach(m_pageView);
 }
 
-PageManagerSheet* EditorViewController::pageManager() const
+PageManagerViewController* EditorViewController::pageManager() const
 {
     return m_pageManager;
 }
@@ -71,7 +72,8 @@ void EditorViewController::openPageManager()
         m_pageManager->activateWindow();
         return;
     }
-    auto* sheet = new PageManagerSheet(document, m_session.store->annotations(), m_session.imageService.get(), this);
+    auto* sheet =
+        new PageManagerViewController(document, m_session.store->annotations(), m_session.imageService.get(), this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->exportPassword = m_session.currentUserPassword;
     QPointer<EditorViewController> self(this);

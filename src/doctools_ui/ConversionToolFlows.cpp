@@ -71,13 +71,13 @@ void runImageToPdfFlow(ToolsRouter& router, const ToolTask& task)
         return;
     }
     ToolOptionsRequest request;
-    const std::array<FormatArg, 1> count{images.size()};
     request.rows = {
         ToolOptionRow::segmented(QStringLiteral("mode"), Strings::toolsOptionPageSize(),
                                  {Strings::toolsPageFitImage(), Strings::toolsPageA4Portrait(),
                                   Strings::toolsPageA4Landscape()},
                                  0),
-        ToolOptionRow::info(StringFormat::apply(Strings::toolsImagesPickedInfo(), count)),
+        ToolOptionRow::info(
+            Strings::countText(images.size(), Strings::toolsImagesPickedOne(), Strings::toolsImagesPickedInfo())),
     };
     request.actionTitle = Strings::toolsActionCreatePDF();
     QPointer<ToolsRouter> weak = &router;

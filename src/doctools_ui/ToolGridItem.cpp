@@ -8,6 +8,7 @@
 #include "design/VexaIconView.h"
 #include "design/ViewLayer.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -18,6 +19,9 @@ namespace {
 constexpr int wellSide = 38;
 constexpr int inset = 14;
 constexpr int symbolSide = 20;
+constexpr qreal titlePoints = 13;
+// The smallest size a long title is set in before it has to wrap.
+constexpr qreal smallestTitlePoints = 11;
 } // namespace
 
 ToolGridItem::ToolGridItem(QWidget* parent)
@@ -30,7 +34,7 @@ ToolGridItem::ToolGridItem(QWidget* parent)
     m_iconWrap->setGeometry(inset, inset, wellSide, wellSide);
     const int symbolInset = (wellSide - symbolSide) / 2;
     m_iconView->setGeometry(symbolInset, symbolInset, symbolSide, symbolSide);
-    m_titleField->setFont(DSFont::system(13, QFont::DemiBold));
+    m_titleField->setFont(DSFont::system(titlePoints, QFont::DemiBold));
     m_titleField->setTextColor(DSPalette::textPrimary());
     m_titleField->setLineBreak(DSLabel::LineBreak::wrap);
     m_titleField->setMaximumLines(2);
@@ -59,6 +63,7 @@ void ToolGridItem::configure(const ToolTask& task)
     m_iconView->setImage(systemSymbolImage(task.sfSymbol, 17, SystemIcons::Weight::semibold, task.title));
     m_iconView->setTintColor(DSColor::fixed(task.tint()));
     m_titleField->setText(task.title);
+    fitTitle();
     setToolTip(task.title);
     setAccessibleName(task.title);
 }
@@ -67,6 +72,23 @@ void ToolGridItem::layoutTitle()
 {
     const int titleTop = inset + wellSide + 8;
     m_titleField->setGeometry(inset, titleTop, std::max(0, width() - inset - 12), std::max(0, height() - titleTop - 10));
+    fitTitle();
+}
+
+void ToolGridItem::fitTitle()
+{
+    // Below the well the card has room for one line only; a title wider than
+    // that line is set a little smaller rather than wrapped into a second
+    // line the card would cut off.
+    const qreal room = m_titleField->width();
+    qreal points = titlePoints;
+    QFont font = DSFont::system(points, QFont::DemiBold);
+    while (points > smallestTitlePoints && QFontMetricsF(font).horizontalAdvance(m_titleField->text()) > room) {
+        points -= 0.5;
+        font = DSFont::system(points, QFont::DemiBold);
+    }
+    if (font != m_titleField->font())
+        m_titleField->setFont(font);
 }
 
 void ToolGridItem::resizeEvent(QResizeEvent* event)

@@ -1,7 +1,8 @@
 #pragma once
 // One card of the Tools page: the tool's symbol in a well tinted with its
-// category's colour, and its title in up to two lines. The border turns to the
-// accent colour under the pointer; a press runs the tool.
+// category's colour, and its title on the line below (set smaller when long).
+// The border turns to the accent colour under the pointer; a press runs the
+// tool.
 
 #include "design/ClickableCardView.h"
 #include "doctools_ui/ToolCatalogue.h"
@@ -36,6 +37,7 @@ protected:
 
 private:
     void layoutTitle();
+    void fitTitle();
 
     DSLayerView* m_iconWrap;
     VexaIconView* m_iconView;

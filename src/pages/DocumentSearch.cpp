@@ -27,7 +27,7 @@ QList<SearchHit> run(const PdfDocument& document, const QString& query, bool mat
             SearchHit hit;
             hit.pageIndex = i;
             hit.match = m;
-            hit.snippet = SearchMatching::snippet(text, m);
+            hit.snippet = SearchMatching::makeSearchSnippet(text, m);
             hits.append(std::move(hit));
         }
     }

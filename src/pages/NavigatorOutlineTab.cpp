@@ -46,7 +46,7 @@ NavigatorOutlineTab::NavigatorOutlineTab(NavigatorContext& context, QWidget* par
     , m_empty(new QLabel(Strings::navOutlineEmpty(), this))
 {
     askItem = [this](const QString& title, const QString& name, int page, int count) {
-        return OutlineItemSheet::ask(window(), title, name, page, count);
+        return OutlineItemSheetController::ask(window(), title, name, page, count);
     };
     auto button = [this](const QString& icon, const QString& tip, std::function<void()> action,
                          std::optional<DSColor> tint) {

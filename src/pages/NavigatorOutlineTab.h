@@ -4,7 +4,7 @@
 // document at once and reported through onChanged.
 #include "pages/NavigatorContext.h"
 #include "pages/OutlineEditing.h"
-#include "pages/OutlineItemSheet.h"
+#include "pages/OutlineItemSheetController.h"
 
 #include <QWidget>
 
@@ -27,8 +27,8 @@ public:
 
     std::function<void()> onChanged;
     // Asks for a name and a page; replaceable so tests need no dialog.
-    std::function<std::optional<OutlineItemSheet::Result>(const QString& title, const QString& name, int pageIndex,
-                                                          int pageCount)>
+    std::function<std::optional<OutlineItemSheetController::Result>(const QString& title, const QString& name,
+                                                                    int pageIndex, int pageCount)>
         askItem;
 
     void reload(bool notify);

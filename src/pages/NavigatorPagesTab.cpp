@@ -45,7 +45,7 @@ QSize cardSize(QSizeF page)
     return QSize(int(std::lround(w * s)), int(std::lround(h * s)));
 }
 
-class PageCardDelegate : public QStyledItemDelegate {
+class PageThumbCell : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
@@ -160,7 +160,7 @@ NavigatorPagesTab::NavigatorPagesTab(NavigatorContext& context, QWidget* parent)
     , m_queue(new SerialRenderQueue(this))
 {
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new PageCardDelegate(m_list));
+    m_list->setItemDelegate(new PageThumbCell(m_list));
     m_list->setUniformItemSizes(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setFrameShape(QFrame::NoFrame);

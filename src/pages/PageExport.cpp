@@ -34,8 +34,8 @@ QString imageName(int number)
     return QStringLiteral("trang_%1.png").arg(number, 3, 10, QLatin1Char('0'));
 }
 
-std::unique_ptr<QTemporaryFile> writePdf(const QList<PageItem>& items, ImageStorageService* images,
-                                         const std::optional<QString>& password)
+std::unique_ptr<QTemporaryFile> writeExportPDF(const QList<PageItem>& items, ImageStorageService* images,
+                                               const std::optional<QString>& password)
 {
     PdfDocument document = PdfDocument::create();
     std::vector<AnyAnnotation> annotations;
@@ -61,10 +61,10 @@ std::unique_ptr<QTemporaryFile> writePdf(const QList<PageItem>& items, ImageStor
     return std::move(exported).value();
 }
 
-QList<QByteArray> renderPngs(const QList<PageItem>& items, ImageStorageService* images)
+QList<QByteArray> renderPNGImages(const QList<PageItem>& items, ImageStorageService* images)
 {
     QList<QByteArray> out;
-    auto file = writePdf(items, images, std::nullopt);
+    auto file = writeExportPDF(items, images, std::nullopt);
     if (!file)
         return out;
     auto opened = PdfDocument::openFile(file->fileName());

@@ -30,12 +30,12 @@ QString imageName(int number);
 // The items' pages in order with their annotations written in (redactions
 // burnt in); protected with password when one is given. Private to this
 // user, removed when dropped. Nothing when a step fails.
-std::unique_ptr<QTemporaryFile> writePdf(const QList<PageItem>& items, ImageStorageService* images,
-                                         const std::optional<QString>& password);
+std::unique_ptr<QTemporaryFile> writeExportPDF(const QList<PageItem>& items, ImageStorageService* images,
+                                               const std::optional<QString>& password);
 
 // One PNG per page with its longer side 2,000 pixels, annotations included;
 // pages without area are left out.
-QList<QByteArray> renderPngs(const QList<PageItem>& items, ImageStorageService* images);
+QList<QByteArray> renderPNGImages(const QList<PageItem>& items, ImageStorageService* images);
 
 // Puts the bytes of `source` at `target` through a file written beside it
 // and renamed over it, so a failure leaves whatever was there.

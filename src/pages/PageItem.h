@@ -1,6 +1,5 @@
 #pragma once
-// One page of the page manager's working list, and what the manager hands
-// back to the editor.
+// One page of the page manager's working list.
 #include "model/AnyAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
@@ -22,11 +21,6 @@ struct PageItem {
     // 1-based number in the document the manager was opened on; none for
     // pages made in the manager.
     std::optional<int> originalNumber;
-};
-
-struct PageManagerResult {
-    PdfDocument document;
-    std::vector<AnyAnnotation> annotations;
 };
 
 enum class PageFilter { all, annotated };

@@ -3,6 +3,7 @@
 // annotations lying on them, the selection and the filter. It never touches
 // the open document; buildResult() makes a new one.
 #include "pages/PageItem.h"
+#include "pages/PageManagerResult.h"
 
 #include <QImage>
 #include <QList>

@@ -86,7 +86,7 @@ QList<TextMatch> findAll(const QString& text, const QString& query, bool matchDi
     return matches;
 }
 
-QString snippet(const QString& text, const TextMatch& match)
+QString makeSearchSnippet(const QString& text, const TextMatch& match)
 {
     const int total = int(text.size());
     const int start = std::max(match.location - 32, 0);

@@ -24,7 +24,7 @@ QList<TextMatch> findAll(const QString& text, const QString& query, bool matchDi
 
 // The text shown for a match: up to 32 units before and 40 after it, "…"
 // where text was cut, line feeds shown as spaces.
-QString snippet(const QString& text, const TextMatch& match);
+QString makeSearchSnippet(const QString& text, const TextMatch& match);
 
 // Where stepping lands among n results: with nothing chosen the first
 // (delta ≥ 1) or the last (delta ≤ 0); otherwise wrapping around.

@@ -1100,6 +1100,7 @@ public:
     static const QString& toolsPageA4Portrait();
     static const QString& toolsPageA4Landscape();
     static const QString& toolsImagesPickedInfo();
+    static const QString& toolsImagesPickedOne();
     static const QString& toolsPdfToWordInfo();
     static const QString& toolsOptionPassword();
     static const QString& toolsOptionPasswordConfirm();

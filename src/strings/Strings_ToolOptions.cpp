@@ -22,6 +22,7 @@
     X(toolsPageA4Portrait, "Tools PageA4Portrait", "A4 portrait") \
     X(toolsPageA4Landscape, "Tools PageA4Landscape", "A4 landscape") \
     X(toolsImagesPickedInfo, "Tools ImagesPickedInfo", "%d images selected.") \
+    X(toolsImagesPickedOne, "Tools ImagesPickedOne", "%d image selected.") \
     X(toolsPdfToWordInfo, "Tools PdfToWordInfo", "Extracts the text of every page into a Word document. Layout and images are not preserved yet.") \
     X(toolsOptionPassword, "Tools OptionPassword", "Password") \
     X(toolsOptionPasswordConfirm, "Tools OptionPasswordConfirm", "Confirm password") \

@@ -3,7 +3,7 @@
 #include "app/EditorViewController.h"
 #include "app/EditorPageEditController.h"
 #include "model/AnnotationStore.h"
-#include "pages/PageItem.h"
+#include "pages/PageManagerResult.h"
 #include "pageedit/InPageEditRunner.h"
 #include "pageedit/InlineImageEditor.h"
 #include "pageedit/TextEditToolController.h"

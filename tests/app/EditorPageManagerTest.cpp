@@ -3,8 +3,8 @@
 #include "app/EditorViewController.h"
 #include "model/AnnotationStore.h"
 #include "model/ShapeAnnotation.h"
-#include "pages/NavigatorPanel.h"
-#include "pages/PageManagerSheet.h"
+#include "pages/EditorNavigatorViewController.h"
+#include "pages/PageManagerViewController.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/ui/PageView.h"
 
@@ -41,7 +41,7 @@ TEST(EditorPageManagerTest, ResultReplacesDocumentAndReindexesAnnotations)
     editor.store().addAnnotations({onFirst, onSecond, onThird});
 
     editor.openPageManager();
-    PageManagerSheet* sheet = editor.pageManager();
+    PageManagerViewController* sheet = editor.pageManager();
     ASSERT_NE(sheet, nullptr);
     sheet->quiet = true;
     sheet->confirmDeleteOverride = true;
@@ -76,7 +76,7 @@ TEST(EditorPageManagerTest, FindCommandsReachTheNavigatorSearch)
     find.tag = 1;
     ASSERT_TRUE(editor.validateMenuCommand(find));
     EXPECT_TRUE(editor.performMenuCommand(find));
-    EXPECT_EQ(editor.navigator()->currentTab(), NavigatorPanel::searchTab);
+    EXPECT_EQ(editor.navigator()->currentTab(), EditorNavigatorViewController::searchTab);
     MenuCommand next = find;
     next.tag = 2;
     EXPECT_FALSE(editor.validateMenuCommand(next)); // nothing typed yet
@@ -106,7 +106,7 @@ TEST(EditorPageManagerTest, OutlineEditsMarkTheDocumentEditedAndAreSaved)
 
     NavigatorOutlineTab* outline = editor.navigator()->outline();
     outline->askItem = [](const QString&, const QString&, int, int) {
-        return std::optional<OutlineItemSheet::Result>({QStringLiteral("Appendix"), 2, true});
+        return std::optional<OutlineItemSheetController::Result>({QStringLiteral("Appendix"), 2, true});
     };
     outline->addItem();
     EXPECT_TRUE(editor.hasEdits());

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -189,6 +190,41 @@ TEST_F(SheetRulesFixture, SheetsOpenWithTheirRowsAndDefaults)
             else
                 EXPECT_EQ(row.text, want.label);
         }
+    }
+}
+
+// The image sheet counts the chosen files that read as images, in words
+// that agree with the count.
+TEST_F(SheetRulesFixture, TheImageSheetCountsTheImagesThatRead)
+{
+    const QDir dir(tmp.path());
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    const QString first = dir.filePath("a.png");
+    const QString second = dir.filePath("b.png");
+    ASSERT_TRUE(image.save(first));
+    ASSERT_TRUE(image.save(second));
+    const struct {
+        QStringList picked;
+        const char* info;
+    } cases[] = {
+        {{first}, "1 image selected."},
+        {{first, doc}, "1 image selected."}, // the PDF is not an image
+        {{first, second}, "2 images selected."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.info);
+        ToolsRouter router(&page);
+        ScriptedToolUser user;
+        user.attach(router);
+        user.picks.push_back(c.picked);
+        user.sheets.push_back(std::nullopt);
+        user.use(router, QStringLiteral("imageToPdf"));
+        ASSERT_EQ(user.shownSheets.size(), 1);
+        const std::vector<ToolOptionRow>& rows = user.shownSheets.front().rows;
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1].kind, ToolOptionRow::Kind::info);
+        EXPECT_EQ(rows[1].text, QString::fromLatin1(c.info));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "doctools_ui/ToolsViewController.h"
 
+#include "design/DSFont.h"
 #include "design/DSInputField.h"
 #include "design/DSLabel.h"
 #include "design/VexaIconView.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QTest>
 
@@ -120,6 +122,31 @@ TEST(ToolsPageViewTest, BuildsCardsPerGroupAndTypingFilters)
     page.applyFilter(QString());
     EXPECT_EQ(page.cards().size(), 49u);
     EXPECT_TRUE(page.emptyLabel()->isHidden());
+}
+
+// Below the well a card has room for one line of title: every title fits
+// that line whole, in a smaller face (never below 11 points) only when it is
+// too wide for the card's 13-point one.
+TEST(ToolsPageViewTest, EveryTitleFitsTheLineBelowTheWell)
+{
+    ToolsViewController page;
+    page.resize(900, 640);
+    page.show();
+    QApplication::processEvents();
+    const QFont regular = DSFont::system(13, QFont::DemiBold);
+    const qreal smallest = DSFont::system(11, QFont::DemiBold).pointSizeF();
+    ASSERT_FALSE(page.cards().empty());
+    for (ToolGridItem* card : page.cards()) {
+        const DSLabel* title = card->titleField();
+        const QFontMetricsF metrics(title->font());
+        SCOPED_TRACE(title->text().toStdString());
+        EXPECT_LE(metrics.horizontalAdvance(title->text()), title->width());
+        EXPECT_LE(metrics.height(), title->height());
+        EXPECT_LE(title->geometry().bottom() + 1, card->height() - 10);
+        EXPECT_GE(title->font().pointSizeF(), smallest - 0.01);
+        if (title->font().pointSizeF() < regular.pointSizeF() - 0.01)
+            EXPECT_GT(QFontMetricsF(regular).horizontalAdvance(title->text()), title->width());
+    }
 }
 
 TEST(ToolsPageViewTest, CardsKeepTheirSizeAtEveryPageWidth)

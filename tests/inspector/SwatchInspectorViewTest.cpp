@@ -1,5 +1,7 @@
 #include "InspectorPanelFixture.h"
 
+#include "strings/Strings.h"
+
 #include <gtest/gtest.h>
 
 using namespace davu;
@@ -28,6 +30,28 @@ TEST_F(InspectorTest, NothingSelectedWithTheSelectToolShowsTheEmptyState)
     EXPECT_TRUE(m_view->emptyState()->isHidden());
 }
 
+
+// The keyboard help wraps at the panel's width and is tall enough for all
+// of its lines, however narrow the panel.
+TEST_F(InspectorTest, KeyboardHelpShowsEveryWrappedLine)
+{
+    open(storeWith(shape(ShapeType::rectangle)));
+    ASSERT_FALSE(m_view->keysCard()->isHidden());
+    DSLabel* hint = nullptr;
+    for (DSLabel* label : m_view->keysCard()->findChildren<DSLabel*>())
+        if (label->text() == Strings::selectionKeysHint())
+            hint = label;
+    ASSERT_NE(hint, nullptr);
+    for (int panelWidth : {300, 240}) {
+        SCOPED_TRACE(panelWidth);
+        m_view->resize(panelWidth, 900);
+        QApplication::processEvents();
+        const QRect needed = hint->fontMetrics().boundingRect(QRect(0, 0, hint->contentsRect().width(), 10000),
+                                                               Qt::TextWordWrap, hint->text());
+        EXPECT_GT(needed.height(), 3 * hint->fontMetrics().lineSpacing()); // it does wrap here
+        EXPECT_GE(hint->contentsRect().height(), needed.height());
+    }
+}
 
 TEST_F(InspectorTest, SelectedAnnotationDecidesCardsChipAndMarks)
 {

@@ -101,13 +101,13 @@ TEST(OutlineEditingTest, RemapFollowsMovedPagesAndDropsDeletedOnes)
 
 } // namespace
 
-#include "pages/OutlineItemSheet.h"
+#include "pages/OutlineItemSheetController.h"
 
 #include <QLineEdit>
 
 namespace {
 
-TEST(OutlineItemSheetTest, PageFieldReadsDigitsAndClamps)
+TEST(OutlineItemSheetControllerTest, PageFieldReadsDigitsAndClamps)
 {
     struct Case {
         const char* text;
@@ -117,12 +117,13 @@ TEST(OutlineItemSheetTest, PageFieldReadsDigitsAndClamps)
     const QList<Case> cases{{"12a", 20, 12}, {"abc", 20, 1}, {"0", 20, 1},   {"999", 20, 20},
                             {"", 20, 1},     {"7", 0, 1},    {"99999999999999999999999", 20, 1}};
     for (const Case& c : cases)
-        EXPECT_EQ(OutlineItemSheet::parsePage(QString::fromLatin1(c.text), c.pageCount), c.expected) << c.text;
+        EXPECT_EQ(OutlineItemSheetController::parsePage(QString::fromLatin1(c.text), c.pageCount), c.expected)
+            << c.text;
 }
 
-TEST(OutlineItemSheetTest, StepsStayInRangeAndSaveTrims)
+TEST(OutlineItemSheetControllerTest, StepsStayInRangeAndSaveTrims)
 {
-    OutlineItemSheet sheet(QStringLiteral("Edit"), QStringLiteral("  Name \n"), 0, 3);
+    OutlineItemSheetController sheet(QStringLiteral("Edit"), QStringLiteral("  Name \n"), 0, 3);
     sheet.stepPage(-1);
     EXPECT_EQ(sheet.pageField()->text(), QStringLiteral("1"));
     sheet.stepPage(+5);

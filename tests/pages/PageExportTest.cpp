@@ -47,7 +47,7 @@ TEST(PageExportTest, PdfKeepsOrderTurnsAnnotationsAndPassword)
     model.moveItems({2}, 0);
     QList<PageItem> items = model.items();
     items.removeLast();
-    auto file = PageExport::writePdf(items, nullptr, QStringLiteral("secret"));
+    auto file = PageExport::writeExportPDF(items, nullptr, QStringLiteral("secret"));
     ASSERT_TRUE(file);
     const QString path = file->fileName();
     EXPECT_TRUE(runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), QStringLiteral("--password=secret"), path})
@@ -76,7 +76,7 @@ TEST(PageExportTest, PngsAre2000OnTheLongSide)
     model.toggleSelection(model.items()[0].id);
     model.rotateSelected();
 
-    const QList<QByteArray> pngs = PageExport::renderPngs(model.items(), nullptr);
+    const QList<QByteArray> pngs = PageExport::renderPNGImages(model.items(), nullptr);
     ASSERT_GE(pngs.size(), 3);
     const QList<QSize> expected{{2000, 1545}, {2000, 1413}};
     for (int i = 0; i < expected.size(); ++i) {

@@ -55,11 +55,12 @@ TEST(SearchMatchingTest, SnippetWindows)
         {56, 3, true, true},
     };
     for (const Case& c : cases) {
-        const QString s = SearchMatching::snippet(line80, {c.location, c.length});
+        const QString s = SearchMatching::makeSearchSnippet(line80, {c.location, c.length});
         EXPECT_EQ(s.startsWith(QChar(0x2026)), c.leading) << c.location;
         EXPECT_EQ(s.endsWith(QChar(0x2026)), c.trailing) << c.location;
     }
-    EXPECT_EQ(SearchMatching::snippet(QStringLiteral("one\ntwo\rthree"), {4, 3}), QStringLiteral("one two\rthree"));
+    EXPECT_EQ(SearchMatching::makeSearchSnippet(QStringLiteral("one\ntwo\rthree"), {4, 3}),
+              QStringLiteral("one two\rthree"));
 }
 
 TEST(SearchMatchingTest, StepsWrapAndStartAtTheEnds)

@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -44,9 +44,7 @@ TEST(ShareMenuTest, MenuOffersMailCopyAndShowInFolder)
     EXPECT_EQ(shown, (QStringList{titles.email, titles.copyFile, titles.showInFolder}));
 }
 
-// Disabled: on the offscreen platform the alert never shows inside this
-// test's trigger (no nested loop runs), so it cannot yet be read here.
-TEST(ShareMenuTest, DISABLED_EmailWithoutAMailProgramSaysSo)
+TEST(ShareMenuTest, EmailWithoutAMailProgramSaysSo)
 {
     // No xdg-email on the path and no session bus for the portal.
     QTemporaryDir emptyBin;
@@ -65,27 +63,20 @@ TEST(ShareMenuTest, DISABLED_EmailWithoutAMailProgramSaysSo)
     const ShareMenuTitles titles{QStringLiteral("Email…"), QStringLiteral("Copy File"), QStringLiteral("Show in Folder"),
                                  QStringLiteral("No mail program could be started.")};
     QWidget window;
+    window.show();
     std::unique_ptr<QMenu> menu(ShareMenu::make({QStringLiteral("/tmp/x.pdf")}, titles, &window));
-    QString said;
-    // The box runs its own loop: look for it from inside that loop until it shows.
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&said, &poll] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(widget);
-            if (box && box->isVisible()) {
-                said = box->text();
-                poll.stop();
-                box->done(0);
-                return;
-            }
-        }
-    });
-    poll.start();
-    QTimer::singleShot(5000, &poll, &QTimer::stop);
     menu->actions().front()->trigger();
-    poll.stop();
     qputenv("PATH", savedPath);
     qputenv("DBUS_SESSION_BUS_ADDRESS", savedBus);
-    EXPECT_EQ(said, titles.emailUnavailable);
+    // The alert is open over the window the menu belongs to, not waiting in a loop of its own.
+    auto* box = window.findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(box->text(), titles.emailUnavailable);
+    // Closing it removes it.
+    QPointer<QMessageBox> watched(box);
+    box->accept();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull());
 }

@@ -373,6 +373,7 @@ TEST(StringsCatalog, CountTextsUseTheSingularForOne)
         {&Strings::pageManagerExportedPNGOne, &Strings::pageManagerExportedPNGFormat,
          u"Exported 1 PNG image to My Documents.", u"Exported 2 PNG images to My Documents."},
         {&Strings::goToPageOfOnePage, &Strings::goToPageOfPages, u"of 1 page", u"of 2 pages"},
+        {&Strings::toolsImagesPickedOne, &Strings::toolsImagesPickedInfo, u"1 image selected.", u"2 images selected."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Strings::countText(1, c.one(), c.other()), QString::fromUtf16(c.atOne));

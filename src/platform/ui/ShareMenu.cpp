@@ -78,6 +78,19 @@ void copyFiles(const QStringList& paths)
     QApplication::clipboard()->setMimeData(data);
 }
 
+namespace {
+
+// Opened, not run: no nested loop starts from inside the menu's action, and
+// the box (window-modal over window, a child of it) deletes itself when closed.
+void showEmailUnavailable(QWidget* window, const QString& message)
+{
+    auto* box = new QMessageBox(QMessageBox::Information, QString(), message, QMessageBox::Ok, window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+} // namespace
+
 QMenu* make(const QStringList& paths, const ShareMenuTitles& titles, QWidget* parent)
 {
     auto* menu = new QMenu(parent);
@@ -86,7 +99,7 @@ QMenu* make(const QStringList& paths, const ShareMenuTitles& titles, QWidget* pa
                      [paths, owner, message = titles.emailUnavailable] {
                          // A click that starts nothing must say so.
                          if (!email(paths) && !message.isEmpty())
-                             QMessageBox::information(owner ? owner->window() : nullptr, QString(), message);
+                             showEmailUnavailable(owner ? owner->window() : nullptr, message);
                      });
     QObject::connect(menu->addAction(titles.copyFile), &QAction::triggered, menu, [paths] { copyFiles(paths); });
     QObject::connect(menu->addAction(titles.showInFolder), &QAction::triggered, menu,

@@ -45,10 +45,10 @@ public:
     Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
 };
 
-class PageGridView : public QListView {
+class PageGridCollectionView : public QListView {
     Q_OBJECT
 public:
-    explicit PageGridView(QWidget* parent = nullptr);
+    explicit PageGridCollectionView(QWidget* parent = nullptr);
 
     std::function<void(int row)> onToggle;
     std::function<void(int row)> onDoubleClick;

@@ -1,4 +1,4 @@
-#include "pages/NavigatorPanel.h"
+#include "pages/EditorNavigatorViewController.h"
 
 #include "design/DSPalette.h"
 #include "design/DSSegmentedView.h"
@@ -15,7 +15,7 @@
 
 namespace davu {
 
-NavigatorPanel::NavigatorPanel(QWidget* parent)
+EditorNavigatorViewController::EditorNavigatorViewController(QWidget* parent)
     : QWidget(parent)
     , m_tabs(new DSSegmentedView({{Strings::navPagesTab(), std::nullopt, QStringLiteral("nav-pages")},
                                   {Strings::navOutlineTab(), std::nullopt, QStringLiteral("nav-outline")},
@@ -52,16 +52,16 @@ NavigatorPanel::NavigatorPanel(QWidget* parent)
     selectTab(pagesTab);
 }
 
-NavigatorPanel::~NavigatorPanel() = default;
+EditorNavigatorViewController::~EditorNavigatorViewController() = default;
 
-void NavigatorPanel::setAnnotationsProvider(std::function<std::vector<AnyAnnotation>(int)> provider,
-                                            ImageStorageService* images)
+void EditorNavigatorViewController::setAnnotationsProvider(std::function<std::vector<AnyAnnotation>(int)> provider,
+                                                           ImageStorageService* images)
 {
     m_context.annotationsProvider = std::move(provider);
     m_context.images = images;
 }
 
-void NavigatorPanel::attach(PageView* pageView)
+void EditorNavigatorViewController::attach(PageView* pageView)
 {
     disconnect(m_pageConnection);
     m_context.pageView = pageView;
@@ -71,19 +71,19 @@ void NavigatorPanel::attach(PageView* pageView)
     reloadDocument();
 }
 
-void NavigatorPanel::reloadDocument()
+void EditorNavigatorViewController::reloadDocument()
 {
     m_pages->reload();
     m_outline->reload(false);
     m_search->reload();
 }
 
-void NavigatorPanel::scheduleThumbnailRefresh()
+void EditorNavigatorViewController::scheduleThumbnailRefresh()
 {
     m_pages->scheduleRefresh();
 }
 
-void NavigatorPanel::selectTab(int index)
+void EditorNavigatorViewController::selectTab(int index)
 {
     const int tab = index == searchTab ? searchTab : index == outlineTab ? outlineTab : pagesTab;
     m_tabs->setSelectedIndex(tab);
@@ -92,22 +92,22 @@ void NavigatorPanel::selectTab(int index)
         m_search->focusField();
 }
 
-int NavigatorPanel::currentTab() const
+int EditorNavigatorViewController::currentTab() const
 {
     return m_stack->currentIndex();
 }
 
-bool NavigatorPanel::hasSearchText() const
+bool EditorNavigatorViewController::hasSearchText() const
 {
     return m_search->hasSearchText();
 }
 
-void NavigatorPanel::stepSearchResult(int delta)
+void EditorNavigatorViewController::stepSearchResult(int delta)
 {
     m_search->stepSearchResult(delta);
 }
 
-void NavigatorPanel::setSearchText(const QString& text)
+void EditorNavigatorViewController::setSearchText(const QString& text)
 {
     m_search->setSearchText(text);
 }

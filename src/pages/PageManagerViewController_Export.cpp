@@ -1,6 +1,6 @@
 #include "design/WidgetText.h"
 #include "pages/PageExport.h"
-#include "pages/PageManagerSheet.h"
+#include "pages/PageManagerViewController.h"
 #include "pages/ShareCopies.h"
 #include "platform/core/Dispatch.h"
 #include "platform/ui/FileManagerReveal.h"
@@ -32,7 +32,7 @@ ShareMenuTitles shareTitles()
 }
 } // namespace
 
-QList<PageItem> PageManagerSheet::itemsToExport() const
+QList<PageItem> PageManagerViewController::itemsToExport() const
 {
     QList<PageItem> out;
     const QList<int> selected = m_model.selectedIndices();
@@ -43,7 +43,7 @@ QList<PageItem> PageManagerSheet::itemsToExport() const
     return out;
 }
 
-void PageManagerSheet::setBusy(bool busy)
+void PageManagerViewController::setBusy(bool busy)
 {
     m_busy += busy ? 1 : -1;
     setEnabled(m_busy == 0);
@@ -53,14 +53,14 @@ void PageManagerSheet::setBusy(bool busy)
         unsetCursor();
 }
 
-void PageManagerSheet::showFailure()
+void PageManagerViewController::showFailure()
 {
     m_lastMessage = Strings::pageManagerExportFailMsg();
     if (!quiet)
         QMessageBox::warning(this, Strings::pageManagerExportFailTitle(), Strings::pageManagerExportFailMsg());
 }
 
-void PageManagerSheet::showDone(const QString& message, const QString& path)
+void PageManagerViewController::showDone(const QString& message, const QString& path)
 {
     m_lastMessage = message;
     if (quiet)
@@ -74,7 +74,7 @@ void PageManagerSheet::showDone(const QString& message, const QString& path)
         FileManagerReveal::showInFolder({path});
 }
 
-void PageManagerSheet::exportPdf(bool toDocuments, const std::optional<QString>& chosen)
+void PageManagerViewController::exportPdf(bool toDocuments, const std::optional<QString>& chosen)
 {
     const QList<PageItem> items = itemsToExport();
     if (items.isEmpty()) {
@@ -102,7 +102,7 @@ void PageManagerSheet::exportPdf(bool toDocuments, const std::optional<QString>&
     Dispatch::async(
         this,
         [items, images = m_images, password = exportPassword, target] {
-            auto file = PageExport::writePdf(items, images, password);
+            auto file = PageExport::writeExportPDF(items, images, password);
             // The user's file is replaced only by a complete copy.
             return file && PageExport::copyFile(file->fileName(), target);
         },
@@ -120,7 +120,7 @@ void PageManagerSheet::exportPdf(bool toDocuments, const std::optional<QString>&
         });
 }
 
-void PageManagerSheet::exportPngs(bool toDocuments, const std::optional<QString>& chosen)
+void PageManagerViewController::exportPngs(bool toDocuments, const std::optional<QString>& chosen)
 {
     const QList<PageItem> items = itemsToExport();
     QString folder;
@@ -140,7 +140,7 @@ void PageManagerSheet::exportPngs(bool toDocuments, const std::optional<QString>
     Dispatch::async(
         this,
         [items, images = m_images, folder, toDocuments] {
-            const QList<QByteArray> pngs = PageExport::renderPngs(items, images);
+            const QList<QByteArray> pngs = PageExport::renderPNGImages(items, images);
             if (pngs.isEmpty())
                 return -1;
             if (toDocuments)
@@ -161,7 +161,7 @@ void PageManagerSheet::exportPngs(bool toDocuments, const std::optional<QString>
         });
 }
 
-void PageManagerSheet::sharePdf(QWidget* anchor)
+void PageManagerViewController::sharePdf(QWidget* anchor)
 {
     const QList<PageItem> items = itemsToExport();
     const QString name = PageExport::baseName(QDateTime::currentDateTime()) + QStringLiteral(".pdf");
@@ -170,7 +170,7 @@ void PageManagerSheet::sharePdf(QWidget* anchor)
     Dispatch::async(
         this,
         [items, images = m_images, password = exportPassword, name]() -> QStringList {
-            auto file = PageExport::writePdf(items, images, password);
+            auto file = PageExport::writeExportPDF(items, images, password);
             if (!file || !file->open())
                 return {};
             const auto copy = makeShareCopy(file->readAll(), name);
@@ -179,7 +179,7 @@ void PageManagerSheet::sharePdf(QWidget* anchor)
         [this, guard](QStringList paths) { finishShare(paths, guard); });
 }
 
-void PageManagerSheet::finishShare(const QStringList& paths, QWidget* anchor)
+void PageManagerViewController::finishShare(const QStringList& paths, QWidget* anchor)
 {
     setBusy(false);
     if (paths.isEmpty())
@@ -190,7 +190,7 @@ void PageManagerSheet::finishShare(const QStringList& paths, QWidget* anchor)
     emit exportFinished();
 }
 
-void PageManagerSheet::sharePngs(QWidget* anchor)
+void PageManagerViewController::sharePngs(QWidget* anchor)
 {
     const QList<PageItem> items = itemsToExport();
     setBusy(true);
@@ -199,7 +199,7 @@ void PageManagerSheet::sharePngs(QWidget* anchor)
         this,
         [items, images = m_images] {
             QStringList paths;
-            const QList<QByteArray> pngs = PageExport::renderPngs(items, images);
+            const QList<QByteArray> pngs = PageExport::renderPNGImages(items, images);
             for (int k = 0; k < pngs.size(); ++k)
                 if (const auto copy = makeShareCopy(pngs[k], PageExport::imageName(k + 1)))
                     paths << *copy;
@@ -208,7 +208,7 @@ void PageManagerSheet::sharePngs(QWidget* anchor)
         [this, guard](QStringList paths) { finishShare(paths, guard); });
 }
 
-QMenu* PageManagerSheet::makeExportMenu(QWidget* anchor)
+QMenu* PageManagerViewController::makeExportMenu(QWidget* anchor)
 {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -217,32 +217,32 @@ QMenu* PageManagerSheet::makeExportMenu(QWidget* anchor)
         Strings::format(Strings::pageManagerExportHeaderFormat(), selected ? selected : int(m_model.items().size()),
                         selected ? Strings::pageManagerExportHeaderSelected() : Strings::pageManagerExportHeaderAll())));
     header->setEnabled(false);
-    QPointer<PageManagerSheet> self(this);
+    QPointer<PageManagerViewController> self(this);
     QPointer<QWidget> at(anchor);
-    auto add = [menu, self](const QString& title, std::function<void(PageManagerSheet&)> run) {
+    auto add = [menu, self](const QString& title, std::function<void(PageManagerViewController&)> run) {
         QObject::connect(menu->addAction(mnemonicSafe(title)), &QAction::triggered, menu, [self, run] {
             if (self)
                 run(*self);
         });
     };
     menu->addSeparator();
-    add(Strings::pageManagerExportPDF(), [](PageManagerSheet& s) { s.exportPdf(false); });
-    add(Strings::pageManagerExportPNG(), [](PageManagerSheet& s) { s.exportPngs(false); });
+    add(Strings::pageManagerExportPDF(), [](PageManagerViewController& s) { s.exportPdf(false); });
+    add(Strings::pageManagerExportPNG(), [](PageManagerViewController& s) { s.exportPngs(false); });
     menu->addSeparator();
-    add(Strings::pageManagerExportPDFToDocs(), [](PageManagerSheet& s) { s.exportPdf(true); });
-    add(Strings::pageManagerExportPNGToDocs(), [](PageManagerSheet& s) { s.exportPngs(true); });
+    add(Strings::pageManagerExportPDFToDocs(), [](PageManagerViewController& s) { s.exportPdf(true); });
+    add(Strings::pageManagerExportPNGToDocs(), [](PageManagerViewController& s) { s.exportPngs(true); });
     menu->addSeparator();
     const QString share = Strings::pageManagerShare() + QStringLiteral(": ");
-    add(share + Strings::pageManagerExtractPDF(), [at](PageManagerSheet& s) { s.sharePdf(at); });
-    add(share + Strings::pageManagerExtractImages(), [at](PageManagerSheet& s) { s.sharePngs(at); });
+    add(share + Strings::pageManagerExtractPDF(), [at](PageManagerViewController& s) { s.sharePdf(at); });
+    add(share + Strings::pageManagerExtractImages(), [at](PageManagerViewController& s) { s.sharePngs(at); });
     return menu;
 }
 
-QMenu* PageManagerSheet::makeAddMenu()
+QMenu* PageManagerViewController::makeAddMenu()
 {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<PageManagerSheet> self(this);
+    QPointer<PageManagerViewController> self(this);
     connect(menu->addAction(mnemonicSafe(Strings::pageManagerAddBlank())), &QAction::triggered, menu, [self] {
         if (self)
             self->addBlankPage();

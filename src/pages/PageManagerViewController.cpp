@@ -1,4 +1,4 @@
-#include "pages/PageManagerSheet.h"
+#include "pages/PageManagerViewController.h"
 
 #include "design/DSButton.h"
 #include "design/DSFont.h"
@@ -7,7 +7,7 @@
 #include "design/DSSegmentedView.h"
 #include "design/Theme.h"
 #include "design/WidgetText.h"
-#include "pages/PageGridView.h"
+#include "pages/PageGridCollectionView.h"
 #include "pages/PagesLook.h"
 #include "pages/SerialRenderQueue.h"
 #include "strings/Strings.h"
@@ -25,7 +25,7 @@ namespace davu {
 
 // The open document's own pages are drawn from a copy made on the worker, so
 // thumbnails never wait on (or hold up) the editor's document.
-struct PageManagerSheet::SourceCopy {
+struct PageManagerViewController::SourceCopy {
     PdfDocument source;
     PdfDocument copy;
 };
@@ -71,13 +71,14 @@ QImage turned(const QImage& image, int degrees)
 }
 } // namespace
 
-PageManagerSheet::PageManagerSheet(const PdfDocument& document, const std::vector<AnyAnnotation>& annotations,
-                                   ImageStorageService* images, QWidget* parent)
+PageManagerViewController::PageManagerViewController(const PdfDocument& document,
+                                                     const std::vector<AnyAnnotation>& annotations,
+                                                     ImageStorageService* images, QWidget* parent)
     : QDialog(parent)
     , m_model(document, annotations)
     , m_images(images)
     , m_gridModel(new PageGridModel(this))
-    , m_grid(new PageGridView(this))
+    , m_grid(new PageGridCollectionView(this))
     , m_queue(new SerialRenderQueue(this))
     , m_subtitle(new QLabel(this))
     , m_empty(new QLabel(Strings::pageManagerEmpty(), this))
@@ -103,7 +104,7 @@ PageManagerSheet::PageManagerSheet(const PdfDocument& document, const std::vecto
         card.shownSize = turn == 90 || turn == 270 ? size.transposed() : size;
         card.thumbnail = m_thumbs.value(PageManagerModel::thumbnailKey(item));
         if (card.thumbnail.isNull())
-            const_cast<PageManagerSheet*>(this)->loadThumbnail(item);
+            const_cast<PageManagerViewController*>(this)->loadThumbnail(item);
         return card;
     };
     m_grid->setModel(m_gridModel);
@@ -124,7 +125,7 @@ PageManagerSheet::PageManagerSheet(const PdfDocument& document, const std::vecto
         m_model.moveItems(rows, before);
         reloadGrid();
     };
-    connect(m_queue, &SerialRenderQueue::ready, this, &PageManagerSheet::thumbnailReady);
+    connect(m_queue, &SerialRenderQueue::ready, this, &PageManagerViewController::thumbnailReady);
 
     // Header: title, subtitle and hint; Cancel and Done.
     auto* title = new QLabel(Strings::pageManagerNavTitle(), this);
@@ -246,21 +247,21 @@ PageManagerSheet::PageManagerSheet(const PdfDocument& document, const std::vecto
     reloadGrid();
 }
 
-PageManagerSheet::~PageManagerSheet() = default;
+PageManagerViewController::~PageManagerViewController() = default;
 
-bool PageManagerSheet::eventFilter(QObject* watched, QEvent* event)
+bool PageManagerViewController::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && m_placeSelectionBar)
         m_placeSelectionBar();
     return QDialog::eventFilter(watched, event);
 }
 
-bool PageManagerSheet::hasThumbnail(const PageItem& item) const
+bool PageManagerViewController::hasThumbnail(const PageItem& item) const
 {
     return m_thumbs.contains(PageManagerModel::thumbnailKey(item));
 }
 
-void PageManagerSheet::reloadGrid()
+void PageManagerViewController::reloadGrid()
 {
     m_gridModel->reload();
     const int all = int(m_model.items().size()), annotated = m_model.annotatedCount();
@@ -273,7 +274,7 @@ void PageManagerSheet::reloadGrid()
     updateSelectionUI();
 }
 
-void PageManagerSheet::updateSelectionUI()
+void PageManagerViewController::updateSelectionUI()
 {
     const int n = int(m_model.selectedIDs().size());
     m_rotate->setEnabled(n > 0);
@@ -298,7 +299,7 @@ void PageManagerSheet::updateSelectionUI()
         m_placeSelectionBar();
 }
 
-void PageManagerSheet::loadThumbnail(const PageItem& item)
+void PageManagerViewController::loadThumbnail(const PageItem& item)
 {
     const QString key = PageManagerModel::thumbnailKey(item);
     if (m_thumbs.contains(key) || m_queue->isQueued(key))
@@ -330,7 +331,7 @@ void PageManagerSheet::loadThumbnail(const PageItem& item)
                      });
 }
 
-void PageManagerSheet::thumbnailReady(const QString& key, const QImage& image)
+void PageManagerViewController::thumbnailReady(const QString& key, const QImage& image)
 {
     m_thumbs.insert(key, image);
     const QList<int> visible = m_model.visibleIndexes();
@@ -339,14 +340,14 @@ void PageManagerSheet::thumbnailReady(const QString& key, const QImage& image)
             m_gridModel->changed(row);
 }
 
-void PageManagerSheet::selectFilter(int index)
+void PageManagerViewController::selectFilter(int index)
 {
     m_model.setFilter(index == 1 ? PageFilter::annotated : PageFilter::all);
     m_filter->setSelectedIndex(index == 1 ? 1 : 0);
     reloadGrid();
 }
 
-void PageManagerSheet::toggleSelection(const QUuid& id)
+void PageManagerViewController::toggleSelection(const QUuid& id)
 {
     m_model.toggleSelection(id);
     const QList<int> visible = m_model.visibleIndexes();
@@ -357,19 +358,19 @@ void PageManagerSheet::toggleSelection(const QUuid& id)
     updateSelectionUI();
 }
 
-void PageManagerSheet::toggleSelectAll()
+void PageManagerViewController::toggleSelectAll()
 {
     m_model.toggleSelectAll();
     reloadGrid();
 }
 
-void PageManagerSheet::clearSelection()
+void PageManagerViewController::clearSelection()
 {
     m_model.clearSelection();
     reloadGrid();
 }
 
-void PageManagerSheet::applyAndClose()
+void PageManagerViewController::applyAndClose()
 {
     if (m_model.didChange() && onApply) {
         auto result = m_model.buildResult();
@@ -382,7 +383,7 @@ void PageManagerSheet::applyAndClose()
     accept();
 }
 
-void PageManagerSheet::openPageAndClose(const QUuid& id)
+void PageManagerViewController::openPageAndClose(const QUuid& id)
 {
     const int position = m_model.indexOf(id);
     if (position < 0)
@@ -400,7 +401,7 @@ void PageManagerSheet::openPageAndClose(const QUuid& id)
         onOpenPage(position);
 }
 
-void PageManagerSheet::addBlankPage()
+void PageManagerViewController::addBlankPage()
 {
     if (!m_model.addBlankPage().ok()) {
         showFailure();
@@ -410,7 +411,7 @@ void PageManagerSheet::addBlankPage()
     reloadGrid();
 }
 
-void PageManagerSheet::addImageFiles(const QStringList& paths)
+void PageManagerViewController::addImageFiles(const QStringList& paths)
 {
     QList<QImage> images;
     for (const QString& path : paths) {
@@ -428,7 +429,7 @@ void PageManagerSheet::addImageFiles(const QStringList& paths)
     reloadGrid();
 }
 
-void PageManagerSheet::addPdfFiles(const QStringList& paths)
+void PageManagerViewController::addPdfFiles(const QStringList& paths)
 {
     if (m_model.addPdfPages(paths) == 0) {
         showFailure();
@@ -438,7 +439,7 @@ void PageManagerSheet::addPdfFiles(const QStringList& paths)
     reloadGrid();
 }
 
-void PageManagerSheet::rotateSelected()
+void PageManagerViewController::rotateSelected()
 {
     if (m_model.selectedIDs().isEmpty())
         return;
@@ -446,7 +447,7 @@ void PageManagerSheet::rotateSelected()
     reloadGrid();
 }
 
-void PageManagerSheet::duplicateSelected()
+void PageManagerViewController::duplicateSelected()
 {
     if (m_model.selectedIDs().isEmpty())
         return;
@@ -454,7 +455,7 @@ void PageManagerSheet::duplicateSelected()
     reloadGrid();
 }
 
-void PageManagerSheet::deleteSelected()
+void PageManagerViewController::deleteSelected()
 {
     const int n = int(m_model.selectedIDs().size());
     if (n == 0)

@@ -1,7 +1,7 @@
 // The page manager sheet end to end: operations, Done handing back a result,
 // and exports written where the user asked.
-#include "pages/PageGridView.h"
-#include "pages/PageManagerSheet.h"
+#include "pages/PageGridCollectionView.h"
+#include "pages/PageManagerViewController.h"
 #include "PagesTestSupport.h"
 
 #include <QCoreApplication>
@@ -29,16 +29,16 @@ bool waitUntil(const std::function<bool()>& condition, int ms = 20000)
     return condition();
 }
 
-void runExport(PageManagerSheet& sheet, const std::function<void()>& start)
+void runExport(PageManagerViewController& sheet, const std::function<void()>& start)
 {
-    QSignalSpy spy(&sheet, &PageManagerSheet::exportFinished);
+    QSignalSpy spy(&sheet, &PageManagerViewController::exportFinished);
     start();
     ASSERT_TRUE(waitUntil([&] { return spy.count() > 0; }));
 }
 
-TEST(PageManagerSheetTest, OperationsAndDoneHandBackOneResult)
+TEST(PageManagerViewControllerTest, OperationsAndDoneHandBackOneResult)
 {
-    PageManagerSheet sheet(numberedDocument(4), {shapeOn(1), shapeOn(3)}, nullptr);
+    PageManagerViewController sheet(numberedDocument(4), {shapeOn(1), shapeOn(3)}, nullptr);
     sheet.quiet = true;
     sheet.confirmDeleteOverride = true;
     int applied = 0;
@@ -75,9 +75,9 @@ TEST(PageManagerSheetTest, OperationsAndDoneHandBackOneResult)
     EXPECT_EQ(result.annotations[1].pageIndex(), 2);
 }
 
-TEST(PageManagerSheetTest, DoneWithoutChangesCallsNothingAndDeletingAllIsRefused)
+TEST(PageManagerViewControllerTest, DoneWithoutChangesCallsNothingAndDeletingAllIsRefused)
 {
-    PageManagerSheet sheet(numberedDocument(2), {}, nullptr);
+    PageManagerViewController sheet(numberedDocument(2), {}, nullptr);
     sheet.quiet = true;
     int applied = 0;
     sheet.onApply = [&](const PageManagerResult&) { ++applied; };
@@ -89,10 +89,10 @@ TEST(PageManagerSheetTest, DoneWithoutChangesCallsNothingAndDeletingAllIsRefused
     EXPECT_EQ(applied, 0);
 }
 
-TEST(PageManagerSheetTest, ExportsToDocumentsAndToAChosenPlace)
+TEST(PageManagerViewControllerTest, ExportsToDocumentsAndToAChosenPlace)
 {
     QTemporaryDir dir;
-    PageManagerSheet sheet(numberedDocument(3), {shapeOn(0)}, nullptr);
+    PageManagerViewController sheet(numberedDocument(3), {shapeOn(0)}, nullptr);
     sheet.quiet = true;
     sheet.documentsFolder = dir.path();
     sheet.toggleSelection(sheet.model().items()[0].id);
@@ -141,13 +141,13 @@ TEST(PageManagerSheetTest, ExportsToDocumentsAndToAChosenPlace)
 
 namespace {
 
-TEST(PageManagerSheetTest, DraggingACardReordersAndAClickSelects)
+TEST(PageManagerViewControllerTest, DraggingACardReordersAndAClickSelects)
 {
-    PageManagerSheet sheet(numberedDocument(5), {shapeOn(4)}, nullptr);
+    PageManagerViewController sheet(numberedDocument(5), {shapeOn(4)}, nullptr);
     sheet.quiet = true;
     sheet.resize(900, 640);
     sheet.show();
-    PageGridView* grid = sheet.grid();
+    PageGridCollectionView* grid = sheet.grid();
     QCoreApplication::processEvents();
     const QPoint from = grid->visualRect(grid->model()->index(0, 0)).center();
     const QPoint to = grid->visualRect(grid->model()->index(3, 0)).center();
@@ -173,9 +173,9 @@ TEST(PageManagerSheetTest, DraggingACardReordersAndAClickSelects)
     EXPECT_EQ(*sheet.model().items()[4].originalNumber, 5);
 }
 
-TEST(PageManagerSheetTest, ATurnedPageIsDrawnInAFrameOfItsTurnedShape)
+TEST(PageManagerViewControllerTest, ATurnedPageIsDrawnInAFrameOfItsTurnedShape)
 {
-    PageManagerSheet sheet(numberedDocument(2), {}, nullptr);
+    PageManagerViewController sheet(numberedDocument(2), {}, nullptr);
     sheet.quiet = true;
     sheet.show();
     const QRect cell(0, 0, 152, 222);

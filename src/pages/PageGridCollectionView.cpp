@@ -1,4 +1,4 @@
-#include "pages/PageGridView.h"
+#include "pages/PageGridCollectionView.h"
 
 #include "design/DSFont.h"
 #include "design/DSPalette.h"
@@ -79,7 +79,7 @@ QRectF pageCardFrame(const QRect& cell, const PageCard& card)
 }
 
 namespace {
-class CardDelegate : public QStyledItemDelegate {
+class PageThumbnailItem : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
@@ -154,7 +154,7 @@ public:
 };
 } // namespace
 
-PageGridView::PageGridView(QWidget* parent) : QListView(parent)
+PageGridCollectionView::PageGridCollectionView(QWidget* parent) : QListView(parent)
 {
     setViewMode(QListView::IconMode);
     setMovement(QListView::Static);
@@ -170,11 +170,11 @@ PageGridView::PageGridView(QWidget* parent) : QListView(parent)
     setDragDropMode(QAbstractItemView::NoDragDrop);
     setMouseTracking(true);
     setFrameShape(QFrame::NoFrame);
-    setItemDelegate(new CardDelegate(this));
+    setItemDelegate(new PageThumbnailItem(this));
     setViewportMargins(24 - 6, 20, 24 - 6, 0);
 }
 
-void PageGridView::mousePressEvent(QMouseEvent* event)
+void PageGridCollectionView::mousePressEvent(QMouseEvent* event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
     m_pressedRow = index.isValid() && event->button() == Qt::LeftButton ? index.row() : -1;
@@ -183,7 +183,7 @@ void PageGridView::mousePressEvent(QMouseEvent* event)
     m_dropBefore = -1;
 }
 
-void PageGridView::mouseMoveEvent(QMouseEvent* event)
+void PageGridCollectionView::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_pressedRow < 0 || !(event->buttons() & Qt::LeftButton)) {
         QListView::mouseMoveEvent(event);
@@ -205,7 +205,7 @@ void PageGridView::mouseMoveEvent(QMouseEvent* event)
     }
 }
 
-void PageGridView::mouseReleaseEvent(QMouseEvent* event)
+void PageGridCollectionView::mouseReleaseEvent(QMouseEvent* event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
     if (m_dragging) {
@@ -224,7 +224,7 @@ void PageGridView::mouseReleaseEvent(QMouseEvent* event)
     m_pressedRow = -1;
 }
 
-void PageGridView::mouseDoubleClickEvent(QMouseEvent* event)
+void PageGridCollectionView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
     // The second press must not toggle again once released.
@@ -233,7 +233,7 @@ void PageGridView::mouseDoubleClickEvent(QMouseEvent* event)
         onDoubleClick(index.row());
 }
 
-void PageGridView::paintEvent(QPaintEvent* event)
+void PageGridCollectionView::paintEvent(QPaintEvent* event)
 {
     QListView::paintEvent(event);
     if (!m_dragging || m_dropBefore < 0)
@@ -248,7 +248,7 @@ void PageGridView::paintEvent(QPaintEvent* event)
     p.drawRoundedRect(QRectF(at.left() - 6, at.top() + 10, 4, 172), 2, 2);
 }
 
-void PageGridView::startDrag(Qt::DropActions actions)
+void PageGridCollectionView::startDrag(Qt::DropActions actions)
 {
     if (canDrag && !canDrag())
         return;
@@ -263,12 +263,12 @@ void PageGridView::startDrag(Qt::DropActions actions)
     m_dragged.clear();
 }
 
-bool PageGridView::acceptsFrom(const QDropEvent* event) const
+bool PageGridCollectionView::acceptsFrom(const QDropEvent* event) const
 {
     return event->source() == this && !m_dragged.isEmpty() && (!canDrag || canDrag());
 }
 
-void PageGridView::dragEnterEvent(QDragEnterEvent* event)
+void PageGridCollectionView::dragEnterEvent(QDragEnterEvent* event)
 {
     if (!acceptsFrom(event)) {
         event->ignore();
@@ -278,7 +278,7 @@ void PageGridView::dragEnterEvent(QDragEnterEvent* event)
     event->accept();
 }
 
-void PageGridView::dragMoveEvent(QDragMoveEvent* event)
+void PageGridCollectionView::dragMoveEvent(QDragMoveEvent* event)
 {
     if (!acceptsFrom(event)) {
         event->ignore();
@@ -288,7 +288,7 @@ void PageGridView::dragMoveEvent(QDragMoveEvent* event)
     event->accept();
 }
 
-void PageGridView::dropEvent(QDropEvent* event)
+void PageGridCollectionView::dropEvent(QDropEvent* event)
 {
     if (!acceptsFrom(event)) {
         event->ignore();

@@ -4,7 +4,7 @@
 #include "model/AnnotationStore.h"
 #include "pages/NavigatorOutlineTab.h"
 #include "pages/NavigatorPagesTab.h"
-#include "pages/NavigatorPanel.h"
+#include "pages/EditorNavigatorViewController.h"
 #include "pages/NavigatorSearchTab.h"
 #include "design/DSSegmentedView.h"
 #include "design/DSToggleRow.h"
@@ -38,7 +38,7 @@ bool waitFor(const std::function<bool()>& condition, int ms = 10000)
 struct NavigatorFixture {
     AnnotationStore store;
     PageView view;
-    NavigatorPanel panel;
+    EditorNavigatorViewController panel;
 
     explicit NavigatorFixture(const PdfDocument& document)
     {
@@ -46,13 +46,14 @@ struct NavigatorFixture {
         view.setDocument(document);
         panel.resize(232, 700);
         panel.setAnnotationsProvider([this](int page) { return store.annotationsOnPage(page); }, nullptr);
-        QObject::connect(&store, &AnnotationStore::changed, &panel, &NavigatorPanel::scheduleThumbnailRefresh);
+        QObject::connect(&store, &AnnotationStore::changed, &panel,
+                         &EditorNavigatorViewController::scheduleThumbnailRefresh);
         panel.attach(&view);
         panel.show();
     }
 };
 
-TEST(NavigatorPanelTest, ThumbnailsRenderVisiblePagesAndRefreshOnlyChangedOnes)
+TEST(EditorNavigatorViewControllerTest, ThumbnailsRenderVisiblePagesAndRefreshOnlyChangedOnes)
 {
     NavigatorFixture f(numberedDocument(60));
     NavigatorPagesTab* pages = f.panel.pages();
@@ -73,11 +74,11 @@ TEST(NavigatorPanelTest, ThumbnailsRenderVisiblePagesAndRefreshOnlyChangedOnes)
     EXPECT_EQ(pages->footer()->text(), QStringLiteral("Page 8 / 60"));
 }
 
-TEST(NavigatorPanelTest, TabTitlesShowWholeFromTheNarrowestPanelUp)
+TEST(EditorNavigatorViewControllerTest, TabTitlesShowWholeFromTheNarrowestPanelUp)
 {
     for (int width : {200, 232, 400}) {
         SCOPED_TRACE(width);
-        NavigatorPanel panel;
+        EditorNavigatorViewController panel;
         panel.resize(width, 600);
         panel.show();
         QCoreApplication::processEvents();
@@ -88,10 +89,10 @@ TEST(NavigatorPanelTest, TabTitlesShowWholeFromTheNarrowestPanelUp)
     }
 }
 
-TEST(NavigatorPanelTest, EmptyDocumentShowsNothing)
+TEST(EditorNavigatorViewControllerTest, EmptyDocumentShowsNothing)
 {
     PageView view;
-    NavigatorPanel panel;
+    EditorNavigatorViewController panel;
     panel.attach(&view);
     EXPECT_EQ(panel.pages()->list()->model()->rowCount(), 0);
     EXPECT_TRUE(panel.pages()->footer()->text().isEmpty());
@@ -99,24 +100,24 @@ TEST(NavigatorPanelTest, EmptyDocumentShowsNothing)
     EXPECT_EQ(panel.outline()->countLabel()->text(), QStringLiteral("0 items"));
 }
 
-TEST(NavigatorPanelTest, OutlineEditsReachTheDocumentAndTheFile)
+TEST(EditorNavigatorViewControllerTest, OutlineEditsReachTheDocumentAndTheFile)
 {
     PdfDocument document = numberedDocument(5);
     NavigatorFixture f(document);
     NavigatorOutlineTab* outline = f.panel.outline();
     int changes = 0;
     f.panel.onOutlineChanged = [&] { ++changes; };
-    std::optional<OutlineItemSheet::Result> answer;
+    std::optional<OutlineItemSheetController::Result> answer;
     outline->askItem = [&](const QString&, const QString&, int, int) { return answer; };
 
     EXPECT_FALSE(outline->emptyLabel()->isHidden());
-    answer = OutlineItemSheet::Result{QString(), 0, false};
+    answer = OutlineItemSheetController::Result{QString(), 0, false};
     outline->addItem(); // an empty name changes nothing
     EXPECT_EQ(changes, 0);
-    answer = OutlineItemSheet::Result{QStringLiteral("Chương một"), 2, true};
+    answer = OutlineItemSheetController::Result{QStringLiteral("Chương một"), 2, true};
     outline->addItem();
     EXPECT_EQ(outline->countLabel()->text(), QStringLiteral("1 item"));
-    answer = OutlineItemSheet::Result{QStringLiteral("Second"), 4, true};
+    answer = OutlineItemSheetController::Result{QStringLiteral("Second"), 4, true};
     outline->addItem();
     EXPECT_EQ(changes, 2);
     EXPECT_TRUE(outline->emptyLabel()->isHidden());
@@ -127,7 +128,7 @@ TEST(NavigatorPanelTest, OutlineEditsReachTheDocumentAndTheFile)
     // Drag the second under the first, then rename it keeping its page.
     EXPECT_TRUE(outline->moveItem({1}, {0}, -1));
     outline->selectPath({0, 0});
-    answer = OutlineItemSheet::Result{QStringLiteral("Renamed"), 4, false};
+    answer = OutlineItemSheetController::Result{QStringLiteral("Renamed"), 4, false};
     outline->renameItem();
     EXPECT_EQ(changes, 4);
     EXPECT_EQ(outline->tree()->topLevelItem(0)->child(0)->text(0), QStringLiteral("Renamed"));
@@ -147,7 +148,7 @@ TEST(NavigatorPanelTest, OutlineEditsReachTheDocumentAndTheFile)
     EXPECT_FALSE(document.outline().has_value() && !document.outline()->isEmpty());
 }
 
-TEST(NavigatorPanelTest, SearchFoldsAccentsAndStepsIntoThePageView)
+TEST(EditorNavigatorViewControllerTest, SearchFoldsAccentsAndStepsIntoThePageView)
 {
     Settings::shared().setBoolean(QString::fromLatin1(NavigatorSearchTab::matchDiacriticsKey), false);
     PdfFixtureBuilder builder;
@@ -191,7 +192,7 @@ TEST(NavigatorPanelTest, SearchFoldsAccentsAndStepsIntoThePageView)
 } // namespace
 
 #include "pages/OutlineTree.h"
-#include "pages/PageGridView.h"
+#include "pages/PageGridCollectionView.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -199,7 +200,7 @@ TEST(NavigatorPanelTest, SearchFoldsAccentsAndStepsIntoThePageView)
 namespace {
 
 // A plain-text drop from another program never moves outline items or pages.
-TEST(NavigatorPanelTest, ForeignDropsAreRefused)
+TEST(EditorNavigatorViewControllerTest, ForeignDropsAreRefused)
 {
     PdfDocument document = numberedDocument(3);
     ASSERT_TRUE(document.setOutline(QList<PdfOutlineItem>{{QStringLiteral("A"), PdfDestination{0, {0, 792}}, false, {}},
@@ -222,7 +223,7 @@ TEST(NavigatorPanelTest, ForeignDropsAreRefused)
     QCoreApplication::sendEvent(tree->viewport(), &drop);
     EXPECT_EQ(moves, 0);
 
-    PageGridView grid;
+    PageGridCollectionView grid;
     int gridMoves = 0;
     grid.onMove = [&](const QList<int>&, int) { ++gridMoves; };
     QDropEvent gridDrop(QPoint(10, 10), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);

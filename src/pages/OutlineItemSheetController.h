@@ -9,7 +9,7 @@ class QLineEdit;
 
 namespace davu {
 
-class OutlineItemSheet : public QDialog {
+class OutlineItemSheetController : public QDialog {
     Q_OBJECT
 public:
     struct Result {
@@ -18,8 +18,8 @@ public:
         bool pageEdited; // the page differs from the one prefilled
     };
 
-    OutlineItemSheet(const QString& title, const QString& name, int pageIndex, int pageCount,
-                     QWidget* parent = nullptr);
+    OutlineItemSheetController(const QString& title, const QString& name, int pageIndex, int pageCount,
+                               QWidget* parent = nullptr);
 
     // The digits of text as a page number clamped to 1 … pageCount; 1 when
     // there are none or they do not read as a number.

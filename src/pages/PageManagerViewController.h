@@ -20,15 +20,15 @@ class DSButton;
 class DSSegmentedView;
 class ImageStorageService;
 class PageGridModel;
-class PageGridView;
+class PageGridCollectionView;
 class SerialRenderQueue;
 
-class PageManagerSheet : public QDialog {
+class PageManagerViewController : public QDialog {
     Q_OBJECT
 public:
-    PageManagerSheet(const PdfDocument& document, const std::vector<AnyAnnotation>& annotations,
-                     ImageStorageService* images, QWidget* parent = nullptr);
-    ~PageManagerSheet() override;
+    PageManagerViewController(const PdfDocument& document, const std::vector<AnyAnnotation>& annotations,
+                              ImageStorageService* images, QWidget* parent = nullptr);
+    ~PageManagerViewController() override;
 
     std::function<void(const PageManagerResult&)> onApply;
     std::function<void(int pageIndex)> onOpenPage;
@@ -40,7 +40,7 @@ public:
     QString documentsFolder;
 
     PageManagerModel& model() { return m_model; }
-    PageGridView* grid() const { return m_grid; }
+    PageGridCollectionView* grid() const { return m_grid; }
     QWidget* selectionBar() const { return m_selectionBar; }
     QLabel* subtitle() const { return m_subtitle; }
     QLabel* emptyLabel() const { return m_empty; }
@@ -99,7 +99,7 @@ private:
     PageManagerModel m_model;
     ImageStorageService* m_images;
     PageGridModel* m_gridModel;
-    PageGridView* m_grid;
+    PageGridCollectionView* m_grid;
     SerialRenderQueue* m_queue;
     QHash<QString, QImage> m_thumbs;
     struct SourceCopy;

@@ -1,4 +1,4 @@
-#include "pages/OutlineItemSheet.h"
+#include "pages/OutlineItemSheetController.h"
 
 #include "design/DSButton.h"
 #include "design/DSFont.h"
@@ -14,8 +14,8 @@
 
 namespace davu {
 
-OutlineItemSheet::OutlineItemSheet(const QString& title, const QString& name, int pageIndex, int pageCount,
-                                   QWidget* parent)
+OutlineItemSheetController::OutlineItemSheetController(const QString& title, const QString& name, int pageIndex,
+                                                       int pageCount, QWidget* parent)
     : QDialog(parent)
     , m_name(new QLineEdit(name, this))
     , m_page(new QLineEdit(this))
@@ -60,7 +60,7 @@ OutlineItemSheet::OutlineItemSheet(const QString& title, const QString& name, in
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* save = new QPushButton(mnemonicSafe(Strings::commonSave()), this);
     save->setDefault(true);
-    connect(save, &QPushButton::clicked, this, &OutlineItemSheet::commit);
+    connect(save, &QPushButton::clicked, this, &OutlineItemSheetController::commit);
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
     footer->addWidget(cancel);
@@ -82,7 +82,7 @@ OutlineItemSheet::OutlineItemSheet(const QString& title, const QString& name, in
     m_name->selectAll();
 }
 
-int OutlineItemSheet::parsePage(const QString& text, int pageCount)
+int OutlineItemSheetController::parsePage(const QString& text, int pageCount)
 {
     QString digits;
     for (const QChar c : text)
@@ -95,23 +95,25 @@ int OutlineItemSheet::parsePage(const QString& text, int pageCount)
     return int(std::clamp<qlonglong>(value, 1, std::max(pageCount, 1)));
 }
 
-void OutlineItemSheet::stepPage(int delta)
+void OutlineItemSheetController::stepPage(int delta)
 {
     const int p = std::clamp(parsePage(m_page->text(), m_pageCount) + delta, 1, m_pageCount);
     m_page->setText(QString::number(p));
 }
 
-void OutlineItemSheet::commit()
+void OutlineItemSheetController::commit()
 {
     const int page = parsePage(m_page->text(), m_pageCount) - 1;
     m_result = Result{m_name->text().trimmed(), page, page != m_initialPage};
     accept();
 }
 
-std::optional<OutlineItemSheet::Result> OutlineItemSheet::ask(QWidget* parent, const QString& title,
-                                                              const QString& name, int pageIndex, int pageCount)
+std::optional<OutlineItemSheetController::Result> OutlineItemSheetController::ask(QWidget* parent,
+                                                                                 const QString& title,
+                                                                                 const QString& name, int pageIndex,
+                                                                                 int pageCount)
 {
-    OutlineItemSheet sheet(title, name, pageIndex, pageCount, parent);
+    OutlineItemSheetController sheet(title, name, pageIndex, pageCount, parent);
     if (sheet.exec() != QDialog::Accepted)
         return std::nullopt;
     return sheet.result();

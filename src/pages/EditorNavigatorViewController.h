@@ -19,13 +19,13 @@ class NavigatorOutlineTab;
 class NavigatorPagesTab;
 class NavigatorSearchTab;
 
-class NavigatorPanel : public QWidget {
+class EditorNavigatorViewController : public QWidget {
     Q_OBJECT
 public:
     enum Tab { pagesTab = 0, outlineTab = 1, searchTab = 2 };
 
-    explicit NavigatorPanel(QWidget* parent = nullptr);
-    ~NavigatorPanel() override;
+    explicit EditorNavigatorViewController(QWidget* parent = nullptr);
+    ~EditorNavigatorViewController() override;
 
     // The annotations drawn into thumbnails; `images` resolves image annotations.
     void setAnnotationsProvider(std::function<std::vector<AnyAnnotation>(int)> provider, ImageStorageService* images);
