@@ -51,6 +51,7 @@ public:
         std::optional<std::optional<double>> maxAlpha;
         std::optional<std::optional<double>> modeAlpha;
         std::optional<std::optional<double>> centerAlpha;
+        std::optional<std::optional<HatchPattern>> hatch;
     };
     static AppearanceProbeSession* current();
     const Answers* answersFor(const PdfAnnotation& annotation) const;

@@ -205,19 +205,18 @@ std::optional<double> lineAlpha(const ProbeRendering& r, const QPointF& start, c
 
 namespace {
 
-using Answer = std::optional<std::optional<double>> AppearanceProbeSession::Answers::*;
-
 // A probe's judgement of the annotation's rendering: answered ahead by the
 // thread's import session when it was, else judged on the rendering the
 // session keeps for the annotation, else on one made for this probe alone.
 template <typename Judge>
-auto judged(const PdfAnnotation& annotation, Answer ahead, Judge judge) -> decltype(judge(ProbeRendering{}))
+auto judged(const PdfAnnotation& annotation,
+            std::optional<std::invoke_result_t<Judge, const ProbeRendering&>> AppearanceProbeSession::Answers::*ahead,
+            Judge judge) -> std::invoke_result_t<Judge, const ProbeRendering&>
 {
     if (AppearanceProbeSession* session = AppearanceProbeSession::current()) {
-        if constexpr (std::is_same_v<decltype(judge(ProbeRendering{})), std::optional<double>>)
-            if (ahead)
-                if (const auto* answers = session->answersFor(annotation); answers && answers->*ahead)
-                    return *(answers->*ahead);
+        if (ahead)
+            if (const auto* answers = session->answersFor(annotation); answers && answers->*ahead)
+                return *(answers->*ahead);
         const std::optional<ProbeRendering>& r = session->renderingFor(annotation);
         return r ? judge(*r) : std::nullopt;
     }
@@ -252,7 +251,8 @@ std::optional<double> renderedLineAlpha(const PdfAnnotation& annotation, const Q
 
 std::optional<HatchPattern> renderedHatchPattern(const PdfAnnotation& annotation)
 {
-    return judged(annotation, nullptr, [](const ProbeRendering& r) { return probes::hatchPattern(r.image); });
+    return judged(annotation, &AppearanceProbeSession::Answers::hatch,
+                  [](const ProbeRendering& r) { return probes::hatchPattern(r.image); });
 }
 
 std::optional<PaintGeometry> rotatedRectangleGeometry(const PaintCapture& paint)
