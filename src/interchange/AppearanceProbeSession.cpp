@@ -25,7 +25,8 @@ struct Wanted {
     bool mode = false;
     bool centre = false;
     bool hatch = false;
-    bool any() const { return max || mode || centre || hatch; }
+    bool line = false;
+    bool any() const { return max || mode || centre || hatch || line; }
 };
 
 // The probes a reader is likely to ask of an annotation of this kind. A
@@ -51,6 +52,8 @@ Wanted wantedOf(const PdfAnnotation& annotation)
         return {true, annotation.interiorColor().has_value(), false};
     if (type == QLatin1String("Text"))
         return {false, true, false};
+    if (type == QLatin1String("Line"))
+        return {false, false, false, false, true};
     return {};
 }
 
@@ -67,6 +70,12 @@ AppearanceProbeSession::Answers judge(const PdfAnnotation& annotation, const Wan
         out.centerAlpha = r ? probes::centerAlpha(*r) : std::nullopt;
     if (wanted.hatch)
         out.hatch = r ? probes::hatchPattern(r->image) : std::nullopt;
+    if (wanted.line) {
+        const QPointF origin = annotation.bounds().topLeft();
+        out.lineStart = origin + annotation.startPoint();
+        out.lineEnd = origin + annotation.endPoint();
+        out.lineAlpha = r ? probes::lineAlpha(*r, out.lineStart, out.lineEnd) : std::nullopt;
+    }
     return out;
 }
 

@@ -246,6 +246,13 @@ std::optional<double> renderedCenterAlpha(const PdfAnnotation& annotation)
 
 std::optional<double> renderedLineAlpha(const PdfAnnotation& annotation, const QPointF& start, const QPointF& end)
 {
+    // An answer given ahead holds only for the very segment it was judged on
+    // (QPointF's == is fuzzy: the coordinates are compared exactly).
+    const auto same = [](const QPointF& a, const QPointF& b) { return a.x() == b.x() && a.y() == b.y(); };
+    if (const AppearanceProbeSession* session = AppearanceProbeSession::current())
+        if (const auto* answers = session->answersFor(annotation);
+            answers && answers->lineAlpha && same(answers->lineStart, start) && same(answers->lineEnd, end))
+            return *answers->lineAlpha;
     return judged(annotation, nullptr, [&](const ProbeRendering& r) { return probes::lineAlpha(r, start, end); });
 }
 
