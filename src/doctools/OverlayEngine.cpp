@@ -9,6 +9,7 @@
 #include "platform/core/Paths.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
+#include "platform/pdf/PdfPlacementScope.h"
 #include "strings/Strings.h"
 
 #include <QBuffer>
@@ -286,6 +287,9 @@ ToolStatus redraw(ToolRun& run, const PdfDocument& document, const OverlayTarget
         overlay = opened.value();
     }
     PdfDocument out = PdfDocument::create();
+    // What the pages share, and the overlay pages one size shares, arrive
+    // in the copy once.
+    std::optional<PdfPlacementScope> placing(std::in_place, out);
     for (int i = 0; i < pages; ++i) {
         if (auto s = run.check(); !s)
             return s;
@@ -309,6 +313,7 @@ ToolStatus redraw(ToolRun& run, const PdfDocument& document, const OverlayTarget
         }
         run.report(double(i + 1) / std::max(pages, 1));
     }
+    placing.reset();
     // A protected input's redrawn copy is protected exactly as the input is.
     if (!out.protectLike(document).ok())
         return writeError();

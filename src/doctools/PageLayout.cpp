@@ -5,9 +5,11 @@
 #include "doctools/ToolRun.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
+#include "platform/pdf/PdfPlacementScope.h"
 #include "strings/Strings.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace davu {
 namespace {
@@ -80,6 +82,8 @@ ToolStatus nUpPDF(ToolRun& run, const PdfDocument& document, const QString& base
     const QSizeF sheetSize = landscape ? a4.transposed() : a4;
     const QSizeF cell = nUpCellSize(layout, landscape);
     PdfDocument out = PdfDocument::create();
+    // Fonts and images the pages share arrive in the output once.
+    std::optional<PdfPlacementScope> placing(std::in_place, out);
     int next = 0;
     while (next < pages) {
         if (auto s = run.check(); !s)
@@ -105,6 +109,7 @@ ToolStatus nUpPDF(ToolRun& run, const PdfDocument& document, const QString& base
         }
         run.report(double(next) / pages);
     }
+    placing.reset();
     return writeStagedDocument(run, out, outputBaseName(baseName, Strings::toolsSuffixNUp()));
 }
 
@@ -132,6 +137,7 @@ ToolStatus combineToSinglePage(ToolRun& run, const PdfDocument& document, const 
     auto sheet = newSheet(out, QSizeF(widest * s, std::max(total * s, 1.0)));
     if (!sheet.ok())
         return toolFailure(sheet.error());
+    std::optional<PdfPlacementScope> placing(std::in_place, out);
     double y = 0;
     for (int i = 0; i < pages; ++i) {
         if (auto c = run.check(); !c)
@@ -145,6 +151,7 @@ ToolStatus combineToSinglePage(ToolRun& run, const PdfDocument& document, const 
         }
         run.report(double(i + 1) / pages);
     }
+    placing.reset();
     return writeStagedDocument(run, out, outputBaseName(baseName, Strings::toolsSuffixCombined()));
 }
 
@@ -155,6 +162,7 @@ ToolStatus resizePagesToTarget(ToolRun& run, const PdfDocument& document, const 
         return fail(Strings::toolsErrCannotOpen());
     const QSizeF targetSize = resizeTargetSize(document, target);
     PdfDocument out = PdfDocument::create();
+    std::optional<PdfPlacementScope> placing(std::in_place, out);
     for (int i = 0; i < pages; ++i) {
         if (auto c = run.check(); !c)
             return c;
@@ -173,6 +181,7 @@ ToolStatus resizePagesToTarget(ToolRun& run, const PdfDocument& document, const 
         }
         run.report(double(i + 1) / pages);
     }
+    placing.reset();
     return writeStagedDocument(run, out, outputBaseName(baseName, Strings::toolsSuffixFixedSize()), pages);
 }
 

@@ -8,10 +8,13 @@
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
+#include "platform/pdf/PdfPlacementScope.h"
 #include "strings/Strings.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <optional>
 
 namespace davu {
 namespace {
@@ -29,6 +32,8 @@ ToolResult<PdfDocument> flattened(const PdfDocument& document, ToolRun* run, con
 {
     PdfDocument out = PdfDocument::create();
     const int pages = document.pageCount();
+    // Fonts and images the pages share arrive in the copy once.
+    std::optional<PdfPlacementScope> placing(std::in_place, out);
     for (int i = 0; i < pages; ++i) {
         if (run && run->cancelled())
             return ToolResult<PdfDocument>::failure(ToolEngineError::cancelled());
@@ -47,6 +52,7 @@ ToolResult<PdfDocument> flattened(const PdfDocument& document, ToolRun* run, con
         if (run)
             run->report(double(i + 1) / pages);
     }
+    placing.reset();
     return out;
 }
 
@@ -159,6 +165,7 @@ ToolStatus repairPDF(ToolRun& run, const QString& sourcePath, const QString& bas
         out = carried.value();
     } else {
         out = PdfDocument::create();
+        const PdfPlacementScope placing(out);
         for (int i : readable) {
             if (auto s = run.check(); !s)
                 return s;

@@ -24,7 +24,9 @@ struct Wanted {
     bool max = false;
     bool mode = false;
     bool centre = false;
-    bool any() const { return max || mode || centre; }
+    bool hatch = false;
+    bool line = false;
+    bool any() const { return max || mode || centre || hatch || line; }
 };
 
 // The probes a reader is likely to ask of an annotation of this kind. A
@@ -35,8 +37,13 @@ Wanted wantedOf(const PdfAnnotation& annotation)
     const QString type = annotation.type();
     if (type == QLatin1String("Ink"))
         return {true, false, false};
-    if (type == QLatin1String("Square") || type == QLatin1String("Circle"))
-        return {true, false, true};
+    if (type == QLatin1String("Square") || type == QLatin1String("Circle")) {
+        // Hatching is judged on the drawing when the appearance cannot be
+        // read as paints, as one without resources (other programs' plain
+        // shapes) cannot.
+        const PdfObject normal = PdfObject::annotationDictionary(annotation).get(u"AP").get(u"N");
+        return {true, false, true, normal.isStream() && !normal.get(u"Resources").isDictionary()};
+    }
     if (type == QLatin1String("FreeText")) {
         const std::optional<QColor> background = annotation.color();
         return {true, background && background->alphaF() >= 0.01, true};
@@ -45,6 +52,8 @@ Wanted wantedOf(const PdfAnnotation& annotation)
         return {true, annotation.interiorColor().has_value(), false};
     if (type == QLatin1String("Text"))
         return {false, true, false};
+    if (type == QLatin1String("Line"))
+        return {false, false, false, false, true};
     return {};
 }
 
@@ -59,6 +68,14 @@ AppearanceProbeSession::Answers judge(const PdfAnnotation& annotation, const Wan
         out.modeAlpha = r ? probes::modeAlpha(r->image) : std::nullopt;
     if (wanted.centre)
         out.centerAlpha = r ? probes::centerAlpha(*r) : std::nullopt;
+    if (wanted.hatch)
+        out.hatch = r ? probes::hatchPattern(r->image) : std::nullopt;
+    if (wanted.line) {
+        const QPointF origin = annotation.bounds().topLeft();
+        out.lineStart = origin + annotation.startPoint();
+        out.lineEnd = origin + annotation.endPoint();
+        out.lineAlpha = r ? probes::lineAlpha(*r, out.lineStart, out.lineEnd) : std::nullopt;
+    }
     return out;
 }
 

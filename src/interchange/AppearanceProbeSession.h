@@ -51,6 +51,11 @@ public:
         std::optional<std::optional<double>> maxAlpha;
         std::optional<std::optional<double>> modeAlpha;
         std::optional<std::optional<double>> centerAlpha;
+        std::optional<std::optional<HatchPattern>> hatch;
+        // A line's alpha along the segment it was asked for, from its ends
+        // as the import reads them.
+        std::optional<std::optional<double>> lineAlpha;
+        QPointF lineStart, lineEnd;
     };
     static AppearanceProbeSession* current();
     const Answers* answersFor(const PdfAnnotation& annotation) const;

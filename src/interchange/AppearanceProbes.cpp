@@ -205,19 +205,18 @@ std::optional<double> lineAlpha(const ProbeRendering& r, const QPointF& start, c
 
 namespace {
 
-using Answer = std::optional<std::optional<double>> AppearanceProbeSession::Answers::*;
-
 // A probe's judgement of the annotation's rendering: answered ahead by the
 // thread's import session when it was, else judged on the rendering the
 // session keeps for the annotation, else on one made for this probe alone.
 template <typename Judge>
-auto judged(const PdfAnnotation& annotation, Answer ahead, Judge judge) -> decltype(judge(ProbeRendering{}))
+auto judged(const PdfAnnotation& annotation,
+            std::optional<std::invoke_result_t<Judge, const ProbeRendering&>> AppearanceProbeSession::Answers::*ahead,
+            Judge judge) -> std::invoke_result_t<Judge, const ProbeRendering&>
 {
     if (AppearanceProbeSession* session = AppearanceProbeSession::current()) {
-        if constexpr (std::is_same_v<decltype(judge(ProbeRendering{})), std::optional<double>>)
-            if (ahead)
-                if (const auto* answers = session->answersFor(annotation); answers && answers->*ahead)
-                    return *(answers->*ahead);
+        if (ahead)
+            if (const auto* answers = session->answersFor(annotation); answers && answers->*ahead)
+                return *(answers->*ahead);
         const std::optional<ProbeRendering>& r = session->renderingFor(annotation);
         return r ? judge(*r) : std::nullopt;
     }
@@ -247,12 +246,20 @@ std::optional<double> renderedCenterAlpha(const PdfAnnotation& annotation)
 
 std::optional<double> renderedLineAlpha(const PdfAnnotation& annotation, const QPointF& start, const QPointF& end)
 {
+    // An answer given ahead holds only for the very segment it was judged on
+    // (QPointF's == is fuzzy: the coordinates are compared exactly).
+    const auto same = [](const QPointF& a, const QPointF& b) { return a.x() == b.x() && a.y() == b.y(); };
+    if (const AppearanceProbeSession* session = AppearanceProbeSession::current())
+        if (const auto* answers = session->answersFor(annotation);
+            answers && answers->lineAlpha && same(answers->lineStart, start) && same(answers->lineEnd, end))
+            return *answers->lineAlpha;
     return judged(annotation, nullptr, [&](const ProbeRendering& r) { return probes::lineAlpha(r, start, end); });
 }
 
 std::optional<HatchPattern> renderedHatchPattern(const PdfAnnotation& annotation)
 {
-    return judged(annotation, nullptr, [](const ProbeRendering& r) { return probes::hatchPattern(r.image); });
+    return judged(annotation, &AppearanceProbeSession::Answers::hatch,
+                  [](const ProbeRendering& r) { return probes::hatchPattern(r.image); });
 }
 
 std::optional<PaintGeometry> rotatedRectangleGeometry(const PaintCapture& paint)

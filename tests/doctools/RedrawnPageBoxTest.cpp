@@ -3,12 +3,15 @@
 #include "DoctoolsTestSupport.h"
 
 #include "doctools/ImageConversions.h"
+#include "doctools/PageLayout.h"
 #include "doctools/SecurityEngines.h"
 #include "support/CarriedContentPdf.h"
+#include "support/RawObjectsPdf.h"
 
 #include <QImage>
 
 #include <functional>
+#include <vector>
 
 namespace davu::test {
 namespace {
@@ -113,6 +116,105 @@ TEST_P(RedrawnPageBoxTest, CroppedAndTurnedPagesMatchMutoolDraw)
 }
 
 INSTANTIATE_TEST_SUITE_P(RedrawingTools, RedrawnPageBoxTest, ::testing::Range(0, int(std::size(redrawCases))));
+
+// Tools that place the pages of a source into a new document: what the
+// pages share (a font, an image) arrives there once, not once per page.
+const RedrawCase placingCases[] = {
+    {"n-up", [](ToolRun& run, const PdfDocument& doc) { return nUpPDF(run, doc, "out", 0, false); }, false},
+    {"combine", [](ToolRun& run, const PdfDocument& doc) { return combineToSinglePage(run, doc, "out"); }, false},
+    {"resize", [](ToolRun& run, const PdfDocument& doc) { return resizePagesToTarget(run, doc, "out", 0); }, false},
+    {"flatten", [](ToolRun& run, const PdfDocument& doc) { return flattenPDF(run, doc, "out"); }, false},
+};
+
+// Three pages drawing one dark image and one font's text.
+QByteArray sharedResourcesPdf()
+{
+    return rawObjectsPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources 6 0 R /Contents 9 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources 6 0 R /Contents 9 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources 6 0 R /Contents 9 0 R >>",
+        "<< /Font << /F1 7 0 R >> /XObject << /Im1 8 0 R >> >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        rawStream(QByteArray(64 * 64 * 3, '\x20'), "/Type /XObject /Subtype /Image /Width 64 /Height 64 "
+                                                   "/ColorSpace /DeviceRGB /BitsPerComponent 8"),
+        rawStream("q 100 0 0 100 50 50 cm /Im1 Do Q BT /F1 24 Tf 50 300 Td (Shared) Tj ET"),
+    });
+}
+
+// How many patches of the fixture's image colour (grey 0x20) `image` shows:
+// areas of at least 50 pixels, so that text edges do not count.
+int imageSquares(const QImage& image)
+{
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    const int w = gray.width();
+    const int h = gray.height();
+    std::vector<char> seen(size_t(w) * size_t(h), 0);
+    const auto isImage = [&](int x, int y) { return std::abs(gray.constScanLine(y)[x] - 0x20) <= 12; };
+    int patches = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (seen[size_t(y) * w + x] || !isImage(x, y))
+                continue;
+            int area = 0;
+            std::vector<QPoint> stack{{x, y}};
+            seen[size_t(y) * w + x] = 1;
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                ++area;
+                for (const QPoint& n : {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1)}) {
+                    if (n.x() < 0 || n.y() < 0 || n.x() >= w || n.y() >= h || seen[size_t(n.y()) * w + n.x()]
+                        || !isImage(n.x(), n.y()))
+                        continue;
+                    seen[size_t(n.y()) * w + n.x()] = 1;
+                    stack.push_back(n);
+                }
+            }
+            if (area >= 50)
+                ++patches;
+        }
+    }
+    return patches;
+}
+
+class PlacingToolTest : public ::testing::TestWithParam<int> {
+protected:
+    TempEnvironment env;
+};
+
+TEST_P(PlacingToolTest, WhatPagesShareArrivesOnceAndStillDraws)
+{
+    if (!programAvailable(QStringLiteral("qpdf")) || !programAvailable(QStringLiteral("mutool")))
+        GTEST_SKIP() << "qpdf or mutool is not installed";
+    const RedrawCase& tool = placingCases[GetParam()];
+    SCOPED_TRACE(tool.name);
+    ToolRun run;
+    ASSERT_TRUE(tool.run(run, openPdf(sharedResourcesPdf())).ok());
+    auto published = run.publish();
+    ASSERT_TRUE(published.ok());
+    ASSERT_EQ(published.value().paths.size(), 1);
+    const QString output = published.value().paths.front();
+
+    QByteArray json;
+    ASSERT_EQ(runTool(QStringLiteral("qpdf"), {QStringLiteral("--json"), output}, &json), 0);
+    EXPECT_EQ(json.count("\"/Type\": \"/Font\""), 1);
+    EXPECT_EQ(json.count("\"/Subtype\": \"/Image\""), 1);
+
+    // Every placement still draws the image and the text.
+    const PdfDocument made = openPdfFile(output);
+    int texts = 0;
+    for (int i = 0; i < made.pageCount(); ++i)
+        texts += int(made.page(i).string().count(QStringLiteral("Shared")));
+    EXPECT_EQ(texts, 3);
+    int images = 0;
+    for (int page = 1; page <= made.pageCount(); ++page)
+        images += imageSquares(mutoolPage(output, page));
+    EXPECT_EQ(images, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlacingTools, PlacingToolTest, ::testing::Range(0, int(std::size(placingCases))));
 
 } // namespace
 } // namespace davu::test

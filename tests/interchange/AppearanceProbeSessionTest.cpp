@@ -154,6 +154,31 @@ PdfDocument probeSessionForeignDocument()
     return openPdf(annotatedPdf(dicts, forms));
 }
 
+// Plain shapes as some producers draw them: appearances without resources,
+// which cannot be read as paints, so hatching is judged on their drawing;
+// and a translucent line, whose alpha is judged along it.
+PdfDocument probeSessionPlainShapesDocument()
+{
+    const QList<QByteArray> dicts{
+        "<< /Type /Annot /Subtype /Square /Rect [50 50 250 200] /C [0 0 0] /AP << /N 8 0 R >> >>",
+        "<< /Type /Annot /Subtype /Circle /Rect [300 50 450 150] /C [1 0 0] /AP << /N 9 0 R >> >>",
+        "<< /Type /Annot /Subtype /Square /Rect [50 300 250 400] /C [0 0 1] /IC [0 0 1] /AP << /N 10 0 R >> >>",
+        "<< /Type /Annot /Subtype /Line /Rect [300 300 500 400] /L [305 305 495 395] /C [1 0 0] /CA 0.5 "
+        "/AP << /N 11 0 R >> >>",
+    };
+    const QByteArray form = "/Type /XObject /Subtype /Form /BBox ";
+    const QList<QByteArray> forms{
+        rawStream("0 0 0 RG 2 w 0 10 m 200 10 l 0 40 m 200 40 l 0 70 m 200 70 l 0 100 m 200 100 l 0 130 m 200 130 l S "
+                  "0 0 200 150 re S",
+                  form + "[0 0 200 150]"),
+        rawStream("1 0 0 RG 3 w 75 5 m 140 5 145 95 75 95 c 5 95 10 5 75 5 c S", form + "[0 0 150 100]"),
+        rawStream("0 0 1 rg 0 0 1 RG 0 0 200 100 re B", form + "[0 0 200 100]"),
+        rawStream("/A gs 1 0 0 RG 4 w 5 5 m 195 95 l S",
+                  form + "[0 0 200 100] /Resources << /ExtGState << /A << /CA 0.5 >> >> >>"),
+    };
+    return openPdf(annotatedPdf(dicts, forms));
+}
+
 struct ProbeValues {
     std::optional<double> max, mode, centre;
     std::optional<HatchPattern> hatch;
@@ -189,6 +214,7 @@ TEST(AppearanceProbeSession, DrawingOnceAndAheadGivesTheValuesOfAProbeDrawnAlone
     const std::vector<SessionCase> cases{
         {"own writer", probeSessionOwnDocument},
         {"other producers", [](const QString&) { return probeSessionForeignDocument(); }},
+        {"plain shapes without resources", [](const QString&) { return probeSessionPlainShapesDocument(); }},
         {"protected copy", [](const QString& folder) {
              PdfDocument plain = probeSessionOwnDocument(folder);
              PdfWriteOptions options;
@@ -242,5 +268,43 @@ TEST(AppearanceProbeSession, DrawingOnceAndAheadGivesTheValuesOfAProbeDrawnAlone
         EXPECT_FALSE(spot.empty());
         for (size_t m = 0; m < spot.size(); ++m)
             EXPECT_EQ(comparableModel(spot[m].model), comparableModel(ahead[m].model)) << "model " << m;
+    }
+}
+
+// Hatching of a shape whose appearance has no resources, and a line's
+// alpha, are asked of their drawing: they are answered ahead, with the other
+// probes of that drawing, and a line's answer holds for its own ends only.
+TEST(AppearanceProbeSession, HatchingOfPlainShapesAndLineAlphaAreAnsweredAhead)
+{
+    if (QThread::idealThreadCount() < 2)
+        GTEST_SKIP() << "one thread: nothing is drawn ahead";
+    const PdfDocument document = probeSessionPlainShapesDocument();
+    ASSERT_FALSE(document.isNull());
+    std::vector<std::pair<int, QList<PdfAnnotation>>> pages{{0, document.page(0).annotations()}};
+    ASSERT_EQ(pages[0].second.size(), 4);
+    AppearanceProbeSession session;
+    session.drawAhead(document, pages, {AppearanceProbeSession::Drawing::aheadWhenMany, 1, 0});
+    for (const PdfAnnotation& a : pages[0].second) {
+        const AppearanceProbeSession::Answers* answers = session.answersFor(a);
+        ASSERT_NE(answers, nullptr) << qPrintable(a.type());
+        if (a.type() != QLatin1String("Line")) {
+            EXPECT_TRUE(answers->hatch.has_value()) << qPrintable(a.type());
+            continue;
+        }
+        ASSERT_TRUE(answers->lineAlpha.has_value());
+        const QPointF start = a.bounds().topLeft() + a.startPoint();
+        const QPointF end = a.bounds().topLeft() + a.endPoint();
+        // Asked along other points, the line is drawn again, not answered.
+        const QPointF aside(start.x(), end.y());
+        std::optional<double> alone, aloneAside;
+        {
+            AppearanceProbeSession outer; // nothing drawn ahead in it
+            alone = renderedLineAlpha(a, start, end);
+            aloneAside = renderedLineAlpha(a, aside, aside);
+        }
+        ASSERT_TRUE(alone.has_value());
+        EXPECT_NEAR(*alone, 0.5, 0.01);
+        EXPECT_EQ(renderedLineAlpha(a, start, end), alone);
+        EXPECT_EQ(renderedLineAlpha(a, aside, aside), aloneAside);
     }
 }
