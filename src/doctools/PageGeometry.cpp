@@ -55,12 +55,17 @@ ToolStatus placeDisplayedPage(PdfPage& target, const PdfPage& source, QPointF or
     return {};
 }
 
-ToolStatus checkWrittenPages(const QByteArray& bytes, int expectedPages, const PdfDocument* writtenFrom)
+namespace {
+
+// Outputs of this many pages or more are written as files, fewer through memory.
+constexpr int pagesWrittenThroughFile = 64;
+
+// The check of a written output, opened from its bytes or its file.
+ToolStatus checkReopened(PdfResult<PdfDocument> reopened, int expectedPages, const PdfDocument* writtenFrom)
 {
     const auto lost = [expectedPages](int held) {
         return toolFailure(ToolEngineError::message(Strings::format(Strings::toolsErrPagesLost(), held, expectedPages)));
     };
-    auto reopened = PdfDocument::openData(bytes);
     if (reopened.ok() && reopened.value().isLocked() && writtenFrom)
         reopened.value().unlockLike(*writtenFrom);
     if (!reopened.ok() || reopened.value().isLocked())
@@ -74,6 +79,13 @@ ToolStatus checkWrittenPages(const QByteArray& bytes, int expectedPages, const P
     if (held != expectedPages || written.pageCount() != expectedPages || expectedPages < 1)
         return lost(std::max(held, 0));
     return {};
+}
+
+} // namespace
+
+ToolStatus checkWrittenPages(const QByteArray& bytes, int expectedPages, const PdfDocument* writtenFrom)
+{
+    return checkReopened(PdfDocument::openData(bytes), expectedPages, writtenFrom);
 }
 
 ToolStatus requireReadablePages(const PdfDocument& document, const QString& documentName, const QList<int>& indexes)
@@ -93,22 +105,41 @@ ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const 
     const int expected = expectedPages >= 0 ? expectedPages : document.pageCount();
     if (expected < 1)
         return toolFailure(ToolEngineError::message(Strings::toolsErrCannotOpen()));
-    const auto bytes = document.writeToData(options);
-    if (!bytes.ok())
-        return toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
-    if (auto checked = checkWrittenPages(bytes.value(), expected, &document); !checked)
-        return checked;
     auto path = run.stageFile(baseName, QStringLiteral("pdf"));
     if (!path.ok())
         return toolFailure(path.error());
     // The document's own protection stays (an input written back keeps its
-    // keys, owner password and permissions). No sync: the file is private
-    // until it is published, and a sync per file would cost more than the
-    // rest of a split into many files.
-    QFile file(path.value());
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.value()) != bytes.value().size()) {
+    // keys, owner password and permissions).
+    if (expected < pagesWrittenThroughFile) {
+        // Small outputs go through memory: writing a file costs a sync, and
+        // a sync per file would cost more than the rest of a split into many
+        // files. No sync here: the file is private until it is published.
+        const auto bytes = document.writeToData(options);
+        if (!bytes.ok()) {
+            run.discardStaged(path.value());
+            return toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
+        }
+        if (auto checked = checkWrittenPages(bytes.value(), expected, &document); !checked) {
+            run.discardStaged(path.value());
+            return checked;
+        }
+        QFile file(path.value());
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes.value()) != bytes.value().size()) {
+            run.discardStaged(path.value());
+            return toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
+        }
+        return {};
+    }
+    // Large ones are written straight into the private folder and read back
+    // from there (the tables and the page tree, not the content): an output
+    // of a gigabyte is never held in memory, nor written twice.
+    if (!document.writeToFile(path.value(), options).ok()) {
         run.discardStaged(path.value());
         return toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
+    }
+    if (auto checked = checkReopened(PdfDocument::openFile(path.value()), expected, &document); !checked) {
+        run.discardStaged(path.value());
+        return checked;
     }
     return {};
 }

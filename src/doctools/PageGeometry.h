@@ -41,7 +41,7 @@ ToolStatus placePageUpright(PdfPage& target, const PdfPage& source, QPointF orig
 ToolStatus placeDisplayedPage(PdfPage& target, const PdfPage& source, QPointF origin, double scale, bool annotations);
 
 // Writes `document` as the run's output base.pdf with the protection it
-// carries unless `options` say otherwise ("Tools ErrWrite" when the writer fails), then reads the bytes back: an output that does not hold
+// carries unless `options` say otherwise ("Tools ErrWrite" when the writer fails), then reads it back: an output that does not hold
 // `expectedPages` readable pages (-1: as many as `document` counts) is not
 // staged, so a tool never publishes fewer pages than it set out to keep.
 // A document without pages is never written ("Tools ErrCannotOpen").

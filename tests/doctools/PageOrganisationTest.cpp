@@ -1,5 +1,6 @@
 #include "DoctoolsTestSupport.h"
 
+#include "doctools/PageGeometry.h"
 #include "doctools/PageOrganisation.h"
 
 namespace davu::test {
@@ -186,6 +187,55 @@ TEST_F(PageOrganisationTest, CancelStopsBeforeAnythingIsKept)
     EXPECT_TRUE(status.error().isCancelled());
     EXPECT_FALSE(run.publish().ok());
     EXPECT_TRUE(documentsEntries(env).isEmpty());
+}
+
+// Long outputs are written into the run's folder and read back from there
+// rather than through memory: the pages and a kept protection arrive alike.
+TEST_F(PageOrganisationTest, LongOutputsKeepTheirPagesAndProtection)
+{
+    ToolRun merge;
+    ASSERT_TRUE(mergePDFs(merge, {doc(40, "A"), doc(30, "B")}, QStringLiteral("Long")).ok());
+    const QStringList merged = publish(merge);
+    ASSERT_EQ(merged.size(), 1);
+    const QStringList texts = pageTexts(openPdfFile(merged[0]));
+    ASSERT_EQ(texts.size(), 70);
+    EXPECT_EQ(texts.first(), QStringLiteral("A1"));
+    EXPECT_EQ(texts[40], QStringLiteral("B1"));
+    EXPECT_EQ(texts.last(), QStringLiteral("B30"));
+
+    if (!programAvailable(QStringLiteral("qpdf")))
+        GTEST_SKIP() << "qpdf is not installed";
+    const QString plain = QDir(env.root()).filePath(QStringLiteral("plain.pdf"));
+    const QString locked = QDir(env.root()).filePath(QStringLiteral("locked.pdf"));
+    QFile file(plain);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(labelledPdf(70));
+    file.close();
+    const QString password = QStringLiteral("user");
+    ASSERT_EQ(runTool(QStringLiteral("qpdf"), {QStringLiteral("--object-streams=generate"), QStringLiteral("--encrypt"),
+                                               password, QStringLiteral("owner"), QStringLiteral("256"),
+                                               QStringLiteral("--extract=n"), QStringLiteral("--"), plain, locked}),
+              0);
+    // What qpdf says of the protection, less the line naming the password given.
+    const auto encryptionOf = [&](const QString& path) {
+        QByteArray out;
+        runTool(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"), QStringLiteral("--password=") + password, path},
+                &out);
+        QList<QByteArray> lines = out.split('\n');
+        lines.removeIf([](const QByteArray& line) { return line.startsWith("Supplied password"); });
+        return lines.join('\n');
+    };
+    PdfDocument input = openPdfFile(locked, password);
+    ASSERT_FALSE(input.isLocked());
+    ToolRun write;
+    ASSERT_TRUE(writeStagedDocument(write, input, QStringLiteral("Kept")).ok());
+    auto published = write.publish(password);
+    ASSERT_TRUE(published.ok());
+    ASSERT_EQ(published.value().paths.size(), 1);
+    const QString output = published.value().paths.front();
+    EXPECT_EQ(requiresPassword(output), std::optional<bool>(true));
+    EXPECT_EQ(encryptionOf(output), encryptionOf(locked));
+    EXPECT_EQ(pageTexts(openPdfFile(output, password)).size(), 70);
 }
 
 } // namespace
