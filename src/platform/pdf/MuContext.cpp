@@ -53,10 +53,16 @@ BaseContext* baseContext()
         b->locks.user = b;
         b->locks.lock = lockCallback;
         b->locks.unlock = unlockCallback;
-        // MuPDF's default resource store (256 MB) would hold decoded fonts
-        // and images of every page a long scroll passed; our page view keeps
-        // its own rendered-page cache, so a smaller store is enough.
-        b->ctx = fz_new_context(nullptr, &b->locks, size_t(16) << 20);
+        // The resource store keeps decoded fonts and images between pages.
+        // It must hold a large embedded font (CJK fonts decode to 20-30 MB)
+        // with room beside it, or every page decodes the font again: at
+        // 16 MB that made a render or search of such a file ten times slower
+        // than mutool. Measured on a 26 MB font with scans: 32 MB is just
+        // enough for the font alone, 64 MB keeps it beside the pages' images,
+        // more is no faster. MuPDF's default (256 MB) would only hold decoded
+        // images of every page a long scroll passed; our page view keeps its
+        // own rendered-page cache.
+        b->ctx = fz_new_context(nullptr, &b->locks, size_t(64) << 20);
         if (b->ctx) {
             fz_set_warning_callback(b->ctx, quietWarning, nullptr);
             fz_set_error_callback(b->ctx, quietWarning, nullptr);
