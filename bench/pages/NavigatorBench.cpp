@@ -4,10 +4,10 @@
 // a search for a word over all pages against `mutool draw -F txt` over the
 // same file, both as whole processes (medians of interleaved runs).
 // Targets: stalls under 16 ms, peak under 400 MB, search within 1.3x.
-// Then search alone at real sizes: 2,500, 5,000 and 10,000 pages of text in
+// Then search alone at real sizes: 2,000, 5,000 and 10,000 pages of text in
 // an embedded font (made by mutool) against `mutool draw -F txt | grep`, the
-// median of per-pair ratios and the growth with the page count (target:
-// within 1x, linear).
+// median of per-pair ratios and the time per page at each size (target:
+// within 1x, linear: the same time per page).
 #include "pages/DocumentSearch.h"
 #include "pages/NavigatorPagesTab.h"
 #include "pages/EditorNavigatorViewController.h"
@@ -157,8 +157,8 @@ int main(int argc, char** argv)
     std::printf("search over %d pages: ours %.0f ms, mutool draw -F txt %.0f ms, ratio %.2f (medians of 5)\n", kPages,
                 o, t, o / t);
 
-    std::vector<double> grown;
-    for (int pages : {2500, 5000, 10000}) {
+    std::vector<double> perPage;
+    for (int pages : {2000, 5000, 10000}) {
         const QString text = dir.filePath(QStringLiteral("text-%1.pdf").arg(pages));
         if (!bench::makeRealDocument(dir.path(), text, pages, 0)) {
             std::printf("could not make the %d-page document\n", pages);
@@ -170,12 +170,12 @@ int main(int argc, char** argv)
             {QStringLiteral("-c"), QStringLiteral("mutool draw -q -F txt -o - \"$0\" | grep -c \"$1\""), text, word}, 5);
         const QByteArray what = QStringLiteral("search %1 pages vs mutool draw -F txt | grep").arg(pages).toUtf8();
         bench::printComparison(what.constData(), c);
-        grown.push_back(c.ours);
+        perPage.push_back(c.ours * 1000 / pages);
         QFile::remove(text);
     }
-    if (grown.size() == 3)
-        std::printf("growth 2,500 -> 5,000 -> 10,000 pages: x%.2f, x%.2f (linear: x2, x2)\n", grown[1] / grown[0],
-                    grown[2] / grown[1]);
+    if (perPage.size() == 3)
+        std::printf("ours per page at 2,000 / 5,000 / 10,000 pages: %.2f / %.2f / %.2f ms (linear: alike)\n",
+                    perPage[0], perPage[1], perPage[2]);
 
     navigatorStalls(path);
     return 0;

@@ -275,21 +275,38 @@ void EditorViewController::loadPendingDocument()
     // Edits made before the annotations arrive count, and are kept.
     m_initialLoadDone = true;
 
-    // The annotations wait for page 1 on screen: their sidecar's key is the
-    // digest of the whole file. A view not shown, or with nothing to show,
-    // does not wait; nor does any load for long.
+    // The file's digest (the sidecar's key) is read off the UI thread from
+    // the start. The annotations wait for it and for page 1 on screen; the
+    // thumbnails wait only for page 1. A view not shown, or with nothing to
+    // show, does not wait for page 1; nor does any load for long.
     const quint64 load = ++m_loadNumber;
+    m_facts.reset();
+    m_factsLoad = 0;
+    m_pageOneLoad = 0;
+    readFileFacts(load);
     QPointer<EditorViewController> self(this);
-    auto start = [self, load] {
+    auto shown = [self, load] {
         if (self)
-            self->readFileFacts(load);
+            self->pageOneShown(load);
     };
-    connect(m_pageView, &PageView::documentShown, this, start, Qt::SingleShotConnection);
-    Dispatch::toMain(this, [self, start] {
+    connect(m_pageView, &PageView::documentShown, this, shown, Qt::SingleShotConnection);
+    Dispatch::toMain(this, [self, shown] {
         if (self && (!self->m_pageView->isVisible() || self->m_pageView->pageCount() == 0))
-            start();
+            shown();
     });
-    QTimer::singleShot(2000, this, start);
+    QTimer::singleShot(2000, this, shown);
+}
+
+void EditorViewController::pageOneShown(quint64 load)
+{
+    if (load != m_loadNumber || m_pageOneLoad == load)
+        return;
+    m_pageOneLoad = load;
+    // The thumbnails show the pages as they are; once the annotations have
+    // left the pages for the canvas, those pages are drawn again.
+    m_navigator->reloadDocument();
+    if (m_factsLoad == load)
+        finishLoad(m_facts);
 }
 
 void EditorViewController::readFileFacts(quint64 load)
@@ -298,25 +315,35 @@ void EditorViewController::readFileFacts(quint64 load)
         return;
     m_factsAskedFor = load;
     if (m_session.pdfFileURL.isEmpty()) {
-        finishLoad(std::nullopt);
+        factsRead(load, std::nullopt);
         return;
     }
     QPointer<EditorViewController> self(this);
     Dispatch::async(
         this,
-        [storage = m_session.storageService, path = m_session.pdfFileURL] {
-            return EditorDocumentSession::readFileFacts(*storage, path);
+        [storage = m_session.storageService, path = m_session.pdfFileURL, read = factsReader] {
+            return read ? read(*storage, path) : EditorDocumentSession::readFileFacts(*storage, path);
         },
         [self, load, path = m_session.pdfFileURL](EditorFileFacts facts) {
-            if (self && load == self->m_loadNumber && path == self->m_session.pdfFileURL)
-                self->finishLoad(facts);
+            if (self && path == self->m_session.pdfFileURL)
+                self->factsRead(load, facts);
         });
+}
+
+void EditorViewController::factsRead(quint64 load, const std::optional<EditorFileFacts>& facts)
+{
+    if (load != m_loadNumber)
+        return;
+    m_facts = facts;
+    m_factsLoad = load;
+    if (m_pageOneLoad == load)
+        finishLoad(facts);
 }
 
 void EditorViewController::completeLoad()
 {
     if (m_session.annotationsPending())
-        finishLoad(std::nullopt);
+        finishLoad(m_factsLoad == m_loadNumber ? m_facts : std::nullopt);
 }
 
 void EditorViewController::finishLoad(const std::optional<EditorFileFacts>& facts)
@@ -345,9 +372,14 @@ void EditorViewController::finishLoad(const std::optional<EditorFileFacts>& fact
         m_pageView->reloadPages(changed);
     m_canvas->update();
     refreshUndoRedoButtons();
-    // The navigator works on its own copy of the document: made once page 1
-    // is on screen and the annotations have left the pages for the canvas.
-    m_navigator->reloadDocument();
+    // The navigator works on its own copy of the document: made again once
+    // annotations have left the pages for the canvas, or first made now when
+    // the load is finished before page 1 was shown (a save asked for it).
+    if (!changed.isEmpty() || m_pageOneLoad != m_loadNumber)
+        m_navigator->reloadDocument();
+    else
+        m_navigator->scheduleThumbnailRefresh();
+    m_pageOneLoad = m_loadNumber;
     m_loaded = true;
     emit documentLoaded();
     refreshSignedDocumentBanner();

@@ -86,6 +86,9 @@ public:
     // Finishes a load still waiting for its annotations, here and now (a
     // save cannot wait for it).
     void completeLoad();
+    // Reads the file facts (the whole-file digest) on a worker; empty means
+    // EditorDocumentSession::readFileFacts. Tests put a slow reader here.
+    std::function<EditorFileFacts(const AnnotationStorageService&, const QString&)> factsReader;
     PdfDocument document() const { return m_session.pdfDocument; }
     // True once the annotations are loaded too.
     bool isLoaded() const { return m_loaded; }
@@ -326,6 +329,8 @@ private:
     void buildNavigator();
     void runLaunchAction(const EditorLaunchAction& action);
     void readFileFacts(quint64 load);
+    void factsRead(quint64 load, const std::optional<EditorFileFacts>& facts);
+    void pageOneShown(quint64 load);
     void finishLoad(const std::optional<EditorFileFacts>& facts);
 
     EditorDocumentSession m_session;
@@ -336,6 +341,9 @@ private:
     bool m_initialLoadDone = false;
     quint64 m_loadNumber = 0;
     quint64 m_factsAskedFor = 0; // the load whose file facts are being read
+    quint64 m_factsLoad = 0;     // the load whose file facts arrived, in m_facts
+    std::optional<EditorFileFacts> m_facts;
+    quint64 m_pageOneLoad = 0;   // the load whose page 1 was shown
     bool m_hasEdits = false;
     bool m_isPasteStyleMode = false;
     PasteStyleBannerView* m_pasteStyleBanner = nullptr;

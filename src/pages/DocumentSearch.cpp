@@ -20,7 +20,10 @@ QList<SearchHit> run(const PdfDocument& document, const QString& query, bool mat
         const PdfPage page = document.page(i);
         if (page.isNull())
             continue;
-        const QString text = page.string();
+        // The text alone: the character boxes and styles string() builds
+        // and keeps were most of a search's own time, and rectsOf reads them
+        // for the one hit shown.
+        const QString text = page.plainText();
         if (text.isEmpty())
             continue;
         for (const TextMatch& m : SearchMatching::findAll(text, query, matchDiacritics)) {

@@ -1,11 +1,13 @@
-// Opening a large file in an editor: page 1 is on screen before the file is
-// read through, and the annotations, found by a digest of the whole file,
+// Opening a large file in an editor: page 1 and the first thumbnails are on
+// screen before the file's digest is read, and the annotations, found by a digest of the whole file,
 // follow without changing which stored sidecar that digest names.
 #include "app/EditorViewController.h"
 #include "model/AnnotationStorageService.h"
 #include "model/ShapeAnnotation.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfPage.h"
+#include "pages/NavigatorPagesTab.h"
+#include "pages/NavigatorPanel.h"
 #include "platform/ui/PageView.h"
 
 #include "support/LargePdf.h"
@@ -13,7 +15,11 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QSemaphore>
 #include <QTest>
+
+#include <atomic>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -43,7 +49,7 @@ ShapeAnnotation square()
 
 } // namespace
 
-TEST(EditorOpenLargeFile, PageOneShowsBeforeTheFileIsReadAndItsSidecarFollows)
+TEST(EditorOpenLargeFile, PageOneAndThumbnailsShowBeforeTheDigestAndTheSidecarFollows)
 {
     test::TempEnvironment env;
     const QString path = env.root() + QStringLiteral("/large.pdf");
@@ -55,26 +61,34 @@ TEST(EditorOpenLargeFile, PageOneShowsBeforeTheFileIsReadAndItsSidecarFollows)
     ASSERT_FALSE(storage.saveSidecar({square()}, std::nullopt, sha256OfFile(path), QStringLiteral("large.pdf")));
 
     EditorViewController editor;
+    // The digest is held back until the test lets it go: whatever shows
+    // before then did not wait for it.
+    auto gate = std::make_shared<QSemaphore>();
+    std::atomic_bool digestStarted{false};
+    editor.factsReader = [gate, &digestStarted](const AnnotationStorageService& s, const QString& file) {
+        digestStarted = true;
+        gate->tryAcquire(1, 60000);
+        return EditorDocumentSession::readFileFacts(s, file);
+    };
     editor.resize(1000, 700);
     editor.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
-    qint64 readWhenShown = -1;
-    int annotationsWhenShown = -1;
-    // Connected first, so it runs before the editor starts on the annotations.
-    QObject::connect(editor.pageView(), &PageView::documentShown, &editor, [&] {
-        readWhenShown = test::bytesReadByProcess();
-        annotationsWhenShown = int(editor.store().annotations().size());
-    });
+    bool pageOneShown = false;
+    QObject::connect(editor.pageView(), &PageView::documentShown, &editor, [&] { pageOneShown = true; });
 
-    const qint64 before = test::bytesReadByProcess();
     PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
     ASSERT_TRUE(opened.ok());
     editor.setPendingDocument(opened.value());
     editor.setPdfFileURL(path);
     editor.loadPendingDocument();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return readWhenShown >= 0; }, 20000));
-    EXPECT_LT(readWhenShown - before, 5LL * 1024 * 1024);
-    EXPECT_EQ(annotationsWhenShown, 0);
+    const bool thumbnailShown =
+        QTest::qWaitFor([&] { return pageOneShown && editor.navigator()->pages()->hasThumbnail(0); }, 20000);
+    // The digest was asked for at the load, not after page 1.
+    EXPECT_TRUE(digestStarted);
+    EXPECT_FALSE(editor.isLoaded());
+    EXPECT_TRUE(editor.store().annotations().empty());
+    gate->release();
+    ASSERT_TRUE(thumbnailShown);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor.isLoaded(); }, 30000));
     EXPECT_EQ(editor.lastLoad().source, AnnotationSource::sidecar);

@@ -84,8 +84,12 @@ TEST(DocumentSearchTest, FindsHitsPerPageWithRectsAndRows)
     ASSERT_EQ(hits.size(), 3);
     EXPECT_EQ(hits[0].pageIndex, 0);
     EXPECT_EQ(hits[2].pageIndex, 2);
-    for (const SearchHit& h : hits)
+    for (const SearchHit& h : hits) {
         EXPECT_FALSE(DocumentSearch::rectsOf(doc, h).empty());
+        // Hits index the text that selections and rectangles read.
+        EXPECT_EQ(doc.page(h.pageIndex).string().mid(h.match.location, h.match.length).toLower(), QStringLiteral("beta"));
+    }
+    EXPECT_EQ(hits[1].match.location, 11);
     EXPECT_EQ(DocumentSearch::pageCount(hits), 2);
     const QList<SearchRow> rows = DocumentSearch::rows(hits);
     const QList<SearchRow> expected{{SearchRow::Kind::header, 1}, {SearchRow::Kind::result, 0},

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <atomic>
@@ -311,5 +312,42 @@ TEST(PdfPages, LookupsFollowEveryChangeToThePageTree)
             ASSERT_TRUE(drawn.ok());
             EXPECT_EQ(drawn.value().width(), c.widths[i]);
         }
+    }
+}
+
+// A copy of a document opened from a file is the document as it stands:
+// the file when nothing changed, every change otherwise.
+TEST(PdfPages, CopiesOfAFileBackedDocumentShowItsChanges)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("numbered.pdf"));
+    ASSERT_TRUE(numberedPages(4).writeToFile(path).ok());
+    struct Case {
+        const char* name;
+        std::function<void(PdfDocument&)> change;
+        QList<int> widths;
+        int annotations; // on the copy's first page
+    };
+    const Case cases[] = {
+        {"unchanged", [](PdfDocument&) {}, {100, 101, 102, 103}, 0},
+        {"page removed", [](PdfDocument& d) { ASSERT_TRUE(d.removePage(1).ok()); }, {100, 102, 103}, 0},
+        {"pages exchanged", [](PdfDocument& d) { ASSERT_TRUE(d.exchangePages(0, 3).ok()); }, {103, 101, 102, 100}, 0},
+        {"annotation added",
+         [](PdfDocument& d) {
+             ASSERT_TRUE(d.page(0).addAnnotation(PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 20, 20))).ok());
+         },
+         {100, 101, 102, 103}, 1},
+    };
+    for (const Case& c : cases) {
+        PdfDocument doc = PdfDocument::openFile(path).value();
+        c.change(doc);
+        PdfResult<PdfDocument> copy = doc.clone();
+        ASSERT_TRUE(copy.ok()) << c.name;
+        EXPECT_EQ(widths(copy.value()), c.widths) << c.name;
+        EXPECT_EQ(copy.value().page(0).annotations().size(), c.annotations) << c.name;
+        // The copy is its own: changing it leaves the document alone.
+        ASSERT_TRUE(copy.value().removePage(0).ok());
+        EXPECT_EQ(widths(doc), c.widths) << c.name;
+        EXPECT_EQ(widths(PdfDocument::openFile(path).value()), (QList<int>{100, 101, 102, 103})) << c.name;
     }
 }

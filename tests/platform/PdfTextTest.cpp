@@ -47,6 +47,15 @@ TEST(PdfText, StringHasLinesAndCharacterBoxesInPageSpace)
     EXPECT_EQ(textDocument().page(2).characterIndexAt(QPointF(10, 10)), -1);
 }
 
+TEST(PdfText, PlainTextIsTheStringOfEveryPage)
+{
+    for (int rotate : {0, 90}) {
+        PdfDocument doc = textDocument(rotate);
+        for (int i = 0; i < doc.pageCount(); ++i)
+            EXPECT_EQ(doc.page(i).plainText(), doc.page(i).string()) << rotate << " page " << i;
+    }
+}
+
 TEST(PdfText, SelectionsByRangeRectPointsAndLine)
 {
     PdfDocument doc = textDocument();

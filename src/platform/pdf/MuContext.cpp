@@ -53,10 +53,16 @@ BaseContext* baseContext()
         b->locks.user = b;
         b->locks.lock = lockCallback;
         b->locks.unlock = unlockCallback;
-        // MuPDF's default resource store (256 MB) would hold decoded fonts
-        // and images of every page a long scroll passed; our page view keeps
-        // its own rendered-page cache, so a smaller store is enough.
-        b->ctx = fz_new_context(nullptr, &b->locks, size_t(16) << 20);
+        // The resource store keeps decoded fonts and images between pages.
+        // It must hold a large embedded font (CJK fonts decode to 20-30 MB),
+        // or every page decodes the font again: at 16 MB that made a render
+        // or search of such a file ten to twenty times slower than mutool.
+        // Measured on a 26 MB font with scans: 32 MB keeps the font, a larger
+        // store is no faster, and each further megabyte fills with decoded
+        // pictures of pages a long scroll passed (64 MB: 25 MB more at its
+        // peak after 300 Page Downs). Our page view keeps its own cache of
+        // rendered pages.
+        b->ctx = fz_new_context(nullptr, &b->locks, size_t(32) << 20);
         if (b->ctx) {
             fz_set_warning_callback(b->ctx, quietWarning, nullptr);
             fz_set_error_callback(b->ctx, quietWarning, nullptr);

@@ -377,6 +377,27 @@ PdfResult<PdfDocument> PdfDocument::clone() const
     if (!d)
         return fail(PdfErrorCode::InvalidArgument, QStringLiteral("null document"));
     DocLock lock(d->mutex);
+    // A file-backed document not changed since it was opened is opened
+    // again over the same file, read on demand: a copy written out whole
+    // held the whole file in memory for as long as the copy lived (the
+    // navigator keeps one for its thumbnails). A repaired file may hold
+    // changes MuPDF does not count, so it is written out like any edited one.
+    if (d->file && !d->source && !d->locked && d->file->unchanged()) {
+        fz_context* ctx = mu::context();
+        int unchanged = 0;
+        mu::Caught caught = mu::guarded(ctx, [&] {
+            unchanged = !pdf_has_unsaved_changes(ctx, d->doc) && !pdf_was_repaired(ctx, d->doc);
+        });
+        if (!caught.failed() && unchanged) {
+            auto state = std::make_shared<PdfDocumentState>();
+            state->file = d->file;
+            PdfResult<PdfDocument> reopened = openState(std::move(state));
+            if (reopened.ok() && reopened.value().isLocked())
+                reopened.value().unlock(QString::fromUtf8(d->password));
+            if (reopened.ok() && !reopened.value().isLocked())
+                return reopened;
+        }
+    }
     PdfResult<QByteArray> bytes = writeToData();
     if (!bytes.ok())
         return PdfResult<PdfDocument>::failure(bytes.error());

@@ -10,7 +10,8 @@ struct PlainExtraction {
     fz_buffer* utf8;
 };
 
-// Lines of every text block, joined by "\n", as UTF-8. Plain C-style: runs under fz_try.
+// Lines of every text block, joined by "\n" as string() joins them (a break
+// only after some text), as UTF-8. Plain C-style: runs under fz_try.
 mu::Caught extractPlain(fz_context* ctx, PlainExtraction& job)
 {
     pdf_page* page = nullptr;
@@ -29,14 +30,12 @@ mu::Caught extractPlain(fz_context* ctx, PlainExtraction& job)
         pdf_run_page_contents(ctx, page, device, fz_identity, nullptr);
         fz_close_device(ctx, device);
         job.utf8 = fz_new_buffer(ctx, 4096);
-        bool first = true;
         for (fz_stext_block* block = text->first_block; block; block = block->next) {
             if (block->type != FZ_STEXT_BLOCK_TEXT)
                 continue;
             for (fz_stext_line* l = block->u.t.first_line; l; l = l->next) {
-                if (!first)
+                if (job.utf8->len > 0)
                     fz_append_byte(ctx, job.utf8, '\n');
-                first = false;
                 for (fz_stext_char* ch = l->first_char; ch; ch = ch->next)
                     fz_append_rune(ctx, job.utf8, ch->c);
             }
@@ -65,6 +64,7 @@ QString PdfPage::plainText() const
         return {};
     PlainExtraction job{d->doc.get(), d->obj, nullptr};
     fz_context* ctx = mu::context();
+    detail::InlineAppearanceGuard unchanged(ctx, d->obj);
     mu::Caught caught = extractPlain(ctx, job);
     // A damaged content stream still yields the text read before the damage.
     (void)caught;
