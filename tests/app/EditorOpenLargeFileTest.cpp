@@ -7,7 +7,7 @@
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfPage.h"
 #include "pages/NavigatorPagesTab.h"
-#include "pages/NavigatorPanel.h"
+#include "pages/EditorNavigatorViewController.h"
 #include "platform/ui/PageView.h"
 
 #include "support/LargePdf.h"
