@@ -125,11 +125,7 @@ pdf_obj* directScalar(fz_context* ctx, const QVariant& value)
         if (ascii) {
             bytes = text.toLatin1();
         } else {
-            bytes = QByteArray("\xFE\xFF", 2);
-            for (QChar c : text) {
-                bytes.append(char(c.unicode() >> 8));
-                bytes.append(char(c.unicode() & 0xFF));
-            }
+            bytes = detail::utf16TextBytes(text);
         }
         return pdf_new_string(ctx, bytes.constData(), size_t(bytes.size()));
     }

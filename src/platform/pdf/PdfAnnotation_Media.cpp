@@ -4,6 +4,7 @@
 #include "PdfAnnotation.h"
 
 #include "PdfDocumentState.h"
+#include "PdfObjectValue.h"
 
 namespace davu {
 
@@ -17,17 +18,6 @@ PdfStatus failedWith(const mu::Caught& caught)
 PdfStatus nullAnnotation()
 {
     return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("null annotation")));
-}
-
-// UTF-16BE behind its byte order mark: every reader takes it, whatever the name holds.
-QByteArray utf16Text(const QString& text)
-{
-    QByteArray bytes("\xFE\xFF", 2);
-    for (const QChar c : text) {
-        bytes.append(char(c.unicode() >> 8));
-        bytes.append(char(c.unicode() & 0xFF));
-    }
-    return bytes;
 }
 
 // Readers that know no Unicode names get the name with ASCII only.
@@ -99,7 +89,7 @@ PdfStatus PdfAnnotation::setEmbeddedFile(const PdfEmbeddedFile& file)
 {
     if (!d)
         return nullAnnotation();
-    const QByteArray unicodeName = utf16Text(file.fileName);
+    const QByteArray unicodeName = detail::utf16TextBytes(file.fileName);
     const QByteArray asciiName = asciiFallback(file.fileName);
     const QByteArray description = file.description.toUtf8();
     const QByteArray mime = file.mimeType.toUtf8();

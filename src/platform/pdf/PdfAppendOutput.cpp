@@ -154,6 +154,34 @@ void dropUpdate(fz_context*, void* opaque)
     delete state;
 }
 
+// What MuPDF calls on an output of ours.
+struct OutputCalls {
+    fz_output_write_fn* write;
+    fz_output_close_fn* close;
+    fz_output_drop_fn* drop;
+    fz_output_seek_fn* seek;
+    fz_output_tell_fn* tell;
+    fz_truncate_fn* truncate;
+    fz_stream_from_output_fn* asStream;
+};
+
+// Hands state to MuPDF as an output; on failure MuPDF drops the state itself.
+fz_output* newOutput(fz_context* ctx, void* state, const OutputCalls& calls, QString* error)
+{
+    fz_output* out = nullptr;
+    const mu::Caught caught =
+        mu::guarded(ctx, [&] { out = fz_new_output(ctx, 64 * 1024, state, calls.write, calls.close, calls.drop); });
+    if (caught.failed()) {
+        *error = QString::fromUtf8(caught.message);
+        return nullptr;
+    }
+    out->seek = calls.seek;
+    out->tell = calls.tell;
+    out->truncate = calls.truncate;
+    out->as_stream = calls.asStream;
+    return out;
+}
+
 } // namespace
 
 fz_output* openUpdateOutput(fz_context* ctx, const std::shared_ptr<PdfFileSource>& head,
@@ -170,19 +198,9 @@ fz_output* openUpdateOutput(fz_context* ctx, const std::shared_ptr<PdfFileSource
         *error = QStringLiteral("out of memory");
         return nullptr;
     }
-    fz_output* out = nullptr;
-    // On failure MuPDF drops the state itself.
-    const mu::Caught caught =
-        mu::guarded(ctx, [&] { out = fz_new_output(ctx, 64 * 1024, state, writeUpdate, closeUpdate, dropUpdate); });
-    if (caught.failed()) {
-        *error = QString::fromUtf8(caught.message);
-        return nullptr;
-    }
-    out->seek = seekUpdate;
-    out->tell = tellUpdate;
-    out->truncate = truncateUpdate;
-    out->as_stream = updateAsStream;
-    return out;
+    return newOutput(ctx, state,
+                     {writeUpdate, closeUpdate, dropUpdate, seekUpdate, tellUpdate, truncateUpdate, updateAsStream},
+                     error);
 }
 
 fz_output* openAppendOutput(fz_context* ctx, const QByteArray& path, QString* error)
@@ -205,19 +223,8 @@ fz_output* openAppendOutput(fz_context* ctx, const QByteArray& path, QString* er
         *error = QStringLiteral("out of memory");
         return nullptr;
     }
-    fz_output* out = nullptr;
-    // On failure MuPDF drops the state itself.
-    const mu::Caught caught =
-        mu::guarded(ctx, [&] { out = fz_new_output(ctx, 64 * 1024, state, writeBytes, closeFile, dropState); });
-    if (caught.failed()) {
-        *error = QString::fromUtf8(caught.message);
-        return nullptr;
-    }
-    out->seek = seekBytes;
-    out->tell = tellBytes;
-    out->truncate = truncateBytes;
-    out->as_stream = asStream;
-    return out;
+    return newOutput(ctx, state, {writeBytes, closeFile, dropState, seekBytes, tellBytes, truncateBytes, asStream},
+                     error);
 }
 
 } // namespace davu

@@ -45,16 +45,6 @@ void collectEntries(fz_context* ctx, pdf_obj* node, int depth, std::set<int>& se
         collectEntries(ctx, pdf_array_get(ctx, kids, i), depth + 1, seen, out);
 }
 
-QByteArray utf16Key(const QString& text)
-{
-    QByteArray bytes("\xFE\xFF", 2);
-    for (const QChar c : text) {
-        bytes.append(char(c.unicode() >> 8));
-        bytes.append(char(c.unicode() & 0xFF));
-    }
-    return bytes;
-}
-
 PdfStatus invalid(const char* why)
 {
     return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QString::fromLatin1(why)));
@@ -93,7 +83,7 @@ PdfResult<PdfObject> PdfDocument::replaceEmbeddedFiles(const QList<PdfNamedFile>
         const auto& state = Access::state(file.fileSpec);
         if (!state || state->doc != d)
             return R::failure(invalid("a file specification of another document").error());
-        entries.emplace_back(utf16Key(file.name), state->obj);
+        entries.emplace_back(detail::utf16TextBytes(file.name), state->obj);
     }
     // Readers look names up by the order of their keys' bytes.
     std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -153,12 +153,18 @@ QByteArray serializeText(const QString& text)
         }
         return out + ")";
     }
-    QByteArray utf16("\xFE\xFF", 2);
-    for (QChar c : text) {
-        utf16.append(char(c.unicode() >> 8));
-        utf16.append(char(c.unicode() & 0xFF));
+    return "<" + utf16TextBytes(text).toHex() + ">";
+}
+
+QByteArray utf16TextBytes(const QString& text)
+{
+    QByteArray bytes("\xFE\xFF", 2);
+    bytes.reserve(2 + 2 * text.size());
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() >> 8));
+        bytes.append(char(c.unicode() & 0xFF));
     }
-    return "<" + utf16.toHex() + ">";
+    return bytes;
 }
 
 QByteArray serializeName(const QString& name)

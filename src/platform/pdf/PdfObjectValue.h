@@ -33,6 +33,9 @@ QString decodeText(fz_context* ctx, pdf_obj* obj);
 // numbers, unknown types).
 bool serializeValue(const QVariant& value, QByteArray& out);
 QByteArray serializeText(const QString& text);
+// The bytes of a text string as UTF-16BE behind its byte-order mark, which
+// every reader takes whatever the text holds.
+QByteArray utf16TextBytes(const QString& text);
 QByteArray serializeName(const QString& name); // with or without the leading "/"
 
 // Parses `syntax` (one PDF object) and stores it under `key` in `dict`.
