@@ -4,6 +4,7 @@
 
 #include "app/EditorDisplayOptionsPopover.h"
 #include "app/EditorViewController.h"
+#include "app/EditorZoomControls.h"
 #include "app/WelcomeDocument.h"
 #include "model/AnnotationStore.h"
 #include "model/InkAnnotation.h"
@@ -97,7 +98,7 @@ DAVU_GALLERY(editorWindow)
         }
         editor.display()->applyPageTheme(EditorPageTheme::light, false);
 
-        EditorDisplayOptionsPopover* options = editor.showDisplayOptions();
+        EditorDisplayOptionsPopover* options = editor.zoomControls()->showDisplayOptions();
         QApplication::processEvents();
         if (QWidget* popover = options->popover())
             save(popover->grab().toImage(), out, QStringLiteral("display-options-%1").arg(QLatin1String(name)));

@@ -1,4 +1,5 @@
 #include "app/EditorCallbackHandlers.h"
+#include "app/EditorAnnotationDialogs.h"
 #include "app/EditorInsertsController.h"
 
 #include "app/EditorViewController.h"
@@ -65,11 +66,11 @@ void install(ToolContext& context, EditorViewController* editor)
     };
     context.requestNoteEditor = [self](const std::optional<StickyNoteAnnotation>& note, QPointF point, int page) {
         if (self)
-            self->requestNoteEditor(note, page, point);
+            self->dialogs().requestNoteEditor(note, page, point);
     };
     context.requestLinkEditor = [self](QRectF rect, int page) {
         if (self)
-            self->requestLinkEditor(std::nullopt, page, rect);
+            self->dialogs().requestLinkEditor(std::nullopt, page, rect);
     };
     context.openAudioMarker = [self](const AudioAnnotation& note) {
         if (self)
@@ -81,7 +82,7 @@ void install(ToolContext& context, EditorViewController* editor)
     };
     context.openLink = [self](const LinkAnnotation& link) {
         if (self)
-            self->openLinkSheet(link);
+            self->dialogs().openLinkSheet(link);
     };
     context.openChart = [self](const ChartAnnotation& chart) {
         if (self)

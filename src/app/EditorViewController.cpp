@@ -5,12 +5,14 @@
 #include "tools/GestureKit.h"
 
 #include "app/EditorCallbackHandlers.h"
+#include "app/EditorAnnotationDialogs.h"
 #include "app/EditorChrome.h"
 #include "app/EditorEditCommands.h"
 #include "app/EditorInsertsController.h"
 #include "app/EditorPageEditController.h"
 #include "app/EditorSecurityController.h"
 #include "app/EditorShareExportController.h"
+#include "app/EditorZoomControls.h"
 #include "app/EditorLauncher.h"
 #include "app/EditorMeasurement.h"
 #include "app/EditorSaveController.h"
@@ -60,15 +62,16 @@ EditorViewController::EditorViewController(QWidget* parent)
     m_pageView->setAutoScales(true);
     m_pageView->setBackgroundColor(DSPalette::canvas().current());
     m_display = new EditorDisplayController(m_pageView, this);
-    connect(m_display, &EditorDisplayController::zoomControlsNeedRefresh, this,
-            &EditorViewController::refreshZoomControls);
-    buildViewControls();
-    m_chrome = new EditorChrome(m_viewControls, this);
+    m_zoomControls = new EditorZoomControls(m_display, m_pageView, this);
+    connect(m_display, &EditorDisplayController::zoomControlsNeedRefresh, m_zoomControls,
+            &EditorZoomControls::refresh);
+    m_chrome = new EditorChrome(m_zoomControls, this);
     m_panels = new EditorSidePanels(m_pageView, this);
     layout->addWidget(m_chrome);
     layout->addWidget(m_panels, 1);
 
     buildPageLayers();
+    wireDialogs();
     wireInserts();
     wireEditCommands();
     wireShareExport();
@@ -90,6 +93,17 @@ EditorViewController::~EditorViewController()
     // The interaction view must not reach controllers that go with the activation.
     if (m_interaction)
         m_interaction->setController(nullptr);
+}
+
+void EditorViewController::wireDialogs()
+{
+    m_dialogs = std::make_unique<EditorAnnotationDialogs>(m_session, m_toolState, this);
+    m_dialogs->sheetShown = [this](DSSheetController& sheet) {
+        if (onSheetShown)
+            onSheetShown(sheet);
+    };
+    m_dialogs->showToast = [this](const QString& message) { showToast(message); };
+    m_dialogs->followLink = [this](const LinkAnnotation& link) { return EditorCallbackHandlers::followLink(*this, link); };
 }
 
 void EditorViewController::wireInserts()
@@ -148,7 +162,7 @@ void EditorViewController::wireSecurity()
     };
     m_security->markEdited = [this] { markEdited(); };
     m_security->showMessage = [this](const QString& title, const QString& message, const QString& iconID) {
-        showMessageSheet(title, message, iconID);
+        m_dialogs->showMessageSheet(title, message, iconID);
     };
     QPointer<EditorViewController> self(this);
     m_session.requestPassword = [self](const std::function<bool(const QString&)>& unlock) -> std::optional<QString> {
@@ -270,7 +284,7 @@ void EditorViewController::loadPendingDocument()
     m_panels->showPageCount(m_session.pdfDocument.pageCount());
     m_canvas->attach(m_geometry);
     m_canvas->update();
-    refreshZoomControls();
+    m_zoomControls->refresh();
     refreshUndoRedoButtons();
     // Edits made before the annotations arrive count, and are kept.
     m_initialLoadDone = true;
@@ -540,7 +554,7 @@ void EditorViewController::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     m_display->keepZoomOnResize();
     m_display->applyZoomLimits();
-    refreshZoomControls();
+    m_zoomControls->refresh();
     m_measurement->placeHUD();
     fitChromeToWidth();
 }

@@ -38,6 +38,7 @@ class AnnotationCanvasView;
 class ChromeIconButton;
 class DSSheetController;
 class GoToPageSheetController;
+class EditorAnnotationDialogs;
 class EditorChrome;
 class EditorDisplayOptionsPopover;
 class EditorEditCommands;
@@ -48,6 +49,7 @@ class EditorMeasurement;
 class EditorSaveController;
 class EditorSidePanels;
 class EditorToolActivation;
+class EditorZoomControls;
 class EditorToolState;
 class EditorPageEditController;
 class TextEditToolController;
@@ -201,17 +203,11 @@ public:
                                                 const SelectionActions::State& context);
     void addPrimaryActionItems(QMenu& menu, SelectionActions::Primary primary, const AnyAnnotation& annotation);
     // ---- dialogs (EditorViewController_Dialogs.cpp) ---------------------------
-    // A text box to edit, or a new one at point (page space, its top left).
+    // A text box to edit, or a new one at point (page space, its top left):
+    // upright boxes are typed in place, turned ones in the dialog.
     void requestTextEditor(const std::optional<FreeTextAnnotation>& existing, int pageIndex, QPointF point);
-    void editFreeTextInSheet(const std::optional<FreeTextAnnotation>& existing, int pageIndex, QPointF point);
-    // A note to edit, or a new one at point; the first new note asks for the
-    // author's name once.
-    void requestNoteEditor(const std::optional<StickyNoteAnnotation>& existing, int pageIndex, QPointF point);
-    // A link to edit, or a new one over rect.
-    void requestLinkEditor(const std::optional<LinkAnnotation>& existing, int pageIndex, QRectF rect);
-    // Asks whether to open or edit an activated link.
-    void openLinkSheet(const LinkAnnotation& link);
-    void showMessageSheet(const QString& title, const QString& message, const QString& iconID);
+    // The note, link, text-box and message dialogs.
+    EditorAnnotationDialogs& dialogs() const { return *m_dialogs; }
     // The document password (asked for on open, set, changed or removed).
     EditorSecurityController& security() const { return *m_security; }
     // Navigation (EditorViewController_Navigation.cpp): the go-to-page sheet,
@@ -283,18 +279,8 @@ public:
     EditorMeasurement* measurement() const { return m_measurement; }
     EditorDisplayController* display() const { return m_display; }
 
-    // Zoom controls of the tool strip.
-    void refreshZoomControls();
-    void setZoomControlsHidden(bool visible);
-    double viewControlsWidth() const;
-    QWidget* viewControls() const { return m_viewControls; }
-    ZoomPercentField* zoomField() const { return m_zoomField; }
-    RoundIconButton* zoomOutButton() const { return m_zoomOutButton; }
-    RoundIconButton* zoomInButton() const { return m_zoomInButton; }
-    // Opens the display options below anchor (the display button when null).
-    EditorDisplayOptionsPopover* showDisplayOptions(QWidget* anchor = nullptr);
-    void menuZoomIn() { m_display->stepZoom(+1); }
-    void menuZoomOut() { m_display->stepZoom(-1); }
+    // Zoom and display controls of the tool strip.
+    EditorZoomControls* zoomControls() const { return m_zoomControls; }
 
     bool validateMenuCommand(MenuCommand& command) override;
     bool performMenuCommand(const MenuCommand& command) override;
@@ -312,12 +298,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void buildViewControls();
     void buildPageLayers();
     void wireInserts();
     void wireEditCommands();
     void beginPasteStyleMode(bool changed);
     void wireSecurity();
+    void wireDialogs();
     void wireShareExport();
     void wirePageEdits();
     void wireStore();
@@ -375,11 +361,8 @@ private:
     void applyFreeTextOutcome(const FreeTextInlineEditor::Outcome& outcome, const QUuid& id, bool isNew);
 
 
-    QWidget* m_viewControls = nullptr;
-    ZoomPercentField* m_zoomField = nullptr;
-    RoundIconButton* m_zoomOutButton = nullptr;
-    RoundIconButton* m_zoomInButton = nullptr;
-    ChromeIconButton* m_displayButton = nullptr;
+    EditorZoomControls* m_zoomControls = nullptr;
+    std::unique_ptr<EditorAnnotationDialogs> m_dialogs;
     QPointer<QMenu> m_moreMenu;
     QPointer<AllToolsPopover> m_allToolsPopover;
 };

@@ -2,6 +2,7 @@
 // of the clicked annotation or of the multiple selection, whose standard items
 // are the Edit and Arrange commands of the main menu.
 #include "app/EditorViewController.h"
+#include "app/EditorAnnotationDialogs.h"
 #include "app/EditorEditCommands.h"
 #include "app/EditorInsertsController.h"
 
@@ -216,7 +217,7 @@ void EditorViewController::addPrimaryActionItems(QMenu& menu, SelectionActions::
     case P::openNote:
         if (const auto* note = a.as<StickyNoteAnnotation>())
             addClosureItem(menu, this, Strings::ctxEditNote(), [note = *note](EditorViewController& e) {
-                e.requestNoteEditor(note, int(note.pageIndex), note.bounds.center());
+                e.dialogs().requestNoteEditor(note, int(note.pageIndex), note.bounds.center());
             });
         break;
     case P::playAudio:
@@ -240,7 +241,7 @@ void EditorViewController::addPrimaryActionItems(QMenu& menu, SelectionActions::
                     e.showToast(link.urlString.value_or(QString()));
             });
             addClosureItem(menu, this, Strings::ctxEditLink(), [link = *link](EditorViewController& e) {
-                e.requestLinkEditor(link, int(link.pageIndex), link.bounds);
+                e.dialogs().requestLinkEditor(link, int(link.pageIndex), link.bounds);
             });
         }
         break;
@@ -287,7 +288,7 @@ std::unique_ptr<QMenu> EditorViewController::pageContextMenu(QPointF point, int 
             e.requestTextEditor(std::nullopt, pageIndex, point);
         });
         addClosureItem(*m, this, Strings::ctxAddNoteHere(), [point, pageIndex](EditorViewController& e) {
-            e.requestNoteEditor(std::nullopt, pageIndex, point);
+            e.dialogs().requestNoteEditor(std::nullopt, pageIndex, point);
         });
         addClosureItem(*m, this, Strings::ctxAddImageHere(), [point, pageIndex](EditorViewController& e) {
             e.inserts().insertImage(point, pageIndex, false);

@@ -1,6 +1,8 @@
 // The application's own free-text boxes typed and styled in place.
 #include "app/EditorViewController.h"
 
+#include "app/EditorAnnotationDialogs.h"
+
 #include "inspector/SwatchInspectorView.h"
 #include "model/AnnotationStore.h"
 #include "platform/pdf/PdfPage.h"
@@ -27,7 +29,7 @@ void EditorViewController::beginFreeTextEdit(const std::optional<FreeTextAnnotat
     const bool turned = document().page(page).rotation() % 360 != 0 || (existing && existing->rotation != 0);
     if (turned) {
         finishFreeTextEditor();
-        editFreeTextInSheet(existing, page, point);
+        m_dialogs->editFreeTextInSheet(existing, page, point);
         return;
     }
     openFreeTextEditor(existing, point, page, tapPoint);
@@ -122,5 +124,14 @@ void EditorViewController::applyFreeTextOutcome(const FreeTextInlineEditor::Outc
     if (!focus || focus == window())
         m_interaction->setFocus();
 }
+
+void EditorViewController::requestTextEditor(const std::optional<FreeTextAnnotation>& existing, int pageIndex,
+                                             QPointF point)
+{
+    // Opened from a menu, not by a click into the box: the caret goes to the
+    // end. Upright boxes are typed in place, turned ones in the dialog.
+    beginFreeTextEdit(existing, point, pageIndex, std::nullopt);
+}
+
 
 } // namespace davu

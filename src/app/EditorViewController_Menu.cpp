@@ -1,4 +1,5 @@
 #include "app/EditorViewController.h"
+#include "app/EditorZoomControls.h"
 #include "app/EditorShareExportController.h"
 #include "app/EditorEditCommands.h"
 #include "app/EditorSecurityController.h"
@@ -337,20 +338,20 @@ void addZoomAndDisplayHandlers(MenuHandlers& h)
             return !e.document().isNull()
                 && e.display()->displayedZoomPercent() < EditorDisplayController::maximumPercent;
         },
-        [](EditorViewController& e, const MenuCommand&) { e.menuZoomIn(); }};
+        [](EditorViewController& e, const MenuCommand&) { e.display()->stepZoom(+1); }};
     slot(h, CommandId::zoomOut) = {
         [](EditorViewController& e, MenuCommand&) {
             return !e.document().isNull()
                 && e.display()->displayedZoomPercent() > EditorDisplayController::minimumPercent;
         },
-        [](EditorViewController& e, const MenuCommand&) { e.menuZoomOut(); }};
+        [](EditorViewController& e, const MenuCommand&) { e.display()->stepZoom(-1); }};
     addSimple(h, CommandId::fitWidth, [](EditorViewController& e) {
         e.display()->applyFit(EditorFit::width);
-        e.refreshZoomControls();
+        e.zoomControls()->refresh();
     });
     addSimple(h, CommandId::fitPage, [](EditorViewController& e) {
         e.display()->applyFit(EditorFit::page);
-        e.refreshZoomControls();
+        e.zoomControls()->refresh();
     });
     for (EditorDisplayDirection direction :
          {EditorDisplayDirection::vertical, EditorDisplayDirection::horizontal, EditorDisplayDirection::book}) {
@@ -372,7 +373,7 @@ void addZoomAndDisplayHandlers(MenuHandlers& h)
                                             e.display()->applyPageTheme(theme, true);
                                         }};
     }
-    addSimple(h, CommandId::displayOptions, [](EditorViewController& e) { e.showDisplayOptions(); });
+    addSimple(h, CommandId::displayOptions, [](EditorViewController& e) { e.zoomControls()->showDisplayOptions(); });
 }
 
 void addPanelHandlers(MenuHandlers& h)

@@ -1,6 +1,7 @@
 // The title-bar row: its buttons' actions, the labels and overflow-menu forms
 // of its items, and the fit of the chrome to the window's width.
 #include "app/EditorViewController.h"
+#include "app/EditorZoomControls.h"
 #include "app/EditorShareExportController.h"
 
 #include "app/ChromeWidthFit.h"
@@ -188,8 +189,8 @@ void EditorViewController::fitChromeToWidth()
     in.saveWidth = bar->saveButton()->sizeHint().expandedTo(bar->saveButton()->minimumSize()).width();
     in.tabsWithAllLabels = tabs->widthWithAllLabels();
     in.tabsWithSelectedLabel = tabs->widthWithSelectedLabel();
-    in.toolStripWidth = m_chrome->toolStripWidth(m_displayButton);
-    in.viewControlsWidth = viewControlsWidth();
+    in.toolStripWidth = m_chrome->toolStripWidth(m_zoomControls->displayButton());
+    in.viewControlsWidth = m_zoomControls->zoomWidth();
     const std::optional<ChromeWidthFit> fit = ChromeWidthFit::compute(in);
     if (!fit)
         return;
@@ -197,7 +198,7 @@ void EditorViewController::fitChromeToWidth()
     tabs->setLabelMode(fit->labelMode);
     if (chip->nameMaxWidth() != fit->nameCap)
         chip->setNameMaxWidth(fit->nameCap);
-    setZoomControlsHidden(fit->zoomControlsShown);
+    m_zoomControls->setZoomShown(fit->zoomControlsShown);
     m_chrome->setToolLabelsVisible(fit->toolLabelsShown);
     bar->layoutItems();
 }

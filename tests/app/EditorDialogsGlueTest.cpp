@@ -2,6 +2,7 @@
 // and changed through their sheets, and an activated link that leads to a
 // local file never opened.
 #include "app/EditorViewController.h"
+#include "app/EditorAnnotationDialogs.h"
 #include "editor/LinkEditSheet.h"
 #include "editor/LinkOpenSheet.h"
 #include "editor/NoteEntrySheet.h"
@@ -134,7 +135,7 @@ TEST_F(EditorDialogsGlueTest, NoteIsAddedWithItsIconAndLockedNotesStayShut)
         s.selectIcon(NoteIconType::flag);
         s.saveButton()->click();
     });
-    editor->requestNoteEditor(std::nullopt, 0, QPointF(50, 50));
+    editor->dialogs().requestNoteEditor(std::nullopt, 0, QPointF(50, 50));
     ASSERT_EQ(store().annotations().size(), 1u);
     StickyNoteAnnotation note = *store().annotations()[0].as<StickyNoteAnnotation>();
     EXPECT_EQ(note.text, QStringLiteral("Look here"));
@@ -146,13 +147,13 @@ TEST_F(EditorDialogsGlueTest, NoteIsAddedWithItsIconAndLockedNotesStayShut)
         EXPECT_EQ(s.icon(), NoteIconType::flag);
         s.finish(DSSheetController::responseCancel);
     });
-    editor->requestNoteEditor(std::nullopt, 0, QPointF(80, 80));
+    editor->dialogs().requestNoteEditor(std::nullopt, 0, QPointF(80, 80));
     EXPECT_EQ(store().annotations().size(), 1u);
 
     note.isLocked = true;
     bool shown = false;
     editor->onSheetShown = [&shown](DSSheetController&) { shown = true; };
-    editor->requestNoteEditor(note, 0, QPointF());
+    editor->dialogs().requestNoteEditor(note, 0, QPointF());
     EXPECT_FALSE(shown);
 }
 
@@ -163,7 +164,7 @@ TEST_F(EditorDialogsGlueTest, LinkIsAddedRetargetedAndRemoved)
         s.pageField()->setText(QStringLiteral("3"));
         s.submit();
     });
-    editor->requestLinkEditor(std::nullopt, 0, QRectF(10, 10, 100, 20));
+    editor->dialogs().requestLinkEditor(std::nullopt, 0, QRectF(10, 10, 100, 20));
     ASSERT_EQ(store().annotations().size(), 1u);
     LinkAnnotation link = *store().annotations()[0].as<LinkAnnotation>();
     EXPECT_EQ(link.linkType, LinkType::page);
@@ -177,7 +178,7 @@ TEST_F(EditorDialogsGlueTest, LinkIsAddedRetargetedAndRemoved)
         s.urlField()->setText(QStringLiteral("mailto:a@b.c"));
         s.submit();
     });
-    editor->requestLinkEditor(link, 0, link.bounds);
+    editor->dialogs().requestLinkEditor(link, 0, link.bounds);
     link = *store().annotations()[0].as<LinkAnnotation>();
     EXPECT_EQ(link.linkType, LinkType::url);
     EXPECT_EQ(link.urlString, QStringLiteral("mailto:a@b.c"));
@@ -185,7 +186,7 @@ TEST_F(EditorDialogsGlueTest, LinkIsAddedRetargetedAndRemoved)
     EXPECT_EQ(link.normalizedURL(), QUrl(QStringLiteral("mailto:a@b.c")));
 
     answerNext<LinkEditSheet>([](LinkEditSheet& s) { s.removeButton()->click(); });
-    editor->requestLinkEditor(link, 0, link.bounds);
+    editor->dialogs().requestLinkEditor(link, 0, link.bounds);
     EXPECT_TRUE(store().annotations().empty());
 }
 
@@ -198,7 +199,7 @@ TEST_F(EditorDialogsGlueTest, ALinkToALocalFileIsNeverOpened)
     static_cast<AnnotationBase&>(link) = AnnotationBase::fresh(0, QRectF(10, 10, 50, 20));
     link.urlString = QStringLiteral("file:///etc/passwd");
     answerNext<LinkOpenSheet>([](LinkOpenSheet& s) { s.openButton()->click(); });
-    editor->openLinkSheet(link);
+    editor->dialogs().openLinkSheet(link);
     EXPECT_TRUE(catcher.opened.isEmpty());
 
     link.urlString = QStringLiteral("example.org");
@@ -206,7 +207,7 @@ TEST_F(EditorDialogsGlueTest, ALinkToALocalFileIsNeverOpened)
         EXPECT_EQ(s.subtitle(), QStringLiteral("https://example.org"));
         s.openButton()->click();
     });
-    editor->openLinkSheet(link);
+    editor->dialogs().openLinkSheet(link);
     EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org"))});
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));

@@ -2,6 +2,7 @@
 // options popover, on a real document shown in an offscreen window.
 #include "app/EditorDisplayOptionsPopover.h"
 #include "app/EditorViewController.h"
+#include "app/EditorZoomControls.h"
 #include "design/DSSliderCell.h"
 #include "design/SelectablePillButton.h"
 #include "design/RoundIconButton.h"
@@ -105,9 +106,9 @@ TEST_F(EditorDisplayTest, ZoomButtonsAndMenuItemsDisableAtTheLimits)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.percent);
         display().setZoomPercent(c.percent);
-        editor->refreshZoomControls();
-        EXPECT_EQ(editor->zoomOutButton()->isEnabled(), c.zoomOut);
-        EXPECT_EQ(editor->zoomInButton()->isEnabled(), c.zoomIn);
+        editor->zoomControls()->refresh();
+        EXPECT_EQ(editor->zoomControls()->zoomOutButton()->isEnabled(), c.zoomOut);
+        EXPECT_EQ(editor->zoomControls()->zoomInButton()->isEnabled(), c.zoomIn);
         MenuCommand zoomOut{QStringLiteral("menuZoomOut:")};
         MenuCommand zoomIn{QStringLiteral("menuZoomIn:")};
         EXPECT_EQ(editor->validateMenuCommand(zoomOut), c.zoomOut);
@@ -211,7 +212,7 @@ TEST_F(EditorDisplayTest, LightThemeRestoresTheOriginalBackground)
 
 TEST_F(EditorDisplayTest, PopoverMarksFollowChoicesAndReportThem)
 {
-    EditorDisplayOptionsPopover* options = editor->showDisplayOptions();
+    EditorDisplayOptionsPopover* options = editor->zoomControls()->showDisplayOptions();
     ASSERT_NE(options, nullptr);
     QApplication::processEvents();
     EXPECT_TRUE(options->fitPills()[0]->isSelectedPill());

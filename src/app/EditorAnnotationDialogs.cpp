@@ -1,9 +1,7 @@
-// The dialogs that edit a text box, a sticky note and a link, the question
-// asked when a link is activated, and plain message sheets.
-#include "app/EditorViewController.h"
+#include "app/EditorAnnotationDialogs.h"
 
 #include "app/CommentAuthorSheet.h"
-#include "app/EditorCallbackHandlers.h"
+#include "app/EditorDocumentSession.h"
 #include "editor/DSMessageSheet.h"
 #include "editor/LinkEditSheet.h"
 #include "editor/LinkOpenSheet.h"
@@ -18,6 +16,7 @@
 #include "tools/EditorToolState.h"
 
 #include <QPointer>
+#include <QWidget>
 #include <QUrl>
 
 namespace davu {
@@ -32,21 +31,34 @@ void replaceEdited(AnnotationStore& store, const QUuid& id, const std::function<
 }
 } // namespace
 
-void EditorViewController::requestTextEditor(const std::optional<FreeTextAnnotation>& existing, int pageIndex,
-                                             QPointF point)
+EditorAnnotationDialogs::EditorAnnotationDialogs(EditorDocumentSession& session,
+                                                 std::shared_ptr<EditorToolState> toolState, QWidget* host)
+    : m_session(session), m_toolState(std::move(toolState)), m_host(host)
 {
-    // Opened from a menu, not by a click into the box: the caret goes to the
-    // end. Upright boxes are typed in place, turned ones in the dialog.
-    beginFreeTextEdit(existing, point, pageIndex, std::nullopt);
 }
 
-void EditorViewController::editFreeTextInSheet(const std::optional<FreeTextAnnotation>& existing, int pageIndex,
+AnnotationStore& EditorAnnotationDialogs::store() const
+{
+    return *m_session.store;
+}
+
+QWidget* EditorAnnotationDialogs::sheetWindow() const
+{
+    return m_host->window();
+}
+
+void EditorAnnotationDialogs::shown(DSSheetController& sheet)
+{
+    if (sheetShown)
+        sheetShown(sheet);
+}
+
+void EditorAnnotationDialogs::editFreeTextInSheet(const std::optional<FreeTextAnnotation>& existing, int pageIndex,
                                                QPointF point)
 {
     TextEntrySheet sheet(existing ? existing->text : QString(), existing.has_value());
-    if (onSheetShown)
-        onSheetShown(sheet);
-    sheet.runModal(window());
+    shown(sheet);
+    sheet.runModal(sheetWindow());
     const auto& result = sheet.result();
     if (std::holds_alternative<TextEntrySheet::Delete>(result)) {
         if (existing)
@@ -67,7 +79,7 @@ void EditorViewController::editFreeTextInSheet(const std::optional<FreeTextAnnot
     }
     if (save->text.isEmpty())
         return;
-    const ToolDefaults d = toolState().toolDefaultsForKey(EditorTool(EditorTool::Kind::text));
+    const ToolDefaults d = m_toolState->toolDefaultsForKey(EditorTool(EditorTool::Kind::text));
     FreeTextAnnotation box;
     static_cast<AnnotationBase&>(box) = AnnotationBase::fresh(pageIndex, QRectF(point.x(), point.y() - 28, 120, 28));
     box.text = save->text;
@@ -78,7 +90,7 @@ void EditorViewController::editFreeTextInSheet(const std::optional<FreeTextAnnot
     store().addAnnotation(AnyAnnotation(box));
 }
 
-void EditorViewController::requestNoteEditor(const std::optional<StickyNoteAnnotation>& existing, int pageIndex,
+void EditorAnnotationDialogs::requestNoteEditor(const std::optional<StickyNoteAnnotation>& existing, int pageIndex,
                                              QPointF point)
 {
     if (existing && existing->isLocked) {
@@ -86,16 +98,15 @@ void EditorViewController::requestNoteEditor(const std::optional<StickyNoteAnnot
         return;
     }
     if (!existing && !CommentAuthor::currentName() && !CommentAuthor::wasAsked())
-        CommentAuthor::askForName(window());
-    const ToolDefaults d = toolState().toolDefaultsForKey(EditorTool(EditorTool::Kind::stickyNote));
+        CommentAuthor::askForName(sheetWindow());
+    const ToolDefaults d = m_toolState->toolDefaultsForKey(EditorTool(EditorTool::Kind::stickyNote));
     std::optional<QString> byline;
     if (existing)
         byline = CommentAuthor::bylineText(existing->author, existing->modifiedAt, QDateTime::currentDateTimeUtc());
     NoteEntrySheet sheet(existing ? existing->text : QString(), existing ? existing->iconType : d.noteIcon,
                          existing.has_value(), byline);
-    if (onSheetShown)
-        onSheetShown(sheet);
-    sheet.runModal(window());
+    shown(sheet);
+    sheet.runModal(sheetWindow());
     const auto& result = sheet.result();
     if (std::holds_alternative<NoteEntrySheet::Delete>(result)) {
         if (existing)
@@ -113,7 +124,7 @@ void EditorViewController::requestNoteEditor(const std::optional<StickyNoteAnnot
         });
         return;
     }
-    toolState().setDefaultNoteIcon(save->icon);
+    m_toolState->setDefaultNoteIcon(save->icon);
     StickyNoteAnnotation note;
     static_cast<AnnotationBase&>(note) = AnnotationBase::fresh(pageIndex, QRectF(point, QSizeF(40, 40)));
     note.color = d.color;
@@ -123,7 +134,7 @@ void EditorViewController::requestNoteEditor(const std::optional<StickyNoteAnnot
     store().addAnnotation(AnyAnnotation(note));
 }
 
-void EditorViewController::requestLinkEditor(const std::optional<LinkAnnotation>& existing, int pageIndex,
+void EditorAnnotationDialogs::requestLinkEditor(const std::optional<LinkAnnotation>& existing, int pageIndex,
                                              QRectF rect)
 {
     if (existing && existing->isLocked) {
@@ -131,16 +142,15 @@ void EditorViewController::requestLinkEditor(const std::optional<LinkAnnotation>
         return;
     }
     LinkEditSheet::Setup setup;
-    setup.pageCount = document().isNull() ? 1 : std::max(1, document().pageCount());
+    setup.pageCount = m_session.pdfDocument.isNull() ? 1 : std::max(1, m_session.pdfDocument.pageCount());
     setup.existing = existing.has_value();
     setup.isURL = !existing || existing->linkType != LinkType::page;
     setup.urlText = existing ? existing->urlString.value_or(QString()) : QString();
     setup.pageIndex = existing && existing->targetPageIndex ? int(std::min<qint64>(*existing->targetPageIndex, INT_MAX))
                                                             : pageIndex;
     LinkEditSheet sheet(setup);
-    if (onSheetShown)
-        onSheetShown(sheet);
-    sheet.runModal(window());
+    shown(sheet);
+    sheet.runModal(sheetWindow());
     const auto& result = sheet.result();
     if (std::holds_alternative<LinkEditSheet::Remove>(result)) {
         if (existing)
@@ -160,7 +170,7 @@ void EditorViewController::requestLinkEditor(const std::optional<LinkAnnotation>
         replaceEdited<LinkAnnotation>(store(), existing->id, target);
         return;
     }
-    const ToolDefaults d = toolState().toolDefaultsForKey(EditorTool(EditorTool::Kind::link));
+    const ToolDefaults d = m_toolState->toolDefaultsForKey(EditorTool(EditorTool::Kind::link));
     LinkAnnotation link;
     static_cast<AnnotationBase&>(link) = AnnotationBase::fresh(pageIndex, rect);
     link.color = d.color;
@@ -169,17 +179,16 @@ void EditorViewController::requestLinkEditor(const std::optional<LinkAnnotation>
     store().addAnnotation(AnyAnnotation(link));
 }
 
-void EditorViewController::openLinkSheet(const LinkAnnotation& link)
+void EditorAnnotationDialogs::openLinkSheet(const LinkAnnotation& link)
 {
     // A web link shows the address exactly as it would be opened.
     const std::optional<QUrl> url = link.normalizedURL();
     LinkOpenSheet sheet(url ? url->toDisplayString() : link.summaryText());
-    if (onSheetShown)
-        onSheetShown(sheet);
-    sheet.runModal(window());
+    shown(sheet);
+    sheet.runModal(sheetWindow());
     switch (sheet.result()) {
     case LinkOpenSheet::Result::open:
-        if (!EditorCallbackHandlers::followLink(*this, link) && link.linkType == LinkType::url)
+        if (!(followLink && followLink(link)) && link.linkType == LinkType::url)
             showToast(link.urlString.value_or(QString()));
         break;
     case LinkOpenSheet::Result::edit:
@@ -189,12 +198,11 @@ void EditorViewController::openLinkSheet(const LinkAnnotation& link)
     }
 }
 
-void EditorViewController::showMessageSheet(const QString& title, const QString& message, const QString& iconID)
+void EditorAnnotationDialogs::showMessageSheet(const QString& title, const QString& message, const QString& iconID)
 {
     DSMessageSheet sheet(title, message, iconID);
-    if (onSheetShown)
-        onSheetShown(sheet);
-    sheet.runModal(window());
+    shown(sheet);
+    sheet.runModal(sheetWindow());
 }
 
 } // namespace davu

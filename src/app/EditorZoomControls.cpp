@@ -1,4 +1,6 @@
-#include "app/EditorViewController.h"
+#include "app/EditorZoomControls.h"
+
+#include "app/EditorDisplayController.h"
 
 #include "app/EditorDisplayOptionsPopover.h"
 #include "design/ChromeIconButton.h"
@@ -14,11 +16,11 @@
 
 namespace davu {
 
-void EditorViewController::buildViewControls()
+EditorZoomControls::EditorZoomControls(EditorDisplayController* display, PageView* pageView, QWidget* parent)
+    : QWidget(parent), m_display(display), m_pageView(pageView)
 {
-    QPointer<EditorViewController> self(this);
-    m_viewControls = new QWidget(this);
-    auto* row = new QHBoxLayout(m_viewControls);
+    QPointer<EditorZoomControls> self(this);
+    auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     m_zoomOutButton = new RoundIconButton(QStringLiteral("minus"), Strings::editorZoomOutTip(), [self] {
@@ -36,7 +38,7 @@ void EditorViewController::buildViewControls()
         if (!self)
             return;
         self->m_display->setZoomPercent(percent);
-        self->refreshZoomControls();
+        self->refresh();
     };
     m_zoomField->onEndEditing = [self] {
         if (self)
@@ -57,10 +59,10 @@ void EditorViewController::buildViewControls()
     row->addWidget(m_zoomInButton);
     row->addSpacing(12 - 6);
     row->addWidget(m_displayButton);
-    refreshZoomControls();
+    refresh();
 }
 
-void EditorViewController::refreshZoomControls()
+void EditorZoomControls::refresh()
 {
     const int percent = m_display->displayedZoomPercent();
     m_zoomField->setPercent(percent);
@@ -69,7 +71,7 @@ void EditorViewController::refreshZoomControls()
     m_zoomInButton->setEnabled(canZoom && percent < EditorDisplayController::maximumPercent);
 }
 
-void EditorViewController::setZoomControlsHidden(bool visible)
+void EditorZoomControls::setZoomShown(bool visible)
 {
     if (m_zoomField->isHidden() == !visible)
         return;
@@ -80,17 +82,17 @@ void EditorViewController::setZoomControlsHidden(bool visible)
     m_zoomInButton->setVisible(visible);
 }
 
-double EditorViewController::viewControlsWidth() const
+double EditorZoomControls::zoomWidth() const
 {
     return m_zoomOutButton->sizeHint().width() + m_zoomField->sizeHint().width()
         + m_zoomInButton->sizeHint().width() + 2 * 6 + 12;
 }
 
-EditorDisplayOptionsPopover* EditorViewController::showDisplayOptions(QWidget* anchor)
+EditorDisplayOptionsPopover* EditorZoomControls::showDisplayOptions(QWidget* anchor)
 {
     auto* options = new EditorDisplayOptionsPopover(m_display->viewDirection(), m_display->pageTheme(),
                                                     m_display->displayedZoomPercent(), m_display->fitActive());
-    QPointer<EditorViewController> self(this);
+    QPointer<EditorZoomControls> self(this);
     QPointer<EditorDisplayOptionsPopover> weakOptions(options);
     options->onDirection = [self](EditorDisplayDirection direction) {
         if (self)
