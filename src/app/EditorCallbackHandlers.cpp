@@ -1,5 +1,6 @@
 #include "app/EditorCallbackHandlers.h"
 #include "app/EditorAnnotationDialogs.h"
+#include "app/EditorBanners.h"
 #include "app/EditorInsertsController.h"
 
 #include "app/EditorViewController.h"
@@ -98,7 +99,7 @@ void install(ToolContext& context, EditorViewController* editor)
     };
     context.exitPasteStyle = [self] {
         if (self)
-            self->exitPasteStyle();
+            self->banners().exitPasteStyle();
     };
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/EditorCallbackHandlers.h"
 #include "app/EditorAnnotationDialogs.h"
+#include "app/EditorBanners.h"
 #include "app/EditorChrome.h"
 #include "app/EditorEditCommands.h"
 #include "app/EditorInsertsController.h"
@@ -72,6 +73,7 @@ EditorViewController::EditorViewController(QWidget* parent)
 
     buildPageLayers();
     wireDialogs();
+    wireBanners();
     wireInserts();
     wireEditCommands();
     wireShareExport();
@@ -93,6 +95,17 @@ EditorViewController::~EditorViewController()
     // The interaction view must not reach controllers that go with the activation.
     if (m_interaction)
         m_interaction->setController(nullptr);
+}
+
+void EditorViewController::wireBanners()
+{
+    m_banners = new EditorBanners(m_session, m_toolState, m_pageView->viewport());
+    m_banners->setParent(this);
+    m_banners->showToast = [this](const QString& message) { showToast(message); };
+    m_banners->focusPages = [this] {
+        if (window())
+            m_interaction->setFocus(Qt::OtherFocusReason);
+    };
 }
 
 void EditorViewController::wireDialogs()
@@ -122,7 +135,7 @@ void EditorViewController::wireEditCommands()
     m_edits->currentTool = [this]() -> const EditorTool& { return currentTool(); };
     m_edits->activateTool = [this](const EditorTool& tool) { activateTool(tool); };
     m_edits->showToast = [this](const QString& message) { showToast(message); };
-    m_edits->beginPasteStyleMode = [this](bool changed) { beginPasteStyleMode(changed); };
+    m_edits->beginPasteStyleMode = [this](bool changed) { m_banners->beginPasteStyleMode(changed); };
 }
 
 void EditorViewController::wireShareExport()
@@ -396,7 +409,7 @@ void EditorViewController::finishLoad(const std::optional<EditorFileFacts>& fact
     m_pageOneLoad = m_loadNumber;
     m_loaded = true;
     emit documentLoaded();
-    refreshSignedDocumentBanner();
+    m_banners->refreshSignedDocumentBanner();
     if (launchAction) {
         const EditorLaunchAction action = *launchAction;
         launchAction.reset();
@@ -487,16 +500,6 @@ void EditorViewController::showToast(const QString& message)
     QTimer::singleShot(1600, this, [panel]() mutable { panel.dismiss(); });
 }
 
-void EditorViewController::exitPasteStyle()
-{
-    if (!m_isPasteStyleMode)
-        return;
-    m_isPasteStyleMode = false;
-    m_toolState->clearAnnotationTapInterceptor();
-    if (m_pasteStyleBanner)
-        m_pasteStyleBanner->hide();
-}
-
 bool EditorViewController::undoBlockedByGesture() const
 {
     return GestureKit::blocksUndo(*m_session.store, *m_toolState, m_activation->installed());
@@ -535,7 +538,7 @@ bool EditorViewController::eventFilter(QObject* watched, QEvent* event)
             const QRect area(QPoint(0, 0), static_cast<QResizeEvent*>(event)->size());
             m_canvas->setGeometry(area);
             m_interaction->setGeometry(area);
-            placeBanners();
+            m_banners->placeBanners();
         } else if (event->type() == QEvent::Wheel) {
             auto* wheel = static_cast<QWheelEvent*>(event);
             if (wheel->modifiers() & Qt::ControlModifier) {

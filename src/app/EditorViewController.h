@@ -39,6 +39,7 @@ class ChromeIconButton;
 class DSSheetController;
 class GoToPageSheetController;
 class EditorAnnotationDialogs;
+class EditorBanners;
 class EditorChrome;
 class EditorDisplayOptionsPopover;
 class EditorEditCommands;
@@ -58,9 +59,7 @@ class EditorNavigatorViewController;
 class PageManagerViewController;
 struct PageManagerResult;
 class PageView;
-class PasteStyleBannerView;
 class ReduceFileSizeSheetController;
-class SignedDocumentBannerView;
 class PageViewGeometry;
 class RoundIconButton;
 class SwatchInspectorView;
@@ -149,8 +148,6 @@ public:
     EditorInsertsController& inserts() const { return *m_inserts; }
     void chooseTab(EditorTab tab);
     EditorTab currentTab() const;
-    bool isPasteStyleMode() const { return m_isPasteStyleMode; }
-    void exitPasteStyle();
     void undo();
     void redo();
     // Opens the page manager over the editor (nothing without a document).
@@ -219,13 +216,8 @@ public:
     // Called with every modal sheet just before it runs (tests drive sheets).
     std::function<void(DSSheetController&)> onSheetShown;
 
-    // The banners over the pages (EditorViewController_Banners.cpp).
-    PasteStyleBannerView* pasteStyleBanner();
-    SignedDocumentBannerView* signedDocumentBanner();
-    // Shows the signed-document banner while saving would invalidate a
-    // signature the user has not decided about, unless closed.
-    void refreshSignedDocumentBanner();
-    void placeBanners();
+    // The paste-style and signed-document banners over the pages.
+    EditorBanners& banners() const { return *m_banners; }
     // The selection as a PNG picture (EditorViewController_SelectionImage.cpp).
     QString proposedImageFileName() const;
     void saveSelectionAsImage();
@@ -301,9 +293,9 @@ private:
     void buildPageLayers();
     void wireInserts();
     void wireEditCommands();
-    void beginPasteStyleMode(bool changed);
     void wireSecurity();
     void wireDialogs();
+    void wireBanners();
     void wireShareExport();
     void wirePageEdits();
     void wireStore();
@@ -331,10 +323,7 @@ private:
     std::optional<EditorFileFacts> m_facts;
     quint64 m_pageOneLoad = 0;   // the load whose page 1 was shown
     bool m_hasEdits = false;
-    bool m_isPasteStyleMode = false;
-    PasteStyleBannerView* m_pasteStyleBanner = nullptr;
-    SignedDocumentBannerView* m_signedBanner = nullptr;
-    bool m_signedBannerDismissed = false;
+    EditorBanners* m_banners = nullptr;
     QSet<QString> m_savedImageNames;
     EditorLoadReport m_lastLoad;
     std::optional<QString> m_lastToastText;

@@ -1,6 +1,7 @@
 // Tool choice: the shared tool context, activation and the tool row.
 #include "app/EditorViewController.h"
 #include "app/EditorSecurityController.h"
+#include "app/EditorBanners.h"
 #include "app/EditorInsertsController.h"
 #include "app/EditorPageEditController.h"
 
@@ -77,10 +78,10 @@ void EditorViewController::wireTools()
         if (self)
             self->finishFreeTextEditor();
     };
-    hooks.isPasteStyleMode = [self] { return self && self->m_isPasteStyleMode; };
+    hooks.isPasteStyleMode = [self] { return self && self->m_banners->isPasteStyleMode(); };
     hooks.exitPasteStyle = [self] {
         if (self)
-            self->exitPasteStyle();
+            self->m_banners->exitPasteStyle();
     };
     hooks.presentMeasureScale = [self] {
         if (!self)

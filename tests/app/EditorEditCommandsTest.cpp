@@ -2,6 +2,7 @@
 // and copy, cut, paste and duplicate through the system clipboard, also
 // between two editor windows.
 #include "app/EditorViewController.h"
+#include "app/EditorBanners.h"
 #include "editor/AnnotationClip.h"
 #include "design/DSButton.h"
 #include "editor/PasteStyleBannerView.h"
@@ -310,11 +311,11 @@ TEST_F(EditorEditCommandsTest, LockToggleAndPasteStyleMode)
     run(*editor, "copyAnnotationStyle:");
     EXPECT_TRUE(AnnotationClipboard::shared().hasStyleClip());
     run(*editor, "pasteAnnotationStyle:");
-    EXPECT_TRUE(editor->isPasteStyleMode());
-    PasteStyleBannerView* banner = editor->pasteStyleBanner();
+    EXPECT_TRUE(editor->banners().isPasteStyleMode());
+    PasteStyleBannerView* banner = editor->banners().pasteStyleBanner();
     EXPECT_TRUE(banner->isVisible());
     EXPECT_LE(banner->width(), pages()->viewport()->width() - 32);
-    editor->exitPasteStyle();
+    editor->banners().exitPasteStyle();
     EXPECT_FALSE(banner->isVisible());
 }
 
@@ -414,16 +415,16 @@ TEST_F(EditorEditCommandsTest, ImageIsReplacedAndTheSelectedPointDeleted)
 TEST_F(EditorEditCommandsTest, SignedBannerShowsUntilClosedAndPushesThePasteBannerDown)
 {
     editor->session().signedSaveState = SignedSaveState::undecided;
-    editor->refreshSignedDocumentBanner();
-    SignedDocumentBannerView* signedBanner = editor->signedDocumentBanner();
+    editor->banners().refreshSignedDocumentBanner();
+    SignedDocumentBannerView* signedBanner = editor->banners().signedDocumentBanner();
     ASSERT_TRUE(signedBanner->isVisible());
-    PasteStyleBannerView* paste = editor->pasteStyleBanner();
+    PasteStyleBannerView* paste = editor->banners().pasteStyleBanner();
     paste->showPrompt();
-    editor->placeBanners();
+    editor->banners().placeBanners();
     EXPECT_EQ(paste->y(), signedBanner->geometry().bottom() + 1 + 8);
     signedBanner->closeButton()->click();
     EXPECT_FALSE(signedBanner->isVisible());
-    editor->refreshSignedDocumentBanner();
+    editor->banners().refreshSignedDocumentBanner();
     EXPECT_FALSE(signedBanner->isVisible()); // closed for this document
     EXPECT_EQ(paste->y(), 10);
 }

@@ -1,6 +1,6 @@
-// The two banners over the pages: paste-style mode, and a signed document
-// that saving would invalidate.
-#include "app/EditorViewController.h"
+#include "app/EditorBanners.h"
+
+#include "app/EditorDocumentSession.h"
 
 #include "editor/PasteStyleBannerView.h"
 #include "editor/SignedDocumentBannerView.h"
@@ -9,18 +9,32 @@
 #include "model/AnnotationStyle.h"
 #include "strings/Strings.h"
 #include "tools/EditorToolState.h"
-#include "platform/ui/PageView.h"
-#include "tools/InteractionView.h"
 
 #include <QPointer>
+#include <QWidget>
 
 namespace davu {
 
-PasteStyleBannerView* EditorViewController::pasteStyleBanner()
+EditorBanners::EditorBanners(EditorDocumentSession& session, std::shared_ptr<EditorToolState> toolState, QWidget* host)
+    : m_session(session), m_toolState(std::move(toolState)), m_host(host)
+{
+}
+
+void EditorBanners::exitPasteStyle()
+{
+    if (!m_isPasteStyleMode)
+        return;
+    m_isPasteStyleMode = false;
+    m_toolState->clearAnnotationTapInterceptor();
+    if (m_pasteStyleBanner)
+        m_pasteStyleBanner->hide();
+}
+
+PasteStyleBannerView* EditorBanners::pasteStyleBanner()
 {
     if (!m_pasteStyleBanner) {
-        m_pasteStyleBanner = new PasteStyleBannerView(m_pageView->viewport());
-        QPointer<EditorViewController> self(this);
+        m_pasteStyleBanner = new PasteStyleBannerView(m_host);
+        QPointer<EditorBanners> self(this);
         m_pasteStyleBanner->onDone = [self] {
             if (self)
                 self->exitPasteStyle();
@@ -30,11 +44,11 @@ PasteStyleBannerView* EditorViewController::pasteStyleBanner()
     return m_pasteStyleBanner;
 }
 
-SignedDocumentBannerView* EditorViewController::signedDocumentBanner()
+SignedDocumentBannerView* EditorBanners::signedDocumentBanner()
 {
     if (!m_signedBanner) {
-        m_signedBanner = new SignedDocumentBannerView(m_pageView->viewport());
-        QPointer<EditorViewController> self(this);
+        m_signedBanner = new SignedDocumentBannerView(m_host);
+        QPointer<EditorBanners> self(this);
         m_signedBanner->onClose = [self] {
             if (!self)
                 return;
@@ -46,10 +60,10 @@ SignedDocumentBannerView* EditorViewController::signedDocumentBanner()
     return m_signedBanner;
 }
 
-void EditorViewController::beginPasteStyleMode(bool changed)
+void EditorBanners::beginPasteStyleMode(bool changed)
 {
     m_isPasteStyleMode = true;
-    QPointer<EditorViewController> self(this);
+    QPointer<EditorBanners> self(this);
     m_toolState->setAnnotationTapInterceptor([self](const AnyAnnotation& tapped) {
         if (!self)
             return;
@@ -58,8 +72,8 @@ void EditorViewController::beginPasteStyleMode(bool changed)
             return;
         }
         const auto held = AnnotationClipboard::shared().pasteStyle();
-        if (held && self->store().applyStyle({tapped.id()}, *held)) {
-            self->store().undoManager().setActionName(Strings::selectionPasteStyle());
+        if (held && self->m_session.store->applyStyle({tapped.id()}, *held)) {
+            self->m_session.store->undoManager().setActionName(Strings::selectionPasteStyle());
             self->pasteStyleBanner()->flashApplied();
         }
     });
@@ -67,11 +81,11 @@ void EditorViewController::beginPasteStyleMode(bool changed)
     banner->showPrompt();
     if (changed)
         banner->flashApplied();
-    if (window())
-        m_interaction->setFocus(Qt::OtherFocusReason);
+    if (focusPages)
+        focusPages();
 }
 
-void EditorViewController::refreshSignedDocumentBanner()
+void EditorBanners::refreshSignedDocumentBanner()
 {
     const bool show = m_session.signedSaveState == SignedSaveState::undecided && !m_signedBannerDismissed;
     if (!show && !m_signedBanner)
@@ -80,11 +94,11 @@ void EditorViewController::refreshSignedDocumentBanner()
     placeBanners();
 }
 
-void EditorViewController::placeBanners()
+void EditorBanners::placeBanners()
 {
     // Centred over the pages, 32 points narrower than them at most; the
     // paste-style banner sits 8 points below a shown signed-document banner.
-    const int width = m_pageView->viewport()->width();
+    const int width = m_host->width();
     int top = 10;
     if (m_signedBanner) {
         const int w = std::max(0, std::min(560, width - 32));
