@@ -116,7 +116,7 @@ QByteArray fileStream(const char* name)
 // flattened copy, whatever shape their name tree has; the bytes are the same.
 TEST(FlattenedExport, EmbedsTheEditorsAttachedFileBesideTheDocumentsOwn)
 {
-    if (!programAvailable(QStringLiteral("qpdf"))) {
+    if (!hasTool(QStringLiteral("qpdf"))) {
         GTEST_SKIP() << "qpdf is not installed";
     }
     TempEnvironment env;
@@ -218,7 +218,7 @@ int differingPixels(const QImage& a, const QImage& b, const QRect& ignored)
 TEST(FlattenedExport, PagesAreTheirCropBoxTurnedByTheirRotation)
 {
     for (const char* program : {"mutool", "qpdf"}) {
-        if (!programAvailable(QString::fromLatin1(program))) {
+        if (!hasTool(QString::fromLatin1(program))) {
             GTEST_SKIP() << program << " is not installed";
         }
     }
@@ -297,7 +297,7 @@ TEST(FlattenedExport, PagesAreTheirCropBoxTurnedByTheirRotation)
 // once, not once per page.
 TEST(FlattenedExport, WhatPagesShareArrivesOnce)
 {
-    if (!programAvailable(QStringLiteral("qpdf"))) {
+    if (!hasTool(QStringLiteral("qpdf"))) {
         GTEST_SKIP() << "qpdf is not installed";
     }
     const QByteArray pdf = rawObjectsPdf({

@@ -45,7 +45,7 @@ QString lockedWithQpdf(const QDir& dir, const char* name, InputLock lock)
     case InputLock::OwnerRestricted: args << "256" << "--print=none" << "--modify=none"; break;
     }
     args << "--" << plain << path;
-    EXPECT_EQ(runTool(QStringLiteral("qpdf"), args), 0);
+    EXPECT_EQ(runProgram(QStringLiteral("qpdf"), args), 0);
     return path;
 }
 
@@ -54,7 +54,7 @@ QString lockedWithQpdf(const QDir& dir, const char* name, InputLock lock)
 QByteArray shownProtection(const QString& path, const QString& password)
 {
     QByteArray out;
-    if (runTool(QStringLiteral("qpdf"), {"--show-encryption", "--password=" + password, path}, &out) != 0)
+    if (runProgram(QStringLiteral("qpdf"), {"--show-encryption", "--password=" + password, path}, &out) != 0)
         return {};
     QList<QByteArray> lines = out.split('\n');
     lines.removeIf([](const QByteArray& line) { return line.startsWith("Supplied password"); });
@@ -141,7 +141,7 @@ TEST_F(MultiFileFixture, TheResultPasswordFollowsTheInputsPasswords)
 // password, not the typed password as user and owner password.
 TEST_F(MultiFileFixture, TheResultKeepsTheProtectionOfAnInputExactly)
 {
-    if (!programAvailable(QStringLiteral("qpdf")))
+    if (!hasTool(QStringLiteral("qpdf")))
         GTEST_SKIP() << "qpdf is not installed";
     const QString plain = writeMultiFileInput(dir, "Plain.pdf", 1, "P");
     const QString r4 = lockedWithQpdf(dir, "R4", InputLock::R4);
@@ -183,7 +183,7 @@ TEST_F(MultiFileFixture, TheResultKeepsTheProtectionOfAnInputExactly)
         ASSERT_FALSE(expected.isEmpty());
         EXPECT_EQ(shownProtection(output, c.password), expected);
         QByteArray asOwner;
-        EXPECT_EQ(runTool(QStringLiteral("qpdf"), {"--show-encryption", "--password=" + owner, output}, &asOwner), 0);
+        EXPECT_EQ(runProgram(QStringLiteral("qpdf"), {"--show-encryption", "--password=" + owner, output}, &asOwner), 0);
         EXPECT_TRUE(asOwner.contains("Supplied password is owner password")) << asOwner.toStdString();
         EXPECT_EQ(openPdfFile(output, c.password).pageCount(), int(c.inputs.size()));
         expectSoundPdf(output, c.password);

@@ -203,7 +203,7 @@ TEST_F(PageOrganisationTest, LongOutputsKeepTheirPagesAndProtection)
     EXPECT_EQ(texts[40], QStringLiteral("B1"));
     EXPECT_EQ(texts.last(), QStringLiteral("B30"));
 
-    if (!programAvailable(QStringLiteral("qpdf")))
+    if (!hasTool(QStringLiteral("qpdf")))
         GTEST_SKIP() << "qpdf is not installed";
     const QString plain = QDir(env.root()).filePath(QStringLiteral("plain.pdf"));
     const QString locked = QDir(env.root()).filePath(QStringLiteral("locked.pdf"));
@@ -212,14 +212,14 @@ TEST_F(PageOrganisationTest, LongOutputsKeepTheirPagesAndProtection)
     file.write(labelledPdf(70));
     file.close();
     const QString password = QStringLiteral("user");
-    ASSERT_EQ(runTool(QStringLiteral("qpdf"), {QStringLiteral("--object-streams=generate"), QStringLiteral("--encrypt"),
+    ASSERT_EQ(runProgram(QStringLiteral("qpdf"), {QStringLiteral("--object-streams=generate"), QStringLiteral("--encrypt"),
                                                password, QStringLiteral("owner"), QStringLiteral("256"),
                                                QStringLiteral("--extract=n"), QStringLiteral("--"), plain, locked}),
               0);
     // What qpdf says of the protection, less the line naming the password given.
     const auto encryptionOf = [&](const QString& path) {
         QByteArray out;
-        runTool(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"), QStringLiteral("--password=") + password, path},
+        runProgram(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"), QStringLiteral("--password=") + password, path},
                 &out);
         QList<QByteArray> lines = out.split('\n');
         lines.removeIf([](const QByteArray& line) { return line.startsWith("Supplied password"); });

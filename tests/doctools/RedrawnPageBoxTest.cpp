@@ -186,7 +186,7 @@ protected:
 
 TEST_P(PlacingToolTest, WhatPagesShareArrivesOnceAndStillDraws)
 {
-    if (!programAvailable(QStringLiteral("qpdf")) || !programAvailable(QStringLiteral("mutool")))
+    if (!hasTool(QStringLiteral("qpdf")) || !hasTool(QStringLiteral("mutool")))
         GTEST_SKIP() << "qpdf or mutool is not installed";
     const RedrawCase& tool = placingCases[GetParam()];
     SCOPED_TRACE(tool.name);
@@ -198,7 +198,7 @@ TEST_P(PlacingToolTest, WhatPagesShareArrivesOnceAndStillDraws)
     const QString output = published.value().paths.front();
 
     QByteArray json;
-    ASSERT_EQ(runTool(QStringLiteral("qpdf"), {QStringLiteral("--json"), output}, &json), 0);
+    ASSERT_EQ(runProgram(QStringLiteral("qpdf"), {QStringLiteral("--json"), output}, &json), 0);
     EXPECT_EQ(json.count("\"/Type\": \"/Font\""), 1);
     EXPECT_EQ(json.count("\"/Subtype\": \"/Image\""), 1);
 
