@@ -237,4 +237,13 @@ TEST_F(FileInfoTest, TheSheetOpensAtItsTop)
     ASSERT_NE(title, nullptr);
     const QRect shown(title->mapTo(scroll->viewport(), QPoint()), title->size());
     EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << shown.y() << "+" << shown.height();
+    // The thumbnail, with the room its shadow takes, lies below the top edge.
+    ASSERT_TRUE(sheet.hasThumbnail());
+    int thumbnails = 0;
+    for (const QWidget* w : scroll->widget()->findChildren<QWidget*>())
+        if (w->isVisible() && w->width() == 76 && w->height() == 99) {
+            ++thumbnails;
+            EXPECT_GE(w->mapTo(scroll->viewport(), QPoint()).y(), 4);
+        }
+    EXPECT_GT(thumbnails, 0);
 }
