@@ -50,8 +50,12 @@ void DSLabel::setLineBreak(LineBreak mode)
 {
     m_lineBreak = mode;
     setWordWrap(mode == LineBreak::wrap);
-    if (mode == LineBreak::wrap)
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    if (mode == LineBreak::wrap) {
+        // A wrapping label's height follows its width, however it was set up.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
     updateGeometry();
     update();
 }

@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLocale>
 #include <QVBoxLayout>
 
@@ -186,15 +187,104 @@ QWidget* FileBrowserViewController::buildHeaderBar()
     return bar;
 }
 
+// Drops every cached size in the header so that it is measured with the
+// texts it shows now, not those of the previous folder.
+static void invalidateAll(QLayout* layout)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QLayout* nested = item->layout())
+            invalidateAll(nested);
+        else if (QWidget* widget = item->widget()) {
+            if (widget->layout())
+                invalidateAll(widget->layout());
+            // Drops the size its parent layout keeps for it.
+            widget->updateGeometry();
+        }
+        item->invalidate();
+    }
+    layout->invalidate();
+}
+
 void FileBrowserViewController::fitHeader()
 {
-    // The search field gives way before the folder's title and the controls'
-    // texts do.
+    // As in a file manager: the search field gives way first, down to its
+    // floor, then the earlier crumbs fold to "…" (the trail's middle before
+    // Library), and last the large title is cut; the current folder's name in
+    // the trail and the controls' texts stay whole.
     m_searchField->setFixedWidth(searchWidest);
-    m_headerRow->invalidate();
-    const int excess = m_headerRow->minimumSize().width() - width();
-    if (excess > 0)
-        m_searchField->setFixedWidth(std::max(searchNarrowest, searchWidest - excess));
+    for (int i = 0; i < m_crumbButtons.size(); ++i) {
+        if (m_crumbButtons[i]) {
+            m_crumbButtons[i]->setTitle(m_crumbTitles[i]);
+            m_crumbButtons[i]->label()->setCompressible(false);
+            m_crumbButtons[i]->layout()->setContentsMargins(14, 0, 12, 0);
+            m_crumbButtons[i]->setMinimumWidth(0);
+            m_crumbButtons[i]->setMaximumWidth(QWIDGETSIZE_MAX);
+            m_crumbButtons[i]->setVisible(true);
+        }
+        if (m_crumbSeparators[i])
+            m_crumbSeparators[i]->setVisible(true);
+    }
+    // Usual names show whole; a very long one is cut rather than widening the window.
+    const int titleWidth = std::min(m_titleLabel->naturalWidth(), 280);
+    m_titleLabel->setMinimumWidth(titleWidth);
+    const auto excess = [this] {
+        // The trail is as wide as its parts; it holds the current folder's name whole.
+        invalidateAll(m_headerRow);
+        int crumbsWidth = 0;
+        int parts = 0;
+        for (QWidget* view : m_crumbs->arrangedSubviews()) {
+            // Parts just made are shown on the next turn of the event loop;
+            // only the merged ones are hidden on purpose.
+            if (view->isHidden() && view->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                continue;
+            if (view->layout())
+                invalidateAll(view->layout());
+            crumbsWidth += view->sizeHint().width();
+            ++parts;
+        }
+        m_crumbs->setMinimumWidth(parts ? crumbsWidth + (parts - 1) * m_crumbs->spacing() : 0);
+        invalidateAll(m_headerRow);
+        return m_headerRow->minimumSize().width() - width();
+    };
+    int over = excess();
+    if (over <= 0)
+        return;
+    m_searchField->setFixedWidth(std::max(searchNarrowest, searchWidest - over));
+    QList<int> order;
+    for (int i = 1; i < m_crumbButtons.size(); ++i)
+        order.append(i);
+    if (!m_crumbButtons.isEmpty())
+        order.append(0);
+    for (int i : order) {
+        if ((over = excess()) <= 0)
+            return;
+        if (DSButton* crumb = m_crumbButtons[i]) {
+            crumb->setTitle(QString(QChar(0x2026)));
+            crumb->layout()->setContentsMargins(4, 0, 4, 0);
+            invalidateAll(crumb->layout());
+            crumb->setFixedWidth(crumb->layout()->sizeHint().width());
+
+            // Hovering or reading it aloud still tells which folder it is.
+            crumb->setToolTip(m_crumbTitles[i]);
+            crumb->setAccessibleName(m_crumbTitles[i]);
+        }
+    }
+    // Then the folded crumbs merge into one, the parent's.
+    if ((over = excess()) > 0 && m_crumbButtons.size() > 1) {
+        for (int i = 0; i + 1 < m_crumbButtons.size(); ++i) {
+            if (m_crumbButtons[i])
+                m_crumbButtons[i]->setVisible(false);
+            if (m_crumbSeparators[i])
+                m_crumbSeparators[i]->setVisible(false);
+        }
+    }
+    if ((over = excess()) > 0 && !m_trail.isEmpty()) {
+        // The trail above names the folder whole, so the large title may be cut.
+        m_titleLabel->setMinimumWidth(std::max(0, titleWidth - over));
+        m_titleLabel->setToolTip(m_titleLabel->text());
+        excess();
+    }
 }
 
 void FileBrowserViewController::resizeEvent(QResizeEvent* event)
@@ -224,14 +314,14 @@ QString FileBrowserViewController::titleText() const
 void FileBrowserViewController::reload()
 {
     m_titleLabel->setText(titleText());
-    // Usual names show whole; a very long one is cut rather than widening the window.
-    m_titleLabel->setMinimumWidth(std::min(m_titleLabel->naturalWidth(), 280));
+    m_titleLabel->setToolTip(QString());
     refreshCrumbs();
-    fitHeader();
     const bool home = m_trail.isEmpty();
     m_backButton->setVisible(!home);
     m_newFolderButton->setVisible(!home);
     m_addFolderButton->setVisible(home);
+    // Measured with this folder's buttons, not the previous one's.
+    fitHeader();
 
     LibraryListing::Inputs inputs;
     inputs.trail = m_trail;
@@ -283,6 +373,9 @@ void FileBrowserViewController::refreshCrumbs()
         m_crumbs->removeArrangedSubview(view);
         view->deleteLater();
     }
+    m_crumbButtons.clear();
+    m_crumbTitles.clear();
+    m_crumbSeparators.clear();
     m_crumbs->setVisible(!m_trail.isEmpty());
     if (m_trail.isEmpty())
         return;
@@ -291,11 +384,14 @@ void FileBrowserViewController::refreshCrumbs()
         auto* crumb = new DSButton(titles[depth], std::nullopt, DSButton::Style::ghost, false,
                                    weakly(this, [depth](auto* p) { p->goToDepth(depth); }), 20);
         m_crumbs->addArrangedSubview(crumb);
+        m_crumbButtons.append(crumb);
+        m_crumbTitles.append(titles[depth]);
         auto* separator = new DSLabel(QString(QChar(0x203A)));
         separator->setFont(DSFont::system(13, QFont::Medium));
         separator->setTextColor(DSPalette::textTertiary());
         separator->setCompressible(false);
         m_crumbs->addArrangedSubview(separator);
+        m_crumbSeparators.append(separator);
     }
     auto* last = new DSLabel(m_titleLabel->text());
     last->setCompressible(false);

@@ -5,7 +5,9 @@
 #include "home/BrowserCollectionView.h"
 #include "home/LibraryListing.h"
 
+#include <QList>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -136,7 +138,7 @@ private:
     void buildView();
     QWidget* buildHeaderBar();
     void refreshCrumbs();
-    // Narrows the search field when the header row would not fit.
+    // Narrows the search field, then folds earlier crumbs, when the header row would not fit.
     void fitHeader();
     void setTrail(QStringList trail);
     void openPDF(const QString& path);
@@ -151,6 +153,10 @@ private:
     BrowserCollectionView* m_collection = nullptr;
     DSLabel* m_titleLabel = nullptr;
     DSStackView* m_crumbs = nullptr;
+    // The trail's buttons and their whole titles, for folding them when narrow.
+    QList<QPointer<DSButton>> m_crumbButtons;
+    QStringList m_crumbTitles;
+    QList<QPointer<DSLabel>> m_crumbSeparators;
     ChromeIconButton* m_backButton = nullptr;
     DSButton* m_newFolderButton = nullptr;
     DSButton* m_addFolderButton = nullptr;

@@ -117,10 +117,6 @@ void SwatchInspectorView::build()
     keysLabel->setFont(DSFont::system(11.5));
     keysLabel->setTextColor(DSPalette::textSecondary());
     keysLabel->setLineBreak(DSLabel::LineBreak::wrap);
-    // Its height follows the panel's width, so every wrapped line shows.
-    QSizePolicy keysPolicy = keysLabel->sizePolicy();
-    keysPolicy.setHeightForWidth(true);
-    keysLabel->setSizePolicy(keysPolicy);
     keysLabel->setTextInteractionFlags(Qt::NoTextInteraction);
     addFullWidthArrangedSubview(keysLabel, m_keysCard->stack());
     addFullWidthArrangedSubview(m_keysCard, content);

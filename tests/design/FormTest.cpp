@@ -3,6 +3,7 @@
 #include "design/DSFont.h"
 #include "design/DSIconTile.h"
 #include "design/DSInputField.h"
+#include "design/DSLabel.h"
 #include "design/DSMenuButton.h"
 #include "design/DSRadioCard.h"
 #include "design/DSSectionCard.h"
@@ -353,4 +354,26 @@ TEST_F(FormTest, TilesPillsCardsAndBuilders)
     EXPECT_EQ(number->font().weight(), QFont::Bold);
     delete caption;
     delete number;
+}
+
+TEST(DSLabelTest, AWrappedLabelInANarrowColumnGetsTheHeightOfAllItsLines)
+{
+    // Text first, wrapping after: the order in which the inspector's cards set
+    // up their hints.
+    QWidget column;
+    column.setFixedWidth(120);
+    auto* layout = new QVBoxLayout(&column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* label = new DSLabel(QStringLiteral("Shift adds to the selection, arrow keys move it by one point"));
+    label->setFont(DSFont::system(12));
+    label->setLineBreak(DSLabel::LineBreak::wrap);
+    layout->addWidget(label);
+    layout->addStretch(1);
+    column.show();
+    QCoreApplication::processEvents();
+    const QFontMetrics metrics(label->font());
+    const QRect needed = metrics.boundingRect(QRect(0, 0, label->width(), 10000), Qt::TextWordWrap, label->text());
+    EXPECT_GT(needed.height(), 2 * metrics.lineSpacing()); // it does wrap
+    EXPECT_GE(label->height(), needed.height());
+    EXPECT_TRUE(label->sizePolicy().hasHeightForWidth());
 }

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -229,23 +230,57 @@ TEST_F(FileBrowserTest, RenameSelectsTheNameWithoutItsExtensionAndKeepsTheExtens
 
 TEST_F(FileBrowserTest, HeaderTextsShowWholeAtTheDefaultWindowWidth)
 {
-    // The home window opens 1180 wide; its sidebar takes 233 of that.
-    auto page = makePage();
-    page->resize(947, 700);
-    page->show();
-    const QString sub = folder(QStringLiteral("Quarterly reports"));
-    for (const QStringList& trail : {QStringList{}, QStringList{env.documents()}, QStringList{env.documents(), sub}}) {
+    // The home window opens 1180 wide; its sidebar takes 233 of that. The
+    // window is held at that size so the page cannot grow to fit its header.
+    QWidget window;
+    window.setFixedSize(947, 700);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto owned = makePage();
+    FileBrowserViewController* page = owned.release();
+    layout->addWidget(page);
+    window.show();
+    const QString reports = folder(QStringLiteral("Quarterly reports"));
+    const QString drafts = QDir(reports).filePath(QStringLiteral("Drafts for review"));
+    QDir().mkpath(drafts);
+    const QStringList trails[] = {{}, {env.documents()}, {env.documents(), reports}, {env.documents(), reports, drafts}};
+    // Back up from the deepest too, so no folder is measured with the previous one's buttons.
+    for (const QStringList& trail : {trails[0], trails[1], trails[2], trails[3], trails[1], trails[0], trails[3]}) {
         page->goToDepth(0);
         for (const QString& f : trail)
             page->pushFolder(f);
         // The previous folder's crumbs go away on the next turn of the event loop.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
-        SCOPED_TRACE(page->titleText().toStdString());
+        SCOPED_TRACE(page->titleText().toStdString() + " at depth " + std::to_string(trail.size()));
+        ASSERT_EQ(page->width(), 947);
+        QList<QRect> controls;
+        for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            for (QWidget* w : child->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (w->isVisible() && w->height() > 1 && w->mapTo(page, QPoint()).y() < 90)
+                    controls.append(QRect(w->mapTo(page, QPoint()), w->size()));
+        for (int i = 0; i < controls.size(); ++i) {
+            EXPECT_LE(controls[i].right(), page->width()) << i;
+            for (int j = i + 1; j < controls.size(); ++j)
+                if (!controls[i].contains(controls[j]) && !controls[j].contains(controls[i]))
+                    EXPECT_FALSE(controls[i].intersects(controls[j])) << i << " overlaps " << j;
+        }
         for (const DSLabel* label : page->findChildren<DSLabel*>()) {
-            if (!label->isVisible() || label->text().isEmpty() || label->mapTo(page.get(), QPoint()).y() > 90)
+            if (!label->isVisible() || label->text().isEmpty() || label->mapTo(page, QPoint()).y() > 90)
                 continue;
-            EXPECT_GE(label->width(), label->naturalWidth()) << label->text().toStdString();
+            // Inside a folder the large title may be cut: the trail names the folder whole.
+            const bool largeTitle = label->font().pointSizeF() >= 15;
+            if (!largeTitle || trail.isEmpty())
+                EXPECT_GE(label->width(), label->naturalWidth()) << label->text().toStdString();
+            EXPECT_LE(label->mapTo(page, QPoint(label->width(), 0)).x(), page->width()) << label->text().toStdString();
+        }
+        // The trail always names the current folder whole.
+        if (!trail.isEmpty()) {
+            bool named = false;
+            for (const DSLabel* label : page->findChildren<DSLabel*>())
+                named |= label->isVisible() && label->text() == page->titleText() && label->font().pointSizeF() < 15
+                         && label->width() >= label->naturalWidth();
+            EXPECT_TRUE(named);
         }
     }
 }

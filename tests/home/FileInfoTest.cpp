@@ -13,8 +13,11 @@
 #include "support/TempEnvironment.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -203,3 +206,44 @@ TEST_F(FileInfoTest, AFolderGetsItsContentsCardAfterTheOverview)
 }
 
 } // namespace
+
+TEST_F(FileInfoTest, TheSheetOpensAtItsTop)
+{
+    const QString path = pdf(QStringLiteral("a rather long file name for the information sheet header.pdf"),
+                             QStringLiteral("Quarterly"));
+    QWidget window;
+    window.resize(1180, 760);
+    window.show();
+    window.activateWindow();
+    (void)QTest::qWaitForWindowActive(&window, 2000);
+    FileInfoViewController sheet(path);
+    QSignalSpy updates(&sheet, &FileInfoViewController::detailsUpdated);
+    sheet.present(&window);
+    QWidget* view = sheet.view();
+    // Opened from a click: the sheet becomes the active window and its default button takes the focus.
+    (void)QTest::qWaitForWindowActive(view->window(), 2000);
+    QCoreApplication::processEvents();
+    while (updates.count() < 2)
+        ASSERT_TRUE(updates.wait(5000));
+    QCoreApplication::processEvents();
+    auto* scroll = view->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+    // The header's title shows whole, from its top.
+    const DSLabel* title = nullptr;
+    for (const DSLabel* label : scroll->widget()->findChildren<DSLabel*>())
+        if (label->text() == QFileInfo(path).fileName() || label->text().startsWith(QStringLiteral("a rather")))
+            title = title ? title : label;
+    ASSERT_NE(title, nullptr);
+    const QRect shown(title->mapTo(scroll->viewport(), QPoint()), title->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << shown.y() << "+" << shown.height();
+    // The thumbnail, with the room its shadow takes, lies below the top edge.
+    ASSERT_TRUE(sheet.hasThumbnail());
+    int thumbnails = 0;
+    for (const QWidget* w : scroll->widget()->findChildren<QWidget*>())
+        if (w->isVisible() && w->width() == 76 && w->height() == 99) {
+            ++thumbnails;
+            EXPECT_GE(w->mapTo(scroll->viewport(), QPoint()).y(), 4);
+        }
+    EXPECT_GT(thumbnails, 0);
+}

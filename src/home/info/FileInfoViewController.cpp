@@ -111,7 +111,9 @@ void FileInfoViewController::buildBody(DSStackView* body)
     auto* host = new QWidget;
     host->setAutoFillBackground(false);
     m_stack = new QVBoxLayout(host);
-    m_stack->setContentsMargins(0, 0, 0, 4);
+    // Room above the header so the thumbnail's edge and shadow are not
+    // flush with the scroll area's top, where the page read as cut off.
+    m_stack->setContentsMargins(0, 8, 0, 4);
     m_stack->setSpacing(14);
     m_stack->addStretch(1);
     scroll->setWidget(host);
