@@ -4,6 +4,7 @@
 #include "inspector/SelectionLayoutCard.h"
 #include "inspector/SwatchInspectorView.h"
 #include "model/AnnotationStore.h"
+#include "tools/EditorToolState.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/SystemAppearance.h"
 
@@ -150,13 +151,15 @@ std::vector<Subject> subjects()
 QImage renderPanel(const Subject& subject, Appearance appearance)
 {
     auto store = std::make_shared<AnnotationStore>();
-    store->setCurrentTool(subject.tool);
+    auto toolState = std::make_shared<EditorToolState>();
+    toolState->setCurrentTool(subject.tool);
     if (subject.annotation) {
         store->addAnnotation(*subject.annotation);
         store->select(subject.annotation->id());
     }
     SwatchInspectorView view;
     view.setStore(store);
+    view.setToolState(toolState);
     view.layoutCard()->pageGeometry = [](qint64) {
         return std::optional(SelectionLayoutCard::PageGeometry{QRectF(0, 0, 612, 792), 0});
     };
