@@ -14,6 +14,7 @@
 #include "app/EditorSecurityController.h"
 #include "app/EditorShareExportController.h"
 #include "app/EditorZoomControls.h"
+#include "app/SVProgressLite.h"
 #include "app/EditorLauncher.h"
 #include "app/EditorMeasurement.h"
 #include "app/EditorSaveController.h"

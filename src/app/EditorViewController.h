@@ -9,9 +9,7 @@
 #include "model/EditorLaunchAction.h"
 #include "app/EditorTab.h"
 #include "app/MenuResponder.h"
-#include "app/SVProgressLite.h"
 #include "pageedit/FreeTextInlineEditor.h"
-#include "pageedit/TextEditCommit.h"
 #include "editor/AllToolsPopover.h"
 #include "editor/NavigatorSearchHooks.h"
 #include "model/AnyAnnotation.h"
@@ -28,20 +26,16 @@
 #include <optional>
 
 class QAction;
-class QLabel;
 class QMenu;
-class QTimer;
 
 namespace davu {
 
 class AnnotationCanvasView;
-class ChromeIconButton;
 class DSSheetController;
 class GoToPageSheetController;
 class EditorAnnotationDialogs;
 class EditorBanners;
 class EditorChrome;
-class EditorDisplayOptionsPopover;
 class EditorEditCommands;
 class EditorInsertsController;
 class EditorSecurityController;
@@ -59,12 +53,9 @@ class EditorNavigatorViewController;
 class PageManagerViewController;
 struct PageManagerResult;
 class PageView;
-class ReduceFileSizeSheetController;
 class PageViewGeometry;
-class RoundIconButton;
 class SwatchInspectorView;
 class ToolContext;
-class ZoomPercentField;
 
 class EditorViewController : public QWidget, public MenuResponder {
     Q_OBJECT
