@@ -11,6 +11,8 @@
 #include "app/EditorEditCommands.h"
 #include "app/EditorInsertsController.h"
 #include "app/EditorPageEditController.h"
+#include "app/EditorPagesController.h"
+#include "app/EditorReadingCommands.h"
 #include "app/EditorSecurityController.h"
 #include "app/EditorShareExportController.h"
 #include "app/EditorZoomControls.h"
@@ -19,7 +21,6 @@
 #include "app/EditorMeasurement.h"
 #include "app/EditorSaveController.h"
 #include "app/EditorSidePanels.h"
-#include "pages/EditorNavigatorViewController.h"
 #include "app/EditorToolActivation.h"
 #include "design/ChromeIconButton.h"
 #include "design/ChromeSaveButton.h"
@@ -69,6 +70,8 @@ EditorViewController::EditorViewController(QWidget* parent)
             &EditorZoomControls::refresh);
     m_chrome = new EditorChrome(m_zoomControls, this);
     m_panels = new EditorSidePanels(m_pageView, this);
+    connect(this, &EditorViewController::documentReplaced, m_panels,
+            [panels = m_panels](const PdfDocument& document) { panels->showPageCount(document.pageCount()); });
     layout->addWidget(m_chrome);
     layout->addWidget(m_panels, 1);
 
@@ -82,11 +85,11 @@ EditorViewController::EditorViewController(QWidget* parent)
     m_measurement = new EditorMeasurement(this);
     m_measurement->installMeasureHUD(m_pageView);
     wireStore();
-    wireAnnotationList();
+    wirePages();
     wireTools();
     wireSaving();
     wireReading();
-    buildNavigator();
+    m_pages->buildNavigator(*this);
     wireToolbar();
     wireSecurity();
 }
@@ -165,6 +168,19 @@ void EditorViewController::wirePageEdits()
     m_pageEdits->markEdited = [this] { markEdited(); };
     m_pageEdits->showToast = [this](const QString& message) { showToast(message); };
     m_pageEdits->textEditController = [this] { return textEditController(); };
+}
+
+void EditorViewController::wirePages()
+{
+    m_pages = std::make_unique<EditorPagesController>(m_session, m_pageView, m_panels, this);
+    m_pages->activateTool = [this](const EditorTool& tool) { activateTool(tool); };
+    m_pages->initialLoadDone = [this] { return m_initialLoadDone; };
+    m_pages->markEdited = [this] { markEdited(); };
+    m_pages->refreshUndoRedoButtons = [this] { refreshUndoRedoButtons(); };
+    m_pages->forgetEditedBytes = [this] { m_pageEdits->forgetEditedBytes(); };
+    m_pages->attachCanvas = [this] { m_canvas->attach(m_geometry); };
+    m_pages->redrawCanvas = [this] { m_canvas->update(); };
+    m_pages->documentReplaced = [this](const PdfDocument& document) { emit documentReplaced(document); };
 }
 
 void EditorViewController::wireSecurity()
@@ -295,7 +311,6 @@ void EditorViewController::loadPendingDocument()
     m_pageEdits->rememberLoadedFile();
     m_pageView->setDocument(m_session.pdfDocument);
     m_display->restoreDisplayDefaults();
-    m_panels->showPageCount(m_session.pdfDocument.pageCount());
     m_canvas->attach(m_geometry);
     m_canvas->update();
     m_zoomControls->refresh();
@@ -332,7 +347,7 @@ void EditorViewController::pageOneShown(quint64 load)
     m_pageOneLoad = load;
     // The thumbnails show the pages as they are; once the annotations have
     // left the pages for the canvas, those pages are drawn again.
-    m_navigator->reloadDocument();
+    emit documentReplaced(m_session.pdfDocument);
     if (m_factsLoad == load)
         finishLoad(m_facts);
 }
@@ -404,9 +419,9 @@ void EditorViewController::finishLoad(const std::optional<EditorFileFacts>& fact
     // annotations have left the pages for the canvas, or first made now when
     // the load is finished before page 1 was shown (a save asked for it).
     if (!changed.isEmpty() || m_pageOneLoad != m_loadNumber)
-        m_navigator->reloadDocument();
+        emit documentReplaced(m_session.pdfDocument);
     else
-        m_navigator->scheduleThumbnailRefresh();
+        emit pagesChangedInPlace();
     m_pageOneLoad = m_loadNumber;
     m_loaded = true;
     emit documentLoaded();
@@ -429,8 +444,7 @@ void EditorViewController::installFlattenedDocument(const PdfDocument& document)
     if (page)
         m_pageView->goToPage(*page);
     m_pageView->scrollToOrigin(origin);
-    m_panels->showPageCount(document.pageCount());
-    m_navigator->reloadDocument();
+    emit documentReplaced(document);
     m_canvas->attach(m_geometry);
     m_canvas->update();
 }
@@ -449,7 +463,7 @@ void EditorViewController::runLaunchAction(const EditorLaunchAction& action)
     if (onLaunchAction)
         onLaunchAction(action);
     if (std::holds_alternative<EditorLaunchAction::PageManager>(action.value))
-        openPageManager();
+        m_pages->openPageManager();
     else if (const auto* select = std::get_if<EditorLaunchAction::SelectTool>(&action.value))
         selectTool(select->tool);
     else if (std::holds_alternative<EditorLaunchAction::Signature>(action.value))

@@ -11,7 +11,6 @@
 #include "app/MenuResponder.h"
 #include "pageedit/FreeTextInlineEditor.h"
 #include "editor/AllToolsPopover.h"
-#include "editor/NavigatorSearchHooks.h"
 #include "model/AnyAnnotation.h"
 #include "tools/SelectionActions.h"
 #include "platform/pdf/PdfDocument.h"
@@ -32,7 +31,6 @@ namespace davu {
 
 class AnnotationCanvasView;
 class DSSheetController;
-class GoToPageSheetController;
 class EditorAnnotationDialogs;
 class EditorBanners;
 class EditorChrome;
@@ -47,11 +45,10 @@ class EditorToolActivation;
 class EditorZoomControls;
 class EditorToolState;
 class EditorPageEditController;
+class EditorPagesController;
+class EditorReadingCommands;
 class TextEditToolController;
 class InteractionView;
-class EditorNavigatorViewController;
-class PageManagerViewController;
-struct PageManagerResult;
 class PageView;
 class PageViewGeometry;
 class SwatchInspectorView;
@@ -141,14 +138,8 @@ public:
     EditorTab currentTab() const;
     void undo();
     void redo();
-    // Opens the page manager over the editor (nothing without a document).
-    void openPageManager();
-    PageManagerViewController* pageManager() const;
-    // Shows the page manager's new document with its annotations; not undoable.
-    void applyPageManagerResult(const PageManagerResult& result);
-    // Index clamped into the document's pages.
-    void goToPage(int index);
-    EditorNavigatorViewController* navigator() const { return m_navigator; }
+    // The navigator, the page manager, and moving through the pages.
+    EditorPagesController& pages() const { return *m_pages; }
 
     // ---- in-page edits (run one at a time, each one undo step) ----------------
     EditorPageEditController& pageEdits() const { return *m_pageEdits; }
@@ -166,14 +157,8 @@ public:
     TextEditToolController* textEditController() const;
 
     // ---- reading ---------------------------------------------------------------
-    // The text selected on the pages, trimmed; none when nothing is left.
-    std::optional<QString> selectedPageText() const;
-    // The body of Copy: the selected annotations, else the selected page text
-    // as plain text, replacing what the clipboard held.
-    void copySelection();
-    // A document link leading outside: web and mail addresses open in the
-    // user's applications, any other address is only shown.
-    void openExternalLink(const QString& uri);
+    // The page text selection, Copy, and links to the outside.
+    EditorReadingCommands& reading() const { return *m_reading; }
 
     // ---- edit commands on annotations ------------------------------------------
     EditorEditCommands& edits() const { return *m_edits; }
@@ -198,12 +183,6 @@ public:
     EditorAnnotationDialogs& dialogs() const { return *m_dialogs; }
     // The document password (asked for on open, set, changed or removed).
     EditorSecurityController& security() const { return *m_security; }
-    // Navigation (EditorViewController_Navigation.cpp): the go-to-page sheet,
-    // shown without blocking; none without pages.
-    GoToPageSheetController* showGoToPageSheet();
-    // Selects the annotation with the select tool and centres it in view.
-    void revealAnnotation(const QUuid& id);
-    void scrollPageRectIntoView(int pageIndex, const QRectF& rect);
     // Called with every modal sheet just before it runs (tests drive sheets).
     std::function<void(DSSheetController&)> onSheetShown;
 
@@ -220,8 +199,6 @@ public:
     bool storeReplacementImage(const QUuid& id, const QImage& picture);
     // The picture file to use; a file dialog unless set (tests).
     std::function<std::optional<QString>()> chooseReplacementImage;
-    // The navigator's search, filled in by the navigator.
-    NavigatorSearchHooks navigatorSearch;
 
     // ---- title bar, More menu, all tools ----------------------------------------
     // (EditorViewController_Toolbar.cpp, _More.cpp, _AllTools.cpp)
@@ -274,6 +251,12 @@ signals:
     void editedChanged(bool edited);
     // A load finished: the annotations are in the store.
     void documentLoaded();
+    // The pages show another document, or the shown one was read again once
+    // its annotations left the pages for the canvas: panels that keep a copy
+    // of it take it again.
+    void documentReplaced(const PdfDocument& document);
+    // The shown document's pages changed in place: thumbnails draw again.
+    void pagesChangedInPlace();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -293,9 +276,8 @@ private:
     void wireTools();
     void wireSaving();
     void wireReading();
-    void wireAnnotationList();
+    void wirePages();
     void wireToolbar();
-    void buildNavigator();
     void runLaunchAction(const EditorLaunchAction& action);
     void readFileFacts(quint64 load);
     void factsRead(quint64 load, const std::optional<EditorFileFacts>& facts);
@@ -325,8 +307,8 @@ private:
     InteractionView* m_interaction = nullptr;
     EditorChrome* m_chrome = nullptr;
     EditorSidePanels* m_panels = nullptr;
-    EditorNavigatorViewController* m_navigator = nullptr;
-    QPointer<PageManagerViewController> m_pageManager;
+    std::unique_ptr<EditorPagesController> m_pages;
+    std::unique_ptr<EditorReadingCommands> m_reading;
     EditorMeasurement* m_measurement = nullptr;
     EditorDisplayController* m_display = nullptr;
     std::unique_ptr<ToolContext> m_toolContext;

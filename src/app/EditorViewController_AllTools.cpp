@@ -1,6 +1,7 @@
 // The all-tools popover: every tool in sections, opened from the tile at the
 // end of the tool row and from the Tools menu.
 #include "app/EditorViewController.h"
+#include "app/EditorPagesController.h"
 
 #include "app/EditorChrome.h"
 #include "app/EditorTab.h"
@@ -38,7 +39,7 @@ std::vector<AllToolsPopover::Section> EditorViewController::allToolSections()
                         QStringLiteral("ui-pages"),
                         {{QStringLiteral("ui-pages"), Strings::toolbarPageManager(), std::nullopt, [self] {
                               if (self)
-                                  self->openPageManager();
+                                  self->pages().openPageManager();
                           }}}});
     return sections;
 }

@@ -2,6 +2,7 @@
 // of the clicked annotation or of the multiple selection, whose standard items
 // are the Edit and Arrange commands of the main menu.
 #include "app/EditorViewController.h"
+#include "app/EditorReadingCommands.h"
 #include "app/EditorAnnotationDialogs.h"
 #include "app/EditorEditCommands.h"
 #include "app/EditorInsertsController.h"
@@ -277,8 +278,8 @@ std::unique_ptr<QMenu> EditorViewController::pageContextMenu(QPointF point, int 
         });
         leading = true;
     }
-    if (selectedPageText()) {
-        addClosureItem(*m, this, Strings::ctxCopyText(), [](EditorViewController& e) { e.copySelection(); });
+    if (reading().selectedPageText()) {
+        addClosureItem(*m, this, Strings::ctxCopyText(), [](EditorViewController& e) { e.reading().copySelection(); });
         leading = true;
     }
     if (leading)

@@ -1,4 +1,6 @@
 #include "app/EditorViewController.h"
+#include "app/EditorPagesController.h"
+#include "app/EditorReadingCommands.h"
 #include "app/EditorZoomControls.h"
 #include "app/EditorShareExportController.h"
 #include "app/EditorEditCommands.h"
@@ -101,20 +103,20 @@ bool canReorder(EditorViewController& e, bool toFront)
 
 int navigatorTab(EditorViewController& e)
 {
-    return e.navigatorSearch.currentTab ? e.navigatorSearch.currentTab() : 0;
+    return e.pages().navigatorSearch.currentTab ? e.pages().navigatorSearch.currentTab() : 0;
 }
 
 void showNavigator(EditorViewController& e, int tab)
 {
     if (!e.panels()->navigatorVisible())
         e.panels()->setNavigatorVisible(true);
-    if (e.navigatorSearch.showNavigator)
-        e.navigatorSearch.showNavigator(tab);
+    if (e.pages().navigatorSearch.showNavigator)
+        e.pages().navigatorSearch.showNavigator(tab);
 }
 
 void performFind(EditorViewController& e, FindPanelAction action)
 {
-    const NavigatorSearchHooks& hooks = e.navigatorSearch;
+    const NavigatorSearchHooks& hooks = e.pages().navigatorSearch;
     switch (action) {
     case FindPanelAction::next:
     case FindPanelAction::previous:
@@ -122,7 +124,7 @@ void performFind(EditorViewController& e, FindPanelAction action)
             hooks.stepSearchResult(action == FindPanelAction::next ? +1 : -1);
         return;
     case FindPanelAction::setFindString: {
-        const auto text = e.selectedPageText();
+        const auto text = e.reading().selectedPageText();
         if (!text)
             return;
         showNavigator(e, 2);
@@ -137,11 +139,11 @@ void performFind(EditorViewController& e, FindPanelAction action)
 
 bool canPerformFind(EditorViewController& e, FindPanelAction action)
 {
-    const NavigatorSearchHooks& hooks = e.navigatorSearch;
+    const NavigatorSearchHooks& hooks = e.pages().navigatorSearch;
     switch (action) {
     case FindPanelAction::next:
     case FindPanelAction::previous: return hooks.hasSearchText && hooks.hasSearchText();
-    case FindPanelAction::setFindString: return e.selectedPageText().has_value();
+    case FindPanelAction::setFindString: return e.reading().selectedPageText().has_value();
     case FindPanelAction::showFindPanel: break;
     }
     return !e.document().isNull();
@@ -223,9 +225,9 @@ void addClipboardHandlers(MenuHandlers& h)
     auto unlockedSelection = [](EditorViewController& e, MenuCommand&) { return e.edits().hasUnlockedSelection(); };
     slot(h, CommandId::copy) = {
         [](EditorViewController& e, MenuCommand&) {
-            return !e.edits().selectedAnnotations().empty() || e.selectedPageText().has_value();
+            return !e.edits().selectedAnnotations().empty() || e.reading().selectedPageText().has_value();
         },
-        [](EditorViewController& e, const MenuCommand&) { e.copySelection(); }};
+        [](EditorViewController& e, const MenuCommand&) { e.reading().copySelection(); }};
     slot(h, CommandId::cut) = {unlockedSelection, [](EditorViewController& e, const MenuCommand&) { e.edits().cutSelection(); }};
     slot(h, CommandId::deleteSelection) = {unlockedSelection, [](EditorViewController& e, const MenuCommand&) {
                                                e.edits().deleteAnnotations(e.edits().selectedAnnotations(), Strings::commonDelete());
@@ -426,7 +428,7 @@ void addGoHandlers(MenuHandlers& h)
     addPageMove(h, CommandId::nextPage, &PageView::canGoToNextPage, &PageView::goToNextPage);
     addPageMove(h, CommandId::firstPage, &PageView::canGoToFirstPage, &PageView::goToFirstPage);
     addPageMove(h, CommandId::lastPage, &PageView::canGoToLastPage, &PageView::goToLastPage);
-    addSimple(h, CommandId::goToPage, [](EditorViewController& e) { e.showGoToPageSheet(); });
+    addSimple(h, CommandId::goToPage, [](EditorViewController& e) { e.pages().showGoToPageSheet(); });
 }
 
 void addToolHandlers(MenuHandlers& h)
@@ -438,7 +440,7 @@ void addToolHandlers(MenuHandlers& h)
                                               e.chooseTab(*c.toolBox->tab);
                                           e.selectTool(c.toolBox->tool);
                                       }};
-    addSimple(h, CommandId::pageManager, [](EditorViewController& e) { e.openPageManager(); });
+    addSimple(h, CommandId::pageManager, [](EditorViewController& e) { e.pages().openPageManager(); });
     addSimple(h, CommandId::allTools, [](EditorViewController& e) {
         QWidget* tile = e.chrome()->allToolsTile();
         e.showAllToolsPopover(tile ? tile : e.chrome()->toolStrip());

@@ -1,27 +1,22 @@
-// Reading: the page indicator, the keyboard focus on the pages, the page
-// text selection and its copy, and the document's links to the outside.
+// Reading: the page indicator, the keyboard focus on the pages, and the
+// reading commands (page text selection, Copy, links to the outside).
 #include "app/EditorViewController.h"
-#include "app/EditorEditCommands.h"
+#include "app/EditorReadingCommands.h"
 
-#include "app/EditorCallbackHandlers.h"
 #include "app/EditorChrome.h"
 #include "model/AnnotationStore.h"
-#include "platform/core/Log.h"
 #include "platform/ui/PageView.h"
 #include "tools/InteractionView.h"
 
-#include <QClipboard>
-#include <QDesktopServices>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <QPointer>
 #include <QTimer>
-#include <QUrl>
 
 namespace davu {
 
 void EditorViewController::wireReading()
 {
+    m_reading = std::make_unique<EditorReadingCommands>(*m_pageView, *m_edits);
+    m_reading->showToast = [this](const QString& message) { showToast(message); };
     QPointer<EditorViewController> self(this);
     // A new document of the same page count may leave the current page as
     // it was, so the indicator also follows every move of the pages.
@@ -30,7 +25,7 @@ void EditorViewController::wireReading()
     connect(m_pageView, &PageView::scrolled, this, indicate);
     m_interaction->onOpenExternalLink = [self](const QString& uri) {
         if (self)
-            self->openExternalLink(uri);
+            self->m_reading->openExternalLink(uri);
     };
     connect(&m_session.store->undoManager(), &UndoManager::changed, this,
             &EditorViewController::refreshUndoRedoButtons);
@@ -53,40 +48,6 @@ void EditorViewController::showEvent(QShowEvent* event)
         if (interaction && interaction->isVisible())
             interaction->setFocus(Qt::OtherFocusReason);
     });
-}
-
-std::optional<QString> EditorViewController::selectedPageText() const
-{
-    const QString text = m_pageView->textSelection().string().trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
-}
-
-void EditorViewController::copySelection()
-{
-    if (auto list = m_edits->selectedAnnotations(); !list.empty()) {
-        m_edits->copyAnnotations(list);
-        return;
-    }
-    const std::optional<QString> text = selectedPageText();
-    if (!text)
-        return;
-    auto* data = new QMimeData;
-    data->setText(*text);
-    QGuiApplication::clipboard()->setMimeData(data);
-}
-
-void EditorViewController::openExternalLink(const QString& uri)
-{
-    const QUrl url(uri, QUrl::StrictMode);
-    if (EditorCallbackHandlers::isFollowableURL(url)) {
-        QDesktopServices::openUrl(url);
-        return;
-    }
-    // Other schemes can reach local files and shares: shown, never opened.
-    davuLog("[Editor]", "Document link not opened: only http, https and mailto addresses are");
-    showToast(uri);
 }
 
 } // namespace davu

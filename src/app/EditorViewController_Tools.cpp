@@ -1,5 +1,6 @@
 // Tool choice: the shared tool context, activation and the tool row.
 #include "app/EditorViewController.h"
+#include "app/EditorPagesController.h"
 #include "app/EditorSecurityController.h"
 #include "app/EditorBanners.h"
 #include "app/EditorInsertsController.h"
@@ -151,7 +152,7 @@ void EditorViewController::wireTools()
     };
     m_chrome->onOpenPageManager = [self] {
         if (self)
-            self->openPageManager();
+            self->pages().openPageManager();
     };
     m_chrome->makeScaleChip = [self](const std::function<void()>& run) -> ToolTileButton* {
         return self ? self->m_measurement->makeMeasureScaleChip(run) : nullptr;

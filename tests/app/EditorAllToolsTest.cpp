@@ -2,6 +2,7 @@
 // the tile that open it, and what its entries do in the editor.
 #include "app/EditorChrome.h"
 #include "app/EditorViewController.h"
+#include "app/EditorPagesController.h"
 #include "app/WelcomeDocument.h"
 #include "design/DSInputField.h"
 #include "design/SolidPopoverController.h"
@@ -93,7 +94,7 @@ TEST(EditorAllToolsTest, TheMenuCommandAndTheTileOpenItAndAnEntryChoosesItsTool)
     popover = editor->allToolsPopover();
     ASSERT_NE(popover, nullptr);
     popover->runEntry(editor->allToolSections().back().entries.front());
-    EXPECT_NE(editor->pageManager(), nullptr);
+    EXPECT_NE(editor->pages().pageManager(), nullptr);
 }
 
 TEST(EditorAllToolsTest, WithoutADocumentTheCommandIsDisabled)

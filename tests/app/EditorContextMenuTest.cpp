@@ -2,6 +2,7 @@
 // shows, that a right click reaches them, and that the clicked annotation
 // becomes the selection first.
 #include "app/EditorViewController.h"
+#include "app/EditorReadingCommands.h"
 #include "app/EditorEditCommands.h"
 #include "design/DSPalette.h"
 #include "model/AnnotationStore.h"
@@ -245,7 +246,7 @@ TEST(EditorContextMenuPageTest, CopiedAnnotationsAndSelectedTextLeadThePageMenu)
     ASSERT_GE(index, 0);
     shown.dragAcross(shown.onPage(page.characterBounds(index).center()),
                      shown.onPage(page.characterBounds(index + 11).center()));
-    ASSERT_TRUE(editor.selectedPageText());
+    ASSERT_TRUE(editor.reading().selectedPageText());
     const QString addItems = QStringLiteral("Add Text Here, Add Note Here, Add Image Here…, -, ");
 
     auto menu = editor.contextMenu({400, 300}, 0);

@@ -2,6 +2,7 @@
 // and copy, cut, paste and duplicate through the system clipboard, also
 // between two editor windows.
 #include "app/EditorViewController.h"
+#include "app/EditorPagesController.h"
 #include "app/EditorBanners.h"
 #include "editor/AnnotationClip.h"
 #include "design/DSButton.h"
@@ -339,15 +340,15 @@ TEST_F(EditorEditCommandsTest, UndoGoesToAFocusedTextField)
 TEST_F(EditorEditCommandsTest, GoToPageAndRevealMoveThePages)
 {
     run(*editor, "menuGoToPage:");
-    editor->goToPage(99);
+    editor->pages().goToPage(99);
     QCoreApplication::processEvents();
     EXPECT_EQ(pages()->currentPage(), 2);
-    editor->goToPage(0);
+    editor->pages().goToPage(0);
     QCoreApplication::processEvents();
 
     const QUuid id = add(box(1, {100, 100, 50, 50}));
     editor->activateTool(EditorTool(EditorTool::Kind::pen));
-    editor->revealAnnotation(id);
+    editor->pages().revealAnnotation(id);
     QCoreApplication::processEvents();
     EXPECT_EQ(editor->currentTool().kind, EditorTool::Kind::select);
     EXPECT_EQ(store().selectedAnnotationID(), id);
@@ -357,7 +358,7 @@ TEST_F(EditorEditCommandsTest, GoToPageAndRevealMoveThePages)
     EXPECT_TRUE(viewport.contains(shown.center()));
     EXPECT_LT(std::abs(shown.center().y() - viewport.center().y()), viewport.height() / 4);
 
-    editor->revealAnnotation(QUuid::createUuid()); // gone: nothing happens
+    editor->pages().revealAnnotation(QUuid::createUuid()); // gone: nothing happens
     EXPECT_EQ(store().selectedAnnotationID(), id);
 }
 

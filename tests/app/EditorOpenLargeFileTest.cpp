@@ -2,6 +2,7 @@
 // screen before the file's digest is read, and the annotations, found by a digest of the whole file,
 // follow without changing which stored sidecar that digest names.
 #include "app/EditorViewController.h"
+#include "app/EditorPagesController.h"
 #include "model/AnnotationStorageService.h"
 #include "model/ShapeAnnotation.h"
 #include "platform/pdf/PdfAnnotation.h"
@@ -82,7 +83,7 @@ TEST(EditorOpenLargeFile, PageOneAndThumbnailsShowBeforeTheDigestAndTheSidecarFo
     editor.setPdfFileURL(path);
     editor.loadPendingDocument();
     const bool thumbnailShown =
-        QTest::qWaitFor([&] { return pageOneShown && editor.navigator()->pages()->hasThumbnail(0); }, 20000);
+        QTest::qWaitFor([&] { return pageOneShown && editor.pages().navigator()->pages()->hasThumbnail(0); }, 20000);
     // The digest was asked for at the load, not after page 1.
     EXPECT_TRUE(digestStarted);
     EXPECT_FALSE(editor.isLoaded());

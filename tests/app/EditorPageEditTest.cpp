@@ -1,6 +1,7 @@
 // Editing page text from the editor: the text-edit tool, the commit that
 // rewrites the page, and undo and redo of it.
 #include "app/EditorViewController.h"
+#include "app/EditorPagesController.h"
 #include "app/EditorPageEditController.h"
 #include "model/AnnotationStore.h"
 #include "pages/PageManagerResult.h"
@@ -286,7 +287,7 @@ TEST_F(EditorPageEditTest, PagesRearrangedByThePageManagerAreWhatTheNextEditStar
         builder.addPage({.lines = {QStringLiteral("Alpha")}}).addPage({.lines = {QStringLiteral("Beta")}});
         PageManagerResult rearranged;
         rearranged.document = PdfDocument::openData(builder.build()).value();
-        editor->applyPageManagerResult(rearranged);
+        editor->pages().applyPageManagerResult(rearranged);
         // On the old bytes this would succeed and bring back a one-page document.
         editor->pageEdits().eraseText(0, hello);
         settle();

@@ -1,6 +1,7 @@
 // The editor's page manager entry point and its result applied to the
 // editor: the new document is shown and the annotations follow their pages.
 #include "app/EditorViewController.h"
+#include "app/EditorPagesController.h"
 #include "model/AnnotationStore.h"
 #include "model/ShapeAnnotation.h"
 #include "pages/EditorNavigatorViewController.h"
@@ -40,8 +41,8 @@ TEST(EditorPageManagerTest, ResultReplacesDocumentAndReindexesAnnotations)
     const AnyAnnotation onFirst = pageBox(0), onThird = pageBox(2), onSecond = pageBox(1);
     editor.store().addAnnotations({onFirst, onSecond, onThird});
 
-    editor.openPageManager();
-    PageManagerViewController* sheet = editor.pageManager();
+    editor.pages().openPageManager();
+    PageManagerViewController* sheet = editor.pages().pageManager();
     ASSERT_NE(sheet, nullptr);
     sheet->quiet = true;
     sheet->confirmDeleteOverride = true;
@@ -76,7 +77,7 @@ TEST(EditorPageManagerTest, FindCommandsReachTheNavigatorSearch)
     find.tag = 1;
     ASSERT_TRUE(editor.validateMenuCommand(find));
     EXPECT_TRUE(editor.performMenuCommand(find));
-    EXPECT_EQ(editor.navigator()->currentTab(), EditorNavigatorViewController::searchTab);
+    EXPECT_EQ(editor.pages().navigator()->currentTab(), EditorNavigatorViewController::searchTab);
     MenuCommand next = find;
     next.tag = 2;
     EXPECT_FALSE(editor.validateMenuCommand(next)); // nothing typed yet
@@ -104,7 +105,7 @@ TEST(EditorPageManagerTest, OutlineEditsMarkTheDocumentEditedAndAreSaved)
     editor.loadPendingDocument();
     ASSERT_FALSE(editor.hasEdits());
 
-    NavigatorOutlineTab* outline = editor.navigator()->outline();
+    NavigatorOutlineTab* outline = editor.pages().navigator()->outline();
     outline->askItem = [](const QString&, const QString&, int, int) {
         return std::optional<OutlineItemSheetController::Result>({QStringLiteral("Appendix"), 2, true});
     };

@@ -3,6 +3,7 @@
 // keys and the page indicator.
 #include "app/EditorChrome.h"
 #include "app/EditorViewController.h"
+#include "app/EditorReadingCommands.h"
 #include "design/DSLabel.h"
 #include "model/AnnotationStore.h"
 #include "platform/pdf/PdfPage.h"
@@ -64,11 +65,11 @@ protected:
 
 TEST_F(EditorReadingTest, ADragSelectsPageTextAndCopyPutsExactlyThatText)
 {
-    EXPECT_FALSE(editor->selectedPageText());
+    EXPECT_FALSE(editor->reading().selectedPageText());
     EXPECT_FALSE(copyEnabled());
 
     dragAcross(character(QStringLiteral("Chapter four"), 0), character(QStringLiteral("Chapter four"), 11));
-    ASSERT_EQ(editor->selectedPageText(), QStringLiteral("Chapter four"));
+    ASSERT_EQ(editor->reading().selectedPageText(), QStringLiteral("Chapter four"));
     EXPECT_EQ(pages()->textSelectionRects().size(), 1u);
     ASSERT_TRUE(copyEnabled());
     QApplication::clipboard()->setText(QStringLiteral("before"));
@@ -80,12 +81,12 @@ TEST_F(EditorReadingTest, ADragSelectsPageTextAndCopyPutsExactlyThatText)
 
     // Across lines, and backwards: reading order from the earlier point.
     dragAcross(character(QStringLiteral("Chapter two"), 10), character(QStringLiteral("Chapter four"), 8));
-    EXPECT_EQ(editor->selectedPageText(), QStringLiteral("four\nChapter two"));
+    EXPECT_EQ(editor->reading().selectedPageText(), QStringLiteral("four\nChapter two"));
     EXPECT_EQ(pages()->textSelectionRects().size(), 2u);
 
     // A plain click elsewhere ends the selection, and Copy has nothing to copy.
     click(onPage(QPointF(400, 300)));
-    EXPECT_FALSE(editor->selectedPageText());
+    EXPECT_FALSE(editor->reading().selectedPageText());
     EXPECT_FALSE(copyEnabled());
 }
 
@@ -96,10 +97,10 @@ TEST_F(EditorReadingTest, DoubleClickSelectsAWordAndTripleClickItsLine)
     click(f);
     mouse(QEvent::MouseButtonDblClick, f, Qt::LeftButton, Qt::LeftButton, {}, 50);
     release(f);
-    EXPECT_EQ(editor->selectedPageText(), QStringLiteral("contents"));
+    EXPECT_EQ(editor->reading().selectedPageText(), QStringLiteral("contents"));
     press(f, Qt::NoModifier, 50);
     release(f);
-    EXPECT_EQ(editor->selectedPageText(), QStringLiteral("Table of contents"));
+    EXPECT_EQ(editor->reading().selectedPageText(), QStringLiteral("Table of contents"));
 }
 
 TEST_F(EditorReadingTest, ClickingADocumentLinkShowsItsPageAndBackReturns)
@@ -115,7 +116,7 @@ TEST_F(EditorReadingTest, ClickingADocumentLinkShowsItsPageAndBackReturns)
         click(onPage(QPointF(160, c.lineY + 4)));
         EXPECT_EQ(pages()->currentPage(), c.page) << c.lineY;
         EXPECT_EQ(indicator(), QStringLiteral("Page %1 / 4").arg(c.page + 1)) << c.lineY;
-        EXPECT_FALSE(editor->selectedPageText()) << c.lineY;
+        EXPECT_FALSE(editor->reading().selectedPageText()) << c.lineY;
     }
     // The named destination's point comes to the top of the view.
     pages()->goToPage(0);
@@ -129,7 +130,7 @@ TEST_F(EditorReadingTest, ClickingADocumentLinkShowsItsPageAndBackReturns)
     EXPECT_EQ(pages()->currentPage(), 0);
     dragAcross(character(QStringLiteral("Chapter two"), 0), character(QStringLiteral("Chapter two"), 6));
     EXPECT_EQ(pages()->currentPage(), 0);
-    EXPECT_EQ(editor->selectedPageText(), QStringLiteral("Chapter"));
+    EXPECT_EQ(editor->reading().selectedPageText(), QStringLiteral("Chapter"));
 
     // Over a link the pointer becomes a hand once the page's links are known
     // (hovering reads them in the background; here the clicks read them).
@@ -155,14 +156,14 @@ TEST_F(EditorReadingTest, OnlyWebAndMailAddressesLeaveTheEditor)
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "open");
     click(onPage(QPointF(160, 624)));
     click(onPage(QPointF(160, 604)));
-    editor->openExternalLink(QStringLiteral("mailto:someone@example.com"));
-    editor->openExternalLink(QStringLiteral("<b>x</b>:y"));
+    editor->reading().openExternalLink(QStringLiteral("mailto:someone@example.com"));
+    editor->reading().openExternalLink(QStringLiteral("<b>x</b>:y"));
     EXPECT_EQ(editor->lastToastText(), QStringLiteral("<b>x</b>:y"));
     bool shownAsTyped = false;
     for (QLabel* label : editor->findChildren<QLabel*>())
         shownAsTyped = shownAsTyped || (label->text() == QStringLiteral("<b>x</b>:y") && label->textFormat() == Qt::PlainText);
     EXPECT_TRUE(shownAsTyped) << "an address is shown as it stands, never as markup";
-    editor->openExternalLink(QStringLiteral("smb://server/share"));
+    editor->reading().openExternalLink(QStringLiteral("smb://server/share"));
     for (const char* scheme : {"http", "https", "file", "mailto"})
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     EXPECT_EQ(catcher.opened,

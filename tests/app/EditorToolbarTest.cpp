@@ -4,6 +4,7 @@
 #include "app/EditorSidePanels.h"
 #include "app/EditorToolbar.h"
 #include "app/EditorViewController.h"
+#include "app/EditorPagesController.h"
 #include "app/WelcomeDocument.h"
 #include "design/CategoryTabsView.h"
 #include "design/ChromeIconButton.h"
@@ -233,8 +234,8 @@ TEST(EditorToolbarTest, ButtonsToggleThePanelsSearchAndPopTheMoreMenu)
     panels->setNavigatorVisible(false);
     bar->searchButton()->click();
     EXPECT_TRUE(panels->navigatorVisible());
-    ASSERT_TRUE(editor->navigatorSearch.currentTab);
-    EXPECT_EQ(editor->navigatorSearch.currentTab(), 2);
+    ASSERT_TRUE(editor->pages().navigatorSearch.currentTab);
+    EXPECT_EQ(editor->pages().navigatorSearch.currentTab(), 2);
 
     ChromeIconButton* more = bar->moreButton();
     more->click();

@@ -1,0 +1,81 @@
+#pragma once
+// The pages of one editor and moving through them: the navigator in the left
+// panel (thumbnails, outline, search), the page manager over the editor, the
+// go-to-page sheet, and a page or an annotation brought into view.
+#include "editor/NavigatorSearchHooks.h"
+#include "platform/pdf/PdfDocument.h"
+
+#include <QPointer>
+#include <QRectF>
+#include <QUuid>
+
+#include <functional>
+
+class QWidget;
+
+namespace davu {
+
+class EditorDocumentSession;
+class EditorNavigatorViewController;
+class EditorSidePanels;
+class EditorTool;
+class EditorViewController;
+class GoToPageSheetController;
+class PageManagerViewController;
+struct PageManagerResult;
+class PageView;
+
+class EditorPagesController {
+public:
+    // host: the editor's view; the sheets run over its window.
+    EditorPagesController(EditorDocumentSession& session, PageView* pageView, EditorSidePanels* panels,
+                          QWidget* host);
+
+    // The editor's side.
+    std::function<void(const EditorTool&)> activateTool;
+    // Whether the document's first load is done (edits before it do not count).
+    std::function<bool()> initialLoadDone;
+    std::function<void()> markEdited;
+    std::function<void()> refreshUndoRedoButtons;
+    // The bytes of earlier in-page edits belong to the document replaced.
+    std::function<void()> forgetEditedBytes;
+    // The canvas follows the pages of a new document, and draws again.
+    std::function<void()> attachCanvas;
+    std::function<void()> redrawCanvas;
+    // Tells the panels that the pages show another document.
+    std::function<void(const PdfDocument&)> documentReplaced;
+
+    // Builds the navigator into the left panel; it reads the document again
+    // whenever the editor replaces it.
+    void buildNavigator(const EditorViewController& editor);
+    EditorNavigatorViewController* navigator() const { return m_navigator; }
+    // The navigator's search, for the Find commands.
+    NavigatorSearchHooks navigatorSearch;
+
+    // Opens the page manager over the editor (nothing without a document).
+    void openPageManager();
+    PageManagerViewController* pageManager() const;
+    // Shows the page manager's new document with its annotations; not undoable.
+    void applyPageManagerResult(const PageManagerResult& result);
+
+    // Index clamped into the document's pages.
+    void goToPage(int index);
+    // The go-to-page sheet, shown without blocking; none without pages.
+    GoToPageSheetController* showGoToPageSheet();
+    // Selects the annotation with the select tool and centres it in view.
+    void revealAnnotation(const QUuid& id);
+    void scrollPageRectIntoView(int pageIndex, const QRectF& rect);
+
+private:
+    void wireAnnotationList();
+    int pageCount() const;
+
+    EditorDocumentSession& m_session;
+    PageView* m_pageView;
+    EditorSidePanels* m_panels;
+    QWidget* m_host;
+    EditorNavigatorViewController* m_navigator = nullptr;
+    QPointer<PageManagerViewController> m_pageManager;
+};
+
+} // namespace davu
