@@ -308,8 +308,9 @@ TEST_F(FileBrowserTest, HeaderTextsShowWholeAtTheDefaultWindowWidth)
         for (int i = 0; i < controls.size(); ++i) {
             EXPECT_LE(controls[i].right(), page->width()) << i;
             for (int j = i + 1; j < controls.size(); ++j)
-                if (!controls[i].contains(controls[j]) && !controls[j].contains(controls[i]))
+                if (!controls[i].contains(controls[j]) && !controls[j].contains(controls[i])) {
                     EXPECT_FALSE(controls[i].intersects(controls[j])) << i << " overlaps " << j;
+                }
         }
         EXPECT_TRUE(showsWhole(page->searchField()->editor(), Strings::fbSearchPlaceholder()));
         QStringList shownTexts;
@@ -319,15 +320,18 @@ TEST_F(FileBrowserTest, HeaderTextsShowWholeAtTheDefaultWindowWidth)
             shownTexts.append(label->text());
             // The sort menu's, the buttons' and the trail's texts, and the large title unless its name is long.
             const bool largeTitle = label->font().pointSizeF() >= 15;
-            if (c.name == Name::ordinary || (c.name == Name::long_ && !largeTitle))
+            if (c.name == Name::ordinary || (c.name == Name::long_ && !largeTitle)) {
                 EXPECT_GE(label->width(), label->naturalWidth()) << label->text().toStdString();
+            }
             EXPECT_LE(label->mapTo(page, QPoint(label->width(), 0)).x(), page->width()) << label->text().toStdString();
         }
-        if (c.name == Name::ordinary)
+        if (c.name == Name::ordinary) {
             EXPECT_TRUE(shownTexts.contains(page->titleText()));
-        if (c.wholeCrumbs)
+        }
+        if (c.wholeCrumbs) {
             for (const QString& crumb : page->crumbTitles())
                 EXPECT_TRUE(shownTexts.contains(crumb)) << crumb.toStdString();
+        }
         // The trail names the current folder whole unless the name is too
         // long even there; then it is cut and its tooltip names it.
         if (!c.trail.isEmpty()) {
