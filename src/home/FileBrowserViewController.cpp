@@ -24,6 +24,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLayout>
@@ -41,6 +42,7 @@ const QString sortKeyKey = QStringLiteral("LibrarySortKey");
 
 constexpr int searchWidest = 220;
 constexpr int searchNarrowest = 140;
+constexpr int crumbNameShortest = 120;
 QString standardized(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
 } // namespace
@@ -179,11 +181,11 @@ QWidget* FileBrowserViewController::buildHeaderBar()
                                      false, weakly(this, [](auto* p) { p->newFolder(); }), 30);
     m_addFolderButton = new DSButton(Strings::fbAddFolder(), QStringLiteral("ui-folder"), DSButton::Style::outline,
                                      false, weakly(this, [](auto* p) { p->addFolder(); }), 30);
-    auto* newDocument = new DSButton(Strings::fbNewDocument(), QStringLiteral("ui-plus"), DSButton::Style::primary,
-                                     false, weakly(this, [](auto* p) { p->newDocument(); }), 30);
+    m_newDocumentButton = new DSButton(Strings::fbNewDocument(), QStringLiteral("ui-plus"), DSButton::Style::primary,
+                                       false, weakly(this, [](auto* p) { p->newDocument(); }), 30);
     row->addWidget(m_newFolderButton);
     row->addWidget(m_addFolderButton);
-    row->addWidget(newDocument);
+    row->addWidget(m_newDocumentButton);
     return bar;
 }
 
@@ -206,13 +208,47 @@ static void invalidateAll(QLayout* layout)
     layout->invalidate();
 }
 
+// Shows a button's title beside its icon, or only the icon in a square; the
+// tooltip and the accessible name keep the title either way.
+static void showIconOnly(DSButton* button, bool iconOnly)
+{
+    button->label()->setVisible(!iconOnly);
+    if (iconOnly) {
+        const int inset = (button->maximumHeight() - button->iconView()->maximumWidth()) / 2;
+        button->layout()->setContentsMargins(inset, 0, inset, 0);
+        button->setFixedWidth(button->maximumHeight());
+    } else {
+        // A titled button's margins beside its icon and after its title.
+        button->layout()->setContentsMargins(8, 0, 12, 0);
+        button->setMinimumWidth(0);
+        button->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    invalidateAll(button->layout());
+}
+
+int FileBrowserViewController::searchWidthShowingPlaceholder() const
+{
+    // The field's margins, icon and gap around the editor, and the editor's
+    // own inner margin of 2 on each side.
+    const QMargins margins = m_searchField->layout()->contentsMargins();
+    const int chrome = margins.left() + margins.right() + m_searchField->layout()->spacing() +
+                       (m_searchField->iconView() ? m_searchField->iconView()->maximumWidth() : 0) + 4;
+    const QFontMetrics metrics(m_searchField->editor()->font());
+    return chrome + metrics.horizontalAdvance(m_searchField->editor()->placeholderText()) + 1;
+}
+
 void FileBrowserViewController::fitHeader()
 {
-    // As in a file manager: the search field gives way first, down to its
-    // floor, then the earlier crumbs fold to "…" (the trail's middle before
-    // Library), and last the large title is cut; the current folder's name in
-    // the trail and the controls' texts stay whole.
+    // When the row is too narrow the search field narrows to what still
+    // shows its placeholder whole, then the folder button and then the New
+    // Document button show only their icons, so that the sort menu and the
+    // titles keep their texts whole. Only if that is not enough the earlier
+    // crumbs fold to "…" (the trail's middle before Library) and merge, the
+    // large title is cut, the search field narrows to its floor, and last a
+    // name too long even for the trail is cut there.
     m_searchField->setFixedWidth(searchWidest);
+    for (DSButton* button : {m_newFolderButton, m_addFolderButton, m_newDocumentButton})
+        showIconOnly(button, false);
     for (int i = 0; i < m_crumbButtons.size(); ++i) {
         if (m_crumbButtons[i]) {
             m_crumbButtons[i]->setTitle(m_crumbTitles[i]);
@@ -228,7 +264,14 @@ void FileBrowserViewController::fitHeader()
     // Usual names show whole; a very long one is cut rather than widening the window.
     const int titleWidth = std::min(m_titleLabel->naturalWidth(), 280);
     m_titleLabel->setMinimumWidth(titleWidth);
-    const auto excess = [this] {
+    m_titleLabel->setToolTip(QString());
+    if (m_crumbCurrent) {
+        m_crumbCurrent->setCompressible(false);
+        m_crumbCurrent->setToolTip(QString());
+    }
+    // How much of the current folder's name the trail leaves out.
+    int crumbCut = 0;
+    const auto excess = [this, &crumbCut] {
         // The trail is as wide as its parts; it holds the current folder's name whole.
         invalidateAll(m_headerRow);
         int crumbsWidth = 0;
@@ -243,21 +286,40 @@ void FileBrowserViewController::fitHeader()
             crumbsWidth += view->sizeHint().width();
             ++parts;
         }
-        m_crumbs->setMinimumWidth(parts ? crumbsWidth + (parts - 1) * m_crumbs->spacing() : 0);
+        m_crumbs->setMinimumWidth(parts ? crumbsWidth + (parts - 1) * m_crumbs->spacing() - crumbCut : 0);
         invalidateAll(m_headerRow);
         return m_headerRow->minimumSize().width() - width();
     };
-    int over = excess();
-    if (over <= 0)
+    // Whatever the steps below leave over goes back to the search field, up
+    // to its full width.
+    const auto fits = [&] {
+        const int over = excess();
+        if (over > 0)
+            return false;
+        const int wider = std::min(searchWidest, m_searchField->maximumWidth() - over);
+        if (wider != m_searchField->maximumWidth()) {
+            m_searchField->setFixedWidth(wider);
+            excess();
+        }
+        return true;
+    };
+    if (fits())
         return;
-    m_searchField->setFixedWidth(std::max(searchNarrowest, searchWidest - over));
+    m_searchField->setFixedWidth(std::clamp(searchWidthShowingPlaceholder(), searchNarrowest, searchWidest));
+    if (fits())
+        return;
+    showIconOnly(m_newFolderButton, true);
+    showIconOnly(m_addFolderButton, true);
+    if (fits())
+        return;
+    showIconOnly(m_newDocumentButton, true);
     QList<int> order;
     for (int i = 1; i < m_crumbButtons.size(); ++i)
         order.append(i);
     if (!m_crumbButtons.isEmpty())
         order.append(0);
     for (int i : order) {
-        if ((over = excess()) <= 0)
+        if (fits())
             return;
         if (DSButton* crumb = m_crumbButtons[i]) {
             crumb->setTitle(QString(QChar(0x2026)));
@@ -270,8 +332,10 @@ void FileBrowserViewController::fitHeader()
             crumb->setAccessibleName(m_crumbTitles[i]);
         }
     }
+    if (fits())
+        return;
     // Then the folded crumbs merge into one, the parent's.
-    if ((over = excess()) > 0 && m_crumbButtons.size() > 1) {
+    if (m_crumbButtons.size() > 1) {
         for (int i = 0; i + 1 < m_crumbButtons.size(); ++i) {
             if (m_crumbButtons[i])
                 m_crumbButtons[i]->setVisible(false);
@@ -279,10 +343,27 @@ void FileBrowserViewController::fitHeader()
                 m_crumbSeparators[i]->setVisible(false);
         }
     }
-    if ((over = excess()) > 0 && !m_trail.isEmpty()) {
+    if (fits())
+        return;
+    if (!m_trail.isEmpty()) {
         // The trail above names the folder whole, so the large title may be cut.
-        m_titleLabel->setMinimumWidth(std::max(0, titleWidth - over));
+        m_titleLabel->setMinimumWidth(std::max(0, titleWidth - excess()));
         m_titleLabel->setToolTip(m_titleLabel->text());
+        if (fits())
+            return;
+    }
+    if (m_crumbCurrent) {
+        // A name too long even for the trail is cut there too, before the
+        // search field's placeholder is, but not below a short stem.
+        m_crumbCurrent->setCompressible(true);
+        m_crumbCurrent->setToolTip(m_crumbCurrent->text());
+        crumbCut = std::clamp(excess(), 0, std::max(0, m_crumbCurrent->naturalWidth() - crumbNameShortest));
+        if (fits())
+            return;
+    }
+    m_searchField->setFixedWidth(std::max(searchNarrowest, m_searchField->maximumWidth() - excess()));
+    if (const int over = excess(); over > 0 && m_crumbCurrent) {
+        crumbCut = std::min(crumbCut + over, m_crumbCurrent->naturalWidth());
         excess();
     }
 }
@@ -376,6 +457,7 @@ void FileBrowserViewController::refreshCrumbs()
     m_crumbButtons.clear();
     m_crumbTitles.clear();
     m_crumbSeparators.clear();
+    m_crumbCurrent = nullptr;
     m_crumbs->setVisible(!m_trail.isEmpty());
     if (m_trail.isEmpty())
         return;
@@ -393,11 +475,11 @@ void FileBrowserViewController::refreshCrumbs()
         m_crumbs->addArrangedSubview(separator);
         m_crumbSeparators.append(separator);
     }
-    auto* last = new DSLabel(m_titleLabel->text());
-    last->setCompressible(false);
-    last->setFont(DSFont::system(12.5, QFont::DemiBold));
-    last->setTextColor(DSPalette::textPrimary());
-    m_crumbs->addArrangedSubview(last);
+    m_crumbCurrent = new DSLabel(m_titleLabel->text());
+    m_crumbCurrent->setCompressible(false);
+    m_crumbCurrent->setFont(DSFont::system(12.5, QFont::DemiBold));
+    m_crumbCurrent->setTextColor(DSPalette::textPrimary());
+    m_crumbs->addArrangedSubview(m_crumbCurrent);
 }
 
 void FileBrowserViewController::setTrail(QStringList trail)

@@ -110,6 +110,8 @@ public:
     ChromeIconButton* backButton() const { return m_backButton; }
     DSButton* newFolderButton() const { return m_newFolderButton; }
     DSButton* addFolderButton() const { return m_addFolderButton; }
+    DSButton* newDocumentButton() const { return m_newDocumentButton; }
+    DSMenuButton* sortMenu() const { return m_sortMenu; }
 
     static ViewMode storedViewMode();
     static SortKey storedSortKey();
@@ -138,8 +140,11 @@ private:
     void buildView();
     QWidget* buildHeaderBar();
     void refreshCrumbs();
-    // Narrows the search field, then folds earlier crumbs, when the header row would not fit.
+    // Makes the header row fit the page's width: the search field narrows,
+    // buttons show only their icons, crumbs fold, and last long names are cut.
     void fitHeader();
+    // The search field's width that shows its placeholder whole.
+    int searchWidthShowingPlaceholder() const;
     void setTrail(QStringList trail);
     void openPDF(const QString& path);
     void reportError(const QString& message);
@@ -157,9 +162,12 @@ private:
     QList<QPointer<DSButton>> m_crumbButtons;
     QStringList m_crumbTitles;
     QList<QPointer<DSLabel>> m_crumbSeparators;
+    // The trail's last part, the current folder's name.
+    QPointer<DSLabel> m_crumbCurrent;
     ChromeIconButton* m_backButton = nullptr;
     DSButton* m_newFolderButton = nullptr;
     DSButton* m_addFolderButton = nullptr;
+    DSButton* m_newDocumentButton = nullptr;
     DSInputField* m_searchField = nullptr;
     QHBoxLayout* m_headerRow = nullptr;
     DSSegmentedView* m_modeTabs = nullptr;

@@ -10,6 +10,7 @@
 #include "design/DSButton.h"
 #include "design/DSInputField.h"
 #include "design/DSLabel.h"
+#include "design/DSMenuButton.h"
 #include "platform/core/Settings.h"
 #include "strings/Strings.h"
 
@@ -19,8 +20,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -228,6 +232,21 @@ TEST_F(FileBrowserTest, RenameSelectsTheNameWithoutItsExtensionAndKeepsTheExtens
     EXPECT_TRUE(errors.isEmpty());
 }
 
+// Whether a line edit has room for a text without eliding it, measured as the
+// editor lays out its placeholder.
+bool showsWhole(const QLineEdit* editor, const QString& text)
+{
+    QStyleOptionFrame option;
+    option.initFrom(editor);
+    option.rect = editor->rect();
+    QStyle* style = editor->style();
+    option.lineWidth = editor->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, editor) : 0;
+    const QRect contents =
+        style->subElementRect(QStyle::SE_LineEditContents, &option, editor).marginsRemoved(editor->textMargins());
+    const int innerMargin = 2; // on each side, inside the contents
+    return editor->fontMetrics().elidedText(text, Qt::ElideRight, contents.width() - 2 * innerMargin) == text;
+}
+
 TEST_F(FileBrowserTest, HeaderTextsShowWholeAtTheDefaultWindowWidth)
 {
     // The home window opens 1180 wide; its sidebar takes 233 of that. The
@@ -240,20 +259,47 @@ TEST_F(FileBrowserTest, HeaderTextsShowWholeAtTheDefaultWindowWidth)
     FileBrowserViewController* page = owned.release();
     layout->addWidget(page);
     window.show();
-    const QString reports = folder(QStringLiteral("Quarterly reports"));
+    const QString reports = folder(QStringLiteral("Quarterly Reports"));
     const QString drafts = QDir(reports).filePath(QStringLiteral("Drafts for review"));
     QDir().mkpath(drafts);
-    const QStringList trails[] = {{}, {env.documents()}, {env.documents(), reports}, {env.documents(), reports, drafts}};
-    // Back up from the deepest too, so no folder is measured with the previous one's buttons.
-    for (const QStringList& trail : {trails[0], trails[1], trails[2], trails[3], trails[1], trails[0], trails[3]}) {
+    // Too long for the large title, and too long even for the trail.
+    const QString longName = folder(QStringLiteral("Board minutes and annual accounts"));
+    const QString overlongName =
+        folder(QStringLiteral("Minutes of the annual general meeting of the regional board held in spring 2026"));
+    enum class Name { ordinary, long_, overlong };
+    struct Case {
+        int width;
+        QStringList trail;
+        Name name;
+        bool wholeCrumbs; // every part of the trail shows its name
+    };
+    const QStringList home, documents{env.documents()}, inReports{env.documents(), reports};
+    const Case cases[] = {
+        {947, home, Name::ordinary, true},
+        {947, documents, Name::ordinary, true},
+        {947, inReports, Name::ordinary, true},
+        {947, {env.documents(), reports, drafts}, Name::ordinary, false},
+        {947, {env.documents(), longName}, Name::long_, false},
+        {947, {env.documents(), overlongName}, Name::overlong, false},
+        // Back up from the deepest too, so no folder is measured with the previous one's buttons.
+        {947, documents, Name::ordinary, true},
+        {947, home, Name::ordinary, true},
+        {947, inReports, Name::ordinary, true},
+        // Wide enough for everything at its full width.
+        {1600, inReports, Name::ordinary, true},
+        {947, inReports, Name::ordinary, true},
+    };
+    for (const Case& c : cases) {
+        window.setFixedSize(c.width, 700);
         page->goToDepth(0);
-        for (const QString& f : trail)
+        for (const QString& f : c.trail)
             page->pushFolder(f);
         // The previous folder's crumbs go away on the next turn of the event loop.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
-        SCOPED_TRACE(page->titleText().toStdString() + " at depth " + std::to_string(trail.size()));
-        ASSERT_EQ(page->width(), 947);
+        SCOPED_TRACE(page->titleText().toStdString() + " at depth " + std::to_string(c.trail.size()) + ", " +
+                     std::to_string(c.width) + " wide");
+        ASSERT_EQ(page->width(), c.width);
         QList<QRect> controls;
         for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             for (QWidget* w : child->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -262,25 +308,54 @@ TEST_F(FileBrowserTest, HeaderTextsShowWholeAtTheDefaultWindowWidth)
         for (int i = 0; i < controls.size(); ++i) {
             EXPECT_LE(controls[i].right(), page->width()) << i;
             for (int j = i + 1; j < controls.size(); ++j)
-                if (!controls[i].contains(controls[j]) && !controls[j].contains(controls[i]))
+                if (!controls[i].contains(controls[j]) && !controls[j].contains(controls[i])) {
                     EXPECT_FALSE(controls[i].intersects(controls[j])) << i << " overlaps " << j;
+                }
         }
+        EXPECT_TRUE(showsWhole(page->searchField()->editor(), Strings::fbSearchPlaceholder()));
+        QStringList shownTexts;
         for (const DSLabel* label : page->findChildren<DSLabel*>()) {
             if (!label->isVisible() || label->text().isEmpty() || label->mapTo(page, QPoint()).y() > 90)
                 continue;
-            // Inside a folder the large title may be cut: the trail names the folder whole.
+            shownTexts.append(label->text());
+            // The sort menu's, the buttons' and the trail's texts, and the large title unless its name is long.
             const bool largeTitle = label->font().pointSizeF() >= 15;
-            if (!largeTitle || trail.isEmpty())
+            if (c.name == Name::ordinary || (c.name == Name::long_ && !largeTitle)) {
                 EXPECT_GE(label->width(), label->naturalWidth()) << label->text().toStdString();
+            }
             EXPECT_LE(label->mapTo(page, QPoint(label->width(), 0)).x(), page->width()) << label->text().toStdString();
         }
-        // The trail always names the current folder whole.
-        if (!trail.isEmpty()) {
+        if (c.name == Name::ordinary) {
+            EXPECT_TRUE(shownTexts.contains(page->titleText()));
+        }
+        if (c.wholeCrumbs) {
+            for (const QString& crumb : page->crumbTitles())
+                EXPECT_TRUE(shownTexts.contains(crumb)) << crumb.toStdString();
+        }
+        // The trail names the current folder whole unless the name is too
+        // long even there; then it is cut and its tooltip names it.
+        if (!c.trail.isEmpty()) {
             bool named = false;
             for (const DSLabel* label : page->findChildren<DSLabel*>())
                 named |= label->isVisible() && label->text() == page->titleText() && label->font().pointSizeF() < 15
-                         && label->width() >= label->naturalWidth();
+                         && (label->width() >= label->naturalWidth() ||
+                             (c.name == Name::overlong && label->toolTip() == page->titleText()));
             EXPECT_TRUE(named);
+        }
+        // A button showing only its icon still says what it does.
+        for (DSButton* button : {page->newFolderButton(), page->addFolderButton(), page->newDocumentButton()}) {
+            if (button->isVisible() && !button->label()->isVisible()) {
+                EXPECT_FALSE(button->label()->text().isEmpty());
+                EXPECT_EQ(button->toolTip(), button->label()->text());
+                EXPECT_EQ(button->accessibleName(), button->label()->text());
+                EXPECT_GE(button->width(), button->iconView()->width());
+            }
+        }
+        if (c.width == 1600) {
+            EXPECT_EQ(page->searchField()->width(), 220);
+            EXPECT_GE(page->sortMenu()->width(), 118);
+            EXPECT_TRUE(page->newFolderButton()->label()->isVisible());
+            EXPECT_TRUE(page->newDocumentButton()->label()->isVisible());
         }
     }
 }
