@@ -1,3 +1,6 @@
+#include "app/EditorMenuCommands.h"
+
+#include "app/EditorChromeCommands.h"
 #include "app/EditorViewController.h"
 #include "app/EditorZoomControls.h"
 #include "app/EditorShareExportController.h"
@@ -396,19 +399,19 @@ void addPanelHandlers(MenuHandlers& h)
             c.title = e.panels()->inspectorVisible() ? Strings::menuHideInspector() : Strings::menuShowInspector();
             return true;
         },
-        [](EditorViewController& e, const MenuCommand&) { e.toggleInspector(); }};
+        [](EditorViewController& e, const MenuCommand&) { e.chromeCommands().toggleInspector(); }};
     slot(h, CommandId::toggleSidebar) = {
         [](EditorViewController& e, MenuCommand& c) {
             c.title = e.panels()->navigatorVisible() ? Strings::menuHideSidebar() : Strings::menuShowSidebar();
             return true;
         },
-        [](EditorViewController& e, const MenuCommand&) { e.toggleNavigator(); }};
+        [](EditorViewController& e, const MenuCommand&) { e.chromeCommands().toggleNavigator(); }};
     slot(h, CommandId::annotationList) = {
         [](EditorViewController& e, MenuCommand& c) {
             c.checked = e.panels()->inspectorVisible() && e.panels()->annotationListVisible();
             return true;
         },
-        [](EditorViewController& e, const MenuCommand&) { e.toggleAnnotationList(); }};
+        [](EditorViewController& e, const MenuCommand&) { e.chromeCommands().toggleAnnotationList(); }};
 }
 
 // A Go command: enabled as the page view says, run on the page view.
@@ -441,7 +444,7 @@ void addToolHandlers(MenuHandlers& h)
     addSimple(h, CommandId::pageManager, [](EditorViewController& e) { e.openPageManager(); });
     addSimple(h, CommandId::allTools, [](EditorViewController& e) {
         QWidget* tile = e.chrome()->allToolsTile();
-        e.showAllToolsPopover(tile ? tile : e.chrome()->toolStrip());
+        e.chromeCommands().showAllToolsPopover(tile ? tile : e.chrome()->toolStrip());
     });
     // As the tool row would: the password tool runs its command.
     addSimple(h, CommandId::protectDocument,
@@ -486,20 +489,22 @@ bool perform(EditorViewController& e, std::optional<CommandId> id, const MenuCom
 }
 } // namespace
 
-bool EditorViewController::answersCommand(CommandId id) { return handlerFor(id) != nullptr; }
+EditorMenuCommands::EditorMenuCommands(EditorViewController& editor) : m_editor(editor) {}
 
-bool EditorViewController::validateMenuCommand(MenuCommand& command)
+bool EditorMenuCommands::answersCommand(CommandId id) { return handlerFor(id) != nullptr; }
+
+bool EditorMenuCommands::validateMenuCommand(MenuCommand& command)
 {
     const MenuHandler* handler = handlerFor(command.id());
-    return handler && handler->check(*this, command);
+    return handler && handler->check(m_editor, command);
 }
 
-bool EditorViewController::performMenuCommand(const MenuCommand& command)
+bool EditorMenuCommands::performMenuCommand(const MenuCommand& command)
 {
-    return perform(*this, command.id(), command);
+    return perform(m_editor, command.id(), command);
 }
 
 // Typed all the way: a command no menu names (Protect) runs too.
-bool EditorViewController::runCommand(CommandId id) { return perform(*this, id, MenuCommand::of(id)); }
+bool EditorMenuCommands::runCommand(CommandId id) { return perform(m_editor, id, MenuCommand::of(id)); }
 
 } // namespace davu
