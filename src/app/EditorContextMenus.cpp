@@ -1,13 +1,12 @@
 #include "app/EditorContextMenus.h"
 
-#include "app/EditorViewController.h"
 #include "app/EditorAnnotationDialogs.h"
-#include "app/EditorEditCommands.h"
-#include "app/EditorInsertsController.h"
-
 #include "app/EditorCallbackHandlers.h"
 #include "app/EditorContextMenu.h"
+#include "app/EditorEditCommands.h"
+#include "app/EditorInsertsController.h"
 #include "app/EditorMeasurement.h"
+#include "app/EditorViewController.h"
 #include "app/MainMenu.h"
 #include "design/WidgetText.h"
 #include "interchange/MarkupText.h"

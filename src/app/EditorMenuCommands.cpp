@@ -1,22 +1,22 @@
+// The handlers behind the editor's menu commands, one slot per command of
+// the table; each checks its own preconditions when run.
 #include "app/EditorMenuCommands.h"
 
+#include "app/EditorChrome.h"
 #include "app/EditorChromeCommands.h"
+#include "app/EditorEditCommands.h"
+#include "app/EditorSaveController.h"
+#include "app/EditorSecurityController.h"
+#include "app/EditorShareExportController.h"
+#include "app/EditorSidePanels.h"
 #include "app/EditorViewController.h"
 #include "app/EditorZoomControls.h"
-#include "app/EditorShareExportController.h"
-#include "app/EditorEditCommands.h"
-#include "app/EditorSecurityController.h"
-
-#include "app/EditorChrome.h"
-#include "app/EditorSaveController.h"
 #include "design/EditorToolStripView.h"
-#include "app/EditorSidePanels.h"
-#include "pages/EditorNavigatorViewController.h"
-#include "model/AnnotationStore.h"
-#include "platform/ui/PageView.h"
-
 #include "model/AnnotationClipboard.h"
+#include "model/AnnotationStore.h"
+#include "pages/EditorNavigatorViewController.h"
 #include "platform/ui/FileManagerReveal.h"
+#include "platform/ui/PageView.h"
 #include "strings/Strings.h"
 
 #include <QApplication>
