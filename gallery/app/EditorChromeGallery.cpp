@@ -3,6 +3,7 @@
 #include "Gallery.h"
 
 #include "app/EditorChrome.h"
+#include "app/EditorChromeCommands.h"
 #include "app/EditorToolbar.h"
 #include "app/EditorViewController.h"
 #include "app/WelcomeDocument.h"
@@ -53,7 +54,7 @@ DAVU_GALLERY(editorChrome)
         editor.resize(1200, 760);
         editor.show();
         settle();
-        AllToolsPopover* popover = editor.showAllToolsPopover(editor.chrome()->allToolsTile());
+        AllToolsPopover* popover = editor.chromeCommands().showAllToolsPopover(editor.chrome()->allToolsTile());
         settle();
         if (QWidget* window = popover->popover())
             save(window->grab().toImage(), out, QStringLiteral("all-tools-%1").arg(look));
@@ -70,7 +71,7 @@ DAVU_GALLERY(editorChrome)
             window->close();
         }
 
-        QMenu* menu = editor.showMoreMenu(editor.chrome()->toolbar()->moreButton());
+        QMenu* menu = editor.chromeCommands().showMoreMenu(editor.chrome()->toolbar()->moreButton());
         settle();
         save(menu->grab().toImage(), out, QStringLiteral("more-menu-%1").arg(look));
         menu->close();

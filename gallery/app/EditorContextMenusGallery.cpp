@@ -3,6 +3,7 @@
 // submenu), light and dark.
 #include "Gallery.h"
 
+#include "app/EditorContextMenus.h"
 #include "app/EditorViewController.h"
 #include "app/WelcomeDocument.h"
 #include "design/Theme.h"
@@ -66,14 +67,14 @@ DAVU_GALLERY(editorContextMenus)
             group.push_back(contextMenusBox({100.0 + 60 * i, 400, 40, 40}));
         store.addAnnotations({plain, locked, group[0], group[1], group[2]});
 
-        contextMenusShoot(*editor.contextMenu({400, 650}, 0), out, QStringLiteral("context-page-%1").arg(look));
-        contextMenusShoot(*editor.contextMenu({125, 125}, 0), out, QStringLiteral("context-annotation-%1").arg(look));
-        contextMenusShoot(*editor.contextMenu({225, 125}, 0), out, QStringLiteral("context-locked-%1").arg(look));
+        contextMenusShoot(*editor.contextMenus().contextMenu({400, 650}, 0), out, QStringLiteral("context-page-%1").arg(look));
+        contextMenusShoot(*editor.contextMenus().contextMenu({125, 125}, 0), out, QStringLiteral("context-annotation-%1").arg(look));
+        contextMenusShoot(*editor.contextMenus().contextMenu({225, 125}, 0), out, QStringLiteral("context-locked-%1").arg(look));
 
         store.select(std::nullopt);
         editor.activateTool(EditorTool(EditorTool::Kind::multiSelect));
         store.setMultiSelection({group[0].id(), group[1].id(), group[2].id()});
-        const std::unique_ptr<QMenu> multi = editor.contextMenu({120, 420}, 0);
+        const std::unique_ptr<QMenu> multi = editor.contextMenus().contextMenu({120, 420}, 0);
         contextMenusShoot(*multi, out, QStringLiteral("context-multi-%1").arg(look));
         for (QAction* item : multi->actions())
             if (item->menu())

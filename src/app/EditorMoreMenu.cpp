@@ -1,6 +1,6 @@
 #include "app/EditorMoreMenu.h"
 
-#include "app/EditorViewController.h"
+#include "app/EditorChromeCommands.h"
 #include "app/MainMenu.h"
 #include "design/ClosureMenuItem.h"
 #include "design/DSPalette.h"
@@ -38,10 +38,10 @@ QIcon EditorMoreMenu::itemIcon(const QString& iconID)
     return QIcon(QPixmap::fromImage(image.toImage(QSizeF(20, 20), 2.0, tint)));
 }
 
-std::unique_ptr<QMenu> EditorMoreMenu::make(EditorViewController& editor)
+std::unique_ptr<QMenu> EditorMoreMenu::make(EditorChromeCommands& commands)
 {
     auto menu = std::make_unique<QMenu>();
-    QPointer<EditorViewController> weak(&editor);
+    QPointer<EditorChromeCommands> weak(&commands);
     for (const Entry& entry : entries()) {
         if (entry.separatorBefore)
             menu->addSeparator();

@@ -2,9 +2,10 @@
 // The editor's More menu: document-level commands (go to page, save a copy,
 // share, export flattened, reduce file size, print, protect, annotation
 // list), built anew for every showing from the command table: each row
-// names a command, which it runs through the editor. Its items are always
-// enabled; each command checks its own preconditions. The items hold the editor weakly, so
-// an open menu never keeps a closed editor alive.
+// names a command, which it runs through the editor's chrome commands. Its
+// items are always enabled; each command checks its own preconditions. The
+// items hold the editor's side weakly, so an open menu never keeps a closed
+// editor alive.
 #include "app/CommandTable.h"
 
 #include <QIcon>
@@ -17,7 +18,7 @@ class QMenu;
 
 namespace davu {
 
-class EditorViewController;
+class EditorChromeCommands;
 
 class EditorMoreMenu {
 public:
@@ -32,7 +33,7 @@ public:
 
     // The rows in menu order.
     static const std::vector<Entry>& entries();
-    static std::unique_ptr<QMenu> make(EditorViewController& editor);
+    static std::unique_ptr<QMenu> make(EditorChromeCommands& commands);
     // The icon drawn at 20 × 20 points; none when the asset is missing.
     static QIcon itemIcon(const QString& iconID);
 };

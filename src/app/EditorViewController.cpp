@@ -8,8 +8,11 @@
 #include "app/EditorAnnotationDialogs.h"
 #include "app/EditorBanners.h"
 #include "app/EditorChrome.h"
+#include "app/EditorChromeCommands.h"
+#include "app/EditorContextMenus.h"
 #include "app/EditorEditCommands.h"
 #include "app/EditorInsertsController.h"
+#include "app/EditorMenuCommands.h"
 #include "app/EditorPageEditController.h"
 #include "app/EditorPagesController.h"
 #include "app/EditorReadingCommands.h"
@@ -21,6 +24,7 @@
 #include "app/EditorMeasurement.h"
 #include "app/EditorSaveController.h"
 #include "app/EditorSidePanels.h"
+#include "app/EditorToolbar.h"
 #include "app/EditorToolActivation.h"
 #include "design/ChromeIconButton.h"
 #include "design/ChromeSaveButton.h"
@@ -90,7 +94,9 @@ EditorViewController::EditorViewController(QWidget* parent)
     wireSaving();
     wireReading();
     m_pages->buildNavigator(*this);
-    wireToolbar();
+    m_menuCommands = std::make_unique<EditorMenuCommands>(*this);
+    m_contextMenus = std::make_unique<EditorContextMenus>(*this);
+    wireChromeCommands();
     wireSecurity();
 }
 
@@ -200,6 +206,31 @@ void EditorViewController::wireSecurity()
     };
 }
 
+void EditorViewController::wireChromeCommands()
+{
+    m_chromeCommands = new EditorChromeCommands(*m_chrome, *m_panels, *m_zoomControls, this);
+    m_chromeCommands->runCommand = [this](CommandId id) { return m_menuCommands->runCommand(id); };
+    m_chromeCommands->undo = [this] { undo(); };
+    m_chromeCommands->redo = [this] { redo(); };
+    m_chromeCommands->chooseTab = [this](EditorTab tab) { chooseTab(tab); };
+    m_chromeCommands->selectTool = [this](const EditorTool& tool) { selectTool(tool); };
+    m_chromeCommands->currentTool = [this]() -> const EditorTool& { return currentTool(); };
+    m_chromeCommands->openPageManager = [this] { m_pages->openPageManager(); };
+    m_chromeCommands->wire();
+    // The share menu opens under the title bar's share button.
+    m_shareExport->shareAnchorButton = m_chrome->toolbar()->shareAnchorButton();
+}
+
+bool EditorViewController::validateMenuCommand(MenuCommand& command)
+{
+    return m_menuCommands->validateMenuCommand(command);
+}
+
+bool EditorViewController::performMenuCommand(const MenuCommand& command)
+{
+    return m_menuCommands->performMenuCommand(command);
+}
+
 SwatchInspectorView* EditorViewController::inspector() const { return m_panels->inspector(); }
 
 void EditorViewController::buildPageLayers()
@@ -232,11 +263,11 @@ void EditorViewController::buildPageLayers()
     viewport->installEventFilter(this);
     m_canvas->setGeometry(viewport->rect());
     m_interaction->contextMenuProvider = [self](const QPoint& pos, Qt::KeyboardModifiers) -> std::unique_ptr<QMenu> {
-        return self ? self->contextMenuAt(self->m_interaction->mapToGlobal(pos)) : nullptr;
+        return self ? self->m_contextMenus->contextMenuAt(self->m_interaction->mapToGlobal(pos)) : nullptr;
     };
     // Without a tool the interaction view lets clicks through to the pages.
     m_pageView->setContextMenuProvider([self](QContextMenuEvent* event) -> std::unique_ptr<QMenu> {
-        return self ? self->contextMenuAt(event->globalPos()) : nullptr;
+        return self ? self->m_contextMenus->contextMenuAt(event->globalPos()) : nullptr;
     });
     m_interaction->setGeometry(viewport->rect());
     m_canvas->show();
@@ -574,7 +605,7 @@ void EditorViewController::resizeEvent(QResizeEvent* event)
     m_display->applyZoomLimits();
     m_zoomControls->refresh();
     m_measurement->placeHUD();
-    fitChromeToWidth();
+    m_chromeCommands->fitChromeToWidth();
 }
 
 } // namespace davu

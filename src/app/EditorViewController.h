@@ -10,9 +10,7 @@
 #include "app/EditorTab.h"
 #include "app/MenuResponder.h"
 #include "pageedit/FreeTextInlineEditor.h"
-#include "editor/AllToolsPopover.h"
 #include "model/AnyAnnotation.h"
-#include "tools/SelectionActions.h"
 #include "platform/pdf/PdfDocument.h"
 
 #include <QPointer>
@@ -24,9 +22,6 @@
 #include <memory>
 #include <optional>
 
-class QAction;
-class QMenu;
-
 namespace davu {
 
 class AnnotationCanvasView;
@@ -34,6 +29,9 @@ class DSSheetController;
 class EditorAnnotationDialogs;
 class EditorBanners;
 class EditorChrome;
+class EditorChromeCommands;
+class EditorContextMenus;
+class EditorMenuCommands;
 class EditorEditCommands;
 class EditorInsertsController;
 class EditorSecurityController;
@@ -162,19 +160,8 @@ public:
 
     // ---- edit commands on annotations ------------------------------------------
     EditorEditCommands& edits() const { return *m_edits; }
-    // ---- context menus (EditorViewController_ContextMenu.cpp) ----------------
-    // The menu of a secondary click at a point of the screen, whichever of the
-    // page view and the interaction view took it; none without a document or
-    // a page near it.
-    std::unique_ptr<QMenu> contextMenuAt(QPoint globalPoint);
-    // The menu for a click at point (page space) of pageIndex; may select the
-    // clicked annotation with the select tool first.
-    std::unique_ptr<QMenu> contextMenu(QPointF point, int pageIndex);
-    std::unique_ptr<QMenu> pageContextMenu(QPointF point, int pageIndex);
-    // The menu of one clicked annotation (multiCount 0) or of the multiple selection.
-    std::unique_ptr<QMenu> selectionContextMenu(const std::vector<AnyAnnotation>& list,
-                                                const SelectionActions::State& context);
-    void addPrimaryActionItems(QMenu& menu, SelectionActions::Primary primary, const AnyAnnotation& annotation);
+    // The menus of a secondary click over the pages.
+    EditorContextMenus& contextMenus() const { return *m_contextMenus; }
     // ---- dialogs (EditorViewController_Dialogs.cpp) ---------------------------
     // A text box to edit, or a new one at point (page space, its top left):
     // upright boxes are typed in place, turned ones in the dialog.
@@ -201,30 +188,7 @@ public:
     std::function<std::optional<QString>()> chooseReplacementImage;
 
     // ---- title bar, More menu, all tools ----------------------------------------
-    // (EditorViewController_Toolbar.cpp, _More.cpp, _AllTools.cpp)
-    // Adapts tab labels, name cap, tool labels and zoom controls to the width.
-    void fitChromeToWidth();
-    QString toolbarItemLabel(const QString& identifier) const;
-    // The entry standing for a title-bar item in its overflow menu; none for
-    // the document chip.
-    QAction* toolbarMenuFormItem(const QString& identifier, QObject* parent);
-    void selectCategoryTab(EditorTab tab);
-    void toggleNavigator();
-    // Shows or hides the right-hand panel and remembers the choice.
-    void toggleInspector();
-    // The navigator on its search tab, the field focused.
-    void showSearch();
-    // Runs a command of the table as if its item were chosen (unvalidated:
-    // each command checks for itself); false when the editor has no answer.
-    bool runCommand(CommandId id);
-    std::unique_ptr<QMenu> makeMoreMenu();
-    // Pops a new More menu up under anchor; it deletes itself when closed.
-    QMenu* showMoreMenu(QWidget* anchor);
-    QMenu* moreMenu() const;
-    void toggleAnnotationList();
-    std::vector<AllToolsPopover::Section> allToolSections();
-    AllToolsPopover* showAllToolsPopover(QWidget* anchor);
-    AllToolsPopover* allToolsPopover() const { return m_allToolsPopover; }
+    EditorChromeCommands& chromeCommands() const { return *m_chromeCommands; }
 
     // ---- share and export ------------------------------------------------------
     EditorShareExportController& shareExport() const { return *m_shareExport; }
@@ -242,10 +206,10 @@ public:
     // Zoom and display controls of the tool strip.
     EditorZoomControls* zoomControls() const { return m_zoomControls; }
 
+    // The editor's answers to the commands of the command table.
+    EditorMenuCommands& menuCommands() const { return *m_menuCommands; }
     bool validateMenuCommand(MenuCommand& command) override;
     bool performMenuCommand(const MenuCommand& command) override;
-    // Whether the editor has a handler for the command.
-    static bool answersCommand(CommandId id);
 
 signals:
     void editedChanged(bool edited);
@@ -277,7 +241,7 @@ private:
     void wireSaving();
     void wireReading();
     void wirePages();
-    void wireToolbar();
+    void wireChromeCommands();
     void runLaunchAction(const EditorLaunchAction& action);
     void readFileFacts(quint64 load);
     void factsRead(quint64 load, const std::optional<EditorFileFacts>& facts);
@@ -325,8 +289,9 @@ private:
 
     EditorZoomControls* m_zoomControls = nullptr;
     std::unique_ptr<EditorAnnotationDialogs> m_dialogs;
-    QPointer<QMenu> m_moreMenu;
-    QPointer<AllToolsPopover> m_allToolsPopover;
+    EditorChromeCommands* m_chromeCommands = nullptr;
+    std::unique_ptr<EditorContextMenus> m_contextMenus;
+    std::unique_ptr<EditorMenuCommands> m_menuCommands;
 };
 
 } // namespace davu

@@ -3,6 +3,9 @@
 // a command someone answers, every row is reached by some item, and a
 // selector with its tag names one row.
 #include "app/CommandTable.h"
+#include "app/EditorChromeCommands.h"
+#include "app/EditorContextMenus.h"
+#include "app/EditorMenuCommands.h"
 #include "app/EditorToolbar.h"
 #include "app/EditorViewController.h"
 #include "app/MainMenu.h"
@@ -64,7 +67,7 @@ struct MenuWalk {
         }
         reached.insert(*id);
         const CommandTraits& row = CommandTable::traits(*id);
-        if (row.target == CommandTarget::editor && !EditorViewController::answersCommand(*id))
+        if (row.target == CommandTarget::editor && !EditorMenuCommands::answersCommand(*id))
             failures << where + QStringLiteral(": the editor has no handler for ") + QLatin1String(row.selector);
     }
 };
@@ -93,7 +96,7 @@ TEST(CommandTableRows, ASelectorAndTagNameOneRowAndTheEditorAnswersItsOwn)
         }
         // Window and application commands are the menu bar's and the
         // delegate's; the editor answers exactly its own.
-        EXPECT_EQ(EditorViewController::answersCommand(row.id), row.target == CommandTarget::editor);
+        EXPECT_EQ(EditorMenuCommands::answersCommand(row.id), row.target == CommandTarget::editor);
     }
     struct Unknown {
         const char* selector;
@@ -117,26 +120,26 @@ TEST_F(CommandTableTest, EveryMenuItemSendsACommandThatIsAnsweredAndEveryCommand
     QMenuBar* bar = MainMenu::makeMainMenu(&window, nullptr);
     // Open Recent lists files, not commands.
     walk.walk(QStringLiteral("menu bar"), bar->actions(), true, Strings::menuOpenRecent());
-    walk.walk(QStringLiteral("More"), editor->makeMoreMenu()->actions(), true);
+    walk.walk(QStringLiteral("More"), editor->chromeCommands().makeMoreMenu()->actions(), true);
 
     // The page's menu, one annotation's and a selection of three; their
     // "Add … Here" and primary items are the editor's own closures.
-    walk.walk(QStringLiteral("page menu"), editor->contextMenu({400, 600}, 0)->actions(), false);
+    walk.walk(QStringLiteral("page menu"), editor->contextMenus().contextMenu({400, 600}, 0)->actions(), false);
     std::vector<QUuid> ids;
     for (int i = 0; i < 3; ++i) {
         const AnyAnnotation box = commandTableRectangle({100.0 + 60 * i, 400, 40, 40});
         editor->store().addAnnotations({box});
         ids.push_back(box.id());
     }
-    walk.walk(QStringLiteral("annotation menu"), editor->contextMenu({120, 420}, 0)->actions(), false);
+    walk.walk(QStringLiteral("annotation menu"), editor->contextMenus().contextMenu({120, 420}, 0)->actions(), false);
     editor->activateTool(EditorTool(EditorTool::Kind::multiSelect));
     editor->store().setMultiSelection({ids.begin(), ids.end()});
-    walk.walk(QStringLiteral("selection menu"), editor->contextMenu({120, 420}, 0)->actions(), false);
+    walk.walk(QStringLiteral("selection menu"), editor->contextMenus().contextMenu({120, 420}, 0)->actions(), false);
 
     // The title bar's items as its overflow menu shows them.
     for (const QString& identifier : {EditorToolbar::sidebarItem, EditorToolbar::inspectorItem,
                                       EditorToolbar::saveItem, EditorToolbar::actionsItem}) {
-        std::unique_ptr<QAction> entry(editor->toolbarMenuFormItem(identifier, nullptr));
+        std::unique_ptr<QAction> entry(editor->chromeCommands().toolbarMenuFormItem(identifier, nullptr));
         ASSERT_TRUE(entry) << identifier.toStdString();
         if (entry->menu())
             walk.walk(identifier, entry->menu()->actions(), true);

@@ -1,6 +1,7 @@
 // The editor's all-tools popover: its sections, the Tools menu command and
 // the tile that open it, and what its entries do in the editor.
 #include "app/EditorChrome.h"
+#include "app/EditorChromeCommands.h"
 #include "app/EditorViewController.h"
 #include "app/EditorPagesController.h"
 #include "app/WelcomeDocument.h"
@@ -45,7 +46,7 @@ TEST(EditorAllToolsTest, SectionsListEveryCategoryBetweenSelectAndPages)
                         {"Draw", "cat-draw", 8},     {"Insert", "cat-insert", 9},     {"Chart", "cat-chart", 1},
                         {"Measure", "cat-measure", 5}, {"Fill & Sign", "cat-fillsign", 5}, {"Edit", "cat-edit", 6},
                         {"Pages", "ui-pages", 1}};
-    const auto sections = editor->allToolSections();
+    const auto sections = editor->chromeCommands().allToolSections();
     ASSERT_EQ(sections.size(), std::size(rows));
     for (size_t i = 0; i < sections.size(); ++i) {
         SCOPED_TRACE(rows[i].title);
@@ -72,7 +73,7 @@ TEST(EditorAllToolsTest, TheMenuCommandAndTheTileOpenItAndAnEntryChoosesItsTool)
     MenuCommand command{QStringLiteral("menuAllTools:")};
     EXPECT_TRUE(editor->validateMenuCommand(command));
     ASSERT_TRUE(editor->performMenuCommand(command));
-    AllToolsPopover* popover = editor->allToolsPopover();
+    AllToolsPopover* popover = editor->chromeCommands().allToolsPopover();
     ASSERT_NE(popover, nullptr);
     ASSERT_NE(popover->popover(), nullptr);
     EXPECT_TRUE(popover->popover()->isVisible());
@@ -91,9 +92,9 @@ TEST(EditorAllToolsTest, TheMenuCommandAndTheTileOpenItAndAnEntryChoosesItsTool)
     // The tile opens it too; the page-manager entry opens the page manager.
     tile = editor->chrome()->allToolsTile();
     tile->click();
-    popover = editor->allToolsPopover();
+    popover = editor->chromeCommands().allToolsPopover();
     ASSERT_NE(popover, nullptr);
-    popover->runEntry(editor->allToolSections().back().entries.front());
+    popover->runEntry(editor->chromeCommands().allToolSections().back().entries.front());
     EXPECT_NE(editor->pages().pageManager(), nullptr);
 }
 

@@ -1,6 +1,7 @@
 // The menus of a secondary click over the pages: which items each situation
 // shows, that a right click reaches them, and that the clicked annotation
 // becomes the selection first.
+#include "app/EditorContextMenus.h"
 #include "app/EditorViewController.h"
 #include "app/EditorReadingCommands.h"
 #include "app/EditorEditCommands.h"
@@ -155,7 +156,7 @@ TEST_F(EditorContextMenuTest, EachSituationShowsItsEntries)
         store().setMultiSelection({});
         editor->activateTool(EditorTool(c.tool));
         store().setMultiSelection(c.multi);
-        const auto menu = editor->contextMenu(c.click, 0);
+        const auto menu = editor->contextMenus().contextMenu(c.click, 0);
         ASSERT_TRUE(menu);
         EXPECT_EQ(contextMenuOutline(*menu), c.menu);
     }
@@ -163,7 +164,7 @@ TEST_F(EditorContextMenuTest, EachSituationShowsItsEntries)
     editor->activateTool(EditorTool(K::pen));
     store().setMultiSelection({});
     store().select(std::nullopt);
-    editor->contextMenu({125, 125}, 0);
+    editor->contextMenus().contextMenu({125, 125}, 0);
     EXPECT_EQ(editor->currentTool().kind, K::select);
     EXPECT_EQ(store().selectedAnnotationID(), plain);
 }
@@ -176,7 +177,7 @@ TEST_F(EditorContextMenuTest, DistributeAppearsOnlyWithMoreThanTwoUnlocked)
     editor->activateTool(EditorTool(EditorTool::Kind::multiSelect));
     const auto alignItems = [&](const QSet<QUuid>& set) {
         store().setMultiSelection(set);
-        const auto menu = editor->contextMenu({120, 420}, 0);
+        const auto menu = editor->contextMenus().contextMenu({120, 420}, 0);
         for (QAction* item : menu->actions())
             if (item->menu())
                 return int(item->menu()->actions().size());
@@ -249,13 +250,13 @@ TEST(EditorContextMenuPageTest, CopiedAnnotationsAndSelectedTextLeadThePageMenu)
     ASSERT_TRUE(editor.reading().selectedPageText());
     const QString addItems = QStringLiteral("Add Text Here, Add Note Here, Add Image Here…, -, ");
 
-    auto menu = editor.contextMenu({400, 300}, 0);
+    auto menu = editor.contextMenus().contextMenu({400, 300}, 0);
     EXPECT_TRUE(contextMenuOutline(*menu).startsWith(QStringLiteral("Copy Text, -, ") + addItems));
 
     const AnyAnnotation rectangle = contextMenuRectangle({100, 100, 40, 20});
     editor.store().addAnnotations({rectangle});
     editor.edits().copyAnnotations({rectangle});
-    menu = editor.contextMenu({400, 300}, 0);
+    menu = editor.contextMenus().contextMenu({400, 300}, 0);
     EXPECT_TRUE(contextMenuOutline(*menu).startsWith(QStringLiteral("Paste Here, Copy Text, -, ") + addItems));
 
     // Paste Here centres the copy on the click, not at the cascading offset.
@@ -271,7 +272,7 @@ TEST_F(EditorContextMenuTest, DeleteIsDrawnInTheDangerColour)
 {
     const QUuid shape = add(contextMenuRectangle({100, 100, 50, 50}));
     ASSERT_FALSE(shape.isNull());
-    const auto menu = editor->contextMenu({125, 125}, 0);
+    const auto menu = editor->contextMenus().contextMenu({125, 125}, 0);
     ASSERT_TRUE(menu);
     const QColor danger = DSPalette::danger().current();
     // Text pixels of a row that come close to the danger colour.

@@ -1,6 +1,7 @@
 // The editor's dialogs end to end: a text box, a sticky note and a link made
 // and changed through their sheets, and an activated link that leads to a
 // local file never opened.
+#include "app/EditorContextMenus.h"
 #include "app/EditorViewController.h"
 #include "app/EditorAnnotationDialogs.h"
 #include "editor/LinkEditSheet.h"
@@ -243,7 +244,7 @@ TEST_F(EditorDialogsGlueTest, OpenLinkInTheContextMenuFollowsTheLinkAsItsSheetDo
         link.urlString = c.url;
         link.targetPageIndex = c.target;
         store().addAnnotations({AnyAnnotation(link)});
-        std::unique_ptr<QMenu> menu = editor->contextMenu(link.bounds.center(), 0);
+        std::unique_ptr<QMenu> menu = editor->contextMenus().contextMenu(link.bounds.center(), 0);
         QAction* open = nullptr;
         for (QAction* item : menu->actions())
             if (item->text() == Strings::ctxOpenLink())

@@ -1,6 +1,7 @@
 // Content inserted from the editor's tools: every kind lands in its frame on
 // the current page as one undo step, is written into the saved PDF and comes
 // back when the file is opened again; failures leave the document alone.
+#include "app/EditorContextMenus.h"
 #include "app/EditorDocumentSession.h"
 #include "app/EditorViewController.h"
 #include "app/EditorInsertsController.h"
@@ -400,7 +401,7 @@ TEST_F(EditorInsertTest, ContextMenuItemsOpenAndInsert)
     const QString square = writePicture(QStringLiteral("square.png"), {240, 240});
     editor->inserts().chooseInsertImage = [&] { return std::optional<QString>(square); };
     // Add Image Here, 10 points from the right edge: the picture is pulled onto the page.
-    auto pageMenu = editor->contextMenu({602, 400}, 0);
+    auto pageMenu = editor->contextMenus().contextMenu({602, 400}, 0);
     ASSERT_TRUE(pageMenu);
     QAction* addImage = nullptr;
     for (QAction* item : pageMenu->actions())
@@ -433,7 +434,7 @@ TEST_F(EditorInsertTest, ContextMenuItemsOpenAndInsert)
     editor->toolContext().openAudioMarker = [&](const AudioAnnotation& note) { played = note.id; };
 
     const auto firstItem = [&](QPointF at) {
-        auto menu = editor->contextMenu(at, 0);
+        auto menu = editor->contextMenus().contextMenu(at, 0);
         EXPECT_TRUE(menu && !menu->actions().isEmpty());
         QAction* item = menu->actions().value(0);
         const QString title = item ? item->text() : QString();

@@ -1,5 +1,6 @@
 // The editor's More menu: its rows in every document state, and the commands
 // that belong to the editor itself (go to page, protect, annotation list).
+#include "app/EditorChromeCommands.h"
 #include "app/EditorMoreMenu.h"
 #include "app/EditorSidePanels.h"
 #include "app/EditorViewController.h"
@@ -62,7 +63,7 @@ TEST(EditorMoreMenuTest, EveryRowIsThereAndEnabledWhateverTheDocument)
     for (MoreMenuDocument state : {MoreMenuDocument::none, MoreMenuDocument::withFile, MoreMenuDocument::withoutFile}) {
         SCOPED_TRACE(int(state));
         auto editor = moreMenuEditor(state, env);
-        std::unique_ptr<QMenu> menu = editor->makeMoreMenu();
+        std::unique_ptr<QMenu> menu = editor->chromeCommands().makeMoreMenu();
         EXPECT_EQ(moreMenuRows(*menu), rows);
         const QList<QAction*> actions = menu->actions();
         for (int i = 0; i < actions.size(); ++i) {
@@ -85,7 +86,7 @@ TEST(EditorMoreMenuTest, AnnotationListOpensThePanelOrSwitchesIt)
     EditorSidePanels* panels = editor->panels();
     panels->setInspectorVisible(false);
     Settings::shared().remove(key);
-    auto choose = [&editor] { moreMenuItem(*editor->makeMoreMenu(), QStringLiteral("Annotation List"))->trigger(); };
+    auto choose = [&editor] { moreMenuItem(*editor->chromeCommands().makeMoreMenu(), QStringLiteral("Annotation List"))->trigger(); };
 
     choose();
     EXPECT_TRUE(panels->inspectorVisible());
@@ -107,7 +108,7 @@ TEST(EditorMoreMenuTest, GoToPageAndProtectRunTheirCommandsWhenTheyCan)
     for (const Case& c : {Case{MoreMenuDocument::none, 0}, Case{MoreMenuDocument::withFile, 1}}) {
         SCOPED_TRACE(int(c.state));
         auto editor = moreMenuEditor(c.state, env);
-        moreMenuItem(*editor->makeMoreMenu(), QStringLiteral("Go to Page"))->trigger();
+        moreMenuItem(*editor->chromeCommands().makeMoreMenu(), QStringLiteral("Go to Page"))->trigger();
         size_t sheets = 0;
         for (QObject* child : editor->findChildren<QObject*>())
             sheets += dynamic_cast<GoToPageSheetController*>(child) ? 1 : 0;
@@ -122,7 +123,7 @@ TEST(EditorMoreMenuTest, GoToPageAndProtectRunTheirCommandsWhenTheyCan)
         ++sheets;
         QTimer::singleShot(0, &s, [&s] { s.finish(DSSheetController::responseCancel); });
     };
-    moreMenuItem(*editor->makeMoreMenu(), QStringLiteral("Protect"))->trigger();
+    moreMenuItem(*editor->chromeCommands().makeMoreMenu(), QStringLiteral("Protect"))->trigger();
     EXPECT_EQ(sheets, 1);
     EXPECT_TRUE(editor->currentTool() == EditorTool(EditorTool::Kind::pen)) << "a one-shot tool never becomes current";
 }
@@ -131,7 +132,7 @@ TEST(EditorMoreMenuTest, AMenuOutlivingItsEditorDoesNothing)
 {
     test::TempEnvironment env;
     auto editor = moreMenuEditor(MoreMenuDocument::withFile, env);
-    std::unique_ptr<QMenu> menu = editor->makeMoreMenu();
+    std::unique_ptr<QMenu> menu = editor->chromeCommands().makeMoreMenu();
     editor.reset();
     for (QAction* action : menu->actions())
         action->trigger();

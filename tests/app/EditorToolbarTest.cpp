@@ -1,6 +1,7 @@
 // The editor's title-bar row: its items, labels and overflow-menu forms, how
 // it narrows (tab labels, name cap, overflow), and what its buttons do.
 #include "app/EditorChrome.h"
+#include "app/EditorChromeCommands.h"
 #include "app/EditorSidePanels.h"
 #include "app/EditorToolbar.h"
 #include "app/EditorViewController.h"
@@ -109,10 +110,10 @@ TEST(EditorToolbarTest, ItemsLabelsPrioritiesAndMenuForms)
     for (const Case& c : cases) {
         const QString id = QString::fromLatin1(c.identifier);
         SCOPED_TRACE(c.identifier);
-        EXPECT_EQ(editor->toolbarItemLabel(id), QString::fromUtf8(c.label));
+        EXPECT_EQ(editor->chromeCommands().toolbarItemLabel(id), QString::fromUtf8(c.label));
         EXPECT_EQ(EditorToolbar::visibilityPriority(id), c.priority);
         EXPECT_EQ(editor->chrome()->toolbar()->itemView(id) != nullptr, id.startsWith(QLatin1String("vexa.")));
-        QAction* form = editor->toolbarMenuFormItem(id, &owner);
+        QAction* form = editor->chromeCommands().toolbarMenuFormItem(id, &owner);
         ASSERT_EQ(form != nullptr, c.form.has_value());
         if (!form)
             continue;
@@ -127,7 +128,7 @@ TEST(EditorToolbarTest, ItemsLabelsPrioritiesAndMenuForms)
     }
     EXPECT_EQ(editor->chrome()->docStatusView()->toolTip(), QStringLiteral("Document"));
     editor->setPdfFileURL(env.documents() + QStringLiteral("/Budget 2026.pdf"));
-    EXPECT_EQ(editor->toolbarItemLabel(EditorToolbar::documentItem), QStringLiteral("Budget 2026.pdf"));
+    EXPECT_EQ(editor->chromeCommands().toolbarItemLabel(EditorToolbar::documentItem), QStringLiteral("Budget 2026.pdf"));
 }
 
 TEST(EditorToolbarTest, NarrowingStepsTabLabelsDownAndCapsTheNameLast)
@@ -162,7 +163,7 @@ TEST(EditorToolbarTest, WithOnlyTheSelectedLabelChangingTabsMovesIt)
         toolbarResize(*editor, width);
     ASSERT_EQ(tabs->labelMode(), Mode::selectedOnly);
     editor->activateTool(EditorTool(EditorTool::Kind::pen));
-    editor->selectCategoryTab(EditorTab::draw);
+    editor->chromeCommands().selectCategoryTab(EditorTab::draw);
     for (size_t i = 0; i < tabs->buttons().size(); ++i)
         EXPECT_EQ(tabs->buttons()[i]->compact(), i != size_t(EditorTab::draw)) << i;
     EXPECT_TRUE(editor->currentTool() == EditorTool(EditorTool::Kind::select)) << "a tab change ends the tool";
@@ -203,7 +204,7 @@ TEST(EditorToolbarTest, StandardItemsOverflowFromTheTrailingEndBeforeSaveAndTabs
     // Its All-tools form is there only when the tabs overflow, which they never do;
     // the tab entries of the form choose a tab as the tabs would.
     QObject owner;
-    QAction* tabsForm = editor->toolbarMenuFormItem(EditorToolbar::tabsItem, &owner);
+    QAction* tabsForm = editor->chromeCommands().toolbarMenuFormItem(EditorToolbar::tabsItem, &owner);
     editor->activateTool(EditorTool(EditorTool::Kind::pen));
     toolbarMenuAction(*tabsForm->menu(), QStringLiteral("Markup"))->trigger();
     EXPECT_EQ(editor->currentTab(), EditorTab::markup);
@@ -239,7 +240,7 @@ TEST(EditorToolbarTest, ButtonsToggleThePanelsSearchAndPopTheMoreMenu)
 
     ChromeIconButton* more = bar->moreButton();
     more->click();
-    QMenu* menu = editor->moreMenu();
+    QMenu* menu = editor->chromeCommands().moreMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isVisible());
     EXPECT_EQ(menu->pos().y(), more->mapToGlobal(QPoint(0, more->height() + 4)).y()) << "just under the button";

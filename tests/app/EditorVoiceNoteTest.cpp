@@ -1,5 +1,6 @@
 // Voice notes through the editor: recorded from generated sound, placed on
 // the current page, saved into the PDF and played back after reopening.
+#include "app/EditorContextMenus.h"
 #include "app/EditorViewController.h"
 #include "app/EditorInsertsController.h"
 #include "editor/AudioPlayerViewController.h"
@@ -248,7 +249,7 @@ TEST_F(EditorVoiceNoteTest, theMarkerOpensItsPlayerWithDeleteOnlyWhenUnlocked)
     lockedPlayer->finish(DSSheetController::responseCancel);
 
     // The marker's context menu opens the same player.
-    const auto menu = editor->contextMenu(note.bounds.center(), int(note.pageIndex));
+    const auto menu = editor->contextMenus().contextMenu(note.bounds.center(), int(note.pageIndex));
     ASSERT_TRUE(menu);
     QAction* play = nullptr;
     for (QAction* item : menu->actions())

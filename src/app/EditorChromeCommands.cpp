@@ -1,21 +1,22 @@
-// The title-bar row: its buttons' actions, the labels and overflow-menu forms
-// of its items, and the fit of the chrome to the window's width.
-#include "app/EditorViewController.h"
-#include "app/EditorZoomControls.h"
-#include "app/EditorShareExportController.h"
+#include "app/EditorChromeCommands.h"
 
 #include "app/ChromeWidthFit.h"
 #include "app/EditorChrome.h"
+#include "app/EditorMoreMenu.h"
 #include "app/EditorSidePanels.h"
 #include "app/EditorToolbar.h"
+#include "app/EditorZoomControls.h"
 #include "app/MainMenu.h"
 #include "design/CategoryTabsView.h"
 #include "design/ChromeIconButton.h"
 #include "design/ChromeSaveButton.h"
 #include "design/ClosureMenuItem.h"
 #include "design/DocumentStatusView.h"
+#include "design/EditorToolStripView.h"
+#include "design/SolidPopoverController.h"
 #include "design/WidgetText.h"
 #include "strings/Strings.h"
+#include "tools/ToolIconID.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -25,23 +26,23 @@ namespace davu {
 namespace {
 // A leaf entry of a menu form that runs a command of the table while the
 // editor lives; the title is the title bar's own.
-QAction* commandEntry(QPointer<EditorViewController> editor, const QString& title, CommandId id, QObject* parent)
+QAction* commandEntry(QPointer<EditorChromeCommands> commands, const QString& title, CommandId id, QObject* parent)
 {
-    auto* item = new ClosureMenuItem(title, [editor, id] {
-        if (editor)
-            editor->runCommand(id);
+    auto* item = new ClosureMenuItem(title, [commands, id] {
+        if (commands)
+            commands->runCommand(id);
     }, parent);
     MainMenu::markCommandItem(item, id);
     return item;
 }
 
-// A leaf entry of a menu form: runs its command while the editor lives.
-QAction* formEntry(QPointer<EditorViewController> editor, const QString& title,
-                   void (*command)(EditorViewController&), QObject* parent)
+// A leaf entry of a menu form: runs its hook while the editor lives.
+QAction* formEntry(QPointer<EditorChromeCommands> commands, const QString& title,
+                   std::function<void()> EditorChromeCommands::* hook, QObject* parent)
 {
-    return new ClosureMenuItem(title, [editor, command] {
-        if (editor)
-            command(*editor);
+    return new ClosureMenuItem(title, [commands, hook] {
+        if (commands)
+            ((*commands).*hook)();
     }, parent);
 }
 
@@ -53,10 +54,20 @@ QAction* submenuEntry(const QString& title, QMenu* submenu, QObject* parent)
 }
 } // namespace
 
-void EditorViewController::wireToolbar()
+EditorChromeCommands::EditorChromeCommands(EditorChrome& chrome, EditorSidePanels& panels,
+                                           EditorZoomControls& zoomControls, QWidget* host)
+    : QObject(host)
+    , m_chrome(chrome)
+    , m_panels(panels)
+    , m_zoomControls(zoomControls)
+    , m_host(host)
 {
-    QPointer<EditorViewController> self(this);
-    EditorToolbar* bar = m_chrome->toolbar();
+}
+
+void EditorChromeCommands::wire()
+{
+    QPointer<EditorChromeCommands> self(this);
+    EditorToolbar* bar = m_chrome.toolbar();
     bar->onToggleNavigator = [self] {
         if (self)
             self->runCommand(CommandId::toggleSidebar);
@@ -73,8 +84,6 @@ void EditorViewController::wireToolbar()
         if (self)
             self->runCommand(CommandId::share);
     };
-    // The share menu opens under the title bar's share button.
-    m_shareExport->shareAnchorButton = bar->shareAnchorButton();
     bar->onMore = [self](ChromeIconButton* anchor) {
         if (self)
             self->showMoreMenu(anchor);
@@ -88,36 +97,36 @@ void EditorViewController::wireToolbar()
         if (identifier != EditorToolbar::documentItem && view->accessibleName().isEmpty())
             view->setAccessibleName(toolbarItemLabel(identifier));
     }
-    m_chrome->onToolRowRebuilt = [self] {
+    m_chrome.onToolRowRebuilt = [self] {
         if (self)
             self->fitChromeToWidth();
     };
-    m_chrome->onDocumentNameChanged = [self] {
+    m_chrome.onDocumentNameChanged = [self] {
         if (self)
             self->fitChromeToWidth();
     };
-    m_chrome->onShowAllTools = [self](QWidget* anchor) {
+    m_chrome.onShowAllTools = [self](QWidget* anchor) {
         if (self)
             self->showAllToolsPopover(anchor);
     };
 }
 
-void EditorViewController::toggleNavigator() { m_panels->setNavigatorVisible(!m_panels->navigatorVisible()); }
+void EditorChromeCommands::toggleNavigator() { m_panels.setNavigatorVisible(!m_panels.navigatorVisible()); }
 
-void EditorViewController::toggleInspector() { m_panels->setInspectorVisible(!m_panels->inspectorVisible(), true); }
+void EditorChromeCommands::toggleInspector() { m_panels.setInspectorVisible(!m_panels.inspectorVisible(), true); }
 
-void EditorViewController::showSearch()
+void EditorChromeCommands::showSearch()
 {
     // The Find command's own path: the navigator on its search tab.
     runCommand(CommandId::findShow);
 }
 
-QString EditorViewController::toolbarItemLabel(const QString& identifier) const
+QString EditorChromeCommands::toolbarItemLabel(const QString& identifier) const
 {
     if (identifier == EditorToolbar::sidebarItem)
         return Strings::toolbarToggleSidebar();
     if (identifier == EditorToolbar::documentItem)
-        return m_chrome->docStatusView()->nameLabel()->text();
+        return m_chrome.docStatusView()->nameLabel()->text();
     if (identifier == EditorToolbar::tabsItem)
         return Strings::toolbarAllTools();
     if (identifier == EditorToolbar::historyItem)
@@ -131,9 +140,9 @@ QString EditorViewController::toolbarItemLabel(const QString& identifier) const
     return QString();
 }
 
-QAction* EditorViewController::toolbarMenuFormItem(const QString& identifier, QObject* parent)
+QAction* EditorChromeCommands::toolbarMenuFormItem(const QString& identifier, QObject* parent)
 {
-    QPointer<EditorViewController> self(this);
+    QPointer<EditorChromeCommands> self(this);
     if (identifier == EditorToolbar::sidebarItem)
         return commandEntry(self, Strings::toolbarToggleSidebar(), CommandId::toggleSidebar, parent);
     if (identifier == EditorToolbar::inspectorItem)
@@ -145,8 +154,8 @@ QAction* EditorViewController::toolbarMenuFormItem(const QString& identifier, QO
         // Always enabled: undo and redo do nothing when there is nothing to do.
         // They are the history buttons' own, which leave a text field's undo
         // to the field, unlike the Edit menu's items.
-        menu->addAction(formEntry(self, Strings::toolbarUndo(), [](EditorViewController& e) { e.undo(); }, menu));
-        menu->addAction(formEntry(self, Strings::toolbarRedo(), [](EditorViewController& e) { e.redo(); }, menu));
+        menu->addAction(formEntry(self, Strings::toolbarUndo(), &EditorChromeCommands::undo, menu));
+        menu->addAction(formEntry(self, Strings::toolbarRedo(), &EditorChromeCommands::redo, menu));
         QAction* entry = submenuEntry(Strings::toolbarUndo(), menu, parent);
         QObject::connect(entry, &QObject::destroyed, menu, &QObject::deleteLater);
         return entry;
@@ -174,23 +183,23 @@ QAction* EditorViewController::toolbarMenuFormItem(const QString& identifier, QO
     return nullptr;
 }
 
-void EditorViewController::selectCategoryTab(EditorTab tab) { chooseTab(tab); }
+void EditorChromeCommands::selectCategoryTab(EditorTab tab) { chooseTab(tab); }
 
-void EditorViewController::fitChromeToWidth()
+void EditorChromeCommands::fitChromeToWidth()
 {
-    EditorToolbar* bar = m_chrome->toolbar();
+    EditorToolbar* bar = m_chrome.toolbar();
     CategoryTabsView* tabs = bar->tabsView();
     DocumentStatusView* chip = bar->docStatusView();
     ChromeWidthInputs in;
-    in.windowWidth = width();
+    in.windowWidth = m_host->width();
     in.nameWidth = chip->nameLabel()->naturalWidth();
     in.historyWidth = bar->historyGroup()->sizeHint().width();
     in.actionsWidth = bar->actionsGroup()->sizeHint().width();
     in.saveWidth = bar->saveButton()->sizeHint().expandedTo(bar->saveButton()->minimumSize()).width();
     in.tabsWithAllLabels = tabs->widthWithAllLabels();
     in.tabsWithSelectedLabel = tabs->widthWithSelectedLabel();
-    in.toolStripWidth = m_chrome->toolStripWidth(m_zoomControls->displayButton());
-    in.viewControlsWidth = m_zoomControls->zoomWidth();
+    in.toolStripWidth = m_chrome.toolStripWidth(m_zoomControls.displayButton());
+    in.viewControlsWidth = m_zoomControls.zoomWidth();
     const std::optional<ChromeWidthFit> fit = ChromeWidthFit::compute(in);
     if (!fit)
         return;
@@ -198,9 +207,76 @@ void EditorViewController::fitChromeToWidth()
     tabs->setLabelMode(fit->labelMode);
     if (chip->nameMaxWidth() != fit->nameCap)
         chip->setNameMaxWidth(fit->nameCap);
-    m_zoomControls->setZoomShown(fit->zoomControlsShown);
-    m_chrome->setToolLabelsVisible(fit->toolLabelsShown);
+    m_zoomControls.setZoomShown(fit->zoomControlsShown);
+    m_chrome.setToolLabelsVisible(fit->toolLabelsShown);
     bar->layoutItems();
+}
+
+std::unique_ptr<QMenu> EditorChromeCommands::makeMoreMenu() { return EditorMoreMenu::make(*this); }
+
+QMenu* EditorChromeCommands::showMoreMenu(QWidget* anchor)
+{
+    if (m_moreMenu)
+        m_moreMenu->close();
+    QMenu* menu = makeMoreMenu().release();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    m_moreMenu = menu;
+    // Its top left corner 4 points under the button's left edge.
+    QWidget* at = anchor ? anchor : m_host;
+    menu->popup(at->mapToGlobal(QPoint(0, anchor ? anchor->height() + 4 : 0)));
+    return menu;
+}
+
+QMenu* EditorChromeCommands::moreMenu() const { return m_moreMenu; }
+
+void EditorChromeCommands::toggleAnnotationList() { m_panels.toggleAnnotationList(); }
+
+// The all-tools popover: every tool in sections, opened from the tile at the
+// end of the tool row and from the Tools menu.
+std::vector<AllToolsPopover::Section> EditorChromeCommands::allToolSections()
+{
+    QPointer<EditorChromeCommands> self(this);
+    auto toolEntry = [self](const EditorTool& tool) {
+        return AllToolsPopover::Entry{iconID(tool), tool.displayName(), tool, [self, tool] {
+                                          if (self)
+                                              self->selectTool(tool);
+                                      }};
+    };
+    std::vector<AllToolsPopover::Section> sections;
+    sections.push_back({Strings::toolSelect(),
+                        QStringLiteral("select"),
+                        {toolEntry(EditorTool(EditorTool::Kind::select)),
+                         toolEntry(EditorTool(EditorTool::Kind::multiSelect))}});
+    for (EditorTab tab : allEditorTabs) {
+        AllToolsPopover::Section section{editorTabTitle(tab), editorTabIconID(tab), {}};
+        for (const EditorTool& tool : editorTabTools(tab))
+            section.entries.push_back(toolEntry(tool));
+        sections.push_back(std::move(section));
+    }
+    sections.push_back({Strings::navPagesTab(),
+                        QStringLiteral("ui-pages"),
+                        {{QStringLiteral("ui-pages"), Strings::toolbarPageManager(), std::nullopt, [self] {
+                              if (self)
+                                  self->openPageManager();
+                          }}}});
+    return sections;
+}
+
+AllToolsPopover* EditorChromeCommands::showAllToolsPopover(QWidget* anchor)
+{
+    auto* content = new AllToolsPopover(allToolSections(), currentTool());
+    auto* popover = new SolidPopover(content, m_host);
+    content->setParent(popover);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<SolidPopover> weakPopover(popover);
+    content->onDismissRequest = [weakPopover] {
+        if (weakPopover)
+            weakPopover->close();
+    };
+    popover->showRelativeTo(anchor ? anchor : static_cast<QWidget*>(m_chrome.toolStrip()));
+    content->viewDidAppear();
+    m_allToolsPopover = content;
+    return content;
 }
 
 } // namespace davu

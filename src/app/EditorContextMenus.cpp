@@ -1,15 +1,13 @@
-// The menus of a secondary click over the pages: the page menu, and the menu
-// of the clicked annotation or of the multiple selection, whose standard items
-// are the Edit and Arrange commands of the main menu.
-#include "app/EditorViewController.h"
+#include "app/EditorContextMenus.h"
 #include "app/EditorReadingCommands.h"
-#include "app/EditorAnnotationDialogs.h"
-#include "app/EditorEditCommands.h"
-#include "app/EditorInsertsController.h"
 
+#include "app/EditorAnnotationDialogs.h"
 #include "app/EditorCallbackHandlers.h"
 #include "app/EditorContextMenu.h"
+#include "app/EditorEditCommands.h"
+#include "app/EditorInsertsController.h"
 #include "app/EditorMeasurement.h"
+#include "app/EditorViewController.h"
 #include "app/MainMenu.h"
 #include "design/WidgetText.h"
 #include "interchange/MarkupText.h"
@@ -83,43 +81,46 @@ void copyMarkupText(EditorViewController& e, const TextMarkupAnnotation& markup)
 }
 } // namespace
 
-std::unique_ptr<QMenu> EditorViewController::contextMenuAt(QPoint globalPoint)
+EditorContextMenus::EditorContextMenus(EditorViewController& editor) : m_editor(editor) {}
+
+std::unique_ptr<QMenu> EditorContextMenus::contextMenuAt(QPoint globalPoint)
 {
-    if (document().isNull() || !m_pageView)
+    if (m_editor.document().isNull() || !m_editor.pageView())
         return nullptr;
-    const QPointF viewPoint = m_pageView->mapFromGlobal(globalPoint);
-    const auto page = m_pageView->pageForPoint(viewPoint, true);
+    const QPointF viewPoint = m_editor.pageView()->mapFromGlobal(globalPoint);
+    const auto page = m_editor.pageView()->pageForPoint(viewPoint, true);
     if (!page)
         return nullptr;
-    return contextMenu(m_pageView->convertPointToPage(*page, viewPoint), *page);
+    return contextMenu(m_editor.pageView()->convertPointToPage(*page, viewPoint), *page);
 }
 
-std::unique_ptr<QMenu> EditorViewController::contextMenu(QPointF point, int pageIndex)
+std::unique_ptr<QMenu> EditorContextMenus::contextMenu(QPointF point, int pageIndex)
 {
     using ToolKind = EditorTool::Kind;
     std::optional<AnyAnnotation> hit;
-    if (currentTool().kind != ToolKind::editText)
-        hit = SelectToolController(toolContext()).hitAnnotation(pageIndex, point);
+    if (m_editor.currentTool().kind != ToolKind::editText)
+        hit = SelectToolController(m_editor.toolContext()).hitAnnotation(pageIndex, point);
 
-    if (currentTool().kind == ToolKind::multiSelect && !store().multiSelectedIDs().isEmpty()) {
-        const std::vector<AnyAnnotation> group = store().multiSelectedAnnotations();
+    if (m_editor.currentTool().kind == ToolKind::multiSelect && !m_editor.store().multiSelectedIDs().isEmpty()) {
+        const std::vector<AnyAnnotation> group = m_editor.store().multiSelectedAnnotations();
         const bool nearGroup = !group.empty() && group.front().pageIndex() == pageIndex
             && boundsUnionOfAnnotations(group).adjusted(-10, -10, 10, 10).contains(point);
-        if (nearGroup || (hit && store().multiSelectedIDs().contains(hit->id())))
+        if (nearGroup || (hit && m_editor.store().multiSelectedIDs().contains(hit->id())))
             return selectionContextMenu(group, SelectionActions::multiSelectionState(group));
     }
     if (!hit)
         return pageContextMenu(point, pageIndex);
-    if (currentTool().kind != ToolKind::select)
-        activateTool(EditorTool(ToolKind::select));
-    if (store().selectedAnnotationID() != hit->id())
-        store().select(hit->id());
-    const auto current = store().annotationWithID(hit->id()).value_or(*hit);
-    return selectionContextMenu({current}, SelectionActions::primaryAction(&current, store().selectedVertexIndex()));
+    if (m_editor.currentTool().kind != ToolKind::select)
+        m_editor.activateTool(EditorTool(ToolKind::select));
+    if (m_editor.store().selectedAnnotationID() != hit->id())
+        m_editor.store().select(hit->id());
+    const auto current = m_editor.store().annotationWithID(hit->id()).value_or(*hit);
+    return selectionContextMenu({current},
+                                SelectionActions::primaryAction(&current, m_editor.store().selectedVertexIndex()));
 }
 
-std::unique_ptr<QMenu> EditorViewController::selectionContextMenu(const std::vector<AnyAnnotation>& list,
-                                                                  const SelectionActions::State& context)
+std::unique_ptr<QMenu> EditorContextMenus::selectionContextMenu(const std::vector<AnyAnnotation>& list,
+                                                                const SelectionActions::State& context)
 {
     auto menu = std::make_unique<EditorContextMenu>();
     const auto entries = SelectionActions::menuEntries(context);
@@ -172,7 +173,7 @@ std::unique_ptr<QMenu> EditorViewController::selectionContextMenu(const std::vec
         }
         }
     }
-    MainMenu::setMissingMenuTargets(m, this);
+    MainMenu::setMissingMenuTargets(m, &m_editor);
     // Validation may retitle Lock from the current selection, the same list;
     // Delete keeps the count of this menu.
     for (QAction* item : m->actions())
@@ -181,15 +182,15 @@ std::unique_ptr<QMenu> EditorViewController::selectionContextMenu(const std::vec
     return menu;
 }
 
-void EditorViewController::addPrimaryActionItems(QMenu& menu, SelectionActions::Primary primary,
-                                                 const AnyAnnotation& a)
+void EditorContextMenus::addPrimaryActionItems(QMenu& menu, SelectionActions::Primary primary,
+                                               const AnyAnnotation& a)
 {
     using P = SelectionActions::Primary;
     switch (primary) {
     case P::none: break;
     case P::editText:
         if (const auto* box = a.as<FreeTextAnnotation>())
-            addClosureItem(menu, this, Strings::ctxEditText(),
+            addClosureItem(menu, &m_editor, Strings::ctxEditText(),
                            [box = *box](EditorViewController& e) {
                                e.requestTextEditor(box, int(box.pageIndex), box.bounds.center());
                            },
@@ -197,62 +198,62 @@ void EditorViewController::addPrimaryActionItems(QMenu& menu, SelectionActions::
         break;
     case P::editChart:
         if (const auto* chart = a.as<ChartAnnotation>())
-            addClosureItem(menu, this, Strings::ctxEditChart(),
+            addClosureItem(menu, &m_editor, Strings::ctxEditChart(),
                            [chart = *chart](EditorViewController& e) { e.inserts().openChartEditor(chart); });
         break;
     case P::replaceImage:
         if (const auto* image = a.as<ImageAnnotation>())
-            addClosureItem(menu, this, Strings::selectionReplaceImage() + QStringLiteral("…"),
+            addClosureItem(menu, &m_editor, Strings::selectionReplaceImage() + QStringLiteral("…"),
                            [image = *image](EditorViewController& e) { e.replaceImage(image); });
         break;
     case P::reverseArrow:
-        addClosureItem(menu, this, Strings::selectionReverse(), [id = a.id()](EditorViewController& e) {
+        addClosureItem(menu, &m_editor, Strings::selectionReverse(), [id = a.id()](EditorViewController& e) {
             if (e.store().reverseArrow(id))
                 e.store().undoManager().setActionName(Strings::selectionReverse());
         });
         break;
     case P::deleteVertex:
-        addClosureItem(menu, this, Strings::selectionDeletePoint(),
+        addClosureItem(menu, &m_editor, Strings::selectionDeletePoint(),
                        [](EditorViewController& e) { e.deleteSelectedVertex(); });
         break;
     case P::openNote:
         if (const auto* note = a.as<StickyNoteAnnotation>())
-            addClosureItem(menu, this, Strings::ctxEditNote(), [note = *note](EditorViewController& e) {
+            addClosureItem(menu, &m_editor, Strings::ctxEditNote(), [note = *note](EditorViewController& e) {
                 e.dialogs().requestNoteEditor(note, int(note.pageIndex), note.bounds.center());
             });
         break;
     case P::playAudio:
         if (const auto* note = a.as<AudioAnnotation>())
-            addClosureItem(menu, this, Strings::ctxPlayRecording(), [note = *note](EditorViewController& e) {
+            addClosureItem(menu, &m_editor, Strings::ctxPlayRecording(), [note = *note](EditorViewController& e) {
                 if (e.toolContext().openAudioMarker)
                     e.toolContext().openAudioMarker(note);
             });
         break;
     case P::viewFile:
         if (const auto* attachment = a.as<FileAttachAnnotation>())
-            addClosureItem(menu, this, Strings::ctxOpenAttachment(),
+            addClosureItem(menu, &m_editor, Strings::ctxOpenAttachment(),
                            [attachment = *attachment](EditorViewController& e) { e.inserts().openFileMarker(attachment); });
         break;
     case P::openLink:
         if (const auto* link = a.as<LinkAnnotation>()) {
             // As the link sheet's Open: an address gains its scheme, only web
             // and mail addresses open, a page link needs a page that exists.
-            addClosureItem(menu, this, Strings::ctxOpenLink(), [link = *link](EditorViewController& e) {
+            addClosureItem(menu, &m_editor, Strings::ctxOpenLink(), [link = *link](EditorViewController& e) {
                 if (!EditorCallbackHandlers::followLink(e, link) && link.linkType == LinkType::url)
                     e.showToast(link.urlString.value_or(QString()));
             });
-            addClosureItem(menu, this, Strings::ctxEditLink(), [link = *link](EditorViewController& e) {
+            addClosureItem(menu, &m_editor, Strings::ctxEditLink(), [link = *link](EditorViewController& e) {
                 e.dialogs().requestLinkEditor(link, int(link.pageIndex), link.bounds);
             });
         }
         break;
     case P::copyText:
         if (const auto* markup = a.as<TextMarkupAnnotation>())
-            addClosureItem(menu, this, Strings::selectionCopyText(),
+            addClosureItem(menu, &m_editor, Strings::selectionCopyText(),
                            [markup = *markup](EditorViewController& e) { copyMarkupText(e, markup); });
         break;
     case P::unlock:
-        addClosureItem(menu, this, Strings::selectionUnlock(),
+        addClosureItem(menu, &m_editor, Strings::selectionUnlock(),
                        [id = a.id()](EditorViewController& e) {
                            if (e.store().setLocked({id}, false))
                                e.store().undoManager().setActionName(Strings::selectionUnlock());
@@ -261,37 +262,37 @@ void EditorViewController::addPrimaryActionItems(QMenu& menu, SelectionActions::
         break;
     }
     if (const auto* m = a.as<MeasureAnnotation>(); m && !a.isLocked())
-        addClosureItem(menu, this, Strings::toolMeasureScale() + QStringLiteral("…"), [](EditorViewController& e) {
+        addClosureItem(menu, &m_editor, Strings::toolMeasureScale() + QStringLiteral("…"), [](EditorViewController& e) {
             if (e.measurement())
                 e.measurement()->showMeasureScaleSheet(true);
         });
 }
 
-std::unique_ptr<QMenu> EditorViewController::pageContextMenu(QPointF point, int pageIndex)
+std::unique_ptr<QMenu> EditorContextMenus::pageContextMenu(QPointF point, int pageIndex)
 {
     auto menu = std::make_unique<EditorContextMenu>();
     QMenu* m = menu.get();
     bool leading = false;
-    if (m_edits->clipboardHasAnnotations()) {
-        addClosureItem(*m, this, Strings::ctxPasteHere(), [point, pageIndex](EditorViewController& e) {
+    if (m_editor.edits().clipboardHasAnnotations()) {
+        addClosureItem(*m, &m_editor, Strings::ctxPasteHere(), [point, pageIndex](EditorViewController& e) {
             e.edits().pasteAnnotations(EditorEditCommands::PasteTarget{point, pageIndex});
         });
         leading = true;
     }
-    if (reading().selectedPageText()) {
-        addClosureItem(*m, this, Strings::ctxCopyText(), [](EditorViewController& e) { e.reading().copySelection(); });
+    if (m_editor.reading().selectedPageText()) {
+        addClosureItem(*m, &m_editor, Strings::ctxCopyText(), [](EditorViewController& e) { e.reading().copySelection(); });
         leading = true;
     }
     if (leading)
         m->addSeparator();
-    if (currentTool().kind != EditorTool::Kind::editText) {
-        addClosureItem(*m, this, Strings::ctxAddTextHere(), [point, pageIndex](EditorViewController& e) {
+    if (m_editor.currentTool().kind != EditorTool::Kind::editText) {
+        addClosureItem(*m, &m_editor, Strings::ctxAddTextHere(), [point, pageIndex](EditorViewController& e) {
             e.requestTextEditor(std::nullopt, pageIndex, point);
         });
-        addClosureItem(*m, this, Strings::ctxAddNoteHere(), [point, pageIndex](EditorViewController& e) {
+        addClosureItem(*m, &m_editor, Strings::ctxAddNoteHere(), [point, pageIndex](EditorViewController& e) {
             e.dialogs().requestNoteEditor(std::nullopt, pageIndex, point);
         });
-        addClosureItem(*m, this, Strings::ctxAddImageHere(), [point, pageIndex](EditorViewController& e) {
+        addClosureItem(*m, &m_editor, Strings::ctxAddImageHere(), [point, pageIndex](EditorViewController& e) {
             e.inserts().insertImage(point, pageIndex, false);
         });
         m->addSeparator();
@@ -306,7 +307,7 @@ std::unique_ptr<QMenu> EditorViewController::pageContextMenu(QPointF point, int 
         MainMenu::addCommandItem(m, id, {});
     m->addSeparator();
     MainMenu::addCommandItem(m, CommandId::pageManager, {});
-    MainMenu::setMissingMenuTargets(m, this);
+    MainMenu::setMissingMenuTargets(m, &m_editor);
     return menu;
 }
 

@@ -1,21 +1,24 @@
-#include "app/EditorViewController.h"
+// The handlers behind the editor's menu commands, one slot per command of
+// the table; each checks its own preconditions when run.
+#include "app/EditorMenuCommands.h"
 #include "app/EditorPagesController.h"
 #include "app/EditorReadingCommands.h"
-#include "app/EditorZoomControls.h"
-#include "app/EditorShareExportController.h"
-#include "app/EditorEditCommands.h"
-#include "app/EditorSecurityController.h"
 
 #include "app/EditorChrome.h"
+#include "app/EditorChromeCommands.h"
+#include "app/EditorEditCommands.h"
 #include "app/EditorSaveController.h"
-#include "design/EditorToolStripView.h"
+#include "app/EditorSecurityController.h"
+#include "app/EditorShareExportController.h"
 #include "app/EditorSidePanels.h"
-#include "pages/EditorNavigatorViewController.h"
-#include "model/AnnotationStore.h"
-#include "platform/ui/PageView.h"
-
+#include "app/EditorViewController.h"
+#include "app/EditorZoomControls.h"
+#include "design/EditorToolStripView.h"
 #include "model/AnnotationClipboard.h"
+#include "model/AnnotationStore.h"
+#include "pages/EditorNavigatorViewController.h"
 #include "platform/ui/FileManagerReveal.h"
+#include "platform/ui/PageView.h"
 #include "strings/Strings.h"
 
 #include <QApplication>
@@ -398,19 +401,19 @@ void addPanelHandlers(MenuHandlers& h)
             c.title = e.panels()->inspectorVisible() ? Strings::menuHideInspector() : Strings::menuShowInspector();
             return true;
         },
-        [](EditorViewController& e, const MenuCommand&) { e.toggleInspector(); }};
+        [](EditorViewController& e, const MenuCommand&) { e.chromeCommands().toggleInspector(); }};
     slot(h, CommandId::toggleSidebar) = {
         [](EditorViewController& e, MenuCommand& c) {
             c.title = e.panels()->navigatorVisible() ? Strings::menuHideSidebar() : Strings::menuShowSidebar();
             return true;
         },
-        [](EditorViewController& e, const MenuCommand&) { e.toggleNavigator(); }};
+        [](EditorViewController& e, const MenuCommand&) { e.chromeCommands().toggleNavigator(); }};
     slot(h, CommandId::annotationList) = {
         [](EditorViewController& e, MenuCommand& c) {
             c.checked = e.panels()->inspectorVisible() && e.panels()->annotationListVisible();
             return true;
         },
-        [](EditorViewController& e, const MenuCommand&) { e.toggleAnnotationList(); }};
+        [](EditorViewController& e, const MenuCommand&) { e.chromeCommands().toggleAnnotationList(); }};
 }
 
 // A Go command: enabled as the page view says, run on the page view.
@@ -443,7 +446,7 @@ void addToolHandlers(MenuHandlers& h)
     addSimple(h, CommandId::pageManager, [](EditorViewController& e) { e.pages().openPageManager(); });
     addSimple(h, CommandId::allTools, [](EditorViewController& e) {
         QWidget* tile = e.chrome()->allToolsTile();
-        e.showAllToolsPopover(tile ? tile : e.chrome()->toolStrip());
+        e.chromeCommands().showAllToolsPopover(tile ? tile : e.chrome()->toolStrip());
     });
     // As the tool row would: the password tool runs its command.
     addSimple(h, CommandId::protectDocument,
@@ -488,20 +491,22 @@ bool perform(EditorViewController& e, std::optional<CommandId> id, const MenuCom
 }
 } // namespace
 
-bool EditorViewController::answersCommand(CommandId id) { return handlerFor(id) != nullptr; }
+EditorMenuCommands::EditorMenuCommands(EditorViewController& editor) : m_editor(editor) {}
 
-bool EditorViewController::validateMenuCommand(MenuCommand& command)
+bool EditorMenuCommands::answersCommand(CommandId id) { return handlerFor(id) != nullptr; }
+
+bool EditorMenuCommands::validateMenuCommand(MenuCommand& command)
 {
     const MenuHandler* handler = handlerFor(command.id());
-    return handler && handler->check(*this, command);
+    return handler && handler->check(m_editor, command);
 }
 
-bool EditorViewController::performMenuCommand(const MenuCommand& command)
+bool EditorMenuCommands::performMenuCommand(const MenuCommand& command)
 {
-    return perform(*this, command.id(), command);
+    return perform(m_editor, command.id(), command);
 }
 
 // Typed all the way: a command no menu names (Protect) runs too.
-bool EditorViewController::runCommand(CommandId id) { return perform(*this, id, MenuCommand::of(id)); }
+bool EditorMenuCommands::runCommand(CommandId id) { return perform(m_editor, id, MenuCommand::of(id)); }
 
 } // namespace davu
