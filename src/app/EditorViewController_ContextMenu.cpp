@@ -2,6 +2,8 @@
 // of the clicked annotation or of the multiple selection, whose standard items
 // are the Edit and Arrange commands of the main menu.
 #include "app/EditorViewController.h"
+#include "app/EditorSelectionImage.h"
+#include "app/EditorFreeTextController.h"
 #include "app/EditorAnnotationDialogs.h"
 #include "app/EditorEditCommands.h"
 #include "app/EditorInsertsController.h"
@@ -190,7 +192,7 @@ void EditorViewController::addPrimaryActionItems(QMenu& menu, SelectionActions::
         if (const auto* box = a.as<FreeTextAnnotation>())
             addClosureItem(menu, this, Strings::ctxEditText(),
                            [box = *box](EditorViewController& e) {
-                               e.requestTextEditor(box, int(box.pageIndex), box.bounds.center());
+                               e.freeText().requestTextEditor(box, int(box.pageIndex), box.bounds.center());
                            },
                            QKeySequence(Qt::Key_Return));
         break;
@@ -202,7 +204,7 @@ void EditorViewController::addPrimaryActionItems(QMenu& menu, SelectionActions::
     case P::replaceImage:
         if (const auto* image = a.as<ImageAnnotation>())
             addClosureItem(menu, this, Strings::selectionReplaceImage() + QStringLiteral("…"),
-                           [image = *image](EditorViewController& e) { e.replaceImage(image); });
+                           [image = *image](EditorViewController& e) { e.selectionImage().replaceImage(image); });
         break;
     case P::reverseArrow:
         addClosureItem(menu, this, Strings::selectionReverse(), [id = a.id()](EditorViewController& e) {
@@ -212,7 +214,7 @@ void EditorViewController::addPrimaryActionItems(QMenu& menu, SelectionActions::
         break;
     case P::deleteVertex:
         addClosureItem(menu, this, Strings::selectionDeletePoint(),
-                       [](EditorViewController& e) { e.deleteSelectedVertex(); });
+                       [](EditorViewController& e) { e.edits().deleteSelectedVertex(); });
         break;
     case P::openNote:
         if (const auto* note = a.as<StickyNoteAnnotation>())
@@ -285,7 +287,7 @@ std::unique_ptr<QMenu> EditorViewController::pageContextMenu(QPointF point, int 
         m->addSeparator();
     if (currentTool().kind != EditorTool::Kind::editText) {
         addClosureItem(*m, this, Strings::ctxAddTextHere(), [point, pageIndex](EditorViewController& e) {
-            e.requestTextEditor(std::nullopt, pageIndex, point);
+            e.freeText().requestTextEditor(std::nullopt, pageIndex, point);
         });
         addClosureItem(*m, this, Strings::ctxAddNoteHere(), [point, pageIndex](EditorViewController& e) {
             e.dialogs().requestNoteEditor(std::nullopt, pageIndex, point);

@@ -1,4 +1,6 @@
 #include "app/EditorViewController.h"
+#include "app/EditorSelectionImage.h"
+#include "app/EditorFreeTextController.h"
 #include "app/EditorZoomControls.h"
 #include "app/EditorShareExportController.h"
 #include "app/EditorEditCommands.h"
@@ -292,7 +294,7 @@ void addArrangeHandlers(MenuHandlers& h)
         [](EditorViewController& e, const MenuCommand&) { e.edits().toggleSelectionLock(); }};
     slot(h, CommandId::saveAnnotationAsImage) = {
         [](EditorViewController& e, MenuCommand&) { return !e.edits().selectedAnnotations().empty(); },
-        [](EditorViewController& e, const MenuCommand&) { e.saveSelectionAsImage(); }};
+        [](EditorViewController& e, const MenuCommand&) { e.selectionImage().saveSelectionAsImage(); }};
 }
 
 void addFindHandlers(MenuHandlers& h)
@@ -480,7 +482,7 @@ bool perform(EditorViewController& e, std::optional<CommandId> id, const MenuCom
     if (!handler)
         return false;
     if (CommandTable::traits(*id).textBox == TextBoxFirst::store)
-        e.finishFreeTextEditor();
+        e.freeText().finishFreeTextEditor();
     handler->run(e, command);
     return true;
 }

@@ -2,6 +2,7 @@
 // the page manager and taking its result.
 #include "app/EditorViewController.h"
 #include "app/EditorPageEditController.h"
+#include "app/EditorDocumentLoader.h"
 
 #include "app/EditorSidePanels.h"
 #include "model/AnnotationStore.h"
@@ -28,7 +29,7 @@ void EditorViewController::buildNavigator()
         m_session.imageService.get());
     m_navigator->onOutlineChanged = [self] {
         // Outline edits are written into the document, so it needs saving.
-        if (self && self->m_initialLoadDone)
+        if (self && self->loader().initialLoadDone())
             self->markEdited();
     };
     m_navigator->onOpenPageManager = [self] {

@@ -2,6 +2,7 @@
 // the tile that open it, and what its entries do in the editor.
 #include "app/EditorChrome.h"
 #include "app/EditorViewController.h"
+#include "app/EditorDocumentLoader.h"
 #include "app/WelcomeDocument.h"
 #include "design/DSInputField.h"
 #include "design/SolidPopoverController.h"
@@ -22,8 +23,8 @@ namespace {
 std::unique_ptr<EditorViewController> allToolsEditor()
 {
     auto editor = std::make_unique<EditorViewController>();
-    editor->setPendingDocument(PdfDocument::openData(WelcomeDocument::pdfData()).value());
-    editor->loadPendingDocument();
+    editor->loader().setPendingDocument(PdfDocument::openData(WelcomeDocument::pdfData()).value());
+    editor->loader().loadPendingDocument();
     editor->resize(1200, 760);
     editor->show();
     QCoreApplication::processEvents();

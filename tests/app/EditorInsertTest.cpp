@@ -3,6 +3,7 @@
 // back when the file is opened again; failures leave the document alone.
 #include "app/EditorDocumentSession.h"
 #include "app/EditorViewController.h"
+#include "app/EditorDocumentLoader.h"
 #include "app/EditorInsertsController.h"
 #include "design/DSInputField.h"
 #include "editor/FilePreviewViewController.h"
@@ -135,10 +136,10 @@ protected:
         auto again = std::make_unique<EditorViewController>();
         auto opened = PdfDocument::openFile(path);
         EXPECT_TRUE(opened.ok());
-        again->setPendingDocument(std::move(opened).value());
+        again->loader().setPendingDocument(std::move(opened).value());
         again->setPdfFileURL(path);
-        again->loadPendingDocument();
-        again->completeLoad();
+        again->loader().loadPendingDocument();
+        again->loader().completeLoad();
         return again;
     }
 };
@@ -467,7 +468,7 @@ TEST_F(EditorInsertTest, TheSignatureToolAndLaunchActionShowTheSheet)
     QCoreApplication::processEvents();
     EXPECT_TRUE(store().annotations().empty());
 
-    editor->applyLaunchAction(EditorLaunchAction::signature());
+    editor->loader().applyLaunchAction(EditorLaunchAction::signature());
     QCoreApplication::processEvents();
     sheet = openSheet<SignatureCaptureViewController>();
     ASSERT_NE(sheet, nullptr);
