@@ -4,7 +4,6 @@
 
 #include "tools/GestureKit.h"
 
-#include "app/EditorCallbackHandlers.h"
 #include "app/EditorAnnotationDialogs.h"
 #include "app/EditorBanners.h"
 #include "app/EditorChrome.h"
@@ -18,7 +17,6 @@
 #include "app/EditorShareExportController.h"
 #include "app/EditorZoomControls.h"
 #include "app/SVProgressLite.h"
-#include "app/EditorLauncher.h"
 #include "app/EditorMeasurement.h"
 #include "app/EditorSaveController.h"
 #include "app/EditorSidePanels.h"
@@ -29,10 +27,8 @@
 #include "design/DSPalette.h"
 #include "design/DocumentStatusView.h"
 #include "inspector/SwatchInspectorView.h"
-#include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/pdf/PdfAnnotation.h"
-#include "platform/pdf/PdfPage.h"
 #include "platform/ui/PageView.h"
 #include "strings/Strings.h"
 #include "tools/EditorToolState.h"

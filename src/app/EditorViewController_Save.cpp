@@ -1,20 +1,13 @@
 // Saving, closing and printing, through the save controller.
 #include "app/EditorViewController.h"
 #include "app/EditorDocumentLoader.h"
-#include "app/EditorPageEditController.h"
 
-#include "app/EditorChrome.h"
 #include "app/EditorSaveController.h"
-#include "app/RecentDocuments.h"
-#include "design/WidgetText.h"
 #include "interchange/SaveErrorText.h"
 #include "strings/Strings.h"
 
-#include <QAbstractButton>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPointer>
 
 namespace davu {
 
