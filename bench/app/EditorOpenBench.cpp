@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/EditorViewController.h"
+#include "app/EditorDocumentLoader.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/ui/PageView.h"
 #include "platform_ui/RealDocument.h"
@@ -57,9 +58,9 @@ int firstPageChild(const QString& path)
     auto doc = PdfDocument::openFile(path);
     if (!doc.ok())
         return 1;
-    editor.setPendingDocument(doc.value());
+    editor.loader().setPendingDocument(doc.value());
     editor.setPdfFileURL(path);
-    editor.loadPendingDocument();
+    editor.loader().loadPendingDocument();
     const double loaded = timer.nsecsElapsed() / 1e6;
     PageView& view = *editor.pageView();
     while (!firstPageShown(view))

@@ -6,6 +6,7 @@
 #include "app/EditorChromeCommands.h"
 #include "app/EditorToolbar.h"
 #include "app/EditorViewController.h"
+#include "app/EditorDocumentLoader.h"
 #include "app/WelcomeDocument.h"
 #include "design/ChromeIconButton.h"
 #include "design/DSInputField.h"
@@ -38,9 +39,9 @@ DAVU_GALLERY(editorChrome)
         const QLatin1String look(name);
         for (int width : {1000, 1600}) {
             EditorViewController editor;
-            editor.setPendingDocument(PdfDocument::openData(WelcomeDocument::pdfData()).value());
+            editor.loader().setPendingDocument(PdfDocument::openData(WelcomeDocument::pdfData()).value());
             editor.setPdfFileURL(QStringLiteral("/tmp/Quarterly report – final draft.pdf"));
-            editor.loadPendingDocument();
+            editor.loader().loadPendingDocument();
             editor.resize(width, 640);
             editor.show();
             settle();
@@ -49,8 +50,8 @@ DAVU_GALLERY(editorChrome)
         }
 
         EditorViewController editor;
-        editor.setPendingDocument(PdfDocument::openData(WelcomeDocument::pdfData()).value());
-        editor.loadPendingDocument();
+        editor.loader().setPendingDocument(PdfDocument::openData(WelcomeDocument::pdfData()).value());
+        editor.loader().loadPendingDocument();
         editor.resize(1200, 760);
         editor.show();
         settle();

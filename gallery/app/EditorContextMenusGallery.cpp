@@ -5,6 +5,7 @@
 
 #include "app/EditorContextMenus.h"
 #include "app/EditorViewController.h"
+#include "app/EditorDocumentLoader.h"
 #include "app/WelcomeDocument.h"
 #include "design/Theme.h"
 #include "model/AnnotationStore.h"
@@ -54,8 +55,8 @@ DAVU_GALLERY(editorContextMenus)
         AppTheme::apply(appearance);
         const QLatin1String look(name);
         EditorViewController editor;
-        editor.setPendingDocument(PdfDocument::openData(WelcomeDocument::pdfData()).value());
-        editor.loadPendingDocument();
+        editor.loader().setPendingDocument(PdfDocument::openData(WelcomeDocument::pdfData()).value());
+        editor.loader().loadPendingDocument();
         editor.resize(1200, 760);
         editor.show();
         contextMenusSettle();

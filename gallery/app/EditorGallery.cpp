@@ -4,6 +4,7 @@
 
 #include "app/EditorDisplayOptionsPopover.h"
 #include "app/EditorViewController.h"
+#include "app/EditorDocumentLoader.h"
 #include "app/EditorZoomControls.h"
 #include "app/WelcomeDocument.h"
 #include "model/AnnotationStore.h"
@@ -60,8 +61,8 @@ DAVU_GALLERY(editorWindow)
         EditorViewController editor;
         editor.resize(1200, 780);
         editor.show();
-        editor.setPendingDocument(sampleDocument());
-        editor.loadPendingDocument();
+        editor.loader().setPendingDocument(sampleDocument());
+        editor.loader().loadPendingDocument();
         save(shoot(editor), out, QStringLiteral("editor-%1").arg(QLatin1String(name)));
 
         // Annotations drawn over the page, one selected, and the draw tools shown.

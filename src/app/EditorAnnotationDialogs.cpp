@@ -1,5 +1,8 @@
 #include "app/EditorAnnotationDialogs.h"
 
+#include "app/EditorViewController.h"
+#include "app/EditorCallbackHandlers.h"
+
 #include "app/CommentAuthorSheet.h"
 #include "app/EditorDocumentSession.h"
 #include "editor/DSMessageSheet.h"
@@ -203,6 +206,17 @@ void EditorAnnotationDialogs::showMessageSheet(const QString& title, const QStri
     DSMessageSheet sheet(title, message, iconID);
     shown(sheet);
     sheet.runModal(sheetWindow());
+}
+
+void EditorAnnotationDialogs::connectTo(EditorViewController& editor)
+{
+    // This controller goes with the editor, so its closures may hold it.
+    sheetShown = [&editor](DSSheetController& sheet) {
+        if (editor.onSheetShown)
+            editor.onSheetShown(sheet);
+    };
+    showToast = [&editor](const QString& message) { editor.showToast(message); };
+    followLink = [&editor](const LinkAnnotation& link) { return EditorCallbackHandlers::followLink(editor, link); };
 }
 
 } // namespace davu

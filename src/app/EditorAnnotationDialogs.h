@@ -16,6 +16,8 @@ class QWidget;
 
 namespace davu {
 
+class EditorViewController;
+
 class AnnotationStore;
 class DSSheetController;
 class EditorDocumentSession;
@@ -26,6 +28,9 @@ public:
     // host: the editor's view; the sheets run over its window.
     EditorAnnotationDialogs(EditorDocumentSession& session, std::shared_ptr<EditorToolState> toolState,
                             QWidget* host);
+
+    // Fills the editor's side below from the editor window that owns this.
+    void connectTo(EditorViewController& editor);
 
     // The editor's side.
     std::function<void(DSSheetController&)> sheetShown;

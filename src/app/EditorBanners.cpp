@@ -1,5 +1,8 @@
 #include "app/EditorBanners.h"
 
+#include "app/EditorViewController.h"
+#include "tools/InteractionView.h"
+
 #include "app/EditorDocumentSession.h"
 
 #include "editor/PasteStyleBannerView.h"
@@ -113,6 +116,15 @@ void EditorBanners::placeBanners()
         m_pasteStyleBanner->setGeometry((width - w) / 2, top, w, PasteStyleBannerView::height);
         m_pasteStyleBanner->raise();
     }
+}
+
+void EditorBanners::connectTo(EditorViewController& editor)
+{
+    showToast = [&editor](const QString& message) { editor.showToast(message); };
+    focusPages = [&editor] {
+        if (editor.window())
+            editor.interaction()->setFocus(Qt::OtherFocusReason);
+    };
 }
 
 } // namespace davu

@@ -12,6 +12,8 @@ class QWidget;
 
 namespace davu {
 
+class EditorViewController;
+
 class EditorDocumentSession;
 class EditorToolState;
 class PasteStyleBannerView;
@@ -22,6 +24,9 @@ class EditorBanners : public QObject {
 public:
     // host: the pages' viewport, which the banners float over.
     EditorBanners(EditorDocumentSession& session, std::shared_ptr<EditorToolState> toolState, QWidget* host);
+
+    // Fills the editor's side below from the editor window that owns this.
+    void connectTo(EditorViewController& editor);
 
     // The editor's side.
     std::function<void(const QString&)> showToast;

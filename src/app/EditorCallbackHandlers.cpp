@@ -4,6 +4,7 @@
 #include "app/EditorInsertsController.h"
 
 #include "app/EditorViewController.h"
+#include "app/EditorFreeTextController.h"
 #include "model/AnnotationStore.h"
 #include "platform/core/Log.h"
 #include "platform/ui/PageView.h"
@@ -63,7 +64,7 @@ void install(ToolContext& context, EditorViewController* editor)
     QPointer<EditorViewController> self(editor);
     context.requestTextEditor = [self](const std::optional<FreeTextAnnotation>& box, QPointF point, int page) {
         if (self)
-            self->requestTextEditor(box, page, point);
+            self->freeText().requestTextEditor(box, page, point);
     };
     context.requestNoteEditor = [self](const std::optional<StickyNoteAnnotation>& note, QPointF point, int page) {
         if (self)
@@ -91,7 +92,7 @@ void install(ToolContext& context, EditorViewController* editor)
     };
     context.editTextAtEnd = [self](const FreeTextAnnotation& box) {
         if (self)
-            self->requestTextEditor(box, int(box.pageIndex), box.bounds.center());
+            self->freeText().requestTextEditor(box, int(box.pageIndex), box.bounds.center());
     };
     context.showLockedHint = [self] {
         if (self)

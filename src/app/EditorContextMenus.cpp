@@ -1,5 +1,7 @@
 #include "app/EditorContextMenus.h"
 #include "app/EditorReadingCommands.h"
+#include "app/EditorSelectionImage.h"
+#include "app/EditorFreeTextController.h"
 
 #include "app/EditorAnnotationDialogs.h"
 #include "app/EditorCallbackHandlers.h"
@@ -192,7 +194,7 @@ void EditorContextMenus::addPrimaryActionItems(QMenu& menu, SelectionActions::Pr
         if (const auto* box = a.as<FreeTextAnnotation>())
             addClosureItem(menu, &m_editor, Strings::ctxEditText(),
                            [box = *box](EditorViewController& e) {
-                               e.requestTextEditor(box, int(box.pageIndex), box.bounds.center());
+                               e.freeText().requestTextEditor(box, int(box.pageIndex), box.bounds.center());
                            },
                            QKeySequence(Qt::Key_Return));
         break;
@@ -204,7 +206,7 @@ void EditorContextMenus::addPrimaryActionItems(QMenu& menu, SelectionActions::Pr
     case P::replaceImage:
         if (const auto* image = a.as<ImageAnnotation>())
             addClosureItem(menu, &m_editor, Strings::selectionReplaceImage() + QStringLiteral("…"),
-                           [image = *image](EditorViewController& e) { e.replaceImage(image); });
+                           [image = *image](EditorViewController& e) { e.selectionImage().replaceImage(image); });
         break;
     case P::reverseArrow:
         addClosureItem(menu, &m_editor, Strings::selectionReverse(), [id = a.id()](EditorViewController& e) {
@@ -214,7 +216,7 @@ void EditorContextMenus::addPrimaryActionItems(QMenu& menu, SelectionActions::Pr
         break;
     case P::deleteVertex:
         addClosureItem(menu, &m_editor, Strings::selectionDeletePoint(),
-                       [](EditorViewController& e) { e.deleteSelectedVertex(); });
+                       [](EditorViewController& e) { e.edits().deleteSelectedVertex(); });
         break;
     case P::openNote:
         if (const auto* note = a.as<StickyNoteAnnotation>())
@@ -287,7 +289,7 @@ std::unique_ptr<QMenu> EditorContextMenus::pageContextMenu(QPointF point, int pa
         m->addSeparator();
     if (m_editor.currentTool().kind != EditorTool::Kind::editText) {
         addClosureItem(*m, &m_editor, Strings::ctxAddTextHere(), [point, pageIndex](EditorViewController& e) {
-            e.requestTextEditor(std::nullopt, pageIndex, point);
+            e.freeText().requestTextEditor(std::nullopt, pageIndex, point);
         });
         addClosureItem(*m, &m_editor, Strings::ctxAddNoteHere(), [point, pageIndex](EditorViewController& e) {
             e.dialogs().requestNoteEditor(std::nullopt, pageIndex, point);

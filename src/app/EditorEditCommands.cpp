@@ -2,6 +2,10 @@
 // select all, copy, cut, paste and duplicate through the system clipboard.
 #include "app/EditorEditCommands.h"
 
+#include "app/EditorViewController.h"
+#include "app/EditorBanners.h"
+#include "platform/ui/PageView.h"
+
 #include "app/EditorDocumentSession.h"
 
 #include "editor/AnnotationClip.h"
@@ -197,6 +201,15 @@ void EditorEditCommands::insertCopies(const std::vector<AnyAnnotation>& sources,
         activateTool(EditorTool(EditorTool::Kind::multiSelect));
         store().setMultiSelection(QSet<QUuid>(ids.begin(), ids.end()));
     }
+}
+
+void EditorEditCommands::connectTo(EditorViewController& editor)
+{
+    currentPage = [&editor] { return editor.pageView()->currentPage(); };
+    currentTool = [&editor]() -> const EditorTool& { return editor.currentTool(); };
+    activateTool = [&editor](const EditorTool& tool) { editor.activateTool(tool); };
+    showToast = [&editor](const QString& message) { editor.showToast(message); };
+    beginPasteStyleMode = [&editor](bool changed) { editor.banners().beginPasteStyleMode(changed); };
 }
 
 } // namespace davu

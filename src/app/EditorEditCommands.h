@@ -17,6 +17,8 @@
 
 namespace davu {
 
+class EditorViewController;
+
 class AnnotationStore;
 class EditorDocumentSession;
 struct EditorTool;
@@ -24,6 +26,9 @@ struct EditorTool;
 class EditorEditCommands {
 public:
     explicit EditorEditCommands(EditorDocumentSession& session);
+
+    // Fills the editor's side below from the editor window that owns this.
+    void connectTo(EditorViewController& editor);
 
     // The editor's side.
     std::function<std::optional<int>()> currentPage;
@@ -64,6 +69,8 @@ public:
     void toggleSelectionLock();
     void alignSelection(GroupTransform::Align alignment);
     void distributeSelection(bool horizontal);
+    // Deletes the selected point of a line or shape; false when none is selected.
+    bool deleteSelectedVertex();
 
 private:
     AnnotationStore& store() const;

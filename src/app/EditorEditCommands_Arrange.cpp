@@ -142,4 +142,15 @@ void EditorEditCommands::distributeSelection(bool horizontal)
         store().undoManager().setActionName(horizontal ? Strings::selectionDistributeH() : Strings::selectionDistributeV());
 }
 
+bool EditorEditCommands::deleteSelectedVertex()
+{
+    const auto& id = store().selectedAnnotationID();
+    if (!id || !store().annotationWithID(*id) || store().selectedVertexIndex() < 0)
+        return false;
+    if (!store().deleteVertex(*id, store().selectedVertexIndex()))
+        return false;
+    store().undoManager().setActionName(Strings::selectionDeletePoint());
+    return true;
+}
+
 } // namespace davu

@@ -4,6 +4,9 @@
 // page leaves the document as it was.
 #include "app/EditorInsertsController.h"
 
+#include "app/EditorViewController.h"
+#include "platform/ui/PageView.h"
+
 #include "app/EditorDocumentSession.h"
 
 #include "editor/AssetPickerViewController.h"
@@ -258,6 +261,14 @@ FilePreviewViewController* EditorInsertsController::openFileMarker(const FileAtt
     sheet->onDismiss = [sheet](int) { sheet->deleteLater(); };
     sheet->present(sheetWindow());
     return sheet;
+}
+
+void EditorInsertsController::connectTo(EditorViewController& editor)
+{
+    // The controller goes with the editor, so its closures may hold it.
+    currentPage = [&editor] { return editor.pageView()->currentPage(); };
+    activateTool = [&editor](const EditorTool& tool) { editor.activateTool(tool); };
+    showToast = [&editor](const QString& message) { editor.showToast(message); };
 }
 
 } // namespace davu

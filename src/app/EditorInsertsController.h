@@ -22,6 +22,8 @@ class QWidget;
 
 namespace davu {
 
+class EditorViewController;
+
 class AnnotationStore;
 class AssetPickerViewController;
 class AudioInput;
@@ -45,6 +47,9 @@ public:
     // host: the editor's view, the parent of every sheet shown.
     EditorInsertsController(EditorDocumentSession& session, std::shared_ptr<EditorToolState> toolState,
                             QWidget* host);
+
+    // Fills the editor's side below from the editor window that owns this.
+    void connectTo(EditorViewController& editor);
 
     // The editor's side.
     std::function<std::optional<int>()> currentPage;

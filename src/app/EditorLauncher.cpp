@@ -2,6 +2,7 @@
 
 #include "home/BlankDocument.h"
 #include "app/EditorViewController.h"
+#include "app/EditorDocumentLoader.h"
 #include "app/EditorWindowController.h"
 #include "app/AppDelegate.h"
 #include "app/FileBookmarks.h"
@@ -69,7 +70,7 @@ EditorWindowController* EditorLauncher::open(const QString& path, std::optional<
         window->raise();
         window->activateWindow();
         if (action)
-            window->editor()->applyLaunchAction(*action);
+            window->editor()->loader().applyLaunchAction(*action);
         return window;
     }
 

@@ -3,6 +3,8 @@
 #include "app/EditorMenuCommands.h"
 #include "app/EditorPagesController.h"
 #include "app/EditorReadingCommands.h"
+#include "app/EditorSelectionImage.h"
+#include "app/EditorFreeTextController.h"
 
 #include "app/EditorChrome.h"
 #include "app/EditorChromeCommands.h"
@@ -297,7 +299,7 @@ void addArrangeHandlers(MenuHandlers& h)
         [](EditorViewController& e, const MenuCommand&) { e.edits().toggleSelectionLock(); }};
     slot(h, CommandId::saveAnnotationAsImage) = {
         [](EditorViewController& e, MenuCommand&) { return !e.edits().selectedAnnotations().empty(); },
-        [](EditorViewController& e, const MenuCommand&) { e.saveSelectionAsImage(); }};
+        [](EditorViewController& e, const MenuCommand&) { e.selectionImage().saveSelectionAsImage(); }};
 }
 
 void addFindHandlers(MenuHandlers& h)
@@ -485,7 +487,7 @@ bool perform(EditorViewController& e, std::optional<CommandId> id, const MenuCom
     if (!handler)
         return false;
     if (CommandTable::traits(*id).textBox == TextBoxFirst::store)
-        e.finishFreeTextEditor();
+        e.freeText().finishFreeTextEditor();
     handler->run(e, command);
     return true;
 }

@@ -1,5 +1,8 @@
 #include "app/EditorPageEditController.h"
 
+#include "app/EditorViewController.h"
+#include "app/EditorDocumentLoader.h"
+
 #include "app/EditorDocumentSession.h"
 #include "app/SVProgressLite.h"
 #include "interchange/NativePDFAnnotationConverter.h"
@@ -194,6 +197,15 @@ void EditorPageEditController::forgetEditedBytes()
     if (m_pageEdits)
         m_pageEdits->forgetBytes();
     documentDidChange();
+}
+
+void EditorPageEditController::connectTo(EditorViewController& editor)
+{
+    completeLoad = [&editor] { editor.loader().completeLoad(); };
+    installDocument = [&editor](const PdfDocument& document) { editor.installFlattenedDocument(document); };
+    markEdited = [&editor] { editor.markEdited(); };
+    showToast = [&editor](const QString& message) { editor.showToast(message); };
+    textEditController = [&editor] { return editor.textEditController(); };
 }
 
 } // namespace davu

@@ -22,6 +22,8 @@ class QWidget;
 
 namespace davu {
 
+class EditorViewController;
+
 class EditorDocumentSession;
 class TextEditToolController;
 
@@ -31,6 +33,9 @@ public:
     // host: the editor's view, over which progress and failures show.
     EditorPageEditController(EditorDocumentSession& session, QWidget* host);
     ~EditorPageEditController() override;
+
+    // Fills the editor's side below from the editor window that owns this.
+    void connectTo(EditorViewController& editor);
 
     // The editor's side.
     // Finishes a load still waiting for its annotations.

@@ -20,11 +20,16 @@ class QWidget;
 namespace davu {
 
 class EditorDocumentSession;
+class EditorViewController;
 class PdfDocument;
 
 class EditorSaveController {
 public:
     explicit EditorSaveController(EditorDocumentSession& session);
+
+    // Fills the editor's side below from the editor window that owns this
+    // (EditorSaveController_Editor.cpp): its state, and its file dialogs and alerts.
+    void connectTo(EditorViewController& editor);
 
     // The editor's side.
     std::function<bool()> hasEdits;

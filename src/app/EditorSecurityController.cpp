@@ -1,5 +1,9 @@
 #include "app/EditorSecurityController.h"
 
+#include "app/EditorViewController.h"
+#include "app/EditorAnnotationDialogs.h"
+#include <QPointer>
+
 #include "app/EditorDocumentSession.h"
 
 #include "editor/DSMessageSheet.h"
@@ -77,6 +81,22 @@ void EditorSecurityController::removeDocumentPassword()
     m_session.currentUserPassword.reset();
     markEdited();
     showMessage(Strings::passwordRemovedDone(), Strings::passwordRemovedDoneMsg(), QStringLiteral("password"));
+}
+
+void EditorSecurityController::connectTo(EditorViewController& editor)
+{
+    sheetShown = [&editor](DSSheetController& sheet) {
+        if (editor.onSheetShown)
+            editor.onSheetShown(sheet);
+    };
+    markEdited = [&editor] { editor.markEdited(); };
+    showMessage = [&editor](const QString& title, const QString& message, const QString& iconID) {
+        editor.dialogs().showMessageSheet(title, message, iconID);
+    };
+    // The session may outlive the editor: the password is asked only while it is there.
+    QPointer<EditorViewController> self(&editor);
+    editor.session().requestPassword = [self](const std::function<bool(const QString&)>& unlock)
+        -> std::optional<QString> { return self ? self->security().askForOpenPassword(unlock) : std::nullopt; };
 }
 
 } // namespace davu

@@ -11,6 +11,8 @@ class QWidget;
 
 namespace davu {
 
+class EditorViewController;
+
 class DSSheetController;
 class EditorDocumentSession;
 
@@ -18,6 +20,9 @@ class EditorSecurityController {
 public:
     // host: the editor's view; the sheets run over its window.
     EditorSecurityController(EditorDocumentSession& session, QWidget* host);
+
+    // Fills the editor's side below from the editor window that owns this.
+    void connectTo(EditorViewController& editor);
 
     // The editor's side.
     std::function<void(DSSheetController&)> sheetShown;

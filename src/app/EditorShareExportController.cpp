@@ -2,6 +2,11 @@
 // its own file. The prompts of all the export commands are filled in here.
 #include "app/EditorShareExportController.h"
 
+#include "app/EditorViewController.h"
+#include "app/EditorDocumentLoader.h"
+#include "app/EditorFreeTextController.h"
+#include "app/EditorLauncher.h"
+
 #include "app/EditorDocumentSession.h"
 
 #include "app/RecentDocuments.h"
@@ -148,6 +153,21 @@ void EditorShareExportController::showCopySavedAlert(const QString& copyPath)
         openResultCopy(copyPath);
     else if (pressed == 1)
         exportPrompts.revealInFolder(copyPath);
+}
+
+void EditorShareExportController::connectTo(EditorViewController& editor)
+{
+    finishPendingWork = [&editor] {
+        editor.loader().completeLoad();
+        editor.freeText().finishFreeTextEditor();
+    };
+    hasEdits = [&editor] { return editor.hasEdits(); };
+    openPDF = [&editor](const QString& path) {
+        if (editor.onOpenPDF)
+            editor.onOpenPDF(path);
+        else
+            EditorLauncher::shared().open(path);
+    };
 }
 
 } // namespace davu

@@ -16,6 +16,8 @@ class QWidget;
 
 namespace davu {
 
+class EditorViewController;
+
 class EditorDocumentSession;
 class ReduceFileSizeSheetController;
 
@@ -24,6 +26,9 @@ class EditorShareExportController : public QObject {
 public:
     // host: the editor's view, over which progress, sheets and panels show.
     EditorShareExportController(EditorDocumentSession& session, QWidget* host);
+
+    // Fills the editor's side below from the editor window that owns this.
+    void connectTo(EditorViewController& editor);
 
     // The editor's side: a load still waiting and an open text box are
     // finished before a copy is made.

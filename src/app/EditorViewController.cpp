@@ -4,23 +4,24 @@
 
 #include "tools/GestureKit.h"
 
-#include "app/EditorCallbackHandlers.h"
 #include "app/EditorAnnotationDialogs.h"
 #include "app/EditorBanners.h"
 #include "app/EditorChrome.h"
 #include "app/EditorChromeCommands.h"
 #include "app/EditorContextMenus.h"
+#include "app/EditorDocumentLoader.h"
 #include "app/EditorEditCommands.h"
+#include "app/EditorFreeTextController.h"
 #include "app/EditorInsertsController.h"
 #include "app/EditorMenuCommands.h"
 #include "app/EditorPageEditController.h"
 #include "app/EditorPagesController.h"
 #include "app/EditorReadingCommands.h"
 #include "app/EditorSecurityController.h"
+#include "app/EditorSelectionImage.h"
 #include "app/EditorShareExportController.h"
 #include "app/EditorZoomControls.h"
 #include "app/SVProgressLite.h"
-#include "app/EditorLauncher.h"
 #include "app/EditorMeasurement.h"
 #include "app/EditorSaveController.h"
 #include "app/EditorSidePanels.h"
@@ -31,10 +32,8 @@
 #include "design/DSPalette.h"
 #include "design/DocumentStatusView.h"
 #include "inspector/SwatchInspectorView.h"
-#include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/pdf/PdfAnnotation.h"
-#include "platform/pdf/PdfPage.h"
 #include "platform/ui/PageView.h"
 #include "strings/Strings.h"
 #include "tools/EditorToolState.h"
@@ -80,24 +79,42 @@ EditorViewController::EditorViewController(QWidget* parent)
     layout->addWidget(m_panels, 1);
 
     buildPageLayers();
-    wireDialogs();
-    wireBanners();
-    wireInserts();
-    wireEditCommands();
-    wireShareExport();
-    wirePageEdits();
+    m_freeText = std::make_unique<EditorFreeTextController>(*this, m_geometry);
+    m_loader = new EditorDocumentLoader(*this, m_geometry);
+    m_loader->setParent(this);
+    connect(m_loader, &EditorDocumentLoader::documentReplaced, this, &EditorViewController::documentReplaced);
+    connect(m_loader, &EditorDocumentLoader::pagesChangedInPlace, this, &EditorViewController::pagesChangedInPlace);
+    m_dialogs = std::make_unique<EditorAnnotationDialogs>(m_session, m_toolState, this);
+    m_dialogs->connectTo(*this);
+    m_banners = new EditorBanners(m_session, m_toolState, m_pageView->viewport());
+    m_banners->setParent(this);
+    m_banners->connectTo(*this);
+    m_inserts = std::make_unique<EditorInsertsController>(m_session, m_toolState, this);
+    m_inserts->connectTo(*this);
+    m_edits = std::make_unique<EditorEditCommands>(m_session);
+    m_edits->connectTo(*this);
+    m_selectionImage = std::make_unique<EditorSelectionImage>(m_session, this);
+    m_selectionImage->connectTo(*this);
+    m_shareExport = new EditorShareExportController(m_session, this);
+    m_shareExport->setParent(this);
+    m_shareExport->connectTo(*this);
+    m_pageEdits = new EditorPageEditController(m_session, this);
+    m_pageEdits->setParent(this);
+    m_pageEdits->connectTo(*this);
     m_measurement = new EditorMeasurement(this);
     m_measurement->installMeasureHUD(m_pageView);
     wireStore();
     wirePages();
     wireTools();
-    wireSaving();
+    m_save = std::make_unique<EditorSaveController>(m_session);
+    m_save->connectTo(*this);
     wireReading();
     m_pages->buildNavigator(*this);
     m_menuCommands = std::make_unique<EditorMenuCommands>(*this);
     m_contextMenus = std::make_unique<EditorContextMenus>(*this);
     wireChromeCommands();
-    wireSecurity();
+    m_security = std::make_unique<EditorSecurityController>(m_session, this);
+    m_security->connectTo(*this);
 }
 
 EditorViewController::~EditorViewController()
@@ -107,103 +124,17 @@ EditorViewController::~EditorViewController()
         m_interaction->setController(nullptr);
 }
 
-void EditorViewController::wireBanners()
-{
-    m_banners = new EditorBanners(m_session, m_toolState, m_pageView->viewport());
-    m_banners->setParent(this);
-    m_banners->showToast = [this](const QString& message) { showToast(message); };
-    m_banners->focusPages = [this] {
-        if (window())
-            m_interaction->setFocus(Qt::OtherFocusReason);
-    };
-}
-
-void EditorViewController::wireDialogs()
-{
-    m_dialogs = std::make_unique<EditorAnnotationDialogs>(m_session, m_toolState, this);
-    m_dialogs->sheetShown = [this](DSSheetController& sheet) {
-        if (onSheetShown)
-            onSheetShown(sheet);
-    };
-    m_dialogs->showToast = [this](const QString& message) { showToast(message); };
-    m_dialogs->followLink = [this](const LinkAnnotation& link) { return EditorCallbackHandlers::followLink(*this, link); };
-}
-
-void EditorViewController::wireInserts()
-{
-    // The controller goes with this view, so its closures may hold it.
-    m_inserts = std::make_unique<EditorInsertsController>(m_session, m_toolState, this);
-    m_inserts->currentPage = [this] { return m_pageView->currentPage(); };
-    m_inserts->activateTool = [this](const EditorTool& tool) { activateTool(tool); };
-    m_inserts->showToast = [this](const QString& message) { showToast(message); };
-}
-
-void EditorViewController::wireEditCommands()
-{
-    m_edits = std::make_unique<EditorEditCommands>(m_session);
-    m_edits->currentPage = [this] { return m_pageView->currentPage(); };
-    m_edits->currentTool = [this]() -> const EditorTool& { return currentTool(); };
-    m_edits->activateTool = [this](const EditorTool& tool) { activateTool(tool); };
-    m_edits->showToast = [this](const QString& message) { showToast(message); };
-    m_edits->beginPasteStyleMode = [this](bool changed) { m_banners->beginPasteStyleMode(changed); };
-}
-
-void EditorViewController::wireShareExport()
-{
-    m_shareExport = new EditorShareExportController(m_session, this);
-    m_shareExport->setParent(this);
-    m_shareExport->finishPendingWork = [this] {
-        completeLoad();
-        finishFreeTextEditor();
-    };
-    m_shareExport->hasEdits = [this] { return m_hasEdits; };
-    m_shareExport->openPDF = [this](const QString& path) {
-        if (onOpenPDF)
-            onOpenPDF(path);
-        else
-            EditorLauncher::shared().open(path);
-    };
-}
-
-void EditorViewController::wirePageEdits()
-{
-    m_pageEdits = new EditorPageEditController(m_session, this);
-    m_pageEdits->setParent(this);
-    m_pageEdits->completeLoad = [this] { completeLoad(); };
-    m_pageEdits->installDocument = [this](const PdfDocument& document) { installFlattenedDocument(document); };
-    m_pageEdits->markEdited = [this] { markEdited(); };
-    m_pageEdits->showToast = [this](const QString& message) { showToast(message); };
-    m_pageEdits->textEditController = [this] { return textEditController(); };
-}
-
 void EditorViewController::wirePages()
 {
     m_pages = std::make_unique<EditorPagesController>(m_session, m_pageView, m_panels, this);
     m_pages->activateTool = [this](const EditorTool& tool) { activateTool(tool); };
-    m_pages->initialLoadDone = [this] { return m_initialLoadDone; };
+    m_pages->initialLoadDone = [this] { return m_loader->initialLoadDone(); };
     m_pages->markEdited = [this] { markEdited(); };
     m_pages->refreshUndoRedoButtons = [this] { refreshUndoRedoButtons(); };
     m_pages->forgetEditedBytes = [this] { m_pageEdits->forgetEditedBytes(); };
     m_pages->attachCanvas = [this] { m_canvas->attach(m_geometry); };
     m_pages->redrawCanvas = [this] { m_canvas->update(); };
     m_pages->documentReplaced = [this](const PdfDocument& document) { emit documentReplaced(document); };
-}
-
-void EditorViewController::wireSecurity()
-{
-    m_security = std::make_unique<EditorSecurityController>(m_session, this);
-    m_security->sheetShown = [this](DSSheetController& sheet) {
-        if (onSheetShown)
-            onSheetShown(sheet);
-    };
-    m_security->markEdited = [this] { markEdited(); };
-    m_security->showMessage = [this](const QString& title, const QString& message, const QString& iconID) {
-        m_dialogs->showMessageSheet(title, message, iconID);
-    };
-    QPointer<EditorViewController> self(this);
-    m_session.requestPassword = [self](const std::function<bool(const QString&)>& unlock) -> std::optional<QString> {
-        return self ? self->m_security->askForOpenPassword(unlock) : std::nullopt;
-    };
 }
 
 void EditorViewController::wireChromeCommands()
@@ -284,7 +215,7 @@ void EditorViewController::wireStore()
     // Each receiver hears the store for as long as it lives.
     connect(store, &AnnotationStore::changed, canvas, redraw);
     connect(store, &AnnotationStore::changed, this, [this] {
-        if (m_initialLoadDone && !m_session.store->isSelectionOnlyChange())
+        if (m_loader->initialLoadDone() && !m_session.store->isSelectionOnlyChange())
             markEdited();
         refreshUndoRedoButtons();
     });
@@ -317,153 +248,6 @@ void EditorViewController::setPdfFileURL(const QString& path)
     m_chrome->setDocumentName(path.isEmpty() ? QString() : QFileInfo(path).fileName());
 }
 
-void EditorViewController::setPendingDocument(PdfDocument document)
-{
-    m_pendingDocument = std::move(document);
-    m_hasPending = true;
-}
-
-void EditorViewController::loadPendingDocument()
-{
-    PdfDocument chosen;
-    if (m_hasPending) {
-        chosen = std::move(m_pendingDocument);
-        m_pendingDocument = {};
-        m_hasPending = false;
-        // Never bind an unreadable file: a later save must not overwrite it.
-        if (chosen.isNull())
-            setPdfFileURL(QString());
-    } else {
-        chosen = m_session.pdfDocument;
-    }
-    m_initialLoadDone = false;
-    m_loaded = false;
-    m_session.adopt(std::move(chosen));
-    m_pageEdits->rememberLoadedFile();
-    m_pageView->setDocument(m_session.pdfDocument);
-    m_display->restoreDisplayDefaults();
-    m_canvas->attach(m_geometry);
-    m_canvas->update();
-    m_zoomControls->refresh();
-    refreshUndoRedoButtons();
-    // Edits made before the annotations arrive count, and are kept.
-    m_initialLoadDone = true;
-
-    // The file's digest (the sidecar's key) is read off the UI thread from
-    // the start. The annotations wait for it and for page 1 on screen; the
-    // thumbnails wait only for page 1. A view not shown, or with nothing to
-    // show, does not wait for page 1; nor does any load for long.
-    const quint64 load = ++m_loadNumber;
-    m_facts.reset();
-    m_factsLoad = 0;
-    m_pageOneLoad = 0;
-    readFileFacts(load);
-    QPointer<EditorViewController> self(this);
-    auto shown = [self, load] {
-        if (self)
-            self->pageOneShown(load);
-    };
-    connect(m_pageView, &PageView::documentShown, this, shown, Qt::SingleShotConnection);
-    Dispatch::toMain(this, [self, shown] {
-        if (self && (!self->m_pageView->isVisible() || self->m_pageView->pageCount() == 0))
-            shown();
-    });
-    QTimer::singleShot(2000, this, shown);
-}
-
-void EditorViewController::pageOneShown(quint64 load)
-{
-    if (load != m_loadNumber || m_pageOneLoad == load)
-        return;
-    m_pageOneLoad = load;
-    // The thumbnails show the pages as they are; once the annotations have
-    // left the pages for the canvas, those pages are drawn again.
-    emit documentReplaced(m_session.pdfDocument);
-    if (m_factsLoad == load)
-        finishLoad(m_facts);
-}
-
-void EditorViewController::readFileFacts(quint64 load)
-{
-    if (load != m_loadNumber || m_factsAskedFor == load || !m_session.annotationsPending())
-        return;
-    m_factsAskedFor = load;
-    if (m_session.pdfFileURL.isEmpty()) {
-        factsRead(load, std::nullopt);
-        return;
-    }
-    QPointer<EditorViewController> self(this);
-    Dispatch::async(
-        this,
-        [storage = m_session.storageService, path = m_session.pdfFileURL, read = factsReader] {
-            return read ? read(*storage, path) : EditorDocumentSession::readFileFacts(*storage, path);
-        },
-        [self, load, path = m_session.pdfFileURL](EditorFileFacts facts) {
-            if (self && path == self->m_session.pdfFileURL)
-                self->factsRead(load, facts);
-        });
-}
-
-void EditorViewController::factsRead(quint64 load, const std::optional<EditorFileFacts>& facts)
-{
-    if (load != m_loadNumber)
-        return;
-    m_facts = facts;
-    m_factsLoad = load;
-    if (m_pageOneLoad == load)
-        finishLoad(facts);
-}
-
-void EditorViewController::completeLoad()
-{
-    if (m_session.annotationsPending())
-        finishLoad(m_factsLoad == m_loadNumber ? m_facts : std::nullopt);
-}
-
-void EditorViewController::finishLoad(const std::optional<EditorFileFacts>& facts)
-{
-    if (!m_session.annotationsPending())
-        return;
-    // Pages whose annotations left the document for the canvas draw again.
-    const QList<int> annotated = m_session.pdfDocument.pagesWithAnnotations();
-    auto counts = [this, &annotated] {
-        std::vector<qsizetype> n;
-        for (int page : annotated)
-            n.push_back(m_session.pdfDocument.page(page).annotations().size());
-        return n;
-    };
-    const std::vector<qsizetype> before = counts();
-    m_initialLoadDone = false;
-    m_lastLoad = m_session.loadAnnotations(facts);
-    m_initialLoadDone = true;
-    const std::vector<qsizetype> after = counts();
-    QList<int> changed;
-    for (size_t i = 0; i < before.size(); ++i) {
-        if (before[i] != after[i])
-            changed.append(annotated[int(i)]);
-    }
-    if (!changed.isEmpty())
-        m_pageView->reloadPages(changed);
-    m_canvas->update();
-    refreshUndoRedoButtons();
-    // The navigator works on its own copy of the document: made again once
-    // annotations have left the pages for the canvas, or first made now when
-    // the load is finished before page 1 was shown (a save asked for it).
-    if (!changed.isEmpty() || m_pageOneLoad != m_loadNumber)
-        emit documentReplaced(m_session.pdfDocument);
-    else
-        emit pagesChangedInPlace();
-    m_pageOneLoad = m_loadNumber;
-    m_loaded = true;
-    emit documentLoaded();
-    m_banners->refreshSignedDocumentBanner();
-    if (launchAction) {
-        const EditorLaunchAction action = *launchAction;
-        launchAction.reset();
-        applyLaunchAction(action);
-    }
-}
-
 void EditorViewController::installFlattenedDocument(const PdfDocument& document)
 {
     // Same pages, same sizes: the view stays where the user was reading.
@@ -478,27 +262,6 @@ void EditorViewController::installFlattenedDocument(const PdfDocument& document)
     emit documentReplaced(document);
     m_canvas->attach(m_geometry);
     m_canvas->update();
-}
-
-void EditorViewController::applyLaunchAction(const EditorLaunchAction& action)
-{
-    QPointer<EditorViewController> self(this);
-    Dispatch::toMain(this, [self, action] {
-        if (self)
-            self->runLaunchAction(action);
-    });
-}
-
-void EditorViewController::runLaunchAction(const EditorLaunchAction& action)
-{
-    if (onLaunchAction)
-        onLaunchAction(action);
-    if (std::holds_alternative<EditorLaunchAction::PageManager>(action.value))
-        m_pages->openPageManager();
-    else if (const auto* select = std::get_if<EditorLaunchAction::SelectTool>(&action.value))
-        selectTool(select->tool);
-    else if (std::holds_alternative<EditorLaunchAction::Signature>(action.value))
-        m_inserts->presentSignatureSheet();
 }
 
 void EditorViewController::markEdited()
@@ -554,7 +317,7 @@ bool EditorViewController::undoBlockedByGesture() const
 void EditorViewController::undo()
 {
     // An open text box becomes a store change before the store undos.
-    finishFreeTextEditor();
+    m_freeText->finishFreeTextEditor();
     UndoManager& manager = m_session.store->undoManager();
     if (!manager.canUndo() || undoBlockedByGesture())
         return;
@@ -567,7 +330,7 @@ void EditorViewController::undo()
 void EditorViewController::redo()
 {
     // An open text box becomes a store change before the store redos.
-    finishFreeTextEditor();
+    m_freeText->finishFreeTextEditor();
     UndoManager& manager = m_session.store->undoManager();
     if (!manager.canRedo() || undoBlockedByGesture())
         return;

@@ -9,7 +9,6 @@
 #include "model/EditorLaunchAction.h"
 #include "app/EditorTab.h"
 #include "app/MenuResponder.h"
-#include "pageedit/FreeTextInlineEditor.h"
 #include "model/AnyAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
 
@@ -31,10 +30,13 @@ class EditorBanners;
 class EditorChrome;
 class EditorChromeCommands;
 class EditorContextMenus;
+class EditorDocumentLoader;
 class EditorMenuCommands;
 class EditorEditCommands;
+class EditorFreeTextController;
 class EditorInsertsController;
 class EditorSecurityController;
+class EditorSelectionImage;
 class EditorShareExportController;
 class EditorMeasurement;
 class EditorSaveController;
@@ -63,34 +65,15 @@ public:
     // be opened, so nothing is ever written over an unreadable file.
     QString pdfFileURL() const { return m_session.pdfFileURL; }
     void setPdfFileURL(const QString& path);
-    // The document opened for this editor, loaded when the view is built.
-    // A null document means the file could not be read as a PDF.
-    void setPendingDocument(PdfDocument document);
-    // Shows the document at once; its annotations follow once page 1 is on
-    // screen (finding its sidecar reads the whole file, off the UI thread).
-    void loadPendingDocument();
-    void loadDocument() { loadPendingDocument(); }
-    // Finishes a load still waiting for its annotations, here and now (a
-    // save cannot wait for it).
-    void completeLoad();
-    // Reads the file facts (the whole-file digest) on a worker; empty means
-    // EditorDocumentSession::readFileFacts. Tests put a slow reader here.
-    std::function<EditorFileFacts(const AnnotationStorageService&, const QString&)> factsReader;
+    // Loading the document (pages first, annotations once page 1 shows) and
+    // the launch action that waits for it.
+    EditorDocumentLoader& loader() const { return *m_loader; }
     PdfDocument document() const { return m_session.pdfDocument; }
-    // True once the annotations are loaded too.
-    bool isLoaded() const { return m_loaded; }
-    const EditorLoadReport& lastLoad() const { return m_lastLoad; }
     EditorDocumentSession& session() { return m_session; }
     AnnotationStore& store() const { return *m_session.store; }
 
-    std::optional<EditorLaunchAction> launchAction;
-    // Runs an action on a later turn of the event loop.
-    void applyLaunchAction(const EditorLaunchAction& action);
     // Opens a result file in an editor (set by the launcher).
     std::function<void(const QString&)> onOpenPDF;
-    // Called with every launch action the editor carries out (tests, and the
-    // panels that are not built yet).
-    std::function<void(const EditorLaunchAction&)> onLaunchAction;
 
     // ---- edited state, toast -------------------------------------------------
     bool hasEdits() const { return m_hasEdits; }
@@ -141,16 +124,8 @@ public:
 
     // ---- in-page edits (run one at a time, each one undo step) ----------------
     EditorPageEditController& pageEdits() const { return *m_pageEdits; }
-    // Types into a free-text box in place (none: a new box at `point` of `page`).
-    // Opens the inline editor on a box (new when absent); `tapPoint` places the caret.
-    void openFreeTextEditor(const std::optional<FreeTextAnnotation>& box, QPointF point, int page,
-                            std::optional<QPointF> tapPoint = std::nullopt);
-    // A locked box shows its hint; a turned page or box goes to the dialog; others open in place.
-    void beginFreeTextEdit(const std::optional<FreeTextAnnotation>& box, QPointF point, int page,
-                           std::optional<QPointF> tapPoint);
-    // Ends an open free-text edit, storing what it holds.
-    void finishFreeTextEditor();
-    FreeTextInlineEditor* freeTextEditor() const { return m_freeTextEditor; }
+    // Free-text boxes typed in place (upright) or in the dialog (turned).
+    EditorFreeTextController& freeText() const { return *m_freeText; }
     // The text-edit tool's controller once it was made; null before.
     TextEditToolController* textEditController() const;
 
@@ -163,9 +138,6 @@ public:
     // The menus of a secondary click over the pages.
     EditorContextMenus& contextMenus() const { return *m_contextMenus; }
     // ---- dialogs (EditorViewController_Dialogs.cpp) ---------------------------
-    // A text box to edit, or a new one at point (page space, its top left):
-    // upright boxes are typed in place, turned ones in the dialog.
-    void requestTextEditor(const std::optional<FreeTextAnnotation>& existing, int pageIndex, QPointF point);
     // The note, link, text-box and message dialogs.
     EditorAnnotationDialogs& dialogs() const { return *m_dialogs; }
     // The document password (asked for on open, set, changed or removed).
@@ -175,17 +147,8 @@ public:
 
     // The paste-style and signed-document banners over the pages.
     EditorBanners& banners() const { return *m_banners; }
-    // The selection as a PNG picture (EditorViewController_SelectionImage.cpp).
-    QString proposedImageFileName() const;
-    void saveSelectionAsImage();
-    // Where to save the picture; a file dialog unless set (tests).
-    std::function<std::optional<QString>(const QString& proposedPath)> chooseImagePath;
-    bool deleteSelectedVertex();
-    // A new picture for an image annotation, chosen by the user.
-    void replaceImage(const ImageAnnotation& image);
-    bool storeReplacementImage(const QUuid& id, const QImage& picture);
-    // The picture file to use; a file dialog unless set (tests).
-    std::function<std::optional<QString>()> chooseReplacementImage;
+    // The selection saved as a PNG picture; a new picture for an image annotation.
+    EditorSelectionImage& selectionImage() const { return *m_selectionImage; }
 
     // ---- title bar, More menu, all tools ----------------------------------------
     EditorChromeCommands& chromeCommands() const { return *m_chromeCommands; }
@@ -213,8 +176,6 @@ public:
 
 signals:
     void editedChanged(bool edited);
-    // A load finished: the annotations are in the store.
-    void documentLoaded();
     // The pages show another document, or the shown one was read again once
     // its annotations left the pages for the canvas: panels that keep a copy
     // of it take it again.
@@ -229,40 +190,16 @@ protected:
 
 private:
     void buildPageLayers();
-    void wireInserts();
-    void wireEditCommands();
-    void wireSecurity();
-    void wireDialogs();
-    void wireBanners();
-    void wireShareExport();
-    void wirePageEdits();
     void wireStore();
     void wireTools();
-    void wireSaving();
     void wireReading();
     void wirePages();
     void wireChromeCommands();
-    void runLaunchAction(const EditorLaunchAction& action);
-    void readFileFacts(quint64 load);
-    void factsRead(quint64 load, const std::optional<EditorFileFacts>& facts);
-    void pageOneShown(quint64 load);
-    void finishLoad(const std::optional<EditorFileFacts>& facts);
 
     EditorDocumentSession m_session;
     std::shared_ptr<EditorToolState> m_toolState;
-    PdfDocument m_pendingDocument;
-    bool m_hasPending = false;
-    bool m_loaded = false;
-    bool m_initialLoadDone = false;
-    quint64 m_loadNumber = 0;
-    quint64 m_factsAskedFor = 0; // the load whose file facts are being read
-    quint64 m_factsLoad = 0;     // the load whose file facts arrived, in m_facts
-    std::optional<EditorFileFacts> m_facts;
-    quint64 m_pageOneLoad = 0;   // the load whose page 1 was shown
     bool m_hasEdits = false;
     EditorBanners* m_banners = nullptr;
-    QSet<QString> m_savedImageNames;
-    EditorLoadReport m_lastLoad;
     std::optional<QString> m_lastToastText;
 
     PageView* m_pageView = nullptr;
@@ -278,13 +215,14 @@ private:
     std::unique_ptr<ToolContext> m_toolContext;
     std::unique_ptr<EditorToolActivation> m_activation;
     std::unique_ptr<EditorSaveController> m_save;
+    EditorDocumentLoader* m_loader = nullptr;
     std::unique_ptr<EditorInsertsController> m_inserts;
     std::unique_ptr<EditorSecurityController> m_security;
     std::unique_ptr<EditorEditCommands> m_edits;
+    std::unique_ptr<EditorSelectionImage> m_selectionImage;
     EditorShareExportController* m_shareExport = nullptr;
     EditorPageEditController* m_pageEdits = nullptr;
-    QPointer<FreeTextInlineEditor> m_freeTextEditor;
-    void applyFreeTextOutcome(const FreeTextInlineEditor::Outcome& outcome, const QUuid& id, bool isNew);
+    std::unique_ptr<EditorFreeTextController> m_freeText;
 
 
     EditorZoomControls* m_zoomControls = nullptr;

@@ -1,6 +1,7 @@
 // Tool choice: the shared tool context, activation and the tool row.
 #include "app/EditorViewController.h"
 #include "app/EditorPagesController.h"
+#include "app/EditorFreeTextController.h"
 #include "app/EditorSecurityController.h"
 #include "app/EditorBanners.h"
 #include "app/EditorInsertsController.h"
@@ -40,11 +41,11 @@ void EditorViewController::wireTools()
     m_toolContext->requestTextEditor = [self](const std::optional<FreeTextAnnotation>& box, QPointF point, int page) {
         // An existing box opened by a click gets the caret where the click landed.
         if (self)
-            self->beginFreeTextEdit(box, point, page, box ? std::optional<QPointF>(point) : std::nullopt);
+            self->freeText().beginFreeTextEdit(box, point, page, box ? std::optional<QPointF>(point) : std::nullopt);
     };
     m_toolContext->editTextAtEnd = [self](const FreeTextAnnotation& box) {
         if (self)
-            self->beginFreeTextEdit(box, box.bounds.topLeft(), int(box.pageIndex), std::nullopt);
+            self->freeText().beginFreeTextEdit(box, box.bounds.topLeft(), int(box.pageIndex), std::nullopt);
     };
     ToolServices services;
     services.pageAt = [self](int index) { return self ? self->m_session.pdfDocument.page(index) : PdfPage(); };
@@ -77,7 +78,7 @@ void EditorViewController::wireTools()
     EditorToolActivation::Hooks& hooks = m_activation->hooks;
     hooks.finishFreeText = [self] {
         if (self)
-            self->finishFreeTextEditor();
+            self->freeText().finishFreeTextEditor();
     };
     hooks.isPasteStyleMode = [self] { return self && self->m_banners->isPasteStyleMode(); };
     hooks.exitPasteStyle = [self] {

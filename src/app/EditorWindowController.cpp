@@ -1,6 +1,7 @@
 #include "app/EditorWindowController.h"
 
 #include "app/EditorViewController.h"
+#include "app/EditorDocumentLoader.h"
 #include "app/FileBookmarks.h"
 #include "platform/pdf/PdfDocument.h"
 
@@ -28,13 +29,13 @@ EditorWindowController::EditorWindowController(const QString& path, EditorDocume
     setAttribute(Qt::WA_DeleteOnClose);
     m_editor = new EditorViewController(this);
     m_fileAccess = FileBookmarks::beginFileAccess(path);
-    m_editor->launchAction = std::move(action);
+    m_editor->loader().launchAction = std::move(action);
 
     m_editor->session().currentUserPassword = std::move(opened.password);
-    m_editor->setPendingDocument(std::move(opened.document));
+    m_editor->loader().setPendingDocument(std::move(opened.document));
     m_editor->setPdfFileURL(path);
     setCentralWidget(m_editor);
-    m_editor->loadPendingDocument();
+    m_editor->loader().loadPendingDocument();
 
     setWindowTitle(QFileInfo(path).fileName() + QStringLiteral("[*]")); // [*] shows the edited mark
     setWindowFilePath(path);

@@ -4,6 +4,7 @@
 #include "app/EditorChromeCommands.h"
 #include "app/EditorViewController.h"
 #include "app/EditorPagesController.h"
+#include "app/EditorDocumentLoader.h"
 #include "app/WelcomeDocument.h"
 #include "design/DSInputField.h"
 #include "design/SolidPopoverController.h"
@@ -24,8 +25,8 @@ namespace {
 std::unique_ptr<EditorViewController> allToolsEditor()
 {
     auto editor = std::make_unique<EditorViewController>();
-    editor->setPendingDocument(PdfDocument::openData(WelcomeDocument::pdfData()).value());
-    editor->loadPendingDocument();
+    editor->loader().setPendingDocument(PdfDocument::openData(WelcomeDocument::pdfData()).value());
+    editor->loader().loadPendingDocument();
     editor->resize(1200, 760);
     editor->show();
     QCoreApplication::processEvents();

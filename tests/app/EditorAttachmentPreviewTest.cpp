@@ -1,6 +1,7 @@
 // Opening a file attachment previews its stored copy; a missing copy or a
 // stored name that reaches outside the attachments folder opens nothing.
 #include "app/EditorViewController.h"
+#include "app/EditorDocumentLoader.h"
 #include "app/EditorInsertsController.h"
 #include "editor/FilePreviewViewController.h"
 #include "model/AttachmentStorageService.h"
@@ -88,7 +89,7 @@ TEST(EditorAttachmentFromPdfTest, aLauncherInsideAPdfOpensItsFolderNotItself)
     });
     test::ShownEditor shown;
     shown.open(env.root() + QStringLiteral("/carrier.pdf"), pdf);
-    shown.editor->completeLoad();
+    shown.editor->loader().completeLoad();
     const auto& all = shown.editor->store().annotations();
     ASSERT_EQ(all.size(), 1u);
     const auto* attachment = all.front().as<FileAttachAnnotation>();

@@ -4,6 +4,7 @@
 #include "app/EditorChromeCommands.h"
 #include "app/EditorToolbar.h"
 #include "app/EditorViewController.h"
+#include "app/EditorDocumentLoader.h"
 #include "app/WelcomeDocument.h"
 #include "model/AnnotationStore.h"
 #include "model/ShapeAnnotation.h"
@@ -23,8 +24,8 @@ namespace {
 std::unique_ptr<EditorViewController> chromeCommandsEditor()
 {
     auto editor = std::make_unique<EditorViewController>();
-    editor->setPendingDocument(PdfDocument::openData(WelcomeDocument::pdfData()).value());
-    editor->loadPendingDocument();
+    editor->loader().setPendingDocument(PdfDocument::openData(WelcomeDocument::pdfData()).value());
+    editor->loader().loadPendingDocument();
     editor->resize(1200, 700);
     editor->show();
     QCoreApplication::processEvents();

@@ -3,6 +3,7 @@
 // local file never opened.
 #include "app/EditorContextMenus.h"
 #include "app/EditorViewController.h"
+#include "app/EditorFreeTextController.h"
 #include "app/EditorAnnotationDialogs.h"
 #include "editor/LinkEditSheet.h"
 #include "editor/LinkOpenSheet.h"
@@ -78,15 +79,15 @@ TEST_F(EditorDialogsGlueTest, TextBoxIsCreatedEditedAndLeftOutWhenEmpty)
 {
     // Upright boxes opened from a menu are typed in place.
     editor->onSheetShown = [](DSSheetController&) { ADD_FAILURE() << "an upright box opened the dialog"; };
-    editor->requestTextEditor(std::nullopt, 0, QPointF(100, 600));
-    ASSERT_TRUE(editor->freeTextEditor());
-    editor->finishFreeTextEditor();
+    editor->freeText().requestTextEditor(std::nullopt, 0, QPointF(100, 600));
+    ASSERT_TRUE(editor->freeText().freeTextEditor());
+    editor->freeText().finishFreeTextEditor();
     EXPECT_TRUE(store().annotations().empty());
 
-    editor->requestTextEditor(std::nullopt, 1, QPointF(100, 600));
-    ASSERT_TRUE(editor->freeTextEditor());
-    editor->freeTextEditor()->textView()->setPlainText(QStringLiteral("Hello"));
-    editor->finishFreeTextEditor();
+    editor->freeText().requestTextEditor(std::nullopt, 1, QPointF(100, 600));
+    ASSERT_TRUE(editor->freeText().freeTextEditor());
+    editor->freeText().freeTextEditor()->textView()->setPlainText(QStringLiteral("Hello"));
+    editor->freeText().finishFreeTextEditor();
     ASSERT_EQ(store().annotations().size(), 1u);
     const auto* box = store().annotations()[0].as<FreeTextAnnotation>();
     ASSERT_NE(box, nullptr);
@@ -94,20 +95,20 @@ TEST_F(EditorDialogsGlueTest, TextBoxIsCreatedEditedAndLeftOutWhenEmpty)
     EXPECT_EQ(box->pageIndex, 1);
     EXPECT_DOUBLE_EQ(box->bounds.left(), 96); // the caret's inset left of the point
 
-    editor->requestTextEditor(*box, 1, QPointF());
-    ASSERT_TRUE(editor->freeTextEditor());
-    EXPECT_EQ(editor->freeTextEditor()->textView()->toPlainText(), QStringLiteral("Hello"));
+    editor->freeText().requestTextEditor(*box, 1, QPointF());
+    ASSERT_TRUE(editor->freeText().freeTextEditor());
+    EXPECT_EQ(editor->freeText().freeTextEditor()->textView()->toPlainText(), QStringLiteral("Hello"));
     // Opened from a menu: the caret is at the end of the text.
-    EXPECT_EQ(editor->freeTextEditor()->textView()->textCursor().position(), 5);
-    editor->freeTextEditor()->textView()->setPlainText(QStringLiteral("Changed"));
-    editor->finishFreeTextEditor();
+    EXPECT_EQ(editor->freeText().freeTextEditor()->textView()->textCursor().position(), 5);
+    editor->freeText().freeTextEditor()->textView()->setPlainText(QStringLiteral("Changed"));
+    editor->freeText().finishFreeTextEditor();
     EXPECT_EQ(store().annotations()[0].as<FreeTextAnnotation>()->text, QStringLiteral("Changed"));
 
     const FreeTextAnnotation current = *store().annotations()[0].as<FreeTextAnnotation>();
-    editor->requestTextEditor(current, 1, QPointF());
-    ASSERT_TRUE(editor->freeTextEditor());
-    editor->freeTextEditor()->textView()->clear();
-    editor->finishFreeTextEditor();
+    editor->freeText().requestTextEditor(current, 1, QPointF());
+    ASSERT_TRUE(editor->freeText().freeTextEditor());
+    editor->freeText().freeTextEditor()->textView()->clear();
+    editor->freeText().finishFreeTextEditor();
     EXPECT_TRUE(store().annotations().empty());
 
     // A turned box is typed in the dialog, and deleted there too.
@@ -119,12 +120,12 @@ TEST_F(EditorDialogsGlueTest, TextBoxIsCreatedEditedAndLeftOutWhenEmpty)
         s.area()->textView()->setPlainText(QStringLiteral("Turned"));
         s.doneButton()->click();
     });
-    editor->requestTextEditor(turned, 1, QPointF());
-    EXPECT_FALSE(editor->freeTextEditor());
+    editor->freeText().requestTextEditor(turned, 1, QPointF());
+    EXPECT_FALSE(editor->freeText().freeTextEditor());
     ASSERT_EQ(store().annotations().size(), 1u);
     EXPECT_EQ(store().annotations()[0].as<FreeTextAnnotation>()->text, QStringLiteral("Turned"));
     answerNext<TextEntrySheet>([](TextEntrySheet& s) { s.deleteButton()->click(); });
-    editor->requestTextEditor(*store().annotations()[0].as<FreeTextAnnotation>(), 1, QPointF());
+    editor->freeText().requestTextEditor(*store().annotations()[0].as<FreeTextAnnotation>(), 1, QPointF());
     EXPECT_TRUE(store().annotations().empty());
 }
 

@@ -2,6 +2,7 @@
 // options popover, on a real document shown in an offscreen window.
 #include "app/EditorDisplayOptionsPopover.h"
 #include "app/EditorViewController.h"
+#include "app/EditorDocumentLoader.h"
 #include "app/EditorZoomControls.h"
 #include "design/DSSliderCell.h"
 #include "design/SelectablePillButton.h"
@@ -42,8 +43,8 @@ protected:
         auto view = std::make_unique<EditorViewController>();
         view->resize(1000, 700);
         view->show();
-        view->setPendingDocument(document.value());
-        view->loadPendingDocument();
+        view->loader().setPendingDocument(document.value());
+        view->loader().loadPendingDocument();
         QApplication::processEvents();
         return view;
     }

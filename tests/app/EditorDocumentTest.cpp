@@ -5,6 +5,7 @@
 #include "design/SignedSaveGate.h"
 #include "model/RedactAnnotation.h"
 #include "app/EditorViewController.h"
+#include "app/EditorDocumentLoader.h"
 #include "model/AnnotationStore.h"
 #include "model/AttachmentStorageService.h"
 #include "model/AudioAnnotation.h"
@@ -118,10 +119,10 @@ protected:
             return std::nullopt;
         };
         auto opened = PdfDocument::openFile(path);
-        editor->setPendingDocument(opened ? std::move(opened).value() : PdfDocument());
+        editor->loader().setPendingDocument(opened ? std::move(opened).value() : PdfDocument());
         editor->setPdfFileURL(path);
-        editor->loadPendingDocument();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return editor->isLoaded(); }, 10000));
+        editor->loader().loadPendingDocument();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor->loader().isLoaded(); }, 10000));
         return editor;
     }
 
@@ -204,9 +205,9 @@ TEST_F(EditorDocumentTest, LoadDecidesBetweenSidecarNativeAnnotationsAndBlank)
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
         auto editor = openEditor(path);
-        EXPECT_EQ(editor->lastLoad().source, c.source);
+        EXPECT_EQ(editor->loader().lastLoad().source, c.source);
         EXPECT_EQ(int(editor->store().annotations().size()), c.annotations);
-        EXPECT_EQ(editor->lastLoad().unreadableSidecar, c.unreadableSidecar);
+        EXPECT_EQ(editor->loader().lastLoad().unreadableSidecar, c.unreadableSidecar);
         EXPECT_EQ(!editor->pdfFileURL().isEmpty(), c.keepsFile);
         EXPECT_FALSE(editor->hasEdits()) << "loading never marks the document edited";
         if (c.setup != Setup::locked) {
@@ -267,7 +268,7 @@ TEST_F(EditorDocumentTest, SavingInPlaceReplacesTheFileKeepsItsPermissionsAndReo
             ASSERT_TRUE(QFile::remove(storage.sidecarPath(storage.documentKey(path))));
             reopened = openEditor(path);
         }
-        EXPECT_EQ(reopened->lastLoad().source, withSidecar ? AnnotationSource::sidecar : AnnotationSource::native);
+        EXPECT_EQ(reopened->loader().lastLoad().source, withSidecar ? AnnotationSource::sidecar : AnnotationSource::native);
         const auto& list = reopened->store().annotations();
         ASSERT_EQ(list.size(), 2u);
         EXPECT_TRUE(list[0].is<ShapeAnnotation>());
@@ -397,7 +398,7 @@ TEST_F(EditorDocumentTest, VoiceNotesAndFilesComeBackFromTheSavedPdfWithoutItsSi
     }
     EXPECT_TRUE(qpdfCheck(path));
     auto reopened = openEditor(path);
-    EXPECT_EQ(reopened->lastLoad().recoveredMedia, 2);
+    EXPECT_EQ(reopened->loader().lastLoad().recoveredMedia, 2);
     const AudioAnnotation* note = nullptr;
     const FileAttachAnnotation* attachment = nullptr;
     for (const AnyAnnotation& model : reopened->store().annotations()) {

@@ -3,6 +3,8 @@
 // between two editor windows.
 #include "app/EditorViewController.h"
 #include "app/EditorPagesController.h"
+#include "app/EditorSelectionImage.h"
+#include "app/EditorEditCommands.h"
 #include "app/EditorBanners.h"
 #include "editor/AnnotationClip.h"
 #include "design/DSButton.h"
@@ -367,7 +369,7 @@ TEST_F(EditorEditCommandsTest, SelectionIsSavedAsAPictureUnderANumberedName)
     const QUuid id = add(box(0, {100, 100, 80, 40}));
     store().select(id);
     QString proposed;
-    editor->chooseImagePath = [&proposed](const QString& path) -> std::optional<QString> {
+    editor->selectionImage().chooseImagePath = [&proposed](const QString& path) -> std::optional<QString> {
         proposed = path;
         return path;
     };
@@ -378,7 +380,7 @@ TEST_F(EditorEditCommandsTest, SelectionIsSavedAsAPictureUnderANumberedName)
     EXPECT_GT(saved.width(), 200); // three pixels per point
     EXPECT_EQ(editor->lastToastText(), QStringLiteral("Image saved: a-annotation-1.png"));
     // The next proposal skips the name just used.
-    EXPECT_EQ(editor->proposedImageFileName(), QStringLiteral("a-annotation-2.png"));
+    EXPECT_EQ(editor->selectionImage().proposedImageFileName(), QStringLiteral("a-annotation-2.png"));
 }
 
 TEST_F(EditorEditCommandsTest, ImageIsReplacedAndTheSelectedPointDeleted)
@@ -392,8 +394,8 @@ TEST_F(EditorEditCommandsTest, ImageIsReplacedAndTheSelectedPointDeleted)
     QImage square(40, 40, QImage::Format_ARGB32);
     square.fill(Qt::red);
     ASSERT_TRUE(square.save(picture));
-    editor->chooseReplacementImage = [picture]() -> std::optional<QString> { return picture; };
-    editor->replaceImage(image);
+    editor->selectionImage().chooseReplacementImage = [picture]() -> std::optional<QString> { return picture; };
+    editor->selectionImage().replaceImage(image);
     const auto* replaced = store().annotationWithID(id)->as<ImageAnnotation>();
     ASSERT_NE(replaced, nullptr);
     EXPECT_NE(replaced->imageFileName, QStringLiteral("old.png"));
@@ -408,7 +410,7 @@ TEST_F(EditorEditCommandsTest, ImageIsReplacedAndTheSelectedPointDeleted)
     const QUuid polyID = add(AnyAnnotation(poly));
     store().select(polyID);
     store().setSelectedVertexIndex(1);
-    EXPECT_TRUE(editor->deleteSelectedVertex());
+    EXPECT_TRUE(editor->edits().deleteSelectedVertex());
     EXPECT_EQ(store().annotationWithID(polyID)->as<PolyShapeAnnotation>()->vertices.size(), 3u);
     EXPECT_EQ(store().undoManager().undoActionName(), Strings::selectionDeletePoint());
 }

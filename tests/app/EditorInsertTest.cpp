@@ -4,6 +4,7 @@
 #include "app/EditorContextMenus.h"
 #include "app/EditorDocumentSession.h"
 #include "app/EditorViewController.h"
+#include "app/EditorDocumentLoader.h"
 #include "app/EditorInsertsController.h"
 #include "design/DSInputField.h"
 #include "editor/FilePreviewViewController.h"
@@ -136,10 +137,10 @@ protected:
         auto again = std::make_unique<EditorViewController>();
         auto opened = PdfDocument::openFile(path);
         EXPECT_TRUE(opened.ok());
-        again->setPendingDocument(std::move(opened).value());
+        again->loader().setPendingDocument(std::move(opened).value());
         again->setPdfFileURL(path);
-        again->loadPendingDocument();
-        again->completeLoad();
+        again->loader().loadPendingDocument();
+        again->loader().completeLoad();
         return again;
     }
 };
@@ -468,7 +469,7 @@ TEST_F(EditorInsertTest, TheSignatureToolAndLaunchActionShowTheSheet)
     QCoreApplication::processEvents();
     EXPECT_TRUE(store().annotations().empty());
 
-    editor->applyLaunchAction(EditorLaunchAction::signature());
+    editor->loader().applyLaunchAction(EditorLaunchAction::signature());
     QCoreApplication::processEvents();
     sheet = openSheet<SignatureCaptureViewController>();
     ASSERT_NE(sheet, nullptr);

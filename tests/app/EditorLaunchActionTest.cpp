@@ -1,4 +1,5 @@
 #include "app/EditorViewController.h"
+#include "app/EditorDocumentLoader.h"
 #include "app/EditorWindowController.h"
 #include "platform/pdf/PdfDocument.h"
 #include "support/PdfFixtureBuilder.h"
@@ -37,7 +38,7 @@ TEST(EditorLaunchActionTest, TheEditorSelectsTheToolItWasOpenedFor)
         SCOPED_TRACE(c.name);
         EditorWindowController window(pdf, {PdfDocument::openFile(pdf).value(), std::nullopt}, c.action);
         std::vector<EditorLaunchAction> actions;
-        window.editor()->onLaunchAction = [&actions](const EditorLaunchAction& a) { actions.push_back(a); };
+        window.editor()->loader().onLaunchAction = [&actions](const EditorLaunchAction& a) { actions.push_back(a); };
         QTRY_COMPARE(actions.size(), size_t(1));
         EXPECT_EQ(window.editor()->currentTool().kind, c.selected);
     }

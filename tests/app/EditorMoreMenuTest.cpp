@@ -4,6 +4,7 @@
 #include "app/EditorMoreMenu.h"
 #include "app/EditorSidePanels.h"
 #include "app/EditorViewController.h"
+#include "app/EditorDocumentLoader.h"
 #include "app/WelcomeDocument.h"
 #include "design/DSSheetController.h"
 #include "editor/GoToPageSheetController.h"
@@ -27,10 +28,10 @@ std::unique_ptr<EditorViewController> moreMenuEditor(MoreMenuDocument state, con
 {
     auto editor = std::make_unique<EditorViewController>();
     if (state != MoreMenuDocument::none) {
-        editor->setPendingDocument(PdfDocument::openData(WelcomeDocument::pdfData()).value());
+        editor->loader().setPendingDocument(PdfDocument::openData(WelcomeDocument::pdfData()).value());
         if (state == MoreMenuDocument::withFile)
             editor->setPdfFileURL(env.documents() + QStringLiteral("/report.pdf"));
-        editor->loadPendingDocument();
+        editor->loader().loadPendingDocument();
     }
     return editor;
 }

@@ -3,6 +3,7 @@
 // follow without changing which stored sidecar that digest names.
 #include "app/EditorViewController.h"
 #include "app/EditorPagesController.h"
+#include "app/EditorDocumentLoader.h"
 #include "model/AnnotationStorageService.h"
 #include "model/ShapeAnnotation.h"
 #include "platform/pdf/PdfAnnotation.h"
@@ -66,7 +67,7 @@ TEST(EditorOpenLargeFile, PageOneAndThumbnailsShowBeforeTheDigestAndTheSidecarFo
     // before then did not wait for it.
     auto gate = std::make_shared<QSemaphore>();
     std::atomic_bool digestStarted{false};
-    editor.factsReader = [gate, &digestStarted](const AnnotationStorageService& s, const QString& file) {
+    editor.loader().factsReader = [gate, &digestStarted](const AnnotationStorageService& s, const QString& file) {
         digestStarted = true;
         gate->tryAcquire(1, 60000);
         return EditorDocumentSession::readFileFacts(s, file);
@@ -79,20 +80,20 @@ TEST(EditorOpenLargeFile, PageOneAndThumbnailsShowBeforeTheDigestAndTheSidecarFo
 
     PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
     ASSERT_TRUE(opened.ok());
-    editor.setPendingDocument(opened.value());
+    editor.loader().setPendingDocument(opened.value());
     editor.setPdfFileURL(path);
-    editor.loadPendingDocument();
+    editor.loader().loadPendingDocument();
     const bool thumbnailShown =
         QTest::qWaitFor([&] { return pageOneShown && editor.pages().navigator()->pages()->hasThumbnail(0); }, 20000);
     // The digest was asked for at the load, not after page 1.
     EXPECT_TRUE(digestStarted);
-    EXPECT_FALSE(editor.isLoaded());
+    EXPECT_FALSE(editor.loader().isLoaded());
     EXPECT_TRUE(editor.store().annotations().empty());
     gate->release();
     ASSERT_TRUE(thumbnailShown);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.isLoaded(); }, 30000));
-    EXPECT_EQ(editor.lastLoad().source, AnnotationSource::sidecar);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.loader().isLoaded(); }, 30000));
+    EXPECT_EQ(editor.loader().lastLoad().source, AnnotationSource::sidecar);
     ASSERT_EQ(editor.store().annotations().size(), 1u);
     EXPECT_TRUE(editor.store().annotations()[0].is<ShapeAnnotation>());
 }
@@ -109,15 +110,15 @@ TEST(EditorOpenLargeFile, ASaveBeforeTheAnnotationsArriveIncludesThem)
     EXPECT_EQ(EditorDocumentSession::readFileFacts(storage, path).key, storage.documentKey(path));
 
     auto editor = std::make_unique<EditorViewController>();
-    editor->setPendingDocument(PdfDocument::openFile(path).value());
+    editor->loader().setPendingDocument(PdfDocument::openFile(path).value());
     editor->setPdfFileURL(path);
-    editor->loadPendingDocument();
-    ASSERT_FALSE(editor->isLoaded());
+    editor->loader().loadPendingDocument();
+    ASSERT_FALSE(editor->loader().isLoaded());
     ShapeAnnotation added = square();
     added.pageIndex = 1;
     editor->store().addAnnotation(added); // drawn while the annotations were on their way
     ASSERT_TRUE(editor->saveInPlace());
-    EXPECT_TRUE(editor->isLoaded());
+    EXPECT_TRUE(editor->loader().isLoaded());
     EXPECT_EQ(editor->store().annotations().size(), 2u);
 
     auto reopened = PdfDocument::openFile(path);

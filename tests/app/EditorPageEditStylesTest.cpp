@@ -2,6 +2,7 @@
 // styles of a line with a bold, coloured word, and the attached files of a
 // protected document, each checked in the saved file by outside readers.
 #include "app/EditorViewController.h"
+#include "app/EditorDocumentLoader.h"
 #include "app/EditorPageEditController.h"
 #include "interchange/NativePDFAnnotationConverter.h"
 #include "model/AttachmentStorageService.h"
@@ -149,13 +150,13 @@ void stylesOpen(test::ShownEditor& shown, const QString& path, const std::option
     };
     auto opened = PdfDocument::openFile(path);
     ASSERT_TRUE(opened.ok());
-    shown.editor->setPendingDocument(std::move(opened).value());
+    shown.editor->loader().setPendingDocument(std::move(opened).value());
     shown.editor->setPdfFileURL(path);
-    shown.editor->loadPendingDocument();
+    shown.editor->loader().loadPendingDocument();
     shown.editor->resize(1200, 820);
     shown.editor->show();
     QCoreApplication::processEvents();
-    ASSERT_TRUE(QTest::qWaitFor([&shown] { return shown.editor->isLoaded(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&shown] { return shown.editor->loader().isLoaded(); }, 10000));
 }
 
 // Clicks the line holding `words` on page 1 and returns the open text view.

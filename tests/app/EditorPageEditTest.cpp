@@ -2,6 +2,8 @@
 // rewrites the page, and undo and redo of it.
 #include "app/EditorViewController.h"
 #include "app/EditorPagesController.h"
+#include "app/EditorFreeTextController.h"
+#include "app/EditorDocumentLoader.h"
 #include "app/EditorPageEditController.h"
 #include "model/AnnotationStore.h"
 #include "pages/PageManagerResult.h"
@@ -38,11 +40,11 @@ protected:
              test::pageWithFonts({test::helvetica}, "BT /F1 24 Tf 72 700 Td (Hello World) Tj ET"));
         // The annotations load in the background and empty the undo history
         // when they arrive: edit only after that.
-        for (int i = 0; i < 2000 && !editor->isLoaded(); ++i) {
+        for (int i = 0; i < 2000 && !editor->loader().isLoaded(); ++i) {
             QCoreApplication::processEvents();
             QThread::msleep(1);
         }
-        ASSERT_TRUE(editor->isLoaded());
+        ASSERT_TRUE(editor->loader().isLoaded());
     }
 
     QString pageText() const { return editor->document().page(0).string(); }
@@ -224,18 +226,18 @@ TEST(EditorPageEditGallery, OverlayAndInlineEditors)
     box.borderStyle = BorderStyle::dashed;
     box.borderWidth = 1.5;
     editor.store().addAnnotation(box);
-    editor.openFreeTextEditor(box, QPointF(330, 460), 0, QPointF(330, 460));
+    editor.freeText().openFreeTextEditor(box, QPointF(330, 460), 0, QPointF(330, 460));
     QCoreApplication::processEvents();
     editor.grab().save(folder + QStringLiteral("/free-text-editor.png"));
-    if (editor.freeTextEditor())
-        editor.freeTextEditor()->cancel();
+    if (editor.freeText().freeTextEditor())
+        editor.freeText().freeTextEditor()->cancel();
 }
 
 TEST_F(EditorPageEditTest, FreeTextBoxesAreTypedInPlaceAndStoredAsOneStep)
 {
     editor->selectTool(EditorTool(EditorTool::Kind::text));
     click(onPage(QPointF(100, 500)));
-    FreeTextInlineEditor* typing = editor->freeTextEditor();
+    FreeTextInlineEditor* typing = editor->freeText().freeTextEditor();
     ASSERT_TRUE(typing);
     EXPECT_TRUE(typing->isNew());
     const double top = typing->shown().bottom(); // page space is y up
@@ -254,19 +256,19 @@ TEST_F(EditorPageEditTest, FreeTextBoxesAreTypedInPlaceAndStoredAsOneStep)
     EXPECT_TRUE(editor->canvas()->hiddenAnnotationIDs.isEmpty());
 
     // Opened again, emptied: the box goes; an untouched reopen changes nothing.
-    editor->openFreeTextEditor(*stored, stored->bounds.center(), 0);
-    editor->freeTextEditor()->finish();
+    editor->freeText().openFreeTextEditor(*stored, stored->bounds.center(), 0);
+    editor->freeText().freeTextEditor()->finish();
     EXPECT_EQ(editor->store().annotations().size(), 1u);
-    editor->openFreeTextEditor(*stored, stored->bounds.center(), 0);
-    editor->freeTextEditor()->textView()->clear();
-    editor->finishFreeTextEditor();
+    editor->freeText().openFreeTextEditor(*stored, stored->bounds.center(), 0);
+    editor->freeText().freeTextEditor()->textView()->clear();
+    editor->freeText().finishFreeTextEditor();
     EXPECT_TRUE(editor->store().annotations().empty());
     editor->undo();
     EXPECT_EQ(editor->store().annotations().size(), 1u);
 
     // A new box left empty is not stored.
-    editor->openFreeTextEditor(std::nullopt, QPointF(300, 300), 0);
-    editor->freeTextEditor()->cancel();
+    editor->freeText().openFreeTextEditor(std::nullopt, QPointF(300, 300), 0);
+    editor->freeText().freeTextEditor()->cancel();
     EXPECT_EQ(editor->store().annotations().size(), 1u);
 }
 
@@ -328,8 +330,8 @@ TEST(EditorPageEditAnnotations, TheFilesOwnAnnotationsSurviveAnEditMadeBeforeThe
 
 TEST_F(EditorPageEditTest, ScrollingOverATypedBoxScrollsThePagesAndTheBoxFollows)
 {
-    editor->openFreeTextEditor(std::nullopt, QPointF(100, 500), 0);
-    FreeTextInlineEditor* typing = editor->freeTextEditor();
+    editor->freeText().openFreeTextEditor(std::nullopt, QPointF(100, 500), 0);
+    FreeTextInlineEditor* typing = editor->freeText().freeTextEditor();
     ASSERT_TRUE(typing);
     typing->textView()->setPlainText(QStringLiteral("Follows the page"));
     const int before = pages()->verticalScrollBar()->value();
@@ -352,13 +354,13 @@ TEST_F(EditorPageEditTest, CommandsOnAnnotationsStoreTheBoxBeingTypedFirst)
     box.text = QStringLiteral("Draft");
     for (const char* action : {"bringAnnotationsToFront:", "duplicateSelection:", "toggleAnnotationLock:"}) {
         editor->store().replaceAllAnnotations({box});
-        editor->openFreeTextEditor(box, box.bounds.center(), 0, box.bounds.center());
-        ASSERT_TRUE(editor->freeTextEditor()) << action;
-        editor->freeTextEditor()->textView()->setPlainText(QStringLiteral("Final"));
+        editor->freeText().openFreeTextEditor(box, box.bounds.center(), 0, box.bounds.center());
+        ASSERT_TRUE(editor->freeText().freeTextEditor()) << action;
+        editor->freeText().freeTextEditor()->textView()->setPlainText(QStringLiteral("Final"));
         MenuCommand command;
         command.action = QString::fromLatin1(action);
         editor->performMenuCommand(command);
-        EXPECT_FALSE(editor->freeTextEditor()) << action;
+        EXPECT_FALSE(editor->freeText().freeTextEditor()) << action;
         const auto stored = editor->store().annotationWithID(box.id);
         ASSERT_TRUE(stored) << action;
         EXPECT_EQ(stored->as<FreeTextAnnotation>()->text, "Final") << action;
@@ -371,12 +373,12 @@ TEST_F(EditorPageEditTest, ATypedBoxRemovedMeanwhileIsNotBroughtBack)
     static_cast<AnnotationBase&>(box) = AnnotationBase::fresh(0, QRectF(100, 400, 160, 30));
     box.text = QStringLiteral("Draft");
     editor->store().addAnnotation(box);
-    editor->openFreeTextEditor(box, box.bounds.center(), 0);
-    ASSERT_TRUE(editor->freeTextEditor());
+    editor->freeText().openFreeTextEditor(box, box.bounds.center(), 0);
+    ASSERT_TRUE(editor->freeText().freeTextEditor());
     EXPECT_TRUE(editor->canvas()->hiddenAnnotationIDs.contains(box.id));
-    editor->freeTextEditor()->textView()->setPlainText(QStringLiteral("Final"));
+    editor->freeText().freeTextEditor()->textView()->setPlainText(QStringLiteral("Final"));
     editor->store().removeAnnotation(box.id);
-    editor->finishFreeTextEditor();
+    editor->freeText().finishFreeTextEditor();
     EXPECT_TRUE(editor->store().annotations().empty());
     EXPECT_TRUE(editor->canvas()->hiddenAnnotationIDs.isEmpty());
 }

@@ -2,6 +2,7 @@
 // editor: the new document is shown and the annotations follow their pages.
 #include "app/EditorViewController.h"
 #include "app/EditorPagesController.h"
+#include "app/EditorDocumentLoader.h"
 #include "model/AnnotationStore.h"
 #include "model/ShapeAnnotation.h"
 #include "pages/EditorNavigatorViewController.h"
@@ -36,8 +37,8 @@ TEST(EditorPageManagerTest, ResultReplacesDocumentAndReindexesAnnotations)
     for (int i = 1; i <= 3; ++i)
         builder.addPage({.lines = {QStringLiteral("Page %1").arg(i)}});
     EditorViewController editor;
-    editor.setPendingDocument(PdfDocument::openData(builder.build()).value());
-    editor.loadPendingDocument();
+    editor.loader().setPendingDocument(PdfDocument::openData(builder.build()).value());
+    editor.loader().loadPendingDocument();
     const AnyAnnotation onFirst = pageBox(0), onThird = pageBox(2), onSecond = pageBox(1);
     editor.store().addAnnotations({onFirst, onSecond, onThird});
 
@@ -70,8 +71,8 @@ TEST(EditorPageManagerTest, FindCommandsReachTheNavigatorSearch)
     test::PdfFixtureBuilder builder;
     builder.addPage({.lines = {QStringLiteral("alpha")}});
     EditorViewController editor;
-    editor.setPendingDocument(PdfDocument::openData(builder.build()).value());
-    editor.loadPendingDocument();
+    editor.loader().setPendingDocument(PdfDocument::openData(builder.build()).value());
+    editor.loader().loadPendingDocument();
     MenuCommand find;
     find.action = QStringLiteral("performFindPanelAction:");
     find.tag = 1;
@@ -100,9 +101,9 @@ TEST(EditorPageManagerTest, OutlineEditsMarkTheDocumentEditedAndAreSaved)
     builder.addPages(3);
     ASSERT_TRUE(builder.writeTo(path));
     EditorViewController editor;
-    editor.setPendingDocument(PdfDocument::openFile(path).value());
+    editor.loader().setPendingDocument(PdfDocument::openFile(path).value());
     editor.setPdfFileURL(path);
-    editor.loadPendingDocument();
+    editor.loader().loadPendingDocument();
     ASSERT_FALSE(editor.hasEdits());
 
     NavigatorOutlineTab* outline = editor.pages().navigator()->outline();

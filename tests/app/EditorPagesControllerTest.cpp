@@ -3,6 +3,7 @@
 // pages that are gone.
 #include "app/EditorPagesController.h"
 #include "app/EditorViewController.h"
+#include "app/EditorDocumentLoader.h"
 #include "pages/EditorNavigatorViewController.h"
 #include "pages/NavigatorPagesTab.h"
 #include "pages/PageManagerResult.h"
@@ -49,10 +50,10 @@ TEST(EditorPagesControllerTest, NavigatorShowsThePagesOfEachReplacedDocument)
     test::TempEnvironment env;
     for (const Case& c : cases) {
         EditorViewController editor;
-        editor.setPendingDocument(documentOf(3));
-        editor.loadPendingDocument();
+        editor.loader().setPendingDocument(documentOf(3));
+        editor.loader().loadPendingDocument();
         // Finished before page 1 was shown: the navigator reads the document now.
-        editor.completeLoad();
+        editor.loader().completeLoad();
         ASSERT_EQ(navigatorRows(editor), 3) << c.name;
 
         const PdfDocument replacement = documentOf(2);

@@ -3,6 +3,7 @@
 #include "app/EditorDocumentSession.h"
 #include "app/EditorSaveController.h"
 #include "app/EditorViewController.h"
+#include "app/EditorDocumentLoader.h"
 #include "design/SignedSaveGate.h"
 #include "model/AnnotationStore.h"
 #include "model/RedactAnnotation.h"
@@ -105,9 +106,9 @@ protected:
     {
         auto editor = std::make_unique<EditorViewController>();
         auto opened = PdfDocument::openFile(path);
-        editor->setPendingDocument(opened ? std::move(opened).value() : PdfDocument());
+        editor->loader().setPendingDocument(opened ? std::move(opened).value() : PdfDocument());
         editor->setPdfFileURL(path);
-        editor->loadPendingDocument();
+        editor->loader().loadPendingDocument();
         editor->store().addAnnotation(drawnRectangle(0, QRectF(40, 40, 100, 60)));
         editor->saveController().showFailure = [&alerts](const Alert& alert) { alerts.push_back(alert); };
         return editor;

@@ -2,6 +2,7 @@
 // through the editor, their panels and alerts answered by the test; the files
 // they write are checked the way other programs read them.
 #include "app/EditorViewController.h"
+#include "app/EditorDocumentLoader.h"
 #include "app/EditorShareExportController.h"
 
 #include "model/AnnotationStore.h"
@@ -137,12 +138,12 @@ protected:
         };
         auto document = PdfDocument::openFile(documentPath);
         ASSERT_TRUE(document.ok());
-        editor->setPendingDocument(document.value());
+        editor->loader().setPendingDocument(document.value());
         editor->setPdfFileURL(documentPath);
-        editor->loadPendingDocument();
+        editor->loader().loadPendingDocument();
         editor->resize(1000, 700);
         editor->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isLoaded(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->loader().isLoaded(); }, 10000));
         editor->onOpenPDF = [this](const QString& path) { opened << path; };
         EditorExportPrompts& prompts = editor->shareExport().exportPrompts;
         prompts.chooseSavePath = [this](const QString&, const QString& proposed) {

@@ -3,6 +3,7 @@
 // never costs the document its annotations or crashes the open.
 #include "app/EditorDocumentSession.h"
 #include "app/EditorViewController.h"
+#include "app/EditorDocumentLoader.h"
 #include "model/AnnotationStore.h"
 #include "model/FreeTextAnnotation.h"
 #include "model/ShapeAnnotation.h"
@@ -78,10 +79,10 @@ protected:
     {
         auto editor = std::make_unique<EditorViewController>();
         PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
-        editor->setPendingDocument(opened.ok() ? opened.value() : PdfDocument());
+        editor->loader().setPendingDocument(opened.ok() ? opened.value() : PdfDocument());
         editor->setPdfFileURL(path);
-        editor->loadPendingDocument();
-        editor->completeLoad();
+        editor->loader().loadPendingDocument();
+        editor->loader().completeLoad();
         return editor;
     }
 
@@ -125,7 +126,7 @@ TEST_F(EditorSidecarRoundTrip, OddTextsAndDatesSurviveSaveAndReopen)
         const auto again = openEditor();
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(out.find("Failed to load sidecar"), std::string::npos) << out;
-        EXPECT_EQ(again->lastLoad().source, AnnotationSource::sidecar);
+        EXPECT_EQ(again->loader().lastLoad().source, AnnotationSource::sidecar);
         EXPECT_TRUE(QFile::exists(sidecarOf(*again)));
         EXPECT_EQ(textsOf(again->store()), imported);
         ASSERT_TRUE(again->saveInPlace());
@@ -147,13 +148,13 @@ TEST_F(EditorSidecarRoundTrip, DeeplyNestedSidecarFallsBackToTheDocument)
                 "]}");
     }
     const auto editor = openEditor();
-    EXPECT_TRUE(editor->lastLoad().unreadableSidecar);
-    EXPECT_EQ(editor->lastLoad().source, AnnotationSource::native);
+    EXPECT_TRUE(editor->loader().lastLoad().unreadableSidecar);
+    EXPECT_EQ(editor->loader().lastLoad().source, AnnotationSource::native);
     EXPECT_EQ(editor->store().annotations().size(), 3u);
     const QString sidecar = sidecarOf(*editor);
     EXPECT_FALSE(QFile::exists(sidecar));
     EXPECT_EQ(QDir(QFileInfo(sidecar).absolutePath()).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files).size(),
               1);
     ASSERT_TRUE(editor->saveInPlace());
-    EXPECT_EQ(openEditor()->lastLoad().source, AnnotationSource::sidecar);
+    EXPECT_EQ(openEditor()->loader().lastLoad().source, AnnotationSource::sidecar);
 }

@@ -6,6 +6,8 @@
 #include "app/EditorToolbar.h"
 #include "app/EditorViewController.h"
 #include "app/EditorPagesController.h"
+#include "app/EditorFreeTextController.h"
+#include "app/EditorDocumentLoader.h"
 #include "app/WelcomeDocument.h"
 #include "design/CategoryTabsView.h"
 #include "design/ChromeIconButton.h"
@@ -31,10 +33,10 @@ namespace {
 std::unique_ptr<EditorViewController> toolbarEditor(const QString& path = {})
 {
     auto editor = std::make_unique<EditorViewController>();
-    editor->setPendingDocument(PdfDocument::openData(WelcomeDocument::pdfData()).value());
+    editor->loader().setPendingDocument(PdfDocument::openData(WelcomeDocument::pdfData()).value());
     if (!path.isEmpty())
         editor->setPdfFileURL(path);
-    editor->loadPendingDocument();
+    editor->loader().loadPendingDocument();
     editor->resize(1200, 700);
     editor->show();
     QCoreApplication::processEvents();
@@ -266,10 +268,10 @@ TEST(EditorToolbarTest, UndoButtonUndoesTheStoreEvenWhileAFieldHasTheFocus)
 
     // An open text box is ended first.
     editor->store().addAnnotation(shape);
-    editor->openFreeTextEditor(std::nullopt, QPointF(100, 100), 0);
-    ASSERT_NE(editor->freeTextEditor(), nullptr);
+    editor->freeText().openFreeTextEditor(std::nullopt, QPointF(100, 100), 0);
+    ASSERT_NE(editor->freeText().freeTextEditor(), nullptr);
     editor->chrome()->undoButton()->click();
     QCoreApplication::processEvents();
-    EXPECT_EQ(editor->freeTextEditor(), nullptr);
+    EXPECT_EQ(editor->freeText().freeTextEditor(), nullptr);
     EXPECT_TRUE(editor->store().annotations().empty());
 }

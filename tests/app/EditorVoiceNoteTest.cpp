@@ -2,6 +2,7 @@
 // the current page, saved into the PDF and played back after reopening.
 #include "app/EditorContextMenus.h"
 #include "app/EditorViewController.h"
+#include "app/EditorDocumentLoader.h"
 #include "app/EditorInsertsController.h"
 #include "editor/AudioPlayerViewController.h"
 #include "editor/AudioRecorderViewController.h"
@@ -122,10 +123,10 @@ protected:
         auto reopened = std::make_unique<EditorViewController>();
         auto opened = PdfDocument::openFile(path);
         EXPECT_TRUE(opened.ok());
-        reopened->setPendingDocument(std::move(opened).value());
+        reopened->loader().setPendingDocument(std::move(opened).value());
         reopened->setPdfFileURL(path);
-        reopened->loadPendingDocument();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return reopened->isLoaded(); }, 10000));
+        reopened->loader().loadPendingDocument();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reopened->loader().isLoaded(); }, 10000));
         return reopened;
     }
 

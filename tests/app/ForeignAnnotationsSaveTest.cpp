@@ -11,6 +11,7 @@
 
 #include "app/EditorDocumentSession.h"
 #include "app/EditorViewController.h"
+#include "app/EditorDocumentLoader.h"
 #include "interchange/NativeMediaReader.h"
 #include "model/AnnotationStore.h"
 #include "platform/pdf/PdfAnnotation.h"
@@ -264,11 +265,11 @@ protected:
     std::unique_ptr<EditorViewController> openEditor(const QString& path)
     {
         auto editor = std::make_unique<EditorViewController>();
-        editor->setPendingDocument(openDocument(path));
+        editor->loader().setPendingDocument(openDocument(path));
         editor->setPdfFileURL(path);
-        editor->loadPendingDocument();
+        editor->loader().loadPendingDocument();
         // The annotations arrive after page 1 is shown; the checks need them.
-        editor->completeLoad();
+        editor->loader().completeLoad();
         return editor;
     }
 

@@ -2,6 +2,7 @@
 // editor with and without a document, Open Recent, and the Tools menu.
 #include "app/EditorSaveController.h"
 #include "app/EditorViewController.h"
+#include "app/EditorDocumentLoader.h"
 #include "app/MainMenu.h"
 #include "app/MenuResponder.h"
 #include "app/RecentDocuments.h"
@@ -40,8 +41,8 @@ protected:
     {
         test::PdfFixtureBuilder builder;
         builder.addPages(pages);
-        editor->setPendingDocument(PdfDocument::openData(builder.build()).value());
-        editor->loadPendingDocument();
+        editor->loader().setPendingDocument(PdfDocument::openData(builder.build()).value());
+        editor->loader().loadPendingDocument();
         window.resize(1000, 700);
         window.show();
         QApplication::processEvents();
@@ -252,8 +253,8 @@ TEST_F(MainMenuTest, ShortcutsStayLiveAfterTheMenuClosedOverADisabledItem)
 {
     test::FixturePage page;
     page.lines = {QStringLiteral("Copy me")};
-    editor->setPendingDocument(PdfDocument::openData(test::PdfFixtureBuilder().addPage(page).build()).value());
-    editor->loadPendingDocument();
+    editor->loader().setPendingDocument(PdfDocument::openData(test::PdfFixtureBuilder().addPage(page).build()).value());
+    editor->loader().loadPendingDocument();
     QAction* copy = MainMenu::findAction(bar, QStringLiteral("copy:"));
     ASSERT_NE(copy, nullptr);
     QMenu* edit = nullptr;

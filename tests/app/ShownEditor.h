@@ -2,6 +2,7 @@
 // An editor on a real file, shown in an offscreen window, with the pointer
 // and keys sent to its interaction view as a user's would arrive.
 #include "app/EditorViewController.h"
+#include "app/EditorDocumentLoader.h"
 #include "platform/ui/PageView.h"
 #include "tools/InteractionView.h"
 
@@ -31,16 +32,16 @@ struct ShownEditor {
         editor = std::make_unique<EditorViewController>();
         auto opened = PdfDocument::openFile(path);
         ASSERT_TRUE(opened.ok());
-        editor->setPendingDocument(std::move(opened).value());
+        editor->loader().setPendingDocument(std::move(opened).value());
         editor->setPdfFileURL(path);
-        editor->loadPendingDocument();
+        editor->loader().loadPendingDocument();
         editor->resize(1200, 820);
         editor->show();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         // The annotations arrive after the first page is shown; a test that
         // changed the store before then would see its change replaced.
-        EXPECT_TRUE(QTest::qWaitFor([this] { return editor->isLoaded(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return editor->loader().isLoaded(); }, 10000));
     }
 
     PageView* pages() const { return editor->pageView(); }

@@ -1,13 +1,14 @@
-// The selection saved as a PNG picture, and the selected vertex deleted.
-#include "app/EditorViewController.h"
+#include "app/EditorSelectionImage.h"
+
+#include "app/EditorDocumentSession.h"
 #include "app/EditorEditCommands.h"
+#include "app/EditorViewController.h"
 
 #include "model/AnnotationStore.h"
 #include "model/ImageStorageService.h"
 #include "model/ModelHelpers.h"
 #include "platform/core/Log.h"
 #include "platform/pdf/PdfPage.h"
-#include "platform/ui/PageView.h"
 #include "strings/Strings.h"
 #include "render/AnnotationImageExporter.h"
 #include "render/CanvasExportDrawer.h"
@@ -18,14 +19,33 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QWidget>
 
 namespace davu {
 
-QString EditorViewController::proposedImageFileName() const
+EditorSelectionImage::EditorSelectionImage(EditorDocumentSession& session, QWidget* host)
+    : m_session(session)
+    , m_host(host)
+{
+}
+
+void EditorSelectionImage::connectTo(EditorViewController& editor)
+{
+    selectedAnnotations = [&editor] { return editor.edits().selectedAnnotations(); };
+    showToast = [&editor](const QString& message) { editor.showToast(message); };
+}
+
+void EditorSelectionImage::toast(const QString& message) const
+{
+    if (showToast)
+        showToast(message);
+}
+
+QString EditorSelectionImage::proposedImageFileName() const
 {
     QString base = QStringLiteral("Davu ROR");
     QString folder;
-    const QString path = pdfFileURL();
+    const QString path = m_session.pdfFileURL;
     if (!path.isEmpty()) {
         const QFileInfo info(path);
         if (!info.fileName().isEmpty())
@@ -42,29 +62,30 @@ QString EditorViewController::proposedImageFileName() const
     return base + QLatin1Char('-') + QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".png");
 }
 
-void EditorViewController::saveSelectionAsImage()
+void EditorSelectionImage::saveSelectionAsImage()
 {
-    const auto list = m_edits->selectedAnnotations();
-    const PdfDocument doc = document();
+    const auto list = selectedAnnotations ? selectedAnnotations() : std::vector<AnyAnnotation>();
+    const PdfDocument doc = m_session.pdfDocument;
     if (list.empty() || doc.isNull() || list.front().pageIndex() < 0 || list.front().pageIndex() >= doc.pageCount()) {
-        showToast(Strings::selectionImageSaveFailed());
+        toast(Strings::selectionImageSaveFailed());
         return;
     }
     const qint64 page = list.front().pageIndex();
     const auto rendered = AnnotationImageExporter::render(list, doc.page(int(page)), page, PdfBox::Crop, 3,
                                                           canvasExportDrawer(m_session.imageService));
     if (!rendered || rendered->image.isNull()) {
-        showToast(Strings::selectionImageSaveFailed());
+        toast(Strings::selectionImageSaveFailed());
         return;
     }
     const QString name = proposedImageFileName();
-    const QString folder = pdfFileURL().isEmpty() ? QDir::homePath() : QFileInfo(pdfFileURL()).absolutePath();
+    const QString documentPath = m_session.pdfFileURL;
+    const QString folder = documentPath.isEmpty() ? QDir::homePath() : QFileInfo(documentPath).absolutePath();
     const QString proposed = QDir(folder).filePath(name);
     const std::optional<QString> chosen = chooseImagePath
         ? chooseImagePath(proposed)
         : [&]() -> std::optional<QString> {
-              const QString picked = QFileDialog::getSaveFileName(window(), QString(), proposed,
-                                                                  QStringLiteral("PNG (*.png)"));
+              const QString picked = QFileDialog::getSaveFileName(m_host ? m_host->window() : nullptr, QString(),
+                                                                  proposed, QStringLiteral("PNG (*.png)"));
               return picked.isEmpty() ? std::nullopt : std::optional<QString>(picked);
           }();
     if (!chosen)
@@ -77,39 +98,41 @@ void EditorViewController::saveSelectionAsImage()
     if (!rendered->image.save(&buffer, "PNG") || !file.open(QIODevice::WriteOnly) || file.write(png) != png.size()
         || !file.commit()) {
         davuLog("[Editor]", "Saving the annotation image failed: %s", qPrintable(file.errorString()));
-        showToast(Strings::selectionImageSaveFailed());
+        toast(Strings::selectionImageSaveFailed());
         return;
     }
     const QString savedName = QFileInfo(*chosen).fileName();
     m_savedImageNames.insert(savedName);
-    showToast(Strings::format(Strings::selectionImageSavedMac(), savedName));
+    toast(Strings::format(Strings::selectionImageSavedMac(), savedName));
 }
 
-void EditorViewController::replaceImage(const ImageAnnotation& image)
+void EditorSelectionImage::replaceImage(const ImageAnnotation& image)
 {
     if (image.isLocked) {
-        showToast(Strings::selectionLockedHint());
+        toast(Strings::selectionLockedHint());
         return;
     }
     const std::optional<QString> chosen = chooseReplacementImage
         ? chooseReplacementImage()
         : [&]() -> std::optional<QString> {
               const QString picked = QFileDialog::getOpenFileName(
-                  window(), QString(), QString(), QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.tif *.tiff *.heic)"));
+                  m_host ? m_host->window() : nullptr, QString(), QString(),
+                  QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.tif *.tiff *.heic)"));
               return picked.isEmpty() ? std::nullopt : std::optional<QString>(picked);
           }();
     if (!chosen)
         return;
     const QImage picture(*chosen);
     if (picture.isNull()) {
-        showToast(Strings::selectionReplaceImageFailed());
+        toast(Strings::selectionReplaceImageFailed());
         return;
     }
     storeReplacementImage(image.id, picture);
 }
 
-bool EditorViewController::storeReplacementImage(const QUuid& id, const QImage& picture)
+bool EditorSelectionImage::storeReplacementImage(const QUuid& id, const QImage& picture)
 {
+    AnnotationStore& store = *m_session.store;
     const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
     const auto data = pngData(picture);
     const QString path = QDir(m_session.imageService->storageDirectory()).filePath(name);
@@ -117,28 +140,17 @@ bool EditorViewController::storeReplacementImage(const QUuid& id, const QImage& 
     const bool written = data && QDir().mkpath(m_session.imageService->storageDirectory())
         && file.open(QIODevice::WriteOnly) && file.write(*data) == data->size() && file.commit();
     if (!written) {
-        showToast(Strings::selectionReplaceImageFailed());
+        toast(Strings::selectionReplaceImageFailed());
         return false;
     }
     m_session.imageService->cacheImage(name, picture);
-    if (!store().replaceImage(id, name, QSizeF(picture.size()))) {
+    if (!store.replaceImage(id, name, QSizeF(picture.size()))) {
         // Nothing points at the new file: it does not stay behind.
         QFile::remove(path);
-        showToast(Strings::selectionReplaceImageFailed());
+        toast(Strings::selectionReplaceImageFailed());
         return false;
     }
-    store().undoManager().setActionName(Strings::selectionReplaceImage());
-    return true;
-}
-
-bool EditorViewController::deleteSelectedVertex()
-{
-    const auto& id = store().selectedAnnotationID();
-    if (!id || !store().annotationWithID(*id) || store().selectedVertexIndex() < 0)
-        return false;
-    if (!store().deleteVertex(*id, store().selectedVertexIndex()))
-        return false;
-    store().undoManager().setActionName(Strings::selectionDeletePoint());
+    store.undoManager().setActionName(Strings::selectionReplaceImage());
     return true;
 }
 
