@@ -11,8 +11,8 @@
 #include "support/WholeProcess.h"
 #include <benchmark/benchmark.h>
 
-#include "app/EditorViewController.h"
-#include "app/EditorDocumentLoader.h"
+#include "editor/EditorViewController.h"
+#include "editor/EditorDocumentLoader.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/ui/PageView.h"
 #include "platform_ui/RealDocument.h"

@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "home/FileBrowserViewController.h"
-#include "home/ThumbnailProvider.h"
+#include "home/library/ThumbnailProvider.h"
 #include "platform/core/Settings.h"
 
 #include <QAbstractEventDispatcher>

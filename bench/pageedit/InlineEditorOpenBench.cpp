@@ -7,7 +7,7 @@
 #include "pagetext/PageTextExtraction.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
-#include "tools/PageGeometryProvider.h"
+#include "tools/geometry/PageGeometryProvider.h"
 
 #include "support/ObjectsPdf.h"
 

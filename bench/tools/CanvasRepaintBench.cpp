@@ -7,7 +7,7 @@
 #include "model/AnnotationTransforms.h"
 #include "model/ImageStorageService.h"
 #include "render/MeasureMath.h"
-#include "tools/EditorToolState.h"
+#include "tools/state/EditorToolState.h"
 #include "tools/canvas/AnnotationCanvasView.h"
 #include "tools/support/FakePageGeometry.h"
 

@@ -6,10 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include "model/AnnotationStore.h"
-#include "tools/InteractionView.h"
-#include "tools/MultiSelectToolController.h"
-#include "tools/SelectToolController.h"
-#include "tools/ToolContext.h"
+#include "tools/controllers/InteractionView.h"
+#include "tools/controllers/MultiSelectToolController.h"
+#include "tools/controllers/SelectToolController.h"
+#include "tools/controllers/ToolContext.h"
 #include "tools/canvas/AnnotationCanvasView.h"
 #include "tools/support/FakePageGeometry.h"
 

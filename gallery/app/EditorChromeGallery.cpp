@@ -2,12 +2,12 @@
 // the all-tools popover (whole and filtered) and the More menu, light and dark.
 #include "Gallery.h"
 
-#include "app/EditorChrome.h"
-#include "app/EditorChromeCommands.h"
-#include "app/EditorToolbar.h"
-#include "app/EditorViewController.h"
-#include "app/EditorDocumentLoader.h"
-#include "app/WelcomeDocument.h"
+#include "editor/EditorChrome.h"
+#include "editor/EditorChromeCommands.h"
+#include "editor/EditorToolbar.h"
+#include "editor/EditorViewController.h"
+#include "editor/EditorDocumentLoader.h"
+#include "editor/WelcomeDocument.h"
 #include "design/ChromeIconButton.h"
 #include "design/DSInputField.h"
 #include "design/SolidPopoverController.h"

@@ -3,10 +3,10 @@
 // submenu), light and dark.
 #include "Gallery.h"
 
-#include "app/EditorContextMenus.h"
-#include "app/EditorViewController.h"
-#include "app/EditorDocumentLoader.h"
-#include "app/WelcomeDocument.h"
+#include "editor/EditorContextMenus.h"
+#include "editor/EditorViewController.h"
+#include "editor/EditorDocumentLoader.h"
+#include "editor/WelcomeDocument.h"
 #include "design/Theme.h"
 #include "model/AnnotationStore.h"
 #include "model/ShapeAnnotation.h"

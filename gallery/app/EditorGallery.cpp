@@ -2,11 +2,11 @@
 // direction and page theme, and the display options popover.
 #include "Gallery.h"
 
-#include "app/EditorDisplayOptionsPopover.h"
-#include "app/EditorViewController.h"
-#include "app/EditorDocumentLoader.h"
-#include "app/EditorZoomControls.h"
-#include "app/WelcomeDocument.h"
+#include "editor/EditorDisplayOptionsPopover.h"
+#include "editor/EditorViewController.h"
+#include "editor/EditorDocumentLoader.h"
+#include "editor/EditorZoomControls.h"
+#include "editor/WelcomeDocument.h"
 #include "model/AnnotationStore.h"
 #include "model/InkAnnotation.h"
 #include "model/ShapeAnnotation.h"

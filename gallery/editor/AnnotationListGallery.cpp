@@ -2,7 +2,7 @@
 // one row selected, light and dark.
 #include "EditorGalleryLook.h"
 
-#include "editor/AnnotationListPanelView.h"
+#include "editor/panels/AnnotationListPanelView.h"
 #include "model/AnnotationStore.h"
 #include "model/AudioAnnotation.h"
 #include "model/FileAttachAnnotation.h"

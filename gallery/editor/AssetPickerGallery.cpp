@@ -2,7 +2,7 @@
 // whole, scrolled to a later group, and searched with no match; light and dark.
 #include "EditorGalleryLook.h"
 
-#include "editor/AssetPickerViewController.h"
+#include "editor/sheets/AssetPickerViewController.h"
 
 #include <memory>
 

@@ -3,17 +3,17 @@
 #include "design/Theme.h"
 #include "platform/ui/SystemAppearance.h"
 
-#include "editor/DSMessageSheet.h"
-#include "editor/GoToPageSheetController.h"
-#include "editor/LinkEditSheet.h"
-#include "editor/LinkOpenSheet.h"
-#include "editor/NoteEntrySheet.h"
-#include "editor/PasswordManageSheet.h"
-#include "editor/PasswordSetSheet.h"
-#include "editor/PasswordUnlockSheet.h"
-#include "editor/PasteStyleBannerView.h"
-#include "editor/SignedDocumentBannerView.h"
-#include "editor/TextEntrySheet.h"
+#include "editor/sheets/DSMessageSheet.h"
+#include "editor/sheets/GoToPageSheetController.h"
+#include "editor/sheets/LinkEditSheet.h"
+#include "editor/sheets/LinkOpenSheet.h"
+#include "editor/sheets/NoteEntrySheet.h"
+#include "editor/sheets/PasswordManageSheet.h"
+#include "editor/sheets/PasswordSetSheet.h"
+#include "editor/sheets/PasswordUnlockSheet.h"
+#include "editor/panels/PasteStyleBannerView.h"
+#include "editor/panels/SignedDocumentBannerView.h"
+#include "editor/sheets/TextEntrySheet.h"
 
 #include <QApplication>
 

@@ -2,7 +2,7 @@
 // one that cannot be played) and a file of unknown type; light and dark.
 #include "EditorGalleryLook.h"
 
-#include "editor/FilePreviewViewController.h"
+#include "editor/panels/FilePreviewViewController.h"
 #include "platform/audio/AacFileWriter.h"
 
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 #include "design/Theme.h"
 #include "platform/ui/SystemAppearance.h"
 
-#include "editor/ReduceFileSizeSheetController.h"
+#include "editor/sheets/ReduceFileSizeSheetController.h"
 
 #include <QApplication>
 

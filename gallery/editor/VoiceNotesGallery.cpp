@@ -3,8 +3,8 @@
 #include "design/Theme.h"
 #include "platform/ui/SystemAppearance.h"
 
-#include "editor/AudioPlayerViewController.h"
-#include "editor/AudioRecorderViewController.h"
+#include "editor/sheets/AudioPlayerViewController.h"
+#include "editor/sheets/AudioRecorderViewController.h"
 #include "platform/audio/AudioInput.h"
 
 #include <QApplication>

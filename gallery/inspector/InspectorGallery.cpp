@@ -4,7 +4,7 @@
 #include "inspector/SelectionLayoutCard.h"
 #include "inspector/SwatchInspectorView.h"
 #include "model/AnnotationStore.h"
-#include "tools/EditorToolState.h"
+#include "tools/state/EditorToolState.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/SystemAppearance.h"
 

@@ -14,7 +14,7 @@
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/ui/SystemAppearance.h"
-#include "tools/PageGeometryProvider.h"
+#include "tools/geometry/PageGeometryProvider.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -4,7 +4,7 @@
 #include "design/DSPalette.h"
 #include "design/Theme.h"
 #include "model/AnnotationStore.h"
-#include "tools/PageGeometryProvider.h"
+#include "tools/geometry/PageGeometryProvider.h"
 #include "tools/canvas/AnnotationCanvasView.h"
 
 #include <QImage>

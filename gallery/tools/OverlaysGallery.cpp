@@ -4,7 +4,7 @@
 #include "GallerySheet.h"
 
 #include "render/MeasureMath.h"
-#include "tools/ToolCursors.h"
+#include "tools/state/ToolCursors.h"
 
 #include <functional>
 

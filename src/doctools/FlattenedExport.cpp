@@ -1,6 +1,6 @@
 #include "doctools/FlattenedExport.h"
 
-#include "doctools/PageGeometry.h"
+#include "doctools/PagePlacement.h"
 #include "interchange/NativePDFAnnotationConverter.h"
 #include "model/AudioAnnotation.h"
 #include "model/FileAttachAnnotation.h"

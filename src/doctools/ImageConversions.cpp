@@ -1,7 +1,7 @@
 #include "doctools/ImageConversions.h"
 
 #include "doctools/OutputNaming.h"
-#include "doctools/PageGeometry.h"
+#include "doctools/PagePlacement.h"
 #include "doctools/PageOrganisation.h"
 #include "doctools/PageWorkers.h"
 #include "doctools/ToolRun.h"

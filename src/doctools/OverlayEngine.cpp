@@ -1,6 +1,6 @@
 #include "doctools/OverlayEngine.h"
 
-#include "doctools/PageGeometry.h"
+#include "doctools/PagePlacement.h"
 #include "doctools/ToolRun.h"
 #include "pdfedit/PDFPageOverlayWriter.h"
 #include "pdfraw/PDFIncrementalWriter.h"

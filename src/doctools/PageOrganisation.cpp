@@ -1,7 +1,7 @@
 #include "doctools/PageOrganisation.h"
 
 #include "doctools/OutputNaming.h"
-#include "doctools/PageGeometry.h"
+#include "doctools/PagePlacement.h"
 #include "doctools/ToolRun.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"

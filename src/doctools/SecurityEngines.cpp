@@ -2,7 +2,7 @@
 
 #include "doctools/FlattenedExport.h"
 #include "doctools/OutputNaming.h"
-#include "doctools/PageGeometry.h"
+#include "doctools/PagePlacement.h"
 #include "doctools/ToolRun.h"
 #include "platform/core/Paths.h"
 #include "platform/pdf/PdfAnnotation.h"

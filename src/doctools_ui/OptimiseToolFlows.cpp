@@ -2,7 +2,7 @@
 
 #include "doctools/CompressionEngines.h"
 #include "doctools/OutputNaming.h"
-#include "doctools/PageLayout.h"
+#include "doctools/PageImposition.h"
 #include "doctools/SecurityEngines.h"
 #include "doctools/TextConversions.h"
 #include "doctools_ui/ToolFlowSupport.h"

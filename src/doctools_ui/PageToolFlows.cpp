@@ -1,6 +1,6 @@
 #include "doctools_ui/PageToolFlows.h"
 
-#include "doctools/PageLayout.h"
+#include "doctools/PageImposition.h"
 #include "doctools/PageOrganisation.h"
 #include "doctools/PageRanges.h"
 #include "doctools_ui/ToolFlowSupport.h"

@@ -1,6 +1,6 @@
 #include "editor/VoiceNotePlacement.h"
 
-#include "editor/VoiceNoteMath.h"
+#include "editor/sheets/VoiceNoteMath.h"
 #include "model/AudioAnnotation.h"
 
 namespace davu::VoiceNotePlacement {

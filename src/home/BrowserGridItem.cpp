@@ -6,9 +6,9 @@
 #include "design/DesignIcons.h"
 #include "design/Theme.h"
 #include "design/VexaIconView.h"
-#include "home/FileTypeBadgeView.h"
-#include "home/FileTypeStyle.h"
-#include "home/ThumbnailProvider.h"
+#include "home/library/FileTypeBadgeView.h"
+#include "home/library/FileTypeStyle.h"
+#include "home/library/ThumbnailProvider.h"
 #include "strings/ByteCountText.h"
 #include "strings/Strings.h"
 

@@ -4,7 +4,7 @@
 // for other entries as the view scrolls; a thumbnail that arrives late is
 // shown only while the item still shows the entry it was made for.
 #include "design/ViewLayer.h"
-#include "home/BrowserEntry.h"
+#include "home/library/BrowserEntry.h"
 
 #include <atomic>
 #include <functional>

@@ -15,7 +15,7 @@
 #include "design/DesignIcons.h"
 #include "design/LayerHelpers.h"
 #include "design/Theme.h"
-#include "home/LibraryFolders.h"
+#include "home/library/LibraryFolders.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"

@@ -3,7 +3,7 @@
 // the recently edited documents) or one folder, as cards or rows, with
 // breadcrumbs, search, sort order, grid/list switch and the folder commands.
 #include "home/BrowserCollectionView.h"
-#include "home/LibraryListing.h"
+#include "home/library/LibraryListing.h"
 
 #include <QList>
 #include <QPointer>

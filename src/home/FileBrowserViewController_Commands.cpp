@@ -2,8 +2,8 @@
 #include "design/WidgetText.h"
 #include "home/BlankDocument.h"
 #include "home/FileBrowserViewController.h"
-#include "home/LibraryFiles.h"
-#include "home/LibraryFolders.h"
+#include "home/library/LibraryFiles.h"
+#include "home/library/LibraryFolders.h"
 #include "home/info/FileInfoViewController.h"
 
 #include "design/ClosureMenuItem.h"

@@ -1,6 +1,6 @@
 #include "home/HomeViewController.h"
 
-#include "editor/FilePreviewViewController.h"
+#include "editor/panels/FilePreviewViewController.h"
 
 #include "design/DSCardView.h"
 #include "design/DSInputField.h"
@@ -10,7 +10,7 @@
 #include "design/Theme.h"
 #include "doctools_ui/ToolsRouter.h"
 #include "doctools_ui/ToolsViewController.h"
-#include "home/BrandLogoView.h"
+#include "home/brand/BrandLogoView.h"
 #include "home/DashboardViewController.h"
 #include "home/FileBrowserViewController.h"
 #include "home/PlaceholderViewController.h"

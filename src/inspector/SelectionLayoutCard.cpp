@@ -10,8 +10,8 @@
 #include "design/DesignIcons.h"
 #include "design/ViewLayer.h"
 #include "strings/Strings.h"
-#include "tools/FrameGeometry.h"
-#include "tools/SelectionPolicy.h"
+#include "tools/geometry/FrameGeometry.h"
+#include "tools/geometry/SelectionPolicy.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

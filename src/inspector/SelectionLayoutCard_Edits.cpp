@@ -2,9 +2,9 @@
 
 #include "design/DSInputField.h"
 #include "model/AnnotationTransforms.h"
-#include "tools/FrameGeometry.h"
-#include "tools/SelectionActions.h"
-#include "tools/SelectionPolicy.h"
+#include "tools/geometry/FrameGeometry.h"
+#include "tools/controllers/SelectionActions.h"
+#include "tools/geometry/SelectionPolicy.h"
 
 #include <QLocale>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "inspector/SharedColorPanel.h"
 #include "inspector/SwatchCustomButton.h"
 #include "model/ModelHelpers.h"
-#include "tools/EditorToolState.h"
+#include "tools/state/EditorToolState.h"
 
 #include <cmath>
 

@@ -17,8 +17,8 @@
 #include "inspector/SwatchCustomButton.h"
 #include "model/ModelHelpers.h"
 #include "strings/Strings.h"
-#include "tools/EditorToolState.h"
-#include "tools/ToolIconID.h"
+#include "tools/state/EditorToolState.h"
+#include "tools/state/ToolIconID.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // activating it does and whether it measures. The tool row, the inspector,
 // the defaults store and the activation all read this table, so adding a
 // tool is one row here (plus its controller, made per family in
-// app/EditorToolFactory.cpp).
+// editor/EditorToolFactory.cpp).
 #include "model/EditorTool.h"
 #include "model/MeasureScale.h"
 #include "model/ToolDefaultsKey.h"

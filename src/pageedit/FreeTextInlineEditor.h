@@ -4,8 +4,8 @@
 #include "pageedit/ChromeDragView.h"
 #include "pageedit/InlineEditLayerView.h"
 #include "pageedit/InlineEditTextView.h"
-#include "tools/EditFrameHandle.h"
-#include "tools/PageGeometryProvider.h"
+#include "tools/geometry/EditFrameHandle.h"
+#include "tools/geometry/PageGeometryProvider.h"
 
 #include <QPointer>
 #include <functional>

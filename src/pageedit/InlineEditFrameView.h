@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pageedit/ChromeDragView.h"
-#include "tools/EditFrameHandle.h"
+#include "tools/geometry/EditFrameHandle.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/EditFrameHandle.h"
+#include "tools/geometry/EditFrameHandle.h"
 
 #include <QList>
 #include <QPointF>

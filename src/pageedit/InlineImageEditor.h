@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pdfedit/PDFImageEditEngine.h"
-#include "tools/EditFrameHandle.h"
+#include "tools/geometry/EditFrameHandle.h"
 
 #include <QPointer>
 

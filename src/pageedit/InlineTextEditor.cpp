@@ -5,7 +5,7 @@
 #include "pageedit/InlineEditLayout.h"
 #include "pageedit/InlineEditMaskView.h"
 #include "pageedit/InlineEditStyleBar.h"
-#include "tools/PageGeometryProvider.h"
+#include "tools/geometry/PageGeometryProvider.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>

@@ -6,7 +6,7 @@
 #include "pagetext/AttributedText.h"
 #include "pagetext/PageTextBlock.h"
 #include "platform/pdf/PdfPage.h"
-#include "tools/EditFrameHandle.h"
+#include "tools/geometry/EditFrameHandle.h"
 
 #include <QPointer>
 #include <functional>

@@ -8,7 +8,7 @@
 #include "pdfraw/PDFRawFile.h"
 #include "platform/pdf/PdfPage.h"
 #include "strings/Strings.h"
-#include "tools/ToolContext.h"
+#include "tools/controllers/ToolContext.h"
 
 #include <QFileDialog>
 #include <QLineF>

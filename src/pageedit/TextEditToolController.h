@@ -8,8 +8,8 @@
 #include "pagetext/PageTextBlock.h"
 #include "pdfedit/PDFImageEditEngine.h"
 #include "platform/pdf/PdfDocument.h"
-#include "tools/PageGeometryProvider.h"
-#include "tools/ToolController.h"
+#include "tools/geometry/PageGeometryProvider.h"
+#include "tools/controllers/ToolController.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -6,7 +6,7 @@
 #include "pagetext/PageTextExtraction.h"
 #include "platform/pdf/PdfPage.h"
 #include "strings/Strings.h"
-#include "tools/ToolContext.h"
+#include "tools/controllers/ToolContext.h"
 
 #include <QLineF>
 #include <QTextEdit>

@@ -1,6 +1,6 @@
 #include "DoctoolsTestSupport.h"
 
-#include "doctools/PageGeometry.h"
+#include "doctools/PagePlacement.h"
 #include "doctools/PageOrganisation.h"
 
 namespace davu::test {

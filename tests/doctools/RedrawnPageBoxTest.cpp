@@ -3,7 +3,7 @@
 #include "DoctoolsTestSupport.h"
 
 #include "doctools/ImageConversions.h"
-#include "doctools/PageLayout.h"
+#include "doctools/PageImposition.h"
 #include "doctools/SecurityEngines.h"
 #include "support/CarriedContentPdf.h"
 #include "support/RawObjectsPdf.h"

@@ -4,7 +4,7 @@
 
 #include "doctools/ImageConversions.h"
 #include "doctools/OverlayEngine.h"
-#include "doctools/PageLayout.h"
+#include "doctools/PageImposition.h"
 #include "doctools/PageOrganisation.h"
 #include "doctools/SecurityEngines.h"
 #include "CarriedSummary.h"

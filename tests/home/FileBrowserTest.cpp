@@ -1,8 +1,8 @@
 // The library browser page: stored view settings, navigation, sizes, menus
 // and the folder commands on a temporary tree.
 #include "home/FileBrowserViewController.h"
-#include "home/LibraryFiles.h"
-#include "home/LibraryFolders.h"
+#include "home/library/LibraryFiles.h"
+#include "home/library/LibraryFolders.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
 

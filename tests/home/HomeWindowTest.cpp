@@ -8,7 +8,7 @@
 #include "home/HomeViewController.h"
 #include "home/PlaceholderViewController.h"
 #include "home/SidebarItemView.h"
-#include "home/ThumbnailProvider.h"
+#include "home/library/ThumbnailProvider.h"
 
 #include "design/DSLabel.h"
 #include "design/VexaIconView.h"

@@ -16,7 +16,7 @@
 #include "inspector/StrokePreviewView.h"
 #include "inspector/SwatchButton.h"
 #include "inspector/SwatchCustomButton.h"
-#include "tools/EditorToolState.h"
+#include "tools/state/EditorToolState.h"
 #include "InspectorFixtures.h"
 
 #include <QColorDialog>

@@ -3,7 +3,7 @@
 #include "pageedit/TextEditToolController.h"
 #include "model/AnnotationStore.h"
 #include "platform/pdf/PdfPage.h"
-#include "tools/ToolContext.h"
+#include "tools/controllers/ToolContext.h"
 
 #include "../tools/support/FakePageGeometry.h"
 #include "support/PdfFixtureBuilder.h"

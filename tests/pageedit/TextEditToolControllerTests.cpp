@@ -6,7 +6,7 @@
 #include "model/AnnotationStore.h"
 #include "platform/pdf/PdfPage.h"
 #include "strings/Strings.h"
-#include "tools/ToolContext.h"
+#include "tools/controllers/ToolContext.h"
 
 #include "../tools/support/FakePageGeometry.h"
 #include "support/PdfFixtureBuilder.h"

@@ -3,7 +3,7 @@
 
 #include "design/DSLabel.h"
 #include "design/DSSectionCard.h"
-#include "home/FileTypeStyle.h"
+#include "home/library/FileTypeStyle.h"
 #include "platform/core/Dispatch.h"
 #include "platform/pdf/PdfDocument.h"
 #include "strings/ByteCountText.h"

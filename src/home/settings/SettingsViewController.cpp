@@ -10,7 +10,7 @@
 #include "design/DSSegmentedView.h"
 #include "design/Theme.h"
 #include "design/ViewLayer.h"
-#include "editor/EditorDisplayKeys.h"
+#include "editor/sheets/EditorDisplayKeys.h"
 #include "home/settings/AutoWrapLabel.h"
 #include "home/settings/InterfaceLanguage.h"
 #include "home/settings/LanguageRestartSheet.h"

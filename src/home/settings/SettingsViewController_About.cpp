@@ -8,7 +8,7 @@
 #include "design/DSPalette.h"
 #include "design/VexaIconView.h"
 #include "design/WidgetText.h"
-#include "home/BrandLogoView.h"
+#include "home/brand/BrandLogoView.h"
 #include "home/settings/DSLinkButton.h"
 #include "home/settings/FlowRowView.h"
 #include "home/settings/WebLinks.h"

@@ -14,7 +14,7 @@
 #include "design/LayerHelpers.h"
 #include "design/Theme.h"
 #include "design/VexaIconView.h"
-#include "editor/EditorDisplayKeys.h"
+#include "editor/sheets/EditorDisplayKeys.h"
 #include "home/settings/AutoWrapLabel.h"
 #include "home/settings/InterfaceLanguage.h"
 #include "home/settings/PageThemeOptionButton.h"

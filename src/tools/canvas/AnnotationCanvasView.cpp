@@ -4,7 +4,7 @@
 #include "model/AnnotationStore.h"
 #include "model/ImageStorageService.h"
 #include "render/CanvasExportDrawer.h"
-#include "tools/EditorToolState.h"
+#include "tools/state/EditorToolState.h"
 
 #include <QHash>
 #include <QPaintEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/AnyAnnotation.h"
-#include "tools/PageGeometryProvider.h"
-#include "tools/SelectionHandleLayout.h"
+#include "tools/geometry/PageGeometryProvider.h"
+#include "tools/geometry/SelectionHandleLayout.h"
 #include "render/AnnotationPainter.h"
 #include "tools/canvas/AnnotationSpriteCache.h"
 

@@ -1,7 +1,7 @@
 #include "tools/canvas/AnnotationCanvasView.h"
 
 #include "model/AnnotationStore.h"
-#include "tools/SelectionPolicy.h"
+#include "tools/geometry/SelectionPolicy.h"
 
 #include <cmath>
 

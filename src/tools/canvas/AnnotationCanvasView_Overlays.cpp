@@ -3,7 +3,7 @@
 #include "design/DSPalette.h"
 #include "model/AnnotationStore.h"
 #include "platform/gui/SystemIcons.h"
-#include "tools/EditorToolState.h"
+#include "tools/state/EditorToolState.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

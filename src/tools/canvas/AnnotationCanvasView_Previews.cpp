@@ -4,7 +4,7 @@
 #include "model/ModelHelpers.h"
 #include "render/InkGeometry.h"
 #include "render/MeasureMath.h"
-#include "tools/EditorToolState.h"
+#include "tools/state/EditorToolState.h"
 
 #include <QPainter>
 #include <cmath>

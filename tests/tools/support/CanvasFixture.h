@@ -3,7 +3,7 @@
 // for pixel probes. One letter page at scale 1 unless told otherwise: the page
 // point (x, y) shows at canvas (x, 792 − y).
 #include "model/AnnotationStore.h"
-#include "tools/EditorToolState.h"
+#include "tools/state/EditorToolState.h"
 #include "tools/canvas/AnnotationCanvasView.h"
 #include "tools/support/FakePageGeometry.h"
 

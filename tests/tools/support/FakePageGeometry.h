@@ -1,7 +1,7 @@
 #pragma once
 // A page view without widgets for tool and canvas tests: pages stacked down
 // the view with a gap, each at its own rotation and box, at one scale.
-#include "tools/PageGeometryProvider.h"
+#include "tools/geometry/PageGeometryProvider.h"
 
 #include <QLineF>
 #include <cmath>

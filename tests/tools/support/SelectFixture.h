@@ -5,8 +5,8 @@
 // canvas (x, 792 − y).
 #include "model/AnnotationStore.h"
 #include "model/UndoManager.h"
-#include "tools/InteractionView.h"
-#include "tools/ToolContext.h"
+#include "tools/controllers/InteractionView.h"
+#include "tools/controllers/ToolContext.h"
 #include "tools/canvas/AnnotationCanvasView.h"
 #include "tools/support/FakePageGeometry.h"
 

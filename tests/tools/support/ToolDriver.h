@@ -3,9 +3,9 @@
 // fake page view (two letter pages, page 0 at view (0, 0), 10 points apart)
 // and a canvas, with pointer events given in page points of a page.
 #include "model/AnnotationStore.h"
-#include "tools/InteractionView.h"
-#include "tools/ToolContext.h"
-#include "tools/ToolController.h"
+#include "tools/controllers/InteractionView.h"
+#include "tools/controllers/ToolContext.h"
+#include "tools/controllers/ToolController.h"
 #include "tools/canvas/AnnotationCanvasView.h"
 #include "tools/support/FakePageGeometry.h"
 

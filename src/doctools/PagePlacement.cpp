@@ -1,0 +1,147 @@
+#include "doctools/PagePlacement.h"
+
+#include "doctools/ToolRun.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfPage.h"
+#include "strings/Strings.h"
+
+#include <QFile>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+
+namespace davu {
+
+int normalizedRotation(int degrees)
+{
+    const int r = degrees % 360;
+    return r < 0 ? r + 360 : r;
+}
+
+QSizeF rotatedMediaSize(const PdfPage& page)
+{
+    const QSizeF size = page.mediaBox().size();
+    const int r = normalizedRotation(page.rotation());
+    return (r == 90 || r == 270) ? size.transposed() : size;
+}
+
+bool isUsableSize(const QSizeF& size)
+{
+    return std::isfinite(size.width()) && std::isfinite(size.height()) && size.width() > 0 && size.height() > 0;
+}
+
+ToolStatus placePageUpright(PdfPage& target, const PdfPage& source, QPointF origin, double scale, bool annotations)
+{
+    const QTransform toCell = source.displayTransform(PdfBox::Media) * QTransform::fromScale(scale, scale)
+                              * QTransform::fromTranslate(origin.x(), origin.y());
+    const PdfStatus placed = target.placePage(source, toCell, source.mediaBox(), annotations);
+    if (!placed.ok())
+        return toolFailure(ToolEngineError::message(Strings::toolsErrRender()));
+    return {};
+}
+
+QSizeF displayedSize(const PdfPage& page)
+{
+    return page.isNull() ? QSizeF() : page.displaySize(PdfBox::Crop);
+}
+
+ToolStatus placeDisplayedPage(PdfPage& target, const PdfPage& source, QPointF origin, double scale, bool annotations)
+{
+    const QTransform toCell = source.displayTransform(PdfBox::Crop) * QTransform::fromScale(scale, scale)
+                              * QTransform::fromTranslate(origin.x(), origin.y());
+    if (!target.placePage(source, toCell, source.cropBox(), annotations).ok())
+        return toolFailure(ToolEngineError::message(Strings::toolsErrRender()));
+    return {};
+}
+
+namespace {
+
+// Outputs of this many pages or more are written as files, fewer through memory.
+constexpr int pagesWrittenThroughFile = 64;
+
+// The check of a written output, opened from its bytes or its file.
+ToolStatus checkReopened(PdfResult<PdfDocument> reopened, int expectedPages, const PdfDocument* writtenFrom)
+{
+    const auto lost = [expectedPages](int held) {
+        return toolFailure(ToolEngineError::message(Strings::format(Strings::toolsErrPagesLost(), held, expectedPages)));
+    };
+    if (reopened.ok() && reopened.value().isLocked() && writtenFrom)
+        reopened.value().unlockLike(*writtenFrom);
+    if (!reopened.ok() || reopened.value().isLocked())
+        return lost(0);
+    const PdfDocument& written = reopened.value();
+    // Reading a damaged page can make MuPDF rebuild the file's tables, and
+    // count again: the count is read before and after the pages.
+    const int counted = written.pageCount();
+    const int unreadable = int(written.unreadablePages().size());
+    const int held = std::min(counted, written.pageCount()) - unreadable;
+    if (held != expectedPages || written.pageCount() != expectedPages || expectedPages < 1)
+        return lost(std::max(held, 0));
+    return {};
+}
+
+} // namespace
+
+ToolStatus checkWrittenPages(const QByteArray& bytes, int expectedPages, const PdfDocument* writtenFrom)
+{
+    return checkReopened(PdfDocument::openData(bytes), expectedPages, writtenFrom);
+}
+
+ToolStatus requireReadablePages(const PdfDocument& document, const QString& documentName, const QList<int>& indexes)
+{
+    for (int index : document.unreadablePages()) {
+        if (indexes.isEmpty() || indexes.contains(index))
+            return toolFailure(ToolEngineError::message(
+                Strings::format(Strings::toolsErrPageUnreadable(), index + 1, documentName)));
+    }
+    return {};
+}
+
+ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const QString& baseName, int expectedPages,
+                               const PdfWriteOptions& options)
+{
+    // Counted before writing: the writer takes pages it cannot write out of the tree.
+    const int expected = expectedPages >= 0 ? expectedPages : document.pageCount();
+    if (expected < 1)
+        return toolFailure(ToolEngineError::message(Strings::toolsErrCannotOpen()));
+    auto path = run.stageFile(baseName, QStringLiteral("pdf"));
+    if (!path.ok())
+        return toolFailure(path.error());
+    // The document's own protection stays (an input written back keeps its
+    // keys, owner password and permissions).
+    if (expected < pagesWrittenThroughFile) {
+        // Small outputs go through memory: writing a file costs a sync, and
+        // a sync per file would cost more than the rest of a split into many
+        // files. No sync here: the file is private until it is published.
+        const auto bytes = document.writeToData(options);
+        if (!bytes.ok()) {
+            run.discardStaged(path.value());
+            return toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
+        }
+        if (auto checked = checkWrittenPages(bytes.value(), expected, &document); !checked) {
+            run.discardStaged(path.value());
+            return checked;
+        }
+        QFile file(path.value());
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes.value()) != bytes.value().size()) {
+            run.discardStaged(path.value());
+            return toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
+        }
+        return {};
+    }
+    // Large ones are written straight into the private folder and read back
+    // from there (the tables and the page tree, not the content): an output
+    // of a gigabyte is never held in memory, nor written twice.
+    if (!document.writeToFile(path.value(), options).ok()) {
+        run.discardStaged(path.value());
+        return toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
+    }
+    if (auto checked = checkReopened(PdfDocument::openFile(path.value()), expected, &document); !checked) {
+        run.discardStaged(path.value());
+        return checked;
+    }
+    return {};
+}
+
+} // namespace davu

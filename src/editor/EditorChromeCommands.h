@@ -1,0 +1,83 @@
+#pragma once
+// The commands of the editor window's chrome: the title bar's buttons, the
+// labels and overflow-menu forms of its items and the fit of the chrome to
+// the window's width; the More menu under the More button; the all-tools
+// popover; and the side panels' toggles.
+#include "editor/CommandTable.h"
+#include "editor/EditorTab.h"
+#include "editor/sheets/AllToolsPopover.h"
+#include "model/EditorTool.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace davu {
+
+class EditorChrome;
+class EditorSidePanels;
+class EditorZoomControls;
+
+class EditorChromeCommands : public QObject {
+    Q_OBJECT
+public:
+    // host: the editor's view, whose width the chrome fits and over which
+    // the menus and popovers open. The controller goes with it.
+    EditorChromeCommands(EditorChrome& chrome, EditorSidePanels& panels, EditorZoomControls& zoomControls,
+                         QWidget* host);
+
+    // The editor's side.
+    // Runs a command of the table; false when the editor has no answer.
+    std::function<bool(CommandId)> runCommand;
+    std::function<void()> undo;
+    std::function<void()> redo;
+    std::function<void(EditorTab)> chooseTab;
+    std::function<void(const EditorTool&)> selectTool;
+    std::function<const EditorTool&()> currentTool;
+    std::function<void()> openPageManager;
+
+    // Connects the title bar's buttons and the chrome's requests to these
+    // commands; the hooks above are set first.
+    void wire();
+
+    // Adapts tab labels, name cap, tool labels and zoom controls to the width.
+    void fitChromeToWidth();
+    QString toolbarItemLabel(const QString& identifier) const;
+    // The entry standing for a title-bar item in its overflow menu; none for
+    // the document chip.
+    QAction* toolbarMenuFormItem(const QString& identifier, QObject* parent);
+    void selectCategoryTab(EditorTab tab);
+    void toggleNavigator();
+    // Shows or hides the right-hand panel and remembers the choice.
+    void toggleInspector();
+    // The navigator on its search tab, the field focused.
+    void showSearch();
+
+    std::unique_ptr<QMenu> makeMoreMenu();
+    // Pops a new More menu up under anchor; it deletes itself when closed.
+    QMenu* showMoreMenu(QWidget* anchor);
+    QMenu* moreMenu() const;
+    void toggleAnnotationList();
+
+    std::vector<AllToolsPopover::Section> allToolSections();
+    AllToolsPopover* showAllToolsPopover(QWidget* anchor);
+    AllToolsPopover* allToolsPopover() const { return m_allToolsPopover; }
+
+private:
+    EditorChrome& m_chrome;
+    EditorSidePanels& m_panels;
+    EditorZoomControls& m_zoomControls;
+    QWidget* m_host = nullptr;
+    QPointer<QMenu> m_moreMenu;
+    QPointer<AllToolsPopover> m_allToolsPopover;
+};
+
+} // namespace davu

@@ -1,0 +1,85 @@
+#pragma once
+// Loading the document into one editor window: the pages show at once; the
+// annotations follow once page 1 is on screen and the file's digest (the
+// sidecar's key) was read off the UI thread. A launch action waiting for the
+// load runs once it is complete.
+#include "editor/EditorDocumentSession.h"
+#include "model/EditorLaunchAction.h"
+#include "platform/pdf/PdfDocument.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace davu {
+
+class EditorViewController;
+class PageViewGeometry;
+
+class EditorDocumentLoader : public QObject {
+    Q_OBJECT
+public:
+    // editor: the window whose views show the document; geometry: the pages'
+    // geometry the canvas follows.
+    EditorDocumentLoader(EditorViewController& editor, std::shared_ptr<PageViewGeometry> geometry);
+
+    // The document opened for this editor, loaded when the view is built.
+    // A null document means the file could not be read as a PDF.
+    void setPendingDocument(PdfDocument document);
+    // Shows the document at once; its annotations follow once page 1 is on
+    // screen (finding its sidecar reads the whole file, off the UI thread).
+    void loadPendingDocument();
+    void loadDocument() { loadPendingDocument(); }
+    // Finishes a load still waiting for its annotations, here and now (a
+    // save cannot wait for it).
+    void completeLoad();
+    // Reads the file facts (the whole-file digest) on a worker; empty means
+    // EditorDocumentSession::readFileFacts. Tests put a slow reader here.
+    std::function<EditorFileFacts(const AnnotationStorageService&, const QString&)> factsReader;
+    // True once the annotations are loaded too.
+    bool isLoaded() const { return m_loaded; }
+    // False while a load puts the document's own annotations into the store
+    // (those changes are no edits).
+    bool initialLoadDone() const { return m_initialLoadDone; }
+    const EditorLoadReport& lastLoad() const { return m_lastLoad; }
+
+    // Carried out once the load is complete.
+    std::optional<EditorLaunchAction> launchAction;
+    // Runs an action on a later turn of the event loop.
+    void applyLaunchAction(const EditorLaunchAction& action);
+    // Called with every launch action the editor carries out (tests, and the
+    // panels that are not built yet).
+    std::function<void(const EditorLaunchAction&)> onLaunchAction;
+
+signals:
+    // A load finished: the annotations are in the store.
+    void documentLoaded();
+    // The shown document was replaced, or its pages were drawn again in place.
+    void documentReplaced(const PdfDocument& document);
+    void pagesChangedInPlace();
+
+private:
+    void runLaunchAction(const EditorLaunchAction& action);
+    void readFileFacts(quint64 load);
+    void factsRead(quint64 load, const std::optional<EditorFileFacts>& facts);
+    void pageOneShown(quint64 load);
+    void finishLoad(const std::optional<EditorFileFacts>& facts);
+
+    EditorViewController& m_editor;
+    EditorDocumentSession& m_session;
+    std::shared_ptr<PageViewGeometry> m_geometry;
+    PdfDocument m_pendingDocument;
+    bool m_hasPending = false;
+    bool m_loaded = false;
+    bool m_initialLoadDone = false;
+    quint64 m_loadNumber = 0;
+    quint64 m_factsAskedFor = 0; // the load whose file facts are being read
+    quint64 m_factsLoad = 0;     // the load whose file facts arrived, in m_facts
+    std::optional<EditorFileFacts> m_facts;
+    quint64 m_pageOneLoad = 0;   // the load whose page 1 was shown
+    EditorLoadReport m_lastLoad;
+};
+
+} // namespace davu

@@ -1,0 +1,43 @@
+#include "editor/EditorDocumentOpener.h"
+
+#include "platform/core/Log.h"
+#include "strings/Strings.h"
+
+#include <QFileInfo>
+
+namespace davu {
+
+Result<EditorDocumentOpener::Opened, EditorDocumentOpener::Failure> EditorDocumentOpener::open(const QString& path) const
+{
+    using R = Result<Opened, Failure>;
+    PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
+    // A file MuPDF "repairs" into no pages at all (text named .pdf, a
+    // truncated download) is as unreadable as one it refuses.
+    if (!opened.ok() || (!opened.value().isLocked() && opened.value().pageCount() < 1)) {
+        davuLog("[Editor]", "Cannot open %s", qPrintable(QFileInfo(path).fileName()));
+        if (showError)
+            showError(Strings::toolsErrCannotOpen());
+        return R::failure(Failure::unreadable);
+    }
+    PdfDocument document = opened.value();
+    if (!document.isLocked())
+        return Opened{document, std::nullopt};
+    QString message = Strings::passwordOpenMsg();
+    while (askPassword) {
+        const std::optional<QString> typed = askPassword(message);
+        if (!typed)
+            break;
+        if (document.unlock(*typed)) {
+            if (document.pageCount() < 1) {
+                if (showError)
+                    showError(Strings::toolsErrCannotOpen());
+                return R::failure(Failure::unreadable);
+            }
+            return Opened{document, *typed};
+        }
+        message = Strings::passwordWrongMsg();
+    }
+    return R::failure(Failure::cancelled);
+}
+
+} // namespace davu

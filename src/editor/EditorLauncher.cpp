@@ -1,0 +1,128 @@
+#include "editor/EditorLauncher.h"
+
+#include "home/BlankDocument.h"
+#include "editor/EditorViewController.h"
+#include "editor/EditorDocumentLoader.h"
+#include "editor/EditorWindowController.h"
+#include "editor/AppDelegate.h"
+#include "editor/FileBookmarks.h"
+#include "editor/MainMenu.h"
+#include "editor/RecentDocuments.h"
+#include "platform/core/Paths.h"
+#include "strings/Strings.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace davu {
+
+EditorLauncher& EditorLauncher::shared()
+{
+    static EditorLauncher* launcher = new EditorLauncher(qApp);
+    return *launcher;
+}
+
+EditorLauncher::EditorLauncher(QObject* parent)
+    : QObject(parent)
+{
+    m_opener.askPassword = [](const QString& message) -> std::optional<QString> {
+        bool accepted = false;
+        const QString typed = QInputDialog::getText(QApplication::activeWindow(), Strings::passwordOpenTitle(), message,
+                                                    QLineEdit::Password, QString(), &accepted);
+        return accepted ? std::optional<QString>(typed) : std::nullopt;
+    };
+    m_opener.showError = [](const QString& message) {
+        QMessageBox::warning(QApplication::activeWindow(), Strings::toolsErrTitle(), message);
+    };
+}
+
+bool EditorLauncher::isPdfPath(const QString& path)
+{
+    return QFileInfo(path).suffix().toLower() == QLatin1String("pdf");
+}
+
+std::vector<EditorWindowController*> EditorLauncher::windows() const
+{
+    std::vector<EditorWindowController*> list;
+    for (const auto& window : m_windows) {
+        if (window)
+            list.push_back(window);
+    }
+    return list;
+}
+
+EditorWindowController* EditorLauncher::open(const QString& path, std::optional<EditorLaunchAction> action)
+{
+    if (!isPdfPath(path))
+        return nullptr;
+    m_hasOpenedAny = true;
+
+    const QString key = FileBookmarks::pathKey(path);
+    for (EditorWindowController* window : windows()) {
+        const QString shown = window->editor()->pdfFileURL();
+        if (shown.isEmpty() || FileBookmarks::pathKey(shown) != key)
+            continue;
+        RecentDocuments::noteNewRecentDocument(path);
+        window->show();
+        window->raise();
+        window->activateWindow();
+        if (action)
+            window->editor()->loader().applyLaunchAction(*action);
+        return window;
+    }
+
+    // A file that does not open gets no window and no place among the recents.
+    Result<EditorDocumentOpener::Opened, EditorDocumentOpener::Failure> opened = m_opener.open(path);
+    if (!opened)
+        return nullptr;
+    RecentDocuments::noteNewRecentDocument(path);
+    auto* window = new EditorWindowController(path, std::move(opened).value(), std::move(action));
+    MainMenu::makeMainMenu(window, m_menuDelegate);
+    QPointer<EditorLauncher> launcher(this);
+    window->editor()->onOpenPDF = [launcher](const QString& result) {
+        if (launcher)
+            launcher->open(result);
+    };
+    window->onClose = [launcher, raw = window] {
+        if (launcher) {
+            launcher->forget(raw);
+            emit launcher->editorDidClose();
+        }
+    };
+    m_windows.emplace_back(window);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+void EditorLauncher::forget(EditorWindowController* controller)
+{
+    std::erase_if(m_windows, [controller](const QPointer<EditorWindowController>& w) {
+        return w.isNull() || w.data() == controller;
+    });
+}
+
+void EditorLauncher::openWithPanel()
+{
+    const QStringList paths = QFileDialog::getOpenFileNames(
+        nullptr, QString(), Paths::documentsFolder(), QStringLiteral("PDF (*.pdf *.PDF)"));
+    for (const QString& path : paths)
+        open(path);
+}
+
+std::optional<QString> EditorLauncher::newDocument()
+{
+    const auto path = BlankDocument::createBlankPDF(Paths::documentsFolder(), Strings::fbNewDocument());
+    if (!path) {
+        QApplication::beep();
+        return std::nullopt;
+    }
+    open(*path);
+    return path;
+}
+
+} // namespace davu

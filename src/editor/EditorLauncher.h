@@ -1,0 +1,60 @@
+#pragma once
+// The process-wide owner of the open editor windows. Every way of opening a
+// PDF ends in open(): it records the file as recent, fronts the window that
+// already shows the same file, or opens a new one.
+#include "editor/AppDelegate.h"
+#include "editor/EditorDocumentOpener.h"
+#include "model/EditorLaunchAction.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace davu {
+
+
+class EditorWindowController;
+
+class EditorLauncher : public QObject {
+    Q_OBJECT
+public:
+    static EditorLauncher& shared();
+
+    // Null when the path is refused (not a .pdf by extension), the file
+    // cannot be opened (the user is told why) or its password is not given;
+    // only a file that opens is recorded as recent.
+    EditorWindowController* open(const QString& path, std::optional<EditorLaunchAction> action = std::nullopt);
+    void openWithPanel();
+    // A new blank PDF in the Documents folder, opened; its path or none.
+    std::optional<QString> newDocument();
+
+    bool hasOpenedAny() const { return m_hasOpenedAny; }
+    std::vector<EditorWindowController*> windows() const;
+
+    static bool isPdfPath(const QString& path);
+
+    // How files are opened and how a failure or a password prompt is shown.
+    EditorDocumentOpener& opener() { return m_opener; }
+
+    // Receives the application-level menu commands of new windows.
+    void setMenuDelegate(AppDelegate* delegate) { m_menuDelegate = delegate; }
+    AppDelegate* menuDelegate() const { return m_menuDelegate; }
+
+signals:
+    // Posted after an editor window has closed and left windows().
+    void editorDidClose();
+
+private:
+    explicit EditorLauncher(QObject* parent = nullptr);
+    void forget(EditorWindowController* controller);
+
+    std::vector<QPointer<EditorWindowController>> m_windows;
+    bool m_hasOpenedAny = false;
+    EditorDocumentOpener m_opener;
+    QPointer<AppDelegate> m_menuDelegate;
+};
+
+} // namespace davu

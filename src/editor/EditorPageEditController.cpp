@@ -1,0 +1,211 @@
+#include "editor/EditorPageEditController.h"
+
+#include "editor/EditorViewController.h"
+#include "editor/EditorDocumentLoader.h"
+
+#include "editor/EditorDocumentSession.h"
+#include "editor/SVProgressLite.h"
+#include "interchange/NativePDFAnnotationConverter.h"
+#include "model/AnnotationStore.h"
+#include "pageedit/InPageEditRunner.h"
+#include "pageedit/TextEditToolController.h"
+#include "platform/core/Log.h"
+#include "strings/Strings.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+namespace davu {
+
+EditorPageEditController::EditorPageEditController(EditorDocumentSession& session, QWidget* host)
+    : m_session(session), m_host(host)
+{
+}
+
+EditorPageEditController::~EditorPageEditController() = default;
+
+void EditorPageEditController::documentDidChange()
+{
+    if (TextEditToolController* tool = textEditController ? textEditController() : nullptr)
+        tool->documentDidChange();
+}
+
+InPageEditRunner& EditorPageEditController::runner()
+{
+    if (!m_pageEdits)
+        m_pageEdits = std::make_unique<InPageEditRunner>(QString::number(quintptr(m_host), 16));
+    return *m_pageEdits;
+}
+
+void EditorPageEditController::rememberLoadedFile()
+{
+    forgetEditedBytes(); // a document loaded again starts afresh
+    const QFileInfo info(m_session.pdfFileURL);
+    if (!m_session.pdfFileURL.isEmpty() && info.isFile() && !m_session.pdfDocument.isNull())
+        m_loadedFile = LoadedFileStamp{info.absoluteFilePath(), info.size(), info.lastModified()};
+}
+
+QByteArray EditorPageEditController::documentBytes() const
+{
+    if (!m_shownBytes.isEmpty())
+        return m_shownBytes;
+    if (m_session.pdfDocument.isNull())
+        return {};
+    // The file as it was read, so an edit adds to it rather than rewriting it;
+    // not when it has changed on disk since.
+    if (m_loadedFile) {
+        const QFileInfo info(m_loadedFile->path);
+        QFile file(m_loadedFile->path);
+        if (info.size() == m_loadedFile->size && info.lastModified() == m_loadedFile->modified
+            && file.open(QIODevice::ReadOnly)) {
+            QByteArray bytes = file.readAll();
+            if (bytes.size() == m_loadedFile->size)
+                return bytes;
+        }
+    }
+    auto bytes = m_session.pdfDocument.writeToData();
+    return bytes.ok() ? bytes.value() : QByteArray();
+}
+
+void EditorPageEditController::commitTextEdits(const PageTextBlock& block, const TextEditCommitResult& result)
+{
+    const std::optional<PDFTextEditEngine::EditRequest> request = makeTextEditRequest(block, result);
+    if (!request)
+        return;
+    runPageEdit(textEditJob(*request, m_session.currentUserPassword), PageEditKind::text);
+}
+
+void EditorPageEditController::eraseText(int pageIndex, const QRectF& rect)
+{
+    PDFTextEditEngine::EditRequest request;
+    request.pageIndex = pageIndex;
+    request.removeRegions = {rect};
+    runPageEdit(textEditJob(request, m_session.currentUserPassword), PageEditKind::erase);
+}
+
+void EditorPageEditController::commitImageEdit(const PageImageEditAction& action,
+                                           const PDFImageEditEngine::LocatedImage& image, int pageIndex)
+{
+    runPageEdit(imageEditJob(action, image, pageIndex, m_session.currentUserPassword), PageEditKind::image);
+}
+
+void EditorPageEditController::runPageEdit(const InPageEditRunner::Edit& edit, PageEditKind kind)
+{
+    // The document's own annotations reach the store first: the edited
+    // document leaves them out, and a load after the edit would find none and
+    // empty the undo history that holds this edit.
+    if (completeLoad)
+        completeLoad();
+    const QByteArray bytes = documentBytes();
+    if (bytes.isEmpty())
+        return;
+    auto progress = std::make_shared<SVProgressLite>(SVProgressLite::show(
+        m_host, kind == PageEditKind::image ? Strings::hudEditingImage() : Strings::hudEditingText()));
+    QPointer<EditorPageEditController> self(this);
+    const int generation = m_documentGeneration;
+    runner().enqueue(bytes, m_session.currentUserPassword, edit,
+                        [self, progress, kind, generation](const Result<InPageEditOutcome, InPageEditFailure>& result) {
+                            progress->dismiss();
+                            // Made on a document that has since been replaced some other
+                            // way (pages rearranged, redactions applied): it no longer fits.
+                            if (self && self->m_documentGeneration == generation)
+                                self->finishPageEdit(result, kind);
+                        });
+}
+
+void EditorPageEditController::finishPageEdit(const Result<InPageEditOutcome, InPageEditFailure>& result,
+                                          PageEditKind kind)
+{
+    if (!result.ok()) {
+        const InPageEditFailure& failure = result.error();
+        if (kind == PageEditKind::image) {
+            davuLog("Editor", "ImageEdit FAILED: %s", qUtf8Printable(failure.description));
+            QMessageBox::warning(m_host->window(), Strings::imageEditFailTitle(), Strings::imageEditFailMsg());
+        } else if (kind == PageEditKind::erase && failure.kind == InPageEditFailure::Kind::fontUnsupported) {
+            showToast(Strings::eraseTextNoText());
+        } else {
+            davuLog("Editor", "TextEdit FAILED: %s", qUtf8Printable(failure.description));
+            QMessageBox::warning(m_host->window(), Strings::textEditTitle(),
+                                 failure.kind == InPageEditFailure::Kind::fontUnsupported
+                                     ? Strings::textEditFailFontMsg()
+                                     : Strings::textEditFailMsg());
+        }
+        return;
+    }
+    const InPageEditOutcome& outcome = result.value();
+    QPointer<EditorPageEditController> self(this);
+    const QByteArray before = outcome.before;
+    UndoManager& undo = m_session.store->undoManager();
+    undo.registerUndo([self, before] {
+        if (self)
+            self->restoreDocumentData(before);
+    });
+    undo.setActionName(Strings::textEditTitle());
+    applyEditedDocument(outcome.document, outcome.after);
+}
+
+void EditorPageEditController::restoreDocumentData(const QByteArray& bytes)
+{
+    // Registered while undoing (or redoing), this step becomes the redo (or undo).
+    const QByteArray current = documentBytes();
+    if (!current.isEmpty()) {
+        QPointer<EditorPageEditController> self(this);
+        m_session.store->undoManager().registerUndo([self, current] {
+            if (self)
+                self->restoreDocumentData(current);
+        });
+        m_session.store->undoManager().setActionName(Strings::textEditTitle());
+    }
+    QPointer<EditorPageEditController> self(this);
+    const int generation = m_documentGeneration;
+    runner().restore(bytes, m_session.currentUserPassword,
+                        [self, bytes, generation](const Result<InPageEditOutcome, InPageEditFailure>& result) {
+                            if (!self || !result.ok() || self->m_documentGeneration != generation)
+                                return;
+                            self->applyEditedDocument(result.value().document, bytes);
+                        });
+    m_shownBytes = bytes;
+}
+
+void EditorPageEditController::applyEditedDocument(const PdfDocument& edited, const QByteArray& bytes)
+{
+    PdfDocument document = edited;
+    if (document.isNull())
+        return;
+    // Only the canvas draws the editor's annotations, as after a load; what
+    // the load left on the pages (no model holds it) stays there.
+    const EditorDocumentSession& session = m_session;
+    NativePDFAnnotationConverter::removeManagedAnnotations(
+        document, [&session](const PdfAnnotation& a) { return session.takesFromRewrittenCopy(a); });
+    m_session.pdfDocument = document;
+    installDocument(document);
+    m_shownBytes = bytes;
+    documentDidChange();
+    markEdited();
+}
+
+
+void EditorPageEditController::forgetEditedBytes()
+{
+    // Later edits start from the new document; edits still running on the
+    // old one are dropped when they end.
+    ++m_documentGeneration;
+    m_shownBytes.clear();
+    m_loadedFile.reset();
+    if (m_pageEdits)
+        m_pageEdits->forgetBytes();
+    documentDidChange();
+}
+
+void EditorPageEditController::connectTo(EditorViewController& editor)
+{
+    completeLoad = [&editor] { editor.loader().completeLoad(); };
+    installDocument = [&editor](const PdfDocument& document) { editor.installFlattenedDocument(document); };
+    markEdited = [&editor] { editor.markEdited(); };
+    showToast = [&editor](const QString& message) { editor.showToast(message); };
+    textEditController = [&editor] { return editor.textEditController(); };
+}
+
+} // namespace davu

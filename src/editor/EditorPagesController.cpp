@@ -1,0 +1,179 @@
+#include "editor/EditorPagesController.h"
+
+#include "editor/EditorDocumentSession.h"
+#include "editor/EditorSidePanels.h"
+#include "editor/EditorViewController.h"
+#include "editor/panels/AnnotationListPanelView.h"
+#include "editor/sheets/GoToPageSheetController.h"
+#include "model/AnnotationStore.h"
+#include "pages/EditorNavigatorViewController.h"
+#include "pages/PageManagerViewController.h"
+#include "platform/ui/PageView.h"
+#include "model/EditorTool.h"
+
+#include <QWidget>
+
+#include <algorithm>
+
+namespace davu {
+
+EditorPagesController::EditorPagesController(EditorDocumentSession& session, PageView* pageView,
+                                             EditorSidePanels* panels, QWidget* host)
+    : m_session(session), m_pageView(pageView), m_panels(panels), m_host(host)
+{
+    wireAnnotationList();
+}
+
+int EditorPagesController::pageCount() const
+{
+    return m_session.pdfDocument.isNull() ? 0 : m_session.pdfDocument.pageCount();
+}
+
+void EditorPagesController::wireAnnotationList()
+{
+    AnnotationListPanelView* list = m_panels->annotationList();
+    list->setStore(m_session.store.get());
+    // The list is a child of the editor's view, which owns this controller.
+    list->onSelect = [this](const QUuid& id) { revealAnnotation(id); };
+    EditorSidePanels* panels = m_panels;
+    list->onClose = [panels] { panels->setAnnotationListVisible(false); };
+}
+
+void EditorPagesController::buildNavigator(const EditorViewController& editor)
+{
+    m_navigator = new EditorNavigatorViewController;
+    const std::weak_ptr<AnnotationStore> store = m_session.store;
+    m_navigator->setAnnotationsProvider(
+        [store](int page) {
+            const auto s = store.lock();
+            return s ? s->annotationsOnPage(page) : std::vector<AnyAnnotation>{};
+        },
+        m_session.imageService.get());
+    m_navigator->onOutlineChanged = [this] {
+        // Outline edits are written into the document, so it needs saving.
+        if (initialLoadDone())
+            markEdited();
+    };
+    m_navigator->onOpenPageManager = [this] { openPageManager(); };
+    m_panels->setNavigator(m_navigator);
+    // The Find commands reach the navigator's search through these.
+    QPointer<EditorNavigatorViewController> navigator(m_navigator);
+    navigatorSearch.showNavigator = [navigator](int tab) {
+        if (navigator)
+            navigator->selectTab(tab);
+    };
+    navigatorSearch.currentTab = [navigator] { return navigator ? navigator->currentTab() : 0; };
+    navigatorSearch.setSearchText = [navigator](const QString& text) {
+        if (navigator)
+            navigator->setSearchText(text);
+    };
+    navigatorSearch.stepSearchResult = [navigator](int direction) {
+        if (navigator)
+            navigator->stepSearchResult(direction);
+    };
+    navigatorSearch.hasSearchText = [navigator] { return navigator && navigator->hasSearchText(); };
+    QObject::connect(m_session.store.get(), &AnnotationStore::changed, m_navigator,
+                     &EditorNavigatorViewController::scheduleThumbnailRefresh);
+    // The navigator works on its own copy of the document: it reads it again
+    // when the pages show another one or their annotations left them.
+    QObject::connect(&editor, &EditorViewController::documentReplaced, m_navigator,
+                     &EditorNavigatorViewController::reloadDocument);
+    QObject::connect(&editor, &EditorViewController::pagesChangedInPlace, m_navigator,
+                     &EditorNavigatorViewController::scheduleThumbnailRefresh);
+    m_navigator->attach(m_pageView);
+}
+
+PageManagerViewController* EditorPagesController::pageManager() const
+{
+    return m_pageManager;
+}
+
+void EditorPagesController::openPageManager()
+{
+    const PdfDocument document = m_pageView->document();
+    if (document.isNull() || document.pageCount() == 0)
+        return;
+    if (m_pageManager) {
+        m_pageManager->raise();
+        m_pageManager->activateWindow();
+        return;
+    }
+    auto* sheet =
+        new PageManagerViewController(document, m_session.store->annotations(), m_session.imageService.get(), m_host);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->exportPassword = m_session.currentUserPassword;
+    // The sheet is a child of the editor's view, which owns this controller.
+    sheet->onApply = [this](const PageManagerResult& result) { applyPageManagerResult(result); };
+    QPointer<QWidget> host(m_host);
+    sheet->onOpenPage = [this, host](int index) {
+        // After the sheet has gone, on the next turn of the event loop.
+        QMetaObject::invokeMethod(
+            host, [this, index] { goToPage(index); }, Qt::QueuedConnection);
+    };
+    m_pageManager = sheet;
+    sheet->open();
+}
+
+void EditorPagesController::applyPageManagerResult(const PageManagerResult& result)
+{
+    m_session.pdfDocument = result.document;
+    forgetEditedBytes();
+    m_pageView->setDocument(result.document);
+    attachCanvas();
+    m_session.store->replaceAllAnnotations(result.annotations);
+    documentReplaced(result.document);
+    redrawCanvas();
+    refreshUndoRedoButtons();
+    markEdited();
+}
+
+GoToPageSheetController* EditorPagesController::showGoToPageSheet()
+{
+    const int count = pageCount();
+    if (count < 1)
+        return nullptr;
+    auto* sheet = new GoToPageSheetController(count, m_pageView->currentPage().value_or(0),
+                                              [this](int index) { goToPage(index); }, m_host);
+    sheet->onDismiss = [sheet](int) { sheet->deleteLater(); };
+    sheet->present(m_host->window());
+    return sheet;
+}
+
+void EditorPagesController::goToPage(int index)
+{
+    const int count = pageCount();
+    if (count < 1)
+        return;
+    m_pageView->goToPage(std::clamp(index, 0, count - 1));
+}
+
+void EditorPagesController::revealAnnotation(const QUuid& id)
+{
+    const auto annotation = m_session.store->annotationWithID(id);
+    if (!annotation)
+        return;
+    activateTool(EditorTool(EditorTool::Kind::select));
+    m_session.store->select(id);
+    scrollPageRectIntoView(int(annotation->pageIndex()), annotation->bounds());
+}
+
+void EditorPagesController::scrollPageRectIntoView(int pageIndex, const QRectF& rect)
+{
+    if (pageIndex < 0 || pageIndex >= pageCount())
+        return;
+    m_pageView->goToRect(pageIndex, rect);
+    // Centre the rectangle as far as the document allows, on each axis only
+    // where the document is larger than what shows.
+    const QRectF visible = m_pageView->visibleRect();
+    const QSizeF doc = m_pageView->documentSize();
+    const QRectF target = m_pageView->convertRectFromPage(pageIndex, rect).translated(m_pageView->scrollOrigin());
+    QPointF origin = m_pageView->scrollOrigin();
+    if (visible.width() < doc.width())
+        origin.setX(std::min(std::max(target.center().x() - visible.width() / 2, 0.0), doc.width() - visible.width()));
+    if (visible.height() < doc.height())
+        origin.setY(
+            std::min(std::max(target.center().y() - visible.height() / 2, 0.0), doc.height() - visible.height()));
+    m_pageView->scrollToOrigin(origin);
+}
+
+} // namespace davu

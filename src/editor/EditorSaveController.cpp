@@ -1,0 +1,362 @@
+#include "editor/EditorSaveController.h"
+#include "platform/core/Paths.h"
+
+#include "editor/EditorDocumentSession.h"
+#include "editor/FileBookmarks.h"
+#include "interchange/SaveErrorText.h"
+#include "model/RedactAnnotation.h"
+#include "tools/export/PDFExportService.h"
+#include "platform/core/Log.h"
+#include "platform/pdf/PdfPage.h"
+#include "strings/Strings.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QPainter>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace davu {
+
+EditorSaveController::EditorSaveController(EditorDocumentSession& session)
+    : m_session(session)
+{
+}
+
+SaveError EditorSaveController::saveErrorOf(const FileError& error)
+{
+    return {FileBookmarks::isFilePermissionError(error) ? SaveErrorReason::PermissionDenied
+                                                        : SaveErrorReason::WriteFailed,
+            error.description};
+}
+
+SaveStatus EditorSaveController::fail(const QString& message, const SaveError& error)
+{
+    if (error.reason == SaveErrorReason::Cancelled)
+        return SaveStatus::failure(error);
+    davuLog("[Editor]", "%s %s", qPrintable(message), qPrintable(error.detail));
+    if (showFailure)
+        showFailure({message, saveErrorText(error.reason), error.detail, error.reason});
+    return SaveStatus::failure(error);
+}
+
+Status<FileError> EditorSaveController::writeReplacing(const QString& path, const QByteArray& bytes)
+{
+    // QSaveFile (behind writeFileAtomically) writes beside the file and renames
+    // over it, carrying the existing file's permissions to the new one.
+    const QFile::Permissions before = QFileInfo::exists(path) ? QFile::permissions(path) : QFile::Permissions();
+    Status<FileError> status = Paths::writeFileAtomically(path, bytes);
+    if (status && before && QFile::permissions(path) != before)
+        QFile::setPermissions(path, before);
+    return status;
+}
+
+void EditorSaveController::saveCommand()
+{
+    if (finishFreeText)
+        finishFreeText();
+    if (!(hasEdits && hasEdits()) && !m_session.pdfFileURL.isEmpty()) {
+        if (markSaved)
+            markSaved();
+        return;
+    }
+    if (!confirmSignedSave({}))
+        return;
+    if (hasRedactions()) {
+        confirmRedactionsBeforeSave();
+        return;
+    }
+    saveInPlace();
+}
+
+bool EditorSaveController::hasRedactions() const
+{
+    const auto& all = m_session.store->annotations();
+    return std::any_of(all.begin(), all.end(), [](const AnyAnnotation& a) { return a.is<RedactAnnotation>(); });
+}
+
+void EditorSaveController::confirmRedactionsBeforeSave()
+{
+    switch (askRedactionChoice ? askRedactionChoice() : RedactionChoice::cancel) {
+    case RedactionChoice::apply:
+        saveApplyingRedactions();
+        break;
+    case RedactionChoice::discard: {
+        std::vector<QUuid> ids;
+        for (const AnyAnnotation& a : m_session.store->annotations()) {
+            if (a.is<RedactAnnotation>())
+                ids.push_back(a.id());
+        }
+        for (const QUuid& id : ids)
+            m_session.store->removeAnnotation(id, true);
+        saveInPlace();
+        break;
+    }
+    case RedactionChoice::cancel:
+        break;
+    }
+}
+
+void EditorSaveController::saveApplyingRedactions()
+{
+    if (m_session.pdfDocument.isNull())
+        return;
+    std::vector<AnyAnnotation> redactions;
+    std::vector<AnyAnnotation> others;
+    for (const AnyAnnotation& a : m_session.store->annotations())
+        (a.is<RedactAnnotation>() ? redactions : others).push_back(a);
+    SaveResult<PdfDocument> flattened = PDFExportService::redactedOutputDocument(
+        m_session.pdfDocument, redactions, m_session.imageService.get(), m_session.currentUserPassword);
+    if (!flattened) {
+        fail(Strings::redactFailTitle(), flattened.error());
+        return;
+    }
+    if (m_session.currentUserPassword && flattened.value().isLocked())
+        flattened.value().unlock(*m_session.currentUserPassword);
+    m_session.pdfDocument = flattened.value();
+    if (installDocument)
+        installDocument(m_session.pdfDocument);
+    m_session.store->replaceAllAnnotations(std::move(others));
+    saveInPlace();
+}
+
+bool EditorSaveController::confirmClose()
+{
+    if (finishFreeText)
+        finishFreeText();
+    if (!(hasEdits && hasEdits()))
+        return true;
+    bool discarded = false;
+    if (!confirmSignedSave([&discarded] { discarded = true; })) {
+        if (!discarded)
+            return false;
+        if (markSaved)
+            markSaved();
+        davuLog("[Editor]", "Signed PDF — closed without saving (session edits discarded)");
+        return true;
+    }
+    if (hasRedactions()) {
+        confirmRedactionsBeforeSave();
+        return !(hasEdits && hasEdits());
+    }
+    return saveInPlace().ok();
+}
+
+bool EditorSaveController::confirmSignedSave(const std::function<void()>& discard)
+{
+    if (m_session.signedSaveState != SignedSaveState::undecided || m_session.pdfFileURL.isEmpty())
+        return true;
+    const int decision = askSignedDecision ? askSignedDecision(bool(discard)) : SignedSaveGate::decisionCancel;
+    if (decision == SignedSaveGate::decisionCancel)
+        return false;
+    if (decision == SignedSaveGate::decisionDiscard) {
+        if (discard)
+            discard();
+        return false;
+    }
+    if (decision == SignedSaveGate::decisionSaveCopy) {
+        const std::optional<QString> copy = chooseCopyURL ? chooseCopyURL(m_session.pdfFileURL) : std::nullopt;
+        if (!copy || copy->isEmpty())
+            return false;
+        if (Paths::standardizedPath(*copy) != Paths::standardizedPath(m_session.pdfFileURL)) {
+            // The signed file itself stays untouched: the copy gets its bytes,
+            // and every later save of this editor goes to the copy.
+            QFile original(m_session.pdfFileURL);
+            const QByteArray bytes = original.open(QIODevice::ReadOnly) ? original.readAll() : QByteArray();
+            const Status<FileError> written = bytes.isEmpty()
+                ? Status<FileError>::failure(FileError{original.error(), original.errorString()})
+                : (writeFile ? writeFile(*copy, bytes) : writeReplacing(*copy, bytes));
+            if (!written.ok()) {
+                fail(Strings::saveAsCopyFailed(), saveErrorOf(written.error()));
+                return false;
+            }
+            if (adoptFileURL)
+                adoptFileURL(*copy);
+            else
+                m_session.pdfFileURL = *copy;
+            if (didSaveTo)
+                didSaveTo(*copy);
+            if (showToast)
+                showToast(Strings::format(Strings::signedDocCopySaved(), QFileInfo(*copy).fileName()));
+        }
+    }
+    m_session.signedSaveState = SignedSaveState::allowed;
+    return true;
+}
+
+void EditorSaveController::saveSidecarOnly()
+{
+    if (m_session.pdfFileURL.isEmpty())
+        return;
+    m_session.storageService->saveAnnotations(m_session.store->annotations(),
+                                              m_session.store->documentMeasureScale(), m_session.pdfFileURL,
+                                              m_session.keptEntries);
+    davuLog("[Editor]", "Signed PDF — sidecar-only save (PDF untouched)");
+}
+
+std::optional<QString> EditorSaveController::saveTargetURL()
+{
+    if (!m_session.pdfFileURL.isEmpty())
+        return m_session.pdfFileURL;
+    std::optional<QString> chosen = askUntitledSaveURL ? askUntitledSaveURL() : std::nullopt;
+    if (chosen && !chosen->isEmpty()) {
+        m_session.pdfFileURL = *chosen;
+        return chosen;
+    }
+    return std::nullopt;
+}
+
+EditorSaveController::Put EditorSaveController::putDocument(const QString& path,
+                                                            const std::optional<QByteArray>& bytes)
+{
+    if (bytes) {
+        const Status<FileError> written = writeFile ? writeFile(path, *bytes) : writeReplacing(path, *bytes);
+        return written ? Put{} : Put{written.error()};
+    }
+    // As a replacing write refuses it: a file its owner made read-only is
+    // not renamed over.
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isWritable())
+        return Put{FileError{QFileDevice::PermissionsError,
+                             QStringLiteral("the file %1 is not writable").arg(existing.fileName()), EACCES}};
+    // Written into a private file beside the one it replaces, then renamed
+    // over it: large documents pass through the disk once, never whole
+    // through memory.
+    QTemporaryFile file(Paths::replacementFolder(path) + QStringLiteral("/.") + QFileInfo(path).fileName()
+                        + QStringLiteral(".XXXXXX"));
+    if (!file.open()) {
+        const int systemError = errno;
+        return Put{FileError{file.error(), file.errorString(), systemError}};
+    }
+    file.close();
+    if (SaveStatus exported = m_session.exportPDFFile(file.fileName(), true); !exported)
+        return Put{exported.error()};
+    if (const Status<FileError> replaced = Paths::replaceWithFile(path, file.fileName()); !replaced)
+        return Put{replaced.error()};
+    file.setAutoRemove(false);
+    return Put{};
+}
+
+SaveStatus EditorSaveController::saveInPlace()
+{
+    const SaveError cancelled{SaveErrorReason::Cancelled, {}};
+    if (!confirmSignedSave({}))
+        return SaveStatus::failure(cancelled);
+    std::optional<QString> target = saveTargetURL();
+    if (!target)
+        return SaveStatus::failure(cancelled);
+    // Made once and handed to the writer when either is replaced; otherwise
+    // each place gets its own file, written beside it.
+    std::optional<QByteArray> bytes;
+    if (exportBytes || writeFile) {
+        SaveResult<QByteArray> made = exportBytes ? exportBytes(true) : m_session.exportPDFData(true);
+        if (!made)
+            return fail(Strings::saveFailed(), made.error());
+        bytes = std::move(made).value();
+    }
+    Put put = putDocument(*target, bytes);
+    if (const FileError* refused = std::get_if<FileError>(&put); refused && FileBookmarks::isFilePermissionError(*refused)) {
+        std::optional<QString> other = askWritableSaveURL ? askWritableSaveURL(*target) : std::nullopt;
+        if (!other)
+            return SaveStatus::failure(cancelled);
+        put = putDocument(*other, bytes);
+        if (std::holds_alternative<std::monostate>(put)) {
+            if (adoptFileURL)
+                adoptFileURL(*other);
+            m_session.pdfFileURL = *other;
+            target = other;
+        }
+    }
+    if (const SaveError* failed = std::get_if<SaveError>(&put))
+        return fail(Strings::saveFailed(), *failed);
+    if (const FileError* failed = std::get_if<FileError>(&put))
+        return fail(Strings::saveFailed(), saveErrorOf(*failed));
+    FileBookmarks::rememberFileBookmark(*target);
+    if (didSaveTo)
+        didSaveTo(*target);
+    if (markSaved)
+        markSaved();
+    return {};
+}
+
+SaveStatus EditorSaveController::printDocument(QWidget* parent)
+{
+    SaveResult<QByteArray> bytes = exportBytes ? exportBytes(false) : m_session.exportPDFData(false);
+    if (!bytes && !m_session.pdfDocument.isNull()) {
+        if (auto data = m_session.pdfDocument.writeToData())
+            bytes = std::move(data).value();
+    }
+    if (!bytes)
+        return SaveStatus::failure(bytes.error());
+    auto opened = PdfDocument::openData(bytes.value());
+    if (!opened)
+        return SaveStatus::failure({SaveErrorReason::EncodeFailed, opened.error().message});
+    PdfDocument document = std::move(opened).value();
+    if (document.isLocked() && m_session.currentUserPassword)
+        document.unlock(*m_session.currentUserPassword);
+    if (document.isLocked())
+        return SaveStatus::failure({SaveErrorReason::DocumentLocked, QStringLiteral("no password for printing")});
+    if (document.pageCount() < 1)
+        return SaveStatus::failure({SaveErrorReason::EncodeFailed, QStringLiteral("no pages to print")});
+
+    QPrinter printer(QPrinter::HighResolution);
+    preparePrinter(printer);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintToFile
+                      | QAbstractPrintDialog::PrintShowPageSize);
+    dialog.setMinMax(1, document.pageCount());
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    int first = 1;
+    int last = document.pageCount();
+    if (printer.printRange() == QPrinter::PageRange) {
+        first = std::max(1, printer.fromPage());
+        last = std::min(last, printer.toPage());
+    }
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return SaveStatus::failure({SaveErrorReason::WriteFailed, QStringLiteral("the printer did not start")});
+    for (int number = first; number <= last; ++number) {
+        if (number > first)
+            printer.newPage();
+        const QRect target = painter.viewport();
+        // The page fitted to the paper, annotations included.
+        // Rendered at no more than 300 dpi; the printer scales it to the paper.
+        const double density = std::min(1.0, 300.0 / std::max(1, printer.resolution()));
+        if (auto image = document.page(number - 1).thumbnail((QSizeF(target.size()) * density).toSize()))
+            painter.drawImage(target, image.value());
+    }
+    painter.end();
+    return {};
+}
+
+void EditorSaveController::preparePrinter(QPrinter& printer) const
+{
+    printer.setDocName(m_session.pdfFileURL.isEmpty() ? Strings::toolbarUntitled()
+                                                      : QFileInfo(m_session.pdfFileURL).completeBaseName());
+    if (m_pageLayout)
+        printer.setPageLayout(*m_pageLayout);
+}
+
+void EditorSaveController::runPageSetup(QWidget* parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    preparePrinter(printer);
+    std::optional<QPageLayout> chosen;
+    if (askPageSetup) {
+        chosen = askPageSetup(printer.pageLayout(), parent);
+    } else {
+        QPageSetupDialog dialog(&printer, parent);
+        if (dialog.exec() == QDialog::Accepted)
+            chosen = printer.pageLayout();
+    }
+    if (chosen)
+        m_pageLayout = *chosen;
+}
+
+} // namespace davu

@@ -1,0 +1,71 @@
+#pragma once
+// Copies of the annotated document that leave the editor without touching
+// its own file: Share, Save a Copy, Export Flattened and Reduce File Size.
+// The heavy parts run off the UI thread on bytes and documents of their own;
+// every failure is shown with its reason.
+#include "editor/EditorExportPrompts.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+namespace davu {
+
+class EditorViewController;
+
+class EditorDocumentSession;
+class ReduceFileSizeSheetController;
+
+class EditorShareExportController : public QObject {
+    Q_OBJECT
+public:
+    // host: the editor's view, over which progress, sheets and panels show.
+    EditorShareExportController(EditorDocumentSession& session, QWidget* host);
+
+    // Fills the editor's side below from the editor window that owns this.
+    void connectTo(EditorViewController& editor);
+
+    // The editor's side: a load still waiting and an open text box are
+    // finished before a copy is made.
+    std::function<void()> finishPendingWork;
+    std::function<bool()> hasEdits;
+    // Opens a copy in an editor window of its own.
+    std::function<void(const QString&)> openPDF;
+
+    // The annotated document in a fresh private copy, offered in the share menu.
+    void shareDocument();
+    // The annotated document written where the user picks, then offered to open.
+    void saveCopy();
+    // Every page with its annotations burnt in, saved where the user picks.
+    void exportFlattened();
+    // Asks for a preset (none without a document), then reduces.
+    ReduceFileSizeSheetController* showReduceFileSizeSheet();
+    // A smaller copy into the Documents folder, compressed in the background.
+    void runReduceFileSize(int preset);
+
+    // The toolbar's share control, where the share menu opens; the host
+    // when it is not set.
+    QPointer<QWidget> shareAnchorButton;
+    // The panels and alerts of these commands; the real dialogs unless set.
+    EditorExportPrompts exportPrompts;
+
+private:
+    void wireExportPrompts();
+    void showCopySavedAlert(const QString& copyPath);
+    void saveFlattenedExport(const QByteArray& bytes);
+    void finishReduceFileSize(const QStringList& outputs, qint64 sizeBefore, bool passwordKept);
+    void showReduceResult(qint64 sizeBefore, qint64 sizeAfter, const QString& outputPath, bool passwordKept);
+    void showReduceNoGainAlert();
+    int runExportAlert(const QString& message, const QString& informativeText, const QStringList& buttons);
+    void openResultCopy(const QString& path);
+
+    EditorDocumentSession& m_session;
+    QWidget* m_host = nullptr;
+};
+
+} // namespace davu

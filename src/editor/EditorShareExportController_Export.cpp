@@ -1,0 +1,210 @@
+// Export Flattened and Reduce File Size: new files made from the document,
+// which itself stays as it is. The heavy parts run off the UI thread on bytes
+// and documents of their own.
+#include "editor/EditorShareExportController.h"
+
+#include "editor/EditorDocumentSession.h"
+
+#include "editor/SVProgressLite.h"
+#include "doctools/CompressionEngines.h"
+#include "doctools/FlattenedExport.h"
+#include "doctools/OutputNaming.h"
+#include "doctools_ui/ToolRunController.h"
+#include "editor/ExportTexts.h"
+#include "editor/sheets/ReduceFileSizeSheetController.h"
+#include "interchange/SaveErrorText.h"
+#include "model/AnnotationStore.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Settings.h"
+#include "strings/Strings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTemporaryFile>
+
+#include <memory>
+
+namespace davu {
+
+namespace {
+const QString compressPresetKey = QStringLiteral("ToolsCompressPreset");
+
+int storedCompressPreset()
+{
+    const std::optional<qint64> stored = Settings::shared().integer(compressPresetKey);
+    return stored ? int(std::clamp<qint64>(*stored, 0, 2)) : 1;
+}
+} // namespace
+
+void EditorShareExportController::exportFlattened()
+{
+    if (m_session.pdfDocument.isNull())
+        return;
+    wireExportPrompts();
+    if (finishPendingWork)
+        finishPendingWork();
+    SVProgressLite hud = SVProgressLite::show(m_host, Strings::hudExporting());
+    // The drawing works on a copy of the document (unlocked like it) and of
+    // the annotations, off the UI thread.
+    PdfResult<PdfDocument> copy = m_session.pdfDocument.clone();
+    if (!copy.ok()) {
+        hud.dismiss();
+        runExportAlert(Strings::exportFailed(), saveErrorText(SaveErrorReason::EncodeFailed), {});
+        return;
+    }
+    FlattenedExport::Request request;
+    request.document = copy.value();
+    request.protection = passwordWriteOptions(m_session.currentUserPassword);
+    request.annotations = m_session.store->annotations();
+    QPointer<EditorShareExportController> self(this);
+    Dispatch::async(
+        this, [request = std::move(request)] { return FlattenedExport::make(request); },
+        [self, hud](ToolResult<FlattenedExport::Output> result) mutable {
+            hud.dismiss();
+            if (!self)
+                return;
+            if (!result) {
+                self->runExportAlert(Strings::exportFailed(), result.error().localizedDescription(), {});
+                return;
+            }
+            self->saveFlattenedExport(result.value().bytes);
+        });
+}
+
+void EditorShareExportController::saveFlattenedExport(const QByteArray& bytes)
+{
+    if (!m_host->window()->isVisible()) {
+        runExportAlert(Strings::exportFailed(), QString(), {});
+        return;
+    }
+    const QString folder =
+        m_session.pdfFileURL.isEmpty() ? Paths::documentsFolder() : QFileInfo(m_session.pdfFileURL).absolutePath();
+    const QString proposed = QDir(folder).filePath(ExportTexts::flattenedFileName(m_session.pdfFileURL));
+    const std::optional<QString> chosen = exportPrompts.chooseSavePath(Strings::moreExportFlattened(), proposed);
+    if (!chosen)
+        return; // the bytes were never on disk: nothing to clean up
+    // A file being replaced stays whole until the new one is complete.
+    if (const Status<FileError> written = Paths::writeFileAtomically(*chosen, bytes); !written) {
+        davuLog("[Editor]", "Writing the flattened copy failed: %s", qPrintable(written.error().description));
+        runExportAlert(Strings::exportFailed(), written.error().description, {});
+        return;
+    }
+    exportPrompts.revealInFolder(*chosen);
+}
+
+ReduceFileSizeSheetController* EditorShareExportController::showReduceFileSizeSheet()
+{
+    if (m_session.pdfDocument.isNull())
+        return nullptr;
+    const qint64 size = m_session.pdfFileURL.isEmpty() ? 0 : fileSizeAtURL(m_session.pdfFileURL);
+    QPointer<EditorShareExportController> self(this);
+    auto* sheet = new ReduceFileSizeSheetController(ExportTexts::sizeText(size), storedCompressPreset(),
+                                                    [self](int preset) {
+                                                        if (self)
+                                                            self->runReduceFileSize(preset);
+                                                    },
+                                                    m_host);
+    sheet->onDismiss = [sheet](int) { sheet->deleteLater(); };
+    sheet->present(m_host->window());
+    return sheet;
+}
+
+void EditorShareExportController::runReduceFileSize(int preset)
+{
+    if (m_session.pdfDocument.isNull())
+        return;
+    wireExportPrompts();
+    if (finishPendingWork)
+        finishPendingWork();
+    preset = preset == 0 || preset == 2 ? preset : 1;
+    // The file itself when it holds everything; else the document as it
+    // would be saved, in a private file of the job's own.
+    QString sourcePath;
+    qint64 sizeBefore = 0;
+    std::shared_ptr<QTemporaryFile> exported;
+    if (!(hasEdits && hasEdits()) && !m_session.pdfFileURL.isEmpty() && fileSizeAtURL(m_session.pdfFileURL) >= 1) {
+        sourcePath = m_session.pdfFileURL;
+        sizeBefore = fileSizeAtURL(sourcePath);
+    } else {
+        const SaveResult<QByteArray> bytes = m_session.exportPDFData(false);
+        exported = Paths::makeTemporaryFile(QStringLiteral("reduce_"), QStringLiteral(".pdf"));
+        if (!bytes || !exported || exported->write(bytes.value()) != bytes.value().size() || !exported->flush()) {
+            runExportAlert(Strings::toolsErrCannotOpen(), QString(), {});
+            return;
+        }
+        exported->close();
+        sourcePath = exported->fileName();
+        sizeBefore = bytes.value().size();
+    }
+    PdfResult<PdfDocument> opened = PdfDocument::openFile(sourcePath);
+    if (!opened.ok()) {
+        runExportAlert(Strings::toolsErrCannotOpen(), QString(), {});
+        return;
+    }
+    PdfDocument source = opened.value();
+    const QString password = m_session.currentUserPassword.value_or(QString());
+    if (source.isLocked() && !password.isEmpty())
+        source.unlock(password);
+
+    ToolRunRequest request;
+    request.work = [source, sourcePath, exported, preset,
+                    base = ExportTexts::documentBaseName(m_session.pdfFileURL)](ToolRun& run) {
+        return compressPDFFile(run, source, sourcePath, base, preset);
+    };
+    // The run protects the copy in its private folder before it reaches Documents.
+    request.inputPassword = password;
+    request.sizeBefore = sizeBefore;
+    auto* runner = new ToolRunController(m_host);
+    QPointer<EditorShareExportController> self(this);
+    runner->onFinished = [self, runner, sizeBefore](const ToolResultFacts& facts) {
+        runner->deleteLater();
+        if (self)
+            self->finishReduceFileSize(facts.outputs, sizeBefore, facts.passwordReapplied);
+    };
+    runner->onFailed = [self, runner](const QString& message) {
+        runner->deleteLater();
+        if (self)
+            self->runExportAlert(message, QString(), {});
+    };
+    runner->start(std::move(request), m_host);
+}
+
+void EditorShareExportController::finishReduceFileSize(const QStringList& outputs, qint64 sizeBefore, bool passwordKept)
+{
+    if (outputs.isEmpty()) {
+        showReduceNoGainAlert();
+        return;
+    }
+    // Measured after the password was put back.
+    showReduceResult(sizeBefore, fileSizeAtURL(outputs.front()), outputs.front(), passwordKept);
+}
+
+void EditorShareExportController::showReduceResult(qint64 sizeBefore, qint64 sizeAfter, const QString& outputPath,
+                                            bool passwordKept)
+{
+    if (sizeBefore < 1 || sizeAfter < 1 || ExportTexts::percentSmaller(sizeBefore, sizeAfter) < 1) {
+        QFile::remove(outputPath);
+        showReduceNoGainAlert();
+        return;
+    }
+    const QString text = ExportTexts::reduceResultDetail(sizeBefore, sizeAfter, passwordKept) + QStringLiteral("\n\n")
+                         + Strings::reduceSavedHint();
+    const int pressed = runExportAlert(Strings::reduceResultTitle(), text,
+                                       {Strings::toolsOpenInEditor(), Strings::toolsRevealInFinder(),
+                                        Strings::commonDone()});
+    if (pressed == 0)
+        openResultCopy(outputPath);
+    else if (pressed == 1)
+        exportPrompts.revealInFolder(outputPath);
+}
+
+void EditorShareExportController::showReduceNoGainAlert()
+{
+    runExportAlert(Strings::moreReduceSize(), Strings::reduceNoGain(), {});
+}
+
+} // namespace davu

@@ -1,0 +1,130 @@
+#include "editor/EditorToolActivation.h"
+
+#include "model/AnnotationStore.h"
+#include "tools/controllers/ToolContext.h"
+
+namespace davu {
+
+namespace {
+using K = EditorTool::Kind;
+using Step = ToolActivationStep;
+} // namespace
+
+EditorToolActivation::EditorToolActivation(ToolContext& context, Factory factory)
+    : m_context(context)
+    , m_factory(std::move(factory))
+{
+}
+
+ToolController* EditorToolActivation::controller(ToolSlot slot) const
+{
+    const auto it = m_controllers.find(slot);
+    return it == m_controllers.end() ? nullptr : it->second.get();
+}
+
+ToolController* EditorToolActivation::ensure(ToolSlot slot, const EditorTool& tool)
+{
+    if (ToolController* existing = controller(slot))
+        return existing;
+    std::unique_ptr<ToolController> made = m_factory ? m_factory(tool, m_context) : nullptr;
+    if (!made)
+        return nullptr;
+    return (m_controllers[slot] = std::move(made)).get();
+}
+
+void EditorToolActivation::install(ToolController* controller)
+{
+    m_installed = controller;
+    if (hooks.install)
+        hooks.install(controller);
+}
+
+void EditorToolActivation::leaveFamilies(const EditorTool& next)
+{
+    const EditorTool& current = m_currentTool;
+    const std::optional<ToolSlot> from = toolSlot(current);
+    const bool familyChanges = from != toolSlot(next);
+    auto leave = [this](ToolSlot slot) {
+        if (ToolController* c = controller(slot); c && leaveFamily)
+            leaveFamily(slot, *c);
+    };
+    if (!from)
+        return;
+    switch (*from) {
+    case ToolSlot::textEdit:
+        if (familyChanges)
+            leave(ToolSlot::textEdit);
+        break;
+    case ToolSlot::measure:
+        if (familyChanges) {
+            leave(ToolSlot::measure);
+            if (hooks.leftMeasureFamily)
+                hooks.leftMeasureFamily();
+        }
+        break;
+    // A polygon and a polyline, or two shape types, do not share a draft.
+    case ToolSlot::poly:
+    case ToolSlot::shape:
+        if (!(next == current))
+            leave(*from);
+        break;
+    case ToolSlot::multiSelect:
+        if (familyChanges) {
+            leave(ToolSlot::multiSelect);
+            m_context.store().clearMultiSelection();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void EditorToolActivation::activate(const EditorTool& tool)
+{
+    if (hooks.finishFreeText)
+        hooks.finishFreeText();
+    if (tool.kind != K::select && hooks.isPasteStyleMode && hooks.isPasteStyleMode() && hooks.exitPasteStyle)
+        hooks.exitPasteStyle();
+
+    const ToolTraits& traits = toolTraits(tool);
+    // Commands that never become the current tool.
+    if (traits.activation == Step::presentMeasureScale) {
+        if (hooks.presentMeasureScale)
+            hooks.presentMeasureScale();
+        return;
+    }
+    if (traits.activation == Step::openChartEditor) {
+        if (hooks.openChartEditor)
+            hooks.openChartEditor();
+        return;
+    }
+
+    leaveFamilies(tool);
+    m_currentTool = tool;
+    AnnotationStore& store = m_context.store();
+    // A vertex chosen under the previous tool is not carried over.
+    store.setSelectedVertexIndex(-1);
+    m_context.toolState().setCurrentTool(tool);
+
+    const std::optional<ToolSlot> slot = traits.slot;
+    if (!traits.keepsSelection)
+        store.select(std::nullopt);
+
+    ToolController* next = slot ? ensure(*slot, tool) : nullptr;
+    if (next && prepare)
+        prepare(tool, *next);
+    install(next);
+
+    if (traits.activation == Step::insertDate) {
+        // The date box's insert activates the select tool when it is placed.
+        if (hooks.insertDate)
+            hooks.insertDate();
+        return;
+    }
+    if (traits.activation == Step::showEraseTextHint && hooks.showEraseTextHint)
+        hooks.showEraseTextHint();
+    if (hooks.afterActivate)
+        hooks.afterActivate(tool);
+}
+
+} // namespace davu

@@ -1,0 +1,63 @@
+#pragma once
+// Making a tool current: finishing what the previous tool left open, keeping
+// one controller per tool family for the editor's life, installing the right
+// one in the interaction view and handling the tools that only run a command.
+#include "editor/EditorToolFactory.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace davu {
+
+class ToolContext;
+
+class EditorToolActivation {
+public:
+    using Factory = std::function<std::unique_ptr<ToolController>(const EditorTool&, ToolContext&)>;
+
+    explicit EditorToolActivation(ToolContext& context, Factory factory = [](const EditorTool& tool, ToolContext& context) {
+                                      return EditorToolFactory::make(tool, context);
+                                  });
+
+    // The editor's side of activation; each hook is optional.
+    struct Hooks {
+        std::function<void()> finishFreeText;
+        std::function<bool()> isPasteStyleMode;
+        std::function<void()> exitPasteStyle;
+        std::function<void()> presentMeasureScale;
+        std::function<void()> openChartEditor;
+        // Leaving the measurement family ends calibration.
+        std::function<void()> leftMeasureFamily;
+        // Puts a controller (or none) into the interaction view.
+        std::function<void(ToolController*)> install;
+        std::function<void()> showEraseTextHint;
+        std::function<void()> insertDate;
+        // Tab sync, tile states, inspector, measurement view, focus.
+        std::function<void(const EditorTool&)> afterActivate;
+    };
+    Hooks hooks;
+    std::function<void(ToolSlot, ToolController&)> leaveFamily = EditorToolFactory::leaveFamily;
+    std::function<void(const EditorTool&, ToolController&)> prepare = EditorToolFactory::prepare;
+
+    void activate(const EditorTool& tool);
+
+    const EditorTool& currentTool() const { return m_currentTool; }
+    // The family's controller when it was made; null otherwise.
+    ToolController* controller(ToolSlot slot) const;
+    // The controller the last activation installed (null: none exists yet).
+    ToolController* installed() const { return m_installed; }
+
+private:
+    ToolController* ensure(ToolSlot slot, const EditorTool& tool);
+    void leaveFamilies(const EditorTool& next);
+    void install(ToolController* controller);
+
+    ToolContext& m_context;
+    Factory m_factory;
+    std::map<ToolSlot, std::unique_ptr<ToolController>> m_controllers;
+    EditorTool m_currentTool;
+    ToolController* m_installed = nullptr;
+};
+
+} // namespace davu

@@ -1,0 +1,374 @@
+#include "editor/EditorViewController.h"
+
+#include "editor/panels/PasteStyleBannerView.h"
+
+#include "tools/controllers/GestureKit.h"
+
+#include "editor/EditorAnnotationDialogs.h"
+#include "editor/EditorBanners.h"
+#include "editor/EditorChrome.h"
+#include "editor/EditorChromeCommands.h"
+#include "editor/EditorContextMenus.h"
+#include "editor/EditorDocumentLoader.h"
+#include "editor/EditorEditCommands.h"
+#include "editor/EditorFreeTextController.h"
+#include "editor/EditorInsertsController.h"
+#include "editor/EditorMenuCommands.h"
+#include "editor/EditorPageEditController.h"
+#include "editor/EditorPagesController.h"
+#include "editor/EditorReadingCommands.h"
+#include "editor/EditorSecurityController.h"
+#include "editor/EditorSelectionImage.h"
+#include "editor/EditorShareExportController.h"
+#include "editor/EditorZoomControls.h"
+#include "editor/SVProgressLite.h"
+#include "editor/EditorMeasurement.h"
+#include "editor/EditorSaveController.h"
+#include "editor/EditorSidePanels.h"
+#include "editor/EditorToolbar.h"
+#include "editor/EditorToolActivation.h"
+#include "design/ChromeIconButton.h"
+#include "design/ChromeSaveButton.h"
+#include "design/DSPalette.h"
+#include "design/DocumentStatusView.h"
+#include "inspector/SwatchInspectorView.h"
+#include "platform/core/Log.h"
+#include "platform/pdf/PdfAnnotation.h"
+#include "platform/ui/PageView.h"
+#include "strings/Strings.h"
+#include "tools/state/EditorToolState.h"
+#include "tools/controllers/InteractionView.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include "tools/geometry/PageViewGeometry.h"
+#include "tools/controllers/ToolContext.h"
+#include "tools/canvas/AnnotationCanvasView.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QNativeGestureEvent>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace davu {
+
+EditorViewController::EditorViewController(QWidget* parent)
+    : QWidget(parent)
+    , m_toolState(std::make_shared<EditorToolState>())
+{
+    resize(1200, 820);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_pageView = new PageView;
+    m_pageView->setAutoScales(true);
+    m_pageView->setBackgroundColor(DSPalette::canvas().current());
+    m_display = new EditorDisplayController(m_pageView, this);
+    m_zoomControls = new EditorZoomControls(m_display, m_pageView, this);
+    connect(m_display, &EditorDisplayController::zoomControlsNeedRefresh, m_zoomControls,
+            &EditorZoomControls::refresh);
+    m_chrome = new EditorChrome(m_zoomControls, this);
+    m_panels = new EditorSidePanels(m_pageView, this);
+    connect(this, &EditorViewController::documentReplaced, m_panels,
+            [panels = m_panels](const PdfDocument& document) { panels->showPageCount(document.pageCount()); });
+    layout->addWidget(m_chrome);
+    layout->addWidget(m_panels, 1);
+
+    buildPageLayers();
+    m_freeText = std::make_unique<EditorFreeTextController>(*this, m_geometry);
+    m_loader = new EditorDocumentLoader(*this, m_geometry);
+    m_loader->setParent(this);
+    connect(m_loader, &EditorDocumentLoader::documentReplaced, this, &EditorViewController::documentReplaced);
+    connect(m_loader, &EditorDocumentLoader::pagesChangedInPlace, this, &EditorViewController::pagesChangedInPlace);
+    m_dialogs = std::make_unique<EditorAnnotationDialogs>(m_session, m_toolState, this);
+    m_dialogs->connectTo(*this);
+    m_banners = new EditorBanners(m_session, m_toolState, m_pageView->viewport());
+    m_banners->setParent(this);
+    m_banners->connectTo(*this);
+    m_inserts = std::make_unique<EditorInsertsController>(m_session, m_toolState, this);
+    m_inserts->connectTo(*this);
+    m_edits = std::make_unique<EditorEditCommands>(m_session);
+    m_edits->connectTo(*this);
+    m_selectionImage = std::make_unique<EditorSelectionImage>(m_session, this);
+    m_selectionImage->connectTo(*this);
+    m_shareExport = new EditorShareExportController(m_session, this);
+    m_shareExport->setParent(this);
+    m_shareExport->connectTo(*this);
+    m_pageEdits = new EditorPageEditController(m_session, this);
+    m_pageEdits->setParent(this);
+    m_pageEdits->connectTo(*this);
+    m_measurement = new EditorMeasurement(this);
+    m_measurement->installMeasureHUD(m_pageView);
+    wireStore();
+    wirePages();
+    wireTools();
+    m_save = std::make_unique<EditorSaveController>(m_session);
+    m_save->connectTo(*this);
+    wireReading();
+    m_pages->buildNavigator(*this);
+    m_menuCommands = std::make_unique<EditorMenuCommands>(*this);
+    m_contextMenus = std::make_unique<EditorContextMenus>(*this);
+    wireChromeCommands();
+    m_security = std::make_unique<EditorSecurityController>(m_session, this);
+    m_security->connectTo(*this);
+}
+
+EditorViewController::~EditorViewController()
+{
+    // The interaction view must not reach controllers that go with the activation.
+    if (m_interaction)
+        m_interaction->setController(nullptr);
+}
+
+void EditorViewController::wirePages()
+{
+    m_pages = std::make_unique<EditorPagesController>(m_session, m_pageView, m_panels, this);
+    m_pages->activateTool = [this](const EditorTool& tool) { activateTool(tool); };
+    m_pages->initialLoadDone = [this] { return m_loader->initialLoadDone(); };
+    m_pages->markEdited = [this] { markEdited(); };
+    m_pages->refreshUndoRedoButtons = [this] { refreshUndoRedoButtons(); };
+    m_pages->forgetEditedBytes = [this] { m_pageEdits->forgetEditedBytes(); };
+    m_pages->attachCanvas = [this] { m_canvas->attach(m_geometry); };
+    m_pages->redrawCanvas = [this] { m_canvas->update(); };
+    m_pages->documentReplaced = [this](const PdfDocument& document) { emit documentReplaced(document); };
+}
+
+void EditorViewController::wireChromeCommands()
+{
+    m_chromeCommands = new EditorChromeCommands(*m_chrome, *m_panels, *m_zoomControls, this);
+    m_chromeCommands->runCommand = [this](CommandId id) { return m_menuCommands->runCommand(id); };
+    m_chromeCommands->undo = [this] { undo(); };
+    m_chromeCommands->redo = [this] { redo(); };
+    m_chromeCommands->chooseTab = [this](EditorTab tab) { chooseTab(tab); };
+    m_chromeCommands->selectTool = [this](const EditorTool& tool) { selectTool(tool); };
+    m_chromeCommands->currentTool = [this]() -> const EditorTool& { return currentTool(); };
+    m_chromeCommands->openPageManager = [this] { m_pages->openPageManager(); };
+    m_chromeCommands->wire();
+    // The share menu opens under the title bar's share button.
+    m_shareExport->shareAnchorButton = m_chrome->toolbar()->shareAnchorButton();
+}
+
+bool EditorViewController::validateMenuCommand(MenuCommand& command)
+{
+    return m_menuCommands->validateMenuCommand(command);
+}
+
+bool EditorViewController::performMenuCommand(const MenuCommand& command)
+{
+    return m_menuCommands->performMenuCommand(command);
+}
+
+SwatchInspectorView* EditorViewController::inspector() const { return m_panels->inspector(); }
+
+void EditorViewController::buildPageLayers()
+{
+    // The canvas and the interaction view live in the page view's viewport,
+    // so they scroll-clip with the pages and take the pointer over them.
+    m_geometry = std::make_shared<PageViewGeometry>(m_pageView);
+    QWidget* viewport = m_pageView->viewport();
+    m_canvas = new AnnotationCanvasView(viewport);
+    m_canvas->setStore(m_session.store);
+    m_canvas->setToolState(m_toolState);
+    m_canvas->setImageService(m_session.imageService);
+    m_canvas->attach(m_geometry);
+    m_interaction = new InteractionView(viewport);
+    m_interaction->setPdfView(m_geometry);
+    m_interaction->setCanvas(m_canvas);
+    m_interaction->setStore(m_session.store);
+    QPointer<EditorViewController> self(this);
+    m_interaction->onCommandScroll = [self](QWheelEvent* wheel) {
+        if (!self)
+            return;
+        const bool precise = !wheel->pixelDelta().isNull();
+        const double delta = precise ? wheel->pixelDelta().y() : wheel->angleDelta().y() / 120.0;
+        self->m_display->zoomByCommandScroll(delta, precise, wheel->inverted(), wheel->position());
+    };
+    m_interaction->onMagnify = [self](QNativeGestureEvent* gesture) {
+        if (self)
+            self->m_display->magnify(gesture->value(), gesture->position());
+    };
+    viewport->installEventFilter(this);
+    m_canvas->setGeometry(viewport->rect());
+    m_interaction->contextMenuProvider = [self](const QPoint& pos, Qt::KeyboardModifiers) -> std::unique_ptr<QMenu> {
+        return self ? self->m_contextMenus->contextMenuAt(self->m_interaction->mapToGlobal(pos)) : nullptr;
+    };
+    // Without a tool the interaction view lets clicks through to the pages.
+    m_pageView->setContextMenuProvider([self](QContextMenuEvent* event) -> std::unique_ptr<QMenu> {
+        return self ? self->m_contextMenus->contextMenuAt(event->globalPos()) : nullptr;
+    });
+    m_interaction->setGeometry(viewport->rect());
+    m_canvas->show();
+    m_interaction->show();
+}
+
+void EditorViewController::wireStore()
+{
+    QPointer<EditorViewController> self(this);
+    const AnnotationStore* store = m_session.store.get();
+    SwatchInspectorView* panel = inspector();
+    AnnotationCanvasView* canvas = m_canvas;
+    const auto redraw = [canvas] { canvas->update(); };
+    // Each receiver hears the store for as long as it lives.
+    connect(store, &AnnotationStore::changed, canvas, redraw);
+    connect(store, &AnnotationStore::changed, this, [this] {
+        if (m_loader->initialLoadDone() && !m_session.store->isSelectionOnlyChange())
+            markEdited();
+        refreshUndoRedoButtons();
+    });
+    connect(store, &AnnotationStore::changed, panel, &SwatchInspectorView::refreshSelectionCards);
+    connect(store, &AnnotationStore::selectionChanged, canvas, redraw);
+    connect(store, &AnnotationStore::selectionChanged, panel, &SwatchInspectorView::reload);
+    connect(store, &AnnotationStore::measureScaleChanged, m_measurement, &EditorMeasurement::refreshMeasureScaleChip);
+    connect(store, &AnnotationStore::measureScaleChanged, panel, &SwatchInspectorView::reload);
+    connect(store, &AnnotationStore::measureScaleChanged, canvas, redraw);
+    connect(store, &AnnotationStore::measureScaleChanged, m_measurement, &EditorMeasurement::refreshMeasureHUD);
+    panel->setStore(m_session.store);
+    panel->setToolState(m_toolState);
+    panel->onChange = [self] {
+        if (self)
+            self->m_canvas->update();
+    };
+    panel->onRequestMeasureScale = [self](bool forSelection) {
+        if (self)
+            self->m_measurement->showMeasureScaleSheet(forSelection);
+    };
+    panel->onRequestChartEdit = [self](const ChartAnnotation& chart) {
+        if (self)
+            self->m_inserts->openChartEditor(chart);
+    };
+}
+
+void EditorViewController::setPdfFileURL(const QString& path)
+{
+    m_session.pdfFileURL = path;
+    m_chrome->setDocumentName(path.isEmpty() ? QString() : QFileInfo(path).fileName());
+}
+
+void EditorViewController::installFlattenedDocument(const PdfDocument& document)
+{
+    // Same pages, same sizes: the view stays where the user was reading.
+    const double scale = m_pageView->scaleFactor();
+    const QPointF origin = m_pageView->scrollOrigin();
+    const std::optional<int> page = m_pageView->currentPage();
+    m_pageView->setDocument(document);
+    m_pageView->setScaleFactor(scale);
+    if (page)
+        m_pageView->goToPage(*page);
+    m_pageView->scrollToOrigin(origin);
+    emit documentReplaced(document);
+    m_canvas->attach(m_geometry);
+    m_canvas->update();
+}
+
+void EditorViewController::markEdited()
+{
+    m_chrome->docStatusView()->setEdited(true);
+    m_chrome->docStatusView()->refresh();
+    m_chrome->saveButton()->setHot(true);
+    m_chrome->saveButton()->refreshLook();
+    if (m_hasEdits)
+        return;
+    m_hasEdits = true;
+    emit editedChanged(true);
+}
+
+void EditorViewController::markSaved()
+{
+    m_chrome->docStatusView()->setEdited(false);
+    m_chrome->docStatusView()->refresh();
+    m_chrome->saveButton()->setHot(false);
+    m_chrome->saveButton()->refreshLook();
+    if (!m_hasEdits)
+        return;
+    m_hasEdits = false;
+    emit editedChanged(false);
+}
+
+void EditorViewController::refreshUndoRedoButtons()
+{
+    const UndoManager& manager = m_session.store->undoManager();
+    const std::pair<ChromeIconButton*, bool> buttons[] = {{m_chrome->undoButton(), manager.canUndo()},
+                                                          {m_chrome->redoButton(), manager.canRedo()}};
+    for (const auto& [button, enabled] : buttons) {
+        if (!button || button->isEnabled() == enabled)
+            continue;
+        button->setEnabled(enabled);
+        button->refreshLook();
+    }
+}
+
+void EditorViewController::showToast(const QString& message)
+{
+    // Each panel goes 1.6 s after its own start; a newer one does not end it.
+    m_lastToastText = message;
+    SVProgressLite panel = SVProgressLite::show(this, message);
+    QTimer::singleShot(1600, this, [panel]() mutable { panel.dismiss(); });
+}
+
+bool EditorViewController::undoBlockedByGesture() const
+{
+    return GestureKit::blocksUndo(*m_session.store, *m_toolState, m_activation->installed());
+}
+
+void EditorViewController::undo()
+{
+    // An open text box becomes a store change before the store undos.
+    m_freeText->finishFreeTextEditor();
+    UndoManager& manager = m_session.store->undoManager();
+    if (!manager.canUndo() || undoBlockedByGesture())
+        return;
+    manager.undo();
+    m_canvas->update();
+    markEdited();
+    refreshUndoRedoButtons();
+}
+
+void EditorViewController::redo()
+{
+    // An open text box becomes a store change before the store redos.
+    m_freeText->finishFreeTextEditor();
+    UndoManager& manager = m_session.store->undoManager();
+    if (!manager.canRedo() || undoBlockedByGesture())
+        return;
+    manager.redo();
+    m_canvas->update();
+    markEdited();
+    refreshUndoRedoButtons();
+}
+
+bool EditorViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pageView->viewport()) {
+        if (event->type() == QEvent::Resize) {
+            const QRect area(QPoint(0, 0), static_cast<QResizeEvent*>(event)->size());
+            m_canvas->setGeometry(area);
+            m_interaction->setGeometry(area);
+            m_banners->placeBanners();
+        } else if (event->type() == QEvent::Wheel) {
+            auto* wheel = static_cast<QWheelEvent*>(event);
+            if (wheel->modifiers() & Qt::ControlModifier) {
+                const bool precise = !wheel->pixelDelta().isNull();
+                const double delta = precise ? wheel->pixelDelta().y() : wheel->angleDelta().y() / 120.0;
+                m_display->zoomByCommandScroll(delta, precise, wheel->inverted(), wheel->position());
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void EditorViewController::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_display->keepZoomOnResize();
+    m_display->applyZoomLimits();
+    m_zoomControls->refresh();
+    m_measurement->placeHUD();
+    m_chromeCommands->fitChromeToWidth();
+}
+
+} // namespace davu

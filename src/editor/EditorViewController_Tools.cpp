@@ -1,0 +1,211 @@
+// Tool choice: the shared tool context, activation and the tool row.
+#include "editor/EditorViewController.h"
+#include "editor/EditorPagesController.h"
+#include "editor/EditorFreeTextController.h"
+#include "editor/EditorSecurityController.h"
+#include "editor/EditorBanners.h"
+#include "editor/EditorInsertsController.h"
+#include "editor/EditorPageEditController.h"
+
+#include "platform/pdf/PdfPage.h"
+
+#include "editor/EditorCallbackHandlers.h"
+#include "editor/EditorChrome.h"
+#include "editor/EditorMeasurement.h"
+#include "editor/EditorSidePanels.h"
+#include "editor/EditorToolActivation.h"
+#include "inspector/SwatchInspectorView.h"
+#include "model/AnnotationStore.h"
+#include "pageedit/TextEditToolController.h"
+#include "platform/core/Log.h"
+#include "strings/Strings.h"
+#include "tools/controllers/InteractionView.h"
+#include "tools/measure/MeasureScaleSheetController.h"
+#include "tools/geometry/PageViewGeometry.h"
+#include "tools/controllers/ToolContext.h"
+#include "tools/canvas/AnnotationCanvasView.h"
+
+#include <QPointer>
+
+namespace davu {
+
+void EditorViewController::wireTools()
+{
+    m_toolContext = std::make_unique<ToolContext>(m_session.store, m_geometry, m_canvas, m_toolState);
+    m_toolContext->imageService = m_session.imageService;
+    m_toolContext->audioService = m_session.audioService;
+    m_toolContext->attachmentService = m_session.attachmentService;
+    EditorCallbackHandlers::install(*m_toolContext, this);
+
+    QPointer<EditorViewController> self(this);
+    m_toolContext->requestTextEditor = [self](const std::optional<FreeTextAnnotation>& box, QPointF point, int page) {
+        // An existing box opened by a click gets the caret where the click landed.
+        if (self)
+            self->freeText().beginFreeTextEdit(box, point, page, box ? std::optional<QPointF>(point) : std::nullopt);
+    };
+    m_toolContext->editTextAtEnd = [self](const FreeTextAnnotation& box) {
+        if (self)
+            self->freeText().beginFreeTextEdit(box, box.bounds.topLeft(), int(box.pageIndex), std::nullopt);
+    };
+    ToolServices services;
+    services.pageAt = [self](int index) { return self ? self->m_session.pdfDocument.page(index) : PdfPage(); };
+    services.measureDelegate = m_measurement;
+    services.eraseText = [self](int page, const QRectF& rect) {
+        if (self)
+            self->m_pageEdits->eraseText(page, rect);
+    };
+    services.makeTextEdit = [self](ToolContext& context) -> std::unique_ptr<ToolController> {
+        TextEditToolControllerDelegate delegate;
+        delegate.hostView = [self]() -> QWidget* { return self.data(); };
+        delegate.document = [self] { return self ? self->m_session.pdfDocument : PdfDocument(); };
+        delegate.documentBytes = [self] { return self ? self->m_pageEdits->documentBytes() : QByteArray(); };
+        delegate.password = [self] { return self ? self->m_session.currentUserPassword : std::nullopt; };
+        delegate.commitTextEdits = [self](const PageTextBlock& block, const TextEditCommitResult& result) {
+            if (self)
+                self->m_pageEdits->commitTextEdits(block, result);
+        };
+        delegate.commitImageEdit = [self](const PageImageEditAction& action,
+                                          const PDFImageEditEngine::LocatedImage& image, int page) {
+            if (self)
+                self->m_pageEdits->commitImageEdit(action, image, page);
+        };
+        return std::make_unique<TextEditToolController>(context, std::move(delegate));
+    };
+    m_activation = std::make_unique<EditorToolActivation>(
+        *m_toolContext, [services](const EditorTool& tool, ToolContext& context) {
+            return EditorToolFactory::make(tool, context, services);
+        });
+    EditorToolActivation::Hooks& hooks = m_activation->hooks;
+    hooks.finishFreeText = [self] {
+        if (self)
+            self->freeText().finishFreeTextEditor();
+    };
+    hooks.isPasteStyleMode = [self] { return self && self->m_banners->isPasteStyleMode(); };
+    hooks.exitPasteStyle = [self] {
+        if (self)
+            self->m_banners->exitPasteStyle();
+    };
+    hooks.presentMeasureScale = [self] {
+        if (!self)
+            return;
+        auto* sheet = new MeasureScaleSheetController(
+            MeasureScaleSheetController::DocumentMode{self->store().documentMeasureScale(),
+                                                      self->m_measurement->measureAnnotations()},
+            self->m_measurement);
+        self->m_measurement->presentMeasureScaleSheet(sheet);
+    };
+    hooks.openChartEditor = [self] {
+        if (self)
+            self->m_inserts->openChartEditor(std::nullopt);
+    };
+    hooks.leftMeasureFamily = [self] {
+        if (self)
+            self->m_measurement->setCalibratingMeasure(false);
+    };
+    hooks.install = [self](ToolController* controller) {
+        if (self)
+            self->m_interaction->setController(controller);
+    };
+    hooks.showEraseTextHint = [self] {
+        if (self)
+            self->showToast(Strings::eraseTextHint());
+    };
+    hooks.insertDate = [self] {
+        if (self)
+            self->m_inserts->insertDate();
+    };
+    hooks.afterActivate = [self](const EditorTool& tool) {
+        if (!self)
+            return;
+        self->m_chrome->syncTabForTool(tool);
+        self->m_chrome->refreshTileStates(tool);
+        self->inspector()->reload();
+        // Choosing a tool ends a calibration; starting one activates first.
+        self->m_measurement->setCalibratingMeasure(false);
+        self->m_measurement->refreshMeasureHUD();
+        self->m_interaction->setFocus();
+    };
+
+    m_interaction->onLayerShortcut = [self](bool toFront) {
+        if (!self)
+            return false;
+        AnnotationStore& store = self->store();
+        std::vector<QUuid> ids;
+        if (store.selectedAnnotationID())
+            ids.push_back(*store.selectedAnnotationID());
+        for (const QUuid& id : store.multiSelectedIDs())
+            ids.push_back(id);
+        if (ids.empty())
+            return false;
+        // Already in front (or at the back) still counts as handled.
+        if (auto order = store.zOrderedAnnotations(ids, toFront))
+            store.setAnnotationOrder(*order);
+        return true;
+    };
+
+    m_chrome->onSelectTool = [self](const EditorTool& tool) {
+        if (self)
+            self->selectTool(tool);
+    };
+    m_chrome->onTabChosen = [self](EditorTab tab) {
+        if (self)
+            self->chooseTab(tab);
+    };
+    m_chrome->onOpenPageManager = [self] {
+        if (self)
+            self->pages().openPageManager();
+    };
+    m_chrome->makeScaleChip = [self](const std::function<void()>& run) -> ToolTileButton* {
+        return self ? self->m_measurement->makeMeasureScaleChip(run) : nullptr;
+    };
+    m_chrome->rebuildToolRow();
+    activateTool(EditorTool(EditorTool::Kind::select));
+}
+
+const EditorTool& EditorViewController::currentTool() const { return m_activation->currentTool(); }
+
+EditorTab EditorViewController::currentTab() const { return m_chrome->currentTab(); }
+
+void EditorViewController::activateTool(const EditorTool& tool) { m_activation->activate(tool); }
+
+bool EditorViewController::runOneShot(const EditorTool& tool)
+{
+    using K = EditorTool::Kind;
+    switch (tool.kind) {
+    case K::chart:
+    case K::measureScale:
+    case K::fillDate: activateTool(tool); return true;
+    case K::image: m_inserts->insertImage(QPointF(0, 0), 0, true); return true;
+    case K::stampPicker: m_inserts->presentAssetPicker(false); return true;
+    case K::sticker: m_inserts->presentAssetPicker(true); return true;
+    case K::signature: m_inserts->presentSignatureSheet(); return true;
+    case K::audio: m_inserts->presentVoiceRecorder(); return true;
+    case K::fileAttach: m_inserts->insertAttachment(); return true;
+    case K::password: m_security->passwordCommand(); return true;
+    default: return false;
+    }
+}
+
+void EditorViewController::selectTool(const EditorTool& tool)
+{
+    if (!runOneShot(tool))
+        activateTool(tool);
+}
+
+void EditorViewController::chooseTab(EditorTab tab)
+{
+    m_chrome->setCurrentTab(tab);
+    // Choosing a tab always starts from the select tool.
+    activateTool(EditorTool(EditorTool::Kind::select));
+}
+
+} // namespace davu
+
+namespace davu {
+
+TextEditToolController* EditorViewController::textEditController() const
+{
+    return m_activation ? dynamic_cast<TextEditToolController*>(m_activation->controller(ToolSlot::textEdit)) : nullptr;
+}
+
+} // namespace davu

@@ -1,0 +1,88 @@
+#include "editor/EditorWindowController.h"
+
+#include "editor/EditorViewController.h"
+#include "editor/EditorDocumentLoader.h"
+#include "editor/FileBookmarks.h"
+#include "platform/pdf/PdfDocument.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+
+namespace davu {
+
+QSize EditorWindowController::initialSize(const QSize& availableScreenSize)
+{
+    const QSize screen = availableScreenSize.isEmpty()
+        ? fallbackScreenSize
+        : QSize(availableScreenSize.width() - 40, availableScreenSize.height() - 40);
+    return screen.boundedTo(maximumInitialSize);
+}
+
+EditorWindowController::EditorWindowController(const QString& path, EditorDocumentOpener::Opened opened,
+                                               std::optional<EditorLaunchAction> action, QWidget* parent)
+    : QMainWindow(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_editor = new EditorViewController(this);
+    m_fileAccess = FileBookmarks::beginFileAccess(path);
+    m_editor->loader().launchAction = std::move(action);
+
+    m_editor->session().currentUserPassword = std::move(opened.password);
+    m_editor->loader().setPendingDocument(std::move(opened.document));
+    m_editor->setPdfFileURL(path);
+    setCentralWidget(m_editor);
+    m_editor->loader().loadPendingDocument();
+
+    setWindowTitle(QFileInfo(path).fileName() + QStringLiteral("[*]")); // [*] shows the edited mark
+    setWindowFilePath(path);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    resize(initialSize(screen ? screen->availableGeometry().size() : QSize()));
+    setMinimumSize(minimumWindowSize);
+    if (screen) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    connect(m_editor, &EditorViewController::editedChanged, this, &QWidget::setWindowModified);
+
+    QPointer<EditorWindowController> self(this);
+    m_terminateObserver = connect(qApp, &QCoreApplication::aboutToQuit, this, [self] {
+        if (self)
+            self->m_editor->saveOnQuit();
+    });
+}
+
+EditorWindowController::~EditorWindowController()
+{
+    disconnect(m_terminateObserver);
+}
+
+void EditorWindowController::closeEvent(QCloseEvent* event)
+{
+    if (!m_editor->closeCheck()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    windowWillClose();
+}
+
+void EditorWindowController::windowWillClose()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    if (onClose) {
+        auto handler = std::move(onClose);
+        onClose = nullptr;
+        handler();
+    }
+    // Nothing to stop on Linux: access never needed starting.
+    m_fileAccess.clear();
+}
+
+} // namespace davu

@@ -1,0 +1,79 @@
+#include "editor/RecentDocumentsMenu.h"
+
+#include "editor/EditorLauncher.h"
+#include "editor/RecentDocuments.h"
+#include "design/WidgetText.h"
+#include "strings/Strings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace davu::RecentDocumentsMenu {
+
+QStringList titles(const QStringList& paths)
+{
+    QStringList names;
+    for (const QString& path : paths)
+        names.append(QFileInfo(path).fileName());
+    QStringList result;
+    for (int i = 0; i < paths.size(); ++i) {
+        if (names.count(names[i]) > 1)
+            result.append(names[i] + QStringLiteral(" — ") + QFileInfo(QFileInfo(paths[i]).path()).fileName());
+        else
+            result.append(names[i]);
+    }
+    return result;
+}
+
+void openRecent(const QString& path, QWidget* parentWindow)
+{
+    if (QFileInfo::exists(path)) {
+        EditorLauncher::shared().open(path);
+        return;
+    }
+    // The system's own words for the failure, as other programs show it.
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    QMessageBox::warning(parentWindow, QString(), QStringLiteral("%1: %2").arg(path, file.errorString()));
+}
+
+void rebuild(QMenu* menu, const QStringList& paths)
+{
+    menu->clear();
+    const QStringList names = titles(paths);
+    QFileIconProvider icons;
+    QPointer<QMenu> weakMenu(menu);
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString path = paths[i];
+        // A file name's ampersand is shown, not taken as a mnemonic marker.
+        QAction* item = menu->addAction(icons.icon(QFileInfo(path)), mnemonicSafe(names[i]));
+        item->setProperty("davuRecentPath", path);
+        QObject::connect(item, &QAction::triggered, menu, [path, weakMenu] {
+            openRecent(path, weakMenu ? weakMenu->window() : nullptr);
+        });
+    }
+    if (!paths.isEmpty())
+        menu->addSeparator();
+    QAction* clear = menu->addAction(mnemonicSafe(Strings::menuClearRecent()));
+    clear->setEnabled(!paths.isEmpty());
+    QObject::connect(clear, &QAction::triggered, menu, [weakMenu] {
+        RecentDocuments::clearRecentDocuments();
+        if (weakMenu)
+            rebuild(weakMenu, {});
+    });
+}
+
+QMenu* makeMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(Strings::menuOpenRecent(), parent);
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { rebuild(menu, RecentDocuments::recentDocuments()); });
+    rebuild(menu, RecentDocuments::recentDocuments());
+    return menu;
+}
+
+} // namespace davu::RecentDocumentsMenu

@@ -1,0 +1,34 @@
+#include "editor/panels/SignedDocumentBannerView.h"
+
+#include "design/DSButton.h"
+#include "design/DesignIcons.h"
+#include "design/VexaIconView.h"
+#include "strings/Strings.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+
+namespace davu {
+
+SignedDocumentBannerView::SignedDocumentBannerView(QWidget* parent)
+    : BannerStrip(QStringLiteral("signedDocumentBanner"), Strings::signedDocBanner(), parent)
+    , m_close(nullptr)
+{
+    icon()->setImage(iconImageForID(QStringLiteral("sig-sealed")));
+    label()->setToolTip(Strings::signedDocBanner());
+    QPointer<SignedDocumentBannerView> self(this);
+    m_close = new DSButton(QString(), QStringLiteral("sig-close"), DSButton::Style::hud, false,
+                           [self] {
+                               if (self && self->onClose)
+                                   self->onClose();
+                           },
+                           28, this);
+    m_close->setFixedWidth(28);
+    m_close->setToolTip(Strings::signedDocDismissBanner());
+    m_close->setAccessibleName(Strings::signedDocDismissBanner());
+    row()->addWidget(m_close, 0, Qt::AlignVCenter);
+    hide();
+}
+
+} // namespace davu

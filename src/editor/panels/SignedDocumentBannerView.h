@@ -1,0 +1,24 @@
+#pragma once
+// Shown while the open document carries a digital signature that saving
+// would invalidate and the user has not decided yet.
+#include "editor/panels/BannerStrip.h"
+
+#include <functional>
+
+namespace davu {
+
+class DSButton;
+
+class SignedDocumentBannerView : public BannerStrip {
+    Q_OBJECT
+public:
+    explicit SignedDocumentBannerView(QWidget* parent = nullptr);
+
+    std::function<void()> onClose;
+    DSButton* closeButton() const { return m_close; }
+
+private:
+    DSButton* m_close;
+};
+
+} // namespace davu

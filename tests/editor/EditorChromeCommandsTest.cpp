@@ -1,0 +1,98 @@
+// The chrome's commands as the title bar's overflow forms run them: the
+// history form's entries reach the editor's undo and redo, and forms still
+// open when their editor closes do nothing.
+#include "editor/EditorChromeCommands.h"
+#include "editor/EditorToolbar.h"
+#include "editor/EditorViewController.h"
+#include "editor/EditorDocumentLoader.h"
+#include "editor/WelcomeDocument.h"
+#include "model/AnnotationStore.h"
+#include "model/ShapeAnnotation.h"
+#include "platform/pdf/PdfDocument.h"
+#include "support/TempEnvironment.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace davu;
+
+namespace {
+std::unique_ptr<EditorViewController> chromeCommandsEditor()
+{
+    auto editor = std::make_unique<EditorViewController>();
+    editor->loader().setPendingDocument(PdfDocument::openData(WelcomeDocument::pdfData()).value());
+    editor->loader().loadPendingDocument();
+    editor->resize(1200, 700);
+    editor->show();
+    QCoreApplication::processEvents();
+    return editor;
+}
+
+QAction* chromeCommandsEntry(QAction& form, const QString& title)
+{
+    if (!form.menu())
+        return nullptr;
+    for (QAction* action : form.menu()->actions()) {
+        if (action->text() == title)
+            return action;
+    }
+    return nullptr;
+}
+
+// Every leaf entry of a form, its submenu's included.
+void chromeCommandsTriggerAll(QAction& form)
+{
+    if (!form.menu()) {
+        form.trigger();
+        return;
+    }
+    for (QAction* action : form.menu()->actions()) {
+        if (!action->isSeparator())
+            chromeCommandsTriggerAll(*action);
+    }
+}
+} // namespace
+
+TEST(EditorChromeCommandsTest, TheHistoryFormUndoesAndRedoesTheStore)
+{
+    test::TempEnvironment env;
+    auto editor = chromeCommandsEditor();
+    ShapeAnnotation shape;
+    static_cast<AnnotationBase&>(shape) = AnnotationBase::fresh(0, QRectF(10, 10, 50, 50));
+    editor->store().addAnnotation(shape);
+    ASSERT_EQ(editor->store().annotations().size(), 1u);
+
+    QObject owner;
+    QAction* history = editor->chromeCommands().toolbarMenuFormItem(EditorToolbar::historyItem, &owner);
+    ASSERT_NE(history, nullptr);
+    QAction* undo = chromeCommandsEntry(*history, QStringLiteral("Undo"));
+    QAction* redo = chromeCommandsEntry(*history, QStringLiteral("Redo"));
+    ASSERT_TRUE(undo && redo);
+    undo->trigger();
+    EXPECT_TRUE(editor->store().annotations().empty());
+    redo->trigger();
+    EXPECT_EQ(editor->store().annotations().size(), 1u);
+}
+
+TEST(EditorChromeCommandsTest, FormsOutlivingTheirEditorDoNothing)
+{
+    test::TempEnvironment env;
+    auto editor = chromeCommandsEditor();
+    QObject owner;
+    std::vector<QAction*> forms;
+    for (const QString& identifier : {EditorToolbar::sidebarItem, EditorToolbar::tabsItem, EditorToolbar::historyItem,
+                                      EditorToolbar::actionsItem, EditorToolbar::saveItem,
+                                      EditorToolbar::inspectorItem}) {
+        QAction* form = editor->chromeCommands().toolbarMenuFormItem(identifier, &owner);
+        ASSERT_NE(form, nullptr) << identifier.toStdString();
+        forms.push_back(form);
+    }
+    editor.reset();
+    for (QAction* form : forms)
+        chromeCommandsTriggerAll(*form);
+    SUCCEED();
+}

@@ -1,0 +1,598 @@
+// Opening, loading, saving and closing documents in a headless editor with
+// real PDF files.
+#include "editor/EditorDocumentSession.h"
+#include "editor/EditorSaveController.h"
+#include "design/SignedSaveGate.h"
+#include "model/RedactAnnotation.h"
+#include "editor/EditorViewController.h"
+#include "editor/EditorDocumentLoader.h"
+#include "model/AnnotationStore.h"
+#include "model/AttachmentStorageService.h"
+#include "model/AudioAnnotation.h"
+#include "model/AudioStorageService.h"
+#include "model/FileAttachAnnotation.h"
+#include "model/InkAnnotation.h"
+#include "model/ShapeAnnotation.h"
+#include "platform/pdf/PdfAnnotation.h"
+#include "platform/pdf/PdfPage.h"
+#include "platform/ui/PageView.h"
+#include "strings/Strings.h"
+
+#include "support/ExternalTools.h"
+#include "support/PdfFixtureBuilder.h"
+#include "support/TempEnvironment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <QtEndian>
+
+#include <cerrno>
+#include <cmath>
+
+using namespace davu;
+
+namespace {
+
+ShapeAnnotation rectangle(int page, QRectF frame)
+{
+    ShapeAnnotation shape;
+    static_cast<AnnotationBase&>(shape) = AnnotationBase::fresh(page, frame);
+    shape.startPoint = frame.topLeft();
+    shape.endPoint = frame.bottomRight();
+    shape.lineWidth = 2;
+    shape.color = QStringLiteral("#FF0000");
+    return shape;
+}
+
+InkAnnotation stroke(int page)
+{
+    InkAnnotation ink;
+    ink.strokes = {{QPointF(100, 100), QPointF(150, 140), QPointF(200, 120)}};
+    ink.lineWidth = 3;
+    static_cast<AnnotationBase&>(ink) = AnnotationBase::fresh(page, InkAnnotation::strokeBounds(ink.strokes, ink.lineWidth));
+    return ink;
+}
+
+// Half a second of a 440 Hz tone as a 16-bit mono WAV file.
+QByteArray toneWav()
+{
+    const int rate = 22050;
+    QByteArray samples;
+    for (int i = 0; i < rate / 2; ++i) {
+        const qint16 v = qint16(8000 * std::sin(2 * M_PI * 440 * i / rate));
+        samples.append(reinterpret_cast<const char*>(&v), 2);
+    }
+    auto u32 = [](quint32 v) { v = qToLittleEndian(v); return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [](quint16 v) { v = qToLittleEndian(v); return QByteArray(reinterpret_cast<const char*>(&v), 2); };
+    return "RIFF" + u32(36 + samples.size()) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(rate) + u32(rate * 2)
+        + u16(2) + u16(16) + "data" + u32(samples.size()) + samples;
+}
+
+bool qpdfCheck(const QString& path, QString* output = nullptr)
+{
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+    if (!qpdf.waitForFinished(30000))
+        return false;
+    if (output)
+        *output = QString::fromUtf8(qpdf.readAll());
+    return qpdf.exitStatus() == QProcess::NormalExit && qpdf.exitCode() == 0;
+}
+
+class EditorDocumentTest : public ::testing::Test {
+protected:
+    test::TempEnvironment env;
+    QString folder = env.root() + QStringLiteral("/docs");
+    QString password; // what the password prompt answers; empty: cancel
+    int passwordRequests = 0;
+
+    void SetUp() override { QDir().mkpath(folder); }
+
+    QString writeFixture(const QString& name, int pages = 2)
+    {
+        const QString path = folder + QLatin1Char('/') + name;
+        test::PdfFixtureBuilder builder;
+        builder.addPages(pages);
+        EXPECT_TRUE(builder.writeTo(path));
+        return path;
+    }
+
+    // An editor as the window controller makes it.
+    std::unique_ptr<EditorViewController> openEditor(const QString& path)
+    {
+        auto editor = std::make_unique<EditorViewController>();
+        editor->session().requestPassword = [this](const std::function<bool(const QString&)>& unlock)
+            -> std::optional<QString> {
+            ++passwordRequests;
+            for (const QString& guess : {QStringLiteral("wrong"), password}) {
+                if (!guess.isEmpty() && unlock(guess))
+                    return guess;
+            }
+            return std::nullopt;
+        };
+        auto opened = PdfDocument::openFile(path);
+        editor->loader().setPendingDocument(opened ? std::move(opened).value() : PdfDocument());
+        editor->setPdfFileURL(path);
+        editor->loader().loadPendingDocument();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor->loader().isLoaded(); }, 10000));
+        return editor;
+    }
+
+    // A PDF whose annotations were saved natively (its sidecar removed).
+    QString nativeFixture(const QString& name)
+    {
+        const QString path = writeFixture(name);
+        auto editor = openEditor(path);
+        editor->store().addAnnotation(rectangle(0, QRectF(50, 60, 120, 80)));
+        editor->store().addAnnotation(stroke(1));
+        EXPECT_TRUE(editor->saveInPlace());
+        const auto& storage = *editor->session().storageService;
+        QFile::remove(storage.sidecarPath(storage.documentKey(path)));
+        return path;
+    }
+};
+
+} // namespace
+
+TEST_F(EditorDocumentTest, LoadDecidesBetweenSidecarNativeAnnotationsAndBlank)
+{
+    enum class Setup { plain, native, sidecar, unreadableSidecar, notAPdf, locked };
+    struct Case {
+        const char* name;
+        Setup setup;
+        AnnotationSource source;
+        int annotations;
+        bool unreadableSidecar;
+        bool keepsFile;
+    };
+    const Case cases[] = {
+        {"plain PDF", Setup::plain, AnnotationSource::native, 0, false, true},
+        {"native annotations without sidecar", Setup::native, AnnotationSource::native, 2, false, true},
+        {"sidecar wins over native annotations", Setup::sidecar, AnnotationSource::sidecar, 1, false, true},
+        {"unreadable sidecar keeps the PDF's annotations", Setup::unreadableSidecar, AnnotationSource::native, 2, true,
+         true},
+        {"a file that is no PDF is never bound", Setup::notAPdf, AnnotationSource::native, 0, false, false},
+        {"locked file loads locked", Setup::locked, AnnotationSource::native, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')) + ".pdf";
+        QString path;
+        AnnotationStorageService storage;
+        switch (c.setup) {
+        case Setup::plain: path = writeFixture(name); break;
+        case Setup::native: path = nativeFixture(name); break;
+        case Setup::sidecar:
+            path = nativeFixture(name);
+            ASSERT_FALSE(storage.saveAnnotations({rectangle(0, QRectF(5, 5, 10, 10))}, std::nullopt, path));
+            break;
+        case Setup::unreadableSidecar: {
+            path = nativeFixture(name);
+            QFile bad(storage.sidecarPath(storage.documentKey(path)));
+            QDir().mkpath(QFileInfo(bad).absolutePath());
+            ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+            bad.write("{ not json");
+            break;
+        }
+        case Setup::notAPdf: {
+            path = folder + QLatin1Char('/') + name;
+            QFile junk(path);
+            ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+            junk.write("this is not a PDF");
+            break;
+        }
+        case Setup::locked: {
+            const QString plain = writeFixture(QStringLiteral("plain-") + name);
+            path = folder + QLatin1Char('/') + name;
+            DAVU_REQUIRE_TOOLS("qpdf");
+            const test::ToolRun qpdf = test::runTool(
+                QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), QStringLiteral("secret"), QStringLiteral("owner"),
+                                         QStringLiteral("256"), QStringLiteral("--"), plain, path});
+            ASSERT_EQ(qpdf.exitCode, 0) << "qpdf could not encrypt the fixture: " << qpdf.out.toStdString();
+            break;
+        }
+        }
+        const QByteArray before = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        auto editor = openEditor(path);
+        EXPECT_EQ(editor->loader().lastLoad().source, c.source);
+        EXPECT_EQ(int(editor->store().annotations().size()), c.annotations);
+        EXPECT_EQ(editor->loader().lastLoad().unreadableSidecar, c.unreadableSidecar);
+        EXPECT_EQ(!editor->pdfFileURL().isEmpty(), c.keepsFile);
+        EXPECT_FALSE(editor->hasEdits()) << "loading never marks the document edited";
+        if (c.setup != Setup::locked) {
+            EXPECT_GE(editor->document().pageCount(), 1);
+        }
+        if (c.setup == Setup::native || c.setup == Setup::sidecar) {
+            // Managed annotations leave the pages so nothing is drawn twice.
+            EXPECT_TRUE(editor->document().page(0).annotations().isEmpty());
+        }
+        // Nothing is written by a load, and an unreadable file is not overwritten by a save.
+        editor->store().addAnnotation(rectangle(0, QRectF(1, 1, 5, 5)));
+        if (c.setup == Setup::notAPdf) {
+            EXPECT_TRUE(editor->hasEdits());
+            bool asked = false;
+            editor->saveController().askUntitledSaveURL = [&asked]() -> std::optional<QString> {
+                asked = true;
+                return std::nullopt;
+            };
+            EXPECT_FALSE(editor->saveInPlace());
+            EXPECT_TRUE(asked) << "an unbound document asks for a name";
+        }
+        QFile after(path);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), before);
+        after.close();
+        if (c.setup == Setup::unreadableSidecar) {
+            // The next save keeps every annotation: the PDF's two and the new one.
+            EXPECT_TRUE(editor->saveInPlace());
+            EXPECT_EQ(openEditor(path)->store().annotations().size(), 3u);
+        }
+    }
+}
+
+TEST_F(EditorDocumentTest, SavingInPlaceReplacesTheFileKeepsItsPermissionsAndReopensEditable)
+{
+    const QString path = writeFixture(QStringLiteral("report.pdf"));
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QFile::Permissions permissions = QFile::permissions(path);
+    {
+        auto editor = openEditor(path);
+        editor->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));
+        editor->store().addAnnotation(stroke(1));
+        EXPECT_TRUE(editor->hasEdits());
+        editor->saveCommand();
+        EXPECT_FALSE(editor->hasEdits());
+    }
+    EXPECT_EQ(QFile::permissions(path), permissions);
+    QString report;
+    EXPECT_TRUE(qpdfCheck(path, &report)) << report.toStdString();
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size() == 1) << "no temporary file stays behind";
+
+    // Reopened with its sidecar, and again from the PDF's own annotations.
+    for (bool withSidecar : {true, false}) {
+        SCOPED_TRACE(withSidecar ? "sidecar" : "native");
+        auto reopened = openEditor(path);
+        if (!withSidecar) {
+            const auto& storage = *reopened->session().storageService;
+            ASSERT_TRUE(QFile::remove(storage.sidecarPath(storage.documentKey(path))));
+            reopened = openEditor(path);
+        }
+        EXPECT_EQ(reopened->loader().lastLoad().source, withSidecar ? AnnotationSource::sidecar : AnnotationSource::native);
+        const auto& list = reopened->store().annotations();
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_TRUE(list[0].is<ShapeAnnotation>());
+        EXPECT_TRUE(list[1].is<InkAnnotation>());
+        EXPECT_EQ(list[1].pageIndex(), 1);
+        EXPECT_NEAR(list[0].bounds().x(), 40, 2.5);
+    }
+}
+
+TEST_F(EditorDocumentTest, PermissionFailureOffersAnotherPlaceAndAdoptsIt)
+{
+    struct Case {
+        const char* name;
+        bool chooseOther;
+        bool refusedForPermission;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"other place chosen", true, true, true},
+        {"panel cancelled", false, true, false},
+        {"other failure shows an error", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFixture(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')) + ".pdf");
+        const QString other = folder + QStringLiteral("/copy-") + QFileInfo(path).fileName();
+        auto editor = openEditor(path);
+        editor->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));
+        EditorSaveController& save = editor->saveController();
+        save.writeFile = [path, &c](const QString& target, const QByteArray& bytes) {
+            if (target == path) {
+                FileError refused;
+                refused.code = QFileDevice::OpenError;
+                refused.systemError = c.refusedForPermission ? EACCES : EIO;
+                refused.description = QStringLiteral("refused");
+                return Status<FileError>::failure(refused);
+            }
+            return EditorSaveController::writeReplacing(target, bytes);
+        };
+        QString askedIn;
+        save.askWritableSaveURL = [&](const QString& refused) -> std::optional<QString> {
+            askedIn = refused;
+            return c.chooseOther ? std::optional<QString>(other) : std::nullopt;
+        };
+        QString shownError;
+        save.showFailure = [&](const EditorSaveController::FailureAlert& alert) { shownError = alert.reason; };
+
+        EXPECT_EQ(editor->saveInPlace(), c.saved);
+        EXPECT_EQ(askedIn.isEmpty(), !c.refusedForPermission);
+        EXPECT_EQ(editor->hasEdits(), !c.saved);
+        EXPECT_EQ(editor->pdfFileURL(), c.saved ? other : path);
+        EXPECT_EQ(QFileInfo::exists(other), c.saved);
+        EXPECT_EQ(shownError.isEmpty(), c.refusedForPermission);
+        if (c.saved) {
+            EXPECT_TRUE(qpdfCheck(other));
+            EXPECT_EQ(openEditor(other)->store().annotations().size(), 1u);
+        }
+    }
+}
+
+TEST_F(EditorDocumentTest, ClosingAnEditedDocumentSavesAndAFailedSaveKeepsItOpen)
+{
+    const QString path = writeFixture(QStringLiteral("close.pdf"));
+    auto editor = openEditor(path);
+    EXPECT_TRUE(editor->closeCheck()) << "nothing to save";
+
+    editor->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));
+    editor->saveController().writeFile = [](const QString&, const QByteArray&) {
+        FileError full;
+        full.systemError = ENOSPC;
+        full.description = QStringLiteral("disk full");
+        return Status<FileError>::failure(full);
+    };
+    editor->saveController().showFailure = [](const EditorSaveController::FailureAlert&) {};
+    EXPECT_FALSE(editor->closeCheck());
+    EXPECT_TRUE(editor->hasEdits());
+
+    editor->saveController().writeFile = &EditorSaveController::writeReplacing;
+    EXPECT_TRUE(editor->closeCheck());
+    EXPECT_FALSE(editor->hasEdits());
+    EXPECT_EQ(openEditor(path)->store().annotations().size(), 1u);
+}
+
+TEST_F(EditorDocumentTest, MediaExtensionsFromAPdfAreBareAndShort)
+{
+    const std::pair<const char*, std::optional<QString>> cases[] = {
+        {"wav", QStringLiteral("wav")},     {"report.PDF", QStringLiteral("PDF")},
+        {"../../etc/x", QStringLiteral("x")},      {"a/b.sh/..", std::nullopt},
+        {"", std::nullopt},                 {"name.toolongextension", std::nullopt},
+        {"..\\evil.exe", QStringLiteral("exe")},
+    };
+    for (const auto& [input, expected] : cases)
+        EXPECT_EQ(safeMediaExtension(QString::fromLatin1(input)), expected) << input;
+}
+
+TEST_F(EditorDocumentTest, VoiceNotesAndFilesComeBackFromTheSavedPdfWithoutItsSidecar)
+{
+    const QString path = writeFixture(QStringLiteral("media.pdf"));
+    const AudioStorageService audio;
+    const AttachmentStorageService files;
+    QDir().mkpath(audio.storageDirectory());
+    QDir().mkpath(files.storageDirectory());
+    {
+        QFile wav(audio.storageDirectory() + QStringLiteral("/note.wav"));
+        ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
+        wav.write(toneWav());
+        QFile text(files.storageDirectory() + QStringLiteral("/stored.txt"));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("minutes of the meeting");
+    }
+    {
+        auto editor = openEditor(path);
+        AudioAnnotation note;
+        static_cast<AnnotationBase&>(note) = AnnotationBase::fresh(0, QRectF(100, 200, 40, 40));
+        note.audioFileName = QStringLiteral("note.wav");
+        note.duration = 0.5;
+        FileAttachAnnotation attachment;
+        static_cast<AnnotationBase&>(attachment) = AnnotationBase::fresh(1, QRectF(300, 400, 46, 54));
+        attachment.fileName = QStringLiteral("stored.txt");
+        attachment.displayName = QStringLiteral("minutes.txt");
+        attachment.fileSize = 22;
+        editor->store().addAnnotation(note);
+        editor->store().addAnnotation(attachment);
+        ASSERT_TRUE(editor->saveInPlace());
+        const auto& storage = *editor->session().storageService;
+        ASSERT_TRUE(QFile::remove(storage.sidecarPath(storage.documentKey(path))));
+    }
+    EXPECT_TRUE(qpdfCheck(path));
+    auto reopened = openEditor(path);
+    EXPECT_EQ(reopened->loader().lastLoad().recoveredMedia, 2);
+    const AudioAnnotation* note = nullptr;
+    const FileAttachAnnotation* attachment = nullptr;
+    for (const AnyAnnotation& model : reopened->store().annotations()) {
+        note = note ? note : model.as<AudioAnnotation>();
+        attachment = attachment ? attachment : model.as<FileAttachAnnotation>();
+    }
+    ASSERT_NE(note, nullptr);
+    ASSERT_NE(attachment, nullptr);
+    EXPECT_NE(note->audioFileName, QStringLiteral("note.wav")) << "recovered media get new names";
+    EXPECT_TRUE(QFileInfo::exists(audio.storageDirectory() + QLatin1Char('/') + note->audioFileName));
+    EXPECT_EQ(note->pageIndex, 0);
+    EXPECT_TRUE(attachment->fileName.endsWith(QStringLiteral(".txt")));
+    EXPECT_EQ(attachment->displayName, QStringLiteral("minutes.txt"));
+    EXPECT_EQ(attachment->pageIndex, 1);
+    QFile recovered(files.storageDirectory() + QLatin1Char('/') + attachment->fileName);
+    ASSERT_TRUE(recovered.open(QIODevice::ReadOnly));
+    EXPECT_EQ(recovered.readAll(), QByteArray("minutes of the meeting"));
+}
+
+TEST_F(EditorDocumentTest, LockedDocumentsAskForTheirPasswordAndKeepItWhenSaved)
+{
+    const QString plain = writeFixture(QStringLiteral("plain.pdf"));
+    for (bool knowsPassword : {false, true}) {
+        SCOPED_TRACE(knowsPassword ? "password given" : "prompt cancelled");
+        const QString path = folder + (knowsPassword ? QStringLiteral("/open.pdf") : QStringLiteral("/shut.pdf"));
+        DAVU_REQUIRE_TOOLS("qpdf");
+        const test::ToolRun qpdf = test::runTool(
+            QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), QStringLiteral("secret"), QStringLiteral("owner"),
+                                     QStringLiteral("256"), QStringLiteral("--print=none"),
+                                     QStringLiteral("--modify=none"), QStringLiteral("--"), plain, path});
+        ASSERT_EQ(qpdf.exitCode, 0) << "qpdf could not encrypt the fixture: " << qpdf.out.toStdString();
+        // The protection as qpdf reports it, opened as the owner.
+        const auto protection = [&path] {
+            return test::runTool(QStringLiteral("qpdf"),
+                                 {QStringLiteral("--show-encryption"), QStringLiteral("--password=owner"), path})
+                .out;
+        };
+        const QByteArray protectedAs = protection();
+        password = knowsPassword ? QStringLiteral("secret") : QString();
+        passwordRequests = 0;
+        auto editor = openEditor(path);
+        EXPECT_EQ(passwordRequests, 1);
+        EXPECT_EQ(editor->document().isLocked(), !knowsPassword);
+        EXPECT_EQ(editor->session().currentUserPassword.has_value(), knowsPassword);
+
+        editor->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));
+        QString shown;
+        editor->saveController().showFailure = [&](const EditorSaveController::FailureAlert& alert) {
+            shown = alert.reason;
+        };
+        EXPECT_EQ(editor->saveInPlace(), knowsPassword) << "a locked document is never written";
+        if (!knowsPassword) {
+            EXPECT_EQ(shown, Strings::saveErrLocked()) << "the user is told why";
+            continue;
+        }
+        auto raw = PdfDocument::openFile(path);
+        ASSERT_TRUE(raw.ok());
+        EXPECT_TRUE(raw.value().isLocked()) << "the saved file still needs its password";
+        // Same permissions, same owner password: a save changes no protection.
+        EXPECT_EQ(protection(), protectedAs);
+        EXPECT_TRUE(protectedAs.contains("print high resolution: not allowed")) << protectedAs.constData();
+        auto reopened = openEditor(path);
+        EXPECT_FALSE(reopened->document().isLocked());
+        EXPECT_EQ(reopened->store().annotations().size(), 1u);
+    }
+}
+
+TEST_F(EditorDocumentTest, SignedDocumentsAskOnceAndACopyLeavesTheSignedFileAlone)
+{
+    struct Case {
+        const char* name;
+        int decision;
+        bool closing;
+        bool goesOn;
+        bool toCopy;
+        bool discarded;
+    };
+    const Case cases[] = {
+        {"save anyway", SignedSaveGate::decisionSaveAnyway, false, true, false, false},
+        {"save a copy", SignedSaveGate::decisionSaveCopy, false, true, true, false},
+        {"cancel", SignedSaveGate::decisionCancel, false, false, false, false},
+        {"do not save, when closing", SignedSaveGate::decisionDiscard, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFixture(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')) + ".pdf");
+        QFile signedFile(path);
+        ASSERT_TRUE(signedFile.open(QIODevice::ReadOnly));
+        const QByteArray signedBytes = signedFile.readAll();
+        signedFile.close();
+        const QString copy = folder + QStringLiteral("/copy-") + QFileInfo(path).fileName();
+
+        auto editor = openEditor(path);
+        editor->session().signedSaveState = SignedSaveState::undecided;
+        EditorSaveController& save = editor->saveController();
+        int asked = 0;
+        bool offeredDiscard = false;
+        save.askSignedDecision = [&](bool allowDiscard) {
+            ++asked;
+            offeredDiscard = allowDiscard;
+            return c.decision;
+        };
+        save.chooseCopyURL = [&](const QString&) -> std::optional<QString> { return copy; };
+        QString toast;
+        save.showToast = [&](const QString& message) { toast = message; };
+        bool discarded = false;
+
+        const bool goesOn = save.confirmSignedSave(c.closing ? std::function<void()>([&] { discarded = true; })
+                                                             : std::function<void()>());
+        EXPECT_EQ(goesOn, c.goesOn);
+        EXPECT_EQ(offeredDiscard, c.closing);
+        EXPECT_EQ(discarded, c.discarded);
+        EXPECT_EQ(editor->pdfFileURL(), c.toCopy ? copy : path);
+        EXPECT_EQ(QFileInfo::exists(copy), c.toCopy);
+        EXPECT_EQ(toast.isEmpty(), !c.toCopy);
+        EXPECT_EQ(editor->session().signedSaveState,
+                  c.goesOn ? SignedSaveState::allowed : SignedSaveState::undecided);
+        if (c.goesOn) {
+            // Never asked again in this editor; a save goes to the copy.
+            editor->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));
+            EXPECT_TRUE(editor->saveInPlace());
+            EXPECT_EQ(asked, 1);
+            QFile original(path);
+            ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+            EXPECT_EQ(original.readAll() == signedBytes, c.toCopy) << "the signed file changes only on save anyway";
+        }
+    }
+}
+
+TEST_F(EditorDocumentTest, RedactionMarksAreAppliedOrDiscardedBeforeSaving)
+{
+    using Choice = EditorSaveController::RedactionChoice;
+    struct Case {
+        const char* name;
+        Choice choice;
+        bool saved;
+        size_t annotationsAfter; // in the store, and in the reopened file when saved
+    };
+    const Case cases[] = {
+        {"apply", Choice::apply, true, 1},
+        {"discard", Choice::discard, true, 1},
+        {"cancel", Choice::cancel, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFixture(QString::fromLatin1(c.name) + QStringLiteral("-redact.pdf"));
+        auto editor = openEditor(path);
+        RedactAnnotation mark;
+        static_cast<AnnotationBase&>(mark) = AnnotationBase::fresh(0, QRectF(60, 600, 200, 40));
+        mark.isLocked = true; // discarding removes locked marks too
+        editor->store().addAnnotation(rectangle(0, QRectF(50, 60, 120, 80)));
+        editor->store().addAnnotation(AnyAnnotation(mark));
+        EditorSaveController& save = editor->saveController();
+        int asked = 0;
+        save.askRedactionChoice = [&] {
+            ++asked;
+            return c.choice;
+        };
+        save.showFailure = [](const EditorSaveController::FailureAlert& alert) {
+            ADD_FAILURE() << alert.message.toStdString() << " " << alert.reason.toStdString();
+        };
+
+        save.saveCommand();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(editor->hasEdits(), !c.saved);
+        EXPECT_EQ(editor->store().annotations().size(), c.annotationsAfter);
+        if (c.saved) {
+            EXPECT_TRUE(qpdfCheck(path));
+            auto reopened = openEditor(path);
+            ASSERT_EQ(reopened->store().annotations().size(), 1u);
+            EXPECT_FALSE(reopened->store().annotations().front().is<RedactAnnotation>());
+            EXPECT_EQ(reopened->document().pageCount(), 2);
+        }
+    }
+}
+
+// Burning redactions in replaces the document under the view, page for page:
+// the reader stays where they were instead of jumping to page 1.
+TEST_F(EditorDocumentTest, ApplyingRedactionsKeepsTheViewWhereItWas)
+{
+    const QString path = writeFixture(QStringLiteral("long.pdf"), 8);
+    auto editor = openEditor(path);
+    editor->resize(900, 700);
+    editor->show();
+    QApplication::processEvents();
+    PageView* view = editor->pageView();
+    view->goToPage(5);
+    QApplication::processEvents();
+    const QPointF before = view->scrollOrigin();
+    ASSERT_GT(before.y(), 0);
+    auto copy = PdfDocument::openFile(path);
+    ASSERT_TRUE(copy.ok());
+    editor->installFlattenedDocument(copy.value());
+    QApplication::processEvents();
+    EXPECT_NEAR(view->scrollOrigin().y(), before.y(), 1);
+    EXPECT_EQ(view->currentPage(), std::optional<int>(5));
+}

@@ -1,0 +1,242 @@
+// Measuring in a shown editor: the scale chip, the heads-up strip, the
+// calibration hand-off to the scale sheet and the warning on crossing outlines.
+#include "editor/EditorChrome.h"
+#include "editor/EditorMeasurement.h"
+#include "editor/EditorToolActivation.h"
+#include "editor/ShownEditor.h"
+#include "design/DSInputField.h"
+#include "design/DSLabel.h"
+#include "design/ToolTileButton.h"
+#include "model/AnnotationStore.h"
+#include "model/MeasureAnnotation.h"
+#include "strings/Strings.h"
+#include "support/PdfFixtureBuilder.h"
+#include "support/TempEnvironment.h"
+#include "tools/measure/MeasureHUDView.h"
+#include "tools/controllers/MeasureToolController.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace davu;
+using K = EditorTool::Kind;
+using Mode = MeasureToolController::Mode;
+
+namespace {
+
+class EditorMeasurementTest : public ::testing::Test, public test::ShownEditor {
+protected:
+    test::TempEnvironment env;
+
+    void SetUp() override
+    {
+        open(env.root() + QStringLiteral("/plan.pdf"), test::PdfFixtureBuilder().addPages(2).build());
+    }
+
+    EditorMeasurement& measurement() const { return *editor->measurement(); }
+    MeasureHUDView& hud() const { return *measurement().measureHUD(); }
+    MeasureToolController* tool() const
+    {
+        return dynamic_cast<MeasureToolController*>(editor->activation().controller(ToolSlot::measure));
+    }
+    AnnotationStore& store() const { return editor->store(); }
+    int measures() const { return measurement().measureAnnotations(); }
+
+    struct HudState {
+        QString text;
+        bool undo = false;
+        bool done = false;
+        QString doneTitle;
+        bool operator==(const HudState&) const = default;
+    };
+    HudState hudState() const
+    {
+        return {hud().label()->text(), hud().undoButton()->isVisibleTo(&hud()),
+                hud().doneButton()->isVisibleTo(&hud()), hud().doneButton()->text()};
+    }
+};
+
+MeasureScale scale(double page, MeasureUnit pageUnit, double real, MeasureUnit realUnit)
+{
+    return MeasureScale{page, pageUnit, real, realUnit, 2};
+}
+
+} // namespace
+
+TEST_F(EditorMeasurementTest, ScaleChipShowsTheRatioAndTheScaleInItsToolTip)
+{
+    using U = MeasureUnit;
+    struct Case {
+        MeasureScale scale;
+        QString chip;
+        QString tip;
+    };
+    const Case cases[] = {
+        {scale(1, U::cm, 2.5, U::m), "1:250", "Scale: 1 cm = 2.5 m"},
+        {scale(1, U::cm, 1, U::cm), "1:1", "Scale: 1 cm = 1 cm"},
+        {scale(2, U::cm, 1, U::cm), "1:0.5", "Scale: 2 cm = 1 cm"},
+        {scale(1, U::mm, 2.5, U::mm), "1:2.5", "Scale: 1 mm = 2.5 mm"},
+    };
+    editor->chooseTab(EditorTab::measure);
+    ToolTileButton* chip = nullptr;
+    for (const auto& [button, tool] : editor->chrome()->toolRowButtons())
+        if (button->chipLabel())
+            chip = button;
+    ASSERT_NE(chip, nullptr);
+    for (const Case& c : cases) {
+        EXPECT_EQ(EditorMeasurement::scaleChipText(c.scale), c.chip);
+        EXPECT_EQ(EditorMeasurement::scaleChipToolTip(c.scale), c.tip);
+        store().applyMeasureScale(c.scale, false);
+        EXPECT_EQ(chip->chipLabel()->text(), c.chip);
+        EXPECT_EQ(chip->toolTip(), c.tip);
+    }
+}
+
+TEST_F(EditorMeasurementTest, CalibrationHandsTheDraggedLengthToTheScaleSheet)
+{
+    struct Case {
+        const char* name;
+        EditorTool from;
+        double dragPoints;         // along the page, 0 for none
+        bool cancelOnHud;
+        bool sheetOpens;
+        bool stillCalibrating;
+        EditorTool toolAfter;
+        Mode modeAfter;
+    };
+    const Case cases[] = {
+        {"from the pen, a long drag", EditorTool(K::pen), 144, false, true, false, EditorTool(K::measureDistance),
+         Mode::distance},
+        {"a drag too short to count", EditorTool(K::pen), 2, false, false, true, EditorTool(K::measureDistance),
+         Mode::calibrate},
+        {"cancelled on the strip", EditorTool(K::pen), 0, true, false, false, EditorTool(K::measureDistance),
+         Mode::distance},
+        {"from the area tool", EditorTool(K::measureArea), 144, false, true, false, EditorTool(K::measureArea),
+         Mode::area},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor->activateTool(c.from);
+        MeasureScaleSheetController* before = measurement().lastSheet();
+        measurement().startMeasureCalibration();
+        ASSERT_NE(tool(), nullptr);
+        EXPECT_EQ(tool()->mode, Mode::calibrate);
+        EXPECT_TRUE(hud().isVisible());
+        EXPECT_EQ(hudState(), (HudState{Strings::measureHintCalibrate(), false, true, Strings::commonCancel()}));
+
+        if (c.dragPoints > 0) {
+            const QPointF a = onPage(QPointF(100, 500));
+            const QPointF b = onPage(QPointF(100 + c.dragPoints, 500));
+            press(a);
+            move((a + b) / 2);
+            move(b);
+            if (c.dragPoints > 10) { // the strip follows the drag with the length so far
+                EXPECT_EQ(hud().label()->text(), tool()->statusText().value_or(QString()));
+            }
+            release(b);
+        }
+        if (c.cancelOnHud)
+            hud().doneButton()->click();
+
+        EXPECT_EQ(measures(), 0) << "calibration stores no measurement";
+        EXPECT_EQ(measurement().isCalibratingMeasure(), c.stillCalibrating);
+        EXPECT_EQ(editor->currentTool(), c.toolAfter);
+        EXPECT_EQ(tool()->mode, c.modeAfter);
+        MeasureScaleSheetController* sheet = measurement().lastSheet();
+        ASSERT_EQ(sheet != before, c.sheetOpens);
+        if (c.sheetOpens) {
+            const auto* mode = std::get_if<MeasureScaleSheetController::CalibrationMode>(&sheet->mode());
+            ASSERT_NE(mode, nullptr);
+            EXPECT_NEAR(mode->lengthInPoints, c.dragPoints, 0.5);
+            // 144 points are 50.8 mm; calling them 5 m makes 1 mm = 0.0984 m.
+            sheet->realField()->setText(QStringLiteral("5"));
+            sheet->confirm();
+            const MeasureScale applied = store().documentMeasureScale();
+            EXPECT_EQ(applied.pageUnit, MeasureUnit::mm);
+            EXPECT_NEAR(applied.realValue, 5.0 / (c.dragPoints / 72 * 25.4), 1e-3);
+            store().applyMeasureScale(MeasureScale::defaultScale(), false);
+        }
+        measurement().endMeasureCalibration();
+    }
+}
+
+TEST_F(EditorMeasurementTest, StripFollowsAPerimeterDraftWithUndoAndDone)
+{
+    editor->activateTool(EditorTool(K::measurePerimeter));
+    EXPECT_EQ(hudState(), (HudState{Strings::measureHintPoly(), false, false, Strings::commonDone()}));
+
+    click(onPage(QPointF(100, 600)));
+    EXPECT_EQ(hudState(), (HudState{Strings::measureHintPoly(), true, false, Strings::commonDone()}));
+    click(onPage(QPointF(200, 600)));
+    hover(onPage(QPointF(200, 500)));
+    const QString live = tool()->statusText().value_or(QString());
+    ASSERT_FALSE(live.isEmpty());
+    EXPECT_EQ(hudState(), (HudState{live, true, true, Strings::commonDone()}));
+
+    hud().undoButton()->click();
+    EXPECT_EQ(tool()->vertices.size(), 1u);
+    click(onPage(QPointF(200, 600)));
+    click(onPage(QPointF(200, 500)));
+    hud().doneButton()->click();
+    EXPECT_EQ(measures(), 1);
+    EXPECT_TRUE(tool()->vertices.empty());
+
+    // Leaving the measuring tools hides the strip.
+    editor->activateTool(EditorTool(K::select));
+    EXPECT_FALSE(hud().isVisible());
+}
+
+TEST_F(EditorMeasurementTest, ScaleOfOneMeasurementIsOneUndoStepAndTheSameScaleNone)
+{
+    editor->activateTool(EditorTool(K::measureDistance));
+    QPointF a = onPage(QPointF(100, 400)), b = onPage(QPointF(300, 400));
+    dragAcross(a, b);
+    ASSERT_EQ(measures(), 1);
+    const QUuid id = store().annotations().back().id();
+    store().select(id);
+    const QString chipBefore = EditorMeasurement::scaleChipText(store().documentMeasureScale());
+    const MeasureScale own = store().annotationWithID(id)->as<MeasureAnnotation>()->scale;
+    const MeasureScaleSheetController::Mode annotationMode = MeasureScaleSheetController::AnnotationMode{own};
+
+    const bool couldUndo = store().undoManager().canUndo();
+    store().undoManager().removeAllActions();
+    measurement().applyMeasureScaleResult(own, false, annotationMode);
+    EXPECT_FALSE(store().undoManager().canUndo()) << couldUndo;
+
+    const MeasureScale wider = scale(1, MeasureUnit::cm, 1, MeasureUnit::m);
+    measurement().applyMeasureScaleResult(wider, true, annotationMode);
+    EXPECT_EQ(store().annotationWithID(id)->as<MeasureAnnotation>()->scale, wider);
+    EXPECT_EQ(store().documentMeasureScale(), MeasureScale::defaultScale());
+    EXPECT_EQ(EditorMeasurement::scaleChipText(store().documentMeasureScale()), chipBefore);
+    store().undoManager().undo();
+    EXPECT_EQ(store().annotationWithID(id)->as<MeasureAnnotation>()->scale, own);
+    EXPECT_FALSE(store().undoManager().canUndo());
+}
+
+TEST_F(EditorMeasurementTest, CrossingAreaOutlineWarnsForTwoSeconds)
+{
+    auto warnings = [this] {
+        int shown = 0;
+        for (QLabel* label : editor->findChildren<QLabel*>())
+            shown += label->text() == Strings::measureSelfIntersect() && label->isVisibleTo(editor.get()) ? 1 : 0;
+        return shown;
+    };
+    editor->activateTool(EditorTool(K::measureArea));
+    auto draw = [this](std::initializer_list<QPointF> points) {
+        tool()->setActiveMeasure(std::nullopt); // else the first click only lets go of the last one
+        for (QPointF p : points)
+            click(onPage(p));
+        hud().doneButton()->click();
+    };
+    draw({{100, 600}, {200, 600}, {200, 500}, {100, 500}}); // a square
+    EXPECT_EQ(warnings(), 0);
+    draw({{100, 400}, {200, 300}, {200, 400}, {100, 300}}); // a bow tie
+    EXPECT_EQ(measures(), 2) << "kept as drawn";
+    EXPECT_EQ(warnings(), 1);
+    QTest::qWait(1800); // longer than a toast
+    EXPECT_EQ(warnings(), 1);
+    QTest::qWait(400);
+    EXPECT_EQ(warnings(), 0);
+}

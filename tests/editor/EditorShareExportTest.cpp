@@ -1,0 +1,497 @@
+// Share, Save a Copy, Export Flattened and Reduce File Size run end to end
+// through the editor, their panels and alerts answered by the test; the files
+// they write are checked the way other programs read them.
+#include "editor/EditorViewController.h"
+#include "editor/EditorDocumentLoader.h"
+#include "editor/EditorShareExportController.h"
+
+#include "model/AnnotationStore.h"
+#include "model/AttachmentStorageService.h"
+#include "model/FileAttachAnnotation.h"
+#include "model/ShapeAnnotation.h"
+#include "platform/core/Paths.h"
+#include "platform/pdf/PdfPage.h"
+#include "platform/core/Settings.h"
+#include "support/CarriedPartsPdf.h"
+#include "support/ExternalTools.h"
+#include "support/PdfFixtureBuilder.h"
+#include "support/TempEnvironment.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace davu;
+
+namespace {
+
+const QString exportPassword = QStringLiteral("tiger 7");
+const QRectF redBox(300, 500, 100, 100); // page space, y up
+
+ShapeAnnotation filledRedBox()
+{
+    ShapeAnnotation shape;
+    static_cast<AnnotationBase&>(shape) = AnnotationBase::fresh(0, redBox);
+    shape.startPoint = redBox.topLeft();
+    shape.endPoint = redBox.bottomRight();
+    shape.lineWidth = 2;
+    shape.color = QStringLiteral("#FF0000");
+    shape.fillColor = QStringLiteral("#FF0000");
+    return shape;
+}
+
+// A page of grainy colour: raw samples that JPEG shrinks a lot.
+QImage grainyPicture()
+{
+    QImage image(900, 700, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = qRgb(120 + int(random.bounded(40)), 90 + x % 60, 60 + y % 80);
+    }
+    return image;
+}
+
+QByteArray twoPageReportPdf()
+{
+    test::PdfFixtureBuilder pdf;
+    pdf.addPage({.lines = {QStringLiteral("Quarterly figures stay searchable")}});
+    pdf.addPage({.rotate = 90, .lines = {QStringLiteral("Second page")}});
+    return pdf.build();
+}
+
+QByteArray grainyScanPdf()
+{
+    test::PdfFixtureBuilder pdf;
+    pdf.addPage({.lines = {QStringLiteral("Scanned receipt")}, .image = grainyPicture(),
+                 .imageRect = QRectF(36, 36, 540, 420)});
+    return pdf.build();
+}
+
+// Every file and folder under root, relative, sorted.
+QStringList entriesLeftUnder(const QString& root)
+{
+    QStringList found;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(root).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+class EditorShareExportTest : public ::testing::Test {
+protected:
+    test::TempEnvironment env;
+    QString tmp; // the shared temporary folder as the process sees it
+    std::optional<QByteArray> savedTmpdir;
+    std::unique_ptr<EditorViewController> editor;
+    QString documentPath;
+
+    // What the prompts saw and answer.
+    std::optional<QString> panelAnswer; // none: the panel is cancelled
+    QStringList proposedPaths;
+    std::vector<EditorAlert> alerts;
+    int alertAnswer = -1;
+    QStringList revealed;
+    QStringList shareMenus;
+    std::vector<QWidget*> shareAnchors;
+    QStringList opened;
+
+    void SetUp() override
+    {
+        tmp = env.root() + QStringLiteral("/tmp");
+        QDir().mkpath(tmp);
+        if (qEnvironmentVariableIsSet("TMPDIR"))
+            savedTmpdir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(tmp));
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        if (savedTmpdir)
+            qputenv("TMPDIR", *savedTmpdir);
+        else
+            qunsetenv("TMPDIR");
+    }
+
+    void openDocument(const QByteArray& bytes, const QString& name = QStringLiteral("Report.pdf"),
+                      const std::optional<QString>& password = std::nullopt)
+    {
+        documentPath = env.documents() + QStringLiteral("/work/") + name;
+        QDir().mkpath(QFileInfo(documentPath).absolutePath());
+        QFile file(documentPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        editor = std::make_unique<EditorViewController>();
+        editor->session().requestPassword = [password](const std::function<bool(const QString&)>& unlock) {
+            return password && unlock(*password) ? password : std::nullopt;
+        };
+        auto document = PdfDocument::openFile(documentPath);
+        ASSERT_TRUE(document.ok());
+        editor->loader().setPendingDocument(document.value());
+        editor->setPdfFileURL(documentPath);
+        editor->loader().loadPendingDocument();
+        editor->resize(1000, 700);
+        editor->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->loader().isLoaded(); }, 10000));
+        editor->onOpenPDF = [this](const QString& path) { opened << path; };
+        EditorExportPrompts& prompts = editor->shareExport().exportPrompts;
+        prompts.chooseSavePath = [this](const QString&, const QString& proposed) {
+            proposedPaths << proposed;
+            return panelAnswer;
+        };
+        prompts.showAlert = [this](const EditorAlert& alert) {
+            alerts.push_back(alert);
+            return alertAnswer;
+        };
+        prompts.revealInFolder = [this](const QString& path) { revealed << path; };
+        prompts.showShareMenu = [this](const QString& path, QWidget* anchor) {
+            shareMenus << path;
+            shareAnchors.push_back(anchor);
+        };
+    }
+
+    // Waits for the background part of a command to come back.
+    bool waitForAnswer()
+    {
+        return QTest::qWaitFor([&] { return !alerts.empty() || !revealed.isEmpty(); }, 60000);
+    }
+
+    QStringList documentsOutputs() const
+    {
+        return QDir(env.documents()).entryList(QDir::Files, QDir::Name);
+    }
+};
+
+test::ToolRun exportQpdf(const QStringList& args)
+{
+    return test::runTool(QStringLiteral("qpdf"), args);
+}
+
+// The colour at a page point of page 1 rendered by pdftoppm at 72 dpi.
+std::optional<QColor> renderedExportColour(const QString& pdf, QPointF pagePoint, const QString& password = {})
+{
+    const QString prefix = QFileInfo(pdf).absolutePath() + QStringLiteral("/rendered");
+    QStringList args{QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"),
+                     QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile")};
+    if (!password.isEmpty())
+        args << QStringLiteral("-upw") << password;
+    args << pdf << prefix;
+    if (test::runTool(QStringLiteral("pdftoppm"), args).exitCode != 0)
+        return std::nullopt;
+    const QImage page(prefix + QStringLiteral(".png"));
+    QFile::remove(prefix + QStringLiteral(".png"));
+    if (page.isNull())
+        return std::nullopt;
+    return page.pixelColor(int(pagePoint.x()), page.height() - int(pagePoint.y()));
+}
+
+bool isAnnotationRed(const std::optional<QColor>& c)
+{
+    return c && c->red() > 200 && c->green() < 80 && c->blue() < 80;
+}
+
+// Where the red pixels of a page sit in pdftoppm's picture (upright, as
+// shown): their bounding box, empty when there are none.
+QRect redAreaOfPage(const QString& pdf, int pageNumber)
+{
+    const QString prefix = QFileInfo(pdf).absolutePath() + QStringLiteral("/red-area");
+    const QString number = QString::number(pageNumber);
+    if (test::runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("36"),
+                                                   QStringLiteral("-f"), number, QStringLiteral("-l"), number,
+                                                   QStringLiteral("-singlefile"), pdf, prefix})
+            .exitCode != 0)
+        return {};
+    const QImage page(prefix + QStringLiteral(".png"));
+    QFile::remove(prefix + QStringLiteral(".png"));
+    QRect area;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (isAnnotationRed(page.pixelColor(x, y)))
+                area |= QRect(x, y, 1, 1);
+    return area;
+}
+
+} // namespace
+
+TEST_F(EditorShareExportTest, FlattenedCopyBurnsAnnotationsInAndKeepsTheText)
+{
+    DAVU_REQUIRE_TOOLS("qpdf", "pdftoppm", "pdftotext");
+    openDocument(twoPageReportPdf());
+    editor->store().addAnnotation(filledRedBox());
+    ShapeAnnotation onTurnedPage = filledRedBox();
+    onTurnedPage.id = QUuid::createUuid();
+    onTurnedPage.pageIndex = 1;
+    onTurnedPage.bounds = QRectF(100, 450, 60, 120);
+    onTurnedPage.startPoint = onTurnedPage.bounds.topLeft();
+    onTurnedPage.endPoint = onTurnedPage.bounds.bottomRight();
+    editor->store().addAnnotation(onTurnedPage);
+    const QString target = env.root() + QStringLiteral("/elsewhere/flat.pdf");
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    panelAnswer = target;
+
+    editor->performMenuCommand(MenuCommand{QStringLiteral("menuExportFlattened:")});
+    ASSERT_TRUE(waitForAnswer());
+    EXPECT_TRUE(alerts.empty()) << alerts.front().message.toStdString();
+    EXPECT_EQ(proposedPaths, QStringList{env.documents() + QStringLiteral("/work/Report \u2013 flattened.pdf")});
+    EXPECT_EQ(revealed, QStringList{target});
+
+    EXPECT_EQ(exportQpdf({QStringLiteral("--check"), target}).exitCode, 0);
+    // Written out plainly, the file names no annotation at all.
+    const QString plain = env.root() + QStringLiteral("/plain.pdf");
+    ASSERT_EQ(exportQpdf({QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), target, plain}).exitCode, 0);
+    QFile plainFile(plain);
+    ASSERT_TRUE(plainFile.open(QIODevice::ReadOnly));
+    const QByteArray plainBytes = plainFile.readAll();
+    EXPECT_FALSE(plainBytes.contains("/Annots"));
+    EXPECT_TRUE(isAnnotationRed(renderedExportColour(target, redBox.center())));
+    const test::ToolRun text = test::runTool(QStringLiteral("pdftotext"), {target, QStringLiteral("-")});
+    EXPECT_TRUE(text.out.contains("Quarterly figures stay searchable")) << text.out.constData();
+    EXPECT_TRUE(text.out.contains("Second page"));
+    // On the turned page the box sits where a reader shows the saved
+    // annotation: pdftoppm's picture of the native copy is the reference.
+    const QString native = env.root() + QStringLiteral("/native.pdf");
+    panelAnswer = native;
+    alertAnswer = 2;
+    editor->shareExport().saveCopy();
+    const QRect expected = redAreaOfPage(native, 2);
+    ASSERT_FALSE(expected.isEmpty());
+    const QRect flattened = redAreaOfPage(target, 2);
+    EXPECT_LE((flattened.center() - expected.center()).manhattanLength(), 2)
+        << flattened.x() << "," << flattened.y() << " vs " << expected.x() << "," << expected.y();
+    EXPECT_LE(std::abs(flattened.width() - expected.width()) + std::abs(flattened.height() - expected.height()), 3);
+    // The open document keeps its editable annotations.
+    EXPECT_EQ(editor->store().annotations().size(), 2u);
+}
+
+TEST_F(EditorShareExportTest, ProtectedDocumentGivesProtectedCopiesWithTheirMedia)
+{
+    DAVU_REQUIRE_TOOLS("qpdf", "pdftoppm");
+    // The document on disk is encrypted; the editor opened it with its password.
+    const QString plainSource = env.root() + QStringLiteral("/source.pdf");
+    const QString encrypted = env.root() + QStringLiteral("/encrypted.pdf");
+    QFile source(plainSource);
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write(grainyScanPdf());
+    source.close();
+    ASSERT_EQ(exportQpdf({QStringLiteral("--encrypt"), exportPassword, exportPassword, QStringLiteral("256"),
+                    QStringLiteral("--"), plainSource, encrypted})
+                  .exitCode,
+              0);
+    QFile encryptedFile(encrypted);
+    ASSERT_TRUE(encryptedFile.open(QIODevice::ReadOnly));
+    openDocument(encryptedFile.readAll(), QStringLiteral("Receipt.pdf"), exportPassword);
+    ASSERT_EQ(editor->session().currentUserPassword, exportPassword);
+
+    // An attached file: it travels into the flattened copy, protected too.
+    const AttachmentStorageService files;
+    QDir().mkpath(files.storageDirectory());
+    QFile stored(files.storageDirectory() + QStringLiteral("/minutes-1.txt"));
+    ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+    stored.write("minutes of the meeting");
+    stored.close();
+    FileAttachAnnotation attachment;
+    static_cast<AnnotationBase&>(attachment) = AnnotationBase::fresh(0, QRectF(40, 700, 46, 54));
+    attachment.fileName = QStringLiteral("minutes-1.txt");
+    attachment.displayName = QStringLiteral("minutes.txt");
+    attachment.fileSize = 22;
+    editor->store().addAnnotation(attachment);
+    editor->store().addAnnotation(filledRedBox());
+
+    const QString flat = env.root() + QStringLiteral("/flat.pdf");
+    panelAnswer = flat;
+    editor->shareExport().exportFlattened();
+    ASSERT_TRUE(waitForAnswer());
+    ASSERT_EQ(revealed, QStringList{flat});
+    EXPECT_EQ(exportQpdf({QStringLiteral("--requires-password"), flat}).exitCode, 0);
+    EXPECT_EQ(exportQpdf({QStringLiteral("--check"), QStringLiteral("--password=") + exportPassword, flat}).exitCode, 0);
+    EXPECT_TRUE(isAnnotationRed(renderedExportColour(flat, redBox.center(), exportPassword)));
+    const QString decrypted = env.root() + QStringLiteral("/decrypted.pdf");
+    ASSERT_EQ(exportQpdf({QStringLiteral("--password=") + exportPassword, QStringLiteral("--decrypt"), QStringLiteral("--qdf"),
+                    QStringLiteral("--object-streams=disable"), flat, decrypted})
+                  .exitCode,
+              0);
+    QFile decryptedFile(decrypted);
+    ASSERT_TRUE(decryptedFile.open(QIODevice::ReadOnly));
+    const QByteArray inside = decryptedFile.readAll();
+    EXPECT_TRUE(inside.contains("/FileAttachment"));
+    EXPECT_TRUE(inside.contains("minutes of the meeting"));
+
+    // The reduced copy lands in Documents with the same password.
+    alerts.clear();
+    revealed.clear();
+    editor->shareExport().runReduceFileSize(0);
+    ASSERT_TRUE(waitForAnswer());
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts.front().message, QStringLiteral("File size reduced"));
+    EXPECT_TRUE(alerts.front().informativeText.contains(QStringLiteral("Kept the original file's password")))
+        << alerts.front().informativeText.toStdString();
+    ASSERT_EQ(documentsOutputs(), QStringList{QStringLiteral("Receipt \u2013 compressed.pdf")});
+    const QString reduced = env.documents() + QStringLiteral("/Receipt \u2013 compressed.pdf");
+    EXPECT_EQ(exportQpdf({QStringLiteral("--requires-password"), reduced}).exitCode, 0);
+    EXPECT_EQ(exportQpdf({QStringLiteral("--check"), QStringLiteral("--password=") + exportPassword, reduced}).exitCode, 0);
+}
+
+// The flattened copy keeps the outline, links, page labels, information,
+// XMP metadata and attached files. A plain document's file-attachment
+// annotation becomes a model of the editor at the load, a protected one's
+// stays in the document: both reach the copy with their file.
+TEST_F(EditorShareExportTest, FlattenedCopyKeepsWhatTheDocumentCarries)
+{
+    DAVU_REQUIRE_TOOLS("qpdf", "pdfdetach", "pdfinfo");
+    for (const bool isProtected : {false, true}) {
+        SCOPED_TRACE(isProtected ? "protected" : "plain");
+        const QByteArray source =
+            isProtected ? test::protectedCarriedPartsPdf(exportPassword) : test::carriedPartsPdf();
+        ASSERT_FALSE(source.isEmpty());
+        alerts.clear();
+        revealed.clear();
+        openDocument(source, QStringLiteral("Rich.pdf"), isProtected ? std::optional(exportPassword) : std::nullopt);
+        const QString flat = env.root() + (isProtected ? QStringLiteral("/flat-protected.pdf") : QStringLiteral("/flat.pdf"));
+        panelAnswer = flat;
+        editor->shareExport().exportFlattened();
+        ASSERT_TRUE(waitForAnswer());
+        ASSERT_TRUE(alerts.empty()) << alerts.front().message.toStdString();
+        test::expectCarriedParts(flat, isProtected ? exportPassword : QString());
+    }
+}
+
+TEST_F(EditorShareExportTest, ReduceKeepsOnlyARealSavingAndNumbersItsCopies)
+{
+    DAVU_REQUIRE_TOOLS("qpdf");
+    // Text only: nothing to gain, and no file is left.
+    openDocument(twoPageReportPdf(), QStringLiteral("Notes.pdf"));
+    editor->shareExport().runReduceFileSize(1);
+    ASSERT_TRUE(waitForAnswer());
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts.front().message, QStringLiteral("Reduce File Size"));
+    EXPECT_EQ(alerts.front().informativeText, QStringLiteral("This file is already optimized — it can’t be reduced further."));
+    EXPECT_TRUE(documentsOutputs().isEmpty());
+
+    // A picture: two reductions give two numbered copies; "Open in Editor" opens the second.
+    openDocument(grainyScanPdf(), QStringLiteral("Scan.pdf"));
+    for (int run = 0; run < 2; ++run) {
+        alerts.clear();
+        alertAnswer = run == 1 ? 0 : 2;
+        editor->shareExport().runReduceFileSize(5); // out of range: the balanced preset
+        ASSERT_TRUE(waitForAnswer());
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts.front().message, QStringLiteral("File size reduced"));
+        EXPECT_TRUE(alerts.front().informativeText.endsWith(QStringLiteral("\n\nThe reduced copy was saved to My Documents.")));
+        EXPECT_EQ(alerts.front().buttons,
+                  (QStringList{QStringLiteral("Open in Editor"), QStringLiteral("Show in Folder"), QStringLiteral("Done")}));
+    }
+    EXPECT_EQ(documentsOutputs(),
+              (QStringList{QStringLiteral("Scan \u2013 compressed (2).pdf"), QStringLiteral("Scan \u2013 compressed.pdf")}));
+    EXPECT_EQ(opened, QStringList{env.documents() + QStringLiteral("/Scan \u2013 compressed (2).pdf")});
+    EXPECT_EQ(exportQpdf({QStringLiteral("--check"), env.documents() + QStringLiteral("/Scan \u2013 compressed.pdf")}).exitCode,
+              0);
+}
+
+TEST_F(EditorShareExportTest, ReduceOfAnEditedDocumentStartsFromItsAnnotatedState)
+{
+    DAVU_REQUIRE_TOOLS("pdftoppm");
+    openDocument(grainyScanPdf(), QStringLiteral("Scan.pdf"));
+    editor->store().addAnnotation(filledRedBox());
+    ASSERT_TRUE(editor->hasEdits());
+    editor->shareExport().runReduceFileSize(2);
+    ASSERT_TRUE(waitForAnswer());
+    ASSERT_EQ(documentsOutputs(), QStringList{QStringLiteral("Scan \u2013 compressed.pdf")});
+    EXPECT_TRUE(isAnnotationRed(renderedExportColour(env.documents() + QStringLiteral("/Scan \u2013 compressed.pdf"), redBox.center())));
+}
+
+TEST_F(EditorShareExportTest, SaveACopyWritesWhereChosenAndSaysWhere)
+{
+    openDocument(twoPageReportPdf());
+    editor->store().addAnnotation(filledRedBox());
+    // Cancelled: nothing written, nothing said.
+    editor->performMenuCommand(MenuCommand{QStringLiteral("menuSaveAsCopy:")});
+    EXPECT_EQ(proposedPaths, QStringList{env.documents() + QStringLiteral("/work/Report (1).pdf")});
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_FALSE(QFileInfo::exists(proposedPaths.front()));
+
+    const struct {
+        QString target;
+        QString message;
+    } cases[] = {
+        {env.documents() + QStringLiteral("/work/Report (1).pdf"), QStringLiteral("A copy has been saved to the same folder.")},
+        {env.root() + QStringLiteral("/Archive/Report.pdf"), QStringLiteral("A copy has been saved to the folder “Archive”.")},
+    };
+    for (const auto& c : cases) {
+        QDir().mkpath(QFileInfo(c.target).absolutePath());
+        alerts.clear();
+        opened.clear();
+        panelAnswer = c.target;
+        alertAnswer = 0; // Open Copy
+        editor->shareExport().saveCopy();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts.front().message, QStringLiteral("Copy saved"));
+        EXPECT_EQ(alerts.front().informativeText, c.message);
+        EXPECT_EQ(opened, QStringList{c.target});
+        auto copy = PdfDocument::openFile(c.target);
+        ASSERT_TRUE(copy.ok());
+        EXPECT_EQ(copy.value().page(0).annotations().size(), 1) << "the annotation is written natively";
+    }
+    // A place that cannot be written says so, and offers nothing to open.
+    alerts.clear();
+    opened.clear();
+    panelAnswer = env.root() + QStringLiteral("/no such folder/Report.pdf");
+    editor->shareExport().saveCopy();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts.front().message, QStringLiteral("Could not save the copy."));
+    EXPECT_EQ(alerts.front().buttons, QStringList{QStringLiteral("OK")});
+    EXPECT_TRUE(opened.isEmpty());
+
+    // The next proposal skips the taken number.
+    proposedPaths.clear();
+    panelAnswer.reset();
+    editor->shareExport().saveCopy();
+    EXPECT_EQ(proposedPaths, QStringList{env.documents() + QStringLiteral("/work/Report (2).pdf")});
+}
+
+TEST_F(EditorShareExportTest, NothingIsLeftInTheSharedTemporaryFolder)
+{
+    openDocument(grainyScanPdf());
+    editor->store().addAnnotation(filledRedBox());
+    const QString root = Paths::privateTemporaryRoot();
+
+    // The title bar's share button, or the editor itself without one.
+    QWidget* const firstAnchor = editor->shareExport().shareAnchorButton ? editor->shareExport().shareAnchorButton.data() : editor.get();
+    editor->shareExport().shareDocument();
+    // With another share control set the menu opens there.
+    QWidget shareControl(editor.get());
+    editor->shareExport().shareAnchorButton = &shareControl;
+    editor->performMenuCommand(MenuCommand{QStringLiteral("menuShare:")});
+    ASSERT_EQ(shareMenus.size(), 2);
+    EXPECT_EQ(shareAnchors, (std::vector<QWidget*>{firstAnchor, &shareControl}));
+    EXPECT_NE(QFileInfo(shareMenus[0]).absolutePath(), QFileInfo(shareMenus[1]).absolutePath());
+    for (const QString& copy : shareMenus) {
+        EXPECT_TRUE(copy.startsWith(root + QLatin1Char('/'))) << copy.toStdString();
+        EXPECT_EQ(QFileInfo(copy).fileName(), QStringLiteral("Report.pdf"));
+        EXPECT_EQ(QFileInfo(QFileInfo(copy).absolutePath()).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    }
+    panelAnswer.reset();
+    editor->shareExport().saveCopy();
+    editor->shareExport().exportFlattened(); // cancelled at the panel
+    ASSERT_TRUE(QTest::qWaitFor([&] { return proposedPaths.size() == 2; }, 60000));
+    editor->shareExport().runReduceFileSize(0);
+    ASSERT_TRUE(waitForAnswer());
+
+    EXPECT_EQ(entriesLeftUnder(tmp), QStringList());
+    // In the private folder only the two share copies wait for the program's end.
+    QStringList expected;
+    for (const QString& copy : shareMenus)
+        expected << QDir(root).relativeFilePath(QFileInfo(copy).absolutePath()) << QDir(root).relativeFilePath(copy);
+    expected.sort();
+    EXPECT_EQ(entriesLeftUnder(root), expected);
+}

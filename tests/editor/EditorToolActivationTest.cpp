@@ -1,0 +1,192 @@
+// Tool activation as a state machine: which controller is installed, which
+// family is reset, what happens to the selection and the current tool.
+#include "editor/EditorToolActivation.h"
+
+#include "model/AnnotationStore.h"
+#include "model/ShapeAnnotation.h"
+#include "tools/controllers/ToolContext.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+using namespace davu;
+using K = EditorTool::Kind;
+
+namespace {
+
+class FakeController : public ToolController {
+public:
+    FakeController(ToolContext& context, ToolSlot slot)
+        : ToolController(context)
+        , slot(slot)
+    {
+    }
+    ToolSlot slot;
+};
+
+struct Recorder {
+    std::map<ToolSlot, int> made;
+    std::vector<ToolSlot> left;
+    std::vector<QString> events;
+};
+
+struct Fixture {
+    std::shared_ptr<AnnotationStore> store = std::make_shared<AnnotationStore>();
+    ToolContext context{store, nullptr, nullptr};
+    Recorder rec;
+    EditorToolActivation activation{context, [this](const EditorTool& tool, ToolContext& ctx) {
+                                        const ToolSlot slot = *toolSlot(tool);
+                                        ++rec.made[slot];
+                                        return std::make_unique<FakeController>(ctx, slot);
+                                    }};
+    ToolController* installed = nullptr;
+    bool pasteStyle = false;
+
+    Fixture()
+    {
+        activation.leaveFamily = [this](ToolSlot slot, ToolController&) { rec.left.push_back(slot); };
+        auto& h = activation.hooks;
+        h.install = [this](ToolController* c) { installed = c; };
+        h.isPasteStyleMode = [this] { return pasteStyle; };
+        h.exitPasteStyle = [this] {
+            pasteStyle = false;
+            rec.events.push_back(QStringLiteral("exitPasteStyle"));
+        };
+        h.presentMeasureScale = [this] { rec.events.push_back(QStringLiteral("scaleSheet")); };
+        h.openChartEditor = [this] { rec.events.push_back(QStringLiteral("chart")); };
+        h.insertDate = [this] { rec.events.push_back(QStringLiteral("insertDate")); };
+        h.showEraseTextHint = [this] { rec.events.push_back(QStringLiteral("eraseHint")); };
+        h.afterActivate = [this](const EditorTool&) { rec.events.push_back(QStringLiteral("after")); };
+        ShapeAnnotation shape;
+        static_cast<AnnotationBase&>(shape) = AnnotationBase::fresh(0, QRectF(10, 10, 50, 50));
+        store->addAnnotation(shape);
+        selectedID = store->annotations().front().id();
+    }
+    QUuid selectedID;
+    ToolSlot installedSlot() const { return static_cast<FakeController*>(installed)->slot; }
+};
+
+} // namespace
+
+TEST(EditorToolActivation, TransitionsInstallResetAndKeepSelectionAsTheToolTableSays)
+{
+    struct Case {
+        const char* name;
+        EditorTool from;
+        EditorTool to;
+        std::optional<ToolSlot> installs; // none: the current tool does not change
+        bool selectionStays;
+        std::vector<ToolSlot> resets;
+        std::vector<QString> events;
+    };
+    const auto rect = EditorTool::shape(ShapeType::rectangle);
+    const auto circle = EditorTool::shape(ShapeType::circle);
+    const auto S = [](const char* s) { return QString::fromLatin1(s); };
+    const std::vector<Case> cases{
+        {"select keeps the selection", K::pen, K::select, ToolSlot::select, true, {}, {S("after")}},
+        {"pen clears it", K::select, K::pen, ToolSlot::pen, false, {}, {S("after")}},
+        {"highlighter shares the pen family", K::pen, K::highlighter, ToolSlot::pen, false, {}, {S("after")}},
+        {"stamp keeps the selection", K::select, EditorTool::stamp(S("approved")), ToolSlot::select, true, {},
+         {S("after")}},
+        {"rectangle to circle drops the preview", rect, circle, ToolSlot::shape, false, {ToolSlot::shape},
+         {S("after")}},
+        {"same shape again keeps it", rect, rect, ToolSlot::shape, false, {}, {S("after")}},
+        {"polygon to polyline drops the draft", K::polygon, K::polyline, ToolSlot::poly, false, {ToolSlot::poly},
+         {S("after")}},
+        {"distance to area stays in the family", K::measureDistance, K::measureArea, ToolSlot::measure, false, {},
+         {S("after")}},
+        {"leaving measuring resets it", K::measureArea, K::select, ToolSlot::select, true, {ToolSlot::measure},
+         {S("after")}},
+        {"leaving multi-select resets it", K::multiSelect, K::pen, ToolSlot::pen, false, {ToolSlot::multiSelect},
+         {S("after")}},
+        {"edit text to edit image stays on", K::editText, K::editImage, ToolSlot::textEdit, false, {}, {S("after")}},
+        {"leaving edit text ends it", K::editText, K::select, ToolSlot::select, true, {ToolSlot::textEdit},
+         {S("after")}},
+        {"erase text shows its hint", K::select, K::eraseText, ToolSlot::eraseText, false, {},
+         {S("eraseHint"), S("after")}},
+        {"fill date inserts and stops", K::select, K::fillDate, ToolSlot::select, false, {}, {S("insertDate")}},
+        {"checkmark uses the fill stamp", K::select, K::fillCheckmark, ToolSlot::fillStamp, false, {}, {S("after")}},
+        {"scale opens the sheet only", K::pen, K::measureScale, std::nullopt, false, {}, {S("scaleSheet")}},
+        {"chart opens its editor only", K::pen, K::chart, std::nullopt, false, {}, {S("chart")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.activation.activate(c.from);
+        f.rec.left.clear();
+        f.rec.events.clear();
+        f.store->select(f.selectedID);
+        f.store->setSelectedVertexIndex(1);
+        f.activation.activate(c.to);
+        if (c.installs) {
+            EXPECT_TRUE(f.activation.currentTool() == c.to);
+            EXPECT_TRUE(f.context.toolState().currentTool() == c.to);
+            EXPECT_EQ(f.store->selectedVertexIndex(), -1) << "a vertex is not carried to the next tool";
+            ASSERT_NE(f.installed, nullptr);
+            EXPECT_EQ(f.installedSlot(), *c.installs);
+            EXPECT_EQ(f.store->selectedAnnotationID().has_value(), c.selectionStays);
+        } else {
+            EXPECT_TRUE(f.activation.currentTool() == c.from) << "a command tool never becomes current";
+            EXPECT_TRUE(f.store->selectedAnnotationID().has_value());
+            EXPECT_EQ(f.store->selectedVertexIndex(), 1);
+        }
+        EXPECT_EQ(f.rec.left, c.resets);
+        EXPECT_EQ(f.rec.events, c.events);
+    }
+}
+
+TEST(EditorToolActivation, ControllersAreMadeOncePerFamilyAndMarkupAndShapeTypesReachTheToolState)
+{
+    Fixture f;
+    for (const EditorTool& tool : {EditorTool(K::pen), EditorTool(K::marker), EditorTool(K::select),
+                                   EditorTool(K::highlighter), EditorTool::textMarkup(TextMarkupType::underline),
+                                   EditorTool::shape(ShapeType::arrow)})
+        f.activation.activate(tool);
+    EXPECT_EQ(f.rec.made[ToolSlot::pen], 1);
+    EXPECT_EQ(f.rec.made[ToolSlot::select], 1);
+    EXPECT_EQ(f.context.toolState().currentTextMarkupType(), TextMarkupType::underline);
+    EXPECT_EQ(f.context.toolState().currentShapeType(), ShapeType::arrow);
+}
+
+TEST(EditorToolActivation, PasteStyleEndsForEveryToolButSelect)
+{
+    Fixture f;
+    f.pasteStyle = true;
+    f.activation.activate(K::select);
+    EXPECT_TRUE(f.pasteStyle);
+    f.activation.activate(K::pen);
+    EXPECT_FALSE(f.pasteStyle);
+}
+
+TEST(EditorToolActivation, AFamilyWithoutAControllerYetInstallsNone)
+{
+    auto store = std::make_shared<AnnotationStore>();
+    ToolContext context(store, nullptr, nullptr);
+    EditorToolActivation activation(context, [](const EditorTool&, ToolContext&) { return nullptr; });
+    ToolController* installed = reinterpret_cast<ToolController*>(1);
+    activation.hooks.install = [&installed](ToolController* c) { installed = c; };
+    activation.activate(K::pen);
+    EXPECT_EQ(installed, nullptr);
+    EXPECT_TRUE(activation.currentTool() == EditorTool(K::pen));
+}
+
+TEST(EditorToolFactory, EveryDrawingToolHasItsController)
+{
+    using K = EditorTool::Kind;
+    auto store = std::make_shared<AnnotationStore>();
+    ToolContext context(store, nullptr, nullptr);
+    const EditorTool tools[] = {
+        K::select, K::multiSelect, K::pen, K::highlighter, K::marker, EditorTool::shape(ShapeType::arrow), K::text,
+        K::fillText, K::eraser, K::stickyNote, EditorTool::textMarkup(TextMarkupType::underline), K::polygon,
+        K::polyline, K::redact, K::eraseText, K::link, K::fillCheckmark, K::fillCross, K::measureDistance,
+        K::measurePerimeter, K::measureArea, K::measureAngle,
+    };
+    for (const EditorTool& tool : tools) {
+        auto controller = EditorToolFactory::make(tool, context);
+        ASSERT_NE(controller, nullptr) << tool.displayName().toStdString();
+        EditorToolFactory::prepare(tool, *controller);
+        EditorToolFactory::leaveFamily(*toolSlot(tool), *controller);
+    }
+}

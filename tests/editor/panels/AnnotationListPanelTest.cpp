@@ -1,0 +1,263 @@
+// The annotation list: labels and grouping per kind, and a panel that follows
+// the store, rebuilds only when what it shows changed and asks its owner to
+// reveal a clicked annotation.
+#include "editor/panels/AnnotationListPanelView.h"
+
+#include "design/DSIconTile.h"
+#include "design/DSLabel.h"
+#include "design/VexaIconView.h"
+
+#include "model/AnnotationStore.h"
+#include "model/AudioAnnotation.h"
+#include "model/ChartAnnotation.h"
+#include "model/FileAttachAnnotation.h"
+#include "model/InkAnnotation.h"
+#include "model/LinkAnnotation.h"
+#include "model/ShapeAnnotation.h"
+#include "model/SignatureAnnotation.h"
+#include "model/StickerAnnotation.h"
+#include "model/StickyNoteAnnotation.h"
+#include "strings/Strings.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace davu;
+using AnnotationList::Group;
+
+namespace {
+
+template <typename K> AnyAnnotation listItem(qint64 page, const std::function<void(K&)>& fill = {})
+{
+    K value;
+    static_cast<AnnotationBase&>(value) = AnnotationBase::fresh(page, QRectF(100, 100, 40, 40));
+    if (fill)
+        fill(value);
+    return AnyAnnotation(value);
+}
+
+AnyAnnotation listNote(qint64 page, const QString& text)
+{
+    return listItem<StickyNoteAnnotation>(page, [&](StickyNoteAnnotation& n) { n.text = text; });
+}
+
+} // namespace
+
+TEST(AnnotationListEntriesTest, LabelsAndGroupsPerKind)
+{
+    struct Case {
+        const char* name;
+        AnyAnnotation annotation;
+        Group group;
+        QString label;
+    };
+    const Case cases[] = {
+        {"ink", listItem<InkAnnotation>(0), Group::ink, Strings::annoInk()},
+        {"signature beside ink", listItem<SignatureAnnotation>(0), Group::ink, Strings::toolSignature()},
+        {"sticker with images", listItem<StickerAnnotation>(0), Group::imageStamp, Strings::toolSticker()},
+        {"blank note falls back", listNote(0, QStringLiteral("  \n \r\n ")), Group::note, Strings::toolNote()},
+        {"lines joined by one space", listNote(0, QStringLiteral("two\n\nwords")), Group::note,
+         QStringLiteral("\u201Ctwo words\u201D")},
+        {"24 characters stay whole", listNote(0, QString(24, u'a')), Group::note,
+         QStringLiteral("\u201C") + QString(24, u'a') + QStringLiteral("\u201D")},
+        {"25 characters are cut", listNote(0, QString(25, u'a')), Group::note,
+         QStringLiteral("\u201C") + QString(24, u'a') + QStringLiteral("…\u201D")},
+        {"voice 2.5 s", listItem<AudioAnnotation>(0, [](AudioAnnotation& a) { a.duration = 2.5; }), Group::media,
+         Strings::format(Strings::annListAudioFmt(), 3)},
+        {"voice 2.4 s", listItem<AudioAnnotation>(0, [](AudioAnnotation& a) { a.duration = 2.4; }), Group::media,
+         Strings::format(Strings::annListAudioFmt(), 2)},
+        {"voice of no number", listItem<AudioAnnotation>(0, [](AudioAnnotation& a) { a.duration = std::nan(""); }),
+         Group::media, Strings::format(Strings::annListAudioFmt(), 0)},
+        {"voice of negative length", listItem<AudioAnnotation>(0, [](AudioAnnotation& a) { a.duration = -4; }),
+         Group::media, Strings::format(Strings::annListAudioFmt(), 0)},
+        {"voice of a huge length", listItem<AudioAnnotation>(0, [](AudioAnnotation& a) { a.duration = 1e300; }),
+         Group::media, Strings::format(Strings::annListAudioFmt(), 86400)},
+        {"attachment without name", listItem<FileAttachAnnotation>(0), Group::media, Strings::toolAttach()},
+        {"url link without address", listItem<LinkAnnotation>(0, [](LinkAnnotation& l) {
+             l.linkType = LinkType::url;
+             l.urlString = QString();
+         }),
+         Group::link, Strings::format(Strings::annListToPage(), 1)},
+        {"long url cut to 30", listItem<LinkAnnotation>(0, [](LinkAnnotation& l) {
+             l.linkType = LinkType::url;
+             l.urlString = QStringLiteral("https://example.org/a/very/long/path/indeed");
+         }),
+         Group::link, QStringLiteral("https://example.org/a/very/lon")},
+        {"untitled pie chart", listItem<ChartAnnotation>(0, [](ChartAnnotation& c) { c.spec.chartType = ChartKind::pie; }),
+         Group::chart, Strings::toolChart() + QStringLiteral(" \u00B7 ") + Strings::chartKindPie()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AnnotationList::groupOf(c.annotation), c.group);
+        EXPECT_EQ(AnnotationList::labelOf(c.annotation), c.label);
+    }
+    EXPECT_FALSE(AnnotationList::groupFromRaw(11));
+    EXPECT_EQ(AnnotationList::groupFromRaw(10), Group::chart);
+}
+
+TEST(AnnotationListEntriesTest, SortedByGroupThenPageThenDrawingOrder)
+{
+    const AnyAnnotation laterA = listNote(2, QStringLiteral("A"));
+    const AnyAnnotation first = listNote(0, QStringLiteral("B"));
+    const AnyAnnotation laterC = listNote(2, QStringLiteral("C"));
+    const AnyAnnotation ink = listItem<InkAnnotation>(5);
+    const auto entries = AnnotationList::makeEntries({laterA, first, laterC, ink});
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].id, ink.id());
+    EXPECT_EQ(entries[1].id, first.id());
+    EXPECT_EQ(entries[2].id, laterA.id());
+    EXPECT_EQ(entries[3].id, laterC.id());
+}
+
+TEST(AnnotationListPanelTest, FollowsTheStoreAndRevealsAClickedRow)
+{
+    AnnotationStore store;
+    AnnotationListPanelView panel;
+    panel.resize(260, 500);
+    panel.show();
+    std::vector<QUuid> asked;
+    panel.onSelect = [&](const QUuid& id) {
+        asked.push_back(id);
+        store.select(id); // what the editor's reveal does to the store
+    };
+    panel.setStore(&store);
+    EXPECT_TRUE(panel.showsEmptyState());
+    EXPECT_EQ(panel.titleText(), Strings::format(Strings::annListTitle(), 0));
+
+    const AnyAnnotation note = listNote(0, QStringLiteral("hello"));
+    const AnyAnnotation shape = listItem<ShapeAnnotation>(1);
+    store.addAnnotations({note, shape});
+    // A burst of changes gives one reload on the next turn.
+    for (int i = 0; i < 100; ++i)
+        emit store.changed();
+    EXPECT_EQ(panel.rows().size(), 0u);
+    const int rebuildsBefore = panel.rebuildCount();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel.rebuildCount(), rebuildsBefore + 1);
+    ASSERT_EQ(panel.rows().size(), 2u);
+    EXPECT_FALSE(panel.showsEmptyState());
+    EXPECT_EQ(panel.titleText(), Strings::format(Strings::annListTitle(), 2));
+    EXPECT_EQ(panel.rows()[0]->annotationID(), shape.id()); // shapes come before notes
+    EXPECT_EQ(panel.rows()[1]->pageText(), Strings::format(Strings::annListPageFmt(), 1));
+
+    // Moving within the page changes no entry: nothing is rebuilt.
+    AnyAnnotation moved = note;
+    moved.base().bounds.translate(30, 30);
+    store.updateAnnotation(note.id(), moved);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel.rebuildCount(), rebuildsBefore + 1);
+
+    // A click asks for the annotation; the selection marks its row and scrolls once.
+    const int reveals = panel.revealCount();
+    QTest::mouseClick(panel.rows()[1], Qt::LeftButton);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], note.id());
+    EXPECT_TRUE(panel.rows()[1]->isActive());
+    EXPECT_FALSE(panel.rows()[0]->isActive());
+    EXPECT_EQ(panel.revealCount(), reveals + 1);
+    store.select(note.id());
+    EXPECT_EQ(panel.revealCount(), reveals + 1);
+
+    // Deleting it rebuilds; a click on a stale row still only asks by id.
+    store.removeAnnotations({note.id()});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(panel.rows().size(), 1u);
+    EXPECT_EQ(panel.titleText(), Strings::format(Strings::annListTitle(), 1));
+}
+
+TEST(AnnotationListPanelTest, EmptyStateHeadingsAndRowsAsLaidOut)
+{
+    AnnotationStore store;
+    AnnotationListPanelView panel;
+    panel.resize(240, 500);
+    panel.show();
+    panel.setStore(&store);
+
+    // Nothing yet: a list icon on its own tile, and the text inset 24 each side.
+    std::vector<DSIconTile*> tiles;
+    for (QWidget* view : panel.findChildren<QWidget*>())
+        if (auto* tile = dynamic_cast<DSIconTile*>(view))
+            tiles.push_back(tile);
+    ASSERT_EQ(tiles.size(), 1u);
+    EXPECT_EQ(tiles[0]->iconID(), QStringLiteral("ui-list"));
+    EXPECT_EQ(tiles[0]->size(), QSize(52, 52));
+    EXPECT_TRUE(tiles[0]->isVisible());
+    DSLabel* emptyText = nullptr;
+    for (QLabel* label : panel.findChildren<QLabel*>())
+        if (label->text() == Strings::annListEmpty())
+            emptyText = dynamic_cast<DSLabel*>(label);
+    ASSERT_TRUE(emptyText);
+    EXPECT_EQ(emptyText->contentsRect().width(), emptyText->parentWidget()->width() - 48);
+
+    const QString longName = QStringLiteral("a-very-long-attachment-name-that-cannot-fit.pdf");
+    store.addAnnotations({listItem<FileAttachAnnotation>(8, [&](FileAttachAnnotation& f) { f.displayName = longName; })});
+    panel.reload();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(panel.rows().size(), 1u);
+    AnnotationListRow* row = panel.rows()[0];
+
+    // A long name is cut at its tail; the page stays whole at the right edge.
+    DSLabel* name = nullptr;
+    DSLabel* page = nullptr;
+    for (QLabel* label : row->findChildren<QLabel*>()) {
+        if (label->text() == longName)
+            name = dynamic_cast<DSLabel*>(label);
+        else if (label->text() == row->pageText())
+            page = dynamic_cast<DSLabel*>(label);
+    }
+    ASSERT_TRUE(name && page);
+    EXPECT_EQ(name->lineBreak(), DSLabel::LineBreak::truncateTail);
+    EXPECT_LT(name->width(), name->naturalWidth());
+    EXPECT_GE(page->width(), page->naturalWidth());
+    EXPECT_EQ(page->geometry().right() + 1, row->width() - 8);
+
+    // The group's icon stands 5 above the heading's bottom, its count 4 after the title.
+    VexaIconView* groupIcon = nullptr;
+    for (QWidget* view : panel.findChildren<QWidget*>())
+        if (auto* icon = dynamic_cast<VexaIconView*>(view); icon && icon->size() == QSize(16, 16))
+            groupIcon = icon;
+    ASSERT_TRUE(groupIcon);
+    QWidget* heading = groupIcon->parentWidget();
+    EXPECT_EQ(heading->height(), 30);
+    EXPECT_EQ(groupIcon->geometry().bottom() + 1, 30 - 5);
+    DSLabel* title = nullptr;
+    DSLabel* count = nullptr;
+    for (QLabel* label : heading->findChildren<QLabel*>()) {
+        if (label->text() == Strings::annListGroupMedia())
+            title = dynamic_cast<DSLabel*>(label);
+        else if (label->text() == QStringLiteral("(1)"))
+            count = dynamic_cast<DSLabel*>(label);
+    }
+    ASSERT_TRUE(title && count);
+    EXPECT_EQ(title->x(), groupIcon->geometry().right() + 1 + 6);
+    EXPECT_EQ(count->x(), title->geometry().right() + 1 + 4);
+}
+
+TEST(AnnotationListPanelTest, AHiddenListWaitsUntilItIsShownAgain)
+{
+    AnnotationStore store;
+    AnnotationListPanelView panel;
+    panel.resize(260, 400);
+    panel.show();
+    panel.setStore(&store);
+    const int rebuilds = panel.rebuildCount();
+
+    panel.hide();
+    const AnyAnnotation note = listNote(0, QStringLiteral("later"));
+    store.addAnnotations({note});
+    store.select(note.id());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel.rebuildCount(), rebuilds);
+    EXPECT_TRUE(panel.rows().empty());
+
+    // Shown again, the owner reloads it: the list and its selection are current.
+    panel.show();
+    panel.reload();
+    ASSERT_EQ(panel.rows().size(), 1u);
+    EXPECT_TRUE(panel.rows()[0]->isActive());
+    EXPECT_EQ(panel.rebuildCount(), rebuilds + 1);
+}
