@@ -5,6 +5,7 @@
 
 #include "editor/EditorContextMenus.h"
 #include "editor/EditorViewController.h"
+#include "editor/EditorToolActivation.h"
 #include "editor/EditorDocumentLoader.h"
 #include "editor/WelcomeDocument.h"
 #include "design/Theme.h"
@@ -73,7 +74,7 @@ DAVU_GALLERY(editorContextMenus)
         contextMenusShoot(*editor.contextMenus().contextMenu({225, 125}, 0), out, QStringLiteral("context-locked-%1").arg(look));
 
         store.select(std::nullopt);
-        editor.activateTool(EditorTool(EditorTool::Kind::multiSelect));
+        editor.activation().activate(EditorTool(EditorTool::Kind::multiSelect));
         store.setMultiSelection({group[0].id(), group[1].id(), group[2].id()});
         const std::unique_ptr<QMenu> multi = editor.contextMenus().contextMenu({120, 420}, 0);
         contextMenusShoot(*multi, out, QStringLiteral("context-multi-%1").arg(look));

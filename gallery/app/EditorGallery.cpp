@@ -4,6 +4,7 @@
 
 #include "editor/EditorDisplayOptionsPopover.h"
 #include "editor/EditorViewController.h"
+#include "editor/EditorToolActivation.h"
 #include "editor/EditorDocumentLoader.h"
 #include "editor/EditorZoomControls.h"
 #include "editor/WelcomeDocument.h"
@@ -79,7 +80,7 @@ DAVU_GALLERY(editorWindow)
         static_cast<AnnotationBase&>(ink) = AnnotationBase::fresh(0, InkAnnotation::strokeBounds(ink.strokes, 4));
         ink.color = QStringLiteral("#2F6FEB");
         editor.store().addAnnotation(ink);
-        editor.chooseTab(EditorTab::draw);
+        editor.activation().chooseTab(EditorTab::draw);
         editor.store().select(shape.id);
         save(shoot(editor), out, QStringLiteral("editor-%1-annotated").arg(QLatin1String(name)));
         editor.store().select(std::nullopt);

@@ -8,6 +8,7 @@
 #include "editor/EditorContextMenu.h"
 #include "editor/EditorEditCommands.h"
 #include "editor/EditorInsertsController.h"
+#include "editor/EditorToolActivation.h"
 #include "editor/EditorMeasurement.h"
 #include "editor/EditorViewController.h"
 #include "editor/MainMenu.h"
@@ -100,10 +101,11 @@ std::unique_ptr<QMenu> EditorContextMenus::contextMenu(QPointF point, int pageIn
 {
     using ToolKind = EditorTool::Kind;
     std::optional<AnyAnnotation> hit;
-    if (m_editor.currentTool().kind != ToolKind::editText)
+    if (m_editor.activation().currentTool().kind != ToolKind::editText)
         hit = SelectToolController(m_editor.toolContext()).hitAnnotation(pageIndex, point);
 
-    if (m_editor.currentTool().kind == ToolKind::multiSelect && !m_editor.store().multiSelectedIDs().isEmpty()) {
+    if (m_editor.activation().currentTool().kind == ToolKind::multiSelect
+        && !m_editor.store().multiSelectedIDs().isEmpty()) {
         const std::vector<AnyAnnotation> group = m_editor.store().multiSelectedAnnotations();
         const bool nearGroup = !group.empty() && group.front().pageIndex() == pageIndex
             && boundsUnionOfAnnotations(group).adjusted(-10, -10, 10, 10).contains(point);
@@ -112,8 +114,8 @@ std::unique_ptr<QMenu> EditorContextMenus::contextMenu(QPointF point, int pageIn
     }
     if (!hit)
         return pageContextMenu(point, pageIndex);
-    if (m_editor.currentTool().kind != ToolKind::select)
-        m_editor.activateTool(EditorTool(ToolKind::select));
+    if (m_editor.activation().currentTool().kind != ToolKind::select)
+        m_editor.activation().activate(EditorTool(ToolKind::select));
     if (m_editor.store().selectedAnnotationID() != hit->id())
         m_editor.store().select(hit->id());
     const auto current = m_editor.store().annotationWithID(hit->id()).value_or(*hit);
@@ -287,7 +289,7 @@ std::unique_ptr<QMenu> EditorContextMenus::pageContextMenu(QPointF point, int pa
     }
     if (leading)
         m->addSeparator();
-    if (m_editor.currentTool().kind != EditorTool::Kind::editText) {
+    if (m_editor.activation().currentTool().kind != EditorTool::Kind::editText) {
         addClosureItem(*m, &m_editor, Strings::ctxAddTextHere(), [point, pageIndex](EditorViewController& e) {
             e.freeText().requestTextEditor(std::nullopt, pageIndex, point);
         });

@@ -3,6 +3,7 @@
 
 #include "editor/EditorBanners.h"
 #include "editor/EditorInsertsController.h"
+#include "editor/EditorToolActivation.h"
 #include "editor/EditorPageEditController.h"
 #include "editor/EditorSidePanels.h"
 #include "editor/EditorViewController.h"
@@ -191,7 +192,7 @@ void EditorDocumentLoader::runLaunchAction(const EditorLaunchAction& action)
     if (std::holds_alternative<EditorLaunchAction::PageManager>(action.value))
         m_editor.pages().openPageManager();
     else if (const auto* select = std::get_if<EditorLaunchAction::SelectTool>(&action.value))
-        m_editor.selectTool(select->tool);
+        m_editor.activation().selectTool(select->tool);
     else if (std::holds_alternative<EditorLaunchAction::Signature>(action.value))
         m_editor.inserts().presentSignatureSheet();
 }

@@ -2,6 +2,7 @@
 // select all, copy, cut, paste and duplicate through the system clipboard.
 #include "editor/EditorEditCommands.h"
 
+#include "editor/EditorToolActivation.h"
 #include "editor/EditorViewController.h"
 #include "editor/EditorBanners.h"
 #include "platform/ui/PageView.h"
@@ -206,8 +207,8 @@ void EditorEditCommands::insertCopies(const std::vector<AnyAnnotation>& sources,
 void EditorEditCommands::connectTo(EditorViewController& editor)
 {
     currentPage = [&editor] { return editor.pageView()->currentPage(); };
-    currentTool = [&editor]() -> const EditorTool& { return editor.currentTool(); };
-    activateTool = [&editor](const EditorTool& tool) { editor.activateTool(tool); };
+    currentTool = [&editor]() -> const EditorTool& { return editor.activation().currentTool(); };
+    activateTool = [&editor](const EditorTool& tool) { editor.activation().activate(tool); };
     showToast = [&editor](const QString& message) { editor.showToast(message); };
     beginPasteStyleMode = [&editor](bool changed) { editor.banners().beginPasteStyleMode(changed); };
 }

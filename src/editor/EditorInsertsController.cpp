@@ -4,6 +4,7 @@
 // page leaves the document as it was.
 #include "editor/EditorInsertsController.h"
 
+#include "editor/EditorToolActivation.h"
 #include "editor/EditorViewController.h"
 #include "platform/ui/PageView.h"
 
@@ -267,7 +268,7 @@ void EditorInsertsController::connectTo(EditorViewController& editor)
 {
     // The controller goes with the editor, so its closures may hold it.
     currentPage = [&editor] { return editor.pageView()->currentPage(); };
-    activateTool = [&editor](const EditorTool& tool) { editor.activateTool(tool); };
+    activateTool = [&editor](const EditorTool& tool) { editor.activation().activate(tool); };
     showToast = [&editor](const QString& message) { editor.showToast(message); };
 }
 

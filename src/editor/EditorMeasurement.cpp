@@ -102,7 +102,7 @@ void EditorMeasurement::refreshMeasureHUD()
 {
     if (!m_hud || !m_editor)
         return;
-    const EditorTool& tool = m_editor->currentTool();
+    const EditorTool& tool = m_editor->activation().currentTool();
     if (!isMeasureTool(tool) && !m_calibrating) {
         m_hud->hide();
         return;
@@ -148,8 +148,8 @@ void EditorMeasurement::startMeasureCalibration()
     if (!m_editor)
         return;
     m_editor->store().select(std::nullopt);
-    if (!isMeasureTool(m_editor->currentTool()))
-        m_editor->activateTool(EditorTool(K::measureDistance));
+    if (!isMeasureTool(m_editor->activation().currentTool()))
+        m_editor->activation().activate(EditorTool(K::measureDistance));
     m_calibrating = true;
     // setMode drops the draft and the active measurement when the mode changes.
     if (MeasureToolController* tool = measureTool())
@@ -160,9 +160,9 @@ void EditorMeasurement::startMeasureCalibration()
 void EditorMeasurement::endMeasureCalibration()
 {
     m_calibrating = false;
-    if (m_editor && isMeasureTool(m_editor->currentTool()))
+    if (m_editor && isMeasureTool(m_editor->activation().currentTool()))
         if (MeasureToolController* tool = measureTool())
-            tool->setMode(modeOf(m_editor->currentTool()));
+            tool->setMode(modeOf(m_editor->activation().currentTool()));
     refreshMeasureHUD();
 }
 

@@ -10,6 +10,7 @@
 #include "editor/EditorChromeCommands.h"
 #include "editor/EditorEditCommands.h"
 #include "editor/EditorSaveController.h"
+#include "editor/EditorToolActivation.h"
 #include "editor/EditorSecurityController.h"
 #include "editor/EditorShareExportController.h"
 #include "editor/EditorSidePanels.h"
@@ -178,8 +179,8 @@ void addSimple(MenuHandlers& handlers, CommandId id, void (*run)(EditorViewContr
 
 void addFileHandlers(MenuHandlers& h)
 {
-    addSimple(h, CommandId::saveDocument, [](EditorViewController& e) { e.saveCommand(); });
-    addSimple(h, CommandId::printDocument, [](EditorViewController& e) { e.printDocument(); });
+    addSimple(h, CommandId::saveDocument, [](EditorViewController& e) { e.saveController().saveCommandAfterLoad(); });
+    addSimple(h, CommandId::printDocument, [](EditorViewController& e) { e.saveController().printAfterLoad(); });
     addSimple(h, CommandId::pageSetup, [](EditorViewController& e) { e.saveController().runPageSetup(e.window()); });
     addSimple(h, CommandId::share, [](EditorViewController& e) { e.shareExport().shareDocument(); });
     addSimple(h, CommandId::saveAsCopy, [](EditorViewController& e) { e.shareExport().saveCopy(); });
@@ -200,13 +201,13 @@ void addUndoHandlers(MenuHandlers& h)
                 return text->canUndo();
             }
             c.title = undoTitle(Strings::toolbarUndo(), e.store().undoManager().undoActionName());
-            return e.store().undoManager().canUndo() && !e.undoBlockedByGesture();
+            return e.store().undoManager().canUndo() && !e.activation().undoBlockedByGesture();
         },
         [](EditorViewController& e, const MenuCommand&) {
             if (auto text = focusedTextUndo(e))
                 text->undo();
             else
-                e.undo();
+                e.activation().undo();
         }};
     slot(h, CommandId::redo) = {
         [](EditorViewController& e, MenuCommand& c) {
@@ -215,13 +216,13 @@ void addUndoHandlers(MenuHandlers& h)
                 return text->canRedo();
             }
             c.title = undoTitle(Strings::toolbarRedo(), e.store().undoManager().redoActionName());
-            return e.store().undoManager().canRedo() && !e.undoBlockedByGesture();
+            return e.store().undoManager().canRedo() && !e.activation().undoBlockedByGesture();
         },
         [](EditorViewController& e, const MenuCommand&) {
             if (auto text = focusedTextUndo(e))
                 text->redo();
             else
-                e.redo();
+                e.activation().redo();
         }};
 }
 
@@ -441,9 +442,9 @@ void addToolHandlers(MenuHandlers& h)
     slot(h, CommandId::selectTool) = {hasDocument, [](EditorViewController& e, const MenuCommand& c) {
                                           if (!c.toolBox)
                                               return;
-                                          if (c.toolBox->tab && *c.toolBox->tab != e.currentTab())
-                                              e.chooseTab(*c.toolBox->tab);
-                                          e.selectTool(c.toolBox->tool);
+                                          if (c.toolBox->tab && *c.toolBox->tab != e.activation().currentTab())
+                                              e.activation().chooseTab(*c.toolBox->tab);
+                                          e.activation().selectTool(c.toolBox->tool);
                                       }};
     addSimple(h, CommandId::pageManager, [](EditorViewController& e) { e.pages().openPageManager(); });
     addSimple(h, CommandId::allTools, [](EditorViewController& e) {
@@ -452,7 +453,7 @@ void addToolHandlers(MenuHandlers& h)
     });
     // As the tool row would: the password tool runs its command.
     addSimple(h, CommandId::protectDocument,
-              [](EditorViewController& e) { e.selectTool(EditorTool(EditorTool::Kind::password)); });
+              [](EditorViewController& e) { e.activation().selectTool(EditorTool(EditorTool::Kind::password)); });
 }
 
 const MenuHandlers& menuHandlers()

@@ -35,6 +35,9 @@ public:
     std::function<bool()> hasEdits;
     std::function<void()> markSaved;
     std::function<void()> finishFreeText;
+    // Finishes a load still waiting (annotations not yet read) before the
+    // window's save, close, quit and print flows below.
+    std::function<void()> finishLoad;
     // The document moved to another file (permission failure, save panel).
     std::function<void(const QString&)> adoptFileURL;
     // After a successful write to a path: bookmark, recent documents, chip.
@@ -71,6 +74,10 @@ public:
     // The page setup dialog: the layout chosen from the current one, none
     // when dismissed. By default the system's page setup dialog.
     std::function<std::optional<QPageLayout>(const QPageLayout& current, QWidget* parent)> askPageSetup;
+    // The window the print dialog opens over, and the "Print Failed" alert
+    // with the reason.
+    std::function<QWidget*()> parentWindow;
+    std::function<void(const SaveError&)> showPrintFailure;
 
     // The writer and the annotated bytes, replaceable for tests. Unset, a
     // save writes the document into a new file in the target's folder and
@@ -83,6 +90,20 @@ public:
     void saveCommand();
     // Whether the window may close: an edited document is saved first.
     bool confirmClose();
+
+    // The editor window's commands: each finishes a load still waiting
+    // first (finishLoad), then runs the flow of the same name.
+    void saveCommandAfterLoad();
+    // True when the document was written.
+    bool saveInPlaceAfterLoad();
+    // The window's close check: true when it may close (an edited document
+    // is saved first; a failed save keeps the window open).
+    bool closeCheck();
+    // Quitting with unsaved edits saves without asking.
+    void saveOnQuit();
+    // Prints; a failure shows "Print Failed" with its reason.
+    void printAfterLoad();
+
     // Writes the annotated document to its file. A failure other than a
     // cancelled panel has been shown; the file on disk is left as it was.
     SaveStatus saveInPlace();

@@ -3,11 +3,13 @@
 #include "editor/EditorSaveController.h"
 
 #include "editor/EditorChrome.h"
+#include "editor/EditorDocumentLoader.h"
 #include "editor/EditorFreeTextController.h"
 #include "editor/EditorPageEditController.h"
 #include "editor/EditorViewController.h"
 #include "editor/RecentDocuments.h"
 #include "design/WidgetText.h"
+#include "interchange/SaveErrorText.h"
 #include "strings/Strings.h"
 
 #include <QAbstractButton>
@@ -26,9 +28,27 @@ void EditorSaveController::connectTo(EditorViewController& editor)
         if (self)
             self->markSaved();
     };
+    // The window's title and file path follow the document.
     adoptFileURL = [self](const QString& path) {
+        if (!self)
+            return;
+        self->setPdfFileURL(path);
+        if (QWidget* top = self->window(); top && top != self.data()) {
+            top->setWindowTitle(QFileInfo(path).fileName() + QStringLiteral("[*]"));
+            top->setWindowFilePath(path);
+        }
+    };
+    finishLoad = [self] {
         if (self)
-            self->adoptFileURL(path);
+            self->loader().completeLoad();
+    };
+    parentWindow = [self]() -> QWidget* { return self ? self->window() : nullptr; };
+    showPrintFailure = [self](const SaveError& error) {
+        QMessageBox box(QMessageBox::Information, Strings::menuPrint(), Strings::printFailed(), QMessageBox::Ok,
+                        self ? self->window() : nullptr);
+        box.setInformativeText(saveErrorText(error.reason));
+        box.setDetailedText(error.detail);
+        box.exec();
     };
     didSaveTo = [self](const QString& path) {
         if (!self)

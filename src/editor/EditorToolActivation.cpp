@@ -1,6 +1,7 @@
 #include "editor/EditorToolActivation.h"
 
 #include "model/AnnotationStore.h"
+#include "tools/controllers/GestureKit.h"
 #include "tools/controllers/ToolContext.h"
 
 namespace davu {
@@ -20,6 +21,11 @@ ToolController* EditorToolActivation::controller(ToolSlot slot) const
 {
     const auto it = m_controllers.find(slot);
     return it == m_controllers.end() ? nullptr : it->second.get();
+}
+
+bool EditorToolActivation::undoBlockedByGesture() const
+{
+    return GestureKit::blocksUndo(m_context.store(), m_context.toolState(), m_installed);
 }
 
 ToolController* EditorToolActivation::ensure(ToolSlot slot, const EditorTool& tool)

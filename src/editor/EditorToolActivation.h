@@ -10,6 +10,7 @@
 
 namespace davu {
 
+class EditorViewController;
 class ToolContext;
 
 class EditorToolActivation {
@@ -43,6 +44,24 @@ public:
     void activate(const EditorTool& tool);
 
     const EditorTool& currentTool() const { return m_currentTool; }
+
+    // The editor window whose inserts, password command, tab row, canvas and
+    // edited state the commands below reach (EditorToolActivation_Editor.cpp).
+    // Without one they do nothing.
+    void connectTo(EditorViewController& editor) { m_editor = &editor; }
+    // A tile, a popover entry or a command chose a tool: one-shot tools run
+    // their command, others become current.
+    void selectTool(const EditorTool& tool);
+    // Runs the tool's one-shot command; false when it has none.
+    bool runOneShot(const EditorTool& tool);
+    // Choosing a tab always starts from the select tool.
+    void chooseTab(EditorTab tab);
+    EditorTab currentTab() const;
+    // Undo and Redo wait while a gesture holds a change open.
+    bool undoBlockedByGesture() const;
+    // An open text box becomes a store change before the store undoes or redoes.
+    void undo();
+    void redo();
     // The family's controller when it was made; null otherwise.
     ToolController* controller(ToolSlot slot) const;
     // The controller the last activation installed (null: none exists yet).
@@ -58,6 +77,7 @@ private:
     std::map<ToolSlot, std::unique_ptr<ToolController>> m_controllers;
     EditorTool m_currentTool;
     ToolController* m_installed = nullptr;
+    EditorViewController* m_editor = nullptr;
 };
 
 } // namespace davu

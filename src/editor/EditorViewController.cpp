@@ -2,8 +2,6 @@
 
 #include "editor/panels/PasteStyleBannerView.h"
 
-#include "tools/controllers/GestureKit.h"
-
 #include "editor/EditorAnnotationDialogs.h"
 #include "editor/EditorBanners.h"
 #include "editor/EditorChrome.h"
@@ -127,7 +125,7 @@ EditorViewController::~EditorViewController()
 void EditorViewController::wirePages()
 {
     m_pages = std::make_unique<EditorPagesController>(m_session, m_pageView, m_panels, this);
-    m_pages->activateTool = [this](const EditorTool& tool) { activateTool(tool); };
+    m_pages->activateTool = [this](const EditorTool& tool) { m_activation->activate(tool); };
     m_pages->initialLoadDone = [this] { return m_loader->initialLoadDone(); };
     m_pages->markEdited = [this] { markEdited(); };
     m_pages->refreshUndoRedoButtons = [this] { refreshUndoRedoButtons(); };
@@ -141,11 +139,11 @@ void EditorViewController::wireChromeCommands()
 {
     m_chromeCommands = new EditorChromeCommands(*m_chrome, *m_panels, *m_zoomControls, this);
     m_chromeCommands->runCommand = [this](CommandId id) { return m_menuCommands->runCommand(id); };
-    m_chromeCommands->undo = [this] { undo(); };
-    m_chromeCommands->redo = [this] { redo(); };
-    m_chromeCommands->chooseTab = [this](EditorTab tab) { chooseTab(tab); };
-    m_chromeCommands->selectTool = [this](const EditorTool& tool) { selectTool(tool); };
-    m_chromeCommands->currentTool = [this]() -> const EditorTool& { return currentTool(); };
+    m_chromeCommands->undo = [this] { m_activation->undo(); };
+    m_chromeCommands->redo = [this] { m_activation->redo(); };
+    m_chromeCommands->chooseTab = [this](EditorTab tab) { m_activation->chooseTab(tab); };
+    m_chromeCommands->selectTool = [this](const EditorTool& tool) { m_activation->selectTool(tool); };
+    m_chromeCommands->currentTool = [this]() -> const EditorTool& { return m_activation->currentTool(); };
     m_chromeCommands->openPageManager = [this] { m_pages->openPageManager(); };
     m_chromeCommands->wire();
     // The share menu opens under the title bar's share button.
@@ -307,37 +305,6 @@ void EditorViewController::showToast(const QString& message)
     m_lastToastText = message;
     SVProgressLite panel = SVProgressLite::show(this, message);
     QTimer::singleShot(1600, this, [panel]() mutable { panel.dismiss(); });
-}
-
-bool EditorViewController::undoBlockedByGesture() const
-{
-    return GestureKit::blocksUndo(*m_session.store, *m_toolState, m_activation->installed());
-}
-
-void EditorViewController::undo()
-{
-    // An open text box becomes a store change before the store undos.
-    m_freeText->finishFreeTextEditor();
-    UndoManager& manager = m_session.store->undoManager();
-    if (!manager.canUndo() || undoBlockedByGesture())
-        return;
-    manager.undo();
-    m_canvas->update();
-    markEdited();
-    refreshUndoRedoButtons();
-}
-
-void EditorViewController::redo()
-{
-    // An open text box becomes a store change before the store redos.
-    m_freeText->finishFreeTextEditor();
-    UndoManager& manager = m_session.store->undoManager();
-    if (!manager.canRedo() || undoBlockedByGesture())
-        return;
-    manager.redo();
-    m_canvas->update();
-    markEdited();
-    refreshUndoRedoButtons();
 }
 
 bool EditorViewController::eventFilter(QObject* watched, QEvent* event)

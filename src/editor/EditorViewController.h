@@ -84,41 +84,20 @@ public:
     std::optional<QString> lastToastText() const { return m_lastToastText; }
 
     // ---- saving and closing --------------------------------------------------
+    // Saving, closing, quitting and printing (the window's commands finish
+    // a load still waiting first).
     EditorSaveController& saveController() const { return *m_save; }
-    void saveCommand();
-    bool saveInPlace();
-    // The window's close check: true when it may close (an edited document
-    // is saved first; a failed save keeps the window open).
-    bool closeCheck();
-    bool confirmClose() { return closeCheck(); }
-    // Quitting with unsaved edits saves without asking.
-    void saveOnQuit();
-    void printDocument();
-    // The document now lives at path (window title and chip follow).
-    void adoptFileURL(const QString& path);
 
     // ---- tools ---------------------------------------------------------------
+    // Choosing tools and tabs, one-shot tools, and Undo and Redo.
     EditorToolActivation& activation() const { return *m_activation; }
-    // Undo and Redo wait while a gesture holds a change open.
-    bool undoBlockedByGesture() const;
     // Shows a document that replaced the loaded one (redactions applied).
     void installFlattenedDocument(const PdfDocument& document);
     ToolContext& toolContext() const { return *m_toolContext; }
     // The current tool, gesture state and tool defaults the tools, canvas and inspector share.
     EditorToolState& toolState() const { return *m_toolState; }
-    const EditorTool& currentTool() const;
-    // A tile, a popover entry or a command chose a tool: one-shot tools run
-    // their command, others become current.
-    void selectTool(const EditorTool& tool);
-    void activateTool(const EditorTool& tool);
-    // Runs the tool's one-shot command; false when it has none.
-    bool runOneShot(const EditorTool& tool);
     // Pictures, files, stamps, dates, signatures, charts and voice notes.
     EditorInsertsController& inserts() const { return *m_inserts; }
-    void chooseTab(EditorTab tab);
-    EditorTab currentTab() const;
-    void undo();
-    void redo();
     // The navigator, the page manager, and moving through the pages.
     EditorPagesController& pages() const { return *m_pages; }
 

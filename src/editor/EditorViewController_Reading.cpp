@@ -2,6 +2,7 @@
 // reading commands (page text selection, Copy, links to the outside).
 #include "editor/EditorViewController.h"
 #include "editor/EditorReadingCommands.h"
+#include "editor/EditorToolActivation.h"
 
 #include "editor/EditorChrome.h"
 #include "model/AnnotationStore.h"
@@ -31,11 +32,11 @@ void EditorViewController::wireReading()
             &EditorViewController::refreshUndoRedoButtons);
     m_chrome->onUndo = [self] {
         if (self)
-            self->undo();
+            self->activation().undo();
     };
     m_chrome->onRedo = [self] {
         if (self)
-            self->redo();
+            self->activation().redo();
     };
 }
 

@@ -75,6 +75,7 @@ void EditorViewController::wireTools()
         *m_toolContext, [services](const EditorTool& tool, ToolContext& context) {
             return EditorToolFactory::make(tool, context, services);
         });
+    m_activation->connectTo(*this);
     EditorToolActivation::Hooks& hooks = m_activation->hooks;
     hooks.finishFreeText = [self] {
         if (self)
@@ -145,11 +146,11 @@ void EditorViewController::wireTools()
 
     m_chrome->onSelectTool = [self](const EditorTool& tool) {
         if (self)
-            self->selectTool(tool);
+            self->m_activation->selectTool(tool);
     };
     m_chrome->onTabChosen = [self](EditorTab tab) {
         if (self)
-            self->chooseTab(tab);
+            self->m_activation->chooseTab(tab);
     };
     m_chrome->onOpenPageManager = [self] {
         if (self)
@@ -159,49 +160,8 @@ void EditorViewController::wireTools()
         return self ? self->m_measurement->makeMeasureScaleChip(run) : nullptr;
     };
     m_chrome->rebuildToolRow();
-    activateTool(EditorTool(EditorTool::Kind::select));
+    m_activation->activate(EditorTool(EditorTool::Kind::select));
 }
-
-const EditorTool& EditorViewController::currentTool() const { return m_activation->currentTool(); }
-
-EditorTab EditorViewController::currentTab() const { return m_chrome->currentTab(); }
-
-void EditorViewController::activateTool(const EditorTool& tool) { m_activation->activate(tool); }
-
-bool EditorViewController::runOneShot(const EditorTool& tool)
-{
-    using K = EditorTool::Kind;
-    switch (tool.kind) {
-    case K::chart:
-    case K::measureScale:
-    case K::fillDate: activateTool(tool); return true;
-    case K::image: m_inserts->insertImage(QPointF(0, 0), 0, true); return true;
-    case K::stampPicker: m_inserts->presentAssetPicker(false); return true;
-    case K::sticker: m_inserts->presentAssetPicker(true); return true;
-    case K::signature: m_inserts->presentSignatureSheet(); return true;
-    case K::audio: m_inserts->presentVoiceRecorder(); return true;
-    case K::fileAttach: m_inserts->insertAttachment(); return true;
-    case K::password: m_security->passwordCommand(); return true;
-    default: return false;
-    }
-}
-
-void EditorViewController::selectTool(const EditorTool& tool)
-{
-    if (!runOneShot(tool))
-        activateTool(tool);
-}
-
-void EditorViewController::chooseTab(EditorTab tab)
-{
-    m_chrome->setCurrentTab(tab);
-    // Choosing a tab always starts from the select tool.
-    activateTool(EditorTool(EditorTool::Kind::select));
-}
-
-} // namespace davu
-
-namespace davu {
 
 TextEditToolController* EditorViewController::textEditController() const
 {

@@ -1,5 +1,6 @@
 #include "editor/EditorWindowController.h"
 
+#include "editor/EditorSaveController.h"
 #include "editor/EditorViewController.h"
 #include "editor/EditorDocumentLoader.h"
 #include "editor/FileBookmarks.h"
@@ -52,7 +53,7 @@ EditorWindowController::EditorWindowController(const QString& path, EditorDocume
     QPointer<EditorWindowController> self(this);
     m_terminateObserver = connect(qApp, &QCoreApplication::aboutToQuit, this, [self] {
         if (self)
-            self->m_editor->saveOnQuit();
+            self->m_editor->saveController().saveOnQuit();
     });
 }
 
@@ -63,7 +64,7 @@ EditorWindowController::~EditorWindowController()
 
 void EditorWindowController::closeEvent(QCloseEvent* event)
 {
-    if (!m_editor->closeCheck()) {
+    if (!m_editor->saveController().closeCheck()) {
         event->ignore();
         return;
     }

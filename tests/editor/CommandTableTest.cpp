@@ -8,6 +8,7 @@
 #include "editor/EditorMenuCommands.h"
 #include "editor/EditorToolbar.h"
 #include "editor/EditorViewController.h"
+#include "editor/EditorToolActivation.h"
 #include "editor/MainMenu.h"
 #include "model/AnnotationStore.h"
 #include "model/ShapeAnnotation.h"
@@ -132,7 +133,7 @@ TEST_F(CommandTableTest, EveryMenuItemSendsACommandThatIsAnsweredAndEveryCommand
         ids.push_back(box.id());
     }
     walk.walk(QStringLiteral("annotation menu"), editor->contextMenus().contextMenu({120, 420}, 0)->actions(), false);
-    editor->activateTool(EditorTool(EditorTool::Kind::multiSelect));
+    editor->activation().activate(EditorTool(EditorTool::Kind::multiSelect));
     editor->store().setMultiSelection({ids.begin(), ids.end()});
     walk.walk(QStringLiteral("selection menu"), editor->contextMenus().contextMenu({120, 420}, 0)->actions(), false);
 

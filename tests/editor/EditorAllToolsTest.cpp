@@ -3,6 +3,7 @@
 #include "editor/EditorChrome.h"
 #include "editor/EditorChromeCommands.h"
 #include "editor/EditorViewController.h"
+#include "editor/EditorToolActivation.h"
 #include "editor/EditorPagesController.h"
 #include "editor/EditorDocumentLoader.h"
 #include "editor/WelcomeDocument.h"
@@ -65,7 +66,7 @@ TEST(EditorAllToolsTest, TheMenuCommandAndTheTileOpenItAndAnEntryChoosesItsTool)
 {
     test::TempEnvironment env;
     auto editor = allToolsEditor();
-    editor->activateTool(EditorTool(K::pen));
+    editor->activation().activate(EditorTool(K::pen));
     ToolTileButton* tile = editor->chrome()->allToolsTile();
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(tile->toolTip(), QStringLiteral("All tools"));
@@ -87,8 +88,8 @@ TEST(EditorAllToolsTest, TheMenuCommandAndTheTileOpenItAndAnEntryChoosesItsTool)
     QTest::keyClick(popover->searchField()->editor(), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_TRUE(!window || !window->isVisible());
-    EXPECT_TRUE(editor->currentTool() == EditorTool::textMarkup(TextMarkupType::strikethrough));
-    EXPECT_EQ(editor->currentTab(), EditorTab::markup);
+    EXPECT_TRUE(editor->activation().currentTool() == EditorTool::textMarkup(TextMarkupType::strikethrough));
+    EXPECT_EQ(editor->activation().currentTab(), EditorTab::markup);
 
     // The tile opens it too; the page-manager entry opens the page manager.
     tile = editor->chrome()->allToolsTile();

@@ -3,6 +3,7 @@
 // select tool.
 #include "editor/EditorSidePanels.h"
 #include "editor/EditorViewController.h"
+#include "editor/EditorToolActivation.h"
 #include "editor/panels/AnnotationListPanelView.h"
 #include "inspector/SwatchInspectorView.h"
 #include "model/AnnotationStore.h"
@@ -33,7 +34,7 @@ TEST(EditorAnnotationListTest, TheCommandShowsTheListAndAClickRevealsTheAnnotati
     ShapeAnnotation shape;
     static_cast<AnnotationBase&>(shape) = AnnotationBase::fresh(2, QRectF(100, 100, 60, 60));
     editor.store().addAnnotations({AnyAnnotation(shape)});
-    editor.activateTool(EditorTool(EditorTool::Kind::pen));
+    editor.activation().activate(EditorTool(EditorTool::Kind::pen));
 
     const auto run = [&] {
         MenuCommand command{QStringLiteral("menuAnnotationList:")};
@@ -48,7 +49,7 @@ TEST(EditorAnnotationListTest, TheCommandShowsTheListAndAClickRevealsTheAnnotati
     ASSERT_EQ(list->rows().size(), 1u);
 
     QTest::mouseClick(list->rows()[0], Qt::LeftButton);
-    EXPECT_EQ(editor.currentTool().kind, EditorTool::Kind::select);
+    EXPECT_EQ(editor.activation().currentTool().kind, EditorTool::Kind::select);
     EXPECT_EQ(editor.store().selectedAnnotationID(), shape.id);
     EXPECT_TRUE(list->rows()[0]->isActive());
     EXPECT_EQ(editor.pageView()->currentPage(), 2);

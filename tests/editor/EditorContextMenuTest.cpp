@@ -3,6 +3,7 @@
 // becomes the selection first.
 #include "editor/EditorContextMenus.h"
 #include "editor/EditorViewController.h"
+#include "editor/EditorToolActivation.h"
 #include "editor/EditorReadingCommands.h"
 #include "editor/EditorEditCommands.h"
 #include "design/DSPalette.h"
@@ -154,18 +155,18 @@ TEST_F(EditorContextMenuTest, EachSituationShowsItsEntries)
         SCOPED_TRACE(c.name);
         store().select(std::nullopt);
         store().setMultiSelection({});
-        editor->activateTool(EditorTool(c.tool));
+        editor->activation().activate(EditorTool(c.tool));
         store().setMultiSelection(c.multi);
         const auto menu = editor->contextMenus().contextMenu(c.click, 0);
         ASSERT_TRUE(menu);
         EXPECT_EQ(contextMenuOutline(*menu), c.menu);
     }
     // The pen-tool case left the clicked annotation selected with the select tool.
-    editor->activateTool(EditorTool(K::pen));
+    editor->activation().activate(EditorTool(K::pen));
     store().setMultiSelection({});
     store().select(std::nullopt);
     editor->contextMenus().contextMenu({125, 125}, 0);
-    EXPECT_EQ(editor->currentTool().kind, K::select);
+    EXPECT_EQ(editor->activation().currentTool().kind, K::select);
     EXPECT_EQ(store().selectedAnnotationID(), plain);
 }
 
@@ -174,7 +175,7 @@ TEST_F(EditorContextMenuTest, DistributeAppearsOnlyWithMoreThanTwoUnlocked)
     std::vector<QUuid> ids;
     for (int i = 0; i < 4; ++i)
         ids.push_back(add(contextMenuRectangle({100.0 + 60 * i, 400, 40, 40}, i == 3)));
-    editor->activateTool(EditorTool(EditorTool::Kind::multiSelect));
+    editor->activation().activate(EditorTool(EditorTool::Kind::multiSelect));
     const auto alignItems = [&](const QSet<QUuid>& set) {
         store().setMultiSelection(set);
         const auto menu = editor->contextMenus().contextMenu({120, 420}, 0);

@@ -3,6 +3,7 @@
 // local file never opened.
 #include "editor/EditorContextMenus.h"
 #include "editor/EditorViewController.h"
+#include "editor/EditorToolActivation.h"
 #include "editor/EditorFreeTextController.h"
 #include "editor/EditorAnnotationDialogs.h"
 #include "editor/sheets/LinkEditSheet.h"
@@ -131,7 +132,7 @@ TEST_F(EditorDialogsGlueTest, TextBoxIsCreatedEditedAndLeftOutWhenEmpty)
 
 TEST_F(EditorDialogsGlueTest, NoteIsAddedWithItsIconAndLockedNotesStayShut)
 {
-    editor->activateTool(EditorTool(EditorTool::Kind::stickyNote)); // the tool asks, as a click would
+    editor->activation().activate(EditorTool(EditorTool::Kind::stickyNote)); // the tool asks, as a click would
     answerNext<NoteEntrySheet>([](NoteEntrySheet& s) {
         s.area()->textView()->setPlainText(QStringLiteral("Look here"));
         s.selectIcon(NoteIconType::flag);

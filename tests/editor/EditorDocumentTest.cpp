@@ -133,7 +133,7 @@ protected:
         auto editor = openEditor(path);
         editor->store().addAnnotation(rectangle(0, QRectF(50, 60, 120, 80)));
         editor->store().addAnnotation(stroke(1));
-        EXPECT_TRUE(editor->saveInPlace());
+        EXPECT_TRUE(editor->saveController().saveInPlaceAfterLoad());
         const auto& storage = *editor->session().storageService;
         QFile::remove(storage.sidecarPath(storage.documentKey(path)));
         return path;
@@ -226,7 +226,7 @@ TEST_F(EditorDocumentTest, LoadDecidesBetweenSidecarNativeAnnotationsAndBlank)
                 asked = true;
                 return std::nullopt;
             };
-            EXPECT_FALSE(editor->saveInPlace());
+            EXPECT_FALSE(editor->saveController().saveInPlaceAfterLoad());
             EXPECT_TRUE(asked) << "an unbound document asks for a name";
         }
         QFile after(path);
@@ -235,7 +235,7 @@ TEST_F(EditorDocumentTest, LoadDecidesBetweenSidecarNativeAnnotationsAndBlank)
         after.close();
         if (c.setup == Setup::unreadableSidecar) {
             // The next save keeps every annotation: the PDF's two and the new one.
-            EXPECT_TRUE(editor->saveInPlace());
+            EXPECT_TRUE(editor->saveController().saveInPlaceAfterLoad());
             EXPECT_EQ(openEditor(path)->store().annotations().size(), 3u);
         }
     }
@@ -251,7 +251,7 @@ TEST_F(EditorDocumentTest, SavingInPlaceReplacesTheFileKeepsItsPermissionsAndReo
         editor->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));
         editor->store().addAnnotation(stroke(1));
         EXPECT_TRUE(editor->hasEdits());
-        editor->saveCommand();
+        editor->saveController().saveCommandAfterLoad();
         EXPECT_FALSE(editor->hasEdits());
     }
     EXPECT_EQ(QFile::permissions(path), permissions);
@@ -316,7 +316,7 @@ TEST_F(EditorDocumentTest, PermissionFailureOffersAnotherPlaceAndAdoptsIt)
         QString shownError;
         save.showFailure = [&](const EditorSaveController::FailureAlert& alert) { shownError = alert.reason; };
 
-        EXPECT_EQ(editor->saveInPlace(), c.saved);
+        EXPECT_EQ(editor->saveController().saveInPlaceAfterLoad(), c.saved);
         EXPECT_EQ(askedIn.isEmpty(), !c.refusedForPermission);
         EXPECT_EQ(editor->hasEdits(), !c.saved);
         EXPECT_EQ(editor->pdfFileURL(), c.saved ? other : path);
@@ -333,7 +333,7 @@ TEST_F(EditorDocumentTest, ClosingAnEditedDocumentSavesAndAFailedSaveKeepsItOpen
 {
     const QString path = writeFixture(QStringLiteral("close.pdf"));
     auto editor = openEditor(path);
-    EXPECT_TRUE(editor->closeCheck()) << "nothing to save";
+    EXPECT_TRUE(editor->saveController().closeCheck()) << "nothing to save";
 
     editor->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));
     editor->saveController().writeFile = [](const QString&, const QByteArray&) {
@@ -343,11 +343,11 @@ TEST_F(EditorDocumentTest, ClosingAnEditedDocumentSavesAndAFailedSaveKeepsItOpen
         return Status<FileError>::failure(full);
     };
     editor->saveController().showFailure = [](const EditorSaveController::FailureAlert&) {};
-    EXPECT_FALSE(editor->closeCheck());
+    EXPECT_FALSE(editor->saveController().closeCheck());
     EXPECT_TRUE(editor->hasEdits());
 
     editor->saveController().writeFile = &EditorSaveController::writeReplacing;
-    EXPECT_TRUE(editor->closeCheck());
+    EXPECT_TRUE(editor->saveController().closeCheck());
     EXPECT_FALSE(editor->hasEdits());
     EXPECT_EQ(openEditor(path)->store().annotations().size(), 1u);
 }
@@ -392,7 +392,7 @@ TEST_F(EditorDocumentTest, VoiceNotesAndFilesComeBackFromTheSavedPdfWithoutItsSi
         attachment.fileSize = 22;
         editor->store().addAnnotation(note);
         editor->store().addAnnotation(attachment);
-        ASSERT_TRUE(editor->saveInPlace());
+        ASSERT_TRUE(editor->saveController().saveInPlaceAfterLoad());
         const auto& storage = *editor->session().storageService;
         ASSERT_TRUE(QFile::remove(storage.sidecarPath(storage.documentKey(path))));
     }
@@ -449,7 +449,8 @@ TEST_F(EditorDocumentTest, LockedDocumentsAskForTheirPasswordAndKeepItWhenSaved)
         editor->saveController().showFailure = [&](const EditorSaveController::FailureAlert& alert) {
             shown = alert.reason;
         };
-        EXPECT_EQ(editor->saveInPlace(), knowsPassword) << "a locked document is never written";
+        EXPECT_EQ(editor->saveController().saveInPlaceAfterLoad(), knowsPassword)
+            << "a locked document is never written";
         if (!knowsPassword) {
             EXPECT_EQ(shown, Strings::saveErrLocked()) << "the user is told why";
             continue;
@@ -519,7 +520,7 @@ TEST_F(EditorDocumentTest, SignedDocumentsAskOnceAndACopyLeavesTheSignedFileAlon
         if (c.goesOn) {
             // Never asked again in this editor; a save goes to the copy.
             editor->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));
-            EXPECT_TRUE(editor->saveInPlace());
+            EXPECT_TRUE(editor->saveController().saveInPlaceAfterLoad());
             EXPECT_EQ(asked, 1);
             QFile original(path);
             ASSERT_TRUE(original.open(QIODevice::ReadOnly));

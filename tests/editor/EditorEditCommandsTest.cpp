@@ -2,6 +2,7 @@
 // and copy, cut, paste and duplicate through the system clipboard, also
 // between two editor windows.
 #include "editor/EditorViewController.h"
+#include "editor/EditorToolActivation.h"
 #include "editor/EditorPagesController.h"
 #include "editor/EditorSelectionImage.h"
 #include "editor/EditorEditCommands.h"
@@ -224,7 +225,7 @@ TEST_F(EditorEditCommandsTest, AnnotationsTravelToAnotherWindowWithoutOffset)
     EXPECT_NE(pasted[0].id(), a);
     EXPECT_FALSE(pasted[0].isLocked());
     EXPECT_EQ(other.editor->store().multiSelectedIDs(), (QSet<QUuid>{pasted[0].id(), pasted[1].id()}));
-    EXPECT_EQ(other.editor->currentTool().kind, EditorTool::Kind::multiSelect);
+    EXPECT_EQ(other.editor->activation().currentTool().kind, EditorTool::Kind::multiSelect);
     // The source window is untouched.
     EXPECT_EQ(store().annotations().size(), 2u);
 }
@@ -243,7 +244,7 @@ TEST_F(EditorEditCommandsTest, CutRemovesOnlyUnlockedButCopiesAll)
         QGuiApplication::clipboard()->mimeData()->data(AnnotationClip::mimeType()));
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->items.size(), 2u);
-    editor->undo();
+    editor->activation().undo();
     EXPECT_TRUE(store().annotationWithID(free));
 }
 
@@ -278,7 +279,7 @@ TEST_F(EditorEditCommandsTest, DeleteAndSelectAllKeepToTheirRules)
     add(box(1, {200, 200, 50, 50}));
     run(*editor, "selectAll:");
     EXPECT_EQ(store().multiSelectedIDs(), (QSet<QUuid>{locked, free}));
-    EXPECT_EQ(editor->currentTool().kind, EditorTool::Kind::multiSelect);
+    EXPECT_EQ(editor->activation().currentTool().kind, EditorTool::Kind::multiSelect);
     run(*editor, "delete:");
     EXPECT_EQ(store().annotationsOnPage(0).size(), 1u);
     EXPECT_EQ(store().undoManager().undoActionName(), Strings::commonDelete());
@@ -349,10 +350,10 @@ TEST_F(EditorEditCommandsTest, GoToPageAndRevealMoveThePages)
     QCoreApplication::processEvents();
 
     const QUuid id = add(box(1, {100, 100, 50, 50}));
-    editor->activateTool(EditorTool(EditorTool::Kind::pen));
+    editor->activation().activate(EditorTool(EditorTool::Kind::pen));
     editor->pages().revealAnnotation(id);
     QCoreApplication::processEvents();
-    EXPECT_EQ(editor->currentTool().kind, EditorTool::Kind::select);
+    EXPECT_EQ(editor->activation().currentTool().kind, EditorTool::Kind::select);
     EXPECT_EQ(store().selectedAnnotationID(), id);
     // The box is in view, near the middle of it.
     const QRectF shown = pages()->convertRectFromPage(1, QRectF(100, 100, 50, 50));

@@ -4,6 +4,8 @@
 #include "editor/EditorContextMenus.h"
 #include "editor/EditorDocumentSession.h"
 #include "editor/EditorViewController.h"
+#include "editor/EditorToolActivation.h"
+#include "editor/EditorSaveController.h"
 #include "editor/EditorDocumentLoader.h"
 #include "editor/EditorInsertsController.h"
 #include "design/DSInputField.h"
@@ -117,7 +119,7 @@ protected:
     // A new chart through the chart tool: the gallery's first template, then the builder.
     void insertChartThroughTool()
     {
-        editor->selectTool(EditorTool(ToolKind::chart));
+        editor->activation().selectTool(EditorTool(ToolKind::chart));
         auto* gallery = openSheet<ChartGallerySheetController>();
         ASSERT_NE(gallery, nullptr);
         gallery->pick(1);
@@ -177,9 +179,9 @@ TEST_F(EditorInsertTest, EachKindLandsInItsFrameAsOneStepAndSurvivesSaving)
         int page = 0;
     };
     const Case cases[] = {
-        {"picture from the image tool", [&] { editor->selectTool(EditorTool(ToolKind::image)); },
+        {"picture from the image tool", [&] { editor->activation().selectTool(EditorTool(ToolKind::image)); },
          AnnotationType::image, AnnotationType::image, QRectF(186, 366, 240, 60)},
-        {"attachment from the attach tool", [&] { editor->selectTool(EditorTool(ToolKind::fileAttach)); },
+        {"attachment from the attach tool", [&] { editor->activation().selectTool(EditorTool(ToolKind::fileAttach)); },
          AnnotationType::fileAttach, AnnotationType::fileAttach, QRectF(283, 369, 46, 54)},
         {"stamp", [&] { editor->inserts().insertStampOrSticker(QStringLiteral("approved_label"), false); },
          AnnotationType::stamp, AnnotationType::image, QRectF(261, 351, 90, 90)},
@@ -201,7 +203,7 @@ TEST_F(EditorInsertTest, EachKindLandsInItsFrameAsOneStepAndSurvivesSaving)
          AnnotationType::signature, AnnotationType::image, std::nullopt},
         {"picture signature", [&] { editor->inserts().placeSignature({SignatureCaptureResult::Image{signaturePicture}}); },
          AnnotationType::signature, AnnotationType::image, QRectF(206, 396 - 100.0 / 3, 200, 200.0 / 3)},
-        {"date from the date tool", [&] { editor->selectTool(EditorTool(ToolKind::fillDate)); },
+        {"date from the date tool", [&] { editor->activation().selectTool(EditorTool(ToolKind::fillDate)); },
          AnnotationType::freeText, AnnotationType::freeText, std::nullopt, false},
         {"chart through gallery and builder", [&] { insertChartThroughTool(); }, AnnotationType::chart,
          AnnotationType::chart, QRectF(306 - 183.6, 396 - 122.4, 367.2, 244.8)},
@@ -228,7 +230,7 @@ TEST_F(EditorInsertTest, EachKindLandsInItsFrameAsOneStepAndSurvivesSaving)
             EXPECT_NEAR(added.bounds().center().x(), 306, 1e-6);
             EXPECT_NEAR(added.bounds().center().y(), 396, 1e-6);
         }
-        EXPECT_EQ(editor->currentTool().kind, ToolKind::select);
+        EXPECT_EQ(editor->activation().currentTool().kind, ToolKind::select);
         EXPECT_EQ(store().selectedAnnotationID() == added.id(), c.selected);
         // One undo takes back this insert and nothing else.
         store().undoManager().closeGroup();
@@ -271,7 +273,7 @@ TEST_F(EditorInsertTest, EachKindLandsInItsFrameAsOneStepAndSurvivesSaving)
     EXPECT_GE(date->bounds.width(), 160);
     EXPECT_GE(date->bounds.height(), 30);
 
-    ASSERT_TRUE(editor->saveInPlace());
+    ASSERT_TRUE(editor->saveController().saveInPlaceAfterLoad());
     EXPECT_EQ(insertTestKinds(reopen(true)->store()), insertTestKinds(store())) << "reopened with its sidecar";
     std::sort(fromPdf.begin(), fromPdf.end());
     EXPECT_EQ(insertTestKinds(reopen(false)->store()), fromPdf) << "reopened from the PDF alone";
@@ -294,7 +296,7 @@ TEST_F(EditorInsertTest, AChartInsertedThenUpdatedStaysOneAnnotation)
     EXPECT_NEAR(first.bounds.height(), 520.0 * 2 / 3, 1e-6);
     EXPECT_EQ(first.bounds.center(), QPointF(500, 350));
     EXPECT_EQ(first.originalSize, first.bounds.size());
-    EXPECT_EQ(editor->currentTool().kind, ToolKind::select);
+    EXPECT_EQ(editor->activation().currentTool().kind, ToolKind::select);
     EXPECT_EQ(store().selectedAnnotationID(), first.id);
     const QString images = ImageStorageService().storageDirectory();
     EXPECT_TRUE(QFile::exists(QDir(images).filePath(first.imageFileName)));
@@ -330,7 +332,7 @@ TEST_F(EditorInsertTest, AChartInsertedThenUpdatedStaysOneAnnotation)
     EXPECT_EQ(store().annotations().front().as<ChartAnnotation>()->imageFileName, first.imageFileName);
     store().undoManager().redo();
 
-    ASSERT_TRUE(editor->saveInPlace());
+    ASSERT_TRUE(editor->saveController().saveInPlaceAfterLoad());
     const auto again = reopen(false);
     ASSERT_EQ(again->store().annotations().size(), 1u);
     const auto* read = again->store().annotations().front().as<ChartAnnotation>();
@@ -461,7 +463,7 @@ TEST_F(EditorInsertTest, ContextMenuItemsOpenAndInsert)
 
 TEST_F(EditorInsertTest, TheSignatureToolAndLaunchActionShowTheSheet)
 {
-    editor->selectTool(EditorTool(ToolKind::signature));
+    editor->activation().selectTool(EditorTool(ToolKind::signature));
     auto* sheet = openSheet<SignatureCaptureViewController>();
     ASSERT_NE(sheet, nullptr);
     EXPECT_FALSE(sheet->libraryOnly());
@@ -513,7 +515,7 @@ TEST_F(EditorInsertTest, Gallery)
                                                                   QStringLiteral("#1F3A93")}});
          },
          {-130, -300}},
-        {[&] { editor->selectTool(EditorTool(ToolKind::fillDate)); }, {150, -320}},
+        {[&] { editor->activation().selectTool(EditorTool(ToolKind::fillDate)); }, {150, -320}},
         {[&] { insertChartThroughTool(); }, {0, -30}},
     };
     for (const auto& [insert, offset] : inserts) {

@@ -1,4 +1,5 @@
 #include "editor/EditorViewController.h"
+#include "editor/EditorToolActivation.h"
 #include "editor/EditorDocumentLoader.h"
 #include "editor/EditorWindowController.h"
 #include "platform/pdf/PdfDocument.h"
@@ -40,7 +41,7 @@ TEST(EditorLaunchActionTest, TheEditorSelectsTheToolItWasOpenedFor)
         std::vector<EditorLaunchAction> actions;
         window.editor()->loader().onLaunchAction = [&actions](const EditorLaunchAction& a) { actions.push_back(a); };
         QTRY_COMPARE(actions.size(), size_t(1));
-        EXPECT_EQ(window.editor()->currentTool().kind, c.selected);
+        EXPECT_EQ(window.editor()->activation().currentTool().kind, c.selected);
     }
 }
 

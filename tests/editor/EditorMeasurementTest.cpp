@@ -79,7 +79,7 @@ TEST_F(EditorMeasurementTest, ScaleChipShowsTheRatioAndTheScaleInItsToolTip)
         {scale(2, U::cm, 1, U::cm), "1:0.5", "Scale: 2 cm = 1 cm"},
         {scale(1, U::mm, 2.5, U::mm), "1:2.5", "Scale: 1 mm = 2.5 mm"},
     };
-    editor->chooseTab(EditorTab::measure);
+    editor->activation().chooseTab(EditorTab::measure);
     ToolTileButton* chip = nullptr;
     for (const auto& [button, tool] : editor->chrome()->toolRowButtons())
         if (button->chipLabel())
@@ -118,7 +118,7 @@ TEST_F(EditorMeasurementTest, CalibrationHandsTheDraggedLengthToTheScaleSheet)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        editor->activateTool(c.from);
+        editor->activation().activate(c.from);
         MeasureScaleSheetController* before = measurement().lastSheet();
         measurement().startMeasureCalibration();
         ASSERT_NE(tool(), nullptr);
@@ -142,7 +142,7 @@ TEST_F(EditorMeasurementTest, CalibrationHandsTheDraggedLengthToTheScaleSheet)
 
         EXPECT_EQ(measures(), 0) << "calibration stores no measurement";
         EXPECT_EQ(measurement().isCalibratingMeasure(), c.stillCalibrating);
-        EXPECT_EQ(editor->currentTool(), c.toolAfter);
+        EXPECT_EQ(editor->activation().currentTool(), c.toolAfter);
         EXPECT_EQ(tool()->mode, c.modeAfter);
         MeasureScaleSheetController* sheet = measurement().lastSheet();
         ASSERT_EQ(sheet != before, c.sheetOpens);
@@ -164,7 +164,7 @@ TEST_F(EditorMeasurementTest, CalibrationHandsTheDraggedLengthToTheScaleSheet)
 
 TEST_F(EditorMeasurementTest, StripFollowsAPerimeterDraftWithUndoAndDone)
 {
-    editor->activateTool(EditorTool(K::measurePerimeter));
+    editor->activation().activate(EditorTool(K::measurePerimeter));
     EXPECT_EQ(hudState(), (HudState{Strings::measureHintPoly(), false, false, Strings::commonDone()}));
 
     click(onPage(QPointF(100, 600)));
@@ -184,13 +184,13 @@ TEST_F(EditorMeasurementTest, StripFollowsAPerimeterDraftWithUndoAndDone)
     EXPECT_TRUE(tool()->vertices.empty());
 
     // Leaving the measuring tools hides the strip.
-    editor->activateTool(EditorTool(K::select));
+    editor->activation().activate(EditorTool(K::select));
     EXPECT_FALSE(hud().isVisible());
 }
 
 TEST_F(EditorMeasurementTest, ScaleOfOneMeasurementIsOneUndoStepAndTheSameScaleNone)
 {
-    editor->activateTool(EditorTool(K::measureDistance));
+    editor->activation().activate(EditorTool(K::measureDistance));
     QPointF a = onPage(QPointF(100, 400)), b = onPage(QPointF(300, 400));
     dragAcross(a, b);
     ASSERT_EQ(measures(), 1);
@@ -223,7 +223,7 @@ TEST_F(EditorMeasurementTest, CrossingAreaOutlineWarnsForTwoSeconds)
             shown += label->text() == Strings::measureSelfIntersect() && label->isVisibleTo(editor.get()) ? 1 : 0;
         return shown;
     };
-    editor->activateTool(EditorTool(K::measureArea));
+    editor->activation().activate(EditorTool(K::measureArea));
     auto draw = [this](std::initializer_list<QPointF> points) {
         tool()->setActiveMeasure(std::nullopt); // else the first click only lets go of the last one
         for (QPointF p : points)

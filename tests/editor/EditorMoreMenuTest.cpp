@@ -4,6 +4,7 @@
 #include "editor/EditorMoreMenu.h"
 #include "editor/EditorSidePanels.h"
 #include "editor/EditorViewController.h"
+#include "editor/EditorToolActivation.h"
 #include "editor/EditorDocumentLoader.h"
 #include "editor/WelcomeDocument.h"
 #include "design/DSSheetController.h"
@@ -118,7 +119,7 @@ TEST(EditorMoreMenuTest, GoToPageAndProtectRunTheirCommandsWhenTheyCan)
 
     // Protect asks for a password as the tool row's password tool does.
     auto editor = moreMenuEditor(MoreMenuDocument::withFile, env);
-    editor->activateTool(EditorTool(EditorTool::Kind::pen));
+    editor->activation().activate(EditorTool(EditorTool::Kind::pen));
     int sheets = 0;
     editor->onSheetShown = [&sheets](DSSheetController& s) {
         ++sheets;
@@ -126,7 +127,8 @@ TEST(EditorMoreMenuTest, GoToPageAndProtectRunTheirCommandsWhenTheyCan)
     };
     moreMenuItem(*editor->chromeCommands().makeMoreMenu(), QStringLiteral("Protect"))->trigger();
     EXPECT_EQ(sheets, 1);
-    EXPECT_TRUE(editor->currentTool() == EditorTool(EditorTool::Kind::pen)) << "a one-shot tool never becomes current";
+    EXPECT_TRUE(editor->activation().currentTool() == EditorTool(EditorTool::Kind::pen))
+        << "a one-shot tool never becomes current";
 }
 
 TEST(EditorMoreMenuTest, AMenuOutlivingItsEditorDoesNothing)

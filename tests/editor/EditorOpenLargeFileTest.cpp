@@ -2,6 +2,7 @@
 // screen before the file's digest is read, and the annotations, found by a digest of the whole file,
 // follow without changing which stored sidecar that digest names.
 #include "editor/EditorViewController.h"
+#include "editor/EditorSaveController.h"
 #include "editor/EditorPagesController.h"
 #include "editor/EditorDocumentLoader.h"
 #include "model/AnnotationStorageService.h"
@@ -117,7 +118,7 @@ TEST(EditorOpenLargeFile, ASaveBeforeTheAnnotationsArriveIncludesThem)
     ShapeAnnotation added = square();
     added.pageIndex = 1;
     editor->store().addAnnotation(added); // drawn while the annotations were on their way
-    ASSERT_TRUE(editor->saveInPlace());
+    ASSERT_TRUE(editor->saveController().saveInPlaceAfterLoad());
     EXPECT_TRUE(editor->loader().isLoaded());
     EXPECT_EQ(editor->store().annotations().size(), 2u);
 

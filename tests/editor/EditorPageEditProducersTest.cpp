@@ -2,6 +2,8 @@
 // through the text-edit tool and saved, a picture replaced, on upright and
 // turned pages, checked with outside readers.
 #include "editor/EditorViewController.h"
+#include "editor/EditorToolActivation.h"
+#include "editor/EditorSaveController.h"
 #include "editor/EditorPageEditController.h"
 #include "doctools/TextConversions.h"
 #include "doctools/ToolRun.h"
@@ -140,7 +142,7 @@ TEST(EditorPageEditProducers, ALineEditedThroughTheToolIsOneUpdateThatSavesUndoe
         ASSERT_FALSE(made.isEmpty()) << c.name;
         EditorViewController& editor = run.open(made);
         const QByteArray original = editor.pageEdits().documentBytes();
-        editor.selectTool(EditorTool(EditorTool::Kind::editText));
+        editor.activation().selectTool(EditorTool(EditorTool::Kind::editText));
         TextEditToolController* tool = editor.textEditController();
         ASSERT_TRUE(tool) << c.name;
         std::optional<PageTextBlock> line;
@@ -167,7 +169,7 @@ TEST(EditorPageEditProducers, ALineEditedThroughTheToolIsOneUpdateThatSavesUndoe
         EXPECT_EQ(editor.document().page(0).rotation(), PdfDocument::openData(made).value().page(0).rotation())
             << c.name;
 
-        editor.saveCommand();
+        editor.saveController().saveCommandAfterLoad();
         EXPECT_FALSE(editor.hasEdits()) << c.name;
         const QString words = QString::fromUtf8(test::runTool("pdftotext", {run.path, "-"}).out);
         EXPECT_TRUE(words.contains("April")) << c.name << ": " << words.toStdString();
@@ -177,7 +179,7 @@ TEST(EditorPageEditProducers, ALineEditedThroughTheToolIsOneUpdateThatSavesUndoe
 
         // Undo gives back exactly the bytes the edit started from.
         EXPECT_TRUE(editor.store().undoManager().canUndo()) << c.name;
-        editor.undo();
+        editor.activation().undo();
 
         run.settle();
         EXPECT_EQ(editor.pageEdits().documentBytes(), original) << c.name;
@@ -198,7 +200,7 @@ TEST(EditorPageEditProducers, APictureReplacedThroughTheToolShowsInTheSavedFile)
             made = producersReadFile(run.env.root() + "/turned.pdf");
         }
         EditorViewController& editor = run.open(made);
-        editor.selectTool(EditorTool(EditorTool::Kind::editImage));
+        editor.activation().selectTool(EditorTool(EditorTool::Kind::editImage));
         TextEditToolController* tool = editor.textEditController();
         ASSERT_TRUE(tool) << turn;
         ASSERT_EQ(tool->imagesForPage(0).size(), 1u) << turn;
@@ -213,7 +215,7 @@ TEST(EditorPageEditProducers, APictureReplacedThroughTheToolShowsInTheSavedFile)
         tool->imageEditor()->done();
         run.settle();
         ASSERT_TRUE(editor.hasEdits()) << turn;
-        editor.saveCommand();
+        editor.saveController().saveCommandAfterLoad();
         EXPECT_EQ(test::runTool("qpdf", {"--check", run.path}).exitCode, 0) << turn;
 
         // pdftoppm draws the saved page as displayed, 1 pixel a point.
@@ -250,7 +252,7 @@ TEST(EditorPageEditProducers, ALineOfARecognisedScanIsPaintedOverAndRetyped)
     ASSERT_FALSE(made.isEmpty());
     EditorViewController& editor = run.open(made);
     const QByteArray original = editor.pageEdits().documentBytes();
-    editor.selectTool(EditorTool(EditorTool::Kind::editText));
+    editor.activation().selectTool(EditorTool(EditorTool::Kind::editText));
     TextEditToolController* tool = editor.textEditController();
     ASSERT_TRUE(tool);
     tool->blocksForPage(0);
@@ -272,7 +274,7 @@ TEST(EditorPageEditProducers, ALineOfARecognisedScanIsPaintedOverAndRetyped)
     run.settle();
     ASSERT_TRUE(editor.hasEdits());
     EXPECT_TRUE(editor.pageEdits().documentBytes().startsWith(original));
-    editor.saveCommand();
+    editor.saveController().saveCommandAfterLoad();
     const QString words = QString::fromUtf8(test::runTool("pdftotext", {run.path, "-"}).out);
     EXPECT_TRUE(words.contains("Invoice due in April")) << words.toStdString();
     EXPECT_EQ(test::runTool("qpdf", {"--check", run.path}).exitCode, 0);
@@ -293,7 +295,7 @@ namespace {
 bool replaceLine(ProducersEditor& run, const QString& was, const QString& now)
 {
     EditorViewController& editor = *run.shown.editor;
-    editor.selectTool(EditorTool(EditorTool::Kind::editText));
+    editor.activation().selectTool(EditorTool(EditorTool::Kind::editText));
     TextEditToolController* tool = editor.textEditController();
     if (!tool)
         return false;
@@ -372,7 +374,7 @@ TEST(EditorPageEditProducers, AReplacedLineLeavesNothingOfTheOldOne)
         EditorViewController& editor = run.open(made);
         ASSERT_TRUE(replaceLine(run, QStringLiteral("This line has a comment."), QStringLiteral("Fresh words")))
             << c.name;
-        editor.saveCommand();
+        editor.saveController().saveCommandAfterLoad();
         ASSERT_FALSE(editor.hasEdits()) << c.name;
         QString words = QString::fromUtf8(test::runTool("pdftotext", {run.path, "-"}).out);
         EXPECT_TRUE(words.contains("Fresh words")) << c.name << ": " << words.toStdString();
@@ -410,7 +412,7 @@ TEST(EditorPageEditProducers, AnAttachedFileStaysOneThroughEditsAndSaves)
         // Opened again from the saved file, as a user reopens it.
         run.shown.open(path, current);
         ASSERT_TRUE(replaceLine(run, lines[round], lines[round + 1]));
-        run.shown.editor->saveCommand();
+        run.shown.editor->saveController().saveCommandAfterLoad();
         ASSERT_FALSE(run.shown.editor->hasEdits());
         current = producersReadFile(path);
         const PdfDocument saved = PdfDocument::openData(current).value();

@@ -2,6 +2,8 @@
 // styles of a line with a bold, coloured word, and the attached files of a
 // protected document, each checked in the saved file by outside readers.
 #include "editor/EditorViewController.h"
+#include "editor/EditorToolActivation.h"
+#include "editor/EditorSaveController.h"
 #include "editor/EditorDocumentLoader.h"
 #include "editor/EditorPageEditController.h"
 #include "interchange/NativePDFAnnotationConverter.h"
@@ -163,7 +165,7 @@ void stylesOpen(test::ShownEditor& shown, const QString& path, const std::option
 QTextEdit* stylesOpenLine(test::ShownEditor& shown, const QString& words)
 {
     EditorViewController& editor = *shown.editor;
-    editor.selectTool(EditorTool(EditorTool::Kind::editText));
+    editor.activation().selectTool(EditorTool(EditorTool::Kind::editText));
     TextEditToolController* tool = editor.textEditController();
     if (!tool)
         return nullptr;
@@ -218,7 +220,7 @@ TEST(EditorPageEditStyles, ALineWithABoldRedWordKeepsBothStylesInTheSavedPage)
         stylesCommit(text);
         stylesSettle(editor);
         ASSERT_TRUE(editor.hasEdits());
-        editor.saveCommand();
+        editor.saveController().saveCommandAfterLoad();
         ASSERT_FALSE(editor.hasEdits());
 
         const QString words = QString::fromUtf8(test::runTool("pdftotext", {path, "-"}).out);
@@ -322,7 +324,7 @@ TEST(EditorPageEditStyles, VoiceNotesAndAttachedFilesSurviveAnEditAndASaveOnceEa
         stylesCommit(text);
         stylesSettle(editor);
         ASSERT_TRUE(editor.hasEdits());
-        editor.saveCommand();
+        editor.saveController().saveCommandAfterLoad();
         ASSERT_FALSE(editor.hasEdits());
 
         // Protected as it was, the new words in, and the note and the file there once each.

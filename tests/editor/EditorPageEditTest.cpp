@@ -1,6 +1,8 @@
 // Editing page text from the editor: the text-edit tool, the commit that
 // rewrites the page, and undo and redo of it.
 #include "editor/EditorViewController.h"
+#include "editor/EditorToolActivation.h"
+#include "editor/EditorSaveController.h"
 #include "editor/EditorPagesController.h"
 #include "editor/EditorFreeTextController.h"
 #include "editor/EditorDocumentLoader.h"
@@ -62,7 +64,7 @@ protected:
 
 TEST_F(EditorPageEditTest, ALineEditedInPlaceIsWrittenIntoThePageAndUndoRedoSwapTheBytes)
 {
-    editor->selectTool(EditorTool(EditorTool::Kind::editText));
+    editor->activation().selectTool(EditorTool(EditorTool::Kind::editText));
     TextEditToolController* tool = editor->textEditController();
     ASSERT_TRUE(tool);
     ASSERT_TRUE(tool->isActive());
@@ -87,14 +89,14 @@ TEST_F(EditorPageEditTest, ALineEditedInPlaceIsWrittenIntoThePageAndUndoRedoSwap
     pages()->verticalScrollBar()->setValue(pages()->verticalScrollBar()->maximum() / 2);
     const double zoom = pages()->scaleFactor();
     const QPointF place = pages()->scrollOrigin();
-    editor->undo();
+    editor->activation().undo();
     settle();
     EXPECT_DOUBLE_EQ(pages()->scaleFactor(), zoom);
     EXPECT_EQ(pages()->scrollOrigin(), place);
     EXPECT_TRUE(pageText().contains("Hello")) << pageText().toStdString();
     EXPECT_FALSE(pageText().contains("Goodbye"));
 
-    editor->redo();
+    editor->activation().redo();
     settle();
     EXPECT_TRUE(pageText().contains("Goodbye")) << pageText().toStdString();
     // The tool reads the new page: its block now holds the new text.
@@ -139,7 +141,7 @@ TEST(EditorPageEditProducers, AGhostscriptLineEditedThroughTheToolIsSavedIntoThe
     const QString path = env.root() + QStringLiteral("/invoice.pdf");
     shown.open(path, madeFile.readAll());
     EditorViewController& editor = *shown.editor;
-    editor.selectTool(EditorTool(EditorTool::Kind::editText));
+    editor.activation().selectTool(EditorTool(EditorTool::Kind::editText));
     TextEditToolController* tool = editor.textEditController();
     ASSERT_TRUE(tool);
     const std::optional<PageTextBlock> block = tool->blockAt(0, QPointF(100, 704));
@@ -153,7 +155,7 @@ TEST(EditorPageEditProducers, AGhostscriptLineEditedThroughTheToolIsSavedIntoThe
     for (int i = 0; i < 200 && editor.pageEdits().runner().pendingCount() > 0; ++i)
         QCoreApplication::processEvents();
     ASSERT_TRUE(editor.hasEdits());
-    editor.saveCommand();
+    editor.saveController().saveCommandAfterLoad();
     EXPECT_FALSE(editor.hasEdits());
 
     const test::ToolRun text = test::runTool("pdftotext", {path, "-"});
@@ -188,7 +190,7 @@ TEST(EditorPageEditGallery, OverlayAndInlineEditors)
         : test::PdfFixtureBuilder().addPage(page).build();
     shown.open(env.root() + QStringLiteral("/gallery.pdf"), bytes);
     EditorViewController& editor = *shown.editor;
-    editor.selectTool(EditorTool(EditorTool::Kind::editText));
+    editor.activation().selectTool(EditorTool(EditorTool::Kind::editText));
     QCoreApplication::processEvents();
     editor.grab().save(folder + QStringLiteral("/text-overlay.png"));
     TextEditToolController* tool = editor.textEditController();
@@ -201,7 +203,7 @@ TEST(EditorPageEditGallery, OverlayAndInlineEditors)
     tool->textEditor()->textView()->insertPlainText(QStringLiteral(" Edited here."));
     QCoreApplication::processEvents();
     editor.grab().save(folder + QStringLiteral("/text-editor.png"));
-    editor.selectTool(EditorTool(EditorTool::Kind::editImage));
+    editor.activation().selectTool(EditorTool(EditorTool::Kind::editImage));
     QCoreApplication::processEvents();
     editor.grab().save(folder + QStringLiteral("/image-overlay.png"));
     if (!tool->imagesForPage(0).empty()) {
@@ -215,7 +217,7 @@ TEST(EditorPageEditGallery, OverlayAndInlineEditors)
             tool->imageEditor()->cancel();
     }
     // A free-text box typed in place, with a fill and a dashed border.
-    editor.selectTool(EditorTool(EditorTool::Kind::text));
+    editor.activation().selectTool(EditorTool(EditorTool::Kind::text));
     FreeTextAnnotation box;
     static_cast<AnnotationBase&>(box) = AnnotationBase::fresh(0, QRectF(300, 420, 180, 60));
     box.text = QStringLiteral("Approved by finance");
@@ -235,7 +237,7 @@ TEST(EditorPageEditGallery, OverlayAndInlineEditors)
 
 TEST_F(EditorPageEditTest, FreeTextBoxesAreTypedInPlaceAndStoredAsOneStep)
 {
-    editor->selectTool(EditorTool(EditorTool::Kind::text));
+    editor->activation().selectTool(EditorTool(EditorTool::Kind::text));
     click(onPage(QPointF(100, 500)));
     FreeTextInlineEditor* typing = editor->freeText().freeTextEditor();
     ASSERT_TRUE(typing);
@@ -247,7 +249,7 @@ TEST_F(EditorPageEditTest, FreeTextBoxesAreTypedInPlaceAndStoredAsOneStep)
     EXPECT_NEAR(typing->shown().bottom(), top, 0.01);
     EXPECT_GT(typing->shown().height(), typing->draft().fontSize * 2);
     // Choosing another tool finishes the edit and stores the box.
-    editor->selectTool(EditorTool(EditorTool::Kind::select));
+    editor->activation().selectTool(EditorTool(EditorTool::Kind::select));
     QCoreApplication::processEvents();
     ASSERT_EQ(editor->store().annotations().size(), 1u);
     const auto* stored = editor->store().annotations()[0].as<FreeTextAnnotation>();
@@ -263,7 +265,7 @@ TEST_F(EditorPageEditTest, FreeTextBoxesAreTypedInPlaceAndStoredAsOneStep)
     editor->freeText().freeTextEditor()->textView()->clear();
     editor->freeText().finishFreeTextEditor();
     EXPECT_TRUE(editor->store().annotations().empty());
-    editor->undo();
+    editor->activation().undo();
     EXPECT_EQ(editor->store().annotations().size(), 1u);
 
     // A new box left empty is not stored.
@@ -323,7 +325,7 @@ TEST(EditorPageEditAnnotations, TheFilesOwnAnnotationsSurviveAnEditMadeBeforeThe
     // The square became the store's, and the edit is still one step to undo.
     ASSERT_EQ(editor.store().annotations().size(), 1u);
     EXPECT_TRUE(editor.store().undoManager().canUndo());
-    editor.saveCommand();
+    editor.saveController().saveCommandAfterLoad();
     const PdfDocument saved = PdfDocument::openFile(path).value();
     EXPECT_EQ(saved.page(0).annotations().size(), 1);
 }

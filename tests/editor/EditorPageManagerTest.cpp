@@ -1,6 +1,7 @@
 // The editor's page manager entry point and its result applied to the
 // editor: the new document is shown and the annotations follow their pages.
 #include "editor/EditorViewController.h"
+#include "editor/EditorSaveController.h"
 #include "editor/EditorPagesController.h"
 #include "editor/EditorDocumentLoader.h"
 #include "model/AnnotationStore.h"
@@ -112,7 +113,7 @@ TEST(EditorPageManagerTest, OutlineEditsMarkTheDocumentEditedAndAreSaved)
     };
     outline->addItem();
     EXPECT_TRUE(editor.hasEdits());
-    ASSERT_TRUE(editor.saveInPlace());
+    ASSERT_TRUE(editor.saveController().saveInPlaceAfterLoad());
 
     QProcess mutool;
     mutool.start(QStringLiteral("mutool"), {QStringLiteral("show"), path, QStringLiteral("outline")});

@@ -1,6 +1,7 @@
 // The password command end to end: a password set through the editor's
 // sheets is written by the next save, and removing it saves an open file.
 #include "editor/EditorViewController.h"
+#include "editor/EditorSaveController.h"
 #include "editor/EditorSecurityController.h"
 #include "design/DSButton.h"
 #include "design/DSInputField.h"
@@ -83,7 +84,7 @@ TEST_F(EditorPasswordTest, SetPasswordIsWrittenBySaveAndRemovingItOpensTheFile)
     editor->performMenuCommand(MenuCommand{QStringLiteral("menuPassword:")});
     EXPECT_EQ(seen, (QStringList{QStringLiteral("set"), QStringLiteral("message")}));
     EXPECT_TRUE(editor->hasEdits());
-    ASSERT_TRUE(editor->saveInPlace());
+    ASSERT_TRUE(editor->saveController().saveInPlaceAfterLoad());
     EXPECT_EQ(run(QStringLiteral("qpdf"), {QStringLiteral("--requires-password"), path}), 0);
     const QString out = env.root() + QStringLiteral("/page");
     EXPECT_NE(run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), path, out}), 0);
@@ -104,6 +105,6 @@ TEST_F(EditorPasswordTest, SetPasswordIsWrittenBySaveAndRemovingItOpensTheFile)
     editor->security().passwordCommand();
     EXPECT_EQ(seen, (QStringList{QStringLiteral("manage"), QStringLiteral("check"), QStringLiteral("message")}));
     EXPECT_FALSE(editor->session().currentUserPassword);
-    ASSERT_TRUE(editor->saveInPlace());
+    ASSERT_TRUE(editor->saveController().saveInPlaceAfterLoad());
     EXPECT_EQ(run(QStringLiteral("qpdf"), {QStringLiteral("--requires-password"), path}), 2);
 }

@@ -3,6 +3,7 @@
 // keys and the page indicator.
 #include "editor/EditorChrome.h"
 #include "editor/EditorViewController.h"
+#include "editor/EditorToolActivation.h"
 #include "editor/EditorReadingCommands.h"
 #include "design/DSLabel.h"
 #include "model/AnnotationStore.h"
@@ -144,7 +145,7 @@ TEST_F(EditorReadingTest, ClickingADocumentLinkShowsItsPageAndBackReturns)
     EXPECT_NE(overlay()->cursor().shape(), Qt::PointingHandCursor);
 
     // A tool that takes the press takes the link's click too.
-    editor->activateTool(EditorTool(EditorTool::Kind::multiSelect));
+    editor->activation().activate(EditorTool(EditorTool::Kind::multiSelect));
     click(onPage(QPointF(160, 664)));
     EXPECT_EQ(pages()->currentPage(), 0);
 }

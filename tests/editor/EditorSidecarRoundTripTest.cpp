@@ -3,6 +3,7 @@
 // never costs the document its annotations or crashes the open.
 #include "editor/EditorDocumentSession.h"
 #include "editor/EditorViewController.h"
+#include "editor/EditorSaveController.h"
 #include "editor/EditorDocumentLoader.h"
 #include "model/AnnotationStore.h"
 #include "model/FreeTextAnnotation.h"
@@ -118,7 +119,7 @@ TEST_F(EditorSidecarRoundTrip, OddTextsAndDatesSurviveSaveAndReopen)
         EXPECT_LE(a.modifiedAt().date().year(), 9999);
         EXPECT_LE(a.createdAt().date().year(), 9999);
     }
-    ASSERT_TRUE(first->saveInPlace());
+    ASSERT_TRUE(first->saveController().saveInPlaceAfterLoad());
 
     for (int cycle = 0; cycle < 2; ++cycle) {
         SCOPED_TRACE(cycle);
@@ -129,7 +130,7 @@ TEST_F(EditorSidecarRoundTrip, OddTextsAndDatesSurviveSaveAndReopen)
         EXPECT_EQ(again->loader().lastLoad().source, AnnotationSource::sidecar);
         EXPECT_TRUE(QFile::exists(sidecarOf(*again)));
         EXPECT_EQ(textsOf(again->store()), imported);
-        ASSERT_TRUE(again->saveInPlace());
+        ASSERT_TRUE(again->saveController().saveInPlaceAfterLoad());
     }
     EXPECT_TRUE(QDir(env.root()).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files).isEmpty());
 }
@@ -155,6 +156,6 @@ TEST_F(EditorSidecarRoundTrip, DeeplyNestedSidecarFallsBackToTheDocument)
     EXPECT_FALSE(QFile::exists(sidecar));
     EXPECT_EQ(QDir(QFileInfo(sidecar).absolutePath()).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files).size(),
               1);
-    ASSERT_TRUE(editor->saveInPlace());
+    ASSERT_TRUE(editor->saveController().saveInPlaceAfterLoad());
     EXPECT_EQ(openEditor()->loader().lastLoad().source, AnnotationSource::sidecar);
 }

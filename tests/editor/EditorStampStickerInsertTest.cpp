@@ -1,6 +1,7 @@
 // Stamps and stickers chosen in the picker land on the current page as one
 // undoable annotation, selected with the select tool current.
 #include "editor/EditorViewController.h"
+#include "editor/EditorToolActivation.h"
 #include "editor/sheets/AssetCardButton.h"
 #include "editor/sheets/AssetPickerViewController.h"
 #include "model/AnnotationStore.h"
@@ -49,7 +50,7 @@ protected:
     // Opens the picker by its tool and clicks the card of asset.
     void pickThroughTool(EditorTool::Kind tool, const QString& asset)
     {
-        editor->selectTool(EditorTool(tool));
+        editor->activation().selectTool(EditorTool(tool));
         AssetPickerViewController* picker = openPicker();
         ASSERT_NE(picker, nullptr);
         picker->setSearchText(asset);
@@ -96,7 +97,7 @@ TEST_F(EditorStampStickerInsertTest, eachKindLandsCentredOnTheCurrentPageAsOneUn
         EXPECT_EQ(added.pageIndex(), c.page);
         EXPECT_EQ(added.bounds(), c.frame);
         EXPECT_EQ(store.selectedAnnotationID(), std::optional<QUuid>(added.id()));
-        EXPECT_EQ(editor->currentTool().kind, EditorTool::Kind::select);
+        EXPECT_EQ(editor->activation().currentTool().kind, EditorTool::Kind::select);
 
         store.undoManager().undo();
         EXPECT_EQ(store.annotations().size(), before);
@@ -105,7 +106,7 @@ TEST_F(EditorStampStickerInsertTest, eachKindLandsCentredOnTheCurrentPageAsOneUn
 
 TEST_F(EditorStampStickerInsertTest, closingThePickerAddsNothing)
 {
-    editor->selectTool(EditorTool(EditorTool::Kind::sticker));
+    editor->activation().selectTool(EditorTool(EditorTool::Kind::sticker));
     AssetPickerViewController* picker = openPicker();
     ASSERT_NE(picker, nullptr);
     picker->cancelOperation();

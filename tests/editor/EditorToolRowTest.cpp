@@ -1,6 +1,7 @@
 // The editor's tab bar and tool row follow the active tool.
 #include "editor/EditorChrome.h"
 #include "editor/EditorViewController.h"
+#include "editor/EditorToolActivation.h"
 #include "design/ToolTileButton.h"
 #include "model/AnnotationStore.h"
 
@@ -45,11 +46,11 @@ TEST(EditorToolRow, ActivationSwitchesToTheFirstTabListingTheTool)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EditorViewController editor;
-        editor.chooseTab(c.shown);
-        EXPECT_TRUE(editor.currentTool() == EditorTool(K::select)) << "choosing a tab starts with select";
-        editor.activateTool(c.tool);
-        EXPECT_EQ(editor.currentTab(), c.expected);
-        EXPECT_TRUE(editor.currentTool() == c.tool);
+        editor.activation().chooseTab(c.shown);
+        EXPECT_TRUE(editor.activation().currentTool() == EditorTool(K::select)) << "choosing a tab starts with select";
+        editor.activation().activate(c.tool);
+        EXPECT_EQ(editor.activation().currentTab(), c.expected);
+        EXPECT_TRUE(editor.activation().currentTool() == c.tool);
         EXPECT_EQ(tilesOn(editor), 1) << "exactly the active tool's tile is on";
     }
 }
@@ -58,7 +59,7 @@ TEST(EditorToolRow, OneShotToolsLeaveTheCurrentToolAlone)
 {
     test::TempEnvironment env;
     EditorViewController editor;
-    editor.activateTool(K::pen);
+    editor.activation().activate(K::pen);
     // The password tool asks in a sheet; it is cancelled here.
     int sheets = 0;
     editor.onSheetShown = [&sheets](DSSheetController& s) {
@@ -66,12 +67,12 @@ TEST(EditorToolRow, OneShotToolsLeaveTheCurrentToolAlone)
         QTimer::singleShot(0, &s, [&s] { s.finish(DSSheetController::responseCancel); });
     };
     for (const EditorTool& tool : {EditorTool(K::image), EditorTool(K::audio), EditorTool(K::password)}) {
-        editor.selectTool(tool);
-        EXPECT_TRUE(editor.currentTool() == EditorTool(K::pen));
+        editor.activation().selectTool(tool);
+        EXPECT_TRUE(editor.activation().currentTool() == EditorTool(K::pen));
     }
     EXPECT_EQ(sheets, 1);
-    editor.selectTool(K::eraseText);
-    EXPECT_TRUE(editor.currentTool() == EditorTool(K::eraseText));
+    editor.activation().selectTool(K::eraseText);
+    EXPECT_TRUE(editor.activation().currentTool() == EditorTool(K::eraseText));
     ASSERT_TRUE(editor.lastToastText().has_value());
     EXPECT_FALSE(editor.lastToastText()->isEmpty());
 }

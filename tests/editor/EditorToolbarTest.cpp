@@ -5,6 +5,7 @@
 #include "editor/EditorSidePanels.h"
 #include "editor/EditorToolbar.h"
 #include "editor/EditorViewController.h"
+#include "editor/EditorToolActivation.h"
 #include "editor/EditorPagesController.h"
 #include "editor/EditorFreeTextController.h"
 #include "editor/EditorDocumentLoader.h"
@@ -164,11 +165,12 @@ TEST(EditorToolbarTest, WithOnlyTheSelectedLabelChangingTabsMovesIt)
     for (int width = 2400; width >= 700 && tabs->labelMode() != Mode::selectedOnly; width -= 20)
         toolbarResize(*editor, width);
     ASSERT_EQ(tabs->labelMode(), Mode::selectedOnly);
-    editor->activateTool(EditorTool(EditorTool::Kind::pen));
+    editor->activation().activate(EditorTool(EditorTool::Kind::pen));
     editor->chromeCommands().selectCategoryTab(EditorTab::draw);
     for (size_t i = 0; i < tabs->buttons().size(); ++i)
         EXPECT_EQ(tabs->buttons()[i]->compact(), i != size_t(EditorTab::draw)) << i;
-    EXPECT_TRUE(editor->currentTool() == EditorTool(EditorTool::Kind::select)) << "a tab change ends the tool";
+    EXPECT_TRUE(editor->activation().currentTool() == EditorTool(EditorTool::Kind::select))
+        << "a tab change ends the tool";
 }
 
 TEST(EditorToolbarTest, StandardItemsOverflowFromTheTrailingEndBeforeSaveAndTabs)
@@ -207,10 +209,10 @@ TEST(EditorToolbarTest, StandardItemsOverflowFromTheTrailingEndBeforeSaveAndTabs
     // the tab entries of the form choose a tab as the tabs would.
     QObject owner;
     QAction* tabsForm = editor->chromeCommands().toolbarMenuFormItem(EditorToolbar::tabsItem, &owner);
-    editor->activateTool(EditorTool(EditorTool::Kind::pen));
+    editor->activation().activate(EditorTool(EditorTool::Kind::pen));
     toolbarMenuAction(*tabsForm->menu(), QStringLiteral("Markup"))->trigger();
-    EXPECT_EQ(editor->currentTab(), EditorTab::markup);
-    EXPECT_TRUE(editor->currentTool() == EditorTool(EditorTool::Kind::select));
+    EXPECT_EQ(editor->activation().currentTab(), EditorTab::markup);
+    EXPECT_TRUE(editor->activation().currentTool() == EditorTool(EditorTool::Kind::select));
 }
 
 TEST(EditorToolbarTest, ButtonsToggleThePanelsSearchAndPopTheMoreMenu)

@@ -2,6 +2,8 @@
 // the current page, saved into the PDF and played back after reopening.
 #include "editor/EditorContextMenus.h"
 #include "editor/EditorViewController.h"
+#include "editor/EditorToolActivation.h"
+#include "editor/EditorSaveController.h"
 #include "editor/EditorDocumentLoader.h"
 #include "editor/EditorInsertsController.h"
 #include "editor/sheets/AudioPlayerViewController.h"
@@ -95,7 +97,7 @@ protected:
     // showing the finished take.
     AudioRecorderViewController* recordThroughTool(double seconds)
     {
-        editor->selectTool(EditorTool(EditorTool::Kind::audio));
+        editor->activation().selectTool(EditorTool(EditorTool::Kind::audio));
         AudioRecorderViewController* recorder = openRecorder();
         EXPECT_NE(recorder, nullptr);
         if (!recorder)
@@ -169,7 +171,7 @@ TEST_F(EditorVoiceNoteTest, aRecordedTakeLandsCentredOnTheCurrentPageAsOneUndoSt
         EXPECT_TRUE(QFileInfo::exists(audio.storageDirectory() + QLatin1Char('/') + note.audioFileName));
         EXPECT_FALSE(QFileInfo::exists(take)) << "the take moved into the voice-note folder";
         EXPECT_EQ(editor->store().selectedAnnotationID(), std::optional<QUuid>(note.id));
-        EXPECT_EQ(editor->currentTool().kind, EditorTool::Kind::select);
+        EXPECT_EQ(editor->activation().currentTool().kind, EditorTool::Kind::select);
 
         editor->store().undoManager().undo();
         EXPECT_TRUE(voiceNotes(*editor).empty());
@@ -201,7 +203,7 @@ TEST_F(EditorVoiceNoteTest, aSavedVoiceNoteDecodesBackToItsToneAfterReopening)
     recorder->addToPage();
     QCoreApplication::processEvents();
     ASSERT_EQ(voiceNotes(*editor).size(), 1u);
-    ASSERT_TRUE(editor->saveInPlace());
+    ASSERT_TRUE(editor->saveController().saveInPlaceAfterLoad());
     editor.reset();
 
     const AudioStorageService audio;

@@ -11,6 +11,7 @@
 
 #include "editor/EditorDocumentSession.h"
 #include "editor/EditorViewController.h"
+#include "editor/EditorSaveController.h"
 #include "editor/EditorDocumentLoader.h"
 #include "interchange/NativeMediaReader.h"
 #include "model/AnnotationStore.h"
@@ -368,7 +369,7 @@ TEST_F(ForeignAnnotationsSave, UntouchedAnnotationsSurviveSaveCycles)
             }
             else
                 EXPECT_EQ(editor->store().annotations().size(), models);
-            const bool saved = editor->saveInPlace();
+            const bool saved = editor->saveController().saveInPlaceAfterLoad();
             if (!saved) {
                 // Only a file that needed repair may refuse, and then it stays as it was.
                 EXPECT_EQ(kind, QStringLiteral("repairable"));
@@ -413,9 +414,9 @@ TEST_F(ForeignAnnotationsSave, ChangedAnnotationsKeepWhatTheModelDoesNotHold)
         ++changed;
     }
     ASSERT_EQ(changed, 4); // highlight, ink, square, line
-    ASSERT_TRUE(editor->saveInPlace());
+    ASSERT_TRUE(editor->saveController().saveInPlaceAfterLoad());
     // Opened again with its sidecar and saved: still kept.
-    ASSERT_TRUE(openEditor(path)->saveInPlace());
+    ASSERT_TRUE(openEditor(path)->saveController().saveInPlaceAfterLoad());
 
     const PdfDocument written = openDocument(path);
     const auto after = entriesByName(written);
