@@ -352,6 +352,48 @@ TEST_F(EditorDocumentTest, ClosingAnEditedDocumentSavesAndAFailedSaveKeepsItOpen
     EXPECT_EQ(openEditor(path)->store().annotations().size(), 1u);
 }
 
+// Quitting never asks: an unedited document is left alone, an edited one is
+// written, and a signed one not yet decided keeps its file and gets its
+// sidecar alone.
+TEST_F(EditorDocumentTest, QuittingSavesWithoutAsking)
+{
+    struct Case {
+        const char* name;
+        bool edited;
+        SignedSaveState signedState;
+        bool fileWritten;
+        size_t annotationsReopened;
+    };
+    const Case cases[] = {
+        {"unedited", false, SignedSaveState::unsigned_, false, 0},
+        {"edited", true, SignedSaveState::unsigned_, true, 1},
+        {"edited, signed and undecided", true, SignedSaveState::undecided, false, 1},
+    };
+    auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFixture(QStringLiteral("quit%1.pdf").arg(index++));
+        const QByteArray original = bytesOf(path);
+        auto editor = openEditor(path);
+        editor->session().signedSaveState = c.signedState;
+        if (c.edited)
+            editor->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));
+        bool asked = false;
+        editor->saveController().askSignedDecision = [&asked](bool) {
+            asked = true;
+            return SignedSaveGate::decisionCancel;
+        };
+        editor->saveController().saveOnQuit();
+        EXPECT_FALSE(asked);
+        EXPECT_EQ(bytesOf(path) != original, c.fileWritten);
+        EXPECT_EQ(openEditor(path)->store().annotations().size(), c.annotationsReopened);
+    }
+}
+
 TEST_F(EditorDocumentTest, MediaExtensionsFromAPdfAreBareAndShort)
 {
     const std::pair<const char*, std::optional<QString>> cases[] = {
