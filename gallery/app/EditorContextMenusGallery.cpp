@@ -3,11 +3,11 @@
 // submenu), light and dark.
 #include "Gallery.h"
 
-#include "editor/EditorContextMenus.h"
-#include "editor/EditorViewController.h"
-#include "editor/EditorDocumentLoader.h"
-#include "editor/WelcomeDocument.h"
+#include "app/WelcomeDocument.h"
 #include "design/Theme.h"
+#include "editor/EditorContextMenus.h"
+#include "editor/EditorDocumentLoader.h"
+#include "editor/EditorViewController.h"
 #include "model/AnnotationStore.h"
 #include "model/ShapeAnnotation.h"
 #include "platform/pdf/PdfDocument.h"

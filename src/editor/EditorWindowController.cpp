@@ -1,8 +1,8 @@
 #include "editor/EditorWindowController.h"
 
-#include "editor/EditorViewController.h"
 #include "editor/EditorDocumentLoader.h"
-#include "editor/FileBookmarks.h"
+#include "editor/EditorViewController.h"
+#include "platform/core/FileBookmarks.h"
 #include "platform/pdf/PdfDocument.h"
 
 #include <QApplication>

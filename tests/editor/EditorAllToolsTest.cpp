@@ -2,10 +2,10 @@
 // the tile that open it, and what its entries do in the editor.
 #include "editor/EditorChrome.h"
 #include "editor/EditorChromeCommands.h"
-#include "editor/EditorViewController.h"
-#include "editor/EditorPagesController.h"
 #include "editor/EditorDocumentLoader.h"
-#include "editor/WelcomeDocument.h"
+#include "editor/EditorPagesController.h"
+#include "editor/EditorViewController.h"
+#include "app/WelcomeDocument.h"
 #include "design/DSInputField.h"
 #include "design/SolidPopoverController.h"
 #include "design/ToolTileButton.h"
