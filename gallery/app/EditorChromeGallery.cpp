@@ -2,16 +2,16 @@
 // the all-tools popover (whole and filtered) and the More menu, light and dark.
 #include "Gallery.h"
 
-#include "editor/EditorChrome.h"
-#include "editor/EditorChromeCommands.h"
-#include "editor/EditorToolbar.h"
-#include "editor/EditorViewController.h"
-#include "editor/EditorDocumentLoader.h"
-#include "editor/WelcomeDocument.h"
+#include "app/WelcomeDocument.h"
 #include "design/ChromeIconButton.h"
 #include "design/DSInputField.h"
 #include "design/SolidPopoverController.h"
 #include "design/Theme.h"
+#include "editor/EditorChrome.h"
+#include "editor/EditorChromeCommands.h"
+#include "editor/EditorDocumentLoader.h"
+#include "editor/EditorToolbar.h"
+#include "editor/EditorViewController.h"
 #include "platform/pdf/PdfDocument.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "editor/EditorViewController.h"
 #include "editor/EditorToolActivation.h"
 #include "editor/EditorDocumentLoader.h"
-#include "editor/WelcomeDocument.h"
+#include "app/WelcomeDocument.h"
 #include "design/Theme.h"
 #include "model/AnnotationStore.h"
 #include "model/ShapeAnnotation.h"

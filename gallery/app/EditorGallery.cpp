@@ -2,17 +2,17 @@
 // direction and page theme, and the display options popover.
 #include "Gallery.h"
 
+#include "app/WelcomeDocument.h"
+#include "design/SolidPopoverController.h"
+#include "design/Theme.h"
 #include "editor/EditorDisplayOptionsPopover.h"
 #include "editor/EditorViewController.h"
 #include "editor/EditorToolActivation.h"
 #include "editor/EditorDocumentLoader.h"
 #include "editor/EditorZoomControls.h"
-#include "editor/WelcomeDocument.h"
 #include "model/AnnotationStore.h"
 #include "model/InkAnnotation.h"
 #include "model/ShapeAnnotation.h"
-#include "design/SolidPopoverController.h"
-#include "design/Theme.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/ui/PageView.h"
 

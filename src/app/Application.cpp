@@ -1,6 +1,6 @@
 #include "app/Application.h"
 
-#include "editor/AppDelegate.h"
+#include "app/AppDelegate.h"
 #include "app/SingleInstance.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Paths.h"

@@ -1,12 +1,12 @@
 #include "editor/EditorChromeCommands.h"
 
 #include "editor/ChromeWidthFit.h"
+#include "editor/CommandMenuItems.h"
 #include "editor/EditorChrome.h"
 #include "editor/EditorMoreMenu.h"
 #include "editor/EditorSidePanels.h"
 #include "editor/EditorToolbar.h"
 #include "editor/EditorZoomControls.h"
-#include "editor/MainMenu.h"
 #include "design/CategoryTabsView.h"
 #include "design/ChromeIconButton.h"
 #include "design/ChromeSaveButton.h"
@@ -32,7 +32,7 @@ QAction* commandEntry(QPointer<EditorChromeCommands> commands, const QString& ti
         if (commands)
             commands->runCommand(id);
     }, parent);
-    MainMenu::markCommandItem(item, id);
+    CommandMenuItems::markCommandItem(item, id);
     return item;
 }
 

@@ -3,6 +3,7 @@
 #include "editor/EditorSelectionImage.h"
 #include "editor/EditorFreeTextController.h"
 
+#include "editor/CommandMenuItems.h"
 #include "editor/EditorAnnotationDialogs.h"
 #include "editor/EditorCallbackHandlers.h"
 #include "editor/EditorContextMenu.h"
@@ -11,7 +12,6 @@
 #include "editor/EditorToolActivation.h"
 #include "editor/EditorMeasurement.h"
 #include "editor/EditorViewController.h"
-#include "editor/MainMenu.h"
 #include "design/WidgetText.h"
 #include "interchange/MarkupText.h"
 #include "model/AnnotationDuplicate.h"
@@ -148,36 +148,36 @@ std::unique_ptr<QMenu> EditorContextMenus::selectionContextMenu(const std::vecto
             break;
         case Kind::separator: m->addSeparator(); break;
         // The standard keys where the platform has them.
-        case Kind::cut: MainMenu::addCommandItem(m, CommandId::cut, QKeySequence::Cut); break;
-        case Kind::copy: MainMenu::addCommandItem(m, CommandId::copy, QKeySequence::Copy); break;
-        case Kind::paste: MainMenu::addCommandItem(m, CommandId::paste, QKeySequence::Paste); break;
-        case Kind::duplicate: MainMenu::addCommandItem(m, CommandId::duplicateSelection); break;
-        case Kind::copyStyle: MainMenu::addCommandItem(m, CommandId::copyAnnotationStyle); break;
-        case Kind::pasteStyle: MainMenu::addCommandItem(m, CommandId::pasteAnnotationStyle); break;
+        case Kind::cut: CommandMenuItems::addCommandItem(m, CommandId::cut, QKeySequence::Cut); break;
+        case Kind::copy: CommandMenuItems::addCommandItem(m, CommandId::copy, QKeySequence::Copy); break;
+        case Kind::paste: CommandMenuItems::addCommandItem(m, CommandId::paste, QKeySequence::Paste); break;
+        case Kind::duplicate: CommandMenuItems::addCommandItem(m, CommandId::duplicateSelection); break;
+        case Kind::copyStyle: CommandMenuItems::addCommandItem(m, CommandId::copyAnnotationStyle); break;
+        case Kind::pasteStyle: CommandMenuItems::addCommandItem(m, CommandId::pasteAnnotationStyle); break;
         case Kind::align: {
             QMenu* arrange = m->addMenu(mnemonicSafe(Strings::selectionAlign()));
-            MainMenu::makeArrangeMenu(arrange, unlocked > 2);
+            CommandMenuItems::makeArrangeMenu(arrange, unlocked > 2);
             break;
         }
-        case Kind::bringToFront: MainMenu::addCommandItem(m, CommandId::bringToFront); break;
-        case Kind::sendToBack: MainMenu::addCommandItem(m, CommandId::sendToBack); break;
+        case Kind::bringToFront: CommandMenuItems::addCommandItem(m, CommandId::bringToFront); break;
+        case Kind::sendToBack: CommandMenuItems::addCommandItem(m, CommandId::sendToBack); break;
         case Kind::lock:
-            MainMenu::addCommandItem(m, CommandId::toggleLock)
+            CommandMenuItems::addCommandItem(m, CommandId::toggleLock)
                 ->setText(mnemonicSafe(allLocked ? Strings::selectionUnlock() : Strings::selectionLock()));
             break;
         case Kind::saveImage:
-            MainMenu::addCommandItem(m, CommandId::saveAnnotationAsImage, {},
+            CommandMenuItems::addCommandItem(m, CommandId::saveAnnotationAsImage, {},
                                      Strings::selectionSaveImage() + QStringLiteral("…"));
             break;
         case Kind::deleteSelection: {
-            QAction* item = MainMenu::addCommandItem(m, CommandId::deleteSelection, QKeySequence(Qt::Key_Backspace),
+            QAction* item = CommandMenuItems::addCommandItem(m, CommandId::deleteSelection, QKeySequence(Qt::Key_Backspace),
                                                      deleteTitle(list, context.multiCount));
             item->setProperty(EditorContextMenu::destructiveProperty, true);
             break;
         }
         }
     }
-    MainMenu::setMissingMenuTargets(m, &m_editor);
+    CommandMenuItems::setMissingMenuTargets(m, &m_editor);
     // Validation may retitle Lock from the current selection, the same list;
     // Delete keeps the count of this menu.
     for (QAction* item : m->actions())
@@ -303,15 +303,15 @@ std::unique_ptr<QMenu> EditorContextMenus::pageContextMenu(QPointF point, int pa
     }
     // The view items show no keys here: the main menu has them.
     for (CommandId id : {CommandId::zoomIn, CommandId::zoomOut, CommandId::fitWidth, CommandId::fitPage})
-        MainMenu::addCommandItem(m, id, {});
+        CommandMenuItems::addCommandItem(m, id, {});
     m->addSeparator();
-    MainMenu::addDisplayOptionsMenuItems(m);
+    CommandMenuItems::addDisplayOptionsMenuItems(m);
     m->addSeparator();
     for (CommandId id : {CommandId::previousPage, CommandId::nextPage, CommandId::goToPage})
-        MainMenu::addCommandItem(m, id, {});
+        CommandMenuItems::addCommandItem(m, id, {});
     m->addSeparator();
-    MainMenu::addCommandItem(m, CommandId::pageManager, {});
-    MainMenu::setMissingMenuTargets(m, &m_editor);
+    CommandMenuItems::addCommandItem(m, CommandId::pageManager, {});
+    CommandMenuItems::setMissingMenuTargets(m, &m_editor);
     return menu;
 }
 

@@ -2,7 +2,7 @@
 
 #include "pdfedit/SignatureDetection.h"
 
-#include "home/BlankDocument.h"
+#include "doctools/BlankDocument.h"
 #include "interchange/NativePDFAnnotationConverter.h"
 #include "interchange/NativePDFAnnotationConverter_Import.h"
 #include "interchange/NativePDFAnnotationConverter_Originals.h"

@@ -1,10 +1,10 @@
 #include "editor/EditorMoreMenu.h"
 
+#include "editor/CommandMenuItems.h"
 #include "editor/EditorChromeCommands.h"
-#include "editor/MainMenu.h"
 #include "design/ClosureMenuItem.h"
-#include "design/DSPalette.h"
 #include "design/DesignIcons.h"
+#include "design/DSPalette.h"
 #include "strings/Strings.h"
 
 #include <QMenu>
@@ -50,7 +50,7 @@ std::unique_ptr<QMenu> EditorMoreMenu::make(EditorChromeCommands& commands)
             if (weak)
                 weak->runCommand(command);
         }, menu.get());
-        MainMenu::markCommandItem(item, command);
+        CommandMenuItems::markCommandItem(item, command);
         item->setIcon(itemIcon(QString::fromLatin1(entry.iconID)));
         if (const char* shortcut = CommandTable::traits(command).shortcut; *shortcut) {
             item->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));

@@ -2,13 +2,13 @@
 #include "platform/core/Paths.h"
 
 #include "editor/EditorDocumentSession.h"
-#include "editor/FileBookmarks.h"
 #include "interchange/SaveErrorText.h"
 #include "model/RedactAnnotation.h"
-#include "tools/export/PDFExportService.h"
+#include "platform/core/FileBookmarks.h"
 #include "platform/core/Log.h"
 #include "platform/pdf/PdfPage.h"
 #include "strings/Strings.h"
+#include "tools/export/PDFExportService.h"
 
 #include <QFile>
 #include <QFileInfo>

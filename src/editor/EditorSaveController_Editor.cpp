@@ -7,9 +7,9 @@
 #include "editor/EditorFreeTextController.h"
 #include "editor/EditorPageEditController.h"
 #include "editor/EditorViewController.h"
-#include "editor/RecentDocuments.h"
 #include "design/WidgetText.h"
 #include "interchange/SaveErrorText.h"
+#include "platform/core/RecentDocuments.h"
 #include "strings/Strings.h"
 
 #include <QAbstractButton>

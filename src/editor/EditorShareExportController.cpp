@@ -2,21 +2,20 @@
 // its own file. The prompts of all the export commands are filled in here.
 #include "editor/EditorShareExportController.h"
 
-#include "editor/EditorViewController.h"
 #include "editor/EditorDocumentLoader.h"
 #include "editor/EditorFreeTextController.h"
-#include "editor/EditorLauncher.h"
+#include "editor/EditorViewController.h"
 
 #include "editor/EditorDocumentSession.h"
 
-#include "editor/RecentDocuments.h"
+#include "editor/ExportTexts.h"
 #include "design/UniqueFileURL.h"
 #include "design/WidgetText.h"
-#include "editor/ExportTexts.h"
 #include "interchange/SaveErrorText.h"
 #include "pages/ShareCopies.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/core/RecentDocuments.h"
 #include "platform/ui/FileManagerReveal.h"
 #include "platform/ui/ShareMenu.h"
 #include "strings/Strings.h"
@@ -30,6 +29,20 @@
 #include <QWidget>
 
 namespace davu {
+namespace {
+
+std::function<void(const QString&)>& defaultOpener()
+{
+    static std::function<void(const QString&)> open;
+    return open;
+}
+
+} // namespace
+
+void EditorShareExportController::setDefaultOpener(std::function<void(const QString&)> open)
+{
+    defaultOpener() = std::move(open);
+}
 
 EditorShareExportController::EditorShareExportController(EditorDocumentSession& session, QWidget* host)
     : m_session(session), m_host(host)
@@ -165,8 +178,8 @@ void EditorShareExportController::connectTo(EditorViewController& editor)
     openPDF = [&editor](const QString& path) {
         if (editor.onOpenPDF)
             editor.onOpenPDF(path);
-        else
-            EditorLauncher::shared().open(path);
+        else if (defaultOpener())
+            defaultOpener()(path);
     };
 }
 

@@ -37,6 +37,11 @@ public:
     // Opens a copy in an editor window of its own.
     std::function<void(const QString&)> openPDF;
 
+    // Where a window whose editor has no onOpenPDF of its own opens a copy:
+    // the application's launcher sets it when it is made; unset, such a
+    // window opens nothing.
+    static void setDefaultOpener(std::function<void(const QString&)> open);
+
     // The annotated document in a fresh private copy, offered in the share menu.
     void shareDocument();
     // The annotated document written where the user picks, then offered to open.

@@ -3,7 +3,7 @@
 #include "editor/EditorSaveController.h"
 #include "editor/EditorViewController.h"
 #include "editor/EditorDocumentLoader.h"
-#include "editor/FileBookmarks.h"
+#include "platform/core/FileBookmarks.h"
 #include "platform/pdf/PdfDocument.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 // The library's folder commands, its menus and opening entries.
-#include "design/WidgetText.h"
-#include "home/BlankDocument.h"
 #include "home/FileBrowserViewController.h"
+#include "design/WidgetText.h"
+#include "doctools/BlankDocument.h"
+#include "home/info/FileInfoViewController.h"
 #include "home/library/LibraryFiles.h"
 #include "home/library/LibraryFolders.h"
-#include "home/info/FileInfoViewController.h"
 
 #include "design/ClosureMenuItem.h"
 #include "design/TextPromptSheet.h"

@@ -2,6 +2,7 @@
 // bar, the More menu, the context menus and the title bar's menu forms sends
 // a command someone answers, every row is reached by some item, and a
 // selector with its tag names one row.
+#include "editor/CommandMenuItems.h"
 #include "editor/CommandTable.h"
 #include "editor/EditorChromeCommands.h"
 #include "editor/EditorContextMenus.h"
@@ -9,7 +10,7 @@
 #include "editor/EditorToolbar.h"
 #include "editor/EditorViewController.h"
 #include "editor/EditorToolActivation.h"
-#include "editor/MainMenu.h"
+#include "app/MainMenu.h"
 #include "model/AnnotationStore.h"
 #include "model/ShapeAnnotation.h"
 #include "strings/Strings.h"
@@ -60,7 +61,7 @@ struct MenuWalk {
 
     void check(const QString& where, const QAction* item, bool mustHaveCommand)
     {
-        const std::optional<CommandId> id = MainMenu::commandOfItem(item);
+        const std::optional<CommandId> id = CommandMenuItems::commandOfItem(item);
         if (!id) {
             if (mustHaveCommand)
                 failures << where + QStringLiteral(": sends no command");

@@ -6,7 +6,7 @@
 #include "editor/EditorToolActivation.h"
 #include "editor/EditorPagesController.h"
 #include "editor/EditorDocumentLoader.h"
-#include "editor/WelcomeDocument.h"
+#include "app/WelcomeDocument.h"
 #include "design/DSInputField.h"
 #include "design/SolidPopoverController.h"
 #include "design/ToolTileButton.h"

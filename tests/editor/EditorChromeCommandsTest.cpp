@@ -2,10 +2,10 @@
 // history form's entries reach the editor's undo and redo, and forms still
 // open when their editor closes do nothing.
 #include "editor/EditorChromeCommands.h"
+#include "editor/EditorDocumentLoader.h"
 #include "editor/EditorToolbar.h"
 #include "editor/EditorViewController.h"
-#include "editor/EditorDocumentLoader.h"
-#include "editor/WelcomeDocument.h"
+#include "app/WelcomeDocument.h"
 #include "model/AnnotationStore.h"
 #include "model/ShapeAnnotation.h"
 #include "platform/pdf/PdfDocument.h"

@@ -1,12 +1,12 @@
 // The editor's More menu: its rows in every document state, and the commands
 // that belong to the editor itself (go to page, protect, annotation list).
 #include "editor/EditorChromeCommands.h"
+#include "editor/EditorDocumentLoader.h"
 #include "editor/EditorMoreMenu.h"
 #include "editor/EditorSidePanels.h"
 #include "editor/EditorViewController.h"
 #include "editor/EditorToolActivation.h"
-#include "editor/EditorDocumentLoader.h"
-#include "editor/WelcomeDocument.h"
+#include "app/WelcomeDocument.h"
 #include "design/DSSheetController.h"
 #include "editor/sheets/GoToPageSheetController.h"
 #include "platform/core/Settings.h"

@@ -1,8 +1,8 @@
 // The library's stored folders, copy names, name checks, trash and new
 // blank documents.
-#include "home/BlankDocument.h"
 #include "home/library/LibraryFiles.h"
 #include "home/library/LibraryFolders.h"
+#include "doctools/BlankDocument.h"
 
 #include "platform/core/Settings.h"
 #include "platform/pdf/PdfDocument.h"

@@ -1,12 +1,12 @@
 // The menu bar: titles and shortcuts as a table, enabled states against an
 // editor with and without a document, Open Recent, and the Tools menu.
+#include "app/MainMenu.h"
+#include "app/RecentDocumentsMenu.h"
+#include "editor/EditorDocumentLoader.h"
 #include "editor/EditorSaveController.h"
 #include "editor/EditorViewController.h"
-#include "editor/EditorDocumentLoader.h"
-#include "editor/MainMenu.h"
 #include "editor/MenuResponder.h"
-#include "editor/RecentDocuments.h"
-#include "editor/RecentDocumentsMenu.h"
+#include "platform/core/RecentDocuments.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/ui/PageView.h"

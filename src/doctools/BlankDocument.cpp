@@ -1,4 +1,4 @@
-#include "home/BlankDocument.h"
+#include "doctools/BlankDocument.h"
 
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"

@@ -1,9 +1,8 @@
-#include "editor/AppDelegate.h"
+#include "app/AppDelegate.h"
 
-#include "editor/EditorLauncher.h"
-#include "editor/MainMenu.h"
-#include "editor/RecentDocuments.h"
-#include "editor/WelcomeDocument.h"
+#include "app/EditorLauncher.h"
+#include "app/MainMenu.h"
+#include "app/WelcomeDocument.h"
 #include "design/Theme.h"
 #include "home/FileBrowserWindowController.h"
 #include "home/settings/SettingsWindowController.h"
@@ -11,6 +10,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/core/RecentDocuments.h"
 
 #include <QApplication>
 #include <QSet>

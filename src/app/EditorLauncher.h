@@ -2,7 +2,7 @@
 // The process-wide owner of the open editor windows. Every way of opening a
 // PDF ends in open(): it records the file as recent, fronts the window that
 // already shows the same file, or opens a new one.
-#include "editor/AppDelegate.h"
+#include "app/AppDelegate.h"
 #include "editor/EditorDocumentOpener.h"
 #include "model/EditorLaunchAction.h"
 

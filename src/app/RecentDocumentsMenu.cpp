@@ -1,8 +1,8 @@
-#include "editor/RecentDocumentsMenu.h"
+#include "app/RecentDocumentsMenu.h"
 
-#include "editor/EditorLauncher.h"
-#include "editor/RecentDocuments.h"
+#include "app/EditorLauncher.h"
 #include "design/WidgetText.h"
+#include "platform/core/RecentDocuments.h"
 #include "strings/Strings.h"
 
 #include <QDir>

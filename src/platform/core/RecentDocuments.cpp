@@ -1,4 +1,4 @@
-#include "editor/RecentDocuments.h"
+#include "platform/core/RecentDocuments.h"
 
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"

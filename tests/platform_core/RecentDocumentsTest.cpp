@@ -1,6 +1,6 @@
 // The recent-documents list keeps when each listed file was opened, for the
 // dashboard's "date opened" column.
-#include "editor/RecentDocuments.h"
+#include "platform/core/RecentDocuments.h"
 
 #include "support/TempEnvironment.h"
 

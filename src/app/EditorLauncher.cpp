@@ -1,14 +1,15 @@
-#include "editor/EditorLauncher.h"
+#include "app/EditorLauncher.h"
 
-#include "home/BlankDocument.h"
-#include "editor/EditorViewController.h"
+#include "app/AppDelegate.h"
+#include "app/MainMenu.h"
+#include "doctools/BlankDocument.h"
 #include "editor/EditorDocumentLoader.h"
+#include "editor/EditorShareExportController.h"
+#include "editor/EditorViewController.h"
 #include "editor/EditorWindowController.h"
-#include "editor/AppDelegate.h"
-#include "editor/FileBookmarks.h"
-#include "editor/MainMenu.h"
-#include "editor/RecentDocuments.h"
+#include "platform/core/FileBookmarks.h"
 #include "platform/core/Paths.h"
+#include "platform/core/RecentDocuments.h"
 #include "strings/Strings.h"
 
 #include <QApplication>
@@ -37,6 +38,8 @@ EditorLauncher::EditorLauncher(QObject* parent)
     m_opener.showError = [](const QString& message) {
         QMessageBox::warning(QApplication::activeWindow(), Strings::toolsErrTitle(), message);
     };
+    // Windows made without the launcher open their exported copies through it too.
+    EditorShareExportController::setDefaultOpener([](const QString& path) { EditorLauncher::shared().open(path); });
 }
 
 bool EditorLauncher::isPdfPath(const QString& path)

@@ -1,13 +1,13 @@
-#include "editor/MainMenu.h"
+#include "app/MainMenu.h"
 
-#include "editor/AppDelegate.h"
-#include "editor/EditorLauncher.h"
-#include "editor/MenuResponder.h"
-#include "editor/RecentDocumentsMenu.h"
-#include "design/DesignIcons.h"
+#include "app/AppDelegate.h"
+#include "app/EditorLauncher.h"
+#include "app/RecentDocumentsMenu.h"
 #include "design/WidgetText.h"
+#include "editor/CommandMenuItems.h"
+#include "editor/EditorTab.h"
+#include "editor/MenuResponder.h"
 #include "strings/Strings.h"
-#include "tools/state/ToolIconID.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -17,21 +17,21 @@
 #include <QPointer>
 
 namespace davu::MainMenu {
-namespace {
 
-// The CommandId an item sends, as an int.
-const char* const commandProperty = "davuCommand";
-const char* const toolProperty = "davuTool";
+using CommandMenuItems::addCommandItem;
+using CommandMenuItems::addDisplayOptionsMenuItems;
+using CommandMenuItems::applicationName;
+using CommandMenuItems::commandOfItem;
+using CommandMenuItems::makeArrangeMenu;
+using CommandMenuItems::makeToolMenuItem;
+using CommandMenuItems::menuCommandOf;
+using CommandMenuItems::menuIcon;
+
+namespace {
 
 // A row of a menu: a command of the table, or a separator (none).
 using Item = std::optional<CommandId>;
 const Item separator;
-
-QString applicationName()
-{
-    const QString name = QApplication::applicationName();
-    return name.isEmpty() ? QStringLiteral("Davu ROR") : name;
-}
 
 MenuResponder* responderOf(QMainWindow* window)
 {
@@ -40,16 +40,6 @@ MenuResponder* responderOf(QMainWindow* window)
     if (auto* responder = dynamic_cast<MenuResponder*>(window))
         return responder;
     return dynamic_cast<MenuResponder*>(window->centralWidget());
-}
-
-MenuCommand commandOf(const QAction* action)
-{
-    const std::optional<CommandId> id = commandOfItem(action);
-    MenuCommand command = id ? MenuCommand::of(*id) : MenuCommand{};
-    const QVariant tool = action->property(toolProperty);
-    if (tool.isValid())
-        command.toolBox = tool.value<ToolMenuBox>();
-    return command;
 }
 
 bool isApplicationCommand(CommandId id) { return CommandTable::traits(id).target == CommandTarget::application; }
@@ -102,7 +92,7 @@ void wire(QAction* action, QMainWindow* window, AppDelegate* delegate)
     if (!id)
         return;
     const bool application = isApplicationCommand(*id);
-    action->setProperty("davuWired", true);
+    CommandMenuItems::markTargeted(action);
     action->setProperty("davuApplication", application);
     QPointer<QMainWindow> weakWindow(window);
     QPointer<AppDelegate> weakDelegate(delegate);
@@ -114,7 +104,7 @@ void wire(QAction* action, QMainWindow* window, AppDelegate* delegate)
         if (!weakWindow)
             return;
         MenuResponder* responder = responderOf(weakWindow);
-        MenuCommand command = commandOf(action);
+        MenuCommand command = menuCommandOf(action);
         // Shortcuts fire without the menu opening: check again before acting.
         if (responder && responder->validateMenuCommand(command) && responder->performMenuCommand(command))
             return;
@@ -122,117 +112,30 @@ void wire(QAction* action, QMainWindow* window, AppDelegate* delegate)
     });
 }
 
-// An item for the command with the table's title, or title when given, and
-// the table's shortcut.
-QAction* addItem(QMenu* menu, CommandId id, const QString& title = {})
-{
-    const CommandTraits& row = CommandTable::traits(id);
-    QString text = title;
-    if (text.isEmpty() && row.title) {
-        text = row.title();
-        if (text.contains(QLatin1String("%@")))
-            text = Strings::format(text, applicationName());
-    }
-    auto* item = menu->addAction(mnemonicSafe(text));
-    if (*row.shortcut)
-        item->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut)));
-    item->setProperty(commandProperty, int(id));
-    return item;
-}
-
 void addItems(QMenu* menu, std::initializer_list<Item> items, QMainWindow* window, AppDelegate* delegate)
 {
     for (const Item& row : items) {
         if (row)
-            wire(addItem(menu, *row), window, delegate);
+            wire(addCommandItem(menu, *row), window, delegate);
         else
             menu->addSeparator();
     }
 }
 
-QIcon menuIcon(const QString& iconID)
-{
-    const IconImage image = toolIconImage(iconID, false);
-    if (image.isNull())
-        return {};
-    return QIcon(QPixmap::fromImage(image.toImage(QSizeF(16, 16), 2.0)));
-}
-
-QMenu* subMenu(QMenu* parent, const QString& title)
-{
-    QMenu* menu = parent->addMenu(mnemonicSafe(title));
-    return menu;
-}
+QMenu* subMenu(QMenu* parent, const QString& title) { return parent->addMenu(mnemonicSafe(title)); }
 
 void wireSubmenuActions(QMenu* menu, QMainWindow* window)
 {
     for (QAction* action : menu->actions()) {
         if (action->menu()) {
             wireSubmenuActions(action->menu(), window);
-        } else if (commandOfItem(action) && !action->property("davuWired").toBool()) {
+        } else if (commandOfItem(action) && !CommandMenuItems::hasTarget(action)) {
             wire(action, window, nullptr);
         }
     }
 }
 
 } // namespace
-
-std::optional<CommandId> commandOfItem(const QAction* action)
-{
-    bool ok = false;
-    const int raw = action->property(commandProperty).toInt(&ok);
-    if (!ok || raw < 0 || raw >= commandCount)
-        return std::nullopt;
-    return CommandId(raw);
-}
-
-void markCommandItem(QAction* action, CommandId id)
-{
-    action->setProperty(commandProperty, int(id));
-    action->setProperty("davuWired", true);
-}
-
-QString actionName(const QAction* action)
-{
-    const std::optional<CommandId> id = commandOfItem(action);
-    return id ? QString::fromLatin1(CommandTable::traits(*id).selector) : QString();
-}
-
-void makeArrangeMenu(QMenu* menu, bool withDistribute)
-{
-    for (CommandId id : {CommandId::alignLeft, CommandId::alignCenterH, CommandId::alignRight, CommandId::alignTop,
-                         CommandId::alignCenterV, CommandId::alignBottom})
-        addItem(menu, id);
-    if (!withDistribute)
-        return;
-    menu->addSeparator();
-    addItem(menu, CommandId::distributeHorizontally);
-    addItem(menu, CommandId::distributeVertically);
-}
-
-void addDisplayOptionsMenuItems(QMenu* menu)
-{
-    QMenu* direction = subMenu(menu, Strings::editorScrollDirectionCaption());
-    for (CommandId id : {CommandId::scrollVertical, CommandId::scrollHorizontal, CommandId::scrollBook})
-        addItem(direction, id);
-    QMenu* theme = subMenu(menu, Strings::editorBackgroundCaption());
-    for (CommandId id : {CommandId::themeWhite, CommandId::themeSepia, CommandId::themeBlack})
-        addItem(theme, id);
-}
-
-QAction* makeToolMenuItem(const EditorTool& tool, std::optional<EditorTab> tab, QMenu* menu)
-{
-    using K = EditorTool::Kind;
-    static const K opensFirst[] = {K::image,     K::stampPicker, K::sticker, K::signature,   K::audio,
-                                   K::fileAttach, K::password,   K::chart,   K::measureScale};
-    QString title = tool.displayName();
-    if (std::find(std::begin(opensFirst), std::end(opensFirst), tool.kind) != std::end(opensFirst))
-        title += QStringLiteral("…");
-    QAction* item = addItem(menu, CommandId::selectTool, title);
-    item->setProperty(toolProperty, QVariant::fromValue(ToolMenuBox{tool, tab}));
-    item->setIcon(menuIcon(iconID(tool)));
-    return item;
-}
 
 static void enableForShortcuts(QMenu* menu)
 {
@@ -274,7 +177,7 @@ QMenuBar* makeMainMenu(QMainWindow* window, AppDelegate* delegate)
     add(view, {C::toggleSidebar, C::toggleInspector, C::showThumbnails, C::showOutline, C::annotationList,
                separator});
     // Ctrl+= zooms in too, through the same item.
-    QAction* zoomIn = addItem(view, C::zoomIn);
+    QAction* zoomIn = addCommandItem(view, C::zoomIn);
     zoomIn->setShortcuts({zoomIn->shortcut(), QKeySequence(QStringLiteral("Ctrl+="))});
     wire(zoomIn, window, delegate);
     add(view, {C::zoomOut, C::fitWidth, C::fitPage, separator});
@@ -301,8 +204,8 @@ QMenuBar* makeMainMenu(QMainWindow* window, AppDelegate* delegate)
             makeToolMenuItem(tool, tab, category);
     }
     tools->addSeparator();
-    addItem(tools, C::pageManager)->setIcon(menuIcon(QStringLiteral("ui-pages")));
-    addItem(tools, C::allTools)->setIcon(menuIcon(QStringLiteral("ui-ellipsis")));
+    addCommandItem(tools, C::pageManager)->setIcon(menuIcon(QStringLiteral("ui-pages")));
+    addCommandItem(tools, C::allTools)->setIcon(menuIcon(QStringLiteral("ui-ellipsis")));
 
     QMenu* windowMenu = bar->addMenu(mnemonicSafe(Strings::menuWindow()));
     add(windowMenu, {C::performMiniaturize, C::performZoom, separator, C::showLibrary, separator,
@@ -341,47 +244,13 @@ void validate(QMenu* menu)
         const std::optional<CommandId> id = commandOfItem(action);
         if (!id || isApplicationCommand(*id))
             continue;
-        MenuCommand command = commandOf(action);
+        MenuCommand command = menuCommandOf(action);
         const bool enabled = (responder && responder->validateMenuCommand(command)) || isWindowCommand(*id);
         action->setEnabled(enabled);
         if (!command.title.isEmpty())
             action->setText(mnemonicSafe(command.title));
         action->setCheckable(command.checked);
         action->setChecked(command.checked);
-    }
-}
-
-QAction* addCommandItem(QMenu* menu, CommandId id, const QKeySequence& key, const QString& title)
-{
-    QAction* item = addItem(menu, id, title);
-    item->setShortcut(key);
-    return item;
-}
-
-QAction* addCommandItem(QMenu* menu, CommandId id) { return addItem(menu, id); }
-
-void setMissingMenuTargets(QMenu* menu, MenuResponder* responder)
-{
-    for (QAction* action : menu->actions()) {
-        if (QMenu* sub = action->menu()) {
-            setMissingMenuTargets(sub, responder);
-            continue;
-        }
-        if (!commandOfItem(action) || action->property("davuWired").toBool())
-            continue;
-        action->setProperty("davuWired", true);
-        MenuCommand command = commandOf(action);
-        action->setEnabled(responder && responder->validateMenuCommand(command));
-        if (!command.title.isEmpty())
-            action->setText(mnemonicSafe(command.title));
-        action->setCheckable(command.checked);
-        action->setChecked(command.checked);
-        // The responder is the editor, which outlives the context menus it
-        // builds: they live only while they are shown.
-        QObject::connect(action, &QAction::triggered, action, [responder, action] {
-            if (responder)
-                responder->performMenuCommand(commandOf(action));
-        });
     }
 }
 

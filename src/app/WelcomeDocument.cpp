@@ -1,4 +1,4 @@
-#include "editor/WelcomeDocument.h"
+#include "app/WelcomeDocument.h"
 
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"

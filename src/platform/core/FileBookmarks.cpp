@@ -1,4 +1,4 @@
-#include "editor/FileBookmarks.h"
+#include "platform/core/FileBookmarks.h"
 
 #include "platform/core/Settings.h"
 
