@@ -31,7 +31,6 @@ public:
     // Shows the document at once; its annotations follow once page 1 is on
     // screen (finding its sidecar reads the whole file, off the UI thread).
     void loadPendingDocument();
-    void loadDocument() { loadPendingDocument(); }
     // Finishes a load still waiting for its annotations, here and now (a
     // save cannot wait for it).
     void completeLoad();

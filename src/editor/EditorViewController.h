@@ -1,19 +1,14 @@
 #pragma once
 // The controller of one editor window and the hub of one open document. It
-// builds the window's views and connects them; the work is done by its
-// collaborators: the document session (load and export), the chrome (title
-// bar and tool row), the side panels, tool activation, saving and closing,
-// zoom and display, and measurement.
+// builds the window's views, owns the controllers that do the work (loading,
+// pages, saving and closing, tool activation, inserts, edits, in-page edits,
+// share and export, menus, display and measurement, ...) and connects them;
+// panels follow the shown document through its signals.
 #include "editor/EditorDisplayController.h"
 #include "editor/EditorDocumentSession.h"
-#include "model/EditorLaunchAction.h"
-#include "editor/EditorTab.h"
 #include "editor/MenuResponder.h"
-#include "model/AnyAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
 
-#include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -149,7 +144,6 @@ public:
     EditorZoomControls* zoomControls() const { return m_zoomControls; }
 
     // The editor's answers to the commands of the command table.
-    EditorMenuCommands& menuCommands() const { return *m_menuCommands; }
     bool validateMenuCommand(MenuCommand& command) override;
     bool performMenuCommand(const MenuCommand& command) override;
 
