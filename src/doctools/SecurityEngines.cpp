@@ -226,7 +226,9 @@ ToolStatus writeDocumentInfo(ToolRun& run, PdfDocument& document, const QString&
 
 ToolStatus stripDocumentInfo(ToolRun& run, PdfDocument& document, const QString& baseName)
 {
-    if (!document.setAttributes({}).ok())
+    // The XMP packet is metadata too, and the first place readers look for
+    // a title or author: it goes with the Info entries.
+    if (!document.setAttributes({}).ok() || !document.removeXmpMetadata().ok())
         return fail(Strings::toolsErrWrite());
     run.report(0.6);
     return writeStagedDocument(run, document, outputBaseName(baseName, Strings::toolsSuffixNoMeta()));

@@ -20,8 +20,10 @@ ToolStatus flattenPDF(ToolRun& run, const PdfDocument& document, const QString& 
 // The readable pages of a damaged file. A locked file needs `password`.
 ToolStatus repairPDF(ToolRun& run, const QString& sourcePath, const QString& baseName, const QString& password = {});
 ToolStatus stripAnnotations(ToolRun& run, PdfDocument& document, const QString& baseName, bool keepLinks);
+// The Info entries set, and the XMP metadata made to say the same.
 ToolStatus writeDocumentInfo(ToolRun& run, PdfDocument& document, const QString& baseName, const QString& title,
                              const QString& author, const QString& subject, const QString& keywords);
+// The Info entries and the XMP metadata removed.
 ToolStatus stripDocumentInfo(ToolRun& run, PdfDocument& document, const QString& baseName);
 
 // A flattened copy, for the library's export, in a new private folder (0700)

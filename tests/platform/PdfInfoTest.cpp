@@ -4,11 +4,21 @@
 #include "platform/pdf/PdfPage.h"
 #include "PdfTestTools.h"
 #include "support/PdfFixtureBuilder.h"
+#include "support/RawObjectsPdf.h"
+#include "support/XmpProperties.h"
 
 using namespace davu;
 using namespace davu::test;
 
 namespace {
+
+// One page whose catalog holds `packet` as its XMP metadata stream.
+QByteArray xmpPdf(const QByteArray& packet)
+{
+    return rawObjectsPdf({"<< /Type /Catalog /Pages 2 0 R /Metadata 4 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+                          rawStream(packet, "/Type /Metadata /Subtype /XML")});
+}
 
 } // namespace
 
@@ -67,4 +77,54 @@ TEST(PdfInfo, OutlineRoundTripAndLoops)
     ASSERT_TRUE(loop.outline().has_value());
     ASSERT_EQ(loop.outline()->size(), 2);
     EXPECT_EQ(loop.outline()->at(0).destination, (PdfDestination{0, QPointF(0, 100)}));
+}
+
+// The XMP packet says what Info says after it changed, whatever form the
+// packet has; one that cannot be read that way goes, and one that holds
+// none of Info's entries is left byte for byte.
+TEST(PdfInfo, XmpSaysWhatInfoSays)
+{
+    const QByteArray rdf = "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>";
+    const QByteArray dc = "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>";
+    const QByteArray titled = "<x:xmpmeta xmlns:x='adobe:ns:meta/'>" + rdf + dc
+                              + "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>Old</rdf:li></rdf:Alt></dc:title>"
+                                "</rdf:Description></rdf:RDF></x:xmpmeta>";
+    const QByteArray formatOnly = "<x:xmpmeta xmlns:x='adobe:ns:meta/'>" + rdf + dc
+                                  + "<dc:format>application/pdf</dc:format></rdf:Description></rdf:RDF></x:xmpmeta>";
+    const QVariantMap renamed{{QStringLiteral("Title"), QStringLiteral("New")},
+                              {QStringLiteral("Author"), QStringLiteral("Ann")},
+                              {QStringLiteral("ModDate"), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC)}};
+    struct Case {
+        const char* name;
+        QByteArray packet;
+        QVariantMap attributes;
+        std::optional<QMap<QString, QStringList>> after; // none: the packet is gone
+        bool sameBytes = false;
+    };
+    const QMap<QString, QStringList> renamedXmp{{"dc:title", {"New"}},
+                                                {"dc:creator", {"Ann"}},
+                                                {"xmp:ModifyDate", {"2026-01-02T03:04:05Z"}}};
+    const Case cases[] = {
+        {"a packet with no rdf:RDF yet", "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>", renamed, renamedXmp},
+        {"NUL bytes after the packet", titled + QByteArray(8, '\0'), renamed, renamedXmp},
+        {"Info emptied", titled, {}, QMap<QString, QStringList>{}},
+        {"not XML", "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF>", renamed, std::nullopt},
+        {"nothing of Info in it, nothing to write", formatOnly, {}, QMap<QString, QStringList>{{"dc:format", {"application/pdf"}}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfDocument doc = openPdf(xmpPdf(c.packet));
+        ASSERT_TRUE(doc.setAttributes(c.attributes).ok());
+        const PdfObject metadata = PdfObject::catalog(reopenPdf(doc)).get(u"Metadata");
+        if (!c.after) {
+            EXPECT_TRUE(metadata.isNull());
+            continue;
+        }
+        ASSERT_TRUE(metadata.isStream());
+        const QByteArray packet = metadata.streamData().value().data;
+        EXPECT_EQ(propertiesText(xmpProperties(packet)), propertiesText(*c.after)) << packet.toStdString();
+        if (c.sameBytes)
+            EXPECT_EQ(packet, c.packet);
+    }
 }

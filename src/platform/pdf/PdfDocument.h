@@ -157,7 +157,13 @@ public:
     QVariantMap attributes() const;
     // Replaces the Info dictionary. Empty texts are stored as empty strings,
     // a QStringList for "Keywords" is joined with ", ", an empty map clears all.
+    // The document's XMP metadata, when it has any, is made to say the same:
+    // its title, author, subject, keywords, creator, producer and dates are
+    // these (see PdfXmpInfo.h), the rest of it stays; XMP that cannot be
+    // read as such is taken out.
     PdfStatus setAttributes(const QVariantMap& attributes);
+    // Takes the XMP metadata stream out of the catalog.
+    PdfStatus removeXmpMetadata();
 
     // Top-level outline entries; nothing when the document has no outline.
     std::optional<QList<PdfOutlineItem>> outline() const;

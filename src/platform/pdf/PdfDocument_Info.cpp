@@ -4,6 +4,7 @@
 #include "PdfDocument.h"
 #include "PdfDocumentState.h"
 #include "PdfObjectValue.h"
+#include "PdfXmpInfo.h"
 
 namespace davu {
 namespace {
@@ -51,6 +52,22 @@ pdf_obj* infoDict(fz_context* ctx, pdf_document* doc)
 PdfStatus failed(const mu::Caught& caught)
 {
     return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));
+}
+
+// Puts `packet` in the catalog's XMP stream, or takes the stream out when
+// there is none. Plain C-style: runs under fz_try.
+void replaceXmp(fz_context* ctx, pdf_document* doc, const std::optional<QByteArray>& packet)
+{
+    pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root));
+    if (!packet) {
+        pdf_dict_del(ctx, root, PDF_NAME(Metadata));
+        return;
+    }
+    fz_buffer* buffer = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(packet->constData()),
+                                                       size_t(packet->size()));
+    fz_try(ctx) { pdf_update_stream(ctx, doc, pdf_dict_get(ctx, root, PDF_NAME(Metadata)), buffer, 0); }
+    fz_always(ctx) { fz_drop_buffer(ctx, buffer); }
+    fz_catch(ctx) { fz_rethrow(ctx); }
 }
 
 } // namespace
@@ -147,7 +164,32 @@ PdfStatus PdfDocument::setAttributes(const QVariantMap& attributes)
             result = failed(caught);
     }
     pdf_drop_obj(ctx, info);
-    return result;
+    if (!result.ok())
+        return result;
+    // The XMP packet says what Info now says; one that cannot be read that
+    // way goes, rather than go on saying something else.
+    const PdfObject metadata = PdfObject::catalog(*this).get(u"Metadata");
+    if (!metadata.isStream())
+        return result;
+    const PdfResult<PdfStreamData> data = metadata.streamData();
+    const std::optional<QByteArray> packet =
+        data.ok() && !data.value().imageEncoded ? detail::xmpWithInfo(data.value().data, attributes) : std::nullopt;
+    if (packet && *packet == data.value().data)
+        return result;
+    caught = mu::guarded(ctx, [&] { replaceXmp(ctx, d->doc, packet); });
+    return caught.failed() ? failed(caught) : result;
+}
+
+PdfStatus PdfDocument::removeXmpMetadata()
+{
+    if (!d)
+        return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("null document")));
+    DocLock lock(d->mutex);
+    if (d->locked)
+        return PdfStatus::failure(pdfError(PdfErrorCode::Locked, QStringLiteral("document is locked")));
+    fz_context* ctx = mu::context();
+    const mu::Caught caught = mu::guarded(ctx, [&] { replaceXmp(ctx, d->doc, std::nullopt); });
+    return caught.failed() ? failed(caught) : PdfStatus();
 }
 
 namespace {
