@@ -7,6 +7,7 @@
 #include "platform/core/Paths.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfDocumentParts.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/pdf/PdfPlacementScope.h"
 #include "strings/Strings.h"
@@ -27,11 +28,15 @@ ToolStatus fail(const QString& message)
 const QSizeF a4(595, 842);
 
 // The pages drawn as a viewer shows them (crop box, rotation) onto new pages
-// of that size, annotations baked in. Reports per page when `run` is given.
+// of that size, every annotation baked in; what the document holds around
+// its pages (outline, named destinations, labels, information, XMP,
+// language, attached files) comes along as the editor's flattened copy
+// keeps it. Reports per page when `run` is given.
 ToolResult<PdfDocument> flattened(const PdfDocument& document, ToolRun* run, const QString& name)
 {
     PdfDocument out = PdfDocument::create();
     const int pages = document.pageCount();
+    QList<PdfDocumentParts::DrawnPage> drawn;
     // Fonts and images the pages share arrive in the copy once.
     std::optional<PdfPlacementScope> placing(std::in_place, out);
     for (int i = 0; i < pages; ++i) {
@@ -45,6 +50,7 @@ ToolResult<PdfDocument> flattened(const PdfDocument& document, ToolRun* run, con
         auto sheet = out.insertBlankPage(QRectF(QPointF(0, 0), isUsableSize(size) ? size : a4), out.pageCount());
         if (!sheet.ok())
             return ToolResult<PdfDocument>::failure(ToolEngineError::message(Strings::toolsErrWrite()));
+        drawn.append({page, sheet.value(), isUsableSize(size) ? page.displayTransform(PdfBox::Crop) : QTransform()});
         if (isUsableSize(size)) {
             if (auto placed = placeDisplayedPage(sheet.value(), page, QPointF(0, 0), 1, true); !placed)
                 return ToolResult<PdfDocument>::failure(placed.error());
@@ -53,6 +59,8 @@ ToolResult<PdfDocument> flattened(const PdfDocument& document, ToolRun* run, con
             run->report(double(i + 1) / pages);
     }
     placing.reset();
+    if (!PdfDocumentParts::carry(document, out, drawn, PdfDocumentParts::LiveAnnotations::None).ok())
+        return ToolResult<PdfDocument>::failure(ToolEngineError::message(Strings::toolsErrWrite()));
     return out;
 }
 

@@ -168,7 +168,7 @@ void carryAnnotations(fz_context* ctx, PdfObjectCopier& copier, pdf_document* ds
 
 } // namespace
 
-PdfStatus carry(const PdfDocument& source, PdfDocument& target, const QList<DrawnPage>& pages)
+PdfStatus carry(const PdfDocument& source, PdfDocument& target, const QList<DrawnPage>& pages, LiveAnnotations live)
 {
     const auto& from = PdfObjectAccess::doc(source);
     const auto& to = PdfObjectAccess::doc(target);
@@ -192,9 +192,9 @@ PdfStatus carry(const PdfDocument& source, PdfDocument& target, const QList<Draw
             copier.place(num, page.toTarget);
         }
         carryCatalog(ctx, copier, from->doc, to->doc);
-        for (const DrawnPage& page : pages)
-            carryAnnotations(ctx, copier, to->doc, PdfObjectAccess::page(page.source)->obj,
-                             PdfObjectAccess::page(page.target)->obj, page.toTarget);
+        for (int i = 0; live == LiveAnnotations::LinksAndFiles && i < pages.size(); ++i)
+            carryAnnotations(ctx, copier, to->doc, PdfObjectAccess::page(pages[i].source)->obj,
+                             PdfObjectAccess::page(pages[i].target)->obj, pages[i].toTarget);
         copier.drain();
     });
     if (caught.failed())

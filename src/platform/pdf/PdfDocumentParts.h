@@ -21,14 +21,21 @@ struct DrawnPage {
     QTransform toTarget; // source page space onto target page space
 };
 
+// What of the drawn pages' annotations stays live on their drawings.
+enum class LiveAnnotations {
+    LinksAndFiles, // links and file attachments, placed through `toTarget`
+    None,          // none: the drawing holds all there is of them
+};
+
 // Copies from `source` into `target`: the document information and the XMP
 // metadata, page labels, the outline, named destinations and the name trees
 // (the attached files among them), the open action and the viewer settings;
-// and per drawn page its links and file attachments as live annotations,
-// placed through `toTarget`. Destinations lead to the drawn pages, their
-// points placed the same way; one on a page not drawn leads nowhere. What
-// `target` already held of these is replaced. Both documents are unlocked.
-PdfStatus carry(const PdfDocument& source, PdfDocument& target, const QList<DrawnPage>& pages);
+// and per drawn page the annotations `live` names. Destinations lead to the
+// drawn pages, their points placed the same way; one on a page not drawn
+// leads nowhere. What `target` already held of these is replaced. Both
+// documents are unlocked.
+PdfStatus carry(const PdfDocument& source, PdfDocument& target, const QList<DrawnPage>& pages,
+                LiveAnnotations live = LiveAnnotations::LinksAndFiles);
 
 } // namespace PdfDocumentParts
 
