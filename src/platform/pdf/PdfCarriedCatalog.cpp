@@ -8,8 +8,12 @@ namespace {
 
 constexpr int maxTreeDepth = 64; // deeper outlines, label and field trees are damaged or hostile
 
-int isLostDestination(fz_context* ctx, pdf_obj* dest)
+// A destination to a page that was not copied, or to a name the document
+// does not hold.
+int isLostDestination(fz_context* ctx, pdf_obj* dest, const DestinationKeys& named)
 {
+    if (namesMissingDestination(ctx, dest, named))
+        return 1;
     return pdf_is_array(ctx, dest) && pdf_array_len(ctx, dest) > 0 && pdf_is_null(ctx, pdf_array_get(ctx, dest, 0));
 }
 
@@ -71,7 +75,8 @@ void relink(fz_context* ctx, pdf_obj* node, pdf_obj* items)
 }
 
 // Mends the items under `node`; returns how many show when `node` is open.
-int mendChildren(fz_context* ctx, pdf_document* doc, pdf_obj* node, int depth, pdf_obj* seen)
+int mendChildren(fz_context* ctx, pdf_document* doc, pdf_obj* node, int depth, pdf_obj* seen,
+                 const DestinationKeys& named)
 {
     pdf_obj* items = nullptr;
     pdf_obj* kept = nullptr;
@@ -89,11 +94,11 @@ int mendChildren(fz_context* ctx, pdf_document* doc, pdf_obj* node, int depth, p
         chainItems(ctx, node, items, seen);
         for (int k = 0; k < pdf_array_len(ctx, items); ++k) {
             pdf_obj* item = pdf_array_get(ctx, items, k);
-            const int lost = dropLostTarget(ctx, item);
+            const int lost = dropLostTarget(ctx, item, named);
             const int closed = pdf_dict_get_int(ctx, item, PDF_NAME(Count)) < 0;
             int below = 0;
             if (depth < maxTreeDepth) {
-                below = mendChildren(ctx, doc, item, depth + 1, seen);
+                below = mendChildren(ctx, doc, item, depth + 1, seen, named);
             } else {
                 pdf_dict_del(ctx, item, PDF_NAME(First));
                 pdf_dict_del(ctx, item, PDF_NAME(Last));
@@ -226,30 +231,30 @@ void writePageLabels(fz_context* ctx, pdf_document* doc, const QList<PdfPageLabe
     fz_catch(ctx) { fz_rethrow(ctx); }
 }
 
-int dropLostTarget(fz_context* ctx, pdf_obj* item)
+int dropLostTarget(fz_context* ctx, pdf_obj* item, const DestinationKeys& named)
 {
     int lost = 0;
-    if (isLostDestination(ctx, pdf_dict_get(ctx, item, PDF_NAME(Dest)))) {
+    if (isLostDestination(ctx, pdf_dict_get(ctx, item, PDF_NAME(Dest)), named)) {
         pdf_dict_del(ctx, item, PDF_NAME(Dest));
         lost = 1;
     }
     pdf_obj* action = pdf_dict_get(ctx, item, PDF_NAME(A));
     if (pdf_name_eq(ctx, pdf_dict_get(ctx, action, PDF_NAME(S)), PDF_NAME(GoTo))
-        && isLostDestination(ctx, pdf_dict_get(ctx, action, PDF_NAME(D)))) {
+        && isLostDestination(ctx, pdf_dict_get(ctx, action, PDF_NAME(D)), named)) {
         pdf_dict_del(ctx, item, PDF_NAME(A));
         lost = 1;
     }
     return lost;
 }
 
-void mendOutline(fz_context* ctx, pdf_document* doc, pdf_obj* root)
+void mendOutline(fz_context* ctx, pdf_document* doc, pdf_obj* root, const DestinationKeys& named)
 {
     pdf_obj* seen = nullptr;
     fz_var(seen);
     fz_try(ctx)
     {
         seen = pdf_new_array(ctx, doc, 16);
-        const int visible = mendChildren(ctx, doc, root, 0, seen);
+        const int visible = mendChildren(ctx, doc, root, 0, seen, named);
         if (visible > 0)
             pdf_dict_put_int(ctx, root, PDF_NAME(Count), visible);
         else

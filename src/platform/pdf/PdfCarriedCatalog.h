@@ -7,7 +7,10 @@
 #include <QByteArray>
 #include <QList>
 
+#include <unordered_set>
+
 #include "MuContext.h"
+#include "PdfCarriedNames.h"
 
 namespace davu::detail {
 
@@ -34,12 +37,14 @@ PdfPageLabel labelOf(fz_context* ctx, const QList<PdfLabelRange>& ranges, int in
 void writePageLabels(fz_context* ctx, pdf_document* doc, const QList<PdfPageLabel>& labels);
 
 // Removes the /Dest, or the GoTo /A, of `item` (an annotation or outline
-// item) when its page was not copied. True when it did.
-int dropLostTarget(fz_context* ctx, pdf_obj* item);
+// item) when its page was not copied, or when it names a destination that
+// is not among `named` (the document's named destinations, as
+// namedDestinationKeys reads them). True when it did.
+int dropLostTarget(fz_context* ctx, pdf_obj* item, const DestinationKeys& named);
 // Mends the outline under `root` (an indirect outline dictionary): items
-// that lost their target and hold no items left are taken out, and the
-// chains, parents and counts are rebuilt.
-void mendOutline(fz_context* ctx, pdf_document* doc, pdf_obj* root);
+// that lost their target (as dropLostTarget finds) and hold no items left
+// are taken out, and the chains, parents and counts are rebuilt.
+void mendOutline(fz_context* ctx, pdf_document* doc, pdf_obj* root, const DestinationKeys& named);
 // A new outline root (indirect, the caller drops it) holding the top-level
 // items of each of `roots` (an array of outline roots) one after another.
 pdf_obj* joinOutlines(fz_context* ctx, pdf_document* doc, pdf_obj* roots);

@@ -122,6 +122,25 @@ void collectTree(fz_context* ctx, PdfObjectCopier& copier, pdf_obj* node, int de
     fz_catch(ctx) { fz_rethrow(ctx); }
 }
 
+void collectTreeKeys(fz_context* ctx, pdf_obj* node, int depth, DestinationKeys& keys)
+{
+    if (!pdf_is_dict(ctx, node) || depth > maxTreeDepth || pdf_mark_obj(ctx, node))
+        return;
+    fz_try(ctx)
+    {
+        pdf_obj* names = pdf_dict_get(ctx, node, PDF_NAME(Names));
+        for (int i = 0; i + 1 < pdf_array_len(ctx, names); i += 2) {
+            if (pdf_is_string(ctx, pdf_array_get(ctx, names, i)))
+                keys.insert(keyBytes(ctx, pdf_array_get(ctx, names, i)));
+        }
+        pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+        for (int i = 0; i < pdf_array_len(ctx, kids); ++i)
+            collectTreeKeys(ctx, pdf_array_get(ctx, kids, i), depth + 1, keys);
+    }
+    fz_always(ctx) { pdf_unmark_obj(ctx, node); }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
 using Renames = std::map<std::string, std::string>;
 
 // The renamed form of the destination `dest` names, or null when it keeps its name.
@@ -192,6 +211,22 @@ void dropLostNamedDestinations(fz_context* ctx, pdf_document* doc)
         if (pdf_dict_len(ctx, names) == 0)
             pdf_dict_del(ctx, root, PDF_NAME(Names));
     }
+}
+
+void namedDestinationKeys(fz_context* ctx, pdf_document* doc, DestinationKeys& keys)
+{
+    pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root));
+    pdf_obj* dests = pdf_dict_get(ctx, root, PDF_NAME(Dests));
+    for (int k = 0; k < pdf_dict_len(ctx, dests); ++k)
+        keys.insert(keyBytes(ctx, pdf_dict_get_key(ctx, dests, k)));
+    collectTreeKeys(ctx, pdf_dict_getp(ctx, root, "Names/Dests"), 0, keys);
+}
+
+bool namesMissingDestination(fz_context* ctx, pdf_obj* dest, const DestinationKeys& keys)
+{
+    // Readers look a name up among the strings too, and a string among the
+    // names: a key found either way still leads somewhere.
+    return (pdf_is_name(ctx, dest) || pdf_is_string(ctx, dest)) && !keys.count(keyBytes(ctx, dest));
 }
 
 void renameClashingFields(fz_context* ctx, pdf_obj* fields, std::set<std::string>& taken)

@@ -42,6 +42,16 @@ void copyNamedDestinations(fz_context* ctx, PdfObjectCopier& copier, pdf_documen
 // that name it follow. Plain C-style: runs under fz_try.
 void addNamedDestinations(fz_context* ctx, pdf_document* doc, pdf_obj* copied, pdf_obj* pages, pdf_obj* outline);
 
+// The keys of `doc`'s named destinations as bytes, into `keys`: the names of
+// the catalog's /Dests and the strings of the /Names /Dests tree, every
+// node of it read (a tree out of order is still read whole). Plain C-style:
+// runs under fz_try; `keys` is filled as it goes.
+using DestinationKeys = std::set<std::string>;
+void namedDestinationKeys(fz_context* ctx, pdf_document* doc, DestinationKeys& keys);
+// Whether `dest`, a destination as a link, outline item or action holds it,
+// is a name or string that none of `keys` is, so that it leads nowhere.
+bool namesMissingDestination(fz_context* ctx, pdf_obj* dest, const DestinationKeys& keys);
+
 // Puts the pairs of `doc`'s /Names /Dests tree (one leaf, as
 // addNamedDestinations makes it) in the order of their keys.
 void sortNamedDestinations(fz_context* ctx, pdf_document* doc);

@@ -178,8 +178,9 @@ void addFields(fz_context* ctx, pdf_document* dst, pdf_obj* copied, std::set<std
         pdf_array_push(ctx, out, pdf_array_get(ctx, copied, i));
 }
 
-// Removes the open action when its page stayed behind.
-void mendOpenAction(fz_context* ctx, pdf_document* doc, pdf_obj* root)
+// Removes the open action when its page stayed behind or it names a
+// destination that is not among `named`.
+void mendOpenAction(fz_context* ctx, pdf_document* doc, pdf_obj* root, const detail::DestinationKeys& named)
 {
     pdf_obj* action = pdf_dict_gets(ctx, root, "OpenAction");
     if (pdf_is_array(ctx, action)) {
@@ -190,7 +191,7 @@ void mendOpenAction(fz_context* ctx, pdf_document* doc, pdf_obj* root)
         fz_try(ctx)
         {
             pdf_dict_put(ctx, holder, PDF_NAME(A), action);
-            if (detail::dropLostTarget(ctx, holder))
+            if (detail::dropLostTarget(ctx, holder, named))
                 pdf_dict_dels(ctx, root, "OpenAction");
         }
         fz_always(ctx) { pdf_drop_obj(ctx, holder); }
@@ -198,9 +199,10 @@ void mendOpenAction(fz_context* ctx, pdf_document* doc, pdf_obj* root)
     }
 }
 
-// Links and annotations of a copied page whose target stayed behind lose
-// their target; entries that became null leave /Annots.
-void mendAnnotations(fz_context* ctx, pdf_obj* page)
+// Links and annotations of a copied page whose target stayed behind, or
+// whose named destination is not among `named`, lose their target; entries
+// that became null leave /Annots.
+void mendAnnotations(fz_context* ctx, pdf_obj* page, const detail::DestinationKeys& named)
 {
     pdf_obj* annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
     for (int i = pdf_array_len(ctx, annots) - 1; i >= 0; --i) {
@@ -208,7 +210,7 @@ void mendAnnotations(fz_context* ctx, pdf_obj* page)
         if (!pdf_is_dict(ctx, annot))
             pdf_array_delete(ctx, annots, i);
         else
-            detail::dropLostTarget(ctx, annot);
+            detail::dropLostTarget(ctx, annot, named);
     }
 }
 
@@ -345,6 +347,7 @@ PdfResult<PdfDocument> PdfDocument::buildFromPages(const QList<PdfDocument>& doc
         });
         anyLabels = anyLabels || !source.labels.isEmpty();
     }
+    detail::DestinationKeys named; // those the new document holds, once the lost ones went
     if (!caught.failed()) {
         caught = mu::guarded(ctx, [&] {
             // The new document's tree is one flat node: the pages go in as they come.
@@ -355,21 +358,31 @@ PdfResult<PdfDocument> PdfDocument::buildFromPages(const QList<PdfDocument>& doc
                 pdf_array_push_drop(ctx, kids, pdf_new_indirect(ctx, dst, num, 0));
                 pdf_obj* page = pdf_array_get(ctx, kids, pdf_array_len(ctx, kids) - 1);
                 pdf_dict_put(ctx, page, PDF_NAME(Parent), tree);
-                mendAnnotations(ctx, page);
             }
             pdf_dict_put_int(ctx, tree, PDF_NAME(Count), pdf_array_len(ctx, kids));
+            // The named destinations first: what leads to a name that went
+            // leads nowhere, the same as what leads to a page that stayed behind.
+            detail::dropLostNamedDestinations(ctx, dst);
+            if (!carryCatalog)
+                detail::sortNamedDestinations(ctx, dst);
+            detail::namedDestinationKeys(ctx, dst, named);
+        });
+    }
+    if (!caught.failed()) {
+        caught = mu::guarded(ctx, [&] {
+            pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, dst), PDF_NAME(Root));
+            pdf_obj* kids = pdf_dict_getp(ctx, root, "Pages/Kids");
+            for (int i = 0; i < pdf_array_len(ctx, kids); ++i)
+                mendAnnotations(ctx, pdf_array_get(ctx, kids, i), named);
             if (pdf_array_len(ctx, roots) > 0) {
                 pdf_obj* joined = detail::joinOutlines(ctx, dst, roots);
                 pdf_dict_put_drop(ctx, root, PDF_NAME(Outlines), joined);
             }
             pdf_obj* outline = pdf_dict_get(ctx, root, PDF_NAME(Outlines));
             if (pdf_is_indirect(ctx, outline) && pdf_is_dict(ctx, outline))
-                detail::mendOutline(ctx, dst, outline);
+                detail::mendOutline(ctx, dst, outline, named);
             detail::mendFields(ctx, pdf_dict_getp(ctx, root, "AcroForm/Fields"));
-            detail::dropLostNamedDestinations(ctx, dst);
-            if (!carryCatalog)
-                detail::sortNamedDestinations(ctx, dst);
-            mendOpenAction(ctx, dst, root);
+            mendOpenAction(ctx, dst, root, named);
         });
     }
     mu::guarded(ctx, [&] { pdf_drop_obj(ctx, roots); });
