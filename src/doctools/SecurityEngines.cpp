@@ -215,6 +215,10 @@ ToolStatus stripAnnotations(ToolRun& run, PdfDocument& document, const QString& 
         }
         run.report(double(i + 1) / pages);
     }
+    // A field whose widgets went with the annotations would stay in the form
+    // with nothing to show it, listed by other programs all the same.
+    if (!document.dropFieldsWithoutWidgets().ok())
+        return fail(Strings::toolsErrWrite());
     return writeStagedDocument(run, document, outputBaseName(baseName, Strings::toolsSuffixNoAnnots()), pages);
 }
 

@@ -21,6 +21,8 @@ ToolStatus protectPDFToFile(ToolRun& run, const PdfDocument& document, const QSt
 ToolStatus flattenPDF(ToolRun& run, const PdfDocument& document, const QString& baseName);
 // The readable pages of a damaged file. A locked file needs `password`.
 ToolStatus repairPDF(ToolRun& run, const QString& sourcePath, const QString& baseName, const QString& password = {});
+// Every annotation (links kept when asked) off every page; the form fields
+// whose widgets went with them leave the form.
 ToolStatus stripAnnotations(ToolRun& run, PdfDocument& document, const QString& baseName, bool keepLinks);
 // The Info entries set, and the XMP metadata made to say the same.
 ToolStatus writeDocumentInfo(ToolRun& run, PdfDocument& document, const QString& baseName, const QString& title,

@@ -137,11 +137,20 @@ int isWidget(fz_context* ctx, pdf_obj* obj)
     return pdf_name_eq(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Subtype)), PDF_NAME(Widget));
 }
 
-void mendFieldArray(fz_context* ctx, pdf_obj* fields, int depth)
+// A field or widget that stayed behind: one that became null, or a widget
+// no page lists.
+int isLeftBehind(fz_context* ctx, pdf_obj* field, const std::unordered_set<int>* listed)
+{
+    if (!pdf_is_dict(ctx, field))
+        return 1;
+    return listed && isWidget(ctx, field) && !listed->count(pdf_to_num(ctx, field));
+}
+
+void mendFieldArray(fz_context* ctx, pdf_obj* fields, int depth, const std::unordered_set<int>* listed)
 {
     for (int i = pdf_array_len(ctx, fields) - 1; i >= 0; --i) {
         pdf_obj* field = pdf_array_get(ctx, fields, i);
-        if (!pdf_is_dict(ctx, field)) {
+        if (isLeftBehind(ctx, field, listed)) {
             pdf_array_delete(ctx, fields, i);
             continue;
         }
@@ -152,7 +161,7 @@ void mendFieldArray(fz_context* ctx, pdf_obj* fields, int depth)
             pdf_array_delete(ctx, fields, i); // a field tree that loops
             continue;
         }
-        fz_try(ctx) { mendFieldArray(ctx, kids, depth + 1); }
+        fz_try(ctx) { mendFieldArray(ctx, kids, depth + 1, listed); }
         fz_always(ctx) { pdf_unmark_obj(ctx, field); }
         fz_catch(ctx) { fz_rethrow(ctx); }
         if (pdf_array_len(ctx, kids) == 0 && !isWidget(ctx, field))
@@ -302,10 +311,10 @@ pdf_obj* joinOutlines(fz_context* ctx, pdf_document* doc, pdf_obj* roots)
     return root;
 }
 
-void mendFields(fz_context* ctx, pdf_obj* fields)
+void mendFields(fz_context* ctx, pdf_obj* fields, const std::unordered_set<int>* listed)
 {
     if (pdf_is_array(ctx, fields))
-        mendFieldArray(ctx, fields, 0);
+        mendFieldArray(ctx, fields, 0, listed);
 }
 
 } // namespace davu::detail

@@ -49,7 +49,9 @@ void mendOutline(fz_context* ctx, pdf_document* doc, pdf_obj* root, const Destin
 // items of each of `roots` (an array of outline roots) one after another.
 pdf_obj* joinOutlines(fz_context* ctx, pdf_document* doc, pdf_obj* roots);
 // Form fields whose widgets all stayed behind are taken out of `fields`,
-// and nulls out of every /Kids.
-void mendFields(fz_context* ctx, pdf_obj* fields);
+// and nulls out of every /Kids. With `listed` (the object numbers of the
+// annotations the pages list), a widget that no page lists has stayed
+// behind too. A field that never had a widget or kids stays.
+void mendFields(fz_context* ctx, pdf_obj* fields, const std::unordered_set<int>* listed = nullptr);
 
 } // namespace davu::detail

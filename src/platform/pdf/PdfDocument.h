@@ -145,6 +145,11 @@ public:
     // does.
     static PdfResult<PdfDocument> assemble(const QList<PdfDocument>& sources, const QList<PdfPagePick>& order);
 
+    // Takes out of the form every widget that no page lists, every field
+    // left without widgets or kids by that, and so on up; a field that still
+    // has a widget on a page stays, and so does one that never had any.
+    PdfStatus dropFieldsWithoutWidgets();
+
     // "1.7" and so on.
     QString version() const;
     // What the document's encryption permits; always true for a document

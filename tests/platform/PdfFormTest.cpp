@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "platform/pdf/PdfAnnotation.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfObject.h"
+#include "platform/pdf/PdfPage.h"
+#include "PdfTestTools.h"
+#include "support/RawObjectsPdf.h"
+
+#include <QSet>
+
+using namespace davu;
+using namespace davu::test;
+
+namespace {
+
+// Two pages and a form: "name" (a field that is its own widget, page 1),
+// "choice" (widgets 7 on page 1 and 8 on page 2), "data" (a field that
+// never had a widget) and "parent" holding "child" (its own widget,
+// object 11, page 2).
+QByteArray formFieldsPdf()
+{
+    return rawObjectsPdf({
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 6 0 R 9 0 R 10 0 R] >> >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 200 200] >>",
+        "<< /Type /Page /Parent 2 0 R /Annots [5 0 R 7 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /Annots [8 0 R 11 0 R] >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [10 10 90 30] /P 3 0 R >>",
+        "<< /FT /Btn /Ff 49152 /T (choice) /Kids [7 0 R 8 0 R] >>",
+        "<< /Type /Annot /Subtype /Widget /Parent 6 0 R /Rect [10 50 30 70] /P 3 0 R >>",
+        "<< /Type /Annot /Subtype /Widget /Parent 6 0 R /Rect [10 50 30 70] /P 4 0 R >>",
+        "<< /FT /Tx /T (data) /V (kept) >>",
+        "<< /T (parent) /Kids [11 0 R] >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (child) /Parent 10 0 R /Rect [10 10 90 30] /P 4 0 R >>",
+    });
+}
+
+// "name" of every named field in the form, "name(n)" for one with n kids, sorted.
+QStringList fields(const PdfDocument& document)
+{
+    QStringList out;
+    forEachField(PdfObject::catalog(document).get(u"AcroForm").get(u"Fields"), [&](const PdfObject& field, const QString&) {
+        const std::optional<QString> name = field.get(u"T").toText();
+        const int kids = field.get(u"Kids").size();
+        if (name) // a widget under a field has no name of its own
+            out << (kids ? QStringLiteral("%1(%2)").arg(*name).arg(kids) : *name);
+        return true;
+    });
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+// Widgets removed from their pages take their fields along once a field
+// has none left, and a parent left without fields goes too; a field with a
+// widget still on a page stays, and so does one that never had a widget.
+TEST(PdfForm, FieldsGoWithTheirLastWidget)
+{
+    struct Case {
+        const char* name;
+        QSet<int> removed; // object numbers of the widgets taken off their pages
+        QStringList left;
+    };
+    const Case cases[] = {
+        {"nothing removed", {}, {"child", "choice(2)", "data", "name", "parent(1)"}},
+        {"a field that is its own widget", {5}, {"child", "choice(2)", "data", "parent(1)"}},
+        {"one of two widgets", {7}, {"child", "choice(1)", "data", "name", "parent(1)"}},
+        {"both widgets", {7, 8}, {"child", "data", "name", "parent(1)"}},
+        {"the only field of a parent", {11}, {"choice(2)", "data", "name"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfDocument document = openPdf(formFieldsPdf());
+        for (int i = 0; i < document.pageCount(); ++i) {
+            PdfPage page = document.page(i);
+            for (const PdfAnnotation& annotation : page.annotations()) {
+                if (c.removed.contains(PdfObject::annotationDictionary(annotation).objectNumber()))
+                    ASSERT_TRUE(page.removeAnnotation(annotation).ok());
+            }
+        }
+        ASSERT_TRUE(document.dropFieldsWithoutWidgets().ok());
+        EXPECT_EQ(fields(reopenPdf(document)).join(u' ').toStdString(), c.left.join(u' ').toStdString());
+    }
+}
