@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 
 namespace davu::test {
@@ -37,7 +38,7 @@ struct CarriedSummary {
     QStringList attachments; // the document's own
     QString title;           // Info /Title
     QString language;        // /Lang
-    bool xmp = false;
+    QByteArray xmp;          // the XMP packet as its stream holds it; empty when none
     bool viewerPreferences = false;
     bool operator==(const CarriedSummary&) const = default;
 };
@@ -56,7 +57,8 @@ inline std::ostream& operator<<(std::ostream& out, const CarriedSummary& s)
     for (const CarriedPage& p : s.pages)
         out << "\n  " << p;
     return out << "\nattachments=" << s.attachments.join(',').toStdString() << " title=" << s.title.toStdString()
-               << " lang=" << s.language.toStdString() << " xmp=" << s.xmp << " prefs=" << s.viewerPreferences;
+               << " lang=" << s.language.toStdString() << " xmp=" << s.xmp.toStdString()
+               << " prefs=" << s.viewerPreferences;
 }
 
 namespace carried_detail {
@@ -73,21 +75,31 @@ inline void collectOutline(const QJsonArray& items, QMap<int, QStringList>& byPa
 
 } // namespace carried_detail
 
+// What `qpdf --json=2` says of the PDF at `path` under `keys` ("outlines",
+// "acroform", …); empty when qpdf cannot read it. Standard output alone:
+// qpdf's warnings go to standard error.
+inline QJsonObject qpdfJsonObject(const QString& path, const QStringList& keys, const QString& password = {})
+{
+    QStringList args{QStringLiteral("--json=2")};
+    for (const QString& key : keys)
+        args << QStringLiteral("--json-key=") + key;
+    if (!password.isEmpty())
+        args << QStringLiteral("--password=") + password;
+    args << path;
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), args);
+    qpdf.waitForFinished(120000);
+    return QJsonDocument::fromJson(qpdf.readAllStandardOutput()).object();
+}
+
 // The summary of the PDF at `path`; empty pages when qpdf cannot read it.
 // The caller checks that qpdf is there (hasTool).
 inline CarriedSummary carriedSummary(const QString& path, const QString& password = {})
 {
     CarriedSummary summary;
-    QStringList args{QStringLiteral("--json=2"), QStringLiteral("--json-key=pages"), QStringLiteral("--json-key=outlines"),
-                     QStringLiteral("--json-key=acroform"), QStringLiteral("--json-key=attachments")};
-    if (!password.isEmpty())
-        args << QStringLiteral("--password=") + password;
-    args << path;
-    // Standard output alone: qpdf's warnings go to standard error.
-    QProcess qpdf;
-    qpdf.start(QStringLiteral("qpdf"), args);
-    qpdf.waitForFinished(120000);
-    const QJsonObject json = QJsonDocument::fromJson(qpdf.readAllStandardOutput()).object();
+    const QJsonObject json = qpdfJsonObject(path, {QStringLiteral("pages"), QStringLiteral("outlines"), QStringLiteral("acroform"),
+                                             QStringLiteral("attachments")},
+                                      password);
     auto opened = PdfDocument::openFile(path);
     if (json.isEmpty() || !opened.ok())
         return summary;
@@ -138,7 +150,8 @@ inline CarriedSummary carriedSummary(const QString& path, const QString& passwor
     const PdfObject catalog = PdfObject::catalog(document);
     summary.title = PdfObject::trailer(document).get(u"Info").get(u"Title").toText().value_or(QString());
     summary.language = catalog.get(u"Lang").toText().value_or(QString());
-    summary.xmp = catalog.get(u"Metadata").isStream();
+    if (const PdfObject xmp = catalog.get(u"Metadata"); xmp.isStream())
+        summary.xmp = xmp.streamData().value().data;
     summary.viewerPreferences = catalog.get(u"ViewerPreferences").isDictionary();
     return summary;
 }
@@ -163,6 +176,66 @@ inline CarriedSummary carriedAfter(const CarriedSummary& input, const QList<int>
         out.pages.append(page);
     }
     return out;
+}
+
+// Every outline entry of the PDF at `path` as qpdf reads it, depth first:
+// "title->n" for one that leads to page n, "title->none" for one that
+// leads nowhere.
+inline QStringList outlineTargets(const QString& path)
+{
+    QStringList out;
+    const std::function<void(const QJsonArray&)> walk = [&](const QJsonArray& items) {
+        for (const QJsonValue& value : items) {
+            const QJsonObject item = value.toObject();
+            const QJsonValue page = item.value(QStringLiteral("destpageposfrom1"));
+            out << item.value(QStringLiteral("title")).toString() + QStringLiteral("->")
+                       + (page.isDouble() ? QString::number(page.toInt()) : QStringLiteral("none"));
+            walk(item.value(QStringLiteral("kids")).toArray());
+        }
+    };
+    walk(qpdfJsonObject(path, {QStringLiteral("outlines")}).value(QStringLiteral("outlines")).toArray());
+    return out;
+}
+
+// The page (1-based) a destination of `document` leads to, names looked up
+// in the catalog's /Dests and in every node of its /Names /Dests tree; 0
+// when it leads nowhere.
+inline int destinationPage(const PdfDocument& document, PdfObject dest)
+{
+    const PdfObject catalog = PdfObject::catalog(document);
+    if (dest.isName() || dest.isString()) {
+        const QByteArray key = dest.isName() ? dest.toName()->toUtf8() : *dest.toBytes();
+        PdfObject found = catalog.get(u"Dests").get(QString::fromUtf8(key));
+        std::function<void(const PdfObject&)> search = [&](const PdfObject& node) {
+            const PdfObject names = node.get(u"Names");
+            for (int i = 0; i + 1 < names.size(); i += 2) {
+                if (names.at(i).toBytes() == key)
+                    found = names.at(i + 1);
+            }
+            for (int i = 0; i < node.get(u"Kids").size(); ++i)
+                search(node.get(u"Kids").at(i));
+        };
+        if (found.isNull())
+            search(catalog.get(u"Names").get(u"Dests"));
+        dest = found;
+    }
+    if (dest.isDictionary())
+        dest = dest.get(u"D");
+    for (int i = 0; dest.isArray() && i < document.pageCount(); ++i) {
+        if (dest.at(0).sameObject(PdfObject::pageDictionary(document.page(i))))
+            return i + 1;
+    }
+    return 0;
+}
+
+// Where the document opens (1-based page); 0 when its open action leads
+// nowhere, -1 when it has none.
+inline int openActionPage(const PdfDocument& document)
+{
+    const PdfObject action = PdfObject::catalog(document).get(u"OpenAction");
+    if (action.isNull())
+        return -1;
+    return destinationPage(document, action.isArray() ? action : action.get(u"D"));
 }
 
 } // namespace davu::test

@@ -8,7 +8,9 @@
 #include "doctools/PageOrganisation.h"
 #include "doctools/SecurityEngines.h"
 #include "CarriedSummary.h"
+#include "support/DestinationsPdf.h"
 #include "support/RichPdf.h"
+#include "support/XmpProperties.h"
 
 #include <QRegularExpression>
 
@@ -66,7 +68,7 @@ TEST_F(ToolCarryTest, ToolsOnOneDocumentKeepWhatItCarries)
     EXPECT_EQ(rich.attachments, QStringList{QStringLiteral("data.txt")});
     EXPECT_EQ(rich.title, QStringLiteral("Rich fixture"));
     EXPECT_EQ(rich.language, QStringLiteral("en-GB"));
-    EXPECT_TRUE(rich.xmp);
+    EXPECT_EQ(rich.xmp, richXmp());
     EXPECT_TRUE(rich.viewerPreferences);
 
     const auto lockedInput = [&] {
@@ -101,9 +103,17 @@ TEST_F(ToolCarryTest, ToolsOnOneDocumentKeepWhatItCarries)
          {{0, 1, 2, 3}}, noTexts},
         {"metadata",
          [](ToolRun& run, Input& in) { return writeDocumentInfo(run, in.document, "Out", "New title", "", "", ""); },
-         {{0, 1, 2, 3}}, [](CarriedSummary& s) { s.title = QStringLiteral("New title"); }},
+         {{0, 1, 2, 3}},
+         [](CarriedSummary& s) {
+             s.title = QStringLiteral("New title");
+             s.xmp.clear();
+         }},
         {"remove metadata", [](ToolRun& run, Input& in) { return stripDocumentInfo(run, in.document, "Out"); },
-         {{0, 1, 2, 3}}, [](CarriedSummary& s) { s.title.clear(); }},
+         {{0, 1, 2, 3}},
+         [](CarriedSummary& s) {
+             s.title.clear();
+             s.xmp.clear();
+         }},
         {"remove annotations", [](ToolRun& run, Input& in) { return stripAnnotations(run, in.document, "Out", true); },
          {{0, 1, 2, 3}},
          [](CarriedSummary& s) {
@@ -306,6 +316,211 @@ TEST_F(ToolCarryTest, DamagedInputsAreRefusedInWordsOrKeptWhole)
             }
             EXPECT_EQ(pages, tool.pagesOut);
         }
+    }
+}
+
+// The two metadata tools change the XMP packet as they change Info: edit
+// writes the new values there too, remove takes the packet out. What the
+// file still holds is read after qpdf has expanded every stream.
+TEST_F(ToolCarryTest, MetadataToolsChangeTheXmpAsTheyChangeTheInfo)
+{
+    DAVU_REQUIRE_TOOLS("qpdf");
+    const QString richPath = writeInput(richPdf(), QStringLiteral("Rich.pdf"));
+    // What the edit keeps: what Info still says, and what only XMP holds.
+    const QMap<QString, QStringList> kept{{"dc:format", {"application/pdf"}},
+                                          {"pdf:Producer", {"Fixture Press"}},
+                                          {"xmp:CreatorTool", {"Fixture Writer"}},
+                                          {"xmp:CreateDate", {"2021-03-04T05:06:07Z"}},
+                                          {"xmpMM:DocumentID", {"uuid:rich-1"}}};
+    QMap<QString, QStringList> edited = kept;
+    edited.insert({{"dc:title", {"New title"}},
+                   {"dc:creator", {"Ada"}},
+                   {"dc:description", {"About"}},
+                   {"dc:subject", {"x", "y"}},
+                   {"pdf:Keywords", {"x, y"}}});
+    const QStringList oldValues{"Rich fixture", "Tester", "Fixtures", "alpha"};
+    struct Case {
+        const char* tool;
+        Engine engine;
+        std::optional<QMap<QString, QStringList>> xmp; // none: no packet
+        QStringList gone;                              // found nowhere in the file
+    };
+    const std::vector<Case> cases{
+        {"edit",
+         [](ToolRun& run, Input& in) { return writeDocumentInfo(run, in.document, "Out", "New title", "Ada", "About", " x , y"); },
+         edited, oldValues},
+        {"edit, every field cleared",
+         [](ToolRun& run, Input& in) { return writeDocumentInfo(run, in.document, "Out", "", "", "", ""); }, kept, oldValues},
+        {"remove", [](ToolRun& run, Input& in) { return stripDocumentInfo(run, in.document, "Out"); }, std::nullopt,
+         oldValues + QStringList{"Fixture Press", "Fixture Writer", "uuid:rich-1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        TempEnvironment fresh;
+        Input input{richPath, openPdfFile(richPath)};
+        ToolRun run;
+        ASSERT_TRUE(c.engine(run, input).ok());
+        auto published = run.publish();
+        ASSERT_TRUE(published.ok());
+        ASSERT_EQ(published.value().paths.size(), 1);
+        const QString path = published.value().paths[0];
+        expectSoundPdf(path);
+        const QByteArray xmp = carriedSummary(path).xmp;
+        if (c.xmp)
+            EXPECT_EQ(propertiesText(xmpProperties(xmp)), propertiesText(*c.xmp)) << xmp.toStdString();
+        else
+            EXPECT_TRUE(xmp.isEmpty()) << xmp.toStdString();
+
+        const QString expanded = QDir(fresh.root()).filePath(QStringLiteral("expanded.pdf"));
+        ASSERT_EQ(runProgram(QStringLiteral("qpdf"),
+                             {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), path, expanded}),
+                  0);
+        QFile file(expanded);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        for (const QString& value : c.gone)
+            EXPECT_FALSE(bytes.contains(value.toUtf8())) << value.toStdString();
+    }
+}
+
+// Tools that keep some pages, and flatten, which redraws them all: every
+// outline entry, link and the open action of an output leads to a page of
+// that output, whether it names its place or points at the page; those
+// whose page was left out are gone.
+TEST_F(ToolCarryTest, WhatLeadsToAPageLeftOutGoesAndTheRestLeadsToItsPage)
+{
+    DAVU_REQUIRE_TOOLS("qpdf");
+    const QString plainPath = writeInput(destinationsPdf(), QStringLiteral("Places.pdf"));
+    const QString blanksPath = writeInput(destinationsPdf(2), QStringLiteral("Blanks.pdf"));
+    // Where the input's outline entries, links and open action lead: to
+    // "Page n" by n.
+    const QList<std::pair<QString, int>> outline{{"One", 1},  {"Two", 2}, {"Three", 3}, {"Four", 4},
+                                                 {"Five", 5}, {"Six", 6}, {"Six b", 6}};
+    const QMap<int, QList<int>> links{{1, {6, 3}}, {4, {2}}, {6, {4}}};
+    const int opensAt = 3;
+    struct Case {
+        const char* tool;
+        Engine engine;
+        QList<QList<int>> outputs; // the pages each output shows
+        bool blanks = false;
+        bool linksDrawnIn = false; // no link stays a link
+    };
+    const std::vector<Case> cases{
+        {"split in chunks",
+         [](ToolRun& run, Input& in) { return splitPDF(run, in.document, "Out", {SplitMode::chunks{3}}); },
+         {{1, 2, 3}, {4, 5, 6}}},
+        {"split by ranges",
+         [](ToolRun& run, Input& in) { return splitPDF(run, in.document, "Out", {SplitMode::ranges{{{5, 1}, {2}}}}); },
+         {{6, 2}, {3}}},
+        {"delete", [](ToolRun& run, Input& in) { return writeWithoutPages(run, in.document, "Out", {2, 3}); }, {{1, 2, 5, 6}}},
+        {"extract", [](ToolRun& run, Input& in) { return extractPagesToFile(run, in.document, "Out", {5, 1}); }, {{2, 6}}},
+        {"blank pages", [](ToolRun& run, Input& in) { return dropBlankPages(run, in.document, "Out"); },
+         {{1, 2, 3, 4, 5, 6}}, true},
+        {"flatten", [](ToolRun& run, Input& in) { return flattenPDF(run, in.document, "Out"); }, {{1, 2, 3, 4, 5, 6}},
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        TempEnvironment fresh;
+        const QString path = c.blanks ? blanksPath : plainPath;
+        Input input{path, openPdfFile(path)};
+        ToolRun run;
+        ASSERT_TRUE(c.engine(run, input).ok());
+        auto published = run.publish();
+        ASSERT_TRUE(published.ok());
+        ASSERT_EQ(published.value().paths.size(), c.outputs.size());
+        for (qsizetype k = 0; k < c.outputs.size(); ++k) {
+            SCOPED_TRACE("output " + std::to_string(k + 1));
+            const QList<int>& shown = c.outputs[k];
+            const auto at = [&](int n) { return int(shown.indexOf(n)) + 1; }; // 0: left out
+            const QString out = published.value().paths[k];
+            expectSoundPdf(out);
+            QStringList expectedOutline;
+            for (const auto& [title, n] : outline) {
+                if (at(n))
+                    expectedOutline << title + QStringLiteral("->") + QString::number(at(n));
+            }
+            EXPECT_EQ(outlineTargets(out).join(u' ').toStdString(), expectedOutline.join(u' ').toStdString());
+            const PdfDocument document = openPdfFile(out);
+            QStringList texts;
+            for (int n : shown)
+                texts << QStringLiteral("Page %1").arg(n);
+            EXPECT_EQ(pageTexts(document).join(u' ').toStdString(), texts.join(u' ').toStdString());
+            for (qsizetype i = 0; i < shown.size(); ++i) {
+                QStringList expected, found;
+                for (int target : c.linksDrawnIn ? QList<int>() : links.value(shown[i])) {
+                    if (at(target))
+                        expected << QStringLiteral("page %1").arg(at(target));
+                }
+                // A link that lost its target is no link any more; one whose
+                // target cannot be found shows as page 0.
+                for (const PdfAnnotation& annotation : document.page(int(i)).annotations()) {
+                    const PdfObject link = PdfObject::annotationDictionary(annotation);
+                    const PdfObject action = link.get(u"A");
+                    const PdfObject dest = link.contains(u"Dest") ? link.get(u"Dest")
+                                           : action.get(u"S").toName() == QLatin1String("GoTo") ? action.get(u"D")
+                                                                                               : PdfObject();
+                    if (annotation.type() == QLatin1String("Link") && !dest.isNull())
+                        found << QStringLiteral("page %1").arg(destinationPage(document, dest));
+                }
+                expected.sort();
+                found.sort();
+                EXPECT_EQ(found.join(u' ').toStdString(), expected.join(u' ').toStdString()) << "page " << i + 1;
+            }
+            EXPECT_EQ(openActionPage(document), at(opensAt) ? at(opensAt) : -1);
+        }
+    }
+}
+
+// Flatten redraws the pages, every annotation drawn in; what the document
+// holds around them stays as the editor's flattened copy keeps it: outline,
+// labels, information, XMP, language, viewer settings and attached files.
+TEST_F(ToolCarryTest, FlattenKeepsWhatTheDocumentHoldsAroundItsPages)
+{
+    DAVU_REQUIRE_TOOLS("qpdf");
+    const QString richPath = writeInput(richPdf(), QStringLiteral("Rich.pdf"));
+    CarriedSummary expected = carriedSummary(richPath);
+    Input input{richPath, openPdfFile(richPath)};
+    ToolRun run;
+    ASSERT_TRUE(flattenPDF(run, input.document, "Out").ok());
+    auto published = run.publish();
+    ASSERT_TRUE(published.ok());
+    ASSERT_EQ(published.value().paths.size(), 1);
+    const QString out = published.value().paths[0];
+    expectSoundPdf(out);
+    for (CarriedPage& page : expected.pages) {
+        page.fields.clear();
+        page.links.clear();
+        page.annotations.clear();
+    }
+    EXPECT_EQ(carriedSummary(out), expected);
+    EXPECT_TRUE(PdfObject::catalog(openPdfFile(out)).get(u"AcroForm").isNull());
+}
+
+// Remove annotations takes out of the form the fields whose widgets went
+// with the annotations: no program goes on listing a field that nothing on
+// any page shows.
+TEST_F(ToolCarryTest, RemoveAnnotationsLeavesNoFieldWithoutAWidget)
+{
+    DAVU_REQUIRE_TOOLS("qpdf");
+    const QString richPath = writeInput(richPdf(), QStringLiteral("Rich.pdf"));
+    for (const bool keepLinks : {false, true}) {
+        SCOPED_TRACE(keepLinks ? "links kept" : "links removed");
+        TempEnvironment fresh;
+        Input input{richPath, openPdfFile(richPath)};
+        ToolRun run;
+        ASSERT_TRUE(stripAnnotations(run, input.document, "Out", keepLinks).ok());
+        auto published = run.publish();
+        ASSERT_TRUE(published.ok());
+        const QString out = published.value().paths.value(0);
+        expectSoundPdf(out);
+        const QJsonObject form = qpdfJsonObject(out, {QStringLiteral("acroform")}).value("acroform").toObject();
+        ASSERT_FALSE(form.isEmpty());
+        EXPECT_TRUE(form.value("fields").toArray().isEmpty()) << QJsonDocument(form).toJson().toStdString();
+        int left = 0;
+        forEachField(PdfObject::catalog(openPdfFile(out)).get(u"AcroForm").get(u"Fields"),
+                     [&](const PdfObject&, const QString&) { return ++left, true; });
+        EXPECT_EQ(left, 0);
     }
 }
 

@@ -7,14 +7,38 @@
 
 namespace davu::test {
 
+// The XMP packet of richPdf: what its Info says, some of it as elements and
+// some as attributes (both forms are common), with a format and a document
+// identifier that only XMP holds.
+inline QByteArray richXmp()
+{
+    return "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+           "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
+           "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+           "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>\n"
+           "<dc:format>application/pdf</dc:format>\n"
+           "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>Rich fixture</rdf:li></rdf:Alt></dc:title>\n"
+           "<dc:creator><rdf:Seq><rdf:li>Tester</rdf:li></rdf:Seq></dc:creator>\n"
+           "<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>Fixtures</rdf:li></rdf:Alt></dc:description>\n"
+           "<dc:subject><rdf:Bag><rdf:li>alpha</rdf:li><rdf:li>beta</rdf:li></rdf:Bag></dc:subject>\n"
+           "</rdf:Description>\n"
+           "<rdf:Description rdf:about='' xmlns:pdf='http://ns.adobe.com/pdf/1.3/' xmlns:xmp='http://ns.adobe.com/xap/1.0/'"
+           " xmlns:xmpMM='http://ns.adobe.com/xap/1.0/mm/' pdf:Producer='Fixture Press' pdf:Keywords='alpha, beta'"
+           " xmp:CreatorTool='Fixture Writer' xmp:CreateDate='2021-03-04T05:06:07Z' xmpMM:DocumentID='uuid:rich-1'/>\n"
+           "</rdf:RDF>\n"
+           "</x:xmpmeta>\n"
+           "<?xpacket end='w'?>";
+}
+
 // A 4-page PDF that carries what document tools must keep: an outline (to
 // pages 1, 2 and 4), a link from page 1 to page 4, a web link on page 1, a
 // link from page 3 to page 2, a form (text field "name" on page 1, check
 // box "agree" on page 2), a comment with its popup on page 2, a file
 // attachment on page 3 and the same file among the document's attachments,
-// page labels i, ii, A-1, A-2, an Info title, XMP metadata, a language and
-// viewer preferences. Pages inherit their font and media box from the tree.
-// Page n shows "Page n"; `blankPages` empty pages follow page 4.
+// page labels i, ii, A-1, A-2, Info entries, XMP metadata saying the same
+// (richXmp), a language and viewer preferences. Pages inherit their font
+// and media box from the tree. Page n shows "Page n"; `blankPages` empty
+// pages follow page 4.
 inline QByteArray richPdf(int blankPages = 0)
 {
     QList<QByteArray> objects(28 + blankPages);
@@ -57,11 +81,10 @@ inline QByteArray richPdf(int blankPages = 0)
     set(24, "<< /Title (Four) /Parent 21 0 R /Prev 23 0 R /A << /S /GoTo /D [6 0 R /Fit] >> >>");
     set(25, "<< /Type /Annot /Subtype /FileAttachment /Rect [150 10 170 30] /FS 26 0 R /P 5 0 R /Contents (data) >>");
     set(26, "<< /Type /Filespec /F (data.txt) /UF (data.txt) /EF << /F 28 0 R >> >>");
-    set(27, rawStream("<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'/>"
-                      "<?xpacket end='w'?>",
-                      "/Type /Metadata /Subtype /XML"));
+    set(27, rawStream(richXmp(), "/Type /Metadata /Subtype /XML"));
     set(28, rawStream("hello", "/Type /EmbeddedFile"));
-    return rawObjectsPdf(objects, "/Info << /Title (Rich fixture) /Author (Tester) >>");
+    return rawObjectsPdf(objects, "/Info << /Title (Rich fixture) /Author (Tester) /Subject (Fixtures) /Keywords (alpha, beta)"
+                                  " /Creator (Fixture Writer) /Producer (Fixture Press) /CreationDate (D:20210304050607Z) >>");
 }
 
 // Small damaged files that still open: three pages "Page 1" … "Page 3" where
