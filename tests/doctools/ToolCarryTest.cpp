@@ -339,11 +339,18 @@ TEST_F(ToolCarryTest, MetadataToolsChangeTheXmpAsTheyChangeTheInfo)
                    {"dc:subject", {"x", "y"}},
                    {"pdf:Keywords", {"x, y"}}});
     const QStringList oldValues{"Rich fixture", "Tester", "Fixtures", "alpha"};
+    // The packet of a protected file is encrypted with the rest of it.
+    const QString password = QStringLiteral("pw12");
+    PdfWriteOptions protection;
+    protection.encryption = PdfEncryption::Aes256;
+    protection.userPassword = protection.ownerPassword = password;
+    const QString lockedPath = writeInput(openPdf(richPdf()).writeToData(protection).value(), QStringLiteral("Locked.pdf"));
     struct Case {
         const char* tool;
         Engine engine;
         std::optional<QMap<QString, QStringList>> xmp; // none: no packet
         QStringList gone;                              // found nowhere in the file
+        bool isProtected = false;
     };
     const std::vector<Case> cases{
         {"edit",
@@ -353,27 +360,33 @@ TEST_F(ToolCarryTest, MetadataToolsChangeTheXmpAsTheyChangeTheInfo)
          [](ToolRun& run, Input& in) { return writeDocumentInfo(run, in.document, "Out", "", "", "", ""); }, kept, oldValues},
         {"remove", [](ToolRun& run, Input& in) { return stripDocumentInfo(run, in.document, "Out"); }, std::nullopt,
          oldValues + QStringList{"Fixture Press", "Fixture Writer", "uuid:rich-1"}},
+        {"edit, protected input",
+         [](ToolRun& run, Input& in) { return writeDocumentInfo(run, in.document, "Out", "New title", "Ada", "About", " x , y"); },
+         edited, oldValues, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tool);
         TempEnvironment fresh;
-        Input input{richPath, openPdfFile(richPath)};
+        const QString given = c.isProtected ? password : QString();
+        Input input{c.isProtected ? lockedPath : richPath, openPdfFile(c.isProtected ? lockedPath : richPath, given)};
         ToolRun run;
         ASSERT_TRUE(c.engine(run, input).ok());
-        auto published = run.publish();
+        auto published = run.publish(given);
         ASSERT_TRUE(published.ok());
         ASSERT_EQ(published.value().paths.size(), 1);
         const QString path = published.value().paths[0];
-        expectSoundPdf(path);
-        const QByteArray xmp = carriedSummary(path).xmp;
+        expectSoundPdf(path, given);
+        EXPECT_EQ(requiresPassword(path), c.isProtected);
+        const QByteArray xmp = carriedSummary(path, given).xmp;
         if (c.xmp)
             EXPECT_EQ(propertiesText(xmpProperties(xmp)), propertiesText(*c.xmp)) << xmp.toStdString();
         else
             EXPECT_TRUE(xmp.isEmpty()) << xmp.toStdString();
 
         const QString expanded = QDir(fresh.root()).filePath(QStringLiteral("expanded.pdf"));
-        ASSERT_EQ(runProgram(QStringLiteral("qpdf"),
-                             {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), path, expanded}),
+        ASSERT_EQ(runProgram(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"),
+                                                      QStringLiteral("--decrypt"), QStringLiteral("--password=") + given, path,
+                                                      expanded}),
                   0);
         QFile file(expanded);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
