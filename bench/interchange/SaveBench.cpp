@@ -9,6 +9,7 @@
 // our save warm in one process against MuPDF rewriting the saved output
 // through our platform layer.
 
+#include "support/BenchOptions.h"
 #include "support/GhostscriptDocument.h"
 #include "support/MeasuredProcess.h"
 #include "support/TwoCores.h"
@@ -300,14 +301,9 @@ int main(int argc, char** argv)
     }
     QGuiApplication app(argc, argv);
     g_self = QCoreApplication::applicationFilePath();
-    int runs = 5;
-    QString keep; // --dir DIR: the documents are made there once and kept
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--runs") == 0)
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        if (std::strcmp(argv[i], "--dir") == 0)
-            keep = QString::fromLocal8Bit(argv[i + 1]);
-    }
+    const davu::bench::BenchOptions options = davu::bench::benchOptions(argc, argv, 5);
+    const int runs = options.runs;
+    const QString keep = options.dir;
     const QString mutool = QStandardPaths::findExecutable(QStringLiteral("mutool"));
     if (mutool.isEmpty()) {
         std::printf("mutool is missing: nothing to compare with\n");

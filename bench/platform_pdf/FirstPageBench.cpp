@@ -6,6 +6,7 @@
 // processes started afresh on the same two processors, interleaved pairs,
 // the median of the per-pair ratios (target: open + page 1 within 1.5x at
 // every size; the pass grows linearly with the pages).
+#include "support/BenchOptions.h"
 #include "support/GhostscriptDocument.h"
 #include "support/MeasuredProcess.h"
 #include "support/TwoCores.h"
@@ -67,14 +68,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QString self = QCoreApplication::applicationFilePath();
-    int runs = 11;
-    QString keep; // --dir DIR: the documents are made there once and kept
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--runs") == 0)
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        if (std::strcmp(argv[i], "--dir") == 0)
-            keep = QString::fromLocal8Bit(argv[i + 1]);
-    }
+    const davu::bench::BenchOptions options = davu::bench::benchOptions(argc, argv, 11);
+    const int runs = options.runs;
+    const QString keep = options.dir;
     const QString mutool = QStandardPaths::findExecutable(QStringLiteral("mutool"));
     if (mutool.isEmpty()) {
         std::fprintf(stderr, "bench_first_page: mutool is missing: nothing to compare with\n");
