@@ -292,17 +292,22 @@ TEST(PdfPages, LookupsFollowEveryChangeToThePageTree)
          },
          {100, 101, 102, 103, 70}},
     };
-    // Changed right after opening (lookups walk the tree, no map yet), or
-    // after every page was read once by index, by handle and drawn (the map
-    // is built by then).
-    for (const bool readFirst : {false, true}) {
+    // Changed right after opening (lookups walk the tree, no map yet), after
+    // every page was read once by index, by handle and drawn (the map is
+    // built by then), or after every page's frame was read (which builds it
+    // at once).
+    enum class Before { nothing, everyPage, frames };
+    for (const Before before : {Before::nothing, Before::everyPage, Before::frames}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
-            SCOPED_TRACE(readFirst ? "after a pass over every page" : "right after opening");
+            SCOPED_TRACE(int(before));
             PdfDocument doc = numberedPages(4);
-            for (int i = 0; readFirst && i < doc.pageCount(); ++i) {
+            for (int i = 0; before == Before::everyPage && i < doc.pageCount(); ++i) {
                 EXPECT_EQ(doc.page(i).index(), i);
                 EXPECT_TRUE(doc.page(i).thumbnail(QSize(8, 8)).ok());
+            }
+            if (before == Before::frames) {
+                EXPECT_EQ(doc.pageFrames().size(), 4);
             }
             ASSERT_TRUE(c.change(doc));
             EXPECT_EQ(widths(doc), c.widths);

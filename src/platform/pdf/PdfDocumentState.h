@@ -164,6 +164,9 @@ int pageObjectNumber(fz_context* ctx, PdfDocumentState& state, int index);
 // lookups made without it have walked as far as building it reads); false
 // when there is none yet, it cannot be built, or another map is in place.
 bool attachPageMap(fz_context* ctx, PdfDocumentState& state);
+// The same for a pass over every page, which builds the map at once and
+// leaves it kept for later lookups.
+bool attachPageMapForPass(fz_context* ctx, PdfDocumentState& state);
 void detachPageMap(PdfDocumentState& state);
 // Drops the kept map: the page tree changed or may have.
 void pagesChanged(PdfDocumentState& state);

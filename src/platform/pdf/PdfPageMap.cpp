@@ -15,6 +15,8 @@
 // pass over every page builds it early and stays linear.
 #include "PdfDocumentState.h"
 
+#include <algorithm>
+
 namespace davu::detail {
 
 namespace {
@@ -101,6 +103,16 @@ bool attachPageMap(fz_context* ctx, PdfDocumentState& state)
     doc->map_page_count = state.pageMap.count;
     doc->page_map_nesting = 1;
     return true;
+}
+
+bool attachPageMapForPass(fz_context* ctx, PdfDocumentState& state)
+{
+    // A pass reads every page object anyway: the map costs it nothing more,
+    // and the lookups after it find the map ready.
+    int count = 0;
+    if (!state.pageMap.built && !mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, state.doc); }).failed())
+        state.pageMap.walked = std::max<long long>(state.pageMap.walked, count);
+    return attachPageMap(ctx, state);
 }
 
 namespace {
