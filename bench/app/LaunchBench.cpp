@@ -1,18 +1,16 @@
-// Opening a real 2,000-page document as a person does: the program started
-// with the file, timed until page 1 is painted on the screen, against the
-// readers people use on Linux started the same way; then the peak memory
+// Opening real documents of 2,000 and 10,000 pages (made by Ghostscript,
+// joined by qpdf) as a person does: the program started with the file, timed
+// until page 1 is painted on the screen, against the readers people use on
+// Linux started the same way; then, on the 2,000-page one, the peak memory
 // after 300 Page Downs. Whole processes on both sides, on an X server of our
-// own (Xvfb), interleaved runs, medians.
+// own (Xvfb), every program on the same two processors, interleaved rounds,
+// the median of the per-round ratios (target: at most 0.8 of each reader).
 //
 // "Painted" is read off the screen, the same way for every program: each is
 // first run once until its window stops changing, and that settled picture's
 // dark pixels (page text, toolbar labels) are its reference. A timed run ends
 // at the first screen grab that shows 98% of them: page 1 and the window
 // around it as they stay.
-#include "platform_ui/RealDocument.h"
-#include "support/WholeProcess.h"
-#include "support/Xvfb.h"
-
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -20,12 +18,18 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QSize>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdio>
 #include <map>
+
+#include "support/GhostscriptDocument.h"
+#include "support/TwoCores.h"
+#include "support/WholeProcess.h"
+#include "support/Xvfb.h"
 
 using namespace davu;
 using namespace davu::bench;
@@ -105,6 +109,40 @@ QImage settle(int limitMs)
         const QImage now = grab();
         alike = sameFrame(now, last) ? alike + 1 : 0;
         last = now;
+    }
+    return last;
+}
+
+// Processor time the process has used so far, in clock ticks.
+long long cpuTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // Fields after the command name (which may hold spaces) in parentheses.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
+}
+
+// The picture a program settles on: the screen unchanged while the process
+// itself stays idle (under a tenth of a processor) for 1.5 s, at most
+// `limitMs`. A program that shows an empty window while it reads the whole
+// document is still busy, so that window is not taken for its settled one.
+QImage settleIdle(const QProcess& process, int limitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QImage last = grab();
+    long long ticks = cpuTicks(process.processId());
+    int alike = 0;
+    while (timer.elapsed() < limitMs && alike < 6) {
+        QThread::msleep(250);
+        const QImage now = grab();
+        const long long t = cpuTicks(process.processId());
+        alike = sameFrame(now, last) && t - ticks <= 2 ? alike + 1 : 0;
+        last = now;
+        ticks = t;
     }
     return last;
 }
@@ -237,17 +275,27 @@ QProcessEnvironment privateEnvironment(const QString& root, const QString& displ
 int main(int argc, char** argv)
 {
     int runs = 7;
-    bool memoryOnly = false;
-    QString kept; // --document PATH: built there once, used as it is after
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (QByteArray(argv[i]) == "--runs")
-            runs = std::max(1, QByteArray(argv[i + 1]).toInt());
-        if (QByteArray(argv[i]) == "--memory-only" || QByteArray(argv[i + 1]) == "--memory-only")
+    bool memoryOnly = false, timeOnly = false;
+    QString kept; // --dir DIR: the documents are made there once and kept
+    QString app = QStringLiteral(DAVU_APP_PATH); // --app PATH: another build of ours
+    QStringList only; // --readers a,b: only these (ours is davuror)
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--memory-only")
             memoryOnly = true;
-        if (QByteArray(argv[i]) == "--document")
+        if (arg == "--time-only")
+            timeOnly = true;
+        if (i + 1 < argc && arg == "--runs")
+            runs = std::max(1, QByteArray(argv[i + 1]).toInt());
+        if (i + 1 < argc && arg == "--dir")
             kept = QString::fromLocal8Bit(argv[i + 1]);
+        if (i + 1 < argc && arg == "--app")
+            app = QString::fromLocal8Bit(argv[i + 1]);
+        if (i + 1 < argc && arg == "--readers")
+            only = QString::fromLocal8Bit(argv[i + 1]).split(QLatin1Char(','));
     }
 
+    pinToTwoCores();
     OwnDisplay x;
     if (x.display().isEmpty()) {
         std::fprintf(stderr, "bench_launch: Xvfb could not be started\n");
@@ -255,90 +303,105 @@ int main(int argc, char** argv)
     }
     qputenv("DISPLAY", x.display().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "xcb");
-    QGuiApplication app(argc, argv);
+    QGuiApplication application(argc, argv);
 
     QTemporaryDir work;
-    QString file = kept;
-    if (file.isEmpty() || !QFileInfo::exists(file)) {
-        std::printf("building the real 2,000-page document...\n");
-        std::fflush(stdout);
-        file = buildRealDocument(work.path(), 2000);
-        if (!kept.isEmpty() && !file.isEmpty() && QFile::copy(file, kept))
-            file = kept;
-    }
-    if (file.isEmpty()) {
-        std::fprintf(stderr, "bench_launch: no qpdf, PDFs or pictures to build the document from\n");
-        return 1;
-    }
-    std::printf("document: %s, %.1f MB\n", qPrintable(file), QFileInfo(file).size() / 1048576.0);
+    const QString documents = kept.isEmpty() ? work.path() : kept;
 
     std::vector<Reader> readers;
     auto add = [&](const QString& name, const QString& program, const QStringList& args) {
         if (program.isEmpty() || (QStandardPaths::findExecutable(program).isEmpty() && !QFileInfo(program).isExecutable()))
             return;
+        if (!only.isEmpty() && !only.contains(name))
+            return;
         readers.push_back({name, program, args, privateEnvironment(work.filePath(name), x.display(), x.busAddress())});
     };
-    add(QStringLiteral("davuror"), QStringLiteral(DAVU_APP_PATH), {});
+    add(QStringLiteral("davuror"), app, {});
     add(QStringLiteral("evince"), QStringLiteral("evince"), {});
     add(QStringLiteral("zathura"), QStringLiteral("zathura"), {});
     add(QStringLiteral("qpdfview"), QStringLiteral("qpdfview"), {QStringLiteral("--unique")});
     add(QStringLiteral("okular"), QStringLiteral("okular"), {});
-
     const QImage empty = grab();
-    std::map<QString, Reference> refs;
-    for (const Reader& r : readers) {
-        QProcess process;
-        start(process, r, file);
-        Reference ref;
-        ref.settled = settle(30000);
-        stop(process, empty);
-        ref.dark = darkPixels(ref.settled);
-        ref.settled.save(QDir::temp().filePath(QStringLiteral("bench_launch-") + r.name + QStringLiteral(".png")));
-        const size_t background = darkPixels(empty).size();
-        if (ref.dark.size() < background + 2000) {
-            std::printf("%-9s showed nothing to time; left out\n", qPrintable(r.name));
-            continue;
-        }
-        refs[r.name] = std::move(ref);
-    }
 
-    std::map<QString, std::vector<double>> times;
-    for (int round = 0; round < (memoryOnly ? 0 : runs); ++round) {
+    for (const int pages : {2000, 10000}) {
+        std::printf("\nmaking the real %d-page document...\n", pages);
+        std::fflush(stdout);
+        const QString file = ghostscriptDocument(documents, pages);
+        if (file.isEmpty()) {
+            std::fprintf(stderr, "bench_launch: needs Ghostscript and qpdf to make the documents\n");
+            return 1;
+        }
+        std::printf("document: %s, %.1f MB\n", qPrintable(file), QFileInfo(file).size() / 1e6);
+
+        std::map<QString, Reference> refs;
+        for (const Reader& r : readers) {
+            QProcess process;
+            start(process, r, file);
+            Reference ref;
+            ref.settled = settleIdle(process, 120000);
+            stop(process, empty);
+            ref.dark = darkPixels(ref.settled);
+            ref.settled.save(QDir::temp().filePath(QStringLiteral("bench_launch-%1-%2.png").arg(r.name).arg(pages)));
+            const size_t background = darkPixels(empty).size();
+            if (ref.dark.size() < background + 2000) {
+                std::printf("%-9s showed nothing to time; left out\n", qPrintable(r.name));
+                continue;
+            }
+            refs[r.name] = std::move(ref);
+        }
+
+        // Each round runs every program once, ours first; a ratio pairs ours
+        // with another program in the same round.
+        std::map<QString, std::vector<double>> times, ratios;
+        for (int round = 0; round < (memoryOnly ? 0 : runs); ++round) {
+            double ours = -1;
+            for (const Reader& r : readers) {
+                if (!refs.count(r.name))
+                    continue;
+                const double ms = timeToPainted(r, file, refs[r.name], empty);
+                if (ms < 0)
+                    continue;
+                times[r.name].push_back(ms);
+                if (r.name == QLatin1String("davuror"))
+                    ours = ms;
+                else if (ours > 0)
+                    ratios[r.name].push_back(ours / ms);
+            }
+        }
+        std::printf("launch to page 1 painted, %d pages, %d interleaved rounds, median (all runs):\n", pages, runs);
+        for (const Reader& r : readers) {
+            if (!times.count(r.name))
+                continue;
+            QStringList all;
+            for (double t : times[r.name])
+                all << QString::number(t, 'f', 0);
+            const QString ratio = ratios.count(r.name)
+                ? QStringLiteral("  ours / this = %1 (median of per-round ratios; target <= 0.8)")
+                      .arg(median(ratios[r.name]), 0, 'f', 2)
+                : QString();
+            std::printf("  %-9s %7.0f ms  (%s)%s\n", qPrintable(r.name), median(times[r.name]),
+                        qPrintable(all.join(QStringLiteral(", "))), qPrintable(ratio));
+        }
+        std::fflush(stdout);
+
+        if (timeOnly || pages != 2000)
+            continue;
+        std::printf("\npeak memory after 300 Page Downs, %d pages (3 runs each, median):\n", pages);
         for (const Reader& r : readers) {
             if (!refs.count(r.name))
                 continue;
-            const double ms = timeToPainted(r, file, refs[r.name], empty);
-            if (ms >= 0)
-                times[r.name].push_back(ms);
+            std::vector<double> peaks;
+            bool scrolled = true;
+            for (int i = 0; i < 3; ++i) {
+                const MemoryRun run = memoryAfterPageDowns(r, file, refs[r.name], empty);
+                if (run.peakKb > 0)
+                    peaks.push_back(run.peakKb / 1024.0);
+                scrolled = scrolled && run.scrolled;
+            }
+            std::printf("  %-9s %7.1f MB%s\n", qPrintable(r.name), median(peaks),
+                        scrolled ? "" : "  (the keys did not move the view)");
         }
+        std::fflush(stdout);
     }
-    std::printf("\nlaunch to page 1 painted, %d interleaved runs, median (all runs):\n", runs);
-    const double ours = times.count(QStringLiteral("davuror")) ? median(times[QStringLiteral("davuror")]) : -1;
-    for (const Reader& r : readers) {
-        if (!times.count(r.name))
-            continue;
-        QStringList all;
-        for (double t : times[r.name])
-            all << QString::number(t, 'f', 0);
-        const double m = median(times[r.name]);
-        std::printf("  %-9s %7.0f ms  (%s)%s\n", qPrintable(r.name), m, qPrintable(all.join(QStringLiteral(", "))),
-                    r.name != QLatin1String("davuror") && ours > 0 ? qPrintable(QStringLiteral("  ours / this = %1").arg(ours / m, 0, 'f', 2)) : "");
-    }
-
-    std::printf("\npeak memory after 300 Page Downs (3 runs each, median):\n");
-    for (const Reader& r : readers) {
-        if (!refs.count(r.name))
-            continue;
-        std::vector<double> peaks;
-        bool scrolled = true;
-        for (int i = 0; i < 3; ++i) {
-            const MemoryRun run = memoryAfterPageDowns(r, file, refs[r.name], empty);
-            if (run.peakKb > 0)
-                peaks.push_back(run.peakKb / 1024.0);
-            scrolled = scrolled && run.scrolled;
-        }
-        std::printf("  %-9s %7.1f MB%s\n", qPrintable(r.name), median(peaks), scrolled ? "" : "  (the keys did not move the view)");
-    }
-    std::fflush(stdout);
     return 0;
 }

@@ -1,10 +1,15 @@
-// The editor's Export Flattened on a 200-page document holding 1,000
-// annotations of mixed kinds, against `mutool convert -F pdf` of the same
-// annotated file. Both sides are whole processes reading that file and
-// writing a flattened PDF: ours is this program run as `--flatten IN OUT`,
-// doing what the editor does (read the annotations into models, take them off
-// the pages, draw every page with them burnt in). Medians of interleaved runs.
+// The editor's Export Flattened on a real 200-page document (made by
+// Ghostscript) holding 1,000 annotations of mixed kinds, against `mutool
+// convert -F pdf` of the same annotated file. Both sides are whole processes
+// reading that file and writing a flattened PDF: ours is this program run as
+// `--flatten IN OUT`, doing what the editor does (read the annotations into
+// models, take them off the pages, draw every page with them burnt in). Both
+// on the same two processors, interleaved pairs, the median of the per-pair
+// ratios (target: within 1.5x).
 
+#include "support/GhostscriptDocument.h"
+#include "support/MeasuredProcess.h"
+#include "support/TwoCores.h"
 #include "support/WholeProcess.h"
 
 #include <QElapsedTimer>
@@ -22,7 +27,6 @@
 #include "interchange/NativePDFAnnotationConverter_Import.h"
 #include "model/AnnotationStorageService.h"
 #include "model/ImageStorageService.h"
-#include "support/PdfFixtureBuilder.h"
 
 using namespace davu;
 
@@ -97,20 +101,6 @@ std::vector<AnyAnnotation> mixedAnnotations()
     return out;
 }
 
-QByteArray textDocument()
-{
-    test::PdfFixtureBuilder builder;
-    builder.setCompressContent(true);
-    for (int i = 0; i < pageCount; ++i) {
-        test::FixturePage page;
-        for (int line = 0; line < 45; ++line)
-            page.lines.append(
-                QStringLiteral("Page %1 line %2: the quick brown fox jumps over the lazy dog.").arg(i + 1).arg(line + 1));
-        builder.addPage(page);
-    }
-    return builder.build();
-}
-
 // What the editor does: load the annotations as models (from the sidecar the
 // editor keeps when `fromSidecar`, else read from the PDF's own annotations),
 // take the native ones off the pages, then export.
@@ -148,8 +138,6 @@ int flattenOnce(const QString& in, const QString& out, bool fromSidecar)
     return file.open(QIODevice::WriteOnly) && file.write(flat.value().bytes) == flat.value().bytes.size() ? 0 : 3;
 }
 
-double medianOf(const std::vector<double>& values) { return bench::median(values); }
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -164,16 +152,17 @@ int main(int argc, char** argv)
         std::printf("mutool not installed: comparison skipped\n");
         return 0;
     }
+    bench::pinToTwoCores();
     QTemporaryDir dir;
     dir.setAutoRemove(!qEnvironmentVariableIsSet("DAVU_BENCH_KEEP"));
     if (!dir.autoRemove())
         std::printf("files kept in %s\n", qPrintable(dir.path()));
-    const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
+    const QString plain = bench::ghostscriptDocument(dir.path(), pageCount);
     const QString annotated = dir.filePath(QStringLiteral("annotated.pdf"));
-    QFile file(plain);
-    if (!file.open(QIODevice::WriteOnly) || file.write(textDocument()) <= 0)
+    if (plain.isEmpty()) {
+        std::printf("could not make the document (needs Ghostscript and qpdf)\n");
         return 1;
-    file.close();
+    }
     // The editor's own folders (its sidecars) inside the temporary folder;
     // the child processes inherit them.
     qputenv("HOME", QFile::encodeName(dir.path()));
@@ -192,30 +181,18 @@ int main(int argc, char** argv)
     const QString theirs = dir.filePath(QStringLiteral("mutool.pdf"));
     const QString self = QCoreApplication::applicationFilePath();
     constexpr int runs = 5;
-    std::vector<double> oursTimes, importingTimes, theirsTimes;
-    for (int i = 0; i < runs; ++i) {
-        const auto a = bench::runWholeProcess(self, {QStringLiteral("--flatten"), annotated, ours});
-        const auto b = bench::runWholeProcess(QStringLiteral("mutool"), {QStringLiteral("convert"), QStringLiteral("-F"),
-                                                                          QStringLiteral("pdf"), QStringLiteral("-o"),
-                                                                          theirs, annotated});
-        const auto c = bench::runWholeProcess(self, {QStringLiteral("--flatten-importing"), annotated, imported});
-        if (!a.ok() || !b.ok() || !c.ok()) {
-            std::printf("a run failed (ours %d, mutool %d, ours importing %d)\n", a.ok(), b.ok(), c.ok());
-            return 1;
-        }
-        oursTimes.push_back(a.seconds());
-        theirsTimes.push_back(b.seconds());
-        importingTimes.push_back(c.seconds());
-    }
-    const double o = medianOf(oursTimes), t = medianOf(theirsTimes), im = medianOf(importingTimes);
-    std::printf("flattened export, %d pages, %d annotations (annotated file %.1f MB)\n", pageCount, annotationCount,
-                QFileInfo(annotated).size() / 1e6);
-    std::printf("  ours, annotations from the sidecar (the editor's usual state)  %.3f s  %.1f MB\n", o,
-                QFileInfo(ours).size() / 1e6);
-    std::printf("  ours, annotations first read from the PDF                      %.3f s\n", im);
-    std::printf("  mutool convert -F pdf                                          %.3f s  %.1f MB\n", t,
+    const QStringList theirsArgs{QStringLiteral("convert"), QStringLiteral("-F"), QStringLiteral("pdf"),
+                                 QStringLiteral("-o"), theirs, annotated};
+    const bench::Comparison fromSidecar =
+        bench::compare(self, {QStringLiteral("--flatten"), annotated, ours}, QStringLiteral("mutool"), theirsArgs, runs);
+    const bench::Comparison importing = bench::compare(self, {QStringLiteral("--flatten-importing"), annotated, imported},
+                                                       QStringLiteral("mutool"), theirsArgs, runs);
+    std::printf("flattened export, %d pages, %d annotations (annotated file %.1f MB; ours %.1f MB, mutool %.1f MB)\n",
+                pageCount, annotationCount, QFileInfo(annotated).size() / 1e6, QFileInfo(ours).size() / 1e6,
                 QFileInfo(theirs).size() / 1e6);
-    std::printf("  ratio ours/mutool %.2f (target at most 2); reading the PDF's annotations first: %.2f\n", o / t,
-                im / t);
-    return 0;
+    bench::printComparison("  ours, annotations from the sidecar (the editor's usual state), vs mutool convert "
+                           "(target <= 1.5)",
+                           fromSidecar);
+    bench::printComparison("  ours, annotations first read from the PDF, vs mutool convert", importing);
+    return fromSidecar.ok && importing.ok ? 0 : 1;
 }

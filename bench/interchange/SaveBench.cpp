@@ -1,11 +1,18 @@
-// Saving a 100-page document holding 1,000 annotations of mixed kinds, against
-// `mutool clean` rewriting the saved output, timed in the same run. Both are
-// measured as whole processes (this program runs one save in a child of
-// itself), and both warm in one process (our save against MuPDF rewriting the
-// saved file through our platform layer). Then the same annotations written
-// by MuPDF itself (`mutool run`, its own appearances): output size and whole
-// process time. Prints the ratios ours / theirs.
+// Saving real documents of 100, 2,000 and 10,000 pages (made by Ghostscript,
+// joined by qpdf) with 1,000 annotations of mixed kinds added, against MuPDF
+// doing the same work: `mutool run` of a script that adds the same
+// annotations with MuPDF's own appearances and saves the document collected
+// and compressed. Both whole processes (this program runs one save in a
+// child of itself) on the same two processors, interleaved pairs, the median
+// of the per-pair ratios, peak memory and output size of each (targets:
+// within 1.5x at every size, peak within 2x). On the 100-page document, also
+// our save warm in one process against MuPDF rewriting the saved output
+// through our platform layer.
 
+#include "support/BenchOptions.h"
+#include "support/GhostscriptDocument.h"
+#include "support/MeasuredProcess.h"
+#include "support/TwoCores.h"
 #include "support/WholeProcess.h"
 #include <benchmark/benchmark.h>
 
@@ -23,7 +30,6 @@
 #include <cstring>
 
 #include "interchange/NativePDFAnnotationConverter.h"
-#include "support/PdfFixtureBuilder.h"
 
 using namespace davu;
 
@@ -129,21 +135,6 @@ std::vector<AnyAnnotation> mixedAnnotations()
     return out;
 }
 
-QByteArray makeDocument()
-{
-    test::PdfFixtureBuilder builder;
-    builder.setCompressContent(true);
-    for (int i = 0; i < 100; ++i) {
-        test::FixturePage page;
-        for (int line = 0; line < 40; ++line)
-            page.lines.append(QStringLiteral("Page %1 line %2: the quick brown fox jumps over the lazy dog.")
-                                  .arg(i + 1)
-                                  .arg(line + 1));
-        builder.addPage(page);
-    }
-    return builder.build();
-}
-
 bool saveOnce(const QString& source, const QString& target)
 {
     PdfResult<PdfDocument> doc = PdfDocument::openFile(source);
@@ -176,10 +167,15 @@ QString jsQuad(const QRectF& r)
 // appearances and saves the document collected and compressed.
 QByteArray mupdfScript(const QString& source, const QString& target)
 {
+    // Only the pages that get annotations are loaded, as our save does.
+    int last = 0;
+    for (const AnyAnnotation& model : mixedAnnotations())
+        last = std::max(last, int(model.pageIndex()));
     QString js = QStringLiteral("var doc = new PDFDocument(%1);\nvar pages = [];\n"
-                                "for (var i = 0; i < doc.countPages(); ++i) pages.push(doc.loadPage(i));\n"
+                                "for (var i = 0; i <= %2; ++i) pages.push(doc.loadPage(i));\n"
                                 "var a;\n")
-                     .arg(QString::fromLatin1(QJsonDocument(QJsonArray{source}).toJson(QJsonDocument::Compact)).mid(1).chopped(1));
+                     .arg(QString::fromLatin1(QJsonDocument(QJsonArray{source}).toJson(QJsonDocument::Compact)).mid(1).chopped(1))
+                     .arg(last);
     for (const AnyAnnotation& model : mixedAnnotations()) {
         const QString page = QStringLiteral("pages[%1]").arg(model.pageIndex());
         const QString color = jsColor(model.base().color);
@@ -248,11 +244,6 @@ QByteArray mupdfScript(const QString& source, const QString& target)
     return js.toUtf8();
 }
 
-double mutoolRunProcess(const QString& script)
-{
-    return davu::bench::runWholeProcess(QStringLiteral("mutool"), {QStringLiteral("run"), script}).seconds();
-}
-
 qint64 fileSize(const QString& path) { return QFileInfo(path).size(); }
 
 double timed(const std::function<bool()>& work)
@@ -260,16 +251,6 @@ double timed(const std::function<bool()>& work)
     QElapsedTimer timer;
     timer.start();
     return work() ? timer.nsecsElapsed() / 1e9 : -1;
-}
-
-double saveProcess()
-{
-    return davu::bench::runWholeProcess(g_self, {QStringLiteral("--save-once"), g_source, g_saved}).seconds();
-}
-
-double mutoolCleanProcess(const QString& out)
-{
-    return davu::bench::runWholeProcess(QStringLiteral("mutool"), {QStringLiteral("clean"), g_saved, out}).seconds();
 }
 
 double saveWarm()
@@ -320,62 +301,64 @@ int main(int argc, char** argv)
     }
     QGuiApplication app(argc, argv);
     g_self = QCoreApplication::applicationFilePath();
-    QTemporaryDir dir;
-    g_source = dir.filePath(QStringLiteral("hundred.pdf"));
-    g_saved = dir.filePath(QStringLiteral("saved.pdf"));
-    QFile file(g_source);
-    if (!file.open(QIODevice::WriteOnly) || file.write(makeDocument()) <= 0)
-        return 1;
-    file.close();
-    if (!saveOnce(g_source, g_saved))
-        return 1;
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-
-    const QString cleaned = dir.filePath(QStringLiteral("cleaned.pdf"));
-    // Interleaved runs, medians: both sides see the same machine load.
-    constexpr int kRuns = 7;
-    std::vector<double> ours, theirs, oursWarm, theirsWarm;
-    for (int i = 0; i < kRuns; ++i) {
-        oursWarm.push_back(saveWarm());
-        theirsWarm.push_back(rewriteWarm(cleaned));
+    const davu::bench::BenchOptions options = davu::bench::benchOptions(argc, argv, 5);
+    const int runs = options.runs;
+    const QString keep = options.dir;
+    const QString mutool = QStandardPaths::findExecutable(QStringLiteral("mutool"));
+    if (mutool.isEmpty()) {
+        std::printf("mutool is missing: nothing to compare with\n");
+        return 0;
     }
-    using davu::bench::median;
-    std::printf("save 1000 annotations on 100 pages, warm in one process (median of %d): ours %.3f s, MuPDF rewrite "
-                "of the output %.3f s, ratio %.2f\n",
-                kRuns, median(oursWarm), median(theirsWarm), median(oursWarm) / median(theirsWarm));
-    if (!QStandardPaths::findExecutable(QStringLiteral("mutool")).isEmpty()) {
-        for (int i = 0; i < kRuns; ++i) {
-            ours.push_back(saveProcess());
-            theirs.push_back(mutoolCleanProcess(cleaned));
-        }
-        std::printf("save 1000 annotations on 100 pages, whole processes (median of %d): ours %.3f s, mutool clean "
-                    "of the output %.3f s, ratio %.2f (target <= 2)\n",
-                    kRuns, median(ours), median(theirs), median(ours) / median(theirs));
+    davu::bench::pinToTwoCores();
+    QTemporaryDir temporary;
+    const QString dir = keep.isEmpty() ? temporary.path() : keep;
 
-        // The same annotations written by MuPDF with its own appearances.
-        const QString script = dir.filePath(QStringLiteral("annotate.js"));
-        const QString mupdfOut = dir.filePath(QStringLiteral("mupdf.pdf"));
+    for (int pages : {100, 2000, 10000}) {
+        const QString source = davu::bench::ghostscriptDocument(dir, pages);
+        if (source.isEmpty()) {
+            std::printf("could not make the %d-page document (needs Ghostscript and qpdf)\n", pages);
+            return 1;
+        }
+        const QString saved = dir + QStringLiteral("/saved-%1.pdf").arg(pages);
+        const QString mupdfOut = dir + QStringLiteral("/mupdf-%1.pdf").arg(pages);
+        const QString script = dir + QStringLiteral("/annotate-%1.js").arg(pages);
         QFile js(script);
-        if (js.open(QIODevice::WriteOnly) && js.write(mupdfScript(g_source, mupdfOut)) > 0) {
-            js.close();
-            std::vector<double> oursRuns, mupdfRuns;
-            for (int i = 0; i < 5; ++i) {
-                oursRuns.push_back(saveProcess());
-                mupdfRuns.push_back(mutoolRunProcess(script));
+        if (!js.open(QIODevice::WriteOnly) || js.write(mupdfScript(source, mupdfOut)) <= 0)
+            return 1;
+        js.close();
+        const davu::bench::Comparison c = davu::bench::compare(
+            g_self, {QStringLiteral("--save-once"), source, saved}, mutool, {QStringLiteral("run"), script}, runs);
+        const QByteArray what = QStringLiteral("save with 1000 annotations, %1 pages (%2 MB), vs mutool run doing the same")
+                                    .arg(pages)
+                                    .arg(QFileInfo(source).size() / 1e6, 0, 'f', 0)
+                                    .toUtf8();
+        davu::bench::printComparison(what.constData(), c);
+        if (!c.ok)
+            return 1;
+        std::printf("  output size: ours %lld bytes, MuPDF %lld bytes, ratio %.2f\n", qlonglong(fileSize(saved)),
+                    qlonglong(fileSize(mupdfOut)), double(fileSize(saved)) / double(std::max<qint64>(1, fileSize(mupdfOut))));
+        std::fflush(stdout);
+        QFile::remove(mupdfOut);
+        if (pages == 100) {
+            g_source = source;
+            g_saved = saved;
+            benchmark::Initialize(&argc, argv);
+            benchmark::RunSpecifiedBenchmarks();
+            const QString cleaned = dir + QStringLiteral("/cleaned.pdf");
+            // Interleaved runs, medians: both sides see the same machine load.
+            std::vector<double> oursWarm, theirsWarm;
+            for (int i = 0; i < runs; ++i) {
+                oursWarm.push_back(saveWarm());
+                theirsWarm.push_back(rewriteWarm(cleaned));
             }
-            const double oursMedian = davu::bench::median(oursRuns), mupdfMedian = davu::bench::median(mupdfRuns);
-            const qint64 oursSize = fileSize(g_saved), mupdfSize = fileSize(mupdfOut);
-            if (mupdfMedian > 0 && mupdfSize > 0) {
-                std::printf("the same annotations by mutool run (MuPDF's appearances), whole processes: ours %.3f s, "
-                            "MuPDF %.3f s, ratio %.2f (target <= 1)\n",
-                            oursMedian, mupdfMedian, oursMedian / mupdfMedian);
-                std::printf("output size: ours %lld bytes, MuPDF %lld bytes, ratio %.2f (target <= 1.3)\n",
-                            qlonglong(oursSize), qlonglong(mupdfSize), double(oursSize) / double(mupdfSize));
-            } else {
-                std::printf("mutool run failed on the annotation script\n");
-            }
+            using davu::bench::median;
+            std::printf("save 1000 annotations on 100 pages, warm in one process (median of %d): ours %.3f s, MuPDF "
+                        "rewrite of the output %.3f s, ratio %.2f\n",
+                        runs, median(oursWarm), median(theirsWarm), median(oursWarm) / median(theirsWarm));
+            QFile::remove(cleaned);
+            std::fflush(stdout);
+        } else {
+            QFile::remove(saved);
         }
     }
     benchmark::Shutdown();

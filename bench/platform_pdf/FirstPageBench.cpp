@@ -1,9 +1,15 @@
-// The bare engine on a real 2,000-page document: open the file and render
-// page 1, against `mutool draw` of page 1 at the same resolution (which
-// renders without writing anything). Both whole processes started afresh,
-// interleaved, medians (target: ours within 1.5x).
-#include "platform_ui/RealDocument.h"
-#include "support/WholeProcess.h"
+// The bare engine on real documents of 2,000 and 10,000 pages (made by
+// Ghostscript, joined by qpdf): open the file and render page 1, against
+// `mutool draw` of page 1 at the same resolution (which renders without
+// writing anything); then a pass over every page reading each one's place
+// and boxes, against `mutool pages` listing every page's boxes. Whole
+// processes started afresh on the same two processors, interleaved pairs,
+// the median of the per-pair ratios (target: open + page 1 within 1.5x at
+// every size; the pass grows linearly with the pages).
+#include "support/BenchOptions.h"
+#include "support/GhostscriptDocument.h"
+#include "support/MeasuredProcess.h"
+#include "support/TwoCores.h"
 
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -31,47 +37,71 @@ int firstPage(const QString& path)
     return image.ok() && !image.value().isNull() ? 0 : 1;
 }
 
+// Every page looked up by its index, its index read back from the page and
+// its boxes read: the lookups a pass over all pages makes.
+int everyPage(const QString& path)
+{
+    PdfResult<PdfDocument> doc = PdfDocument::openFile(path);
+    if (!doc.ok())
+        return 1;
+    const int count = doc.value().pageCount();
+    double area = 0;
+    for (int i = 0; i < count; ++i) {
+        const PdfPage page = doc.value().page(i);
+        if (page.index() != i)
+            return 1;
+        area += page.mediaBox().width() * page.cropBox().height();
+    }
+    std::printf("%d pages, %.0f\n", count, area);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--first-page") == 0)
         return firstPage(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "--every-page") == 0)
+        return everyPage(QString::fromLocal8Bit(argv[2]));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QString self = QCoreApplication::applicationFilePath();
-    int runs = 9;
-    QString path;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--runs") == 0)
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        if (std::strcmp(argv[i], "--document") == 0)
-            path = QString::fromLocal8Bit(argv[i + 1]);
-    }
-    QTemporaryDir dir;
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        path = buildRealDocument(dir.path(), 2000);
+    const davu::bench::BenchOptions options = davu::bench::benchOptions(argc, argv, 11);
+    const int runs = options.runs;
+    const QString keep = options.dir;
     const QString mutool = QStandardPaths::findExecutable(QStringLiteral("mutool"));
-    if (path.isEmpty() || mutool.isEmpty()) {
-        std::fprintf(stderr, "bench_first_page: needs qpdf, mutool and PDFs and pictures to build from\n");
+    if (mutool.isEmpty()) {
+        std::fprintf(stderr, "bench_first_page: mutool is missing: nothing to compare with\n");
         return 1;
     }
-    std::vector<double> ours, theirs;
-    for (int i = 0; i < runs; ++i) {
-        const ProcessRun a = runWholeProcess(self, {QStringLiteral("--first-page"), path});
-        const ProcessRun b = runWholeProcess(mutool, {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
-                                                      QString::number(kDpi), path, QStringLiteral("1")});
-        if (!a.ok() || !b.ok()) {
-            std::fprintf(stderr, "bench_first_page: a run failed\n");
+    pinToTwoCores();
+    QTemporaryDir temporary;
+    const QString dir = keep.isEmpty() ? temporary.path() : keep;
+    for (int pages : {2000, 10000}) {
+        const QString path = ghostscriptDocument(dir, pages);
+        if (path.isEmpty()) {
+            std::fprintf(stderr, "bench_first_page: needs Ghostscript and qpdf to make the documents\n");
             return 1;
         }
-        ours.push_back(a.wallMs);
-        theirs.push_back(b.wallMs);
+        const double mb = QFileInfo(path).size() / 1e6;
+        const Comparison open = compare(self, {QStringLiteral("--first-page"), path}, mutool,
+                                        {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
+                                         QString::number(kDpi), path, QStringLiteral("1")},
+                                        runs);
+        const QByteArray openWhat = QStringLiteral("open + page 1 at %1 dpi, %2 pages (%3 MB), vs mutool draw (target <= 1.5)")
+                                        .arg(kDpi)
+                                        .arg(pages)
+                                        .arg(mb, 0, 'f', 0)
+                                        .toUtf8();
+        printComparison(openWhat.constData(), open);
+        const Comparison pass = compare(self, {QStringLiteral("--every-page"), path}, mutool,
+                                        {QStringLiteral("pages"), path}, std::max(3, runs / 2));
+        const QByteArray passWhat =
+            QStringLiteral("every page's place and boxes, %1 pages, vs mutool pages").arg(pages).toUtf8();
+        printComparison(passWhat.constData(), pass);
+        std::fflush(stdout);
     }
-    std::printf("open + render page 1 at %.0f dpi of a real 2,000-page document (%.1f MB), whole processes, median "
-                "of %d: ours %.1f ms, mutool draw %.1f ms, ratio %.2f (target <= 1.5)\n",
-                kDpi, QFileInfo(path).size() / 1048576.0, runs, median(ours), median(theirs),
-                median(ours) / median(theirs));
     return 0;
 }

@@ -5,8 +5,10 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,10 +30,27 @@ struct Measured {
     bool ok() const { return seconds >= 0; }
 };
 
+// The kernel starts a new program's peak count from the memory of the
+// process that started it, so a small program started straight from a
+// benchmark (itself a Qt program holding documents) would show the
+// benchmark's size. GNU time, a small program, starts it instead and reports
+// its peak; without it the peak is the kernel's count as it comes.
+inline QString peakReporter()
+{
+    static const QString time = QFileInfo(QStringLiteral("/usr/bin/time")).isExecutable() ? QStringLiteral("/usr/bin/time")
+                                                                                           : QString();
+    return time;
+}
+
 // Runs `program` with `args`, its output thrown away, to its end.
 inline Measured runMeasured(const QString& program, const QStringList& args)
 {
-    std::vector<QByteArray> storage{QFile::encodeName(program)};
+    std::vector<QByteArray> storage;
+    QTemporaryFile peakFile;
+    const bool reported = !peakReporter().isEmpty() && peakFile.open();
+    if (reported)
+        storage = {QFile::encodeName(peakReporter()), "-f", "%M", "-o", QFile::encodeName(peakFile.fileName())};
+    storage.push_back(QFile::encodeName(program));
     for (const QString& a : args)
         storage.push_back(a.toLocal8Bit());
     std::vector<char*> argv;
@@ -56,7 +75,15 @@ inline Measured runMeasured(const QString& program, const QStringList& args)
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return {};
-    return {seconds, double(usage.ru_maxrss) / 1024.0};
+    double peakKb = double(usage.ru_maxrss);
+    if (reported) {
+        bool read = false;
+        const double kb = peakFile.readAll().trimmed().split('\n').last().toDouble(&read);
+        if (!read)
+            return {};
+        peakKb = kb;
+    }
+    return {seconds, peakKb / 1024.0};
 }
 
 inline double medianOf(std::vector<double> values)

@@ -6,6 +6,7 @@
 #include "model/FileAttachAnnotation.h"
 #include "model/ImageStorageService.h"
 #include "model/LinkAnnotation.h"
+#include "platform/core/Allocator.h"
 #include "platform/core/Log.h"
 #include "platform/pdf/PdfDocumentParts.h"
 #include "platform/pdf/PdfAnnotation.h"
@@ -55,6 +56,8 @@ struct Recording {
 
 Recording recordAnnotations(const PdfDocument& document, const std::map<int, std::vector<const AnyAnnotation*>>& byPage)
 {
+    // The writer takes and drops two blocks of 10 MB for every page.
+    HeapForLargeBlocks heap;
     Recording recording;
     QBuffer buffer(&recording.bytes);
     buffer.open(QIODevice::WriteOnly);

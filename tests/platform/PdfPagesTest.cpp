@@ -292,25 +292,35 @@ TEST(PdfPages, LookupsFollowEveryChangeToThePageTree)
          },
          {100, 101, 102, 103, 70}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        PdfDocument doc = numberedPages(4);
-        // Every page read once by index, by handle and drawn: the map is built.
-        for (int i = 0; i < doc.pageCount(); ++i) {
-            EXPECT_EQ(doc.page(i).index(), i);
-            EXPECT_TRUE(doc.page(i).thumbnail(QSize(8, 8)).ok());
-        }
-        ASSERT_TRUE(c.change(doc));
-        EXPECT_EQ(widths(doc), c.widths);
-        for (int i = 0; i < doc.pageCount(); ++i) {
-            const PdfPage page = doc.page(i);
-            EXPECT_EQ(page.index(), i);
-            EXPECT_EQ(doc.indexOf(page), i);
-            // Drawing loads the page by its place in the tree: the width shows
-            // which page was drawn.
-            const PdfResult<QImage> drawn = page.render(QRectF(), 1.0);
-            ASSERT_TRUE(drawn.ok());
-            EXPECT_EQ(drawn.value().width(), c.widths[i]);
+    // Changed right after opening (lookups walk the tree, no map yet), after
+    // every page was read once by index, by handle and drawn (the map is
+    // built by then), or after every page's frame was read (which builds it
+    // at once).
+    enum class Before { nothing, everyPage, frames };
+    for (const Before before : {Before::nothing, Before::everyPage, Before::frames}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(int(before));
+            PdfDocument doc = numberedPages(4);
+            for (int i = 0; before == Before::everyPage && i < doc.pageCount(); ++i) {
+                EXPECT_EQ(doc.page(i).index(), i);
+                EXPECT_TRUE(doc.page(i).thumbnail(QSize(8, 8)).ok());
+            }
+            if (before == Before::frames) {
+                EXPECT_EQ(doc.pageFrames().size(), 4);
+            }
+            ASSERT_TRUE(c.change(doc));
+            EXPECT_EQ(widths(doc), c.widths);
+            for (int i = 0; i < doc.pageCount(); ++i) {
+                const PdfPage page = doc.page(i);
+                EXPECT_EQ(page.index(), i);
+                EXPECT_EQ(doc.indexOf(page), i);
+                // Drawing loads the page by its place in the tree: the width shows
+                // which page was drawn.
+                const PdfResult<QImage> drawn = page.render(QRectF(), 1.0);
+                ASSERT_TRUE(drawn.ok());
+                EXPECT_EQ(drawn.value().width(), c.widths[i]);
+            }
         }
     }
 }

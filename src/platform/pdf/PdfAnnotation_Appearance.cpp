@@ -10,6 +10,7 @@
 #include "PdfAnnotation.h"
 #include "PdfDocumentState.h"
 #include "PdfPage.h"
+#include "platform/core/Allocator.h"
 
 namespace davu {
 namespace detail {
@@ -53,6 +54,8 @@ QByteArray recordDrawings(const std::vector<PendingDrawing>& drawings)
         return QPageLayout(QPageSize(QSizeF(pageSize), QPageSize::Point, QString(), QPageSize::ExactMatch),
                            QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
     };
+    // The writer takes and drops two blocks of 10 MB for every page.
+    HeapForLargeBlocks heap;
     QByteArray bytes;
     // Room for the usual few kilobytes per drawing up front: growing a
     // buffer of megabytes step by step copies it over and over.

@@ -39,6 +39,8 @@ struct PdfPageMapCache {
     int pagesNumber = 0;  // the tree it maps, as the tree looked then
     int claimedCount = 0;
     int repaired = 0;
+    // What the lookups made without a map have walked so far, in pages.
+    long long walked = 0;
 };
 
 // One open MuPDF document. Every call through a handle takes `mutex`, so a
@@ -158,9 +160,13 @@ pdf_page* loadPage(fz_context* ctx, PdfDocumentState& state, pdf_obj* pageObj);
 int pageNumber(fz_context* ctx, PdfDocumentState& state, pdf_obj* pageObj);
 // 0 when out of range.
 int pageObjectNumber(fz_context* ctx, PdfDocumentState& state, int index);
-// Puts the kept map in place (building it when missing or out of date);
-// false when it cannot be, or another map is in place.
+// Puts the kept map in place (building it when out of date, or when the
+// lookups made without it have walked as far as building it reads); false
+// when there is none yet, it cannot be built, or another map is in place.
 bool attachPageMap(fz_context* ctx, PdfDocumentState& state);
+// The same for a pass over every page, which builds the map at once and
+// leaves it kept for later lookups.
+bool attachPageMapForPass(fz_context* ctx, PdfDocumentState& state);
 void detachPageMap(PdfDocumentState& state);
 // Drops the kept map: the page tree changed or may have.
 void pagesChanged(PdfDocumentState& state);

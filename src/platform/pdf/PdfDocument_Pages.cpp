@@ -301,8 +301,12 @@ QList<PdfPageFrame> PdfDocument::pageFrames() const
     if (d->locked)
         return frames;
     fz_context* ctx = mu::context();
-    // The loaded tree maps every index to its page object in one walk.
-    if (mu::guarded(ctx, [&] { pdf_load_page_tree(ctx, d->doc); }).failed())
+    // The kept map of the tree maps every index to its page object, built
+    // here when missing and kept for the lookups after (the page view reads
+    // every frame in the background, so the editor's map is built there);
+    // the tree is loaded for this pass alone when no map can be kept.
+    const bool kept = detail::attachPageMapForPass(ctx, *d);
+    if (!kept && mu::guarded(ctx, [&] { pdf_load_page_tree(ctx, d->doc); }).failed())
         return frames;
     int count = 0;
     mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, d->doc); });
@@ -312,7 +316,10 @@ QList<PdfPageFrame> PdfDocument::pageFrames() const
         mu::guarded(ctx, [&] { obj = pdf_lookup_page_obj(ctx, d->doc, i); });
         frames.append(obj ? detail::pageFrame(ctx, obj) : PdfPageFrame{});
     }
-    mu::guarded(ctx, [&] { pdf_drop_page_tree(ctx, d->doc); });
+    if (kept)
+        detail::detachPageMap(*d);
+    else
+        mu::guarded(ctx, [&] { pdf_drop_page_tree(ctx, d->doc); });
     return frames;
 }
 

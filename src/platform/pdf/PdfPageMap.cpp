@@ -6,7 +6,16 @@
 // caller. So the map is built once per document and kept aside, put in
 // place only around our own lookups, and dropped whenever the page tree
 // may have changed.
+//
+// Building the map reads every page object, which for a document of
+// thousands of pages costs far more than the walk to one page: opening a
+// file to show page 1 must not pay for it. So lookups walk the tree until
+// their walks add up to about one read of every page, and only then is the
+// map built: a document read a page or two at a time never builds it, a
+// pass over every page builds it early and stays linear.
 #include "PdfDocumentState.h"
+
+#include <algorithm>
 
 namespace davu::detail {
 
@@ -60,8 +69,10 @@ bool build(fz_context* ctx, PdfDocumentState& state)
 
 void pagesChanged(PdfDocumentState& state)
 {
-    if (!state.pageMap.built)
+    if (!state.pageMap.built) {
+        state.pageMap.walked = 0;
         return;
+    }
     fz_context* ctx = mu::context();
     fz_free(ctx, state.pageMap.forward);
     fz_free(ctx, state.pageMap.reverse);
@@ -80,14 +91,41 @@ bool attachPageMap(fz_context* ctx, PdfDocumentState& state)
             || now.repaired != state.pageMap.repaired)
             pagesChanged(state);
     }
-    if (!state.pageMap.built && !build(ctx, state))
-        return false;
+    if (!state.pageMap.built) {
+        int count = 0;
+        if (mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, doc); }).failed() || state.pageMap.walked < count)
+            return false;
+        if (!build(ctx, state))
+            return false;
+    }
     doc->fwd_page_map = static_cast<decltype(doc->fwd_page_map)>(state.pageMap.forward);
     doc->rev_page_map = static_cast<decltype(doc->rev_page_map)>(state.pageMap.reverse);
     doc->map_page_count = state.pageMap.count;
     doc->page_map_nesting = 1;
     return true;
 }
+
+bool attachPageMapForPass(fz_context* ctx, PdfDocumentState& state)
+{
+    // A pass reads every page object anyway: the map costs it nothing more,
+    // and the lookups after it find the map ready.
+    int count = 0;
+    if (!state.pageMap.built && !mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, state.doc); }).failed())
+        state.pageMap.walked = std::max<long long>(state.pageMap.walked, count);
+    return attachPageMap(ctx, state);
+}
+
+namespace {
+
+// A lookup made without the map walked the tree as far as page `index`
+// (at most: a tree of nested nodes skips whole branches).
+void walkedTo(PdfDocumentState& state, bool attached, int index)
+{
+    if (!attached && index >= 0)
+        state.pageMap.walked += index + 1;
+}
+
+} // namespace
 
 void detachPageMap(PdfDocumentState& state)
 {
@@ -107,6 +145,9 @@ pdf_page* loadPage(fz_context* ctx, PdfDocumentState& state, pdf_obj* pageObj)
         const int number = pdf_lookup_page_number(ctx, state.doc, pageObj);
         if (number < 0)
             fz_throw(ctx, FZ_ERROR_GENERIC, "page is not in its document");
+        // Finding the number walks the tree, and loading the page by it again.
+        walkedTo(state, attached, number);
+        walkedTo(state, attached, number);
         page = pdf_load_page(ctx, state.doc, number);
     }
     fz_always(ctx)
@@ -122,7 +163,11 @@ int pageNumber(fz_context* ctx, PdfDocumentState& state, pdf_obj* pageObj)
 {
     const bool attached = attachPageMap(ctx, state);
     int number = -1;
-    fz_try(ctx) { number = pdf_lookup_page_number(ctx, state.doc, pageObj); }
+    fz_try(ctx)
+    {
+        number = pdf_lookup_page_number(ctx, state.doc, pageObj);
+        walkedTo(state, attached, number);
+    }
     fz_always(ctx)
     {
         if (attached)
@@ -140,6 +185,7 @@ int pageObjectNumber(fz_context* ctx, PdfDocumentState& state, int index)
     {
         if (index < pdf_count_pages(ctx, state.doc)) {
             pdf_obj* obj = pdf_lookup_page_obj(ctx, state.doc, index);
+            walkedTo(state, attached, index);
             // The map hands out the page dictionary, the tree walk a reference.
             if (pdf_is_indirect(ctx, obj)) {
                 num = pdf_to_num(ctx, obj);

@@ -3,6 +3,7 @@
 #include "platform/ui/PagePdfSource.h"
 #include "platform/ui/PageRenderer.h"
 #include "platform/ui/PageSource.h"
+#include "platform/core/Allocator.h"
 
 #include <QCoreApplication>
 #include <QMenu>
@@ -12,10 +13,6 @@
 #include <QScrollBar>
 #include <cmath>
 #include <mutex>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace davu {
 
@@ -36,10 +33,8 @@ bool usableScale(double s)
 // in a mapping of its own, returned to the system when freed.
 void keepLargeBlocksMapped()
 {
-#if defined(__GLIBC__)
     static std::once_flag once;
-    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 256 * 1024); });
-#endif
+    std::call_once(once, [] { setMappingThreshold(256 * 1024); });
 }
 } // namespace
 
