@@ -37,7 +37,7 @@ using namespace davu;
 
 namespace {
 
-constexpr int photosPerFile = 12;
+constexpr int photosPerFile = 15;
 constexpr int runs = 3;
 
 // ---- our side: one tool per process ----------------------------------------

@@ -91,6 +91,11 @@ ToolStatus checkWrittenPages(const QByteArray& bytes, int expectedPages, const P
     return checkReopened(PdfDocument::openData(bytes), expectedPages, writtenFrom);
 }
 
+ToolStatus checkWrittenFile(const QString& path, int expectedPages, const PdfDocument* writtenFrom)
+{
+    return checkReopened(PdfDocument::openFile(path), expectedPages, writtenFrom);
+}
+
 ToolStatus requireReadablePages(const PdfDocument& document, const QString& documentName, const QList<int>& indexes)
 {
     for (int index : document.unreadablePages()) {
@@ -126,7 +131,7 @@ ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const 
         run.discardStaged(path.value());
         return toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
     }
-    if (auto checked = checkReopened(PdfDocument::openFile(path.value()), expected, &document); !checked) {
+    if (auto checked = checkWrittenFile(path.value(), expected, &document); !checked) {
         run.discardStaged(path.value());
         return checked;
     }
