@@ -205,6 +205,36 @@ std::optional<QByteArray> mergeProtected(const PdfDocument& document, const QByt
     return written.value();
 }
 
+// Writes into the private file at `path` the file at `copiedFrom` (when
+// given) as it is, then `bytes`, then `update`, and puts it on the disk. A
+// file is copied in pieces, never held whole.
+Status<FileError> writeStagedBytes(const QString& path, const QString& copiedFrom, const QByteArray& bytes,
+                                   const QByteArray& update)
+{
+    const auto failed = [](const QFile& file) {
+        return Status<FileError>::failure(FileError{file.error(), file.errorString(), 0});
+    };
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return failed(out);
+    if (!copiedFrom.isEmpty()) {
+        QFile in(copiedFrom);
+        if (!in.open(QIODevice::ReadOnly))
+            return failed(in);
+        QByteArray chunk(1 << 20, Qt::Uninitialized);
+        for (qint64 n; (n = in.read(chunk.data(), chunk.size())) != 0;) {
+            if (n < 0)
+                return failed(in);
+            if (out.write(chunk.constData(), n) != n)
+                return failed(out);
+        }
+    }
+    if (out.write(bytes) != bytes.size() || out.write(update) != update.size() || !out.flush())
+        return failed(out);
+    out.close();
+    return Paths::syncFile(path);
+}
+
 // Merge path; false (after logging why) when the redraw path must run.
 bool tryMerge(ToolRun& run, const PdfDocument& document, const OverlayTarget& target, const OverlayDrawing& draw,
               bool& cancelled)
@@ -232,33 +262,46 @@ bool tryMerge(ToolRun& run, const PdfDocument& document, const OverlayTarget& ta
         logFallback(QStringLiteral("invalidOutput"));
         return false;
     }
-    std::optional<QByteArray> output;
+    // The output is the input followed by the update: a file's bytes are
+    // copied, never held whole, and the update is written after them.
+    QByteArray head, update;
     if (protectedInput) {
-        output = mergeProtected(document, *overlay, target, frames);
+        const std::optional<QByteArray> output = mergeProtected(document, *overlay, target, frames);
+        if (!output)
+            return false;
+        head = *output;
     } else {
-        auto merged = PDFPageOverlayWriter::merge(*overlay, target.below, target.artifactProperties, frames, source->bytes);
-        source.reset();
-        if (merged.ok())
-            output = std::move(merged).value();
-        else
+        auto merged = PDFPageOverlayWriter::mergeUpdate(*overlay, target.below, target.artifactProperties, frames,
+                                                        source->bytes);
+        if (!merged.ok()) {
             logFallback(describe(merged.error()));
-    }
-    if (!output)
-        return false;
-    // A merge short of pages goes to the redraw, which refuses it in words.
-    if (!checkWrittenPages(*output, int(pageFrames.size()), &document).ok()) {
-        logFallback(QStringLiteral("pageCountMismatch"));
-        return false;
+            return false;
+        }
+        update = std::move(merged).value();
     }
     auto path = run.stageFile(target.outputBaseName, QStringLiteral("pdf"));
     if (!path.ok()) {
         logFallback(path.error().text);
         return false;
     }
-    const auto written = Paths::writeFileAtomically(path.value(), *output);
+    const QString copiedFrom = source && source->fromFile ? target.sourcePath : QString();
+    if (!copiedFrom.isEmpty() && QFileInfo(copiedFrom).size() != source->bytes.size()) {
+        run.discardStaged(path.value());
+        logFallback(QStringLiteral("invalidOutput"));
+        return false;
+    }
+    const auto written = writeStagedBytes(path.value(), copiedFrom, source && !source->fromFile ? source->bytes : head,
+                                          update);
+    source.reset();
     if (!written.ok()) {
         run.discardStaged(path.value());
         logFallback(written.error().description);
+        return false;
+    }
+    // A merge short of pages goes to the redraw, which refuses it in words.
+    if (!checkWrittenFile(path.value(), int(pageFrames.size()), &document).ok()) {
+        run.discardStaged(path.value());
+        logFallback(QStringLiteral("pageCountMismatch"));
         return false;
     }
     run.report(1.0);

@@ -1,11 +1,13 @@
 #include "doctools/PagePlacement.h"
 
 #include "doctools/ToolRun.h"
+#include "platform/core/Paths.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
 #include "strings/Strings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTransform>
 
 #include <algorithm>
@@ -57,8 +59,9 @@ ToolStatus placeDisplayedPage(PdfPage& target, const PdfPage& source, QPointF or
 
 namespace {
 
-// Outputs of this many pages or more are written as files, fewer through memory.
+// Outputs of this many pages or bytes or more are put on the disk as they are staged.
 constexpr int pagesWrittenThroughFile = 64;
+constexpr qint64 bytesSyncedAlone = 16 << 20;
 
 // The check of a written output, opened from its bytes or its file.
 ToolStatus checkReopened(PdfResult<PdfDocument> reopened, int expectedPages, const PdfDocument* writtenFrom)
@@ -88,6 +91,11 @@ ToolStatus checkWrittenPages(const QByteArray& bytes, int expectedPages, const P
     return checkReopened(PdfDocument::openData(bytes), expectedPages, writtenFrom);
 }
 
+ToolStatus checkWrittenFile(const QString& path, int expectedPages, const PdfDocument* writtenFrom)
+{
+    return checkReopened(PdfDocument::openFile(path), expectedPages, writtenFrom);
+}
+
 ToolStatus requireReadablePages(const PdfDocument& document, const QString& documentName, const QList<int>& indexes)
 {
     for (int index : document.unreadablePages()) {
@@ -109,35 +117,21 @@ ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const 
     if (!path.ok())
         return toolFailure(path.error());
     // The document's own protection stays (an input written back keeps its
-    // keys, owner password and permissions).
-    if (expected < pagesWrittenThroughFile) {
-        // Small outputs go through memory: writing a file costs a sync, and
-        // a sync per file would cost more than the rest of a split into many
-        // files. No sync here: the file is private until it is published.
-        const auto bytes = document.writeToData(options);
-        if (!bytes.ok()) {
-            run.discardStaged(path.value());
-            return toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
-        }
-        if (auto checked = checkWrittenPages(bytes.value(), expected, &document); !checked) {
-            run.discardStaged(path.value());
-            return checked;
-        }
-        QFile file(path.value());
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes.value()) != bytes.value().size()) {
-            run.discardStaged(path.value());
-            return toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
-        }
-        return {};
-    }
-    // Large ones are written straight into the private folder and read back
-    // from there (the tables and the page tree, not the content): an output
-    // of a gigabyte is never held in memory, nor written twice.
-    if (!document.writeToFile(path.value(), options).ok()) {
+    // keys, owner password and permissions). Written straight into the
+    // private folder and read back from there (the tables and the page tree,
+    // not the content): an output is never held in memory, nor written
+    // twice. A large one is put on the disk before it can be published; a
+    // sync per small file would cost more than the rest of a split into many.
+    if (!document.writeToPrivateFile(path.value(), options).ok()) {
         run.discardStaged(path.value());
         return toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
     }
-    if (auto checked = checkReopened(PdfDocument::openFile(path.value()), expected, &document); !checked) {
+    const bool large = expected >= pagesWrittenThroughFile || QFileInfo(path.value()).size() >= bytesSyncedAlone;
+    if (large && !Paths::syncFile(path.value())) {
+        run.discardStaged(path.value());
+        return toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
+    }
+    if (auto checked = checkWrittenFile(path.value(), expected, &document); !checked) {
         run.discardStaged(path.value());
         return checked;
     }

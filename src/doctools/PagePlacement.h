@@ -52,6 +52,8 @@ ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const 
 // pages that can all be read; else "Tools ErrPagesLost". Protected bytes are
 // opened with the password that opened `writtenFrom`, when given.
 ToolStatus checkWrittenPages(const QByteArray& bytes, int expectedPages, const PdfDocument* writtenFrom = nullptr);
+// The same for an output written into the file at `path`.
+ToolStatus checkWrittenFile(const QString& path, int expectedPages, const PdfDocument* writtenFrom = nullptr);
 
 // Success when every page of `document` at `indexes` (all pages when empty)
 // can be read; else "Tools ErrPageUnreadable" naming the first that cannot

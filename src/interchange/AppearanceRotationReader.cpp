@@ -1,5 +1,7 @@
 #include "interchange/AppearanceRotationReader.h"
 
+#include "interchange/AppearanceLookupScope.h"
+
 #include <cmath>
 
 #include "platform/pdf/PdfAnnotation.h"
@@ -36,6 +38,26 @@ bool near(const QRectF& a, const QRectF& b)
 
 } // namespace
 
+std::vector<AppearanceEntry> appearanceEntries(const PdfPage& page)
+{
+    std::vector<AppearanceEntry> entries;
+    const PdfObject annots = PdfObject::pageDictionary(page).get(u"Annots");
+    if (!annots.isArray())
+        return entries;
+    for (int i = 0; i < annots.size(); ++i) {
+        const PdfObject entry = annots.at(i);
+        if (!entry.isDictionary())
+            continue;
+        const PdfObject normal = entry.get(u"AP").get(u"N");
+        if (!normal.isStream())
+            continue;
+        const std::optional<QRectF> rect = entry.get(u"Rect").toRect();
+        if (rect)
+            entries.push_back({*rect, entry.get(u"Subtype").toName(), normal});
+    }
+    return entries;
+}
+
 PdfObject findAppearanceStream(const PdfAnnotation& annotation, const PdfPage& page)
 {
     // The annotation's own appearance, without walking the whole /Annots
@@ -43,28 +65,21 @@ PdfObject findAppearanceStream(const PdfAnnotation& annotation, const PdfPage& p
     const PdfObject own = PdfObject::annotationDictionary(annotation).get(u"AP").get(u"N");
     if (own.isStream())
         return own;
-    const PdfObject annots = PdfObject::pageDictionary(page).get(u"Annots");
-    if (!annots.isArray())
-        return {};
+    AppearanceLookupScope* scope = AppearanceLookupScope::current();
+    const std::vector<AppearanceEntry> walked = scope ? std::vector<AppearanceEntry>() : appearanceEntries(page);
+    const std::vector<AppearanceEntry>& entries = scope ? scope->entriesOf(page) : walked;
     const QRectF bounds = annotation.bounds();
     const QString type = annotation.type();
-    PdfObject first;
-    for (int i = 0; i < annots.size(); ++i) {
-        const PdfObject entry = annots.at(i);
-        if (!entry.isDictionary())
+    const AppearanceEntry* first = nullptr;
+    for (const AppearanceEntry& entry : entries) {
+        if (!near(entry.rect, bounds))
             continue;
-        const std::optional<QRectF> rect = entry.get(u"Rect").toRect();
-        if (!rect || !near(*rect, bounds))
-            continue;
-        const PdfObject normal = entry.get(u"AP").get(u"N");
-        if (!normal.isStream())
-            continue;
-        if (!type.isEmpty() && entry.get(u"Subtype").toName() == type)
-            return normal;
-        if (first.isNull())
-            first = normal;
+        if (!type.isEmpty() && entry.subtype == type)
+            return entry.stream;
+        if (!first)
+            first = &entry;
     }
-    return first;
+    return first ? first->stream : PdfObject();
 }
 
 std::optional<Result> read(const PdfAnnotation& annotation, const PdfPage& page)

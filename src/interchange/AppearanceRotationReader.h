@@ -63,6 +63,15 @@ inline constexpr qsizetype maxStreamBytes = 8 * 1024 * 1024;
 // annotation's bounds within 1 point, preferring one of the same subtype.
 PdfObject findAppearanceStream(const PdfAnnotation& annotation, const PdfPage& page);
 
+// An entry of a page's /Annots that has a /Rect and a normal appearance stream.
+struct AppearanceEntry {
+    QRectF rect;
+    std::optional<QString> subtype;
+    PdfObject stream;
+};
+// Those entries of `page`, in /Annots order.
+std::vector<AppearanceEntry> appearanceEntries(const PdfPage& page);
+
 std::optional<Result> read(const PdfAnnotation& annotation, const PdfPage& page);
 
 // The scan itself, on a stream's decoded content with its dictionary

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 
+#include "interchange/AppearanceLookupScope.h"
 #include "interchange/AppearanceProbes.h"
 #include "interchange/NativeAnnotationMetadata.h"
 #include "interchange/NativePopupMap.h"
@@ -185,6 +186,8 @@ std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document,
     // back where it was listed, instead of being doubled or taken off a page.
     // Appearances are probed per annotation: the page is loaded once for all of them.
     const PdfAnnotationRenderScope rendering(document);
+    // Readers that look for another entry's appearance search a page once.
+    const AppearanceLookupScope lookups;
     std::vector<std::pair<int, QList<PdfAnnotation>>> pages;
     QHash<int, int> listings; // object number -> times listed
     for (const int i : document.pagesWithAnnotations()) {

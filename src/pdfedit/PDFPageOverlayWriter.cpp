@@ -76,8 +76,9 @@ PDFRawArray existingContents(const PDFRawFile& file, const PDFRawDictionary& pag
     failRaw<WriterError>(PDFRawError::malformed(QStringLiteral("/Contents không phải tham chiếu stream")));
 }
 
-QByteArray mergeInto(const QByteArray& overlayBytes, bool below, const QByteArray& properties,
-                     const std::vector<PDFPageOverlayWriter::PageFrame>& frames, const QByteArray& into)
+// The update that lays the overlay pages over (or under) the pages of `into`.
+QByteArray mergeUpdateInto(const QByteArray& overlayBytes, bool below, const QByteArray& properties,
+                           const std::vector<PDFPageOverlayWriter::PageFrame>& frames, const QByteArray& into)
 {
     const PDFRawFile target = parseOrFail(into);
     const PDFRawFile overlay = parseOrFail(overlayBytes);
@@ -156,9 +157,15 @@ QByteArray mergeInto(const QByteArray& overlayBytes, bool below, const QByteArra
         writer.replaceObject(PDFRawObject::makeDictionary(std::move(page)), pageNum);
     }
 
-    QByteArray out = writer.finish();
+    return writer.finishUpdate();
+}
+
+QByteArray mergeInto(const QByteArray& overlayBytes, bool below, const QByteArray& properties,
+                     const std::vector<PDFPageOverlayWriter::PageFrame>& frames, const QByteArray& into)
+{
+    QByteArray out = into + mergeUpdateInto(overlayBytes, below, properties, frames, into);
     auto check = PdfDocument::openData(out);
-    if (!check.ok() || size_t(check.value().pageCount()) != n)
+    if (!check.ok() || size_t(check.value().pageCount()) != frames.size())
         failWith(WriterError::invalidOutput);
     return out;
 }
@@ -200,11 +207,12 @@ std::optional<PDFPageOverlayWriter::Source> PDFPageOverlayWriter::sourceData(con
     if (document.isNull() || document.isEncrypted())
         return std::nullopt;
     if (!filePath.isEmpty()) {
-        QFile file(filePath);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = file.readAll();
+        auto file = std::make_shared<QFile>(filePath);
+        uchar* mapped = file->open(QIODevice::ReadOnly) && file->size() > 0 ? file->map(0, file->size()) : nullptr;
+        if (mapped) {
+            const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file->size());
             if (usable(bytes, document.pageCount()))
-                return Source{bytes, true};
+                return Source{bytes, true, file};
         }
     }
     auto data = document.writeToData();
@@ -213,18 +221,37 @@ std::optional<PDFPageOverlayWriter::Source> PDFPageOverlayWriter::sourceData(con
     return Source{data.value(), false};
 }
 
+namespace {
+
+// The merge's failures as its error values.
+template <typename Merge>
+Result<QByteArray, PDFPageOverlayWriter::Error> caughtMerge(Merge&& merge)
+{
+    try {
+        return merge();
+    } catch (const Failure& f) {
+        return Result<QByteArray, PDFPageOverlayWriter::Error>::failure(f.error);
+    } catch (const pdfraw_detail::Failure& f) {
+        return Result<QByteArray, PDFPageOverlayWriter::Error>::failure(f.error);
+    }
+}
+
+} // namespace
+
+Result<QByteArray, PDFPageOverlayWriter::Error> PDFPageOverlayWriter::mergeUpdate(const QByteArray& overlay, bool below,
+                                                                                const QByteArray& artifactProperties,
+                                                                                const std::vector<PageFrame>& frames,
+                                                                                const QByteArray& into)
+{
+    return caughtMerge([&] { return mergeUpdateInto(overlay, below, artifactProperties, frames, into); });
+}
+
 Result<QByteArray, PDFPageOverlayWriter::Error> PDFPageOverlayWriter::merge(const QByteArray& overlay, bool below,
                                                                           const QByteArray& artifactProperties,
                                                                           const std::vector<PageFrame>& frames,
                                                                           const QByteArray& into)
 {
-    try {
-        return mergeInto(overlay, below, artifactProperties, frames, into);
-    } catch (const Failure& f) {
-        return Result<QByteArray, Error>::failure(f.error);
-    } catch (const pdfraw_detail::Failure& f) {
-        return Result<QByteArray, Error>::failure(f.error);
-    }
+    return caughtMerge([&] { return mergeInto(overlay, below, artifactProperties, frames, into); });
 }
 
 } // namespace davu

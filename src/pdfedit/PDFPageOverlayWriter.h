@@ -4,10 +4,12 @@
 #include "platform/core/Result.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QRectF>
 #include <QString>
 #include <QTransform>
 
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -33,6 +35,10 @@ public:
     struct Source {
         QByteArray bytes;
         bool fromFile = false;
+        // For a file: `bytes` are its pages mapped into memory, read only
+        // where a merge looks (its tables and page dictionaries), kept
+        // mapped while this lives.
+        std::shared_ptr<QFile> mapped;
     };
     // The bytes a merge may write into: the file at `filePath` when the raw
     // layer reads it with the document's page count, else the document's own
@@ -44,6 +50,11 @@ public:
     // property list written between "/Artifact" and "BDC".
     static Result<QByteArray, Error> merge(const QByteArray& overlay, bool below, const QByteArray& artifactProperties,
                                            const std::vector<PageFrame>& frames, const QByteArray& into);
+    // The same merge, giving only the update appended to `into`; the caller
+    // writes `into` followed by it, and checks the pages of what it wrote.
+    static Result<QByteArray, Error> mergeUpdate(const QByteArray& overlay, bool below,
+                                                 const QByteArray& artifactProperties,
+                                                 const std::vector<PageFrame>& frames, const QByteArray& into);
 
     // Places an overlay page in the page's displayed orientation with its
     // origin at the displayed lower-left corner of the crop box.

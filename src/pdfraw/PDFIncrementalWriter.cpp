@@ -74,11 +74,18 @@ PDFRawObject PDFIncrementalWriter::flateStream(const QByteArray& data, PDFRawDic
 
 QByteArray PDFIncrementalWriter::finish() const
 {
-    if (m_pending.empty())
-        return m_originalData;
+    return m_originalData + finishUpdate();
+}
 
-    QByteArray out = m_originalData;
-    if (out.isEmpty() || out.back() != '\n')
+QByteArray PDFIncrementalWriter::finishUpdate() const
+{
+    if (m_pending.empty())
+        return {};
+
+    // Offsets count from the start of the original bytes.
+    const int64_t base = m_originalData.size();
+    QByteArray out;
+    if (m_originalData.isEmpty() || m_originalData.back() != '\n')
         out.append('\n');
 
     std::vector<const PendingObject*> order;
@@ -94,7 +101,7 @@ QByteArray PDFIncrementalWriter::finish() const
     entries.reserve(order.size());
     for (const PendingObject* p : order) {
         const int64_t gen = writableGeneration(p->gen);
-        const int64_t offset = out.size();
+        const int64_t offset = base + out.size();
         appendInt(p->num, out);
         out.append(' ');
         appendInt(gen, out);
@@ -107,7 +114,7 @@ QByteArray PDFIncrementalWriter::finish() const
             entries.push_back({p->num, {offset, gen}});
     }
 
-    const int64_t xrefOffset = out.size();
+    const int64_t xrefOffset = base + out.size();
     out.append("xref\n");
     char line[64];
     for (size_t i = 0; i < entries.size();) {

@@ -34,6 +34,10 @@ public:
     void replaceObject(PDFRawObject object, int64_t objNum);
     void setObject(int64_t objNum, PDFRawObject object);
     QByteArray finish() const;
+    // Only what finish() appends to the original bytes (empty when nothing
+    // is pending): written after a copy of the original file, the update
+    // never needs the original in memory.
+    QByteArray finishUpdate() const;
 
     // A Flate stream of the data with the dictionary's /Filter set to
     // /FlateDecode; the plain data and dictionary when compression fails.

@@ -444,3 +444,37 @@ TEST_F(ForeignAnnotationsSave, ChangedAnnotationsKeepWhatTheModelDoesNotHold)
     // Nothing on the pages was lost or doubled.
     EXPECT_EQ(listing(written).size(), listedBefore);
 }
+
+// Sticky notes as many programs write them, plain /Text entries without
+// appearance streams: opening and saving keeps every one with its comment,
+// on a page with one note and on a crowded page.
+TEST_F(ForeignAnnotationsSave, NotesWithoutAppearancesAllSurvive)
+{
+    for (const int count : {1, 300}) {
+        SCOPED_TRACE(count);
+        QList<QByteArray> bodies{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"};
+        QByteArray annots;
+        for (int i = 0; i < count; ++i)
+            annots += QByteArray::number(4 + i) + " 0 R ";
+        bodies << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + annots + "] >>";
+        QStringList expected;
+        for (int i = 0; i < count; ++i) {
+            const int x = 10 + (i % 30) * 19, y = 10 + (i / 30) * 19;
+            bodies << "<< /Type /Annot /Subtype /Text /Rect [" + QByteArray::number(x) + " " + QByteArray::number(y) + " "
+                          + QByteArray::number(x + 16) + " " + QByteArray::number(y + 16) + "] /Contents (Note "
+                          + QByteArray::number(i) + ") /T (Reviewer) /C [1 0.8 0] /F 4 >>";
+            expected << QStringLiteral("page 1: Text|Note %1").arg(i);
+        }
+        expected.sort();
+        const QString path = folder + QStringLiteral("/notes-%1.pdf").arg(count);
+        ASSERT_TRUE(writeAll(path, test::rawObjectsPdf(bodies)));
+        ASSERT_EQ(listing(openDocument(path)), expected);
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            SCOPED_TRACE(cycle == 0 ? "first" : "reopened with its sidecar");
+            auto editor = openEditor(path);
+            EXPECT_EQ(editor->store().annotations().size(), size_t(count));
+            ASSERT_TRUE(editor->saveController().saveInPlaceAfterLoad());
+            EXPECT_EQ(listing(openDocument(path)), expected);
+        }
+    }
+}

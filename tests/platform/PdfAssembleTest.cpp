@@ -9,6 +9,7 @@
 
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfLink.h"
+#include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
 #include "PdfTestTools.h"
 #include "support/RawObjectsPdf.h"
@@ -218,6 +219,57 @@ TEST(PdfAssemble, SharedResourcesAreCopiedOncePerSource)
     const QString text = QString::fromLatin1(written);
     EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("/BaseFont\\s*/Courier"))), 2);
     EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("/Subtype\\s*/Image"))), 2);
+}
+
+// Pages of documents opened from files: the copy reads their streams from
+// those files when it is written, so the output holds the same pictures and
+// text whichever file they came from, also after another file was renamed
+// over a source's name; bytes written into a source in place are refused
+// rather than mixed into the output.
+TEST(PdfAssemble, CopiesReadTheirStreamsFromTheSourceFiles)
+{
+    QTemporaryDir dir;
+    QStringList paths;
+    for (const char* tag : {"A", "B"}) {
+        paths << dir.filePath(QString::fromLatin1(tag) + QStringLiteral(".pdf"));
+        ASSERT_TRUE(writeFile(paths.last(), sharedResourcesPdf(tag)));
+    }
+    const auto openFile = [](const QString& path) {
+        auto opened = PdfDocument::openFile(path);
+        EXPECT_TRUE(opened.ok());
+        return opened.ok() ? opened.value() : PdfDocument();
+    };
+    const PdfDocument a = openFile(paths[0]);
+    const PdfDocument b = openFile(paths[1]);
+    const QList<PdfPagePick> order{{1, 2}, {0, 0}, {1, 0}, {0, 2}};
+    auto mixed = PdfDocument::assemble({a, b}, order);
+    ASSERT_TRUE(mixed.ok());
+
+    const QString other = dir.filePath(QStringLiteral("other.pdf"));
+    ASSERT_TRUE(writeFile(other, sharedResourcesPdf("C")));
+    ASSERT_TRUE(QFile::remove(paths[1]) && QFile::rename(other, paths[1]));
+    PdfWriteOptions plain;
+    plain.encryption = PdfEncryption::None;
+    PdfResult<QByteArray> written = mixed.value().writeToData(plain);
+    ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
+    const PdfDocument back = openPdf(written.value());
+    EXPECT_EQ(texts(back), (QStringList{"B3", "A1", "B1", "A3"}));
+    for (int i = 0; i < back.pageCount(); ++i) {
+        const PdfResult<PdfStreamData> picture =
+            PdfObject::pageResources(back.page(i)).get(u"XObject").get(u"Im").streamData();
+        ASSERT_TRUE(picture.ok()) << i;
+        EXPECT_EQ(picture.value().data, QByteArray(64 * 64 * 3, '\x7f')) << i;
+    }
+
+    {
+        QFile file(paths[0]);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(file.size() / 2));
+        file.write("overwritten by another program");
+    }
+    PdfResult<QByteArray> refused = mixed.value().writeToData(plain);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, PdfErrorCode::WriteFailed);
 }
 
 TEST(PdfAssemble, DamagedPagesAreFoundAndNeverCopiedSilently)

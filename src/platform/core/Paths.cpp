@@ -122,19 +122,26 @@ Status<FileError> Paths::replaceWithFile(const QString& path, const QString& wri
     const QByteArray destination = QFile::encodeName(targetOf(path));
     const QByteArray source = QFile::encodeName(written);
     // Durable before it replaces anything: a crash leaves the old file or the new.
-    const int fd = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return systemFailure(QStringLiteral("cannot open the written file"));
-    const bool synced = ::fdatasync(fd) == 0;
-    ::close(fd);
-    if (!synced)
-        return systemFailure(QStringLiteral("cannot write the file to disk"));
+    if (Status<FileError> synced = syncFile(written); !synced)
+        return synced;
     struct stat old {};
     const mode_t mode = ::stat(destination.constData(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~processUmask());
     if (::chmod(source.constData(), mode) != 0)
         return systemFailure(QStringLiteral("cannot set the file's mode"));
     if (::rename(source.constData(), destination.constData()) != 0)
         return systemFailure(QStringLiteral("cannot replace the file"));
+    return {};
+}
+
+Status<FileError> Paths::syncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return systemFailure(QStringLiteral("cannot open the written file"));
+    const bool synced = ::fdatasync(fd) == 0;
+    ::close(fd);
+    if (!synced)
+        return systemFailure(QStringLiteral("cannot write the file to disk"));
     return {};
 }
 

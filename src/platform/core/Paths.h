@@ -74,6 +74,8 @@ public:
     // with the old file's mode (a new one gets the usual mode). A symbolic
     // link at path stays and its file is replaced.
     static Status<FileError> replaceWithFile(const QString& path, const QString& written);
+    // Puts what was written into the file at `path` on the disk.
+    static Status<FileError> syncFile(const QString& path);
     // The folder where a replacement for the file at path is written: its
     // own, or that of the file a symbolic link names.
     static QString replacementFolder(const QString& path);

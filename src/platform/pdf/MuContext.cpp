@@ -1,5 +1,7 @@
 #include "MuContext.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -25,6 +27,36 @@ void lockCallback(void* user, int lock)
 void unlockCallback(void* user, int lock)
 {
     static_cast<BaseContext*>(user)->mutexes[lock].unlock();
+}
+
+// MuPDF grows its object tables one entry at a time: every object it
+// creates (an appearance drawn for a note without one, each object a copy
+// brings over) reallocates the cross-reference table to one entry more.
+// Where the C library cannot extend a block in place that copies the whole
+// table each time, which made thousands of new objects take quadratic time.
+// Growth by small steps is therefore given room for half as much again, so
+// the steps that follow land in the same block; a caller that asks for much
+// more, or for much less, gets exactly what it asks for.
+void* allocate(void*, size_t size)
+{
+    return std::malloc(size);
+}
+
+void* reallocate(void*, void* old, size_t size)
+{
+    if (!old)
+        return std::malloc(size);
+    const size_t usable = malloc_usable_size(old);
+    if (size <= usable && size >= usable / 2)
+        return old;
+    if (size > usable && size - usable < usable / 2 && usable <= SIZE_MAX / 2)
+        size = usable + usable / 2;
+    return std::realloc(old, size);
+}
+
+void release(void*, void* block)
+{
+    std::free(block);
 }
 
 // MuPDF reports every repair and syntax oddity; the layer turns real
@@ -62,7 +94,8 @@ BaseContext* baseContext()
         // pictures of pages a long scroll passed (64 MB: 25 MB more at its
         // peak after 300 Page Downs). Our page view keeps its own cache of
         // rendered pages.
-        b->ctx = fz_new_context(nullptr, &b->locks, size_t(32) << 20);
+        static const fz_alloc_context allocator{nullptr, allocate, reallocate, release};
+        b->ctx = fz_new_context(&allocator, &b->locks, size_t(32) << 20);
         if (b->ctx) {
             fz_set_warning_callback(b->ctx, quietWarning, nullptr);
             fz_set_error_callback(b->ctx, quietWarning, nullptr);

@@ -182,6 +182,9 @@ public:
     PdfResult<QByteArray> writeToData(const PdfWriteOptions& options = {}) const;
     // Written next to the target and renamed over it, so a failure leaves the old file.
     PdfStatus writeToFile(const QString& path, const PdfWriteOptions& options = {}) const;
+    // Written straight into `path` (created or emptied), neither put on the
+    // disk nor renamed: for a private file nobody sees until it is published.
+    PdfStatus writeToPrivateFile(const QString& path, const PdfWriteOptions& options = {}) const;
 
     // Sets each numbered object (stream data included) to what it is in
     // `plainPdf`, an unprotected PDF that numbers its objects as this one

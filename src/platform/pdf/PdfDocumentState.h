@@ -25,6 +25,7 @@ namespace davu {
 struct PdfPageState;
 struct PdfAnnotationState;
 class PdfFileSource;
+struct PdfFileChain;
 namespace detail {
 struct AnnotationRenderCache;
 struct PlacementGrafts;
@@ -50,6 +51,9 @@ struct PdfDocumentState {
     pdf_document* doc = nullptr;
     fz_buffer* source = nullptr; // the bytes it was opened from (none for new documents)
     std::shared_ptr<PdfFileSource> file; // or the file, read on demand
+    // For a document made of other documents' objects: the files its copied
+    // streams are read from, laid one after another (MuPDF's file of it).
+    std::shared_ptr<PdfFileChain> borrowed;
     bool encrypted = false;
     bool locked = false;
     QByteArray password; // what unlocked it, needed to re-open our own snapshots

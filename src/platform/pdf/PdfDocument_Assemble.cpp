@@ -12,6 +12,7 @@
 #include "PdfCarriedNames.h"
 #include "PdfDocument.h"
 #include "PdfDocumentState.h"
+#include "PdfFileSource.h"
 #include "PdfObjectCopier.h"
 
 namespace davu {
@@ -227,6 +228,31 @@ struct Source {
     std::vector<int> picked; // order positions of its picks
 };
 
+// Where `source`'s file begins in the file `made` reads its copied streams
+// from (appended to it on first use); -1 when the source lends none: it was
+// opened from bytes or is encrypted. The caller holds both locks.
+int64_t lendFile(fz_context* ctx, PdfDocumentState& made, const PdfDocumentState& source)
+{
+    if (!source.file || source.encrypted || source.doc->file_size != source.file->size())
+        return -1;
+    if (!made.borrowed) {
+        std::shared_ptr<PdfFileChain> chain;
+        try {
+            chain = std::make_shared<PdfFileChain>();
+        } catch (const std::bad_alloc&) {
+            return -1;
+        }
+        fz_stream* stream = nullptr;
+        if (mu::guarded(ctx, [&] { stream = PdfFileSource::openChainStream(ctx, chain); }).failed())
+            return -1;
+        made.doc->file = stream; // the document drops it
+        made.borrowed = chain;
+    }
+    const int64_t at = made.borrowed->end();
+    made.borrowed->files.push_back(source.file);
+    return at;
+}
+
 } // namespace
 
 PdfResult<PdfDocument> PdfDocument::buildFromPages(const QList<PdfDocument>& documents, const QList<PdfPagePick>& order,
@@ -283,6 +309,7 @@ PdfResult<PdfDocument> PdfDocument::buildFromPages(const QList<PdfDocument>& doc
             continue;
         pdf_document* src = source.state->doc;
         detail::PdfObjectCopier copier(ctx, src, dst);
+        copier.borrowStreamsAt(lendFile(ctx, *made.d, *source.state));
         std::unordered_set<int> keptAnnots;
         pdf_obj* fields = nullptr;
         pdf_obj* named = nullptr;

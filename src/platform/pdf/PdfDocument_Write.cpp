@@ -349,6 +349,11 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
     // another file's bytes, so nothing is written from it.
     if (d.file && !d.file->unchanged())
         return failure(PdfErrorCode::WriteFailed, QStringLiteral("the file was changed on disk after it was opened"));
+    // So do the streams a document copied from other files and reads from them.
+    for (const auto& lent : d.borrowed ? d.borrowed->files : std::vector<std::shared_ptr<PdfFileSource>>()) {
+        if (!lent->unchanged())
+            return failure(PdfErrorCode::WriteFailed, QStringLiteral("a file this document was made from was changed on disk"));
+    }
 
     fz_context* ctx = mu::context();
     // MuPDF refuses to append to a file it had to repair (the offsets it
@@ -423,18 +428,23 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
 
 PdfResult<QByteArray> PdfDocument::writeToData(const PdfWriteOptions& options) const
 {
-    if (!d)
-        return PdfResult<QByteArray>::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("null document")));
-    DocLock lock(d->mutex);
     QTemporaryFile file;
     if (!file.open())
         return PdfResult<QByteArray>::failure(pdfError(PdfErrorCode::WriteFailed, file.errorString()));
-    if (PdfStatus written = writeDocument(*d, options, file.fileName()); !written.ok())
+    if (PdfStatus written = writeToPrivateFile(file.fileName(), options); !written.ok())
         return PdfResult<QByteArray>::failure(written.error());
     QFile in(file.fileName());
     if (!in.open(QIODevice::ReadOnly))
         return PdfResult<QByteArray>::failure(pdfError(PdfErrorCode::WriteFailed, in.errorString()));
     return in.readAll();
+}
+
+PdfStatus PdfDocument::writeToPrivateFile(const QString& path, const PdfWriteOptions& options) const
+{
+    if (!d)
+        return failure(PdfErrorCode::InvalidArgument, QStringLiteral("null document"));
+    DocLock lock(d->mutex);
+    return writeDocument(*d, options, path);
 }
 
 PdfStatus PdfDocument::writeToFile(const QString& path, const PdfWriteOptions& options) const

@@ -20,14 +20,12 @@ qint64 modifiedNs(const struct stat& st)
 }
 
 // One stream's position is MuPDF's own (stm->pos: the file offset just past
-// the buffered bytes); the file is read with pread, so streams never move
+// the buffered bytes); the files are read with pread, so streams never move
 // each other. The buffer is large and survives seeks that land inside it:
 // MuPDF seeks before nearly every read (each object, each stream chunk), and
 // most of those seeks go to bytes it has just been given.
 struct StreamState {
-    std::shared_ptr<PdfFileSource> source;
-    // Bytes read after the source's own (its size when opened), if any.
-    std::shared_ptr<PdfFileSource> tail;
+    std::shared_ptr<const PdfFileChain> chain;
     unsigned char buffer[64 * 1024];
 };
 
@@ -35,14 +33,21 @@ int nextBytes(fz_context* ctx, fz_stream* stm, size_t)
 {
     auto* state = static_cast<StreamState*>(stm->state);
     char* into = reinterpret_cast<char*>(state->buffer);
-    const qint64 headSize = state->source->size();
+    const std::vector<std::shared_ptr<PdfFileSource>>& files = state->chain->files;
     qint64 n = 0;
-    if (!state->tail)
-        n = state->source->readAt(stm->pos, into, qint64(sizeof state->buffer));
-    else if (stm->pos < headSize) // never across the seam: the head's file may have grown
-        n = state->source->readAt(stm->pos, into, std::min<qint64>(sizeof state->buffer, headSize - stm->pos));
-    else
-        n = state->tail->readAt(stm->pos - headSize, into, qint64(sizeof state->buffer));
+    qint64 start = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const bool last = i + 1 == files.size();
+        const qint64 size = files[i]->size();
+        if (!last && stm->pos >= start + size) {
+            start += size;
+            continue;
+        }
+        // Never across a seam: a file before the last may have grown.
+        const qint64 room = last ? qint64(sizeof state->buffer) : std::min<qint64>(sizeof state->buffer, start + size - stm->pos);
+        n = files[i]->readAt(stm->pos - start, into, room);
+        break;
+    }
     if (n < 0)
         fz_throw(ctx, FZ_ERROR_GENERIC, "read error: %s", strerror(errno));
     stm->rp = state->buffer;
@@ -59,9 +64,10 @@ void seekBytes(fz_context* ctx, fz_stream* stm, int64_t offset, int whence)
     // fz_seek turns SEEK_CUR into SEEK_SET before it calls here.
     int64_t target = offset;
     if (whence == SEEK_END) {
-        target += state->source->size();
-        if (state->tail)
-            target += std::max<qint64>(state->tail->currentSize(), 0);
+        const PdfFileChain& chain = *state->chain;
+        target += chain.end();
+        if (chain.lastGrows && !chain.files.empty())
+            target += std::max<qint64>(chain.files.back()->currentSize(), 0) - chain.files.back()->size();
     }
     if (target < 0)
         fz_throw(ctx, FZ_ERROR_GENERIC, "cannot seek before the start of the file");
@@ -81,6 +87,14 @@ void dropState(fz_context*, void* state)
 }
 
 } // namespace
+
+qint64 PdfFileChain::end() const
+{
+    qint64 total = 0;
+    for (const auto& file : files)
+        total += file->size();
+    return total;
+}
 
 std::shared_ptr<PdfFileSource> PdfFileSource::open(const QString& path, QString* error)
 {
@@ -139,7 +153,22 @@ qint64 PdfFileSource::currentSize() const
 fz_stream* PdfFileSource::openJoinedStream(fz_context* ctx, const std::shared_ptr<PdfFileSource>& head,
                                            const std::shared_ptr<PdfFileSource>& tail)
 {
-    auto* state = new (std::nothrow) StreamState{head, tail, {}};
+    std::shared_ptr<PdfFileChain> chain;
+    try {
+        chain = std::make_shared<PdfFileChain>(PdfFileChain{{head}, tail != nullptr});
+        if (tail)
+            chain->files.push_back(tail);
+    } catch (const std::bad_alloc&) {
+        chain.reset();
+    }
+    if (!chain)
+        fz_throw(ctx, FZ_ERROR_MEMORY, "out of memory");
+    return openChainStream(ctx, chain);
+}
+
+fz_stream* PdfFileSource::openChainStream(fz_context* ctx, const std::shared_ptr<const PdfFileChain>& chain)
+{
+    auto* state = new (std::nothrow) StreamState{chain, {}};
     if (!state)
         fz_throw(ctx, FZ_ERROR_MEMORY, "out of memory");
     // On failure MuPDF drops the state itself.

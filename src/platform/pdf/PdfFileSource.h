@@ -9,10 +9,24 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "MuContext.h"
 
 namespace davu {
+
+class PdfFileSource;
+
+// Files read one after another as if they were one file: each ends where its
+// size said when it was opened, the last one (when it grows) where it ends
+// now. A chain may grow while streams over it are open; it is read and grown
+// under the lock of the document that reads it.
+struct PdfFileChain {
+    std::vector<std::shared_ptr<PdfFileSource>> files;
+    bool lastGrows = false;
+    // Where the next file appended would begin.
+    qint64 end() const;
+};
 
 class PdfFileSource {
 public:
@@ -31,6 +45,9 @@ public:
     // without copying them. Plain C-style: call under fz_try.
     static fz_stream* openJoinedStream(fz_context* ctx, const std::shared_ptr<PdfFileSource>& head,
                                        const std::shared_ptr<PdfFileSource>& tail);
+    // A stream over the files of `chain`, as they are whenever it is read.
+    // Plain C-style: call under fz_try.
+    static fz_stream* openChainStream(fz_context* ctx, const std::shared_ptr<const PdfFileChain>& chain);
     // The file's size now (size() is the size it had when opened); -1 when
     // it cannot be read.
     qint64 currentSize() const;

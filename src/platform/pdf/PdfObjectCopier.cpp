@@ -149,7 +149,7 @@ void PdfObjectCopier::copyObject(int num, int dstNum)
             made = PDF_NULL;
         }
         pdf_update_object(m_ctx, m_dst, dstNum, made);
-        if (pdf_is_dict(m_ctx, made) && pdf_obj_num_is_stream(m_ctx, m_src, num)) {
+        if (pdf_is_dict(m_ctx, made) && pdf_obj_num_is_stream(m_ctx, m_src, num) && !borrowStream(num, dstNum, made)) {
             // Raw: still compressed as stored (decrypted when the source is).
             fz_try(m_ctx) { raw = pdf_load_raw_stream_number(m_ctx, m_src, num); }
             fz_catch(m_ctx)
@@ -174,6 +174,28 @@ void PdfObjectCopier::copyObject(int num, int dstNum)
         pdf_drop_obj(m_ctx, ref);
     }
     fz_catch(m_ctx) { fz_rethrow(m_ctx); }
+}
+
+bool PdfObjectCopier::borrowStream(int num, int dstNum, pdf_obj* made)
+{
+    if (m_borrowedAt < 0 || m_src->crypt)
+        return false;
+    pdf_xref_entry* from = pdf_get_xref_entry_no_null(m_ctx, m_src, num);
+    if (from->type != 'n' || from->stm_buf || from->stm_ofs <= 0)
+        return false;
+    // The bytes as stored: /Length of the source's own dictionary, which a
+    // repair of the source has already set right.
+    pdf_obj* stored = from->obj;
+    pdf_obj* length = pdf_dict_get(m_ctx, stored, PDF_NAME(Length));
+    const int64_t bytes = pdf_is_int(m_ctx, pdf_resolve_indirect(m_ctx, length))
+        ? pdf_to_int64(m_ctx, pdf_resolve_indirect(m_ctx, length))
+        : -1;
+    if (bytes < 0 || from->stm_ofs > m_src->file_size - bytes)
+        return false;
+    pdf_dict_put_int(m_ctx, made, PDF_NAME(Length), bytes);
+    pdf_xref_entry* to = pdf_get_xref_entry_no_null(m_ctx, m_dst, dstNum);
+    to->stm_ofs = m_borrowedAt + from->stm_ofs;
+    return true;
 }
 
 void PdfObjectCopier::drain()

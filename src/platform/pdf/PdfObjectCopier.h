@@ -25,6 +25,11 @@ class PdfObjectCopier {
 public:
     PdfObjectCopier(fz_context* ctx, pdf_document* src, pdf_document* dst) : m_ctx(ctx), m_src(src), m_dst(dst) {}
 
+    // Streams the source's file holds as they are (not encrypted, not
+    // changed since) are not loaded into the copy: it reads them from that
+    // file, which begins at `offset` of the copy's own file, when it needs
+    // them. A picture-heavy copy then holds none of its pictures in memory.
+    void borrowStreamsAt(int64_t offset) { m_borrowedAt = offset; }
     // Source object `num` becomes object `dstNum` of the copy, or null for 0.
     void bind(int num, int dstNum) { m_map[num] = dstNum; }
     // Explicit destinations ([page /Kind numbers…]) leading to source page
@@ -42,6 +47,7 @@ public:
 private:
     pdf_obj* copyValue(pdf_obj* obj, int depth);
     void copyObject(int num, int dstNum);
+    bool borrowStream(int num, int dstNum, pdf_obj* made);
     void placeDestination(pdf_obj* source, pdf_obj* out);
 
     fz_context* m_ctx;
@@ -50,6 +56,7 @@ private:
     std::unordered_map<int, int> m_map;
     std::unordered_map<int, QTransform> m_placements;
     std::vector<int> m_queue;
+    int64_t m_borrowedAt = -1;
 };
 
 } // namespace davu::detail
