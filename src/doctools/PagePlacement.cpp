@@ -105,21 +105,26 @@ ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const 
     const int expected = expectedPages >= 0 ? expectedPages : document.pageCount();
     if (expected < 1)
         return toolFailure(ToolEngineError::message(Strings::toolsErrCannotOpen()));
+    // The protection the run publishes it with goes on before anything is
+    // written, so that not even the writer's scratch files hold a protected
+    // input's content plain. The document's own protection stays (an input
+    // written back keeps its keys, owner password and permissions).
+    PdfDocument output = document;
+    if (options.encryption == PdfEncryption::Keep && !run.protection().protect(output).ok())
+        return toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
     auto path = run.stageFile(baseName, QStringLiteral("pdf"));
     if (!path.ok())
         return toolFailure(path.error());
-    // The document's own protection stays (an input written back keeps its
-    // keys, owner password and permissions).
     if (expected < pagesWrittenThroughFile) {
         // Small outputs go through memory: writing a file costs a sync, and
         // a sync per file would cost more than the rest of a split into many
         // files. No sync here: the file is private until it is published.
-        const auto bytes = document.writeToData(options);
+        const auto bytes = output.writeToData(options);
         if (!bytes.ok()) {
             run.discardStaged(path.value());
             return toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
         }
-        if (auto checked = checkWrittenPages(bytes.value(), expected, &document); !checked) {
+        if (auto checked = checkWrittenPages(bytes.value(), expected, &output); !checked) {
             run.discardStaged(path.value());
             return checked;
         }
@@ -133,11 +138,11 @@ ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const 
     // Large ones are written straight into the private folder and read back
     // from there (the tables and the page tree, not the content): an output
     // of a gigabyte is never held in memory, nor written twice.
-    if (!document.writeToFile(path.value(), options).ok()) {
+    if (!output.writeToFile(path.value(), options).ok()) {
         run.discardStaged(path.value());
         return toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
     }
-    if (auto checked = checkReopened(PdfDocument::openFile(path.value()), expected, &document); !checked) {
+    if (auto checked = checkReopened(PdfDocument::openFile(path.value()), expected, &output); !checked) {
         run.discardStaged(path.value());
         return checked;
     }

@@ -10,10 +10,13 @@ namespace davu {
 
 namespace {
 
-// Reads every object and every stream's bytes into memory. Once a document
-// has a crypt, MuPDF decrypts whatever it still reads from the file, which
-// for a file stored without encryption would be garbage. Plain C-style:
-// runs under fz_try; a stream that cannot be read stops it.
+// Reads every object and every stream's bytes into memory, each marked
+// changed so that a write puts all of them, encrypted, into the update that
+// follows the plain bytes. Once a document has a crypt, MuPDF decrypts
+// whatever it still reads from the file, and an object left there would be
+// read decrypted on the way out: its strings garbage (every string with RC4,
+// the longer ones with AES). Plain C-style: runs under fz_try; a stream that
+// cannot be read stops it.
 void holdInMemory(fz_context* ctx, pdf_document* doc)
 {
     const int count = pdf_xref_len(ctx, doc);
@@ -31,6 +34,8 @@ void holdInMemory(fz_context* ctx, pdf_document* doc)
                 raw = pdf_load_raw_stream_number(ctx, doc, num);
                 ref = pdf_new_indirect(ctx, doc, num, 0);
                 pdf_update_stream(ctx, doc, ref, raw, 1);
+            } else if (!pdf_is_null(ctx, obj)) {
+                pdf_update_object(ctx, doc, num, obj);
             }
         }
         fz_always(ctx)
@@ -88,6 +93,36 @@ void takeEncryption(fz_context* ctx, pdf_document* doc, pdf_document* from, cons
 }
 
 } // namespace
+
+bool PdfDocument::asksForPassword() const
+{
+    if (!d)
+        return false;
+    DocLock lock(d->mutex);
+    return d->encrypted && !d->password.isEmpty();
+}
+
+bool PdfDocument::hasProtectionOf(const PdfDocument& other) const
+{
+    if (!d || !other.d)
+        return false;
+    if (d == other.d)
+        return d->encrypted;
+    std::scoped_lock both(d->mutex, other.d->mutex);
+    if (!d->encrypted || !other.d->encrypted)
+        return false;
+    fz_context* ctx = mu::context();
+    int differ = 1;
+    mu::guarded(ctx, [&] {
+        // Each file numbers its dictionary its own way: compared by value.
+        pdf_obj* mine = pdf_resolve_indirect(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, d->doc), PDF_NAME(Encrypt)));
+        pdf_obj* theirs =
+            pdf_resolve_indirect(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, other.d->doc), PDF_NAME(Encrypt)));
+        if (pdf_is_dict(ctx, mine) && pdf_is_dict(ctx, theirs))
+            differ = pdf_objcmp_deep(ctx, mine, theirs);
+    });
+    return differ == 0;
+}
 
 PdfStatus PdfDocument::protectLike(const PdfDocument& other)
 {
