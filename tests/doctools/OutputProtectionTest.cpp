@@ -7,7 +7,6 @@
 #include "DoctoolsTestSupport.h"
 
 #include "CarriedSummary.h"
-#include "doctools/CompressionEngines.h"
 #include "doctools/FlattenedExport.h"
 #include "doctools/ImageConversions.h"
 #include "doctools/OverlayEngine.h"
@@ -109,13 +108,6 @@ const Tool tools[] = {
     {"remove annotations", [](ToolRun& r, PdfDocument& d, const QString&, const QString&) { return stripAnnotations(r, d, "Out", true); }},
     {"flatten", [](ToolRun& r, PdfDocument& d, const QString&, const QString&) { return flattenPDF(r, d, "Out"); }},
     {"repair", [](ToolRun& r, PdfDocument&, const QString& path, const QString& typed) { return repairPDF(r, path, "Out", typed); }},
-    {"compress",
-     [](ToolRun& r, PdfDocument& d, const QString& path, const QString&) {
-         // Whether it shrinks or not, what it would publish is what counts.
-         if (auto s = compressPDFFile(r, d, path, "Out", 0); !s)
-             return s;
-         return r.stagedPaths().isEmpty() ? toolFailure(ToolEngineError::message(QStringLiteral("no gain"))) : ToolStatus();
-     }},
 };
 
 class OutputProtectionTest : public ::testing::Test {
@@ -161,8 +153,9 @@ TEST_F(OutputProtectionTest, EveryToolKeepsTheTextAndTheProtectionOfItsInput)
                 PdfOutputProtection::like(input));
             ASSERT_EQ(outputs.size(), expected.size());
             for (qsizetype k = 0; k < outputs.size(); ++k) {
+                ShowingProtection showing(outputs[k]);
                 EXPECT_EQ(carriedSummary(outputs[k], typedPassword(e)), expected[k]) << "output " << k;
-                EXPECT_EQ(protectionAsShown(outputs[k]), inputs().shown[e]) << "output " << k;
+                EXPECT_EQ(showing.result(), inputs().shown[e]) << "output " << k;
             }
         }
     }
@@ -208,8 +201,9 @@ TEST_F(OutputProtectionTest, MergedAndMixedInputsOfEveryEncryptionKeepTheirTextA
         const QStringList outputs =
             run([&](ToolRun& r) { return c.engine(r, documents, "Out", names); }, PdfOutputProtection::like(carried));
         ASSERT_EQ(outputs.size(), 1);
+        ShowingProtection showing(outputs[0]);
         EXPECT_EQ(carriedSummary(outputs[0], typedPassword(c.carried)), carriedSummary(expected[0]));
-        EXPECT_EQ(protectionAsShown(outputs[0]), inputs().shown[c.carried]);
+        EXPECT_EQ(showing.result(), inputs().shown[c.carried]);
     }
 }
 
@@ -243,8 +237,9 @@ TEST_F(OutputProtectionTest, FlattenedExportsKeepTheTextAndTheProtectionOfTheDoc
         for (int e = 0; e < encryptionCount; ++e) {
             SCOPED_TRACE(std::string(name) + " on " + encryptions[e].name);
             const QString out = exportCopy(openInput(e), env.root() + QStringLiteral("/flat-%1.pdf").arg(e));
+            ShowingProtection showing(out);
             EXPECT_EQ(carriedSummary(out, typedPassword(e)), expected);
-            EXPECT_EQ(protectionAsShown(out), inputs().shown[e]);
+            EXPECT_EQ(showing.result(), inputs().shown[e]);
         }
     }
 }

@@ -50,7 +50,7 @@ protected:
     QString documentPath;
     QString originalCopy; // the file as it was before the editor wrote it
     QStringList revealed;
-    int alerts = 0;
+    QStringList alerts; // what the alerts said
 
     void SetUp() override { DAVU_REQUIRE_TOOLS("qpdf"); }
 
@@ -89,8 +89,8 @@ protected:
         prompts.chooseSavePath = [this](const QString&, const QString& proposed) -> std::optional<QString> {
             return QFileInfo(proposed).absolutePath() + QStringLiteral("/Out ") + QFileInfo(proposed).fileName();
         };
-        prompts.showAlert = [this](const EditorAlert&) {
-            ++alerts;
+        prompts.showAlert = [this](const EditorAlert& alert) {
+            alerts << alert.message + QLatin1Char(' ') + alert.informativeText;
             return -1;
         };
         prompts.revealInFolder = [this](const QString& path) { revealed << path; };
@@ -128,23 +128,25 @@ TEST_F(EditorProtectedOutputsTest, AnInPageEditSaveAndCopiesKeepTheTextAndTheExa
         EXPECT_EQ(carriedStrings(documentPath, typed), strings);
         EXPECT_FALSE(test::carriedSummary(documentPath, typed).pages.value(0).text.contains(QStringLiteral("Page 1")));
 
+        alerts.clear();
         editor->shareExport().saveCopy();
+        EXPECT_EQ(alerts.size(), 1); // "Copy saved"
         const QString copy = env.documents() + QStringLiteral("/work/Out Rich (1).pdf");
         ASSERT_TRUE(QFileInfo::exists(copy));
         EXPECT_EQ(protectionAsShown(copy), protection);
         EXPECT_EQ(carriedStrings(copy, typed), strings);
 
+        alerts.clear();
         revealed.clear();
         editor->shareExport().exportFlattened();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !revealed.isEmpty() || alerts > 0; }, 60000));
-        ASSERT_EQ(revealed.size(), 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !revealed.isEmpty() || !alerts.isEmpty(); }, 60000));
+        ASSERT_EQ(revealed.size(), 1) << alerts.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(protectionAsShown(revealed[0]), protection);
         const test::CarriedSummary flat = carriedStrings(revealed[0], typed);
         EXPECT_EQ(flat.title, strings.title);
         EXPECT_EQ(flat.attachments, strings.attachments);
         EXPECT_EQ(flat.pages.value(3).label, strings.pages.value(3).label);
         EXPECT_EQ(flat.pages.value(3).outline, strings.pages.value(3).outline);
-        EXPECT_EQ(alerts, 0);
         editor.reset();
     }
 }

@@ -66,25 +66,42 @@ inline std::ostream& operator<<(std::ostream& out, const ShownProtection& p)
     return out;
 }
 
-// The three qpdf runs go side by side.
+// The three qpdf runs, started at once and read when asked for, so that
+// they go side by side with other checks.
+class ShowingProtection {
+public:
+    explicit ShowingProtection(const QString& path) : m_path(path)
+    {
+        const QStringList given[] = {{QStringLiteral("--password=") + ownerPassword},
+                                     {QStringLiteral("--password=") + userPassword},
+                                     {}};
+        for (size_t i = 0; i < m_runs.size(); ++i) {
+            m_runs[i] = std::make_unique<QProcess>();
+            m_runs[i]->setProcessChannelMode(QProcess::MergedChannels);
+            m_runs[i]->start(QStringLiteral("qpdf"),
+                             QStringList{QStringLiteral("--show-encryption")} + given[i] + QStringList{path});
+        }
+    }
+
+    ShownProtection result()
+    {
+        ShownProtection seen;
+        for (size_t i = 0; i < m_runs.size(); ++i) {
+            QProcess& run = *m_runs[i];
+            run.waitForFinished(60000);
+            seen.shown[i] = QByteArray::number(run.exitCode()) + "\n" + run.readAll().replace(QFile::encodeName(m_path), "");
+        }
+        return seen;
+    }
+
+private:
+    QString m_path;
+    std::array<std::unique_ptr<QProcess>, 3> m_runs;
+};
+
 inline ShownProtection protectionAsShown(const QString& path)
 {
-    const QStringList given[] = {{QStringLiteral("--password=") + ownerPassword},
-                                 {QStringLiteral("--password=") + userPassword},
-                                 {}};
-    std::array<std::unique_ptr<QProcess>, 3> runs;
-    for (size_t i = 0; i < runs.size(); ++i) {
-        runs[i] = std::make_unique<QProcess>();
-        runs[i]->setProcessChannelMode(QProcess::MergedChannels);
-        runs[i]->start(QStringLiteral("qpdf"), QStringList{QStringLiteral("--show-encryption")} + given[i] + QStringList{path});
-    }
-    ShownProtection seen;
-    for (size_t i = 0; i < runs.size(); ++i) {
-        QProcess& run = *runs[i];
-        run.waitForFinished(60000);
-        seen.shown[i] = QByteArray::number(run.exitCode()) + "\n" + run.readAll().replace(QFile::encodeName(path), "");
-    }
-    return seen;
+    return ShowingProtection(path).result();
 }
 
 } // namespace davu::test::protected_copies
