@@ -6,6 +6,7 @@
 #include "pdfraw/MiniZip.h"
 #include "platform/core/Paths.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfOutputProtection.h"
 #include "strings/Strings.h"
 
 #include <QFile>
@@ -46,10 +47,7 @@ std::optional<QByteArray> readSource(const QString& path)
 // `bytes` (a plain PDF) protected as `input` is; none when that fails.
 std::optional<QByteArray> protectedLike(const QByteArray& bytes, const PdfDocument& input)
 {
-    auto opened = PdfDocument::openData(bytes);
-    if (!opened.ok() || !opened.value().protectLike(input).ok())
-        return std::nullopt;
-    auto written = opened.value().writeToData();
+    auto written = PdfOutputProtection::like(input).protectData(bytes);
     if (!written.ok())
         return std::nullopt;
     return written.value();

@@ -192,9 +192,11 @@ ToolResult<Output> make(const Request& request)
 
     const NativePDFAnnotationConverter::EmbeddedMedia media =
         NativePDFAnnotationConverter::embedMedia(out, placedMedia(request.annotations, drawn));
-    PdfWriteOptions plain;
-    plain.encryption = PdfEncryption::None;
-    PdfResult<QByteArray> written = out.writeToData(plain);
+    // Protected before it is written, so not even the writer's scratch
+    // files hold a protected document's content plain.
+    if (!request.protection.protect(out).ok())
+        return failure(Strings::toolsErrWrite());
+    PdfResult<QByteArray> written = out.writeToData();
     if (!written.ok())
         return failure(Strings::toolsErrWrite());
     Output output;
@@ -204,16 +206,6 @@ ToolResult<Output> make(const Request& request)
     if (output.embeddedMedia < output.expectedMedia)
         davuLog("[Export]", "Embedded %d of %d media file(s) into the flattened copy", output.embeddedMedia,
                 output.expectedMedia);
-    if (request.protection.isEmpty())
-        return output;
-    PdfResult<PdfDocument> withMedia = PdfDocument::openData(output.bytes);
-    if (!withMedia.ok())
-        return failure(Strings::toolsErrWrite());
-    PdfResult<QByteArray> protectedBytes =
-        withMedia.value().writeToData(NativePDFAnnotationConverter::pdfWriteOptions(request.protection));
-    if (!protectedBytes.ok())
-        return failure(Strings::toolsErrWrite());
-    output.bytes = protectedBytes.value();
     return output;
 }
 

@@ -6,13 +6,13 @@
 // files stay live annotations, and the outline, page labels, document
 // information, XMP metadata and the document's attached files come along;
 // then the voice notes and attached files of the editor are embedded, then
-// the password put on. All of it happens in memory, so no unprotected copy
+// the protection put on before the copy is written, so no unprotected copy
 // of a protected document is written anywhere.
 
 #include "doctools/ToolEngineError.h"
 #include "model/AnyAnnotation.h"
-#include "model/ModelHelpers.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfOutputProtection.h"
 
 #include <QByteArray>
 
@@ -26,8 +26,8 @@ struct Request {
     PdfDocument document;
     // Drawn over their pages in this order.
     std::vector<AnyAnnotation> annotations;
-    // The password the copy gets (user and owner); empty options: none.
-    PasswordWriteOptions protection;
+    // The protection the copy gets: the document's own as a rule.
+    PdfOutputProtection protection;
 };
 
 struct Output {
@@ -38,7 +38,7 @@ struct Output {
 
 // Thread-safe for a request of its own. "Tools ErrCannotOpen" for a locked or
 // null document, "Tools ErrWrite" when a step of writing fails; never bytes
-// without the requested password.
+// without the requested protection.
 ToolResult<Output> make(const Request& request);
 
 } // namespace davu::FlattenedExport

@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfOutputProtection.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/pdf/PdfPlacementScope.h"
 #include "strings/Strings.h"
@@ -358,7 +359,7 @@ ToolStatus redraw(ToolRun& run, const PdfDocument& document, const OverlayTarget
     }
     placing.reset();
     // A protected input's redrawn copy is protected exactly as the input is.
-    if (!out.protectLike(document).ok())
+    if (!PdfOutputProtection::like(document).protect(out).ok())
         return writeError();
     return writeStagedDocument(run, out, target.outputBaseName, pages);
 }

@@ -113,16 +113,22 @@ ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const 
     const int expected = expectedPages >= 0 ? expectedPages : document.pageCount();
     if (expected < 1)
         return toolFailure(ToolEngineError::message(Strings::toolsErrCannotOpen()));
+    // The protection the run publishes it with goes on before anything is
+    // written, so that not even the writer's scratch files hold a protected
+    // input's content plain. The document's own protection stays (an input
+    // written back keeps its keys, owner password and permissions).
+    PdfDocument output = document;
+    if (options.encryption == PdfEncryption::Keep && !run.protection().protect(output).ok())
+        return toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
     auto path = run.stageFile(baseName, QStringLiteral("pdf"));
     if (!path.ok())
         return toolFailure(path.error());
-    // The document's own protection stays (an input written back keeps its
-    // keys, owner password and permissions). Written straight into the
+    // Written straight into the
     // private folder and read back from there (the tables and the page tree,
     // not the content): an output is never held in memory, nor written
     // twice. A large one is put on the disk before it can be published; a
     // sync per small file would cost more than the rest of a split into many.
-    if (!document.writeToPrivateFile(path.value(), options).ok()) {
+    if (!output.writeToPrivateFile(path.value(), options).ok()) {
         run.discardStaged(path.value());
         return toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
     }
@@ -131,7 +137,7 @@ ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const 
         run.discardStaged(path.value());
         return toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
     }
-    if (auto checked = checkWrittenFile(path.value(), expected, &document); !checked) {
+    if (auto checked = checkWrittenFile(path.value(), expected, &output); !checked) {
         run.discardStaged(path.value());
         return checked;
     }

@@ -8,6 +8,7 @@
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfDocumentParts.h"
+#include "platform/pdf/PdfOutputProtection.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/pdf/PdfPlacementScope.h"
 #include "strings/Strings.h"
@@ -64,14 +65,12 @@ ToolResult<PdfDocument> flattened(const PdfDocument& document, ToolRun* run, con
     return out;
 }
 
-// Writes `document` as the run's output with the protection it carries: an
-// input's own, or the one a new document took over with protectLike.
 // A document built from the pages of `input`, written protected as `input` is
 // and checked to hold `expectedPages` pages (-1: all it has).
 ToolStatus writeStagedLike(ToolRun& run, PdfDocument& built, const PdfDocument& input, const QString& baseName,
                            const QString& failure, int expectedPages = -1)
 {
-    if (!built.protectLike(input).ok())
+    if (!PdfOutputProtection::like(input).protect(built).ok())
         return fail(failure);
     return writeStagedDocument(run, built, baseName, expectedPages);
 }
@@ -246,7 +245,7 @@ ToolStatus stripDocumentInfo(ToolRun& run, PdfDocument& document, const QString&
     return writeStagedDocument(run, document, outputBaseName(baseName, Strings::toolsSuffixNoMeta()));
 }
 
-ToolResult<QString> exportFlattenedCopy(const PdfDocument& document, const QString& baseName, const QString& password)
+ToolResult<QString> exportFlattenedCopy(const PdfDocument& document, const QString& baseName)
 {
     using R = ToolResult<QString>;
     auto folder = Paths::makeTemporaryFolder(QStringLiteral("FlattenExport"));
@@ -254,10 +253,10 @@ ToolResult<QString> exportFlattenedCopy(const PdfDocument& document, const QStri
         return R::failure(ToolEngineError::message(Strings::toolsErrWrite()));
     // The editor's flattened copy without annotations of the editor's own:
     // outline, links, labels, information and attached files come along, and
-    // the password goes on in memory.
+    // the document's own protection goes on before it is written.
     FlattenedExport::Request request;
     request.document = document;
-    request.protection = passwordWriteOptions(password);
+    request.protection = PdfOutputProtection::like(document);
     ToolResult<FlattenedExport::Output> made = FlattenedExport::make(request);
     if (!made.ok())
         return R::failure(made.error());

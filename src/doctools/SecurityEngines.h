@@ -32,9 +32,10 @@ ToolStatus stripDocumentInfo(ToolRun& run, PdfDocument& document, const QString&
 
 // A flattened copy, for the library's export, in a new private folder (0700)
 // of its own: the caller removes that folder (the returned file's folder)
-// once it has copied the file out. With a password the copy is encrypted
-// before it is written, so no unprotected copy ever exists on disk.
-ToolResult<QString> exportFlattenedCopy(const PdfDocument& document, const QString& baseName, const QString& password);
+// once it has copied the file out. The copy is protected exactly as the
+// (unlocked) document is before it is written, so no unprotected copy of a
+// protected document ever exists on disk.
+ToolResult<QString> exportFlattenedCopy(const PdfDocument& document, const QString& baseName);
 
 // The keyword list of a comma-separated text: trimmed of spaces and tabs, empty ones dropped.
 QStringList keywordList(const QString& text);

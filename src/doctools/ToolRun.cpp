@@ -1,7 +1,6 @@
 #include "doctools/ToolRun.h"
 
 #include "doctools/OutputNaming.h"
-#include "doctools/ToolPasswords.h"
 #include "doctools/ToolRunPublishing.h"
 #include "platform/core/Paths.h"
 #include "strings/Strings.h"
@@ -53,8 +52,9 @@ ToolResult<QString> ToolRun::makeSlot()
         // Outputs that get a password when published are plain until then:
         // they are kept in memory, so no unprotected copy reaches a disk
         // (not even one a crash leaves behind).
-        m_dir = m_options.staging == ToolStaging::memory ? Paths::makeMemoryFolder(QStringLiteral("tool-run"))
-                                                         : Paths::makeTemporaryFolder(QStringLiteral("tool-run"));
+        const bool memory = m_options.staging == ToolStaging::memory || !m_options.protection.isNone();
+        m_dir = memory ? Paths::makeMemoryFolder(QStringLiteral("tool-run"))
+                       : Paths::makeTemporaryFolder(QStringLiteral("tool-run"));
         if (!m_dir || !m_dir->isValid()) {
             m_dir.reset();
             return ToolResult<QString>::failure(writeError());
@@ -140,20 +140,23 @@ ToolStatus ToolRun::publishOne(const Staged& item, QStringList& published)
     return {};
 }
 
-ToolResult<PublishedOutputs> ToolRun::publish(const QString& password)
+ToolResult<PublishedOutputs> ToolRun::publish()
 {
     if (cancelled())
         return ToolResult<PublishedOutputs>::failure(ToolEngineError::cancelled());
     PublishedOutputs result;
-    QStringList files;
+    // Every PDF passes the protection step, however its engine wrote it:
+    // plain ones are protected, protected ones checked to be protected so.
+    // Other outputs (images, text, archives) stay as they are.
     for (const Staged& item : m_staged) {
-        if (!item.folder)
-            files.append(item.path);
+        if (item.folder || item.extension.toLower() != QLatin1String("pdf"))
+            continue;
+        if (const PdfStatus protectedNow = m_options.protection.protectFile(item.path); !protectedNow.ok())
+            return ToolResult<PublishedOutputs>::failure(protectedNow.error().code == PdfErrorCode::WriteFailed
+                                                             ? ToolEngineError::platform(protectedNow.error().message)
+                                                             : writeError());
+        result.reprotected = result.reprotected || m_options.protection.asksForPassword();
     }
-    auto protectedNow = reapplyPassword(password, files);
-    if (!protectedNow.ok())
-        return ToolResult<PublishedOutputs>::failure(protectedNow.error());
-    result.reprotected = protectedNow.value();
     for (const Staged& item : m_staged) {
         const ToolStatus status = publishOne(item, result.paths);
         if (!status.ok()) {

@@ -3,15 +3,16 @@
 //
 // Engines never write into the output folder themselves. They write each
 // output into the run's private folder (0700) through stageFile/stageFolder;
-// publish() then protects the PDFs when the input had a password and only
-// afterwards moves every output to a free name in the output folder, in one
-// rename that replaces nothing (from another file system: a hidden copy
-// first). A failed or cancelled run therefore leaves nothing behind, and no
-// unprotected copy of a protected input ever reaches the folder. A run that
-// will protect its outputs stages them in memory (ToolStaging::memory), so
-// they never reach a disk unprotected either.
+// publish() then passes every PDF through the run's protection (the input's
+// own, a new password, or none) and only afterwards moves every output to a
+// free name in the output folder, in one rename that replaces nothing (from
+// another file system: a hidden copy first). A failed or cancelled run
+// therefore leaves nothing behind, and no unprotected copy of a protected
+// input ever reaches the folder. A run that protects its outputs stages them
+// in memory, so they never reach a disk unprotected either.
 
 #include "doctools/ToolEngineError.h"
+#include "platform/pdf/PdfOutputProtection.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,13 +32,13 @@ using ToolCancelFlag = std::shared_ptr<std::atomic<bool>>;
 
 // Where a run keeps its outputs until they are published.
 enum class ToolStaging {
-    privateFolder, // the private temporary folder on disk
-    memory,        // a private folder held in memory: for outputs that are protected when published
+    privateFolder, // the private temporary folder on disk, unless the run protects its outputs
+    memory,        // a private folder held in memory
 };
 
 struct PublishedOutputs {
     QStringList paths;        // final paths, in the order the engine made them
-    bool reprotected = false; // a password was put on at least one PDF
+    bool reprotected = false; // at least one PDF is published that opens only with a password
     QStringList notes;        // what the engine tells the user besides (inputs left out), in order
 };
 
@@ -48,6 +49,9 @@ public:
         ToolProgressFn progress;
         ToolCancelFlag cancel;
         ToolStaging staging = ToolStaging::privateFolder;
+        // What every PDF output carries when it is published; a run with a
+        // protection stages in memory.
+        PdfOutputProtection protection;
     };
 
     ToolRun();
@@ -71,7 +75,13 @@ public:
     // A line for the result report (an input left out), in the interface language.
     void addNote(const QString& text);
 
-    ToolResult<PublishedOutputs> publish(const QString& password = {});
+    // The protection every PDF output gets. An engine that writes a
+    // document of its own may put it on before writing (protect), so that
+    // not even its scratch files hold the content plain; publish() makes
+    // sure of it for every PDF, whoever wrote it.
+    const PdfOutputProtection& protection() const { return m_options.protection; }
+
+    ToolResult<PublishedOutputs> publish();
 
 private:
     struct Staged {

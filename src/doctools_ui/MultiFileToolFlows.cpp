@@ -17,21 +17,17 @@ namespace {
 
 using MultiDocumentEngine = ToolStatus (*)(ToolRun&, const QList<PdfDocument>&, const QString&, const QStringList&);
 
-// `carried`: the input whose protection the result takes over exactly (its
-// owner password and permissions too); null for none, as when a new password
-// was chosen, which then protects the result on its own.
+// `protection`: the exact protection of one input (its owner password and
+// permissions too), a new password the user chose, or none.
 void startMultiDocumentRun(ToolsRouter& router, MultiDocumentEngine engine, const QList<PdfDocument>& documents,
-                           const QStringList& names, const QString& baseName, const QString& password, bool newPassword,
-                           const PdfDocument& carried = {})
+                           const QStringList& names, const QString& baseName, PdfOutputProtection protection,
+                           bool newPassword)
 {
     ToolRunRequest request;
-    request.work = [engine, documents, names, baseName, carried](ToolRun& run) {
-        ToolStatus status = engine(run, documents, baseName, names);
-        if (status.ok() && !carried.isNull())
-            status = protectLikeInput(carried, run.stagedPaths());
-        return status;
+    request.work = [engine, documents, names, baseName](ToolRun& run) {
+        return engine(run, documents, baseName, names);
     };
-    request.inputPassword = password;
+    request.protection = std::move(protection);
     request.newPassword = newPassword;
     router.startRun(std::move(request));
 }
@@ -76,14 +72,16 @@ void submitMultiDocument(ToolsRouter& router, MultiDocumentEngine engine, const 
         // The inputs' one password (or none) goes back on the result with
         // the protection of an input it opened, not as a password of its own.
         const QString password = distinct.value(0);
-        startMultiDocumentRun(router, engine, documents, names, baseName, password, false,
-                              protectionToCarry(documents, passwords, password));
+        startMultiDocumentRun(router, engine, documents, names, baseName,
+                              PdfOutputProtection::like(protectionToCarry(documents, passwords, password)), false);
         return;
     }
     const std::optional<QString> chosen = askForResultPassword(router);
     if (!chosen)
         return;
-    startMultiDocumentRun(router, engine, documents, names, baseName, *chosen, !chosen->isEmpty());
+    // The passwords differ: the one chosen is the result's user and owner password.
+    startMultiDocumentRun(router, engine, documents, names, baseName, PdfOutputProtection::withPassword(*chosen),
+                          !chosen->isEmpty());
 }
 
 // The password prompt of the files to merge or mix: a wrong password is

@@ -129,7 +129,7 @@ void runCompressFlow(ToolsRouter& router, const ToolTask& task)
                 return toolFailure(ToolEngineError::message(Strings::reduceNoGain()));
             return {};
         };
-        run.inputPassword = input.password.value_or(QString());
+        run.protection = PdfOutputProtection::like(input.document);
         run.sizeBefore = sizeBefore;
         weak->startRun(std::move(run));
     };
@@ -206,15 +206,18 @@ void runRepairFlow(ToolsRouter& router, const ToolTask&)
         return;
     const QString path = chosen.front();
     QString password;
+    ToolRunRequest request;
     if (const auto opened = PdfDocument::openFile(path); opened.ok() && opened.value().isLocked()) {
         const ToolInputs unlocked = router.unlockInputs({path});
         if (unlocked.inputs.empty())
             return; // cancelled, or the wrong password (already reported)
         password = unlocked.inputs.front().password.value_or(QString());
+        request.protection = PdfOutputProtection::like(unlocked.inputs.front().document);
+    } else if (opened.ok()) {
+        // One that only restricts opens unlocked, and stays restricted.
+        request.protection = PdfOutputProtection::like(opened.value());
     }
-    ToolRunRequest request;
     request.work = [path, password](ToolRun& run) { return repairPDF(run, path, toolBaseName(path), password); };
-    request.inputPassword = password;
     router.startRun(std::move(request));
 }
 

@@ -1,26 +1,22 @@
 #include "doctools_ui/ToolFlowSupport.h"
 
 #include "doctools/PageRanges.h"
-#include "doctools/ToolPasswords.h"
 #include "strings/Strings.h"
 
 #include <algorithm>
 
 namespace davu {
 
-void startDocumentRun(ToolsRouter& router, const ToolInput& input, DocumentWork work, bool reapplyPassword)
+void startDocumentRun(ToolsRouter& router, const ToolInput& input, DocumentWork work, bool keepProtection)
 {
     ToolRunRequest request;
-    request.work = [input, work = std::move(work), baseName = toolBaseName(input.path), reapplyPassword](ToolRun& run) {
-        ToolStatus status = work(run, input, baseName);
-        // The outputs take the input's own protection (owner password and
-        // permissions too, also where no password was typed) before publishing.
-        if (status.ok() && reapplyPassword)
-            status = protectLikeInput(input.document, run.stagedPaths());
-        return status;
+    request.work = [input, work = std::move(work), baseName = toolBaseName(input.path)](ToolRun& run) {
+        return work(run, input, baseName);
     };
-    if (reapplyPassword)
-        request.inputPassword = input.password.value_or(QString());
+    // The outputs take the input's own protection (owner password and
+    // permissions too, also where no password was typed).
+    if (keepProtection)
+        request.protection = PdfOutputProtection::like(input.document);
     router.startRun(std::move(request));
 }
 

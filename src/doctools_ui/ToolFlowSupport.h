@@ -8,9 +8,9 @@ namespace davu {
 
 using DocumentWork = std::function<ToolStatus(ToolRun& run, const ToolInput& input, const QString& baseName)>;
 
-// Runs `work` on the input behind the progress sheet; the input's password
-// goes back on the PDF outputs unless `reapplyPassword` is off.
-void startDocumentRun(ToolsRouter& router, const ToolInput& input, DocumentWork work, bool reapplyPassword = true);
+// Runs `work` on the input behind the progress sheet; the PDF outputs take
+// the input's exact protection unless `keepProtection` is off.
+void startDocumentRun(ToolsRouter& router, const ToolInput& input, DocumentWork work, bool keepProtection = true);
 
 // Picks and unlocks one PDF, then shows the sheet `build` describes for it;
 // the sheet's submit receives the input with the values.

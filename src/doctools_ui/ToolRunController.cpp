@@ -43,13 +43,12 @@ void ToolRunController::start(ToolRunRequest request, QWidget* presenter)
     auto shared = std::make_shared<ToolRunRequest>(std::move(request));
     QThreadPool::globalInstance()->start([self, shared, progress = std::move(progress)] {
         ToolResult<PublishedOutputs> result = [&]() -> ToolResult<PublishedOutputs> {
-            // Outputs that get the password back are kept in memory until then.
-            const ToolStaging staging =
-                shared->inputPassword.isEmpty() ? ToolStaging::privateFolder : ToolStaging::memory;
-            ToolRun run(ToolRun::Options{shared->outputFolder, progress, nullptr, staging});
+            // Outputs of a protected input are kept in memory until they are protected.
+            ToolRun run(ToolRun::Options{shared->outputFolder, progress, nullptr, ToolStaging::privateFolder,
+                                         shared->protection});
             if (auto status = shared->work ? shared->work(run) : ToolStatus(); !status)
                 return ToolResult<PublishedOutputs>::failure(status.error());
-            return run.publish(shared->inputPassword);
+            return run.publish();
         }();
         if (!self)
             return;

@@ -1,7 +1,7 @@
 #pragma once
 // Runs one document tool off the UI thread behind the progress sheet: the
-// engine stages its outputs in a ToolRun, publish() puts the input's password
-// back on the PDFs and moves them into the output folder, and the answer comes
+// engine stages its outputs in a ToolRun, publish() puts the input's
+// protection on the PDFs and moves them into the output folder, and the answer comes
 // back on the UI thread as the facts of the result report or an error text.
 // A started run cannot be cancelled.
 
@@ -21,7 +21,8 @@ namespace davu {
 
 struct ToolRunRequest {
     std::function<ToolStatus(ToolRun&)> work; // runs on a worker thread
-    QString inputPassword;                    // put back on PDF outputs; empty: none
+    // What every PDF output carries: the input's own protection as a rule.
+    PdfOutputProtection protection;
     std::optional<qint64> sizeBefore;         // the compress tool's input size
     bool newPassword = false;
     QString outputFolder; // empty: the user's Documents folder

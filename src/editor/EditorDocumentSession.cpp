@@ -362,6 +362,14 @@ SaveStatus EditorDocumentSession::exportPDFFile(const QString& path, bool record
     return {};
 }
 
+PdfOutputProtection EditorDocumentSession::outputProtection() const
+{
+    // As a save writes the document (exportPDFFile).
+    if (pdfDocument.isEncrypted())
+        return PdfOutputProtection::like(pdfDocument);
+    return PdfOutputProtection::withPassword(currentUserPassword.value_or(QString()));
+}
+
 SaveResult<QByteArray> EditorDocumentSession::exportPDFData(bool recordSidecar)
 {
     using Failure = SaveResult<QByteArray>;

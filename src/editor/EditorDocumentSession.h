@@ -13,6 +13,7 @@
 #include "model/AudioStorageService.h"
 #include "model/ImageStorageService.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfOutputProtection.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -119,6 +120,12 @@ public:
     // made; a save puts it beside the file it replaces), never held whole in
     // memory; the sidecar's key is that file's.
     SaveStatus exportPDFFile(const QString& path, bool recordSidecar);
+
+    // The protection every copy made of the document takes (a flattened or
+    // reduced copy, an edited copy, the page manager's result): the
+    // document's own exactly when it is protected, else the password set for
+    // it as user and owner password, else none.
+    PdfOutputProtection outputProtection() const;
 
     // Whether the file at pdfPath carries a digital signature; a file that
     // cannot be read counts as unsigned.

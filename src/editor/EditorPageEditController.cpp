@@ -101,11 +101,26 @@ void EditorPageEditController::runPageEdit(const InPageEditRunner::Edit& edit, P
     const QByteArray bytes = documentBytes();
     if (bytes.isEmpty())
         return;
+    // The engines work on the document decrypted, in memory; the edited copy
+    // takes the document's own protection again before anything else sees
+    // it, so it stays exactly as protected (owner password and permissions
+    // too) and is never held, shown or saved plain.
+    const PdfOutputProtection protection = PdfOutputProtection::like(m_session.pdfDocument);
+    InPageEditRunner::Edit protectedEdit = [edit, protection](const QByteArray& current) {
+        Result<QByteArray, InPageEditFailure> edited = edit(current);
+        if (!edited.ok())
+            return edited;
+        PdfResult<QByteArray> kept = protection.protectData(edited.value());
+        if (!kept.ok())
+            return Result<QByteArray, InPageEditFailure>::failure(
+                {InPageEditFailure::Kind::failed, QStringLiteral("the edited copy cannot be protected: ") + kept.error().message});
+        return Result<QByteArray, InPageEditFailure>(kept.value());
+    };
     auto progress = std::make_shared<SVProgressLite>(SVProgressLite::show(
         m_host, kind == PageEditKind::image ? Strings::hudEditingImage() : Strings::hudEditingText()));
     QPointer<EditorPageEditController> self(this);
     const int generation = m_documentGeneration;
-    runner().enqueue(bytes, m_session.currentUserPassword, edit,
+    runner().enqueue(bytes, m_session.currentUserPassword, protectedEdit,
                         [self, progress, kind, generation](const Result<InPageEditOutcome, InPageEditFailure>& result) {
                             progress->dismiss();
                             // Made on a document that has since been replaced some other

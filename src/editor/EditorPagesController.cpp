@@ -101,7 +101,11 @@ void EditorPagesController::openPageManager()
     auto* sheet =
         new PageManagerViewController(document, m_session.store->annotations(), m_session.imageService.get(), m_host);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->exportProtection = m_session.outputProtection();
     sheet->exportPassword = m_session.currentUserPassword;
+    // The rearranged document replaces this one: it keeps its protection
+    // exactly (owner password and permissions too), so a save does.
+    sheet->resultProtection = PdfOutputProtection::like(m_session.pdfDocument);
     // The sheet is a child of the editor's view, which owns this controller.
     sheet->onApply = [this](const PageManagerResult& result) { applyPageManagerResult(result); };
     QPointer<QWidget> host(m_host);

@@ -58,7 +58,7 @@ void EditorShareExportController::exportFlattened()
     }
     FlattenedExport::Request request;
     request.document = copy.value();
-    request.protection = passwordWriteOptions(m_session.currentUserPassword);
+    request.protection = m_session.outputProtection();
     request.annotations = m_session.store->annotations();
     QPointer<EditorShareExportController> self(this);
     Dispatch::async(
@@ -155,8 +155,10 @@ void EditorShareExportController::runReduceFileSize(int preset)
                     base = ExportTexts::documentBaseName(m_session.pdfFileURL)](ToolRun& run) {
         return compressPDFFile(run, source, sourcePath, base, preset);
     };
-    // The run protects the copy in its private folder before it reaches Documents.
-    request.inputPassword = password;
+    // The run protects the copy in its private folder before it reaches
+    // Documents: as the source it reduces is protected (the file, or the
+    // document as a save writes it).
+    request.protection = source.isEncrypted() ? PdfOutputProtection::like(source) : m_session.outputProtection();
     request.sizeBefore = sizeBefore;
     auto* runner = new ToolRunController(m_host);
     QPointer<EditorShareExportController> self(this);

@@ -89,6 +89,12 @@ void FileBrowserViewController::exportFlattened(const QString& path)
         }
         if (!password)
             return;
+        // The copy takes the document's own protection, which only an
+        // unlocked document hands over.
+        if (document.isLocked() && !document.unlock(*password)) {
+            reportError(Strings::exportFailed() + QLatin1Char('\n') + Strings::toolsErrCannotOpen());
+            return;
+        }
     }
     auto* progress = new ToolProgressController(this);
     progress->update(0, Strings::hudExporting());
@@ -98,7 +104,7 @@ void FileBrowserViewController::exportFlattened(const QString& path)
     QPointer<FileBrowserViewController> weak(this);
     QPointer<ToolProgressController> sheet(progress);
     Dispatch::async(
-        this, [document, baseName, password = *password] { return exportFlattenedCopy(document, baseName, password); },
+        this, [document, baseName] { return exportFlattenedCopy(document, baseName); },
         [weak, sheet, folder, baseName](ToolResult<QString> exported) {
             if (sheet) {
                 sheet->dismiss();

@@ -1,6 +1,5 @@
 #include "pages/PageExport.h"
 
-#include "model/ModelHelpers.h"
 #include "tools/export/PDFExportService.h"
 
 #include <QBuffer>
@@ -35,6 +34,7 @@ QString imageName(int number)
 }
 
 std::unique_ptr<QTemporaryFile> writeExportPDF(const QList<PageItem>& items, ImageStorageService* images,
+                                               const PdfOutputProtection& protection,
                                                const std::optional<QString>& password)
 {
     PdfDocument document = PdfDocument::create();
@@ -51,10 +51,14 @@ std::unique_ptr<QTemporaryFile> writeExportPDF(const QList<PageItem>& items, Ima
     }
     if (document.pageCount() == 0)
         return nullptr;
+    // The pages are the document's: so is the protection, exactly (owner
+    // password and permissions too), put on before anything is written.
+    if (!protection.protect(document).ok())
+        return nullptr;
     PDFExportService::ExportOptions options;
     options.images = images;
     options.keepsManagedAnnotations = true;
-    options.writeOptions = passwordWriteOptions(password);
+    options.password = password;
     auto exported = PDFExportService::exportWithRedactions(document, annotations, options);
     if (!exported)
         return nullptr;
@@ -64,7 +68,7 @@ std::unique_ptr<QTemporaryFile> writeExportPDF(const QList<PageItem>& items, Ima
 QList<QByteArray> renderPNGImages(const QList<PageItem>& items, ImageStorageService* images)
 {
     QList<QByteArray> out;
-    auto file = writeExportPDF(items, images, std::nullopt);
+    auto file = writeExportPDF(items, images, {}, std::nullopt);
     if (!file)
         return out;
     auto opened = PdfDocument::openFile(file->fileName());

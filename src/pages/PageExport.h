@@ -2,6 +2,7 @@
 // Taking pages out of the page manager without applying anything: one PDF,
 // or one PNG image per page, named with the time of the export.
 #include "pages/PageItem.h"
+#include "platform/pdf/PdfOutputProtection.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -28,9 +29,11 @@ QString uniquePath(const QString& folder, const QString& base, const QString& su
 QString imageName(int number);
 
 // The items' pages in order with their annotations written in (redactions
-// burnt in); protected with password when one is given. Private to this
-// user, removed when dropped. Nothing when a step fails.
+// burnt in), protected as `protection` says before anything is written;
+// `password` opens the written copy for its check. Private to this user,
+// removed when dropped. Nothing when a step fails.
 std::unique_ptr<QTemporaryFile> writeExportPDF(const QList<PageItem>& items, ImageStorageService* images,
+                                               const PdfOutputProtection& protection,
                                                const std::optional<QString>& password);
 
 // One PNG per page with its longer side 2,000 pixels, annotations included;

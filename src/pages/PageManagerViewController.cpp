@@ -374,7 +374,7 @@ void PageManagerViewController::applyAndClose()
 {
     if (m_model.didChange() && onApply) {
         auto result = m_model.buildResult();
-        if (!result.ok()) {
+        if (!result.ok() || !resultProtection.protect(result.value().document).ok()) {
             showFailure();
             return;
         }
@@ -390,7 +390,7 @@ void PageManagerViewController::openPageAndClose(const QUuid& id)
         return;
     if (m_model.didChange() && onApply) {
         auto result = m_model.buildResult();
-        if (!result.ok()) {
+        if (!result.ok() || !resultProtection.protect(result.value().document).ok()) {
             showFailure();
             return;
         }

@@ -4,6 +4,7 @@
 // new document with the annotations moved along to onApply, and only when
 // something changed; Cancel drops everything.
 #include "pages/PageManagerModel.h"
+#include "platform/pdf/PdfOutputProtection.h"
 
 #include <QDialog>
 #include <QHash>
@@ -32,8 +33,13 @@ public:
 
     std::function<void(const PageManagerResult&)> onApply;
     std::function<void(int pageIndex)> onOpenPage;
-    // The document's password; exported PDFs carry it.
+    // What exported PDFs carry: as a rule the protection of the document the
+    // sheet was opened on; the password opens them for their check.
+    PdfOutputProtection exportProtection;
     std::optional<QString> exportPassword;
+    // What the document handed back on apply carries: as a rule the
+    // protection of the document the sheet was opened on.
+    PdfOutputProtection resultProtection;
     // Answers the delete question without asking (tests).
     std::optional<bool> confirmDeleteOverride;
     // Where "→ My Documents" exports go; the user's Documents folder unless set.

@@ -101,8 +101,8 @@ void PageManagerViewController::exportPdf(bool toDocuments, const std::optional<
     const int pages = int(items.size());
     Dispatch::async(
         this,
-        [items, images = m_images, password = exportPassword, target] {
-            auto file = PageExport::writeExportPDF(items, images, password);
+        [items, images = m_images, protection = exportProtection, password = exportPassword, target] {
+            auto file = PageExport::writeExportPDF(items, images, protection, password);
             // The user's file is replaced only by a complete copy.
             return file && PageExport::copyFile(file->fileName(), target);
         },
@@ -169,8 +169,9 @@ void PageManagerViewController::sharePdf(QWidget* anchor)
     QPointer<QWidget> guard(anchor);
     Dispatch::async(
         this,
-        [items, images = m_images, password = exportPassword, name]() -> QStringList {
-            auto file = PageExport::writeExportPDF(items, images, password);
+        [items, images = m_images, protection = exportProtection, password = exportPassword,
+         name]() -> QStringList {
+            auto file = PageExport::writeExportPDF(items, images, protection, password);
             if (!file || !file->open())
                 return {};
             const auto copy = makeShareCopy(file->readAll(), name);

@@ -66,9 +66,9 @@ TEST_F(CompressionEnginesTest, CompressesPlainAndProtectedInputs)
     const QByteArray locked = openPdf(photo).writeToData(options).value();
     const QString lockedPath = write(QStringLiteral("locked.pdf"), locked);
     PdfDocument doc = openPdfFile(lockedPath, QStringLiteral("pw12"));
-    ToolRun run;
+    ToolRun run(protectedLike(doc));
     ASSERT_TRUE(compressPDFFile(run, doc, lockedPath, "Locked", 1).ok());
-    auto lockedOut = run.publish(QStringLiteral("pw12"));
+    auto lockedOut = run.publish();
     ASSERT_TRUE(lockedOut.ok());
     ASSERT_EQ(lockedOut.value().paths.size(), 1);
     EXPECT_TRUE(lockedOut.value().reprotected);

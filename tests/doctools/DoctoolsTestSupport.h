@@ -114,6 +114,22 @@ inline QStringList documentsEntries(const TempEnvironment& env)
     return QDir(env.documents()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
+// A run whose PDF outputs take `input`'s own protection, as the flows start one.
+inline ToolRun::Options protectedLike(const PdfDocument& input)
+{
+    ToolRun::Options options;
+    options.protection = PdfOutputProtection::like(input);
+    return options;
+}
+
+// A run whose PDF outputs get `password` as user and owner password.
+inline ToolRun::Options protectedWith(const QString& password)
+{
+    ToolRun::Options options;
+    options.protection = PdfOutputProtection::withPassword(password);
+    return options;
+}
+
 // Records every progress report of a run.
 struct RecordingRun {
     std::vector<double> reports;

@@ -56,13 +56,13 @@ TEST(FlattenedExport, KeepsOutlineLinksLabelsInformationAndAttachments)
         QTemporaryDir dir;
         QString path;
         if (c.throughLibrary) {
-            ToolResult<QString> exported = exportFlattenedCopy(document, QStringLiteral("Rich"), given);
+            ToolResult<QString> exported = exportFlattenedCopy(document, QStringLiteral("Rich"));
             ASSERT_TRUE(exported.ok());
             path = exported.value();
         } else {
             FlattenedExport::Request request;
             request.document = document;
-            request.protection = passwordWriteOptions(given);
+            request.protection = PdfOutputProtection::like(document);
             ToolResult<FlattenedExport::Output> made = FlattenedExport::make(request);
             ASSERT_TRUE(made.ok());
             path = dir.filePath(QStringLiteral("flat.pdf"));

@@ -28,7 +28,7 @@ protected:
 
     QString publishOne(ToolRun& run, const QString& password = {})
     {
-        auto published = run.publish(password);
+        auto published = run.publish();
         EXPECT_TRUE(published.ok());
         if (!published.ok() || published.value().paths.size() != 1)
             return {};

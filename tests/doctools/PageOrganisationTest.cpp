@@ -229,7 +229,7 @@ TEST_F(PageOrganisationTest, LongOutputsKeepTheirPagesAndProtection)
     ASSERT_FALSE(input.isLocked());
     ToolRun write;
     ASSERT_TRUE(writeStagedDocument(write, input, QStringLiteral("Kept")).ok());
-    auto published = write.publish(password);
+    auto published = write.publish();
     ASSERT_TRUE(published.ok());
     ASSERT_EQ(published.value().paths.size(), 1);
     const QString output = published.value().paths.front();

@@ -6,7 +6,6 @@
 #include "doctools/CompressionEngines.h"
 #include "doctools/OverlayEngine.h"
 #include "doctools/SecurityEngines.h"
-#include "doctools/ToolPasswords.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "support/CarriedContentPdf.h"
 
@@ -73,10 +72,9 @@ const ToolCase toolCases[] = {
      false},
     {"a new document protected like the input",
      [](ToolRun& run, PdfDocument& input, const QString&, const QString&) {
-         // What every single-document flow does after a tool that builds a new file.
-         if (auto s = unlockPDF(run, input, "out"); !s)
-             return s;
-         return protectLikeInput(input, run.stagedPaths());
+         // A plain new file: the run's protection, which every single-document
+         // flow gives its runs, protects it as it is published.
+         return unlockPDF(run, input, "out");
      },
      false},
 };
@@ -111,10 +109,10 @@ TEST_P(ProtectedToolOutputsTest, OutputKeepsTheInputsProtectionAndContent)
     PdfDocument document = openPdfFile(input, typed);
     ASSERT_FALSE(document.isLocked());
 
-    ToolRun run;
+    // As the flows run it: the outputs take the input's own protection.
+    ToolRun run(protectedLike(document));
     ASSERT_TRUE(tool.run(run, document, input, typed).ok());
-    // The flows hand the typed password (none for a file that opens without one).
-    auto published = run.publish(typed);
+    auto published = run.publish();
     ASSERT_TRUE(published.ok());
     ASSERT_EQ(published.value().paths.size(), 1);
     const QString output = published.value().paths.front();
@@ -159,19 +157,19 @@ TEST(ProtectedToolOutputsContentTest, AnnotationsOfAProtectedInputAreKeptOrRemov
     };
     {
         PdfDocument doc = openPdfFile(input, typed);
-        ToolRun run;
+        ToolRun run(protectedLike(doc));
         ASSERT_TRUE(stripAnnotations(run, doc, "stripped", true).ok());
-        auto published = run.publish(typed);
+        auto published = run.publish();
         ASSERT_TRUE(published.ok());
         EXPECT_EQ(typesOnFirstPage(published.value().paths.front()), QStringList{QStringLiteral("Link")});
     }
     {
         PdfDocument doc = openPdfFile(input, typed);
-        ToolRun run;
+        ToolRun run(protectedLike(doc));
         ASSERT_TRUE(addWatermark(run, doc, OverlayTarget{input, "marked", false, watermarkArtifactProperties()},
                                  WatermarkStyle{QStringLiteral("DRAFT")})
                         .ok());
-        auto published = run.publish(typed);
+        auto published = run.publish();
         ASSERT_TRUE(published.ok());
         const QString out = published.value().paths.front();
         EXPECT_EQ(typesOnFirstPage(out),

@@ -35,7 +35,7 @@ protected:
 
     QString publishOne(ToolRun& run, const QString& expectedName, const QString& password = {})
     {
-        auto published = run.publish(password);
+        auto published = run.publish();
         EXPECT_TRUE(published.ok());
         if (!published.ok() || published.value().paths.size() != 1)
             return {};
@@ -223,7 +223,7 @@ TEST_F(SecurityEnginesTest, RepairRecoversReadablePagesAndRefusesLockedFiles)
 
 TEST_F(SecurityEnginesTest, FlattenedExportIsPrivateAndProtectedFromTheStart)
 {
-    auto plain = exportFlattenedCopy(openPdf(annotatedPdf()), "Report", QString());
+    auto plain = exportFlattenedCopy(openPdf(annotatedPdf()), "Report");
     ASSERT_TRUE(plain.ok());
     EXPECT_EQ(QFileInfo(plain.value()).fileName(), QStringLiteral("Report \u2013 flattened.pdf"));
     EXPECT_EQ(requiresPassword(plain.value()), std::optional<bool>(false));
@@ -231,7 +231,13 @@ TEST_F(SecurityEnginesTest, FlattenedExportIsPrivateAndProtectedFromTheStart)
     EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), QFile::Permissions());
     EXPECT_FALSE(folder.absoluteFilePath().startsWith(QStringLiteral("/tmp/FlattenExport")));
 
-    auto locked = exportFlattenedCopy(openPdf(annotatedPdf()), "Report", QStringLiteral("pw12"));
+    // A protected document's copy is protected as it is.
+    PdfWriteOptions options;
+    options.encryption = PdfEncryption::Aes256;
+    options.userPassword = options.ownerPassword = QStringLiteral("pw12");
+    PdfDocument protectedDocument = openPdf(openPdf(annotatedPdf()).writeToData(options).value());
+    ASSERT_TRUE(protectedDocument.unlock(QStringLiteral("pw12")));
+    auto locked = exportFlattenedCopy(protectedDocument, "Report");
     ASSERT_TRUE(locked.ok());
     // Each export has its own folder: the first copy is still there.
     EXPECT_TRUE(QFileInfo::exists(plain.value()));

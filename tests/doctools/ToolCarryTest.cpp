@@ -305,7 +305,7 @@ TEST_F(ToolCarryTest, DamagedInputsAreRefusedInWordsOrKeptWhole)
                 EXPECT_TRUE(run.stagedPaths().isEmpty());
                 continue;
             }
-            auto published = run.publish(tool.name == std::string("protect") ? QStringLiteral("pw12") : QString());
+            auto published = run.publish();
             ASSERT_TRUE(published.ok());
             int pages = 0;
             for (const QString& out : published.value().paths) {

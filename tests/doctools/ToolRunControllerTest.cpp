@@ -63,7 +63,7 @@ TEST(ToolRunControllerTest, OutputsArePublishedAndKeepTheInputPassword)
             run.addNote(QStringLiteral("Left out: a.png"));
             return status;
         };
-        request.inputPassword = c.password;
+        request.protection = PdfOutputProtection::withPassword(c.password);
         request.newPassword = c.newPassword;
         request.outputFolder = out.path();
         const RunAnswer answer = runToolAndWait(runner, std::move(request), &window);

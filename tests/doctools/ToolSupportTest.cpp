@@ -115,37 +115,56 @@ TEST(ToolPasswordsTest, DistinctPasswordsKeepFirstSeenOrder)
     EXPECT_EQ(distinctPasswords(list), (QStringList{QStringLiteral("secret"), QStringLiteral("SECRET")}));
 }
 
-TEST_F(OutputNamingTest, ReapplyPasswordProtectsOnlyPdfs)
+// The run's protection goes on its PDFs (by extension, any case) and on
+// nothing else; a run without one publishes its files as they are.
+TEST_F(OutputNamingTest, PublishedProtectionGoesOnPdfsOnly)
 {
-    const QString upper = QDir(env.documents()).filePath(QStringLiteral("A.PDF"));
-    const QString zip = QDir(env.documents()).filePath(QStringLiteral("A.zip"));
-    ASSERT_TRUE(PdfFixtureBuilder().addPages(1).writeTo(upper));
-    QFile z(zip);
+    const QByteArray pdf = PdfFixtureBuilder().addPages(1).build();
+    const auto stageBoth = [&](ToolRun& run) {
+        auto upper = run.stageFile(QStringLiteral("A"), QStringLiteral("PDF"));
+        auto zip = run.stageFile(QStringLiteral("A"), QStringLiteral("zip"));
+        ASSERT_TRUE(upper.ok() && zip.ok());
+        QFile u(upper.value());
+        ASSERT_TRUE(u.open(QIODevice::WriteOnly));
+        u.write(pdf);
+        u.close();
+        QFile z(zip.value());
+        ASSERT_TRUE(z.open(QIODevice::WriteOnly));
+        z.write("not a pdf");
+    };
+    const auto read = [](const QString& path) { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); };
+
+    ToolRun plain;
+    stageBoth(plain);
+    auto none = plain.publish();
+    ASSERT_TRUE(none.ok());
+    EXPECT_FALSE(none.value().reprotected);
+    ASSERT_EQ(fileNames(none.value().paths), (QStringList{QStringLiteral("A.PDF"), QStringLiteral("A.zip")}));
+    EXPECT_EQ(read(none.value().paths[0]), pdf);
+
+    ToolRun locked(protectedWith(QStringLiteral("pw12")));
+    stageBoth(locked);
+    auto done = locked.publish();
+    ASSERT_TRUE(done.ok());
+    EXPECT_TRUE(done.value().reprotected);
+    ASSERT_EQ(done.value().paths.size(), 2);
+    PdfDocument reopened = openPdfFile(done.value().paths[0]);
+    EXPECT_TRUE(reopened.isLocked());
+    EXPECT_TRUE(reopened.unlock(QStringLiteral("pw12")));
+    EXPECT_EQ(requiresPassword(done.value().paths[0]), std::optional<bool>(true));
+    EXPECT_EQ(read(done.value().paths[1]), QByteArray("not a pdf"));
+
+    // Only a zip: nothing asks for a password.
+    ToolRun zipOnly(protectedWith(QStringLiteral("pw12")));
+    auto zip = zipOnly.stageFile(QStringLiteral("B"), QStringLiteral("zip"));
+    ASSERT_TRUE(zip.ok());
+    QFile z(zip.value());
     ASSERT_TRUE(z.open(QIODevice::WriteOnly));
     z.write("not a pdf");
     z.close();
-    const QByteArray before = [&] { QFile f(upper); f.open(QIODevice::ReadOnly); return f.readAll(); }();
-
-    auto none = reapplyPassword(QString(), {upper, zip});
-    ASSERT_TRUE(none.ok());
-    EXPECT_FALSE(none.value());
-    EXPECT_EQ([&] { QFile f(upper); f.open(QIODevice::ReadOnly); return f.readAll(); }(), before);
-
-    auto onlyZip = reapplyPassword(QStringLiteral("pw12"), {zip});
+    auto onlyZip = zipOnly.publish();
     ASSERT_TRUE(onlyZip.ok());
-    EXPECT_FALSE(onlyZip.value());
-
-    auto done = reapplyPassword(QStringLiteral("pw12"), {upper, zip});
-    ASSERT_TRUE(done.ok());
-    EXPECT_TRUE(done.value());
-    PdfDocument reopened = openPdfFile(upper);
-    EXPECT_TRUE(reopened.isLocked());
-    EXPECT_TRUE(reopened.unlock(QStringLiteral("pw12")));
-    EXPECT_EQ(requiresPassword(upper), std::optional<bool>(true));
-
-    auto broken = reapplyPassword(QStringLiteral("pw12"), {zip + QStringLiteral(".pdf")});
-    ASSERT_FALSE(broken.ok());
-    EXPECT_EQ(broken.error().text, QStringLiteral("Could not write the output file."));
+    EXPECT_FALSE(onlyZip.value().reprotected);
 }
 
 TEST_F(OutputNamingTest, PublishMovesOutputsOnlyWhenTheWholeRunSucceeded)
@@ -159,13 +178,13 @@ TEST_F(OutputNamingTest, PublishMovesOutputsOnlyWhenTheWholeRunSucceeded)
     }
     EXPECT_TRUE(documentsEntries(env).isEmpty());
 
-    ToolRun run;
+    ToolRun run(protectedWith(QStringLiteral("open sesame")));
     auto a = run.stageFile(QStringLiteral("Report \u2013 part 1"), QStringLiteral("pdf"));
     auto b = run.stageFile(QStringLiteral("Report \u2013 part 2"), QStringLiteral("pdf"));
     ASSERT_TRUE(a.ok() && b.ok());
     ASSERT_TRUE(PdfFixtureBuilder().addPages(1).writeTo(a.value()));
     ASSERT_TRUE(PdfFixtureBuilder().addPages(1).writeTo(b.value()));
-    auto published = run.publish(QStringLiteral("open sesame"));
+    auto published = run.publish();
     ASSERT_TRUE(published.ok());
     EXPECT_TRUE(published.value().reprotected);
     EXPECT_EQ(fileNames(published.value().paths),
@@ -178,7 +197,7 @@ TEST_F(OutputNamingTest, PublishMovesOutputsOnlyWhenTheWholeRunSucceeded)
 
 TEST_F(OutputNamingTest, AFailedProtectionLeavesNothingInDocuments)
 {
-    ToolRun run;
+    ToolRun run(protectedWith(QStringLiteral("pw12")));
     auto a = run.stageFile(QStringLiteral("Good"), QStringLiteral("pdf"));
     auto b = run.stageFile(QStringLiteral("Broken"), QStringLiteral("pdf"));
     ASSERT_TRUE(a.ok() && b.ok());
@@ -187,7 +206,7 @@ TEST_F(OutputNamingTest, AFailedProtectionLeavesNothingInDocuments)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("%PDF-1.4 garbage");
     f.close();
-    auto published = run.publish(QStringLiteral("pw12"));
+    auto published = run.publish();
     ASSERT_FALSE(published.ok());
     EXPECT_EQ(published.error().text, QStringLiteral("Could not write the output file."));
     EXPECT_TRUE(documentsEntries(env).isEmpty());
@@ -236,7 +255,8 @@ TEST_F(OutputNamingTest, ProtectedOutputsAreStagedInMemoryAndPublishedProtected)
     const QString memory = Paths::privateMemoryRoot();
     if (memory.isEmpty())
         GTEST_SKIP() << "no file system held in memory (/dev/shm)";
-    ToolRun run(ToolRun::Options{QString(), {}, {}, ToolStaging::memory});
+    ToolRun run(ToolRun::Options{QString(), {}, {}, ToolStaging::memory,
+                                 PdfOutputProtection::withPassword(QStringLiteral("open sesame"))});
     auto file = run.stageFile(QStringLiteral("Report \u2013 part 1"), QStringLiteral("pdf"));
     auto folder = run.stageFolder(QStringLiteral("Report \u2013 images"));
     ASSERT_TRUE(file.ok() && folder.ok());
@@ -252,7 +272,7 @@ TEST_F(OutputNamingTest, ProtectedOutputsAreStagedInMemoryAndPublishedProtected)
     // Nothing of the run is in the private folder on disk.
     EXPECT_TRUE(QDir(Paths::privateTemporaryRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 
-    auto published = run.publish(QStringLiteral("open sesame"));
+    auto published = run.publish();
     ASSERT_TRUE(published.ok());
     EXPECT_TRUE(published.value().reprotected);
     EXPECT_EQ(fileNames(published.value().paths),

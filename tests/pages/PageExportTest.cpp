@@ -47,7 +47,8 @@ TEST(PageExportTest, PdfKeepsOrderTurnsAnnotationsAndPassword)
     model.moveItems({2}, 0);
     QList<PageItem> items = model.items();
     items.removeLast();
-    auto file = PageExport::writeExportPDF(items, nullptr, QStringLiteral("secret"));
+    auto file = PageExport::writeExportPDF(items, nullptr, PdfOutputProtection::withPassword(QStringLiteral("secret")),
+                                           QStringLiteral("secret"));
     ASSERT_TRUE(file);
     const QString path = file->fileName();
     EXPECT_TRUE(runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), QStringLiteral("--password=secret"), path})

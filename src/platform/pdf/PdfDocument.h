@@ -179,6 +179,9 @@ public:
     // Every occurrence in page text, in page and reading order.
     QList<PdfSelection> findString(const QString& text, const PdfFindOptions& options = {}) const;
 
+    // The file is made in memory (the private runtime folder) for an
+    // encrypted document, whose content may be written decrypted or beside
+    // plain bytes on the way; it fails when the system has no such folder.
     PdfResult<QByteArray> writeToData(const PdfWriteOptions& options = {}) const;
     // Written next to the target and renamed over it, so a failure leaves the old file.
     PdfStatus writeToFile(const QString& path, const PdfWriteOptions& options = {}) const;
@@ -212,6 +215,12 @@ public:
     // Nothing changes when `other` is not encrypted; fails while `other` is
     // locked or when this document is encrypted already.
     PdfStatus protectLike(const PdfDocument& other);
+    // Encrypted with a user password: it opened locked, or took over the
+    // protection of one that did (false for a file that only restricts).
+    bool asksForPassword() const;
+    // Both encrypted with equal encryption dictionaries: the same method,
+    // revision, permissions and passwords. Readable while locked.
+    bool hasProtectionOf(const PdfDocument& other) const;
 
     // An independent document with the same content (and the same unlock
     // state), for use on another thread.

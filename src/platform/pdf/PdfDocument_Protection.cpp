@@ -10,10 +10,13 @@ namespace davu {
 
 namespace {
 
-// Reads every object and every stream's bytes into memory. Once a document
-// has a crypt, MuPDF decrypts whatever it still reads from the file, which
-// for a file stored without encryption would be garbage. Plain C-style:
-// runs under fz_try; a stream that cannot be read stops it.
+// Reads every object and every stream's bytes into memory, each marked
+// changed so that a write puts all of them, encrypted, into the update that
+// follows the plain bytes. Once a document has a crypt, MuPDF decrypts
+// whatever it still reads from the file, and an object left there would be
+// read decrypted on the way out: its strings garbage (every string with RC4,
+// the longer ones with AES). Plain C-style: runs under fz_try; a stream that
+// cannot be read stops it.
 void holdInMemory(fz_context* ctx, pdf_document* doc)
 {
     const int count = pdf_xref_len(ctx, doc);
@@ -31,6 +34,8 @@ void holdInMemory(fz_context* ctx, pdf_document* doc)
                 raw = pdf_load_raw_stream_number(ctx, doc, num);
                 ref = pdf_new_indirect(ctx, doc, num, 0);
                 pdf_update_stream(ctx, doc, ref, raw, 1);
+            } else if (!pdf_is_null(ctx, obj)) {
+                pdf_update_object(ctx, doc, num, obj);
             }
         }
         fz_always(ctx)
@@ -87,7 +92,67 @@ void takeEncryption(fz_context* ctx, pdf_document* doc, pdf_document* from, cons
     }
 }
 
+// Whether two objects (of any documents) hold the same value, dictionaries
+// compared key by key whatever their order. MuPDF's own comparison looks up
+// a dictionary's object in its document's table, which for an object of
+// another document reads and writes out of bounds. Plain C-style: runs
+// under fz_try; depth bounds hostile nesting.
+bool sameValue(fz_context* ctx, pdf_obj* a, pdf_obj* b, int depth)
+{
+    a = pdf_resolve_indirect(ctx, a);
+    b = pdf_resolve_indirect(ctx, b);
+    if (depth > 8)
+        return false;
+    if (pdf_is_dict(ctx, a) || pdf_is_dict(ctx, b)) {
+        if (!pdf_is_dict(ctx, a) || !pdf_is_dict(ctx, b) || pdf_dict_len(ctx, a) != pdf_dict_len(ctx, b))
+            return false;
+        for (int k = 0; k < pdf_dict_len(ctx, a); ++k) {
+            if (!sameValue(ctx, pdf_dict_get_val(ctx, a, k), pdf_dict_get(ctx, b, pdf_dict_get_key(ctx, a, k)), depth + 1))
+                return false;
+        }
+        return true;
+    }
+    if (pdf_is_array(ctx, a) || pdf_is_array(ctx, b)) {
+        if (!pdf_is_array(ctx, a) || !pdf_is_array(ctx, b) || pdf_array_len(ctx, a) != pdf_array_len(ctx, b))
+            return false;
+        for (int i = 0; i < pdf_array_len(ctx, a); ++i) {
+            if (!sameValue(ctx, pdf_array_get(ctx, a, i), pdf_array_get(ctx, b, i), depth + 1))
+                return false;
+        }
+        return true;
+    }
+    return pdf_objcmp(ctx, a, b) == 0;
+}
+
 } // namespace
+
+bool PdfDocument::asksForPassword() const
+{
+    if (!d)
+        return false;
+    DocLock lock(d->mutex);
+    return d->encrypted && !d->password.isEmpty();
+}
+
+bool PdfDocument::hasProtectionOf(const PdfDocument& other) const
+{
+    if (!d || !other.d)
+        return false;
+    if (d == other.d)
+        return d->encrypted;
+    std::scoped_lock both(d->mutex, other.d->mutex);
+    if (!d->encrypted || !other.d->encrypted)
+        return false;
+    fz_context* ctx = mu::context();
+    bool same = false;
+    mu::guarded(ctx, [&] {
+        // Each file numbers its dictionary its own way: compared by value.
+        pdf_obj* mine = pdf_dict_get(ctx, pdf_trailer(ctx, d->doc), PDF_NAME(Encrypt));
+        pdf_obj* theirs = pdf_dict_get(ctx, pdf_trailer(ctx, other.d->doc), PDF_NAME(Encrypt));
+        same = pdf_is_dict(ctx, mine) && sameValue(ctx, mine, theirs, 0);
+    });
+    return same;
+}
 
 PdfStatus PdfDocument::protectLike(const PdfDocument& other)
 {

@@ -428,7 +428,23 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
 
 PdfResult<QByteArray> PdfDocument::writeToData(const PdfWriteOptions& options) const
 {
+    if (!d)
+        return PdfResult<QByteArray>::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("null document")));
+    DocLock lock(d->mutex);
+    // An encrypted document's content may come out decrypted, or its
+    // snapshot hold the plain bytes it took a protection over: such files
+    // are made in memory only, so none of it reaches a disk, even when the
+    // process is killed part-way.
+    std::unique_ptr<QTemporaryDir> memory;
+    if (d->encrypted) {
+        memory = Paths::makeMemoryFolder(QStringLiteral("pdf-write"));
+        if (!memory)
+            return PdfResult<QByteArray>::failure(
+                pdfError(PdfErrorCode::WriteFailed, QStringLiteral("no private folder in memory to write a protected document in")));
+    }
     QTemporaryFile file;
+    if (memory)
+        file.setFileTemplate(memory->filePath(QStringLiteral("out-XXXXXX.pdf")));
     if (!file.open())
         return PdfResult<QByteArray>::failure(pdfError(PdfErrorCode::WriteFailed, file.errorString()));
     if (PdfStatus written = writeToPrivateFile(file.fileName(), options); !written.ok())
