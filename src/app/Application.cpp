@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/SingleInstance.h"
+#include "design/WindowTitleFit.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Paths.h"
 
@@ -25,6 +26,8 @@ int runApplication(int argc, char* argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/davuror.svg")));
     // The home window stays open with no document; closing the last window quits.
     QApplication::setQuitOnLastWindowClosed(true);
+    // Dialogs show their whole title in the window manager's bar.
+    WindowTitleFit::install();
 
     const QStringList files = QApplication::arguments().mid(1);
     SingleInstance instance(SingleInstance::defaultName());

@@ -6,6 +6,9 @@
 
 #include <QHBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace davu {
 namespace {
 
@@ -69,7 +72,8 @@ DSButton::DSButton(const QString& title, const std::optional<QString>& iconID, S
       m_stack(new DSStackView(DSStackView::Orientation::horizontal)),
       m_hasIcon(iconID.has_value()),
       m_tintIcon(style == Style::primary || style == Style::hud || style == Style::hudDanger
-                 || style == Style::danger)
+                 || style == Style::danger),
+      m_height(int(std::lround(height)))
 {
     const bool hud = style == Style::hud || style == Style::hudDanger;
     layer().setCornerRadius(hud ? 9 : 8);
@@ -98,9 +102,9 @@ DSButton::DSButton(const QString& title, const std::optional<QString>& iconID, S
     row->setContentsMargins(inset, 0, trailing, 0);
     row->setSpacing(0);
     row->addWidget(m_stack, 0, Qt::AlignVCenter);
-    setFixedHeight(int(std::lround(height)));
+    setFixedHeight(m_height);
     if (title.isEmpty())
-        setFixedWidth(int(std::lround(height)));
+        setFixedWidth(m_height);
     else
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
@@ -114,6 +118,29 @@ void DSButton::setTitle(const QString& text)
     m_label->setText(text);
     setToolTip(text);
     setAccessibleName(text);
+    updateGeometry();
+}
+
+void DSButton::setTitleWraps(bool wraps)
+{
+    m_label->setLineBreak(wraps ? DSLabel::LineBreak::wrap : DSLabel::LineBreak::clip);
+    m_label->setCompressible(wraps);
+    // Wrapped lines keep the one-line title's distance from the edges.
+    const int pad = wraps ? std::max(0, (m_height - m_label->fontMetrics().height()) / 2) : 0;
+    QMargins margins = layout()->contentsMargins();
+    margins.setTop(pad);
+    margins.setBottom(pad);
+    layout()->setContentsMargins(margins);
+    if (wraps) {
+        setMinimumHeight(m_height);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    } else {
+        setFixedHeight(m_height);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
     updateGeometry();
 }
 

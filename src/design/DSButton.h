@@ -20,6 +20,10 @@ public:
 
     void refreshLook() override;
     void setTitle(const QString& text);
+    // A title too long for the width the button is given wraps onto more
+    // lines and the button grows taller than its height; otherwise the
+    // title stays on one line and sets the button's width.
+    void setTitleWraps(bool wraps);
 
     Style style() const { return m_style; }
     VexaIconView* iconView() const { return m_iconView; }
@@ -42,6 +46,7 @@ private:
     DSStackView* m_stack;
     bool m_hasIcon;
     bool m_tintIcon;
+    int m_height;
 };
 
 } // namespace davu

@@ -61,6 +61,15 @@ QSize ToolTileButton::minimumSizeHint() const
     return QSize(std::max(42, tileWidth() + 4), m_showsLabel ? 56 : 40);
 }
 
+void ToolTileButton::setChipText(const QString& text)
+{
+    if (!m_chipLabel || m_chipLabel->text() == text)
+        return;
+    m_chipLabel->setText(text);
+    updateGeometry();
+    layoutParts();
+}
+
 void ToolTileButton::setState(bool on)
 {
     m_state = on;

@@ -31,6 +31,8 @@ public:
     VexaIconView* iconView() const { return m_iconView; }
     DSLabel* label() const { return m_label; }
     DSLabel* chipLabel() const { return m_chipLabel; }
+    // A chip's new text; the tile grows or shrinks to show it whole.
+    void setChipText(const QString& text);
     VexaIconView* chevron() const { return m_chevron; }
 
     QSize sizeHint() const override;

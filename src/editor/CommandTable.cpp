@@ -85,7 +85,9 @@ constexpr CommandTraits commandRows[] = {
     {C::findUseSelection, "performFindPanelAction:", findTag(FindPanelAction::setFindString),
      &Strings::menuUseSelectionForFind, "Ctrl+E", editor},
 
-    {C::toggleSidebar, "toggleSidebar:", 0, &Strings::menuShowSidebar, "Ctrl+Meta+S", editor},
+    // F9 shows and hides the side pane in the desktop's own viewers; Meta
+    // belongs to the desktop shell.
+    {C::toggleSidebar, "toggleSidebar:", 0, &Strings::menuShowSidebar, "F9", editor},
     {C::toggleInspector, "toggleInspector:", 0, &Strings::menuShowInspector, "Ctrl+Alt+I", editor},
     {C::showThumbnails, "menuShowThumbnails:", 0, &Strings::menuThumbnails, "Ctrl+Alt+1", editor},
     {C::showOutline, "menuOutline:", 0, &Strings::macMenuOutline, "Ctrl+Alt+2", editor},

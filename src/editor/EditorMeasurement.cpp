@@ -192,8 +192,7 @@ void EditorMeasurement::refreshMeasureScaleChip()
     if (!m_measureScaleButton || !m_editor)
         return;
     const MeasureScale scale = m_editor->store().documentMeasureScale();
-    if (m_measureScaleButton->chipLabel())
-        m_measureScaleButton->chipLabel()->setText(scaleChipText(scale));
+    m_measureScaleButton->setChipText(scaleChipText(scale));
     m_measureScaleButton->setToolTip(scaleChipToolTip(scale));
 }
 

@@ -340,33 +340,38 @@ CommandId themeCommand(EditorPageTheme theme)
 void addZoomAndDisplayHandlers(MenuHandlers& h)
 {
     // The items go grey at the limits, as the zoom buttons do; without a
-    // fit-width scale the zoom reads 100 % and both stay on.
+    // fit-width scale (no page) both are off.
     slot(h, CommandId::zoomIn) = {
         [](EditorViewController& e, MenuCommand&) {
-            return !e.document().isNull()
+            return e.display()->fitWidthScale()
                 && e.display()->displayedZoomPercent() < EditorDisplayController::maximumPercent;
         },
         [](EditorViewController& e, const MenuCommand&) { e.display()->stepZoom(+1); }};
     slot(h, CommandId::zoomOut) = {
         [](EditorViewController& e, MenuCommand&) {
-            return !e.document().isNull()
+            return e.display()->fitWidthScale()
                 && e.display()->displayedZoomPercent() > EditorDisplayController::minimumPercent;
         },
         [](EditorViewController& e, const MenuCommand&) { e.display()->stepZoom(-1); }};
-    addSimple(h, CommandId::fitWidth, [](EditorViewController& e) {
-        e.display()->applyFit(EditorFit::width);
-        e.zoomControls()->refresh();
-    });
-    addSimple(h, CommandId::fitPage, [](EditorViewController& e) {
-        e.display()->applyFit(EditorFit::page);
-        e.zoomControls()->refresh();
-    });
+    for (EditorFit fit : {EditorFit::width, EditorFit::page}) {
+        slot(h, fit == EditorFit::width ? CommandId::fitWidth : CommandId::fitPage) = {
+            [fit](EditorViewController& e, MenuCommand& c) {
+                c.checked = e.display()->fitActive() == fit;
+                return !e.document().isNull();
+            },
+            [fit](EditorViewController& e, const MenuCommand&) {
+                e.display()->applyFit(fit);
+                e.zoomControls()->refresh();
+            }};
+    }
+    // Direction and background are the window's display settings: they can
+    // be chosen before a document is there.
     for (EditorDisplayDirection direction :
          {EditorDisplayDirection::vertical, EditorDisplayDirection::horizontal, EditorDisplayDirection::book}) {
         const CommandId id = scrollCommand(direction);
         slot(h, id) = {[direction](EditorViewController& e, MenuCommand& c) {
                            c.checked = e.display()->viewDirection() == direction;
-                           return !e.document().isNull();
+                           return true;
                        },
                        [direction](EditorViewController& e, const MenuCommand&) {
                            e.display()->applyDisplayDirection(direction, true);
@@ -375,7 +380,7 @@ void addZoomAndDisplayHandlers(MenuHandlers& h)
     for (EditorPageTheme theme : {EditorPageTheme::light, EditorPageTheme::sepia, EditorPageTheme::dark}) {
         slot(h, themeCommand(theme)) = {[theme](EditorViewController& e, MenuCommand& c) {
                                             c.checked = e.display()->pageTheme() == theme;
-                                            return !e.document().isNull();
+                                            return true;
                                         },
                                         [theme](EditorViewController& e, const MenuCommand&) {
                                             e.display()->applyPageTheme(theme, true);
@@ -414,7 +419,7 @@ void addPanelHandlers(MenuHandlers& h)
     slot(h, CommandId::annotationList) = {
         [](EditorViewController& e, MenuCommand& c) {
             c.checked = e.panels()->inspectorVisible() && e.panels()->annotationListVisible();
-            return true;
+            return !e.document().isNull();
         },
         [](EditorViewController& e, const MenuCommand&) { e.chromeCommands().toggleAnnotationList(); }};
 }
@@ -432,14 +437,25 @@ void addGoHandlers(MenuHandlers& h)
     addPageMove(h, CommandId::goForward, &PageView::canGoForward, &PageView::goForward);
     addPageMove(h, CommandId::previousPage, &PageView::canGoToPreviousPage, &PageView::goToPreviousPage);
     addPageMove(h, CommandId::nextPage, &PageView::canGoToNextPage, &PageView::goToNextPage);
-    addPageMove(h, CommandId::firstPage, &PageView::canGoToFirstPage, &PageView::goToFirstPage);
-    addPageMove(h, CommandId::lastPage, &PageView::canGoToLastPage, &PageView::goToLastPage);
+    // First and Last go as far as Previous and Next: on the first or last
+    // spread there is nowhere to go.
+    addPageMove(h, CommandId::firstPage, &PageView::canGoToPreviousPage, &PageView::goToFirstPage);
+    addPageMove(h, CommandId::lastPage, &PageView::canGoToNextPage, &PageView::goToLastPage);
     addSimple(h, CommandId::goToPage, [](EditorViewController& e) { e.pages().showGoToPageSheet(); });
 }
 
 void addToolHandlers(MenuHandlers& h)
 {
-    slot(h, CommandId::selectTool) = {hasDocument, [](EditorViewController& e, const MenuCommand& c) {
+    // A tool item shows its check while its tool is current; a tool that only
+    // runs a command is never current in that sense.
+    slot(h, CommandId::selectTool) = {[](EditorViewController& e, MenuCommand& c) {
+                                          if (!c.toolBox)
+                                              return false;
+                                          c.checked = !isOneShotTool(c.toolBox->tool)
+                                              && c.toolBox->tool == e.activation().currentTool();
+                                          return !e.document().isNull();
+                                      },
+                                      [](EditorViewController& e, const MenuCommand& c) {
                                           if (!c.toolBox)
                                               return;
                                           if (c.toolBox->tab && *c.toolBox->tab != e.activation().currentTab())

@@ -10,6 +10,7 @@
 #include "strings/Strings.h"
 #include "tools/state/ToolIcons.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -170,6 +171,15 @@ QSize EditorToolbar::sizeHint() const
 }
 
 QSize EditorToolbar::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
+
+bool EditorToolbar::event(QEvent* event)
+{
+    // An item asks for another size ("Saved" becoming "Unsaved", a new
+    // name): the row has no layout of its own, so it places its items again.
+    if (event->type() == QEvent::LayoutRequest)
+        layoutItems();
+    return QWidget::event(event);
+}
 
 void EditorToolbar::resizeEvent(QResizeEvent* event)
 {

@@ -127,6 +127,7 @@ void SwatchInspectorView::build()
     auto* flipped = new InspectorFlippedView;
     auto* flippedLay = new QVBoxLayout(flipped);
     flippedLay->setContentsMargins(12, 14, 12, 16);
+    m_contentMargins = flippedLay;
     flippedLay->setSpacing(0);
     flippedLay->addWidget(content);
     flippedLay->addStretch(1);
@@ -140,9 +141,27 @@ void SwatchInspectorView::build()
     m_scrollView->viewport()->setAutoFillBackground(false);
     flipped->setAutoFillBackground(false);
     m_scrollView->setWidget(flipped);
+    m_scrollView->verticalScrollBar()->installEventFilter(this);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(m_scrollView);
+}
+
+bool SwatchInspectorView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_scrollView && watched == m_scrollView->verticalScrollBar()
+        && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        fitContentBesideScrollBar();
+    return DSLayerView::eventFilter(watched, event);
+}
+
+void SwatchInspectorView::fitContentBesideScrollBar()
+{
+    // Here the bar takes room from the panel instead of floating over it;
+    // the cards keep their width by giving up most of their right margin.
+    QMargins margins = m_contentMargins->contentsMargins();
+    margins.setRight(m_scrollView->verticalScrollBar()->isVisible() ? 2 : 12);
+    m_contentMargins->setContentsMargins(margins);
 }
 
 void SwatchInspectorView::buildEmptyState()

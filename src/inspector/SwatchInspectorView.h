@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+class QLayout;
 class QScrollArea;
 
 namespace davu {
@@ -127,6 +128,7 @@ public:
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The tool state's current tool and its defaults; the select tool's without one.
@@ -134,6 +136,8 @@ private:
     ToolDefaults currentToolDefaults() const;
     void build();
     void buildEmptyState();
+    // The scroll bar takes the place of the content's right margin.
+    void fitContentBesideScrollBar();
     void layoutCardChanged();
     void markSwatches(const std::vector<SwatchButton*>& swatches, SwatchCustomButton* custom,
                       const std::optional<QString>& hex);
@@ -165,6 +169,7 @@ private:
     DSSectionCard* m_keysCard;
     bool m_lockDimmed = false;
     QScrollArea* m_scrollView = nullptr;
+    QLayout* m_contentMargins = nullptr;
     DSLabel* m_titleLabel;
     InspectorToolChip* m_toolChip;
     std::vector<SwatchButton*> m_textColorSwatches, m_strokeSwatches, m_fillSwatches;

@@ -97,6 +97,8 @@ QWidget* SwatchInspectorView::makeContent(ToolOptionSection section)
         m_measureScaleButton = new DSButton(QStringLiteral("1:100"), QStringLiteral("measure-scale"),
                                             DSButton::Style::outline, false,
                                             [self] { if (self) self->requestMeasureScale(); }, 32);
+        // A calibrated scale reads longer than the panel is wide.
+        m_measureScaleButton->setTitleWraps(true);
         return m_measureScaleButton;
     case ToolOptionSection::chartEdit:
         return new DSButton(Strings::chartEditTitle() + QStringLiteral("…"), QStringLiteral("chart"),

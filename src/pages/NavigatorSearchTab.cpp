@@ -6,12 +6,12 @@
 #include "design/DSToggleRow.h"
 #include "design/RoundIconButton.h"
 #include "pages/PagesLook.h"
+#include "pages/SearchSnippetLayout.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Settings.h"
 #include "strings/Strings.h"
 
 #include <QAbstractListModel>
-#include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -41,7 +41,7 @@ struct NavigatorSearchTab::CopyHolder {
 
 namespace {
 constexpr int kindRole = Qt::UserRole + 1;
-constexpr int htmlRole = Qt::UserRole + 2;
+constexpr int htmlRole = NavigatorSearchTab::snippetHtmlRole;
 constexpr int currentRole = Qt::UserRole + 3;
 
 QString snippetHtml(const SearchHit& hit, const QString& query, bool matchDiacritics)
@@ -59,16 +59,6 @@ QString snippetHtml(const SearchHit& hit, const QString& query, bool matchDiacri
     return html;
 }
 
-void layoutSnippet(QTextDocument& doc, const QString& html, int width, const QFont& font)
-{
-    Q_UNUSED(font);
-    doc.setDefaultFont(DSFont::system(12.5));
-    doc.setDocumentMargin(0);
-    doc.setDefaultStyleSheet(QStringLiteral("body { color: %1; }").arg(DSPalette::textPrimary().current().name()));
-    doc.setHtml(QStringLiteral("<body>") + html + QStringLiteral("</body>"));
-    doc.setTextWidth(width);
-}
-
 class ResultDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -79,9 +69,8 @@ public:
             return QSize(option.rect.width(), 28);
         const int width = option.rect.width() > 0 ? option.rect.width() - 24 : 184;
         QTextDocument doc;
-        layoutSnippet(doc, index.data(htmlRole).toString(), width, option.font);
-        const int h = int(std::ceil(doc.size().height()));
-        return QSize(option.rect.width(), h <= 17 ? 35 : std::min(h, 54) + 18);
+        SearchSnippetLayout::layOut(doc, index.data(htmlRole).toString(), width);
+        return QSize(option.rect.width(), SearchSnippetLayout::rowHeight(doc));
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -103,7 +92,7 @@ public:
             p->drawRoundedRect(box, 8, 8);
         }
         QTextDocument doc;
-        layoutSnippet(doc, index.data(htmlRole).toString(), box.width() - 16, option.font);
+        SearchSnippetLayout::layOut(doc, index.data(htmlRole).toString(), box.width() - 16);
         p->translate(box.left() + 8, box.top() + 7);
         p->setClipRect(QRect(0, 0, box.width() - 16, box.height() - 12));
         doc.drawContents(p);

@@ -26,6 +26,8 @@ class NavigatorSearchTab : public QWidget {
     Q_OBJECT
 public:
     static constexpr const char* matchDiacriticsKey = "documentSearch.matchDiacritics";
+    // The results list's role for a result row's highlighted snippet (HTML).
+    static constexpr int snippetHtmlRole = Qt::UserRole + 2;
 
     NavigatorSearchTab(NavigatorContext& context, QWidget* parent = nullptr);
     ~NavigatorSearchTab() override;

@@ -89,6 +89,7 @@ TEST_F(MainMenuTest, ItemsHaveTheirTitlesAndShortcuts)
         {"alignAnnotations:", 4, "Align Centers Vertically", ""},
         {"distributeAnnotations:", 1, "Distribute Vertically", ""},
         {"performFindPanelAction:", 7, "Use Selection for Find", "Ctrl+E"},
+        {"toggleSidebar:", 0, "Show Sidebar", "F9"},
         {"toggleInspector:", 0, "Show Properties", "Ctrl+Alt+I"},
         {"menuZoomOut:", 0, "Zoom Out", "Ctrl+-"},
         {"menuFitPage:", 0, "Fit Page", "Ctrl+9"},
@@ -129,11 +130,11 @@ TEST_F(MainMenuTest, EnabledStatesFollowTheEditor)
         bool checked;
     };
     const Row rows[] = {
-        {"menuZoomIn:", 0, true, false},          {"menuFitWidth:", 0, true, false},
+        {"menuZoomIn:", 0, true, false},          {"menuFitWidth:", 0, true, true},
         {"menuScrollDirection:", 0, true, true},  {"menuScrollDirection:", 2, true, false},
         {"menuPageTheme:", 0, true, true},        {"menuNextPage:", 0, true, false},
         {"menuPreviousPage:", 0, false, false},   {"menuGoBack:", 0, false, false},
-        {"undo:", 0, false, false},               {"menuSelectTool:", 0, true, false},
+        {"undo:", 0, false, false},               {"menuSelectTool:", 0, true, true},
         {"runPageLayout:", 0, true, false},
     };
     for (const Row& row : rows) {

@@ -1,5 +1,6 @@
 #include "doctools_ui/ToolsRouter.h"
 
+#include "design/WindowTitleFit.h"
 #include "strings/Strings.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,8 @@ struct ShownRouterDialog {
     QString text;
     QString informative;
     QStringList buttons; // sorted: the desktop decides their order
+    QString title;
+    int width = 0;
 };
 
 // Opens a dialog of the router's desktop hooks, reads what the first modal
@@ -39,6 +42,8 @@ ShownRouterDialog readRouterDialog(const std::function<void()>& open)
         if (!modal)
             return;
         poll.stop();
+        shown.title = modal->windowTitle();
+        shown.width = modal->width();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             shown.text = box->text();
             shown.informative = box->informativeText();
@@ -89,6 +94,14 @@ TEST(ToolRouterDialogsTest, AlertsAndThePasswordPromptShowTheCatalogsTextsAndBut
     }
     // Cancelling the prompt gives no password, not an empty one.
     EXPECT_EQ(typed, std::nullopt);
+
+    // The prompt names the file in its title, wide enough to show it whole
+    // as the application shows its dialogs.
+    WindowTitleFit::install();
+    const ShownRouterDialog prompt
+        = readRouterDialog([&] { typed = router.hooks.promptPassword(QStringLiteral("/tmp/locked_user.pdf")); });
+    EXPECT_EQ(prompt.title, QStringLiteral("locked_user.pdf"));
+    EXPECT_GE(prompt.width, WindowTitleFit::neededWidth(prompt.title, &page));
 }
 
 } // namespace

@@ -91,6 +91,12 @@ TEST_F(EditorMeasurementTest, ScaleChipShowsTheRatioAndTheScaleInItsToolTip)
         store().applyMeasureScale(c.scale, false);
         EXPECT_EQ(chip->chipLabel()->text(), c.chip);
         EXPECT_EQ(chip->toolTip(), c.tip);
+        // Shown whole at once, not clipped to the width of the text before,
+        // and the strip makes room for it.
+        EXPECT_GE(chip->chipLabel()->width(), chip->chipLabel()->naturalWidth()) << c.chip.toStdString();
+        EXPECT_GE(chip->tile()->width(), chip->chipLabel()->geometry().right()) << c.chip.toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_GE(chip->width(), chip->tile()->width()) << c.chip.toStdString();
     }
 }
 

@@ -157,6 +157,27 @@ TEST(EditorToolbarTest, NarrowingStepsTabLabelsDownAndCapsTheNameLast)
     EXPECT_EQ(chip->nameMaxWidth(), 220);
 }
 
+// The chip grows from "Saved" to "Unsaved" when the first change comes,
+// whichever tab is showing, without waiting for the window to change size.
+TEST(EditorToolbarTest, TheDocumentChipShowsUnsavedWhole)
+{
+    test::TempEnvironment env;
+    for (EditorTab tab : {EditorTab::annotate, EditorTab::insert, EditorTab::edit}) {
+        SCOPED_TRACE(editorTabTitle(tab).toStdString());
+        auto editor = toolbarEditor(env.documents() + QStringLiteral("/a.pdf"));
+        editor->activation().chooseTab(tab);
+        QCoreApplication::processEvents();
+        DocumentStatusView* chip = editor->chrome()->docStatusView();
+        ShapeAnnotation box;
+        static_cast<AnnotationBase&>(box) = AnnotationBase::fresh(0, QRectF(100, 100, 40, 40));
+        editor->store().addAnnotations({AnyAnnotation(box)});
+        QCoreApplication::processEvents();
+        ASSERT_EQ(chip->statusLabel()->text(), QStringLiteral("Unsaved"));
+        EXPECT_GE(chip->width(), chip->sizeHint().width());
+        EXPECT_GE(chip->statusLabel()->width(), chip->statusLabel()->naturalWidth());
+    }
+}
+
 TEST(EditorToolbarTest, WithOnlyTheSelectedLabelChangingTabsMovesIt)
 {
     test::TempEnvironment env;

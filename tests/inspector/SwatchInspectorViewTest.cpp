@@ -207,3 +207,45 @@ TEST_F(InspectorTest, WheelOverDimmedCardsStillScrollsThePanel)
     QApplication::sendEvent(m_view.get(), &wheel);
     EXPECT_GT(bar->value(), 0);
 }
+
+// A calibrated scale reads longer than the panel is wide. At the panel's
+// default and narrowest widths, with its scroll bar showing, nothing of the
+// measuring tools' cards reaches past the panel's right edge and the scale
+// button shows every line of its title; at the default width one-line texts
+// (the header chip's tool name among them) show whole.
+TEST_F(InspectorTest, MeasuringCardsFitThePanelWithACalibratedScale)
+{
+    auto store = std::make_shared<AnnotationStore>();
+    store->applyMeasureScale(MeasureScale{1, MeasureUnit::mm, 10.7987, MeasureUnit::mm, 2}, false);
+    open(store);
+    using K = EditorTool::Kind;
+    for (K tool : {K::measureDistance, K::measureArea, K::measurePerimeter, K::measureAngle}) {
+        m_toolState->setCurrentTool(tool);
+        m_view->reload();
+        for (int width : {240, 230}) {
+            SCOPED_TRACE(EditorTool(tool).displayName().toStdString() + " at " + std::to_string(width));
+            m_view->resize(width, 480);
+            // Layout requests climb one level per turn of the event loop.
+            for (int turn = 0; turn < 4; ++turn)
+                QApplication::processEvents();
+            QWidget* viewport = m_view->scrollView()->viewport();
+            ASSERT_TRUE(m_view->scrollView()->verticalScrollBar()->isVisible());
+            for (QWidget* w : m_view->scrollView()->widget()->findChildren<QWidget*>()) {
+                if (!w->isVisibleTo(m_view.get()))
+                    continue;
+                const int right = w->mapTo(viewport, QPoint(w->width(), 0)).x();
+                EXPECT_LE(right, viewport->width()) << w->metaObject()->className();
+                auto* label = dynamic_cast<DSLabel*>(w);
+                if (label && label->lineBreak() != DSLabel::LineBreak::wrap && width == 240) {
+                    EXPECT_GE(label->width(), label->naturalWidth()) << label->text().toStdString();
+                }
+            }
+            if (tool != K::measureAngle) {
+                DSLabel* title = m_view->measureScaleButton()->label();
+                EXPECT_EQ(m_view->measureScaleButton()->toolTip(), "1:10.8 · 1 mm = 10.7987 mm");
+                EXPECT_GE(title->height(), title->heightForWidth(title->width()));
+                EXPECT_GT(title->height(), title->fontMetrics().height()) << "wraps here";
+            }
+        }
+    }
+}
