@@ -105,9 +105,9 @@ private:
 // A path's last component without its extension: what outputs are named after.
 QString toolBaseName(const QString& path);
 
-// The chosen files in the order they were clicked (`clicked`, oldest first, a
-// file clicked again counting from its last click); files never clicked
-// follow in the order given.
+// The chosen files in the order they were picked (`clicked`, oldest first, a
+// file picked again counting from its last pick); files never picked that
+// way (names typed alone) follow in the order given.
 QStringList inClickOrder(const QStringList& chosen, const QStringList& clicked);
 
 } // namespace davu

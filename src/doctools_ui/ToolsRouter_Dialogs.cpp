@@ -13,6 +13,9 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,21 +74,36 @@ ResultPasswordAnswer askForResultPassword(QWidget* parent, const QString& error)
 }
 
 // Several files in the order they were picked: the desktop's own panel
-// hands them back sorted by name, so Qt's panel is used, which reports each
-// click.
+// hands them back sorted by name, so Qt's panel is used, whose selection
+// tells when each file joined it, however it was picked (a click, a
+// Ctrl-click, the keyboard, a name typed and completed).
 QStringList pickSeveralInClickOrder(QWidget* parent, const ToolFilePick& pick)
 {
     QFileDialog dialog(parent, pick.title, QString(), pick.filter);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    QStringList clicked;
-    QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog, [&clicked](const QString& path) {
-        clicked.removeAll(path);
-        clicked.append(path);
-    });
+    QStringList picked;
+    // The panel's list and detail views share this one selection.
+    const auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    if (QItemSelectionModel* selection = list ? list->selectionModel() : nullptr) {
+        QObject::connect(selection, &QItemSelectionModel::selectionChanged, &dialog,
+                         [&picked](const QItemSelection& selected, const QItemSelection& deselected) {
+                             for (const QModelIndex& index : deselected.indexes()) {
+                                 if (index.column() == 0)
+                                     picked.removeAll(index.data(QFileSystemModel::FilePathRole).toString());
+                             }
+                             for (const QModelIndex& index : selected.indexes()) {
+                                 if (index.column() != 0)
+                                     continue;
+                                 const QString path = index.data(QFileSystemModel::FilePathRole).toString();
+                                 picked.removeAll(path);
+                                 picked.append(path);
+                             }
+                         });
+    }
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return inClickOrder(dialog.selectedFiles(), clicked);
+    return inClickOrder(dialog.selectedFiles(), picked);
 }
 
 } // namespace

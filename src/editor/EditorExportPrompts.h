@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class QMenu;
 class QWidget;
 
 namespace davu {
@@ -26,8 +27,9 @@ struct EditorExportPrompts {
     std::function<std::optional<QString>(const QString& title, const QString& proposedPath)> chooseSavePath;
     // Runs an alert; the index of the button pressed (-1: none).
     std::function<int(const EditorAlert& alert)> showAlert;
-    // The share menu over one file, placed at the anchor.
-    std::function<void(const QString& path, QWidget* anchor)> showShareMenu;
+    // Pops up the share menu at the anchor (the editor made it; it deletes
+    // itself when closed).
+    std::function<void(QMenu* menu, QWidget* anchor)> showShareMenu;
     // Shows the file selected in the file manager.
     std::function<void(const QString& path)> revealInFolder;
 };

@@ -12,7 +12,6 @@
 #include "design/UniqueFileURL.h"
 #include "design/WidgetText.h"
 #include "interchange/SaveErrorText.h"
-#include "pages/ShareCopies.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RecentDocuments.h"
@@ -24,6 +23,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -72,15 +72,13 @@ void EditorShareExportController::wireExportPrompts()
         };
     }
     if (!exportPrompts.showShareMenu) {
-        exportPrompts.showShareMenu = [self](const QString& path, QWidget* anchor) {
-            const ShareMenuTitles titles{Strings::shareEmail(), Strings::shareCopyFile(), Strings::shareShowInFolder(),
-                                         Strings::shareEmailUnavailable()};
-            if (self && anchor == self->m_host) {
-                // No share control: the menu opens at the top right of the pages.
-                ShareMenu::popupAt({path}, titles, anchor, anchor->mapToGlobal(QPoint(anchor->width() - 220, 8)));
-                return;
-            }
-            ShareMenu::popup({path}, titles, anchor);
+        exportPrompts.showShareMenu = [self](QMenu* menu, QWidget* anchor) {
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            // No share control: the menu opens at the top right of the pages.
+            if (self && anchor == self->m_host)
+                menu->popup(anchor->mapToGlobal(QPoint(anchor->width() - 220, 8)));
+            else
+                menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height() + 4)));
         };
     }
     if (!exportPrompts.revealInFolder)
@@ -100,6 +98,40 @@ void EditorShareExportController::openResultCopy(const QString& path)
         openPDF(path);
 }
 
+bool EditorShareExportController::fileHoldsWhatIsShown() const
+{
+    if (m_session.pdfFileURL.isEmpty() || !QFileInfo(m_session.pdfFileURL).isFile())
+        return false;
+    if (hasEdits && hasEdits())
+        return false;
+    // An undecided signed document may keep its annotations in the sidecar
+    // alone, out of its file.
+    return m_session.signedSaveState != SignedSaveState::undecided || !m_session.store
+           || m_session.store->annotations().empty();
+}
+
+std::optional<QString> EditorShareExportController::writeKeptShareCopy()
+{
+    const SaveResult<QByteArray> bytes = m_session.exportPDFData(false);
+    if (!bytes) {
+        runExportAlert(Strings::exportFailed(), saveErrorText(bytes.error().reason), {});
+        return std::nullopt;
+    }
+    // Beside the document, numbered as Save a Copy proposes; in Documents
+    // when that folder cannot be written or there is none.
+    const QString name = ExportTexts::shareFileName(m_session.pdfFileURL);
+    QString folder = m_session.pdfFileURL.isEmpty() ? QString() : QFileInfo(m_session.pdfFileURL).absolutePath();
+    if (folder.isEmpty() || !QFileInfo(folder).isWritable())
+        folder = Paths::documentsFolder();
+    const QString path = QDir(folder).filePath(uniqueFileURL(QDir(folder).filePath(name), folder));
+    if (const Status<FileError> written = Paths::writeFileAtomically(path, bytes.value()); !written) {
+        davuLog("[Editor]", "Sharing a copy failed: %s", qPrintable(written.error().description));
+        runExportAlert(Strings::exportFailed(), written.error().description, {});
+        return std::nullopt;
+    }
+    return path;
+}
+
 void EditorShareExportController::shareDocument()
 {
     if (m_session.pdfDocument.isNull())
@@ -107,17 +139,29 @@ void EditorShareExportController::shareDocument()
     wireExportPrompts();
     if (finishPendingWork)
         finishPendingWork();
-    const SaveResult<QByteArray> bytes = m_session.exportPDFData(false);
-    if (!bytes) {
-        runExportAlert(Strings::exportFailed(), saveErrorText(bytes.error().reason), {});
-        return;
+    QPointer<EditorShareExportController> self(this);
+    ShareMenu::Files files;
+    if (fileHoldsWhatIsShown()) {
+        // Nothing unsaved: the document's own file, where it lies.
+        files = [path = m_session.pdfFileURL] { return QStringList{path}; };
+    } else {
+        // The state on screen goes out as a copy the user can find and keep,
+        // made once, when an entry first needs it.
+        auto made = std::make_shared<std::optional<QString>>();
+        files = [self, made]() -> QStringList {
+            if (!*made && self)
+                *made = self->writeKeptShareCopy();
+            return *made ? QStringList{**made} : QStringList{};
+        };
     }
-    const std::optional<QString> copy = makeShareCopy(bytes.value(), ExportTexts::shareFileName(m_session.pdfFileURL));
-    if (!copy) {
-        runExportAlert(Strings::exportFailed(), saveErrorText(SaveErrorReason::WriteFailed), {});
-        return;
-    }
-    exportPrompts.showShareMenu(*copy, shareAnchorButton ? shareAnchorButton.data() : m_host);
+    QWidget* anchor = shareAnchorButton ? shareAnchorButton.data() : m_host;
+    const ShareMenuTitles titles{Strings::shareEmail(), Strings::shareCopyFile(), Strings::shareShowInFolder(),
+                                 Strings::shareEmailUnavailable()};
+    QMenu* menu = ShareMenu::make(files, titles, anchor, [self](const QStringList& paths) {
+        if (self)
+            self->exportPrompts.revealInFolder(paths.constFirst());
+    });
+    exportPrompts.showShareMenu(menu, anchor);
 }
 
 void EditorShareExportController::saveCopy()

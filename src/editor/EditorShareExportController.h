@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -42,7 +43,10 @@ public:
     // window opens nothing.
     static void setDefaultOpener(std::function<void(const QString&)> open);
 
-    // The annotated document in a fresh private copy, offered in the share menu.
+    // The share menu: its entries hand on the document's own file when it
+    // holds what the editor shows, else a copy of the annotated document
+    // written beside it (numbered as Save a Copy proposes) when an entry is
+    // first chosen.
     void shareDocument();
     // The annotated document written where the user picks, then offered to open.
     void saveCopy();
@@ -61,6 +65,11 @@ public:
 
 private:
     void wireExportPrompts();
+    // No unsaved change, and nothing shown that lives outside the file.
+    bool fileHoldsWhatIsShown() const;
+    // The annotated document written where the user can keep it; none (the
+    // failure shown) when it could not be.
+    std::optional<QString> writeKeptShareCopy();
     void showCopySavedAlert(const QString& copyPath);
     void saveFlattenedExport(const QByteArray& bytes);
     void finishReduceFileSize(const QStringList& outputs, qint64 sizeBefore, bool passwordKept);

@@ -7,6 +7,9 @@
 #include "interchange/HatchedShapeAnnotation.h"
 #include "interchange/NativeAnnotationFamily.h"
 #include "interchange/PolyVectorAnnotation.h"
+#include "render/AnnotationPainter.h"
+
+#include <QPainter>
 
 #include <cmath>
 
@@ -86,10 +89,25 @@ std::optional<PdfAnnotation> exportPlainShape(const ShapeAnnotation& shape)
         const double grow = std::max(18.0, 6 * shape.lineWidth);
         R.adjust(-grow, -grow, grow, grow);
     }
-    PdfAnnotation a = PdfAnnotation::create(subtype, R);
+    const QColor main = mainColor(shape.color, NativeColors::systemBlue);
+    // An arrow carries the canvas's own drawing, drawn opaque and laid on the
+    // page at the opacity: other readers would otherwise draw heads of their
+    // own, twice as large. Plain lines, squares and circles stay plain: what
+    // other readers make of their entries is what the canvas shows.
+    PdfAnnotation a;
+    if (isArrow) {
+        ShapeAnnotation opaque = shape;
+        opaque.color = main.name().toUpper();
+        opaque.opacity = 1;
+        a = createDrawnAnnotation(subtype, R, [opaque](QPainter& painter) {
+            AnnotationPainter(QTransform(), 1, 0).drawShape(opaque, painter);
+        });
+        a.setAppearanceOpacity(shape.opacity);
+    } else {
+        a = PdfAnnotation::create(subtype, R);
+    }
     if (a.isNull())
         return std::nullopt;
-    const QColor main = mainColor(shape.color, NativeColors::systemBlue);
     a.setColor(withOpacity(main, shape.lineWidth > 0 ? shape.opacity : 0));
     applyBorder(a, shape.lineWidth, dashPattern(shape.borderStyle));
     if (const std::optional<QColor> fill = optionalColor(shape.fillColor, shape.opacity))

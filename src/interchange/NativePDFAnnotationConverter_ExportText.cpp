@@ -14,20 +14,11 @@ namespace davu::NativePDFAnnotationConverter {
 
 std::optional<PdfAnnotation> exportFreeText(const FreeTextAnnotation& box)
 {
-    if (!(box.rotation == 0 && box.opacity >= 0.999 && box.autoSize)) {
-        PdfAnnotation a = RotatedFreeTextAnnotation(box).annotation();
-        return a.isNull() ? std::nullopt : std::optional<PdfAnnotation>(a);
-    }
-    PdfAnnotation a = PdfAnnotation::create(QStringLiteral("FreeText"), box.fittedBounds());
-    if (a.isNull())
-        return std::nullopt;
-    a.setContents(box.text);
-    const QFont font = box.resolvedFont();
-    const QColor textColor = colorFromHex(box.color).value_or(NativeColors::black);
-    a.setFont(daFontName(box), font.pointSizeF(), textColor);
-    a.setValue(QStringLiteral("/Q"), qlonglong(quaddingNumber(box.textAlignment)));
-    a.setColor(optionalColor(box.backgroundColor, box.opacity).value_or(QColor(Qt::transparent)));
-    return a;
+    // Every box carries its own drawing, also an unrotated opaque one sized
+    // to its text: without one, other readers draw a box of their own
+    // making, framed in black, that the editor never shows.
+    PdfAnnotation a = RotatedFreeTextAnnotation(box).annotation();
+    return a.isNull() ? std::nullopt : std::optional<PdfAnnotation>(a);
 }
 
 std::optional<PdfAnnotation> exportStickyNote(const StickyNoteAnnotation& note)

@@ -37,6 +37,7 @@ double lineDistanceForPitch(const QFont& font, double pitch)
         QTextDocument probe;
         probe.documentLayout()->setPaintDevice(pointDevice());
         probe.setDocumentMargin(0);
+        probe.setUseDesignMetrics(true);
         probe.setDefaultFont(font);
         QTextBlockFormat paragraph;
         paragraph.setLineHeight(distance, QTextBlockFormat::LineDistanceHeight);
@@ -70,6 +71,9 @@ std::shared_ptr<QTextDocument> makePatchDocument(const AttributedText& text, dou
     auto document = std::make_shared<QTextDocument>();
     document->documentLayout()->setPaintDevice(pointDevice());
     document->setDocumentMargin(0);
+    // The fonts' own advances, as a reader draws them, not widths rounded to
+    // whole dots of the 72-dot device: a line that fit on the page fits here.
+    document->setUseDesignMetrics(true);
     if (!text.runs.isEmpty())
         document->setDefaultFont(text.runs.first().font);
     QTextOption option = document->defaultTextOption();
@@ -102,6 +106,113 @@ std::shared_ptr<QTextDocument> makePatchDocument(const AttributedText& text, dou
     return document;
 }
 
+namespace {
+
+// The text laid out for the page, in a box `width` points wide, and where
+// its first baseline lies below the box's top edge.
+struct PatchLayout {
+    std::shared_ptr<QTextDocument> document;
+    double width = 0;
+    std::optional<double> firstBaseline;
+};
+
+// The separators (indices into `edited`) where the page broke the block's
+// lines and the edit left the text on both sides alone: those before the
+// first changed character and those after the last.
+struct KeptBreaks {
+    QList<qsizetype> before;
+    QList<qsizetype> after;
+};
+
+KeptBreaks keptLineBreaks(const PageTextBlock& block, const QString& edited)
+{
+    KeptBreaks kept;
+    const QString original = block.attributedText.string();
+    const qsizetype shorter = std::min(original.size(), edited.size());
+    qsizetype prefix = 0;
+    while (prefix < shorter && original[prefix] == edited[prefix])
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < shorter - prefix && original[original.size() - 1 - suffix] == edited[edited.size() - 1 - suffix])
+        ++suffix;
+    for (qsizetype i = 1; i < block.lineStarts.size(); ++i) {
+        const qsizetype separator = block.lineStarts[i] - 1;
+        if (separator < 0 || separator >= original.size() || !original[separator].isSpace())
+            continue;
+        if (separator < prefix)
+            kept.before.append(separator);
+        else if (separator >= original.size() - suffix)
+            kept.after.append(separator + edited.size() - original.size());
+    }
+    return kept;
+}
+
+// The text with a line break in place of the space at each of `at`.
+AttributedText withLineBreaks(const AttributedText& text, const QList<qsizetype>& at)
+{
+    AttributedText out;
+    out.lineSpacing = text.lineSpacing;
+    qsizetype offset = 0;
+    for (TextRun run : text.runs) {
+        for (const qsizetype index : at) {
+            if (index >= offset && index < offset + run.text.size() && run.text[index - offset].isSpace())
+                run.text[index - offset] = QLatin1Char('\n');
+        }
+        offset += run.text.size();
+        out.runs.append(run);
+    }
+    return out;
+}
+
+PatchLayout fitPatch(const AttributedText& text, double width)
+{
+    PatchLayout layout;
+    layout.document = makePatchDocument(text, width);
+    // The editor measured the lines on screen; on the page a line it showed
+    // whole may come out a little wider and would wrap.
+    layout.document->setTextWidth(1e6);
+    const double widest = layout.document->idealWidth();
+    if (widest > width && widest <= width * (1 + screenMeasureSlack) + 1)
+        width = std::ceil(widest) + 1;
+    layout.document->setTextWidth(width);
+    layout.width = width;
+    layout.document->documentLayout()->documentSize(); // lays the text out
+    const QTextBlock first = layout.document->firstBlock();
+    if (const QTextLayout* lines = first.layout(); lines && lines->lineCount() > 0)
+        layout.firstBaseline = lines->position().y() + lines->lineAt(0).y() + lines->lineAt(0).ascent();
+    return layout;
+}
+
+// True when the layout breaks lines only where the text does.
+bool wrapsNowhere(const QTextDocument& document, const AttributedText& text)
+{
+    int lines = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        lines += block.layout() ? block.layout()->lineCount() : 0;
+    return lines == text.string().count(QLatin1Char('\n')) + 1;
+}
+
+// The page's own line breaks while every line still fits the box; failing
+// that, those before the edit with the rest wrapped anew; failing that, the
+// whole text wrapped anew.
+PatchLayout layOutPatch(const PageTextBlock& block, const AttributedText& edited, double width)
+{
+    const KeptBreaks kept = keptLineBreaks(block, edited.string());
+    QList<AttributedText> tries;
+    if (!kept.after.isEmpty())
+        tries.append(withLineBreaks(edited, kept.before + kept.after));
+    if (!kept.before.isEmpty())
+        tries.append(withLineBreaks(edited, kept.before));
+    tries.append(edited);
+    for (qsizetype i = 0;; ++i) {
+        PatchLayout layout = fitPatch(tries[i], width);
+        if (i + 1 == tries.size() || wrapsNowhere(*layout.document, tries[i]))
+            return layout;
+    }
+}
+
+} // namespace
+
 std::optional<PDFTextEditEngine::EditRequest> makeTextEditRequest(const PageTextBlock& block,
                                                                   const TextEditCommitResult& result)
 {
@@ -117,19 +228,17 @@ std::optional<PDFTextEditEngine::EditRequest> makeTextEditRequest(const PageText
     std::shared_ptr<QTextDocument> text;
     if (hasText) {
         const QRectF& frame = result.pageFrame;
-        double width = std::max(frame.width(), 40.0);
-        text = makePatchDocument(*result.attributedText, width);
-        // The editor measured the lines on screen; on the page a line it
-        // showed whole may come out a little wider and would wrap.
-        text->setTextWidth(1e6);
-        const double widest = text->idealWidth();
-        if (widest > width && widest <= width * (1 + screenMeasureSlack) + 1)
-            width = std::ceil(widest) + 1;
-        text->setTextWidth(width);
+        const PatchLayout layout = layOutPatch(block, *result.attributedText, std::max(frame.width(), 40.0));
+        text = layout.document;
         const double measured = std::ceil(text->size().height());
         const double height = std::max(frame.height(), measured + 4);
-        // Page space is y up: bottom() is the top edge, which stays put.
-        request.patchFrame = QRectF(frame.left(), frame.bottom() - height, width, height);
+        // Page space is y up: bottom() is the top edge, which stays put...
+        double top = frame.bottom();
+        // ...unless the page says where the first line sat: then its baseline
+        // stays there (moved with the box), whatever the font's ascent.
+        if (!block.baselines.isEmpty() && layout.firstBaseline)
+            top = block.baselines.first() + (frame.bottom() - block.pageRect.bottom()) + *layout.firstBaseline;
+        request.patchFrame = QRectF(frame.left(), top - height, layout.width, height);
         request.patchText = text;
     }
     if (block.isScanned) {

@@ -29,9 +29,11 @@ std::shared_ptr<QTextDocument> makePatchDocument(const AttributedText& text, dou
 // The engine request for a committed block; none when there is nothing to do
 // (an unscanned block without lines and without new text). The text keeps
 // the top edge of the frame and grows downwards, at least 40 points wide (a
-// hair wider when a line the box showed whole would otherwise wrap); a
-// scanned block is painted over in its background colour instead of having
-// glyphs removed.
+// hair wider when a line the box showed whole would otherwise wrap); when
+// the page said where the block's first baseline lay, that baseline stays
+// (moved with the frame), and the lines break where the page broke them as
+// long as they still fit. A scanned block is painted over in its background
+// colour instead of having glyphs removed.
 std::optional<PDFTextEditEngine::EditRequest> makeTextEditRequest(const PageTextBlock& block,
                                                                   const TextEditCommitResult& result);
 

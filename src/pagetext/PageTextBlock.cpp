@@ -54,8 +54,13 @@ PageTextBlock makeBlock(const QList<EditableLine>& lines, int pageIndex, bool is
             pitches += maxY(previous.rect) - maxY(line.rect);
         }
         block.text += line.text;
+        block.lineStarts.append(block.attributedText.length());
         block.attributedText.append(line.attributedOrPlain());
+        if (line.baseline)
+            block.baselines.append(*line.baseline);
     }
+    if (block.baselines.size() != lines.size())
+        block.baselines.clear();
     if (lines.size() > 1) {
         const double spacing = pitches / double(lines.size() - 1) - naturalLineHeight(lines.first().font);
         block.lineSpacing = std::isfinite(spacing) && spacing > 0 ? spacing : 0;

@@ -21,6 +21,9 @@ struct EditableLine {
     // The text as runs of font and colour; empty means one run of `text` in
     // `font` and `color`.
     AttributedText attributed;
+    // The y of the line's baseline in page space, when the page says where
+    // its glyphs sit (not for recognised text).
+    std::optional<double> baseline;
 
     AttributedText attributedOrPlain() const;
 };
@@ -37,6 +40,12 @@ struct PageTextBlock {
     // its paragraph style.
     AttributedText attributedText;
     double lineSpacing = 0;
+    // Where each line starts in `attributedText`, in block order (the first
+    // at 0); a separator before a start is where the page broke the line.
+    QList<qsizetype> lineStarts;
+    // The lines' baselines (page y), in block order; empty when a line's is
+    // not known.
+    QList<double> baselines;
     QFont font;
     QColor color;
     bool isScanned = false;

@@ -6,6 +6,8 @@
 #include <QFontDatabase>
 #include <QHash>
 
+#include <cmath>
+
 namespace davu {
 
 namespace {
@@ -27,6 +29,29 @@ QString installedFamily(const QString& name)
     QString key = name.toLower();
     key.remove(QLatin1Char(' '));
     return byKey.value(key);
+}
+
+// The baseline of a line of horizontal text: where its first glyph sits.
+// None for text that runs up or down the page.
+std::optional<double> lineBaseline(const PdfPage& page, const PdfSelection& line, double lineHeight)
+{
+    std::optional<QPointF> first;
+    QPointF last;
+    const QString string = page.string();
+    for (const PdfSelection::Part& part : line.parts()) {
+        for (const PdfTextRange& range : part.ranges) {
+            for (int i = range.index; i < range.index + range.length && i < string.size(); ++i) {
+                if (string[i].isSpace() || page.characterBounds(i).isNull())
+                    continue;
+                last = page.characterOrigin(i);
+                if (!first)
+                    first = last;
+            }
+        }
+    }
+    if (!first || std::abs(last.y() - first->y()) > 0.5 * lineHeight)
+        return std::nullopt;
+    return first->y();
 }
 
 } // namespace
@@ -98,6 +123,7 @@ QList<PageTextBlock> extractTextBlocks(const PdfPage& page, int pageIndex)
             line.font = line.attributed.runs.first().font;
             line.color = line.attributed.runs.first().color;
         }
+        line.baseline = lineBaseline(page, lineSelection, rect.height());
         lines.append(line);
     }
     return groupLinesIntoBlocks(lines, pageIndex, false, std::nullopt);

@@ -1,5 +1,7 @@
 #include "pdfraw/MiniPDF.h"
 
+#include "pdfraw/EmbeddedFontMetrics.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QPageLayout>
@@ -156,6 +158,8 @@ std::optional<QByteArray> renderMiniPDF(const QTextDocument& text, double width,
                                                                numberObject(width), numberObject(height)}));
     PDFIncrementalWriter update(file, qtBytes);
     update.replaceObject(PDFRawObject::makeDictionary(std::move(page)), file.pages().front().objNum);
+    // Lines of the text measure as tall as the font is, in every reader.
+    mendEmbeddedFontMetrics(file, update);
     return update.finish();
 }
 

@@ -3,6 +3,8 @@
 #include "design/WindowTitleFit.h"
 #include "strings/Strings.h"
 
+#include "ScriptedToolUser.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +14,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QInputDialog>
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QTest>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -104,6 +109,55 @@ TEST(ToolRouterDialogsTest, AlertsAndThePasswordPromptShowTheCatalogsTextsAndBut
     EXPECT_GE(prompt.width, WindowTitleFit::neededWidth(prompt.title, &page));
 }
 
+// How the files are picked in the desktop's panel: each clicked in turn (the
+// later ones with Ctrl), or the first one's name typed (the panel completes
+// and selects it) and the later ones Ctrl-clicked.
+enum class PanelPick { click, typeName };
+
+// Answers the next file panel: opens `folder`, picks `names` in that order
+// as `how` says and presses Open.
+struct PanelUser {
+    PanelUser(const QString& folder, QStringList names, PanelPick how)
+    {
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [this, folder, names, how] {
+            auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!panel)
+                return;
+            if (panel->directory() != QDir(folder)) {
+                panel->setDirectory(folder);
+                return;
+            }
+            auto* view = panel->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+            const QModelIndex root = view ? view->rootIndex() : QModelIndex();
+            if (!view || view->model()->rowCount(root) < names.size())
+                return; // still reading the folder
+            poll.stop();
+            auto at = [view, root](const QString& name) {
+                for (int row = 0; row < view->model()->rowCount(root); ++row) {
+                    const QModelIndex index = view->model()->index(row, 0, root);
+                    if (index.data().toString() == name)
+                        return view->visualRect(index).center();
+                }
+                return QPoint(-1, -1);
+            };
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                if (i == 0 && how == PanelPick::typeName) {
+                    auto* edit = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    edit->setFocus();
+                    QTest::keyClicks(edit, names[0]);
+                    continue;
+                }
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, i == 0 ? Qt::NoModifier : Qt::ControlModifier,
+                                  at(names[i]));
+            }
+            static_cast<QDialog*>(panel)->accept(); // QFileDialog hides it
+        });
+        poll.start();
+    }
+    QTimer poll;
+};
+
 } // namespace
 TEST(ToolRouterDialogsTest, SeveralFilesComeBackInTheOrderTheyWereClicked)
 {
@@ -124,34 +178,60 @@ TEST(ToolRouterDialogsTest, SeveralFilesComeBackInTheOrderTheyWereClicked)
         EXPECT_EQ(inClickOrder(chosen, c.clicked), c.expected);
     }
 
-    // The desktop panel reports its clicks: the file clicked first comes first.
+    // The desktop panel tells the order however the files are picked.
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (const char* name : {"a.pdf", "b.pdf"}) {
         QFile file(dir.filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    QWidget page;
-    ToolsRouter router(&page);
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!panel)
-            return;
-        poll.stop();
-        panel->setDirectory(dir.path());
-        Q_EMIT panel->currentChanged(dir.filePath("b.pdf"));
-        Q_EMIT panel->currentChanged(dir.filePath("a.pdf"));
-        panel->selectFile(QStringLiteral("\"a.pdf\" \"b.pdf\""));
-        static_cast<QDialog*>(panel)->accept(); // QFileDialog hides it
-    });
-    poll.start();
-    const QStringList picked = router.pickPDFs(true);
-    QStringList names;
-    for (const QString& path : picked)
-        names << QFileInfo(path).fileName();
-    EXPECT_EQ(names, (QStringList{"b.pdf", "a.pdf"}));
+    for (const PanelPick how : {PanelPick::click, PanelPick::typeName}) {
+        SCOPED_TRACE(how == PanelPick::click ? "clicked" : "typed");
+        QWidget page;
+        ToolsRouter router(&page);
+        PanelUser user(dir.path(), {QStringLiteral("b.pdf"), QStringLiteral("a.pdf")}, how);
+        EXPECT_EQ(fileNames(router.pickPDFs(true)), (QStringList{"b.pdf", "a.pdf"}));
+    }
+}
+
+TEST(ToolRouterDialogsTest, MergeKeepsTheOrderOfAPlainFilePickedBeforeALockedOne)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QDir dir(tmp.path());
+    {
+        QFile plain(dir.filePath("text12.pdf"));
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+        plain.write(labelledPdf(2, {612, 792}, 0, QStringLiteral("T")));
+        PdfWriteOptions lock;
+        lock.encryption = PdfEncryption::Aes256;
+        lock.userPassword = lock.ownerPassword = QStringLiteral("user");
+        QFile locked(dir.filePath("locked_user.pdf"));
+        ASSERT_TRUE(locked.open(QIODevice::WriteOnly));
+        locked.write(openPdf(labelledPdf(1, {612, 792}, 0, QStringLiteral("L"))).writeToData(lock).value());
+    }
+    for (const PanelPick how : {PanelPick::click, PanelPick::typeName}) {
+        SCOPED_TRACE(how == PanelPick::click ? "clicked" : "typed");
+        QWidget page;
+        ToolsRouter router(&page);
+        router.outputFolder = dir.filePath(how == PanelPick::click ? "clicked" : "typed");
+        ScriptedToolUser user;
+        user.attach(router);
+        // The files come from the desktop's panel; the rest is scripted.
+        ToolsRouter desktop(&page);
+        router.hooks.pickFiles = desktop.hooks.pickFiles;
+        user.passwords.insert(QStringLiteral("locked_user.pdf"), QStringLiteral("user"));
+        user.sheets.push_back(ToolOptionValues());
+        PanelUser picker(dir.path(), {QStringLiteral("text12.pdf"), QStringLiteral("locked_user.pdf")}, how);
+        user.use(router, QStringLiteral("merge"));
+
+        EXPECT_EQ(user.prompts, QStringList{"locked_user.pdf"});
+        ASSERT_EQ(user.shownSheets.size(), 1);
+        EXPECT_EQ(fileNames(user.shownSheets.front().rows.at(0).files), (QStringList{"text12.pdf", "locked_user.pdf"}));
+        ASSERT_EQ(user.outputs.size(), 1);
+        EXPECT_EQ(QFileInfo(user.outputs.front()).fileName(), QStringLiteral("text12 \u2013 merged.pdf"));
+        EXPECT_EQ(pageTexts(openPdfFile(user.outputs.front(), QStringLiteral("user"))), (QStringList{"T1", "T2", "L1"}));
+    }
 }
 
 } // namespace davu::test

@@ -21,7 +21,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
+#include <QClipboard>
 #include <QImage>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -101,7 +106,7 @@ protected:
     std::vector<EditorAlert> alerts;
     int alertAnswer = -1;
     QStringList revealed;
-    QStringList shareMenus;
+    std::vector<QPointer<QMenu>> shareMenus;
     std::vector<QWidget*> shareAnchors;
     QStringList opened;
 
@@ -155,8 +160,8 @@ protected:
             return alertAnswer;
         };
         prompts.revealInFolder = [this](const QString& path) { revealed << path; };
-        prompts.showShareMenu = [this](const QString& path, QWidget* anchor) {
-            shareMenus << path;
+        prompts.showShareMenu = [this](QMenu* menu, QWidget* anchor) {
+            shareMenus.push_back(menu);
             shareAnchors.push_back(anchor);
         };
     }
@@ -472,13 +477,15 @@ TEST_F(EditorShareExportTest, NothingIsLeftInTheSharedTemporaryFolder)
     QWidget shareControl(editor.get());
     editor->shareExport().shareAnchorButton = &shareControl;
     editor->performMenuCommand(MenuCommand{QStringLiteral("menuShare:")});
-    ASSERT_EQ(shareMenus.size(), 2);
+    ASSERT_EQ(shareMenus.size(), 2u);
     EXPECT_EQ(shareAnchors, (std::vector<QWidget*>{firstAnchor, &shareControl}));
-    EXPECT_NE(QFileInfo(shareMenus[0]).absolutePath(), QFileInfo(shareMenus[1]).absolutePath());
-    for (const QString& copy : shareMenus) {
-        EXPECT_TRUE(copy.startsWith(root + QLatin1Char('/'))) << copy.toStdString();
-        EXPECT_EQ(QFileInfo(copy).fileName(), QStringLiteral("Report.pdf"));
-        EXPECT_EQ(QFileInfo(QFileInfo(copy).absolutePath()).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    for (const QPointer<QMenu>& menu : shareMenus) {
+        ASSERT_TRUE(menu);
+        QStringList items;
+        for (const QAction* action : menu->actions())
+            items << action->text();
+        EXPECT_EQ(items, (QStringList{QStringLiteral("Email…"), QStringLiteral("Copy File"),
+                                      QStringLiteral("Show in Folder")}));
     }
     panelAnswer.reset();
     editor->shareExport().saveCopy();
@@ -487,11 +494,59 @@ TEST_F(EditorShareExportTest, NothingIsLeftInTheSharedTemporaryFolder)
     editor->shareExport().runReduceFileSize(0);
     ASSERT_TRUE(waitForAnswer());
 
+    // Menus left without a choice wrote nothing, here or anywhere private.
     EXPECT_EQ(entriesLeftUnder(tmp), QStringList());
-    // In the private folder only the two share copies wait for the program's end.
-    QStringList expected;
-    for (const QString& copy : shareMenus)
-        expected << QDir(root).relativeFilePath(QFileInfo(copy).absolutePath()) << QDir(root).relativeFilePath(copy);
-    expected.sort();
-    EXPECT_EQ(entriesLeftUnder(root), expected);
+    EXPECT_EQ(entriesLeftUnder(root), QStringList());
+}
+
+TEST_F(EditorShareExportTest, ShareHandsOnTheDocumentOrACopyTheUserCanKeep)
+{
+    struct Case {
+        const char* name;
+        bool unsavedAnnotation;
+        const char* handedOn; // under the document's folder
+    };
+    const Case cases[] = {
+        {"nothing unsaved: the document itself", false, "Report.pdf"},
+        {"an unsaved annotation: a kept copy beside it", true, "Report (1).pdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openDocument(twoPageReportPdf());
+        if (c.unsavedAnnotation)
+            editor->store().addAnnotation(filledRedBox());
+        const QString folder = QFileInfo(documentPath).absolutePath();
+        const QString expected = folder + QLatin1Char('/') + QLatin1String(c.handedOn);
+        // The real menu, popped up by the editor itself.
+        editor->shareExport().exportPrompts.showShareMenu = nullptr;
+        revealed.clear();
+        editor->shareExport().shareDocument();
+        QMenu* menu = nullptr;
+        for (QMenu* candidate : editor->findChildren<QMenu*>()) {
+            if (!candidate->actions().isEmpty() && candidate->actions().constFirst()->text() == QStringLiteral("Email…"))
+                menu = candidate;
+        }
+        ASSERT_NE(menu, nullptr);
+        const QList<QAction*> items = menu->actions();
+        ASSERT_EQ(items.size(), 3);
+        // Nothing is written before an entry asks for it.
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Report.pdf")});
+
+        items[1]->trigger(); // Copy File
+        const QMimeData* clip = QApplication::clipboard()->mimeData();
+        ASSERT_TRUE(clip && clip->hasUrls());
+        ASSERT_EQ(clip->urls().size(), 1);
+        EXPECT_EQ(clip->urls().constFirst().toLocalFile().toStdString(), expected.toStdString());
+        items[2]->trigger(); // Show in Folder: the file manager shows it where it lies
+        EXPECT_EQ(revealed.join(QLatin1Char('|')).toStdString(), expected.toStdString());
+        // One file for the whole menu, there to keep: the annotation written in.
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), c.unsavedAnnotation ? 2 : 1);
+        auto shared = PdfDocument::openFile(expected);
+        ASSERT_TRUE(shared.ok());
+        EXPECT_EQ(shared.value().page(0).annotations().size(), c.unsavedAnnotation ? 1 : 0);
+        EXPECT_TRUE(alerts.empty());
+        menu->close();
+        editor.reset();
+        QDir(folder).removeRecursively();
+    }
 }

@@ -3,10 +3,12 @@
 
 #include "platform/pdf/PdfDocument.h"
 
+#include <QDataStream>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -37,6 +39,27 @@ struct ByteLayout {
         return at;
     }
 };
+
+// A tenth of a second of a 440 Hz tone as 16-bit mono WAV.
+inline QByteArray toneWav()
+{
+    QByteArray samples;
+    QDataStream s(&samples, QIODevice::WriteOnly);
+    s.setByteOrder(QDataStream::LittleEndian);
+    for (int i = 0; i < 2205; ++i)
+        s << qint16(8000 * std::sin(2 * M_PI * 440 * i / 22050.0));
+    QByteArray wav;
+    QDataStream w(&wav, QIODevice::WriteOnly);
+    w.setByteOrder(QDataStream::LittleEndian);
+    w.writeRawData("RIFF", 4);
+    w << quint32(36 + samples.size());
+    w.writeRawData("WAVEfmt ", 8);
+    w << quint32(16) << quint16(1) << quint16(1) << quint32(22050) << quint32(44100) << quint16(2) << quint16(16);
+    w.writeRawData("data", 4);
+    w << quint32(samples.size());
+    w.writeRawData(samples.constData(), int(samples.size()));
+    return wav;
+}
 
 inline QByteArray readAll(const QString& path)
 {

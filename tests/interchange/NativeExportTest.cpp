@@ -163,7 +163,7 @@ TEST(NativeExport, ZeroWidthRectangleHasAClearColourAndNoBorder)
     EXPECT_EQ(a->borderWidth(), 0);
 }
 
-TEST(NativeExport, TextBoxesArePlainOnlyWhenOpaqueUnrotatedAndAutoSized)
+TEST(NativeExport, EveryTextBoxCarriesItsOwnDrawing)
 {
     auto box = modelOn<FreeTextAnnotation>(0, QRectF(100, 100, 200, 50), "#102030");
     box.text = QStringLiteral("Hello");
@@ -175,7 +175,7 @@ TEST(NativeExport, TextBoxesArePlainOnlyWhenOpaqueUnrotatedAndAutoSized)
         double rotation;
         bool ownDrawing;
     } cases[] = {
-        {"plain", 1, true, 0, false},
+        {"opaque, unrotated, sized to its text", 1, true, 0, true},
         {"translucent", 0.998, true, 0, true},
         {"fixed size", 1, false, 0, true},
         {"rotated", 1, true, 15, true},

@@ -30,27 +30,6 @@ namespace NPC = davu::NativePDFAnnotationConverter;
 
 namespace {
 
-// A tenth of a second of a 440 Hz tone as 16-bit mono WAV.
-QByteArray toneWav()
-{
-    QByteArray samples;
-    QDataStream s(&samples, QIODevice::WriteOnly);
-    s.setByteOrder(QDataStream::LittleEndian);
-    for (int i = 0; i < 2205; ++i)
-        s << qint16(8000 * std::sin(2 * M_PI * 440 * i / 22050.0));
-    QByteArray wav;
-    QDataStream w(&wav, QIODevice::WriteOnly);
-    w.setByteOrder(QDataStream::LittleEndian);
-    w.writeRawData("RIFF", 4);
-    w << quint32(36 + samples.size());
-    w.writeRawData("WAVEfmt ", 8);
-    w << quint32(16) << quint16(1) << quint16(1) << quint32(22050) << quint32(44100) << quint16(2) << quint16(16);
-    w.writeRawData("data", 4);
-    w << quint32(samples.size());
-    w.writeRawData(samples.constData(), int(samples.size()));
-    return wav;
-}
-
 // Every object of a file as qpdf reads it (decrypted, streams decoded):
 // "obj:N 0 R" -> its value or its stream.
 QJsonObject qpdfObjects(const QString& path, const QString& password)

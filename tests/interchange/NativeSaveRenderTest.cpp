@@ -1,14 +1,19 @@
 // Every kind saved into a file: the file passes qpdf's checks, other readers
 // show the annotation where it belongs, and our private keys are in it.
 #include "InterchangeTestSupport.h"
+#include "MediaFixtures.h"
 
 #include "interchange/NativePDFAnnotationConverter.h"
+#include "render/AnnotationPainter.h"
+#include "model/AttachmentStorageService.h"
+#include "model/AudioStorageService.h"
 #include "model/ImageStorageService.h"
 #include "model/StampRegistry.h"
 #include "platform/core/NamedImage.h"
 #include "support/TempEnvironment.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -98,7 +103,17 @@ std::vector<KindCase> kindCases()
     auto text = modelOn<FreeTextAnnotation>(0, QRectF(100, 500, 200, 60), "#2040D0");
     text.text = QStringLiteral("WWWW");
     text.fontSize = 36;
+    text.bounds = text.fittedBounds(); // sized to its text, as the editor keeps it
     add("text box", text, QRectF(100, 480, 220, 80), "#2040D0");
+    // A date as the date tool places it: a text box sized to its text, with
+    // no border colour and no fill.
+    auto date = modelOn<FreeTextAnnotation>(0, QRectF(100, 500, 100, 20), "#2040D0");
+    date.text = QStringLiteral("14 Dec 2026");
+    date.borderWidth = 1;
+    date.backgroundColor.reset();
+    date.autoSize = true;
+    date.bounds = date.fittedBounds();
+    add("date", date, date.bounds, "#2040D0");
     auto turnedText = text;
     turnedText.rotation = 20;
     turnedText.backgroundColor = QStringLiteral("#F0C020");
@@ -167,7 +182,58 @@ std::vector<KindCase> kindCases()
 
     auto redact = modelOn<RedactAnnotation>(0, box, "#000000");
     add("redaction", redact, around(mid), "#000000");
+
+    // Written through the media path: a voice note and an attached file with
+    // stored files (see EveryKindIsShownByOtherReadersAndKeepsItsKeys).
+    const QRectF marker(100, 500, 46, 54);
+    auto voice = modelOn<AudioAnnotation>(0, marker, "#2040D0");
+    voice.audioFileName = QStringLiteral("note.wav");
+    voice.duration = 0.1;
+    add("voice note", voice, around(QPointF(102, 527)), "#2040D0");
+    auto attached = modelOn<FileAttachAnnotation>(0, marker, "#2040D0");
+    attached.fileName = QStringLiteral("notes.txt");
+    attached.displayName = QStringLiteral("notes.txt");
+    add("attached file", attached, around(QPointF(102, 527)), "#2040D0");
     return cases;
+}
+
+// The annotation as our canvas draws it, on a white page of `size` points
+// shown at 72 dots per inch as the other readers' pictures are.
+QImage ourDrawing(const AnyAnnotation& model, QSize size, ImageStorageService* images)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    AnnotationPainter(QTransform(1, 0, 0, -1, 0, size.height()), 1, 0, images).drawAnnotation(model, painter);
+    return picture;
+}
+
+bool inked(QRgb pixel) { return !nearColor(QColor(pixel), Qt::white, 60); }
+
+// How many pixels `shown` inks around the annotation (40 points about its
+// bounds: the page's own label stays out) with nothing inked in `ours` within
+// `reach` pixels: what another reader draws that we do not (a frame, a fill).
+int strayInk(const QImage& shown, const QImage& ours, const QRectF& bounds, int reach = 3)
+{
+    const QRect area = QRectF(bounds.left(), shown.height() - bounds.bottom(), bounds.width(), bounds.height())
+                           .adjusted(-40, -40, 40, 40)
+                           .toAlignedRect()
+                           .intersected(shown.rect());
+    int stray = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (!inked(shown.pixel(x, y)))
+                continue;
+            bool near = false;
+            for (int dy = -reach; dy <= reach && !near; ++dy)
+                for (int dx = -reach; dx <= reach && !near; ++dx)
+                    near = ours.valid(x + dx, y + dy) && inked(ours.pixel(x + dx, y + dy));
+            stray += near ? 0 : 1;
+        }
+    }
+    return stray;
 }
 
 class NativeSaveRender : public ::testing::Test {
@@ -182,6 +248,8 @@ TEST_F(NativeSaveRender, EveryKindIsShownByOtherReadersAndKeepsItsKeys)
     DAVU_REQUIRE_TOOLS("qpdf", "mutool", "pdftoppm");
     ImageStorageService images;
     ASSERT_TRUE(solidImage(QColor(0x20, 0xA0, 0x40)).save(QDir(images.storageDirectory()).filePath("green.png")));
+    ASSERT_TRUE(writeAll(QDir(AudioStorageService().storageDirectory()).filePath("note.wav"), toneWav()));
+    ASSERT_TRUE(writeAll(QDir(AttachmentStorageService().storageDirectory()).filePath("notes.txt"), "attached text"));
 
     std::vector<KindCase> cases = kindCases();
     std::vector<AnyAnnotation> models;
@@ -216,12 +284,17 @@ TEST_F(NativeSaveRender, EveryKindIsShownByOtherReadersAndKeepsItsKeys)
         const QImage poppler = renderWith(QStringLiteral("pdftoppm"), path, pageNumber, dir.path());
         ASSERT_FALSE(poppler.isNull());
         EXPECT_TRUE(regionHas(poppler, c.probe, c.colour, c.tolerance)) << "Poppler";
+        // And nothing our own drawing does not show (a frame, heads of
+        // another size): a few pixels of smoothing at most.
+        const QImage ours = ourDrawing(c.model, poppler.size(), &images);
+        EXPECT_LE(strayInk(poppler, ours, c.model.base().bounds), 5) << "Poppler";
         // Nothing is drawn far from the annotation.
         EXPECT_TRUE(nearColor(poppler.pixelColor(550, 60), Qt::white, 5)) << "Poppler";
         if (!c.popplerOnly) {
             const QImage mupdf = renderWith(QStringLiteral("mutool"), path, pageNumber, dir.path());
             ASSERT_FALSE(mupdf.isNull());
             EXPECT_TRUE(regionHas(mupdf, c.probe, c.colour, c.tolerance)) << "MuPDF";
+            EXPECT_LE(strayInk(mupdf, ours, c.model.base().bounds), 5) << "MuPDF";
         }
         if (c.privateKey) {
             EXPECT_TRUE(objects.contains(c.privateKey)) << c.privateKey;
@@ -236,6 +309,7 @@ TEST_F(NativeSaveRender, EveryKindIsShownByOtherReadersAndKeepsItsKeys)
         if (canPrint && !c.model.is<LinkAnnotation>()) {
             const QImage paper = renderWith(QStringLiteral("pdftoppm"), printed, pageNumber, dir.path() + "/p");
             EXPECT_TRUE(regionHas(paper, c.probe, c.colour, c.tolerance)) << "printed";
+            EXPECT_LE(strayInk(paper, ours, c.model.base().bounds), 5) << "printed";
         }
     }
 }

@@ -245,3 +245,48 @@ TEST(MiniPDF, TextIsSetAtItsPointSizeWhateverTheScreen)
         EXPECT_LT(height, size * 1.25) << size;
     }
 }
+
+TEST(MiniPDF, LinesMeasureAsTallAsTheirFontSaysInMuPDF)
+{
+    DAVU_REQUIRE_TOOLS("mutool");
+    struct Case {
+        const char* family; // one designed on a 1000-unit em (CFF), one on 2048 (TrueType)
+    };
+    for (const Case& c : {Case{"Nimbus Roman"}, Case{"DejaVu Sans"}}) {
+        SCOPED_TRACE(c.family);
+        QTextDocument doc;
+        QFont font(QString::fromLatin1(c.family));
+        font.setPointSizeF(20);
+        doc.setDefaultFont(font);
+        doc.setPlainText(QStringLiteral("Hello"));
+        const auto pdf = renderMiniPDF(doc, 300, 80);
+        ASSERT_TRUE(pdf.has_value());
+
+        // What the font's descriptor says a line spans, in thousandths of the em.
+        const PDFRawFile mini = parseOk(*pdf);
+        std::optional<double> ascent, descent;
+        for (int64_t n = 1; n <= mini.maxObjectNumber(); ++n) {
+            auto object = mini.object(n);
+            if (!object.ok() || !object.value() || !object.value()->get("FontFile2"))
+                continue;
+            ascent = object.value()->get("Ascent")->numberValue();
+            descent = object.value()->get("Descent")->numberValue();
+        }
+        ASSERT_TRUE(ascent && descent);
+
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("m.pdf")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(*pdf);
+        f.close();
+        const test::ToolRun run = test::runTool(QStringLiteral("mutool"), {"draw", "-F", "stext", "-o", "-", f.fileName()},
+                                                {.channels = test::ToolChannels::Separate});
+        // <line bbox="x0 y0 x1 y1" ...>
+        const QString out = QString::fromUtf8(run.out);
+        const qsizetype at = out.indexOf(QStringLiteral("<line bbox=\""));
+        ASSERT_GE(at, 0) << run.out.toStdString();
+        const QStringList box = out.mid(at + 12, out.indexOf(QLatin1Char('"'), at + 12) - at - 12).split(' ');
+        ASSERT_EQ(box.size(), 4);
+        EXPECT_NEAR(box[3].toDouble() - box[1].toDouble(), (*ascent - *descent) / 1000 * 20, 0.2);
+    }
+}

@@ -80,3 +80,32 @@ TEST(ShareMenuTest, EmailWithoutAMailProgramSaysSo)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watched.isNull());
 }
+
+TEST(ShareMenuTest, FilesAreAskedForOnlyWhenAnEntryIsChosen)
+{
+    const ShareMenuTitles titles{QStringLiteral("Email…"), QStringLiteral("Copy File"), QStringLiteral("Show in Folder")};
+    struct Case {
+        const char* name;
+        QStringList files; // empty: they could not be made
+    };
+    for (const Case& c : {Case{"made", {QStringLiteral("/home/ann/Report (1).pdf")}}, Case{"not made", {}}}) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        QStringList shown;
+        std::unique_ptr<QMenu> menu(ShareMenu::make(
+            [&] {
+                ++asked;
+                return c.files;
+            },
+            titles, nullptr, [&shown](const QStringList& paths) { shown << paths; }));
+        EXPECT_EQ(asked, 0);
+        ShareMenu::copyFiles({QStringLiteral("/before.pdf")});
+        menu->actions()[1]->trigger(); // Copy File
+        menu->actions()[2]->trigger(); // Show in Folder
+        EXPECT_EQ(asked, 2);
+        EXPECT_EQ(shown, c.files);
+        const QList<QUrl> onClipboard = QApplication::clipboard()->mimeData()->urls();
+        ASSERT_EQ(onClipboard.size(), 1);
+        EXPECT_EQ(onClipboard.front().toLocalFile(), c.files.isEmpty() ? QStringLiteral("/before.pdf") : c.files.front());
+    }
+}

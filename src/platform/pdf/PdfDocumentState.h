@@ -83,6 +83,7 @@ struct PdfPageText {
     };
     QString string;
     QList<QRectF> boxes;
+    QList<QPointF> origins; // where each unit's glyph sits on its baseline; null for breaks we add
     QList<int> lines;
     QList<int> styles; // index into `styleTable` per unit, -1 for breaks we add
     QList<Style> styleTable;

@@ -120,6 +120,9 @@ public:
     int numberOfCharacters() const;
     // Box of one character in page space (empty for the line breaks we add).
     QRectF characterBounds(int index) const;
+    // Where one character's glyph starts on its baseline, in page space
+    // (a null point for the line breaks we add).
+    QPointF characterOrigin(int index) const;
     // Index of the character at or nearest to `point` (page space), -1 without text.
     int characterIndexAt(const QPointF& point) const;
     PdfSelection selection(int index, int length) const;

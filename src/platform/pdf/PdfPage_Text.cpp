@@ -60,12 +60,14 @@ PdfPageText build(fz_stext_page* text, const fz_matrix& toPageSpace)
             if (!out.string.isEmpty()) {
                 out.string.append(QLatin1Char('\n'));
                 out.boxes.append(QRectF());
+                out.origins.append(QPointF());
                 out.lines.append(line - 1);
                 out.styles.append(-1);
             }
             for (fz_stext_char* ch = l->first_char; ch; ch = ch->next) {
                 const QString unit = QString::fromUcs4(reinterpret_cast<const char32_t*>(&ch->c), 1);
                 const QRectF box = pageRect(ch->quad, toPageSpace);
+                const fz_point origin = fz_transform_point(ch->origin, toPageSpace);
                 const PdfPageText::Style style{QString::fromUtf8(ch->font ? fz_font_name(mu::context(), ch->font) : ""),
                                                double(ch->size), unsigned(ch->color) & 0xFFFFFFu};
                 qsizetype styleIndex = out.styleTable.indexOf(style);
@@ -76,6 +78,7 @@ PdfPageText build(fz_stext_page* text, const fz_matrix& toPageSpace)
                 for (QChar c : unit) {
                     out.string.append(c);
                     out.boxes.append(box);
+                    out.origins.append(QPointF(origin.x, origin.y));
                     out.lines.append(line);
                     out.styles.append(int(styleIndex));
                 }
@@ -126,6 +129,12 @@ QRectF PdfPage::characterBounds(int index) const
 {
     auto t = text();
     return index >= 0 && index < t->boxes.size() ? t->boxes[index] : QRectF();
+}
+
+QPointF PdfPage::characterOrigin(int index) const
+{
+    auto t = text();
+    return index >= 0 && index < t->origins.size() ? t->origins[index] : QPointF();
 }
 
 int PdfPage::characterIndexAt(const QPointF& point) const

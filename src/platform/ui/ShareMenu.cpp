@@ -93,17 +93,28 @@ void showEmailUnavailable(QWidget* window, const QString& message)
 
 QMenu* make(const QStringList& paths, const ShareMenuTitles& titles, QWidget* parent)
 {
+    return make([paths] { return paths; }, titles, parent);
+}
+
+QMenu* make(const Files& files, const ShareMenuTitles& titles, QWidget* parent, const ShowInFolder& showInFolder)
+{
     auto* menu = new QMenu(parent);
     QPointer<QWidget> owner = parent;
     QObject::connect(menu->addAction(titles.email), &QAction::triggered, menu,
-                     [paths, owner, message = titles.emailUnavailable] {
+                     [files, owner, message = titles.emailUnavailable] {
+                         const QStringList paths = files();
                          // A click that starts nothing must say so.
-                         if (!email(paths) && !message.isEmpty())
+                         if (!paths.isEmpty() && !email(paths) && !message.isEmpty())
                              showEmailUnavailable(owner ? owner->window() : nullptr, message);
                      });
-    QObject::connect(menu->addAction(titles.copyFile), &QAction::triggered, menu, [paths] { copyFiles(paths); });
-    QObject::connect(menu->addAction(titles.showInFolder), &QAction::triggered, menu,
-                     [paths] { FileManagerReveal::showInFolder(paths); });
+    QObject::connect(menu->addAction(titles.copyFile), &QAction::triggered, menu, [files] {
+        if (const QStringList paths = files(); !paths.isEmpty())
+            copyFiles(paths);
+    });
+    QObject::connect(menu->addAction(titles.showInFolder), &QAction::triggered, menu, [files, showInFolder] {
+        if (const QStringList paths = files(); !paths.isEmpty())
+            showInFolder ? showInFolder(paths) : FileManagerReveal::showInFolder(paths);
+    });
     return menu;
 }
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QMenu;
 class QWidget;
 
@@ -22,8 +24,18 @@ struct ShareMenuTitles {
 
 namespace ShareMenu {
 
+// The files a menu hands on, asked for when an entry is chosen (so a copy
+// is made only when one is needed); none when they could not be had, and
+// the entry then does nothing more.
+using Files = std::function<QStringList()>;
+// Shows files in the file manager.
+using ShowInFolder = std::function<void(const QStringList& paths)>;
+
 // A menu over paths; the caller shows it (QMenu::popup) and owns it.
 QMenu* make(const QStringList& paths, const ShareMenuTitles& titles, QWidget* parent);
+// The same over files asked for when an entry is chosen; Show in Folder goes
+// to showInFolder (the desktop's file manager when unset).
+QMenu* make(const Files& files, const ShareMenuTitles& titles, QWidget* parent, const ShowInFolder& showInFolder = {});
 // Pops the menu up just under anchor; it deletes itself when closed.
 void popup(const QStringList& paths, const ShareMenuTitles& titles, QWidget* anchor);
 // The same at a point of the screen, the menu a child of parent.
