@@ -369,9 +369,9 @@ TEST_F(ToolCarryTest, MetadataToolsChangeTheXmpAsTheyChangeTheInfo)
         TempEnvironment fresh;
         const QString given = c.isProtected ? password : QString();
         Input input{c.isProtected ? lockedPath : richPath, openPdfFile(c.isProtected ? lockedPath : richPath, given)};
-        ToolRun run;
+        ToolRun run(protectedLike(input.document));
         ASSERT_TRUE(c.engine(run, input).ok());
-        auto published = run.publish(given);
+        auto published = run.publish();
         ASSERT_TRUE(published.ok());
         ASSERT_EQ(published.value().paths.size(), 1);
         const QString path = published.value().paths[0];

@@ -171,7 +171,9 @@ PdfStatus PdfDocument::protectLike(const PdfDocument& other)
     mu::Caught caught = mu::guarded(ctx, [&] {
         if (d->doc->crypt)
             fz_throw(ctx, FZ_ERROR_GENERIC, "already protected");
-        if (d->hasSource())
+        // Streams a copy borrowed from its sources' files are read from
+        // there too.
+        if (d->hasSource() || d->borrowed)
             holdInMemory(ctx, d->doc);
         takeEncryption(ctx, d->doc, other.d->doc, other.d->password.constData());
     });
