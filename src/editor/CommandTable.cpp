@@ -38,7 +38,7 @@ constexpr CommandTraits commandRows[] = {
     {C::performClose, "performClose:", 0, &Strings::menuClose, "Ctrl+W", window},
     {C::performMiniaturize, "performMiniaturize:", 0, &Strings::menuMinimize, "Ctrl+M", window},
     {C::performZoom, "performZoom:", 0, &Strings::menuZoom, "", window},
-    {C::toggleFullScreen, "toggleFullScreen:", 0, &Strings::menuEnterFullScreen, "Ctrl+Meta+F", window},
+    {C::toggleFullScreen, "toggleFullScreen:", 0, &Strings::menuEnterFullScreen, "F11", window},
     {C::arrangeInFront, "arrangeInFront:", 0, &Strings::menuBringAllToFront, "", window},
 
     {C::saveDocument, "saveDocument:", 0, &Strings::commonSave, "Ctrl+S", editor},

@@ -2,17 +2,18 @@
 
 #include "pdfraw/PDFRawFile.h"
 #include "platform/pdf/PdfDocument.h"
+#include "strings/Strings.h"
 
 namespace davu {
 
 QString PDFTextEditEngine::description(EngineError error)
 {
     switch (error) {
-    case EngineError::pageNotFound: return QStringLiteral("Không tìm thấy trang");
-    case EngineError::fontUnsupported: return QStringLiteral("Font của đoạn chữ này chưa hỗ trợ sửa");
-    case EngineError::cannotNormalize: return QStringLiteral("Không chuẩn hoá được file PDF");
-    case EngineError::cgOpenFailed: return QStringLiteral("Không mở được PDF ở tầng CoreGraphics");
-    case EngineError::emptyRequest: return QStringLiteral("Yêu cầu sửa rỗng — không có gì để thay đổi");
+    case EngineError::pageNotFound: return Strings::pageEditPageNotFound();
+    case EngineError::fontUnsupported: return Strings::pageEditFontUnsupported();
+    case EngineError::cannotNormalize: return Strings::pageEditCannotNormalize();
+    case EngineError::cgOpenFailed: return Strings::pageEditOpenFailed();
+    case EngineError::emptyRequest: return Strings::pageEditEmptyRequest();
     }
     return {};
 }

@@ -5,6 +5,7 @@
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
+#include "strings/Strings.h"
 
 #include <QLineF>
 #include <QTransform>
@@ -189,13 +190,13 @@ QString PDFImageEditEngine::description(const Error& error)
         return raw->description();
     switch (std::get<EngineError>(error)) {
     case EngineError::pageNotFound:
-        return QStringLiteral("Không tìm thấy trang");
+        return Strings::pageEditPageNotFound();
     case EngineError::imageNotFound:
-        return QStringLiteral("Không tìm thấy ảnh trong trang");
+        return Strings::imageEditImageNotFound();
     case EngineError::cgOpenFailed:
         break;
     }
-    return QStringLiteral("Không mở được PDF ở tầng CoreGraphics");
+    return Strings::pageEditOpenFailed();
 }
 
 Result<std::vector<LocatedImage>, PDFImageEditEngine::Error> PDFImageEditEngine::locateImages(int pageIndex,

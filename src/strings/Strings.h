@@ -217,8 +217,14 @@ public:
     static const QString& textEditOCRNeedMacOS14();
     static const QString& textEditOCRRunning();
     static const QString& textEditOCRNoText();
+    static const QString& pageEditPageNotFound();
+    static const QString& pageEditFontUnsupported();
+    static const QString& pageEditCannotNormalize();
+    static const QString& pageEditOpenFailed();
+    static const QString& pageEditEmptyRequest();
     static const QString& imageEditHintClick();
     static const QString& imageEditNoImages();
+    static const QString& imageEditImageNotFound();
     static const QString& imageEditInspectorHint();
     static const QString& eraseTextHint();
     static const QString& eraseTextNoText();

@@ -69,11 +69,17 @@
     X(textEditOCRNeedMacOS14, "TextEdit OCRNeedMacOS14", "Vietnamese recognition requires the Vietnamese text-recognition language data to be installed") \
     X(textEditOCRRunning, "TextEdit OCRRunning", "Recognizing text (OCR)…") \
     X(textEditOCRNoText, "TextEdit OCRNoText", "No text found on the scanned page") \
+    X(pageEditPageNotFound, "PageEdit PageNotFound", "Page not found") \
+    X(pageEditFontUnsupported, "PageEdit FontUnsupported", "This text's font can't be edited yet") \
+    X(pageEditCannotNormalize, "PageEdit CannotNormalize", "Couldn't prepare the PDF for editing") \
+    X(pageEditOpenFailed, "PageEdit OpenFailed", "Couldn't open the PDF") \
+    X(pageEditEmptyRequest, "PageEdit EmptyRequest", "The edit is empty — nothing to change") \
 
 
 #define DAVU_STRINGS_IMAGE_EDIT(X) \
     X(imageEditHintClick, "ImageEdit HintClick", "Click an image in an orange frame to move, resize, replace or delete it") \
     X(imageEditNoImages, "ImageEdit NoImages", "No original images on this page") \
+    X(imageEditImageNotFound, "ImageEdit ImageNotFound", "No image found on the page") \
     X(imageEditInspectorHint, "ImageEdit InspectorHint", "Click the orange frame around an ORIGINAL page image to edit it in place: drag/resize, Replace… (previewed) or Delete, then click Done to apply (Cancel to discard).") \
 
 
