@@ -4,14 +4,15 @@
 // Engines never write into the output folder themselves. They write each
 // output into the run's private folder (0700) through stageFile/stageFolder;
 // publish() then protects the PDFs when the input had a password and only
-// afterwards moves every output to a free name in the output folder, in one
-// rename that replaces nothing (from another file system: a hidden copy
-// first). A failed or cancelled run therefore leaves nothing behind, and no
-// unprotected copy of a protected input ever reaches the folder. A run that
-// will protect its outputs stages them in memory (ToolStaging::memory), so
-// they never reach a disk unprotected either.
+// afterwards publishes the outputs as one set (publishSet): each gets a free
+// name in the output folder in a rename that replaces nothing, and a kill
+// part-way leaves all of them or none. A failed or cancelled run therefore
+// leaves nothing behind, and no unprotected copy of a protected input ever
+// reaches the folder. A run that will protect its outputs stages them in
+// memory (ToolStaging::memory), so they never reach a disk unprotected either.
 
 #include "doctools/ToolEngineError.h"
+#include "doctools/ToolRunPublishing.h"
 
 #include <QString>
 #include <QStringList>
@@ -74,18 +75,11 @@ public:
     ToolResult<PublishedOutputs> publish(const QString& password = {});
 
 private:
-    struct Staged {
-        QString path;
-        QString baseName;
-        QString extension;
-        bool folder = false;
-    };
     ToolResult<QString> makeSlot();
-    ToolStatus publishOne(const Staged& item, QStringList& published);
 
     Options m_options;
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::vector<Staged> m_staged;
+    std::vector<StagedOutput> m_staged;
     QStringList m_notes;
     int m_slots = 0;
 };
