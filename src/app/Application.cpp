@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/SingleInstance.h"
 #include "design/WindowTitleFit.h"
+#include "doctools/ToolRunPublishing.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Paths.h"
 
@@ -34,9 +35,13 @@ int runApplication(int argc, char* argv[])
     if (instance.handOver(files))
         return 0;
     // What runs that ended abruptly (a crash, a kill, a logout) left in the
-    // private temporary folders goes once it is a day old; off the UI thread,
-    // as there may be much of it.
-    Dispatch::background([] { Paths::removeStaleTemporaryItems(); });
+    // private temporary folders goes once it is a day old, and a set of tool
+    // outputs they were publishing is finished; off the UI thread, as there
+    // may be much of it.
+    Dispatch::background([] {
+        Paths::removeStaleTemporaryItems();
+        finishInterruptedPublishing(Paths::documentsFolder());
+    });
     AppDelegate delegate;
     instance.listen();
     QObject::connect(&instance, &SingleInstance::filesReceived, &delegate, [&delegate](const QStringList& paths) {

@@ -1,6 +1,7 @@
 #include "doctools/CompressionEngines.h"
 
 #include "doctools/OutputNaming.h"
+#include "doctools/PagePlacement.h"
 #include "doctools/ToolRun.h"
 #include "pdfedit/PDFCompressor.h"
 #include "pdfraw/MiniZip.h"
@@ -66,14 +67,26 @@ ToolStatus compressPDFFile(ToolRun& run, const PdfDocument& document, const QStr
     static constexpr double dpi[] = {72, 110, 150};
     static constexpr double quality[] = {0.5, 0.65, 0.8};
     const int index = std::clamp(preset, 0, 2);
+    // A page that cannot be read stops the tool, as it stops the page tools:
+    // the compressed copy would lack it.
+    if (auto readable = requireReadablePages(document, baseName); !readable)
+        return readable;
+    const int pages = document.pageCount();
     const qint64 sourceSize = fileSizeAtURL(sourcePath);
     const auto progress = [&run](double f) { run.report(f); };
 
-    // A refused attempt is only a reason to try the next form of the file.
+    // A refused attempt is only a reason to try the next form of the file;
+    // so is one that lost pages (the compressor reads a damaged file its own
+    // way).
+    std::optional<ToolStatus> lost;
     const auto attempt = [&](const QByteArray& bytes) -> std::optional<QByteArray> {
         CompressionResult compressed = compressPDFData(bytes, dpi[index], quality[index], progress);
         if (!compressed)
             return std::nullopt;
+        if (auto whole = checkWrittenPages(compressed.value().data, pages, &document); !whole) {
+            lost = whole;
+            return std::nullopt;
+        }
         return std::move(compressed).value().data;
     };
     std::optional<QByteArray> result;
@@ -97,7 +110,7 @@ ToolStatus compressPDFFile(ToolRun& run, const PdfDocument& document, const QStr
         if (result && document.isEncrypted())
             result = protectedLike(*result, document);
         if (!result)
-            return fail(Strings::toolsErrWrite());
+            return lost ? *lost : fail(Strings::toolsErrWrite());
         run.report(1.0);
     }
     if (auto s = run.check(); !s)

@@ -133,6 +133,13 @@ ToolResult<Output> make(const Request& request)
     const PdfDocument& source = request.document;
     if (source.isNull() || source.isLocked())
         return failure(Strings::toolsErrCannotOpen());
+    // A page left out would make a copy short of pages: none is made, and
+    // the refusal names the page.
+    const auto unreadablePage = [&request](int index) {
+        return failure(Strings::format(Strings::toolsErrPageUnreadable(), index + 1, request.documentName));
+    };
+    if (const QList<int> unreadable = source.unreadablePages(); !unreadable.isEmpty())
+        return unreadablePage(unreadable.first());
     std::map<int, std::vector<const AnyAnnotation*>> byPage;
     for (const AnyAnnotation& annotation : request.annotations) {
         if (annotation.pageIndex() >= 0 && annotation.pageIndex() < source.pageCount())
@@ -153,10 +160,8 @@ ToolResult<Output> make(const Request& request)
     std::optional<PdfPlacementScope> placing(std::in_place, out);
     for (int i = 0; i < source.pageCount(); ++i) {
         const PdfPage page = source.page(i);
-        // A page left out would make a copy short of pages: none is made.
         if (page.isNull())
-            return failure(Strings::format(Strings::toolsErrPagesLost(),
-                                           source.pageCount() - int(source.unreadablePages().size()), source.pageCount()));
+            return unreadablePage(i);
         // The page as a viewer shows it: its crop box, turned by its rotation.
         const QSizeF upright = displayedSize(page);
         const bool usable = isUsableSize(upright);
@@ -168,9 +173,10 @@ ToolResult<Output> make(const Request& request)
         drawn.append({page, sheet.value(), usable ? page.displayTransform(PdfBox::Crop) : QTransform()});
         if (!usable)
             continue;
-        // The page with the annotations of other programs baked in.
+        // The page with the annotations of other programs baked in; a page
+        // whose drawing cannot be read is not left empty.
         if (!placeDisplayedPage(sheet.value(), page, QPointF(0, 0), 1, true).ok())
-            return failure(Strings::toolsErrWrite());
+            return unreadablePage(i);
         const auto recorded = recording.recordedPage.find(i);
         if (recorded == recording.recordedPage.end())
             continue;
@@ -199,6 +205,9 @@ ToolResult<Output> make(const Request& request)
     PdfResult<QByteArray> written = out.writeToData();
     if (!written.ok())
         return failure(Strings::toolsErrWrite());
+    // The writer leaves out a page it cannot write: such a copy is not handed on.
+    if (const ToolStatus whole = checkWrittenPages(written.value(), source.pageCount()); !whole)
+        return ToolResult<Output>::failure(whole.error());
     Output output;
     output.bytes = written.value();
     output.embeddedMedia = media.voiceNotes + media.attachments;

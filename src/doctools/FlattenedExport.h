@@ -28,6 +28,8 @@ struct Request {
     std::vector<AnyAnnotation> annotations;
     // The protection the copy gets: the document's own as a rule.
     PdfOutputProtection protection;
+    // Names the document in a refusal ("Page 3 of …").
+    QString documentName;
 };
 
 struct Output {
@@ -37,8 +39,10 @@ struct Output {
 };
 
 // Thread-safe for a request of its own. "Tools ErrCannotOpen" for a locked or
-// null document, "Tools ErrWrite" when a step of writing fails; never bytes
-// without the requested protection.
+// null document, "Tools ErrPageUnreadable" for a page that cannot be read or
+// drawn, "Tools ErrPagesLost" when the written copy lacks a page, "Tools
+// ErrWrite" when a step of writing fails; never bytes without the requested
+// protection.
 ToolResult<Output> make(const Request& request);
 
 } // namespace davu::FlattenedExport

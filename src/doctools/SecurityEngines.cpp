@@ -26,6 +26,15 @@ ToolStatus fail(const QString& message)
     return toolFailure(ToolEngineError::message(message));
 }
 
+// "Left …: Page 2, Page 5" for the 0-based `indexes`; empty for none.
+QString pageListNote(const QString& format, const QList<int>& indexes)
+{
+    QStringList pages;
+    for (int index : indexes)
+        pages.append(Strings::format(Strings::toolsPageWordFormat(), index + 1));
+    return pages.isEmpty() ? QString() : Strings::format(format, pages.join(QStringLiteral(", ")));
+}
+
 const QSizeF a4(595, 842);
 
 // The pages drawn as a viewer shows them (crop box, rotation) onto new pages
@@ -150,19 +159,26 @@ ToolStatus repairPDF(ToolRun& run, const QString& sourcePath, const QString& bas
     // Drawing a locked file would give blank pages reported as repaired.
     if (source.isLocked() && (password.isEmpty() || !source.unlock(password)))
         return fail(Strings::toolsErrCannotOpen());
-    const int pages = source.pageCount();
-    if (pages == 0)
+    const int counted = source.pageCount();
+    if (counted == 0)
         return fail(Strings::toolsErrRepair());
-    // Recovering is what this tool is for: the pages that can be read are
-    // kept, with everything the document carries, and only they.
+    // Pages the damaged tree lost take their places again; a place nothing
+    // is left of keeps an empty page, so every page keeps its number. The
+    // pages that can be read are kept with everything the document carries.
+    const QList<int> emptied = source.mendPageTree();
+    const int pages = source.pageCount();
     QList<int> readable;
-    const QList<int> unreadable = source.unreadablePages();
+    QList<int> leftOut = source.unreadablePages();
     for (int i = 0; i < pages; ++i) {
-        if (!unreadable.contains(i))
+        if (!leftOut.contains(i))
             readable.append(i);
     }
-    if (readable.isEmpty())
+    for (int i = pages; i < counted; ++i)
+        leftOut.append(i); // counted by the file, but nowhere in it
+    if (readable.size() <= emptied.size())
         return fail(Strings::toolsErrRepair());
+    run.addNote(pageListNote(Strings::toolsLeftBlankUnreadable(), emptied));
+    run.addNote(pageListNote(Strings::toolsLeftOutUnreadable(), leftOut));
     if (auto s = run.check(); !s)
         return s;
     run.report(0.3);
@@ -257,6 +273,7 @@ ToolResult<QString> exportFlattenedCopy(const PdfDocument& document, const QStri
     FlattenedExport::Request request;
     request.document = document;
     request.protection = PdfOutputProtection::like(document);
+    request.documentName = baseName;
     ToolResult<FlattenedExport::Output> made = FlattenedExport::make(request);
     if (!made.ok())
         return R::failure(made.error());

@@ -180,8 +180,10 @@ ToolStatus typesetTextToPDF(ToolRun& run, const QString& textPath, double fontSi
     QString text = utf8.decode(bytes);
     if (utf8.hasError())
         text = QString::fromLatin1(bytes); // every byte is one Latin-1 character
+    // Read, but with nothing to lay out (blanks only): that is what the
+    // message says, not that the file could not be read.
     if (text.trimmed().isEmpty())
-        return fail(Strings::toolsErrTextRead());
+        return fail(Strings::toolsErrOCREmpty());
 
     auto path = run.stageFile(QFileInfo(textPath).completeBaseName(), QStringLiteral("pdf"));
     if (!path.ok())

@@ -10,9 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 
 namespace davu {
 namespace {
@@ -72,7 +70,7 @@ ToolResult<QString> ToolRun::stageFile(const QString& baseName, const QString& e
     if (!slot.ok())
         return slot;
     const QString path = slot.value() + QLatin1Char('.') + extension;
-    m_staged.push_back({path, baseName, extension, false});
+    m_staged.push_back(StagedOutput{path, baseName, extension, false});
     return path;
 }
 
@@ -84,7 +82,7 @@ ToolResult<QString> ToolRun::stageFolder(const QString& name)
     const QString path = slot.value();
     if (!QDir().mkpath(path))
         return ToolResult<QString>::failure(writeError());
-    m_staged.push_back({path, name, QString(), true});
+    m_staged.push_back(StagedOutput{path, name, QString(), true});
     return path;
 }
 
@@ -105,7 +103,7 @@ void ToolRun::discardStaged(const QString& stagedPath)
 QStringList ToolRun::stagedPaths() const
 {
     QStringList paths;
-    for (const Staged& item : m_staged)
+    for (const StagedOutput& item : m_staged)
         paths.append(item.path);
     return paths;
 }
@@ -116,30 +114,6 @@ void ToolRun::addNote(const QString& text)
         m_notes.append(text);
 }
 
-ToolStatus ToolRun::publishOne(const Staged& item, QStringList& published)
-{
-    if (!QFileInfo::exists(item.path))
-        return toolFailure(writeError());
-    const QString folder = m_options.outputFolder.isEmpty() ? Paths::documentsFolder() : m_options.outputFolder;
-    if (item.folder && !QDir().mkpath(folder))
-        return toolFailure(ToolEngineError::platform(QStringLiteral("Cannot create %1").arg(folder)));
-    const QString extension = item.folder ? QString() : item.extension;
-    const NamedMove moved = moveUnderFreeName(item.path, folder, item.baseName, extension, item.folder);
-    if (moved.path) {
-        published.append(*moved.path);
-        return {};
-    }
-    if (moved.systemError != EXDEV)
-        return toolFailure(ToolEngineError::platform(QString::fromLocal8Bit(std::strerror(moved.systemError))));
-    // The private folder is on another file system (always so for outputs
-    // staged in memory).
-    auto copied = publishByCopy(item.path, folder, item.baseName, extension, item.folder);
-    if (!copied.ok())
-        return toolFailure(copied.error());
-    published.append(copied.value());
-    return {};
-}
-
 ToolResult<PublishedOutputs> ToolRun::publish()
 {
     if (cancelled())
@@ -148,7 +122,11 @@ ToolResult<PublishedOutputs> ToolRun::publish()
     // Every PDF passes the protection step, however its engine wrote it:
     // plain ones are protected, protected ones checked to be protected so.
     // Other outputs (images, text, archives) stay as they are.
-    for (const Staged& item : m_staged) {
+    bool anyFolder = false;
+    for (const StagedOutput& item : m_staged) {
+        if (!QFileInfo::exists(item.path))
+            return ToolResult<PublishedOutputs>::failure(writeError());
+        anyFolder = anyFolder || item.folder;
         if (item.folder || item.extension.toLower() != QLatin1String("pdf"))
             continue;
         if (const PdfStatus protectedNow = m_options.protection.protectFile(item.path); !protectedNow.ok())
@@ -157,19 +135,17 @@ ToolResult<PublishedOutputs> ToolRun::publish()
                                                              : writeError());
         result.reprotected = result.reprotected || m_options.protection.asksForPassword();
     }
-    for (const Staged& item : m_staged) {
-        const ToolStatus status = publishOne(item, result.paths);
-        if (!status.ok()) {
-            // Take back what this call put in the folder: all or nothing.
-            for (const QString& path : result.paths) {
-                if (QFileInfo(path).isDir())
-                    QDir(path).removeRecursively();
-                else
-                    QFile::remove(path);
-            }
-            return ToolResult<PublishedOutputs>::failure(status.error());
-        }
-    }
+    const QString folder = m_options.outputFolder.isEmpty() ? Paths::documentsFolder() : m_options.outputFolder;
+    if (anyFolder && !QDir().mkpath(folder))
+        return ToolResult<PublishedOutputs>::failure(
+            ToolEngineError::platform(QStringLiteral("Cannot create %1").arg(folder)));
+    // A set an earlier run was stopped in the middle of publishing is
+    // finished first.
+    finishInterruptedPublishing(folder);
+    auto published = publishSet(m_staged, folder);
+    if (!published.ok())
+        return ToolResult<PublishedOutputs>::failure(published.error());
+    result.paths = published.value();
     m_staged.clear();
     result.notes = m_notes;
     return result;

@@ -4,14 +4,16 @@
 // Engines never write into the output folder themselves. They write each
 // output into the run's private folder (0700) through stageFile/stageFolder;
 // publish() then passes every PDF through the run's protection (the input's
-// own, a new password, or none) and only afterwards moves every output to a
-// free name in the output folder, in one rename that replaces nothing (from
-// another file system: a hidden copy first). A failed or cancelled run
-// therefore leaves nothing behind, and no unprotected copy of a protected
-// input ever reaches the folder. A run that protects its outputs stages them
-// in memory, so they never reach a disk unprotected either.
+// own, a new password, or none) and only afterwards publishes the outputs as
+// one set (publishSet): each gets a free name in the output folder in a
+// rename that replaces nothing, and a kill part-way leaves all of them or
+// none. A failed or cancelled run therefore leaves nothing behind, and no
+// unprotected copy of a protected input ever reaches the folder. A run that
+// protects its outputs stages them in memory, so they never reach a disk
+// unprotected either.
 
 #include "doctools/ToolEngineError.h"
+#include "doctools/ToolRunPublishing.h"
 #include "platform/pdf/PdfOutputProtection.h"
 
 #include <QString>
@@ -84,18 +86,11 @@ public:
     ToolResult<PublishedOutputs> publish();
 
 private:
-    struct Staged {
-        QString path;
-        QString baseName;
-        QString extension;
-        bool folder = false;
-    };
     ToolResult<QString> makeSlot();
-    ToolStatus publishOne(const Staged& item, QStringList& published);
 
     Options m_options;
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::vector<Staged> m_staged;
+    std::vector<StagedOutput> m_staged;
     QStringList m_notes;
     int m_slots = 0;
 };

@@ -1,15 +1,22 @@
 #include "doctools/ToolRunPublishing.h"
 
 #include "doctools/OutputNaming.h"
+#include "platform/core/Paths.h"
+#include "strings/Strings.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,8 +26,10 @@
 namespace davu {
 namespace {
 
-// Hidden, so a copy a kill left behind does not pass for an output.
-const QString hiddenTemplate = QStringLiteral(".davu-publish-XXXXXX");
+// Hidden, so a copy a kill left behind does not pass for an output. Sets
+// being published have folders of the same kind.
+const QString hiddenPrefix = QStringLiteral(".davu-publish-");
+const QString hiddenTemplate = hiddenPrefix + QStringLiteral("XXXXXX");
 
 // The rest of the bytes of `source` into `target`, then flushed to disk so a
 // rename can never make an unwritten file visible under its final name.
@@ -126,19 +135,168 @@ QString copyUnderHiddenName(const QString& from, const QString& folder, bool fol
     return copy.fileName();
 }
 
-ToolResult<QString> publishByCopy(const QString& from, const QString& folder, const QString& baseName,
-                                  const QString& extension, bool folderItem)
+namespace {
+
+// The set's own list, written once every item is in the set's folder.
+const QString listName = QStringLiteral("set.json");
+
+ToolEngineError systemError(int error)
 {
-    const QString copy = copyUnderHiddenName(from, folder, folderItem);
-    if (copy.isEmpty())
-        return ToolResult<QString>::failure(ToolEngineError::platform(QString::fromLocal8Bit(std::strerror(errno))));
-    const NamedMove moved = moveUnderFreeName(copy, folder, baseName, extension, folderItem);
-    if (!moved.path) {
-        removeItem(copy, folderItem);
-        return ToolResult<QString>::failure(
-            ToolEngineError::platform(QString::fromLocal8Bit(std::strerror(moved.systemError))));
+    return ToolEngineError::platform(QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO)));
+}
+
+// An exclusive lock on a set's folder while a process works on it. The
+// system drops it when the process ends, however it ends.
+class SetLock {
+public:
+    SetLock(const QString& folder, bool wait)
+        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC))
+    {
+        m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0;
     }
-    return *moved.path;
+    ~SetLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    SetLock(const SetLock&) = delete;
+    SetLock& operator=(const SetLock&) = delete;
+    bool held() const { return m_held; }
+
+private:
+    int m_fd = -1;
+    bool m_held = false;
+};
+
+QByteArray setList(const std::vector<StagedOutput>& items, const QStringList& entries)
+{
+    QJsonArray list;
+    for (size_t i = 0; i < items.size(); ++i) {
+        list.append(QJsonObject{{QStringLiteral("entry"), entries[qsizetype(i)]},
+                                {QStringLiteral("base"), items[i].baseName},
+                                {QStringLiteral("extension"), items[i].extension},
+                                {QStringLiteral("folder"), items[i].folder}});
+    }
+    return QJsonDocument(QJsonObject{{QStringLiteral("items"), list}}).toJson(QJsonDocument::Compact);
+}
+
+// The items of a set's list whose names stay inside their folders; none
+// when there is no list (the set never got as far as its renames).
+std::vector<StagedOutput> readSetList(const QString& setFolder)
+{
+    std::vector<StagedOutput> items;
+    QFile file(QDir(setFolder).filePath(listName));
+    if (!file.open(QIODevice::ReadOnly))
+        return items;
+    const QJsonArray list = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("items")).toArray();
+    for (const QJsonValue& value : list) {
+        const QJsonObject item = value.toObject();
+        StagedOutput output;
+        const QString entry = item.value(QStringLiteral("entry")).toString();
+        output.baseName = item.value(QStringLiteral("base")).toString();
+        output.extension = item.value(QStringLiteral("extension")).toString();
+        output.folder = item.value(QStringLiteral("folder")).toBool();
+        // Read back from the user's folder: each name must be one bare name.
+        const QString finalName = output.extension.isEmpty() ? output.baseName
+                                                             : output.baseName + QLatin1Char('.') + output.extension;
+        if (!Paths::isBareFileName(entry) || !Paths::isBareFileName(finalName))
+            continue;
+        output.path = QDir(setFolder).filePath(entry);
+        items.push_back(output);
+    }
+    return items;
+}
+
+// Renames every item still in the set's folder to its free final name.
+// Stops at the first that fails, with its error.
+ToolStatus revealItems(const std::vector<StagedOutput>& items, const QString& folder, QStringList& published)
+{
+    for (const StagedOutput& item : items) {
+        if (!QFileInfo::exists(item.path))
+            continue;
+        const NamedMove moved = moveUnderFreeName(item.path, folder, item.baseName, item.extension, item.folder);
+        if (!moved.path)
+            return toolFailure(systemError(moved.systemError));
+        published.append(*moved.path);
+    }
+    return {};
+}
+
+} // namespace
+
+ToolResult<QStringList> publishSet(const std::vector<StagedOutput>& items, const QString& folder)
+{
+    using R = ToolResult<QStringList>;
+    if (items.empty())
+        return QStringList();
+    QTemporaryDir made(QDir(folder).filePath(hiddenTemplate));
+    if (!made.isValid())
+        return R::failure(systemError(errno));
+    const QString setFolder = made.path();
+    const SetLock lock(setFolder, true);
+    // Until the list is written the set's folder goes when anything fails.
+    QStringList entries;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const StagedOutput& item = items[i];
+        const QString entry = item.extension.isEmpty() ? QString::number(i)
+                                                       : QString::number(i) + QLatin1Char('.') + item.extension;
+        if (std::rename(QFile::encodeName(item.path).constData(),
+                        QFile::encodeName(QDir(setFolder).filePath(entry)).constData())
+            == 0) {
+            entries.append(entry);
+            continue;
+        }
+        if (errno != EXDEV)
+            return R::failure(systemError(errno));
+        // Staged on another file system (always so for outputs held in
+        // memory): a complete copy, flushed to disk.
+        const QString copy = copyUnderHiddenName(item.path, setFolder, item.folder);
+        if (copy.isEmpty())
+            return R::failure(systemError(errno));
+        entries.append(QFileInfo(copy).fileName());
+    }
+    const QString list = QDir(setFolder).filePath(listName);
+    if (!Paths::writeFileAtomically(list, setList(items, entries)).ok())
+        return R::failure(ToolEngineError::message(Strings::toolsErrWrite()));
+
+    // From here a kill leaves a set that finishInterruptedPublishing completes.
+    made.setAutoRemove(false);
+    std::vector<StagedOutput> inSet = items;
+    for (size_t i = 0; i < inSet.size(); ++i)
+        inSet[i].path = QDir(setFolder).filePath(entries[qsizetype(i)]);
+    QStringList published;
+    const ToolStatus revealed = revealItems(inSet, folder, published);
+    // The list goes first: a set without it is never completed later.
+    QFile::remove(list);
+    if (!revealed.ok()) {
+        // Take back what this call put in the folder: all or nothing.
+        for (const QString& path : published)
+            removeItem(path, QFileInfo(path).isDir());
+        QDir(setFolder).removeRecursively();
+        return R::failure(revealed.error());
+    }
+    QDir(setFolder).removeRecursively();
+    return published;
+}
+
+QStringList finishInterruptedPublishing(const QString& folder)
+{
+    QStringList published;
+    const QFileInfoList sets = QDir(folder).entryInfoList({hiddenPrefix + QLatin1Char('*')},
+                                                          QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo& set : sets) {
+        const QString path = set.absoluteFilePath();
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+            || info.st_uid != ::getuid())
+            continue;
+        const SetLock lock(path, false);
+        if (!lock.held())
+            continue; // still being published
+        revealItems(readSetList(path), folder, published);
+        QDir(path).removeRecursively();
+    }
+    return published;
 }
 
 } // namespace davu

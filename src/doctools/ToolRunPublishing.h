@@ -1,13 +1,15 @@
 #pragma once
-// How a staged tool output gets its final name in the output folder: never
-// by replacing an item, and never as a partial item under that name, also
-// when the process is killed part-way.
+// How staged tool outputs get their final names in the output folder: never
+// by replacing an item, never as a partial item under that name, and as a
+// whole set, also when the process is killed part-way.
 
 #include "doctools/ToolEngineError.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace davu {
 
@@ -27,10 +29,28 @@ NamedMove moveUnderFreeName(const QString& from, const QString& folder, const QS
 // empty when the copy failed (nothing is then left in `folder`).
 QString copyUnderHiddenName(const QString& from, const QString& folder, bool folderItem);
 
-// For an output folder on another file system: the copy under a hidden
-// name, then one rename to the final name. A kill part-way leaves at most
-// the hidden copy, never a partial item under the final name.
-ToolResult<QString> publishByCopy(const QString& from, const QString& folder, const QString& baseName,
-                                  const QString& extension, bool folderItem);
+// One output staged by a run: a file, or a folder of files (page images).
+struct StagedOutput {
+    QString path;      // where it waits to be published
+    QString baseName;  // published as base.ext, or base (n).ext
+    QString extension; // empty for a folder
+    bool folder = false;
+};
+
+// Publishes `items` into `folder` as one set: all of them, or after a
+// failure none. Every item is first brought into one hidden folder inside
+// `folder` (renamed there, or copied from another file system); then the
+// list of the set is written there; only then is each item renamed to its
+// free final name. A kill before the list is complete leaves the hidden
+// folder alone, and finishInterruptedPublishing removes it; a kill among
+// the renames leaves the list, from which it renames the rest. The final
+// paths, in the order of `items`.
+ToolResult<QStringList> publishSet(const std::vector<StagedOutput>& items, const QString& folder);
+
+// Completes what publishing into `folder` left when it was stopped part-way
+// (a kill, a crash, a logout): a set whose list was written is published
+// whole, any other set is removed. Sets still being published are left
+// alone. Returns the paths it published.
+QStringList finishInterruptedPublishing(const QString& folder);
 
 } // namespace davu

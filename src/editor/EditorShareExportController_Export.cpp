@@ -47,6 +47,14 @@ void EditorShareExportController::exportFlattened()
     wireExportPrompts();
     if (finishPendingWork)
         finishPendingWork();
+    const QString name = QFileInfo(m_session.pdfFileURL).completeBaseName();
+    // A copy written out leaves out a page it cannot read: such a page
+    // stops the export here, named.
+    if (const QList<int> unreadable = m_session.pdfDocument.unreadablePages(); !unreadable.isEmpty()) {
+        runExportAlert(Strings::exportFailed(),
+                       Strings::format(Strings::toolsErrPageUnreadable(), unreadable.first() + 1, name), {});
+        return;
+    }
     SVProgressLite hud = SVProgressLite::show(m_host, Strings::hudExporting());
     // The drawing works on a copy of the document (unlocked like it) and of
     // the annotations, off the UI thread.
@@ -60,6 +68,7 @@ void EditorShareExportController::exportFlattened()
     request.document = copy.value();
     request.protection = m_session.outputProtection();
     request.annotations = m_session.store->annotations();
+    request.documentName = name;
     QPointer<EditorShareExportController> self(this);
     Dispatch::async(
         this, [request = std::move(request)] { return FlattenedExport::make(request); },

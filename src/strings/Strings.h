@@ -620,6 +620,7 @@ public:
     static const QString& toolsErrCannotOpenNamed();
     static const QString& toolsLeftOutFiles();
     static const QString& toolsLeftOutUnreadable();
+    static const QString& toolsLeftBlankUnreadable();
     static const QString& toolsErrNoPictureRead();
     static const QString& toolsSuffixMerged();
     static const QString& toolsSuffixPart();

@@ -19,6 +19,7 @@
     X(toolsErrCannotOpenNamed, "Tools ErrCannotOpenNamed", "Could not open \"%@\" as a PDF file. Nothing was made.") \
     X(toolsLeftOutFiles, "Tools LeftOutFiles", "Left out, not unlocked: %@") \
     X(toolsLeftOutUnreadable, "Tools LeftOutUnreadable", "Left out, could not be read: %@") \
+    X(toolsLeftBlankUnreadable, "Tools LeftBlankUnreadable", "Left blank, could not be read: %@") \
     X(toolsErrNoPictureRead, "Tools ErrNoPictureRead", "None of the chosen pictures could be read: %@") \
     X(toolsSuffixMerged, "Tools SuffixMerged", "merged") \
     X(toolsSuffixPart, "Tools SuffixPart", "part %d") \

@@ -2,6 +2,7 @@
 
 #include "doctools/CompressionEngines.h"
 #include "doctools/OutputNaming.h"
+#include "support/DamagedPdf.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -86,6 +87,30 @@ TEST_F(CompressionEnginesTest, NoGainWritesNothing)
     ASSERT_TRUE(published.ok());
     EXPECT_TRUE(published.value().paths.isEmpty());
     EXPECT_TRUE(documentsEntries(env).isEmpty());
+}
+
+// A copy short of a page is no compressed copy: a page that cannot be read
+// stops the tool with its number, as it stops the page tools.
+TEST_F(CompressionEnginesTest, APageThatCannotBeReadStopsIt)
+{
+    struct Case {
+        PdfDamage damage;
+        const char* message;
+    };
+    const Case cases[] = {
+        {PdfDamage::pageObjLineFlipped, "Page 1 of \"Damaged\" could not be read. Nothing was made."},
+        {PdfDamage::cutAtLastPage, "Page 3 of \"Damaged\" could not be read. Nothing was made."},
+    };
+    for (const Case& c : cases) {
+        const QString path = write(QStringLiteral("Damaged.pdf"), threePagePdf(c.damage));
+        auto opened = PdfDocument::openFile(path);
+        ASSERT_TRUE(opened.ok());
+        ToolRun run;
+        auto status = compressPDFFile(run, opened.value(), path, "Damaged", 0);
+        ASSERT_FALSE(status.ok()) << c.message;
+        EXPECT_EQ(status.error().text, QString::fromUtf8(c.message));
+        EXPECT_TRUE(run.stagedPaths().isEmpty());
+    }
 }
 
 TEST_F(CompressionEnginesTest, ZipNamesAndEntries)

@@ -12,6 +12,7 @@
 #include "platform/pdf/PdfDocument.h"
 
 #include "support/CarriedPartsPdf.h"
+#include "support/DamagedPdf.h"
 #include "support/RawObjectsPdf.h"
 
 #include <QDir>
@@ -114,6 +115,63 @@ QByteArray fileStream(const char* name)
 // The editor's attached file (the recovered one of another program's
 // file-attachment annotation) joins the document's attached files in the
 // flattened copy, whatever shape their name tree has; the bytes are the same.
+// A file other readers read whole exports whole, through the editor's export
+// and the library's; one with a page that cannot be read is refused, and the
+// refusal names that page.
+TEST(FlattenedExport, ExportsWhatReadsWholeAndNamesAPageThatCannotBeRead)
+{
+    const QString unreadable = QStringLiteral("Page %1 of \"Doc\" could not be read. Nothing was made.");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QStringList texts;   // of the copy, when one is made
+        QString refusal;     // else
+    };
+    const Case cases[] = {
+        {"pages written directly in /Kids", directKidsPdf(), {"Potato", "Salad"}, {}},
+        {"a page the tree lost", threePagePdf(PdfDamage::kidsEntryFlipped), {}, unreadable.arg(2)},
+        {"cut short at the last page", threePagePdf(PdfDamage::cutAtLastPage), {}, unreadable.arg(3)},
+    };
+    for (const Case& c : cases) {
+        for (const bool throughLibrary : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (throughLibrary ? ", library" : ", editor"));
+            // Opened afresh each time: reading pages must not depend on what was read before.
+            PdfResult<PdfDocument> opened = PdfDocument::openData(c.bytes);
+            ASSERT_TRUE(opened.ok());
+            QByteArray copy;
+            QString error;
+            if (throughLibrary) {
+                ToolResult<QString> exported = exportFlattenedCopy(opened.value(), QStringLiteral("Doc"), QString());
+                if (exported.ok()) {
+                    QFile f(exported.value());
+                    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                    copy = f.readAll();
+                } else {
+                    error = exported.error().text;
+                }
+            } else {
+                FlattenedExport::Request request;
+                request.document = opened.value();
+                request.documentName = QStringLiteral("Doc");
+                ToolResult<FlattenedExport::Output> made = FlattenedExport::make(request);
+                if (made.ok())
+                    copy = made.value().bytes;
+                else
+                    error = made.error().text;
+            }
+            EXPECT_EQ(error, c.refusal);
+            if (c.texts.isEmpty())
+                continue;
+            PdfResult<PdfDocument> flat = PdfDocument::openData(copy);
+            ASSERT_TRUE(flat.ok());
+            QStringList texts;
+            for (int i = 0; i < flat.value().pageCount(); ++i)
+                texts.append(flat.value().page(i).string().trimmed());
+            EXPECT_EQ(texts, c.texts);
+        }
+    }
+}
+
 TEST(FlattenedExport, EmbedsTheEditorsAttachedFileBesideTheDocumentsOwn)
 {
     if (!hasTool(QStringLiteral("qpdf"))) {

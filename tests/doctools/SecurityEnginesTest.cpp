@@ -2,6 +2,7 @@
 
 #include "doctools/SecurityEngines.h"
 #include "platform/pdf/PdfAnnotation.h"
+#include "support/DamagedPdf.h"
 #include "support/InlineAnnotationsPdf.h"
 
 #include <QPainter>
@@ -219,6 +220,45 @@ TEST_F(SecurityEnginesTest, RepairRecoversReadablePagesAndRefusesLockedFiles)
     const QString repaired = publishOne(withPassword, QStringLiteral("Locked \u2013 repaired.pdf"), QStringLiteral("secret"));
     EXPECT_EQ(requiresPassword(repaired), std::optional<bool>(true));
     EXPECT_EQ(openPdfFile(repaired, QStringLiteral("secret")).pageCount(), 3);
+}
+
+// Damaged files that qpdf and mutool still rewrite with every page: the
+// repair keeps every page too, and names the pages it could not read.
+TEST_F(SecurityEnginesTest, RepairKeepsEveryPageOfADamagedTreeAndNamesThoseItCouldNotRead)
+{
+    struct Case {
+        const char* name;
+        PdfDamage damage;
+        QStringList texts;
+        QStringList notes;
+    };
+    const Case cases[] = {
+        {"a flipped bit in a /Kids entry", PdfDamage::kidsEntryFlipped, {"P1", "P2", "P3"}, {}},
+        {"a flipped bit in a page's /Type", PdfDamage::pageTypeFlipped, {"P1", "P2", "P3"}, {}},
+        {"cut short at the last page", PdfDamage::cutAtLastPage, {"P1", "P2", ""},
+         {"Left blank, could not be read: Page 3"}},
+        {"a page object the reader cannot parse", PdfDamage::pageObjLineFlipped, {"", "P2", "P3"},
+         {"Left blank, could not be read: Page 1"}},
+        {"a /Count larger than the tree", PdfDamage::countTooLarge, {"P1", "P2", "P3"},
+         {"Left out, could not be read: Page 4, Page 5, Page 6, Page 7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolRun run;
+        ASSERT_TRUE(repairPDF(run, writeInput(threePagePdf(c.damage), QStringLiteral("Damaged.pdf")), "Damaged").ok());
+        auto published = run.publish();
+        ASSERT_TRUE(published.ok());
+        ASSERT_EQ(published.value().paths.size(), 1);
+        EXPECT_EQ(published.value().notes, c.notes);
+        const QString path = published.value().paths[0];
+        expectSoundPdf(path);
+        PdfDocument repaired = openPdfFile(path);
+        EXPECT_EQ(pageTexts(repaired), c.texts);
+        // An empty page keeps the size of its neighbours.
+        for (int i = 0; i < repaired.pageCount(); ++i)
+            EXPECT_EQ(repaired.page(i).mediaBox(), QRectF(0, 0, 300, 400)) << i;
+        QFile::remove(path);
+    }
 }
 
 TEST_F(SecurityEnginesTest, FlattenedExportIsPrivateAndProtectedFromTheStart)

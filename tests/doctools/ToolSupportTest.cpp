@@ -10,8 +10,13 @@
 #include <QDir>
 
 #include <linux/magic.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace davu::test {
 namespace {
@@ -335,17 +340,123 @@ TEST_F(OutputNamingTest, PublishingByCopyWritesAHiddenCopyThenRenamesIt)
         EXPECT_FALSE(QFileInfo::exists(hidden));
         EXPECT_EQ(readAll(QDir(target).filePath(c.taken)), "keep me");
 
-        // Both steps at once: again a free name, and no hidden copy left.
-        auto again = publishByCopy(c.from, target, QStringLiteral("Out"), c.extension, c.folder);
+        // Published as a set of one: again a free name, and nothing hidden left.
+        auto again = publishSet({StagedOutput{c.from, QStringLiteral("Out"), c.extension, c.folder}}, target);
         ASSERT_TRUE(again.ok());
-        EXPECT_EQ(QFileInfo(again.value()).fileName(), c.folder ? QStringLiteral("Out (3)") : QStringLiteral("Out (3).pdf"));
+        ASSERT_EQ(again.value().size(), 1);
+        EXPECT_EQ(QFileInfo(again.value()[0]).fileName(), c.folder ? QStringLiteral("Out (3)") : QStringLiteral("Out (3).pdf"));
+        EXPECT_EQ(readAll(c.folder ? QDir(again.value()[0]).filePath(QStringLiteral("sub/b.png")) : again.value()[0]), bytes);
         EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 3);
-        EXPECT_TRUE(QFileInfo::exists(c.from)) << "the staged item is the run's to remove";
     }
-    // A folder that cannot take the copy gets nothing.
+    // A folder that cannot take the set gets nothing.
     const QString missing = QDir(env.root()).filePath(QStringLiteral("missing"));
-    EXPECT_FALSE(publishByCopy(cases[0].from, missing, QStringLiteral("Out"), QStringLiteral("pdf"), false).ok());
+    QFile staged(QDir(source).filePath(QStringLiteral("two.pdf")));
+    ASSERT_TRUE(staged.open(QIODevice::WriteOnly));
+    staged.close();
+    EXPECT_FALSE(publishSet({StagedOutput{staged.fileName(), QStringLiteral("Out"), QStringLiteral("pdf"), false}}, missing).ok());
     EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+// Waits for the first entry that the inotify `watch` reports and `wanted`
+// accepts, and kills `child` at once. False when none came within 30 seconds.
+bool killAtFirstEntry(pid_t child, int watch, const std::function<bool(const QString&)>& wanted)
+{
+    alignas(inotify_event) char buffer[64 * 1024];
+    pollfd ready{watch, POLLIN, 0};
+    while (::poll(&ready, 1, 30000) > 0) {
+        const ssize_t n = ::read(watch, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0 && wanted(QFile::decodeName(event->name))) {
+                ::kill(child, SIGKILL);
+                return true;
+            }
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::kill(child, SIGKILL);
+    return false;
+}
+
+// A set of outputs killed part-way through publishing (a logout, a crash)
+// is never left as a part of the set: what the kill left is finished the
+// way the next start finishes it, into all of the set or none of it, and
+// nothing hidden stays behind.
+TEST_F(OutputNamingTest, AKilledPublishLeavesTheWholeSetOrNothing)
+{
+    constexpr int parts = 2000;
+    struct Case {
+        const char* name;
+        bool atFirstPart;          // killed once the first part shows, else once the publishing starts
+        std::vector<int> outcomes; // parts in the folder afterwards, any of these
+    };
+    const Case cases[] = {
+        {"first part shown", true, {parts}},
+        {"publishing started", false, {0, parts}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = QDir(env.root()).filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ToolRun run(ToolRun::Options{folder, {}, {}});
+        for (int i = 1; i <= parts; ++i) {
+            auto staged = run.stageFile(QStringLiteral("Report \u2013 part %1").arg(i), QStringLiteral("pdf"));
+            ASSERT_TRUE(staged.ok());
+            QFile f(staged.value());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("%PDF-1.7 part " + QByteArray::number(i));
+        }
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            ::_exit(run.publish().ok() ? 0 : 1);
+        const bool killed = killAtFirstEntry(child, watch, [&c](const QString& name) {
+            return c.atFirstPart != name.startsWith(QLatin1Char('.'));
+        });
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(watch);
+        ASSERT_TRUE(killed);
+        EXPECT_TRUE(WIFSIGNALED(status)) << "the publishing ended before the kill";
+
+        const QStringList finished = finishInterruptedPublishing(folder);
+        const QStringList shown = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        EXPECT_NE(std::find(c.outcomes.begin(), c.outcomes.end(), int(shown.size())), c.outcomes.end())
+            << shown.size() << " of " << parts << " parts";
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot).size() == shown.size())
+            << "something hidden stayed";
+        if (shown.size() == parts) {
+            for (int i : {1, parts / 2, parts})
+                EXPECT_EQ(readAll(QDir(folder).filePath(QStringLiteral("Report \u2013 part %1.pdf").arg(i))),
+                          "%PDF-1.7 part " + QByteArray::number(i));
+        }
+        EXPECT_LE(finished.size(), shown.size());
+    }
+}
+
+// The list of an interrupted set is read back from the user's folder: names
+// in it that would lead out of the folder are not followed.
+TEST_F(OutputNamingTest, AnInterruptedSetsListIsNotFollowedOutOfItsFolder)
+{
+    const QString folder = env.documents();
+    const QString set = QDir(folder).filePath(QStringLiteral(".davu-publish-planted"));
+    ASSERT_TRUE(QDir().mkpath(set + QStringLiteral("/inner")));
+    QFile part(set + QStringLiteral("/inner/x.pdf"));
+    ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+    part.write("%PDF-1.7 planted");
+    part.close();
+    QFile list(set + QStringLiteral("/set.json"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(R"({"items":[{"entry":"inner/x.pdf","base":"Fine","extension":"pdf","folder":false},
+                            {"entry":"inner","base":"../Escaped","extension":"","folder":true},
+                            {"entry":"..","base":"Up","extension":"","folder":true}]})");
+    list.close();
+    EXPECT_TRUE(finishInterruptedPublishing(folder).isEmpty());
+    EXPECT_TRUE(documentsEntries(env).isEmpty());
+    EXPECT_TRUE(QDir(env.root()).entryList({QStringLiteral("Escaped*"), QStringLiteral("Up*")}).isEmpty());
 }
 
 } // namespace

@@ -190,14 +190,27 @@ TEST_F(WordAndTextTest, TextFilesBecomeA4Pages)
     const QStringList latinOut = publish(latin);
     EXPECT_TRUE(openPdfFile(latinOut.value(0)).page(0).string().startsWith(QString::fromUtf8("café crème")));
 
+    // A file that was read but holds nothing to lay out is not called
+    // unreadable.
+    const QString unreadable = QStringLiteral("Could not read the text file.");
+    const QString nothing = QStringLiteral("No text could be recognized in this document.");
     struct Refusal {
         QString path;
+        QString message;
     };
-    for (const QString& path : {writeFile(QStringLiteral("blank.txt"), " \n\n \t"), QDir(env.root()).filePath("missing.txt")}) {
+    const Refusal refusals[] = {
+        {writeFile(QStringLiteral("blank.txt"), " \n\n \t"), nothing},
+        {writeFile(QStringLiteral("feeds.txt"), "\f\t\f\t\t\f\r\n\v"), nothing},
+        {writeFile(QStringLiteral("empty.txt"), ""), nothing},
+        {writeFile(QStringLiteral("bom.txt"), "\xEF\xBB\xBF \xC2\xA0\n"), nothing},
+        {QDir(env.root()).filePath("missing.txt"), unreadable},
+        {env.root(), unreadable}, // a folder
+    };
+    for (const Refusal& c : refusals) {
         ToolRun run;
-        auto refused = typesetTextToPDF(run, path, 12);
-        ASSERT_FALSE(refused.ok());
-        EXPECT_EQ(refused.error().text, QStringLiteral("Could not read the text file."));
+        auto refused = typesetTextToPDF(run, c.path, 12);
+        ASSERT_FALSE(refused.ok()) << c.path.toStdString();
+        EXPECT_EQ(refused.error().text, c.message) << c.path.toStdString();
     }
 }
 

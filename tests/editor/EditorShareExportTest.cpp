@@ -13,6 +13,7 @@
 #include "platform/pdf/PdfPage.h"
 #include "platform/core/Settings.h"
 #include "support/CarriedPartsPdf.h"
+#include "support/DamagedPdf.h"
 #include "support/ExternalTools.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
@@ -277,6 +278,21 @@ TEST_F(EditorShareExportTest, FlattenedCopyBurnsAnnotationsInAndKeepsTheText)
     EXPECT_LE(std::abs(flattened.width() - expected.width()) + std::abs(flattened.height() - expected.height()), 3);
     // The open document keeps its editable annotations.
     EXPECT_EQ(editor->store().annotations().size(), 2u);
+}
+
+// The copy the export draws from leaves out a page the document cannot
+// read: the export stops before it, naming the page, and offers no file.
+TEST_F(EditorShareExportTest, FlattenedCopyOfADocumentWithAnUnreadablePageIsRefusedNamingIt)
+{
+    openDocument(test::threePagePdf(test::PdfDamage::cutAtLastPage));
+    panelAnswer = env.root() + QStringLiteral("/flat.pdf");
+    editor->performMenuCommand(MenuCommand{QStringLiteral("menuExportFlattened:")});
+    ASSERT_TRUE(waitForAnswer());
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts.front().message, QStringLiteral("Could not export the file."));
+    EXPECT_EQ(alerts.front().informativeText, QStringLiteral("Page 3 of \"Report\" could not be read. Nothing was made."));
+    EXPECT_TRUE(proposedPaths.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(*panelAnswer));
 }
 
 TEST_F(EditorShareExportTest, ProtectedDocumentGivesProtectedCopiesWithTheirMedia)

@@ -139,6 +139,9 @@ TEST(AudioDecoder, FollowsChangesOfLayoutRateAndFormatMidStream)
         {"stereo-then-mono.m4a", "aac", "adts", 44100, "stereo", 44100, "mono"},
         {"surround-then-mono.ac3", "ac3", "ac3", 48000, "5.1", 32000, "mono"},
         {"mono-then-stereo.mp2", "mp2", "mp2", 22050, "mono", 44100, "stereo"},
+        // Each MP3 piece opens with its own tag and info frame, which the
+        // decoder rejects in the middle of the stream.
+        {"stereo-then-mono.mp3", "libmp3lame", "mp3", 44100, "stereo", 22050, "mono"},
     };
     for (const Case& c : cases) {
         const QByteArray joined = part(QStringLiteral("a.raw"), c.codec, c.firstRate, c.firstLayout, c.muxer)

@@ -213,10 +213,13 @@ std::optional<DecodedPCM> AudioDecoder::decodeFirstTrack(const QString& path, co
     DecodedPCM result;
     Converter converter(options, result.samples);
     bool failed = false;
+    // A packet the decoder refuses as not audio is passed over, as players
+    // do: joined MP3 files carry their tags and info frames mid-stream, and a
+    // damaged frame costs only its own samples. Any other error stops.
     auto drain = [&]() {
         while (true) {
             const int r = avcodec_receive_frame(decoder.get(), frame.get());
-            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
+            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF || r == AVERROR_INVALIDDATA)
                 return true;
             if (r < 0)
                 return false;
@@ -235,7 +238,8 @@ std::optional<DecodedPCM> AudioDecoder::decodeFirstTrack(const QString& path, co
             break;
         }
         if (packet->stream_index == index) {
-            if (avcodec_send_packet(decoder.get(), packet.get()) < 0 || !drain())
+            const int sent = avcodec_send_packet(decoder.get(), packet.get());
+            if ((sent < 0 && sent != AVERROR_INVALIDDATA) || !drain())
                 failed = true;
         }
         av_packet_unref(packet.get());

@@ -125,6 +125,15 @@ public:
     // Indices of the pages the page tree counts but that cannot be read: a
     // damaged page object, a tree that loops or ends early. Empty while locked.
     QList<int> unreadablePages() const;
+    // For repairing a damaged file, when some pages cannot be read: their
+    // places go, in order, to page objects the tree no longer reaches (a
+    // damaged /Kids entry, a /Count too small), in the order of their
+    // numbers; places still left get an empty page the size of the page
+    // before (of the first page for a first). Pages a /Count too large claims, beyond the places the tree
+    // has, are dropped (pageCount() falls). The tree becomes one node.
+    // Returns the indices of the empty pages; nothing when every page could
+    // be read or while locked.
+    QList<int> mendPageTree();
     // A new document of the pages at `order` (each at most once), carrying
     // what the document carries: annotations, form fields with the widgets
     // that stay, links, outline entries, named destinations and the open

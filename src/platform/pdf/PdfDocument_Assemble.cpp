@@ -215,6 +215,101 @@ void mendAnnotations(fz_context* ctx, pdf_obj* page, const detail::DestinationKe
     }
 }
 
+// A dictionary hanging from a page tree node that holds no kids of its own:
+// a page, whatever a damaged /Type says (a tree node is typed /Pages).
+bool hangsFromPageTree(fz_context* ctx, pdf_obj* obj)
+{
+    if (!pdf_is_dict(ctx, obj) || pdf_is_stream(ctx, obj) || pdf_dict_get(ctx, obj, PDF_NAME(Kids))
+        || pdf_name_eq(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Type)), PDF_NAME(Pages)))
+        return false;
+    pdf_obj* parent = pdf_dict_get(ctx, obj, PDF_NAME(Parent));
+    return pdf_name_eq(ctx, pdf_dict_get(ctx, parent, PDF_NAME(Type)), PDF_NAME(Pages))
+           || (pdf_is_array(ctx, pdf_dict_get(ctx, parent, PDF_NAME(Kids)))
+               && pdf_is_number(ctx, pdf_dict_get(ctx, parent, PDF_NAME(Count))));
+}
+
+// A page tree node: its kids are more nodes or pages.
+bool isTreeNode(fz_context* ctx, pdf_obj* obj)
+{
+    return pdf_is_array(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Kids)))
+           && !pdf_name_eq(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Type)), PDF_NAME(Page));
+}
+
+// The places the page tree has for pages: every kid that is not a node
+// itself, damaged or not. A node reached again (a tree that loops) adds
+// nothing. Plain C-style: runs under fz_try.
+int countPagePlaces(fz_context* ctx, pdf_document* doc, pdf_obj* root)
+{
+    struct Frame {
+        pdf_obj* node;
+        int next;
+    };
+    const int objects = pdf_xref_len(ctx, doc);
+    unsigned char* seen = nullptr;
+    Frame* stack = nullptr;
+    int depth = 0, capacity = 16, places = 0;
+    fz_var(seen);
+    fz_var(stack);
+    fz_try(ctx)
+    {
+        seen = static_cast<unsigned char*>(fz_calloc(ctx, size_t(objects) + 1, 1));
+        stack = static_cast<Frame*>(fz_malloc(ctx, sizeof(Frame) * size_t(capacity)));
+        stack[depth++] = Frame{root, 0};
+        while (depth > 0) {
+            Frame& top = stack[depth - 1];
+            pdf_obj* kids = pdf_dict_get(ctx, top.node, PDF_NAME(Kids));
+            if (top.next >= pdf_array_len(ctx, kids)) {
+                --depth;
+                continue;
+            }
+            pdf_obj* kid = pdf_array_get(ctx, kids, top.next++);
+            if (!isTreeNode(ctx, kid)) {
+                ++places;
+                continue;
+            }
+            const int num = pdf_to_num(ctx, kid);
+            if (num > 0 && num <= objects) {
+                if (seen[num])
+                    continue;
+                seen[num] = 1;
+            }
+            if (depth == capacity) {
+                capacity *= 2;
+                stack = static_cast<Frame*>(fz_realloc(ctx, stack, sizeof(Frame) * size_t(capacity)));
+            }
+            stack[depth++] = Frame{kid, 0};
+        }
+    }
+    fz_always(ctx)
+    {
+        fz_free(ctx, stack);
+        fz_free(ctx, seen);
+    }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+    return places;
+}
+
+// Makes the tree one node whose kids are `places` (references) in order,
+// each page taking what it inherited as its own first. Plain C-style: runs
+// under fz_try.
+void flattenPageTree(fz_context* ctx, pdf_obj* root, pdf_obj* places)
+{
+    const int count = pdf_array_len(ctx, places);
+    for (int i = 0; i < count; ++i) {
+        pdf_obj* page = pdf_array_get(ctx, places, i);
+        for (pdf_obj* key : inheritedKeys) {
+            if (pdf_dict_get(ctx, page, key))
+                continue;
+            if (pdf_obj* value = pdf_dict_get_inheritable(ctx, page, key))
+                pdf_dict_put(ctx, page, key, value);
+        }
+    }
+    for (int i = 0; i < count; ++i)
+        pdf_dict_put(ctx, pdf_array_get(ctx, places, i), PDF_NAME(Parent), root);
+    pdf_dict_put(ctx, root, PDF_NAME(Kids), places);
+    pdf_dict_put_int(ctx, root, PDF_NAME(Count), count);
+}
+
 template <typename T>
 PdfResult<T> failure(PdfErrorCode code, const QString& message)
 {
@@ -454,6 +549,95 @@ PdfResult<PdfDocument> PdfDocument::withPages(const QList<int>& order) const
 PdfResult<PdfDocument> PdfDocument::assemble(const QList<PdfDocument>& sources, const QList<PdfPagePick>& order)
 {
     return buildFromPages(sources, order, false);
+}
+
+QList<int> PdfDocument::mendPageTree()
+{
+    QList<int> emptied;
+    if (!d)
+        return emptied;
+    DocLock lock(d->mutex);
+    if (d->locked)
+        return emptied;
+    fz_context* ctx = mu::context();
+    pdf_document* doc = d->doc;
+    detail::PageTreeEdit edit(*d);
+    const std::vector<SourcePage> pages = scanPages(ctx, doc);
+    const size_t holes = size_t(std::count_if(pages.begin(), pages.end(), [](const SourcePage& p) { return !p.obj; }));
+    if (holes == 0)
+        return emptied;
+    int objects = 0;
+    if (mu::guarded(ctx, [&] { objects = pdf_xref_len(ctx, doc); }).failed())
+        objects = 0;
+    // Pages the tree no longer reaches (a damaged /Kids entry, a /Count too
+    // small), in the order of their numbers.
+    std::vector<char> reached(size_t(std::max(objects, 0)) + 1, 0);
+    for (const SourcePage& page : pages) {
+        if (page.num > 0 && page.num < objects)
+            reached[size_t(page.num)] = 1;
+    }
+    std::vector<int> strays;
+    strays.reserve(size_t(std::max(objects, 0)));
+    for (int num = 1; num < objects; ++num) {
+        if (reached[size_t(num)])
+            continue;
+        mu::guarded(ctx, [&] {
+            pdf_obj* obj = pdf_load_object(ctx, doc, num);
+            if (hangsFromPageTree(ctx, obj))
+                strays.push_back(num);
+            pdf_drop_obj(ctx, obj);
+        });
+    }
+    std::vector<char> blank(pages.size(), 0);
+    pdf_obj* places = nullptr;
+    mu::Caught caught = mu::guarded(ctx, [&] {
+        pdf_obj* root = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages");
+        if (!pdf_is_dict(ctx, root))
+            fz_throw(ctx, FZ_ERROR_GENERIC, "no page tree");
+        // Pages a /Count too large claims have no place in the tree: they
+        // are not kept.
+        const size_t kept = std::min(pages.size(), size_t(countPagePlaces(ctx, doc, root)));
+        places = pdf_new_array(ctx, doc, int(kept));
+        size_t next = 0;
+        // An empty page takes the size of the page before it; a first page
+        // that of the first page that can be read.
+        fz_rect box = fz_make_rect(0, 0, 595, 842);
+        for (const SourcePage& page : pages) {
+            pdf_obj* own = page.obj ? pdf_dict_get_inheritable(ctx, page.obj, PDF_NAME(MediaBox)) : nullptr;
+            if (pdf_is_array(ctx, own) && !fz_is_empty_rect(pdf_to_rect(ctx, own))) {
+                box = pdf_to_rect(ctx, own);
+                break;
+            }
+        }
+        for (size_t i = 0; i < kept; ++i) {
+            pdf_obj* ref = nullptr;
+            if (pages[i].obj && pages[i].num > 0) {
+                ref = pdf_new_indirect(ctx, doc, pages[i].num, 0);
+            } else if (pages[i].obj) {
+                ref = pdf_add_object(ctx, doc, pages[i].obj);
+            } else if (next < strays.size()) {
+                ref = pdf_new_indirect(ctx, doc, strays[next++], 0);
+                pdf_dict_put(ctx, ref, PDF_NAME(Type), PDF_NAME(Page));
+            } else {
+                // Nothing is left of it.
+                ref = pdf_add_page(ctx, doc, box, 0, nullptr, nullptr);
+                blank[i] = 1;
+            }
+            pdf_array_push_drop(ctx, places, ref);
+            pdf_obj* own = pdf_dict_get_inheritable(ctx, ref, PDF_NAME(MediaBox));
+            if (pdf_is_array(ctx, own) && !fz_is_empty_rect(pdf_to_rect(ctx, own)))
+                box = pdf_to_rect(ctx, own);
+        }
+        flattenPageTree(ctx, root, places);
+    });
+    mu::guarded(ctx, [&] { pdf_drop_obj(ctx, places); });
+    if (caught.failed())
+        return emptied;
+    for (size_t i = 0; i < blank.size(); ++i) {
+        if (blank[i])
+            emptied.append(int(i));
+    }
+    return emptied;
 }
 
 } // namespace davu

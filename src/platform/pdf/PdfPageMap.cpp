@@ -183,7 +183,13 @@ int pageObjectNumber(fz_context* ctx, PdfDocumentState& state, int index)
     int num = 0;
     fz_try(ctx)
     {
-        if (index < pdf_count_pages(ctx, state.doc)) {
+        const pdf_document* doc = state.doc;
+        // A map finds a page by its object number; a page written directly
+        // in /Kids has none there (0), and looking it up would fail. It is
+        // not an object of its own: the caller makes it one.
+        const bool unnumbered =
+            doc->fwd_page_map && (index >= doc->map_page_count || doc->fwd_page_map[index] <= 0);
+        if (index < pdf_count_pages(ctx, state.doc) && !unnumbered) {
             pdf_obj* obj = pdf_lookup_page_obj(ctx, state.doc, index);
             walkedTo(state, attached, index);
             // The map hands out the page dictionary, the tree walk a reference.
