@@ -141,7 +141,7 @@ TEST(FlattenedExport, ExportsWhatReadsWholeAndNamesAPageThatCannotBeRead)
             QByteArray copy;
             QString error;
             if (throughLibrary) {
-                ToolResult<QString> exported = exportFlattenedCopy(opened.value(), QStringLiteral("Doc"), QString());
+                ToolResult<QString> exported = exportFlattenedCopy(opened.value(), QStringLiteral("Doc"));
                 if (exported.ok()) {
                     QFile f(exported.value());
                     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
