@@ -206,7 +206,7 @@ ToolResult<Output> make(const Request& request)
     if (!written.ok())
         return failure(Strings::toolsErrWrite());
     // The writer leaves out a page it cannot write: such a copy is not handed on.
-    if (const ToolStatus whole = checkWrittenPages(written.value(), source.pageCount()); !whole)
+    if (const ToolStatus whole = checkWrittenPages(written.value(), source.pageCount(), &out); !whole)
         return ToolResult<Output>::failure(whole.error());
     Output output;
     output.bytes = written.value();
