@@ -253,9 +253,10 @@ ToolStatus writeDocumentInfo(ToolRun& run, PdfDocument& document, const QString&
 
 ToolStatus stripDocumentInfo(ToolRun& run, PdfDocument& document, const QString& baseName)
 {
-    // The XMP packet is metadata too, and the first place readers look for
-    // a title or author: it goes with the Info entries.
-    if (!document.setAttributes({}).ok() || !document.removeXmpMetadata().ok())
+    // Emptying Info takes the properties that mirror it out of the XMP packet
+    // too (readers look there first); what only XMP says, such as a PDF/A
+    // identification, stays.
+    if (!document.setAttributes({}).ok())
         return fail(Strings::toolsErrWrite());
     run.report(0.6);
     return writeStagedDocument(run, document, outputBaseName(baseName, Strings::toolsSuffixNoMeta()));

@@ -320,18 +320,23 @@ TEST_F(ToolCarryTest, DamagedInputsAreRefusedInWordsOrKeptWhole)
 }
 
 // The two metadata tools change the XMP packet as they change Info: edit
-// writes the new values there too, remove takes the packet out. What the
-// file still holds is read after qpdf has expanded every stream.
+// writes the new values there too, remove takes them out; what only XMP
+// says stays. What the file still holds is read after qpdf has expanded
+// every stream.
 TEST_F(ToolCarryTest, MetadataToolsChangeTheXmpAsTheyChangeTheInfo)
 {
     DAVU_REQUIRE_TOOLS("qpdf");
     const QString richPath = writeInput(richPdf(), QStringLiteral("Rich.pdf"));
-    // What the edit keeps: what Info still says, and what only XMP holds.
-    const QMap<QString, QStringList> kept{{"dc:format", {"application/pdf"}},
-                                          {"pdf:Producer", {"Fixture Press"}},
-                                          {"xmp:CreatorTool", {"Fixture Writer"}},
-                                          {"xmp:CreateDate", {"2021-03-04T05:06:07Z"}},
-                                          {"xmpMM:DocumentID", {"uuid:rich-1"}}};
+    // What every tool keeps: what only XMP holds; and what the edit keeps
+    // besides: what Info still says.
+    const QMap<QString, QStringList> onlyXmp{{"dc:format", {"application/pdf"}},
+                                             {"xmpMM:DocumentID", {"uuid:rich-1"}},
+                                             {"pdfaid:part", {"2"}},
+                                             {"pdfaid:conformance", {"B"}}};
+    QMap<QString, QStringList> kept = onlyXmp;
+    kept.insert({{"pdf:Producer", {"Fixture Press"}},
+                 {"xmp:CreatorTool", {"Fixture Writer"}},
+                 {"xmp:CreateDate", {"2021-03-04T05:06:07Z"}}});
     QMap<QString, QStringList> edited = kept;
     edited.insert({{"dc:title", {"New title"}},
                    {"dc:creator", {"Ada"}},
@@ -348,8 +353,8 @@ TEST_F(ToolCarryTest, MetadataToolsChangeTheXmpAsTheyChangeTheInfo)
     struct Case {
         const char* tool;
         Engine engine;
-        std::optional<QMap<QString, QStringList>> xmp; // none: no packet
-        QStringList gone;                              // found nowhere in the file
+        QMap<QString, QStringList> xmp; // the packet's properties
+        QStringList gone;               // found nowhere in the file
         bool isProtected = false;
     };
     const std::vector<Case> cases{
@@ -358,8 +363,8 @@ TEST_F(ToolCarryTest, MetadataToolsChangeTheXmpAsTheyChangeTheInfo)
          edited, oldValues},
         {"edit, every field cleared",
          [](ToolRun& run, Input& in) { return writeDocumentInfo(run, in.document, "Out", "", "", "", ""); }, kept, oldValues},
-        {"remove", [](ToolRun& run, Input& in) { return stripDocumentInfo(run, in.document, "Out"); }, std::nullopt,
-         oldValues + QStringList{"Fixture Press", "Fixture Writer", "uuid:rich-1"}},
+        {"remove", [](ToolRun& run, Input& in) { return stripDocumentInfo(run, in.document, "Out"); }, onlyXmp,
+         oldValues + QStringList{"Fixture Press", "Fixture Writer", "2021-03-04", "20210304"}},
         {"edit, protected input",
          [](ToolRun& run, Input& in) { return writeDocumentInfo(run, in.document, "Out", "New title", "Ada", "About", " x , y"); },
          edited, oldValues, true},
@@ -378,10 +383,7 @@ TEST_F(ToolCarryTest, MetadataToolsChangeTheXmpAsTheyChangeTheInfo)
         expectSoundPdf(path, given);
         EXPECT_EQ(requiresPassword(path), c.isProtected);
         const QByteArray xmp = carriedSummary(path, given).xmp;
-        if (c.xmp)
-            EXPECT_EQ(propertiesText(xmpProperties(xmp)), propertiesText(*c.xmp)) << xmp.toStdString();
-        else
-            EXPECT_TRUE(xmp.isEmpty()) << xmp.toStdString();
+        EXPECT_EQ(propertiesText(xmpProperties(xmp)), propertiesText(c.xmp)) << xmp.toStdString();
 
         const QString expanded = QDir(fresh.root()).filePath(QStringLiteral("expanded.pdf"));
         ASSERT_EQ(runProgram(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"),

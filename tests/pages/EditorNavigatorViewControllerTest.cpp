@@ -11,6 +11,7 @@
 #include "platform/core/Settings.h"
 #include "platform/ui/PageView.h"
 #include "PagesTestSupport.h"
+#include "support/DestinationsPdf.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -146,6 +147,38 @@ TEST(EditorNavigatorViewControllerTest, OutlineEditsReachTheDocumentAndTheFile)
     outline->deleteItem();
     EXPECT_EQ(outline->countLabel()->text(), QStringLiteral("0 items"));
     EXPECT_FALSE(document.outline().has_value() && !document.outline()->isEmpty());
+}
+
+// Outline entries lead where the document says, by page or by a name kept
+// in the catalog's /Dests or in the /Names tree (the file has both): the
+// row shows the page, and a click on it shows that page.
+TEST(EditorNavigatorViewControllerTest, OutlineEntriesShowAndGoToTheirPages)
+{
+    const PdfDocument document = PdfDocument::openData(destinationsPdf()).value();
+    NavigatorFixture f(document);
+    QTreeWidget* tree = f.panel.outline()->tree();
+    ASSERT_EQ(tree->topLevelItemCount(), 6);
+    ASSERT_EQ(tree->topLevelItem(5)->childCount(), 1);
+    struct Case {
+        QTreeWidgetItem* row;
+        const char* title;
+        int page; // 1-based
+    };
+    const Case cases[] = {
+        {tree->topLevelItem(0), "One", 1},   {tree->topLevelItem(1), "Two", 2},
+        {tree->topLevelItem(2), "Three", 3}, {tree->topLevelItem(3), "Four", 4},
+        {tree->topLevelItem(4), "Five", 5},  {tree->topLevelItem(5)->child(0), "Six b", 6},
+        {tree->topLevelItem(5), "Six", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(c.row->text(0), QString::fromLatin1(c.title));
+        EXPECT_EQ(c.row->text(1), QString::number(c.page));
+        f.view.goToPage(c.page == 1 ? 2 : 0);
+        ASSERT_TRUE(waitFor([&] { return f.view.currentPage() != c.page - 1; }));
+        emit tree->itemClicked(c.row, 0);
+        EXPECT_TRUE(waitFor([&] { return f.view.currentPage() == c.page - 1; }));
+    }
 }
 
 TEST(EditorNavigatorViewControllerTest, SearchFoldsAccentsAndStepsIntoThePageView)

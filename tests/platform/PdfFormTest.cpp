@@ -17,11 +17,12 @@ namespace {
 // Two pages and a form: "name" (a field that is its own widget, page 1),
 // "choice" (widgets 7 on page 1 and 8 on page 2), "data" (a field that
 // never had a widget) and "parent" holding "child" (its own widget,
-// object 11, page 2).
+// object 11, page 2). "data", "name" and "child" are calculated, in that
+// order.
 QByteArray formFieldsPdf()
 {
     return rawObjectsPdf({
-        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 6 0 R 9 0 R 10 0 R] >> >>",
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 6 0 R 9 0 R 10 0 R] /CO [9 0 R 5 0 R 11 0 R] >> >>",
         "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 200 200] >>",
         "<< /Type /Page /Parent 2 0 R /Annots [5 0 R 7 0 R] >>",
         "<< /Type /Page /Parent 2 0 R /Annots [8 0 R 11 0 R] >>",
@@ -50,24 +51,37 @@ QStringList fields(const PdfDocument& document)
     return out;
 }
 
+// The names of the fields in the form's calculation order, in order.
+QStringList calculationOrder(const PdfDocument& document)
+{
+    QStringList out;
+    const PdfObject order = PdfObject::catalog(document).get(u"AcroForm").get(u"CO");
+    for (int i = 0; i < order.size(); ++i)
+        out << order.at(i).get(u"T").toText().value_or(QStringLiteral("?"));
+    return out;
+}
+
 } // namespace
 
 // Widgets removed from their pages take their fields along once a field
 // has none left, and a parent left without fields goes too; a field with a
 // widget still on a page stays, and so does one that never had a widget.
+// The calculation order keeps the fields that stay.
 TEST(PdfForm, FieldsGoWithTheirLastWidget)
 {
     struct Case {
         const char* name;
         QSet<int> removed; // object numbers of the widgets taken off their pages
         QStringList left;
+        QStringList calculated;
     };
     const Case cases[] = {
-        {"nothing removed", {}, {"child", "choice(2)", "data", "name", "parent(1)"}},
-        {"a field that is its own widget", {5}, {"child", "choice(2)", "data", "parent(1)"}},
-        {"one of two widgets", {7}, {"child", "choice(1)", "data", "name", "parent(1)"}},
-        {"both widgets", {7, 8}, {"child", "data", "name", "parent(1)"}},
-        {"the only field of a parent", {11}, {"choice(2)", "data", "name"}},
+        {"nothing removed", {}, {"child", "choice(2)", "data", "name", "parent(1)"}, {"data", "name", "child"}},
+        {"a field that is its own widget", {5}, {"child", "choice(2)", "data", "parent(1)"}, {"data", "child"}},
+        {"one of two widgets", {7}, {"child", "choice(1)", "data", "name", "parent(1)"}, {"data", "name", "child"}},
+        {"both widgets", {7, 8}, {"child", "data", "name", "parent(1)"}, {"data", "name", "child"}},
+        {"the only field of a parent", {11}, {"choice(2)", "data", "name"}, {"data", "name"}},
+        {"every widget", {5, 7, 8, 11}, {"data"}, {"data"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,6 +94,19 @@ TEST(PdfForm, FieldsGoWithTheirLastWidget)
             }
         }
         ASSERT_TRUE(document.dropFieldsWithoutWidgets().ok());
-        EXPECT_EQ(fields(reopenPdf(document)).join(u' ').toStdString(), c.left.join(u' ').toStdString());
+        const PdfDocument saved = reopenPdf(document);
+        EXPECT_EQ(fields(saved).join(u' ').toStdString(), c.left.join(u' ').toStdString());
+        EXPECT_EQ(calculationOrder(saved).join(u' ').toStdString(), c.calculated.join(u' ').toStdString());
     }
+}
+
+TEST(PdfForm, ScratchAssembleCO)
+{
+    PdfDocument document = openPdf(formFieldsPdf());
+    auto out = PdfDocument::assemble({document}, {{0, 0}});
+    ASSERT_TRUE(out.ok());
+    const PdfDocument saved = reopenPdf(out.value());
+    qDebug() << fields(saved) << calculationOrder(saved);
+    auto bytes = saved.writeToData().value();
+    writeFile("/tmp/docstruct/co.pdf", bytes);
 }

@@ -15,6 +15,8 @@ namespace davu::test {
 //   600 "Local file"     URI file:///etc/passwd
 //   580 "Nowhere"        GoTo [99 /Fit], a page the document lacks
 // Pages 2 to 4 hold one line each: "Page two", "Page three", "Page four".
+// The catalog also has a /Dests dictionary (naming page 1), as files that
+// keep destinations both ways do; the names the links give are in the tree.
 inline QByteArray linkedPdf()
 {
     auto text = [](const QByteArray& ops) { return rawStream("BT /F1 12 Tf " + ops + " ET"); };
@@ -27,7 +29,7 @@ inline QByteArray linkedPdf()
                "/Contents " + QByteArray::number(contents) + " 0 R " + extra + " >>";
     };
     return rawObjectsPdf({
-        "<< /Type /Catalog /Pages 2 0 R "
+        "<< /Type /Catalog /Pages 2 0 R /Dests << /contents [3 0 R /Fit] >> "
         "/Names << /Dests << /Names [(chapter2) [4 0 R /XYZ 0 500 0] (intro) [5 0 R /Fit]] >> >> >>",
         "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 >>",
         page(8, "/Annots [12 0 R 13 0 R 14 0 R 15 0 R 16 0 R 17 0 R]"),

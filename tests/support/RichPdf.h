@@ -8,8 +8,8 @@
 namespace davu::test {
 
 // The XMP packet of richPdf: what its Info says, some of it as elements and
-// some as attributes (both forms are common), with a format and a document
-// identifier that only XMP holds.
+// some as attributes (both forms are common), with a format, a document
+// identifier and a PDF/A identification that only XMP holds.
 inline QByteArray richXmp()
 {
     return "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
@@ -25,6 +25,9 @@ inline QByteArray richXmp()
            "<rdf:Description rdf:about='' xmlns:pdf='http://ns.adobe.com/pdf/1.3/' xmlns:xmp='http://ns.adobe.com/xap/1.0/'"
            " xmlns:xmpMM='http://ns.adobe.com/xap/1.0/mm/' pdf:Producer='Fixture Press' pdf:Keywords='alpha, beta'"
            " xmp:CreatorTool='Fixture Writer' xmp:CreateDate='2021-03-04T05:06:07Z' xmpMM:DocumentID='uuid:rich-1'/>\n"
+           "<rdf:Description rdf:about='' xmlns:pdfaid='http://www.aiim.org/pdfa/ns/id/'>\n"
+           "<pdfaid:part>2</pdfaid:part><pdfaid:conformance>B</pdfaid:conformance>\n"
+           "</rdf:Description>\n"
            "</rdf:RDF>\n"
            "</x:xmpmeta>\n"
            "<?xpacket end='w'?>";

@@ -17,7 +17,8 @@ inline QMap<QString, QStringList> xmpProperties(const QByteArray& packet)
     static const QMap<QString, QString> prefixes{{QStringLiteral("http://purl.org/dc/elements/1.1/"), QStringLiteral("dc")},
                                                  {QStringLiteral("http://ns.adobe.com/pdf/1.3/"), QStringLiteral("pdf")},
                                                  {QStringLiteral("http://ns.adobe.com/xap/1.0/"), QStringLiteral("xmp")},
-                                                 {QStringLiteral("http://ns.adobe.com/xap/1.0/mm/"), QStringLiteral("xmpMM")}};
+                                                 {QStringLiteral("http://ns.adobe.com/xap/1.0/mm/"), QStringLiteral("xmpMM")},
+                                                 {QStringLiteral("http://www.aiim.org/pdfa/ns/id/"), QStringLiteral("pdfaid")}};
     const QString rdf = QStringLiteral("http://www.w3.org/1999/02/22-rdf-syntax-ns#");
     const auto key = [&](QStringView ns, QStringView name) {
         return prefixes.value(ns.toString(), ns.toString()) + QLatin1Char(':') + name.toString();

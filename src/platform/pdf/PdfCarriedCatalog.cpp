@@ -169,6 +169,20 @@ void mendFieldArray(fz_context* ctx, pdf_obj* fields, int depth, const std::unor
     }
 }
 
+// Marks the fields and widgets under `fields`, each field tree read once,
+// and lists them in `seen` for the caller to unmark.
+void markFields(fz_context* ctx, pdf_obj* fields, int depth, pdf_obj* seen)
+{
+    for (int i = 0; i < pdf_array_len(ctx, fields); ++i) {
+        pdf_obj* field = pdf_array_get(ctx, fields, i);
+        if (!pdf_is_dict(ctx, field) || pdf_mark_obj(ctx, field))
+            continue;
+        pdf_array_push(ctx, seen, field);
+        if (depth < maxTreeDepth)
+            markFields(ctx, pdf_dict_get(ctx, field, PDF_NAME(Kids)), depth + 1, seen);
+    }
+}
+
 } // namespace
 
 void readPageLabels(fz_context* ctx, pdf_document* doc, QList<PdfLabelRange>& ranges)
@@ -315,6 +329,31 @@ void mendFields(fz_context* ctx, pdf_obj* fields, const std::unordered_set<int>*
 {
     if (pdf_is_array(ctx, fields))
         mendFieldArray(ctx, fields, 0, listed);
+}
+
+void mendCalculationOrder(fz_context* ctx, pdf_document* doc, pdf_obj* form)
+{
+    pdf_obj* order = pdf_dict_gets(ctx, form, "CO");
+    if (pdf_array_len(ctx, order) == 0)
+        return;
+    pdf_obj* seen = nullptr;
+    fz_var(seen);
+    fz_try(ctx)
+    {
+        seen = pdf_new_array(ctx, doc, 16);
+        markFields(ctx, pdf_dict_get(ctx, form, PDF_NAME(Fields)), 0, seen);
+        for (int i = pdf_array_len(ctx, order) - 1; i >= 0; --i) {
+            if (!pdf_obj_marked(ctx, pdf_array_get(ctx, order, i)))
+                pdf_array_delete(ctx, order, i);
+        }
+    }
+    fz_always(ctx)
+    {
+        for (int i = 0; i < pdf_array_len(ctx, seen); ++i)
+            pdf_unmark_obj(ctx, pdf_array_get(ctx, seen, i));
+        pdf_drop_obj(ctx, seen);
+    }
+    fz_catch(ctx) { fz_rethrow(ctx); }
 }
 
 } // namespace davu::detail

@@ -53,5 +53,9 @@ pdf_obj* joinOutlines(fz_context* ctx, pdf_document* doc, pdf_obj* roots);
 // annotations the pages list), a widget that no page lists has stayed
 // behind too. A field that never had a widget or kids stays.
 void mendFields(fz_context* ctx, pdf_obj* fields, const std::unordered_set<int>* listed = nullptr);
+// Takes out of the calculation order (/CO) of `form` (an /AcroForm
+// dictionary) every entry that is not a field of its /Fields tree, such as
+// the fields mendFields took out. Plain C-style: runs under fz_try.
+void mendCalculationOrder(fz_context* ctx, pdf_document* doc, pdf_obj* form);
 
 } // namespace davu::detail

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PdfObjectCopier.h"
+#include "PdfObjectValue.h"
 
 namespace davu::detail {
 
@@ -78,14 +79,6 @@ bool mendNameNode(fz_context* ctx, pdf_obj* node, int depth, bool isRoot)
     return holds;
 }
 
-
-// The bytes of a destination's key: a name's text, a string as stored.
-std::string keyBytes(fz_context* ctx, pdf_obj* key)
-{
-    if (pdf_is_name(ctx, key))
-        return pdf_to_name(ctx, key);
-    return std::string(pdf_to_str_buf(ctx, key), pdf_to_str_len(ctx, key));
-}
 
 // `key` with "+n" appended, in the key's own encoding.
 std::string withSuffix(const std::string& key, int n)

@@ -176,8 +176,6 @@ public:
     // these (see PdfXmpInfo.h), the rest of it stays; XMP that cannot be
     // read as such is taken out.
     PdfStatus setAttributes(const QVariantMap& attributes);
-    // Takes the XMP metadata stream out of the catalog.
-    PdfStatus removeXmpMetadata();
 
     // Top-level outline entries; nothing when the document has no outline.
     std::optional<QList<PdfOutlineItem>> outline() const;

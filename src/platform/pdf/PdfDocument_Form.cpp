@@ -36,7 +36,9 @@ PdfStatus PdfDocument::dropFieldsWithoutWidgets()
     if (caught.failed())
         return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));
     caught = mu::guarded(ctx, [&] {
-        detail::mendFields(ctx, pdf_dict_getp(ctx, pdf_trailer(ctx, d->doc), "Root/AcroForm/Fields"), &listed);
+        pdf_obj* form = pdf_dict_getp(ctx, pdf_trailer(ctx, d->doc), "Root/AcroForm");
+        detail::mendFields(ctx, pdf_dict_get(ctx, form, PDF_NAME(Fields)), &listed);
+        detail::mendCalculationOrder(ctx, d->doc, form);
     });
     return caught.failed() ? PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed)) : PdfStatus();
 }

@@ -180,18 +180,6 @@ PdfStatus PdfDocument::setAttributes(const QVariantMap& attributes)
     return caught.failed() ? failed(caught) : result;
 }
 
-PdfStatus PdfDocument::removeXmpMetadata()
-{
-    if (!d)
-        return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("null document")));
-    DocLock lock(d->mutex);
-    if (d->locked)
-        return PdfStatus::failure(pdfError(PdfErrorCode::Locked, QStringLiteral("document is locked")));
-    fz_context* ctx = mu::context();
-    const mu::Caught caught = mu::guarded(ctx, [&] { replaceXmp(ctx, d->doc, std::nullopt); });
-    return caught.failed() ? failed(caught) : PdfStatus();
-}
-
 namespace {
 
 constexpr int maxOutlineDepth = 64;

@@ -292,6 +292,58 @@ mu::Caught putParsed(fz_context* ctx, pdf_document* doc, pdf_obj* dict, const ch
     return mu::guarded(ctx, [&] { pdf_dict_puts_drop(ctx, dict, key, value); });
 }
 
+std::string keyBytes(fz_context* ctx, pdf_obj* key)
+{
+    if (pdf_is_name(ctx, key))
+        return pdf_to_name(ctx, key);
+    return std::string(pdf_to_str_buf(ctx, key), pdf_to_str_len(ctx, key));
+}
+
+pdf_obj* lookupNamedDestination(fz_context* ctx, pdf_document* doc, pdf_obj* key)
+{
+    const bool isName = pdf_is_name(ctx, key);
+    if (!isName && !pdf_is_string(ctx, key))
+        return nullptr;
+    const std::string bytes = keyBytes(ctx, key);
+    // A name holds no NUL byte: a string that does is no key of /Dests.
+    const char* dictionaryKey = bytes.find('\0') == std::string::npos ? bytes.c_str() : nullptr;
+    pdf_obj* found = nullptr;
+    pdf_obj* needle = nullptr;
+    const auto inDictionary = [&] {
+        if (!dictionaryKey)
+            return;
+        mu::guarded(ctx, [&] {
+            found = pdf_dict_gets(ctx, pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Dests"), dictionaryKey);
+        });
+    };
+    const auto inTree = [&] {
+        mu::guarded(ctx, [&] {
+            needle = pdf_new_string(ctx, bytes.data(), bytes.size());
+            found = pdf_lookup_name(ctx, doc, PDF_NAME(Dests), needle);
+        });
+    };
+    if (isName) {
+        inDictionary();
+        if (!found)
+            inTree();
+    } else {
+        inTree();
+        if (!found)
+            inDictionary();
+    }
+    pdf_drop_obj(ctx, needle);
+    return found;
+}
+
+pdf_obj* explicitDestination(fz_context* ctx, pdf_document* doc, pdf_obj* dest)
+{
+    if (pdf_is_name(ctx, dest) || pdf_is_string(ctx, dest))
+        dest = lookupNamedDestination(ctx, doc, dest);
+    if (pdf_is_dict(ctx, dest))
+        dest = pdf_dict_get(ctx, dest, PDF_NAME(D));
+    return pdf_is_array(ctx, dest) ? dest : nullptr;
+}
+
 std::optional<PdfDestination> readDestination(fz_context* ctx, pdf_document* doc, pdf_obj* dict)
 {
     pdf_obj* dest = nullptr;
@@ -300,16 +352,8 @@ std::optional<PdfDestination> readDestination(fz_context* ctx, pdf_document* doc
         dest = pdf_dict_get(ctx, action, PDF_NAME(D));
     else
         dest = pdf_dict_get(ctx, dict, PDF_NAME(Dest));
+    dest = explicitDestination(ctx, doc, dest);
     if (!dest)
-        return std::nullopt;
-    if (pdf_is_name(ctx, dest) || pdf_is_string(ctx, dest)) {
-        pdf_obj* found = nullptr;
-        mu::guarded(ctx, [&] { found = pdf_lookup_dest(ctx, doc, dest); });
-        dest = found;
-    }
-    if (pdf_is_dict(ctx, dest))
-        dest = pdf_dict_get(ctx, dest, PDF_NAME(D));
-    if (!pdf_is_array(ctx, dest))
         return std::nullopt;
     PdfDestination out;
     pdf_obj* target = pdf_array_get(ctx, dest, 0);

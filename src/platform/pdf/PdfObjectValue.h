@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <string>
 
 #include "MuContext.h"
 #include "PdfDestination.h"
@@ -43,8 +44,21 @@ mu::Caught putParsed(fz_context* ctx, pdf_document* doc, pdf_obj* dict, const ch
 // Parses one PDF object into a new owned object.
 mu::Caught parseObject(fz_context* ctx, pdf_document* doc, const QByteArray& syntax, pdf_obj** result);
 
-// The target of /A (GoTo) or /Dest in `dict`, named destinations resolved.
+// The target of /A (GoTo) or /Dest in `dict`, named destinations resolved
+// as explicitDestination resolves them.
 std::optional<PdfDestination> readDestination(fz_context* ctx, pdf_document* doc, pdf_obj* dict);
+
+// The bytes of a destination's key: a name's text, a string as stored.
+std::string keyBytes(fz_context* ctx, pdf_obj* key);
+// The destination `key` (a name or a string) names in `doc`, from the
+// catalog's /Dests dictionary or its /Names /Dests tree, whichever holds it:
+// files name either kind with either form, and readers find them all. The
+// place the form belongs to is tried first. Borrowed; null when neither
+// holds it. Never throws.
+pdf_obj* lookupNamedDestination(fz_context* ctx, pdf_document* doc, pdf_obj* key);
+// `dest` as an explicit destination (an array): a name or string looked up,
+// a dictionary's /D taken. Borrowed; null when it is none. Never throws.
+pdf_obj* explicitDestination(fz_context* ctx, pdf_document* doc, pdf_obj* dest);
 
 // "/Key" or "Key" to the bare key.
 QByteArray bareKey(const QString& key);

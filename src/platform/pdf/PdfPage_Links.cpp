@@ -1,40 +1,33 @@
 #include "PdfPage.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "PdfDocumentState.h"
 #include "PdfLink.h"
+#include "PdfObjectValue.h"
 
 namespace davu {
 namespace {
 
 constexpr int maxLinks = 10000; // a page with more is damaged or hostile
 
-struct LinkJob {
-    PdfDocumentState* doc;
-    pdf_obj* pageObj;
-    pdf_page* page;
-    fz_link* links;
-    fz_matrix toPageSpace;
-};
-
-// Loads the page and its links, parsed by MuPDF's own action reading (GoTo,
-// named destinations, the named page actions, URI). The caller drops both.
-// Plain C-style: runs under fz_try.
-mu::Caught loadLinks(fz_context* ctx, LinkJob& job)
+// The address of the link annotation `annot` as MuPDF writes one ("#page="
+// inside the document, the URI or file outside), its action read by
+// MuPDF, but a named destination found wherever the document keeps it
+// (MuPDF looks in one place only). Null when it has none; the caller frees
+// it. Plain C-style: runs under fz_try.
+char* linkAddress(fz_context* ctx, pdf_document* doc, pdf_obj* annot, int pageNumber)
 {
-    mu::Caught caught;
-    fz_try(ctx)
-    {
-        job.page = detail::loadPage(ctx, *job.doc, job.pageObj);
-        fz_rect bounds;
-        fz_matrix pageCtm;
-        pdf_page_transform(ctx, job.page, &bounds, &pageCtm);
-        job.toPageSpace = fz_invert_matrix(pageCtm);
-        job.links = pdf_load_links(ctx, job.page);
+    pdf_obj* dest = pdf_dict_get(ctx, annot, PDF_NAME(Dest));
+    if (!dest) {
+        pdf_obj* action = pdf_dict_get(ctx, annot, PDF_NAME(A));
+        if (!pdf_name_eq(ctx, pdf_dict_get(ctx, action, PDF_NAME(S)), PDF_NAME(GoTo)))
+            return pdf_parse_link_action(ctx, doc, action, pageNumber);
+        dest = pdf_dict_get(ctx, action, PDF_NAME(D));
     }
-    fz_catch(ctx) { mu::copyCaught(ctx, caught); }
-    return caught;
+    pdf_obj* target = detail::explicitDestination(ctx, doc, dest);
+    return target ? pdf_parse_link_dest(ctx, doc, target) : nullptr;
 }
 
 // MuPDF's page space (y down from the displayed top) of `pageObj` back to
@@ -60,40 +53,49 @@ QList<PdfLink> PdfPage::links() const
     if (d->doc->locked)
         return out;
     fz_context* ctx = mu::context();
-    detail::InlineAppearanceGuard unchanged(ctx, d->obj);
-    LinkJob job{d->doc.get(), d->obj, nullptr, nullptr, fz_identity};
-    if (loadLinks(ctx, job).failed()) {
-        fz_drop_link(ctx, job.links);
-        fz_drop_page(ctx, reinterpret_cast<fz_page*>(job.page));
-        return out;
-    }
+    pdf_document* doc = d->doc->doc;
+    // Page numbers are looked up for every link: through the kept map.
+    const bool attached = detail::attachPageMap(ctx, *d->doc);
+    int pageNumber = -1;
     int pageCount = 0;
-    mu::guarded(ctx, [&] { pageCount = pdf_count_pages(ctx, d->doc->doc); });
-    int seen = 0;
-    for (fz_link* l = job.links; l && seen < maxLinks; l = l->next, ++seen) {
-        if (!l->uri || !*l->uri)
+    pdf_obj* annots = nullptr;
+    const mu::Caught caught = mu::guarded(ctx, [&] {
+        pageNumber = detail::pageNumber(ctx, *d->doc, d->obj);
+        pageCount = pdf_count_pages(ctx, doc);
+        annots = pdf_dict_get(ctx, d->obj, PDF_NAME(Annots));
+    });
+    const int count = caught.failed() || pageNumber < 0 ? 0 : std::min(pdf_array_len(ctx, annots), maxLinks);
+    for (int i = 0; i < count; ++i) {
+        pdf_obj* annot = pdf_array_get(ctx, annots, i);
+        if (!pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Link)))
             continue;
-        const fz_rect box = fz_transform_rect(l->rect, job.toPageSpace);
+        pdf_obj* rect = pdf_dict_get(ctx, annot, PDF_NAME(Rect));
+        const fz_rect box = pdf_to_rect(ctx, rect);
         PdfLink link;
         link.bounds = QRectF(box.x0, box.y0, double(box.x1) - box.x0, double(box.y1) - box.y0).normalized();
-        if (!std::isfinite(link.bounds.width()) || !std::isfinite(link.bounds.height()) || link.bounds.isEmpty())
+        if (!rect || !std::isfinite(link.bounds.width()) || !std::isfinite(link.bounds.height()) || link.bounds.isEmpty())
             continue;
-        const char* uri = l->uri;
+        char* uri = nullptr;
+        if (mu::guarded(ctx, [&] { uri = linkAddress(ctx, doc, annot, pageNumber); }).failed() || !uri || !*uri) {
+            fz_free(ctx, uri);
+            continue;
+        }
         if (fz_is_external_link(ctx, uri)) {
             link.uri = QString::fromUtf8(uri);
+            fz_free(ctx, uri);
             out.append(link);
             continue;
         }
         fz_link_dest dest = fz_make_link_dest_none();
-        if (mu::guarded(ctx, [&] { dest = fz_resolve_link_dest(ctx, &d->doc->doc->super, uri); }).failed())
-            continue;
+        const bool resolved = !mu::guarded(ctx, [&] { dest = fz_resolve_link_dest(ctx, &doc->super, uri); }).failed();
+        fz_free(ctx, uri);
         // An internal link whose target cannot be found leads nowhere.
-        if (dest.loc.page < 0 || dest.loc.page >= pageCount)
+        if (!resolved || dest.loc.page < 0 || dest.loc.page >= pageCount)
             continue;
         link.targetPage = dest.loc.page;
         if (std::isfinite(dest.y)) {
             pdf_obj* target = nullptr;
-            mu::guarded(ctx, [&] { target = pdf_lookup_page_obj(ctx, d->doc->doc, dest.loc.page); });
+            mu::guarded(ctx, [&] { target = pdf_lookup_page_obj(ctx, doc, dest.loc.page); });
             if (target) {
                 const fz_point p = fz_transform_point(fz_make_point(std::isfinite(dest.x) ? dest.x : 0, dest.y),
                                                       userSpaceOf(ctx, target));
@@ -103,8 +105,8 @@ QList<PdfLink> PdfPage::links() const
         }
         out.append(link);
     }
-    fz_drop_link(ctx, job.links);
-    fz_drop_page(ctx, reinterpret_cast<fz_page*>(job.page));
+    if (attached)
+        detail::detachPageMap(*d->doc);
     return out;
 }
 
