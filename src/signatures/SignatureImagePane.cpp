@@ -92,6 +92,16 @@ SignatureImagePane::SignatureImagePane(const QString& inkHex, QWidget* parent)
 
 QWidget* SignatureImagePane::buildEmptyPane()
 {
+    auto* emptyPane = new DSStackView(Orientation::vertical);
+    emptyPane->setSpacing(10);
+    emptyPane->setAlignment(Alignment::leading);
+    addFullWidthArrangedSubview(buildDropBox(), emptyPane);
+    addFullWidthArrangedSubview(buildTip(), emptyPane);
+    return emptyPane;
+}
+
+QWidget* SignatureImagePane::buildDropBox()
+{
     QPointer<SignatureImagePane> weak(this);
     // Empty state inside the drop box.
     m_dropBox = new SigDropBox();
@@ -124,7 +134,11 @@ QWidget* SignatureImagePane::buildEmptyPane()
         if (weak)
             weak->useDroppedImage(image);
     };
+    return m_dropBox;
+}
 
+QWidget* SignatureImagePane::buildTip()
+{
     auto* tip = new DSLayerView();
     tip->layer().setCornerRadius(10);
     ThemeCenter::shared().registerView(tip, QStringLiteral("tile"), [](QWidget* v) {
@@ -138,13 +152,7 @@ QWidget* SignatureImagePane::buildEmptyPane()
     tipText->setLineBreak(DSLabel::LineBreak::wrap);
     tipText->setMaximumWidth(506);
     tipRow->addWidget(tipText, 1, Qt::AlignTop);
-
-    auto* emptyPane = new DSStackView(Orientation::vertical);
-    emptyPane->setSpacing(10);
-    emptyPane->setAlignment(Alignment::leading);
-    addFullWidthArrangedSubview(m_dropBox, emptyPane);
-    addFullWidthArrangedSubview(tip, emptyPane);
-    return emptyPane;
+    return tip;
 }
 
 QWidget* SignatureImagePane::buildCropView()

@@ -93,6 +93,8 @@ signals:
 
 private:
     QWidget* buildEmptyPane();
+    QWidget* buildDropBox();
+    QWidget* buildTip();
     QWidget* buildCropView();
     QWidget* buildStrengthRow();
     QWidget* buildErrorRow();
