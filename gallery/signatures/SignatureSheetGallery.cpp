@@ -8,6 +8,9 @@
 #include "signatures/SigCropView.h"
 #include "signatures/SignatureCanvasNSView.h"
 #include "signatures/SignatureCaptureViewController.h"
+#include "signatures/SignatureDrawPane.h"
+#include "signatures/SignatureImagePane.h"
+#include "signatures/SignatureTypePane.h"
 #include "signatures/core/SavedSignature.h"
 
 #include <QApplication>
@@ -100,7 +103,7 @@ QImage render(SignatureCaptureViewController& sheet)
     view->resize(600, view->sizeHint().height());
     view->show();
     QApplication::processEvents();
-    sheet.waitForPreviewJobs();
+    sheet.imagePane()->waitForPreviewJobs();
     QApplication::processEvents();
     QApplication::processEvents();
     return view->grab().toImage();
@@ -136,10 +139,11 @@ DAVU_GALLERY(signatureSheetDraw)
     sheet.view();
     for (const auto& s : {wave(40, 110, 420, 40, 60), wave(120, 150, 260, 10, 30)}) {
         double t = 0;
-        sheet.canvas()->beginStroke(s.front(), t);
+        SignatureCanvasNSView* canvas = sheet.drawPane()->canvas();
+        canvas->beginStroke(s.front(), t);
         for (size_t i = 1; i < s.size(); ++i)
-            sheet.canvas()->continueStroke(s[i], t += 0.004 + 0.01 * std::fabs(std::sin(double(i) / 7)));
-        sheet.canvas()->endStroke();
+            canvas->continueStroke(s[i], t += 0.004 + 0.01 * std::fabs(std::sin(double(i) / 7)));
+        canvas->endStroke();
     }
     gallery::save(render(sheet), out, QStringLiteral("sheet-draw"));
 }
@@ -151,7 +155,7 @@ DAVU_GALLERY(signatureSheetType)
     Settings::shared().setString(QStringLiteral("SignatureFontId"), QStringLiteral("marker"));
     SignatureCaptureViewController sheet(false);
     sheet.view();
-    sheet.nameField()->setText(QStringLiteral("  Jane Smith "));
+    sheet.typePane()->nameField()->setText(QStringLiteral("  Jane Smith "));
     sheet.refreshFontTiles();
     sheet.refreshUseButton();
     gallery::save(render(sheet), out, QStringLiteral("sheet-type"));
@@ -162,10 +166,10 @@ DAVU_GALLERY(signatureSheetImage)
     seedLibrary();
     SignatureCaptureViewController sheet(false);
     sheet.view();
-    sheet.setSource(photo());
-    sheet.setKeepColor(false);
-    sheet.cropView()->setCropRect(QRectF(0.08, 0.15, 0.84, 0.7));
-    sheet.setCrop(QRectF(0.08, 0.15, 0.84, 0.7));
+    sheet.imagePane()->setSource(photo());
+    sheet.imagePane()->setKeepColor(false);
+    sheet.imagePane()->cropView()->setCropRect(QRectF(0.08, 0.15, 0.84, 0.7));
+    sheet.imagePane()->setCrop(QRectF(0.08, 0.15, 0.84, 0.7));
     gallery::save(render(sheet), out, QStringLiteral("sheet-image"));
 
     SignatureCaptureViewController emptySheet(true);

@@ -15,6 +15,7 @@
 #include "design/DesignIcons.h"
 #include "design/LayerHelpers.h"
 #include "design/Theme.h"
+#include "home/LibraryHeaderFitter.h"
 #include "home/library/LibraryFolders.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Paths.h"
@@ -24,7 +25,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLayout>
@@ -40,9 +40,6 @@ namespace {
 const QString viewModeKey = QStringLiteral("LibraryViewMode");
 const QString sortKeyKey = QStringLiteral("LibrarySortKey");
 
-constexpr int searchWidest = 220;
-constexpr int searchNarrowest = 140;
-constexpr int crumbNameShortest = 120;
 QString standardized(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
 } // namespace
@@ -144,7 +141,7 @@ QWidget* FileBrowserViewController::buildHeaderBar()
     row->addStretch(1);
 
     m_searchField = new DSInputField({.placeholder = Strings::fbSearchPlaceholder(), .iconID = QStringLiteral("ui-search")});
-    m_searchField->setFixedWidth(searchWidest);
+    m_searchField->setFixedWidth(LibraryHeaderFitter::searchWidest);
     m_searchField->onChange = [weak = QPointer(this)](const QString&) {
         if (weak)
             weak->reload();
@@ -189,183 +186,22 @@ QWidget* FileBrowserViewController::buildHeaderBar()
     return bar;
 }
 
-// Drops every cached size in the header so that it is measured with the
-// texts it shows now, not those of the previous folder.
-static void invalidateAll(QLayout* layout)
-{
-    for (int i = 0; i < layout->count(); ++i) {
-        QLayoutItem* item = layout->itemAt(i);
-        if (QLayout* nested = item->layout())
-            invalidateAll(nested);
-        else if (QWidget* widget = item->widget()) {
-            if (widget->layout())
-                invalidateAll(widget->layout());
-            // Drops the size its parent layout keeps for it.
-            widget->updateGeometry();
-        }
-        item->invalidate();
-    }
-    layout->invalidate();
-}
-
-// Shows a button's title beside its icon, or only the icon in a square; the
-// tooltip and the accessible name keep the title either way.
-static void showIconOnly(DSButton* button, bool iconOnly)
-{
-    button->label()->setVisible(!iconOnly);
-    if (iconOnly) {
-        const int inset = (button->maximumHeight() - button->iconView()->maximumWidth()) / 2;
-        button->layout()->setContentsMargins(inset, 0, inset, 0);
-        button->setFixedWidth(button->maximumHeight());
-    } else {
-        // A titled button's margins beside its icon and after its title.
-        button->layout()->setContentsMargins(8, 0, 12, 0);
-        button->setMinimumWidth(0);
-        button->setMaximumWidth(QWIDGETSIZE_MAX);
-    }
-    invalidateAll(button->layout());
-}
-
-int FileBrowserViewController::searchWidthShowingPlaceholder() const
-{
-    // The field's margins, icon and gap around the editor, and the editor's
-    // own inner margin of 2 on each side.
-    const QMargins margins = m_searchField->layout()->contentsMargins();
-    const int chrome = margins.left() + margins.right() + m_searchField->layout()->spacing() +
-                       (m_searchField->iconView() ? m_searchField->iconView()->maximumWidth() : 0) + 4;
-    const QFontMetrics metrics(m_searchField->editor()->font());
-    return chrome + metrics.horizontalAdvance(m_searchField->editor()->placeholderText()) + 1;
-}
-
 void FileBrowserViewController::fitHeader()
 {
-    // When the row is too narrow the search field narrows to what still
-    // shows its placeholder whole, then the folder button and then the New
-    // Document button show only their icons, so that the sort menu and the
-    // titles keep their texts whole. Only if that is not enough the earlier
-    // crumbs fold to "…" (the trail's middle before Library) and merge, the
-    // large title is cut, the search field narrows to its floor, and last a
-    // name too long even for the trail is cut there.
-    m_searchField->setFixedWidth(searchWidest);
-    for (DSButton* button : {m_newFolderButton, m_addFolderButton, m_newDocumentButton})
-        showIconOnly(button, false);
-    for (int i = 0; i < m_crumbButtons.size(); ++i) {
-        if (m_crumbButtons[i]) {
-            m_crumbButtons[i]->setTitle(m_crumbTitles[i]);
-            m_crumbButtons[i]->label()->setCompressible(false);
-            m_crumbButtons[i]->layout()->setContentsMargins(14, 0, 12, 0);
-            m_crumbButtons[i]->setMinimumWidth(0);
-            m_crumbButtons[i]->setMaximumWidth(QWIDGETSIZE_MAX);
-            m_crumbButtons[i]->setVisible(true);
-        }
-        if (m_crumbSeparators[i])
-            m_crumbSeparators[i]->setVisible(true);
-    }
-    // Usual names show whole; a very long one is cut rather than widening the window.
-    const int titleWidth = std::min(m_titleLabel->naturalWidth(), 280);
-    m_titleLabel->setMinimumWidth(titleWidth);
-    m_titleLabel->setToolTip(QString());
-    if (m_crumbCurrent) {
-        m_crumbCurrent->setCompressible(false);
-        m_crumbCurrent->setToolTip(QString());
-    }
-    // How much of the current folder's name the trail leaves out.
-    int crumbCut = 0;
-    const auto excess = [this, &crumbCut] {
-        // The trail is as wide as its parts; it holds the current folder's name whole.
-        invalidateAll(m_headerRow);
-        int crumbsWidth = 0;
-        int parts = 0;
-        for (QWidget* view : m_crumbs->arrangedSubviews()) {
-            // Parts just made are shown on the next turn of the event loop;
-            // only the merged ones are hidden on purpose.
-            if (view->isHidden() && view->testAttribute(Qt::WA_WState_ExplicitShowHide))
-                continue;
-            if (view->layout())
-                invalidateAll(view->layout());
-            crumbsWidth += view->sizeHint().width();
-            ++parts;
-        }
-        m_crumbs->setMinimumWidth(parts ? crumbsWidth + (parts - 1) * m_crumbs->spacing() - crumbCut : 0);
-        invalidateAll(m_headerRow);
-        return m_headerRow->minimumSize().width() - width();
-    };
-    // Whatever the steps below leave over goes back to the search field, up
-    // to its full width.
-    const auto fits = [&] {
-        const int over = excess();
-        if (over > 0)
-            return false;
-        const int wider = std::min(searchWidest, m_searchField->maximumWidth() - over);
-        if (wider != m_searchField->maximumWidth()) {
-            m_searchField->setFixedWidth(wider);
-            excess();
-        }
-        return true;
-    };
-    if (fits())
-        return;
-    m_searchField->setFixedWidth(std::clamp(searchWidthShowingPlaceholder(), searchNarrowest, searchWidest));
-    if (fits())
-        return;
-    showIconOnly(m_newFolderButton, true);
-    showIconOnly(m_addFolderButton, true);
-    if (fits())
-        return;
-    showIconOnly(m_newDocumentButton, true);
-    QList<int> order;
-    for (int i = 1; i < m_crumbButtons.size(); ++i)
-        order.append(i);
-    if (!m_crumbButtons.isEmpty())
-        order.append(0);
-    for (int i : order) {
-        if (fits())
-            return;
-        if (DSButton* crumb = m_crumbButtons[i]) {
-            crumb->setTitle(QString(QChar(0x2026)));
-            crumb->layout()->setContentsMargins(4, 0, 4, 0);
-            invalidateAll(crumb->layout());
-            crumb->setFixedWidth(crumb->layout()->sizeHint().width());
-
-            // Hovering or reading it aloud still tells which folder it is.
-            crumb->setToolTip(m_crumbTitles[i]);
-            crumb->setAccessibleName(m_crumbTitles[i]);
-        }
-    }
-    if (fits())
-        return;
-    // Then the folded crumbs merge into one, the parent's.
-    if (m_crumbButtons.size() > 1) {
-        for (int i = 0; i + 1 < m_crumbButtons.size(); ++i) {
-            if (m_crumbButtons[i])
-                m_crumbButtons[i]->setVisible(false);
-            if (m_crumbSeparators[i])
-                m_crumbSeparators[i]->setVisible(false);
-        }
-    }
-    if (fits())
-        return;
-    if (!m_trail.isEmpty()) {
-        // The trail above names the folder whole, so the large title may be cut.
-        m_titleLabel->setMinimumWidth(std::max(0, titleWidth - excess()));
-        m_titleLabel->setToolTip(m_titleLabel->text());
-        if (fits())
-            return;
-    }
-    if (m_crumbCurrent) {
-        // A name too long even for the trail is cut there too, before the
-        // search field's placeholder is, but not below a short stem.
-        m_crumbCurrent->setCompressible(true);
-        m_crumbCurrent->setToolTip(m_crumbCurrent->text());
-        crumbCut = std::clamp(excess(), 0, std::max(0, m_crumbCurrent->naturalWidth() - crumbNameShortest));
-        if (fits())
-            return;
-    }
-    m_searchField->setFixedWidth(std::max(searchNarrowest, m_searchField->maximumWidth() - excess()));
-    if (const int over = excess(); over > 0 && m_crumbCurrent) {
-        crumbCut = std::min(crumbCut + over, m_crumbCurrent->naturalWidth());
-        excess();
-    }
+    LibraryHeaderFitter::Parts parts;
+    parts.row = m_headerRow;
+    parts.title = m_titleLabel;
+    parts.crumbs = m_crumbs;
+    parts.crumbButtons = &m_crumbButtons;
+    parts.crumbTitles = &m_crumbTitles;
+    parts.crumbSeparators = &m_crumbSeparators;
+    parts.crumbCurrent = m_crumbCurrent;
+    parts.searchField = m_searchField;
+    parts.newFolderButton = m_newFolderButton;
+    parts.addFolderButton = m_addFolderButton;
+    parts.newDocumentButton = m_newDocumentButton;
+    parts.titleMayBeCut = !m_trail.isEmpty();
+    LibraryHeaderFitter(parts).fit(width());
 }
 
 void FileBrowserViewController::resizeEvent(QResizeEvent* event)

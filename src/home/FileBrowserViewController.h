@@ -143,8 +143,6 @@ private:
     // Makes the header row fit the page's width: the search field narrows,
     // buttons show only their icons, crumbs fold, and last long names are cut.
     void fitHeader();
-    // The search field's width that shows its placeholder whole.
-    int searchWidthShowingPlaceholder() const;
     void setTrail(QStringList trail);
     void openPDF(const QString& path);
     void reportError(const QString& message);

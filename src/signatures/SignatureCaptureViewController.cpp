@@ -1,23 +1,21 @@
 #include "signatures/SignatureCaptureViewController.h"
 
 #include "design/DSButton.h"
+#include "design/DSInputField.h"
 #include "design/DSSectionCard.h"
 #include "design/DSSegmentedView.h"
 #include "design/DSToggleRow.h"
-#include "model/ModelHelpers.h"
-#include "platform/core/Paths.h"
-#include "platform/image/ImageDecode.h"
 #include "platform/core/Settings.h"
-#include "design/DSInputField.h"
+#include "platform/image/ImageDecode.h"
 #include "signatures/SigCustomInkPicker.h"
-#include "signatures/SigCustomInkSwatch.h"
-#include "signatures/SigInkRow.h"
-#include "signatures/SigWidthRow.h"
 #include "signatures/SigSavedTile.h"
 #include "signatures/SigToastView.h"
 #include "signatures/SignatureCanvasNSView.h"
+#include "signatures/SignatureDrawPane.h"
+#include "signatures/SignatureImagePane.h"
 #include "signatures/SignatureInkPalette.h"
 #include "signatures/SignatureSheetKeys.h"
+#include "signatures/SignatureTypePane.h"
 #include "signatures/core/SignatureFonts.h"
 #include "strings/Strings.h"
 
@@ -25,11 +23,9 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -47,20 +43,11 @@ SignatureCaptureViewController::SignatureCaptureViewController(bool libraryOnly,
     const std::optional<qint64> storedWeight = settings.integer(keys::weightIndex);
     m_weightIndex = storedWeight ? int(std::clamp<qint64>(*storedWeight, 0, 2)) : 1;
     m_fontId = SignatureFonts::font(settings.string(keys::fontId)).id;
-    m_queue = std::make_unique<SerialQueue>(QStringLiteral("vexa.signature.image.mac"));
-    m_pending.setSingleShot(true);
-    QObject::connect(&m_pending, &QTimer::timeout, this, [this] { startPreviewJob(); });
 }
 
 SignatureCaptureViewController::~SignatureCaptureViewController()
 {
     removeKeyMonitor();
-    m_pending.stop();
-}
-
-void SignatureCaptureViewController::waitForPreviewJobs()
-{
-    m_queue->waitForDone();
 }
 
 void SignatureCaptureViewController::buildBody(DSStackView* body)
@@ -94,24 +81,9 @@ void SignatureCaptureViewController::buildBody(DSStackView* body)
     stack->addStretch(0);
     addFullWidthArrangedSubview(container, body);
 
-    // The custom ink, if any, in every ink row whose custom swatch is not selected.
-    const std::optional<QString> custom = Settings::shared().string(keys::customInk);
-    for (SigInkRow* row : {m_drawInks, m_typeInks, m_imageInks}) {
-        if (!row->customSwatch()->isSelected())
-            row->customSwatch()->setHex(custom);
-        row->select(m_inkHex);
-        row->onChange = [weak](const QString& hex) {
-            if (weak)
-                weak->applyInk(hex, true);
-        };
-        row->onCustomTap = [weak] {
-            if (weak)
-                weak->openCustomInk();
-        };
-    }
+    connectInkRows();
     applyInk(m_inkHex, false);
-    m_widthRow->mark(m_weightIndex);
-    m_canvas->setLineWidth(signaturePenWidths[size_t(m_weightIndex)]);
+    m_drawPane->showWeight(m_weightIndex);
 
     reloadSavedSignatures();
     const std::optional<qint64> lastTab = Settings::shared().integer(keys::lastTab);
@@ -156,8 +128,8 @@ void SignatureCaptureViewController::selectTab(int index)
 {
     m_tab = std::clamp(index, 0, 2);
     showTabPanes();
-    if (m_tab == typeTab && m_nameField && m_nameField->window()->isVisible())
-        m_nameField->focus();
+    if (m_tab == typeTab && m_typePane && m_typePane->nameField()->window()->isVisible())
+        m_typePane->nameField()->focus();
     Settings::shared().setInteger(keys::lastTab, m_tab);
     refreshUseButton();
 }
@@ -310,11 +282,11 @@ bool SignatureCaptureViewController::canUse() const
 {
     switch (m_tab) {
     case drawTab:
-        return m_canvas && m_canvas->hasStrokes();
+        return m_drawPane && m_drawPane->hasStrokes();
     case typeTab:
-        return m_nameField && !trimmedName().isEmpty();
+        return m_typePane && !m_typePane->trimmedName().isEmpty();
     default:
-        return !m_source.isNull() && !m_issue;
+        return m_imagePane && m_imagePane->canUse();
     }
 }
 
@@ -332,20 +304,21 @@ void SignatureCaptureViewController::commit()
                       (m_saveToggle && m_saveToggle->toggle()->isOn() && m_saveToggle->toggle()->isEnabled());
     std::optional<SignatureCaptureResult> result;
     if (m_tab == drawTab) {
+        const SignatureCanvasNSView* canvas = m_drawPane->canvas();
         if (save) {
             SavedSignature entry;
             entry.id = QUuid::createUuid();
             entry.kind = SignatureKind::draw;
             entry.createdAt = QDateTime::currentDateTimeUtc();
             entry.inkHex = m_inkHex;
-            entry.strokes = m_canvas->strokes();
-            entry.pointWidths = m_canvas->strokeWidths();
+            entry.strokes = canvas->strokes();
+            entry.pointWidths = canvas->strokeWidths();
             SavedSignature::append(entry);
         }
-        result = SignatureCaptureResult{SignatureCaptureResult::Draw{m_canvas->strokes(), m_canvas->strokeWidths(),
-                                                                     m_canvas->strokeBounds(), m_inkHex}};
+        result = SignatureCaptureResult{
+            SignatureCaptureResult::Draw{canvas->strokes(), canvas->strokeWidths(), canvas->strokeBounds(), m_inkHex}};
     } else if (m_tab == typeTab) {
-        const QString name = trimmedName();
+        const QString name = m_typePane->trimmedName();
         if (save) {
             SavedSignature entry;
             entry.id = QUuid::createUuid();
@@ -358,7 +331,7 @@ void SignatureCaptureViewController::commit()
         }
         result = SignatureCaptureResult{SignatureCaptureResult::Text{name, m_fontId, m_inkHex}};
     } else {
-        result = commitImage(save);
+        result = m_imagePane->commitImage(save);
         if (!result)
             return;
     }
@@ -375,8 +348,8 @@ void SignatureCaptureViewController::finish(int response)
     m_ended = true;
     removeKeyMonitor();
     SigCustomInkPicker::close();
-    m_pending.stop();
-    m_queue->invalidate();
+    if (m_imagePane)
+        m_imagePane->stop();
     if (isViewLoaded()) {
         // A pending removal becomes final when the sheet ends.
         for (SigToastView* toast : view()->findChildren<SigToastView*>())
@@ -405,14 +378,6 @@ void SignatureCaptureViewController::removeKeyMonitor()
 
 bool SignatureCaptureViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize) {
-        // The pad's hint stays centred 20 points above the frame's bottom.
-        if (auto* frame = qobject_cast<QWidget*>(watched)) {
-            if (auto* hint = frame->findChild<QLabel*>(QStringLiteral("signatureHint"), Qt::FindDirectChildrenOnly))
-                hint->move((frame->width() - hint->width()) / 2, frame->height() - 20 - hint->height());
-        }
-        return false;
-    }
     if (event->type() != QEvent::KeyPress || !isViewLoaded())
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
@@ -436,14 +401,14 @@ bool SignatureCaptureViewController::handleShortcut(int key, Qt::KeyboardModifie
         selectTab(key - Qt::Key_1);
         return true;
     case Qt::Key_Z:
-        if (editingText || m_tab != drawTab)
+        if (editingText || m_tab != drawTab || !m_drawPane)
             return false;
-        m_canvas->undoLastStroke();
+        m_drawPane->canvas()->undoLastStroke();
         return true;
     case Qt::Key_V:
-        if (editingText)
+        if (editingText || !m_imagePane)
             return false;
-        return pasteImage();
+        return m_imagePane->pasteImage();
     default:
         return false;
     }

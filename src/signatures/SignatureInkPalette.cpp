@@ -34,4 +34,9 @@ QColor inkColorOrBlack(const QString& hex)
     return colorFromHex(hex).value_or(QColor(Qt::black));
 }
 
+QColor signatureSampleGrey()
+{
+    return QColor::fromRgbF(0.604f, 0.631f, 0.675f);
+}
+
 } // namespace davu

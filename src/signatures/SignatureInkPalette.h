@@ -20,5 +20,8 @@ QString defaultSignatureInkHex();
 bool isPaletteInk(const QString& hex);
 // The colour of a hex text, black when it is not one.
 QColor inkColorOrBlack(const QString& hex);
+// The grey of the sheet's samples (the pad's hint, the font previews before a
+// name is typed), the same in both appearances.
+QColor signatureSampleGrey();
 
 } // namespace davu

@@ -27,6 +27,7 @@
 #include "platform/core/Settings.h"
 #include "signatures/SignatureCaptureResult.h"
 #include "signatures/SignatureCaptureViewController.h"
+#include "signatures/SignatureTypePane.h"
 #include "signatures/core/SignatureFonts.h"
 #include "strings/Strings.h"
 #include "tools/controllers/ToolContext.h"
@@ -477,7 +478,7 @@ TEST_F(EditorInsertTest, TheSignatureToolAndLaunchActionShowTheSheet)
     ASSERT_NE(sheet, nullptr);
     // Using a typed name in the sheet places it.
     sheet->selectTab(SignatureCaptureViewController::typeTab);
-    QTest::keyClicks(sheet->nameField()->editor(), "Ann Lee");
+    QTest::keyClicks(sheet->typePane()->nameField()->editor(), "Ann Lee");
     sheet->commit();
     ASSERT_EQ(store().annotations().size(), 1u);
     const auto* placed = store().annotations().front().as<SignatureAnnotation>();

@@ -12,6 +12,9 @@
 #include "signatures/SigWidthRow.h"
 #include "signatures/SignatureCanvasNSView.h"
 #include "signatures/SignatureCaptureViewController.h"
+#include "signatures/SignatureDrawPane.h"
+#include "signatures/SignatureImagePane.h"
+#include "signatures/SignatureTypePane.h"
 #include "strings/Strings.h"
 #include "support/TempEnvironment.h"
 
@@ -55,9 +58,10 @@ protected:
 
     static void drawStroke(Sheet& sheet)
     {
-        sheet.canvas()->beginStroke({20, 30}, 0);
-        sheet.canvas()->continueStroke({60, 40}, 0.05);
-        sheet.canvas()->endStroke();
+        SignatureCanvasNSView* canvas = sheet.drawPane()->canvas();
+        canvas->beginStroke({20, 30}, 0);
+        canvas->continueStroke({60, 40}, 0.05);
+        canvas->endStroke();
     }
 
     static SavedSignature drawnEntry()
@@ -100,12 +104,12 @@ TEST_F(SignatureSheetTest, FirstSheetStartsFromTheDefaults)
     EXPECT_EQ(s.tab(), Sheet::drawTab);
     EXPECT_EQ(s.inkHex(), QStringLiteral("#1F2733"));
     EXPECT_EQ(s.weightIndex(), 1);
-    EXPECT_DOUBLE_EQ(s.canvas()->lineWidth(), 2.5);
+    EXPECT_DOUBLE_EQ(s.drawPane()->canvas()->lineWidth(), 2.5);
     EXPECT_EQ(s.fontId(), QStringLiteral("snell"));
     ASSERT_TRUE(s.saveToggle());
     EXPECT_TRUE(s.saveToggle()->toggle()->isOn());
     EXPECT_TRUE(s.savedSection()->isHidden()) << "empty library";
-    EXPECT_TRUE(s.drawInks()->swatches()[0]->isSelected());
+    EXPECT_TRUE(s.drawPane()->inks()->swatches()[0]->isSelected());
     EXPECT_FALSE(s.useButton()->isEnabled());
     EXPECT_EQ(s.useButton()->label()->text(), Strings::signatureUse());
 }
@@ -121,7 +125,7 @@ TEST_F(SignatureSheetTest, StoredChoicesAreReadAndClamped)
         {"weight 7 is bold", [](Settings& st) { st.setInteger("SignatureWeightIndex", 7); },
          [](const Sheet& s) {
              EXPECT_EQ(s.weightIndex(), 2);
-             EXPECT_DOUBLE_EQ(s.canvas()->lineWidth(), 3.6);
+             EXPECT_DOUBLE_EQ(s.drawPane()->canvas()->lineWidth(), 3.6);
          }},
         {"last tab as text opens draw", [](Settings& st) { st.setString("SignatureLastTab", "2"); },
          [](const Sheet& s) { EXPECT_EQ(s.tab(), 0); }},
@@ -136,7 +140,7 @@ TEST_F(SignatureSheetTest, StoredChoicesAreReadAndClamped)
         {"unknown font is the default", [](Settings& st) { st.setString("SignatureFontId", "helvetica"); },
          [](const Sheet& s) {
              EXPECT_EQ(s.fontId(), QStringLiteral("snell"));
-             EXPECT_TRUE(s.fontTiles()[0]->isSelected());
+             EXPECT_TRUE(s.typePane()->fontTiles()[0]->isSelected());
          }},
         {"save switch off", [](Settings& st) { st.setBoolean("SignatureSaveToLibrary", false); },
          [](const Sheet& s) { EXPECT_FALSE(s.saveToggle()->toggle()->isOn()); }},
@@ -145,7 +149,7 @@ TEST_F(SignatureSheetTest, StoredChoicesAreReadAndClamped)
              st.setString("SignatureCustomInk", "#AA5500");
          },
          [](const Sheet& s) {
-             for (SigInkRow* row : {s.drawInks(), s.typeInks(), s.imageInks()}) {
+             for (SigInkRow* row : {s.drawPane()->inks(), s.typePane()->inks(), s.imagePane()->inks()}) {
                  EXPECT_EQ(row->customSwatch()->hex().value_or(""), QStringLiteral("#AA5500"));
                  EXPECT_TRUE(row->swatches()[1]->isSelected());
              }
@@ -167,23 +171,23 @@ TEST_F(SignatureSheetTest, UseButtonFollowsTheTabsContent)
     auto o = open();
     Sheet& s = *o->sheet;
     EXPECT_FALSE(s.useButton()->isEnabled());
-    EXPECT_FALSE(s.undoButton()->isEnabled());
+    EXPECT_FALSE(s.drawPane()->undoButton()->isEnabled());
     drawStroke(s);
     EXPECT_TRUE(s.useButton()->isEnabled());
-    EXPECT_TRUE(s.undoButton()->isEnabled() && s.redrawButton()->isEnabled());
-    s.redrawButton()->click();
+    EXPECT_TRUE(s.drawPane()->undoButton()->isEnabled() && s.drawPane()->redrawButton()->isEnabled());
+    s.drawPane()->redrawButton()->click();
     EXPECT_FALSE(s.useButton()->isEnabled());
-    EXPECT_FALSE(s.redrawButton()->isEnabled());
+    EXPECT_FALSE(s.drawPane()->redrawButton()->isEnabled());
 
     s.selectTab(Sheet::typeTab);
-    QTest::keyClicks(s.nameField()->editor(), "   ");
+    QTest::keyClicks(s.typePane()->nameField()->editor(), "   ");
     EXPECT_FALSE(s.useButton()->isEnabled());
-    EXPECT_EQ(s.fontTiles()[0]->previewText(), Strings::signatureNameSample());
-    s.nameField()->editor()->clear();
-    QTest::keyClicks(s.nameField()->editor(), "  Ann Lee ");
+    EXPECT_EQ(s.typePane()->fontTiles()[0]->previewText(), Strings::signatureNameSample());
+    s.typePane()->nameField()->editor()->clear();
+    QTest::keyClicks(s.typePane()->nameField()->editor(), "  Ann Lee ");
     EXPECT_TRUE(s.useButton()->isEnabled());
-    EXPECT_EQ(s.fontTiles()[3]->previewText(), QStringLiteral("Ann Lee"));
-    EXPECT_EQ(s.fontTiles()[3]->previewColor(), QColor(0x1F, 0x27, 0x33));
+    EXPECT_EQ(s.typePane()->fontTiles()[3]->previewText(), QStringLiteral("Ann Lee"));
+    EXPECT_EQ(s.typePane()->fontTiles()[3]->previewColor(), QColor(0x1F, 0x27, 0x33));
     EXPECT_EQ(settings.integer("SignatureLastTab"), 1);
 }
 
@@ -197,15 +201,15 @@ TEST_F(SignatureSheetTest, DrawnSignatureIsDeliveredAndSaved)
     ASSERT_EQ(o->results.size(), 1u);
     const auto* draw = o->results[0].draw();
     ASSERT_TRUE(draw);
-    EXPECT_EQ(draw->strokes, s.canvas()->strokes());
-    EXPECT_EQ(draw->pointWidths, s.canvas()->strokeWidths());
+    EXPECT_EQ(draw->strokes, s.drawPane()->canvas()->strokes());
+    EXPECT_EQ(draw->pointWidths, s.drawPane()->canvas()->strokeWidths());
     EXPECT_EQ(draw->bounds, QRectF(20, 30, 40, 10));
     EXPECT_EQ(draw->inkHex, QStringLiteral("#DC2626"));
     const auto saved = SavedSignature::loadAll();
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].kind, SignatureKind::draw);
     EXPECT_EQ(saved[0].inkHex, QStringLiteral("#DC2626"));
-    EXPECT_EQ(saved[0].pointWidths, s.canvas()->strokeWidths());
+    EXPECT_EQ(saved[0].pointWidths, s.drawPane()->canvas()->strokeWidths());
     EXPECT_FALSE(saved[0].text.has_value());
     EXPECT_EQ(s.finishedResponse(), Sheet::responseOK);
 
@@ -242,7 +246,7 @@ TEST_F(SignatureSheetTest, LibraryOnlySavesWithoutDelivering)
     EXPECT_EQ(s.useButton()->label()->text(), Strings::signatureSaveOnly());
     s.selectTab(Sheet::typeTab);
     s.selectFont(QStringLiteral("marker"));
-    QTest::keyClicks(s.nameField()->editor(), " Ann Lee ");
+    QTest::keyClicks(s.typePane()->nameField()->editor(), " Ann Lee ");
     s.commit();
     EXPECT_TRUE(o->results.empty());
     const auto saved = SavedSignature::loadAll();
@@ -341,21 +345,21 @@ TEST_F(SignatureSheetTest, InkChoicesPersistAndReachEveryView)
 {
     auto o = open();
     Sheet& s = *o->sheet;
-    QTest::mouseClick(s.typeInks()->swatches()[1], Qt::LeftButton);
+    QTest::mouseClick(s.typePane()->inks()->swatches()[1], Qt::LeftButton);
     EXPECT_EQ(settings.string("SignatureInkHex"), QStringLiteral("#1D4ED8"));
     EXPECT_FALSE(settings.contains("SignatureCustomInk"));
-    EXPECT_TRUE(s.drawInks()->swatches()[1]->isSelected());
-    EXPECT_TRUE(s.imageInks()->swatches()[1]->isSelected());
-    EXPECT_EQ(s.canvas()->strokeColor(), QColor(0x1D, 0x4E, 0xD8));
+    EXPECT_TRUE(s.drawPane()->inks()->swatches()[1]->isSelected());
+    EXPECT_TRUE(s.imagePane()->inks()->swatches()[1]->isSelected());
+    EXPECT_EQ(s.drawPane()->canvas()->strokeColor(), QColor(0x1D, 0x4E, 0xD8));
 
     s.applyInk(QStringLiteral("#abcdef"), true);
     EXPECT_EQ(settings.string("SignatureCustomInk"), QStringLiteral("#abcdef"));
-    EXPECT_TRUE(s.drawInks()->customSwatch()->isSelected());
-    EXPECT_EQ(s.typeInks()->customSwatch()->hex().value_or(""), QStringLiteral("#ABCDEF"));
+    EXPECT_TRUE(s.drawPane()->inks()->customSwatch()->isSelected());
+    EXPECT_EQ(s.typePane()->inks()->customSwatch()->hex().value_or(""), QStringLiteral("#ABCDEF"));
 
     s.setWeight(0);
     EXPECT_EQ(settings.integer("SignatureWeightIndex"), 0);
-    EXPECT_DOUBLE_EQ(s.canvas()->lineWidth(), 1.7);
+    EXPECT_DOUBLE_EQ(s.drawPane()->canvas()->lineWidth(), 1.7);
 }
 
 TEST_F(SignatureSheetTest, KeyboardShortcuts)
@@ -367,62 +371,64 @@ TEST_F(SignatureSheetTest, KeyboardShortcuts)
     drawStroke(s);
     EXPECT_FALSE(s.handleShortcut(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier));
     EXPECT_TRUE(s.handleShortcut(Qt::Key_Z, Qt::ControlModifier));
-    EXPECT_EQ(s.canvas()->strokes().size(), 1u);
+    EXPECT_EQ(s.drawPane()->canvas()->strokes().size(), 1u);
     EXPECT_FALSE(s.handleShortcut(Qt::Key_X, Qt::ControlModifier));
 
     EXPECT_TRUE(s.handleShortcut(Qt::Key_2, Qt::ControlModifier));
     EXPECT_EQ(s.tab(), Sheet::typeTab);
-    s.nameField()->editor()->setFocus();
+    s.typePane()->nameField()->editor()->setFocus();
     QApplication::processEvents();
-    if (QApplication::focusWidget() == s.nameField()->editor()) {
+    if (QApplication::focusWidget() == s.typePane()->nameField()->editor()) {
         EXPECT_FALSE(s.handleShortcut(Qt::Key_Z, Qt::ControlModifier)) << "Ctrl+Z edits the name";
         EXPECT_FALSE(s.handleShortcut(Qt::Key_V, Qt::ControlModifier)) << "Ctrl+V pastes text";
     }
     EXPECT_TRUE(s.handleShortcut(Qt::Key_1, Qt::ControlModifier)) << "tabs switch even while typing";
     EXPECT_EQ(s.tab(), Sheet::drawTab);
-    EXPECT_EQ(s.canvas()->strokes().size(), 1u);
+    EXPECT_EQ(s.drawPane()->canvas()->strokes().size(), 1u);
 }
 
 TEST_F(SignatureSheetTest, PastedPictureOpensTheImageTab)
 {
     auto o = open();
     Sheet& s = *o->sheet;
+    SignatureImagePane& pane = *s.imagePane();
     QGuiApplication::clipboard()->setText(QStringLiteral("just text"));
-    EXPECT_FALSE(s.pasteImage()) << "nothing to paste: the key goes on";
+    EXPECT_FALSE(pane.pasteImage()) << "nothing to paste: the key goes on";
     QGuiApplication::clipboard()->setImage(signaturePhoto(800, 500));
-    EXPECT_TRUE(s.pasteImage());
+    EXPECT_TRUE(pane.pasteImage());
     EXPECT_EQ(s.tab(), Sheet::imageTab);
     EXPECT_EQ(settings.integer("SignatureLastTab"), 2);
-    EXPECT_EQ(s.source().size(), QSize(800, 500));
-    EXPECT_TRUE(s.emptyPane()->isHidden());
-    EXPECT_FALSE(s.editPane()->isHidden());
+    EXPECT_EQ(pane.source().size(), QSize(800, 500));
+    EXPECT_TRUE(pane.emptyPane()->isHidden());
+    EXPECT_FALSE(pane.editPane()->isHidden());
 }
 
 TEST_F(SignatureSheetTest, ImageTabIssuesAndCommit)
 {
     auto o = open();
     Sheet& s = *o->sheet;
-    s.setSource(signaturePhoto(1000, 400));
-    EXPECT_FALSE(s.issue());
+    SignatureImagePane& pane = *s.imagePane();
+    pane.setSource(signaturePhoto(1000, 400));
+    EXPECT_FALSE(pane.issue());
 
     // Turning makes the long side 1000 high; a crop of 25 % leaves it under 300.
-    s.rotateImage();
-    EXPECT_EQ(s.cropView()->cropRect(), QRectF(0, 0, 1, 1));
-    s.setCrop(QRectF(0, 0, 0.2, 0.25));
-    EXPECT_EQ(s.issue(), SignatureImageProcessor::Issue::tooSmall);
-    EXPECT_FALSE(s.errorRow()->isHidden());
-    EXPECT_EQ(s.errorLabel()->text(), Strings::signatureImageTooSmall());
+    pane.rotateImage();
+    EXPECT_EQ(pane.cropView()->cropRect(), QRectF(0, 0, 1, 1));
+    pane.setCrop(QRectF(0, 0, 0.2, 0.25));
+    EXPECT_EQ(pane.issue(), SignatureImageProcessor::Issue::tooSmall);
+    EXPECT_FALSE(pane.errorRow()->isHidden());
+    EXPECT_EQ(pane.errorLabel()->text(), Strings::signatureImageTooSmall());
     EXPECT_FALSE(s.useButton()->isEnabled());
-    s.setCrop(QRectF(0, 0, 1, 1));
-    EXPECT_FALSE(s.issue());
-    EXPECT_TRUE(s.errorRow()->isHidden());
+    pane.setCrop(QRectF(0, 0, 1, 1));
+    EXPECT_FALSE(pane.issue());
+    EXPECT_TRUE(pane.errorRow()->isHidden());
 
     // Convert to the blue ink, then commit: a trimmed image, saved as PNG.
     s.applyInk(QStringLiteral("#1D4ED8"), false);
-    s.setKeepColor(false);
-    EXPECT_EQ(s.options().inkHex, QStringLiteral("#1D4ED8"));
-    EXPECT_EQ(s.colorMode()->selectedIndex(), 1);
-    EXPECT_FALSE(s.imageInks()->isHidden());
+    pane.setKeepColor(false);
+    EXPECT_EQ(pane.options().inkHex, QStringLiteral("#1D4ED8"));
+    EXPECT_EQ(pane.colorMode()->selectedIndex(), 1);
+    EXPECT_FALSE(pane.inks()->isHidden());
     s.commit();
     ASSERT_EQ(o->results.size(), 1u);
     const QImage image = o->results[0].image()->image;
@@ -442,19 +448,20 @@ TEST_F(SignatureSheetTest, InseparablePictureIsExplainedUntilRemovalIsOff)
 {
     auto o = open();
     Sheet& s = *o->sheet;
+    SignatureImagePane& pane = *s.imagePane();
     QImage grey(800, 500, QImage::Format_RGB32);
     grey.fill(QColor(110, 110, 110));
-    s.setSource(grey);
-    QTRY_VERIFY_WITH_TIMEOUT(!s.hasPendingPreview(), 2000);
-    s.waitForPreviewJobs();
-    QTRY_COMPARE_WITH_TIMEOUT(s.issue(), std::optional(SignatureImageProcessor::Issue::backgroundNotSeparated), 3000);
-    EXPECT_EQ(s.errorLabel()->text(), Strings::signatureImageNoBackground());
+    pane.setSource(grey);
+    QTRY_VERIFY_WITH_TIMEOUT(!pane.hasPendingPreview(), 2000);
+    pane.waitForPreviewJobs();
+    QTRY_COMPARE_WITH_TIMEOUT(pane.issue(), std::optional(SignatureImageProcessor::Issue::backgroundNotSeparated), 3000);
+    EXPECT_EQ(pane.errorLabel()->text(), Strings::signatureImageNoBackground());
     EXPECT_FALSE(s.useButton()->isEnabled());
 
-    s.removeToggle()->tapped(); // switch removal off
-    EXPECT_FALSE(s.options().removeBackground);
-    EXPECT_TRUE(s.strengthRow()->isHidden());
-    EXPECT_FALSE(s.issue());
+    pane.removeToggle()->tapped(); // switch removal off
+    EXPECT_FALSE(pane.options().removeBackground);
+    EXPECT_TRUE(pane.strengthRow()->isHidden());
+    EXPECT_FALSE(pane.issue());
     s.commit();
     ASSERT_EQ(o->results.size(), 1u);
     EXPECT_EQ(o->results[0].image()->image.size(), QSize(800, 500)) << "delivered as it is";
@@ -464,33 +471,35 @@ TEST_F(SignatureSheetTest, StrengthMovesAreCoalescedAndStalePreviewsDropped)
 {
     auto o = open();
     Sheet& s = *o->sheet;
-    s.setSource(signaturePhoto(600, 400));
-    QTRY_VERIFY_WITH_TIMEOUT(!s.hasPendingPreview(), 2000);
-    const int before = s.generation();
-    s.strengthChanged(0.2);
-    s.strengthChanged(0.3);
-    s.strengthChanged(0.9);
-    EXPECT_TRUE(s.hasPendingPreview());
-    EXPECT_EQ(s.generation(), before) << "no job until the slider rests";
-    EXPECT_EQ(s.strengthValue()->text(), QStringLiteral("90%"));
-    QTRY_VERIFY_WITH_TIMEOUT(!s.hasPendingPreview(), 2000);
-    EXPECT_EQ(s.generation(), before + 1);
-    s.waitForPreviewJobs();
-    QTRY_VERIFY_WITH_TIMEOUT(!s.cropView()->image().isNull(), 3000);
+    SignatureImagePane& pane = *s.imagePane();
+    pane.setSource(signaturePhoto(600, 400));
+    QTRY_VERIFY_WITH_TIMEOUT(!pane.hasPendingPreview(), 2000);
+    const int before = pane.generation();
+    pane.strengthChanged(0.2);
+    pane.strengthChanged(0.3);
+    pane.strengthChanged(0.9);
+    EXPECT_TRUE(pane.hasPendingPreview());
+    EXPECT_EQ(pane.generation(), before) << "no job until the slider rests";
+    EXPECT_EQ(pane.strengthValue()->text(), QStringLiteral("90%"));
+    QTRY_VERIFY_WITH_TIMEOUT(!pane.hasPendingPreview(), 2000);
+    EXPECT_EQ(pane.generation(), before + 1);
+    pane.waitForPreviewJobs();
+    QTRY_VERIFY_WITH_TIMEOUT(!pane.cropView()->image().isNull(), 3000);
 }
 
 TEST_F(SignatureSheetTest, UnreadableFileKeepsThePreviousPicture)
 {
     auto o = open();
     Sheet& s = *o->sheet;
-    s.setSource(signaturePhoto(600, 400));
+    SignatureImagePane& pane = *s.imagePane();
+    pane.setSource(signaturePhoto(600, 400));
     const QString bad = QDir(env.root()).filePath("broken.png");
     QFile f(bad);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("nope");
     f.close();
-    s.loadImageFile(bad);
-    EXPECT_EQ(s.source().size(), QSize(600, 400));
+    pane.loadImageFile(bad);
+    EXPECT_EQ(pane.source().size(), QSize(600, 400));
     const auto toasts = s.view()->findChildren<SigToastView*>();
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_EQ(toasts[0]->label()->text(), Strings::signatureImageLoadFailed());

@@ -1,4 +1,4 @@
-#include "signatures/SignatureCaptureViewController.h"
+#include "signatures/SignatureImagePane.h"
 
 #include "design/DSButton.h"
 #include "design/DSFont.h"
@@ -13,28 +13,26 @@
 #include "design/VexaIconView.h"
 #include "model/ModelHelpers.h"
 #include "platform/core/Paths.h"
-#include "platform/core/Settings.h"
 #include "signatures/SigCropView.h"
 #include "signatures/SigDropBox.h"
 #include "signatures/SigInkRow.h"
 #include "signatures/SigOverlayButton.h"
-#include "signatures/SigToastView.h"
 #include "signatures/SignatureImageDrag.h"
-#include "signatures/SignatureSheetKeys.h"
+#include "signatures/core/SavedSignature.h"
 #include "strings/Strings.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMimeData>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace davu {
-namespace keys = SignatureSheetKeys;
 using Processor = SignatureImageProcessor;
 
 namespace {
@@ -58,14 +56,53 @@ VexaIconView* icon(const QString& id, const DSColor& tint, int side)
 
 } // namespace
 
-void SignatureCaptureViewController::buildImagePane()
+SignatureImagePane::SignatureImagePane(const QString& inkHex, QWidget* parent)
+    : DSStackView(Orientation::vertical, parent), m_inkHex(inkHex),
+      m_queue(std::make_unique<SerialQueue>(QStringLiteral("vexa.signature.image.mac")))
 {
-    QPointer<SignatureCaptureViewController> weak(this);
-    auto openPanel = [weak] {
-        if (weak)
-            weak->openImagePanel();
-    };
+    m_pending.setSingleShot(true);
+    QObject::connect(&m_pending, &QTimer::timeout, this, [this] { startPreviewJob(); });
 
+    m_emptyPane = buildEmptyPane();
+    // Editing state: the crop view with its overlay buttons, and the controls.
+    auto* editRow = new QWidget();
+    auto* editLayout = new QHBoxLayout(editRow);
+    editLayout->setContentsMargins(0, 0, 0, 0);
+    editLayout->setSpacing(16);
+    editLayout->addWidget(buildCropView(), 0, Qt::AlignTop);
+    editLayout->addWidget(buildControls(), 0, Qt::AlignTop);
+    editLayout->addStretch(1);
+    auto* editPane = new DSStackView(Orientation::vertical);
+    editPane->setAlignment(Alignment::leading);
+    addFullWidthArrangedSubview(editRow, editPane);
+    m_editPane = editPane;
+
+    setAlignment(Alignment::leading);
+    addFullWidthArrangedSubview(m_emptyPane, this);
+    addFullWidthArrangedSubview(m_editPane, this);
+
+    setKeepColor(true);
+    updateStrengthLabel();
+    m_emptyPane->setVisible(m_source.isNull());
+    m_editPane->setVisible(!m_source.isNull());
+    updateImageIssue();
+}
+
+// ---- building ------------------------------------------------------------------
+
+QWidget* SignatureImagePane::buildEmptyPane()
+{
+    auto* emptyPane = new DSStackView(Orientation::vertical);
+    emptyPane->setSpacing(10);
+    emptyPane->setAlignment(Alignment::leading);
+    addFullWidthArrangedSubview(buildDropBox(), emptyPane);
+    addFullWidthArrangedSubview(buildTip(), emptyPane);
+    return emptyPane;
+}
+
+QWidget* SignatureImagePane::buildDropBox()
+{
+    QPointer<SignatureImagePane> weak(this);
     // Empty state inside the drop box.
     m_dropBox = new SigDropBox();
     auto* empty = new QVBoxLayout(m_dropBox);
@@ -81,7 +118,11 @@ void SignatureCaptureViewController::buildImagePane()
     empty->addWidget(body, 0, Qt::AlignHCenter);
     empty->addSpacing(6); // 14 after the body text
     auto* choose = new DSButton(Strings::signatureChooseFile(), QStringLiteral("sig-image"), DSButton::Style::primary,
-                                false, openPanel, 32);
+                                false, [weak] {
+                                    if (weak)
+                                        weak->openImagePanel();
+                                },
+                                32);
     empty->addWidget(choose, 0, Qt::AlignHCenter);
     empty->addWidget(textLabel(Strings::signatureImageFormatsMac(), 11.5, QFont::Normal, DSPalette::textTertiary()), 0,
                      Qt::AlignHCenter);
@@ -93,7 +134,11 @@ void SignatureCaptureViewController::buildImagePane()
         if (weak)
             weak->useDroppedImage(image);
     };
+    return m_dropBox;
+}
 
+QWidget* SignatureImagePane::buildTip()
+{
     auto* tip = new DSLayerView();
     tip->layer().setCornerRadius(10);
     ThemeCenter::shared().registerView(tip, QStringLiteral("tile"), [](QWidget* v) {
@@ -107,15 +152,12 @@ void SignatureCaptureViewController::buildImagePane()
     tipText->setLineBreak(DSLabel::LineBreak::wrap);
     tipText->setMaximumWidth(506);
     tipRow->addWidget(tipText, 1, Qt::AlignTop);
+    return tip;
+}
 
-    auto* emptyPane = new DSStackView(DSStackView::Orientation::vertical);
-    emptyPane->setSpacing(10);
-    emptyPane->setAlignment(DSStackView::Alignment::leading);
-    addFullWidthArrangedSubview(m_dropBox, emptyPane);
-    addFullWidthArrangedSubview(tip, emptyPane);
-    m_emptyPane = emptyPane;
-
-    // Editing state: the crop view with its overlay buttons, and the controls.
+QWidget* SignatureImagePane::buildCropView()
+{
+    QPointer<SignatureImagePane> weak(this);
     m_cropView = new SigCropView();
     m_cropView->setFixedSize(300, 226);
     m_cropView->onCropChange = [weak](const QRectF& crop) {
@@ -124,7 +166,10 @@ void SignatureCaptureViewController::buildImagePane()
     };
     m_cropView->onDropURL = m_dropBox->onDropURL;
     m_cropView->onDropImage = m_dropBox->onDropImage;
-    auto* replace = new SigOverlayButton(Strings::signatureReplaceImage(), QStringLiteral("sig-image"), openPanel);
+    auto* replace = new SigOverlayButton(Strings::signatureReplaceImage(), QStringLiteral("sig-image"), [weak] {
+        if (weak)
+            weak->openImagePanel();
+    });
     replace->setParent(m_cropView);
     replace->resize(replace->sizeHint());
     replace->move(8, m_cropView->height() - 8 - replace->height());
@@ -137,13 +182,12 @@ void SignatureCaptureViewController::buildImagePane()
     rotate->setAccessibleName(Strings::signatureRotate90());
     rotate->resize(rotate->sizeHint());
     rotate->move(m_cropView->width() - 8 - rotate->width(), m_cropView->height() - 8 - rotate->height());
+    return m_cropView;
+}
 
-    m_removeToggle = new DSToggleRow(Strings::signatureRemoveBackground(), Strings::signatureRemoveBackgroundHint(),
-                                     m_options.removeBackground, true, [weak](bool on) {
-                                         if (weak)
-                                             weak->setRemoveBackground(on);
-                                     });
-
+QWidget* SignatureImagePane::buildStrengthRow()
+{
+    QPointer<SignatureImagePane> weak(this);
     m_strengthSlider = new DSSliderCell();
     m_strengthSlider->setRange(0, 1);
     m_strengthSlider->setDoubleValue(m_options.strength);
@@ -155,27 +199,22 @@ void SignatureCaptureViewController::buildImagePane()
     m_strengthValue = textLabel(QString(), 12, QFont::DemiBold, DSPalette::accent());
     m_strengthValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_strengthValue->setFixedWidth(36);
-    auto* strengthRow = new DSStackView(DSStackView::Orientation::horizontal);
+    auto* strengthRow = new DSStackView(Orientation::horizontal);
     strengthRow->setSpacing(8);
-    strengthRow->setAlignment(DSStackView::Alignment::center);
+    strengthRow->setAlignment(Alignment::center);
     strengthRow->addArrangedSubview(textLabel(Strings::signatureStrength(), 12.5, QFont::Normal, DSPalette::textPrimary()));
     strengthRow->addArrangedSubview(m_strengthSlider);
     strengthRow->boxLayout()->setStretchFactor(m_strengthSlider, 1);
     strengthRow->addArrangedSubview(m_strengthValue);
     m_strengthRow = strengthRow;
+    return strengthRow;
+}
 
-    m_colorMode = new DSSegmentedView({{Strings::signatureKeepColor(), std::nullopt, std::nullopt},
-                                       {Strings::signatureToInk(), std::nullopt, std::nullopt}},
-                                      true, true);
-    m_colorMode->onSelect = [weak](int index) {
-        if (weak)
-            weak->setKeepColor(index == 0);
-    };
-    m_imageInks = new SigInkRow(false);
-
-    auto* errorRow = new DSStackView(DSStackView::Orientation::horizontal);
+QWidget* SignatureImagePane::buildErrorRow()
+{
+    auto* errorRow = new DSStackView(Orientation::horizontal);
     errorRow->setSpacing(6);
-    errorRow->setAlignment(DSStackView::Alignment::leading);
+    errorRow->setAlignment(Alignment::leading);
     errorRow->addArrangedSubview(icon(QStringLiteral("sig-warning"), DSPalette::danger(), 14));
     auto* errorLabel = textLabel(QString(), 12, QFont::Medium, DSPalette::danger());
     errorLabel->setLineBreak(DSLabel::LineBreak::wrap);
@@ -184,10 +223,31 @@ void SignatureCaptureViewController::buildImagePane()
     errorRow->addArrangedSubview(errorLabel);
     m_errorLabel = errorLabel;
     m_errorRow = errorRow;
+    return errorRow;
+}
 
-    auto* controls = new DSStackView(DSStackView::Orientation::vertical);
+QWidget* SignatureImagePane::buildControls()
+{
+    QPointer<SignatureImagePane> weak(this);
+    m_removeToggle = new DSToggleRow(Strings::signatureRemoveBackground(), Strings::signatureRemoveBackgroundHint(),
+                                     m_options.removeBackground, true, [weak](bool on) {
+                                         if (weak)
+                                             weak->setRemoveBackground(on);
+                                     });
+    QWidget* strengthRow = buildStrengthRow();
+    m_colorMode = new DSSegmentedView({{Strings::signatureKeepColor(), std::nullopt, std::nullopt},
+                                       {Strings::signatureToInk(), std::nullopt, std::nullopt}},
+                                      true, true);
+    m_colorMode->onSelect = [weak](int index) {
+        if (weak)
+            weak->setKeepColor(index == 0);
+    };
+    m_inks = new SigInkRow(false);
+    QWidget* errorRow = buildErrorRow();
+
+    auto* controls = new DSStackView(Orientation::vertical);
     controls->setSpacing(10);
-    controls->setAlignment(DSStackView::Alignment::leading);
+    controls->setAlignment(Alignment::leading);
     controls->setFixedWidth(244);
     addFullWidthArrangedSubview(m_removeToggle, controls);
     addFullWidthArrangedSubview(strengthRow, controls);
@@ -196,43 +256,22 @@ void SignatureCaptureViewController::buildImagePane()
     controls->addArrangedSubview(gap);
     controls->addArrangedSubview(makeCaptionLabel(Strings::signatureColor()));
     addFullWidthArrangedSubview(m_colorMode, controls);
-    controls->addArrangedSubview(m_imageInks);
+    controls->addArrangedSubview(m_inks);
     controls->addArrangedSubview(errorRow);
-
-    auto* editRow = new QWidget();
-    auto* editLayout = new QHBoxLayout(editRow);
-    editLayout->setContentsMargins(0, 0, 0, 0);
-    editLayout->setSpacing(16);
-    editLayout->addWidget(m_cropView, 0, Qt::AlignTop);
-    editLayout->addWidget(controls, 0, Qt::AlignTop);
-    editLayout->addStretch(1);
-    auto* editPane = new DSStackView(DSStackView::Orientation::vertical);
-    editPane->setAlignment(DSStackView::Alignment::leading);
-    addFullWidthArrangedSubview(editRow, editPane);
-    m_editPane = editPane;
-
-    auto* pane = new DSStackView(DSStackView::Orientation::vertical);
-    pane->setAlignment(DSStackView::Alignment::leading);
-    addFullWidthArrangedSubview(m_emptyPane, pane);
-    addFullWidthArrangedSubview(m_editPane, pane);
-    m_imagePane = pane;
-
-    setKeepColor(true);
-    updateStrengthLabel();
-    m_emptyPane->setVisible(m_source.isNull());
-    m_editPane->setVisible(!m_source.isNull());
-    updateImageIssue();
+    return controls;
 }
 
-void SignatureCaptureViewController::openImagePanel()
+// ---- where pictures come from --------------------------------------------------
+
+void SignatureImagePane::openImagePanel()
 {
-    if (!isViewLoaded() || !view()->window() || !view()->isVisible())
+    if (!window() || !isVisible())
         return;
-    auto* dialog = new QFileDialog(view()->window());
+    auto* dialog = new QFileDialog(window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.heic *.heif *.pdf *.tif *.tiff)"));
-    QPointer<SignatureCaptureViewController> weak(this);
+    QPointer<SignatureImagePane> weak(this);
     QObject::connect(dialog, &QFileDialog::fileSelected, this, [weak](const QString& path) {
         if (weak && !path.isEmpty())
             weak->loadImageFile(path);
@@ -240,7 +279,7 @@ void SignatureCaptureViewController::openImagePanel()
     dialog->open();
 }
 
-bool SignatureCaptureViewController::pasteImage()
+bool SignatureImagePane::pasteImage()
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data)
@@ -262,59 +301,55 @@ bool SignatureCaptureViewController::pasteImage()
     return true;
 }
 
-void SignatureCaptureViewController::loadImageFile(const QString& path)
+void SignatureImagePane::loadImageFile(const QString& path)
 {
     const QImage loaded = Processor::load(path);
     if (loaded.isNull()) {
-        if (isViewLoaded())
-            SigToastView::show(view(), Strings::signatureImageLoadFailed(), std::nullopt, nullptr, nullptr, 76, 2.5);
+        emit imageUnreadable();
         return;
     }
     setSource(loaded);
 }
 
-void SignatureCaptureViewController::useDroppedImage(const QImage& image)
+void SignatureImagePane::useDroppedImage(const QImage& image)
 {
     const QImage bitmap = Processor::bitmap(image);
     if (!bitmap.isNull())
         setSource(bitmap);
 }
 
-void SignatureCaptureViewController::setSource(const QImage& image)
+void SignatureImagePane::setSource(const QImage& image)
 {
     m_source = image;
-    m_options.crop = Processor::Options::unitCrop();
+    m_options.crop = Options::unitCrop();
     m_options.quarterTurns = 0;
     m_previewIssue.reset();
-    m_cropView->setCropRect(Processor::Options::unitCrop());
+    m_cropView->setCropRect(Options::unitCrop());
     m_cropView->setImage(QImage());
-    if (m_tab != imageTab) {
-        m_tab = imageTab;
-        showTabPanes();
-        Settings::shared().setInteger(keys::lastTab, imageTab);
-        refreshUseButton();
-    }
+    emit sourceTaken();
     m_emptyPane->setVisible(false);
     m_editPane->setVisible(true);
     updateImageIssue();
     scheduleImageProcessing(0);
 }
 
-void SignatureCaptureViewController::setCrop(const QRectF& crop)
+// ---- the controls ----------------------------------------------------------------
+
+void SignatureImagePane::setCrop(const QRectF& crop)
 {
     m_options.crop = crop;
     updateImageIssue();
 }
 
-void SignatureCaptureViewController::rotateImage()
+void SignatureImagePane::rotateImage()
 {
     m_options.quarterTurns = (m_options.quarterTurns + 1) % 4;
-    m_options.crop = Processor::Options::unitCrop();
-    m_cropView->setCropRect(Processor::Options::unitCrop());
+    m_options.crop = Options::unitCrop();
+    m_cropView->setCropRect(Options::unitCrop());
     scheduleImageProcessing(0);
 }
 
-void SignatureCaptureViewController::setRemoveBackground(bool on)
+void SignatureImagePane::setRemoveBackground(bool on)
 {
     m_options.removeBackground = on;
     m_strengthRow->setVisible(on);
@@ -323,61 +358,86 @@ void SignatureCaptureViewController::setRemoveBackground(bool on)
     scheduleImageProcessing(0);
 }
 
-void SignatureCaptureViewController::strengthChanged(double value)
+void SignatureImagePane::strengthChanged(double value)
 {
     m_options.strength = value;
     updateStrengthLabel();
     scheduleImageProcessing(0.12);
 }
 
-void SignatureCaptureViewController::updateStrengthLabel()
+void SignatureImagePane::updateStrengthLabel()
 {
     const QString text = QString::number(std::lround(m_options.strength * 100)) + QLatin1Char('%');
     m_strengthValue->setText(text);
     m_strengthSlider->setAccessibleDescription(text);
 }
 
-void SignatureCaptureViewController::setKeepColor(bool keep)
+void SignatureImagePane::setKeepColor(bool keep)
 {
     m_options.inkHex = keep ? std::nullopt : std::optional<QString>(m_inkHex);
     m_colorMode->setSelectedIndex(keep ? 0 : 1);
-    m_imageInks->setVisible(!keep);
+    m_inks->setVisible(!keep);
     if (!m_source.isNull())
         scheduleImageProcessing(0);
 }
 
-void SignatureCaptureViewController::scheduleImageProcessing(double delaySeconds)
+void SignatureImagePane::followInk(const QString& hex)
 {
-    if (m_source.isNull() || m_ended)
+    m_inkHex = hex;
+    const bool converts = m_options.inkHex.has_value();
+    m_colorMode->setSelectedIndex(converts ? 1 : 0);
+    if (converts) {
+        m_options.inkHex = hex;
+        scheduleImageProcessing(0);
+    }
+}
+
+// ---- preview and issue -----------------------------------------------------------
+
+void SignatureImagePane::scheduleImageProcessing(double delaySeconds)
+{
+    if (m_source.isNull() || m_stopped)
         return;
     m_pending.stop();
     m_pending.start(int(std::lround(delaySeconds * 1000)));
 }
 
-void SignatureCaptureViewController::startPreviewJob()
+void SignatureImagePane::startPreviewJob()
 {
-    if (m_source.isNull() || m_ended)
+    if (m_source.isNull() || m_stopped)
         return;
     const int g = ++m_generation;
-    Processor::Options preview = m_options;
+    Options preview = m_options;
     // The preview always shows the whole picture; the crop view draws the crop over it.
-    preview.crop = Processor::Options::unitCrop();
+    preview.crop = Options::unitCrop();
     const QImage source = m_source;
-    QPointer<SignatureCaptureViewController> weak(this);
+    QPointer<SignatureImagePane> weak(this);
     m_queue->async(
         this, [source, preview] { return Processor::process(source, preview, false); },
         [weak, g](Processor::Result result) {
-            if (!weak || g != weak->m_generation || weak->m_ended)
+            if (!weak || g != weak->m_generation || weak->m_stopped)
                 return;
             weak->m_cropView->setImage(result.image);
-            weak->m_previewIssue = result.issue == Processor::Issue::backgroundNotSeparated
-                                       ? std::optional<Processor::Issue>(Processor::Issue::backgroundNotSeparated)
+            weak->m_previewIssue = result.issue == Issue::backgroundNotSeparated
+                                       ? std::optional<Issue>(Issue::backgroundNotSeparated)
                                        : std::nullopt;
             weak->updateImageIssue();
         });
 }
 
-void SignatureCaptureViewController::updateImageIssue()
+void SignatureImagePane::waitForPreviewJobs()
+{
+    m_queue->waitForDone();
+}
+
+void SignatureImagePane::stop()
+{
+    m_stopped = true;
+    m_pending.stop();
+    m_queue->invalidate();
+}
+
+void SignatureImagePane::updateImageIssue()
 {
     m_issue.reset();
     if (!m_source.isNull()) {
@@ -385,21 +445,28 @@ void SignatureCaptureViewController::updateImageIssue()
         if (m_options.quarterTurns % 2 != 0)
             std::swap(W, H);
         if (std::max(m_options.crop.width() * W, m_options.crop.height() * H) < Processor::minLongSide)
-            m_issue = Processor::Issue::tooSmall;
-        else if (m_options.removeBackground && m_previewIssue == Processor::Issue::backgroundNotSeparated)
-            m_issue = Processor::Issue::backgroundNotSeparated;
+            m_issue = Issue::tooSmall;
+        else if (m_options.removeBackground && m_previewIssue == Issue::backgroundNotSeparated)
+            m_issue = Issue::backgroundNotSeparated;
     }
-    if (m_issue == Processor::Issue::tooSmall)
+    if (m_issue == Issue::tooSmall)
         m_errorLabel->setText(Strings::signatureImageTooSmall());
-    else if (m_issue == Processor::Issue::backgroundNotSeparated)
+    else if (m_issue == Issue::backgroundNotSeparated)
         m_errorLabel->setText(Strings::signatureImageNoBackground());
     else
         m_errorLabel->setText(QString());
     m_errorRow->setVisible(m_issue.has_value());
-    refreshUseButton();
+    emit issueChanged();
 }
 
-std::optional<SignatureCaptureResult> SignatureCaptureViewController::commitImage(bool save)
+bool SignatureImagePane::canUse() const
+{
+    return !m_source.isNull() && !m_issue;
+}
+
+// ---- commit ----------------------------------------------------------------------
+
+std::optional<SignatureCaptureResult> SignatureImagePane::commitImage(bool save)
 {
     if (m_source.isNull())
         return std::nullopt;
