@@ -1,5 +1,7 @@
 #include "platform/core/PlatformModule.h"
 
+#include "platform/core/Log.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -60,8 +62,11 @@ void* PlatformModule::entry(const char* module, const char* symbol, QString* err
     static QHash<QByteArray, Loaded> modules;
     std::lock_guard<std::mutex> guard(lock());
     auto it = modules.find(module);
-    if (it == modules.end())
+    if (it == modules.end()) {
         it = modules.insert(module, load(module)); // a failure is remembered too
+        if (!it->handle)
+            davuLog("[Module]", "%s: %s", module, qPrintable(it->error));
+    }
     void* found = it->handle ? dlsym(it->handle, symbol) : nullptr;
     if (!found && error)
         *error = it->handle ? QStringLiteral("%1 has no %2").arg(QLatin1String(module), QLatin1String(symbol)) : it->error;
