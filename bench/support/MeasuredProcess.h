@@ -10,9 +10,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -27,6 +30,41 @@ struct Measured {
     double peakMiB = 0;
     bool ok() const { return seconds >= 0; }
 };
+
+// Keeps this benchmark and every process it starts on the same two cores
+// (DAVU_BENCH_CPUS="2,3" names them; by default the last two this process
+// may use), so that both sides of a comparison get the same processors
+// whatever else the machine runs. Says which on standard output.
+inline void pinToTwoCores()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return;
+    std::vector<int> chosen;
+    if (const char* wanted = std::getenv("DAVU_BENCH_CPUS")) {
+        for (const QByteArray& part : QByteArray(wanted).split(',')) {
+            bool ok = false;
+            const int cpu = part.trimmed().toInt(&ok);
+            if (ok && cpu >= 0 && cpu < CPU_SETSIZE)
+                chosen.push_back(cpu);
+        }
+    } else {
+        for (int cpu = CPU_SETSIZE - 1; cpu >= 0 && chosen.size() < 2; --cpu)
+            if (CPU_ISSET(cpu, &allowed))
+                chosen.insert(chosen.begin(), cpu);
+    }
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int cpu : chosen)
+        CPU_SET(cpu, &set);
+    if (chosen.empty() || sched_setaffinity(0, sizeof set, &set) != 0) {
+        std::printf("not pinned: both sides share whatever cores the machine gives\n");
+        return;
+    }
+    std::printf("pinned with every process it starts to cores %d%s\n", chosen.front(),
+                chosen.size() > 1 ? qPrintable(QStringLiteral(",%1").arg(chosen.back())) : "");
+}
 
 // Runs `program` with `args`, its output thrown away, to its end.
 inline Measured runMeasured(const QString& program, const QStringList& args)
@@ -72,17 +110,23 @@ struct Comparison {
     bool ok = false;
 };
 
-// Runs the two in turn, `runs` pairs, after one warm-up pair.
+// Runs the two in turn, `runs` pairs, after one warm-up pair; `before`
+// (when given) runs before every run of either side, to clear outputs.
 inline Comparison compare(const QString& ours, const QStringList& oursArgs, const QString& theirs,
-                          const QStringList& theirsArgs, int runs)
+                          const QStringList& theirsArgs, int runs, const std::function<void()>& before = {})
 {
     Comparison c;
-    runMeasured(ours, oursArgs);
-    runMeasured(theirs, theirsArgs);
+    auto run = [&before](const QString& program, const QStringList& args) {
+        if (before)
+            before();
+        return runMeasured(program, args);
+    };
+    run(ours, oursArgs);
+    run(theirs, theirsArgs);
     std::vector<double> a, b, r, pa, pb;
     for (int i = 0; i < runs; ++i) {
-        const Measured x = runMeasured(ours, oursArgs);
-        const Measured y = runMeasured(theirs, theirsArgs);
+        const Measured x = run(ours, oursArgs);
+        const Measured y = run(theirs, theirsArgs);
         if (!x.ok() || !y.ok())
             return c;
         a.push_back(x.seconds);

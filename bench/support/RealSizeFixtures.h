@@ -99,7 +99,8 @@ doc.save(out, "compress");
 
 // One page holding `count` annotations of a cycle of kinds, made by MuPDF
 // with its own appearances; the annotations are indirect objects and the
-// page's /Annots is an indirect array, as MuPDF writes it.
+// page's /Annots is an indirect array, as MuPDF writes it. 20,000 take a
+// few seconds.
 inline bool makeForeignAnnotations(const QString& dir, const QString& out, int count)
 {
     const QString mutool = mutoolPath();
@@ -109,13 +110,21 @@ inline bool makeForeignAnnotations(const QString& dir, const QString& out, int c
     QFile js(script);
     if (!js.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
+    // MuPDF makes the annotations of the first 140 (every kind at many
+    // places) with their appearances on a page of their own; the rest are
+    // copies of those objects, each its own object with its own contents.
+    // Made one by one on one page, MuPDF's appearance update grows with the
+    // annotations already there, and compressing thousands of small streams
+    // takes it minutes: 20,000 took longer than the maker waits.
     js.write(R"JS(
 var out = scriptArgs[0], count = parseInt(scriptArgs[1]);
 var doc = new PDFDocument();
 doc.insertPage(-1, doc.addPage([0, 0, 612, 792], 0, doc.addObject({}), "BT /Helv 12 Tf 72 720 Td (Annotated) Tj ET"));
-var page = doc.loadPage(0);
+doc.insertPage(-1, doc.addPage([0, 0, 612, 792], 0, doc.addObject({}), ""));
 var kinds = ["Square", "Circle", "Ink", "Highlight", "FreeText", "Line", "Text"];
-for (var i = 0; i < count; ++i) {
+var made = Math.min(count, 140);
+var page = doc.loadPage(1);
+for (var i = 0; i < made; ++i) {
   var x = 20 + (i % 50) * 11, y = 20 + Math.floor(i / 50) % 70 * 10;
   var kind = kinds[i % kinds.length];
   var a = page.createAnnotation(kind);
@@ -132,9 +141,19 @@ for (var i = 0; i < count; ++i) {
     a.setLine([x, y], [x + 10, y + 8]);
   a.update();
 }
-var pageObj = doc.findPage(0);
-pageObj.put("Annots", doc.addObject(pageObj.get("Annots")));
-doc.save(out, "compress");
+var templates = doc.findPage(1).get("Annots");
+var target = doc.findPage(0);
+var annots = doc.newArray();
+for (var i = 0; i < count; ++i) {
+  var copy = doc.newDictionary();
+  templates.get(i % made).forEach(function (key, value) { copy.put(key, value); });
+  copy.put("Contents", "Comment " + i);
+  copy.put("P", target);
+  annots.push(doc.addObject(copy));
+}
+target.put("Annots", doc.addObject(annots));
+doc.deletePage(1);
+doc.save(out, "garbage");
 )JS");
     js.close();
     QProcess process;
