@@ -71,13 +71,14 @@ inline QStringList typesetManualPages(const QString& dir, int count)
 }
 
 // Pages first … first+count-1 of `source` rendered by Ghostscript as grey
-// JPEGs at `dpi` into `dir`: pages as a scanner delivers them.
-inline QStringList scannedPages(const QString& dir, const QString& source, int first, int count, int dpi = 200)
+// JPEGs at `dpi` and `quality` into `dir`: pages as a scanner delivers them.
+inline QStringList scannedPages(const QString& dir, const QString& source, int first, int count, int dpi = 200,
+                                int quality = 80)
 {
     const QString pattern = dir + QStringLiteral("/scan-%03d.jpg");
     if (!runWholeProcess(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
                                                 QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=jpeggray"),
-                                                QStringLiteral("-r%1").arg(dpi), QStringLiteral("-dJPEGQ=80"),
+                                                QStringLiteral("-r%1").arg(dpi), QStringLiteral("-dJPEGQ=%1").arg(quality),
                                                 QStringLiteral("-dFirstPage=%1").arg(first),
                                                 QStringLiteral("-dLastPage=%1").arg(first + count - 1),
                                                 QStringLiteral("-sOutputFile=") + pattern, source})

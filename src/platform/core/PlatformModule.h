@@ -33,3 +33,12 @@ public:
 };
 
 } // namespace davu
+
+// In a module: its one entry point, `Interface* name()`, handing out the
+// module's single Implementation.
+#define DAVU_MODULE_ENTRY(name, Interface, Implementation)                                                              \
+    extern "C" __attribute__((visibility("default"))) Interface* name()                                                \
+    {                                                                                                                  \
+        static Implementation instance;                                                                                \
+        return &instance;                                                                                              \
+    }

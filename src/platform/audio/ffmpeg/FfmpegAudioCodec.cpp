@@ -1,5 +1,6 @@
 // The audio codec module's entry point.
 #include "platform/audio/ffmpeg/FfmpegAudio.h"
+#include "platform/core/PlatformModule.h"
 
 namespace davu {
 
@@ -22,8 +23,4 @@ public:
 
 } // namespace davu
 
-extern "C" __attribute__((visibility("default"))) davu::AudioCodec* davuAudioCodec()
-{
-    static davu::FfmpegAudioCodec codec;
-    return &codec;
-}
+DAVU_MODULE_ENTRY(davuAudioCodec, davu::AudioCodec, davu::FfmpegAudioCodec)

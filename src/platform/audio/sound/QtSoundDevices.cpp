@@ -1,6 +1,7 @@
 // The sound device module: the default input and output through Qt Multimedia.
 #include "platform/audio/SoundDevices.h"
 #include "platform/audio/sound/MicrophoneInput.h"
+#include "platform/core/PlatformModule.h"
 
 #include <QAudioDevice>
 #include <QAudioSink>
@@ -54,8 +55,4 @@ public:
 
 } // namespace davu
 
-extern "C" __attribute__((visibility("default"))) davu::SoundDevices* davuSoundDevices()
-{
-    static davu::QtSoundDevices devices;
-    return &devices;
-}
+DAVU_MODULE_ENTRY(davuSoundDevices, davu::SoundDevices, davu::QtSoundDevices)

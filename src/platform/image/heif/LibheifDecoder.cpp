@@ -1,5 +1,6 @@
 // The HEIF module: HEIC and HEIF pictures through libheif.
 #include "platform/image/HeifDecoder.h"
+#include "platform/core/PlatformModule.h"
 
 #include <libheif/heif.h>
 
@@ -66,8 +67,4 @@ public:
 
 } // namespace davu
 
-extern "C" __attribute__((visibility("default"))) davu::HeifDecoder* davuHeifDecoder()
-{
-    static davu::LibheifDecoder decoder;
-    return &decoder;
-}
+DAVU_MODULE_ENTRY(davuHeifDecoder, davu::HeifDecoder, davu::LibheifDecoder)

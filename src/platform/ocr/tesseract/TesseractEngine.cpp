@@ -1,5 +1,6 @@
 // The recognition module: Tesseract's LSTM engine with its word dictionaries.
 #include "platform/ocr/RecognitionEngine.h"
+#include "platform/core/PlatformModule.h"
 
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
@@ -105,8 +106,4 @@ public:
 
 } // namespace davu
 
-extern "C" __attribute__((visibility("default"))) davu::RecognitionEngine* davuRecognitionEngine()
-{
-    static davu::TesseractEngine engine;
-    return &engine;
-}
+DAVU_MODULE_ENTRY(davuRecognitionEngine, davu::RecognitionEngine, davu::TesseractEngine)
