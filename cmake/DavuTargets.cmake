@@ -351,3 +351,35 @@ add_library(davu_qt_test INTERFACE)
 target_link_libraries(davu_qt_test INTERFACE "$<LINK_ONLY:Qt6::Test>")
 target_include_directories(davu_qt_test INTERFACE "$<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>")
 target_compile_definitions(davu_qt_test INTERFACE QT_TESTLIB_LIB)
+
+# Modules: the code that needs a large system library only some work uses
+# (text recognition, audio, HEIF pictures, charts) is built as a shared
+# module that the program loads when that work first runs
+# (platform/core/PlatformModule), so no process pays at start for libraries
+# it may never call. They sit in one folder of the build tree, beside the
+# program when installed.
+set(DAVU_MODULE_DIR "${CMAKE_BINARY_DIR}/lib/davuror")
+set(DAVU_MODULE_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/davuror")
+file(RELATIVE_PATH DAVU_MODULE_RELATIVE_DIR "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${DAVU_MODULE_INSTALL_DIR}")
+
+# davu_module(<name> DIR <folder> [FOR <static library>] DEPS <targets...>):
+# lib<name>.so from the folder's sources. It links only system libraries and
+# Qt (never our static libraries, whose state would be doubled); FOR names
+# the library whose users need it built.
+function(davu_module name)
+  cmake_parse_arguments(ARG "" "DIR;FOR" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h")
+  add_library(${name} MODULE ${srcs})
+  davu_track_sources(${name} ${srcs})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${DAVU_MODULE_DIR}"
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/src")
+  target_compile_options(${name} PRIVATE ${DAVU_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  # Everything it uses resolved at link time, from the libraries it names.
+  target_link_options(${name} PRIVATE -Wl,-z,defs -Wl,--as-needed -Wl,-O1)
+  if(ARG_FOR)
+    add_dependencies(${ARG_FOR} ${name})
+  endif()
+  install(TARGETS ${name} LIBRARY DESTINATION ${DAVU_MODULE_INSTALL_DIR})
+endfunction()

@@ -9,3 +9,10 @@ if(DAVU_LLD)
     add_link_options(-fuse-ld=lld)
   endif()
 endif()
+
+# Start-up: every library a program names is loaded and relocated before
+# main, whether its code is called or not. Name only those whose symbols are
+# used, optimise the symbol hash tables for the loader, and use the GNU hash
+# style it looks symbols up fastest in. Binding stays lazy: a symbol is
+# looked up on its first call, not all of them at start.
+add_link_options(LINKER:--as-needed LINKER:-O1 LINKER:--hash-style=gnu)

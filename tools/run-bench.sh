@@ -2,11 +2,13 @@
 # Runs every benchmark executable in the build tree, one after another.
 # bench_launch times whole programs on an X server of its own against the
 # readers people use on Linux; those readers (and xdotool, which types the
-# Page Downs) are installed here for the benchmarks only, never for tests;
-# so is GNU time, which reports the peak memory of the programs compared.
+# Page Downs) are installed here for the benchmarks only, never for tests,
+# as are GNU time, which reports the peak memory of the programs compared,
+# the real documents the tool rows run on (the R manuals, typeset by pdfTeX)
+# and groff, which typesets manual pages for them.
 set -euo pipefail
 build=${1:-build}
-readers=(evince zathura zathura-pdf-poppler qpdfview xdotool xvfb dbus time)
+readers=(evince zathura zathura-pdf-poppler qpdfview xdotool xvfb dbus time r-doc-pdf groff)
 missing=()
 for p in "${readers[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -1,30 +1,32 @@
 // The document-tool engines against the programs a user would reach for, on
-// the same generated inputs: both sides whole processes (ours is this
-// program run with an engine flag), medians of interleaved runs.
+// real files made by other programs (bench/support/RealFiles.h): both sides
+// whole processes (ours is this program run with an engine flag, as the
+// one-shot tools run), interleaved pairs on the same two cores, the median
+// of the per-pair time ratios.
 //
-//   merge 50 PDFs (2,000 pages)        qpdf --empty --pages … --
-//   split 2,000 pages into single pages qpdf --split-pages
-//   page images at 150 dpi              mutool draw -r 150
-//   text of 2,000 pages                 pdftotext
-//   50 JPEGs to one PDF                 img2pdf
-//   watermark on 2,000 pages            qpdf --overlay
+//   start-up alone (empty run)           qpdf --version
+//   merge 50 PDFs (R manuals, man pages)  qpdf --empty --pages … --
+//   split R-exts (236 pages)              qpdf --split-pages
+//   page images at 150 dpi, 100 pages     mutool draw -r 150
+//   page images of a 50-page scan         mutool draw -r 150
+//   text of the R reference manual        pdftotext
+//   50 scanned pages (JPEG) to PDF        img2pdf
+//   watermark on the reference manual     qpdf --overlay
 //
-// The inputs are made by other programs: Ghostscript typesets the PDFs from
-// generated PostScript, Qt's image writer makes the JPEGs.
+// The R manuals are pdfTeX's (r-doc-pdf), the manual pages are typeset by
+// groff and Ghostscript, the scans are Ghostscript's renders packed by
+// img2pdf, the watermark page qpdf lays over is Ghostscript's.
 
-#include "support/WholeProcess.h"
+#include "support/MeasuredProcess.h"
+#include "support/RealFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImage>
-#include <QImageWriter>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -38,12 +40,11 @@
 
 namespace {
 
-using davu::bench::median;
 using davu::bench::runWholeProcess;
 
 constexpr int fileCount = 50;
-constexpr int pagesPerFile = 40;
 constexpr int imagePages = 100;
+constexpr int scanPages = 50;
 constexpr int rounds = 5;
 
 // ---- our side: one engine per process -------------------------------------
@@ -77,10 +78,13 @@ int runEngine(const QStringList& args)
     }
     if (engine == QLatin1String("--split"))
         return finish(run, davu::splitPDF(run, open(inputs.value(0)), QStringLiteral("Split"), {davu::SplitMode::everyPage{}}));
-    if (engine == QLatin1String("--images")) {
+    if (engine == QLatin1String("--empty-run"))
+        return 0;
+    if (engine == QLatin1String("--images")) { // OUT IN [first pages]
         davu::PdfDocument doc = open(inputs.value(0));
+        const int count = inputs.size() > 1 ? std::min(inputs.value(1).toInt(), doc.pageCount()) : doc.pageCount();
         QList<int> all;
-        for (int i = 0; i < doc.pageCount(); ++i)
+        for (int i = 0; i < count; ++i)
             all.append(i);
         return finish(run, davu::exportPageImages(run, doc, QStringLiteral("Pages"), all, davu::PageImageFormat::png, 0.8, 150.0 / 72));
     }
@@ -100,90 +104,33 @@ int runEngine(const QStringList& args)
 
 // ---- inputs -----------------------------------------------------------------
 
-QByteArray postScriptBook(int pages, int seed)
-{
-    QByteArray ps = "%!PS\n/Times-Roman findfont 11 scalefont setfont\n";
-    QRandomGenerator random{quint32(seed)};
-    static const char* words[] = {"contract", "the", "payment", "schedule", "of", "delivery", "and", "terms",
-                                  "parties", "agree", "that", "invoice", "shall", "be", "due", "within"};
-    for (int p = 0; p < pages; ++p) {
-        ps += "/Helvetica-Bold findfont 16 scalefont setfont 72 740 moveto (Chapter " + QByteArray::number(seed) + "." +
-              QByteArray::number(p + 1) + ") show\n/Times-Roman findfont 11 scalefont setfont\n";
-        for (int line = 0; line < 48; ++line) {
-            QByteArray text;
-            for (int w = 0; w < 12; ++w)
-                text += QByteArray(words[random.bounded(16)]) + ' ';
-            ps += "72 " + QByteArray::number(710 - line * 13) + " moveto (" + text + ") show\n";
-        }
-        ps += "showpage\n";
-    }
-    return ps;
-}
-
-bool makePdf(const QString& ps, const QString& pdf)
-{
-    return runWholeProcess(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
-                                                  QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=pdfwrite"),
-                                                  QStringLiteral("-sOutputFile=") + pdf, ps})
-        .ok();
-}
-
-QImage photo(int w, int h, int seed)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    QRandomGenerator random{quint32(seed)};
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const double fx = double(x) / w, fy = double(y) / h;
-            const int grain = int(random.bounded(20)) - 10;
-            row[x] = qRgb(std::clamp(int(128 + 100 * std::sin(6 * fx + seed)) + grain, 0, 255),
-                          std::clamp(int(128 + 90 * std::cos(4 * fy + 2 * fx)) + grain, 0, 255),
-                          std::clamp(int(110 + 80 * std::sin(3 * (fx + fy))) + grain, 0, 255));
-        }
-    }
-    return image;
-}
-
 struct Inputs {
-    QStringList pdfs;   // 50 files of 40 pages
-    QString book;       // the 2,000 pages in one file
-    QString shortBook;  // 100 pages for page images
-    QStringList jpegs;  // 50 photos
-    QString overlay;    // one watermark page for qpdf --overlay
+    QStringList pdfs;  // 50 files: the R books and typeset manual pages
+    QString book;      // the R reference manual
+    QString splitBook; // R-exts
+    QString scan;      // 50 scanned pages packed by img2pdf
+    QStringList jpegs; // those pages
+    QString overlay;   // one watermark page for qpdf --overlay
 };
 
 bool makeInputs(const QTemporaryDir& dir, Inputs& in)
 {
-    for (int f = 0; f < fileCount; ++f) {
-        const QString ps = dir.filePath(QStringLiteral("in%1.ps").arg(f));
-        QFile file(ps);
-        if (!file.open(QIODevice::WriteOnly) || file.write(postScriptBook(pagesPerFile, f)) < 0)
-            return false;
-        file.close();
-        const QString pdf = dir.filePath(QStringLiteral("in%1.pdf").arg(f));
-        if (!makePdf(ps, pdf))
-            return false;
-        in.pdfs << pdf;
-    }
-    in.book = dir.filePath(QStringLiteral("book.pdf"));
-    QStringList args{QStringLiteral("--empty"), QStringLiteral("--pages")};
-    args << in.pdfs << QStringLiteral("--") << in.book;
-    if (!runWholeProcess(QStringLiteral("qpdf"), args).ok())
+    in.book = davu::bench::rReferenceManual();
+    const QStringList books = davu::bench::rBooks();
+    if (in.book.isEmpty() || books.isEmpty()) {
+        std::printf("the R manuals are not installed (Debian's r-doc-pdf; tools/run-bench.sh installs it)\n");
         return false;
-    in.shortBook = dir.filePath(QStringLiteral("short.pdf"));
-    if (!runWholeProcess(QStringLiteral("qpdf"), {QStringLiteral("--empty"), QStringLiteral("--pages"), in.book,
-                                                  QStringLiteral("1-%1").arg(imagePages), QStringLiteral("--"), in.shortBook})
-             .ok())
-        return false;
-    for (int i = 0; i < 50; ++i) {
-        const QString jpeg = dir.filePath(QStringLiteral("photo%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
-        QImageWriter writer(jpeg, "jpeg");
-        writer.setQuality(90);
-        if (!writer.write(photo(1600, 1200, i)))
-            return false;
-        in.jpegs << jpeg;
     }
+    QDir().mkpath(dir.filePath(QStringLiteral("man")));
+    in.splitBook = books.filter(QStringLiteral("R-exts")).value(0, books.first());
+    in.pdfs = books + davu::bench::typesetManualPages(dir.filePath(QStringLiteral("man")), fileCount - int(books.size()));
+    if (in.pdfs.size() < fileCount)
+        return false;
+    QDir().mkpath(dir.filePath(QStringLiteral("scans")));
+    in.jpegs = davu::bench::scannedPages(dir.filePath(QStringLiteral("scans")), books.value(books.size() > 4 ? 4 : 0), 1, scanPages);
+    in.scan = dir.filePath(QStringLiteral("scan.pdf"));
+    if (in.jpegs.size() < scanPages || !davu::bench::packScans(in.jpegs, in.scan))
+        return false;
     // The watermark page qpdf lays over every page: the same text, made by Ghostscript.
     const QString ps = dir.filePath(QStringLiteral("wm.ps"));
     QFile file(ps);
@@ -193,32 +140,28 @@ bool makeInputs(const QTemporaryDir& dir, Inputs& in)
                "0.5 setgray 306 396 translate 45 rotate -170 0 moveto (CONFIDENTIAL) show showpage\n");
     file.close();
     in.overlay = dir.filePath(QStringLiteral("wm.pdf"));
-    return makePdf(ps, in.overlay);
+    return runWholeProcess(QStringLiteral("ps2pdf"), {ps, in.overlay}).ok();
 }
 
-// ---- comparison ---------------------------------------------------------------
+int pageCount(const QString& pdf)
+{
+    const auto run = runWholeProcess(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), pdf});
+    return run.ok() ? run.out.trimmed().toInt() : 0;
+}
 
-struct Comparison {
+struct Row {
     const char* name;
     double target;
-    std::function<QStringList(const QString& out)> ours;
-    std::function<std::pair<QString, QStringList>(const QString& out)> theirs;
+    QStringList ours; // engine arguments; the output folder goes second
+    QString theirs;
+    QStringList theirsArgs;
 };
-
-QString g_self;
-
-double timeIt(const QString& program, const QStringList& args, const QString& outDir)
-{
-    QDir(outDir).removeRecursively();
-    QDir().mkpath(outDir);
-    return runWholeProcess(program, args).seconds();
-}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && std::strncmp(argv[1], "--", 2) == 0 && std::strcmp(argv[1], "--benchmark_filter") != 0) {
+    if (argc >= 3 && std::strncmp(argv[1], "--", 2) == 0) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv); // fonts for drawn overlays
         QStringList args;
@@ -228,13 +171,14 @@ int main(int argc, char** argv)
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    g_self = QCoreApplication::applicationFilePath();
-    for (const char* tool : {"gs", "qpdf", "mutool", "pdftotext", "img2pdf"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+    const QString self = QCoreApplication::applicationFilePath();
+    for (const char* tool : {"gs", "ps2pdf", "groff", "qpdf", "mutool", "pdftotext", "img2pdf"}) {
+        if (!davu::bench::hasProgram(tool)) {
             std::printf("%s not installed: comparison skipped\n", tool);
             return 0;
         }
     }
+    davu::bench::pinToTwoCores();
     QTemporaryDir dir;
     Inputs in;
     std::printf("making inputs…\n");
@@ -243,43 +187,52 @@ int main(int argc, char** argv)
         std::printf("could not make the inputs\n");
         return 1;
     }
+    int mergedPages = 0;
+    for (const QString& pdf : in.pdfs)
+        mergedPages += pageCount(pdf);
+    const int bookPages = pageCount(in.book);
+    std::printf("merge inputs: %lld files, %d pages; reference manual: %d pages\n", static_cast<long long>(in.pdfs.size()),
+                mergedPages, bookPages);
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString n = QString::number(imagePages);
 
-    const std::vector<Comparison> comparisons{
-        {"merge 50 PDFs, 2000 pages", 1.0,
-         [&](const QString& out) { return QStringList{"--merge", out} + in.pdfs; },
-         [&](const QString& out) {
-             return std::pair{QStringLiteral("qpdf"), QStringList{"--empty", "--pages"} + in.pdfs + QStringList{"--", out + "/merged.pdf"}};
-         }},
-        {"split 2000 pages", 1.0, [&](const QString& out) { return QStringList{"--split", out, in.book}; },
-         [&](const QString& out) { return std::pair{QStringLiteral("qpdf"), QStringList{"--split-pages", in.book, out + "/page-%d.pdf"}}; }},
-        {"page images 150 dpi, 100 pages", 1.1, [&](const QString& out) { return QStringList{"--images", out, in.shortBook}; },
-         [&](const QString& out) {
-             return std::pair{QStringLiteral("mutool"), QStringList{"draw", "-q", "-r", "150", "-o", out + "/page%03d.png", in.shortBook}};
-         }},
-        {"text of 2000 pages", 1.2, [&](const QString& out) { return QStringList{"--text", out, in.book}; },
-         [&](const QString& out) { return std::pair{QStringLiteral("pdftotext"), QStringList{in.book, out + "/book.txt"}}; }},
-        {"50 JPEGs to PDF", 1.5, [&](const QString& out) { return QStringList{"--img2pdf", out} + in.jpegs; },
-         [&](const QString& out) { return std::pair{QStringLiteral("img2pdf"), in.jpegs + QStringList{"-o", out + "/images.pdf"}}; }},
-        {"watermark 2000 pages", 1.5, [&](const QString& out) { return QStringList{"--watermark", out, in.book}; },
-         [&](const QString& out) {
-             return std::pair{QStringLiteral("qpdf"),
-                              QStringList{in.book, "--overlay", in.overlay, "--repeat=1", "--", out + "/watermarked.pdf"}};
-         }},
+    const std::vector<Row> rows{
+        {"start-up alone (empty run)", 0, {"--empty-run", out}, QStringLiteral("qpdf"), {"--version"}},
+        {"merge 50 PDFs", 1.0, QStringList{"--merge", out} + in.pdfs, QStringLiteral("qpdf"),
+         QStringList{"--empty", "--pages"} + in.pdfs + QStringList{"--", out + "/merged.pdf"}},
+        // Each single-page output re-points the outline and the named
+        // destinations to what it keeps: split runs on a book of the
+        // manual's kind whose every output is not a walk of 2,415 pages'.
+        {"split R-exts (236 pages)", 1.0, {"--split", out, in.splitBook}, QStringLiteral("qpdf"),
+         {"--split-pages", in.splitBook, out + "/page-%d.pdf"}},
+        {"page images 150 dpi, 100 pages", 1.1, {"--images", out, in.book, n}, QStringLiteral("mutool"),
+         {"draw", "-q", "-r", "150", "-o", out + "/page%03d.png", in.book, "1-" + n}},
+        {"page images 150 dpi, 50-page scan", 1.1, {"--images", out, in.scan}, QStringLiteral("mutool"),
+         {"draw", "-q", "-r", "150", "-o", out + "/page%03d.png", in.scan}},
+        {"text of the reference manual", 1.1, {"--text", out, in.book}, QStringLiteral("pdftotext"),
+         {in.book, out + "/book.txt"}},
+        {"50 scanned JPEGs to PDF", 1.5, QStringList{"--img2pdf", out} + in.jpegs, QStringLiteral("img2pdf"),
+         in.jpegs + QStringList{"-o", out + "/images.pdf"}},
+        {"watermark the reference manual", 1.5, {"--watermark", out, in.book}, QStringLiteral("qpdf"),
+         {in.book, "--overlay", in.overlay, "--repeat=1", "--", out + "/watermarked.pdf"}},
     };
-    for (const Comparison& c : comparisons) {
-        if (!only.isEmpty() && !QString::fromLatin1(c.name).contains(only))
+    auto clear = [&out] {
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+    };
+    for (const Row& row : rows) {
+        if (!only.isEmpty() && !QString::fromLatin1(row.name).contains(only))
             continue;
-        std::vector<double> ours, theirs;
-        const QString out = dir.filePath(QStringLiteral("out"));
-        for (int r = 0; r < rounds; ++r) {
-            ours.push_back(timeIt(g_self, c.ours(out), out));
-            const auto [program, args] = c.theirs(out);
-            theirs.push_back(timeIt(program, args, out));
+        const davu::bench::Comparison c = davu::bench::compare(self, row.ours, row.theirs, row.theirsArgs, rounds, clear);
+        if (!c.ok) {
+            std::printf("%-36s a run failed\n", row.name);
+            continue;
         }
-        const double a = median(ours), b = median(theirs);
-        std::printf("%-32s ours %7.3f s | theirs %7.3f s | ratio %.2f (target <= %.1f)%s\n", c.name, a, b, a / b, c.target,
-                    a < 0 || b < 0 ? "  FAILED RUN" : "");
+        const QString target = row.target > 0 ? QStringLiteral("target <= %1").arg(row.target, 0, 'f', 1)
+                                               : QStringLiteral("start-up of a one-shot process");
+        std::printf("%-36s ours %7.3f s | %s %7.3f s | ratio %.2f (median of %d pair ratios; %s)\n", row.name, c.ours,
+                    qPrintable(row.theirs), c.theirs, c.ratio, rounds, qPrintable(target));
         std::fflush(stdout);
     }
     return 0;

@@ -1,25 +1,22 @@
-// The editor's Reduce File Size on a scan of about 100 MB (A4 pages at 300
-// pixels per inch, grey paper with grain and lines of text, JPEG, put into a
-// PDF by img2pdf), against Ghostscript `-dPDFSETTINGS=/ebook` on the same
-// file. Both sides are whole processes: ours is this program run as
-// `--reduce IN FOLDER`, doing the editor's job (the compressor's attempts,
-// the 0.99 size rule, the copy published into the folder) with the Sharpest
-// preset, whose 150 pixels per inch is the resolution /ebook samples images
-// to. Medians of interleaved runs.
+// The editor's Reduce File Size on a large scan (pages of the R reference
+// manual rendered by Ghostscript as grey JPEGs at 300 pixels per inch,
+// quality 92, put into a PDF by img2pdf, until about 100 MB), against
+// Ghostscript `-dPDFSETTINGS=/ebook` on the same file. Both sides are whole
+// processes: ours is this program run as `--reduce IN FOLDER`, doing the
+// editor's job (the compressor's attempts, the 0.99 size rule, the copy
+// published into the folder) with the Sharpest preset, whose 150 pixels per
+// inch is the resolution /ebook samples images to. Interleaved pairs on the
+// same two cores, the median of the per-pair ratios; the sizes are a record.
 
+#include "support/MeasuredProcess.h"
+#include "support/RealFiles.h"
 #include "support/WholeProcess.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImage>
-#include <QImageWriter>
-#include <QPainter>
-#include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -46,45 +43,23 @@ int reduceOnce(const QString& in, const QString& folder)
     return published.ok() && published.value().paths.size() == 1 ? 0 : 3;
 }
 
-// A scanned page: grey paper with grain, dark lines of text.
-QImage scanPage(int seed)
-{
-    QImage image(2480, 3508, QImage::Format_Grayscale8);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < image.height(); ++y) {
-        uchar* row = image.scanLine(y);
-        for (int x = 0; x < image.width(); ++x)
-            row[x] = uchar(222 + random.bounded(34));
-    }
-    QPainter p(&image);
-    QFont font(QStringLiteral("Serif"));
-    font.setPixelSize(42);
-    p.setFont(font);
-    p.setPen(QColor(40, 40, 40));
-    for (int line = 0; line < 60; ++line)
-        p.drawText(200, 260 + line * 52,
-                   QStringLiteral("%1.%2 The scanned contract states terms, sums and dates; 0123456789.").arg(seed).arg(line));
-    return image;
-}
-
 bool makeScan(const QTemporaryDir& dir, const QString& pdf)
 {
-    QStringList args;
+    const QString manual = bench::rReferenceManual();
+    QStringList pages;
     qint64 total = 0;
-    for (int i = 0; total < targetBytes && i < 200; ++i) {
-        const QString jpeg = dir.filePath(QStringLiteral("page-%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
-        QImage page = scanPage(i);
-        page.setDotsPerMeterX(int(std::lround(300 / 0.0254)));
-        page.setDotsPerMeterY(int(std::lround(300 / 0.0254)));
-        QImageWriter writer(jpeg, "jpeg");
-        writer.setQuality(92);
-        if (!writer.write(page))
+    // Forty pages at a time until the scan is large enough.
+    for (int first = 1; total < targetBytes && first < 1200; first += 40) {
+        const QString batch = dir.filePath(QStringLiteral("batch-%1").arg(first));
+        QDir().mkpath(batch);
+        const QStringList made = bench::scannedPages(batch, manual, first, 40, 300, 92);
+        if (made.isEmpty())
             return false;
-        total += QFileInfo(jpeg).size();
-        args << jpeg;
+        for (const QString& jpeg : made)
+            total += QFileInfo(jpeg).size();
+        pages << made;
     }
-    args << QStringLiteral("-o") << pdf;
-    return bench::runWholeProcess(QStringLiteral("img2pdf"), args).ok();
+    return bench::packScans(pages, pdf);
 }
 
 } // namespace
@@ -92,15 +67,14 @@ bool makeScan(const QTemporaryDir& dir, const QString& pdf)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv); // fonts for the generated scan
+    QGuiApplication app(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "--reduce") == 0)
         return reduceOnce(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-    for (const char* tool : {"img2pdf", "gs"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-            std::printf("%s not installed: comparison skipped\n", tool);
-            return 0;
-        }
+    if (!bench::hasProgram("img2pdf") || !bench::hasProgram("gs") || bench::rReferenceManual().isEmpty()) {
+        std::printf("img2pdf, Ghostscript or the R manuals (r-doc-pdf) are missing: comparison skipped\n");
+        return 0;
     }
+    bench::pinToTwoCores();
     QTemporaryDir dir;
     const QString scan = dir.filePath(QStringLiteral("scan.pdf"));
     if (!makeScan(dir, scan)) {
@@ -109,29 +83,18 @@ int main(int argc, char** argv)
     }
     const QString self = QCoreApplication::applicationFilePath();
     const QString theirs = dir.filePath(QStringLiteral("gs.pdf"));
-    constexpr int runs = 3;
-    std::vector<double> oursTimes, theirsTimes;
-    qint64 oursSize = 0;
-    for (int i = 0; i < runs; ++i) {
-        const QString folder = dir.filePath(QStringLiteral("out-%1").arg(i));
-        QDir().mkpath(folder);
-        const auto a = bench::runWholeProcess(self, {QStringLiteral("--reduce"), scan, folder});
-        const auto b = bench::runWholeProcess(
-            QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
-                                   QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=pdfwrite"),
-                                   QStringLiteral("-dPDFSETTINGS=/ebook"), QStringLiteral("-sOutputFile=") + theirs, scan});
-        if (!a.ok() || !b.ok()) {
-            std::printf("a run failed (ours %d, gs %d)\n", a.ok(), b.ok());
-            return 1;
-        }
-        oursTimes.push_back(a.seconds());
-        theirsTimes.push_back(b.seconds());
-        oursSize = QFileInfo(folder + QStringLiteral("/Scan \u2013 compressed.pdf")).size();
-    }
-    const double o = bench::median(oursTimes), t = bench::median(theirsTimes);
+    // Each run publishes its copy beside the last under a new name; the first is read.
+    const QString folder = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(folder);
+    const bench::Comparison c = bench::compare(
+        self, {QStringLiteral("--reduce"), scan, folder}, QStringLiteral("gs"),
+        {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"), QStringLiteral("-dSAFER"),
+         QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-dPDFSETTINGS=/ebook"), QStringLiteral("-sOutputFile=") + theirs, scan},
+        3);
+    const qint64 oursSize = QFileInfo(folder + QStringLiteral("/Scan \u2013 compressed.pdf")).size();
     std::printf("reduce file size of a %.1f MB scan\n", QFileInfo(scan).size() / 1e6);
-    std::printf("  ours %.2f s  -> %.1f MB\n", o, oursSize / 1e6);
-    std::printf("  gs   %.2f s  -> %.1f MB\n", t, QFileInfo(theirs).size() / 1e6);
-    std::printf("  ratio ours/gs %.2f (target at most 1)\n", o / t);
-    return 0;
+    bench::printComparison("  ours vs gs /ebook (target: ratio at most 1)", c);
+    std::printf("  sizes: ours %.1f MB, gs %.1f MB (%.2fx; a record)\n", oursSize / 1e6, QFileInfo(theirs).size() / 1e6,
+                double(oursSize) / std::max<qint64>(1, QFileInfo(theirs).size()));
+    return c.ok ? 0 : 1;
 }

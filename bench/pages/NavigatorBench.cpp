@@ -1,26 +1,25 @@
-// The navigator on a 2,000-page mixed document (text pages and picture
-// pages): the longest stall of the UI thread while it opens and thumbnails
-// stream in as the list is scrolled end to end, the peak memory of that, and
-// a search for a word over all pages against `mutool draw -F txt` over the
-// same file, both as whole processes (medians of interleaved runs).
-// Targets: stalls under 16 ms, peak under 400 MB, search within 1.3x.
-// Then search alone at real sizes: 2,000, 5,000 and 10,000 pages of text in
-// an embedded font (made by mutool) against `mutool draw -F txt | grep`, the
-// median of per-pair ratios and the time per page at each size (target:
-// within 1x, linear: the same time per page).
+// The navigator on a real mixed document: the R reference manual (pdfTeX,
+// 2,415 pages) with a scanned page (Ghostscript's render packed by img2pdf)
+// after every 50 pages: the longest stall of the UI thread while it opens and
+// thumbnails stream in as the list is scrolled end to end, the peak memory
+// of that, and a search for a word over all pages against
+// `mutool draw -F txt | grep` over the same file. Then search alone at three
+// sizes: the manual, and the manual two and four times over (joined by
+// qpdf). Both sides whole processes, interleaved pairs on the same two
+// cores, the median of per-pair ratios and the time per page at each size.
+// Targets: stalls under 16 ms, peak under 400 MB, search within 1x, linear
+// (the same time per page).
 #include "pages/DocumentSearch.h"
 #include "pages/NavigatorPagesTab.h"
 #include "pages/EditorNavigatorViewController.h"
 #include "platform/ui/PageView.h"
 #include "support/MeasuredProcess.h"
-#include "support/RealSizeFixtures.h"
+#include "support/RealFiles.h"
 #include "support/WholeProcess.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListView>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -33,30 +32,36 @@ using namespace davu;
 
 namespace {
 
-constexpr int kPages = 2000;
-
-void writeDocument(const QString& path)
+// The manual with a scanned page after every 50 of its pages, joined by qpdf.
+bool writeMixedDocument(const QString& dir, const QString& manual, const QString& path, int* pages)
 {
-    QPdfWriter writer(path);
-    writer.setResolution(72);
-    QPainter painter(&writer);
-    QImage picture(600, 400, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            picture.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
-    for (int i = 0; i < kPages; ++i) {
-        if (i > 0)
-            writer.newPage();
-        painter.setFont(QFont(QStringLiteral("DejaVu Serif"), 11));
-        for (int line = 0; line < 40; ++line)
-            painter.drawText(QPointF(60, 80 + line * 16),
-                             QStringLiteral("Page %1 line %2: Tiếng Việt đường phố, the quick brown fox %3")
-                                 .arg(i + 1)
-                                 .arg(line)
-                                 .arg(line % 7 == 0 ? QStringLiteral("needle") : QStringLiteral("jumps")));
-        if (i % 5 == 0)
-            painter.drawImage(QRectF(60, 560, 480, 200), picture);
+    const QString scanDir = dir + QStringLiteral("/scans");
+    QDir().mkpath(scanDir);
+    const QStringList jpegs = bench::scannedPages(scanDir, manual, 1, 1);
+    const QString scan = dir + QStringLiteral("/scan.pdf");
+    if (!bench::packScans(jpegs, scan))
+        return false;
+    const auto count = bench::runWholeProcess(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), manual});
+    const int manualPages = count.ok() ? count.out.trimmed().toInt() : 0;
+    QStringList args{QStringLiteral("--empty"), QStringLiteral("--pages")};
+    *pages = 0;
+    for (int first = 1; first <= manualPages; first += 50) {
+        const int last = std::min(manualPages, first + 49);
+        args << manual << QStringLiteral("%1-%2").arg(first).arg(last) << scan;
+        *pages += last - first + 2;
     }
+    args << QStringLiteral("--") << path;
+    return manualPages > 0 && bench::runWholeProcess(QStringLiteral("qpdf"), args).ok();
+}
+
+// The manual `times` over, joined by qpdf.
+bool writeRepeated(const QString& manual, int times, const QString& path)
+{
+    QStringList args{QStringLiteral("--empty"), QStringLiteral("--pages")};
+    for (int i = 0; i < times; ++i)
+        args << manual;
+    args << QStringLiteral("--") << path;
+    return bench::runWholeProcess(QStringLiteral("qpdf"), args).ok();
 }
 
 double peakMegabytes()
@@ -76,7 +81,7 @@ int searchOnly(const QString& path, const QString& word)
     return 0;
 }
 
-void navigatorStalls(const QString& path)
+void navigatorStalls(const QString& path, int pages)
 {
     auto document = PdfDocument::openFile(path);
     PageView view;
@@ -122,7 +127,7 @@ void navigatorStalls(const QString& path)
     }
     settle(200);
     std::printf("navigator: longest UI stall %.1f ms while scrolling %d pages (%.1f s); peak memory %.0f MB\n",
-                longest, kPages, whole.elapsed() / 1000.0, peakMegabytes());
+                longest, pages, whole.elapsed() / 1000.0, peakMegabytes());
 }
 
 } // namespace
@@ -135,48 +140,55 @@ int main(int argc, char** argv)
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const QString manual = bench::rReferenceManual();
+    if (manual.isEmpty() || !bench::hasProgram("qpdf") || !bench::hasProgram("gs") || !bench::hasProgram("img2pdf")
+        || !bench::hasProgram("mutool")) {
+        std::printf("the R manuals (r-doc-pdf), qpdf, Ghostscript, img2pdf or mutool are missing: skipped\n");
+        return 0;
+    }
+    bench::pinToTwoCores();
+    const QString self = QCoreApplication::applicationFilePath();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("mixed.pdf"));
-    writeDocument(path);
-
-    std::vector<double> ours, theirs;
-    for (int run = 0; run < 5; ++run) {
-        const auto a = bench::runWholeProcess(QCoreApplication::applicationFilePath(),
-                                              {QStringLiteral("--search"), path, QStringLiteral("needle")});
-        const auto b = bench::runWholeProcess(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-F"),
-                                                                         QStringLiteral("txt"), QStringLiteral("-o"),
-                                                                         QStringLiteral("/dev/null"), path});
-        if (!a.ok() || !b.ok()) {
-            std::printf("search: a run failed\n");
-            return 1;
-        }
-        ours.push_back(a.wallMs);
-        theirs.push_back(b.wallMs);
+    int mixedPages = 0;
+    if (!writeMixedDocument(dir.path(), manual, path, &mixedPages)) {
+        std::printf("could not make the mixed document\n");
+        return 1;
     }
-    const double o = bench::median(ours), t = bench::median(theirs);
-    std::printf("search over %d pages: ours %.0f ms, mutool draw -F txt %.0f ms, ratio %.2f (medians of 5)\n", kPages,
-                o, t, o / t);
+    const QStringList grep{QStringLiteral("-c"), QStringLiteral("mutool draw -q -F txt -o - \"$0\" | grep -c \"$1\"")};
+    // A word the manual holds a few hundred times.
+    const QString word = QStringLiteral("deprecated");
+    const bench::Comparison mixed = bench::compare(self, {QStringLiteral("--search"), path, word}, QStringLiteral("sh"),
+                                                   grep + QStringList{path, word}, 5);
+    const QByteArray mixedWhat = QStringLiteral("search %1 mixed pages vs mutool draw -F txt | grep").arg(mixedPages).toUtf8();
+    bench::printComparison(mixedWhat.constData(), mixed);
 
     std::vector<double> perPage;
-    for (int pages : {2000, 5000, 10000}) {
-        const QString text = dir.filePath(QStringLiteral("text-%1.pdf").arg(pages));
-        if (!bench::makeRealDocument(dir.path(), text, pages, 0)) {
-            std::printf("could not make the %d-page document\n", pages);
-            break;
+    std::vector<int> sizes;
+    for (int times : {1, 2, 4}) {
+        QString text = manual;
+        if (times > 1) {
+            text = dir.filePath(QStringLiteral("manual-x%1.pdf").arg(times));
+            if (!writeRepeated(manual, times, text)) {
+                std::printf("could not join the manual %d times\n", times);
+                break;
+            }
         }
-        const QString word = QStringLiteral("dog %1").arg(pages * 50 - 7);
-        const bench::Comparison c = bench::compare(
-            QCoreApplication::applicationFilePath(), {QStringLiteral("--search"), text, word}, QStringLiteral("sh"),
-            {QStringLiteral("-c"), QStringLiteral("mutool draw -q -F txt -o - \"$0\" | grep -c \"$1\""), text, word}, 5);
+        const auto count = bench::runWholeProcess(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), text});
+        const int pages = count.ok() ? count.out.trimmed().toInt() : 0;
+        const bench::Comparison c = bench::compare(self, {QStringLiteral("--search"), text, word}, QStringLiteral("sh"),
+                                                   grep + QStringList{text, word}, 5);
         const QByteArray what = QStringLiteral("search %1 pages vs mutool draw -F txt | grep").arg(pages).toUtf8();
         bench::printComparison(what.constData(), c);
-        perPage.push_back(c.ours * 1000 / pages);
-        QFile::remove(text);
+        perPage.push_back(c.ours * 1000 / std::max(1, pages));
+        sizes.push_back(pages);
+        if (times > 1)
+            QFile::remove(text);
     }
     if (perPage.size() == 3)
-        std::printf("ours per page at 2,000 / 5,000 / 10,000 pages: %.2f / %.2f / %.2f ms (linear: alike)\n",
-                    perPage[0], perPage[1], perPage[2]);
+        std::printf("ours per page at %d / %d / %d pages: %.2f / %.2f / %.2f ms (linear: alike)\n", sizes[0], sizes[1],
+                    sizes[2], perPage[0], perPage[1], perPage[2]);
 
-    navigatorStalls(path);
+    navigatorStalls(path, mixedPages);
     return 0;
 }

@@ -1,23 +1,24 @@
 // Page-text benchmarks:
 // - editing one line on page 50 of a 200-page document (time, and the size of
 //   the appended update as the counter "update_bytes");
-// - recognising one A4 page rendered at 300 pixels per inch, as a whole
-//   process, against the `tesseract` command on the same image with the same
-//   languages and engine, in the same run.
+// - recognising a scanned page on the editor's path (the page of a PDF made
+//   by img2pdf from Ghostscript's 300-dpi render of a page of an R manual,
+//   rendered and recognised as Edit Text does), as a whole process, against
+//   the `tesseract` command on the same picture with the same languages and
+//   engine, one thread each (OMP_THREAD_LIMIT=1: our engine runs on its
+//   caller's thread alone); interleaved pairs on the same two cores, the
+//   median of the per-pair ratios. A record, not a target.
+#include "support/MeasuredProcess.h"
+#include "support/RealFiles.h"
 #include "support/WholeProcess.h"
 #include "pagetext/PDFTextEditEngine.h"
 #include "pagetext/PageOCRService.h"
-#include "platform/ocr/TextRecognizer.h"
 #include "platform/pdf/PdfDocument.h"
 
 #include "support/ObjectsPdf.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
@@ -51,49 +52,39 @@ void BM_EditOneLineOnPage50Of200(benchmark::State& state)
 }
 BENCHMARK(BM_EditOneLineOnPage50Of200)->Unit(benchmark::kMillisecond);
 
-// The A4 page as the recognizer sees it: 300 per inch, black text on white.
-QString a4Image(const QTemporaryDir& dir)
+// Recognises page 1 of a PDF as the editor does; 0 when it found lines.
+int recognizePage(const QString& path)
 {
-    const double scale = PageOCRService::renderScale(QRectF(0, 0, 595, 842));
-    QImage image(int(595 * scale), int(842 * scale), QImage::Format_RGB888);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(42);
-    p.setFont(font);
-    p.setPen(Qt::black);
-    for (int line = 0; line < 40; ++line)
-        p.drawText(QPointF(250, 300 + line * 70),
-                   QStringLiteral("Line %1: the quarterly report shows steady growth in every region").arg(line));
-    p.end();
-    const QString path = dir.filePath("a4.png");
-    image.save(path);
-    return path;
+    auto doc = PdfDocument::openFile(path);
+    if (!doc.ok() || doc.value().pageCount() < 1)
+        return 2;
+    const auto result = PageOCRService::recognize(doc.value().page(0));
+    return result && !result->lines.empty() ? 0 : 1;
 }
 
-void BM_RecognizeA4Page(benchmark::State& state, bool ours)
+void compareWithTesseract()
 {
-    static QTemporaryDir dir;
-    static const QString image = a4Image(dir);
-    const QString languages = PageOCRService::recognitionLanguages().join('+');
-    const QStringList tess = {image, "-", "--oem", "1", "--dpi", "300", "-l",
-                              QString(languages).replace("vi-VN", "vie").replace("en-US", "eng")};
-    if (!ours && QStandardPaths::findExecutable("tesseract").isEmpty()) {
-        state.SkipWithError("tesseract is not installed");
+    const QStringList books = bench::rBooks();
+    if (books.isEmpty() || !bench::hasProgram("gs") || !bench::hasProgram("img2pdf") || !bench::hasProgram("tesseract")) {
+        std::printf("OCR: the R manuals (r-doc-pdf), Ghostscript, img2pdf or tesseract are missing: skipped\n");
         return;
     }
-    for (auto _ : state) {
-        const double seconds = ours ? davu::bench::runWholeProcess(QCoreApplication::applicationFilePath(), {"--recognize-once", image}).seconds()
-                                    : davu::bench::runWholeProcess("tesseract", tess).seconds();
-        if (seconds < 0) {
-            state.SkipWithError("recognition failed");
-            return;
-        }
-        state.SetIterationTime(seconds);
+    QTemporaryDir dir;
+    // A page of running text from R-intro, scanned at 300 dpi.
+    const QStringList jpegs = bench::scannedPages(dir.path(), books.value(books.size() > 4 ? 4 : 0), 12, 1, 300);
+    const QString scan = dir.filePath(QStringLiteral("scan.pdf"));
+    if (!bench::packScans(jpegs, scan)) {
+        std::printf("OCR: could not make the scan\n");
+        return;
     }
+    const QString languages = PageOCRService::recognitionLanguages().join('+');
+    const QStringList tess = {jpegs.value(0), "-", "--oem", "1", "--dpi", "300", "-l",
+                              QString(languages).replace("vi-VN", "vie").replace("en-US", "eng")};
+    qputenv("OMP_THREAD_LIMIT", "1");
+    const bench::Comparison c = bench::compare(QCoreApplication::applicationFilePath(), {"--recognize-page", scan},
+                                               QStringLiteral("tesseract"), tess, 5);
+    bench::printComparison("OCR of a 300-dpi scanned page vs tesseract, one thread each", c);
 }
-BENCHMARK_CAPTURE(BM_RecognizeA4Page, davu_whole_process, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_RecognizeA4Page, tesseract_whole_process, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
@@ -101,15 +92,12 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc == 3 && QByteArray(argv[1]) == "--recognize-once") {
-        TextRecognizer::Options options;
-        options.languages = PageOCRService::recognitionLanguages();
-        options.pixelsPerInch = 300;
-        auto lines = TextRecognizer::recognize(QImage(QString::fromLocal8Bit(argv[2])), options);
-        return lines && !lines->isEmpty() ? 0 : 1;
-    }
+    if (argc == 3 && QByteArray(argv[1]) == "--recognize-page")
+        return recognizePage(QString::fromLocal8Bit(argv[2]));
+    bench::pinToTwoCores();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    compareWithTesseract();
     return 0;
 }

@@ -10,11 +10,16 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
+#include "support/TwoCores.h"
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -99,17 +104,23 @@ struct Comparison {
     bool ok = false;
 };
 
-// Runs the two in turn, `runs` pairs, after one warm-up pair.
+// Runs the two in turn, `runs` pairs, after one warm-up pair; `before`
+// (when given) runs before every run of either side, to clear outputs.
 inline Comparison compare(const QString& ours, const QStringList& oursArgs, const QString& theirs,
-                          const QStringList& theirsArgs, int runs)
+                          const QStringList& theirsArgs, int runs, const std::function<void()>& before = {})
 {
     Comparison c;
-    runMeasured(ours, oursArgs);
-    runMeasured(theirs, theirsArgs);
+    auto run = [&before](const QString& program, const QStringList& args) {
+        if (before)
+            before();
+        return runMeasured(program, args);
+    };
+    run(ours, oursArgs);
+    run(theirs, theirsArgs);
     std::vector<double> a, b, r, pa, pb;
     for (int i = 0; i < runs; ++i) {
-        const Measured x = runMeasured(ours, oursArgs);
-        const Measured y = runMeasured(theirs, theirsArgs);
+        const Measured x = run(ours, oursArgs);
+        const Measured y = run(theirs, theirsArgs);
         if (!x.ok() || !y.ok())
             return c;
         a.push_back(x.seconds);

@@ -99,7 +99,8 @@ doc.save(out, "compress");
 
 // One page holding `count` annotations of a cycle of kinds, made by MuPDF
 // with its own appearances; the annotations are indirect objects and the
-// page's /Annots is an indirect array, as MuPDF writes it.
+// page's /Annots is an indirect array, as MuPDF writes it. 20,000 take a
+// few seconds.
 inline bool makeForeignAnnotations(const QString& dir, const QString& out, int count)
 {
     const QString mutool = mutoolPath();
@@ -109,13 +110,22 @@ inline bool makeForeignAnnotations(const QString& dir, const QString& out, int c
     QFile js(script);
     if (!js.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
+    // MuPDF makes the first 140 annotations (every kind at many places)
+    // with their appearances on a page of their own; the page's are copies
+    // of those objects, each its own object with its own contents,
+    // appearance stream and popup, moved to where annotation i goes.
+    // Made one by one on one page, MuPDF's appearance update grows with the
+    // annotations already there, and compressing thousands of small streams
+    // takes it minutes: 20,000 took longer than the maker waits.
     js.write(R"JS(
 var out = scriptArgs[0], count = parseInt(scriptArgs[1]);
 var doc = new PDFDocument();
 doc.insertPage(-1, doc.addPage([0, 0, 612, 792], 0, doc.addObject({}), "BT /Helv 12 Tf 72 720 Td (Annotated) Tj ET"));
-var page = doc.loadPage(0);
+doc.insertPage(-1, doc.addPage([0, 0, 612, 792], 0, doc.addObject({}), ""));
 var kinds = ["Square", "Circle", "Ink", "Highlight", "FreeText", "Line", "Text"];
-for (var i = 0; i < count; ++i) {
+var made = Math.min(count, 140);
+var page = doc.loadPage(1);
+for (var i = 0; i < made; ++i) {
   var x = 20 + (i % 50) * 11, y = 20 + Math.floor(i / 50) % 70 * 10;
   var kind = kinds[i % kinds.length];
   var a = page.createAnnotation(kind);
@@ -132,9 +142,55 @@ for (var i = 0; i < count; ++i) {
     a.setLine([x, y], [x + 10, y + 8]);
   a.update();
 }
-var pageObj = doc.findPage(0);
-pageObj.put("Annots", doc.addObject(pageObj.get("Annots")));
-doc.save(out, "compress");
+// The made annotations, without the popups MuPDF gave the notes.
+var list = doc.findPage(1).get("Annots"), templates = [];
+for (var k = 0; k < list.length; ++k)
+  if (list.get(k).get("Subtype").toString() != "/Popup")
+    templates.push(list.get(k));
+function at(i) { return [20 + (i % 50) * 11, 20 + Math.floor(i / 50) % 70 * 10]; }
+// Coordinates moved by (dx, dy): x and y alternate, nested arrays alike.
+function moved(v, dx, dy) {
+  var out = doc.newArray();
+  for (var k = 0; k < v.length; ++k) {
+    var e = v.get(k);
+    out.push(e.isArray() ? moved(e, dx, dy) : e.valueOf() + (k % 2 == 0 ? dx : dy));
+  }
+  return out;
+}
+var target = doc.findPage(0);
+var annots = doc.newArray();
+for (var i = 0; i < count; ++i) {
+  var copy = doc.newDictionary();
+  templates[i % made].forEach(function (key, value) { copy.put(key, value); });
+  var ap = copy.get("AP").get("N"), apCopy = doc.newDictionary();
+  ap.forEach(function (key, value) { apCopy.put(key, value); });
+  copy.put("AP", {N: doc.addRawStream(ap.readRawStream(), apCopy)});
+  copy.put("Contents", doc.newString("Comment " + i));
+  copy.put("P", target);
+  // Where the old maker put annotation i; the appearance follows /Rect.
+  var from = at(i % made), to = at(i), dx = to[0] - from[0], dy = to[1] - from[1];
+  ["Rect", "InkList", "L", "QuadPoints"].forEach(function (key) {
+    var v = copy.get(key);
+    if (v && v.isArray())
+      copy.put(key, moved(v, dx, dy));
+  });
+  var popup = copy.get("Popup");
+  copy.delete("Popup");
+  var added = doc.addObject(copy);
+  annots.push(added);
+  if (popup) { // a note's popup of its own, after it, as MuPDF lists them
+    var popupCopy = doc.newDictionary();
+    popup.forEach(function (key, value) { popupCopy.put(key, value); });
+    popupCopy.put("Parent", added);
+    popupCopy.put("P", target);
+    popupCopy.put("Rect", moved(popup.get("Rect"), dx, dy));
+    added.put("Popup", doc.addObject(popupCopy));
+    annots.push(added.get("Popup"));
+  }
+}
+target.put("Annots", doc.addObject(annots));
+doc.deletePage(1);
+doc.save(out, "garbage");
 )JS");
     js.close();
     QProcess process;

@@ -11,7 +11,6 @@
 #include "editor/sheets/VoiceNoteMath.h"
 #include "editor/sheets/WaveformView.h"
 #include "platform/audio/AudioTakeRecorder.h"
-#include "platform/audio/MicrophoneInput.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RepeatingTimer.h"
 #include "strings/Strings.h"
@@ -29,7 +28,7 @@ AudioRecorderViewController::AudioRecorderViewController(QObject* parent, InputF
     : DSSheetController(Strings::audioRecorderTitle(), Strings::audioHintPressToRecord(), QStringLiteral("voice"),
                         380, true, parent),
       m_makeInput(makeInput ? std::move(makeInput)
-                            : InputFactory([] { return std::unique_ptr<AudioInput>(MicrophoneInput::makeDefault()); })),
+                            : InputFactory(openSystemInput)),
       m_makePlayback(makePlayback ? std::move(makePlayback) : PlaybackFactory(openSystemPlayback))
 {
 }

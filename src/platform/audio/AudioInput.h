@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace davu {
 
@@ -26,5 +27,9 @@ public:
 
     std::function<void(const int16_t* samples, qsizetype frames)> onSamples;
 };
+
+// The default input device; none when the system has none (Linux asks no
+// permission for it: without a device there is nothing to record from).
+std::unique_ptr<AudioInput> openSystemInput();
 
 } // namespace davu

@@ -3,11 +3,10 @@
 #include "platform/audio/AudioDecoder.h"
 #include "platform/core/Dispatch.h"
 
-#include <QAudioDevice>
-#include <QAudioSink>
+#include "platform/audio/SoundDevices.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QMediaDevices>
 #include <QtEndian>
 
 #include <algorithm>
@@ -92,19 +91,16 @@ bool SinkAudioPlayback::startAt(double seconds)
 {
     if (m_sink)
         m_sink->stop();
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull())
+    m_sink.reset();
+    SoundDevices* devices = SoundDevices::get();
+    if (!devices)
         return false;
-    QAudioFormat format;
-    format.setSampleRate(sampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    m_sink = std::make_unique<QAudioSink>(device, format);
+    m_sink = devices->defaultOutput(sampleRate, 1);
+    if (!m_sink)
+        return false;
     m_buffer.seek(byteOffset(seconds));
     m_base = double(m_buffer.pos() / 2) / sampleRate;
-    m_sink->start(&m_buffer);
-    if (m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
-        m_sink->stop();
+    if (!m_sink->start(&m_buffer)) {
         m_sink.reset();
         return false;
     }
@@ -146,7 +142,7 @@ bool SinkAudioPlayback::isPlaying() const
     if (!m_sink)
         return false;
     // The sink idles once the buffer is drained: the recording has ended.
-    return !(m_sink->state() == QAudio::IdleState && m_buffer.atEnd()) && m_sink->state() != QAudio::StoppedState;
+    return !(m_sink->isIdle() && m_buffer.atEnd()) && !m_sink->isStopped();
 }
 
 double SinkAudioPlayback::currentTime() const

@@ -9,12 +9,12 @@
 #include <memory>
 #include <optional>
 
-class QAudioSink;
-
 namespace davu {
 
-// A recording decoded into 16-bit mono samples and played through a Qt
-// Multimedia sink on the default output device. Decoding runs off the UI
+class SoundOutput;
+
+// A recording decoded into 16-bit mono samples and played on the default
+// output device. Decoding runs off the UI
 // thread: until it is done the player reports the container's length, and a
 // play asked for meanwhile starts once the samples are there.
 class SinkAudioPlayback : public QObject, public AudioPlayback {
@@ -46,7 +46,7 @@ private:
 
     QByteArray m_samples; // machine byte order
     QBuffer m_buffer;
-    std::unique_ptr<QAudioSink> m_sink;
+    std::unique_ptr<SoundOutput> m_sink;
     double m_declaredDuration;
     bool m_decoded = false;
     bool m_failed = false;

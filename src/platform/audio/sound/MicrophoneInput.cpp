@@ -1,4 +1,4 @@
-#include "platform/audio/MicrophoneInput.h"
+#include "platform/audio/sound/MicrophoneInput.h"
 
 #include <QAudioDevice>
 #include <QAudioSource>
