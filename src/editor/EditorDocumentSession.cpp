@@ -88,6 +88,8 @@ EditorLoadReport EditorDocumentSession::load(PdfDocument document)
 void EditorDocumentSession::adopt(PdfDocument document)
 {
     pdfDocument = document.isNull() ? makeBlankDocument() : std::move(document);
+    passwordChosen = false;
+    m_documentPassword.reset();
     // What the store held belongs to the document before.
     store->replaceAllAnnotations({});
     m_annotationsPending = true;
@@ -339,9 +341,11 @@ SaveStatus EditorDocumentSession::exportPDFFile(const QString& path, bool record
     options.managedAlreadyRemoved = true;
     // A protected document keeps its own encryption: the same permissions and
     // owner password. Only the password commands change them.
-    if (!pdfDocument.isEncrypted())
+    const bool ownProtection = pdfDocument.isEncrypted() && !passwordChosen;
+    if (!ownProtection)
         options.writeOptions = passwordWriteOptions(currentUserPassword);
-    options.currentPassword = currentUserPassword;
+    options.removePassword = pdfDocument.isEncrypted() && passwordChosen && options.writeOptions.isEmpty();
+    options.currentPassword = options.removePassword ? m_documentPassword : currentUserPassword;
     options.originals = &originals;
     const std::vector<AnyAnnotation>& annotations = store->annotations();
     if (SaveStatus saved = NativePDFAnnotationConverter::save(annotations, pdfDocument, path, options); !saved)
@@ -362,10 +366,18 @@ SaveStatus EditorDocumentSession::exportPDFFile(const QString& path, bool record
     return {};
 }
 
+void EditorDocumentSession::choosePassword(std::optional<QString> password)
+{
+    if (!passwordChosen)
+        m_documentPassword = currentUserPassword;
+    currentUserPassword = std::move(password);
+    passwordChosen = true;
+}
+
 PdfOutputProtection EditorDocumentSession::outputProtection() const
 {
     // As a save writes the document (exportPDFFile).
-    if (pdfDocument.isEncrypted())
+    if (pdfDocument.isEncrypted() && !passwordChosen)
         return PdfOutputProtection::like(pdfDocument);
     return PdfOutputProtection::withPassword(currentUserPassword.value_or(QString()));
 }

@@ -64,6 +64,13 @@ public:
     // Empty when the document has no file (untitled, or unreadable).
     QString pdfFileURL;
     std::optional<QString> currentUserPassword;
+    // Set by the password commands (choosePassword): a save then writes
+    // currentUserPassword (or none) instead of the protection the document
+    // was opened with.
+    bool passwordChosen = false;
+    // The password the user chose, or none to take it off. The document's
+    // own password is kept for the save that takes it off.
+    void choosePassword(std::optional<QString> password);
     SignedSaveState signedSaveState = SignedSaveState::unsigned_;
     // Sidecar entries the last load could not read; handed back to every
     // sidecar save so they survive.
@@ -137,6 +144,8 @@ public:
 
 private:
     bool m_annotationsPending = false;
+    // What opened the document, kept once the password commands changed currentUserPassword.
+    std::optional<QString> m_documentPassword;
 };
 
 // A one-page white document (612 × 792 points).

@@ -71,14 +71,14 @@ void EditorSecurityController::setDocumentPassword()
     shown(sheet);
     if (sheet.runModal(m_host->window()) != DSSheetController::responseOK || sheet.password().isEmpty())
         return;
-    m_session.currentUserPassword = sheet.password();
+    m_session.choosePassword(sheet.password());
     markEdited();
     showMessage(Strings::passwordSetDone(), Strings::passwordSetDoneMsg(), QStringLiteral("password"));
 }
 
 void EditorSecurityController::removeDocumentPassword()
 {
-    m_session.currentUserPassword.reset();
+    m_session.choosePassword(std::nullopt);
     markEdited();
     showMessage(Strings::passwordRemovedDone(), Strings::passwordRemovedDoneMsg(), QStringLiteral("password"));
 }

@@ -108,3 +108,66 @@ TEST_F(EditorPasswordTest, SetPasswordIsWrittenBySaveAndRemovingItOpensTheFile)
     ASSERT_TRUE(editor->saveController().saveInPlaceAfterLoad());
     EXPECT_EQ(run(QStringLiteral("qpdf"), {QStringLiteral("--requires-password"), path}), 2);
 }
+
+// A file opened with its own protection keeps it on a plain save; the
+// password commands replace it: a changed password is the one the saved file
+// opens with (the old one no longer does), a removed one leaves it open.
+TEST_F(EditorPasswordTest, ThePasswordCommandsReplaceTheProtectionAFileWasOpenedWith)
+{
+    struct Case {
+        const char* name;
+        QStringList encryption; // qpdf's arguments after the two passwords
+    };
+    const Case cases[] = {
+        {"AES-256, printing and changes forbidden", {"256", "--print=none", "--modify=none", "--"}},
+        {"RC4 128-bit", {"128", "--use-aes=n", "--"}},
+    };
+    const auto opens = [this](const QString& file, const QString& password) {
+        return run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-f"), QStringLiteral("1"),
+                                                QStringLiteral("-upw"), password, file,
+                                                env.root() + QStringLiteral("/page")})
+            == 0;
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString locked = env.root() + QStringLiteral("/locked%1.pdf").arg(++index);
+        ASSERT_EQ(run(QStringLiteral("qpdf"), QStringList{QStringLiteral("--allow-weak-crypto"), path,
+                                                          QStringLiteral("--encrypt"), QStringLiteral("user"),
+                                                          QStringLiteral("owner")}
+                                                  + c.encryption + QStringList{locked}),
+                  0);
+        editor = std::make_unique<EditorViewController>();
+        auto opened = PdfDocument::openFile(locked);
+        ASSERT_TRUE(opened.ok());
+        ASSERT_TRUE(opened.value().unlock(QStringLiteral("user")));
+        editor->loader().setPendingDocument(std::move(opened).value());
+        editor->setPdfFileURL(locked);
+        editor->session().currentUserPassword = QStringLiteral("user");
+        editor->loader().loadPendingDocument();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return editor->loader().isLoaded(); }, 10000));
+        editor->onSheetShown = [this](DSSheetController& shown) {
+            DSSheetController* sheet = &shown;
+            QTimer::singleShot(0, sheet, [this, sheet] { answer(sheet); });
+        };
+
+        seen.clear();
+        manageChoice = PasswordManageSheet::Result::change;
+        typed = QStringLiteral("user");
+        editor->security().passwordCommand();
+        EXPECT_EQ(seen, (QStringList{QStringLiteral("manage"), QStringLiteral("check"), QStringLiteral("set"),
+                                     QStringLiteral("message")}));
+        ASSERT_TRUE(editor->saveController().saveInPlaceAfterLoad());
+        EXPECT_TRUE(opens(locked, QStringLiteral("Open Sesame 1")));
+        EXPECT_FALSE(opens(locked, QStringLiteral("user")));
+
+        seen.clear();
+        manageChoice = PasswordManageSheet::Result::remove;
+        typed = QStringLiteral("Open Sesame 1");
+        editor->security().passwordCommand();
+        EXPECT_EQ(seen, (QStringList{QStringLiteral("manage"), QStringLiteral("check"), QStringLiteral("message")}));
+        ASSERT_TRUE(editor->saveController().saveInPlaceAfterLoad());
+        EXPECT_EQ(run(QStringLiteral("qpdf"), {QStringLiteral("--requires-password"), locked}), 2);
+        EXPECT_EQ(run(QStringLiteral("qpdf"), {QStringLiteral("--check"), locked}), 0);
+    }
+}
