@@ -286,7 +286,7 @@ TEST_F(EditorShareExportTest, FlattenedCopyOfADocumentWithAnUnreadablePageIsRefu
 {
     openDocument(test::threePagePdf(test::PdfDamage::cutAtLastPage));
     panelAnswer = env.root() + QStringLiteral("/flat.pdf");
-    editor->performMenuCommand(MenuCommand{QStringLiteral("menuExportFlattened:")});
+    editor->performMenuCommand(MenuCommand::of(CommandId::exportFlattened));
     ASSERT_TRUE(waitForAnswer());
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts.front().message, QStringLiteral("Could not export the file."));
