@@ -5,17 +5,12 @@
 #include "app/WelcomeDocument.h"
 #include "design/Theme.h"
 #include "home/FileBrowserWindowController.h"
-#include "home/settings/SettingsWindowController.h"
 #include "model/StoreFolders.h"
 #include "platform/core/Dispatch.h"
-#include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RecentDocuments.h"
 
 #include <QApplication>
-#include <QSet>
-#include <QDesktopServices>
-#include <QUrl>
 
 namespace davu {
 
@@ -102,30 +97,6 @@ QString AppDelegate::addressFor(CommandId command)
     // where releases are announced; it never downloads or runs anything.
     case CommandId::checkForUpdates: return QStringLiteral("https://davuror.org/releases");
     default: return QString();
-    }
-}
-
-void AppDelegate::performApplicationAction(CommandId command)
-{
-    if (command == CommandId::showLibrary) {
-        showLibrary();
-        return;
-    }
-    if (command == CommandId::showSettings) {
-        SettingsWindowController::shared().showAndActivate();
-        return;
-    }
-    const QString address = addressFor(command);
-    if (!address.isEmpty()) {
-        const QUrl url(address, QUrl::StrictMode);
-        if (url.isValid())
-            QDesktopServices::openUrl(url);
-        return;
-    }
-    static QSet<int> logged;
-    if (!logged.contains(int(command))) {
-        logged.insert(int(command));
-        davuLog("[App]", "%s is not available yet", CommandTable::traits(command).selector);
     }
 }
 

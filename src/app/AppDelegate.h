@@ -31,9 +31,7 @@ public:
     void applicationShouldHandleReopen();
 
     void showLibrary();
-    // The application-level menu commands (settings, library, help pages …).
-    void performApplicationAction(CommandId command);
-    // The fixed addresses of the help actions; empty for other commands.
+    // The fixed addresses of the help commands; empty for other commands.
     static QString addressFor(CommandId command);
     FileBrowserWindowController* libraryWindow() const { return m_libraryWC; }
 

@@ -1,26 +1,22 @@
 #include "app/MainMenu.h"
 
-#include "app/AppDelegate.h"
-#include "app/EditorLauncher.h"
 #include "app/RecentDocumentsMenu.h"
+#include "app/ShellMenuCommands.h"
 #include "design/WidgetText.h"
 #include "editor/CommandMenuItems.h"
 #include "editor/EditorTab.h"
 #include "editor/MenuResponder.h"
 #include "strings/Strings.h"
 
-#include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPointer>
 
 namespace davu::MainMenu {
 
 using CommandMenuItems::addCommandItem;
 using CommandMenuItems::addDisplayOptionsMenuItems;
-using CommandMenuItems::applicationName;
 using CommandMenuItems::commandOfItem;
 using CommandMenuItems::makeArrangeMenu;
 using CommandMenuItems::makeToolMenuItem;
@@ -43,72 +39,29 @@ MenuResponder* responderOf(QMainWindow* window)
 }
 
 bool isApplicationCommand(CommandId id) { return CommandTable::traits(id).target == CommandTarget::application; }
-bool isWindowCommand(CommandId id) { return CommandTable::traits(id).target == CommandTarget::window; }
-
-// Window commands every window answers itself.
-void performWindowCommand(QMainWindow* window, CommandId id)
-{
-    switch (id) {
-    case CommandId::performClose: window->close(); return;
-    case CommandId::performMiniaturize: window->showMinimized(); return;
-    case CommandId::performZoom: window->isMaximized() ? window->showNormal() : window->showMaximized(); return;
-    case CommandId::toggleFullScreen:
-        window->isFullScreen() ? window->showNormal() : window->showFullScreen();
-        return;
-    case CommandId::arrangeInFront:
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top->isVisible() && top->isWindow() && !top->isMinimized())
-                top->raise();
-        }
-        window->activateWindow();
-        return;
-    default: return;
-    }
-}
-
-void performApplicationCommand(QMainWindow* window, AppDelegate* delegate, CommandId id)
-{
-    switch (id) {
-    case CommandId::about:
-        QMessageBox::about(window, Strings::format(Strings::menuAbout(), applicationName()),
-                           QStringLiteral("%1 %2").arg(applicationName(), QApplication::applicationVersion()));
-        return;
-    case CommandId::terminate:
-        QApplication::closeAllWindows();
-        QApplication::quit();
-        return;
-    case CommandId::newDocument: EditorLauncher::shared().newDocument(); return;
-    case CommandId::openDocument: EditorLauncher::shared().openWithPanel(); return;
-    default:
-        if (delegate)
-            delegate->performApplicationAction(id);
-        return;
-    }
-}
 
 void wire(QAction* action, QMainWindow* window, AppDelegate* delegate)
 {
     const std::optional<CommandId> id = commandOfItem(action);
     if (!id)
         return;
-    const bool application = isApplicationCommand(*id);
     CommandMenuItems::markTargeted(action);
-    action->setProperty("davuApplication", application);
     QPointer<QMainWindow> weakWindow(window);
-    QPointer<AppDelegate> weakDelegate(delegate);
-    QObject::connect(action, &QAction::triggered, action, [action, weakWindow, weakDelegate, id = *id, application] {
-        if (application) {
-            performApplicationCommand(weakWindow, weakDelegate, id);
+    const ShellMenuCommands shell(window, delegate);
+    QObject::connect(action, &QAction::triggered, action, [action, weakWindow, shell, id = *id] {
+        if (isApplicationCommand(id)) {
+            shell.runCommand(id);
             return;
         }
         if (!weakWindow)
             return;
         MenuResponder* responder = responderOf(weakWindow);
-        MenuCommand command = menuCommandOf(action);
+        std::optional<MenuCommand> command = menuCommandOf(action);
         // Shortcuts fire without the menu opening: check again before acting.
-        if (responder && responder->validateMenuCommand(command) && responder->performMenuCommand(command))
+        if (responder && command && responder->validateMenuCommand(*command)
+            && responder->performMenuCommand(*command))
             return;
-        performWindowCommand(weakWindow, id);
+        shell.runCommand(id);
     });
 }
 
@@ -142,7 +95,7 @@ static void enableForShortcuts(QMenu* menu)
     for (QAction* action : menu->actions()) {
         if (QMenu* sub = action->menu())
             enableForShortcuts(sub);
-        else if (commandOfItem(action) && !action->property("davuApplication").toBool())
+        else if (const std::optional<CommandId> id = commandOfItem(action); id && !isApplicationCommand(*id))
             action->setEnabled(true);
     }
 }
@@ -241,11 +194,13 @@ void validate(QMenu* menu)
             validate(sub);
             continue;
         }
-        const std::optional<CommandId> id = commandOfItem(action);
-        if (!id || isApplicationCommand(*id))
+        std::optional<MenuCommand> item = menuCommandOf(action);
+        if (!item || isApplicationCommand(item->id))
             continue;
-        MenuCommand command = menuCommandOf(action);
-        const bool enabled = (responder && responder->validateMenuCommand(command)) || isWindowCommand(*id);
+        MenuCommand& command = *item;
+        // The window's own commands are always available.
+        const bool enabled =
+            (responder && responder->validateMenuCommand(command)) || ShellMenuCommands::answersCommand(command.id);
         action->setEnabled(enabled);
         if (!command.title.isEmpty())
             action->setText(mnemonicSafe(command.title));
@@ -268,12 +223,6 @@ QAction* findAction(QMenuBar* menuBar, CommandId id)
         return nullptr;
     };
     return search(menuBar->actions());
-}
-
-QAction* findAction(QMenuBar* menuBar, const QString& action, int tag)
-{
-    const std::optional<CommandId> id = CommandTable::find(action, tag);
-    return id ? findAction(menuBar, *id) : nullptr;
 }
 
 } // namespace davu::MainMenu

@@ -1,9 +1,11 @@
 #pragma once
 // The menu bar every window carries, built from the command table.
-// Application-level items go to the application delegate and the launcher;
-// document and editing commands go to the window in front (its
-// MenuResponder), which enables, titles and checks them each time a menu
-// opens. The items themselves are made by CommandMenuItems.
+// Application-level items go to the application's handlers
+// (ShellMenuCommands); document and editing commands go to the window in
+// front (its MenuResponder), which enables, titles and checks them each time
+// a menu opens, and the window's own commands to the shell's handlers when
+// the window does not answer them. The items themselves are made by
+// CommandMenuItems.
 #include "editor/CommandTable.h"
 
 #include <QString>
@@ -25,9 +27,8 @@ namespace MainMenu {
 QMenuBar* makeMainMenu(QMainWindow* window, AppDelegate* delegate);
 
 // Finds the first item of menuBar (searching submenus) that sends the
-// command, given by id or by selector and tag.
+// command.
 QAction* findAction(QMenuBar* menuBar, CommandId id);
-QAction* findAction(QMenuBar* menuBar, const QString& action, int tag = 0);
 // Runs the validation of every item of menu as if it were opening.
 void validate(QMenu* menu);
 

@@ -61,10 +61,12 @@ std::optional<CommandId> commandOfItem(const QAction* action)
     return CommandId(raw);
 }
 
-MenuCommand menuCommandOf(const QAction* action)
+std::optional<MenuCommand> menuCommandOf(const QAction* action)
 {
     const std::optional<CommandId> id = commandOfItem(action);
-    MenuCommand command = id ? MenuCommand::of(*id) : MenuCommand{};
+    if (!id)
+        return std::nullopt;
+    MenuCommand command = MenuCommand::of(*id);
     const QVariant tool = action->property(toolProperty);
     if (tool.isValid())
         command.toolBox = tool.value<ToolMenuBox>();
@@ -80,12 +82,6 @@ void markCommandItem(QAction* action, CommandId id)
 bool hasTarget(const QAction* action) { return action->property(wiredProperty).toBool(); }
 
 void markTargeted(QAction* action) { action->setProperty(wiredProperty, true); }
-
-QString actionName(const QAction* action)
-{
-    const std::optional<CommandId> id = commandOfItem(action);
-    return id ? QString::fromLatin1(CommandTable::traits(*id).selector) : QString();
-}
 
 void makeArrangeMenu(QMenu* menu, bool withDistribute)
 {
@@ -139,10 +135,11 @@ void setMissingMenuTargets(QMenu* menu, MenuResponder* responder)
             setMissingMenuTargets(sub, responder);
             continue;
         }
-        if (!commandOfItem(action) || hasTarget(action))
+        std::optional<MenuCommand> item = menuCommandOf(action);
+        if (!item || hasTarget(action))
             continue;
         markTargeted(action);
-        MenuCommand command = menuCommandOf(action);
+        MenuCommand& command = *item;
         action->setEnabled(responder && responder->validateMenuCommand(command));
         if (!command.title.isEmpty())
             action->setText(mnemonicSafe(command.title));
@@ -151,8 +148,9 @@ void setMissingMenuTargets(QMenu* menu, MenuResponder* responder)
         // The responder is the editor, which outlives the context menus it
         // builds: they live only while they are shown.
         QObject::connect(action, &QAction::triggered, action, [responder, action] {
-            if (responder)
-                responder->performMenuCommand(menuCommandOf(action));
+            const std::optional<MenuCommand> command = menuCommandOf(action);
+            if (responder && command)
+                responder->performMenuCommand(*command);
         });
     }
 }

@@ -43,8 +43,9 @@ void setMissingMenuTargets(QMenu* menu, MenuResponder* responder);
 
 // The command an item sends; none for an item that sends none.
 std::optional<CommandId> commandOfItem(const QAction* action);
-// The command as a responder sees it, with the tool of a Tools item.
-MenuCommand menuCommandOf(const QAction* action);
+// The command as a responder sees it, with the tool of a Tools item; none
+// for an item that sends none.
+std::optional<MenuCommand> menuCommandOf(const QAction* action);
 // Marks an item that runs the command by its own means (a closure item of
 // the More menu or the title bar), so that walks of the menus know it.
 void markCommandItem(QAction* action, CommandId id);
@@ -52,7 +53,5 @@ void markCommandItem(QAction* action, CommandId id);
 // that give targets), and marking it so.
 bool hasTarget(const QAction* action);
 void markTargeted(QAction* action);
-// The selector of the command an item sends (as in "undo:"), empty for none.
-QString actionName(const QAction* action);
 
 } // namespace davu::CommandMenuItems

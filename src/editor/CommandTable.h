@@ -1,9 +1,9 @@
 #pragma once
 // Every command that the menu bar, the More menu, the context menus and the
-// title bar send, in one table: its id, the selector and tag menus know it
-// by, its title and shortcut, and who answers it. Menus build their items
-// from the ids; the selector is looked up only where a caller names a
-// command by it (MenuCommand's named form).
+// title bar send, in one table: its id, the selector and tag it is named by,
+// its title and shortcut, and who answers it. Menus build their items from
+// the ids and items carry the id to the handlers; a selector is looked up
+// only here (find), where a caller names a command by it.
 #include <QString>
 
 #include <optional>

@@ -490,20 +490,18 @@ const MenuHandlers& menuHandlers()
     return handlers;
 }
 
-const MenuHandler* handlerFor(std::optional<CommandId> id)
+const MenuHandler* handlerFor(CommandId id)
 {
-    if (!id)
-        return nullptr;
-    const MenuHandler& handler = menuHandlers()[size_t(*id)];
+    const MenuHandler& handler = menuHandlers()[size_t(id)];
     return handler.run ? &handler : nullptr;
 }
 
-bool perform(EditorViewController& e, std::optional<CommandId> id, const MenuCommand& command)
+bool perform(EditorViewController& e, const MenuCommand& command)
 {
-    const MenuHandler* handler = handlerFor(id);
+    const MenuHandler* handler = handlerFor(command.id);
     if (!handler)
         return false;
-    if (CommandTable::traits(*id).textBox == TextBoxFirst::store)
+    if (CommandTable::traits(command.id).textBox == TextBoxFirst::store)
         e.freeText().finishFreeTextEditor();
     handler->run(e, command);
     return true;
@@ -516,16 +514,13 @@ bool EditorMenuCommands::answersCommand(CommandId id) { return handlerFor(id) !=
 
 bool EditorMenuCommands::validateMenuCommand(MenuCommand& command)
 {
-    const MenuHandler* handler = handlerFor(command.id());
+    const MenuHandler* handler = handlerFor(command.id);
     return handler && handler->check(m_editor, command);
 }
 
-bool EditorMenuCommands::performMenuCommand(const MenuCommand& command)
-{
-    return perform(m_editor, command.id(), command);
-}
+bool EditorMenuCommands::performMenuCommand(const MenuCommand& command) { return perform(m_editor, command); }
 
-// Typed all the way: a command no menu names (Protect) runs too.
-bool EditorMenuCommands::runCommand(CommandId id) { return perform(m_editor, id, MenuCommand::of(id)); }
+// A command no menu names (Protect) runs too.
+bool EditorMenuCommands::runCommand(CommandId id) { return perform(m_editor, MenuCommand::of(id)); }
 
 } // namespace davu

@@ -19,24 +19,17 @@ struct ToolMenuBox {
     std::optional<EditorTab> tab;
 };
 
-// One menu command as the responder sees it: named by the selector and tag
-// of its row in the command table (as "undo:" with 0), and for validation
-// what the item shows.
+// One menu command as the responder sees it: the command of the table the
+// item sends, the tool of a Tools item, and for validation what the item
+// shows.
 struct MenuCommand {
-    QString action;
-    int tag = 0;
+    CommandId id;
     std::optional<ToolMenuBox> toolBox;
     // Validation may set these.
     QString title;
     bool checked = false;
 
-    static MenuCommand of(CommandId id)
-    {
-        const CommandTraits& row = CommandTable::traits(id);
-        return MenuCommand{QString::fromLatin1(row.selector), row.tag};
-    }
-    // The table's command for this name; none for a name no row has.
-    std::optional<CommandId> id() const { return CommandTable::find(action, tag); }
+    static MenuCommand of(CommandId id) { return MenuCommand{id}; }
 };
 
 class MenuResponder {

@@ -28,6 +28,15 @@ using namespace davu;
 
 namespace {
 
+using C = CommandId;
+
+// The selector and tag a failure names the item by.
+std::string nameOf(CommandId id)
+{
+    const CommandTraits& row = CommandTable::traits(id);
+    return std::string(row.selector) + " " + std::to_string(row.tag);
+}
+
 class MainMenuTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -67,89 +76,111 @@ protected:
 TEST_F(MainMenuTest, ItemsHaveTheirTitlesAndShortcuts)
 {
     struct Row {
-        const char* action;
-        int tag;
+        CommandId id;
         const char* title;
         const char* shortcut;
     };
     const Row rows[] = {
-        {"newDocument:", 0, "New", "Ctrl+N"},
-        {"openDocument:", 0, "Open…", "Ctrl+O"},
-        {"performClose:", 0, "Close", "Ctrl+W"},
-        {"saveDocument:", 0, "Save", "Ctrl+S"},
-        {"menuSaveAsCopy:", 0, "Save a Copy…", "Ctrl+Shift+S"},
-        {"menuRevealInFinder:", 0, "Show in Folder", ""},
-        {"printDocument:", 0, "Print…", "Ctrl+P"},
-        {"runPageLayout:", 0, "Page Setup…", "Ctrl+Shift+P"},
-        {"terminate:", 0, "Quit Davu ROR", "Ctrl+Q"},
-        {"undo:", 0, "Undo", "Ctrl+Z"},
-        {"redo:", 0, "Redo", "Ctrl+Shift+Z"},
-        {"copyAnnotationStyle:", 0, "Copy Style", "Ctrl+Alt+C"},
-        {"bringAnnotationsToFront:", 0, "Bring to Front", "Ctrl+Shift+]"},
-        {"alignAnnotations:", 4, "Align Centers Vertically", ""},
-        {"distributeAnnotations:", 1, "Distribute Vertically", ""},
-        {"performFindPanelAction:", 7, "Use Selection for Find", "Ctrl+E"},
-        {"toggleSidebar:", 0, "Show Sidebar", "F9"},
-        {"toggleInspector:", 0, "Show Properties", "Ctrl+Alt+I"},
-        {"menuZoomOut:", 0, "Zoom Out", "Ctrl+-"},
-        {"menuFitPage:", 0, "Fit Page", "Ctrl+9"},
-        {"menuScrollDirection:", 2, "Book", ""},
-        {"menuPageTheme:", 1, "Sepia", ""},
-        {"menuGoToPage:", 0, "Go to Page…", "Ctrl+Alt+G"},
-        {"showLibrary:", 0, "Library", "Ctrl+Shift+L"},
-        {"openHelpCenter:", 0, "Davu ROR Help", "Ctrl+?"},
+        {C::newDocument, "New", "Ctrl+N"},
+        {C::openDocument, "Open…", "Ctrl+O"},
+        {C::performClose, "Close", "Ctrl+W"},
+        {C::saveDocument, "Save", "Ctrl+S"},
+        {C::saveAsCopy, "Save a Copy…", "Ctrl+Shift+S"},
+        {C::revealInFileManager, "Show in Folder", ""},
+        {C::printDocument, "Print…", "Ctrl+P"},
+        {C::pageSetup, "Page Setup…", "Ctrl+Shift+P"},
+        {C::terminate, "Quit Davu ROR", "Ctrl+Q"},
+        {C::undo, "Undo", "Ctrl+Z"},
+        {C::redo, "Redo", "Ctrl+Shift+Z"},
+        {C::copyAnnotationStyle, "Copy Style", "Ctrl+Alt+C"},
+        {C::bringToFront, "Bring to Front", "Ctrl+Shift+]"},
+        {C::alignCenterV, "Align Centers Vertically", ""},
+        {C::distributeVertically, "Distribute Vertically", ""},
+        {C::findUseSelection, "Use Selection for Find", "Ctrl+E"},
+        {C::toggleSidebar, "Show Sidebar", "F9"},
+        {C::toggleInspector, "Show Properties", "Ctrl+Alt+I"},
+        {C::zoomOut, "Zoom Out", "Ctrl+-"},
+        {C::fitPage, "Fit Page", "Ctrl+9"},
+        {C::scrollBook, "Book", ""},
+        {C::themeSepia, "Sepia", ""},
+        {C::goToPage, "Go to Page…", "Ctrl+Alt+G"},
+        {C::showLibrary, "Library", "Ctrl+Shift+L"},
+        {C::openHelpCenter, "Davu ROR Help", "Ctrl+?"},
     };
     for (const Row& row : rows) {
-        QAction* item = MainMenu::findAction(bar, QString::fromLatin1(row.action), row.tag);
-        ASSERT_NE(item, nullptr) << row.action;
-        EXPECT_EQ(item->text(), QString::fromUtf8(row.title)) << row.action;
-        EXPECT_EQ(item->shortcut(), QKeySequence(QString::fromLatin1(row.shortcut))) << row.action;
+        QAction* item = MainMenu::findAction(bar, row.id);
+        ASSERT_NE(item, nullptr) << nameOf(row.id);
+        EXPECT_EQ(item->text(), QString::fromUtf8(row.title)) << nameOf(row.id);
+        EXPECT_EQ(item->shortcut(), QKeySequence(QString::fromLatin1(row.shortcut))) << nameOf(row.id);
     }
     // Zoom In answers Ctrl++ and Ctrl+= through one visible item.
-    QAction* zoomIn = MainMenu::findAction(bar, QStringLiteral("menuZoomIn:"));
+    QAction* zoomIn = MainMenu::findAction(bar, C::zoomIn);
     ASSERT_NE(zoomIn, nullptr);
     EXPECT_TRUE(zoomIn->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+="))));
     EXPECT_TRUE(zoomIn->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl++"))));
-    // The macOS-only items are left out.
-    EXPECT_EQ(MainMenu::findAction(bar, QStringLiteral("hide:")), nullptr);
-    EXPECT_EQ(MainMenu::findAction(bar, QStringLiteral("showGuessPanel:")), nullptr);
+    // The macOS-only items are left out: the table has no command for them.
+    EXPECT_EQ(CommandTable::find(QStringLiteral("hide:")), std::nullopt);
+    EXPECT_EQ(CommandTable::find(QStringLiteral("showGuessPanel:")), std::nullopt);
 }
 
 TEST_F(MainMenuTest, EnabledStatesFollowTheEditor)
 {
     validateAll();
-    EXPECT_FALSE(MainMenu::findAction(bar, QStringLiteral("menuZoomIn:"))->isEnabled()) << "no document yet";
-    EXPECT_TRUE(MainMenu::findAction(bar, QStringLiteral("performClose:"))->isEnabled());
+    EXPECT_FALSE(MainMenu::findAction(bar, C::zoomIn)->isEnabled()) << "no document yet";
+    EXPECT_TRUE(MainMenu::findAction(bar, C::performClose)->isEnabled());
 
     loadDocument(3);
     validateAll();
     struct Row {
-        const char* action;
-        int tag;
+        CommandId id;
         bool enabled;
         bool checked;
     };
     const Row rows[] = {
-        {"menuZoomIn:", 0, true, false},          {"menuFitWidth:", 0, true, true},
-        {"menuScrollDirection:", 0, true, true},  {"menuScrollDirection:", 2, true, false},
-        {"menuPageTheme:", 0, true, true},        {"menuNextPage:", 0, true, false},
-        {"menuPreviousPage:", 0, false, false},   {"menuGoBack:", 0, false, false},
-        {"undo:", 0, false, false},               {"menuSelectTool:", 0, true, true},
-        {"runPageLayout:", 0, true, false},
+        {C::zoomIn, true, false},         {C::fitWidth, true, true},      {C::scrollVertical, true, true},
+        {C::scrollBook, true, false},     {C::themeWhite, true, true},    {C::nextPage, true, false},
+        {C::previousPage, false, false},  {C::goBack, false, false},      {C::undo, false, false},
+        {C::selectTool, true, true},
+        {C::pageSetup, true, false},
     };
     for (const Row& row : rows) {
-        QAction* item = MainMenu::findAction(bar, QString::fromLatin1(row.action), row.tag);
-        ASSERT_NE(item, nullptr) << row.action;
-        EXPECT_EQ(item->isEnabled(), row.enabled) << row.action << " " << row.tag;
-        EXPECT_EQ(item->isChecked(), row.checked) << row.action << " " << row.tag;
+        QAction* item = MainMenu::findAction(bar, row.id);
+        ASSERT_NE(item, nullptr) << nameOf(row.id);
+        EXPECT_EQ(item->isEnabled(), row.enabled) << nameOf(row.id);
+        EXPECT_EQ(item->isChecked(), row.checked) << nameOf(row.id);
     }
 
-    MainMenu::findAction(bar, QStringLiteral("menuScrollDirection:"), 2)->trigger();
+    MainMenu::findAction(bar, C::scrollBook)->trigger();
     EXPECT_EQ(editor->display()->viewDirection(), EditorDisplayDirection::book);
-    MainMenu::findAction(bar, QStringLiteral("menuLastPage:"))->trigger();
+    MainMenu::findAction(bar, C::lastPage)->trigger();
     QApplication::processEvents();
     validateAll();
-    EXPECT_TRUE(MainMenu::findAction(bar, QStringLiteral("menuPreviousPage:"))->isEnabled());
+    EXPECT_TRUE(MainMenu::findAction(bar, C::previousPage)->isEnabled());
+}
+
+// The window's own items act on the window whose menu bar holds them, with
+// an editor inside that does not answer them.
+TEST_F(MainMenuTest, WindowItemsActOnTheirWindow)
+{
+    window.show();
+    struct Case {
+        CommandId id;
+        bool (QWidget::*state)() const;
+    };
+    for (const Case& c : {Case{C::performZoom, &QWidget::isMaximized}, Case{C::toggleFullScreen, &QWidget::isFullScreen},
+                          Case{C::performMiniaturize, &QWidget::isMinimized}}) {
+        QAction* item = MainMenu::findAction(bar, c.id);
+        ASSERT_NE(item, nullptr) << nameOf(c.id);
+        EXPECT_FALSE((window.*c.state)()) << nameOf(c.id);
+        item->trigger();
+        EXPECT_TRUE((window.*c.state)()) << nameOf(c.id);
+        window.showNormal();
+    }
+    MainMenu::findAction(bar, C::toggleFullScreen)->trigger();
+    MainMenu::findAction(bar, C::toggleFullScreen)->trigger();
+    EXPECT_FALSE(window.isFullScreen()) << "the second time leaves full screen";
+    MainMenu::findAction(bar, C::performClose)->trigger();
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(MainMenuTest, PageSetupIsKeptForTheNextPrint)
@@ -164,7 +195,7 @@ TEST_F(MainMenuTest, PageSetupIsKeptForTheNextPrint)
         return answer;
     };
     validateAll();
-    QAction* setup = MainMenu::findAction(bar, QStringLiteral("runPageLayout:"));
+    QAction* setup = MainMenu::findAction(bar, C::pageSetup);
     ASSERT_TRUE(setup->isEnabled());
     setup->trigger();
     answer.reset(); // dismissed: the chosen setup stays
@@ -256,7 +287,7 @@ TEST_F(MainMenuTest, ShortcutsStayLiveAfterTheMenuClosedOverADisabledItem)
     page.lines = {QStringLiteral("Copy me")};
     editor->loader().setPendingDocument(PdfDocument::openData(test::PdfFixtureBuilder().addPage(page).build()).value());
     editor->loader().loadPendingDocument();
-    QAction* copy = MainMenu::findAction(bar, QStringLiteral("copy:"));
+    QAction* copy = MainMenu::findAction(bar, C::copy);
     ASSERT_NE(copy, nullptr);
     QMenu* edit = nullptr;
     for (QAction* top : bar->actions())

@@ -18,6 +18,7 @@
 #include "editor/EditorSidePanels.h"
 #include "editor/EditorToolActivation.h"
 #include "app/MainMenu.h"
+#include "app/ShellMenuCommands.h"
 #include "design/WidgetText.h"
 #include "model/AnnotationClipboard.h"
 #include "model/AnnotationStore.h"
@@ -87,6 +88,9 @@ struct MenuWalk {
         const CommandTraits& row = CommandTable::traits(*id);
         if (row.target == CommandTarget::editor && !EditorMenuCommands::answersCommand(*id))
             failures << where + QStringLiteral(": the editor has no handler for ") + QLatin1String(row.selector);
+        if (row.target != CommandTarget::editor && !ShellMenuCommands::answersCommand(*id))
+            failures << where + QStringLiteral(": the application has no handler for ")
+                    + QLatin1String(row.selector);
     }
 };
 
@@ -178,9 +182,10 @@ TEST(CommandTableRows, ASelectorAndTagNameOneRowAndTheEditorAnswersItsOwn)
         if (*row.selector) {
             EXPECT_EQ(CommandTable::find(QString::fromLatin1(row.selector), row.tag), row.id) << row.tag;
         }
-        // Window and application commands are the menu bar's and the
-        // delegate's; the editor answers exactly its own.
+        // Window and application commands are the shell's; the editor
+        // answers exactly its own.
         EXPECT_EQ(EditorMenuCommands::answersCommand(row.id), row.target == CommandTarget::editor);
+        EXPECT_EQ(ShellMenuCommands::answersCommand(row.id), row.target != CommandTarget::editor);
     }
     struct Unknown {
         const char* selector;
@@ -189,11 +194,10 @@ TEST(CommandTableRows, ASelectorAndTagNameOneRowAndTheEditorAnswersItsOwn)
     for (const Unknown& u : {Unknown{"hide:", 0}, Unknown{"alignAnnotations:", 9},
                              Unknown{"performFindPanelAction:", 0}, Unknown{"", 0}, Unknown{"saveDocument", 0}}) {
         EXPECT_EQ(CommandTable::find(QString::fromLatin1(u.selector), u.tag), std::nullopt) << u.selector;
-        MenuCommand command{QString::fromLatin1(u.selector), u.tag};
-        EditorViewController editor;
-        EXPECT_FALSE(editor.validateMenuCommand(command)) << u.selector;
-        EXPECT_FALSE(editor.performMenuCommand(command)) << u.selector;
     }
+    // An item that carries no command of the table sends none.
+    QAction plain;
+    EXPECT_FALSE(CommandMenuItems::menuCommandOf(&plain).has_value());
 }
 
 // Two items with one shortcut in a window make it ambiguous: neither runs.
@@ -510,14 +514,14 @@ TEST(CommandTableValidation, EveryMenuBarItemIsEnabledCheckedAndTitledAsTheEdito
     const std::vector<QAction*> items = w.toolItems();
     ASSERT_FALSE(items.empty());
     for (QAction* chosen : items) {
-        const EditorTool tool = CommandMenuItems::menuCommandOf(chosen).toolBox->tool;
+        const EditorTool tool = CommandMenuItems::menuCommandOf(chosen)->toolBox->tool;
         SCOPED_TRACE(chosen->text().toStdString());
         // From a current tool that shows no check (the image tool runs a command).
         w.editor->activation().activate(EditorTool(K::image));
         w.editor->activation().activate(tool);
         w.validateAll();
         for (QAction* item : items) {
-            const EditorTool itemTool = CommandMenuItems::menuCommandOf(item).toolBox->tool;
+            const EditorTool itemTool = CommandMenuItems::menuCommandOf(item)->toolBox->tool;
             EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
             EXPECT_EQ(item->isChecked(), itemTool == tool && !runsACommand.count(tool.kind))
                 << item->text().toStdString();

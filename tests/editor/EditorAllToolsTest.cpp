@@ -72,7 +72,7 @@ TEST(EditorAllToolsTest, TheMenuCommandAndTheTileOpenItAndAnEntryChoosesItsTool)
     EXPECT_EQ(tile->toolTip(), QStringLiteral("All tools"));
     EXPECT_EQ(tile->label()->text(), QStringLiteral("All"));
 
-    MenuCommand command{QStringLiteral("menuAllTools:")};
+    MenuCommand command = MenuCommand::of(CommandId::allTools);
     EXPECT_TRUE(editor->validateMenuCommand(command));
     ASSERT_TRUE(editor->performMenuCommand(command));
     AllToolsPopover* popover = editor->chromeCommands().allToolsPopover();
@@ -104,6 +104,6 @@ TEST(EditorAllToolsTest, WithoutADocumentTheCommandIsDisabled)
 {
     test::TempEnvironment env;
     EditorViewController editor;
-    MenuCommand command{QStringLiteral("menuAllTools:")};
+    MenuCommand command = MenuCommand::of(CommandId::allTools);
     EXPECT_FALSE(editor.validateMenuCommand(command));
 }

@@ -37,7 +37,7 @@ TEST(EditorAnnotationListTest, TheCommandShowsTheListAndAClickRevealsTheAnnotati
     editor.activation().activate(EditorTool(EditorTool::Kind::pen));
 
     const auto run = [&] {
-        MenuCommand command{QStringLiteral("menuAnnotationList:")};
+        MenuCommand command = MenuCommand::of(CommandId::annotationList);
         ASSERT_TRUE(editor.validateMenuCommand(command));
         editor.performMenuCommand(command);
     };

@@ -110,8 +110,8 @@ TEST_F(EditorDisplayTest, ZoomButtonsAndMenuItemsDisableAtTheLimits)
         editor->zoomControls()->refresh();
         EXPECT_EQ(editor->zoomControls()->zoomOutButton()->isEnabled(), c.zoomOut);
         EXPECT_EQ(editor->zoomControls()->zoomInButton()->isEnabled(), c.zoomIn);
-        MenuCommand zoomOut{QStringLiteral("menuZoomOut:")};
-        MenuCommand zoomIn{QStringLiteral("menuZoomIn:")};
+        MenuCommand zoomOut = MenuCommand::of(CommandId::zoomOut);
+        MenuCommand zoomIn = MenuCommand::of(CommandId::zoomIn);
         EXPECT_EQ(editor->validateMenuCommand(zoomOut), c.zoomOut);
         EXPECT_EQ(editor->validateMenuCommand(zoomIn), c.zoomIn);
     }

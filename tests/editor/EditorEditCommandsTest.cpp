@@ -79,18 +79,18 @@ protected:
         return a.id();
     }
 
-    static bool enabled(EditorViewController& e, const char* action, int tag = 0, QString* title = nullptr)
+    static bool enabled(EditorViewController& e, CommandId id, QString* title = nullptr)
     {
-        MenuCommand c{QString::fromLatin1(action), tag};
+        MenuCommand c = MenuCommand::of(id);
         const bool on = e.validateMenuCommand(c);
         if (title)
             *title = c.title;
         return on;
     }
-    static void run(EditorViewController& e, const char* action, int tag = 0)
+    static void run(EditorViewController& e, CommandId id)
     {
-        MenuCommand c{QString::fromLatin1(action), tag};
-        ASSERT_TRUE(e.validateMenuCommand(c)) << action;
+        MenuCommand c = MenuCommand::of(id);
+        ASSERT_TRUE(e.validateMenuCommand(c)) << CommandTable::traits(id).selector;
         e.performMenuCommand(c);
     }
 
@@ -142,33 +142,33 @@ TEST_F(EditorEditCommandsTest, ValidationFollowsTheSelection)
         if (!c.multi.isEmpty())
             store().setMultiSelection(c.multi);
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(enabled(*editor, "cut:"), c.cut);
-        EXPECT_EQ(enabled(*editor, "delete:"), c.cut);
-        EXPECT_EQ(enabled(*editor, "copy:"), c.copy);
-        EXPECT_EQ(enabled(*editor, "duplicateSelection:"), c.duplicate);
-        EXPECT_EQ(enabled(*editor, "alignAnnotations:", 0), c.align);
-        EXPECT_EQ(enabled(*editor, "distributeAnnotations:", 0), c.distribute);
-        EXPECT_EQ(enabled(*editor, "saveAnnotationAsImage:"), c.single || !c.multi.isEmpty());
+        EXPECT_EQ(enabled(*editor, CommandId::cut), c.cut);
+        EXPECT_EQ(enabled(*editor, CommandId::deleteSelection), c.cut);
+        EXPECT_EQ(enabled(*editor, CommandId::copy), c.copy);
+        EXPECT_EQ(enabled(*editor, CommandId::duplicateSelection), c.duplicate);
+        EXPECT_EQ(enabled(*editor, CommandId::alignLeft), c.align);
+        EXPECT_EQ(enabled(*editor, CommandId::distributeHorizontally), c.distribute);
+        EXPECT_EQ(enabled(*editor, CommandId::saveAnnotationAsImage), c.single || !c.multi.isEmpty());
         QString title;
-        EXPECT_EQ(enabled(*editor, "toggleAnnotationLock:", 0, &title), c.single || !c.multi.isEmpty());
+        EXPECT_EQ(enabled(*editor, CommandId::toggleLock, &title), c.single || !c.multi.isEmpty());
         EXPECT_EQ(title, c.lockTitle);
-        EXPECT_EQ(enabled(*editor, "bringAnnotationsToFront:"), c.reorder);
+        EXPECT_EQ(enabled(*editor, CommandId::bringToFront), c.reorder);
     }
     // The last annotation can go to the back but not further to the front.
     store().clearMultiSelection();
     store().select(free3);
-    EXPECT_FALSE(enabled(*editor, "bringAnnotationsToFront:"));
-    EXPECT_TRUE(enabled(*editor, "sendAnnotationsToBack:"));
+    EXPECT_FALSE(enabled(*editor, CommandId::bringToFront));
+    EXPECT_TRUE(enabled(*editor, CommandId::sendToBack));
 }
 
 TEST_F(EditorEditCommandsTest, PasteNeedsTheAnnotationFormatNotPlainText)
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("words"));
-    EXPECT_FALSE(enabled(*editor, "paste:"));
+    EXPECT_FALSE(enabled(*editor, CommandId::paste));
     const QUuid id = add(box(0, {100, 100, 50, 50}));
     store().select(id);
-    run(*editor, "copy:");
-    EXPECT_TRUE(enabled(*editor, "paste:"));
+    run(*editor, CommandId::copy);
+    EXPECT_TRUE(enabled(*editor, CommandId::paste));
     // Shapes carry no text: only the private format is offered.
     EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasText());
 }
@@ -177,10 +177,10 @@ TEST_F(EditorEditCommandsTest, RepeatedPastesCascadeOnTheSourcePageOnly)
 {
     const QUuid id = add(box(0, {100, 100, 50, 50}));
     store().select(id);
-    run(*editor, "copy:");
+    run(*editor, CommandId::copy);
     QSet<QUuid> known{id};
     for (int n = 1; n <= 3; ++n) {
-        run(*editor, "paste:");
+        run(*editor, CommandId::paste);
         const auto pasted = othersOnPage(0, known);
         ASSERT_EQ(pasted.size(), 1u);
         EXPECT_EQ(pasted[0].bounds(), QRectF(100 + 16 * n, 100 - 16 * n, 50, 50)) << n;
@@ -192,15 +192,15 @@ TEST_F(EditorEditCommandsTest, RepeatedPastesCascadeOnTheSourcePageOnly)
     pages()->goToPage(1);
     QCoreApplication::processEvents();
     ASSERT_EQ(pages()->currentPage(), 1);
-    run(*editor, "paste:");
+    run(*editor, CommandId::paste);
     ASSERT_EQ(store().annotationsOnPage(1).size(), 1u);
     EXPECT_EQ(store().annotationsOnPage(1)[0].bounds(), QRectF(100, 100, 50, 50));
     // A new copy starts again one step away.
     pages()->goToPage(0);
     QCoreApplication::processEvents();
     store().select(id);
-    run(*editor, "copy:");
-    run(*editor, "paste:");
+    run(*editor, CommandId::copy);
+    run(*editor, CommandId::paste);
     const auto again = othersOnPage(0, known);
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0].bounds(), QRectF(116, 84, 50, 50));
@@ -212,11 +212,11 @@ TEST_F(EditorEditCommandsTest, AnnotationsTravelToAnotherWindowWithoutOffset)
     const QUuid a = add(locked);
     const QUuid b = add(box(0, {200, 200, 40, 40}));
     store().setMultiSelection({a, b});
-    run(*editor, "copy:");
+    run(*editor, CommandId::copy);
 
     test::ShownEditor other;
     other.open(env.root() + QStringLiteral("/b.pdf"), threePages());
-    run(*other.editor, "paste:");
+    run(*other.editor, CommandId::paste);
     const auto pasted = other.editor->store().annotationsOnPage(0);
     ASSERT_EQ(pasted.size(), 2u);
     EXPECT_EQ(pasted[0].bounds(), QRectF(100, 100, 50, 50));
@@ -236,7 +236,7 @@ TEST_F(EditorEditCommandsTest, CutRemovesOnlyUnlockedButCopiesAll)
     const QUuid free = add(box(0, {200, 200, 50, 50}));
     store().setMultiSelection({locked, free});
     store().undoManager().closeGroup();
-    run(*editor, "cut:");
+    run(*editor, CommandId::cut);
     EXPECT_TRUE(store().annotationWithID(locked));
     EXPECT_FALSE(store().annotationWithID(free));
     EXPECT_EQ(store().undoManager().undoActionName(), Strings::menuCut());
@@ -252,7 +252,7 @@ TEST_F(EditorEditCommandsTest, DuplicateStepsDownRightOnARotatedPageAndStaysOnIt
 {
     const QUuid id = add(box(2, {100, 100, 50, 50}));
     store().select(id);
-    run(*editor, "duplicateSelection:");
+    run(*editor, CommandId::duplicateSelection);
     const auto copies = othersOnPage(2, {id});
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(copies[0].bounds(), QRectF(116, 116, 50, 50));
@@ -261,7 +261,7 @@ TEST_F(EditorEditCommandsTest, DuplicateStepsDownRightOnARotatedPageAndStaysOnIt
     // At the page's edge the copy is held on the page.
     const QUuid edge = add(box(0, {570, 100, 40, 40}));
     store().select(edge);
-    run(*editor, "duplicateSelection:");
+    run(*editor, CommandId::duplicateSelection);
     const auto held = othersOnPage(0, {edge});
     ASSERT_EQ(held.size(), 1u);
     EXPECT_EQ(held[0].bounds(), QRectF(572, 84, 40, 40));
@@ -269,7 +269,7 @@ TEST_F(EditorEditCommandsTest, DuplicateStepsDownRightOnARotatedPageAndStaysOnIt
     // A single highlight is never duplicated.
     const QUuid marked = add(highlight(1));
     store().select(marked);
-    EXPECT_FALSE(enabled(*editor, "duplicateSelection:"));
+    EXPECT_FALSE(enabled(*editor, CommandId::duplicateSelection));
 }
 
 TEST_F(EditorEditCommandsTest, DeleteAndSelectAllKeepToTheirRules)
@@ -277,15 +277,15 @@ TEST_F(EditorEditCommandsTest, DeleteAndSelectAllKeepToTheirRules)
     const QUuid locked = add(box(0, {100, 100, 50, 50}, true));
     const QUuid free = add(box(0, {200, 200, 50, 50}));
     add(box(1, {200, 200, 50, 50}));
-    run(*editor, "selectAll:");
+    run(*editor, CommandId::selectAll);
     EXPECT_EQ(store().multiSelectedIDs(), (QSet<QUuid>{locked, free}));
     EXPECT_EQ(editor->activation().currentTool().kind, EditorTool::Kind::multiSelect);
-    run(*editor, "delete:");
+    run(*editor, CommandId::deleteSelection);
     EXPECT_EQ(store().annotationsOnPage(0).size(), 1u);
     EXPECT_EQ(store().undoManager().undoActionName(), Strings::commonDelete());
     // A page without annotations offers no Select All.
     store().removeAnnotations({locked});
-    EXPECT_FALSE(enabled(*editor, "selectAll:"));
+    EXPECT_FALSE(enabled(*editor, CommandId::selectAll));
 }
 
 TEST_F(EditorEditCommandsTest, AlignOnATurnedPageUsesTheScreenLeft)
@@ -295,7 +295,7 @@ TEST_F(EditorEditCommandsTest, AlignOnATurnedPageUsesTheScreenLeft)
     const QUuid b = add(box(2, {300, 250, 50, 50}));
     const QUuid locked = add(box(2, {200, 60, 20, 20}, true));
     store().setMultiSelection({a, b, locked});
-    run(*editor, "alignAnnotations:", 0);
+    run(*editor, CommandId::alignLeft);
     EXPECT_EQ(store().annotationWithID(a)->bounds().top(), 60);
     EXPECT_EQ(store().annotationWithID(b)->bounds().top(), 60);
     EXPECT_EQ(store().annotationWithID(locked)->bounds(), QRectF(200, 60, 20, 20));
@@ -306,15 +306,15 @@ TEST_F(EditorEditCommandsTest, LockToggleAndPasteStyleMode)
 {
     const QUuid a = add(box(0, {100, 100, 50, 50}));
     store().select(a);
-    run(*editor, "toggleAnnotationLock:");
+    run(*editor, CommandId::toggleLock);
     EXPECT_TRUE(store().annotationWithID(a)->isLocked());
     EXPECT_EQ(store().undoManager().undoActionName(), Strings::selectionLock());
-    run(*editor, "toggleAnnotationLock:");
+    run(*editor, CommandId::toggleLock);
     EXPECT_FALSE(store().annotationWithID(a)->isLocked());
 
-    run(*editor, "copyAnnotationStyle:");
+    run(*editor, CommandId::copyAnnotationStyle);
     EXPECT_TRUE(AnnotationClipboard::shared().hasStyleClip());
-    run(*editor, "pasteAnnotationStyle:");
+    run(*editor, CommandId::pasteAnnotationStyle);
     EXPECT_TRUE(editor->banners().isPasteStyleMode());
     PasteStyleBannerView* banner = editor->banners().pasteStyleBanner();
     EXPECT_TRUE(banner->isVisible());
@@ -333,16 +333,16 @@ TEST_F(EditorEditCommandsTest, UndoGoesToAFocusedTextField)
     field->insert(QStringLiteral("typed"));
     ASSERT_EQ(QApplication::focusWidget(), field);
     QString title;
-    EXPECT_TRUE(enabled(*editor, "undo:", 0, &title));
+    EXPECT_TRUE(enabled(*editor, CommandId::undo, &title));
     EXPECT_EQ(title, Strings::toolbarUndo());
-    run(*editor, "undo:");
+    run(*editor, CommandId::undo);
     EXPECT_EQ(field->text(), QString());
     EXPECT_EQ(store().annotations().size(), 1u);
 }
 
 TEST_F(EditorEditCommandsTest, GoToPageAndRevealMoveThePages)
 {
-    run(*editor, "menuGoToPage:");
+    run(*editor, CommandId::goToPage);
     editor->pages().goToPage(99);
     QCoreApplication::processEvents();
     EXPECT_EQ(pages()->currentPage(), 2);
@@ -374,7 +374,7 @@ TEST_F(EditorEditCommandsTest, SelectionIsSavedAsAPictureUnderANumberedName)
         proposed = path;
         return path;
     };
-    run(*editor, "saveAnnotationAsImage:");
+    run(*editor, CommandId::saveAnnotationAsImage);
     EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("a-annotation-1.png"));
     QImage saved(proposed);
     ASSERT_FALSE(saved.isNull());

@@ -354,14 +354,13 @@ TEST_F(EditorPageEditTest, CommandsOnAnnotationsStoreTheBoxBeingTypedFirst)
     FreeTextAnnotation box;
     static_cast<AnnotationBase&>(box) = AnnotationBase::fresh(0, QRectF(100, 400, 160, 30));
     box.text = QStringLiteral("Draft");
-    for (const char* action : {"bringAnnotationsToFront:", "duplicateSelection:", "toggleAnnotationLock:"}) {
+    for (CommandId id : {CommandId::bringToFront, CommandId::duplicateSelection, CommandId::toggleLock}) {
+        const char* action = CommandTable::traits(id).selector;
         editor->store().replaceAllAnnotations({box});
         editor->freeText().openFreeTextEditor(box, box.bounds.center(), 0, box.bounds.center());
         ASSERT_TRUE(editor->freeText().freeTextEditor()) << action;
         editor->freeText().freeTextEditor()->textView()->setPlainText(QStringLiteral("Final"));
-        MenuCommand command;
-        command.action = QString::fromLatin1(action);
-        editor->performMenuCommand(command);
+        editor->performMenuCommand(MenuCommand::of(id));
         EXPECT_FALSE(editor->freeText().freeTextEditor()) << action;
         const auto stored = editor->store().annotationWithID(box.id);
         ASSERT_TRUE(stored) << action;

@@ -74,14 +74,11 @@ TEST(EditorPageManagerTest, FindCommandsReachTheNavigatorSearch)
     EditorViewController editor;
     editor.loader().setPendingDocument(PdfDocument::openData(builder.build()).value());
     editor.loader().loadPendingDocument();
-    MenuCommand find;
-    find.action = QStringLiteral("performFindPanelAction:");
-    find.tag = 1;
+    MenuCommand find = MenuCommand::of(CommandId::findShow);
     ASSERT_TRUE(editor.validateMenuCommand(find));
     EXPECT_TRUE(editor.performMenuCommand(find));
     EXPECT_EQ(editor.pages().navigator()->currentTab(), EditorNavigatorViewController::searchTab);
-    MenuCommand next = find;
-    next.tag = 2;
+    MenuCommand next = MenuCommand::of(CommandId::findNext);
     EXPECT_FALSE(editor.validateMenuCommand(next)); // nothing typed yet
 }
 

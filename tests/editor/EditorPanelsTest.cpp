@@ -142,10 +142,10 @@ TEST_F(EditorPanelsTest, InspectorVisibilityIsStoredByCommandsOnly)
         EXPECT_FALSE(editor.panels()->inspectorVisible());
         EXPECT_FALSE(editor.panels()->inspectorHandle()->isVisibleTo(editor.panels()));
         Settings::shared().remove(QString::fromLatin1(visibleKey));
-        EXPECT_TRUE(editor.performMenuCommand(MenuCommand{QStringLiteral("toggleInspector:")}));
+        EXPECT_TRUE(editor.performMenuCommand(MenuCommand::of(CommandId::toggleInspector)));
         EXPECT_TRUE(editor.panels()->inspectorVisible());
         EXPECT_EQ(Settings::shared().boolean(QString::fromLatin1(visibleKey)), true);
-        editor.performMenuCommand(MenuCommand{QStringLiteral("toggleInspector:")});
+        editor.performMenuCommand(MenuCommand::of(CommandId::toggleInspector));
         EXPECT_EQ(Settings::shared().boolean(QString::fromLatin1(visibleKey)), false);
     }
     // Restoring the stored choice at start writes nothing.

@@ -81,7 +81,7 @@ protected:
 
 TEST_F(EditorPasswordTest, SetPasswordIsWrittenBySaveAndRemovingItOpensTheFile)
 {
-    editor->performMenuCommand(MenuCommand{QStringLiteral("menuPassword:")});
+    editor->performMenuCommand(MenuCommand::of(CommandId::password));
     EXPECT_EQ(seen, (QStringList{QStringLiteral("set"), QStringLiteral("message")}));
     EXPECT_TRUE(editor->hasEdits());
     ASSERT_TRUE(editor->saveController().saveInPlaceAfterLoad());

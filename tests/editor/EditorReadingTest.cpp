@@ -56,7 +56,7 @@ protected:
 
     bool copyEnabled() const
     {
-        MenuCommand copy{QStringLiteral("copy:")};
+        MenuCommand copy = MenuCommand::of(CommandId::copy);
         return editor->validateMenuCommand(copy);
     }
     QString indicator() const { return editor->chrome()->pageIndicator()->text(); }
@@ -74,7 +74,7 @@ TEST_F(EditorReadingTest, ADragSelectsPageTextAndCopyPutsExactlyThatText)
     EXPECT_EQ(pages()->textSelectionRects().size(), 1u);
     ASSERT_TRUE(copyEnabled());
     QApplication::clipboard()->setText(QStringLiteral("before"));
-    EXPECT_TRUE(editor->performMenuCommand(MenuCommand{QStringLiteral("copy:")}));
+    EXPECT_TRUE(editor->performMenuCommand(MenuCommand::of(CommandId::copy)));
     const QMimeData* copied = QApplication::clipboard()->mimeData();
     ASSERT_NE(copied, nullptr);
     EXPECT_EQ(copied->text(), QStringLiteral("Chapter four"));

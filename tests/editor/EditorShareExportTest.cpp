@@ -246,7 +246,7 @@ TEST_F(EditorShareExportTest, FlattenedCopyBurnsAnnotationsInAndKeepsTheText)
     QDir().mkpath(QFileInfo(target).absolutePath());
     panelAnswer = target;
 
-    editor->performMenuCommand(MenuCommand{QStringLiteral("menuExportFlattened:")});
+    editor->performMenuCommand(MenuCommand::of(CommandId::exportFlattened));
     ASSERT_TRUE(waitForAnswer());
     EXPECT_TRUE(alerts.empty()) << alerts.front().message.toStdString();
     EXPECT_EQ(proposedPaths, QStringList{env.documents() + QStringLiteral("/work/Report \u2013 flattened.pdf")});
@@ -286,7 +286,7 @@ TEST_F(EditorShareExportTest, FlattenedCopyOfADocumentWithAnUnreadablePageIsRefu
 {
     openDocument(test::threePagePdf(test::PdfDamage::cutAtLastPage));
     panelAnswer = env.root() + QStringLiteral("/flat.pdf");
-    editor->performMenuCommand(MenuCommand{QStringLiteral("menuExportFlattened:")});
+    editor->performMenuCommand(MenuCommand::of(CommandId::exportFlattened));
     ASSERT_TRUE(waitForAnswer());
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts.front().message, QStringLiteral("Could not export the file."));
@@ -436,7 +436,7 @@ TEST_F(EditorShareExportTest, SaveACopyWritesWhereChosenAndSaysWhere)
     openDocument(twoPageReportPdf());
     editor->store().addAnnotation(filledRedBox());
     // Cancelled: nothing written, nothing said.
-    editor->performMenuCommand(MenuCommand{QStringLiteral("menuSaveAsCopy:")});
+    editor->performMenuCommand(MenuCommand::of(CommandId::saveAsCopy));
     EXPECT_EQ(proposedPaths, QStringList{env.documents() + QStringLiteral("/work/Report (1).pdf")});
     EXPECT_TRUE(alerts.empty());
     EXPECT_FALSE(QFileInfo::exists(proposedPaths.front()));
@@ -492,7 +492,7 @@ TEST_F(EditorShareExportTest, NothingIsLeftInTheSharedTemporaryFolder)
     // With another share control set the menu opens there.
     QWidget shareControl(editor.get());
     editor->shareExport().shareAnchorButton = &shareControl;
-    editor->performMenuCommand(MenuCommand{QStringLiteral("menuShare:")});
+    editor->performMenuCommand(MenuCommand::of(CommandId::share));
     ASSERT_EQ(shareMenus.size(), 2u);
     EXPECT_EQ(shareAnchors, (std::vector<QWidget*>{firstAnchor, &shareControl}));
     for (const QPointer<QMenu>& menu : shareMenus) {

@@ -1,0 +1,34 @@
+#pragma once
+// The answers of the application and of every main window to their commands
+// of the command table (new, open, settings, quit, the help pages; close,
+// minimise, zoom, full screen, bring all to front), one handler per command
+// as the editor keeps its own. The menu bar runs them; they are always
+// available, so they have no check.
+#include "editor/CommandTable.h"
+
+#include <QPointer>
+
+class QMainWindow;
+
+namespace davu {
+
+class AppDelegate;
+
+class ShellMenuCommands {
+public:
+    // window: the window whose menu bar sends the commands; delegate: the
+    // application's (null in tests: the commands it answers then do nothing).
+    ShellMenuCommands(QMainWindow* window, AppDelegate* delegate);
+
+    // Whether the application or the window has a handler for the command.
+    static bool answersCommand(CommandId id);
+    // Carries the command out; false when it is not an application or
+    // window command.
+    bool runCommand(CommandId id) const;
+
+private:
+    QPointer<QMainWindow> m_window;
+    QPointer<AppDelegate> m_delegate;
+};
+
+} // namespace davu
