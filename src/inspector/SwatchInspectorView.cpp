@@ -5,17 +5,17 @@
 #include "design/DSIconTile.h"
 #include "design/DSLabel.h"
 #include "design/DSSectionCard.h"
-#include "design/DSSliderCell.h"
 #include "design/DSStackView.h"
-#include "design/DSValuePill.h"
 #include "design/LayerHelpers.h"
 #include "design/Theme.h"
+#include "inspector/InspectorColorRows.h"
 #include "inspector/InspectorFlippedView.h"
 #include "inspector/InspectorSections.h"
+#include "design/DSValuePill.h"
+#include "inspector/InspectorSliderRows.h"
+#include "inspector/InspectorTileRows.h"
 #include "inspector/InspectorToolChip.h"
 #include "inspector/SelectionLayoutCard.h"
-#include "inspector/StrokePreviewView.h"
-#include "inspector/SwatchCustomButton.h"
 #include "strings/Strings.h"
 
 #include <QApplication>
@@ -33,16 +33,9 @@ SwatchInspectorView::SwatchInspectorView(QWidget* parent)
       m_keysCard(nullptr),
       m_titleLabel(new DSLabel(Strings::inspectorTitle())),
       m_toolChip(new InspectorToolChip),
-      m_textColorCustom(new SwatchCustomButton),
-      m_strokeColorCustom(new SwatchCustomButton),
-      m_fillColorCustom(new SwatchCustomButton),
-      m_thickness(new DSSliderCell),
-      m_opacity(new DSSliderCell),
-      m_fontSize(new DSSliderCell),
-      m_thicknessPill(new DSValuePill(QStringLiteral("2 pt"))),
-      m_opacityPill(new DSValuePill(QStringLiteral("100%"))),
-      m_fontSizePill(new DSValuePill(QStringLiteral("16 pt"))),
-      m_strokePreview(new StrokePreviewView),
+      m_colors(new InspectorColorRows(this)),
+      m_tiles(new InspectorTileRows(this)),
+      m_sliders(new InspectorSliderRows(this)),
       m_emptyState(new DSStackView(DSStackView::Orientation::vertical))
 {
     DSSectionCard::Options keys;
@@ -59,6 +52,7 @@ SwatchInspectorView::SwatchInspectorView(QWidget* parent)
     ThemeCenter::shared().registerView(this, QStringLiteral("bg"),
                                        [](QWidget* v) { applyLayerBackground(v, DSPalette::panel()); });
     build();
+    connectRows();
 }
 
 void SwatchInspectorView::setStore(const std::shared_ptr<AnnotationStore>& store)
@@ -73,12 +67,7 @@ void SwatchInspectorView::build()
     for (ToolOptionSection section : inspectorCardOrder()) {
         DSSectionCard::Options o;
         o.title = inspectorCardTitle(section);
-        if (section == ToolOptionSection::thickness)
-            o.accessory = m_thicknessPill;
-        else if (section == ToolOptionSection::opacity)
-            o.accessory = m_opacityPill;
-        else if (section == ToolOptionSection::fontSize)
-            o.accessory = m_fontSizePill;
+        o.accessory = m_sliders->pill(section);
         o.subtle = false;
         o.bordered = true;
         o.inset = 12;
@@ -207,8 +196,7 @@ void SwatchInspectorView::setLockDimmed(bool locked)
         // scrolling content below it.
         card->setAttribute(Qt::WA_TransparentForMouseEvents, locked);
     }
-    for (DSSliderCell* slider : {m_thickness, m_opacity, m_fontSize})
-        slider->setEnabled(!locked);
+    m_sliders->setEnabled(!locked);
 }
 
 QWidget* SwatchInspectorView::hitTest(const QPoint& point) const
@@ -236,16 +224,6 @@ void SwatchInspectorView::wheelEvent(QWheelEvent* event)
         return;
     }
     DSLayerView::wheelEvent(event);
-}
-
-const std::vector<SwatchButton*>& SwatchInspectorView::swatches(int kind) const
-{
-    return kind == 0 ? m_textColorSwatches : kind == 1 ? m_strokeSwatches : m_fillSwatches;
-}
-
-SwatchCustomButton* SwatchInspectorView::customButton(int kind) const
-{
-    return kind == 0 ? m_textColorCustom : kind == 1 ? m_strokeColorCustom : m_fillColorCustom;
 }
 
 } // namespace davu

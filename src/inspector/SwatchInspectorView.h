@@ -23,18 +23,18 @@ class DSButton;
 class EditorToolState;
 class DSLabel;
 class DSSectionCard;
-class DSSliderCell;
-class DSValuePill;
-class InspectorGlyphTile;
+class InspectorColorRows;
+class InspectorSliderRows;
+class InspectorTileRows;
 class InspectorToolChip;
 class SelectionLayoutCard;
-class StrokePreviewView;
-class SwatchButton;
 class SwatchCustomButton;
 
 // The editor's right-hand style panel: a fixed header, one card per option section of
 // its subject (the text box being typed, else the selected annotation, else the current
-// tool), the selection layout card, a card of keyboard hints and an empty state. Edits
+// tool), the selection layout card, a card of keyboard hints and an empty state. The
+// cards' controls live in InspectorColorRows, InspectorTileRows and InspectorSliderRows;
+// this panel turns what they report into edits. Edits
 // write the current tool's defaults and then the subject, one undo step per click or
 // slider drag. The owner sets the store and the closures, then calls reload after every
 // change of document, selection, current tool or tool defaults, and
@@ -104,25 +104,10 @@ public:
     QWidget* emptyState() const { return m_emptyState; }
     DSLabel* emptyTitleLabel() const { return m_emptyTitleLabel; }
     DSLabel* emptyHintLabel() const { return m_emptyHintLabel; }
-    const std::vector<SwatchButton*>& swatches(int kind) const;
-    SwatchCustomButton* customButton(int kind) const;
-    const std::vector<InspectorGlyphTile*>& borderTiles() const { return m_borderTiles; }
-    const std::vector<InspectorGlyphTile*>& hatchTiles() const { return m_hatchTiles; }
-    const std::vector<InspectorGlyphTile*>& arrowTiles() const { return m_arrowTiles; }
-    const std::vector<InspectorGlyphTile*>& fontTiles() const { return m_fontTiles; }
-    const std::vector<InspectorGlyphTile*>& alignTiles() const { return m_alignTiles; }
-    const std::vector<InspectorGlyphTile*>& vAlignTiles() const { return m_vAlignTiles; }
-    const std::vector<InspectorGlyphTile*>& noteTiles() const { return m_noteTiles; }
-    InspectorGlyphTile* boldTile() const { return m_boldTile; }
-    InspectorGlyphTile* italicTile() const { return m_italicTile; }
+    InspectorColorRows& colorRows() const { return *m_colors; }
+    InspectorTileRows& tileRows() const { return *m_tiles; }
+    InspectorSliderRows& sliderRows() const { return *m_sliders; }
     DSButton* measureScaleButton() const { return m_measureScaleButton; }
-    DSSliderCell* thicknessSlider() const { return m_thickness; }
-    DSSliderCell* opacitySlider() const { return m_opacity; }
-    DSSliderCell* fontSizeSlider() const { return m_fontSize; }
-    DSValuePill* thicknessPill() const { return m_thicknessPill; }
-    DSValuePill* opacityPill() const { return m_opacityPill; }
-    DSValuePill* fontSizePill() const { return m_fontSizePill; }
-    StrokePreviewView* strokePreview() const { return m_strokePreview; }
     bool isLockDimmed() const { return m_lockDimmed; }
     bool isText() const { return m_isText; }
 
@@ -139,8 +124,9 @@ private:
     // The scroll bar takes the place of the content's right margin.
     void fitContentBesideScrollBar();
     void layoutCardChanged();
-    void markSwatches(const std::vector<SwatchButton*>& swatches, SwatchCustomButton* custom,
-                      const std::optional<QString>& hex);
+    // Turns what the cards' controls report into edits.
+    void connectRows();
+    void tilePicked(int row, int index);
     void refreshValuePills(const Resolved& r);
     void finishDiscreteEdit();
     void finishContinuousEdit();
@@ -150,17 +136,6 @@ private:
     void applyEdit(const std::function<void(K&)>& change);
     void applyFontSize(double value);
 
-    // card builders
-    QWidget* makeColorRow(int kind);
-    QWidget* makeBorderRow();
-    QWidget* makeHatchRow();
-    QWidget* makeArrowRow();
-    QWidget* makeThicknessRow();
-    QWidget* makeNoteIconGrid();
-    QWidget* makeFontGrid();
-    QWidget* makeFontSizeRow();
-    QWidget* makeTextStyleRow();
-    QWidget* makeAlignmentRows();
     QWidget* makeContent(ToolOptionSection section);
 
     std::weak_ptr<AnnotationStore> m_store;
@@ -172,22 +147,10 @@ private:
     QLayout* m_contentMargins = nullptr;
     DSLabel* m_titleLabel;
     InspectorToolChip* m_toolChip;
-    std::vector<SwatchButton*> m_textColorSwatches, m_strokeSwatches, m_fillSwatches;
-    SwatchCustomButton* m_textColorCustom;
-    SwatchCustomButton* m_strokeColorCustom;
-    SwatchCustomButton* m_fillColorCustom;
-    std::vector<InspectorGlyphTile*> m_borderTiles, m_hatchTiles, m_arrowTiles, m_fontTiles, m_alignTiles,
-        m_vAlignTiles, m_noteTiles;
-    InspectorGlyphTile* m_boldTile = nullptr;
-    InspectorGlyphTile* m_italicTile = nullptr;
+    InspectorColorRows* m_colors;
+    InspectorTileRows* m_tiles;
+    InspectorSliderRows* m_sliders;
     DSButton* m_measureScaleButton = nullptr;
-    DSSliderCell* m_thickness;
-    DSSliderCell* m_opacity;
-    DSSliderCell* m_fontSize;
-    DSValuePill* m_thicknessPill;
-    DSValuePill* m_opacityPill;
-    DSValuePill* m_fontSizePill;
-    StrokePreviewView* m_strokePreview;
     DSStackView* m_emptyState;
     DSLabel* m_emptyTitleLabel = nullptr;
     DSLabel* m_emptyHintLabel = nullptr;

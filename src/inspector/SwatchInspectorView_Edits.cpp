@@ -1,6 +1,7 @@
 #include "inspector/SwatchInspectorView.h"
 
 #include "design/DSSliderCell.h"
+#include "inspector/InspectorSliderRows.h"
 #include "inspector/SharedColorPanel.h"
 #include "inspector/SwatchCustomButton.h"
 #include "model/ModelHelpers.h"
@@ -290,7 +291,7 @@ void SwatchInspectorView::beginSliderGesture()
         return;
     // A knob being dragged: the first change of the drag opens one continuous change
     // (the store ignores later begins); keyboard and track clicks make steps of their own.
-    if (m_thickness->isSliderDown() || m_opacity->isSliderDown() || m_fontSize->isSliderDown())
+    if (m_sliders->isDragging())
         store->beginContinuousChange({*store->selectedAnnotationID()}, false);
 }
 
@@ -316,8 +317,9 @@ void SwatchInspectorView::applyFontSize(double v)
 
 void SwatchInspectorView::stepFontSize(int step)
 {
-    const double v = std::clamp(std::round(m_fontSize->doubleValue()) + step, 8.0, 72.0);
-    m_fontSize->setDoubleValue(v);
+    DSSliderCell* fontSize = m_sliders->fontSizeSlider();
+    const double v = std::clamp(std::round(fontSize->doubleValue()) + step, 8.0, 72.0);
+    fontSize->setDoubleValue(v);
     if (!m_store.lock())
         return;
     applyFontSize(v);
@@ -330,7 +332,7 @@ void SwatchInspectorView::thicknessChanged()
     if (m_suppress || !store)
         return;
     beginSliderGesture();
-    const double v = m_thickness->doubleValue();
+    const double v = m_sliders->thicknessSlider()->doubleValue();
     if (const auto tools = m_toolState.lock())
         tools->setDefaultLineWidth(v);
     auto width = [v](auto& a) { a.lineWidth = v; };
@@ -351,7 +353,7 @@ void SwatchInspectorView::opacityChanged()
     if (m_suppress || !store || isSubjectLocked())
         return;
     beginSliderGesture();
-    const double v = m_opacity->doubleValue();
+    const double v = m_sliders->opacitySlider()->doubleValue();
     if (const auto tools = m_toolState.lock())
         tools->setDefaultOpacity(v);
     auto opacity = [v](auto& a) { a.opacity = v; };
@@ -381,7 +383,7 @@ void SwatchInspectorView::fontSizeChanged()
     beginSliderGesture();
     if (!m_store.lock())
         return;
-    applyFontSize(m_fontSize->doubleValue());
+    applyFontSize(m_sliders->fontSizeSlider()->doubleValue());
     finishContinuousEdit();
 }
 

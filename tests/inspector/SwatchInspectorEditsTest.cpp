@@ -21,7 +21,7 @@ TEST_F(InspectorTest, ToolDefaultsChangeWhenNothingIsSelected)
     m_view->setFillColor(QString("#22C55E"));
     m_view->pickHatchPattern(3);
     m_view->pickBorderStyle(1);
-    drag(m_view->thicknessSlider(), {4, 6});
+    drag(m_view->sliderRows().thicknessSlider(), {4, 6});
     const ToolDefaults d = m_toolState->currentToolDefaults();
     EXPECT_EQ(d.color, "#7C3AED");
     EXPECT_EQ(d.fillColor, "#22C55E");
@@ -30,8 +30,8 @@ TEST_F(InspectorTest, ToolDefaultsChangeWhenNothingIsSelected)
     EXPECT_NEAR(d.lineWidth, 6, 0.01);
     EXPECT_EQ(stored(), before) << "no single annotation is selected";
     EXPECT_FALSE(m_store->undoManager().canUndo());
-    EXPECT_TRUE(m_view->swatches(1)[5]->isSelected());
-    EXPECT_TRUE(m_view->hatchTiles()[3]->isSelectedTile());
+    EXPECT_TRUE(m_view->colorRows().swatches(1)[5]->isSelected());
+    EXPECT_TRUE(m_view->tileRows().hatchTiles()[3]->isSelectedTile());
     EXPECT_GE(m_changes, 5);
 }
 
@@ -41,11 +41,11 @@ TEST_F(InspectorTest, SliderDragIsOneUndoStep)
     auto ink = annotation<InkAnnotation>();
     ink.opacity = 1;
     open(storeWith(ink));
-    drag(m_view->opacitySlider(), {0.9, 0.7, 0.5});
+    drag(m_view->sliderRows().opacitySlider(), {0.9, 0.7, 0.5});
     EXPECT_NEAR(stored().opacity(), 0.5, 1e-3);
     EXPECT_NEAR(m_toolState->currentToolDefaults().opacity, 0.5, 1e-3);
     EXPECT_FALSE(m_store->isContinuousChangeRunning());
-    EXPECT_EQ(m_view->opacityPill()->text(), "50%");
+    EXPECT_EQ(m_view->sliderRows().opacityPill()->text(), "50%");
     EXPECT_EQ(undoSteps(*m_store), 1);
     EXPECT_EQ(stored().opacity(), 1);
     EXPECT_NEAR(m_toolState->currentToolDefaults().opacity, 0.5, 1e-3) << "undo leaves tool defaults alone";
@@ -57,11 +57,11 @@ TEST_F(InspectorTest, DragBackToTheStartRecordsNothingAndKeyboardStepsEachRecord
     auto ink = annotation<InkAnnotation>();
     ink.lineWidth = 10.25; // a value the slider's steps hit exactly
     open(storeWith(ink));
-    drag(m_view->thicknessSlider(), {8, 12, 10.25});
+    drag(m_view->sliderRows().thicknessSlider(), {8, 12, 10.25});
     EXPECT_EQ(stored().as<InkAnnotation>()->lineWidth, 10.25);
     EXPECT_FALSE(m_store->undoManager().canUndo());
 
-    auto* slider = m_view->thicknessSlider();
+    auto* slider = m_view->sliderRows().thicknessSlider();
     slider->setFocus();
     QTest::keyClick(slider, Qt::Key_Right);
     m_store->undoManager().closeGroup();
@@ -83,7 +83,7 @@ TEST_F(InspectorTest, ReloadWritesSlidersWithoutEditing)
     m_store->undoManager().removeAllActions();
     m_store->select(other.id);
     m_view->reload();
-    EXPECT_DOUBLE_EQ(m_view->opacitySlider()->doubleValue(), 0.9);
+    EXPECT_DOUBLE_EQ(m_view->sliderRows().opacitySlider()->doubleValue(), 0.9);
     EXPECT_EQ(m_store->annotations().front().opacity(), 0.3);
     EXPECT_FALSE(m_store->undoManager().canUndo());
 }
@@ -131,12 +131,12 @@ TEST_F(InspectorTest, FillOnlyReachesAreaMeasurementsAndFontSizeSteps)
     m_view->setFillColor(QString("#22C55E"));
     EXPECT_EQ(m_store->annotationWithID(area.id)->as<MeasureAnnotation>()->fillColor, "#22C55E");
 
-    m_view->fontSizeSlider()->setDoubleValue(72);
+    m_view->sliderRows().fontSizeSlider()->setDoubleValue(72);
     m_view->stepFontSize(+1);
-    EXPECT_EQ(m_view->fontSizeSlider()->doubleValue(), 72);
-    m_view->fontSizeSlider()->setDoubleValue(8.4);
+    EXPECT_EQ(m_view->sliderRows().fontSizeSlider()->doubleValue(), 72);
+    m_view->sliderRows().fontSizeSlider()->setDoubleValue(8.4);
     m_view->stepFontSize(-1);
-    EXPECT_EQ(m_view->fontSizeSlider()->doubleValue(), 8);
+    EXPECT_EQ(m_view->sliderRows().fontSizeSlider()->doubleValue(), 8);
     const MeasureAnnotation m = *m_store->annotationWithID(area.id)->as<MeasureAnnotation>();
     EXPECT_EQ(m.labelFontSize, 8);
     EXPECT_EQ(m.bounds, m.computedBounds());
@@ -161,8 +161,8 @@ TEST_F(InspectorTest, WhileTypingTheDraftChangesAndTheStoreDoesNot)
     EXPECT_FALSE(m_view->isLockDimmed()) << "the draft is the subject, not the locked rectangle";
     EXPECT_TRUE(m_view->layoutCard()->isHidden());
     EXPECT_TRUE(m_view->keysCard()->isHidden());
-    EXPECT_TRUE(m_view->swatches(0)[4]->isSelected()) << "text colour from the draft's colour";
-    EXPECT_TRUE(m_view->swatches(1)[1]->isSelected()) << "stroke colour from its border";
+    EXPECT_TRUE(m_view->colorRows().swatches(0)[4]->isSelected()) << "text colour from the draft's colour";
+    EXPECT_TRUE(m_view->colorRows().swatches(1)[1]->isSelected()) << "stroke colour from its border";
 
     m_view->pickBorderStyle(4);
     EXPECT_EQ(applied, 4) << "once for each kind of the row";
@@ -190,7 +190,7 @@ TEST_F(InspectorTest, ColourPanelShowsTheRowsColourAndAppliesChanges)
     auto rect = shape(ShapeType::rectangle);
     rect.fillColor = "#22C55E";
     open(storeWith(rect));
-    m_view->customButton(2)->onClick();
+    m_view->colorRows().customButton(2)->onClick();
     QColorDialog* panel = SharedColorPanel::panel();
     EXPECT_EQ(panel->currentColor(), QColor("#22C55E"));
     EXPECT_FALSE(panel->testOption(QColorDialog::ShowAlphaChannel));
@@ -198,12 +198,12 @@ TEST_F(InspectorTest, ColourPanelShowsTheRowsColourAndAppliesChanges)
 
     panel->setCurrentColor(QColor("#7C3AED"));
     EXPECT_EQ(stored().as<ShapeAnnotation>()->fillColor, "#7C3AED");
-    EXPECT_EQ(m_view->customButton(2)->customHex(), std::nullopt) << "a palette colour marks its swatch";
+    EXPECT_EQ(m_view->colorRows().customButton(2)->customHex(), std::nullopt) << "a palette colour marks its swatch";
     panel->setCurrentColor(QColor("#010203"));
-    EXPECT_EQ(m_view->customButton(2)->customHex(), "#010203");
+    EXPECT_EQ(m_view->colorRows().customButton(2)->customHex(), "#010203");
 
     // The panel keeps serving the fill row until another custom button is pressed.
-    m_view->customButton(1)->onClick();
+    m_view->colorRows().customButton(1)->onClick();
     panel->setCurrentColor(QColor("#EF4444"));
     EXPECT_EQ(stored().color(), "#EF4444");
     EXPECT_EQ(stored().as<ShapeAnnotation>()->fillColor, "#010203");
