@@ -2,13 +2,13 @@
 
 #include "design/DSButton.h"
 #include "design/DSFont.h"
-#include "design/DSIconTile.h"
 #include "design/DSLabel.h"
 #include "design/DSSectionCard.h"
 #include "design/DSStackView.h"
 #include "design/LayerHelpers.h"
 #include "design/Theme.h"
 #include "inspector/InspectorColorRows.h"
+#include "inspector/InspectorEmptyState.h"
 #include "inspector/InspectorFlippedView.h"
 #include "inspector/InspectorSections.h"
 #include "design/DSValuePill.h"
@@ -36,7 +36,7 @@ SwatchInspectorView::SwatchInspectorView(QWidget* parent)
       m_colors(new InspectorColorRows(this)),
       m_tiles(new InspectorTileRows(this)),
       m_sliders(new InspectorSliderRows(this)),
-      m_emptyState(new DSStackView(DSStackView::Orientation::vertical))
+      m_emptyState(new InspectorEmptyState)
 {
     DSSectionCard::Options keys;
     keys.title = Strings::selectionKeysTitle();
@@ -110,7 +110,6 @@ void SwatchInspectorView::build()
     addFullWidthArrangedSubview(keysLabel, m_keysCard->stack());
     addFullWidthArrangedSubview(m_keysCard, content);
 
-    buildEmptyState();
     addFullWidthArrangedSubview(m_emptyState, content);
 
     auto* flipped = new InspectorFlippedView;
@@ -151,31 +150,6 @@ void SwatchInspectorView::fitContentBesideScrollBar()
     QMargins margins = m_contentMargins->contentsMargins();
     margins.setRight(m_scrollView->verticalScrollBar()->isVisible() ? 2 : 12);
     m_contentMargins->setContentsMargins(margins);
-}
-
-void SwatchInspectorView::buildEmptyState()
-{
-    m_emptyState->setAlignment(DSStackView::Alignment::center);
-    m_emptyState->setSpacing(10);
-    m_emptyState->setEdgeInsets(QMargins(8, 60, 8, 20));
-    auto* tile = new DSIconTile(QStringLiteral("ui-sliders"), DSPalette::subtleBackground(), 52);
-    m_emptyState->addArrangedSubview(tile);
-
-    m_emptyTitleLabel = new DSLabel(Strings::inspectorEmptyTitle());
-    m_emptyTitleLabel->setFont(DSFont::system(14, QFont::DemiBold));
-    m_emptyTitleLabel->setTextColor(DSPalette::textPrimary());
-    m_emptyTitleLabel->setLineBreak(DSLabel::LineBreak::truncateTail);
-    m_emptyState->addArrangedSubview(m_emptyTitleLabel);
-
-    m_emptyHintLabel = new DSLabel(Strings::inspectorEmpty());
-    m_emptyHintLabel->setFont(DSFont::system(12.5));
-    m_emptyHintLabel->setTextColor(DSPalette::textSecondary());
-    m_emptyHintLabel->setLineBreak(DSLabel::LineBreak::wrap);
-    m_emptyHintLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_emptyHintLabel->setTextInteractionFlags(Qt::NoTextInteraction);
-    m_emptyHintLabel->setContentsMargins(16, 0, 16, 0); // the stack's width less 48
-    m_emptyState->addSpanningArrangedSubview(m_emptyHintLabel);
-    m_emptyState->boxLayout()->insertSpacing(1, 4); // 14 after the tile
 }
 
 void SwatchInspectorView::layoutCardChanged()

@@ -24,6 +24,7 @@ class EditorToolState;
 class DSLabel;
 class DSSectionCard;
 class InspectorColorRows;
+class InspectorEmptyState;
 class InspectorSliderRows;
 class InspectorTileRows;
 class InspectorToolChip;
@@ -101,9 +102,7 @@ public:
     QScrollArea* scrollView() const { return m_scrollView; }
     DSLabel* titleLabel() const { return m_titleLabel; }
     InspectorToolChip* toolChip() const { return m_toolChip; }
-    QWidget* emptyState() const { return m_emptyState; }
-    DSLabel* emptyTitleLabel() const { return m_emptyTitleLabel; }
-    DSLabel* emptyHintLabel() const { return m_emptyHintLabel; }
+    InspectorEmptyState* emptyState() const { return m_emptyState; }
     InspectorColorRows& colorRows() const { return *m_colors; }
     InspectorTileRows& tileRows() const { return *m_tiles; }
     InspectorSliderRows& sliderRows() const { return *m_sliders; }
@@ -120,7 +119,6 @@ private:
     EditorTool currentTool() const;
     ToolDefaults currentToolDefaults() const;
     void build();
-    void buildEmptyState();
     // The scroll bar takes the place of the content's right margin.
     void fitContentBesideScrollBar();
     void layoutCardChanged();
@@ -151,9 +149,7 @@ private:
     InspectorTileRows* m_tiles;
     InspectorSliderRows* m_sliders;
     DSButton* m_measureScaleButton = nullptr;
-    DSStackView* m_emptyState;
-    DSLabel* m_emptyTitleLabel = nullptr;
-    DSLabel* m_emptyHintLabel = nullptr;
+    InspectorEmptyState* m_emptyState;
     QHash<int, DSSectionCard*> m_cards;
     bool m_suppress = false;
     bool m_isText = false;

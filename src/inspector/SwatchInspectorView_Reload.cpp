@@ -7,6 +7,7 @@
 #include "design/Theme.h"
 #include "inspector/AnnotationKindNames.h"
 #include "inspector/InspectorColorRows.h"
+#include "inspector/InspectorEmptyState.h"
 #include "inspector/InspectorSliderRows.h"
 #include "inspector/InspectorTileRows.h"
 #include "inspector/InspectorSections.h"
@@ -109,13 +110,7 @@ void SwatchInspectorView::showSections(const std::vector<ToolOptionSection>& sec
 
     const auto store = m_store.lock();
     const bool editImage = store && currentTool().kind == EditorTool::Kind::editImage && !subjectAnnotation();
-    if (editImage) {
-        m_emptyTitleLabel->setText(Strings::format(Strings::inspectorTitleForFormat(), Strings::toolEditImage()));
-        m_emptyHintLabel->setText(Strings::imageEditInspectorHint());
-    } else {
-        m_emptyTitleLabel->setText(Strings::inspectorEmptyTitle());
-        m_emptyHintLabel->setText(Strings::inspectorEmpty());
-    }
+    m_emptyState->showFor(editImage);
 }
 
 void SwatchInspectorView::refreshSelectionCards()

@@ -10,6 +10,7 @@
 #include "design/LayerHelpers.h"
 #include "design/ViewLayer.h"
 #include "inspector/InspectorColorRows.h"
+#include "inspector/InspectorEmptyState.h"
 #include "inspector/InspectorGlyphTile.h"
 #include "inspector/InspectorSliderRows.h"
 #include "inspector/InspectorTileRows.h"

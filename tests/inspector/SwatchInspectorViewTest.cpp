@@ -12,16 +12,16 @@ TEST_F(InspectorTest, NothingSelectedWithTheSelectToolShowsTheEmptyState)
     open(std::make_shared<AnnotationStore>());
     EXPECT_TRUE(visibleCards().empty());
     EXPECT_FALSE(m_view->emptyState()->isHidden());
-    EXPECT_EQ(m_view->emptyTitleLabel()->text(), "Nothing selected");
-    EXPECT_EQ(m_view->emptyHintLabel()->text(), "Select a tool or annotation to edit its properties.");
+    EXPECT_EQ(m_view->emptyState()->titleLabel()->text(), "Nothing selected");
+    EXPECT_EQ(m_view->emptyState()->hintLabel()->text(), "Select a tool or annotation to edit its properties.");
     EXPECT_TRUE(m_view->toolChip()->isHidden());
     EXPECT_TRUE(m_view->layoutCard()->isHidden());
     EXPECT_TRUE(m_view->keysCard()->isHidden());
 
     m_toolState->setCurrentTool(EditorTool::Kind::editImage);
     m_view->reload();
-    EXPECT_EQ(m_view->emptyTitleLabel()->text(), "Properties: Edit Image");
-    EXPECT_TRUE(m_view->emptyHintLabel()->text().startsWith("Click the orange frame"));
+    EXPECT_EQ(m_view->emptyState()->titleLabel()->text(), "Properties: Edit Image");
+    EXPECT_TRUE(m_view->emptyState()->hintLabel()->text().startsWith("Click the orange frame"));
     EXPECT_EQ(m_view->toolChip()->name(), "Edit Image");
 
     m_toolState->setCurrentTool(EditorTool::Kind::fileAttach);
