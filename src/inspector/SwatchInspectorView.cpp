@@ -13,6 +13,7 @@
 #include "inspector/InspectorSections.h"
 #include "design/DSValuePill.h"
 #include "inspector/InspectorSliderRows.h"
+#include "inspector/InspectorStyleEdits.h"
 #include "inspector/InspectorTileRows.h"
 #include "inspector/InspectorToolChip.h"
 #include "inspector/SelectionLayoutCard.h"
@@ -36,6 +37,7 @@ SwatchInspectorView::SwatchInspectorView(QWidget* parent)
       m_colors(new InspectorColorRows(this)),
       m_tiles(new InspectorTileRows(this)),
       m_sliders(new InspectorSliderRows(this)),
+      m_edits(new InspectorStyleEdits(m_subject, this)),
       m_emptyState(new InspectorEmptyState)
 {
     DSSectionCard::Options keys;
@@ -57,7 +59,7 @@ SwatchInspectorView::SwatchInspectorView(QWidget* parent)
 
 void SwatchInspectorView::setStore(const std::shared_ptr<AnnotationStore>& store)
 {
-    m_store = store;
+    m_subject.setStore(store);
     m_layoutCard->setStore(store);
 }
 
@@ -93,7 +95,7 @@ void SwatchInspectorView::build()
     addFullWidthArrangedSubview(header, content);
     content->boxLayout()->addSpacing(2); // 12 after the header
 
-    m_layoutCard->setStore(m_store);
+    m_layoutCard->setStore(m_subject.weakStore());
     m_layoutCard->onChange = [self] {
         if (self)
             self->layoutCardChanged();

@@ -2,6 +2,7 @@
 
 #include "design/DSStackView.h"
 #include "design/ViewLayer.h"
+#include "inspector/InspectorSubject.h"
 #include "inspector/InspectorValues.h"
 #include "model/AnnotationStore.h"
 #include "model/EditorTool.h"
@@ -26,6 +27,7 @@ class DSSectionCard;
 class InspectorColorRows;
 class InspectorEmptyState;
 class InspectorSliderRows;
+class InspectorStyleEdits;
 class InspectorTileRows;
 class InspectorToolChip;
 class SelectionLayoutCard;
@@ -35,29 +37,30 @@ class SwatchCustomButton;
 // its subject (the text box being typed, else the selected annotation, else the current
 // tool), the selection layout card, a card of keyboard hints and an empty state. The
 // cards' controls live in InspectorColorRows, InspectorTileRows and InspectorSliderRows;
-// this panel turns what they report into edits. Edits
-// write the current tool's defaults and then the subject, one undo step per click or
+// this panel hands what they report to InspectorStyleEdits, which writes the current
+// tool's defaults and then the subject (InspectorSubject), one undo step per click or
 // slider drag. The owner sets the store and the closures, then calls reload after every
 // change of document, selection, current tool or tool defaults, and
 // refreshSelectionCards after other store changes. Main thread only.
 class SwatchInspectorView : public DSLayerView {
 public:
     using Resolved = InspectorResolved;
-    using TextDraftChange = std::function<void(FreeTextAnnotation&)>;
+    using TextDraftChange = InspectorSubject::TextDraftChange;
 
     explicit SwatchInspectorView(QWidget* parent = nullptr);
 
     // Held weakly: once the document's store is gone, reload changes nothing.
     void setStore(const std::shared_ptr<AnnotationStore>& store);
-    std::shared_ptr<AnnotationStore> store() const { return m_store.lock(); }
+    std::shared_ptr<AnnotationStore> store() const { return m_subject.store(); }
     // The editor's tool state, held weakly: the current tool and the defaults edits write.
-    void setToolState(const std::shared_ptr<EditorToolState>& toolState) { m_toolState = toolState; }
+    void setToolState(const std::shared_ptr<EditorToolState>& toolState) { m_subject.setToolState(toolState); }
+    // What is shown and edited; the editor sets its text draft closures.
+    InspectorSubject& subject() { return m_subject; }
+    InspectorStyleEdits& edits() const { return *m_edits; }
 
     std::function<void()> onChange;
     std::function<void(const ChartAnnotation&)> onRequestChartEdit;
     std::function<void(bool forSelection)> onRequestMeasureScale;
-    std::function<std::optional<FreeTextAnnotation>()> textDraft;
-    std::function<void(const TextDraftChange&)> applyToTextDraft;
 
     // ---- panel -------------------------------------------------------------------------
     void reload();
@@ -69,25 +72,10 @@ public:
     // The view a click at point (inspector coordinates) reaches: never a control of a
     // dimmed card.
     QWidget* hitTest(const QPoint& point) const;
-    std::optional<AnyAnnotation> subjectAnnotation() const;
-    bool isSubjectLocked() const;
 
-    // ---- edits -------------------------------------------------------------------------
-    void swatchPicked(int kind, const std::optional<QString>& color);
-    void setFillColor(const std::optional<QString>& color);
-    void setStrokeColor(const QString& color);
-    void setTextColor(const QString& color);
+    // ---- what the controls report --------------------------------------------------------
     void openColorPanel(SwatchCustomButton* button, int kind);
     void colorPanelChanged(const QColor& color);
-    void pickBorderStyle(int index);
-    void pickHatchPattern(int index);
-    void pickArrowEnd(int index);
-    void pickNoteIcon(int index);
-    void pickFont(int index);
-    void pickTextAlignment(int index);
-    void pickVerticalAlignment(int index);
-    void toggleBold();
-    void toggleItalic();
     void stepFontSize(int step);
     void thicknessChanged();
     void opacityChanged();
@@ -108,16 +96,13 @@ public:
     InspectorSliderRows& sliderRows() const { return *m_sliders; }
     DSButton* measureScaleButton() const { return m_measureScaleButton; }
     bool isLockDimmed() const { return m_lockDimmed; }
-    bool isText() const { return m_isText; }
+    bool isText() const;
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The tool state's current tool and its defaults; the select tool's without one.
-    EditorTool currentTool() const;
-    ToolDefaults currentToolDefaults() const;
     void build();
     // The scroll bar takes the place of the content's right margin.
     void fitContentBesideScrollBar();
@@ -130,14 +115,11 @@ private:
     void finishContinuousEdit();
     void beginSliderGesture();
     void endSliderGesture();
-    template <typename K>
-    void applyEdit(const std::function<void(K&)>& change);
-    void applyFontSize(double value);
 
     QWidget* makeContent(ToolOptionSection section);
 
-    std::weak_ptr<AnnotationStore> m_store;
-    std::weak_ptr<EditorToolState> m_toolState;
+    InspectorSubject m_subject;
+    InspectorStyleEdits* m_edits;
     SelectionLayoutCard* m_layoutCard;
     DSSectionCard* m_keysCard;
     bool m_lockDimmed = false;
@@ -152,7 +134,6 @@ private:
     InspectorEmptyState* m_emptyState;
     QHash<int, DSSectionCard*> m_cards;
     bool m_suppress = false;
-    bool m_isText = false;
     QPointer<SwatchCustomButton> m_colorPanelTarget;
     bool m_forwardingScroll = false;
 };

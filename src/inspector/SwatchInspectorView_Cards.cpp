@@ -5,6 +5,7 @@
 #include "design/DSButton.h"
 #include "inspector/InspectorColorRows.h"
 #include "inspector/InspectorSliderRows.h"
+#include "inspector/InspectorStyleEdits.h"
 #include "inspector/InspectorTileRows.h"
 #include "strings/Strings.h"
 
@@ -45,31 +46,33 @@ QWidget* SwatchInspectorView::makeContent(ToolOptionSection section)
 
 void SwatchInspectorView::connectRows()
 {
-    connect(m_colors, &InspectorColorRows::swatchPicked, this, &SwatchInspectorView::swatchPicked);
+    connect(m_colors, &InspectorColorRows::swatchPicked, m_edits, &InspectorStyleEdits::swatchPicked);
     connect(m_colors, &InspectorColorRows::customColorRequested, this,
             [this](int kind) { openColorPanel(m_colors->customButton(kind), kind); });
     connect(m_tiles, &InspectorTileRows::tilePicked, this,
             [this](InspectorTileRows::Row row, int index) { tilePicked(int(row), index); });
-    connect(m_tiles, &InspectorTileRows::boldToggled, this, &SwatchInspectorView::toggleBold);
-    connect(m_tiles, &InspectorTileRows::italicToggled, this, &SwatchInspectorView::toggleItalic);
+    connect(m_tiles, &InspectorTileRows::boldToggled, m_edits, &InspectorStyleEdits::toggleBold);
+    connect(m_tiles, &InspectorTileRows::italicToggled, m_edits, &InspectorStyleEdits::toggleItalic);
     connect(m_sliders, &InspectorSliderRows::thicknessMoved, this, &SwatchInspectorView::thicknessChanged);
     connect(m_sliders, &InspectorSliderRows::opacityMoved, this, &SwatchInspectorView::opacityChanged);
     connect(m_sliders, &InspectorSliderRows::fontSizeMoved, this, &SwatchInspectorView::fontSizeChanged);
     connect(m_sliders, &InspectorSliderRows::fontSizeStepped, this, &SwatchInspectorView::stepFontSize);
     connect(m_sliders, &InspectorSliderRows::sliderReleased, this, &SwatchInspectorView::endSliderGesture);
+    connect(m_edits, &InspectorStyleEdits::edited, this, &SwatchInspectorView::finishDiscreteEdit);
+    connect(m_edits, &InspectorStyleEdits::valueEdited, this, &SwatchInspectorView::finishContinuousEdit);
 }
 
 void SwatchInspectorView::tilePicked(int row, int index)
 {
     using Row = InspectorTileRows::Row;
     switch (Row(row)) {
-    case Row::border: pickBorderStyle(index); break;
-    case Row::hatch: pickHatchPattern(index); break;
-    case Row::arrow: pickArrowEnd(index); break;
-    case Row::noteIcon: pickNoteIcon(index); break;
-    case Row::font: pickFont(index); break;
-    case Row::alignment: pickTextAlignment(index); break;
-    case Row::verticalAlignment: pickVerticalAlignment(index); break;
+    case Row::border: m_edits->pickBorderStyle(index); break;
+    case Row::hatch: m_edits->pickHatchPattern(index); break;
+    case Row::arrow: m_edits->pickArrowEnd(index); break;
+    case Row::noteIcon: m_edits->pickNoteIcon(index); break;
+    case Row::font: m_edits->pickFont(index); break;
+    case Row::alignment: m_edits->pickTextAlignment(index); break;
+    case Row::verticalAlignment: m_edits->pickVerticalAlignment(index); break;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "inspector/InspectorColorRows.h"
 #include "inspector/InspectorEmptyState.h"
 #include "inspector/InspectorSliderRows.h"
+#include "inspector/InspectorStyleEdits.h"
 #include "inspector/InspectorTileRows.h"
 #include "inspector/InspectorSections.h"
 #include "inspector/InspectorToolChip.h"
@@ -22,57 +23,24 @@
 
 namespace davu {
 
-std::optional<AnyAnnotation> SwatchInspectorView::subjectAnnotation() const
-{
-    if (textDraft)
-        if (auto draft = textDraft())
-            return AnyAnnotation(*draft);
-    const auto store = m_store.lock();
-    if (store && store->selectedAnnotationID())
-        return store->annotationWithID(*store->selectedAnnotationID());
-    return std::nullopt;
-}
-
-bool SwatchInspectorView::isSubjectLocked() const
-{
-    if (textDraft && textDraft())
-        return false;
-    const auto store = m_store.lock();
-    if (!store || !store->selectedAnnotationID())
-        return false;
-    const auto a = store->annotationWithID(*store->selectedAnnotationID());
-    return a && a->isLocked();
-}
-
 SwatchInspectorView::Resolved SwatchInspectorView::resolvedValues() const
 {
-    const auto store = m_store.lock();
-    if (!store)
-        return storelessResolvedValues();
-    const auto subject = subjectAnnotation();
-    return resolveInspectorValues(currentToolDefaults(), subject ? &*subject : nullptr);
+    return m_subject.resolvedValues();
 }
 
-EditorTool SwatchInspectorView::currentTool() const
+bool SwatchInspectorView::isText() const
 {
-    const auto toolState = m_toolState.lock();
-    return toolState ? toolState->currentTool() : EditorTool();
-}
-
-ToolDefaults SwatchInspectorView::currentToolDefaults() const
-{
-    const auto toolState = m_toolState.lock();
-    return toolState ? toolState->currentToolDefaults() : ToolDefaults::factoryDefaults(ToolDefaultsKey(EditorTool()));
+    return m_edits->editsText();
 }
 
 void SwatchInspectorView::reload()
 {
-    const auto store = m_store.lock();
+    const auto store = m_subject.store();
     if (!store)
         return;
     m_suppress = true;
-    const auto subject = subjectAnnotation();
-    const EditorTool tool = currentTool();
+    const auto subject = m_subject.annotation();
+    const EditorTool tool = m_subject.currentTool();
     showSections(subject ? annotationOptionSections(*subject) : tool.optionSections());
     refreshSelectionCards();
 
@@ -103,22 +71,22 @@ void SwatchInspectorView::reload()
 void SwatchInspectorView::showSections(const std::vector<ToolOptionSection>& sections)
 {
     auto has = [&sections](ToolOptionSection s) { return std::find(sections.begin(), sections.end(), s) != sections.end(); };
-    m_isText = has(ToolOptionSection::textColor);
+    m_edits->setEditsText(has(ToolOptionSection::textColor));
     for (auto it = m_cards.constBegin(); it != m_cards.constEnd(); ++it)
         it.value()->setHidden(!has(ToolOptionSection(it.key())));
     m_emptyState->setHidden(!sections.empty());
 
-    const auto store = m_store.lock();
-    const bool editImage = store && currentTool().kind == EditorTool::Kind::editImage && !subjectAnnotation();
+    const bool editImage = m_subject.store() && m_subject.currentTool().kind == EditorTool::Kind::editImage
+                           && !m_subject.annotation();
     m_emptyState->showFor(editImage);
 }
 
 void SwatchInspectorView::refreshSelectionCards()
 {
-    const auto store = m_store.lock();
-    m_layoutCard->setStore(m_store);
+    const auto store = m_subject.store();
+    m_layoutCard->setStore(m_subject.weakStore());
     bool locked = false;
-    if (textDraft && textDraft()) {
+    if (m_subject.hasTextDraft()) {
         m_layoutCard->setVisible(false);
         m_keysCard->setVisible(false);
     } else {

@@ -13,6 +13,7 @@
 #include "inspector/InspectorEmptyState.h"
 #include "inspector/InspectorGlyphTile.h"
 #include "inspector/InspectorSliderRows.h"
+#include "inspector/InspectorStyleEdits.h"
 #include "inspector/InspectorTileRows.h"
 #include "inspector/InspectorToolChip.h"
 #include "inspector/SelectionLayoutCard.h"

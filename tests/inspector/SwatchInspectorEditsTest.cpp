@@ -17,10 +17,10 @@ TEST_F(InspectorTest, ToolDefaultsChangeWhenNothingIsSelected)
     m_view->reload();
     const AnyAnnotation before = stored();
 
-    m_view->swatchPicked(1, QString("#7C3AED"));
-    m_view->setFillColor(QString("#22C55E"));
-    m_view->pickHatchPattern(3);
-    m_view->pickBorderStyle(1);
+    m_view->edits().swatchPicked(1, QString("#7C3AED"));
+    m_view->edits().setFillColor(QString("#22C55E"));
+    m_view->edits().pickHatchPattern(3);
+    m_view->edits().pickBorderStyle(1);
     drag(m_view->sliderRows().thicknessSlider(), {4, 6});
     const ToolDefaults d = m_toolState->currentToolDefaults();
     EXPECT_EQ(d.color, "#7C3AED");
@@ -98,18 +98,18 @@ TEST_F(InspectorTest, DiscreteEditsReachTheSelectionOnePerStep)
     open(storeWith(text));
     m_toolState->setCurrentTool(EditorTool::Kind::text);
 
-    m_view->swatchPicked(1, QString("#EC4899")); // the box's border, not its text
+    m_view->edits().swatchPicked(1, QString("#EC4899")); // the box's border, not its text
     EXPECT_EQ(stored().as<FreeTextAnnotation>()->borderColor, "#EC4899");
     EXPECT_EQ(stored().color(), text.color);
     EXPECT_EQ(m_toolState->currentToolDefaults().textBorderColor, "#EC4899");
 
-    m_view->pickVerticalAlignment(1);
+    m_view->edits().pickVerticalAlignment(1);
     EXPECT_FALSE(stored().as<FreeTextAnnotation>()->verticalAlignment);
     EXPECT_EQ(m_toolState->currentToolDefaults().verticalAlignment, TextVerticalAlignment::middle);
-    m_view->pickVerticalAlignment(0);
+    m_view->edits().pickVerticalAlignment(0);
     EXPECT_EQ(stored().as<FreeTextAnnotation>()->verticalAlignment, TextVerticalAlignment::top);
 
-    m_view->toggleBold();
+    m_view->edits().toggleBold();
     const FreeTextAnnotation after = *stored().as<FreeTextAnnotation>();
     EXPECT_EQ(after.fontWeight, FontWeight::regular);
     EXPECT_EQ(after.bounds, after.fittedBounds()) << "an auto-sized box is refitted";
@@ -121,14 +121,14 @@ TEST_F(InspectorTest, FillOnlyReachesAreaMeasurementsAndFontSizeSteps)
 {
     auto distance = measurement(MeasureKind::distance);
     open(storeWith(distance));
-    m_view->setFillColor(QString("#22C55E"));
+    m_view->edits().setFillColor(QString("#22C55E"));
     EXPECT_FALSE(stored().as<MeasureAnnotation>()->fillColor);
 
     auto area = measurement(MeasureKind::area);
     m_store->addAnnotation(area);
     m_store->select(area.id);
     m_view->reload();
-    m_view->setFillColor(QString("#22C55E"));
+    m_view->edits().setFillColor(QString("#22C55E"));
     EXPECT_EQ(m_store->annotationWithID(area.id)->as<MeasureAnnotation>()->fillColor, "#22C55E");
 
     m_view->sliderRows().fontSizeSlider()->setDoubleValue(72);
@@ -152,8 +152,8 @@ TEST_F(InspectorTest, WhileTypingTheDraftChangesAndTheStoreDoesNot)
     draft.color = "#2D5BFF";
     draft.borderColor = "#EF4444";
     int applied = 0;
-    m_view->textDraft = [&] { return std::optional(draft); };
-    m_view->applyToTextDraft = [&](const SwatchInspectorView::TextDraftChange& change) {
+    m_view->subject().textDraft = [&] { return std::optional(draft); };
+    m_view->subject().applyToTextDraft = [&](const SwatchInspectorView::TextDraftChange& change) {
         ++applied;
         change(draft);
     };
@@ -164,7 +164,7 @@ TEST_F(InspectorTest, WhileTypingTheDraftChangesAndTheStoreDoesNot)
     EXPECT_TRUE(m_view->colorRows().swatches(0)[4]->isSelected()) << "text colour from the draft's colour";
     EXPECT_TRUE(m_view->colorRows().swatches(1)[1]->isSelected()) << "stroke colour from its border";
 
-    m_view->pickBorderStyle(4);
+    m_view->edits().pickBorderStyle(4);
     EXPECT_EQ(applied, 4) << "once for each kind of the row";
     EXPECT_EQ(draft.borderStyle, BorderStyle::dashDotDot);
     EXPECT_EQ(stored().as<ShapeAnnotation>()->borderStyle, rect.borderStyle);

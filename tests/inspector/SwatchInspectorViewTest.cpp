@@ -183,7 +183,7 @@ TEST_F(InspectorTest, AReleasedStoreLeavesThePanelAsItWas)
     const auto cards = visibleCards();
     m_store.reset();
     m_view->reload();
-    m_view->swatchPicked(1, QString("#EF4444"));
+    m_view->edits().swatchPicked(1, QString("#EF4444"));
     m_view->opacityChanged();
     EXPECT_EQ(visibleCards(), cards);
     EXPECT_EQ(m_changes, 0);
