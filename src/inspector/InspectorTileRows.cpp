@@ -19,59 +19,56 @@ InspectorTileRows::InspectorTileRows(QObject* parent)
 {
 }
 
+namespace {
+
+// One tile per choice, drawn by `draw` with its tip; a click reports the
+// choice's index in `row`.
+template <typename E, size_t N>
+std::vector<InspectorGlyphTile*> glyphTiles(InspectorTileRows* rows, InspectorTileRows::Row row,
+                                            const std::pair<E, const QString& (*)()> (&choices)[N],
+                                            void (*draw)(QPainter&, E, const QRectF&, const QColor&), int height)
+{
+    QPointer<InspectorTileRows> self(rows);
+    std::vector<InspectorGlyphTile*> tiles;
+    int index = 0;
+    for (const auto& [choice, tip] : choices) {
+        const E value = choice;
+        tiles.push_back(new InspectorGlyphTile(
+            [value, draw](QPainter& p, const QRectF& r, const QColor& c) { draw(p, value, r, c); }, tip(), height,
+            [self, row, index] { if (self) emit self->tilePicked(row, index); }));
+        ++index;
+    }
+    return tiles;
+}
+
+} // namespace
+
 QWidget* InspectorTileRows::makeBorderRow()
 {
-    QPointer<InspectorTileRows> self(this);
     const std::pair<BorderStyle, const QString& (*)()> styles[] = {
         {BorderStyle::solid, &Strings::borderSolid},     {BorderStyle::dashed, &Strings::borderDashed},
         {BorderStyle::dotted, &Strings::borderDotted},   {BorderStyle::dashDot, &Strings::borderDashDot},
         {BorderStyle::dashDotDot, &Strings::borderDashDotDot}};
-    m_border.clear();
-    int index = 0;
-    for (const auto& [style, tip] : styles) {
-        const BorderStyle s = style;
-        m_border.push_back(new InspectorGlyphTile(
-            [s](QPainter& p, const QRectF& r, const QColor& c) { drawBorderGlyph(p, s, r, c); }, tip(), 30,
-            [self, index] { if (self) emit self->tilePicked(Row::border, index); }));
-        ++index;
-    }
+    m_border = glyphTiles(this, Row::border, styles, &drawBorderGlyph, 30);
     return inspectorTileRow(asWidgets(m_border), RowDistribution::fillEqually, 6);
 }
 
 QWidget* InspectorTileRows::makeHatchRow()
 {
-    QPointer<InspectorTileRows> self(this);
     const std::pair<HatchPattern, const QString& (*)()> patterns[] = {
         {HatchPattern::none, &Strings::hatchNone},           {HatchPattern::horizontal, &Strings::hatchHorizontal},
         {HatchPattern::vertical, &Strings::hatchVertical},   {HatchPattern::diagonal, &Strings::hatchDiagonal},
         {HatchPattern::crosshatch, &Strings::hatchCrosshatch}, {HatchPattern::dots, &Strings::hatchDots}};
-    m_hatch.clear();
-    int index = 0;
-    for (const auto& [pattern, tip] : patterns) {
-        const HatchPattern h = pattern;
-        m_hatch.push_back(new InspectorGlyphTile(
-            [h](QPainter& p, const QRectF& r, const QColor& c) { drawHatchGlyph(p, h, r, c); }, tip(), 28,
-            [self, index] { if (self) emit self->tilePicked(Row::hatch, index); }));
-        ++index;
-    }
+    m_hatch = glyphTiles(this, Row::hatch, patterns, &drawHatchGlyph, 28);
     return inspectorTileRow(asWidgets(m_hatch), RowDistribution::fillEqually, 5);
 }
 
 QWidget* InspectorTileRows::makeArrowRow()
 {
-    QPointer<InspectorTileRows> self(this);
     const std::pair<ArrowEndStyle, const QString& (*)()> ends[] = {{ArrowEndStyle::none, &Strings::arrowNone},
                                                                    {ArrowEndStyle::singleEnd, &Strings::arrowSingle},
                                                                    {ArrowEndStyle::doubleEnd, &Strings::arrowDouble}};
-    m_arrow.clear();
-    int index = 0;
-    for (const auto& [end, tip] : ends) {
-        const ArrowEndStyle e = end;
-        m_arrow.push_back(new InspectorGlyphTile(
-            [e](QPainter& p, const QRectF& r, const QColor& c) { drawArrowGlyph(p, e, r, c); }, tip(), 30,
-            [self, index] { if (self) emit self->tilePicked(Row::arrow, index); }));
-        ++index;
-    }
+    m_arrow = glyphTiles(this, Row::arrow, ends, &drawArrowGlyph, 30);
     return inspectorTileRow(asWidgets(m_arrow), RowDistribution::fillEqually, 6);
 }
 
