@@ -88,13 +88,13 @@ void EditorFreeTextController::openFreeTextEditor(const std::optional<FreeTextAn
     };
     // The style inspector shows and changes the draft while it is typed.
     SwatchInspectorView* panel = m_editor.inspector();
-    panel->textDraft = [self]() -> std::optional<FreeTextAnnotation> {
+    panel->subject().textDraft = [self]() -> std::optional<FreeTextAnnotation> {
         FreeTextInlineEditor* open = self ? self->freeTextEditor() : nullptr;
         if (!open || open->isFinished())
             return std::nullopt;
         return open->draft();
     };
-    panel->applyToTextDraft = [self](const SwatchInspectorView::TextDraftChange& change) {
+    panel->subject().applyToTextDraft = [self](const SwatchInspectorView::TextDraftChange& change) {
         if (FreeTextInlineEditor* open = self ? self->freeTextEditor() : nullptr)
             open->updateDraft(change);
     };

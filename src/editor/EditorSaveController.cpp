@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <QPainter>
-#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -23,10 +22,24 @@
 
 namespace davu {
 
-EditorSaveController::EditorSaveController(EditorDocumentSession& session)
-    : m_session(session)
+EditorSaveController::EditorSaveController(EditorDocumentSession& session, QObject* parent)
+    : QObject(parent)
+    , m_session(session)
 {
 }
+
+EditorSaveController::~EditorSaveController() = default;
+
+void EditorSaveController::setPrompts(std::unique_ptr<EditorSavePrompts> prompts)
+{
+    m_prompts = std::move(prompts);
+}
+
+namespace {
+
+const SaveError cancelled{SaveErrorReason::Cancelled, {}};
+
+} // namespace
 
 SaveError EditorSaveController::saveErrorOf(const FileError& error)
 {
@@ -40,8 +53,8 @@ SaveStatus EditorSaveController::fail(const QString& message, const SaveError& e
     if (error.reason == SaveErrorReason::Cancelled)
         return SaveStatus::failure(error);
     davuLog("[Editor]", "%s %s", qPrintable(message), qPrintable(error.detail));
-    if (showFailure)
-        showFailure({message, saveErrorText(error.reason), error.detail, error.reason});
+    if (m_prompts)
+        m_prompts->showFailure({message, saveErrorText(error.reason), error.detail, error.reason});
     return SaveStatus::failure(error);
 }
 
@@ -56,22 +69,18 @@ Status<FileError> EditorSaveController::writeReplacing(const QString& path, cons
     return status;
 }
 
-void EditorSaveController::saveCommand()
+SaveStatus EditorSaveController::saveCommand()
 {
-    if (finishFreeText)
-        finishFreeText();
-    if (!(hasEdits && hasEdits()) && !m_session.pdfFileURL.isEmpty()) {
-        if (markSaved)
-            markSaved();
-        return;
+    emit finishTextRequested();
+    if (!edited() && !m_session.pdfFileURL.isEmpty()) {
+        emit editsSettled();
+        return {};
     }
     if (!confirmSignedSave({}))
-        return;
-    if (hasRedactions()) {
-        confirmRedactionsBeforeSave();
-        return;
-    }
-    saveInPlace();
+        return SaveStatus::failure(cancelled);
+    if (hasRedactions())
+        return confirmRedactionsBeforeSave();
+    return saveInPlace();
 }
 
 bool EditorSaveController::hasRedactions() const
@@ -80,12 +89,11 @@ bool EditorSaveController::hasRedactions() const
     return std::any_of(all.begin(), all.end(), [](const AnyAnnotation& a) { return a.is<RedactAnnotation>(); });
 }
 
-void EditorSaveController::confirmRedactionsBeforeSave()
+SaveStatus EditorSaveController::confirmRedactionsBeforeSave()
 {
-    switch (askRedactionChoice ? askRedactionChoice() : RedactionChoice::cancel) {
+    switch (m_prompts ? m_prompts->askRedactionChoice() : RedactionChoice::cancel) {
     case RedactionChoice::apply:
-        saveApplyingRedactions();
-        break;
+        return saveApplyingRedactions();
     case RedactionChoice::discard: {
         std::vector<QUuid> ids;
         for (const AnyAnnotation& a : m_session.store->annotations()) {
@@ -94,55 +102,50 @@ void EditorSaveController::confirmRedactionsBeforeSave()
         }
         for (const QUuid& id : ids)
             m_session.store->removeAnnotation(id, true);
-        saveInPlace();
-        break;
+        return saveInPlace();
     }
     case RedactionChoice::cancel:
         break;
     }
+    return SaveStatus::failure(cancelled);
 }
 
-void EditorSaveController::saveApplyingRedactions()
+SaveStatus EditorSaveController::saveApplyingRedactions()
 {
     if (m_session.pdfDocument.isNull())
-        return;
+        return SaveStatus::failure({SaveErrorReason::EncodeFailed, QStringLiteral("no document")});
     std::vector<AnyAnnotation> redactions;
     std::vector<AnyAnnotation> others;
     for (const AnyAnnotation& a : m_session.store->annotations())
         (a.is<RedactAnnotation>() ? redactions : others).push_back(a);
     SaveResult<PdfDocument> flattened = PDFExportService::redactedOutputDocument(
         m_session.pdfDocument, redactions, m_session.imageService.get(), m_session.currentUserPassword);
-    if (!flattened) {
-        fail(Strings::redactFailTitle(), flattened.error());
-        return;
-    }
+    if (!flattened)
+        return fail(Strings::redactFailTitle(), flattened.error());
     if (m_session.currentUserPassword && flattened.value().isLocked())
         flattened.value().unlock(*m_session.currentUserPassword);
     m_session.pdfDocument = flattened.value();
-    if (installDocument)
-        installDocument(m_session.pdfDocument);
+    emit documentReplaced(m_session.pdfDocument);
     m_session.store->replaceAllAnnotations(std::move(others));
-    saveInPlace();
+    return saveInPlace();
 }
 
 bool EditorSaveController::confirmClose()
 {
-    if (finishFreeText)
-        finishFreeText();
-    if (!(hasEdits && hasEdits()))
+    emit finishTextRequested();
+    if (!edited())
         return true;
     bool discarded = false;
     if (!confirmSignedSave([&discarded] { discarded = true; })) {
         if (!discarded)
             return false;
-        if (markSaved)
-            markSaved();
+        emit editsSettled();
         davuLog("[Editor]", "Signed PDF — closed without saving (session edits discarded)");
         return true;
     }
     if (hasRedactions()) {
         confirmRedactionsBeforeSave();
-        return !(hasEdits && hasEdits());
+        return !edited();
     }
     return saveInPlace().ok();
 }
@@ -151,7 +154,7 @@ bool EditorSaveController::confirmSignedSave(const std::function<void()>& discar
 {
     if (m_session.signedSaveState != SignedSaveState::undecided || m_session.pdfFileURL.isEmpty())
         return true;
-    const int decision = askSignedDecision ? askSignedDecision(bool(discard)) : SignedSaveGate::decisionCancel;
+    const int decision = m_prompts ? m_prompts->askSignedDecision(bool(discard)) : SignedSaveGate::decisionCancel;
     if (decision == SignedSaveGate::decisionCancel)
         return false;
     if (decision == SignedSaveGate::decisionDiscard) {
@@ -160,7 +163,7 @@ bool EditorSaveController::confirmSignedSave(const std::function<void()>& discar
         return false;
     }
     if (decision == SignedSaveGate::decisionSaveCopy) {
-        const std::optional<QString> copy = chooseCopyURL ? chooseCopyURL(m_session.pdfFileURL) : std::nullopt;
+        const std::optional<QString> copy = m_prompts ? m_prompts->chooseCopyPath(m_session.pdfFileURL) : std::nullopt;
         if (!copy || copy->isEmpty())
             return false;
         if (Paths::standardizedPath(*copy) != Paths::standardizedPath(m_session.pdfFileURL)) {
@@ -175,14 +178,10 @@ bool EditorSaveController::confirmSignedSave(const std::function<void()>& discar
                 fail(Strings::saveAsCopyFailed(), saveErrorOf(written.error()));
                 return false;
             }
-            if (adoptFileURL)
-                adoptFileURL(*copy);
-            else
-                m_session.pdfFileURL = *copy;
-            if (didSaveTo)
-                didSaveTo(*copy);
-            if (showToast)
-                showToast(Strings::format(Strings::signedDocCopySaved(), QFileInfo(*copy).fileName()));
+            m_session.pdfFileURL = *copy;
+            emit documentMoved(*copy);
+            emit savedTo(*copy);
+            emit noticeRequested(Strings::format(Strings::signedDocCopySaved(), QFileInfo(*copy).fileName()));
         }
     }
     m_session.signedSaveState = SignedSaveState::allowed;
@@ -203,7 +202,7 @@ std::optional<QString> EditorSaveController::saveTargetURL()
 {
     if (!m_session.pdfFileURL.isEmpty())
         return m_session.pdfFileURL;
-    std::optional<QString> chosen = askUntitledSaveURL ? askUntitledSaveURL() : std::nullopt;
+    std::optional<QString> chosen = m_prompts ? m_prompts->askUntitledSavePath() : std::nullopt;
     if (chosen && !chosen->isEmpty()) {
         m_session.pdfFileURL = *chosen;
         return chosen;
@@ -244,7 +243,6 @@ EditorSaveController::Put EditorSaveController::putDocument(const QString& path,
 
 SaveStatus EditorSaveController::saveInPlace()
 {
-    const SaveError cancelled{SaveErrorReason::Cancelled, {}};
     if (!confirmSignedSave({}))
         return SaveStatus::failure(cancelled);
     std::optional<QString> target = saveTargetURL();
@@ -261,14 +259,13 @@ SaveStatus EditorSaveController::saveInPlace()
     }
     Put put = putDocument(*target, bytes);
     if (const FileError* refused = std::get_if<FileError>(&put); refused && FileBookmarks::isFilePermissionError(*refused)) {
-        std::optional<QString> other = askWritableSaveURL ? askWritableSaveURL(*target) : std::nullopt;
+        std::optional<QString> other = m_prompts ? m_prompts->askWritableSavePath(*target) : std::nullopt;
         if (!other)
             return SaveStatus::failure(cancelled);
         put = putDocument(*other, bytes);
         if (std::holds_alternative<std::monostate>(put)) {
-            if (adoptFileURL)
-                adoptFileURL(*other);
             m_session.pdfFileURL = *other;
+            emit documentMoved(*other);
             target = other;
         }
     }
@@ -277,10 +274,8 @@ SaveStatus EditorSaveController::saveInPlace()
     if (const FileError* failed = std::get_if<FileError>(&put))
         return fail(Strings::saveFailed(), saveErrorOf(*failed));
     FileBookmarks::rememberFileBookmark(*target);
-    if (didSaveTo)
-        didSaveTo(*target);
-    if (markSaved)
-        markSaved();
+    emit savedTo(*target);
+    emit editsSettled();
     return {};
 }
 
@@ -348,13 +343,8 @@ void EditorSaveController::runPageSetup(QWidget* parent)
     QPrinter printer(QPrinter::HighResolution);
     preparePrinter(printer);
     std::optional<QPageLayout> chosen;
-    if (askPageSetup) {
-        chosen = askPageSetup(printer.pageLayout(), parent);
-    } else {
-        QPageSetupDialog dialog(&printer, parent);
-        if (dialog.exec() == QDialog::Accepted)
-            chosen = printer.pageLayout();
-    }
+    if (m_prompts)
+        chosen = m_prompts->askPageSetup(printer.pageLayout(), parent);
     if (chosen)
         m_pageLayout = *chosen;
 }

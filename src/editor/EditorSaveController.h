@@ -2,15 +2,19 @@
 // Saving, closing and printing one editor's document. Every save writes the
 // annotated bytes into a new file in the document's folder and renames it
 // over the old one, so a failed save never leaves half a file behind. The
-// panels and alerts are closures so the flows can run without a person.
+// panels and alerts go through EditorSavePrompts so the flows can run
+// without a person; what the flows did reaches the window as signals.
 // Every failure reaches the user with its reason.
+#include "editor/EditorSavePrompts.h"
 #include "interchange/SaveError.h"
 #include "platform/core/Paths.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QPageLayout>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -23,61 +27,27 @@ class EditorDocumentSession;
 class EditorViewController;
 class PdfDocument;
 
-class EditorSaveController {
+class EditorSaveController : public QObject {
+    Q_OBJECT
 public:
-    explicit EditorSaveController(EditorDocumentSession& session);
+    using FailureAlert = EditorSavePrompts::FailureAlert;
+    using RedactionChoice = EditorSavePrompts::RedactionChoice;
 
-    // Fills the editor's side below from the editor window that owns this
-    // (EditorSaveController_Editor.cpp): its state, and its file dialogs and alerts.
+    explicit EditorSaveController(EditorDocumentSession& session, QObject* parent = nullptr);
+    ~EditorSaveController() override;
+
+    // Ties this to the editor window that owns it
+    // (EditorSaveController_Editor.cpp): its edited state, its dialogs, and
+    // the signals below.
     void connectTo(EditorViewController& editor);
 
-    // The editor's side.
-    std::function<bool()> hasEdits;
-    std::function<void()> markSaved;
-    std::function<void()> finishFreeText;
-    // Finishes a load still waiting (annotations not yet read) before the
-    // window's save, close, quit and print flows below.
-    std::function<void()> finishLoad;
-    // The document moved to another file (permission failure, save panel).
-    std::function<void(const QString&)> adoptFileURL;
-    // After a successful write to a path: bookmark, recent documents, chip.
-    std::function<void(const QString&)> didSaveTo;
+    // Who answers the panels and alerts; without one, every question is
+    // answered "no" and nothing is shown.
+    void setPrompts(std::unique_ptr<EditorSavePrompts> prompts);
+    EditorSavePrompts* prompts() const { return m_prompts.get(); }
 
-    // Panels and alerts (a person answers them); absent answers none.
-    // Save panel for an untitled document, proposing "Untitled.pdf".
-    std::function<std::optional<QString>()> askUntitledSaveURL;
-    // Save panel in the refused file's folder with the permission message.
-    std::function<std::optional<QString>(const QString& refusedPath)> askWritableSaveURL;
-    // What a failed save, copy or redaction shows: the flow's failure text
-    // ("Could not save the document."), the catalog's text for the reason
-    // and the system's own words for the details. Cancelled flows show none.
-    struct FailureAlert {
-        QString message;
-        QString reason;
-        QString detail;
-        SaveErrorReason cause = SaveErrorReason::WriteFailed;
-    };
-    std::function<void(const FailureAlert&)> showFailure;
-    // The question before saving with redaction marks: the answers of
-    // RedactionChoice; absent answers cancel.
-    enum class RedactionChoice { apply, discard, cancel };
-    std::function<RedactionChoice()> askRedactionChoice;
-    // The flattened document replaces the shown one (page view, canvas,
-    // navigator); called before the store takes the remaining annotations.
-    std::function<void(const PdfDocument&)> installDocument;
-    // The signed-document decision (SignedSaveGate's numbers: 0 save a copy,
-    // 1 save anyway, 2 do not save, 3 cancel), the copy's file and the toast
-    // that names it.
-    std::function<int(bool allowDiscard)> askSignedDecision;
-    std::function<std::optional<QString>(const QString& documentPath)> chooseCopyURL;
-    std::function<void(const QString& message)> showToast;
-    // The page setup dialog: the layout chosen from the current one, none
-    // when dismissed. By default the system's page setup dialog.
-    std::function<std::optional<QPageLayout>(const QPageLayout& current, QWidget* parent)> askPageSetup;
-    // The window the print dialog opens over, and the "Print Failed" alert
-    // with the reason.
-    std::function<QWidget*()> parentWindow;
-    std::function<void(const SaveError&)> showPrintFailure;
+    // Whether the document holds edits not yet written: the editor's answer.
+    std::function<bool()> hasEdits;
 
     // The writer and the annotated bytes, replaceable for tests. Unset, a
     // save writes the document into a new file in the target's folder and
@@ -87,15 +57,16 @@ public:
     std::function<Status<FileError>(const QString& path, const QByteArray& bytes)> writeFile;
     std::function<SaveResult<QByteArray>(bool recordSidecar)> exportBytes;
 
-    void saveCommand();
+    // Saves an edited or untitled document; an unedited one is only marked
+    // saved.
+    SaveStatus saveCommand();
     // Whether the window may close: an edited document is saved first.
     bool confirmClose();
 
     // The editor window's commands: each finishes a load still waiting
-    // first (finishLoad), then runs the flow of the same name.
-    void saveCommandAfterLoad();
-    // True when the document was written.
-    bool saveInPlaceAfterLoad();
+    // first (completeLoadRequested), then runs the flow of the same name.
+    SaveStatus saveCommandAfterLoad();
+    SaveStatus saveInPlaceAfterLoad();
     // The window's close check: true when it may close (an edited document
     // is saved first; a failed save keeps the window open).
     bool closeCheck();
@@ -113,10 +84,10 @@ public:
     // At quit, for a signed document still undecided: the sidecar alone.
     void saveSidecarOnly();
     // Asks whether to apply or discard pending redaction marks, then saves.
-    void confirmRedactionsBeforeSave();
+    SaveStatus confirmRedactionsBeforeSave();
     // Flattens the redacted pages, keeps every other annotation, then saves;
     // "Couldn't Apply Redactions" with the reason when flattening fails.
-    void saveApplyingRedactions();
+    SaveStatus saveApplyingRedactions();
     bool hasRedactions() const;
     std::optional<QString> saveTargetURL();
     // Prints the annotated bytes through the system print dialog; an error
@@ -134,6 +105,24 @@ public:
     // A refused permission, or another write failure.
     static SaveError saveErrorOf(const FileError& error);
 
+signals:
+    // Before a flow runs: the editor finishes reading the document's
+    // annotations, and commits the text being typed, so what is written
+    // holds everything.
+    void completeLoadRequested();
+    void finishTextRequested();
+    // The document's edits were written, or given up when closing.
+    void editsSettled();
+    // The document moved to another file (permission failure, signed copy).
+    void documentMoved(const QString& path);
+    // After a successful write to a path: bookmark, recent documents, chip.
+    void savedTo(const QString& path);
+    // The flattened document replaces the shown one (page view, canvas,
+    // navigator); sent before the store takes the remaining annotations.
+    void documentReplaced(const PdfDocument& document);
+    // A short notice for the user (the signed document's copy).
+    void noticeRequested(const QString& message);
+
 private:
     // What putting the document at a path came to: done, a file the system
     // refused, or no document to put there.
@@ -142,7 +131,10 @@ private:
     // Shows the failure (unless cancelled), logs it and returns it.
     SaveStatus fail(const QString& message, const SaveError& error);
 
+    bool edited() const { return hasEdits && hasEdits(); }
+
     EditorDocumentSession& m_session;
+    std::unique_ptr<EditorSavePrompts> m_prompts;
     std::optional<QPageLayout> m_pageLayout;
 };
 

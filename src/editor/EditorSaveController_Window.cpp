@@ -6,33 +6,30 @@
 
 namespace davu {
 
-void EditorSaveController::saveCommandAfterLoad()
+SaveStatus EditorSaveController::saveCommandAfterLoad()
 {
-    if (finishLoad)
-        finishLoad();
-    saveCommand();
+    emit completeLoadRequested();
+    return saveCommand();
 }
 
-bool EditorSaveController::saveInPlaceAfterLoad()
+SaveStatus EditorSaveController::saveInPlaceAfterLoad()
 {
-    if (finishLoad)
-        finishLoad();
-    return saveInPlace().ok();
+    emit completeLoadRequested();
+    return saveInPlace();
 }
 
 bool EditorSaveController::closeCheck()
 {
-    if (hasEdits && hasEdits() && finishLoad)
-        finishLoad();
+    if (edited())
+        emit completeLoadRequested();
     return confirmClose();
 }
 
 void EditorSaveController::saveOnQuit()
 {
-    if (!hasEdits || !hasEdits())
+    if (!edited())
         return;
-    if (finishLoad)
-        finishLoad();
+    emit completeLoadRequested();
     // Quitting never asks: a signed document not yet decided keeps its file
     // and gets its sidecar alone.
     if (m_session.signedSaveState == SignedSaveState::undecided)
@@ -43,11 +40,10 @@ void EditorSaveController::saveOnQuit()
 
 void EditorSaveController::printAfterLoad()
 {
-    if (finishLoad)
-        finishLoad();
-    const SaveStatus printed = printDocument(parentWindow ? parentWindow() : nullptr);
-    if (!printed.ok() && showPrintFailure)
-        showPrintFailure(printed.error());
+    emit completeLoadRequested();
+    const SaveStatus printed = printDocument(m_prompts ? m_prompts->dialogParent() : nullptr);
+    if (!printed.ok() && m_prompts)
+        m_prompts->showPrintFailure(printed.error());
 }
 
 } // namespace davu

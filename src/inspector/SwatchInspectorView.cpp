@@ -2,20 +2,21 @@
 
 #include "design/DSButton.h"
 #include "design/DSFont.h"
-#include "design/DSIconTile.h"
 #include "design/DSLabel.h"
 #include "design/DSSectionCard.h"
-#include "design/DSSliderCell.h"
 #include "design/DSStackView.h"
-#include "design/DSValuePill.h"
 #include "design/LayerHelpers.h"
 #include "design/Theme.h"
+#include "inspector/InspectorColorRows.h"
+#include "inspector/InspectorEmptyState.h"
 #include "inspector/InspectorFlippedView.h"
 #include "inspector/InspectorSections.h"
+#include "design/DSValuePill.h"
+#include "inspector/InspectorSliderRows.h"
+#include "inspector/InspectorStyleEdits.h"
+#include "inspector/InspectorTileRows.h"
 #include "inspector/InspectorToolChip.h"
 #include "inspector/SelectionLayoutCard.h"
-#include "inspector/StrokePreviewView.h"
-#include "inspector/SwatchCustomButton.h"
 #include "strings/Strings.h"
 
 #include <QApplication>
@@ -33,17 +34,11 @@ SwatchInspectorView::SwatchInspectorView(QWidget* parent)
       m_keysCard(nullptr),
       m_titleLabel(new DSLabel(Strings::inspectorTitle())),
       m_toolChip(new InspectorToolChip),
-      m_textColorCustom(new SwatchCustomButton),
-      m_strokeColorCustom(new SwatchCustomButton),
-      m_fillColorCustom(new SwatchCustomButton),
-      m_thickness(new DSSliderCell),
-      m_opacity(new DSSliderCell),
-      m_fontSize(new DSSliderCell),
-      m_thicknessPill(new DSValuePill(QStringLiteral("2 pt"))),
-      m_opacityPill(new DSValuePill(QStringLiteral("100%"))),
-      m_fontSizePill(new DSValuePill(QStringLiteral("16 pt"))),
-      m_strokePreview(new StrokePreviewView),
-      m_emptyState(new DSStackView(DSStackView::Orientation::vertical))
+      m_colors(new InspectorColorRows(this)),
+      m_tiles(new InspectorTileRows(this)),
+      m_sliders(new InspectorSliderRows(this)),
+      m_edits(new InspectorStyleEdits(m_subject, this)),
+      m_emptyState(new InspectorEmptyState)
 {
     DSSectionCard::Options keys;
     keys.title = Strings::selectionKeysTitle();
@@ -59,11 +54,12 @@ SwatchInspectorView::SwatchInspectorView(QWidget* parent)
     ThemeCenter::shared().registerView(this, QStringLiteral("bg"),
                                        [](QWidget* v) { applyLayerBackground(v, DSPalette::panel()); });
     build();
+    connectRows();
 }
 
 void SwatchInspectorView::setStore(const std::shared_ptr<AnnotationStore>& store)
 {
-    m_store = store;
+    m_subject.setStore(store);
     m_layoutCard->setStore(store);
 }
 
@@ -73,12 +69,7 @@ void SwatchInspectorView::build()
     for (ToolOptionSection section : inspectorCardOrder()) {
         DSSectionCard::Options o;
         o.title = inspectorCardTitle(section);
-        if (section == ToolOptionSection::thickness)
-            o.accessory = m_thicknessPill;
-        else if (section == ToolOptionSection::opacity)
-            o.accessory = m_opacityPill;
-        else if (section == ToolOptionSection::fontSize)
-            o.accessory = m_fontSizePill;
+        o.accessory = m_sliders->pill(section);
         o.subtle = false;
         o.bordered = true;
         o.inset = 12;
@@ -104,7 +95,7 @@ void SwatchInspectorView::build()
     addFullWidthArrangedSubview(header, content);
     content->boxLayout()->addSpacing(2); // 12 after the header
 
-    m_layoutCard->setStore(m_store);
+    m_layoutCard->setStore(m_subject.weakStore());
     m_layoutCard->onChange = [self] {
         if (self)
             self->layoutCardChanged();
@@ -121,7 +112,6 @@ void SwatchInspectorView::build()
     addFullWidthArrangedSubview(keysLabel, m_keysCard->stack());
     addFullWidthArrangedSubview(m_keysCard, content);
 
-    buildEmptyState();
     addFullWidthArrangedSubview(m_emptyState, content);
 
     auto* flipped = new InspectorFlippedView;
@@ -164,31 +154,6 @@ void SwatchInspectorView::fitContentBesideScrollBar()
     m_contentMargins->setContentsMargins(margins);
 }
 
-void SwatchInspectorView::buildEmptyState()
-{
-    m_emptyState->setAlignment(DSStackView::Alignment::center);
-    m_emptyState->setSpacing(10);
-    m_emptyState->setEdgeInsets(QMargins(8, 60, 8, 20));
-    auto* tile = new DSIconTile(QStringLiteral("ui-sliders"), DSPalette::subtleBackground(), 52);
-    m_emptyState->addArrangedSubview(tile);
-
-    m_emptyTitleLabel = new DSLabel(Strings::inspectorEmptyTitle());
-    m_emptyTitleLabel->setFont(DSFont::system(14, QFont::DemiBold));
-    m_emptyTitleLabel->setTextColor(DSPalette::textPrimary());
-    m_emptyTitleLabel->setLineBreak(DSLabel::LineBreak::truncateTail);
-    m_emptyState->addArrangedSubview(m_emptyTitleLabel);
-
-    m_emptyHintLabel = new DSLabel(Strings::inspectorEmpty());
-    m_emptyHintLabel->setFont(DSFont::system(12.5));
-    m_emptyHintLabel->setTextColor(DSPalette::textSecondary());
-    m_emptyHintLabel->setLineBreak(DSLabel::LineBreak::wrap);
-    m_emptyHintLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_emptyHintLabel->setTextInteractionFlags(Qt::NoTextInteraction);
-    m_emptyHintLabel->setContentsMargins(16, 0, 16, 0); // the stack's width less 48
-    m_emptyState->addSpanningArrangedSubview(m_emptyHintLabel);
-    m_emptyState->boxLayout()->insertSpacing(1, 4); // 14 after the tile
-}
-
 void SwatchInspectorView::layoutCardChanged()
 {
     refreshSelectionCards();
@@ -207,8 +172,7 @@ void SwatchInspectorView::setLockDimmed(bool locked)
         // scrolling content below it.
         card->setAttribute(Qt::WA_TransparentForMouseEvents, locked);
     }
-    for (DSSliderCell* slider : {m_thickness, m_opacity, m_fontSize})
-        slider->setEnabled(!locked);
+    m_sliders->setEnabled(!locked);
 }
 
 QWidget* SwatchInspectorView::hitTest(const QPoint& point) const
@@ -236,16 +200,6 @@ void SwatchInspectorView::wheelEvent(QWheelEvent* event)
         return;
     }
     DSLayerView::wheelEvent(event);
-}
-
-const std::vector<SwatchButton*>& SwatchInspectorView::swatches(int kind) const
-{
-    return kind == 0 ? m_textColorSwatches : kind == 1 ? m_strokeSwatches : m_fillSwatches;
-}
-
-SwatchCustomButton* SwatchInspectorView::customButton(int kind) const
-{
-    return kind == 0 ? m_textColorCustom : kind == 1 ? m_strokeColorCustom : m_fillColorCustom;
 }
 
 } // namespace davu

@@ -2,6 +2,7 @@
 
 #include "design/DSStackView.h"
 #include "design/ViewLayer.h"
+#include "inspector/InspectorSubject.h"
 #include "inspector/InspectorValues.h"
 #include "model/AnnotationStore.h"
 #include "model/EditorTool.h"
@@ -23,40 +24,43 @@ class DSButton;
 class EditorToolState;
 class DSLabel;
 class DSSectionCard;
-class DSSliderCell;
-class DSValuePill;
-class InspectorGlyphTile;
+class InspectorColorRows;
+class InspectorEmptyState;
+class InspectorSliderRows;
+class InspectorStyleEdits;
+class InspectorTileRows;
 class InspectorToolChip;
 class SelectionLayoutCard;
-class StrokePreviewView;
-class SwatchButton;
 class SwatchCustomButton;
 
 // The editor's right-hand style panel: a fixed header, one card per option section of
 // its subject (the text box being typed, else the selected annotation, else the current
-// tool), the selection layout card, a card of keyboard hints and an empty state. Edits
-// write the current tool's defaults and then the subject, one undo step per click or
+// tool), the selection layout card, a card of keyboard hints and an empty state. The
+// cards' controls live in InspectorColorRows, InspectorTileRows and InspectorSliderRows;
+// this panel hands what they report to InspectorStyleEdits, which writes the current
+// tool's defaults and then the subject (InspectorSubject), one undo step per click or
 // slider drag. The owner sets the store and the closures, then calls reload after every
 // change of document, selection, current tool or tool defaults, and
 // refreshSelectionCards after other store changes. Main thread only.
 class SwatchInspectorView : public DSLayerView {
 public:
     using Resolved = InspectorResolved;
-    using TextDraftChange = std::function<void(FreeTextAnnotation&)>;
+    using TextDraftChange = InspectorSubject::TextDraftChange;
 
     explicit SwatchInspectorView(QWidget* parent = nullptr);
 
     // Held weakly: once the document's store is gone, reload changes nothing.
     void setStore(const std::shared_ptr<AnnotationStore>& store);
-    std::shared_ptr<AnnotationStore> store() const { return m_store.lock(); }
+    std::shared_ptr<AnnotationStore> store() const { return m_subject.store(); }
     // The editor's tool state, held weakly: the current tool and the defaults edits write.
-    void setToolState(const std::shared_ptr<EditorToolState>& toolState) { m_toolState = toolState; }
+    void setToolState(const std::shared_ptr<EditorToolState>& toolState) { m_subject.setToolState(toolState); }
+    // What is shown and edited; the editor sets its text draft closures.
+    InspectorSubject& subject() { return m_subject; }
+    InspectorStyleEdits& edits() const { return *m_edits; }
 
     std::function<void()> onChange;
     std::function<void(const ChartAnnotation&)> onRequestChartEdit;
     std::function<void(bool forSelection)> onRequestMeasureScale;
-    std::function<std::optional<FreeTextAnnotation>()> textDraft;
-    std::function<void(const TextDraftChange&)> applyToTextDraft;
 
     // ---- panel -------------------------------------------------------------------------
     void reload();
@@ -68,25 +72,10 @@ public:
     // The view a click at point (inspector coordinates) reaches: never a control of a
     // dimmed card.
     QWidget* hitTest(const QPoint& point) const;
-    std::optional<AnyAnnotation> subjectAnnotation() const;
-    bool isSubjectLocked() const;
 
-    // ---- edits -------------------------------------------------------------------------
-    void swatchPicked(int kind, const std::optional<QString>& color);
-    void setFillColor(const std::optional<QString>& color);
-    void setStrokeColor(const QString& color);
-    void setTextColor(const QString& color);
+    // ---- what the controls report --------------------------------------------------------
     void openColorPanel(SwatchCustomButton* button, int kind);
     void colorPanelChanged(const QColor& color);
-    void pickBorderStyle(int index);
-    void pickHatchPattern(int index);
-    void pickArrowEnd(int index);
-    void pickNoteIcon(int index);
-    void pickFont(int index);
-    void pickTextAlignment(int index);
-    void pickVerticalAlignment(int index);
-    void toggleBold();
-    void toggleItalic();
     void stepFontSize(int step);
     void thicknessChanged();
     void opacityChanged();
@@ -101,70 +90,36 @@ public:
     QScrollArea* scrollView() const { return m_scrollView; }
     DSLabel* titleLabel() const { return m_titleLabel; }
     InspectorToolChip* toolChip() const { return m_toolChip; }
-    QWidget* emptyState() const { return m_emptyState; }
-    DSLabel* emptyTitleLabel() const { return m_emptyTitleLabel; }
-    DSLabel* emptyHintLabel() const { return m_emptyHintLabel; }
-    const std::vector<SwatchButton*>& swatches(int kind) const;
-    SwatchCustomButton* customButton(int kind) const;
-    const std::vector<InspectorGlyphTile*>& borderTiles() const { return m_borderTiles; }
-    const std::vector<InspectorGlyphTile*>& hatchTiles() const { return m_hatchTiles; }
-    const std::vector<InspectorGlyphTile*>& arrowTiles() const { return m_arrowTiles; }
-    const std::vector<InspectorGlyphTile*>& fontTiles() const { return m_fontTiles; }
-    const std::vector<InspectorGlyphTile*>& alignTiles() const { return m_alignTiles; }
-    const std::vector<InspectorGlyphTile*>& vAlignTiles() const { return m_vAlignTiles; }
-    const std::vector<InspectorGlyphTile*>& noteTiles() const { return m_noteTiles; }
-    InspectorGlyphTile* boldTile() const { return m_boldTile; }
-    InspectorGlyphTile* italicTile() const { return m_italicTile; }
+    InspectorEmptyState* emptyState() const { return m_emptyState; }
+    InspectorColorRows& colorRows() const { return *m_colors; }
+    InspectorTileRows& tileRows() const { return *m_tiles; }
+    InspectorSliderRows& sliderRows() const { return *m_sliders; }
     DSButton* measureScaleButton() const { return m_measureScaleButton; }
-    DSSliderCell* thicknessSlider() const { return m_thickness; }
-    DSSliderCell* opacitySlider() const { return m_opacity; }
-    DSSliderCell* fontSizeSlider() const { return m_fontSize; }
-    DSValuePill* thicknessPill() const { return m_thicknessPill; }
-    DSValuePill* opacityPill() const { return m_opacityPill; }
-    DSValuePill* fontSizePill() const { return m_fontSizePill; }
-    StrokePreviewView* strokePreview() const { return m_strokePreview; }
     bool isLockDimmed() const { return m_lockDimmed; }
-    bool isText() const { return m_isText; }
+    bool isText() const;
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The tool state's current tool and its defaults; the select tool's without one.
-    EditorTool currentTool() const;
-    ToolDefaults currentToolDefaults() const;
     void build();
-    void buildEmptyState();
     // The scroll bar takes the place of the content's right margin.
     void fitContentBesideScrollBar();
     void layoutCardChanged();
-    void markSwatches(const std::vector<SwatchButton*>& swatches, SwatchCustomButton* custom,
-                      const std::optional<QString>& hex);
+    // Turns what the cards' controls report into edits.
+    void connectRows();
+    void tilePicked(int row, int index);
     void refreshValuePills(const Resolved& r);
     void finishDiscreteEdit();
     void finishContinuousEdit();
     void beginSliderGesture();
     void endSliderGesture();
-    template <typename K>
-    void applyEdit(const std::function<void(K&)>& change);
-    void applyFontSize(double value);
 
-    // card builders
-    QWidget* makeColorRow(int kind);
-    QWidget* makeBorderRow();
-    QWidget* makeHatchRow();
-    QWidget* makeArrowRow();
-    QWidget* makeThicknessRow();
-    QWidget* makeNoteIconGrid();
-    QWidget* makeFontGrid();
-    QWidget* makeFontSizeRow();
-    QWidget* makeTextStyleRow();
-    QWidget* makeAlignmentRows();
     QWidget* makeContent(ToolOptionSection section);
 
-    std::weak_ptr<AnnotationStore> m_store;
-    std::weak_ptr<EditorToolState> m_toolState;
+    InspectorSubject m_subject;
+    InspectorStyleEdits* m_edits;
     SelectionLayoutCard* m_layoutCard;
     DSSectionCard* m_keysCard;
     bool m_lockDimmed = false;
@@ -172,28 +127,13 @@ private:
     QLayout* m_contentMargins = nullptr;
     DSLabel* m_titleLabel;
     InspectorToolChip* m_toolChip;
-    std::vector<SwatchButton*> m_textColorSwatches, m_strokeSwatches, m_fillSwatches;
-    SwatchCustomButton* m_textColorCustom;
-    SwatchCustomButton* m_strokeColorCustom;
-    SwatchCustomButton* m_fillColorCustom;
-    std::vector<InspectorGlyphTile*> m_borderTiles, m_hatchTiles, m_arrowTiles, m_fontTiles, m_alignTiles,
-        m_vAlignTiles, m_noteTiles;
-    InspectorGlyphTile* m_boldTile = nullptr;
-    InspectorGlyphTile* m_italicTile = nullptr;
+    InspectorColorRows* m_colors;
+    InspectorTileRows* m_tiles;
+    InspectorSliderRows* m_sliders;
     DSButton* m_measureScaleButton = nullptr;
-    DSSliderCell* m_thickness;
-    DSSliderCell* m_opacity;
-    DSSliderCell* m_fontSize;
-    DSValuePill* m_thicknessPill;
-    DSValuePill* m_opacityPill;
-    DSValuePill* m_fontSizePill;
-    StrokePreviewView* m_strokePreview;
-    DSStackView* m_emptyState;
-    DSLabel* m_emptyTitleLabel = nullptr;
-    DSLabel* m_emptyHintLabel = nullptr;
+    InspectorEmptyState* m_emptyState;
     QHash<int, DSSectionCard*> m_cards;
     bool m_suppress = false;
-    bool m_isText = false;
     QPointer<SwatchCustomButton> m_colorPanelTarget;
     bool m_forwardingScroll = false;
 };

@@ -3,18 +3,17 @@
 #include "design/DSButton.h"
 #include "design/DSLabel.h"
 #include "design/DSSectionCard.h"
-#include "design/DSSliderCell.h"
 #include "design/DSStackView.h"
-#include "design/DSValuePill.h"
 #include "design/Theme.h"
 #include "inspector/AnnotationKindNames.h"
-#include "inspector/InspectorGlyphTile.h"
+#include "inspector/InspectorColorRows.h"
+#include "inspector/InspectorEmptyState.h"
+#include "inspector/InspectorSliderRows.h"
+#include "inspector/InspectorStyleEdits.h"
+#include "inspector/InspectorTileRows.h"
 #include "inspector/InspectorSections.h"
 #include "inspector/InspectorToolChip.h"
 #include "inspector/SelectionLayoutCard.h"
-#include "inspector/StrokePreviewView.h"
-#include "inspector/SwatchButton.h"
-#include "inspector/SwatchCustomButton.h"
 #include "model/ModelHelpers.h"
 #include "strings/Strings.h"
 #include "tools/state/EditorToolState.h"
@@ -24,57 +23,24 @@
 
 namespace davu {
 
-std::optional<AnyAnnotation> SwatchInspectorView::subjectAnnotation() const
-{
-    if (textDraft)
-        if (auto draft = textDraft())
-            return AnyAnnotation(*draft);
-    const auto store = m_store.lock();
-    if (store && store->selectedAnnotationID())
-        return store->annotationWithID(*store->selectedAnnotationID());
-    return std::nullopt;
-}
-
-bool SwatchInspectorView::isSubjectLocked() const
-{
-    if (textDraft && textDraft())
-        return false;
-    const auto store = m_store.lock();
-    if (!store || !store->selectedAnnotationID())
-        return false;
-    const auto a = store->annotationWithID(*store->selectedAnnotationID());
-    return a && a->isLocked();
-}
-
 SwatchInspectorView::Resolved SwatchInspectorView::resolvedValues() const
 {
-    const auto store = m_store.lock();
-    if (!store)
-        return storelessResolvedValues();
-    const auto subject = subjectAnnotation();
-    return resolveInspectorValues(currentToolDefaults(), subject ? &*subject : nullptr);
+    return m_subject.resolvedValues();
 }
 
-EditorTool SwatchInspectorView::currentTool() const
+bool SwatchInspectorView::isText() const
 {
-    const auto toolState = m_toolState.lock();
-    return toolState ? toolState->currentTool() : EditorTool();
-}
-
-ToolDefaults SwatchInspectorView::currentToolDefaults() const
-{
-    const auto toolState = m_toolState.lock();
-    return toolState ? toolState->currentToolDefaults() : ToolDefaults::factoryDefaults(ToolDefaultsKey(EditorTool()));
+    return m_edits->editsText();
 }
 
 void SwatchInspectorView::reload()
 {
-    const auto store = m_store.lock();
+    const auto store = m_subject.store();
     if (!store)
         return;
     m_suppress = true;
-    const auto subject = subjectAnnotation();
-    const EditorTool tool = currentTool();
+    const auto subject = m_subject.annotation();
+    const EditorTool tool = m_subject.currentTool();
     showSections(subject ? annotationOptionSections(*subject) : tool.optionSections());
     refreshSelectionCards();
 
@@ -86,9 +52,7 @@ void SwatchInspectorView::reload()
     }
 
     const Resolved r = resolvedValues();
-    m_thickness->setDoubleValue(r.thickness);
-    m_opacity->setDoubleValue(r.opacity);
-    m_fontSize->setDoubleValue(r.fontSize);
+    m_sliders->showValues(r);
 
     MeasureScale scale = store->documentMeasureScale();
     if (store->selectedAnnotationID())
@@ -107,28 +71,22 @@ void SwatchInspectorView::reload()
 void SwatchInspectorView::showSections(const std::vector<ToolOptionSection>& sections)
 {
     auto has = [&sections](ToolOptionSection s) { return std::find(sections.begin(), sections.end(), s) != sections.end(); };
-    m_isText = has(ToolOptionSection::textColor);
+    m_edits->setEditsText(has(ToolOptionSection::textColor));
     for (auto it = m_cards.constBegin(); it != m_cards.constEnd(); ++it)
         it.value()->setHidden(!has(ToolOptionSection(it.key())));
     m_emptyState->setHidden(!sections.empty());
 
-    const auto store = m_store.lock();
-    const bool editImage = store && currentTool().kind == EditorTool::Kind::editImage && !subjectAnnotation();
-    if (editImage) {
-        m_emptyTitleLabel->setText(Strings::format(Strings::inspectorTitleForFormat(), Strings::toolEditImage()));
-        m_emptyHintLabel->setText(Strings::imageEditInspectorHint());
-    } else {
-        m_emptyTitleLabel->setText(Strings::inspectorEmptyTitle());
-        m_emptyHintLabel->setText(Strings::inspectorEmpty());
-    }
+    const bool editImage = m_subject.store() && m_subject.currentTool().kind == EditorTool::Kind::editImage
+                           && !m_subject.annotation();
+    m_emptyState->showFor(editImage);
 }
 
 void SwatchInspectorView::refreshSelectionCards()
 {
-    const auto store = m_store.lock();
-    m_layoutCard->setStore(m_store);
+    const auto store = m_subject.store();
+    m_layoutCard->setStore(m_subject.weakStore());
     bool locked = false;
-    if (textDraft && textDraft()) {
+    if (m_subject.hasTextDraft()) {
         m_layoutCard->setVisible(false);
         m_keysCard->setVisible(false);
     } else {
@@ -142,64 +100,17 @@ void SwatchInspectorView::refreshSelectionCards()
     setLockDimmed(locked);
 }
 
-void SwatchInspectorView::markSwatches(const std::vector<SwatchButton*>& swatches, SwatchCustomButton* custom,
-                                       const std::optional<QString>& hex)
-{
-    std::vector<std::optional<QString>> hexes;
-    hexes.reserve(swatches.size());
-    for (const SwatchButton* s : swatches)
-        hexes.push_back(s->hex());
-    const auto match = matchingSwatchIndex(hexes, hex);
-    for (size_t i = 0; i < swatches.size(); ++i)
-        swatches[i]->setSelected(match && *match == i);
-    // A colour outside the palette shows on the custom button.
-    custom->setCustomHex(match ? std::nullopt : hex);
-}
-
 void SwatchInspectorView::applySelectionState(const Resolved& r)
 {
-    markSwatches(m_textColorSwatches, m_textColorCustom, r.textColor);
-    markSwatches(m_strokeSwatches, m_strokeColorCustom, r.color);
-    markSwatches(m_fillSwatches, m_fillColorCustom, r.fill);
-
-    auto mark = [](const std::vector<InspectorGlyphTile*>& tiles, int selected) {
-        for (size_t i = 0; i < tiles.size(); ++i) {
-            tiles[i]->setSelectedTile(int(i) == selected);
-            tiles[i]->refreshLook();
-        }
-    };
-    mark(m_borderTiles, int(r.border));
-    mark(m_hatchTiles, int(r.hatch));
-    mark(m_arrowTiles, int(r.arrow));
-    const auto& fonts = inspectorFonts();
-    const auto font = std::find(fonts.begin(), fonts.end(), r.fontName);
-    mark(m_fontTiles, font == fonts.end() ? -1 : int(font - fonts.begin()));
-    mark(m_noteTiles, int(r.noteIcon));
-    mark(m_alignTiles, alignmentTileIndex(r.alignment));
-    mark(m_vAlignTiles, int(r.vAlign));
-    m_boldTile->setSelectedTile(r.weight == FontWeight::bold);
-    m_boldTile->refreshLook();
-    m_italicTile->setSelectedTile(r.italic);
-    m_italicTile->refreshLook();
+    m_colors->showColors(r);
+    m_tiles->showChoices(r);
     refreshValuePills(r);
 }
 
 void SwatchInspectorView::refreshValuePills(const Resolved& r)
 {
-    const std::pair<DSValuePill*, QString> pills[] = {{m_thicknessPill, formatPoints(r.thickness)},
-                                                      {m_opacityPill, opacityPillText(r.opacity)},
-                                                      {m_fontSizePill, formatPoints(r.fontSize)}};
-    for (const auto& [pill, text] : pills) {
-        pill->setText(text);
-        pill->setHidden(text.isEmpty());
-    }
-    const std::optional<QColor> colour = r.color ? colorFromHex(*r.color) : std::nullopt;
-    m_strokePreview->color = colour ? *colour : resolvedCGColor(m_strokePreview, DSPalette::textPrimary());
-    m_strokePreview->lineWidth = r.thickness;
     const DSSectionCard* borderCard = card(ToolOptionSection::borderStyle);
-    m_strokePreview->dash = borderCard && !borderCard->isHidden() ? r.border : BorderStyle::solid;
-    m_strokePreview->opacity = r.opacity;
-    m_strokePreview->update();
+    m_sliders->showPills(r, borderCard && !borderCard->isHidden());
 }
 
 } // namespace davu

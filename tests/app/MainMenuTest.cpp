@@ -12,6 +12,7 @@
 #include "platform/ui/PageView.h"
 #include "strings/Strings.h"
 
+#include "support/ScriptedSavePrompts.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 
@@ -190,7 +191,7 @@ TEST_F(MainMenuTest, PageSetupIsKeptForTheNextPrint)
     const QPageLayout a5(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(20, 20, 20, 20),
                          QPageLayout::Millimeter);
     std::optional<QPageLayout> answer = a5;
-    editor->saveController().askPageSetup = [&](const QPageLayout& current, QWidget*) {
+    test::scriptSavePrompts(editor->saveController()).pageSetup = [&](const QPageLayout& current, QWidget*) {
         offered.push_back(current);
         return answer;
     };

@@ -18,6 +18,7 @@
 #include "platform/ui/PageView.h"
 #include "strings/Strings.h"
 
+#include "support/ScriptedSavePrompts.h"
 #include "support/ExternalTools.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
@@ -222,7 +223,7 @@ TEST_F(EditorDocumentTest, LoadDecidesBetweenSidecarNativeAnnotationsAndBlank)
         if (c.setup == Setup::notAPdf) {
             EXPECT_TRUE(editor->hasEdits());
             bool asked = false;
-            editor->saveController().askUntitledSaveURL = [&asked]() -> std::optional<QString> {
+            test::scriptSavePrompts(editor->saveController()).untitledSavePath = [&asked]() -> std::optional<QString> {
                 asked = true;
                 return std::nullopt;
             };
@@ -309,14 +310,14 @@ TEST_F(EditorDocumentTest, PermissionFailureOffersAnotherPlaceAndAdoptsIt)
             return EditorSaveController::writeReplacing(target, bytes);
         };
         QString askedIn;
-        save.askWritableSaveURL = [&](const QString& refused) -> std::optional<QString> {
+        test::scriptSavePrompts(save).writableSavePath = [&](const QString& refused) -> std::optional<QString> {
             askedIn = refused;
             return c.chooseOther ? std::optional<QString>(other) : std::nullopt;
         };
         QString shownError;
-        save.showFailure = [&](const EditorSaveController::FailureAlert& alert) { shownError = alert.reason; };
+        test::scriptSavePrompts(save).failure = [&](const EditorSaveController::FailureAlert& alert) { shownError = alert.reason; };
 
-        EXPECT_EQ(editor->saveController().saveInPlaceAfterLoad(), c.saved);
+        EXPECT_EQ(editor->saveController().saveInPlaceAfterLoad().ok(), c.saved);
         EXPECT_EQ(askedIn.isEmpty(), !c.refusedForPermission);
         EXPECT_EQ(editor->hasEdits(), !c.saved);
         EXPECT_EQ(editor->pdfFileURL(), c.saved ? other : path);
@@ -342,7 +343,7 @@ TEST_F(EditorDocumentTest, ClosingAnEditedDocumentSavesAndAFailedSaveKeepsItOpen
         full.description = QStringLiteral("disk full");
         return Status<FileError>::failure(full);
     };
-    editor->saveController().showFailure = [](const EditorSaveController::FailureAlert&) {};
+    test::scriptSavePrompts(editor->saveController()).failure = [](const EditorSaveController::FailureAlert&) {};
     EXPECT_FALSE(editor->saveController().closeCheck());
     EXPECT_TRUE(editor->hasEdits());
 
@@ -383,7 +384,7 @@ TEST_F(EditorDocumentTest, QuittingSavesWithoutAsking)
         if (c.edited)
             editor->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));
         bool asked = false;
-        editor->saveController().askSignedDecision = [&asked](bool) {
+        test::scriptSavePrompts(editor->saveController()).signedDecision = [&asked](bool) {
             asked = true;
             return SignedSaveGate::decisionCancel;
         };
@@ -488,10 +489,10 @@ TEST_F(EditorDocumentTest, LockedDocumentsAskForTheirPasswordAndKeepItWhenSaved)
 
         editor->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));
         QString shown;
-        editor->saveController().showFailure = [&](const EditorSaveController::FailureAlert& alert) {
+        test::scriptSavePrompts(editor->saveController()).failure = [&](const EditorSaveController::FailureAlert& alert) {
             shown = alert.reason;
         };
-        EXPECT_EQ(editor->saveController().saveInPlaceAfterLoad(), knowsPassword)
+        EXPECT_EQ(editor->saveController().saveInPlaceAfterLoad().ok(), knowsPassword)
             << "a locked document is never written";
         if (!knowsPassword) {
             EXPECT_EQ(shown, Strings::saveErrLocked()) << "the user is told why";
@@ -539,14 +540,14 @@ TEST_F(EditorDocumentTest, SignedDocumentsAskOnceAndACopyLeavesTheSignedFileAlon
         EditorSaveController& save = editor->saveController();
         int asked = 0;
         bool offeredDiscard = false;
-        save.askSignedDecision = [&](bool allowDiscard) {
+        test::scriptSavePrompts(save).signedDecision = [&](bool allowDiscard) {
             ++asked;
             offeredDiscard = allowDiscard;
             return c.decision;
         };
-        save.chooseCopyURL = [&](const QString&) -> std::optional<QString> { return copy; };
+        test::scriptSavePrompts(save).copyPath = [&](const QString&) -> std::optional<QString> { return copy; };
         QString toast;
-        save.showToast = [&](const QString& message) { toast = message; };
+        QObject::connect(&save, &EditorSaveController::noticeRequested, [&](const QString& message) { toast = message; });
         bool discarded = false;
 
         const bool goesOn = save.confirmSignedSave(c.closing ? std::function<void()>([&] { discarded = true; })
@@ -596,11 +597,11 @@ TEST_F(EditorDocumentTest, RedactionMarksAreAppliedOrDiscardedBeforeSaving)
         editor->store().addAnnotation(AnyAnnotation(mark));
         EditorSaveController& save = editor->saveController();
         int asked = 0;
-        save.askRedactionChoice = [&] {
+        test::scriptSavePrompts(save).redactionChoice = [&] {
             ++asked;
             return c.choice;
         };
-        save.showFailure = [](const EditorSaveController::FailureAlert& alert) {
+        test::scriptSavePrompts(save).failure = [](const EditorSaveController::FailureAlert& alert) {
             ADD_FAILURE() << alert.message.toStdString() << " " << alert.reason.toStdString();
         };
 

@@ -10,6 +10,7 @@
 #include "model/ShapeAnnotation.h"
 #include "strings/Strings.h"
 
+#include "support/ScriptedSavePrompts.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 
@@ -110,7 +111,7 @@ protected:
         editor->setPdfFileURL(path);
         editor->loader().loadPendingDocument();
         editor->store().addAnnotation(drawnRectangle(0, QRectF(40, 40, 100, 60)));
-        editor->saveController().showFailure = [&alerts](const Alert& alert) { alerts.push_back(alert); };
+        test::scriptSavePrompts(editor->saveController()).failure = [&alerts](const Alert& alert) { alerts.push_back(alert); };
         return editor;
     }
 
@@ -171,7 +172,7 @@ TEST_F(EditorSaveFailureTest, EachReasonReachesTheAlertAndTheFileStaysAsItWas)
             save.writeFile = [](const QString&, const QByteArray&) {
                 return Status<FileError>::failure(fileError(EACCES, "permission denied"));
             };
-            save.askWritableSaveURL = [this](const QString&) -> std::optional<QString> {
+            test::scriptSavePrompts(save).writableSavePath = [this](const QString&) -> std::optional<QString> {
                 return folder + QStringLiteral("/elsewhere.pdf");
             };
             break;
@@ -222,7 +223,7 @@ TEST_F(EditorSaveFailureTest, CancelledSavesShowNothing)
     save.writeFile = [](const QString&, const QByteArray&) {
         return Status<FileError>::failure(fileError(EACCES, "permission denied"));
     };
-    save.askWritableSaveURL = [](const QString&) -> std::optional<QString> { return std::nullopt; };
+    test::scriptSavePrompts(save).writableSavePath = [](const QString&) -> std::optional<QString> { return std::nullopt; };
     SaveStatus saved = save.saveInPlace();
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error().reason, SaveErrorReason::Cancelled);
@@ -247,8 +248,8 @@ TEST_F(EditorSaveFailureTest, CopiesRedactionsAndPrintingSayWhyTheyFailed)
         auto editor = editedEditor(path, alerts);
         editor->session().signedSaveState = SignedSaveState::undecided;
         EditorSaveController& save = editor->saveController();
-        save.askSignedDecision = [](bool) { return SignedSaveGate::decisionSaveCopy; };
-        save.chooseCopyURL = [this](const QString&) -> std::optional<QString> {
+        test::scriptSavePrompts(save).signedDecision = [](bool) { return SignedSaveGate::decisionSaveCopy; };
+        test::scriptSavePrompts(save).copyPath = [this](const QString&) -> std::optional<QString> {
             return folder + QStringLiteral("/copy.pdf");
         };
         save.writeFile = [](const QString&, const QByteArray&) {
@@ -271,7 +272,7 @@ TEST_F(EditorSaveFailureTest, CopiesRedactionsAndPrintingSayWhyTheyFailed)
         RedactAnnotation mark;
         static_cast<AnnotationBase&>(mark) = AnnotationBase::fresh(0, QRectF(0, 0, 1, 1));
         editor->store().addAnnotation(AnyAnnotation(mark));
-        editor->saveController().askRedactionChoice = [] { return EditorSaveController::RedactionChoice::apply; };
+        test::scriptSavePrompts(editor->saveController()).redactionChoice = [] { return EditorSaveController::RedactionChoice::apply; };
         editor->saveController().saveCommand();
         ASSERT_EQ(alerts.size(), 1u);
         EXPECT_EQ(alerts[0].message, Strings::redactFailTitle());
@@ -308,6 +309,6 @@ TEST(EditorSaveQuestionTest, RedactionQuestionShowsItsButtonTitlesAsWritten)
             shown << QAction(button->text()).iconText();
         box->reject();
     });
-    EXPECT_EQ(editor.saveController().askRedactionChoice(), EditorSaveController::RedactionChoice::cancel);
+    EXPECT_EQ(editor.saveController().prompts()->askRedactionChoice(), EditorSaveController::RedactionChoice::cancel);
     EXPECT_TRUE(shown.contains(Strings::redactSaveApply())) << shown.join(u", ").toStdString();
 }

@@ -369,7 +369,7 @@ TEST_F(ForeignAnnotationsSave, UntouchedAnnotationsSurviveSaveCycles)
             }
             else
                 EXPECT_EQ(editor->store().annotations().size(), models);
-            const bool saved = editor->saveController().saveInPlaceAfterLoad();
+            const bool saved = editor->saveController().saveInPlaceAfterLoad().ok();
             if (!saved) {
                 // Only a file that needed repair may refuse, and then it stays as it was.
                 EXPECT_EQ(kind, QStringLiteral("repairable"));

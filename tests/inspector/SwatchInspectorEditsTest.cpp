@@ -17,11 +17,11 @@ TEST_F(InspectorTest, ToolDefaultsChangeWhenNothingIsSelected)
     m_view->reload();
     const AnyAnnotation before = stored();
 
-    m_view->swatchPicked(1, QString("#7C3AED"));
-    m_view->setFillColor(QString("#22C55E"));
-    m_view->pickHatchPattern(3);
-    m_view->pickBorderStyle(1);
-    drag(m_view->thicknessSlider(), {4, 6});
+    m_view->edits().swatchPicked(1, QString("#7C3AED"));
+    m_view->edits().setFillColor(QString("#22C55E"));
+    m_view->edits().pickHatchPattern(3);
+    m_view->edits().pickBorderStyle(1);
+    drag(m_view->sliderRows().thicknessSlider(), {4, 6});
     const ToolDefaults d = m_toolState->currentToolDefaults();
     EXPECT_EQ(d.color, "#7C3AED");
     EXPECT_EQ(d.fillColor, "#22C55E");
@@ -30,8 +30,8 @@ TEST_F(InspectorTest, ToolDefaultsChangeWhenNothingIsSelected)
     EXPECT_NEAR(d.lineWidth, 6, 0.01);
     EXPECT_EQ(stored(), before) << "no single annotation is selected";
     EXPECT_FALSE(m_store->undoManager().canUndo());
-    EXPECT_TRUE(m_view->swatches(1)[5]->isSelected());
-    EXPECT_TRUE(m_view->hatchTiles()[3]->isSelectedTile());
+    EXPECT_TRUE(m_view->colorRows().swatches(1)[5]->isSelected());
+    EXPECT_TRUE(m_view->tileRows().hatchTiles()[3]->isSelectedTile());
     EXPECT_GE(m_changes, 5);
 }
 
@@ -41,11 +41,11 @@ TEST_F(InspectorTest, SliderDragIsOneUndoStep)
     auto ink = annotation<InkAnnotation>();
     ink.opacity = 1;
     open(storeWith(ink));
-    drag(m_view->opacitySlider(), {0.9, 0.7, 0.5});
+    drag(m_view->sliderRows().opacitySlider(), {0.9, 0.7, 0.5});
     EXPECT_NEAR(stored().opacity(), 0.5, 1e-3);
     EXPECT_NEAR(m_toolState->currentToolDefaults().opacity, 0.5, 1e-3);
     EXPECT_FALSE(m_store->isContinuousChangeRunning());
-    EXPECT_EQ(m_view->opacityPill()->text(), "50%");
+    EXPECT_EQ(m_view->sliderRows().opacityPill()->text(), "50%");
     EXPECT_EQ(undoSteps(*m_store), 1);
     EXPECT_EQ(stored().opacity(), 1);
     EXPECT_NEAR(m_toolState->currentToolDefaults().opacity, 0.5, 1e-3) << "undo leaves tool defaults alone";
@@ -57,11 +57,11 @@ TEST_F(InspectorTest, DragBackToTheStartRecordsNothingAndKeyboardStepsEachRecord
     auto ink = annotation<InkAnnotation>();
     ink.lineWidth = 10.25; // a value the slider's steps hit exactly
     open(storeWith(ink));
-    drag(m_view->thicknessSlider(), {8, 12, 10.25});
+    drag(m_view->sliderRows().thicknessSlider(), {8, 12, 10.25});
     EXPECT_EQ(stored().as<InkAnnotation>()->lineWidth, 10.25);
     EXPECT_FALSE(m_store->undoManager().canUndo());
 
-    auto* slider = m_view->thicknessSlider();
+    auto* slider = m_view->sliderRows().thicknessSlider();
     slider->setFocus();
     QTest::keyClick(slider, Qt::Key_Right);
     m_store->undoManager().closeGroup();
@@ -83,7 +83,7 @@ TEST_F(InspectorTest, ReloadWritesSlidersWithoutEditing)
     m_store->undoManager().removeAllActions();
     m_store->select(other.id);
     m_view->reload();
-    EXPECT_DOUBLE_EQ(m_view->opacitySlider()->doubleValue(), 0.9);
+    EXPECT_DOUBLE_EQ(m_view->sliderRows().opacitySlider()->doubleValue(), 0.9);
     EXPECT_EQ(m_store->annotations().front().opacity(), 0.3);
     EXPECT_FALSE(m_store->undoManager().canUndo());
 }
@@ -98,18 +98,18 @@ TEST_F(InspectorTest, DiscreteEditsReachTheSelectionOnePerStep)
     open(storeWith(text));
     m_toolState->setCurrentTool(EditorTool::Kind::text);
 
-    m_view->swatchPicked(1, QString("#EC4899")); // the box's border, not its text
+    m_view->edits().swatchPicked(1, QString("#EC4899")); // the box's border, not its text
     EXPECT_EQ(stored().as<FreeTextAnnotation>()->borderColor, "#EC4899");
     EXPECT_EQ(stored().color(), text.color);
     EXPECT_EQ(m_toolState->currentToolDefaults().textBorderColor, "#EC4899");
 
-    m_view->pickVerticalAlignment(1);
+    m_view->edits().pickVerticalAlignment(1);
     EXPECT_FALSE(stored().as<FreeTextAnnotation>()->verticalAlignment);
     EXPECT_EQ(m_toolState->currentToolDefaults().verticalAlignment, TextVerticalAlignment::middle);
-    m_view->pickVerticalAlignment(0);
+    m_view->edits().pickVerticalAlignment(0);
     EXPECT_EQ(stored().as<FreeTextAnnotation>()->verticalAlignment, TextVerticalAlignment::top);
 
-    m_view->toggleBold();
+    m_view->edits().toggleBold();
     const FreeTextAnnotation after = *stored().as<FreeTextAnnotation>();
     EXPECT_EQ(after.fontWeight, FontWeight::regular);
     EXPECT_EQ(after.bounds, after.fittedBounds()) << "an auto-sized box is refitted";
@@ -121,22 +121,22 @@ TEST_F(InspectorTest, FillOnlyReachesAreaMeasurementsAndFontSizeSteps)
 {
     auto distance = measurement(MeasureKind::distance);
     open(storeWith(distance));
-    m_view->setFillColor(QString("#22C55E"));
+    m_view->edits().setFillColor(QString("#22C55E"));
     EXPECT_FALSE(stored().as<MeasureAnnotation>()->fillColor);
 
     auto area = measurement(MeasureKind::area);
     m_store->addAnnotation(area);
     m_store->select(area.id);
     m_view->reload();
-    m_view->setFillColor(QString("#22C55E"));
+    m_view->edits().setFillColor(QString("#22C55E"));
     EXPECT_EQ(m_store->annotationWithID(area.id)->as<MeasureAnnotation>()->fillColor, "#22C55E");
 
-    m_view->fontSizeSlider()->setDoubleValue(72);
+    m_view->sliderRows().fontSizeSlider()->setDoubleValue(72);
     m_view->stepFontSize(+1);
-    EXPECT_EQ(m_view->fontSizeSlider()->doubleValue(), 72);
-    m_view->fontSizeSlider()->setDoubleValue(8.4);
+    EXPECT_EQ(m_view->sliderRows().fontSizeSlider()->doubleValue(), 72);
+    m_view->sliderRows().fontSizeSlider()->setDoubleValue(8.4);
     m_view->stepFontSize(-1);
-    EXPECT_EQ(m_view->fontSizeSlider()->doubleValue(), 8);
+    EXPECT_EQ(m_view->sliderRows().fontSizeSlider()->doubleValue(), 8);
     const MeasureAnnotation m = *m_store->annotationWithID(area.id)->as<MeasureAnnotation>();
     EXPECT_EQ(m.labelFontSize, 8);
     EXPECT_EQ(m.bounds, m.computedBounds());
@@ -152,8 +152,8 @@ TEST_F(InspectorTest, WhileTypingTheDraftChangesAndTheStoreDoesNot)
     draft.color = "#2D5BFF";
     draft.borderColor = "#EF4444";
     int applied = 0;
-    m_view->textDraft = [&] { return std::optional(draft); };
-    m_view->applyToTextDraft = [&](const SwatchInspectorView::TextDraftChange& change) {
+    m_view->subject().textDraft = [&] { return std::optional(draft); };
+    m_view->subject().applyToTextDraft = [&](const SwatchInspectorView::TextDraftChange& change) {
         ++applied;
         change(draft);
     };
@@ -161,10 +161,10 @@ TEST_F(InspectorTest, WhileTypingTheDraftChangesAndTheStoreDoesNot)
     EXPECT_FALSE(m_view->isLockDimmed()) << "the draft is the subject, not the locked rectangle";
     EXPECT_TRUE(m_view->layoutCard()->isHidden());
     EXPECT_TRUE(m_view->keysCard()->isHidden());
-    EXPECT_TRUE(m_view->swatches(0)[4]->isSelected()) << "text colour from the draft's colour";
-    EXPECT_TRUE(m_view->swatches(1)[1]->isSelected()) << "stroke colour from its border";
+    EXPECT_TRUE(m_view->colorRows().swatches(0)[4]->isSelected()) << "text colour from the draft's colour";
+    EXPECT_TRUE(m_view->colorRows().swatches(1)[1]->isSelected()) << "stroke colour from its border";
 
-    m_view->pickBorderStyle(4);
+    m_view->edits().pickBorderStyle(4);
     EXPECT_EQ(applied, 4) << "once for each kind of the row";
     EXPECT_EQ(draft.borderStyle, BorderStyle::dashDotDot);
     EXPECT_EQ(stored().as<ShapeAnnotation>()->borderStyle, rect.borderStyle);
@@ -190,7 +190,7 @@ TEST_F(InspectorTest, ColourPanelShowsTheRowsColourAndAppliesChanges)
     auto rect = shape(ShapeType::rectangle);
     rect.fillColor = "#22C55E";
     open(storeWith(rect));
-    m_view->customButton(2)->onClick();
+    m_view->colorRows().customButton(2)->onClick();
     QColorDialog* panel = SharedColorPanel::panel();
     EXPECT_EQ(panel->currentColor(), QColor("#22C55E"));
     EXPECT_FALSE(panel->testOption(QColorDialog::ShowAlphaChannel));
@@ -198,12 +198,12 @@ TEST_F(InspectorTest, ColourPanelShowsTheRowsColourAndAppliesChanges)
 
     panel->setCurrentColor(QColor("#7C3AED"));
     EXPECT_EQ(stored().as<ShapeAnnotation>()->fillColor, "#7C3AED");
-    EXPECT_EQ(m_view->customButton(2)->customHex(), std::nullopt) << "a palette colour marks its swatch";
+    EXPECT_EQ(m_view->colorRows().customButton(2)->customHex(), std::nullopt) << "a palette colour marks its swatch";
     panel->setCurrentColor(QColor("#010203"));
-    EXPECT_EQ(m_view->customButton(2)->customHex(), "#010203");
+    EXPECT_EQ(m_view->colorRows().customButton(2)->customHex(), "#010203");
 
     // The panel keeps serving the fill row until another custom button is pressed.
-    m_view->customButton(1)->onClick();
+    m_view->colorRows().customButton(1)->onClick();
     panel->setCurrentColor(QColor("#EF4444"));
     EXPECT_EQ(stored().color(), "#EF4444");
     EXPECT_EQ(stored().as<ShapeAnnotation>()->fillColor, "#010203");

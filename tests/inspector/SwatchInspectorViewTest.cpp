@@ -12,16 +12,16 @@ TEST_F(InspectorTest, NothingSelectedWithTheSelectToolShowsTheEmptyState)
     open(std::make_shared<AnnotationStore>());
     EXPECT_TRUE(visibleCards().empty());
     EXPECT_FALSE(m_view->emptyState()->isHidden());
-    EXPECT_EQ(m_view->emptyTitleLabel()->text(), "Nothing selected");
-    EXPECT_EQ(m_view->emptyHintLabel()->text(), "Select a tool or annotation to edit its properties.");
+    EXPECT_EQ(m_view->emptyState()->titleLabel()->text(), "Nothing selected");
+    EXPECT_EQ(m_view->emptyState()->hintLabel()->text(), "Select a tool or annotation to edit its properties.");
     EXPECT_TRUE(m_view->toolChip()->isHidden());
     EXPECT_TRUE(m_view->layoutCard()->isHidden());
     EXPECT_TRUE(m_view->keysCard()->isHidden());
 
     m_toolState->setCurrentTool(EditorTool::Kind::editImage);
     m_view->reload();
-    EXPECT_EQ(m_view->emptyTitleLabel()->text(), "Properties: Edit Image");
-    EXPECT_TRUE(m_view->emptyHintLabel()->text().startsWith("Click the orange frame"));
+    EXPECT_EQ(m_view->emptyState()->titleLabel()->text(), "Properties: Edit Image");
+    EXPECT_TRUE(m_view->emptyState()->hintLabel()->text().startsWith("Click the orange frame"));
     EXPECT_EQ(m_view->toolChip()->name(), "Edit Image");
 
     m_toolState->setCurrentTool(EditorTool::Kind::fileAttach);
@@ -67,14 +67,14 @@ TEST_F(InspectorTest, SelectedAnnotationDecidesCardsChipAndMarks)
     EXPECT_EQ(m_view->toolChip()->name(), "Rectangle");
     EXPECT_FALSE(m_view->keysCard()->isHidden());
     EXPECT_FALSE(m_view->layoutCard()->isHidden());
-    EXPECT_TRUE(m_view->swatches(1)[1]->isSelected()) << "lower case matches #EF4444";
-    EXPECT_FALSE(m_view->customButton(1)->customHex());
-    EXPECT_TRUE(m_view->swatches(2)[0]->isSelected()) << "no fill: the no-colour swatch";
-    EXPECT_TRUE(m_view->borderTiles()[2]->isSelectedTile());
-    EXPECT_EQ(m_view->opacityPill()->text(), "40%");
-    EXPECT_EQ(m_view->thicknessPill()->text(), "2.5 pt");
-    EXPECT_EQ(m_view->strokePreview()->dash, BorderStyle::dotted);
-    EXPECT_DOUBLE_EQ(m_view->opacitySlider()->doubleValue(), 0.4);
+    EXPECT_TRUE(m_view->colorRows().swatches(1)[1]->isSelected()) << "lower case matches #EF4444";
+    EXPECT_FALSE(m_view->colorRows().customButton(1)->customHex());
+    EXPECT_TRUE(m_view->colorRows().swatches(2)[0]->isSelected()) << "no fill: the no-colour swatch";
+    EXPECT_TRUE(m_view->tileRows().borderTiles()[2]->isSelectedTile());
+    EXPECT_EQ(m_view->sliderRows().opacityPill()->text(), "40%");
+    EXPECT_EQ(m_view->sliderRows().thicknessPill()->text(), "2.5 pt");
+    EXPECT_EQ(m_view->sliderRows().strokePreview()->dash, BorderStyle::dotted);
+    EXPECT_DOUBLE_EQ(m_view->sliderRows().opacitySlider()->doubleValue(), 0.4);
 
     auto arrow = shape(ShapeType::arrow);
     arrow.color = "#123456";
@@ -83,16 +83,16 @@ TEST_F(InspectorTest, SelectedAnnotationDecidesCardsChipAndMarks)
     m_store->select(arrow.id);
     m_view->reload();
     EXPECT_EQ(visibleCards(), (std::vector<S>{S::color, S::borderStyle, S::arrowEnd, S::thickness, S::opacity}));
-    for (SwatchButton* s : m_view->swatches(1))
+    for (SwatchButton* s : m_view->colorRows().swatches(1))
         EXPECT_FALSE(s->isSelected());
-    EXPECT_EQ(m_view->customButton(1)->customHex(), "#123456");
+    EXPECT_EQ(m_view->colorRows().customButton(1)->customHex(), "#123456");
 
     auto stamp = annotation<StampAnnotation>();
     m_store->addAnnotation(stamp);
     m_store->select(stamp.id);
     m_view->reload();
     EXPECT_EQ(visibleCards(), (std::vector<S>{S::opacity}));
-    EXPECT_EQ(m_view->strokePreview()->dash, BorderStyle::solid) << "no border card, solid sample";
+    EXPECT_EQ(m_view->sliderRows().strokePreview()->dash, BorderStyle::solid) << "no border card, solid sample";
 }
 
 
@@ -105,12 +105,12 @@ TEST_F(InspectorTest, TextBoxMarksAndMeasureScaleButton)
     text.fontWeight = FontWeight::bold;
     open(storeWith(text));
     EXPECT_TRUE(m_view->isText());
-    EXPECT_TRUE(m_view->alignTiles()[0]->isSelectedTile());
-    EXPECT_TRUE(m_view->vAlignTiles()[1]->isSelectedTile());
-    for (InspectorGlyphTile* t : m_view->fontTiles())
+    EXPECT_TRUE(m_view->tileRows().alignTiles()[0]->isSelectedTile());
+    EXPECT_TRUE(m_view->tileRows().vAlignTiles()[1]->isSelectedTile());
+    for (InspectorGlyphTile* t : m_view->tileRows().fontTiles())
         EXPECT_FALSE(t->isSelectedTile());
-    EXPECT_TRUE(m_view->boldTile()->isSelectedTile());
-    EXPECT_FALSE(m_view->italicTile()->isSelectedTile());
+    EXPECT_TRUE(m_view->tileRows().boldTile()->isSelectedTile());
+    EXPECT_FALSE(m_view->tileRows().italicTile()->isSelectedTile());
 
     auto m = measurement(MeasureKind::distance);
     m.scale.pageValue = 1;
@@ -142,12 +142,12 @@ TEST_F(InspectorTest, LockedSelectionDimsTheCardsAndRefusesEdits)
     DSSectionCard* colours = m_view->card(S::color);
     EXPECT_DOUBLE_EQ(viewAlpha(colours), 0.4);
     EXPECT_DOUBLE_EQ(viewAlpha(m_view->layoutCard()), 1.0);
-    EXPECT_FALSE(m_view->opacitySlider()->isEnabled());
-    EXPECT_FALSE(m_view->thicknessSlider()->isEnabled());
+    EXPECT_FALSE(m_view->sliderRows().opacitySlider()->isEnabled());
+    EXPECT_FALSE(m_view->sliderRows().thicknessSlider()->isEnabled());
     EXPECT_FALSE(m_view->layoutCard()->lockedHint()->isHidden());
 
     // A click over a dimmed swatch reaches the inspector, not the swatch.
-    SwatchButton* swatch = m_view->swatches(1)[3];
+    SwatchButton* swatch = m_view->colorRows().swatches(1)[3];
     const QPoint inView = swatch->mapTo(m_view.get(), QPoint(12, 12));
     EXPECT_EQ(m_view->hitTest(inView), m_view.get());
     QWidget* under = m_view->childAt(inView);
@@ -157,9 +157,9 @@ TEST_F(InspectorTest, LockedSelectionDimsTheCardsAndRefusesEdits)
     EXPECT_EQ(m_view->hitTest(toggle->mapTo(m_view.get(), QPoint(5, 5))), toggle);
 
     // The colour panel still reaches the edits: the default changes, the annotation not.
-    m_view->openColorPanel(m_view->customButton(1), 1);
+    m_view->openColorPanel(m_view->colorRows().customButton(1), 1);
     m_view->colorPanelChanged(QColor("#06B6D4"));
-    m_view->opacitySlider()->setDoubleValue(0.5);
+    m_view->sliderRows().opacitySlider()->setDoubleValue(0.5);
     m_view->opacityChanged();
     EXPECT_EQ(stored().color(), "#000000");
     EXPECT_EQ(stored().opacity(), 1);
@@ -171,7 +171,7 @@ TEST_F(InspectorTest, LockedSelectionDimsTheCardsAndRefusesEdits)
     m_view->layoutCard()->setLocked(false);
     EXPECT_FALSE(m_view->isLockDimmed());
     EXPECT_DOUBLE_EQ(viewAlpha(colours), 1.0);
-    EXPECT_TRUE(m_view->opacitySlider()->isEnabled());
+    EXPECT_TRUE(m_view->sliderRows().opacitySlider()->isEnabled());
     EXPECT_EQ(m_view->hitTest(inView), swatch);
 }
 
@@ -183,7 +183,7 @@ TEST_F(InspectorTest, AReleasedStoreLeavesThePanelAsItWas)
     const auto cards = visibleCards();
     m_store.reset();
     m_view->reload();
-    m_view->swatchPicked(1, QString("#EF4444"));
+    m_view->edits().swatchPicked(1, QString("#EF4444"));
     m_view->opacityChanged();
     EXPECT_EQ(visibleCards(), cards);
     EXPECT_EQ(m_changes, 0);

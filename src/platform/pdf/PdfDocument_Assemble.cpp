@@ -320,7 +320,20 @@ struct Source {
     std::shared_ptr<PdfDocumentState> state;
     std::vector<SourcePage> pages;
     QList<detail::PdfLabelRange> labels;
-    std::vector<int> picked; // order positions of its picks
+    std::vector<int> picked;          // order positions of its picks
+    std::unordered_set<int> kept;     // its page indices picked
+};
+
+// One document being built from the sources' pages. The caller holds every
+// document's lock.
+struct Assembly {
+    fz_context* ctx = nullptr;
+    PdfDocumentState& made;
+    const QList<PdfPagePick>& order;
+    bool carryCatalog = false;
+    std::vector<int> dstNums;        // the new page objects, in order
+    pdf_obj* roots = nullptr;        // the copied outlines, joined at the end
+    std::set<std::string> fieldNames; // top-level field names of the sources copied so far
 };
 
 // Where `source`'s file begins in the file `made` reads its copied streams
@@ -348,6 +361,218 @@ int64_t lendFile(fz_context* ctx, PdfDocumentState& made, const PdfDocumentState
     return at;
 }
 
+// Every document of the assembly locked, in one order whoever asks, so two
+// assemblies cannot deadlock.
+std::vector<DocLock> lockTogether(const std::vector<Source>& sources, const std::shared_ptr<PdfDocumentState>& made)
+{
+    std::vector<std::shared_ptr<PdfDocumentState>> states;
+    for (const Source& source : sources)
+        states.push_back(source.state);
+    states.push_back(made);
+    std::sort(states.begin(), states.end());
+    states.erase(std::unique(states.begin(), states.end()), states.end());
+    std::vector<DocLock> locks;
+    for (const auto& state : states)
+        locks.emplace_back(state->mutex);
+    return locks;
+}
+
+// Each source's pages read, and each pick checked: its document and page
+// exist, the page can be read, and no page is picked twice.
+PdfStatus pickPages(fz_context* ctx, std::vector<Source>& sources, const QList<PdfPagePick>& order)
+{
+    for (Source& source : sources) {
+        if (source.state->locked)
+            return PdfStatus::failure(pdfError(PdfErrorCode::Locked, QStringLiteral("document is locked")));
+        source.pages = scanPages(ctx, source.state->doc);
+    }
+    for (qsizetype k = 0; k < order.size(); ++k) {
+        const PdfPagePick& pick = order[k];
+        if (pick.document < 0 || size_t(pick.document) >= sources.size())
+            return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("no such document")));
+        Source& source = sources[size_t(pick.document)];
+        if (pick.page < 0 || size_t(pick.page) >= source.pages.size() || !source.pages[size_t(pick.page)].obj
+            || !source.kept.insert(pick.page).second)
+            return PdfStatus::failure(pdfError(
+                PdfErrorCode::PageOutOfRange, QStringLiteral("page %1 cannot be read or is repeated").arg(pick.page + 1)));
+        source.picked.push_back(int(k));
+    }
+    return {};
+}
+
+// Pages first: every reference to a page, from any object, then finds its
+// copy, or null for a page that stays behind; so do the annotations only a
+// page left behind holds. Plain C-style: runs under fz_try.
+void bindPages(Assembly& a, detail::PdfObjectCopier& copier, const Source& source,
+               std::unordered_set<int>& keptAnnots)
+{
+    fz_context* ctx = a.ctx;
+    for (int k : source.picked) {
+        const SourcePage& page = source.pages[size_t(a.order[k].page)];
+        a.dstNums[size_t(k)] = pdf_create_object(ctx, a.made.doc);
+        if (page.num > 0)
+            copier.bind(page.num, a.dstNums[size_t(k)]);
+        pdf_obj* annots = pdf_dict_get(ctx, page.obj, PDF_NAME(Annots));
+        for (int i = 0; i < pdf_array_len(ctx, annots); ++i)
+            if (pdf_is_indirect(ctx, pdf_array_get(ctx, annots, i)))
+                keptAnnots.insert(pdf_to_num(ctx, pdf_array_get(ctx, annots, i)));
+    }
+    for (size_t i = 0; i < source.pages.size(); ++i) {
+        const SourcePage& page = source.pages[i];
+        if (!page.obj || source.kept.count(int(i)))
+            continue;
+        if (page.num > 0)
+            copier.bind(page.num, 0);
+        pdf_obj* annots = pdf_dict_get(ctx, page.obj, PDF_NAME(Annots));
+        for (int n = 0; n < pdf_array_len(ctx, annots); ++n) {
+            pdf_obj* annot = pdf_array_get(ctx, annots, n);
+            if (pdf_is_indirect(ctx, annot) && !keptAnnots.count(pdf_to_num(ctx, annot)))
+                copier.bind(pdf_to_num(ctx, annot), 0);
+        }
+    }
+}
+
+// What the source's catalog carries over: all of it for a document made
+// from one source's pages; for a merge its form fields (into `fields`), its
+// outline (pushed to the assembly's roots; returned) and its named
+// destinations (into `named`). Plain C-style: runs under fz_try.
+pdf_obj* copyDocumentParts(Assembly& a, detail::PdfObjectCopier& copier, pdf_document* src, pdf_obj* fields,
+                           pdf_obj* named)
+{
+    fz_context* ctx = a.ctx;
+    if (a.carryCatalog) {
+        copyCatalog(ctx, copier, src, a.made.doc);
+        return nullptr;
+    }
+    copyFields(ctx, copier, src, a.made.doc, fields);
+    pdf_obj* outlineCopy = nullptr;
+    pdf_obj* outline = pdf_dict_getp(ctx, pdf_trailer(ctx, src), "Root/Outlines");
+    if (pdf_is_indirect(ctx, outline) && pdf_dict_get(ctx, outline, PDF_NAME(First))) {
+        pdf_array_push_drop(ctx, a.roots, copier.copy(outline));
+        outlineCopy = pdf_array_get(ctx, a.roots, pdf_array_len(ctx, a.roots) - 1);
+    }
+    detail::copyNamedDestinations(ctx, copier, src, named);
+    return outlineCopy;
+}
+
+// The picked pages of one source copied, with what they reach, its fields,
+// outline, named destinations and page labels.
+mu::Caught copySource(Assembly& a, Source& source)
+{
+    fz_context* ctx = a.ctx;
+    pdf_document* src = source.state->doc;
+    pdf_document* dst = a.made.doc;
+    detail::PdfObjectCopier copier(ctx, src, dst);
+    copier.borrowStreamsAt(lendFile(ctx, a.made, *source.state));
+    std::unordered_set<int> keptAnnots;
+    pdf_obj* fields = nullptr;
+    pdf_obj* named = nullptr;
+    pdf_obj* copiedPages = nullptr;
+    const mu::Caught caught = mu::guarded(ctx, [&] {
+        fields = pdf_new_array(ctx, dst, 4);
+        named = pdf_new_array(ctx, dst, 16);
+        copiedPages = pdf_new_array(ctx, dst, int(source.picked.size()));
+        bindPages(a, copier, source, keptAnnots);
+        for (int k : source.picked)
+            copyPageDict(ctx, copier, dst, source.pages[size_t(a.order[k].page)].obj, a.dstNums[size_t(k)]);
+        copier.drain();
+        pdf_obj* outlineCopy = copyDocumentParts(a, copier, src, fields, named);
+        copier.drain();
+        addFields(ctx, dst, fields, a.fieldNames);
+        if (!a.carryCatalog) {
+            for (int k : source.picked)
+                pdf_array_push_drop(ctx, copiedPages, pdf_new_indirect(ctx, dst, a.dstNums[size_t(k)], 0));
+            detail::addNamedDestinations(ctx, dst, named, copiedPages, outlineCopy);
+        }
+        detail::readPageLabels(ctx, src, source.labels);
+    });
+    mu::guarded(ctx, [&] {
+        pdf_drop_obj(ctx, copiedPages);
+        pdf_drop_obj(ctx, named);
+        pdf_drop_obj(ctx, fields);
+    });
+    return caught;
+}
+
+// The new document's tree is one flat node: the pages go in as they come.
+// Then the named destinations: what leads to a name that went leads
+// nowhere, the same as what leads to a page that stayed behind; `named`
+// gets those that stay. Plain C-style: runs under fz_try.
+void linkPageTree(Assembly& a, detail::DestinationKeys& named)
+{
+    fz_context* ctx = a.ctx;
+    pdf_document* dst = a.made.doc;
+    pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, dst), PDF_NAME(Root));
+    pdf_obj* tree = pdf_dict_get(ctx, root, PDF_NAME(Pages));
+    pdf_obj* kids = pdf_dict_get(ctx, tree, PDF_NAME(Kids));
+    for (int num : a.dstNums) {
+        pdf_array_push_drop(ctx, kids, pdf_new_indirect(ctx, dst, num, 0));
+        pdf_obj* page = pdf_array_get(ctx, kids, pdf_array_len(ctx, kids) - 1);
+        pdf_dict_put(ctx, page, PDF_NAME(Parent), tree);
+    }
+    pdf_dict_put_int(ctx, tree, PDF_NAME(Count), pdf_array_len(ctx, kids));
+    detail::dropLostNamedDestinations(ctx, dst);
+    if (!a.carryCatalog)
+        detail::sortNamedDestinations(ctx, dst);
+    detail::namedDestinationKeys(ctx, dst, named);
+}
+
+// Links, outline items, fields and the open action that lead to a page or
+// a name that stayed behind lose their target; the merged outlines join.
+// Plain C-style: runs under fz_try.
+void mendLostTargets(Assembly& a, const detail::DestinationKeys& named)
+{
+    fz_context* ctx = a.ctx;
+    pdf_document* dst = a.made.doc;
+    pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, dst), PDF_NAME(Root));
+    pdf_obj* kids = pdf_dict_getp(ctx, root, "Pages/Kids");
+    for (int i = 0; i < pdf_array_len(ctx, kids); ++i)
+        mendAnnotations(ctx, pdf_array_get(ctx, kids, i), named);
+    if (pdf_array_len(ctx, a.roots) > 0) {
+        pdf_obj* joined = detail::joinOutlines(ctx, dst, a.roots);
+        pdf_dict_put_drop(ctx, root, PDF_NAME(Outlines), joined);
+    }
+    pdf_obj* outline = pdf_dict_get(ctx, root, PDF_NAME(Outlines));
+    if (pdf_is_indirect(ctx, outline) && pdf_is_dict(ctx, outline))
+        detail::mendOutline(ctx, dst, outline, named);
+    detail::mendFields(ctx, pdf_dict_getp(ctx, root, "AcroForm/Fields"));
+    mendOpenAction(ctx, dst, root, named);
+}
+
+// Every source's pages copied in, the tree built and lost targets mended.
+mu::Caught assemblePages(Assembly& a, std::vector<Source>& sources)
+{
+    fz_context* ctx = a.ctx;
+    a.dstNums.assign(size_t(a.order.size()), 0);
+    mu::Caught caught = mu::guarded(ctx, [&] { a.roots = pdf_new_array(ctx, a.made.doc, 2); });
+    for (size_t s = 0; s < sources.size() && !caught.failed(); ++s) {
+        if (!sources[s].picked.empty())
+            caught = copySource(a, sources[s]);
+    }
+    detail::DestinationKeys named; // those the new document holds, once the lost ones went
+    if (!caught.failed())
+        caught = mu::guarded(ctx, [&] { linkPageTree(a, named); });
+    if (!caught.failed())
+        caught = mu::guarded(ctx, [&] { mendLostTargets(a, named); });
+    mu::guarded(ctx, [&] { pdf_drop_obj(ctx, a.roots); });
+    a.roots = nullptr;
+    return caught;
+}
+
+// Each page keeps the label it had in its source, when any source had labels.
+mu::Caught carryPageLabels(fz_context* ctx, pdf_document* dst, const std::vector<Source>& sources,
+                           const QList<PdfPagePick>& order)
+{
+    const bool anyLabels = std::any_of(sources.begin(), sources.end(),
+                                       [](const Source& source) { return !source.labels.isEmpty(); });
+    if (!anyLabels)
+        return {};
+    QList<detail::PdfPageLabel> labels;
+    for (const PdfPagePick& pick : order)
+        labels.append(detail::labelOf(ctx, sources[size_t(pick.document)].labels, pick.page));
+    return mu::guarded(ctx, [&] { detail::writePageLabels(ctx, dst, labels); });
+}
+
 } // namespace
 
 PdfResult<PdfDocument> PdfDocument::buildFromPages(const QList<PdfDocument>& documents, const QList<PdfPagePick>& order,
@@ -356,168 +581,22 @@ PdfResult<PdfDocument> PdfDocument::buildFromPages(const QList<PdfDocument>& doc
     using R = PdfResult<PdfDocument>;
     if (order.isEmpty())
         return failure<PdfDocument>(PdfErrorCode::InvalidArgument, QStringLiteral("no pages"));
-    std::vector<Source> sources(size_t(documents.size()));
-    std::vector<std::shared_ptr<PdfDocumentState>> states;
-    for (qsizetype s = 0; s < documents.size(); ++s) {
-        if (documents[s].isNull())
+    std::vector<Source> sources;
+    for (const PdfDocument& document : documents) {
+        if (document.isNull())
             return failure<PdfDocument>(PdfErrorCode::InvalidArgument, QStringLiteral("null document"));
-        sources[size_t(s)].state = documents[s].d;
-        states.push_back(sources[size_t(s)].state);
+        sources.push_back(Source{document.d, {}, {}, {}, {}});
     }
     PdfDocument made = PdfDocument::create();
-    states.push_back(made.d);
-    // Locked in one order whoever asks, so two assemblies cannot deadlock.
-    std::sort(states.begin(), states.end());
-    states.erase(std::unique(states.begin(), states.end()), states.end());
-    std::vector<DocLock> locks;
-    for (const auto& state : states)
-        locks.emplace_back(state->mutex);
-
+    const std::vector<DocLock> locks = lockTogether(sources, made.d);
     fz_context* ctx = mu::context();
-    pdf_document* dst = made.d->doc;
-    for (Source& source : sources) {
-        if (source.state->locked)
-            return failure<PdfDocument>(PdfErrorCode::Locked, QStringLiteral("document is locked"));
-        source.pages = scanPages(ctx, source.state->doc);
-    }
-    std::vector<std::unordered_set<int>> seen(sources.size());
-    for (qsizetype k = 0; k < order.size(); ++k) {
-        const PdfPagePick& pick = order[k];
-        if (pick.document < 0 || pick.document >= documents.size())
-            return failure<PdfDocument>(PdfErrorCode::InvalidArgument, QStringLiteral("no such document"));
-        Source& source = sources[size_t(pick.document)];
-        if (pick.page < 0 || size_t(pick.page) >= source.pages.size() || !source.pages[size_t(pick.page)].obj
-            || !seen[size_t(pick.document)].insert(pick.page).second)
-            return failure<PdfDocument>(PdfErrorCode::PageOutOfRange,
-                                        QStringLiteral("page %1 cannot be read or is repeated").arg(pick.page + 1));
-        source.picked.push_back(int(k));
-    }
-
-    std::vector<int> dstNums(size_t(order.size()), 0);
-    pdf_obj* roots = nullptr;
-    mu::Caught caught = mu::guarded(ctx, [&] { roots = pdf_new_array(ctx, dst, 2); });
-    bool anyLabels = false;
-    std::set<std::string> fieldNames; // top-level field names of the sources copied so far
-    for (size_t s = 0; s < sources.size() && !caught.failed(); ++s) {
-        Source& source = sources[s];
-        if (source.picked.empty())
-            continue;
-        pdf_document* src = source.state->doc;
-        detail::PdfObjectCopier copier(ctx, src, dst);
-        copier.borrowStreamsAt(lendFile(ctx, *made.d, *source.state));
-        std::unordered_set<int> keptAnnots;
-        pdf_obj* fields = nullptr;
-        pdf_obj* named = nullptr;
-        pdf_obj* copiedPages = nullptr;
-        caught = mu::guarded(ctx, [&] {
-            fields = pdf_new_array(ctx, dst, 4);
-            named = pdf_new_array(ctx, dst, 16);
-            copiedPages = pdf_new_array(ctx, dst, int(source.picked.size()));
-            // Pages first: every reference to a page, from any object, then
-            // finds its copy, or null for a page that stays behind.
-            for (int k : source.picked) {
-                const SourcePage& page = source.pages[size_t(order[k].page)];
-                dstNums[size_t(k)] = pdf_create_object(ctx, dst);
-                if (page.num > 0)
-                    copier.bind(page.num, dstNums[size_t(k)]);
-                pdf_obj* annots = pdf_dict_get(ctx, page.obj, PDF_NAME(Annots));
-                for (int a = 0; a < pdf_array_len(ctx, annots); ++a)
-                    if (pdf_is_indirect(ctx, pdf_array_get(ctx, annots, a)))
-                        keptAnnots.insert(pdf_to_num(ctx, pdf_array_get(ctx, annots, a)));
-            }
-            for (size_t i = 0; i < source.pages.size(); ++i) {
-                const SourcePage& page = source.pages[i];
-                if (!page.obj || seen[s].count(int(i)))
-                    continue;
-                if (page.num > 0)
-                    copier.bind(page.num, 0);
-                pdf_obj* annots = pdf_dict_get(ctx, page.obj, PDF_NAME(Annots));
-                for (int a = 0; a < pdf_array_len(ctx, annots); ++a) {
-                    pdf_obj* annot = pdf_array_get(ctx, annots, a);
-                    if (pdf_is_indirect(ctx, annot) && !keptAnnots.count(pdf_to_num(ctx, annot)))
-                        copier.bind(pdf_to_num(ctx, annot), 0);
-                }
-            }
-            for (int k : source.picked)
-                copyPageDict(ctx, copier, dst, source.pages[size_t(order[k].page)].obj, dstNums[size_t(k)]);
-            copier.drain();
-            pdf_obj* outlineCopy = nullptr;
-            if (carryCatalog) {
-                copyCatalog(ctx, copier, src, dst);
-            } else {
-                copyFields(ctx, copier, src, dst, fields);
-                pdf_obj* outline = pdf_dict_getp(ctx, pdf_trailer(ctx, src), "Root/Outlines");
-                if (pdf_is_indirect(ctx, outline) && pdf_dict_get(ctx, outline, PDF_NAME(First))) {
-                    pdf_array_push_drop(ctx, roots, copier.copy(outline));
-                    outlineCopy = pdf_array_get(ctx, roots, pdf_array_len(ctx, roots) - 1);
-                }
-                detail::copyNamedDestinations(ctx, copier, src, named);
-            }
-            copier.drain();
-            addFields(ctx, dst, fields, fieldNames);
-            if (!carryCatalog) {
-                for (int k : source.picked)
-                    pdf_array_push_drop(ctx, copiedPages, pdf_new_indirect(ctx, dst, dstNums[size_t(k)], 0));
-                detail::addNamedDestinations(ctx, dst, named, copiedPages, outlineCopy);
-            }
-            detail::readPageLabels(ctx, src, source.labels);
-        });
-        mu::guarded(ctx, [&] {
-            pdf_drop_obj(ctx, copiedPages);
-            pdf_drop_obj(ctx, named);
-            pdf_drop_obj(ctx, fields);
-        });
-        anyLabels = anyLabels || !source.labels.isEmpty();
-    }
-    detail::DestinationKeys named; // those the new document holds, once the lost ones went
-    if (!caught.failed()) {
-        caught = mu::guarded(ctx, [&] {
-            // The new document's tree is one flat node: the pages go in as they come.
-            pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, dst), PDF_NAME(Root));
-            pdf_obj* tree = pdf_dict_get(ctx, root, PDF_NAME(Pages));
-            pdf_obj* kids = pdf_dict_get(ctx, tree, PDF_NAME(Kids));
-            for (int num : dstNums) {
-                pdf_array_push_drop(ctx, kids, pdf_new_indirect(ctx, dst, num, 0));
-                pdf_obj* page = pdf_array_get(ctx, kids, pdf_array_len(ctx, kids) - 1);
-                pdf_dict_put(ctx, page, PDF_NAME(Parent), tree);
-            }
-            pdf_dict_put_int(ctx, tree, PDF_NAME(Count), pdf_array_len(ctx, kids));
-            // The named destinations first: what leads to a name that went
-            // leads nowhere, the same as what leads to a page that stayed behind.
-            detail::dropLostNamedDestinations(ctx, dst);
-            if (!carryCatalog)
-                detail::sortNamedDestinations(ctx, dst);
-            detail::namedDestinationKeys(ctx, dst, named);
-        });
-    }
-    if (!caught.failed()) {
-        caught = mu::guarded(ctx, [&] {
-            pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, dst), PDF_NAME(Root));
-            pdf_obj* kids = pdf_dict_getp(ctx, root, "Pages/Kids");
-            for (int i = 0; i < pdf_array_len(ctx, kids); ++i)
-                mendAnnotations(ctx, pdf_array_get(ctx, kids, i), named);
-            if (pdf_array_len(ctx, roots) > 0) {
-                pdf_obj* joined = detail::joinOutlines(ctx, dst, roots);
-                pdf_dict_put_drop(ctx, root, PDF_NAME(Outlines), joined);
-            }
-            pdf_obj* outline = pdf_dict_get(ctx, root, PDF_NAME(Outlines));
-            if (pdf_is_indirect(ctx, outline) && pdf_is_dict(ctx, outline))
-                detail::mendOutline(ctx, dst, outline, named);
-            detail::mendFields(ctx, pdf_dict_getp(ctx, root, "AcroForm/Fields"));
-            mendOpenAction(ctx, dst, root, named);
-        });
-    }
-    mu::guarded(ctx, [&] { pdf_drop_obj(ctx, roots); });
-    if (caught.failed())
+    if (PdfStatus picked = pickPages(ctx, sources, order); !picked)
+        return R::failure(picked.error());
+    Assembly assembly{ctx, *made.d, order, carryCatalog, {}, nullptr, {}};
+    if (mu::Caught caught = assemblePages(assembly, sources); caught.failed())
         return R::failure(mu::toError(caught, PdfErrorCode::Failed));
-    if (anyLabels) {
-        QList<detail::PdfPageLabel> labels;
-        for (const PdfPagePick& pick : order)
-            labels.append(detail::labelOf(ctx, sources[size_t(pick.document)].labels, pick.page));
-        caught = mu::guarded(ctx, [&] { detail::writePageLabels(ctx, dst, labels); });
-        if (caught.failed())
-            return R::failure(mu::toError(caught, PdfErrorCode::Failed));
-    }
+    if (mu::Caught caught = carryPageLabels(ctx, made.d->doc, sources, order); caught.failed())
+        return R::failure(mu::toError(caught, PdfErrorCode::Failed));
     return made;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ui/PageView.h"
 
+#include "platform/ui/PageLinkCache.h"
 #include "platform/ui/PagePdfSource.h"
 #include "platform/ui/PageRenderer.h"
 #include "platform/ui/PageSource.h"
@@ -39,7 +40,10 @@ void keepLargeBlocksMapped()
 } // namespace
 
 PageView::PageView(QWidget* parent)
-    : QAbstractScrollArea(parent), m_cache(kCacheBudget), m_renderer(new PageRenderer(this))
+    : QAbstractScrollArea(parent)
+    , m_links(new PageLinkCache(this))
+    , m_cache(kCacheBudget)
+    , m_renderer(new PageRenderer(this))
 {
     keepLargeBlocksMapped();
     setFrameShape(QFrame::NoFrame);

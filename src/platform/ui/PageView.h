@@ -7,32 +7,26 @@
 #include "platform/ui/PageHistory.h"
 #include "platform/ui/PageLayout.h"
 #include "platform/ui/PageRenderCache.h"
+#include "platform/ui/PageSelectionRect.h"
+#include "platform/ui/PageTextSelection.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 class QMenu;
 
 namespace davu {
 
+class PageLinkCache;
 class PageRenderer;
 class PageSource;
 
 // How the page view tints what it paints (pages and background alike).
 enum class PageTheme { Light = 0, Sepia = 1, Dark = 2 };
-
-// A rectangle of the current selection, in page space.
-struct PageSelectionRect {
-    int pageIndex = 0;
-    QRectF rect;
-
-    bool operator==(const PageSelectionRect&) const = default;
-};
 
 // The continuous page view. Coordinates:
 // - page space: PDF user space of one page (points, y up, unrotated);
@@ -148,23 +142,21 @@ public:
 
     // Text the user selected on the pages (a value; empty for none), drawn
     // in the highlight colour, one rectangle per line. A new document clears it.
-    const PdfSelection& textSelection() const { return m_textSelection; }
+    const PdfSelection& textSelection() const { return m_textSelection.selection(); }
     void setTextSelection(const PdfSelection& selection);
     void clearTextSelection();
-    const std::vector<PageSelectionRect>& textSelectionRects() const { return m_textSelectionRects; }
+    const std::vector<PageSelectionRect>& textSelectionRects() const { return m_textSelection.rects(); }
 
-    // The document's own links, read once per page. linkAt reads a page's
-    // links now when they are not known yet; cachedLinkAt only answers from
-    // what was read, and reads the page in the background otherwise, so that
-    // hovering never waits for the document.
+    // The document's own links, read once per page (PageLinkCache): linkAt
+    // reads a page's links now when they are not known yet, cachedLinkAt
+    // never waits for the document.
     std::optional<PdfLink> linkAt(int page, QPointF pagePoint);
     std::optional<PdfLink> cachedLinkAt(int page, QPointF pagePoint);
     // Shows an internal link's target: its point at the top left when the
     // destination names one, else the top of its page. Recorded for goBack.
     void goToLink(const PdfLink& link);
 
-    // The reading keys: Home and End, Space and Shift+Space, Page Up and
-    // Page Down, the arrows. True when the key was used.
+    // The reading keys (PageReadingKeys). True when the key was used.
     bool handleNavigationKey(int key, Qt::KeyboardModifiers modifiers);
 
     void setContextMenuProvider(ContextMenuProvider provider) { m_menuProvider = std::move(provider); }
@@ -209,7 +201,6 @@ private:
 
     // Rendering and painting.
     void scheduleRenders();
-    void requestRenders();
     void onRendered(const PageTile& tile);
     void onTimedOut(int page);
     void readGeometryInBackground();
@@ -217,7 +208,6 @@ private:
     void paintPage(QPainter& painter, int page);
     void paintTextSelection(QPainter& painter);
     void forgetPageText();
-    const QList<PdfLink>* knownLinks(int page) const;
     double deviceScale() const;
 
     PdfDocument m_document;
@@ -237,10 +227,8 @@ private:
     std::vector<PageSelectionRect> m_selection;
     QColor m_selectionColor;
     ContextMenuProvider m_menuProvider;
-    PdfSelection m_textSelection;
-    std::vector<PageSelectionRect> m_textSelectionRects;
-    std::unordered_map<int, std::shared_ptr<const QList<PdfLink>>> m_links;
-    std::unordered_map<int, bool> m_linksPending;
+    PageTextSelection m_textSelection;
+    PageLinkCache* m_links = nullptr;
 
     bool m_inLayout = false;
     int m_programmaticScroll = 0;

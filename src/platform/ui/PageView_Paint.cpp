@@ -1,5 +1,6 @@
 #include "platform/ui/PageView.h"
 
+#include "platform/ui/PageRenderPlanner.h"
 #include "platform/ui/PageRenderer.h"
 
 #include <QPaintEvent>
@@ -9,31 +10,6 @@
 #include <cmath>
 
 namespace davu {
-
-namespace {
-// Pages up to this many device pixels render whole; larger ones (deep zoom)
-// render only around what is on screen.
-constexpr qint64 kWholePagePixels = 4LL * 1024 * 1024;
-// Regions snap to this grid so small scrolls ask for the same region again.
-constexpr int kGrid = 256;
-// The stand-in rendered for a large page before its sharp pieces arrive.
-constexpr qint64 kPlaceholderPixels = 512LL * 512;
-
-QRect snapOut(const QRectF& r)
-{
-    const int x0 = static_cast<int>(std::floor(r.left() / kGrid)) * kGrid;
-    const int y0 = static_cast<int>(std::floor(r.top() / kGrid)) * kGrid;
-    const int x1 = static_cast<int>(std::ceil(r.right() / kGrid)) * kGrid;
-    const int y1 = static_cast<int>(std::ceil(r.bottom() / kGrid)) * kGrid;
-    return QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1));
-}
-
-QRect pixelBounds(QSizeF displayed, double scale)
-{
-    return QRect(0, 0, std::max(1, static_cast<int>(std::ceil(displayed.width() * scale))),
-                 std::max(1, static_cast<int>(std::ceil(displayed.height() * scale))));
-}
-} // namespace
 
 double PageView::deviceScale() const
 {
@@ -49,67 +25,19 @@ void PageView::scheduleRenders()
 {
     // Asked at once, not on the next turn: a render finishing meanwhile for a
     // scale or page just left must already count as unwanted.
-    if (m_source)
-        requestRenders();
-}
-
-void PageView::requestRenders()
-{
-    std::vector<PageRenderRequest> wanted;
-    std::vector<PageRenderRequest> placeholders;
-    std::vector<PageRenderRequest> ahead;
-    const double ds = deviceScale();
-    const double dpr = viewport()->devicePixelRatioF();
-    const QRectF visible = visibleRect();
-
-    auto plan = [&](int page, const QRectF& area, std::vector<PageRenderRequest>& out, bool withPlaceholder) {
-        if (m_givenUp[page])
-            return;
-        const QRectF pageRect = m_layout.pageRect(page);
-        const QSizeF displayed = m_geometry[page].displayedSize();
-        const QRect bounds = pixelBounds(displayed, ds);
-        const bool whole = qint64(bounds.width()) * bounds.height() <= kWholePagePixels;
-        const QRectF shown = area.intersected(pageRect).translated(-pageRect.topLeft());
-        if (shown.isEmpty() && !whole)
-            return;
-        const QRect needed = whole ? bounds
-                                   : QRectF(shown.topLeft() * dpr, shown.size() * dpr).toAlignedRect() & bounds;
-        if (m_cache.missing(page, ds, needed).isEmpty())
-            return;
-        if (!whole && withPlaceholder && !m_cache.hasAny(page)) {
-            const double area = displayed.width() * displayed.height();
-            const double low = std::sqrt(kPlaceholderPixels / std::max(area, 1.0));
-            placeholders.push_back({page, low, pixelBounds(displayed, low)});
-        }
-        // Half a screen of margin around deep-zoom pieces, snapped to the grid.
-        const QRectF margin = QRectF(needed).adjusted(-viewport()->width() * dpr / 2, -viewport()->height() * dpr / 2,
-                                                      viewport()->width() * dpr / 2, viewport()->height() * dpr / 2);
-        out.push_back({page, ds, whole ? bounds : snapOut(margin) & bounds});
-    };
-
-    std::vector<int> pages = m_layout.pagesIn(visible);
-    // The current page first, then the rest in order.
-    if (m_currentPage) {
-        auto it = std::find(pages.begin(), pages.end(), *m_currentPage);
-        if (it != pages.end())
-            std::rotate(pages.begin(), it, it + 1);
-    }
-    for (int page : pages)
-        plan(page, visible, wanted, true);
-
-    // One screen ahead and behind along the scroll direction, whole pages only.
-    const bool vertical = m_direction == PageDisplayDirection::Vertical;
-    const QRectF around = vertical ? visible.adjusted(0, -visible.height(), 0, visible.height())
-                                   : visible.adjusted(-visible.width(), 0, visible.width(), 0);
-    for (int page : m_layout.pagesIn(around)) {
-        if (std::find(pages.begin(), pages.end(), page) == pages.end())
-            plan(page, QRectF(), ahead, false);
-    }
-
-    // Cheap stand-ins come first so every visible page shows something soon.
-    placeholders.insert(placeholders.end(), wanted.begin(), wanted.end());
-    placeholders.insert(placeholders.end(), ahead.begin(), ahead.end());
-    m_renderer->setWanted(std::move(placeholders));
+    if (!m_source)
+        return;
+    const PageRenderPlanner::View shown{m_layout,
+                                        m_geometry,
+                                        m_cache,
+                                        m_givenUp,
+                                        visibleRect(),
+                                        viewport()->size(),
+                                        deviceScale(),
+                                        viewport()->devicePixelRatioF(),
+                                        m_currentPage,
+                                        m_direction == PageDisplayDirection::Vertical};
+    m_renderer->setWanted(PageRenderPlanner::plan(shown));
 }
 
 void PageView::onRendered(const PageTile& tile)

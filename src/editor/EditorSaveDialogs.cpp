@@ -1,0 +1,101 @@
+#include "editor/EditorSaveDialogs.h"
+
+#include "design/SignedSaveGate.h"
+#include "design/WidgetText.h"
+#include "interchange/SaveErrorText.h"
+#include "strings/Strings.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrinter>
+
+namespace davu {
+
+EditorSaveDialogs::EditorSaveDialogs(QWidget* editor)
+    : m_editor(editor)
+{
+}
+
+QWidget* EditorSaveDialogs::dialogParent()
+{
+    return m_editor ? m_editor->window() : nullptr;
+}
+
+std::optional<QString> EditorSaveDialogs::askUntitledSavePath()
+{
+    const QString chosen = QFileDialog::getSaveFileName(dialogParent(), QString(), Strings::toolbarUntitledFile(),
+                                                        QStringLiteral("PDF (*.pdf)"));
+    return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
+}
+
+std::optional<QString> EditorSaveDialogs::askWritableSavePath(const QString& refusedPath)
+{
+    QFileDialog panel(dialogParent());
+    panel.setAcceptMode(QFileDialog::AcceptSave);
+    panel.setNameFilter(QStringLiteral("PDF (*.pdf)"));
+    panel.setDirectory(QFileInfo(refusedPath).absolutePath());
+    panel.selectFile(QFileInfo(refusedPath).fileName());
+    panel.setLabelText(QFileDialog::LookIn, Strings::saveNoPermissionMessage());
+    panel.setWindowTitle(Strings::saveNoPermissionMessage());
+    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+        return std::nullopt;
+    return panel.selectedFiles().constFirst();
+}
+
+EditorSavePrompts::RedactionChoice EditorSaveDialogs::askRedactionChoice()
+{
+    QMessageBox box(QMessageBox::Warning, Strings::redactApplyTitle(), Strings::redactApplyTitle(),
+                    QMessageBox::NoButton, dialogParent());
+    box.setInformativeText(Strings::redactApplyMsg());
+    QAbstractButton* apply = box.addButton(mnemonicSafe(Strings::redactSaveApply()), QMessageBox::AcceptRole);
+    QAbstractButton* discard = box.addButton(mnemonicSafe(Strings::redactDiscard()), QMessageBox::DestructiveRole);
+    box.addButton(mnemonicSafe(Strings::commonCancel()), QMessageBox::RejectRole);
+    box.exec();
+    if (box.clickedButton() == apply)
+        return RedactionChoice::apply;
+    if (box.clickedButton() == discard)
+        return RedactionChoice::discard;
+    return RedactionChoice::cancel;
+}
+
+int EditorSaveDialogs::askSignedDecision(bool allowDiscard)
+{
+    return SignedSaveGate::askDecision(allowDiscard, dialogParent());
+}
+
+std::optional<QString> EditorSaveDialogs::chooseCopyPath(const QString& documentPath)
+{
+    return SignedSaveGate::chooseCopyURL(documentPath, dialogParent());
+}
+
+std::optional<QPageLayout> EditorSaveDialogs::askPageSetup(const QPageLayout& current, QWidget* parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(current);
+    QPageSetupDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return printer.pageLayout();
+}
+
+void EditorSaveDialogs::showFailure(const FailureAlert& alert)
+{
+    QMessageBox box(QMessageBox::Warning, QString(), alert.message, QMessageBox::Ok, dialogParent());
+    box.setInformativeText(alert.reason);
+    box.setDetailedText(alert.detail);
+    box.exec();
+}
+
+void EditorSaveDialogs::showPrintFailure(const SaveError& error)
+{
+    QMessageBox box(QMessageBox::Information, Strings::menuPrint(), Strings::printFailed(), QMessageBox::Ok,
+                    dialogParent());
+    box.setInformativeText(saveErrorText(error.reason));
+    box.setDetailedText(error.detail);
+    box.exec();
+}
+
+} // namespace davu

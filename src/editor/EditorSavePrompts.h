@@ -1,0 +1,51 @@
+#pragma once
+// What the save, close and print flows ask a person or show them: the file
+// panels, the questions and the failure alerts. The editor window answers
+// with its dialogs; tests answer without a person.
+#include "interchange/SaveError.h"
+
+#include <QPageLayout>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace davu {
+
+class EditorSavePrompts {
+public:
+    virtual ~EditorSavePrompts() = default;
+
+    // What a failed save, copy or redaction shows: the flow's failure text
+    // ("Could not save the document."), the catalog's text for the reason
+    // and the system's own words for the details. Cancelled flows show none.
+    struct FailureAlert {
+        QString message;
+        QString reason;
+        QString detail;
+        SaveErrorReason cause = SaveErrorReason::WriteFailed;
+    };
+    // The answers to the question before saving with redaction marks.
+    enum class RedactionChoice { apply, discard, cancel };
+
+    // Save panel for an untitled document, proposing "Untitled.pdf"; none
+    // when dismissed.
+    virtual std::optional<QString> askUntitledSavePath() = 0;
+    // Save panel in the refused file's folder with the permission message.
+    virtual std::optional<QString> askWritableSavePath(const QString& refusedPath) = 0;
+    virtual RedactionChoice askRedactionChoice() = 0;
+    // The signed-document decision (SignedSaveGate's numbers: 0 save a copy,
+    // 1 save anyway, 2 do not save, 3 cancel) and the copy's file.
+    virtual int askSignedDecision(bool allowDiscard) = 0;
+    virtual std::optional<QString> chooseCopyPath(const QString& documentPath) = 0;
+    // The page setup dialog: the layout chosen from the current one, none
+    // when dismissed.
+    virtual std::optional<QPageLayout> askPageSetup(const QPageLayout& current, QWidget* parent) = 0;
+    virtual void showFailure(const FailureAlert& alert) = 0;
+    // The "Print Failed" alert with the reason.
+    virtual void showPrintFailure(const SaveError& error) = 0;
+    // The window the print dialog opens over.
+    virtual QWidget* dialogParent() = 0;
+};
+
+} // namespace davu

@@ -1,0 +1,73 @@
+#pragma once
+// Answers the save flows' panels and alerts without a person: each answer is
+// what the test scripts, and an unscripted question is answered "no".
+#include "editor/EditorSaveController.h"
+#include "editor/EditorSavePrompts.h"
+#include "design/SignedSaveGate.h"
+
+#include <functional>
+#include <memory>
+
+namespace davu::test {
+
+class ScriptedSavePrompts : public EditorSavePrompts {
+public:
+    std::function<std::optional<QString>()> untitledSavePath;
+    std::function<std::optional<QString>(const QString& refusedPath)> writableSavePath;
+    std::function<RedactionChoice()> redactionChoice;
+    std::function<int(bool allowDiscard)> signedDecision;
+    std::function<std::optional<QString>(const QString& documentPath)> copyPath;
+    std::function<std::optional<QPageLayout>(const QPageLayout& current, QWidget* parent)> pageSetup;
+    std::function<void(const FailureAlert&)> failure;
+    std::function<void(const SaveError&)> printFailure;
+
+    std::optional<QString> askUntitledSavePath() override
+    {
+        return untitledSavePath ? untitledSavePath() : std::nullopt;
+    }
+    std::optional<QString> askWritableSavePath(const QString& refusedPath) override
+    {
+        return writableSavePath ? writableSavePath(refusedPath) : std::nullopt;
+    }
+    RedactionChoice askRedactionChoice() override
+    {
+        return redactionChoice ? redactionChoice() : RedactionChoice::cancel;
+    }
+    int askSignedDecision(bool allowDiscard) override
+    {
+        return signedDecision ? signedDecision(allowDiscard) : SignedSaveGate::decisionCancel;
+    }
+    std::optional<QString> chooseCopyPath(const QString& documentPath) override
+    {
+        return copyPath ? copyPath(documentPath) : std::nullopt;
+    }
+    std::optional<QPageLayout> askPageSetup(const QPageLayout& current, QWidget* parent) override
+    {
+        return pageSetup ? pageSetup(current, parent) : std::nullopt;
+    }
+    void showFailure(const FailureAlert& alert) override
+    {
+        if (failure)
+            failure(alert);
+    }
+    void showPrintFailure(const SaveError& error) override
+    {
+        if (printFailure)
+            printFailure(error);
+    }
+    QWidget* dialogParent() override { return nullptr; }
+};
+
+// Puts scripted prompts in place of the window's dialogs, or returns the
+// ones already put there; the controller keeps them.
+inline ScriptedSavePrompts& scriptSavePrompts(EditorSaveController& save)
+{
+    if (auto* already = dynamic_cast<ScriptedSavePrompts*>(save.prompts()))
+        return *already;
+    auto prompts = std::make_unique<ScriptedSavePrompts>();
+    ScriptedSavePrompts& scripted = *prompts;
+    save.setPrompts(std::move(prompts));
+    return scripted;
+}
+
+} // namespace davu::test
