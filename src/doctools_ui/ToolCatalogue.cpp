@@ -2,6 +2,8 @@
 
 #include "strings/Strings.h"
 
+#include <QHash>
+
 #include <array>
 
 namespace davu {
@@ -58,75 +60,120 @@ QColor toolTaskCategoryTint(ToolTaskCategory category)
     return traitsOf(category).tint;
 }
 
+namespace {
+
+// One row per tool, in ToolTaskID order, which is the catalogue's order.
+struct ToolTaskRow {
+    ToolTaskID id;
+    const char* rawValue;
+    ToolTaskCategory category;
+    const QString& (*title)();
+    const char* symbol;
+    bool popular = false;
+};
+
+using I = ToolTaskID;
+using C = ToolTaskCategory;
+using S = Strings;
+
+constexpr ToolTaskRow taskRows[] = {
+    {I::merge, "merge", C::organize, &S::toolTaskMerge, "doc.on.doc", true},
+    {I::split, "split", C::organize, &S::toolTaskSplit, "scissors", true},
+    {I::extractPages, "extractPages", C::organize, &S::toolTaskExtractPages, "rectangle.on.rectangle"},
+    {I::deletePages, "deletePages", C::organize, &S::toolTaskDeletePages, "rectangle.badge.minus"},
+    {I::rotatePages, "rotatePages", C::organize, &S::toolTaskRotatePages, "rotate.right"},
+    {I::organizePages, "organizePages", C::organize, &S::toolTaskOrganizePages, "square.grid.2x2"},
+    {I::reversePages, "reversePages", C::organize, &S::toolTaskReversePages, "arrow.up.arrow.down"},
+    {I::alternateMix, "alternateMix", C::organize, &S::toolTaskAlternateMix, "shuffle"},
+    {I::nUp, "nUp", C::organize, &S::toolTaskNUp, "rectangle.split.2x2"},
+    {I::combineSinglePage, "combineSinglePage", C::organize, &S::toolTaskCombineSinglePage, "scroll"},
+    {I::pdfsToZip, "pdfsToZip", C::organize, &S::toolTaskPdfsToZip, "doc.zipper"},
+    {I::pdfToWord, "pdfToWord", C::convert, &S::toolTaskPdfToWord, "doc.richtext", true},
+    {I::pdfToImage, "pdfToImage", C::convert, &S::toolTaskPdfToImage, "photo"},
+    {I::imageToPdf, "imageToPdf", C::convert, &S::toolTaskImageToPdf, "photo.on.rectangle"},
+    {I::scanToPdf, "scanToPdf", C::convert, &S::toolTaskScanToPdf, "doc.viewfinder"},
+    {I::wordToPdf, "wordToPdf", C::convert, &S::toolTaskWordToPdf, "arrow.up.doc"},
+    {I::textToPdf, "textToPdf", C::convert, &S::toolTaskTextToPdf, "doc.plaintext"},
+    {I::pdfToText, "pdfToText", C::convert, &S::toolTaskPdfToText, "text.alignleft"},
+    {I::grayscale, "grayscale", C::convert, &S::toolTaskGrayscale, "circle.lefthalf.filled"},
+    {I::editText, "editText", C::edit, &S::toolTaskEditText, "character.cursor.ibeam"},
+    {I::annotate, "annotate", C::edit, &S::toolTaskAnnotate, "pencil.tip.crop.circle"},
+    {I::addImage, "addImage", C::edit, &S::toolTaskAddImage, "photo.badge.plus"},
+    {I::watermark, "watermark", C::edit, &S::toolTaskWatermark, "seal"},
+    {I::pageNumbers, "pageNumbers", C::edit, &S::toolTaskPageNumbers, "number.square"},
+    {I::crop, "crop", C::edit, &S::toolTaskCrop, "crop"},
+    {I::headerFooter, "headerFooter", C::edit, &S::toolTaskHeaderFooter, "arrow.up.and.down.text.horizontal"},
+    {I::backgroundColor, "backgroundColor", C::edit, &S::toolTaskBackgroundColor, "paintpalette"},
+    {I::invertColors, "invertColors", C::edit, &S::toolTaskInvertColors, "circle.righthalf.filled"},
+    {I::removeAnnotations, "removeAnnotations", C::edit, &S::toolTaskRemoveAnnotations, "pencil.slash"},
+    {I::editMetadata, "editMetadata", C::edit, &S::toolTaskEditMetadata, "info.circle"},
+    {I::sign, "sign", C::signFill, &S::toolTaskSign, "signature", true},
+    {I::fillForm, "fillForm", C::signFill, &S::toolTaskFillForm, "list.bullet.rectangle.portrait"},
+    {I::protect, "protect", C::security, &S::toolTaskProtect, "lock", true},
+    {I::unlock, "unlock", C::security, &S::toolTaskUnlock, "lock.open"},
+    {I::redact, "redact", C::security, &S::toolTaskRedact, "eye.slash"},
+    {I::flatten, "flatten", C::security, &S::toolTaskFlatten, "square.stack.3d.down.forward"},
+    {I::removeMetadata, "removeMetadata", C::security, &S::toolTaskRemoveMetadata, "doc.badge.ellipsis"},
+    {I::compress, "compress", C::optimize, &S::toolTaskCompress, "arrow.down.right.and.arrow.up.left", true},
+    {I::ocr, "ocr", C::optimize, &S::toolTaskOCR, "doc.text.magnifyingglass"},
+    {I::repair, "repair", C::optimize, &S::toolTaskRepair, "wrench.and.screwdriver"},
+    {I::removeBlankPages, "removeBlankPages", C::optimize, &S::toolTaskRemoveBlankPages, "rectangle.dashed"},
+    {I::fixPageSize, "fixPageSize", C::optimize, &S::toolTaskFixPageSize, "aspectratio"},
+    {I::rasterize, "rasterize", C::optimize, &S::toolTaskRasterize, "photo.on.rectangle.angled"},
+};
+
+constexpr bool taskRowsInIDOrder()
+{
+    for (int i = 0; i < int(std::size(taskRows)); ++i) {
+        if (int(taskRows[i].id) != i)
+            return false;
+    }
+    return std::size(taskRows) == std::size_t(ToolTaskID::count);
+}
+static_assert(taskRowsInIDOrder(), "one catalogue row per ToolTaskID, in its order");
+
+} // namespace
+
+QString toolTaskIDRawValue(ToolTaskID id)
+{
+    return QString::fromLatin1(taskRows[std::size_t(id)].rawValue);
+}
+
+std::optional<ToolTaskID> toolTaskIDFromRawValue(const QString& rawValue)
+{
+    static const QHash<QString, ToolTaskID> byRawValue = [] {
+        QHash<QString, ToolTaskID> index;
+        for (const ToolTaskRow& row : taskRows)
+            index.insert(QString::fromLatin1(row.rawValue), row.id);
+        return index;
+    }();
+    const auto it = byRawValue.constFind(rawValue);
+    if (it == byRawValue.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
 const std::vector<ToolTask>& ToolTask::all()
 {
     // A function-local static: built once, safely, on first use.
     static const std::vector<ToolTask> catalogue = [] {
-        using C = ToolTaskCategory;
-        auto t = [](const char* id, C category, const QString& title, const char* symbol, bool popular = false) {
-            return ToolTask{QString::fromLatin1(id), category, title, QString::fromLatin1(symbol), popular};
-        };
-        return std::vector<ToolTask>{
-            t("merge", C::organize, Strings::toolTaskMerge(), "doc.on.doc", true),
-            t("split", C::organize, Strings::toolTaskSplit(), "scissors", true),
-            t("extractPages", C::organize, Strings::toolTaskExtractPages(), "rectangle.on.rectangle"),
-            t("deletePages", C::organize, Strings::toolTaskDeletePages(), "rectangle.badge.minus"),
-            t("rotatePages", C::organize, Strings::toolTaskRotatePages(), "rotate.right"),
-            t("organizePages", C::organize, Strings::toolTaskOrganizePages(), "square.grid.2x2"),
-            t("reversePages", C::organize, Strings::toolTaskReversePages(), "arrow.up.arrow.down"),
-            t("alternateMix", C::organize, Strings::toolTaskAlternateMix(), "shuffle"),
-            t("nUp", C::organize, Strings::toolTaskNUp(), "rectangle.split.2x2"),
-            t("combineSinglePage", C::organize, Strings::toolTaskCombineSinglePage(), "scroll"),
-            t("pdfsToZip", C::organize, Strings::toolTaskPdfsToZip(), "doc.zipper"),
-            t("pdfToWord", C::convert, Strings::toolTaskPdfToWord(), "doc.richtext", true),
-            t("pdfToImage", C::convert, Strings::toolTaskPdfToImage(), "photo"),
-            t("imageToPdf", C::convert, Strings::toolTaskImageToPdf(), "photo.on.rectangle"),
-            t("scanToPdf", C::convert, Strings::toolTaskScanToPdf(), "doc.viewfinder"),
-            t("wordToPdf", C::convert, Strings::toolTaskWordToPdf(), "arrow.up.doc"),
-            t("textToPdf", C::convert, Strings::toolTaskTextToPdf(), "doc.plaintext"),
-            t("pdfToText", C::convert, Strings::toolTaskPdfToText(), "text.alignleft"),
-            t("grayscale", C::convert, Strings::toolTaskGrayscale(), "circle.lefthalf.filled"),
-            t("editText", C::edit, Strings::toolTaskEditText(), "character.cursor.ibeam"),
-            t("annotate", C::edit, Strings::toolTaskAnnotate(), "pencil.tip.crop.circle"),
-            t("addImage", C::edit, Strings::toolTaskAddImage(), "photo.badge.plus"),
-            t("watermark", C::edit, Strings::toolTaskWatermark(), "seal"),
-            t("pageNumbers", C::edit, Strings::toolTaskPageNumbers(), "number.square"),
-            t("crop", C::edit, Strings::toolTaskCrop(), "crop"),
-            t("headerFooter", C::edit, Strings::toolTaskHeaderFooter(), "arrow.up.and.down.text.horizontal"),
-            t("backgroundColor", C::edit, Strings::toolTaskBackgroundColor(), "paintpalette"),
-            t("invertColors", C::edit, Strings::toolTaskInvertColors(), "circle.righthalf.filled"),
-            t("removeAnnotations", C::edit, Strings::toolTaskRemoveAnnotations(), "pencil.slash"),
-            t("editMetadata", C::edit, Strings::toolTaskEditMetadata(), "info.circle"),
-            t("sign", C::signFill, Strings::toolTaskSign(), "signature", true),
-            t("fillForm", C::signFill, Strings::toolTaskFillForm(), "list.bullet.rectangle.portrait"),
-            t("protect", C::security, Strings::toolTaskProtect(), "lock", true),
-            t("unlock", C::security, Strings::toolTaskUnlock(), "lock.open"),
-            t("redact", C::security, Strings::toolTaskRedact(), "eye.slash"),
-            t("flatten", C::security, Strings::toolTaskFlatten(), "square.stack.3d.down.forward"),
-            t("removeMetadata", C::security, Strings::toolTaskRemoveMetadata(), "doc.badge.ellipsis"),
-            t("compress", C::optimize, Strings::toolTaskCompress(), "arrow.down.right.and.arrow.up.left", true),
-            t("ocr", C::optimize, Strings::toolTaskOCR(), "doc.text.magnifyingglass"),
-            t("repair", C::optimize, Strings::toolTaskRepair(), "wrench.and.screwdriver"),
-            t("removeBlankPages", C::optimize, Strings::toolTaskRemoveBlankPages(), "rectangle.dashed"),
-            t("fixPageSize", C::optimize, Strings::toolTaskFixPageSize(), "aspectratio"),
-            t("rasterize", C::optimize, Strings::toolTaskRasterize(), "photo.on.rectangle.angled"),
-        };
+        std::vector<ToolTask> tasks;
+        tasks.reserve(std::size(taskRows));
+        for (const ToolTaskRow& row : taskRows)
+            tasks.push_back({QString::fromLatin1(row.rawValue), row.category, row.title(),
+                             QString::fromLatin1(row.symbol), row.popular});
+        return tasks;
     }();
     return catalogue;
 }
 
 std::vector<ToolTask> ToolTask::popular()
 {
-    static constexpr std::array<const char*, 6> order = {"merge", "split", "compress", "pdfToWord", "sign", "protect"};
+    static constexpr std::array<ToolTaskID, 6> order = {I::merge, I::split, I::compress, I::pdfToWord, I::sign,
+                                                        I::protect};
     std::vector<ToolTask> result;
-    for (const char* id : order) {
-        for (const ToolTask& task : all()) {
-            if (task.id == QLatin1String(id)) {
-                result.push_back(task);
-                break;
-            }
-        }
-    }
+    for (const ToolTaskID id : order)
+        result.push_back(all()[std::size_t(id)]);
     return result;
 }
 

@@ -28,8 +28,27 @@ std::optional<ToolTaskCategory> toolTaskCategoryFromRawValue(const QString& rawV
 QString toolTaskCategoryTitle(ToolTaskCategory category);
 QColor toolTaskCategoryTint(ToolTaskCategory category);
 
+// The catalogue's tools, in catalogue order. `count` is no tool: it is how
+// many there are, so a walk over the ids reaches every one.
+enum class ToolTaskID {
+    merge, split, extractPages, deletePages, rotatePages, organizePages, reversePages, alternateMix, nUp,
+    combineSinglePage, pdfsToZip,
+    pdfToWord, pdfToImage, imageToPdf, scanToPdf, wordToPdf, textToPdf, pdfToText, grayscale,
+    editText, annotate, addImage, watermark, pageNumbers, crop, headerFooter, backgroundColor, invertColors,
+    removeAnnotations, editMetadata,
+    sign, fillForm,
+    protect, unlock, redact, flatten, removeMetadata,
+    compress, ocr, repair, removeBlankPages, fixPageSize, rasterize,
+    count
+};
+
+// The string a tool is known by ("merge"), as a task carries it.
+QString toolTaskIDRawValue(ToolTaskID id);
+// The tool a string names, matched exactly; none for any other string.
+std::optional<ToolTaskID> toolTaskIDFromRawValue(const QString& rawValue);
+
 struct ToolTask {
-    QString id; // what the router dispatches on; never shown
+    QString id; // what the router dispatches on (a ToolTaskID's raw value); never shown
     ToolTaskCategory category = ToolTaskCategory::organize;
     QString title;
     QString sfSymbol;

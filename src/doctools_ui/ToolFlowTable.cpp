@@ -1,5 +1,5 @@
-// Which flow runs each catalogue tool. One line per tool; an id missing here
-// gets the "not available" alert.
+// Which flow runs each catalogue tool: one row per tool, in ToolTaskID order;
+// a tool without a flow gets the "not available" alert.
 #include "doctools_ui/ConversionToolFlows.h"
 #include "doctools_ui/CropToolFlow.h"
 #include "doctools_ui/DecorationToolFlows.h"
@@ -12,57 +12,84 @@
 #include "doctools_ui/SingleDocumentToolFlows.h"
 #include "doctools_ui/ToolsRouter.h"
 
-#include <map>
-
 namespace davu {
+
+namespace {
+
+struct ToolFlowRow {
+    ToolTaskID id;
+    ToolFlow flow;
+};
+
+using I = ToolTaskID;
+
+constexpr ToolFlowRow flowRows[] = {
+    {I::merge, &runMergeFlow},
+    {I::split, &runSplitFlow},
+    {I::extractPages, &runExtractPagesFlow},
+    {I::deletePages, &runDeletePagesFlow},
+    {I::rotatePages, &runRotatePagesFlow},
+    {I::organizePages, &runOrganizePagesFlow},
+    {I::reversePages, &runReversePagesFlow},
+    {I::alternateMix, &runAlternateMixFlow},
+    {I::nUp, &runNUpFlow},
+    {I::combineSinglePage, &runCombineSinglePageFlow},
+    {I::pdfsToZip, &runZipFlow},
+    {I::pdfToWord, &runPdfToWordFlow},
+    {I::pdfToImage, &runPdfToImageFlow},
+    {I::imageToPdf, &runImageToPdfFlow},
+    {I::scanToPdf, nullptr}, // not available on this system
+    {I::wordToPdf, nullptr}, // not available on this system
+    {I::textToPdf, &runTextToPdfFlow},
+    {I::pdfToText, &runPdfToTextFlow},
+    {I::grayscale, &runGrayscaleFlow},
+    {I::editText, &runEditTextFlow},
+    {I::annotate, &runAnnotateFlow},
+    {I::addImage, &runAddImageFlow},
+    {I::watermark, &runWatermarkFlow},
+    {I::pageNumbers, &runPageNumbersFlow},
+    {I::crop, &runCropFlow},
+    {I::headerFooter, &runHeaderFooterFlow},
+    {I::backgroundColor, &runBackgroundColorFlow},
+    {I::invertColors, &runInvertColorsFlow},
+    {I::removeAnnotations, &runRemoveAnnotationsFlow},
+    {I::editMetadata, &runEditMetadataFlow},
+    {I::sign, &runSignFlow},
+    {I::fillForm, &runFillFormFlow},
+    {I::protect, &runProtectFlow},
+    {I::unlock, &runUnlockFlow},
+    {I::redact, &runRedactFlow},
+    {I::flatten, &runFlattenFlow},
+    {I::removeMetadata, &runRemoveMetadataFlow},
+    {I::compress, &runCompressFlow},
+    {I::ocr, &runOCRFlow},
+    {I::repair, &runRepairFlow},
+    {I::removeBlankPages, &runRemoveBlankPagesFlow},
+    {I::fixPageSize, &runFixPageSizeFlow},
+    {I::rasterize, &runRasterizeFlow},
+};
+
+constexpr bool flowRowsInIDOrder()
+{
+    for (int i = 0; i < int(std::size(flowRows)); ++i) {
+        if (int(flowRows[i].id) != i)
+            return false;
+    }
+    return std::size(flowRows) == std::size_t(ToolTaskID::count);
+}
+static_assert(flowRowsInIDOrder(), "one flow row per ToolTaskID, in its order");
+
+} // namespace
+
+ToolFlow ToolsRouter::flowFor(ToolTaskID id)
+{
+    return flowRows[std::size_t(id)].flow;
+}
 
 ToolFlow ToolsRouter::flowFor(const QString& toolID)
 {
-    static const std::map<QString, ToolFlow> table = {
-        {QStringLiteral("merge"), &runMergeFlow},
-        {QStringLiteral("alternateMix"), &runAlternateMixFlow},
-        {QStringLiteral("pdfsToZip"), &runZipFlow},
-        {QStringLiteral("split"), &runSplitFlow},
-        {QStringLiteral("extractPages"), &runExtractPagesFlow},
-        {QStringLiteral("deletePages"), &runDeletePagesFlow},
-        {QStringLiteral("rotatePages"), &runRotatePagesFlow},
-        {QStringLiteral("nUp"), &runNUpFlow},
-        {QStringLiteral("combineSinglePage"), &runCombineSinglePageFlow},
-        {QStringLiteral("reversePages"), &runReversePagesFlow},
-        {QStringLiteral("pdfToWord"), &runPdfToWordFlow},
-        {QStringLiteral("pdfToImage"), &runPdfToImageFlow},
-        {QStringLiteral("imageToPdf"), &runImageToPdfFlow},
-        {QStringLiteral("textToPdf"), &runTextToPdfFlow},
-        {QStringLiteral("pdfToText"), &runPdfToTextFlow},
-        {QStringLiteral("grayscale"), &runGrayscaleFlow},
-        {QStringLiteral("invertColors"), &runInvertColorsFlow},
-        {QStringLiteral("protect"), &runProtectFlow},
-        {QStringLiteral("unlock"), &runUnlockFlow},
-        {QStringLiteral("organizePages"), &runOrganizePagesFlow},
-        {QStringLiteral("sign"), &runSignFlow},
-        {QStringLiteral("annotate"), &runAnnotateFlow},
-        {QStringLiteral("editText"), &runEditTextFlow},
-        {QStringLiteral("addImage"), &runAddImageFlow},
-        {QStringLiteral("redact"), &runRedactFlow},
-        {QStringLiteral("fillForm"), &runFillFormFlow},
-        {QStringLiteral("flatten"), &runFlattenFlow},
-        {QStringLiteral("removeBlankPages"), &runRemoveBlankPagesFlow},
-        {QStringLiteral("watermark"), &runWatermarkFlow},
-        {QStringLiteral("pageNumbers"), &runPageNumbersFlow},
-        {QStringLiteral("headerFooter"), &runHeaderFooterFlow},
-        {QStringLiteral("backgroundColor"), &runBackgroundColorFlow},
-        {QStringLiteral("crop"), &runCropFlow},
-        {QStringLiteral("compress"), &runCompressFlow},
-        {QStringLiteral("removeAnnotations"), &runRemoveAnnotationsFlow},
-        {QStringLiteral("editMetadata"), &runEditMetadataFlow},
-        {QStringLiteral("removeMetadata"), &runRemoveMetadataFlow},
-        {QStringLiteral("fixPageSize"), &runFixPageSizeFlow},
-        {QStringLiteral("ocr"), &runOCRFlow},
-        {QStringLiteral("repair"), &runRepairFlow},
-        {QStringLiteral("rasterize"), &runRasterizeFlow},
-    };
-    const auto found = table.find(toolID);
-    return found == table.end() ? nullptr : found->second;
+    const std::optional<ToolTaskID> id = toolTaskIDFromRawValue(toolID);
+    return id ? flowFor(*id) : nullptr;
 }
 
 } // namespace davu

@@ -62,7 +62,9 @@ public:
 
     explicit ToolsRouter(QWidget* presenter);
 
-    // The flow of a catalogue id; none for the tools that are not available.
+    // The flow of a catalogue tool; none for the tools that are not available.
+    static ToolFlow flowFor(ToolTaskID id);
+    // The flow of the tool a task's id names; none for an id that names no tool.
     static ToolFlow flowFor(const QString& toolID);
     // Runs the tool's flow, or tells the user it is not available.
     void run(const ToolTask& task);

@@ -107,11 +107,8 @@ void addDisplayOptionsMenuItems(QMenu* menu)
 
 QAction* makeToolMenuItem(const EditorTool& tool, std::optional<EditorTab> tab, QMenu* menu)
 {
-    using K = EditorTool::Kind;
-    static const K opensFirst[] = {K::image,     K::stampPicker, K::sticker, K::signature,   K::audio,
-                                   K::fileAttach, K::password,   K::chart,   K::measureScale};
     QString title = tool.displayName();
-    if (std::find(std::begin(opensFirst), std::end(opensFirst), tool.kind) != std::end(opensFirst))
+    if (toolTraits(tool).opensFirst)
         title += QStringLiteral("…");
     QAction* item = addItem(menu, CommandId::selectTool, title);
     item->setProperty(toolProperty, QVariant::fromValue(ToolMenuBox{tool, tab}));

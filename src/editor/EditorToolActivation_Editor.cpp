@@ -15,23 +15,22 @@ namespace davu {
 
 bool EditorToolActivation::runOneShot(const EditorTool& tool)
 {
-    using K = EditorTool::Kind;
-    if (!m_editor)
+    using Run = ToolOneShot;
+    const ToolTraits& traits = toolTraits(tool);
+    if (!m_editor || !traits.isOneShot())
         return false;
     EditorInsertsController& inserts = m_editor->inserts();
-    switch (tool.kind) {
-    case K::chart:
-    case K::measureScale:
-    case K::fillDate: activate(tool); return true;
-    case K::image: inserts.insertImage(QPointF(0, 0), 0, true); return true;
-    case K::stampPicker: inserts.presentAssetPicker(false); return true;
-    case K::sticker: inserts.presentAssetPicker(true); return true;
-    case K::signature: inserts.presentSignatureSheet(); return true;
-    case K::audio: inserts.presentVoiceRecorder(); return true;
-    case K::fileAttach: inserts.insertAttachment(); return true;
-    case K::password: m_editor->security().passwordCommand(); return true;
-    default: return false;
+    switch (traits.oneShot) {
+    case Run::none: return false;
+    case Run::activate: activate(tool); break;
+    case Run::insertPicture: inserts.insertImage(QPointF(0, 0), 0, true); break;
+    case Run::pickAsset: inserts.presentAssetPicker(traits.inserts == InsertKind::sticker); break;
+    case Run::signatureSheet: inserts.presentSignatureSheet(); break;
+    case Run::voiceRecorder: inserts.presentVoiceRecorder(); break;
+    case Run::attachFile: inserts.insertAttachment(); break;
+    case Run::passwordCommand: m_editor->security().passwordCommand(); break;
     }
+    return true;
 }
 
 void EditorToolActivation::selectTool(const EditorTool& tool)

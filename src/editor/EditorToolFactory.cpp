@@ -22,7 +22,7 @@ namespace davu {
 
 std::optional<ToolSlot> toolSlot(const EditorTool& tool) { return toolTraits(tool).slot; }
 
-bool isOneShotTool(const EditorTool& tool) { return toolTraits(tool).oneShot; }
+bool isOneShotTool(const EditorTool& tool) { return toolTraits(tool).isOneShot(); }
 
 namespace EditorToolFactory {
 
@@ -85,38 +85,37 @@ void leaveFamily(ToolSlot slot, ToolController& controller)
     }
 }
 
-// Per-tool set-up goes here with the controllers: poly isClosed for polygon;
+// The family's set-up for the tool, as the tool's row says: poly isClosed;
 // measure mode (and a reset when it changed); fill stamp asset name and size
-// 36; text edit imagesOnly.
+// 36; text edit mode.
 void prepare(const EditorTool& tool, ToolController& controller)
 {
-    using K = EditorTool::Kind;
-    if (const std::optional<MeasureKind> measures = toolTraits(tool).measures) {
+    const ToolTraits& traits = toolTraits(tool);
+    if (traits.measures) {
         if (auto* measure = dynamic_cast<MeasureToolController*>(&controller))
-            measure->setMode(MeasureToolController::modeFor(*measures));
+            measure->setMode(MeasureToolController::modeFor(*traits.measures));
         return;
     }
-    switch (tool.kind) {
-    case K::polygon:
-    case K::polyline:
+    switch (traits.setup) {
+    case ToolSetup::none: break;
+    case ToolSetup::closedPath:
+    case ToolSetup::openPath:
         if (auto* poly = dynamic_cast<PolyToolController*>(&controller))
-            poly->isClosed = tool.kind == K::polygon;
+            poly->isClosed = traits.setup == ToolSetup::closedPath;
         break;
-    case K::editText:
-    case K::editImage:
+    case ToolSetup::editText:
+    case ToolSetup::editImage:
         if (auto* edit = dynamic_cast<TextEditToolController*>(&controller))
-            edit->activate(tool.kind == K::editText ? TextEditToolController::Mode::editText
-                                                    : TextEditToolController::Mode::editImage);
+            edit->activate(traits.setup == ToolSetup::editText ? TextEditToolController::Mode::editText
+                                                               : TextEditToolController::Mode::editImage);
         break;
-    case K::fillCheckmark:
-    case K::fillCross:
+    case ToolSetup::checkStamp:
+    case ToolSetup::crossStamp:
         if (auto* stamp = dynamic_cast<FillStampToolController*>(&controller)) {
-            stamp->imageAssetName = tool.kind == K::fillCheckmark ? FillStampToolController::checkAsset
-                                                                  : FillStampToolController::crossAsset;
+            stamp->imageAssetName = traits.setup == ToolSetup::checkStamp ? FillStampToolController::checkAsset
+                                                                          : FillStampToolController::crossAsset;
             stamp->stampSize = 36;
         }
-        break;
-    default:
         break;
     }
 }

@@ -4,6 +4,7 @@
 // its own unrotated coordinates. Neither the page's rotation nor the visible
 // part of the page is consulted.
 #include "model/AnyAnnotation.h"
+#include "model/ToolTraits.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -14,7 +15,8 @@
 
 namespace davu::InsertPlacement {
 
-enum class Kind { picture, attachment, voiceNote, stamp, sticker, signature, date };
+// The insert kinds are the tools' own (a tool's traits row names what it inserts).
+using Kind = InsertKind;
 
 // One row per kind. size: the fixed frame of a centred kind; the longest
 // side of a picture; the largest side of a signature; the smallest date box.

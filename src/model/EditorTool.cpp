@@ -1,6 +1,5 @@
 #include "model/EditorTool.h"
 
-#include "model/ModelText.h"
 #include "model/StampRegistry.h"
 #include "model/ToolTraits.h"
 
@@ -27,8 +26,8 @@ QString EditorTool::displayName() const
     case Kind::stamp: return StampRegistry::displayName(stampAssetName);
     default: break;
     }
-    const ToolName& name = toolTraits(*this).name;
-    return name.key ? modelText(name.key, name.english) : QString();
+    const auto name = toolTraits(*this).name;
+    return name ? name() : QString();
 }
 
 std::vector<ToolOptionSection> EditorTool::optionSections() const { return toolTraits(*this).sections; }

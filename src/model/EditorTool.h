@@ -25,7 +25,8 @@ struct EditorTool {
         textMarkup, shape, stamp, select, multiSelect, pen, highlighter, marker, eraser, stickyNote, polygon,
         polyline, text, image, stampPicker, sticker, signature, link, audio, fileAttach, editText, editImage,
         eraseText, redact, password, chart, measureScale, measureDistance, measurePerimeter, measureArea,
-        measureAngle, fillText, fillDate, fillCheckmark, fillCross
+        measureAngle, fillText, fillDate, fillCheckmark, fillCross,
+        count // not a tool: how many kinds there are, so a walk over them reaches every one
     };
 
     Kind kind = Kind::select;

@@ -1,11 +1,12 @@
 #pragma once
 // The facts about every editor tool in one table: its icon, label, header
 // chip, the categories that list it, its inspector sections, the family of
-// default styles it uses, the controller family that serves it, what
-// activating it does and whether it measures. The tool row, the inspector,
-// the defaults store and the activation all read this table, so adding a
-// tool is one row here (plus its controller, made per family in
-// editor/EditorToolFactory.cpp).
+// default styles it uses, the controller family that serves it and how that
+// controller is set up for it, what choosing and activating it does, what it
+// puts on the page and whether it measures. The tool row, the menus, the
+// inspector, the defaults store, the controller factory and the activation
+// all read this table, so adding a tool of an existing family, or a one-shot
+// tool that runs an existing command, is one row here.
 #include "model/EditorTool.h"
 #include "model/MeasureScale.h"
 #include "model/ToolDefaultsKey.h"
@@ -41,16 +42,38 @@ enum class ToolActivationStep {
     showEraseTextHint,
 };
 
+// What choosing a one-shot tool runs instead of making it the current tool.
+enum class ToolOneShot {
+    none,            // an ordinary tool: choosing it makes it current
+    activate,        // its activation step does the work (chart, scale, date)
+    insertPicture,   // picks a picture and places it
+    pickAsset,       // the stamp or sticker picker, as the row's insert says
+    signatureSheet,  // the signature sheet, then the signature is placed
+    voiceRecorder,   // records a voice note and places it
+    attachFile,      // picks a file and attaches it
+    passwordCommand, // the document password sheet
+};
+
+// How the family's shared controller is set for this tool before it is
+// installed (the measurement tools say so by what they measure).
+enum class ToolSetup {
+    none,
+    closedPath, // poly family: a polygon
+    openPath,   // poly family: a polyline
+    editText,   // page-edit family: text blocks
+    editImage,  // page-edit family: images only
+    checkStamp, // fill stamp family: the check mark
+    crossStamp, // fill stamp family: the cross
+};
+
+// What a tool puts on the page from outside it, and so the frame rule its
+// insert lands by.
+enum class InsertKind { picture, attachment, voiceNote, stamp, sticker, signature, date };
+
 // Where a category lists a tool: the tab and the tool's place among its tiles.
 struct ToolTabPlace {
     EditorTab tab;
     int position;
-};
-
-// A catalog key and its English text.
-struct ToolName {
-    const char* key = nullptr;
-    const char* english = nullptr;
 };
 
 struct ToolTraits {
@@ -58,9 +81,9 @@ struct ToolTraits {
     // row stands for every stamp asset.
     EditorTool tool;
     const char* iconID = "select";
-    // The label; none for the markup, shape and stamp rows, which take the
-    // name of their type or asset.
-    ToolName name;
+    // The label from the string catalog; none for the markup, shape and stamp
+    // rows, which take the name of their type or asset.
+    const QString& (*name)() = nullptr;
     // The inspector header chip's title when no annotation is the subject;
     // null hides the chip.
     const QString& (*chipTitle)() = nullptr;
@@ -70,13 +93,20 @@ struct ToolTraits {
     ToolDefaultsKey defaultsKey;
     // None for the tools that never become current (chart, measureScale).
     std::optional<ToolSlot> slot;
+    ToolSetup setup = ToolSetup::none;
     // One-shot tools run a command instead of becoming the current tool.
-    bool oneShot = false;
+    ToolOneShot oneShot = ToolOneShot::none;
+    // Choosing it opens a sheet or panel first, so its menu item ends in "…".
+    bool opensFirst = false;
+    // What it places on the page; none for the tools that draw.
+    std::optional<InsertKind> inserts;
     // Activation leaves the selected annotation selected.
     bool keepsSelection = false;
     ToolActivationStep activation = ToolActivationStep::none;
     // The measurement the tool draws; none for the tools that do not measure.
     std::optional<MeasureKind> measures;
+
+    bool isOneShot() const { return oneShot != ToolOneShot::none; }
 };
 
 // Every row, select first.

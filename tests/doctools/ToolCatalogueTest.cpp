@@ -1,4 +1,5 @@
 #include "doctools_ui/ToolCatalogue.h"
+#include "doctools_ui/ToolsRouter.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,33 @@ TEST(ToolCatalogueTest, TitlesComeFromTheCatalog)
         ASSERT_NE(it, all.end()) << c.id;
         EXPECT_EQ(it->title, QString::fromUtf8(c.title)) << c.id;
     }
+}
+
+// Every tool id has one catalogue entry at its own place and one flow row
+// (the tables say so at compile time); a task's string names its tool only
+// when it matches exactly.
+TEST(ToolCatalogueTest, EveryToolIDIsOneEntryAndItsStringNamesItExactly)
+{
+    const auto& all = ToolTask::all();
+    ASSERT_EQ(all.size(), std::size_t(ToolTaskID::count));
+    QSet<QString> seen;
+    for (int i = 0; i < int(ToolTaskID::count); ++i) {
+        const auto id = ToolTaskID(i);
+        const QString raw = toolTaskIDRawValue(id);
+        SCOPED_TRACE(raw.toStdString());
+        EXPECT_FALSE(seen.contains(raw));
+        seen.insert(raw);
+        EXPECT_EQ(all[std::size_t(i)].id, raw);
+        EXPECT_EQ(toolTaskIDFromRawValue(raw), id);
+        EXPECT_EQ(ToolsRouter::flowFor(raw), ToolsRouter::flowFor(id));
+    }
+    // The strings tasks were always known by, as the router was handed them.
+    EXPECT_EQ(toolTaskIDFromRawValue(QStringLiteral("pdfsToZip")), ToolTaskID::pdfsToZip);
+    EXPECT_EQ(toolTaskIDFromRawValue(QStringLiteral("OCR")), std::nullopt);
+    for (const char* wrong : {"Merge", "merge ", "", "ocr\n", "noSuchTool"})
+        EXPECT_EQ(toolTaskIDFromRawValue(QString::fromLatin1(wrong)), std::nullopt) << wrong;
+    EXPECT_FALSE(ToolsRouter::flowFor(ToolTaskID::scanToPdf));
+    EXPECT_TRUE(ToolsRouter::flowFor(ToolTaskID::merge));
 }
 
 } // namespace

@@ -356,7 +356,7 @@ TEST(EditorTool, InspectorSectionsOfEveryTool)
         EXPECT_EQ(names(tool.optionSections()), names(expected));
     }
     // The table above leaves no tool out.
-    for (int k = 0; k <= int(K::fillCross); ++k) {
+    for (int k = 0; k < int(K::count); ++k) {
         const bool listed = std::any_of(std::begin(cases), std::end(cases),
                                         [k](const auto& c) { return int(c.first.kind) == k; });
         EXPECT_TRUE(listed) << "tool case " << k;

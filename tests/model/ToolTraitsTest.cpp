@@ -16,7 +16,7 @@ using DefaultsKind = ToolDefaultsKey::Kind;
 std::vector<EditorTool> everyTool()
 {
     std::vector<EditorTool> tools;
-    for (int k = 0; k <= int(TK::fillCross); ++k) {
+    for (int k = 0; k < int(TK::count); ++k) {
         switch (TK(k)) {
         case TK::textMarkup:
             for (const TextMarkupType t : {TextMarkupType::highlight, TextMarkupType::underline,
@@ -136,7 +136,7 @@ TEST(ToolTraits, FactsOfEveryToolAsBefore)
         EXPECT_TRUE(row.defaultsKey == c.defaultsKey);
         EXPECT_TRUE(ToolDefaultsKey(c.tool) == c.defaultsKey);
         EXPECT_EQ(row.slot, c.slot);
-        EXPECT_EQ(row.oneShot, c.oneShot);
+        EXPECT_EQ(row.isOneShot(), c.oneShot);
     }
 }
 
@@ -218,5 +218,60 @@ TEST(ToolTraits, ActivationAsBefore)
         EXPECT_EQ(row.keepsSelection, row.slot == ToolSlot::select && tool.kind != TK::fillDate);
         // Only the two commands that never become current have no family.
         EXPECT_EQ(!row.slot, expected == Step::presentMeasureScale || expected == Step::openChartEditor);
+    }
+}
+
+// What choosing each tool runs, whether its menu item opens something first,
+// what it places and how its family's controller is set for it; every tool
+// outside the table runs nothing, opens nothing first, places nothing and
+// needs no set-up.
+TEST(ToolTraits, CommandsPlacementsAndSetUpOfEveryTool)
+{
+    using Run = ToolOneShot;
+    struct Case {
+        TK kind;
+        Run run;
+        bool opensFirst;
+        std::optional<InsertKind> inserts;
+        ToolSetup setup;
+    };
+    const Case cases[] = {
+        {TK::image, Run::insertPicture, true, InsertKind::picture, ToolSetup::none},
+        {TK::stampPicker, Run::pickAsset, true, InsertKind::stamp, ToolSetup::none},
+        {TK::sticker, Run::pickAsset, true, InsertKind::sticker, ToolSetup::none},
+        {TK::signature, Run::signatureSheet, true, InsertKind::signature, ToolSetup::none},
+        {TK::audio, Run::voiceRecorder, true, InsertKind::voiceNote, ToolSetup::none},
+        {TK::fileAttach, Run::attachFile, true, InsertKind::attachment, ToolSetup::none},
+        {TK::password, Run::passwordCommand, true, std::nullopt, ToolSetup::none},
+        {TK::chart, Run::activate, true, std::nullopt, ToolSetup::none},
+        {TK::measureScale, Run::activate, true, std::nullopt, ToolSetup::none},
+        {TK::fillDate, Run::activate, false, InsertKind::date, ToolSetup::none},
+        {TK::polygon, Run::none, false, std::nullopt, ToolSetup::closedPath},
+        {TK::polyline, Run::none, false, std::nullopt, ToolSetup::openPath},
+        {TK::editText, Run::none, false, std::nullopt, ToolSetup::editText},
+        {TK::editImage, Run::none, false, std::nullopt, ToolSetup::editImage},
+        {TK::fillCheckmark, Run::none, false, std::nullopt, ToolSetup::checkStamp},
+        {TK::fillCross, Run::none, false, std::nullopt, ToolSetup::crossStamp},
+    };
+    for (const EditorTool& tool : everyTool()) {
+        SCOPED_TRACE(int(tool.kind));
+        const auto it = std::find_if(std::begin(cases), std::end(cases),
+                                     [&](const Case& c) { return c.kind == tool.kind; });
+        const Case expected =
+            it != std::end(cases) ? *it : Case{tool.kind, Run::none, false, std::nullopt, ToolSetup::none};
+        const ToolTraits& row = toolTraits(tool);
+        EXPECT_EQ(row.oneShot, expected.run);
+        EXPECT_EQ(row.opensFirst, expected.opensFirst);
+        EXPECT_EQ(row.inserts, expected.inserts);
+        EXPECT_EQ(row.setup, expected.setup);
+        // The picker tells stamps from stickers by what the tool inserts.
+        if (row.oneShot == Run::pickAsset) {
+            EXPECT_TRUE(row.inserts == InsertKind::stamp || row.inserts == InsertKind::sticker);
+        }
+        // A set-up belongs to the family that serves the tool.
+        if (row.setup != ToolSetup::none) {
+            EXPECT_TRUE(row.slot == ToolSlot::poly || row.slot == ToolSlot::textEdit
+                        || row.slot == ToolSlot::fillStamp);
+        }
     }
 }

@@ -30,7 +30,7 @@ const std::vector<EditorTool>& allTools()
                        ShapeType::callout})
             v.push_back(EditorTool::shape(s));
         v.push_back(EditorTool::stamp("Approved"));
-        for (int k = int(T::select); k <= int(T::fillCross); ++k)
+        for (int k = int(T::select); k < int(T::count); ++k)
             v.push_back(EditorTool(T(k)));
         return v;
     }();
