@@ -30,6 +30,7 @@ namespace davu {
 
 SwatchInspectorView::SwatchInspectorView(QWidget* parent)
     : DSLayerView(parent),
+      m_edits(new InspectorStyleEdits(m_subject, this)),
       m_layoutCard(new SelectionLayoutCard),
       m_keysCard(nullptr),
       m_titleLabel(new DSLabel(Strings::inspectorTitle())),
@@ -37,7 +38,6 @@ SwatchInspectorView::SwatchInspectorView(QWidget* parent)
       m_colors(new InspectorColorRows(this)),
       m_tiles(new InspectorTileRows(this)),
       m_sliders(new InspectorSliderRows(this)),
-      m_edits(new InspectorStyleEdits(m_subject, this)),
       m_emptyState(new InspectorEmptyState)
 {
     DSSectionCard::Options keys;
