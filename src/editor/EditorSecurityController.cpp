@@ -1,9 +1,5 @@
 #include "editor/EditorSecurityController.h"
 
-#include "editor/EditorViewController.h"
-#include "editor/EditorAnnotationDialogs.h"
-#include <QPointer>
-
 #include "editor/EditorDocumentSession.h"
 
 #include "editor/sheets/DSMessageSheet.h"
@@ -22,19 +18,13 @@ EditorSecurityController::EditorSecurityController(EditorDocumentSession& sessio
 {
 }
 
-void EditorSecurityController::shown(DSSheetController& sheet)
-{
-    if (sheetShown)
-        sheetShown(sheet);
-}
-
 std::optional<QString> EditorSecurityController::askForOpenPassword(const std::function<bool(const QString&)>& unlock)
 {
     const QString path = m_session.pdfFileURL;
     PasswordUnlockSheet sheet(Strings::passwordOpenTitle(), Strings::passwordOpenMsg(),
                               path.isEmpty() ? std::nullopt : std::optional<QString>(QFileInfo(path).fileName()),
                               Strings::commonOpen(), unlock);
-    shown(sheet);
+    emit sheetShown(sheet);
     if (sheet.runModal(m_host->window()) != DSSheetController::responseOK)
         return std::nullopt;
     return sheet.password();
@@ -48,7 +38,7 @@ void EditorSecurityController::passwordCommand()
         return;
     }
     PasswordManageSheet manage;
-    shown(manage);
+    emit sheetShown(manage);
     manage.runModal(m_host->window());
     if (manage.result() == PasswordManageSheet::Result::cancel)
         return;
@@ -56,7 +46,7 @@ void EditorSecurityController::passwordCommand()
     const QString expected = *current;
     PasswordUnlockSheet check(Strings::passwordCurrentTitle(), Strings::passwordCurrentMsg(), std::nullopt,
                               Strings::commonContinue(), [expected](const QString& text) { return text == expected; });
-    shown(check);
+    emit sheetShown(check);
     if (check.runModal(m_host->window()) != DSSheetController::responseOK)
         return;
     if (manage.result() == PasswordManageSheet::Result::change)
@@ -68,35 +58,19 @@ void EditorSecurityController::passwordCommand()
 void EditorSecurityController::setDocumentPassword()
 {
     PasswordSetSheet sheet(m_session.currentUserPassword.has_value());
-    shown(sheet);
+    emit sheetShown(sheet);
     if (sheet.runModal(m_host->window()) != DSSheetController::responseOK || sheet.password().isEmpty())
         return;
     m_session.choosePassword(sheet.password());
-    markEdited();
-    showMessage(Strings::passwordSetDone(), Strings::passwordSetDoneMsg(), QStringLiteral("password"));
+    emit edited();
+    emit messageRequested(Strings::passwordSetDone(), Strings::passwordSetDoneMsg(), QStringLiteral("password"));
 }
 
 void EditorSecurityController::removeDocumentPassword()
 {
     m_session.choosePassword(std::nullopt);
-    markEdited();
-    showMessage(Strings::passwordRemovedDone(), Strings::passwordRemovedDoneMsg(), QStringLiteral("password"));
-}
-
-void EditorSecurityController::connectTo(EditorViewController& editor)
-{
-    sheetShown = [&editor](DSSheetController& sheet) {
-        if (editor.onSheetShown)
-            editor.onSheetShown(sheet);
-    };
-    markEdited = [&editor] { editor.markEdited(); };
-    showMessage = [&editor](const QString& title, const QString& message, const QString& iconID) {
-        editor.dialogs().showMessageSheet(title, message, iconID);
-    };
-    // The session may outlive the editor: the password is asked only while it is there.
-    QPointer<EditorViewController> self(&editor);
-    editor.session().requestPassword = [self](const std::function<bool(const QString&)>& unlock)
-        -> std::optional<QString> { return self ? self->security().askForOpenPassword(unlock) : std::nullopt; };
+    emit edited();
+    emit messageRequested(Strings::passwordRemovedDone(), Strings::passwordRemovedDoneMsg(), QStringLiteral("password"));
 }
 
 } // namespace davu

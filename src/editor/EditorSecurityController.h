@@ -2,6 +2,7 @@
 // The document password: asked for when a protected file opens, and set,
 // changed or removed by the password command. The password lives in the
 // session, in memory only; saving encrypts with it.
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -11,23 +12,14 @@ class QWidget;
 
 namespace davu {
 
-class EditorViewController;
-
 class DSSheetController;
 class EditorDocumentSession;
 
-class EditorSecurityController {
+class EditorSecurityController : public QObject {
+    Q_OBJECT
 public:
     // host: the editor's view; the sheets run over its window.
     EditorSecurityController(EditorDocumentSession& session, QWidget* host);
-
-    // Fills the editor's side below from the editor window that owns this.
-    void connectTo(EditorViewController& editor);
-
-    // The editor's side.
-    std::function<void(DSSheetController&)> sheetShown;
-    std::function<void()> markEdited;
-    std::function<void(const QString& title, const QString& message, const QString& iconID)> showMessage;
 
     // Asks for the password of a protected file until unlock accepts it.
     std::optional<QString> askForOpenPassword(const std::function<bool(const QString&)>& unlock);
@@ -37,8 +29,14 @@ public:
     void setDocumentPassword();
     void removeDocumentPassword();
 
+signals:
+    // Every sheet just before it runs.
+    void sheetShown(DSSheetController& sheet);
+    // The password was set or removed: saving writes it.
+    void edited();
+    void messageRequested(const QString& title, const QString& message, const QString& iconID);
+
 private:
-    void shown(DSSheetController& sheet);
 
     EditorDocumentSession& m_session;
     QWidget* m_host = nullptr;

@@ -112,7 +112,23 @@ EditorViewController::EditorViewController(QWidget* parent)
     m_contextMenus = std::make_unique<EditorContextMenus>(*this);
     wireChromeCommands();
     m_security = std::make_unique<EditorSecurityController>(m_session, this);
-    m_security->connectTo(*this);
+    connect(m_security.get(), &EditorSecurityController::sheetShown, this, &EditorViewController::passSheetShown);
+    connect(m_security.get(), &EditorSecurityController::edited, this, &EditorViewController::markEdited);
+    connect(m_security.get(), &EditorSecurityController::messageRequested, this,
+            [this](const QString& title, const QString& message, const QString& iconID) {
+                m_dialogs->showMessageSheet(title, message, iconID);
+            });
+    // The session may outlive the editor: the password is asked only while it is there.
+    QPointer<EditorViewController> self(this);
+    m_session.requestPassword = [self](const std::function<bool(const QString&)>& unlock) -> std::optional<QString> {
+        return self ? self->security().askForOpenPassword(unlock) : std::nullopt;
+    };
+}
+
+void EditorViewController::passSheetShown(DSSheetController& sheet)
+{
+    if (onSheetShown)
+        onSheetShown(sheet);
 }
 
 EditorViewController::~EditorViewController()

@@ -162,6 +162,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Hands every sheet a controller shows to onSheetShown.
+    void passSheetShown(DSSheetController& sheet);
     void buildPageLayers();
     void wireStore();
     void wireTools();
