@@ -1,8 +1,5 @@
 #include "editor/EditorAnnotationDialogs.h"
 
-#include "editor/EditorViewController.h"
-#include "editor/EditorCallbackHandlers.h"
-
 #include "editor/CommentAuthorSheet.h"
 #include "editor/EditorDocumentSession.h"
 #include "editor/sheets/DSMessageSheet.h"
@@ -50,17 +47,11 @@ QWidget* EditorAnnotationDialogs::sheetWindow() const
     return m_host->window();
 }
 
-void EditorAnnotationDialogs::shown(DSSheetController& sheet)
-{
-    if (sheetShown)
-        sheetShown(sheet);
-}
-
 void EditorAnnotationDialogs::editFreeTextInSheet(const std::optional<FreeTextAnnotation>& existing, int pageIndex,
                                                QPointF point)
 {
     TextEntrySheet sheet(existing ? existing->text : QString(), existing.has_value());
-    shown(sheet);
+    emit sheetShown(sheet);
     sheet.runModal(sheetWindow());
     const auto& result = sheet.result();
     if (std::holds_alternative<TextEntrySheet::Delete>(result)) {
@@ -97,7 +88,7 @@ void EditorAnnotationDialogs::requestNoteEditor(const std::optional<StickyNoteAn
                                              QPointF point)
 {
     if (existing && existing->isLocked) {
-        showToast(Strings::selectionLockedHint());
+        emit toastRequested(Strings::selectionLockedHint());
         return;
     }
     if (!existing && !CommentAuthor::currentName() && !CommentAuthor::wasAsked())
@@ -108,7 +99,7 @@ void EditorAnnotationDialogs::requestNoteEditor(const std::optional<StickyNoteAn
         byline = CommentAuthor::bylineText(existing->author, existing->modifiedAt, QDateTime::currentDateTimeUtc());
     NoteEntrySheet sheet(existing ? existing->text : QString(), existing ? existing->iconType : d.noteIcon,
                          existing.has_value(), byline);
-    shown(sheet);
+    emit sheetShown(sheet);
     sheet.runModal(sheetWindow());
     const auto& result = sheet.result();
     if (std::holds_alternative<NoteEntrySheet::Delete>(result)) {
@@ -141,7 +132,7 @@ void EditorAnnotationDialogs::requestLinkEditor(const std::optional<LinkAnnotati
                                              QRectF rect)
 {
     if (existing && existing->isLocked) {
-        showToast(Strings::selectionLockedHint());
+        emit toastRequested(Strings::selectionLockedHint());
         return;
     }
     LinkEditSheet::Setup setup;
@@ -152,7 +143,7 @@ void EditorAnnotationDialogs::requestLinkEditor(const std::optional<LinkAnnotati
     setup.pageIndex = existing && existing->targetPageIndex ? int(std::min<qint64>(*existing->targetPageIndex, INT_MAX))
                                                             : pageIndex;
     LinkEditSheet sheet(setup);
-    shown(sheet);
+    emit sheetShown(sheet);
     sheet.runModal(sheetWindow());
     const auto& result = sheet.result();
     if (std::holds_alternative<LinkEditSheet::Remove>(result)) {
@@ -187,12 +178,12 @@ void EditorAnnotationDialogs::openLinkSheet(const LinkAnnotation& link)
     // A web link shows the address exactly as it would be opened.
     const std::optional<QUrl> url = link.normalizedURL();
     LinkOpenSheet sheet(url ? url->toDisplayString() : link.summaryText());
-    shown(sheet);
+    emit sheetShown(sheet);
     sheet.runModal(sheetWindow());
     switch (sheet.result()) {
     case LinkOpenSheet::Result::open:
         if (!(followLink && followLink(link)) && link.linkType == LinkType::url)
-            showToast(link.urlString.value_or(QString()));
+            emit toastRequested(link.urlString.value_or(QString()));
         break;
     case LinkOpenSheet::Result::edit:
         requestLinkEditor(link, int(link.pageIndex), link.bounds);
@@ -204,19 +195,8 @@ void EditorAnnotationDialogs::openLinkSheet(const LinkAnnotation& link)
 void EditorAnnotationDialogs::showMessageSheet(const QString& title, const QString& message, const QString& iconID)
 {
     DSMessageSheet sheet(title, message, iconID);
-    shown(sheet);
+    emit sheetShown(sheet);
     sheet.runModal(sheetWindow());
-}
-
-void EditorAnnotationDialogs::connectTo(EditorViewController& editor)
-{
-    // This controller goes with the editor, so its closures may hold it.
-    sheetShown = [&editor](DSSheetController& sheet) {
-        if (editor.onSheetShown)
-            editor.onSheetShown(sheet);
-    };
-    showToast = [&editor](const QString& message) { editor.showToast(message); };
-    followLink = [&editor](const LinkAnnotation& link) { return EditorCallbackHandlers::followLink(editor, link); };
 }
 
 } // namespace davu

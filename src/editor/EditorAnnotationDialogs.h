@@ -4,6 +4,7 @@
 // Each edit is one undo step; a cancelled dialog changes nothing.
 #include "model/AnyAnnotation.h"
 
+#include <QObject>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -16,26 +17,19 @@ class QWidget;
 
 namespace davu {
 
-class EditorViewController;
-
 class AnnotationStore;
 class DSSheetController;
 class EditorDocumentSession;
 class EditorToolState;
 
-class EditorAnnotationDialogs {
+class EditorAnnotationDialogs : public QObject {
+    Q_OBJECT
 public:
     // host: the editor's view; the sheets run over its window.
     EditorAnnotationDialogs(EditorDocumentSession& session, std::shared_ptr<EditorToolState> toolState,
                             QWidget* host);
 
-    // Fills the editor's side below from the editor window that owns this.
-    void connectTo(EditorViewController& editor);
-
-    // The editor's side.
-    std::function<void(DSSheetController&)> sheetShown;
-    std::function<void(const QString&)> showToast;
-    // Follows an activated link; false when it leads nowhere here.
+    // The editor's answer: follows an activated link; false when it leads nowhere here.
     std::function<bool(const LinkAnnotation&)> followLink;
 
     // A text box to edit in the dialog, or a new one at point (page space, its top left).
@@ -49,10 +43,14 @@ public:
     void openLinkSheet(const LinkAnnotation& link);
     void showMessageSheet(const QString& title, const QString& message, const QString& iconID);
 
+signals:
+    // Every sheet just before it runs.
+    void sheetShown(DSSheetController& sheet);
+    void toastRequested(const QString& message);
+
 private:
     AnnotationStore& store() const;
     QWidget* sheetWindow() const;
-    void shown(DSSheetController& sheet);
 
     EditorDocumentSession& m_session;
     std::shared_ptr<EditorToolState> m_toolState;

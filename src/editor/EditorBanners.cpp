@@ -1,8 +1,5 @@
 #include "editor/EditorBanners.h"
 
-#include "editor/EditorViewController.h"
-#include "tools/controllers/InteractionView.h"
-
 #include "editor/EditorDocumentSession.h"
 
 #include "editor/panels/PasteStyleBannerView.h"
@@ -71,7 +68,7 @@ void EditorBanners::beginPasteStyleMode(bool changed)
         if (!self)
             return;
         if (tapped.isLocked()) {
-            self->showToast(Strings::selectionLockedHint());
+            emit self->toastRequested(Strings::selectionLockedHint());
             return;
         }
         const auto held = AnnotationClipboard::shared().pasteStyle();
@@ -84,8 +81,7 @@ void EditorBanners::beginPasteStyleMode(bool changed)
     banner->showPrompt();
     if (changed)
         banner->flashApplied();
-    if (focusPages)
-        focusPages();
+    emit pagesFocusWanted();
 }
 
 void EditorBanners::refreshSignedDocumentBanner()
@@ -116,15 +112,6 @@ void EditorBanners::placeBanners()
         m_pasteStyleBanner->setGeometry((width - w) / 2, top, w, PasteStyleBannerView::height);
         m_pasteStyleBanner->raise();
     }
-}
-
-void EditorBanners::connectTo(EditorViewController& editor)
-{
-    showToast = [&editor](const QString& message) { editor.showToast(message); };
-    focusPages = [&editor] {
-        if (editor.window())
-            editor.interaction()->setFocus(Qt::OtherFocusReason);
-    };
 }
 
 } // namespace davu

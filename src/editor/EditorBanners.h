@@ -5,14 +5,11 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class QWidget;
 
 namespace davu {
-
-class EditorViewController;
 
 class EditorDocumentSession;
 class EditorToolState;
@@ -24,14 +21,6 @@ class EditorBanners : public QObject {
 public:
     // host: the pages' viewport, which the banners float over.
     EditorBanners(EditorDocumentSession& session, std::shared_ptr<EditorToolState> toolState, QWidget* host);
-
-    // Fills the editor's side below from the editor window that owns this.
-    void connectTo(EditorViewController& editor);
-
-    // The editor's side.
-    std::function<void(const QString&)> showToast;
-    // Gives the pages the keyboard, so Escape ends the mode.
-    std::function<void()> focusPages;
 
     // Paste Style keeps applying the held style to tapped annotations
     // (changed: the selection took the style at once).
@@ -46,6 +35,11 @@ public:
     SignedDocumentBannerView* signedDocumentBanner();
     // Centres the banners over the pages (after a resize).
     void placeBanners();
+
+signals:
+    void toastRequested(const QString& message);
+    // The pages should take the keyboard, so Escape ends the mode.
+    void pagesFocusWanted();
 
 private:
     EditorDocumentSession& m_session;

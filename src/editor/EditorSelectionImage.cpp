@@ -1,8 +1,6 @@
 #include "editor/EditorSelectionImage.h"
 
 #include "editor/EditorDocumentSession.h"
-#include "editor/EditorEditCommands.h"
-#include "editor/EditorViewController.h"
 
 #include "model/AnnotationStore.h"
 #include "model/ImageStorageService.h"
@@ -27,18 +25,6 @@ EditorSelectionImage::EditorSelectionImage(EditorDocumentSession& session, QWidg
     : m_session(session)
     , m_host(host)
 {
-}
-
-void EditorSelectionImage::connectTo(EditorViewController& editor)
-{
-    selectedAnnotations = [&editor] { return editor.edits().selectedAnnotations(); };
-    showToast = [&editor](const QString& message) { editor.showToast(message); };
-}
-
-void EditorSelectionImage::toast(const QString& message) const
-{
-    if (showToast)
-        showToast(message);
 }
 
 QString EditorSelectionImage::proposedImageFileName() const
@@ -67,14 +53,14 @@ void EditorSelectionImage::saveSelectionAsImage()
     const auto list = selectedAnnotations ? selectedAnnotations() : std::vector<AnyAnnotation>();
     const PdfDocument doc = m_session.pdfDocument;
     if (list.empty() || doc.isNull() || list.front().pageIndex() < 0 || list.front().pageIndex() >= doc.pageCount()) {
-        toast(Strings::selectionImageSaveFailed());
+        emit toastRequested(Strings::selectionImageSaveFailed());
         return;
     }
     const qint64 page = list.front().pageIndex();
     const auto rendered = AnnotationImageExporter::render(list, doc.page(int(page)), page, PdfBox::Crop, 3,
                                                           canvasExportDrawer(m_session.imageService));
     if (!rendered || rendered->image.isNull()) {
-        toast(Strings::selectionImageSaveFailed());
+        emit toastRequested(Strings::selectionImageSaveFailed());
         return;
     }
     const QString name = proposedImageFileName();
@@ -98,18 +84,18 @@ void EditorSelectionImage::saveSelectionAsImage()
     if (!rendered->image.save(&buffer, "PNG") || !file.open(QIODevice::WriteOnly) || file.write(png) != png.size()
         || !file.commit()) {
         davuLog("[Editor]", "Saving the annotation image failed: %s", qPrintable(file.errorString()));
-        toast(Strings::selectionImageSaveFailed());
+        emit toastRequested(Strings::selectionImageSaveFailed());
         return;
     }
     const QString savedName = QFileInfo(*chosen).fileName();
     m_savedImageNames.insert(savedName);
-    toast(Strings::format(Strings::selectionImageSavedMac(), savedName));
+    emit toastRequested(Strings::format(Strings::selectionImageSavedMac(), savedName));
 }
 
 void EditorSelectionImage::replaceImage(const ImageAnnotation& image)
 {
     if (image.isLocked) {
-        toast(Strings::selectionLockedHint());
+        emit toastRequested(Strings::selectionLockedHint());
         return;
     }
     const std::optional<QString> chosen = chooseReplacementImage
@@ -124,7 +110,7 @@ void EditorSelectionImage::replaceImage(const ImageAnnotation& image)
         return;
     const QImage picture(*chosen);
     if (picture.isNull()) {
-        toast(Strings::selectionReplaceImageFailed());
+        emit toastRequested(Strings::selectionReplaceImageFailed());
         return;
     }
     storeReplacementImage(image.id, picture);
@@ -140,14 +126,14 @@ bool EditorSelectionImage::storeReplacementImage(const QUuid& id, const QImage& 
     const bool written = data && QDir().mkpath(m_session.imageService->storageDirectory())
         && file.open(QIODevice::WriteOnly) && file.write(*data) == data->size() && file.commit();
     if (!written) {
-        toast(Strings::selectionReplaceImageFailed());
+        emit toastRequested(Strings::selectionReplaceImageFailed());
         return false;
     }
     m_session.imageService->cacheImage(name, picture);
     if (!store.replaceImage(id, name, QSizeF(picture.size()))) {
         // Nothing points at the new file: it does not stay behind.
         QFile::remove(path);
-        toast(Strings::selectionReplaceImageFailed());
+        emit toastRequested(Strings::selectionReplaceImageFailed());
         return false;
     }
     store.undoManager().setActionName(Strings::selectionReplaceImage());

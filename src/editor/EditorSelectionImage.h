@@ -4,6 +4,7 @@
 #include "model/AnyAnnotation.h"
 
 #include <QImage>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -17,19 +18,15 @@ class QWidget;
 namespace davu {
 
 class EditorDocumentSession;
-class EditorViewController;
 
-class EditorSelectionImage {
+class EditorSelectionImage : public QObject {
+    Q_OBJECT
 public:
     // host: the editor's view, over which the file dialogs open.
     EditorSelectionImage(EditorDocumentSession& session, QWidget* host);
 
-    // Fills the editor's side below from the editor window that owns this.
-    void connectTo(EditorViewController& editor);
-
-    // The editor's side.
+    // The editor's answer: the selected annotations.
     std::function<std::vector<AnyAnnotation>()> selectedAnnotations;
-    std::function<void(const QString&)> showToast;
     // Where to save the picture; a file dialog unless set (tests).
     std::function<std::optional<QString>(const QString& proposedPath)> chooseImagePath;
     // The picture file to use; a file dialog unless set (tests).
@@ -42,9 +39,10 @@ public:
     void replaceImage(const ImageAnnotation& image);
     bool storeReplacementImage(const QUuid& id, const QImage& picture);
 
-private:
-    void toast(const QString& message) const;
+signals:
+    void toastRequested(const QString& message);
 
+private:
     EditorDocumentSession& m_session;
     QWidget* m_host = nullptr;
     QSet<QString> m_savedImageNames;

@@ -4,6 +4,7 @@
 
 #include "editor/EditorAnnotationDialogs.h"
 #include "editor/EditorBanners.h"
+#include "editor/EditorCallbackHandlers.h"
 #include "editor/EditorChrome.h"
 #include "editor/EditorChromeCommands.h"
 #include "editor/EditorContextMenus.h"
@@ -83,16 +84,23 @@ EditorViewController::EditorViewController(QWidget* parent)
     connect(m_loader, &EditorDocumentLoader::documentReplaced, this, &EditorViewController::documentReplaced);
     connect(m_loader, &EditorDocumentLoader::pagesChangedInPlace, this, &EditorViewController::pagesChangedInPlace);
     m_dialogs = std::make_unique<EditorAnnotationDialogs>(m_session, m_toolState, this);
-    m_dialogs->connectTo(*this);
+    connect(m_dialogs.get(), &EditorAnnotationDialogs::sheetShown, this, &EditorViewController::passSheetShown);
+    connect(m_dialogs.get(), &EditorAnnotationDialogs::toastRequested, this, &EditorViewController::showToast);
+    m_dialogs->followLink = [this](const LinkAnnotation& link) { return EditorCallbackHandlers::followLink(*this, link); };
     m_banners = new EditorBanners(m_session, m_toolState, m_pageView->viewport());
     m_banners->setParent(this);
-    m_banners->connectTo(*this);
+    connect(m_banners, &EditorBanners::toastRequested, this, &EditorViewController::showToast);
+    connect(m_banners, &EditorBanners::pagesFocusWanted, this, [this] {
+        if (window())
+            m_interaction->setFocus(Qt::OtherFocusReason);
+    });
     m_inserts = std::make_unique<EditorInsertsController>(m_session, m_toolState, this);
     m_inserts->connectTo(*this);
     m_edits = std::make_unique<EditorEditCommands>(m_session);
     m_edits->connectTo(*this);
     m_selectionImage = std::make_unique<EditorSelectionImage>(m_session, this);
-    m_selectionImage->connectTo(*this);
+    connect(m_selectionImage.get(), &EditorSelectionImage::toastRequested, this, &EditorViewController::showToast);
+    m_selectionImage->selectedAnnotations = [this] { return m_edits->selectedAnnotations(); };
     m_shareExport = new EditorShareExportController(m_session, this);
     m_shareExport->setParent(this);
     m_shareExport->connectTo(*this);
