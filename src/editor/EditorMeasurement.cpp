@@ -3,13 +3,12 @@
 #include "render/MeasureMath.h"
 
 #include "editor/EditorToolActivation.h"
-#include "editor/EditorViewController.h"
+#include "editor/EditorDocumentSession.h"
 #include "editor/SVProgressLite.h"
 #include "design/DSFont.h"
 #include "design/DSLabel.h"
 #include "design/DSPalette.h"
 #include "design/ToolTileButton.h"
-#include "inspector/SwatchInspectorView.h"
 #include "model/AnnotationStore.h"
 #include "model/MeasureAnnotation.h"
 #include "model/ToolTraits.h"
@@ -52,17 +51,18 @@ void styleLabel(DSLabel* label, const QString& text, HudText kind)
 }
 } // namespace
 
-EditorMeasurement::EditorMeasurement(EditorViewController* editor)
-    : QObject(editor)
-    , m_editor(editor)
+EditorMeasurement::EditorMeasurement(EditorDocumentSession& session, QWidget* view)
+    : QObject(view)
+    , m_session(session)
+    , m_view(view)
 {
 }
 
 MeasureToolController* EditorMeasurement::measureTool() const
 {
-    if (!m_editor)
+    if (!m_view || !m_activation)
         return nullptr;
-    return dynamic_cast<MeasureToolController*>(m_editor->activation().controller(ToolSlot::measure));
+    return dynamic_cast<MeasureToolController*>(m_activation->controller(ToolSlot::measure));
 }
 
 void EditorMeasurement::installMeasureHUD(QWidget* host)
@@ -100,9 +100,9 @@ void EditorMeasurement::placeHUD()
 
 void EditorMeasurement::refreshMeasureHUD()
 {
-    if (!m_hud || !m_editor)
+    if (!m_hud || !m_view || !m_activation)
         return;
-    const EditorTool& tool = m_editor->activation().currentTool();
+    const EditorTool& tool = m_activation->currentTool();
     if (!isMeasureTool(tool) && !m_calibrating) {
         m_hud->hide();
         return;
@@ -145,11 +145,11 @@ void EditorMeasurement::refreshMeasureHUD()
 
 void EditorMeasurement::startMeasureCalibration()
 {
-    if (!m_editor)
+    if (!m_view || !m_activation)
         return;
-    m_editor->store().select(std::nullopt);
-    if (!isMeasureTool(m_editor->activation().currentTool()))
-        m_editor->activation().activate(EditorTool(K::measureDistance));
+    m_session.store->select(std::nullopt);
+    if (!isMeasureTool(m_activation->currentTool()))
+        m_activation->activate(EditorTool(K::measureDistance));
     m_calibrating = true;
     // setMode drops the draft and the active measurement when the mode changes.
     if (MeasureToolController* tool = measureTool())
@@ -160,9 +160,9 @@ void EditorMeasurement::startMeasureCalibration()
 void EditorMeasurement::endMeasureCalibration()
 {
     m_calibrating = false;
-    if (m_editor && isMeasureTool(m_editor->activation().currentTool()))
+    if (m_view && m_activation && isMeasureTool(m_activation->currentTool()))
         if (MeasureToolController* tool = measureTool())
-            tool->setMode(modeOf(m_editor->activation().currentTool()));
+            tool->setMode(modeOf(m_activation->currentTool()));
     refreshMeasureHUD();
 }
 
@@ -179,7 +179,7 @@ QString EditorMeasurement::scaleChipToolTip(const MeasureScale& scale)
 
 ToolTileButton* EditorMeasurement::makeMeasureScaleChip(const std::function<void()>& action)
 {
-    const MeasureScale scale = m_editor ? m_editor->store().documentMeasureScale() : MeasureScale::defaultScale();
+    const MeasureScale scale = m_view ? m_session.store->documentMeasureScale() : MeasureScale::defaultScale();
     auto* chip = new ToolTileButton(iconID(EditorTool(K::measureScale)), EditorTool(K::measureScale).displayName(),
                                     false, scaleChipText(scale), [action] { action(); });
     chip->setToolTip(scaleChipToolTip(scale));
@@ -189,39 +189,39 @@ ToolTileButton* EditorMeasurement::makeMeasureScaleChip(const std::function<void
 
 void EditorMeasurement::refreshMeasureScaleChip()
 {
-    if (!m_measureScaleButton || !m_editor)
+    if (!m_measureScaleButton || !m_view)
         return;
-    const MeasureScale scale = m_editor->store().documentMeasureScale();
+    const MeasureScale scale = m_session.store->documentMeasureScale();
     m_measureScaleButton->setChipText(scaleChipText(scale));
     m_measureScaleButton->setToolTip(scaleChipToolTip(scale));
 }
 
 int EditorMeasurement::measureAnnotations() const
 {
-    if (!m_editor)
+    if (!m_view)
         return 0;
     int count = 0;
-    for (const AnyAnnotation& model : m_editor->store().annotations())
+    for (const AnyAnnotation& model : m_session.store->annotations())
         count += model.is<MeasureAnnotation>() ? 1 : 0;
     return count;
 }
 
 void EditorMeasurement::warnIfSelfIntersecting(const MeasureAnnotation& measurement)
 {
-    if (m_editor && measurement.kind == MeasureKind::area && polygonSelfIntersects(measurement.vertices)) {
+    if (m_view && measurement.kind == MeasureKind::area && polygonSelfIntersects(measurement.vertices)) {
         // The measurement stays as drawn; the panel goes after its own two seconds.
-        SVProgressLite panel = SVProgressLite::show(m_editor, Strings::measureSelfIntersect());
-        QTimer::singleShot(selfIntersectWarningMs, m_editor, [panel]() mutable { panel.dismiss(); });
+        SVProgressLite panel = SVProgressLite::show(m_view, Strings::measureSelfIntersect());
+        QTimer::singleShot(selfIntersectWarningMs, m_view.data(), [panel]() mutable { panel.dismiss(); });
     }
     refreshMeasureHUD();
 }
 
 void EditorMeasurement::calibrationLineDrawn(double lengthInPoints)
 {
-    if (!m_editor || !(lengthInPoints > 0))
+    if (!m_view || !(lengthInPoints > 0))
         return;
     endMeasureCalibration();
-    const AnnotationStore& store = m_editor->store();
+    const AnnotationStore& store = *m_session.store;
     presentMeasureScaleSheet(new MeasureScaleSheetController(
         MeasureScaleSheetController::CalibrationMode{lengthInPoints, store.documentMeasureScale(),
                                                      measureAnnotations()},
@@ -230,9 +230,9 @@ void EditorMeasurement::calibrationLineDrawn(double lengthInPoints)
 
 void EditorMeasurement::showMeasureScaleSheet(bool forSelection)
 {
-    if (!m_editor)
+    if (!m_view)
         return;
-    AnnotationStore& store = m_editor->store();
+    AnnotationStore& store = *m_session.store;
     MeasureScaleSheetController::Mode mode
         = MeasureScaleSheetController::DocumentMode{store.documentMeasureScale(), measureAnnotations()};
     if (forSelection && store.selectedAnnotationID()) {
@@ -246,7 +246,7 @@ void EditorMeasurement::showMeasureScaleSheet(bool forSelection)
 
 void EditorMeasurement::presentMeasureScaleSheet(MeasureScaleSheetController* sheet)
 {
-    if (!m_editor || !sheet)
+    if (!m_view || !sheet)
         return;
     QPointer<EditorMeasurement> self(this);
     QPointer<MeasureScaleSheetController> weakSheet(sheet);
@@ -263,15 +263,15 @@ void EditorMeasurement::presentMeasureScaleSheet(MeasureScaleSheetController* sh
             weakSheet->deleteLater();
     };
     m_lastSheet = sheet;
-    sheet->present(m_editor->window());
+    sheet->present(m_view->window());
 }
 
 void EditorMeasurement::applyMeasureScaleResult(const MeasureScale& scale, bool applyToAll,
                                                 const MeasureScaleSheetController::Mode& mode)
 {
-    if (!m_editor)
+    if (!m_view)
         return;
-    AnnotationStore& store = m_editor->store();
+    AnnotationStore& store = *m_session.store;
     if (std::holds_alternative<MeasureScaleSheetController::AnnotationMode>(mode)) {
         // The selection as it is now; the same scale again records nothing.
         const std::optional<QUuid> id = store.selectedAnnotationID();
@@ -285,8 +285,7 @@ void EditorMeasurement::applyMeasureScaleResult(const MeasureScale& scale, bool 
     } else {
         store.applyMeasureScale(scale, applyToAll);
     }
-    if (m_editor->inspector())
-        m_editor->inspector()->reload();
+    emit scaleApplied();
 }
 
 } // namespace davu

@@ -11,7 +11,8 @@
 
 namespace davu {
 
-class EditorViewController;
+class EditorDocumentSession;
+class EditorToolActivation;
 class MeasureHUDView;
 class MeasureToolController;
 class ToolTileButton;
@@ -19,7 +20,10 @@ class ToolTileButton;
 class EditorMeasurement : public QObject, public MeasureToolControllerDelegate {
     Q_OBJECT
 public:
-    explicit EditorMeasurement(EditorViewController* editor);
+    // view: the editor's view, its parent; the scale sheet and warnings show over it.
+    EditorMeasurement(EditorDocumentSession& session, QWidget* view);
+    // The tools, made after this (it is their measuring delegate).
+    void setActivation(EditorToolActivation* activation) { m_activation = activation; }
 
     // How long the warning about a crossing outline stays, in milliseconds.
     static constexpr int selfIntersectWarningMs = 2000;
@@ -56,10 +60,16 @@ public:
     // The last sheet presented (tests answer it).
     MeasureScaleSheetController* lastSheet() const { return m_lastSheet; }
 
+signals:
+    // A scale was applied: the inspector shows it.
+    void scaleApplied();
+
 private:
     MeasureToolController* measureTool() const;
 
-    QPointer<EditorViewController> m_editor;
+    EditorDocumentSession& m_session;
+    QPointer<QWidget> m_view;
+    EditorToolActivation* m_activation = nullptr;
     MeasureHUDView* m_hud = nullptr;
     QPointer<ToolTileButton> m_measureScaleButton;
     QPointer<MeasureScaleSheetController> m_lastSheet;

@@ -107,7 +107,11 @@ EditorViewController::EditorViewController(QWidget* parent)
     m_pageEdits = new EditorPageEditController(m_session, this);
     m_pageEdits->setParent(this);
     m_pageEdits->connectTo(*this);
-    m_measurement = new EditorMeasurement(this);
+    m_measurement = new EditorMeasurement(m_session, this);
+    connect(m_measurement, &EditorMeasurement::scaleApplied, this, [this] {
+        if (SwatchInspectorView* panel = inspector())
+            panel->reload();
+    });
     m_measurement->installMeasureHUD(m_pageView);
     wireStore();
     wirePages();

@@ -76,6 +76,7 @@ void EditorViewController::wireTools()
             return EditorToolFactory::make(tool, context, services);
         });
     m_activation->connectTo(*this);
+    m_measurement->setActivation(m_activation.get());
     EditorToolActivation::Hooks& hooks = m_activation->hooks;
     hooks.finishFreeText = [self] {
         if (self)
