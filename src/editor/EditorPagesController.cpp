@@ -2,7 +2,6 @@
 
 #include "editor/EditorDocumentSession.h"
 #include "editor/EditorSidePanels.h"
-#include "editor/EditorViewController.h"
 #include "editor/panels/AnnotationListPanelView.h"
 #include "editor/sheets/GoToPageSheetController.h"
 #include "model/AnnotationStore.h"
@@ -39,7 +38,7 @@ void EditorPagesController::wireAnnotationList()
     list->onClose = [panels] { panels->setAnnotationListVisible(false); };
 }
 
-void EditorPagesController::buildNavigator(const EditorViewController& editor)
+void EditorPagesController::buildNavigator()
 {
     m_navigator = new EditorNavigatorViewController;
     const std::weak_ptr<AnnotationStore> store = m_session.store;
@@ -52,7 +51,7 @@ void EditorPagesController::buildNavigator(const EditorViewController& editor)
     m_navigator->onOutlineChanged = [this] {
         // Outline edits are written into the document, so it needs saving.
         if (initialLoadDone())
-            markEdited();
+            emit edited();
     };
     m_navigator->onOpenPageManager = [this] { openPageManager(); };
     m_panels->setNavigator(m_navigator);
@@ -73,12 +72,6 @@ void EditorPagesController::buildNavigator(const EditorViewController& editor)
     };
     navigatorSearch.hasSearchText = [navigator] { return navigator && navigator->hasSearchText(); };
     QObject::connect(m_session.store.get(), &AnnotationStore::changed, m_navigator,
-                     &EditorNavigatorViewController::scheduleThumbnailRefresh);
-    // The navigator works on its own copy of the document: it reads it again
-    // when the pages show another one or their annotations left them.
-    QObject::connect(&editor, &EditorViewController::documentReplaced, m_navigator,
-                     &EditorNavigatorViewController::reloadDocument);
-    QObject::connect(&editor, &EditorViewController::pagesChangedInPlace, m_navigator,
                      &EditorNavigatorViewController::scheduleThumbnailRefresh);
     m_navigator->attach(m_pageView);
 }
@@ -121,14 +114,13 @@ void EditorPagesController::openPageManager()
 void EditorPagesController::applyPageManagerResult(const PageManagerResult& result)
 {
     m_session.pdfDocument = result.document;
-    forgetEditedBytes();
+    emit documentAboutToBeReplaced();
     m_pageView->setDocument(result.document);
-    attachCanvas();
+    emit pagesShowNewDocument();
     m_session.store->replaceAllAnnotations(result.annotations);
-    documentReplaced(result.document);
-    redrawCanvas();
-    refreshUndoRedoButtons();
-    markEdited();
+    emit documentReplaced(result.document);
+    emit pageManagerApplied();
+    emit edited();
 }
 
 GoToPageSheetController* EditorPagesController::showGoToPageSheet()
@@ -156,7 +148,7 @@ void EditorPagesController::revealAnnotation(const QUuid& id)
     const auto annotation = m_session.store->annotationWithID(id);
     if (!annotation)
         return;
-    activateTool(EditorTool(EditorTool::Kind::select));
+    emit toolWanted(EditorTool(EditorTool::Kind::select));
     m_session.store->select(id);
     scrollPageRectIntoView(int(annotation->pageIndex()), annotation->bounds());
 }

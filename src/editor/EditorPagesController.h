@@ -5,6 +5,7 @@
 #include "editor/NavigatorSearchHooks.h"
 #include "platform/pdf/PdfDocument.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QRectF>
 #include <QUuid>
@@ -19,35 +20,24 @@ class EditorDocumentSession;
 class EditorNavigatorViewController;
 class EditorSidePanels;
 class EditorTool;
-class EditorViewController;
 class GoToPageSheetController;
 class PageManagerViewController;
 struct PageManagerResult;
 class PageView;
 
-class EditorPagesController {
+class EditorPagesController : public QObject {
+    Q_OBJECT
 public:
     // host: the editor's view; the sheets run over its window.
     EditorPagesController(EditorDocumentSession& session, PageView* pageView, EditorSidePanels* panels,
                           QWidget* host);
 
-    // The editor's side.
-    std::function<void(const EditorTool&)> activateTool;
-    // Whether the document's first load is done (edits before it do not count).
+    // The editor's answer: whether the document's first load is done (edits
+    // before it do not count).
     std::function<bool()> initialLoadDone;
-    std::function<void()> markEdited;
-    std::function<void()> refreshUndoRedoButtons;
-    // The bytes of earlier in-page edits belong to the document replaced.
-    std::function<void()> forgetEditedBytes;
-    // The canvas follows the pages of a new document, and draws again.
-    std::function<void()> attachCanvas;
-    std::function<void()> redrawCanvas;
-    // Tells the panels that the pages show another document.
-    std::function<void(const PdfDocument&)> documentReplaced;
 
-    // Builds the navigator into the left panel; it reads the document again
-    // whenever the editor replaces it.
-    void buildNavigator(const EditorViewController& editor);
+    // Builds the navigator into the left panel.
+    void buildNavigator();
     EditorNavigatorViewController* navigator() const { return m_navigator; }
     // The navigator's search, for the Find commands.
     NavigatorSearchHooks navigatorSearch;
@@ -65,6 +55,19 @@ public:
     // Selects the annotation with the select tool and centres it in view.
     void revealAnnotation(const QUuid& id);
     void scrollPageRectIntoView(int pageIndex, const QRectF& rect);
+
+signals:
+    void toolWanted(const EditorTool& tool);
+    void edited();
+    // The page manager's document is about to replace the shown one: the
+    // bytes of earlier in-page edits belong to the old one.
+    void documentAboutToBeReplaced();
+    // The pages show the new document: the canvas follows them.
+    void pagesShowNewDocument();
+    // The pages show another document (panels take it).
+    void documentReplaced(const PdfDocument& document);
+    // The page manager's result is in place: the canvas and Undo draw again.
+    void pageManagerApplied();
 
 private:
     void wireAnnotationList();

@@ -20,6 +20,7 @@
 #include "editor/EditorSelectionImage.h"
 #include "editor/EditorShareExportController.h"
 #include "editor/EditorZoomControls.h"
+#include "pages/EditorNavigatorViewController.h"
 #include "editor/SVProgressLite.h"
 #include "editor/EditorMeasurement.h"
 #include "editor/EditorSaveController.h"
@@ -119,7 +120,13 @@ EditorViewController::EditorViewController(QWidget* parent)
     m_save = std::make_unique<EditorSaveController>(m_session);
     m_save->connectTo(*this);
     wireReading();
-    m_pages->buildNavigator(*this);
+    m_pages->buildNavigator();
+    // The navigator works on its own copy of the document: it reads it again
+    // when the pages show another one or their annotations left them.
+    connect(this, &EditorViewController::documentReplaced, m_pages->navigator(),
+            &EditorNavigatorViewController::reloadDocument);
+    connect(this, &EditorViewController::pagesChangedInPlace, m_pages->navigator(),
+            &EditorNavigatorViewController::scheduleThumbnailRefresh);
     m_menuCommands = std::make_unique<EditorMenuCommands>(*this);
     m_contextMenus = std::make_unique<EditorContextMenus>(*this);
     wireChromeCommands();
@@ -153,14 +160,19 @@ EditorViewController::~EditorViewController()
 void EditorViewController::wirePages()
 {
     m_pages = std::make_unique<EditorPagesController>(m_session, m_pageView, m_panels, this);
-    m_pages->activateTool = [this](const EditorTool& tool) { m_activation->activate(tool); };
     m_pages->initialLoadDone = [this] { return m_loader->initialLoadDone(); };
-    m_pages->markEdited = [this] { markEdited(); };
-    m_pages->refreshUndoRedoButtons = [this] { refreshUndoRedoButtons(); };
-    m_pages->forgetEditedBytes = [this] { m_pageEdits->forgetEditedBytes(); };
-    m_pages->attachCanvas = [this] { m_canvas->attach(m_geometry); };
-    m_pages->redrawCanvas = [this] { m_canvas->update(); };
-    m_pages->documentReplaced = [this](const PdfDocument& document) { emit documentReplaced(document); };
+    connect(m_pages.get(), &EditorPagesController::toolWanted, this,
+            [this](const EditorTool& tool) { m_activation->activate(tool); });
+    connect(m_pages.get(), &EditorPagesController::edited, this, &EditorViewController::markEdited);
+    connect(m_pages.get(), &EditorPagesController::documentAboutToBeReplaced, this,
+            [this] { m_pageEdits->forgetEditedBytes(); });
+    connect(m_pages.get(), &EditorPagesController::pagesShowNewDocument, this,
+            [this] { m_canvas->attach(m_geometry); });
+    connect(m_pages.get(), &EditorPagesController::documentReplaced, this, &EditorViewController::documentReplaced);
+    connect(m_pages.get(), &EditorPagesController::pageManagerApplied, this, [this] {
+        m_canvas->update();
+        refreshUndoRedoButtons();
+    });
 }
 
 void EditorViewController::wireChromeCommands()
