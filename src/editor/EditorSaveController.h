@@ -24,7 +24,6 @@ class QWidget;
 namespace davu {
 
 class EditorDocumentSession;
-class EditorViewController;
 class PdfDocument;
 
 class EditorSaveController : public QObject {
@@ -35,11 +34,6 @@ public:
 
     explicit EditorSaveController(EditorDocumentSession& session, QObject* parent = nullptr);
     ~EditorSaveController() override;
-
-    // Ties this to the editor window that owns it
-    // (EditorSaveController_Editor.cpp): its edited state, its dialogs, and
-    // the signals below.
-    void connectTo(EditorViewController& editor);
 
     // Who answers the panels and alerts; without one, every question is
     // answered "no" and nothing is shown.

@@ -2,9 +2,6 @@
 // its own file. The prompts of all the export commands are filled in here.
 #include "editor/EditorShareExportController.h"
 
-#include "editor/EditorDocumentLoader.h"
-#include "editor/EditorFreeTextController.h"
-#include "editor/EditorViewController.h"
 
 #include "editor/EditorDocumentSession.h"
 
@@ -42,6 +39,12 @@ std::function<void(const QString&)>& defaultOpener()
 void EditorShareExportController::setDefaultOpener(std::function<void(const QString&)> open)
 {
     defaultOpener() = std::move(open);
+}
+
+void EditorShareExportController::openWithDefaultOpener(const QString& path)
+{
+    if (defaultOpener())
+        defaultOpener()(path);
 }
 
 EditorShareExportController::EditorShareExportController(EditorDocumentSession& session, QWidget* host)
@@ -94,8 +97,7 @@ int EditorShareExportController::runExportAlert(const QString& message, const QS
 
 void EditorShareExportController::openResultCopy(const QString& path)
 {
-    if (openPDF)
-        openPDF(path);
+    emit openRequested(path);
 }
 
 bool EditorShareExportController::fileHoldsWhatIsShown() const
@@ -137,8 +139,7 @@ void EditorShareExportController::shareDocument()
     if (m_session.pdfDocument.isNull())
         return;
     wireExportPrompts();
-    if (finishPendingWork)
-        finishPendingWork();
+    emit pendingWorkFinishRequested();
     QPointer<EditorShareExportController> self(this);
     ShareMenu::Files files;
     if (fileHoldsWhatIsShown()) {
@@ -169,8 +170,7 @@ void EditorShareExportController::saveCopy()
     if (m_session.pdfDocument.isNull())
         return;
     wireExportPrompts();
-    if (finishPendingWork)
-        finishPendingWork();
+    emit pendingWorkFinishRequested();
     // Made before any panel, so the sidecar for these bytes exists even if
     // the user then cancels.
     const SaveResult<QByteArray> bytes = m_session.exportPDFData(true);
@@ -210,21 +210,6 @@ void EditorShareExportController::showCopySavedAlert(const QString& copyPath)
         openResultCopy(copyPath);
     else if (pressed == 1)
         exportPrompts.revealInFolder(copyPath);
-}
-
-void EditorShareExportController::connectTo(EditorViewController& editor)
-{
-    finishPendingWork = [&editor] {
-        editor.loader().completeLoad();
-        editor.freeText().finishFreeTextEditor();
-    };
-    hasEdits = [&editor] { return editor.hasEdits(); };
-    openPDF = [&editor](const QString& path) {
-        if (editor.onOpenPDF)
-            editor.onOpenPDF(path);
-        else if (defaultOpener())
-            defaultOpener()(path);
-    };
 }
 
 } // namespace davu

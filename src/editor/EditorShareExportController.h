@@ -17,8 +17,6 @@ class QWidget;
 
 namespace davu {
 
-class EditorViewController;
-
 class EditorDocumentSession;
 class ReduceFileSizeSheetController;
 
@@ -28,20 +26,15 @@ public:
     // host: the editor's view, over which progress, sheets and panels show.
     EditorShareExportController(EditorDocumentSession& session, QWidget* host);
 
-    // Fills the editor's side below from the editor window that owns this.
-    void connectTo(EditorViewController& editor);
-
-    // The editor's side: a load still waiting and an open text box are
-    // finished before a copy is made.
-    std::function<void()> finishPendingWork;
+    // The editor's answer: whether the document holds edits not yet written.
     std::function<bool()> hasEdits;
-    // Opens a copy in an editor window of its own.
-    std::function<void(const QString&)> openPDF;
 
     // Where a window whose editor has no onOpenPDF of its own opens a copy:
     // the application's launcher sets it when it is made; unset, such a
     // window opens nothing.
     static void setDefaultOpener(std::function<void(const QString&)> open);
+    // Opens path with the default opener, if one is set.
+    static void openWithDefaultOpener(const QString& path);
 
     // The share menu: its entries hand on the document's own file when it
     // holds what the editor shows, else a copy of the annotated document
@@ -62,6 +55,12 @@ public:
     QPointer<QWidget> shareAnchorButton;
     // The panels and alerts of these commands; the real dialogs unless set.
     EditorExportPrompts exportPrompts;
+
+signals:
+    // A load still waiting and an open text box are finished before a copy is made.
+    void pendingWorkFinishRequested();
+    // Opens a copy in an editor window of its own.
+    void openRequested(const QString& path);
 
 private:
     void wireExportPrompts();

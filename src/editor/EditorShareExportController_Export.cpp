@@ -45,8 +45,7 @@ void EditorShareExportController::exportFlattened()
     if (m_session.pdfDocument.isNull())
         return;
     wireExportPrompts();
-    if (finishPendingWork)
-        finishPendingWork();
+    emit pendingWorkFinishRequested();
     const QString name = QFileInfo(m_session.pdfFileURL).completeBaseName();
     // A copy written out leaves out a page it cannot read: such a page
     // stops the export here, named.
@@ -127,8 +126,7 @@ void EditorShareExportController::runReduceFileSize(int preset)
     if (m_session.pdfDocument.isNull())
         return;
     wireExportPrompts();
-    if (finishPendingWork)
-        finishPendingWork();
+    emit pendingWorkFinishRequested();
     preset = preset == 0 || preset == 2 ? preset : 1;
     // The file itself when it holds everything; else the document as it
     // would be saved, in a private file of the job's own.

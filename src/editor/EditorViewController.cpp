@@ -104,7 +104,17 @@ EditorViewController::EditorViewController(QWidget* parent)
     m_selectionImage->selectedAnnotations = [this] { return m_edits->selectedAnnotations(); };
     m_shareExport = new EditorShareExportController(m_session, this);
     m_shareExport->setParent(this);
-    m_shareExport->connectTo(*this);
+    m_shareExport->hasEdits = [this] { return hasEdits(); };
+    connect(m_shareExport, &EditorShareExportController::pendingWorkFinishRequested, this, [this] {
+        m_loader->completeLoad();
+        m_freeText->finishFreeTextEditor();
+    });
+    connect(m_shareExport, &EditorShareExportController::openRequested, this, [this](const QString& path) {
+        if (onOpenPDF)
+            onOpenPDF(path);
+        else
+            EditorShareExportController::openWithDefaultOpener(path);
+    });
     m_pageEdits = new EditorPageEditController(m_session, this);
     m_pageEdits->setParent(this);
     m_pageEdits->connectTo(*this);
@@ -117,8 +127,7 @@ EditorViewController::EditorViewController(QWidget* parent)
     wireStore();
     wirePages();
     wireTools();
-    m_save = std::make_unique<EditorSaveController>(m_session);
-    m_save->connectTo(*this);
+    wireSave();
     wireReading();
     m_pages->buildNavigator();
     // The navigator works on its own copy of the document: it reads it again

@@ -169,6 +169,8 @@ private:
     void wireTools();
     void wireReading();
     void wirePages();
+    // The save controller's ties to this window (EditorViewController_Save.cpp).
+    void wireSave();
     void wireChromeCommands();
 
     EditorDocumentSession m_session;

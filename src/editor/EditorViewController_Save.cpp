@@ -1,0 +1,45 @@
+// The save controller's ties to its editor window: the edited state, the
+// file name shown, and the file dialogs and alerts over the window.
+#include "editor/EditorViewController.h"
+
+#include "editor/EditorChrome.h"
+#include "editor/EditorDocumentLoader.h"
+#include "editor/EditorFreeTextController.h"
+#include "editor/EditorPageEditController.h"
+#include "editor/EditorSaveController.h"
+#include "editor/EditorSaveDialogs.h"
+#include "platform/core/RecentDocuments.h"
+
+#include <QFileInfo>
+
+namespace davu {
+
+void EditorViewController::wireSave()
+{
+    m_save = std::make_unique<EditorSaveController>(m_session);
+    EditorSaveController* save = m_save.get();
+    save->setPrompts(std::make_unique<EditorSaveDialogs>(this));
+    save->hasEdits = [this] { return hasEdits(); };
+    connect(save, &EditorSaveController::editsSettled, this, &EditorViewController::markSaved);
+    // The window's title and file path follow the document.
+    connect(save, &EditorSaveController::documentMoved, this, [this](const QString& path) {
+        setPdfFileURL(path);
+        if (QWidget* top = window(); top && top != this) {
+            top->setWindowTitle(QFileInfo(path).fileName() + QStringLiteral("[*]"));
+            top->setWindowFilePath(path);
+        }
+    });
+    connect(save, &EditorSaveController::completeLoadRequested, this, [this] { m_loader->completeLoad(); });
+    connect(save, &EditorSaveController::savedTo, this, [this](const QString& path) {
+        RecentDocuments::noteNewRecentDocument(path);
+        m_chrome->setDocumentName(QFileInfo(path).fileName());
+    });
+    connect(save, &EditorSaveController::noticeRequested, this, &EditorViewController::showToast);
+    connect(save, &EditorSaveController::finishTextRequested, this, [this] { m_freeText->finishFreeTextEditor(); });
+    connect(save, &EditorSaveController::documentReplaced, this, [this](const PdfDocument& document) {
+        installFlattenedDocument(document);
+        m_pageEdits->forgetEditedBytes();
+    });
+}
+
+} // namespace davu
