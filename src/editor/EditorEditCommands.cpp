@@ -2,10 +2,6 @@
 // select all, copy, cut, paste and duplicate through the system clipboard.
 #include "editor/EditorEditCommands.h"
 
-#include "editor/EditorToolActivation.h"
-#include "editor/EditorViewController.h"
-#include "editor/EditorBanners.h"
-#include "platform/ui/PageView.h"
 
 #include "editor/EditorDocumentSession.h"
 
@@ -99,7 +95,7 @@ void EditorEditCommands::selectAllOnPage()
         QApplication::beep();
         return;
     }
-    activateTool(EditorTool(EditorTool::Kind::multiSelect));
+    emit toolWanted(EditorTool(EditorTool::Kind::multiSelect));
     store().setMultiSelection(ids);
 }
 
@@ -196,21 +192,12 @@ void EditorEditCommands::insertCopies(const std::vector<AnyAnnotation>& sources,
     store().undoManager().setActionName(actionName);
     if (ids.size() == 1) {
         if (currentTool().kind != EditorTool::Kind::select)
-            activateTool(EditorTool(EditorTool::Kind::select));
+            emit toolWanted(EditorTool(EditorTool::Kind::select));
         store().select(ids.front());
     } else {
-        activateTool(EditorTool(EditorTool::Kind::multiSelect));
+        emit toolWanted(EditorTool(EditorTool::Kind::multiSelect));
         store().setMultiSelection(QSet<QUuid>(ids.begin(), ids.end()));
     }
-}
-
-void EditorEditCommands::connectTo(EditorViewController& editor)
-{
-    currentPage = [&editor] { return editor.pageView()->currentPage(); };
-    currentTool = [&editor]() -> const EditorTool& { return editor.activation().currentTool(); };
-    activateTool = [&editor](const EditorTool& tool) { editor.activation().activate(tool); };
-    showToast = [&editor](const QString& message) { editor.showToast(message); };
-    beginPasteStyleMode = [&editor](bool changed) { editor.banners().beginPasteStyleMode(changed); };
 }
 
 } // namespace davu

@@ -8,6 +8,7 @@
 #include "tools/geometry/GroupTransform.h"
 #include "tools/controllers/SelectionActions.h"
 
+#include <QObject>
 #include <QPointF>
 #include <QString>
 
@@ -17,28 +18,18 @@
 
 namespace davu {
 
-class EditorViewController;
-
 class AnnotationStore;
 class EditorDocumentSession;
 struct EditorTool;
 
-class EditorEditCommands {
+class EditorEditCommands : public QObject {
+    Q_OBJECT
 public:
     explicit EditorEditCommands(EditorDocumentSession& session);
 
-    // Fills the editor's side below from the editor window that owns this.
-    void connectTo(EditorViewController& editor);
-
-    // The editor's side.
+    // The editor's answers: the page in view and the current tool.
     std::function<std::optional<int>()> currentPage;
     std::function<const EditorTool&()> currentTool;
-    std::function<void(const EditorTool&)> activateTool;
-    std::function<void(const QString&)> showToast;
-    // Paste Style keeps applying the held style to tapped annotations until
-    // the mode ends; the editor shows its banner (changed: the selection took
-    // the style at once).
-    std::function<void(bool changed)> beginPasteStyleMode;
 
     // The multiple selection in store order, else the one selected annotation.
     std::vector<AnyAnnotation> selectedAnnotations() const;
@@ -71,6 +62,14 @@ public:
     void distributeSelection(bool horizontal);
     // Deletes the selected point of a line or shape; false when none is selected.
     bool deleteSelectedVertex();
+
+signals:
+    void toolWanted(const EditorTool& tool);
+    void toastRequested(const QString& message);
+    // Paste Style keeps applying the held style to tapped annotations until
+    // the mode ends; the editor shows its banner (changed: the selection took
+    // the style at once).
+    void pasteStyleModeWanted(bool changed);
 
 private:
     AnnotationStore& store() const;

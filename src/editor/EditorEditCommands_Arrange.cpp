@@ -78,7 +78,7 @@ void EditorEditCommands::copyAnnotationStyle()
     if (!one)
         return;
     AnnotationClipboard::shared().copyStyle(AnnotationStyle::capture(one));
-    showToast(Strings::selectionStyleCopied());
+    emit toastRequested(Strings::selectionStyleCopied());
 }
 
 void EditorEditCommands::pasteAnnotationStyle()
@@ -90,9 +90,8 @@ void EditorEditCommands::pasteAnnotationStyle()
     if (changed)
         store().undoManager().setActionName(Strings::selectionPasteStyle());
     if (currentTool().kind != EditorTool::Kind::select)
-        activateTool(EditorTool(EditorTool::Kind::select));
-    if (beginPasteStyleMode)
-        beginPasteStyleMode(changed);
+        emit toolWanted(EditorTool(EditorTool::Kind::select));
+    emit pasteStyleModeWanted(changed);
 }
 
 bool EditorEditCommands::reorderSelection(bool toFront)

@@ -98,7 +98,12 @@ EditorViewController::EditorViewController(QWidget* parent)
     m_inserts = std::make_unique<EditorInsertsController>(m_session, m_toolState, this);
     m_inserts->connectTo(*this);
     m_edits = std::make_unique<EditorEditCommands>(m_session);
-    m_edits->connectTo(*this);
+    m_edits->currentPage = [this] { return m_pageView->currentPage(); };
+    m_edits->currentTool = [this]() -> const EditorTool& { return m_activation->currentTool(); };
+    connect(m_edits.get(), &EditorEditCommands::toolWanted, this,
+            [this](const EditorTool& tool) { m_activation->activate(tool); });
+    connect(m_edits.get(), &EditorEditCommands::toastRequested, this, &EditorViewController::showToast);
+    connect(m_edits.get(), &EditorEditCommands::pasteStyleModeWanted, m_banners, &EditorBanners::beginPasteStyleMode);
     m_selectionImage = std::make_unique<EditorSelectionImage>(m_session, this);
     connect(m_selectionImage.get(), &EditorSelectionImage::toastRequested, this, &EditorViewController::showToast);
     m_selectionImage->selectedAnnotations = [this] { return m_edits->selectedAnnotations(); };
