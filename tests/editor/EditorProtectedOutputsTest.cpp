@@ -101,7 +101,7 @@ protected:
     {
         editor->pageEdits().eraseText(0, firstPageWords);
         editor->pageEdits().runner().waitForDone();
-        QTest::qWaitFor([&] { return editor->pageEdits().runner().pendingCount() == 0; }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor->pageEdits().runner().pendingCount() == 0; }, 10000));
         QCoreApplication::processEvents();
     }
 };
