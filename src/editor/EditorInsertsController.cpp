@@ -4,10 +4,6 @@
 // page leaves the document as it was.
 #include "editor/EditorInsertsController.h"
 
-#include "editor/EditorToolActivation.h"
-#include "editor/EditorViewController.h"
-#include "platform/ui/PageView.h"
-
 #include "editor/EditorDocumentSession.h"
 
 #include "editor/sheets/AssetPickerViewController.h"
@@ -117,7 +113,7 @@ void EditorInsertsController::addInsertedAnnotation(AnyAnnotation annotation)
 {
     const QUuid id = annotation.id();
     store().addAnnotation(std::move(annotation));
-    activateTool(EditorTool(EditorTool::Kind::select));
+    emit toolWanted(EditorTool(EditorTool::Kind::select));
     store().select(id);
 }
 
@@ -242,7 +238,7 @@ void EditorInsertsController::insertDate()
     box.bounds = InsertPlacement::dateFrame(box.fittedBounds().size(), target->pageBox);
     store().addAnnotation(AnyAnnotation(std::move(box)));
     // The new box is left unselected.
-    activateTool(EditorTool(EditorTool::Kind::select));
+    emit toolWanted(EditorTool(EditorTool::Kind::select));
 }
 
 FilePreviewViewController* EditorInsertsController::openFileMarker(const FileAttachAnnotation& attachment)
@@ -262,14 +258,6 @@ FilePreviewViewController* EditorInsertsController::openFileMarker(const FileAtt
     sheet->onDismiss = [sheet](int) { sheet->deleteLater(); };
     sheet->present(sheetWindow());
     return sheet;
-}
-
-void EditorInsertsController::connectTo(EditorViewController& editor)
-{
-    // The controller goes with the editor, so its closures may hold it.
-    currentPage = [&editor] { return editor.pageView()->currentPage(); };
-    activateTool = [&editor](const EditorTool& tool) { editor.activation().activate(tool); };
-    showToast = [&editor](const QString& message) { editor.showToast(message); };
 }
 
 } // namespace davu

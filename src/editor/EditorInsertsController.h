@@ -22,8 +22,6 @@ class QWidget;
 
 namespace davu {
 
-class EditorViewController;
-
 class AnnotationStore;
 class AssetPickerViewController;
 class AudioInput;
@@ -48,13 +46,8 @@ public:
     EditorInsertsController(EditorDocumentSession& session, std::shared_ptr<EditorToolState> toolState,
                             QWidget* host);
 
-    // Fills the editor's side below from the editor window that owns this.
-    void connectTo(EditorViewController& editor);
-
-    // The editor's side.
+    // The editor's answer: the page in view.
     std::function<std::optional<int>()> currentPage;
-    std::function<void(const EditorTool&)> activateTool;
-    std::function<void(const QString&)> showToast;
 
     // The files to insert; open panels unless set (tests).
     std::function<std::optional<QString>()> chooseInsertImage;
@@ -124,6 +117,10 @@ public:
     // The player of a voice note's stored file; none when the file is missing.
     AudioPlayerViewController* openAudioMarker(const AudioAnnotation& note);
     void deleteVoiceNoteFromPlayer(const AudioAnnotation& note);
+
+signals:
+    void toolWanted(const EditorTool& tool);
+    void toastRequested(const QString& message);
 
 private:
     AnnotationStore& store() const;

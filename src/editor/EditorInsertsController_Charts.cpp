@@ -96,7 +96,7 @@ void EditorInsertsController::finishChartBuilder(const ChartSpec& spec, const Ch
         updateChart(*mode.editedChart, spec);
     else
         insertChart(spec);
-    activateTool(EditorTool(EditorTool::Kind::select));
+    emit toolWanted(EditorTool(EditorTool::Kind::select));
     // The selection's listeners hear about the chart once more.
     if (const std::optional<QUuid> selected = store().selectedAnnotationID())
         store().select(*selected);

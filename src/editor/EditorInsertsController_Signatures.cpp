@@ -57,7 +57,7 @@ void EditorInsertsController::placeSignature(const SignatureCaptureResult& resul
         placeTypedSignature(typed->text, typed->fontId, typed->inkHex);
     else if (const auto* picture = result.image())
         placeImageSignature(picture->image);
-    showToast(Strings::signaturePlacedToast());
+    emit toastRequested(Strings::signaturePlacedToast());
 }
 
 std::optional<EditorInsertsController::Placement> EditorInsertsController::signaturePlacementRect(qreal aspect) const

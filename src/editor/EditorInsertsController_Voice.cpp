@@ -62,7 +62,7 @@ void EditorInsertsController::insertVoiceNote(const QString& recordingPath, doub
     AnyAnnotation note = VoiceNotePlacement::make(*stored, duration, index, page.mediaBox());
     const QUuid id = note.id();
     store().addAnnotation(std::move(note));
-    activateTool(EditorTool(EditorTool::Kind::select));
+    emit toolWanted(EditorTool(EditorTool::Kind::select));
     store().select(id);
 }
 

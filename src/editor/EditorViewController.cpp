@@ -96,7 +96,10 @@ EditorViewController::EditorViewController(QWidget* parent)
             m_interaction->setFocus(Qt::OtherFocusReason);
     });
     m_inserts = std::make_unique<EditorInsertsController>(m_session, m_toolState, this);
-    m_inserts->connectTo(*this);
+    m_inserts->currentPage = [this] { return m_pageView->currentPage(); };
+    connect(m_inserts.get(), &EditorInsertsController::toolWanted, this,
+            [this](const EditorTool& tool) { m_activation->activate(tool); });
+    connect(m_inserts.get(), &EditorInsertsController::toastRequested, this, &EditorViewController::showToast);
     m_edits = std::make_unique<EditorEditCommands>(m_session);
     m_edits->currentPage = [this] { return m_pageView->currentPage(); };
     m_edits->currentTool = [this]() -> const EditorTool& { return m_activation->currentTool(); };
