@@ -1,8 +1,5 @@
 #include "editor/EditorPageEditController.h"
 
-#include "editor/EditorViewController.h"
-#include "editor/EditorDocumentLoader.h"
-
 #include "editor/EditorDocumentSession.h"
 #include "editor/SVProgressLite.h"
 #include "interchange/NativePDFAnnotationConverter.h"
@@ -96,8 +93,7 @@ void EditorPageEditController::runPageEdit(const InPageEditRunner::Edit& edit, P
     // The document's own annotations reach the store first: the edited
     // document leaves them out, and a load after the edit would find none and
     // empty the undo history that holds this edit.
-    if (completeLoad)
-        completeLoad();
+    emit pendingLoadFinishRequested();
     const QByteArray bytes = documentBytes();
     if (bytes.isEmpty())
         return;
@@ -139,7 +135,7 @@ void EditorPageEditController::finishPageEdit(const Result<InPageEditOutcome, In
             davuLog("Editor", "ImageEdit FAILED: %s", qUtf8Printable(failure.description));
             QMessageBox::warning(m_host->window(), Strings::imageEditFailTitle(), Strings::imageEditFailMsg());
         } else if (kind == PageEditKind::erase && failure.kind == InPageEditFailure::Kind::fontUnsupported) {
-            showToast(Strings::eraseTextNoText());
+            emit toastRequested(Strings::eraseTextNoText());
         } else {
             davuLog("Editor", "TextEdit FAILED: %s", qUtf8Printable(failure.description));
             QMessageBox::warning(m_host->window(), Strings::textEditTitle(),
@@ -184,9 +180,9 @@ void EditorPageEditController::restoreDocumentData(const QByteArray& bytes)
     m_shownBytes = bytes;
 }
 
-void EditorPageEditController::applyEditedDocument(const PdfDocument& edited, const QByteArray& bytes)
+void EditorPageEditController::applyEditedDocument(const PdfDocument& editedDocument, const QByteArray& bytes)
 {
-    PdfDocument document = edited;
+    PdfDocument document = editedDocument;
     if (document.isNull())
         return;
     // Only the canvas draws the editor's annotations, as after a load; what
@@ -195,10 +191,10 @@ void EditorPageEditController::applyEditedDocument(const PdfDocument& edited, co
     NativePDFAnnotationConverter::removeManagedAnnotations(
         document, [&session](const PdfAnnotation& a) { return session.takesFromRewrittenCopy(a); });
     m_session.pdfDocument = document;
-    installDocument(document);
+    emit documentReplaced(document);
     m_shownBytes = bytes;
     documentDidChange();
-    markEdited();
+    emit edited();
 }
 
 
@@ -212,15 +208,6 @@ void EditorPageEditController::forgetEditedBytes()
     if (m_pageEdits)
         m_pageEdits->forgetBytes();
     documentDidChange();
-}
-
-void EditorPageEditController::connectTo(EditorViewController& editor)
-{
-    completeLoad = [&editor] { editor.loader().completeLoad(); };
-    installDocument = [&editor](const PdfDocument& document) { editor.installFlattenedDocument(document); };
-    markEdited = [&editor] { editor.markEdited(); };
-    showToast = [&editor](const QString& message) { editor.showToast(message); };
-    textEditController = [&editor] { return editor.textEditController(); };
 }
 
 } // namespace davu

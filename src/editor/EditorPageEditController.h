@@ -22,8 +22,6 @@ class QWidget;
 
 namespace davu {
 
-class EditorViewController;
-
 class EditorDocumentSession;
 class TextEditToolController;
 
@@ -34,17 +32,7 @@ public:
     EditorPageEditController(EditorDocumentSession& session, QWidget* host);
     ~EditorPageEditController() override;
 
-    // Fills the editor's side below from the editor window that owns this.
-    void connectTo(EditorViewController& editor);
-
-    // The editor's side.
-    // Finishes a load still waiting for its annotations.
-    std::function<void()> completeLoad;
-    // Shows a document that replaced the shown one, zoom and scroll kept.
-    std::function<void(const PdfDocument&)> installDocument;
-    std::function<void()> markEdited;
-    std::function<void(const QString&)> showToast;
-    // The text-edit tool's controller once it was made; null before.
+    // The editor's answer: the text-edit tool's controller once it was made; null before.
     std::function<TextEditToolController*()> textEditController;
 
     void commitTextEdits(const PageTextBlock& block, const TextEditCommitResult& result);
@@ -66,6 +54,15 @@ public:
     // The document was replaced by other means: later edits start from it,
     // and edits still running on the old one are dropped when they end.
     void forgetEditedBytes();
+
+signals:
+    // A load still waiting for its annotations should finish now.
+    void pendingLoadFinishRequested();
+    // An edited document replaced the shown one: show it, zoom and scroll kept.
+    void documentReplaced(const PdfDocument& document);
+    // An edit landed: saving writes it.
+    void edited();
+    void toastRequested(const QString& message);
 
 private:
     enum class PageEditKind { text, erase, image };

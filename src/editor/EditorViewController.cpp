@@ -125,7 +125,13 @@ EditorViewController::EditorViewController(QWidget* parent)
     });
     m_pageEdits = new EditorPageEditController(m_session, this);
     m_pageEdits->setParent(this);
-    m_pageEdits->connectTo(*this);
+    connect(m_pageEdits, &EditorPageEditController::pendingLoadFinishRequested, m_loader,
+            &EditorDocumentLoader::completeLoad);
+    connect(m_pageEdits, &EditorPageEditController::documentReplaced, this,
+            &EditorViewController::installFlattenedDocument);
+    connect(m_pageEdits, &EditorPageEditController::edited, this, &EditorViewController::markEdited);
+    connect(m_pageEdits, &EditorPageEditController::toastRequested, this, &EditorViewController::showToast);
+    m_pageEdits->textEditController = [this] { return textEditController(); };
     m_measurement = new EditorMeasurement(m_session, this);
     connect(m_measurement, &EditorMeasurement::scaleApplied, this, [this] {
         if (SwatchInspectorView* panel = inspector())
