@@ -1,7 +1,7 @@
 #include "editor/EditorFreeTextController.h"
 
 #include "editor/EditorAnnotationDialogs.h"
-#include "editor/EditorViewController.h"
+#include "editor/EditorDocumentSession.h"
 
 #include "inspector/SwatchInspectorView.h"
 #include "model/AnnotationStore.h"
@@ -16,28 +16,38 @@
 
 namespace davu {
 
-EditorFreeTextController::EditorFreeTextController(EditorViewController& editor,
-                                                   std::shared_ptr<PageViewGeometry> geometry)
-    : m_editor(editor)
+EditorFreeTextController::EditorFreeTextController(EditorDocumentSession& session,
+                                                   std::shared_ptr<EditorToolState> toolState,
+                                                   std::shared_ptr<PageViewGeometry> geometry,
+                                                   EditorAnnotationDialogs& dialogs, const Views& views)
+    : m_session(session)
+    , m_toolState(std::move(toolState))
     , m_geometry(std::move(geometry))
+    , m_dialogs(dialogs)
+    , m_views(views)
 {
+}
+
+AnnotationStore& EditorFreeTextController::store() const
+{
+    return *m_session.store;
 }
 
 void EditorFreeTextController::beginFreeTextEdit(const std::optional<FreeTextAnnotation>& existing, QPointF point,
                                                  int page, std::optional<QPointF> tapPoint)
 {
     if (existing && existing->isLocked) {
-        m_editor.showToast(Strings::selectionLockedHint());
+        emit toastRequested(Strings::selectionLockedHint());
         return;
     }
-    const PdfDocument document = m_editor.document();
+    const PdfDocument document = m_session.pdfDocument;
     if (document.isNull() || page < 0 || page >= document.pageCount())
         return;
     // Typing in place follows upright text only: a turned page or box is typed in the dialog.
     const bool turned = document.page(page).rotation() % 360 != 0 || (existing && existing->rotation != 0);
     if (turned) {
         finishFreeTextEditor();
-        m_editor.dialogs().editFreeTextInSheet(existing, page, point);
+        m_dialogs.editFreeTextInSheet(existing, page, point);
         return;
     }
     openFreeTextEditor(existing, point, page, tapPoint);
@@ -54,7 +64,7 @@ void EditorFreeTextController::openFreeTextEditor(const std::optional<FreeTextAn
     if (existing) {
         box = *existing;
     } else {
-        const ToolDefaults defaults = m_editor.toolState().toolDefaultsForKey(EditorTool(EditorTool::Kind::text));
+        const ToolDefaults defaults = m_toolState->toolDefaultsForKey(EditorTool(EditorTool::Kind::text));
         static_cast<AnnotationBase&>(box) = AnnotationBase::fresh(page);
         box.applyTextDefaults(defaults);
         box.backgroundColor = std::nullopt;
@@ -62,23 +72,24 @@ void EditorFreeTextController::openFreeTextEditor(const std::optional<FreeTextAn
         box.borderWidth = 1;
         box.bounds = box.newBoxBounds(point);
     }
-    auto* editor = new FreeTextInlineEditor(box, isNew, m_geometry, &m_editor, isNew ? std::nullopt : tapPoint);
+    auto* editor = new FreeTextInlineEditor(box, isNew, m_geometry, m_views.host, isNew ? std::nullopt : tapPoint);
     m_freeTextEditor = editor;
     // The box is drawn by the editor while it is open, not by the canvas.
-    AnnotationCanvasView* canvas = m_editor.canvas();
+    AnnotationCanvasView* canvas = m_views.canvas;
     canvas->hiddenAnnotationIDs.insert(box.id);
-    if (m_editor.store().selectedAnnotationID() == box.id)
-        m_editor.store().select(std::nullopt);
+    if (store().selectedAnnotationID() == box.id)
+        store().select(std::nullopt);
     canvas->update();
     // The inline editor is a child of the window and may outlast this controller
     // while the window closes.
-    QPointer<EditorViewController> window(&m_editor);
+    QPointer<QWidget> window(m_views.host);
+    SwatchInspectorView* inspector = m_views.inspector;
     QPointer<EditorFreeTextController> self(this);
     QPointer<FreeTextInlineEditor> weak(editor);
     const QUuid id = box.id;
-    editor->onDraftChanged = [window] {
+    editor->onDraftChanged = [window, inspector] {
         if (window)
-            window->inspector()->reload();
+            inspector->reload();
     };
     editor->onFinish = [window, self, weak, id, isNew](const FreeTextInlineEditor::Outcome& outcome) {
         if (weak)
@@ -87,7 +98,7 @@ void EditorFreeTextController::openFreeTextEditor(const std::optional<FreeTextAn
             self->applyFreeTextOutcome(outcome, id, isNew);
     };
     // The style inspector shows and changes the draft while it is typed.
-    SwatchInspectorView* panel = m_editor.inspector();
+    SwatchInspectorView* panel = m_views.inspector;
     panel->subject().textDraft = [self]() -> std::optional<FreeTextAnnotation> {
         FreeTextInlineEditor* open = self ? self->freeTextEditor() : nullptr;
         if (!open || open->isFinished())
@@ -115,8 +126,8 @@ void EditorFreeTextController::applyFreeTextOutcome(const FreeTextInlineEditor::
 {
     if (m_freeTextEditor && m_freeTextEditor->isFinished())
         m_freeTextEditor = nullptr;
-    AnnotationStore& store = m_editor.store();
-    m_editor.canvas()->hiddenAnnotationIDs.remove(id);
+    AnnotationStore& store = this->store();
+    m_views.canvas->hiddenAnnotationIDs.remove(id);
     if (const auto* commit = std::get_if<FreeTextInlineEditor::Commit>(&outcome)) {
         if (isNew) {
             store.addAnnotation(commit->box);
@@ -131,12 +142,12 @@ void EditorFreeTextController::applyFreeTextOutcome(const FreeTextInlineEditor::
         if (stored && !stored->isLocked())
             store.removeAnnotation(id);
     }
-    m_editor.canvas()->update();
-    m_editor.inspector()->reload();
-    QWidget* window = m_editor.window();
+    m_views.canvas->update();
+    m_views.inspector->reload();
+    QWidget* window = m_views.host->window();
     QWidget* focus = window ? window->focusWidget() : nullptr;
     if (!focus || focus == window)
-        m_editor.interaction()->setFocus();
+        m_views.interaction->setFocus();
 }
 
 void EditorFreeTextController::requestTextEditor(const std::optional<FreeTextAnnotation>& existing, int pageIndex,

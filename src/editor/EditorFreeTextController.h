@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <QString>
 #include <QUuid>
 
 #include <memory>
@@ -15,15 +16,35 @@
 
 namespace davu {
 
-class EditorViewController;
+class AnnotationCanvasView;
+class AnnotationStore;
+class EditorAnnotationDialogs;
+class EditorDocumentSession;
+class EditorToolState;
+class InteractionView;
 class PageViewGeometry;
+class SwatchInspectorView;
 
 // A QObject so the inline editor's closures can tell whether it still lives.
 class EditorFreeTextController : public QObject {
+    Q_OBJECT
 public:
-    // editor: the window the boxes are typed in (its canvas, inspector and
-    // dialogs); geometry: the pages' geometry the inline editor follows.
-    EditorFreeTextController(EditorViewController& editor, std::shared_ptr<PageViewGeometry> geometry);
+    // The pieces of the editor the boxes are typed in.
+    struct Views {
+        // The editor's view: the inline editor's parent.
+        QWidget* host = nullptr;
+        // Draws the annotations; the open box is hidden from it.
+        AnnotationCanvasView* canvas = nullptr;
+        // Takes the keyboard back when an edit ends.
+        InteractionView* interaction = nullptr;
+        // Shows and restyles the draft while it is typed.
+        SwatchInspectorView* inspector = nullptr;
+    };
+    // geometry: the pages' geometry the inline editor follows; dialogs: where
+    // a turned box is typed.
+    EditorFreeTextController(EditorDocumentSession& session, std::shared_ptr<EditorToolState> toolState,
+                             std::shared_ptr<PageViewGeometry> geometry, EditorAnnotationDialogs& dialogs,
+                             const Views& views);
 
     // Opens the inline editor on a box (new when absent); `tapPoint` places the caret.
     void openFreeTextEditor(const std::optional<FreeTextAnnotation>& box, QPointF point, int page,
@@ -38,11 +59,18 @@ public:
     void finishFreeTextEditor();
     FreeTextInlineEditor* freeTextEditor() const { return m_freeTextEditor; }
 
+signals:
+    void toastRequested(const QString& message);
+
 private:
     void applyFreeTextOutcome(const FreeTextInlineEditor::Outcome& outcome, const QUuid& id, bool isNew);
+    AnnotationStore& store() const;
 
-    EditorViewController& m_editor;
+    EditorDocumentSession& m_session;
+    std::shared_ptr<EditorToolState> m_toolState;
     std::shared_ptr<PageViewGeometry> m_geometry;
+    EditorAnnotationDialogs& m_dialogs;
+    Views m_views;
     QPointer<FreeTextInlineEditor> m_freeTextEditor;
 };
 

@@ -79,15 +79,18 @@ EditorViewController::EditorViewController(QWidget* parent)
     layout->addWidget(m_panels, 1);
 
     buildPageLayers();
-    m_freeText = std::make_unique<EditorFreeTextController>(*this, m_geometry);
-    m_loader = new EditorDocumentLoader(*this, m_geometry);
-    m_loader->setParent(this);
-    connect(m_loader, &EditorDocumentLoader::documentReplaced, this, &EditorViewController::documentReplaced);
-    connect(m_loader, &EditorDocumentLoader::pagesChangedInPlace, this, &EditorViewController::pagesChangedInPlace);
     m_dialogs = std::make_unique<EditorAnnotationDialogs>(m_session, m_toolState, this);
     connect(m_dialogs.get(), &EditorAnnotationDialogs::sheetShown, this, &EditorViewController::passSheetShown);
     connect(m_dialogs.get(), &EditorAnnotationDialogs::toastRequested, this, &EditorViewController::showToast);
     m_dialogs->followLink = [this](const LinkAnnotation& link) { return EditorCallbackHandlers::followLink(*this, link); };
+    m_freeText = std::make_unique<EditorFreeTextController>(
+        m_session, m_toolState, m_geometry, *m_dialogs,
+        EditorFreeTextController::Views{this, m_canvas, m_interaction, m_panels->inspector()});
+    connect(m_freeText.get(), &EditorFreeTextController::toastRequested, this, &EditorViewController::showToast);
+    m_loader = new EditorDocumentLoader(*this, m_geometry);
+    m_loader->setParent(this);
+    connect(m_loader, &EditorDocumentLoader::documentReplaced, this, &EditorViewController::documentReplaced);
+    connect(m_loader, &EditorDocumentLoader::pagesChangedInPlace, this, &EditorViewController::pagesChangedInPlace);
     m_banners = new EditorBanners(m_session, m_toolState, m_pageView->viewport());
     m_banners->setParent(this);
     connect(m_banners, &EditorBanners::toastRequested, this, &EditorViewController::showToast);
