@@ -4,16 +4,24 @@
 // one in the interaction view and handling the tools that only run a command.
 #include "editor/EditorToolFactory.h"
 
+#include <QObject>
+
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace davu {
 
-class EditorViewController;
+class AnnotationCanvasView;
+class EditorChrome;
+class EditorFreeTextController;
+class EditorInsertsController;
+class EditorSecurityController;
 class ToolContext;
 
-class EditorToolActivation {
+class EditorToolActivation : public QObject {
+    Q_OBJECT
 public:
     using Factory = std::function<std::unique_ptr<ToolController>(const EditorTool&, ToolContext&)>;
 
@@ -45,10 +53,20 @@ public:
 
     const EditorTool& currentTool() const { return m_currentTool; }
 
-    // The editor window whose inserts, password command, tab row, canvas and
-    // edited state the commands below reach (EditorToolActivation_Editor.cpp).
-    // Without one they do nothing.
-    void connectTo(EditorViewController& editor) { m_editor = &editor; }
+    // The pieces of the editor the commands below reach
+    // (EditorToolActivation_Editor.cpp).
+    struct Editor {
+        EditorInsertsController* inserts = nullptr;
+        // Runs the password command.
+        EditorSecurityController* security = nullptr;
+        // Holds the tab row.
+        EditorChrome* chrome = nullptr;
+        // Its open text box is finished before Undo and Redo.
+        EditorFreeTextController* freeText = nullptr;
+        AnnotationCanvasView* canvas = nullptr;
+    };
+    // Without them the commands below do nothing.
+    void connectTo(const Editor& editor) { m_editor = editor; }
     // A tile, a popover entry or a command chose a tool: one-shot tools run
     // their command, others become current.
     void selectTool(const EditorTool& tool);
@@ -67,6 +85,10 @@ public:
     // The controller the last activation installed (null: none exists yet).
     ToolController* installed() const { return m_installed; }
 
+signals:
+    // Undo or Redo changed the store.
+    void storeUndoneOrRedone();
+
 private:
     ToolController* ensure(ToolSlot slot, const EditorTool& tool);
     void leaveFamilies(const EditorTool& next);
@@ -77,7 +99,7 @@ private:
     std::map<ToolSlot, std::unique_ptr<ToolController>> m_controllers;
     EditorTool m_currentTool;
     ToolController* m_installed = nullptr;
-    EditorViewController* m_editor = nullptr;
+    std::optional<Editor> m_editor;
 };
 
 } // namespace davu

@@ -6,7 +6,6 @@
 #include "editor/EditorFreeTextController.h"
 #include "editor/EditorInsertsController.h"
 #include "editor/EditorSecurityController.h"
-#include "editor/EditorViewController.h"
 #include "model/AnnotationStore.h"
 #include "tools/canvas/AnnotationCanvasView.h"
 #include "tools/controllers/ToolContext.h"
@@ -19,7 +18,7 @@ bool EditorToolActivation::runOneShot(const EditorTool& tool)
     const ToolTraits& traits = toolTraits(tool);
     if (!m_editor || !traits.isOneShot())
         return false;
-    EditorInsertsController& inserts = m_editor->inserts();
+    EditorInsertsController& inserts = *m_editor->inserts;
     switch (traits.oneShot) {
     case Run::none: return false;
     case Run::activate: activate(tool); break;
@@ -28,7 +27,7 @@ bool EditorToolActivation::runOneShot(const EditorTool& tool)
     case Run::signatureSheet: inserts.presentSignatureSheet(); break;
     case Run::voiceRecorder: inserts.presentVoiceRecorder(); break;
     case Run::attachFile: inserts.insertAttachment(); break;
-    case Run::passwordCommand: m_editor->security().passwordCommand(); break;
+    case Run::passwordCommand: m_editor->security->passwordCommand(); break;
     }
     return true;
 }
@@ -43,41 +42,39 @@ void EditorToolActivation::chooseTab(EditorTab tab)
 {
     if (!m_editor)
         return;
-    m_editor->chrome()->setCurrentTab(tab);
+    m_editor->chrome->setCurrentTab(tab);
     activate(EditorTool(EditorTool::Kind::select));
 }
 
 EditorTab EditorToolActivation::currentTab() const
 {
-    return m_editor ? m_editor->chrome()->currentTab() : EditorTab::annotate;
+    return m_editor ? m_editor->chrome->currentTab() : EditorTab::annotate;
 }
 
 void EditorToolActivation::undo()
 {
     if (!m_editor)
         return;
-    m_editor->freeText().finishFreeTextEditor();
+    m_editor->freeText->finishFreeTextEditor();
     UndoManager& manager = m_context.store().undoManager();
     if (!manager.canUndo() || undoBlockedByGesture())
         return;
     manager.undo();
-    m_editor->canvas()->update();
-    m_editor->markEdited();
-    m_editor->refreshUndoRedoButtons();
+    m_editor->canvas->update();
+    emit storeUndoneOrRedone();
 }
 
 void EditorToolActivation::redo()
 {
     if (!m_editor)
         return;
-    m_editor->freeText().finishFreeTextEditor();
+    m_editor->freeText->finishFreeTextEditor();
     UndoManager& manager = m_context.store().undoManager();
     if (!manager.canRedo() || undoBlockedByGesture())
         return;
     manager.redo();
-    m_editor->canvas()->update();
-    m_editor->markEdited();
-    m_editor->refreshUndoRedoButtons();
+    m_editor->canvas->update();
+    emit storeUndoneOrRedone();
 }
 
 } // namespace davu

@@ -75,7 +75,10 @@ void EditorViewController::wireTools()
         *m_toolContext, [services](const EditorTool& tool, ToolContext& context) {
             return EditorToolFactory::make(tool, context, services);
         });
-    m_activation->connectTo(*this);
+    connect(m_activation.get(), &EditorToolActivation::storeUndoneOrRedone, this, [this] {
+        markEdited();
+        refreshUndoRedoButtons();
+    });
     m_measurement->setActivation(m_activation.get());
     EditorToolActivation::Hooks& hooks = m_activation->hooks;
     hooks.finishFreeText = [self] {
