@@ -3,12 +3,10 @@
 #include "editor/EditorBanners.h"
 #include "editor/EditorInsertsController.h"
 
-#include "editor/EditorViewController.h"
 #include "editor/EditorFreeTextController.h"
 #include "model/AnnotationStore.h"
 #include "platform/core/Log.h"
 #include "platform/ui/PageView.h"
-#include "strings/Strings.h"
 #include "tools/controllers/ToolContext.h"
 
 #include <QDesktopServices>
@@ -42,13 +40,14 @@ bool isFollowableURL(const QUrl& url)
                              || scheme == QLatin1String("mailto"));
 }
 
-bool followLink(EditorViewController& editor, const LinkAnnotation& link, const std::function<bool(const QUrl&)>& openURL)
+bool followLink(const PdfDocument& document, PageView& pageView, const LinkAnnotation& link,
+                const std::function<bool(const QUrl&)>& openURL)
 {
     if (link.linkType == LinkType::page) {
         if (!link.targetPageIndex || *link.targetPageIndex < 0
-            || *link.targetPageIndex >= editor.document().pageCount())
+            || *link.targetPageIndex >= document.pageCount())
             return false;
-        editor.pageView()->goToPage(int(*link.targetPageIndex));
+        pageView.goToPage(int(*link.targetPageIndex));
         return true;
     }
     const std::optional<QUrl> url = link.normalizedURL();
@@ -59,48 +58,47 @@ bool followLink(EditorViewController& editor, const LinkAnnotation& link, const 
     return openURL ? openURL(*url) : QDesktopServices::openUrl(*url);
 }
 
-void install(ToolContext& context, EditorViewController* editor)
+void install(ToolContext& context, const Targets& targets)
 {
-    QPointer<EditorViewController> self(editor);
-    context.requestTextEditor = [self](const std::optional<FreeTextAnnotation>& box, QPointF point, int page) {
-        if (self)
-            self->freeText().requestTextEditor(box, page, point);
+    QPointer<EditorFreeTextController> freeText(targets.freeText);
+    QPointer<EditorAnnotationDialogs> dialogs(targets.dialogs);
+    QPointer<EditorInsertsController> inserts(targets.inserts);
+    QPointer<EditorBanners> banners(targets.banners);
+    context.requestTextEditor = [freeText](const std::optional<FreeTextAnnotation>& box, QPointF point, int page) {
+        if (freeText)
+            freeText->requestTextEditor(box, page, point);
     };
-    context.requestNoteEditor = [self](const std::optional<StickyNoteAnnotation>& note, QPointF point, int page) {
-        if (self)
-            self->dialogs().requestNoteEditor(note, page, point);
+    context.requestNoteEditor = [dialogs](const std::optional<StickyNoteAnnotation>& note, QPointF point, int page) {
+        if (dialogs)
+            dialogs->requestNoteEditor(note, page, point);
     };
-    context.requestLinkEditor = [self](QRectF rect, int page) {
-        if (self)
-            self->dialogs().requestLinkEditor(std::nullopt, page, rect);
+    context.requestLinkEditor = [dialogs](QRectF rect, int page) {
+        if (dialogs)
+            dialogs->requestLinkEditor(std::nullopt, page, rect);
     };
-    context.openAudioMarker = [self](const AudioAnnotation& note) {
-        if (self)
-            self->inserts().openAudioMarker(note);
+    context.openAudioMarker = [inserts](const AudioAnnotation& note) {
+        if (inserts)
+            inserts->openAudioMarker(note);
     };
-    context.openFileMarker = [self](const FileAttachAnnotation& attachment) {
-        if (self)
-            self->inserts().openFileMarker(attachment);
+    context.openFileMarker = [inserts](const FileAttachAnnotation& attachment) {
+        if (inserts)
+            inserts->openFileMarker(attachment);
     };
-    context.openLink = [self](const LinkAnnotation& link) {
-        if (self)
-            self->dialogs().openLinkSheet(link);
+    context.openLink = [dialogs](const LinkAnnotation& link) {
+        if (dialogs)
+            dialogs->openLinkSheet(link);
     };
-    context.openChart = [self](const ChartAnnotation& chart) {
-        if (self)
-            self->inserts().openChartEditor(chart);
+    context.openChart = [inserts](const ChartAnnotation& chart) {
+        if (inserts)
+            inserts->openChartEditor(chart);
     };
-    context.editTextAtEnd = [self](const FreeTextAnnotation& box) {
-        if (self)
-            self->freeText().requestTextEditor(box, int(box.pageIndex), box.bounds.center());
+    context.editTextAtEnd = [freeText](const FreeTextAnnotation& box) {
+        if (freeText)
+            freeText->requestTextEditor(box, int(box.pageIndex), box.bounds.center());
     };
-    context.showLockedHint = [self] {
-        if (self)
-            self->showToast(Strings::selectionLockedHint());
-    };
-    context.exitPasteStyle = [self] {
-        if (self)
-            self->banners().exitPasteStyle();
+    context.exitPasteStyle = [banners] {
+        if (banners)
+            banners->exitPasteStyle();
     };
 }
 

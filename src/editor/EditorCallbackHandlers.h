@@ -10,14 +10,28 @@
 
 namespace davu {
 
-class EditorViewController;
+class EditorAnnotationDialogs;
+class EditorBanners;
+class EditorFreeTextController;
+class EditorInsertsController;
+class PageView;
+class PdfDocument;
 class ToolContext;
 struct LinkAnnotation;
 
 namespace EditorCallbackHandlers {
 
-// Fills the ten callbacks of the context; each holds the editor weakly.
-void install(ToolContext& context, EditorViewController* editor);
+// The editor's pieces the callbacks reach.
+struct Targets {
+    EditorFreeTextController* freeText = nullptr;
+    EditorAnnotationDialogs* dialogs = nullptr;
+    EditorInsertsController* inserts = nullptr;
+    EditorBanners* banners = nullptr;
+};
+
+// Fills nine callbacks of the context; each holds its target weakly. The
+// locked-selection hint is left to the editor, which shows its toasts.
+void install(ToolContext& context, const Targets& targets);
 
 // Only web and mail addresses are followed: other schemes from a PDF
 // (file:, smb:, custom handlers) could open local files or remote shares.
@@ -26,7 +40,7 @@ bool isFollowableURL(const QUrl& url);
 // Follows a link: a page link scrolls to its page, a web or mail address
 // opens in the user's application; anything else is refused. Returns whether
 // something was opened.
-bool followLink(EditorViewController& editor, const LinkAnnotation& link,
+bool followLink(const PdfDocument& document, PageView& pageView, const LinkAnnotation& link,
                 const std::function<bool(const QUrl&)>& openURL = {});
 
 // Logs "<entry point> is not available yet" the first time it is asked for.

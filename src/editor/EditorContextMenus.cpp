@@ -243,7 +243,7 @@ void EditorContextMenus::addPrimaryActionItems(QMenu& menu, SelectionActions::Pr
             // As the link sheet's Open: an address gains its scheme, only web
             // and mail addresses open, a page link needs a page that exists.
             addClosureItem(menu, &m_editor, Strings::ctxOpenLink(), [link = *link](EditorViewController& e) {
-                if (!EditorCallbackHandlers::followLink(e, link) && link.linkType == LinkType::url)
+                if (!EditorCallbackHandlers::followLink(e.document(), *e.pageView(), link) && link.linkType == LinkType::url)
                     e.showToast(link.urlString.value_or(QString()));
             });
             addClosureItem(menu, &m_editor, Strings::ctxEditLink(), [link = *link](EditorViewController& e) {

@@ -82,7 +82,9 @@ EditorViewController::EditorViewController(QWidget* parent)
     m_dialogs = std::make_unique<EditorAnnotationDialogs>(m_session, m_toolState, this);
     connect(m_dialogs.get(), &EditorAnnotationDialogs::sheetShown, this, &EditorViewController::passSheetShown);
     connect(m_dialogs.get(), &EditorAnnotationDialogs::toastRequested, this, &EditorViewController::showToast);
-    m_dialogs->followLink = [this](const LinkAnnotation& link) { return EditorCallbackHandlers::followLink(*this, link); };
+    m_dialogs->followLink = [this](const LinkAnnotation& link) {
+        return EditorCallbackHandlers::followLink(m_session.pdfDocument, *m_pageView, link);
+    };
     m_freeText = std::make_unique<EditorFreeTextController>(
         m_session, m_toolState, m_geometry, *m_dialogs,
         EditorFreeTextController::Views{this, m_canvas, m_interaction, m_panels->inspector()});

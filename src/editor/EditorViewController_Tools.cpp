@@ -35,9 +35,14 @@ void EditorViewController::wireTools()
     m_toolContext->imageService = m_session.imageService;
     m_toolContext->audioService = m_session.audioService;
     m_toolContext->attachmentService = m_session.attachmentService;
-    EditorCallbackHandlers::install(*m_toolContext, this);
+    EditorCallbackHandlers::install(*m_toolContext, EditorCallbackHandlers::Targets{m_freeText.get(), m_dialogs.get(),
+                                                                                 m_inserts.get(), m_banners});
 
     QPointer<EditorViewController> self(this);
+    m_toolContext->showLockedHint = [self] {
+        if (self)
+            self->showToast(Strings::selectionLockedHint());
+    };
     m_toolContext->requestTextEditor = [self](const std::optional<FreeTextAnnotation>& box, QPointF point, int page) {
         // An existing box opened by a click gets the caret where the click landed.
         if (self)
