@@ -84,17 +84,12 @@ EditorWindowController* EditorLauncher::open(const QString& path, std::optional<
     RecentDocuments::noteNewRecentDocument(path);
     auto* window = new EditorWindowController(path, std::move(opened).value(), std::move(action));
     MainMenu::makeMainMenu(window, m_menuDelegate);
-    QPointer<EditorLauncher> launcher(this);
-    window->editor()->onOpenPDF = [launcher](const QString& result) {
-        if (launcher)
-            launcher->open(result);
-    };
-    window->onClose = [launcher, raw = window] {
-        if (launcher) {
-            launcher->forget(raw);
-            emit launcher->editorDidClose();
-        }
-    };
+    connect(window->editor(), &EditorViewController::openPDFRequested, this,
+            [this](const QString& result) { open(result); });
+    connect(window, &EditorWindowController::closed, this, [this, window] {
+        forget(window);
+        emit editorDidClose();
+    });
     m_windows.emplace_back(window);
     window->show();
     window->raise();

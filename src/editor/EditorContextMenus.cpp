@@ -11,7 +11,7 @@
 #include "editor/EditorInsertsController.h"
 #include "editor/EditorToolActivation.h"
 #include "editor/EditorMeasurement.h"
-#include "editor/EditorViewController.h"
+#include "editor/EditorServices.h"
 #include "design/WidgetText.h"
 #include "interchange/MarkupText.h"
 #include "model/AnnotationDuplicate.h"
@@ -43,19 +43,6 @@ namespace davu {
 namespace {
 using Kind = SelectionActions::MenuEntry::Kind;
 
-// An item that runs handler while the editor still exists.
-void addClosureItem(QMenu& menu, EditorViewController* editor, const QString& title,
-                    std::function<void(EditorViewController&)> handler, const QKeySequence& key = {})
-{
-    QAction* item = menu.addAction(mnemonicSafe(title));
-    item->setShortcut(key);
-    QPointer<EditorViewController> self(editor);
-    QObject::connect(item, &QAction::triggered, item, [self, handler = std::move(handler)] {
-        if (self)
-            handler(*self);
-    });
-}
-
 QString deleteTitle(const std::vector<AnyAnnotation>& list, qint64 count)
 {
     if (count == 0)
@@ -65,62 +52,76 @@ QString deleteTitle(const std::vector<AnyAnnotation>& list, qint64 count)
                            qint64(unlocked));
 }
 
-// The page text under a markup, onto the clipboard with a toast.
-void copyMarkupText(EditorViewController& e, const TextMarkupAnnotation& markup)
+// The page text under a markup onto the clipboard; the toast to show.
+std::optional<QString> copyMarkupText(const PdfDocument& doc, const TextMarkupAnnotation& markup)
 {
-    const PdfDocument doc = e.document();
     if (doc.isNull() || markup.pageIndex < 0 || markup.pageIndex >= doc.pageCount())
-        return;
+        return std::nullopt;
     const PdfPage page = doc.page(int(markup.pageIndex));
     if (page.isNull())
-        return;
+        return std::nullopt;
     const QString text = textUnderQuads(page, markup.quads, true);
-    if (text.isEmpty()) {
-        e.showToast(Strings::selectionNoText());
-        return;
-    }
+    if (text.isEmpty())
+        return Strings::selectionNoText();
     QGuiApplication::clipboard()->setText(text);
-    e.showToast(Strings::selectionTextCopied());
+    return Strings::selectionTextCopied();
 }
 } // namespace
 
-EditorContextMenus::EditorContextMenus(EditorViewController& editor) : m_editor(editor) {}
+EditorContextMenus::EditorContextMenus(const EditorServices& services, QObject* parent)
+    : QObject(parent)
+    , m_services(services)
+{
+}
+
+// Items run their handler while the editor still exists: an open menu never
+// keeps a closed editor alive.
+void EditorContextMenus::addItem(QMenu& menu, const QString& title, Handler handler, const QKeySequence& key)
+{
+    QAction* item = menu.addAction(mnemonicSafe(title));
+    item->setShortcut(key);
+    QPointer<EditorContextMenus> self(this);
+    QObject::connect(item, &QAction::triggered, item, [self, handler = std::move(handler)] {
+        if (self)
+            handler(*self);
+    });
+}
 
 std::unique_ptr<QMenu> EditorContextMenus::contextMenuAt(QPoint globalPoint)
 {
-    if (m_editor.document().isNull() || !m_editor.pageView())
+    if (m_services.document().isNull() || !m_services.pageView)
         return nullptr;
-    const QPointF viewPoint = m_editor.pageView()->mapFromGlobal(globalPoint);
-    const auto page = m_editor.pageView()->pageForPoint(viewPoint, true);
+    const QPointF viewPoint = m_services.pageView->mapFromGlobal(globalPoint);
+    const auto page = m_services.pageView->pageForPoint(viewPoint, true);
     if (!page)
         return nullptr;
-    return contextMenu(m_editor.pageView()->convertPointToPage(*page, viewPoint), *page);
+    return contextMenu(m_services.pageView->convertPointToPage(*page, viewPoint), *page);
 }
 
 std::unique_ptr<QMenu> EditorContextMenus::contextMenu(QPointF point, int pageIndex)
 {
     using ToolKind = EditorTool::Kind;
     std::optional<AnyAnnotation> hit;
-    if (m_editor.activation().currentTool().kind != ToolKind::editText)
-        hit = SelectToolController(m_editor.toolContext()).hitAnnotation(pageIndex, point);
+    if (m_services.activation->currentTool().kind != ToolKind::editText)
+        hit = SelectToolController(*m_services.toolContext).hitAnnotation(pageIndex, point);
 
-    if (m_editor.activation().currentTool().kind == ToolKind::multiSelect
-        && !m_editor.store().multiSelectedIDs().isEmpty()) {
-        const std::vector<AnyAnnotation> group = m_editor.store().multiSelectedAnnotations();
+    if (m_services.activation->currentTool().kind == ToolKind::multiSelect
+        && !m_services.store().multiSelectedIDs().isEmpty()) {
+        const std::vector<AnyAnnotation> group = m_services.store().multiSelectedAnnotations();
         const bool nearGroup = !group.empty() && group.front().pageIndex() == pageIndex
             && boundsUnionOfAnnotations(group).adjusted(-10, -10, 10, 10).contains(point);
-        if (nearGroup || (hit && m_editor.store().multiSelectedIDs().contains(hit->id())))
+        if (nearGroup || (hit && m_services.store().multiSelectedIDs().contains(hit->id())))
             return selectionContextMenu(group, SelectionActions::multiSelectionState(group));
     }
     if (!hit)
         return pageContextMenu(point, pageIndex);
-    if (m_editor.activation().currentTool().kind != ToolKind::select)
-        m_editor.activation().activate(EditorTool(ToolKind::select));
-    if (m_editor.store().selectedAnnotationID() != hit->id())
-        m_editor.store().select(hit->id());
-    const auto current = m_editor.store().annotationWithID(hit->id()).value_or(*hit);
+    if (m_services.activation->currentTool().kind != ToolKind::select)
+        m_services.activation->activate(EditorTool(ToolKind::select));
+    if (m_services.store().selectedAnnotationID() != hit->id())
+        m_services.store().select(hit->id());
+    const auto current = m_services.store().annotationWithID(hit->id()).value_or(*hit);
     return selectionContextMenu({current},
-                                SelectionActions::primaryAction(&current, m_editor.store().selectedVertexIndex()));
+                                SelectionActions::primaryAction(&current, m_services.store().selectedVertexIndex()));
 }
 
 std::unique_ptr<QMenu> EditorContextMenus::selectionContextMenu(const std::vector<AnyAnnotation>& list,
@@ -177,7 +178,7 @@ std::unique_ptr<QMenu> EditorContextMenus::selectionContextMenu(const std::vecto
         }
         }
     }
-    CommandMenuItems::setMissingMenuTargets(m, &m_editor);
+    CommandMenuItems::setMissingMenuTargets(m, m_services.responder);
     // Validation may retitle Lock from the current selection, the same list;
     // Delete keeps the count of this menu.
     for (QAction* item : m->actions())
@@ -194,81 +195,84 @@ void EditorContextMenus::addPrimaryActionItems(QMenu& menu, SelectionActions::Pr
     case P::none: break;
     case P::editText:
         if (const auto* box = a.as<FreeTextAnnotation>())
-            addClosureItem(menu, &m_editor, Strings::ctxEditText(),
-                           [box = *box](EditorViewController& e) {
-                               e.freeText().requestTextEditor(box, int(box.pageIndex), box.bounds.center());
+            addItem(menu, Strings::ctxEditText(),
+                           [box = *box](EditorContextMenus& c) {
+                               c.m_services.freeText->requestTextEditor(box, int(box.pageIndex), box.bounds.center());
                            },
                            QKeySequence(Qt::Key_Return));
         break;
     case P::editChart:
         if (const auto* chart = a.as<ChartAnnotation>())
-            addClosureItem(menu, &m_editor, Strings::ctxEditChart(),
-                           [chart = *chart](EditorViewController& e) { e.inserts().openChartEditor(chart); });
+            addItem(menu, Strings::ctxEditChart(),
+                           [chart = *chart](EditorContextMenus& c) { c.m_services.inserts->openChartEditor(chart); });
         break;
     case P::replaceImage:
         if (const auto* image = a.as<ImageAnnotation>())
-            addClosureItem(menu, &m_editor, Strings::selectionReplaceImage() + QStringLiteral("…"),
-                           [image = *image](EditorViewController& e) { e.selectionImage().replaceImage(image); });
+            addItem(menu, Strings::selectionReplaceImage() + QStringLiteral("…"),
+                           [image = *image](EditorContextMenus& c) { c.m_services.selectionImage->replaceImage(image); });
         break;
     case P::reverseArrow:
-        addClosureItem(menu, &m_editor, Strings::selectionReverse(), [id = a.id()](EditorViewController& e) {
-            if (e.store().reverseArrow(id))
-                e.store().undoManager().setActionName(Strings::selectionReverse());
+        addItem(menu, Strings::selectionReverse(), [id = a.id()](EditorContextMenus& c) {
+            if (c.m_services.store().reverseArrow(id))
+                c.m_services.store().undoManager().setActionName(Strings::selectionReverse());
         });
         break;
     case P::deleteVertex:
-        addClosureItem(menu, &m_editor, Strings::selectionDeletePoint(),
-                       [](EditorViewController& e) { e.edits().deleteSelectedVertex(); });
+        addItem(menu, Strings::selectionDeletePoint(),
+                       [](EditorContextMenus& c) { c.m_services.edits->deleteSelectedVertex(); });
         break;
     case P::openNote:
         if (const auto* note = a.as<StickyNoteAnnotation>())
-            addClosureItem(menu, &m_editor, Strings::ctxEditNote(), [note = *note](EditorViewController& e) {
-                e.dialogs().requestNoteEditor(note, int(note.pageIndex), note.bounds.center());
+            addItem(menu, Strings::ctxEditNote(), [note = *note](EditorContextMenus& c) {
+                c.m_services.dialogs->requestNoteEditor(note, int(note.pageIndex), note.bounds.center());
             });
         break;
     case P::playAudio:
         if (const auto* note = a.as<AudioAnnotation>())
-            addClosureItem(menu, &m_editor, Strings::ctxPlayRecording(), [note = *note](EditorViewController& e) {
-                if (e.toolContext().openAudioMarker)
-                    e.toolContext().openAudioMarker(note);
+            addItem(menu, Strings::ctxPlayRecording(), [note = *note](EditorContextMenus& c) {
+                if (c.m_services.toolContext->openAudioMarker)
+                    c.m_services.toolContext->openAudioMarker(note);
             });
         break;
     case P::viewFile:
         if (const auto* attachment = a.as<FileAttachAnnotation>())
-            addClosureItem(menu, &m_editor, Strings::ctxOpenAttachment(),
-                           [attachment = *attachment](EditorViewController& e) { e.inserts().openFileMarker(attachment); });
+            addItem(menu, Strings::ctxOpenAttachment(),
+                           [attachment = *attachment](EditorContextMenus& c) { c.m_services.inserts->openFileMarker(attachment); });
         break;
     case P::openLink:
         if (const auto* link = a.as<LinkAnnotation>()) {
             // As the link sheet's Open: an address gains its scheme, only web
             // and mail addresses open, a page link needs a page that exists.
-            addClosureItem(menu, &m_editor, Strings::ctxOpenLink(), [link = *link](EditorViewController& e) {
-                if (!EditorCallbackHandlers::followLink(e.document(), *e.pageView(), link) && link.linkType == LinkType::url)
-                    e.showToast(link.urlString.value_or(QString()));
+            addItem(menu, Strings::ctxOpenLink(), [link = *link](EditorContextMenus& c) {
+                if (!EditorCallbackHandlers::followLink(c.m_services.document(), *c.m_services.pageView, link) && link.linkType == LinkType::url)
+                    emit c.toastRequested(link.urlString.value_or(QString()));
             });
-            addClosureItem(menu, &m_editor, Strings::ctxEditLink(), [link = *link](EditorViewController& e) {
-                e.dialogs().requestLinkEditor(link, int(link.pageIndex), link.bounds);
+            addItem(menu, Strings::ctxEditLink(), [link = *link](EditorContextMenus& c) {
+                c.m_services.dialogs->requestLinkEditor(link, int(link.pageIndex), link.bounds);
             });
         }
         break;
     case P::copyText:
         if (const auto* markup = a.as<TextMarkupAnnotation>())
-            addClosureItem(menu, &m_editor, Strings::selectionCopyText(),
-                           [markup = *markup](EditorViewController& e) { copyMarkupText(e, markup); });
+            addItem(menu, Strings::selectionCopyText(),
+                           [markup = *markup](EditorContextMenus& c) {
+                               if (auto toast = copyMarkupText(c.m_services.document(), markup))
+                                   emit c.toastRequested(*toast);
+                           });
         break;
     case P::unlock:
-        addClosureItem(menu, &m_editor, Strings::selectionUnlock(),
-                       [id = a.id()](EditorViewController& e) {
-                           if (e.store().setLocked({id}, false))
-                               e.store().undoManager().setActionName(Strings::selectionUnlock());
+        addItem(menu, Strings::selectionUnlock(),
+                       [id = a.id()](EditorContextMenus& c) {
+                           if (c.m_services.store().setLocked({id}, false))
+                               c.m_services.store().undoManager().setActionName(Strings::selectionUnlock());
                        },
                        QKeySequence(QStringLiteral("Ctrl+L")));
         break;
     }
     if (const auto* m = a.as<MeasureAnnotation>(); m && !a.isLocked())
-        addClosureItem(menu, &m_editor, Strings::toolMeasureScale() + QStringLiteral("…"), [](EditorViewController& e) {
-            if (e.measurement())
-                e.measurement()->showMeasureScaleSheet(true);
+        addItem(menu, Strings::toolMeasureScale() + QStringLiteral("…"), [](EditorContextMenus& c) {
+            if (c.m_services.measurement)
+                c.m_services.measurement->showMeasureScaleSheet(true);
         });
 }
 
@@ -277,27 +281,27 @@ std::unique_ptr<QMenu> EditorContextMenus::pageContextMenu(QPointF point, int pa
     auto menu = std::make_unique<EditorContextMenu>();
     QMenu* m = menu.get();
     bool leading = false;
-    if (m_editor.edits().clipboardHasAnnotations()) {
-        addClosureItem(*m, &m_editor, Strings::ctxPasteHere(), [point, pageIndex](EditorViewController& e) {
-            e.edits().pasteAnnotations(EditorEditCommands::PasteTarget{point, pageIndex});
+    if (m_services.edits->clipboardHasAnnotations()) {
+        addItem(*m, Strings::ctxPasteHere(), [point, pageIndex](EditorContextMenus& c) {
+            c.m_services.edits->pasteAnnotations(EditorEditCommands::PasteTarget{point, pageIndex});
         });
         leading = true;
     }
-    if (m_editor.reading().selectedPageText()) {
-        addClosureItem(*m, &m_editor, Strings::ctxCopyText(), [](EditorViewController& e) { e.reading().copySelection(); });
+    if (m_services.reading->selectedPageText()) {
+        addItem(*m, Strings::ctxCopyText(), [](EditorContextMenus& c) { c.m_services.reading->copySelection(); });
         leading = true;
     }
     if (leading)
         m->addSeparator();
-    if (m_editor.activation().currentTool().kind != EditorTool::Kind::editText) {
-        addClosureItem(*m, &m_editor, Strings::ctxAddTextHere(), [point, pageIndex](EditorViewController& e) {
-            e.freeText().requestTextEditor(std::nullopt, pageIndex, point);
+    if (m_services.activation->currentTool().kind != EditorTool::Kind::editText) {
+        addItem(*m, Strings::ctxAddTextHere(), [point, pageIndex](EditorContextMenus& c) {
+            c.m_services.freeText->requestTextEditor(std::nullopt, pageIndex, point);
         });
-        addClosureItem(*m, &m_editor, Strings::ctxAddNoteHere(), [point, pageIndex](EditorViewController& e) {
-            e.dialogs().requestNoteEditor(std::nullopt, pageIndex, point);
+        addItem(*m, Strings::ctxAddNoteHere(), [point, pageIndex](EditorContextMenus& c) {
+            c.m_services.dialogs->requestNoteEditor(std::nullopt, pageIndex, point);
         });
-        addClosureItem(*m, &m_editor, Strings::ctxAddImageHere(), [point, pageIndex](EditorViewController& e) {
-            e.inserts().insertImage(point, pageIndex, false);
+        addItem(*m, Strings::ctxAddImageHere(), [point, pageIndex](EditorContextMenus& c) {
+            c.m_services.inserts->insertImage(point, pageIndex, false);
         });
         m->addSeparator();
     }
@@ -311,7 +315,7 @@ std::unique_ptr<QMenu> EditorContextMenus::pageContextMenu(QPointF point, int pa
         CommandMenuItems::addCommandItem(m, id, {});
     m->addSeparator();
     CommandMenuItems::addCommandItem(m, CommandId::pageManager, {});
-    CommandMenuItems::setMissingMenuTargets(m, &m_editor);
+    CommandMenuItems::setMissingMenuTargets(m, m_services.responder);
     return menu;
 }
 

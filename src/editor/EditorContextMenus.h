@@ -1,14 +1,16 @@
 #pragma once
 // The menus of a secondary click over the pages: the page menu, and the menu
 // of the clicked annotation or of the multiple selection, whose standard items
-// are the Edit and Arrange commands of the main menu. Every item holds the
-// editor weakly, so an open menu never keeps a closed editor alive.
+// are the Edit and Arrange commands of the main menu.
 #include "model/AnyAnnotation.h"
 #include "tools/controllers/SelectionActions.h"
 
+#include <QKeySequence>
+#include <QObject>
 #include <QPoint>
 #include <QPointF>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,12 +18,14 @@ class QMenu;
 
 namespace davu {
 
-class EditorViewController;
+struct EditorServices;
 
-class EditorContextMenus {
+class EditorContextMenus : public QObject {
+    Q_OBJECT
 public:
-    // The items act on the editor's document, selection and dialogs.
-    explicit EditorContextMenus(EditorViewController& editor);
+    // The items act on the editor's document, selection and dialogs;
+    // services is the window's, filled by the time a menu opens.
+    explicit EditorContextMenus(const EditorServices& services, QObject* parent = nullptr);
 
     // The menu of a secondary click at a point of the screen, whichever of the
     // page view and the interaction view took it; none without a document or
@@ -36,8 +40,14 @@ public:
                                                 const SelectionActions::State& context);
     void addPrimaryActionItems(QMenu& menu, SelectionActions::Primary primary, const AnyAnnotation& annotation);
 
+signals:
+    void toastRequested(const QString& message);
+
 private:
-    EditorViewController& m_editor;
+    using Handler = std::function<void(EditorContextMenus&)>;
+    void addItem(QMenu& menu, const QString& title, Handler handler, const QKeySequence& key = {});
+
+    const EditorServices& m_services;
 };
 
 } // namespace davu

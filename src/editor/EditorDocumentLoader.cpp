@@ -6,7 +6,8 @@
 #include "editor/EditorToolActivation.h"
 #include "editor/EditorPageEditController.h"
 #include "editor/EditorSidePanels.h"
-#include "editor/EditorViewController.h"
+#include "editor/EditorServices.h"
+#include "editor/EditorDisplayController.h"
 #include "editor/EditorZoomControls.h"
 #include "pages/EditorNavigatorViewController.h"
 #include "platform/core/Dispatch.h"
@@ -20,9 +21,11 @@
 
 namespace davu {
 
-EditorDocumentLoader::EditorDocumentLoader(EditorViewController& editor, std::shared_ptr<PageViewGeometry> geometry)
-    : m_editor(editor)
-    , m_session(editor.session())
+EditorDocumentLoader::EditorDocumentLoader(const EditorServices& services, std::shared_ptr<PageViewGeometry> geometry,
+                                           QObject* parent)
+    : QObject(parent)
+    , m_services(services)
+    , m_session(*services.session)
     , m_geometry(std::move(geometry))
 {
 }
@@ -42,21 +45,21 @@ void EditorDocumentLoader::loadPendingDocument()
         m_hasPending = false;
         // Never bind an unreadable file: a later save must not overwrite it.
         if (chosen.isNull())
-            m_editor.setPdfFileURL(QString());
+            emit fileUnreadable();
     } else {
         chosen = m_session.pdfDocument;
     }
     m_initialLoadDone = false;
     m_loaded = false;
     m_session.adopt(std::move(chosen));
-    m_editor.pageEdits().rememberLoadedFile();
-    PageView* pageView = m_editor.pageView();
+    m_services.pageEdits->rememberLoadedFile();
+    PageView* pageView = m_services.pageView;
     pageView->setDocument(m_session.pdfDocument);
-    m_editor.display()->restoreDisplayDefaults();
-    m_editor.canvas()->attach(m_geometry);
-    m_editor.canvas()->update();
-    m_editor.zoomControls()->refresh();
-    m_editor.refreshUndoRedoButtons();
+    m_services.display->restoreDisplayDefaults();
+    m_services.canvas->attach(m_geometry);
+    m_services.canvas->update();
+    m_services.zoomControls->refresh();
+    emit undoStateChanged();
     // Edits made before the annotations arrive count, and are kept.
     m_initialLoadDone = true;
 
@@ -155,9 +158,9 @@ void EditorDocumentLoader::finishLoad(const std::optional<EditorFileFacts>& fact
             changed.append(annotated[int(i)]);
     }
     if (!changed.isEmpty())
-        m_editor.pageView()->reloadPages(changed);
-    m_editor.canvas()->update();
-    m_editor.refreshUndoRedoButtons();
+        m_services.pageView->reloadPages(changed);
+    m_services.canvas->update();
+    emit undoStateChanged();
     // The navigator works on its own copy of the document: made again once
     // annotations have left the pages for the canvas, or first made now when
     // the load is finished before page 1 was shown (a save asked for it).
@@ -168,7 +171,7 @@ void EditorDocumentLoader::finishLoad(const std::optional<EditorFileFacts>& fact
     m_pageOneLoad = m_loadNumber;
     m_loaded = true;
     emit documentLoaded();
-    m_editor.banners().refreshSignedDocumentBanner();
+    m_services.banners->refreshSignedDocumentBanner();
     if (launchAction) {
         const EditorLaunchAction action = *launchAction;
         launchAction.reset();
@@ -187,14 +190,13 @@ void EditorDocumentLoader::applyLaunchAction(const EditorLaunchAction& action)
 
 void EditorDocumentLoader::runLaunchAction(const EditorLaunchAction& action)
 {
-    if (onLaunchAction)
-        onLaunchAction(action);
+    emit launchActionRun(action);
     if (std::holds_alternative<EditorLaunchAction::PageManager>(action.value))
-        m_editor.pages().openPageManager();
+        m_services.pages->openPageManager();
     else if (const auto* select = std::get_if<EditorLaunchAction::SelectTool>(&action.value))
-        m_editor.activation().selectTool(select->tool);
+        m_services.activation->selectTool(select->tool);
     else if (std::holds_alternative<EditorLaunchAction::Signature>(action.value))
-        m_editor.inserts().presentSignatureSheet();
+        m_services.inserts->presentSignatureSheet();
 }
 
 } // namespace davu

@@ -15,15 +15,17 @@
 
 namespace davu {
 
-class EditorViewController;
 class PageViewGeometry;
+struct EditorServices;
 
 class EditorDocumentLoader : public QObject {
     Q_OBJECT
 public:
-    // editor: the window whose views show the document; geometry: the pages'
-    // geometry the canvas follows.
-    EditorDocumentLoader(EditorViewController& editor, std::shared_ptr<PageViewGeometry> geometry);
+    // services: the window's views and controllers that show the document
+    // (filled by the time a load runs); geometry: the pages' geometry the
+    // canvas follows.
+    EditorDocumentLoader(const EditorServices& services, std::shared_ptr<PageViewGeometry> geometry,
+                         QObject* parent = nullptr);
 
     // The document opened for this editor, loaded when the view is built.
     // A null document means the file could not be read as a PDF.
@@ -48,9 +50,6 @@ public:
     std::optional<EditorLaunchAction> launchAction;
     // Runs an action on a later turn of the event loop.
     void applyLaunchAction(const EditorLaunchAction& action);
-    // Called with every launch action the editor carries out (tests, and the
-    // panels that are not built yet).
-    std::function<void(const EditorLaunchAction&)> onLaunchAction;
 
 signals:
     // A load finished: the annotations are in the store.
@@ -58,6 +57,12 @@ signals:
     // The shown document was replaced, or its pages were drawn again in place.
     void documentReplaced(const PdfDocument& document);
     void pagesChangedInPlace();
+    // The pending document could not be read: nothing may be saved over its file.
+    void fileUnreadable();
+    // The store was filled or emptied by the load.
+    void undoStateChanged();
+    // Every launch action the editor carries out, as it runs.
+    void launchActionRun(const EditorLaunchAction& action);
 
 private:
     void runLaunchAction(const EditorLaunchAction& action);
@@ -66,7 +71,7 @@ private:
     void pageOneShown(quint64 load);
     void finishLoad(const std::optional<EditorFileFacts>& facts);
 
-    EditorViewController& m_editor;
+    const EditorServices& m_services;
     EditorDocumentSession& m_session;
     std::shared_ptr<PageViewGeometry> m_geometry;
     PdfDocument m_pendingDocument;

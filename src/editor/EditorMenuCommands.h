@@ -8,12 +8,13 @@
 
 namespace davu {
 
-class EditorViewController;
+struct EditorServices;
 
 class EditorMenuCommands {
 public:
-    // The commands act on the editor's document, selection, views and panels.
-    explicit EditorMenuCommands(EditorViewController& editor);
+    // The commands act on the editor's document, selection, views and panels;
+    // services is the window's, filled by the time a command runs.
+    explicit EditorMenuCommands(const EditorServices& services);
 
     // Whether the editor has a handler for the command.
     static bool answersCommand(CommandId id);
@@ -26,7 +27,7 @@ public:
     bool runCommand(CommandId id);
 
 private:
-    EditorViewController& m_editor;
+    const EditorServices& m_services;
 };
 
 } // namespace davu

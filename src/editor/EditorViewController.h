@@ -6,6 +6,7 @@
 // panels follow the shown document through its signals.
 #include "editor/EditorDisplayController.h"
 #include "editor/EditorDocumentSession.h"
+#include "editor/EditorServices.h"
 #include "editor/MenuResponder.h"
 #include "platform/pdf/PdfDocument.h"
 
@@ -67,9 +68,6 @@ public:
     EditorDocumentSession& session() { return m_session; }
     AnnotationStore& store() const { return *m_session.store; }
 
-    // Opens a result file in an editor (set by the launcher).
-    std::function<void(const QString&)> onOpenPDF;
-
     // ---- edited state, toast -------------------------------------------------
     bool hasEdits() const { return m_hasEdits; }
     void markEdited();
@@ -116,8 +114,6 @@ public:
     EditorAnnotationDialogs& dialogs() const { return *m_dialogs; }
     // The document password (asked for on open, set, changed or removed).
     EditorSecurityController& security() const { return *m_security; }
-    // Called with every modal sheet just before it runs (tests drive sheets).
-    std::function<void(DSSheetController&)> onSheetShown;
 
     // The paste-style and signed-document banners over the pages.
     EditorBanners& banners() const { return *m_banners; }
@@ -155,6 +151,11 @@ signals:
     void documentReplaced(const PdfDocument& document);
     // The shown document's pages changed in place: thumbnails draw again.
     void pagesChangedInPlace();
+    // A result file to open in an editor (the launcher listens; without a
+    // listener the desktop's default program opens it).
+    void openPDFRequested(const QString& path);
+    // Every modal sheet just before it runs (tests drive sheets).
+    void sheetShown(DSSheetController& sheet);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -162,8 +163,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Hands every sheet a controller shows to onSheetShown.
-    void passSheetShown(DSSheetController& sheet);
     void buildPageLayers();
     void wireStore();
     void wireTools();
@@ -174,6 +173,7 @@ private:
     void wireChromeCommands();
 
     EditorDocumentSession m_session;
+    EditorServices m_services;
     std::shared_ptr<EditorToolState> m_toolState;
     bool m_hasEdits = false;
     EditorBanners* m_banners = nullptr;
@@ -205,7 +205,7 @@ private:
     EditorZoomControls* m_zoomControls = nullptr;
     std::unique_ptr<EditorAnnotationDialogs> m_dialogs;
     EditorChromeCommands* m_chromeCommands = nullptr;
-    std::unique_ptr<EditorContextMenus> m_contextMenus;
+    EditorContextMenus* m_contextMenus = nullptr;
     std::unique_ptr<EditorMenuCommands> m_menuCommands;
 };
 

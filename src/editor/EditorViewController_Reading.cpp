@@ -17,6 +17,7 @@ namespace davu {
 void EditorViewController::wireReading()
 {
     m_reading = std::make_unique<EditorReadingCommands>(*m_pageView, *m_edits);
+    m_services.reading = m_reading.get();
     m_reading->showToast = [this](const QString& message) { showToast(message); };
     QPointer<EditorViewController> self(this);
     // A new document of the same page count may leave the current page as

@@ -18,6 +18,7 @@ void EditorViewController::wireSave()
 {
     m_save = std::make_unique<EditorSaveController>(m_session);
     EditorSaveController* save = m_save.get();
+    m_services.save = save;
     save->setPrompts(std::make_unique<EditorSaveDialogs>(this));
     save->hasEdits = [this] { return hasEdits(); };
     connect(save, &EditorSaveController::editsSettled, this, &EditorViewController::markSaved);

@@ -32,6 +32,7 @@ namespace davu {
 void EditorViewController::wireTools()
 {
     m_toolContext = std::make_unique<ToolContext>(m_session.store, m_geometry, m_canvas, m_toolState);
+    m_services.toolContext = m_toolContext.get();
     m_toolContext->imageService = m_session.imageService;
     m_toolContext->audioService = m_session.audioService;
     m_toolContext->attachmentService = m_session.attachmentService;
@@ -80,6 +81,7 @@ void EditorViewController::wireTools()
         *m_toolContext, [services](const EditorTool& tool, ToolContext& context) {
             return EditorToolFactory::make(tool, context, services);
         });
+    m_services.activation = m_activation.get();
     connect(m_activation.get(), &EditorToolActivation::storeUndoneOrRedone, this, [this] {
         markEdited();
         refreshUndoRedoButtons();

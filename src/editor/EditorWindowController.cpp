@@ -77,11 +77,7 @@ void EditorWindowController::windowWillClose()
     if (m_closed)
         return;
     m_closed = true;
-    if (onClose) {
-        auto handler = std::move(onClose);
-        onClose = nullptr;
-        handler();
-    }
+    emit closed();
     // Nothing to stop on Linux: access never needed starting.
     m_fileAccess.clear();
 }

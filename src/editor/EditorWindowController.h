@@ -8,7 +8,6 @@
 #include <QMetaObject>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 namespace davu {
@@ -25,15 +24,16 @@ public:
 
     EditorViewController* editor() const { return m_editor; }
 
-    // Run once when the window closes (the launcher forgets it).
-    std::function<void()> onClose;
-
     // The window's size before any screen is known, and its limits.
     static constexpr QSize maximumInitialSize{1280, 820};
     static constexpr QSize fallbackScreenSize{1400, 860};
     static constexpr QSize minimumWindowSize{1000, 520};
     // The initial content size for a screen's available size (empty: none).
     static QSize initialSize(const QSize& availableScreenSize);
+
+signals:
+    // Once, when the window closes (the launcher forgets it).
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

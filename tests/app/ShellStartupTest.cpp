@@ -216,7 +216,7 @@ TEST_F(ShellTest, LauncherFiltersByExtensionAndFrontsTheOpenWindow)
     // The same file through "..", and through a symbolic link: same window,
     // with the action delivered there, and the file is the most recent.
     std::vector<EditorLaunchAction> actions;
-    first->editor()->loader().onLaunchAction = [&actions](const EditorLaunchAction& a) { actions.push_back(a); };
+    QObject::connect(&first->editor()->loader(), &EditorDocumentLoader::launchActionRun, &first->editor()->loader(), [&actions](const EditorLaunchAction& a) { actions.push_back(a); });
     const QString dotted = QDir(env.root()).filePath(QStringLiteral("sub/../doc.pdf"));
     QDir(env.root()).mkpath(QStringLiteral("sub"));
     EXPECT_EQ(launcher.open(dotted, EditorLaunchAction::pageManager()), first);
@@ -312,7 +312,7 @@ TEST_F(ShellTest, LaunchActionRunsAfterTheDocumentLoads)
     EditorWindowController window(pdf, {PdfDocument::openFile(pdf).value(), std::nullopt},
                                   EditorLaunchAction::signature());
     std::vector<EditorLaunchAction> actions;
-    window.editor()->loader().onLaunchAction = [&actions](const EditorLaunchAction& a) { actions.push_back(a); };
+    QObject::connect(&window.editor()->loader(), &EditorDocumentLoader::launchActionRun, &window.editor()->loader(), [&actions](const EditorLaunchAction& a) { actions.push_back(a); });
     QTRY_COMPARE(actions.size(), size_t(1));
     EXPECT_EQ(actions.front(), EditorLaunchAction::signature());
     EXPECT_FALSE(window.editor()->loader().launchAction.has_value());

@@ -64,11 +64,12 @@ protected:
     template <typename Sheet>
     void answerNext(std::function<void(Sheet&)> answer)
     {
-        editor->onSheetShown = [answer](DSSheetController& shown) {
+        QObject::disconnect(editor.get(), &EditorViewController::sheetShown, nullptr, nullptr);
+        QObject::connect(editor.get(), &EditorViewController::sheetShown, editor.get(), [answer](DSSheetController& shown) {
             auto* sheet = dynamic_cast<Sheet*>(&shown);
             ASSERT_NE(sheet, nullptr);
             QTimer::singleShot(0, sheet, [sheet, answer] { answer(*sheet); });
-        };
+        });
     }
 
     AnnotationStore& store() const { return editor->store(); }
@@ -79,7 +80,8 @@ protected:
 TEST_F(EditorDialogsGlueTest, TextBoxIsCreatedEditedAndLeftOutWhenEmpty)
 {
     // Upright boxes opened from a menu are typed in place.
-    editor->onSheetShown = [](DSSheetController&) { ADD_FAILURE() << "an upright box opened the dialog"; };
+    QObject::disconnect(editor.get(), &EditorViewController::sheetShown, nullptr, nullptr);
+    QObject::connect(editor.get(), &EditorViewController::sheetShown, editor.get(), [](DSSheetController&) { ADD_FAILURE() << "an upright box opened the dialog"; });
     editor->freeText().requestTextEditor(std::nullopt, 0, QPointF(100, 600));
     ASSERT_TRUE(editor->freeText().freeTextEditor());
     editor->freeText().finishFreeTextEditor();
@@ -155,7 +157,8 @@ TEST_F(EditorDialogsGlueTest, NoteIsAddedWithItsIconAndLockedNotesStayShut)
 
     note.isLocked = true;
     bool shown = false;
-    editor->onSheetShown = [&shown](DSSheetController&) { shown = true; };
+    QObject::disconnect(editor.get(), &EditorViewController::sheetShown, nullptr, nullptr);
+    QObject::connect(editor.get(), &EditorViewController::sheetShown, editor.get(), [&shown](DSSheetController&) { shown = true; });
     editor->dialogs().requestNoteEditor(note, 0, QPointF());
     EXPECT_FALSE(shown);
 }

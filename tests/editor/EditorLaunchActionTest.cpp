@@ -39,7 +39,7 @@ TEST(EditorLaunchActionTest, TheEditorSelectsTheToolItWasOpenedFor)
         SCOPED_TRACE(c.name);
         EditorWindowController window(pdf, {PdfDocument::openFile(pdf).value(), std::nullopt}, c.action);
         std::vector<EditorLaunchAction> actions;
-        window.editor()->loader().onLaunchAction = [&actions](const EditorLaunchAction& a) { actions.push_back(a); };
+        QObject::connect(&window.editor()->loader(), &EditorDocumentLoader::launchActionRun, &window.editor()->loader(), [&actions](const EditorLaunchAction& a) { actions.push_back(a); });
         QTRY_COMPARE(actions.size(), size_t(1));
         EXPECT_EQ(window.editor()->activation().currentTool().kind, c.selected);
     }

@@ -121,10 +121,10 @@ TEST(EditorMoreMenuTest, GoToPageAndProtectRunTheirCommandsWhenTheyCan)
     auto editor = moreMenuEditor(MoreMenuDocument::withFile, env);
     editor->activation().activate(EditorTool(EditorTool::Kind::pen));
     int sheets = 0;
-    editor->onSheetShown = [&sheets](DSSheetController& s) {
+    QObject::connect(editor.get(), &EditorViewController::sheetShown, editor.get(), [&sheets](DSSheetController& s) {
         ++sheets;
         QTimer::singleShot(0, &s, [&s] { s.finish(DSSheetController::responseCancel); });
-    };
+    });
     moreMenuItem(*editor->chromeCommands().makeMoreMenu(), QStringLiteral("Protect"))->trigger();
     EXPECT_EQ(sheets, 1);
     EXPECT_TRUE(editor->activation().currentTool() == EditorTool(EditorTool::Kind::pen))

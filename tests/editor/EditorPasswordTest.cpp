@@ -44,10 +44,11 @@ protected:
         test::PdfFixtureBuilder pdf;
         pdf.addPage({.lines = {QStringLiteral("Protected words")}});
         open(path, pdf.build());
-        editor->onSheetShown = [this](DSSheetController& shown) {
+        QObject::disconnect(editor.get(), &EditorViewController::sheetShown, nullptr, nullptr);
+        QObject::connect(editor.get(), &EditorViewController::sheetShown, editor.get(), [this](DSSheetController& shown) {
             DSSheetController* sheet = &shown;
             QTimer::singleShot(0, sheet, [this, sheet] { answer(sheet); });
-        };
+        });
     }
 
     QString typed; // what the current-password check receives
@@ -146,10 +147,11 @@ TEST_F(EditorPasswordTest, ThePasswordCommandsReplaceTheProtectionAFileWasOpened
         editor->session().currentUserPassword = QStringLiteral("user");
         editor->loader().loadPendingDocument();
         ASSERT_TRUE(QTest::qWaitFor([this] { return editor->loader().isLoaded(); }, 10000));
-        editor->onSheetShown = [this](DSSheetController& shown) {
+        QObject::disconnect(editor.get(), &EditorViewController::sheetShown, nullptr, nullptr);
+        QObject::connect(editor.get(), &EditorViewController::sheetShown, editor.get(), [this](DSSheetController& shown) {
             DSSheetController* sheet = &shown;
             QTimer::singleShot(0, sheet, [this, sheet] { answer(sheet); });
-        };
+        });
 
         seen.clear();
         manageChoice = PasswordManageSheet::Result::change;

@@ -150,7 +150,7 @@ protected:
         editor->resize(1000, 700);
         editor->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return editor->loader().isLoaded(); }, 10000));
-        editor->onOpenPDF = [this](const QString& path) { opened << path; };
+        QObject::connect(editor.get(), &EditorViewController::openPDFRequested, editor.get(), [this](const QString& path) { opened << path; });
         EditorExportPrompts& prompts = editor->shareExport().exportPrompts;
         prompts.chooseSavePath = [this](const QString&, const QString& proposed) {
             proposedPaths << proposed;

@@ -62,10 +62,10 @@ TEST(EditorToolRow, OneShotToolsLeaveTheCurrentToolAlone)
     editor.activation().activate(K::pen);
     // The password tool asks in a sheet; it is cancelled here.
     int sheets = 0;
-    editor.onSheetShown = [&sheets](DSSheetController& s) {
+    QObject::connect(&editor, &EditorViewController::sheetShown, &editor, [&sheets](DSSheetController& s) {
         ++sheets;
         QTimer::singleShot(0, &s, [&s] { s.finish(DSSheetController::responseCancel); });
-    };
+    });
     for (const EditorTool& tool : {EditorTool(K::image), EditorTool(K::audio), EditorTool(K::password)}) {
         editor.activation().selectTool(tool);
         EXPECT_TRUE(editor.activation().currentTool() == EditorTool(K::pen));
