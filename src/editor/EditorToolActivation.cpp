@@ -41,8 +41,7 @@ ToolController* EditorToolActivation::ensure(ToolSlot slot, const EditorTool& to
 void EditorToolActivation::install(ToolController* controller)
 {
     m_installed = controller;
-    if (hooks.install)
-        hooks.install(controller);
+    emit controllerInstalled(controller);
 }
 
 void EditorToolActivation::leaveFamilies(const EditorTool& next)
@@ -64,8 +63,7 @@ void EditorToolActivation::leaveFamilies(const EditorTool& next)
     case ToolSlot::measure:
         if (familyChanges) {
             leave(ToolSlot::measure);
-            if (hooks.leftMeasureFamily)
-                hooks.leftMeasureFamily();
+            emit measureFamilyLeft();
         }
         break;
     // A polygon and a polyline, or two shape types, do not share a draft.
@@ -87,21 +85,16 @@ void EditorToolActivation::leaveFamilies(const EditorTool& next)
 
 void EditorToolActivation::activate(const EditorTool& tool)
 {
-    if (hooks.finishFreeText)
-        hooks.finishFreeText();
-    if (tool.kind != K::select && hooks.isPasteStyleMode && hooks.isPasteStyleMode() && hooks.exitPasteStyle)
-        hooks.exitPasteStyle();
+    emit aboutToActivate(tool);
 
     const ToolTraits& traits = toolTraits(tool);
     // Commands that never become the current tool.
     if (traits.activation == Step::presentMeasureScale) {
-        if (hooks.presentMeasureScale)
-            hooks.presentMeasureScale();
+        emit measureScaleWanted();
         return;
     }
     if (traits.activation == Step::openChartEditor) {
-        if (hooks.openChartEditor)
-            hooks.openChartEditor();
+        emit chartEditorWanted();
         return;
     }
 
@@ -123,14 +116,12 @@ void EditorToolActivation::activate(const EditorTool& tool)
 
     if (traits.activation == Step::insertDate) {
         // The date box's insert activates the select tool when it is placed.
-        if (hooks.insertDate)
-            hooks.insertDate();
+        emit dateInsertWanted();
         return;
     }
-    if (traits.activation == Step::showEraseTextHint && hooks.showEraseTextHint)
-        hooks.showEraseTextHint();
-    if (hooks.afterActivate)
-        hooks.afterActivate(tool);
+    if (traits.activation == Step::showEraseTextHint)
+        emit eraseTextHintWanted();
+    emit activated(tool);
 }
 
 } // namespace davu

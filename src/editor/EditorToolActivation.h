@@ -29,23 +29,6 @@ public:
                                       return EditorToolFactory::make(tool, context);
                                   });
 
-    // The editor's side of activation; each hook is optional.
-    struct Hooks {
-        std::function<void()> finishFreeText;
-        std::function<bool()> isPasteStyleMode;
-        std::function<void()> exitPasteStyle;
-        std::function<void()> presentMeasureScale;
-        std::function<void()> openChartEditor;
-        // Leaving the measurement family ends calibration.
-        std::function<void()> leftMeasureFamily;
-        // Puts a controller (or none) into the interaction view.
-        std::function<void(ToolController*)> install;
-        std::function<void()> showEraseTextHint;
-        std::function<void()> insertDate;
-        // Tab sync, tile states, inspector, measurement view, focus.
-        std::function<void(const EditorTool&)> afterActivate;
-    };
-    Hooks hooks;
     std::function<void(ToolSlot, ToolController&)> leaveFamily = EditorToolFactory::leaveFamily;
     std::function<void(const EditorTool&, ToolController&)> prepare = EditorToolFactory::prepare;
 
@@ -88,6 +71,22 @@ public:
 signals:
     // Undo or Redo changed the store.
     void storeUndoneOrRedone();
+    // Before anything else changes: an open text box is finished, and a
+    // paste-style mode ends unless the next tool is the select tool.
+    void aboutToActivate(const EditorTool& next);
+    // Tools that never become current.
+    void measureScaleWanted();
+    void chartEditorWanted();
+    // The date tool became current and its box is to be placed.
+    void dateInsertWanted();
+    // Leaving the measurement family ends calibration.
+    void measureFamilyLeft();
+    // A controller (or none) goes into the interaction view.
+    void controllerInstalled(ToolController* controller);
+    void eraseTextHintWanted();
+    // The tool is current: tab sync, tile states, inspector, measurement
+    // view and focus follow.
+    void activated(const EditorTool& tool);
 
 private:
     ToolController* ensure(ToolSlot slot, const EditorTool& tool);

@@ -87,56 +87,36 @@ void EditorViewController::wireTools()
         refreshUndoRedoButtons();
     });
     m_measurement->setActivation(m_activation.get());
-    EditorToolActivation::Hooks& hooks = m_activation->hooks;
-    hooks.finishFreeText = [self] {
-        if (self)
-            self->freeText().finishFreeTextEditor();
-    };
-    hooks.isPasteStyleMode = [self] { return self && self->m_banners->isPasteStyleMode(); };
-    hooks.exitPasteStyle = [self] {
-        if (self)
-            self->m_banners->exitPasteStyle();
-    };
-    hooks.presentMeasureScale = [self] {
-        if (!self)
-            return;
+    EditorToolActivation* activation = m_activation.get();
+    connect(activation, &EditorToolActivation::aboutToActivate, this, [this](const EditorTool& next) {
+        m_freeText->finishFreeTextEditor();
+        if (next.kind != EditorTool::Kind::select && m_banners->isPasteStyleMode())
+            m_banners->exitPasteStyle();
+    });
+    connect(activation, &EditorToolActivation::measureScaleWanted, this, [this] {
         auto* sheet = new MeasureScaleSheetController(
-            MeasureScaleSheetController::DocumentMode{self->store().documentMeasureScale(),
-                                                      self->m_measurement->measureAnnotations()},
-            self->m_measurement);
-        self->m_measurement->presentMeasureScaleSheet(sheet);
-    };
-    hooks.openChartEditor = [self] {
-        if (self)
-            self->m_inserts->openChartEditor(std::nullopt);
-    };
-    hooks.leftMeasureFamily = [self] {
-        if (self)
-            self->m_measurement->setCalibratingMeasure(false);
-    };
-    hooks.install = [self](ToolController* controller) {
-        if (self)
-            self->m_interaction->setController(controller);
-    };
-    hooks.showEraseTextHint = [self] {
-        if (self)
-            self->showToast(Strings::eraseTextHint());
-    };
-    hooks.insertDate = [self] {
-        if (self)
-            self->m_inserts->insertDate();
-    };
-    hooks.afterActivate = [self](const EditorTool& tool) {
-        if (!self)
-            return;
-        self->m_chrome->syncTabForTool(tool);
-        self->m_chrome->refreshTileStates(tool);
-        self->inspector()->reload();
+            MeasureScaleSheetController::DocumentMode{store().documentMeasureScale(),
+                                                      m_measurement->measureAnnotations()},
+            m_measurement);
+        m_measurement->presentMeasureScaleSheet(sheet);
+    });
+    connect(activation, &EditorToolActivation::chartEditorWanted, this,
+            [this] { m_inserts->openChartEditor(std::nullopt); });
+    connect(activation, &EditorToolActivation::measureFamilyLeft, this,
+            [this] { m_measurement->setCalibratingMeasure(false); });
+    connect(activation, &EditorToolActivation::controllerInstalled, m_interaction, &InteractionView::setController);
+    connect(activation, &EditorToolActivation::eraseTextHintWanted, this,
+            [this] { showToast(Strings::eraseTextHint()); });
+    connect(activation, &EditorToolActivation::dateInsertWanted, m_inserts.get(), &EditorInsertsController::insertDate);
+    connect(activation, &EditorToolActivation::activated, this, [this](const EditorTool& tool) {
+        m_chrome->syncTabForTool(tool);
+        m_chrome->refreshTileStates(tool);
+        inspector()->reload();
         // Choosing a tool ends a calibration; starting one activates first.
-        self->m_measurement->setCalibratingMeasure(false);
-        self->m_measurement->refreshMeasureHUD();
-        self->m_interaction->setFocus();
-    };
+        m_measurement->setCalibratingMeasure(false);
+        m_measurement->refreshMeasureHUD();
+        m_interaction->setFocus();
+    });
 
     m_interaction->onLayerShortcut = [self](bool toFront) {
         if (!self)

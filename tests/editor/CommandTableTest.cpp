@@ -507,10 +507,11 @@ TEST(CommandTableValidation, EveryMenuBarItemIsEnabledCheckedAndTitledAsTheEdito
             EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
     }
     MenuBarEditor w(path);
-    EditorToolActivation::Hooks& hooks = w.editor->activation().hooks;
-    hooks.presentMeasureScale = {};
-    hooks.openChartEditor = {};
-    hooks.insertDate = {};
+    // The tools that open a sheet or place a box do nothing here.
+    EditorToolActivation* activation = &w.editor->activation();
+    for (auto wanted : {&EditorToolActivation::measureScaleWanted, &EditorToolActivation::chartEditorWanted,
+                        &EditorToolActivation::dateInsertWanted})
+        QObject::disconnect(activation, wanted, nullptr, nullptr);
     const std::vector<QAction*> items = w.toolItems();
     ASSERT_FALSE(items.empty());
     for (QAction* chosen : items) {

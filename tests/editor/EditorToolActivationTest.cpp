@@ -47,18 +47,20 @@ struct Fixture {
     Fixture()
     {
         activation.leaveFamily = [this](ToolSlot slot, ToolController&) { rec.left.push_back(slot); };
-        auto& h = activation.hooks;
-        h.install = [this](ToolController* c) { installed = c; };
-        h.isPasteStyleMode = [this] { return pasteStyle; };
-        h.exitPasteStyle = [this] {
-            pasteStyle = false;
-            rec.events.push_back(QStringLiteral("exitPasteStyle"));
-        };
-        h.presentMeasureScale = [this] { rec.events.push_back(QStringLiteral("scaleSheet")); };
-        h.openChartEditor = [this] { rec.events.push_back(QStringLiteral("chart")); };
-        h.insertDate = [this] { rec.events.push_back(QStringLiteral("insertDate")); };
-        h.showEraseTextHint = [this] { rec.events.push_back(QStringLiteral("eraseHint")); };
-        h.afterActivate = [this](const EditorTool&) { rec.events.push_back(QStringLiteral("after")); };
+        auto event = [this](const char* name) { return [this, name] { rec.events.push_back(QString::fromLatin1(name)); }; };
+        using A = EditorToolActivation;
+        QObject::connect(&activation, &A::controllerInstalled, [this](ToolController* c) { installed = c; });
+        QObject::connect(&activation, &A::aboutToActivate, [this](const EditorTool& next) {
+            if (next.kind != EditorTool::Kind::select && pasteStyle) {
+                pasteStyle = false;
+                rec.events.push_back(QStringLiteral("exitPasteStyle"));
+            }
+        });
+        QObject::connect(&activation, &A::measureScaleWanted, event("scaleSheet"));
+        QObject::connect(&activation, &A::chartEditorWanted, event("chart"));
+        QObject::connect(&activation, &A::dateInsertWanted, event("insertDate"));
+        QObject::connect(&activation, &A::eraseTextHintWanted, event("eraseHint"));
+        QObject::connect(&activation, &A::activated, event("after"));
         ShapeAnnotation shape;
         static_cast<AnnotationBase&>(shape) = AnnotationBase::fresh(0, QRectF(10, 10, 50, 50));
         store->addAnnotation(shape);
@@ -166,7 +168,8 @@ TEST(EditorToolActivation, AFamilyWithoutAControllerYetInstallsNone)
     ToolContext context(store, nullptr, nullptr);
     EditorToolActivation activation(context, [](const EditorTool&, ToolContext&) { return nullptr; });
     ToolController* installed = reinterpret_cast<ToolController*>(1);
-    activation.hooks.install = [&installed](ToolController* c) { installed = c; };
+    QObject::connect(&activation, &EditorToolActivation::controllerInstalled,
+                     [&installed](ToolController* c) { installed = c; });
     activation.activate(K::pen);
     EXPECT_EQ(installed, nullptr);
     EXPECT_TRUE(activation.currentTool() == EditorTool(K::pen));
