@@ -67,7 +67,7 @@ DAVU_GALLERY(page_view)
         davu::gallery::save(view.grab().toImage(), out, name);
     };
     view.setScaleFactor(0.6);
-    view.goToPage(1);
+    view.navigator().goToPage(1);
     view.setCurrentSelection({{1, QRectF(72, 640, 200, 24)}}, QColor(255, 220, 0));
     shoot(QStringLiteral("vertical"));
     view.setDisplayMode(davu::PageDisplayMode::TwoUpContinuous);

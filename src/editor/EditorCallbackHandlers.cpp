@@ -47,7 +47,7 @@ bool followLink(const PdfDocument& document, PageView& pageView, const LinkAnnot
         if (!link.targetPageIndex || *link.targetPageIndex < 0
             || *link.targetPageIndex >= document.pageCount())
             return false;
-        pageView.goToPage(int(*link.targetPageIndex));
+        pageView.navigator().goToPage(int(*link.targetPageIndex));
         return true;
     }
     const std::optional<QUrl> url = link.normalizedURL();

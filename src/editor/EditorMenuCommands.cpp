@@ -425,23 +425,23 @@ void addPanelHandlers(MenuHandlers& h)
         [](const EditorServices& e, const MenuCommand&) { e.chromeCommands->toggleAnnotationList(); }};
 }
 
-// A Go command: enabled as the page view says, run on the page view.
-void addPageMove(MenuHandlers& h, CommandId id, bool (PageView::*can)() const, void (PageView::*go)())
+// A Go command: enabled as the page view's navigator says, run on it.
+void addPageMove(MenuHandlers& h, CommandId id, bool (PageNavigator::*can)() const, void (PageNavigator::*go)())
 {
-    slot(h, id) = {[can](const EditorServices& e, MenuCommand&) { return (e.pageView->*can)(); },
-                   [go](const EditorServices& e, const MenuCommand&) { (e.pageView->*go)(); }};
+    slot(h, id) = {[can](const EditorServices& e, MenuCommand&) { return (e.pageView->navigator().*can)(); },
+                   [go](const EditorServices& e, const MenuCommand&) { (e.pageView->navigator().*go)(); }};
 }
 
 void addGoHandlers(MenuHandlers& h)
 {
-    addPageMove(h, CommandId::goBack, &PageView::canGoBack, &PageView::goBack);
-    addPageMove(h, CommandId::goForward, &PageView::canGoForward, &PageView::goForward);
-    addPageMove(h, CommandId::previousPage, &PageView::canGoToPreviousPage, &PageView::goToPreviousPage);
-    addPageMove(h, CommandId::nextPage, &PageView::canGoToNextPage, &PageView::goToNextPage);
+    addPageMove(h, CommandId::goBack, &PageNavigator::canGoBack, &PageNavigator::goBack);
+    addPageMove(h, CommandId::goForward, &PageNavigator::canGoForward, &PageNavigator::goForward);
+    addPageMove(h, CommandId::previousPage, &PageNavigator::canGoToPreviousPage, &PageNavigator::goToPreviousPage);
+    addPageMove(h, CommandId::nextPage, &PageNavigator::canGoToNextPage, &PageNavigator::goToNextPage);
     // First and Last go as far as Previous and Next: on the first or last
     // spread there is nowhere to go.
-    addPageMove(h, CommandId::firstPage, &PageView::canGoToPreviousPage, &PageView::goToFirstPage);
-    addPageMove(h, CommandId::lastPage, &PageView::canGoToNextPage, &PageView::goToLastPage);
+    addPageMove(h, CommandId::firstPage, &PageNavigator::canGoToPreviousPage, &PageNavigator::goToFirstPage);
+    addPageMove(h, CommandId::lastPage, &PageNavigator::canGoToNextPage, &PageNavigator::goToLastPage);
     addSimple(h, CommandId::goToPage, [](const EditorServices& e) { e.pages->showGoToPageSheet(); });
 }
 

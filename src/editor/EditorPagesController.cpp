@@ -140,7 +140,7 @@ void EditorPagesController::goToPage(int index)
     const int count = pageCount();
     if (count < 1)
         return;
-    m_pageView->goToPage(std::clamp(index, 0, count - 1));
+    m_pageView->navigator().goToPage(std::clamp(index, 0, count - 1));
 }
 
 void EditorPagesController::revealAnnotation(const QUuid& id)
@@ -157,7 +157,7 @@ void EditorPagesController::scrollPageRectIntoView(int pageIndex, const QRectF& 
 {
     if (pageIndex < 0 || pageIndex >= pageCount())
         return;
-    m_pageView->goToRect(pageIndex, rect);
+    m_pageView->navigator().goToRect(pageIndex, rect);
     // Centre the rectangle as far as the document allows, on each axis only
     // where the document is larger than what shows.
     const QRectF visible = m_pageView->visibleRect();

@@ -343,7 +343,7 @@ void EditorViewController::installFlattenedDocument(const PdfDocument& document)
     m_pageView->setDocument(document);
     m_pageView->setScaleFactor(scale);
     if (page)
-        m_pageView->goToPage(*page);
+        m_pageView->navigator().goToPage(*page);
     m_pageView->scrollToOrigin(origin);
     emit documentReplaced(document);
     m_canvas->attach(m_geometry);

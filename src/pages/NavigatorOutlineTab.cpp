@@ -240,7 +240,8 @@ void NavigatorOutlineTab::followItem(QTreeWidgetItem* row)
     const PdfOutlineItem* item = OutlineEditing::itemAt(m_outline, OutlineTree::pathOf(row));
     if (!item || !item->destination || item->destination->pageIndex < 0)
         return;
-    m_context.pageView->goToDestination(PageDestination{item->destination->pageIndex, item->destination->point});
+    m_context.pageView->navigator().goToDestination(
+        PageDestination{item->destination->pageIndex, item->destination->point});
 }
 
 } // namespace davu

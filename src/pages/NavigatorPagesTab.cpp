@@ -170,7 +170,7 @@ NavigatorPagesTab::NavigatorPagesTab(NavigatorContext& context, QWidget* parent)
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (m_context.pageView && index.isValid())
-            m_context.pageView->goToPage(index.row());
+            m_context.pageView->navigator().goToPage(index.row());
         updateCurrentPage(false);
     });
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { requestVisible(); });

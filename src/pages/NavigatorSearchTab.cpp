@@ -355,9 +355,9 @@ void NavigatorSearchTab::selectResult(int index)
         for (const QRectF& r : DocumentSearch::rectsOf(m_context.document(), hit))
             rects.push_back({hit.pageIndex, r});
         if (rects.empty())
-            m_context.pageView->goToPage(hit.pageIndex);
+            m_context.pageView->navigator().goToPage(hit.pageIndex);
         else
-            m_context.pageView->goToSelection(rects);
+            m_context.pageView->navigator().goToSelection(rects);
         m_context.pageView->setCurrentSelection(rects, QColor(255, 204, 0));
         m_context.pageView->scrollSelectionToVisible();
     }

@@ -320,9 +320,9 @@ TEST(CommandTableValidation, EveryMenuBarItemIsEnabledCheckedAndTitledAsTheEdito
          }},
         {"last page, back and forward", true,
          [](EditorViewController& e) {
-             e.pageView()->goToLastPage();
-             e.pageView()->goToPage(1);
-             e.pageView()->goBack();
+             e.pageView()->navigator().goToLastPage();
+             e.pageView()->navigator().goToPage(1);
+             e.pageView()->navigator().goBack();
          }},
         {"fit page", true, [](EditorViewController& e) { e.display()->applyFit(EditorFit::page); }},
         {"zoom 300", true, [](EditorViewController& e) { e.display()->setZoomPercent(300); }},

@@ -241,7 +241,7 @@ TEST_F(EditorDialogsGlueTest, OpenLinkInTheContextMenuFollowsTheLinkAsItsSheetDo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        editor->pageView()->goToPage(0);
+        editor->pageView()->navigator().goToPage(0);
         catcher.opened.clear();
         LinkAnnotation link;
         static_cast<AnnotationBase&>(link) = AnnotationBase::fresh(0, QRectF(100, 100, 80, 30));

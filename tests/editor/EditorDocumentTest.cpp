@@ -629,7 +629,7 @@ TEST_F(EditorDocumentTest, ApplyingRedactionsKeepsTheViewWhereItWas)
     editor->show();
     QApplication::processEvents();
     PageView* view = editor->pageView();
-    view->goToPage(5);
+    view->navigator().goToPage(5);
     QApplication::processEvents();
     const QPointF before = view->scrollOrigin();
     ASSERT_GT(before.y(), 0);

@@ -189,14 +189,14 @@ TEST_F(EditorEditCommandsTest, RepeatedPastesCascadeOnTheSourcePageOnly)
         known.insert(pasted[0].id());
     }
     // On another page the copy keeps its source's place.
-    pages()->goToPage(1);
+    pages()->navigator().goToPage(1);
     QCoreApplication::processEvents();
     ASSERT_EQ(pages()->currentPage(), 1);
     run(*editor, CommandId::paste);
     ASSERT_EQ(store().annotationsOnPage(1).size(), 1u);
     EXPECT_EQ(store().annotationsOnPage(1)[0].bounds(), QRectF(100, 100, 50, 50));
     // A new copy starts again one step away.
-    pages()->goToPage(0);
+    pages()->navigator().goToPage(0);
     QCoreApplication::processEvents();
     store().select(id);
     run(*editor, CommandId::copy);

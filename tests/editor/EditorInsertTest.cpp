@@ -213,7 +213,7 @@ TEST_F(EditorInsertTest, EachKindLandsInItsFrameAsOneStepAndSurvivesSaving)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fromPdf.push_back(c.fromPdf);
-        pages()->goToPage(c.page);
+        pages()->navigator().goToPage(c.page);
         QCoreApplication::processEvents();
         const size_t before = store().annotations().size();
         c.insert();
@@ -287,7 +287,7 @@ TEST_F(EditorInsertTest, EachKindLandsInItsFrameAsOneStepAndSurvivesSaving)
 
 TEST_F(EditorInsertTest, AChartInsertedThenUpdatedStaysOneAnnotation)
 {
-    pages()->goToPage(1); // 1000 points wide: the chart is at its largest
+    pages()->navigator().goToPage(1); // 1000 points wide: the chart is at its largest
     QCoreApplication::processEvents();
     insertChartThroughTool();
     ASSERT_EQ(store().annotations().size(), 1u);

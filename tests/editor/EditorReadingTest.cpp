@@ -113,17 +113,17 @@ TEST_F(EditorReadingTest, ClickingADocumentLinkShowsItsPageAndBackReturns)
         int page;  // where it leads
     };
     for (const Case& c : {Case{660, 1}, Case{640, 2}, Case{680, 3}}) {
-        pages()->goToPage(0);
+        pages()->navigator().goToPage(0);
         click(onPage(QPointF(160, c.lineY + 4)));
         EXPECT_EQ(pages()->currentPage(), c.page) << c.lineY;
         EXPECT_EQ(indicator(), QStringLiteral("Page %1 / 4").arg(c.page + 1)) << c.lineY;
         EXPECT_FALSE(editor->reading().selectedPageText()) << c.lineY;
     }
     // The named destination's point comes to the top of the view.
-    pages()->goToPage(0);
+    pages()->navigator().goToPage(0);
     click(onPage(QPointF(160, 664)));
     EXPECT_NEAR(pages()->convertPointFromPage(1, QPointF(0, 500)).y(), pages()->viewport()->y(), 2);
-    pages()->goBack();
+    pages()->navigator().goBack();
     EXPECT_EQ(pages()->currentPage(), 0);
 
     // The link that leads nowhere, and a drag that starts on a link, stay put.

@@ -80,7 +80,7 @@ TEST_F(EditorStampStickerInsertTest, eachKindLandsCentredOnTheCurrentPageAsOneUn
         {EditorTool::Kind::sticker, QStringLiteral("react_wow"), 1, QRectF(150, 100, 100, 100), true},
     };
     for (const Case& c : cases) {
-        pages()->goToPage(c.page);
+        pages()->navigator().goToPage(c.page);
         QCoreApplication::processEvents();
         AnnotationStore& store = editor->store();
         const size_t before = store.annotations().size();

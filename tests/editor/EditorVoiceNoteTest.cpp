@@ -149,7 +149,7 @@ TEST_F(EditorVoiceNoteTest, aRecordedTakeLandsCentredOnTheCurrentPageAsOneUndoSt
     const AudioStorageService audio;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
-        pages()->goToPage(c.page);
+        pages()->navigator().goToPage(c.page);
         QCoreApplication::processEvents();
         AudioRecorderViewController* recorder = recordThroughTool(1.5);
         ASSERT_NE(recorder, nullptr);

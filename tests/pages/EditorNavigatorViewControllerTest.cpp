@@ -70,7 +70,7 @@ TEST(EditorNavigatorViewControllerTest, ThumbnailsRenderVisiblePagesAndRefreshOn
     ASSERT_TRUE(waitFor([&] { return pages->thumbnail(0) != before0 && !pages->isRendering(); }));
     EXPECT_EQ(pages->thumbnail(1).cacheKey(), before1.cacheKey());
 
-    f.view.goToPage(7);
+    f.view.navigator().goToPage(7);
     ASSERT_TRUE(waitFor([&] { return pages->currentPageIndex() == 7; }));
     EXPECT_EQ(pages->footer()->text(), QStringLiteral("Page 8 / 60"));
 }
@@ -174,7 +174,7 @@ TEST(EditorNavigatorViewControllerTest, OutlineEntriesShowAndGoToTheirPages)
         SCOPED_TRACE(c.title);
         EXPECT_EQ(c.row->text(0), QString::fromLatin1(c.title));
         EXPECT_EQ(c.row->text(1), QString::number(c.page));
-        f.view.goToPage(c.page == 1 ? 2 : 0);
+        f.view.navigator().goToPage(c.page == 1 ? 2 : 0);
         ASSERT_TRUE(waitFor([&] { return f.view.currentPage() != c.page - 1; }));
         emit tree->itemClicked(c.row, 0);
         EXPECT_TRUE(waitFor([&] { return f.view.currentPage() == c.page - 1; }));

@@ -122,7 +122,7 @@ TEST(PageViewSlowPages, ScrollingAwayAbortsARender)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     view.setPageSource(std::make_shared<PagePdfSource>(doc, 0));
     QTest::qWait(100);
-    view.goToPage(6);
+    view.navigator().goToPage(6);
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.renderCache().hasAny(6); }, 5000));
     EXPECT_FALSE(view.renderCache().hasAny(0));
 }

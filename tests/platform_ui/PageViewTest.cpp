@@ -134,7 +134,7 @@ TEST_F(PageViewTest, FitScalesFillTheViewportExactly)
     pages[2].rotation = 90;
     open(pages);
     view.setDisplayMode(PageDisplayMode::SinglePageContinuous);
-    view.goToPage(2);
+    view.navigator().goToPage(2);
     EXPECT_DOUBLE_EQ(*view.fitWidthScale(), view.viewport()->width() / 792.0);
     const QSize vp = view.viewport()->size();
     EXPECT_DOUBLE_EQ(*view.fitPageScale(), std::min((vp.width() - 16) / 792.0, (vp.height() - 16) / 612.0));
@@ -199,7 +199,7 @@ TEST_F(PageViewTest, ZoomKeepsThePagePointAtTheCentre)
 {
     open(letterSheets(10));
     view.setScaleFactor(1.0);
-    view.goToPage(4);
+    view.navigator().goToPage(4);
     const QPointF centre = QRectF(view.viewport()->geometry()).center();
     const int page = *view.pageForPoint(centre, true);
     const QPointF q = view.convertPointToPage(page, centre);
@@ -211,64 +211,65 @@ TEST_F(PageViewTest, GoesToPagesAndBackAndForward)
 {
     open(letterSheets(20));
     view.setScaleFactor(0.5);
+    PageNavigator& nav = view.navigator();
     QSignalSpy pageSpy(&view, &PageView::currentPageChanged);
     EXPECT_EQ(view.currentPage(), 0);
-    EXPECT_FALSE(view.canGoBack());
-    EXPECT_FALSE(view.canGoToPreviousPage());
+    EXPECT_FALSE(nav.canGoBack());
+    EXPECT_FALSE(nav.canGoToPreviousPage());
 
-    view.goToPage(7);
+    nav.goToPage(7);
     EXPECT_EQ(view.currentPage(), 7);
     ASSERT_EQ(pageSpy.count(), 1);
     EXPECT_EQ(pageSpy.at(0).at(0).toInt(), 7);
     EXPECT_DOUBLE_EQ(pageInView(7).top(), 8); // the gap above it shows
-    EXPECT_TRUE(view.canGoBack());
+    EXPECT_TRUE(nav.canGoBack());
 
-    view.goToDestination(PageDestination{12, QPointF(0, 400)});
+    nav.goToDestination(PageDestination{12, QPointF(0, 400)});
     EXPECT_EQ(view.currentPage(), 12);
     EXPECT_NEAR(view.convertPointFromPage(12, QPointF(0, 400)).y(), 0, 1e-6);
     const QPointF atTwelve = view.scrollOrigin();
 
-    view.goBack();
+    nav.goBack();
     EXPECT_EQ(view.currentPage(), 7);
     EXPECT_DOUBLE_EQ(pageInView(7).top(), 8);
-    EXPECT_TRUE(view.canGoForward());
-    view.goBack();
+    EXPECT_TRUE(nav.canGoForward());
+    nav.goBack();
     EXPECT_EQ(view.currentPage(), 0);
-    EXPECT_FALSE(view.canGoBack());
-    view.goBack(); // nothing left: stays
+    EXPECT_FALSE(nav.canGoBack());
+    nav.goBack(); // nothing left: stays
     EXPECT_EQ(view.currentPage(), 0);
 
-    view.goForward();
-    view.goForward();
+    nav.goForward();
+    nav.goForward();
     EXPECT_EQ(view.currentPage(), 12);
     EXPECT_EQ(view.scrollOrigin(), atTwelve);
-    EXPECT_FALSE(view.canGoForward());
+    EXPECT_FALSE(nav.canGoForward());
 
     // A new jump clears what lay ahead.
-    view.goBack();
-    view.goToPage(3);
-    EXPECT_FALSE(view.canGoForward());
+    nav.goBack();
+    nav.goToPage(3);
+    EXPECT_FALSE(nav.canGoForward());
 
     pageSpy.clear();
-    view.goToLastPage(); // cannot scroll that far, but it is still the current page
+    nav.goToLastPage(); // cannot scroll that far, but it is still the current page
     EXPECT_EQ(view.currentPage(), 19);
-    EXPECT_FALSE(view.canGoToNextPage());
-    view.goToPreviousPage();
+    EXPECT_FALSE(nav.canGoToNextPage());
+    nav.goToPreviousPage();
     EXPECT_EQ(view.currentPage(), 18);
-    view.goToFirstPage();
+    nav.goToFirstPage();
     EXPECT_EQ(view.currentPage(), 0);
     EXPECT_EQ(pageSpy.count(), 3);
 
     // Two-up steps by spreads.
     view.setDisplayMode(PageDisplayMode::TwoUpContinuous);
-    view.goToPage(5);
-    view.goToNextPage();
+    nav.goToPage(5);
+    nav.goToNextPage();
     EXPECT_EQ(view.currentPage(), 6);
-    view.goToPreviousPage();
+    nav.goToPreviousPage();
     EXPECT_EQ(view.currentPage(), 4);
 
-    view.goToPage(99);
-    view.goToPage(-1);
+    nav.goToPage(99);
+    nav.goToPage(-1);
     EXPECT_EQ(view.currentPage(), 4);
 }
 
@@ -296,9 +297,9 @@ TEST_F(PageViewTest, EmptyDocumentHasNoPages)
     EXPECT_EQ(view.fitWidthScale(), std::nullopt);
     EXPECT_EQ(view.fitPageScale(), std::nullopt);
     EXPECT_TRUE(view.visiblePages().empty());
-    view.goToPage(0);
-    view.goToNextPage();
-    EXPECT_FALSE(view.canGoBack());
+    view.navigator().goToPage(0);
+    view.navigator().goToNextPage();
+    EXPECT_FALSE(view.navigator().canGoBack());
     view.setPageSource(nullptr);
     EXPECT_EQ(view.pageCount(), 0);
 }
@@ -317,7 +318,7 @@ TEST_F(PageViewTest, RendersVisiblePagesOffTheUiThread)
         EXPECT_LT(call.page, 4);
     EXPECT_FALSE(source->overlapped.load());
 
-    view.goToPage(40);
+    view.navigator().goToPage(40);
     ASSERT_TRUE(waitForRenders());
     const QImage later = view.grab().toImage();
     EXPECT_EQ(QColor(later.pixel(pageInView(40).center().toPoint())), source->color);

@@ -97,7 +97,7 @@ void PageView::setPageSource(std::shared_ptr<PageSource> source)
         }
         m_givenUp.assign(m_geometry.size(), false);
     }
-    m_history.clear();
+    m_navigator.clearHistory();
     m_selection.clear();
     forgetPageText();
     relayout(Anchor::None);

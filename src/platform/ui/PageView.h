@@ -4,8 +4,8 @@
 #include "platform/pdf/PdfLink.h"
 #include "platform/pdf/PdfSelection.h"
 #include "platform/ui/PageDestination.h"
-#include "platform/ui/PageHistory.h"
 #include "platform/ui/PageLayout.h"
+#include "platform/ui/PageNavigator.h"
 #include "platform/ui/PageRenderCache.h"
 #include "platform/ui/PageSelectionRect.h"
 #include "platform/ui/PageTextSelection.h"
@@ -115,29 +115,13 @@ public:
     // Overlays above the view hand their wheel events on.
     void forwardWheelEvent(QWheelEvent* event);
 
-    // Navigation. Each jump records the place it leaves for goBack.
-    void goToPage(int page);
-    void goToRect(int page, const QRectF& pageRect);
-    void goToDestination(const PageDestination& destination);
-    void goToFirstPage();
-    void goToLastPage();
-    void goToNextPage();
-    void goToPreviousPage();
-    bool canGoToFirstPage() const;
-    bool canGoToLastPage() const;
-    bool canGoToNextPage() const;
-    bool canGoToPreviousPage() const;
-    void goBack();
-    void goForward();
-    bool canGoBack() const { return m_history.canGoBack(); }
-    bool canGoForward() const { return m_history.canGoForward(); }
-    // The current page and the page point at the view's top left.
-    std::optional<PageDestination> currentDestination() const;
+    // Jumps between pages and places, with their back and forward history.
+    PageNavigator& navigator() { return m_navigator; }
+    const PageNavigator& navigator() const { return m_navigator; }
 
     // Selection shown over the pages (search hits).
     void setCurrentSelection(std::vector<PageSelectionRect> rects, const QColor& color);
     const std::vector<PageSelectionRect>& currentSelection() const { return m_selection; }
-    void goToSelection(const std::vector<PageSelectionRect>& rects);
     void scrollSelectionToVisible();
 
     // Text the user selected on the pages (a value; empty for none), drawn
@@ -152,9 +136,6 @@ public:
     // never waits for the document.
     std::optional<PdfLink> linkAt(int page, QPointF pagePoint);
     std::optional<PdfLink> cachedLinkAt(int page, QPointF pagePoint);
-    // Shows an internal link's target: its point at the top left when the
-    // destination names one, else the top of its page. Recorded for goBack.
-    void goToLink(const PdfLink& link);
 
     // The reading keys (PageReadingKeys). True when the key was used.
     bool handleNavigationKey(int key, Qt::KeyboardModifiers modifiers);
@@ -187,6 +168,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The navigator's access: what it reads and the scrolls its jumps make
+    // (each makes the page it shows current).
+    friend class PageNavigator;
+    const PageLayout& layout() const { return m_layout; }
+    void scrollToDestination(const PageDestination& destination);
+    // The page's spread to the top (or left), the cross-axis scroll kept.
+    void scrollToPage(int page);
+    void scrollToPageRect(int page, const QRectF& pageRect);
+
     enum class Anchor { Centre, TopCentre, None };
     void relayout(Anchor anchor);
     void updateScrollBars();
@@ -196,7 +186,6 @@ private:
     QPointF viewportOffset() const;
     QPointF documentToView(QPointF p) const { return p - scrollOrigin() + viewportOffset(); }
     QPointF viewToDocument(QPointF p) const { return p + scrollOrigin() - viewportOffset(); }
-    void jumpTo(const PageDestination& destination, bool record);
     void scrollDocumentRectToVisible(const QRectF& documentRect);
 
     // Rendering and painting.
@@ -223,7 +212,6 @@ private:
     double m_maxScale = 10.0;
     bool m_autoScales = false;
     std::optional<int> m_currentPage;
-    PageHistory m_history;
     std::vector<PageSelectionRect> m_selection;
     QColor m_selectionColor;
     ContextMenuProvider m_menuProvider;
@@ -239,6 +227,7 @@ private:
     bool m_geometryPending = false; // read once the render under way ends
     std::vector<bool> m_givenUp; // pages that took too long to draw
     bool m_shownSignalled = false;
+    PageNavigator m_navigator{*this};
 };
 
 } // namespace davu

@@ -71,53 +71,28 @@ void PageView::updateCurrentPageFromScroll()
     setCurrentPageIndex(best);
 }
 
-std::optional<PageDestination> PageView::currentDestination() const
+void PageView::scrollToDestination(const PageDestination& destination)
 {
-    if (!m_currentPage)
-        return std::nullopt;
-    const QPointF topLeft = viewportOffset();
-    return PageDestination{*m_currentPage, convertPointToPage(*m_currentPage, topLeft)};
-}
-
-void PageView::jumpTo(const PageDestination& destination, bool record)
-{
-    if (destination.pageIndex < 0 || destination.pageIndex >= pageCount())
-        return;
-    if (record) {
-        if (auto here = currentDestination())
-            m_history.record(*here);
-    }
-    const QPointF target = m_layout.pageToDocument(destination.pageIndex).map(destination.point);
-    scrollToOrigin(target);
+    scrollToOrigin(m_layout.pageToDocument(destination.pageIndex).map(destination.point));
     setCurrentPageIndex(destination.pageIndex);
 }
 
-void PageView::goToPage(int page)
+void PageView::scrollToPage(int page)
 {
-    if (page < 0 || page >= pageCount())
-        return;
-    // The spread's leading edge comes to the top (or left), gap included;
-    // the cross-axis scroll is kept.
+    // The spread's leading edge comes to the top (or left), gap included.
     const QRectF r = m_layout.pageRect(m_layout.spreadStart(page));
     const double gap = m_layout.params().gap;
-    const bool vertical = m_direction == PageDisplayDirection::Vertical;
     QPointF origin = scrollOrigin();
-    if (vertical)
+    if (m_direction == PageDisplayDirection::Vertical)
         origin.setY(r.top() - gap);
     else
         origin.setX(r.left() - gap);
-    if (auto here = currentDestination())
-        m_history.record(*here);
     scrollToOrigin(origin);
     setCurrentPageIndex(page);
 }
 
-void PageView::goToRect(int page, const QRectF& pageRect)
+void PageView::scrollToPageRect(int page, const QRectF& pageRect)
 {
-    if (page < 0 || page >= pageCount())
-        return;
-    if (auto here = currentDestination())
-        m_history.record(*here);
     scrollDocumentRectToVisible(m_layout.pageToDocument(page).mapRect(pageRect.normalized()));
     setCurrentPageIndex(page);
 }
@@ -142,86 +117,11 @@ void PageView::scrollDocumentRectToVisible(const QRectF& r)
     scrollToOrigin(origin);
 }
 
-void PageView::goToDestination(const PageDestination& destination)
-{
-    jumpTo(destination, true);
-}
-
-void PageView::goToFirstPage()
-{
-    if (canGoToFirstPage())
-        goToPage(0);
-}
-
-void PageView::goToLastPage()
-{
-    if (canGoToLastPage())
-        goToPage(pageCount() - 1);
-}
-
-void PageView::goToNextPage()
-{
-    if (canGoToNextPage())
-        goToPage(std::min(pageCount() - 1, m_layout.spreadStart(*m_currentPage) + m_layout.columns()));
-}
-
-void PageView::goToPreviousPage()
-{
-    if (canGoToPreviousPage())
-        goToPage(std::max(0, m_layout.spreadStart(*m_currentPage) - m_layout.columns()));
-}
-
-bool PageView::canGoToFirstPage() const
-{
-    return m_currentPage && *m_currentPage > 0;
-}
-
-bool PageView::canGoToLastPage() const
-{
-    return m_currentPage && *m_currentPage < pageCount() - 1;
-}
-
-bool PageView::canGoToNextPage() const
-{
-    return m_currentPage && m_layout.spreadStart(*m_currentPage) + m_layout.columns() < pageCount();
-}
-
-bool PageView::canGoToPreviousPage() const
-{
-    return m_currentPage && m_layout.spreadStart(*m_currentPage) > 0;
-}
-
-void PageView::goBack()
-{
-    auto here = currentDestination();
-    if (!here)
-        return;
-    if (auto target = m_history.back(*here))
-        jumpTo(*target, false);
-}
-
-void PageView::goForward()
-{
-    auto here = currentDestination();
-    if (!here)
-        return;
-    if (auto target = m_history.forward(*here))
-        jumpTo(*target, false);
-}
-
 void PageView::setCurrentSelection(std::vector<PageSelectionRect> rects, const QColor& color)
 {
     m_selection = std::move(rects);
     m_selectionColor = color;
     viewport()->update();
-}
-
-void PageView::goToSelection(const std::vector<PageSelectionRect>& rects)
-{
-    if (rects.empty())
-        return;
-    const PageSelectionRect& first = rects.front();
-    goToRect(first.pageIndex, first.rect);
 }
 
 void PageView::scrollSelectionToVisible()

@@ -62,16 +62,6 @@ std::optional<PdfLink> PageView::cachedLinkAt(int page, QPointF pagePoint)
     return m_links->cachedLinkAt(m_document, page, pagePoint);
 }
 
-void PageView::goToLink(const PdfLink& link)
-{
-    if (!link.isInternal() || link.targetPage >= pageCount())
-        return;
-    if (link.targetPoint)
-        goToDestination(PageDestination{link.targetPage, *link.targetPoint});
-    else
-        goToPage(link.targetPage);
-}
-
 // ---- keys ------------------------------------------------------------------------
 
 bool PageView::handleNavigationKey(int key, Qt::KeyboardModifiers modifiers)

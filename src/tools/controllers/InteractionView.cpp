@@ -222,7 +222,7 @@ void InteractionView::followLink(const PdfLink& link)
 {
     if (link.isInternal()) {
         if (PageView* view = pageView())
-            view->goToLink(link);
+            view->navigator().goToLink(link);
     } else if (onOpenExternalLink) {
         onOpenExternalLink(link.uri);
     }

@@ -72,7 +72,7 @@ struct Editor {
 TEST(PageViewGeometry, CanvasAndToolsShareThePageViewsMapping)
 {
     Editor e;
-    e.view.goToPage(1);
+    e.view.navigator().goToPage(1);
     const QPointF viewportOrigin = e.view.viewport()->pos();
     for (int page = 0; page < 3; ++page) {
         for (const QPointF p : {QPointF(20, 30), QPointF(300, 400), QPointF(-50, 900)}) {
