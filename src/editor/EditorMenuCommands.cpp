@@ -110,33 +110,35 @@ bool canReorder(const EditorServices& e, bool toFront)
 
 int navigatorTab(const EditorServices& e)
 {
-    return e.pages->navigatorSearch.currentTab ? e.pages->navigatorSearch.currentTab() : 0;
+    const EditorNavigatorViewController* navigator = e.pages->navigator();
+    return navigator ? navigator->currentTab() : 0;
 }
 
 void showNavigator(const EditorServices& e, int tab)
 {
     if (!e.panels->navigatorVisible())
         e.panels->setNavigatorVisible(true);
-    if (e.pages->navigatorSearch.showNavigator)
-        e.pages->navigatorSearch.showNavigator(tab);
+    if (EditorNavigatorViewController* navigator = e.pages->navigator())
+        navigator->selectTab(tab);
 }
 
 void performFind(const EditorServices& e, FindPanelAction action)
 {
-    const NavigatorSearchHooks& hooks = e.pages->navigatorSearch;
+    // Without a navigator yet, Find only shows the sidebar.
+    EditorNavigatorViewController* navigator = e.pages->navigator();
     switch (action) {
     case FindPanelAction::next:
     case FindPanelAction::previous:
-        if (hooks.stepSearchResult)
-            hooks.stepSearchResult(action == FindPanelAction::next ? +1 : -1);
+        if (navigator)
+            navigator->stepSearchResult(action == FindPanelAction::next ? +1 : -1);
         return;
     case FindPanelAction::setFindString: {
         const auto text = e.reading->selectedPageText();
         if (!text)
             return;
         showNavigator(e, 2);
-        if (hooks.setSearchText)
-            hooks.setSearchText(*text);
+        if (navigator)
+            navigator->setSearchText(*text);
         return;
     }
     case FindPanelAction::showFindPanel: break;
@@ -146,10 +148,10 @@ void performFind(const EditorServices& e, FindPanelAction action)
 
 bool canPerformFind(const EditorServices& e, FindPanelAction action)
 {
-    const NavigatorSearchHooks& hooks = e.pages->navigatorSearch;
+    const EditorNavigatorViewController* navigator = e.pages->navigator();
     switch (action) {
     case FindPanelAction::next:
-    case FindPanelAction::previous: return hooks.hasSearchText && hooks.hasSearchText();
+    case FindPanelAction::previous: return navigator && navigator->hasSearchText();
     case FindPanelAction::setFindString: return e.reading->selectedPageText().has_value();
     case FindPanelAction::showFindPanel: break;
     }

@@ -55,25 +55,14 @@ void EditorPagesController::buildNavigator()
     };
     m_navigator->onOpenPageManager = [this] { openPageManager(); };
     m_panels->setNavigator(m_navigator);
-    // The Find commands reach the navigator's search through these.
-    QPointer<EditorNavigatorViewController> navigator(m_navigator);
-    navigatorSearch.showNavigator = [navigator](int tab) {
-        if (navigator)
-            navigator->selectTab(tab);
-    };
-    navigatorSearch.currentTab = [navigator] { return navigator ? navigator->currentTab() : 0; };
-    navigatorSearch.setSearchText = [navigator](const QString& text) {
-        if (navigator)
-            navigator->setSearchText(text);
-    };
-    navigatorSearch.stepSearchResult = [navigator](int direction) {
-        if (navigator)
-            navigator->stepSearchResult(direction);
-    };
-    navigatorSearch.hasSearchText = [navigator] { return navigator && navigator->hasSearchText(); };
     QObject::connect(m_session.store.get(), &AnnotationStore::changed, m_navigator,
                      &EditorNavigatorViewController::scheduleThumbnailRefresh);
     m_navigator->attach(m_pageView);
+}
+
+EditorNavigatorViewController* EditorPagesController::navigator() const
+{
+    return m_navigator;
 }
 
 PageManagerViewController* EditorPagesController::pageManager() const

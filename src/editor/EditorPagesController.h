@@ -2,7 +2,6 @@
 // The pages of one editor and moving through them: the navigator in the left
 // panel (thumbnails, outline, search), the page manager over the editor, the
 // go-to-page sheet, and a page or an annotation brought into view.
-#include "editor/NavigatorSearchHooks.h"
 #include "platform/pdf/PdfDocument.h"
 
 #include <QObject>
@@ -38,9 +37,8 @@ public:
 
     // Builds the navigator into the left panel.
     void buildNavigator();
-    EditorNavigatorViewController* navigator() const { return m_navigator; }
-    // The navigator's search, for the Find commands.
-    NavigatorSearchHooks navigatorSearch;
+    // Null before it is built and once the side panels let it go.
+    EditorNavigatorViewController* navigator() const;
 
     // Opens the page manager over the editor (nothing without a document).
     void openPageManager();
@@ -77,7 +75,7 @@ private:
     PageView* m_pageView;
     EditorSidePanels* m_panels;
     QWidget* m_host;
-    EditorNavigatorViewController* m_navigator = nullptr;
+    QPointer<EditorNavigatorViewController> m_navigator;
     QPointer<PageManagerViewController> m_pageManager;
 };
 

@@ -14,6 +14,7 @@
 #include "editor/EditorDisplayController.h"
 #include "editor/EditorEditCommands.h"
 #include "editor/EditorPagesController.h"
+#include "pages/EditorNavigatorViewController.h"
 #include "editor/EditorReadingCommands.h"
 #include "editor/EditorSidePanels.h"
 #include "editor/EditorToolActivation.h"
@@ -313,8 +314,8 @@ TEST(CommandTableValidation, EveryMenuBarItemIsEnabledCheckedAndTitledAsTheEdito
          }},
         {"page text and a search", true,
          [](EditorViewController& e) {
-             e.pages().navigatorSearch.showNavigator(2);
-             e.pages().navigatorSearch.setSearchText(QStringLiteral("Copy"));
+             e.pages().navigator()->selectTab(2);
+             e.pages().navigator()->setSearchText(QStringLiteral("Copy"));
              const PdfPage first = e.document().page(0);
              e.pageView()->setTextSelection(first.selection(0, first.numberOfCharacters()));
          }},
@@ -346,7 +347,7 @@ TEST(CommandTableValidation, EveryMenuBarItemIsEnabledCheckedAndTitledAsTheEdito
         {"list and outline", true,
          [](EditorViewController& e) {
              e.panels()->toggleAnnotationList();
-             e.pages().navigatorSearch.showNavigator(1);
+             e.pages().navigator()->selectTab(1);
          }},
         {"a delete undone", true,
          [](EditorViewController& e) {

@@ -5,6 +5,7 @@
 #include "editor/EditorDocumentLoader.h"
 #include "editor/EditorFreeTextController.h"
 #include "editor/EditorPagesController.h"
+#include "pages/EditorNavigatorViewController.h"
 #include "editor/EditorSidePanels.h"
 #include "editor/EditorToolbar.h"
 #include "editor/EditorViewController.h"
@@ -260,8 +261,8 @@ TEST(EditorToolbarTest, ButtonsToggleThePanelsSearchAndPopTheMoreMenu)
     panels->setNavigatorVisible(false);
     bar->searchButton()->click();
     EXPECT_TRUE(panels->navigatorVisible());
-    ASSERT_TRUE(editor->pages().navigatorSearch.currentTab);
-    EXPECT_EQ(editor->pages().navigatorSearch.currentTab(), 2);
+    ASSERT_TRUE(editor->pages().navigator());
+    EXPECT_EQ(editor->pages().navigator()->currentTab(), 2);
 
     ChromeIconButton* more = bar->moreButton();
     more->click();
