@@ -34,11 +34,7 @@ PasteStyleBannerView* EditorBanners::pasteStyleBanner()
 {
     if (!m_pasteStyleBanner) {
         m_pasteStyleBanner = new PasteStyleBannerView(m_host);
-        QPointer<EditorBanners> self(this);
-        m_pasteStyleBanner->onDone = [self] {
-            if (self)
-                self->exitPasteStyle();
-        };
+        connect(m_pasteStyleBanner, &PasteStyleBannerView::doneClicked, this, &EditorBanners::exitPasteStyle);
         placeBanners();
     }
     return m_pasteStyleBanner;
@@ -48,13 +44,10 @@ SignedDocumentBannerView* EditorBanners::signedDocumentBanner()
 {
     if (!m_signedBanner) {
         m_signedBanner = new SignedDocumentBannerView(m_host);
-        QPointer<EditorBanners> self(this);
-        m_signedBanner->onClose = [self] {
-            if (!self)
-                return;
-            self->m_signedBannerDismissed = true;
-            self->refreshSignedDocumentBanner();
-        };
+        connect(m_signedBanner, &SignedDocumentBannerView::closeClicked, this, [this] {
+            m_signedBannerDismissed = true;
+            refreshSignedDocumentBanner();
+        });
         placeBanners();
     }
     return m_signedBanner;

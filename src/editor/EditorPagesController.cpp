@@ -32,10 +32,9 @@ void EditorPagesController::wireAnnotationList()
 {
     AnnotationListPanelView* list = m_panels->annotationList();
     list->setStore(m_session.store.get());
-    // The list is a child of the editor's view, which owns this controller.
-    list->onSelect = [this](const QUuid& id) { revealAnnotation(id); };
+    connect(list, &AnnotationListPanelView::annotationChosen, this, &EditorPagesController::revealAnnotation);
     EditorSidePanels* panels = m_panels;
-    list->onClose = [panels] { panels->setAnnotationListVisible(false); };
+    connect(list, &AnnotationListPanelView::closeClicked, panels, [panels] { panels->setAnnotationListVisible(false); });
 }
 
 void EditorPagesController::buildNavigator()

@@ -109,8 +109,8 @@ AnnotationListPanelView::AnnotationListPanelView(QWidget* parent) : QWidget(pare
     QPointer<AnnotationListPanelView> self(this);
     auto* close = new DSButton(Strings::commonClose(), std::nullopt, DSButton::Style::secondary, false,
                                [self] {
-                                   if (self && self->onClose)
-                                       self->onClose();
+                                   if (self)
+                                       emit self->closeClicked();
                                },
                                26, this);
     header->addWidget(m_title, 1);
@@ -245,8 +245,8 @@ void AnnotationListPanelView::rebuildRows()
         for (const AnnotationList::Entry* e : members) {
             auto* r = new AnnotationListRow(*e,
                                             [self, id = e->id] {
-                                                if (self && self->onSelect)
-                                                    self->onSelect(id);
+                                                if (self)
+                                                    emit self->annotationChosen(id);
                                             },
                                             m_list);
             m_listStack->addWidget(r);

@@ -50,8 +50,6 @@ public:
 
     // Follows the store's changes and selection from now on (null: none).
     void setStore(AnnotationStore* store);
-    std::function<void(const QUuid&)> onSelect;
-    std::function<void()> onClose;
 
     void reload();
     // One reload on the next turn of the event loop, however often asked.
@@ -65,6 +63,11 @@ public:
     // How often the rows were built, and the rows scrolled to (tests).
     int rebuildCount() const { return m_rebuilds; }
     int revealCount() const { return m_reveals; }
+
+signals:
+    // A row was chosen: its annotation.
+    void annotationChosen(const QUuid& id);
+    void closeClicked();
 
 private:
     void rebuildRows();

@@ -27,8 +27,8 @@ PasteStyleBannerView::PasteStyleBannerView(QWidget* parent)
     QPointer<PasteStyleBannerView> self(this);
     m_done = new DSButton(Strings::commonDone(), std::nullopt, DSButton::Style::hud, false,
                           [self] {
-                              if (self && self->onDone)
-                                  self->onDone();
+                              if (self)
+                                  emit self->doneClicked();
                           },
                           28, this);
     row()->addWidget(m_done, 0, Qt::AlignVCenter);

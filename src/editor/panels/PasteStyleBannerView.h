@@ -3,8 +3,6 @@
 // applied" after each paste, and Done.
 #include "editor/panels/BannerStrip.h"
 
-#include <functional>
-
 namespace davu {
 
 class DSButton;
@@ -14,7 +12,6 @@ class PasteStyleBannerView : public BannerStrip {
 public:
     explicit PasteStyleBannerView(QWidget* parent = nullptr);
 
-    std::function<void()> onDone;
     DSButton* doneButton() const { return m_done; }
     int flashToken() const { return m_flashToken; }
 
@@ -23,6 +20,9 @@ public:
     void showPrompt();
     // "Style applied" for 1.2 s; only the latest flash restores the text.
     void flashApplied();
+
+signals:
+    void doneClicked();
 
 private:
     DSButton* m_done;

@@ -20,8 +20,8 @@ SignedDocumentBannerView::SignedDocumentBannerView(QWidget* parent)
     QPointer<SignedDocumentBannerView> self(this);
     m_close = new DSButton(QString(), QStringLiteral("sig-close"), DSButton::Style::hud, false,
                            [self] {
-                               if (self && self->onClose)
-                                   self->onClose();
+                               if (self)
+                                   emit self->closeClicked();
                            },
                            28, this);
     m_close->setFixedWidth(28);

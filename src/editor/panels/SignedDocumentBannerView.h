@@ -3,8 +3,6 @@
 // would invalidate and the user has not decided yet.
 #include "editor/panels/BannerStrip.h"
 
-#include <functional>
-
 namespace davu {
 
 class DSButton;
@@ -14,8 +12,10 @@ class SignedDocumentBannerView : public BannerStrip {
 public:
     explicit SignedDocumentBannerView(QWidget* parent = nullptr);
 
-    std::function<void()> onClose;
     DSButton* closeButton() const { return m_close; }
+
+signals:
+    void closeClicked();
 
 private:
     DSButton* m_close;

@@ -120,10 +120,10 @@ TEST(AnnotationListPanelTest, FollowsTheStoreAndRevealsAClickedRow)
     panel.resize(260, 500);
     panel.show();
     std::vector<QUuid> asked;
-    panel.onSelect = [&](const QUuid& id) {
+    QObject::connect(&panel, &AnnotationListPanelView::annotationChosen, [&](const QUuid& id) {
         asked.push_back(id);
         store.select(id); // what the editor's reveal does to the store
-    };
+    });
     panel.setStore(&store);
     EXPECT_TRUE(panel.showsEmptyState());
     EXPECT_EQ(panel.titleText(), Strings::format(Strings::annListTitle(), 0));
