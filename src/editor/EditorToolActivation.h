@@ -13,12 +13,8 @@
 
 namespace davu {
 
-class AnnotationCanvasView;
-class EditorChrome;
-class EditorFreeTextController;
-class EditorInsertsController;
-class EditorSecurityController;
 class ToolContext;
+struct EditorServices;
 
 class EditorToolActivation : public QObject {
     Q_OBJECT
@@ -36,20 +32,10 @@ public:
 
     const EditorTool& currentTool() const { return m_currentTool; }
 
-    // The pieces of the editor the commands below reach
-    // (EditorToolActivation_Editor.cpp).
-    struct Editor {
-        EditorInsertsController* inserts = nullptr;
-        // Runs the password command.
-        EditorSecurityController* security = nullptr;
-        // Holds the tab row.
-        EditorChrome* chrome = nullptr;
-        // Its open text box is finished before Undo and Redo.
-        EditorFreeTextController* freeText = nullptr;
-        AnnotationCanvasView* canvas = nullptr;
-    };
-    // Without them the commands below do nothing.
-    void connectTo(const Editor& editor) { m_editor = editor; }
+    // The editor's inserts, password, tab row, text boxes and canvas, which
+    // the commands below reach (EditorToolActivation_Editor.cpp); without
+    // them the commands do nothing. services must outlive this activation.
+    void connectTo(const EditorServices& services) { m_services = &services; }
     // A tile, a popover entry or a command chose a tool: one-shot tools run
     // their command, others become current.
     void selectTool(const EditorTool& tool);
@@ -98,7 +84,7 @@ private:
     std::map<ToolSlot, std::unique_ptr<ToolController>> m_controllers;
     EditorTool m_currentTool;
     ToolController* m_installed = nullptr;
-    std::optional<Editor> m_editor;
+    const EditorServices* m_services = nullptr;
 };
 
 } // namespace davu

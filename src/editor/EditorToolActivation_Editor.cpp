@@ -6,6 +6,7 @@
 #include "editor/EditorFreeTextController.h"
 #include "editor/EditorInsertsController.h"
 #include "editor/EditorSecurityController.h"
+#include "editor/EditorServices.h"
 #include "model/AnnotationStore.h"
 #include "tools/canvas/AnnotationCanvasView.h"
 #include "tools/controllers/ToolContext.h"
@@ -16,9 +17,9 @@ bool EditorToolActivation::runOneShot(const EditorTool& tool)
 {
     using Run = ToolOneShot;
     const ToolTraits& traits = toolTraits(tool);
-    if (!m_editor || !traits.isOneShot())
+    if (!m_services || !traits.isOneShot())
         return false;
-    EditorInsertsController& inserts = *m_editor->inserts;
+    EditorInsertsController& inserts = *m_services->inserts;
     switch (traits.oneShot) {
     case Run::none: return false;
     case Run::activate: activate(tool); break;
@@ -27,7 +28,7 @@ bool EditorToolActivation::runOneShot(const EditorTool& tool)
     case Run::signatureSheet: inserts.presentSignatureSheet(); break;
     case Run::voiceRecorder: inserts.presentVoiceRecorder(); break;
     case Run::attachFile: inserts.insertAttachment(); break;
-    case Run::passwordCommand: m_editor->security->passwordCommand(); break;
+    case Run::passwordCommand: m_services->security->passwordCommand(); break;
     }
     return true;
 }
@@ -40,40 +41,40 @@ void EditorToolActivation::selectTool(const EditorTool& tool)
 
 void EditorToolActivation::chooseTab(EditorTab tab)
 {
-    if (!m_editor)
+    if (!m_services)
         return;
-    m_editor->chrome->setCurrentTab(tab);
+    m_services->chrome->setCurrentTab(tab);
     activate(EditorTool(EditorTool::Kind::select));
 }
 
 EditorTab EditorToolActivation::currentTab() const
 {
-    return m_editor ? m_editor->chrome->currentTab() : EditorTab::annotate;
+    return m_services ? m_services->chrome->currentTab() : EditorTab::annotate;
 }
 
 void EditorToolActivation::undo()
 {
-    if (!m_editor)
+    if (!m_services)
         return;
-    m_editor->freeText->finishFreeTextEditor();
+    m_services->freeText->finishFreeTextEditor();
     UndoManager& manager = m_context.store().undoManager();
     if (!manager.canUndo() || undoBlockedByGesture())
         return;
     manager.undo();
-    m_editor->canvas->update();
+    m_services->canvas->update();
     emit storeUndoneOrRedone();
 }
 
 void EditorToolActivation::redo()
 {
-    if (!m_editor)
+    if (!m_services)
         return;
-    m_editor->freeText->finishFreeTextEditor();
+    m_services->freeText->finishFreeTextEditor();
     UndoManager& manager = m_context.store().undoManager();
     if (!manager.canRedo() || undoBlockedByGesture())
         return;
     manager.redo();
-    m_editor->canvas->update();
+    m_services->canvas->update();
     emit storeUndoneOrRedone();
 }
 

@@ -187,8 +187,7 @@ EditorViewController::EditorViewController(QWidget* parent)
             [this](const QString& title, const QString& message, const QString& iconID) {
                 m_dialogs->showMessageSheet(title, message, iconID);
             });
-    m_activation->connectTo(EditorToolActivation::Editor{m_inserts.get(), m_security.get(), m_chrome,
-                                                         m_freeText.get(), m_canvas});
+    m_activation->connectTo(m_services);
     // The session may outlive the editor: the password is asked only while it is there.
     QPointer<EditorViewController> self(this);
     m_session.requestPassword = [self](const std::function<bool(const QString&)>& unlock) -> std::optional<QString> {
