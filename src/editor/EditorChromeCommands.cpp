@@ -82,6 +82,8 @@ void EditorChromeCommands::wire()
         if (identifier != EditorToolbar::documentItem && view->accessibleName().isEmpty())
             view->setAccessibleName(toolbarItemLabel(identifier));
     }
+    // The save button saves as Ctrl+S and its overflow form do.
+    connect(&m_chrome, &EditorChrome::saveWanted, this, [this] { runCommand(CommandId::saveDocument); });
     connect(&m_chrome, &EditorChrome::toolRowRebuilt, this, &EditorChromeCommands::fitChromeToWidth);
     connect(&m_chrome, &EditorChrome::documentNameChanged, this, &EditorChromeCommands::fitChromeToWidth);
     connect(&m_chrome, &EditorChrome::allToolsWanted, this, &EditorChromeCommands::showAllToolsPopover);
