@@ -45,28 +45,18 @@ protected:
 EditorChrome::EditorChrome(QWidget* viewControls, QWidget* parent)
     : QWidget(parent)
 {
-    QPointer<EditorChrome> self(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     m_toolbar = new EditorToolbar(this);
-    m_toolbar->onTab = [self](int index) {
-        if (self && index >= 0 && index < int(allEditorTabs.size()) && self->onTabChosen)
-            self->onTabChosen(allEditorTabs[size_t(index)]);
-    };
-    m_toolbar->onSave = [self] {
-        if (self && self->onSave)
-            self->onSave();
-    };
-    m_toolbar->onUndo = [self] {
-        if (self && self->onUndo)
-            self->onUndo();
-    };
-    m_toolbar->onRedo = [self] {
-        if (self && self->onRedo)
-            self->onRedo();
-    };
+    connect(m_toolbar, &EditorToolbar::tabChosen, this, [this](int index) {
+        if (index >= 0 && index < int(allEditorTabs.size()))
+            emit tabChosen(allEditorTabs[size_t(index)]);
+    });
+    connect(m_toolbar, &EditorToolbar::saveWanted, this, &EditorChrome::saveWanted);
+    connect(m_toolbar, &EditorToolbar::undoWanted, this, &EditorChrome::undoWanted);
+    connect(m_toolbar, &EditorToolbar::redoWanted, this, &EditorChrome::redoWanted);
     m_pageIndicator = new DSLabel(QString());
     m_pageIndicator->setFont(DSFont::monospacedDigit(12, QFont::Medium));
     m_pageIndicator->setTextColor(DSPalette::textSecondary());
@@ -111,8 +101,7 @@ void EditorChrome::setDocumentName(const QString& name)
     chip->refresh();
     chip->updateGeometry();
     // The name's width counts in the room the centred tabs leave.
-    if (onDocumentNameChanged)
-        onDocumentNameChanged();
+    emit documentNameChanged();
     m_toolbar->layoutItems();
 }
 
@@ -148,8 +137,8 @@ ToolRowEntry EditorChrome::makeToolRowEntry(const EditorTool& tool)
         entry.tool = tool;
     }
     entry.run = [self, tool] {
-        if (self && self->onSelectTool)
-            self->onSelectTool(tool);
+        if (self)
+            emit self->toolChosen(tool);
     };
     return entry;
 }
@@ -193,16 +182,16 @@ void EditorChrome::rebuildToolRow()
     addTile(new ChromeDivider(34, 6));
     QPointer<EditorChrome> self(this);
     auto* pages = new ToolTileButton(QStringLiteral("ui-pages"), Strings::navPagesTab(), false, std::nullopt, [self] {
-        if (self && self->onOpenPageManager)
-            self->onOpenPageManager();
+        if (self)
+            emit self->pageManagerWanted();
     });
     pages->setToolTip(Strings::toolbarPageManager());
     pages->setShowsLabel(m_toolLabelsVisible);
     addTile(pages);
     auto* all = new ToolTileButton(QStringLiteral("ui-ellipsis"), Strings::toolbarAllShort(), false, std::nullopt,
                                    [self] {
-                                       if (self && self->onShowAllTools && self->m_allToolsTile)
-                                           self->onShowAllTools(self->m_allToolsTile);
+                                       if (self && self->m_allToolsTile)
+                                           emit self->allToolsWanted(self->m_allToolsTile);
                                    });
     all->setToolTip(Strings::toolbarAllTools());
     all->setShowsLabel(m_toolLabelsVisible);
@@ -210,8 +199,7 @@ void EditorChrome::rebuildToolRow()
     addTile(all);
     if (m_currentTool)
         refreshTileStates(*m_currentTool);
-    if (onToolRowRebuilt)
-        onToolRowRebuilt();
+    emit toolRowRebuilt();
 }
 
 void EditorChrome::syncTabForTool(const EditorTool& tool)

@@ -49,17 +49,6 @@ public:
     ToolTileButton* allToolsTile() const { return m_allToolsTile; }
     DSLabel* pageIndicator() const { return m_pageIndicator; }
 
-    std::function<void()> onSave;
-    std::function<void()> onUndo;
-    std::function<void()> onRedo;
-    // A tile or the tab bar asked for a tool or a tab.
-    std::function<void(const EditorTool&)> onSelectTool;
-    std::function<void(EditorTab)> onTabChosen;
-    std::function<void()> onOpenPageManager;
-    std::function<void(QWidget* anchor)> onShowAllTools;
-    // The row was rebuilt, or the document's name changed: widths to fit again.
-    std::function<void()> onToolRowRebuilt;
-    std::function<void()> onDocumentNameChanged;
     // Makes the drawing-scale chip of the measure row (a plain tile without it).
     std::function<ToolTileButton*(const std::function<void()>& run)> makeScaleChip;
 
@@ -82,6 +71,19 @@ public:
     void setDocumentName(const QString& name);
     // "Page x / y" for the page in view; hidden without pages.
     void setPageIndicator(int currentPage, int pageCount);
+
+signals:
+    void saveWanted();
+    void undoWanted();
+    void redoWanted();
+    // A tile or the tab bar asked for a tool or a tab.
+    void toolChosen(const EditorTool& tool);
+    void tabChosen(EditorTab tab);
+    void pageManagerWanted();
+    void allToolsWanted(QWidget* anchor);
+    // The row was rebuilt, or the document's name changed: widths to fit again.
+    void toolRowRebuilt();
+    void documentNameChanged();
 
 private:
     ToolRowEntry makeToolRowEntry(const EditorTool& tool);

@@ -36,13 +36,13 @@ QAction* commandEntry(QPointer<EditorChromeCommands> commands, const QString& ti
     return item;
 }
 
-// A leaf entry of a menu form: runs its hook while the editor lives.
+// A leaf entry of a menu form: emits its request while the editor lives.
 QAction* formEntry(QPointer<EditorChromeCommands> commands, const QString& title,
-                   std::function<void()> EditorChromeCommands::* hook, QObject* parent)
+                   void (EditorChromeCommands::*wanted)(), QObject* parent)
 {
-    return new ClosureMenuItem(title, [commands, hook] {
+    return new ClosureMenuItem(title, [commands, wanted] {
         if (commands)
-            ((*commands).*hook)();
+            emit (commands.data()->*wanted)();
     }, parent);
 }
 
@@ -68,26 +68,11 @@ void EditorChromeCommands::wire()
 {
     QPointer<EditorChromeCommands> self(this);
     EditorToolbar* bar = m_chrome.toolbar();
-    bar->onToggleNavigator = [self] {
-        if (self)
-            self->runCommand(CommandId::toggleSidebar);
-    };
-    bar->onToggleInspector = [self] {
-        if (self)
-            self->runCommand(CommandId::toggleInspector);
-    };
-    bar->onSearch = [self] {
-        if (self)
-            self->showSearch();
-    };
-    bar->onShare = [self] {
-        if (self)
-            self->runCommand(CommandId::share);
-    };
-    bar->onMore = [self](ChromeIconButton* anchor) {
-        if (self)
-            self->showMoreMenu(anchor);
-    };
+    connect(bar, &EditorToolbar::navigatorToggleWanted, this, [this] { runCommand(CommandId::toggleSidebar); });
+    connect(bar, &EditorToolbar::inspectorToggleWanted, this, [this] { runCommand(CommandId::toggleInspector); });
+    connect(bar, &EditorToolbar::searchWanted, this, &EditorChromeCommands::showSearch);
+    connect(bar, &EditorToolbar::shareWanted, this, [this] { runCommand(CommandId::share); });
+    connect(bar, &EditorToolbar::moreMenuWanted, this, &EditorChromeCommands::showMoreMenu);
     bar->menuFormItem = [self](const QString& identifier, QObject* parent) -> QAction* {
         return self ? self->toolbarMenuFormItem(identifier, parent) : nullptr;
     };
@@ -97,18 +82,11 @@ void EditorChromeCommands::wire()
         if (identifier != EditorToolbar::documentItem && view->accessibleName().isEmpty())
             view->setAccessibleName(toolbarItemLabel(identifier));
     }
-    m_chrome.onToolRowRebuilt = [self] {
-        if (self)
-            self->fitChromeToWidth();
-    };
-    m_chrome.onDocumentNameChanged = [self] {
-        if (self)
-            self->fitChromeToWidth();
-    };
-    m_chrome.onShowAllTools = [self](QWidget* anchor) {
-        if (self)
-            self->showAllToolsPopover(anchor);
-    };
+    // The save button saves as Ctrl+S and its overflow form do.
+    connect(&m_chrome, &EditorChrome::saveWanted, this, [this] { runCommand(CommandId::saveDocument); });
+    connect(&m_chrome, &EditorChrome::toolRowRebuilt, this, &EditorChromeCommands::fitChromeToWidth);
+    connect(&m_chrome, &EditorChrome::documentNameChanged, this, &EditorChromeCommands::fitChromeToWidth);
+    connect(&m_chrome, &EditorChrome::allToolsWanted, this, &EditorChromeCommands::showAllToolsPopover);
 }
 
 void EditorChromeCommands::toggleNavigator() { m_panels.setNavigatorVisible(!m_panels.navigatorVisible()); }
@@ -154,8 +132,8 @@ QAction* EditorChromeCommands::toolbarMenuFormItem(const QString& identifier, QO
         // Always enabled: undo and redo do nothing when there is nothing to do.
         // They are the history buttons' own, which leave a text field's undo
         // to the field, unlike the Edit menu's items.
-        menu->addAction(formEntry(self, Strings::toolbarUndo(), &EditorChromeCommands::undo, menu));
-        menu->addAction(formEntry(self, Strings::toolbarRedo(), &EditorChromeCommands::redo, menu));
+        menu->addAction(formEntry(self, Strings::toolbarUndo(), &EditorChromeCommands::undoWanted, menu));
+        menu->addAction(formEntry(self, Strings::toolbarRedo(), &EditorChromeCommands::redoWanted, menu));
         QAction* entry = submenuEntry(Strings::toolbarUndo(), menu, parent);
         QObject::connect(entry, &QObject::destroyed, menu, &QObject::deleteLater);
         return entry;
@@ -183,7 +161,7 @@ QAction* EditorChromeCommands::toolbarMenuFormItem(const QString& identifier, QO
     return nullptr;
 }
 
-void EditorChromeCommands::selectCategoryTab(EditorTab tab) { chooseTab(tab); }
+void EditorChromeCommands::selectCategoryTab(EditorTab tab) { emit tabChosen(tab); }
 
 void EditorChromeCommands::fitChromeToWidth()
 {
@@ -239,7 +217,7 @@ std::vector<AllToolsPopover::Section> EditorChromeCommands::allToolSections()
     auto toolEntry = [self](const EditorTool& tool) {
         return AllToolsPopover::Entry{iconID(tool), tool.displayName(), tool, [self, tool] {
                                           if (self)
-                                              self->selectTool(tool);
+                                              emit self->toolChosen(tool);
                                       }};
     };
     std::vector<AllToolsPopover::Section> sections;
@@ -257,7 +235,7 @@ std::vector<AllToolsPopover::Section> EditorChromeCommands::allToolSections()
                         QStringLiteral("ui-pages"),
                         {{QStringLiteral("ui-pages"), Strings::toolbarPageManager(), std::nullopt, [self] {
                               if (self)
-                                  self->openPageManager();
+                                  emit self->pageManagerWanted();
                           }}}});
     return sections;
 }

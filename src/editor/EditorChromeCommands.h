@@ -37,15 +37,10 @@ public:
     // The editor's side.
     // Runs a command of the table; false when the editor has no answer.
     std::function<bool(CommandId)> runCommand;
-    std::function<void()> undo;
-    std::function<void()> redo;
-    std::function<void(EditorTab)> chooseTab;
-    std::function<void(const EditorTool&)> selectTool;
     std::function<const EditorTool&()> currentTool;
-    std::function<void()> openPageManager;
 
     // Connects the title bar's buttons and the chrome's requests to these
-    // commands; the hooks above are set first.
+    // commands.
     void wire();
 
     // Adapts tab labels, name cap, tool labels and zoom controls to the width.
@@ -70,6 +65,15 @@ public:
     std::vector<AllToolsPopover::Section> allToolSections();
     AllToolsPopover* showAllToolsPopover(QWidget* anchor);
     AllToolsPopover* allToolsPopover() const { return m_allToolsPopover; }
+
+signals:
+    // The history buttons' forms in the overflow menu.
+    void undoWanted();
+    void redoWanted();
+    void tabChosen(EditorTab tab);
+    // An entry of the all-tools popover.
+    void toolChosen(const EditorTool& tool);
+    void pageManagerWanted();
 
 private:
     EditorChrome& m_chrome;

@@ -47,12 +47,6 @@ int EditorDisplayController::displayedZoomPercent() const
     return int(clampPercent(double(std::lround(m_pageView->scaleFactor() / *width * 100))));
 }
 
-void EditorDisplayController::redrawCanvas()
-{
-    if (onCanvasNeedsDisplay)
-        onCanvasNeedsDisplay();
-}
-
 void EditorDisplayController::applyZoomLimits()
 {
     const auto width = fitWidthScale();
@@ -92,7 +86,7 @@ void EditorDisplayController::setZoomPercent(double percent)
     view.setMinScaleFactor(std::min(view.minScaleFactor(), *width * minimumPercent / 100));
     view.setMaxScaleFactor(std::max(view.maxScaleFactor(), *width * maximumPercent / 100));
     view.setScaleFactor(p * *width / 100);
-    redrawCanvas();
+    emit canvasNeedsDisplay();
 }
 
 void EditorDisplayController::stepZoom(int direction)
@@ -111,7 +105,7 @@ void EditorDisplayController::applyFit(EditorFit fit)
         applyZoomLimits();
         if (const auto width = fitWidthScale())
             m_pageView->setScaleFactor(*width);
-        redrawCanvas();
+        emit canvasNeedsDisplay();
         break;
     case EditorFit::page: {
         const auto page = fitPageScale();
@@ -120,7 +114,7 @@ void EditorDisplayController::applyFit(EditorFit fit)
         m_pageView->setAutoScales(false);
         m_pageView->setMinScaleFactor(std::min(m_pageView->minScaleFactor(), *page));
         m_pageView->setScaleFactor(*page);
-        redrawCanvas();
+        emit canvasNeedsDisplay();
         break;
     }
     case EditorFit::zoom:
@@ -142,7 +136,7 @@ void EditorDisplayController::zoomKeepingAnchor(double percent, QPointF viewPoin
     view.layoutDocumentView();
     const QPointF moved = view.convertPointFromPage(*page, pagePoint);
     view.scrollToOrigin(view.constrainScrollOrigin(view.scrollOrigin() + (moved - viewPoint)));
-    redrawCanvas();
+    emit canvasNeedsDisplay();
 }
 
 void EditorDisplayController::zoomByCommandScroll(double deltaY, bool preciseDeltas, bool invertedFromDevice,
@@ -199,7 +193,7 @@ void EditorDisplayController::keepZoomOnResize()
         view.layoutDocumentView();
         const QPointF moved = view.convertPointFromPage(*page, pagePoint);
         view.scrollToOrigin(view.constrainScrollOrigin(view.scrollOrigin() + (moved - anchor)));
-        redrawCanvas();
+        emit canvasNeedsDisplay();
     }
     emit zoomControlsNeedRefresh();
 }
@@ -217,7 +211,7 @@ void EditorDisplayController::applyDisplayDirection(EditorDisplayDirection direc
     applyZoomLimits();
     if (const auto width = fitWidthScale())
         view.setScaleFactor(*width);
-    redrawCanvas();
+    emit canvasNeedsDisplay();
     if (persist)
         persistDisplay();
 }

@@ -9,7 +9,6 @@
 #include <QPointF>
 #include <QPointer>
 
-#include <functional>
 #include <optional>
 
 namespace davu {
@@ -52,15 +51,13 @@ public:
     EditorFit fitActive() const { return m_fitActive; }
     double zoomPercentTarget() const { return m_zoomPercentTarget; }
 
-    // Asks the canvas above the pages to redraw.
-    std::function<void()> onCanvasNeedsDisplay;
-
 signals:
+    // The canvas above the pages should redraw.
+    void canvasNeedsDisplay();
     // The zoom controls should show the new percentage.
     void zoomControlsNeedRefresh();
 
 private:
-    void redrawCanvas();
     void persistDisplay();
 
     QPointer<PageView> m_pageView;

@@ -13,8 +13,9 @@
 
 namespace davu {
 
-EditorReadingCommands::EditorReadingCommands(const PageView& pageView, EditorEditCommands& edits)
-    : m_pageView(pageView), m_edits(edits)
+EditorReadingCommands::EditorReadingCommands(const PageView& pageView, EditorEditCommands& edits,
+                                             QObject* parent)
+    : QObject(parent), m_pageView(pageView), m_edits(edits)
 {
 }
 
@@ -49,7 +50,7 @@ void EditorReadingCommands::openExternalLink(const QString& uri)
     }
     // Other schemes can reach local files and shares: shown, never opened.
     davuLog("[Editor]", "Document link not opened: only http, https and mailto addresses are");
-    showToast(uri);
+    emit toastRequested(uri);
 }
 
 } // namespace davu

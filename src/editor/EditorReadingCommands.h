@@ -1,9 +1,9 @@
 #pragma once
 // Reading commands of one editor: the text selected on the pages, Copy, and
 // the document's links to the outside.
+#include <QObject>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace davu {
@@ -11,12 +11,10 @@ namespace davu {
 class EditorEditCommands;
 class PageView;
 
-class EditorReadingCommands {
+class EditorReadingCommands : public QObject {
+    Q_OBJECT
 public:
-    EditorReadingCommands(const PageView& pageView, EditorEditCommands& edits);
-
-    // The editor's side.
-    std::function<void(const QString&)> showToast;
+    EditorReadingCommands(const PageView& pageView, EditorEditCommands& edits, QObject* parent = nullptr);
 
     // The text selected on the pages, trimmed; none when nothing is left.
     std::optional<QString> selectedPageText() const;
@@ -26,6 +24,9 @@ public:
     // A document link leading outside: web and mail addresses open in the
     // user's applications, any other address is only shown.
     void openExternalLink(const QString& uri);
+
+signals:
+    void toastRequested(const QString& message);
 
 private:
     const PageView& m_pageView;

@@ -77,12 +77,12 @@ int EditorToolbar::visibilityPriority(const QString& identifier)
 }
 
 ChromeIconButton* EditorToolbar::makeIconButton(const QString& iconID, bool mirrored, const QString& tip,
-                                                std::function<void()> EditorToolbar::* handler)
+                                                void (EditorToolbar::*clicked)())
 {
     QPointer<EditorToolbar> self(this);
-    auto* button = new ChromeIconButton(QString(), [self, handler] {
-        if (self && (self.data()->*handler))
-            (self.data()->*handler)();
+    auto* button = new ChromeIconButton(QString(), [self, clicked] {
+        if (self)
+            emit (self.data()->*clicked)();
     }, this);
     button->setImage(tintedToolIconImage(iconID, mirrored, 24));
     button->setContentTintColor(DSPalette::iconTint());
@@ -98,29 +98,29 @@ EditorToolbar::EditorToolbar(QWidget* parent) : QWidget(parent)
 {
     QPointer<EditorToolbar> self(this);
     m_navigatorToggle = makeIconButton(QStringLiteral("ui-sidebar"), false, Strings::toolbarToggleSidebar(),
-                                       &EditorToolbar::onToggleNavigator);
+                                       &EditorToolbar::navigatorToggleWanted);
     m_docStatusView = new DocumentStatusView(Strings::toolbarUntitled(), this);
     m_docStatusView->setToolTip(Strings::toolbarUntitled());
     m_tabsView = new CategoryTabsView(tabItems(), this);
     m_tabsView->onSelect = [self](int index) {
-        if (self && self->onTab)
-            self->onTab(index);
+        if (self)
+            emit self->tabChosen(index);
     };
     // The shortcut texts are fixed; the keys are the main menu's.
     m_undoButton = makeIconButton(QStringLiteral("ui-undo"), false,
-                                  Strings::toolbarUndo() + QStringLiteral(" (Ctrl+Z)"), &EditorToolbar::onUndo);
+                                  Strings::toolbarUndo() + QStringLiteral(" (Ctrl+Z)"), &EditorToolbar::undoWanted);
     m_redoButton = makeIconButton(QStringLiteral("ui-redo"), false,
-                                  Strings::toolbarRedo() + QStringLiteral(" (Ctrl+Shift+Z)"), &EditorToolbar::onRedo);
+                                  Strings::toolbarRedo() + QStringLiteral(" (Ctrl+Shift+Z)"), &EditorToolbar::redoWanted);
     for (ChromeIconButton* history : {m_undoButton, m_redoButton}) {
         history->setEnabled(false);
         history->refreshLook();
     }
     m_searchButton = makeIconButton(QStringLiteral("nav-search"), false,
-                                    Strings::navSearchTab() + QStringLiteral(" (Ctrl+F)"), &EditorToolbar::onSearch);
-    m_shareButton = makeIconButton(QStringLiteral("ui-share"), false, Strings::moreShare(), &EditorToolbar::onShare);
+                                    Strings::navSearchTab() + QStringLiteral(" (Ctrl+F)"), &EditorToolbar::searchWanted);
+    m_shareButton = makeIconButton(QStringLiteral("ui-share"), false, Strings::moreShare(), &EditorToolbar::shareWanted);
     m_moreButton = new ChromeIconButton(QString(), [self] {
-        if (self && self->onMore)
-            self->onMore(self->m_moreButton);
+        if (self)
+            emit self->moreMenuWanted(self->m_moreButton);
     }, this);
     m_moreButton->setImage(tintedToolIconImage(QStringLiteral("ui-ellipsis"), false, 24));
     m_moreButton->setContentTintColor(DSPalette::iconTint());
@@ -131,10 +131,10 @@ EditorToolbar::EditorToolbar(QWidget* parent) : QWidget(parent)
     m_moreButton->refreshLook();
     m_inspectorToggle = makeIconButton(QStringLiteral("ui-sidebar"), true,
                                        Strings::toolbarToggleInspector() + QStringLiteral(" (Ctrl+Alt+I)"),
-                                       &EditorToolbar::onToggleInspector);
+                                       &EditorToolbar::inspectorToggleWanted);
     m_saveButton = new ChromeSaveButton([self] {
-        if (self && self->onSave)
-            self->onSave();
+        if (self)
+            emit self->saveWanted();
     }, this);
     m_historyGroup = makeGroup(this, {m_undoButton, m_redoButton});
     m_actionsGroup = makeGroup(this, {new ChromeDivider(18, 6), m_searchButton, m_shareButton, m_moreButton});

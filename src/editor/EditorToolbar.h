@@ -42,16 +42,6 @@ public:
 
     explicit EditorToolbar(QWidget* parent = nullptr);
 
-    // The buttons' actions; each does nothing while unset.
-    std::function<void()> onToggleNavigator;
-    std::function<void()> onUndo;
-    std::function<void()> onRedo;
-    std::function<void()> onSearch;
-    std::function<void()> onShare;
-    std::function<void(ChromeIconButton* anchor)> onMore;
-    std::function<void()> onSave;
-    std::function<void()> onToggleInspector;
-    std::function<void(int index)> onTab;
     // The entry standing for an item in the overflow menu (none: left out).
     std::function<QAction*(const QString& identifier, QObject* parent)> menuFormItem;
 
@@ -83,6 +73,18 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+signals:
+    // The buttons were clicked.
+    void navigatorToggleWanted();
+    void undoWanted();
+    void redoWanted();
+    void searchWanted();
+    void shareWanted();
+    void moreMenuWanted(ChromeIconButton* anchor);
+    void saveWanted();
+    void inspectorToggleWanted();
+    void tabChosen(int index);
+
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -90,7 +92,7 @@ protected:
 
 private:
     ChromeIconButton* makeIconButton(const QString& iconID, bool mirrored, const QString& tip,
-                                     std::function<void()> EditorToolbar::* handler);
+                                     void (EditorToolbar::*clicked)());
     void showOverflowMenu();
 
     DocumentStatusView* m_docStatusView;

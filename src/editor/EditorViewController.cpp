@@ -226,12 +226,14 @@ void EditorViewController::wireChromeCommands()
     m_chromeCommands = new EditorChromeCommands(*m_chrome, *m_panels, *m_zoomControls, this);
     m_services.chromeCommands = m_chromeCommands;
     m_chromeCommands->runCommand = [this](CommandId id) { return m_menuCommands->runCommand(id); };
-    m_chromeCommands->undo = [this] { m_activation->undo(); };
-    m_chromeCommands->redo = [this] { m_activation->redo(); };
-    m_chromeCommands->chooseTab = [this](EditorTab tab) { m_activation->chooseTab(tab); };
-    m_chromeCommands->selectTool = [this](const EditorTool& tool) { m_activation->selectTool(tool); };
+    connect(m_chromeCommands, &EditorChromeCommands::undoWanted, this, [this] { m_activation->undo(); });
+    connect(m_chromeCommands, &EditorChromeCommands::redoWanted, this, [this] { m_activation->redo(); });
+    connect(m_chromeCommands, &EditorChromeCommands::tabChosen, this,
+            [this](EditorTab tab) { m_activation->chooseTab(tab); });
+    connect(m_chromeCommands, &EditorChromeCommands::toolChosen, this,
+            [this](const EditorTool& tool) { m_activation->selectTool(tool); });
     m_chromeCommands->currentTool = [this]() -> const EditorTool& { return m_activation->currentTool(); };
-    m_chromeCommands->openPageManager = [this] { m_pages->openPageManager(); };
+    connect(m_chromeCommands, &EditorChromeCommands::pageManagerWanted, this, [this] { m_pages->openPageManager(); });
     m_chromeCommands->wire();
     // The share menu opens under the title bar's share button.
     m_shareExport->shareAnchorButton = m_chrome->toolbar()->shareAnchorButton();

@@ -18,7 +18,7 @@ void EditorViewController::wireReading()
 {
     m_reading = std::make_unique<EditorReadingCommands>(*m_pageView, *m_edits);
     m_services.reading = m_reading.get();
-    m_reading->showToast = [this](const QString& message) { showToast(message); };
+    connect(m_reading.get(), &EditorReadingCommands::toastRequested, this, &EditorViewController::showToast);
     QPointer<EditorViewController> self(this);
     // A new document of the same page count may leave the current page as
     // it was, so the indicator also follows every move of the pages.
@@ -31,14 +31,8 @@ void EditorViewController::wireReading()
     };
     connect(&m_session.store->undoManager(), &UndoManager::changed, this,
             &EditorViewController::refreshUndoRedoButtons);
-    m_chrome->onUndo = [self] {
-        if (self)
-            self->activation().undo();
-    };
-    m_chrome->onRedo = [self] {
-        if (self)
-            self->activation().redo();
-    };
+    connect(m_chrome, &EditorChrome::undoWanted, this, [this] { activation().undo(); });
+    connect(m_chrome, &EditorChrome::redoWanted, this, [this] { activation().redo(); });
 }
 
 void EditorViewController::showEvent(QShowEvent* event)

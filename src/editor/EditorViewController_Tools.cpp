@@ -135,18 +135,10 @@ void EditorViewController::wireTools()
         return true;
     };
 
-    m_chrome->onSelectTool = [self](const EditorTool& tool) {
-        if (self)
-            self->m_activation->selectTool(tool);
-    };
-    m_chrome->onTabChosen = [self](EditorTab tab) {
-        if (self)
-            self->m_activation->chooseTab(tab);
-    };
-    m_chrome->onOpenPageManager = [self] {
-        if (self)
-            self->pages().openPageManager();
-    };
+    connect(m_chrome, &EditorChrome::toolChosen, this,
+            [this](const EditorTool& tool) { m_activation->selectTool(tool); });
+    connect(m_chrome, &EditorChrome::tabChosen, this, [this](EditorTab tab) { m_activation->chooseTab(tab); });
+    connect(m_chrome, &EditorChrome::pageManagerWanted, this, [this] { pages().openPageManager(); });
     m_chrome->makeScaleChip = [self](const std::function<void()>& run) -> ToolTileButton* {
         return self ? self->m_measurement->makeMeasureScaleChip(run) : nullptr;
     };

@@ -13,6 +13,7 @@
 #include "app/WelcomeDocument.h"
 #include "design/CategoryTabsView.h"
 #include "design/ChromeIconButton.h"
+#include "design/ChromeSaveButton.h"
 #include "design/DocumentStatusView.h"
 #include "model/AnnotationStore.h"
 #include "model/ShapeAnnotation.h"
@@ -21,6 +22,8 @@
 #include "support/TempEnvironment.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -272,6 +275,27 @@ TEST(EditorToolbarTest, ButtonsToggleThePanelsSearchAndPopTheMoreMenu)
     EXPECT_EQ(menu->pos().y(), more->mapToGlobal(QPoint(0, more->height() + 4)).y()) << "just under the button";
     EXPECT_EQ(toolbarMenuTitles(*menu).front(), QStringLiteral("Go to Page"));
     menu->close();
+}
+
+TEST(EditorToolbarTest, SaveButtonSavesTheEditedDocument)
+{
+    test::TempEnvironment env;
+    const QString path = env.root() + QStringLiteral("/saved.pdf");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(WelcomeDocument::pdfData());
+    }
+    auto editor = toolbarEditor(path);
+    ShapeAnnotation shape;
+    static_cast<AnnotationBase&>(shape) = AnnotationBase::fresh(0, QRectF(10, 10, 50, 50));
+    editor->store().addAnnotation(shape);
+    ASSERT_TRUE(editor->hasEdits());
+    const qint64 before = QFileInfo(path).size();
+
+    editor->chrome()->saveButton()->click();
+    EXPECT_FALSE(editor->hasEdits());
+    EXPECT_NE(QFileInfo(path).size(), before) << "the annotation written into the file";
 }
 
 TEST(EditorToolbarTest, UndoButtonUndoesTheStoreEvenWhileAFieldHasTheFocus)
