@@ -46,7 +46,6 @@
 #include "tools/canvas/AnnotationCanvasView.h"
 
 #include <QFileInfo>
-#include <QMetaMethod>
 #include <QLineEdit>
 #include <QNativeGestureEvent>
 #include <QPointer>
@@ -62,6 +61,31 @@ EditorViewController::EditorViewController(QWidget* parent)
     , m_toolState(std::make_shared<EditorToolState>())
 {
     resize(1200, 820);
+    m_services.session = &m_session;
+    m_services.host = this;
+    m_services.responder = this;
+    buildViews();
+    buildPageLayers();
+    buildDialogs();
+    buildLoader();
+    buildBanners();
+    buildInsertsAndEdits();
+    buildShareExport();
+    buildPageEdits();
+    buildMeasurement();
+    wireStore();
+    wirePages();
+    wireTools();
+    wireSave();
+    wireReading();
+    buildNavigator();
+    buildCommands();
+    buildSecurity();
+    m_activation->connectTo(m_services);
+}
+
+void EditorViewController::buildViews()
+{
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -70,129 +94,19 @@ EditorViewController::EditorViewController(QWidget* parent)
     m_pageView->setBackgroundColor(DSPalette::canvas().current());
     m_display = new EditorDisplayController(m_pageView, this);
     m_zoomControls = new EditorZoomControls(m_display, m_pageView, this);
-    m_services.session = &m_session;
-    m_services.host = this;
-    m_services.responder = this;
-    m_services.pageView = m_pageView;
-    m_services.display = m_display;
-    m_services.zoomControls = m_zoomControls;
     connect(m_display, &EditorDisplayController::zoomControlsNeedRefresh, m_zoomControls,
             &EditorZoomControls::refresh);
     m_chrome = new EditorChrome(m_zoomControls, this);
     m_panels = new EditorSidePanels(m_pageView, this);
     connect(this, &EditorViewController::documentReplaced, m_panels,
             [panels = m_panels](const PdfDocument& document) { panels->showPageCount(document.pageCount()); });
-    m_services.chrome = m_chrome;
-    m_services.panels = m_panels;
     layout->addWidget(m_chrome);
     layout->addWidget(m_panels, 1);
-
-    buildPageLayers();
-    m_services.canvas = m_canvas;
-    m_dialogs = std::make_unique<EditorAnnotationDialogs>(m_session, m_toolState, this);
-    m_services.dialogs = m_dialogs.get();
-    connect(m_dialogs.get(), &EditorAnnotationDialogs::sheetShown, this, &EditorViewController::sheetShown);
-    connect(m_dialogs.get(), &EditorAnnotationDialogs::toastRequested, this, &EditorViewController::showToast);
-    m_dialogs->followLink = [this](const LinkAnnotation& link) {
-        return EditorCallbackHandlers::followLink(m_session.pdfDocument, *m_pageView, link);
-    };
-    m_freeText = std::make_unique<EditorFreeTextController>(
-        m_session, m_toolState, m_geometry, *m_dialogs,
-        EditorFreeTextController::Views{this, m_canvas, m_interaction, m_panels->inspector()});
-    m_services.freeText = m_freeText.get();
-    connect(m_freeText.get(), &EditorFreeTextController::toastRequested, this, &EditorViewController::showToast);
-    m_loader = new EditorDocumentLoader(m_services, m_geometry, this);
-    connect(m_loader, &EditorDocumentLoader::fileUnreadable, this, [this] { setPdfFileURL(QString()); });
-    connect(m_loader, &EditorDocumentLoader::undoStateChanged, this, &EditorViewController::refreshUndoRedoButtons);
-    connect(m_loader, &EditorDocumentLoader::documentReplaced, this, &EditorViewController::documentReplaced);
-    connect(m_loader, &EditorDocumentLoader::pagesChangedInPlace, this, &EditorViewController::pagesChangedInPlace);
-    m_banners = new EditorBanners(m_session, m_toolState, m_pageView->viewport());
-    m_banners->setParent(this);
-    m_services.banners = m_banners;
-    connect(m_banners, &EditorBanners::toastRequested, this, &EditorViewController::showToast);
-    connect(m_banners, &EditorBanners::pagesFocusWanted, this, [this] {
-        if (window())
-            m_interaction->setFocus(Qt::OtherFocusReason);
-    });
-    m_inserts = std::make_unique<EditorInsertsController>(m_session, m_toolState, this);
-    m_services.inserts = m_inserts.get();
-    m_inserts->currentPage = [this] { return m_pageView->currentPage(); };
-    connect(m_inserts.get(), &EditorInsertsController::toolWanted, this,
-            [this](const EditorTool& tool) { m_activation->activate(tool); });
-    connect(m_inserts.get(), &EditorInsertsController::toastRequested, this, &EditorViewController::showToast);
-    m_edits = std::make_unique<EditorEditCommands>(m_session);
-    m_services.edits = m_edits.get();
-    m_edits->currentPage = [this] { return m_pageView->currentPage(); };
-    m_edits->currentTool = [this]() -> const EditorTool& { return m_activation->currentTool(); };
-    connect(m_edits.get(), &EditorEditCommands::toolWanted, this,
-            [this](const EditorTool& tool) { m_activation->activate(tool); });
-    connect(m_edits.get(), &EditorEditCommands::toastRequested, this, &EditorViewController::showToast);
-    connect(m_edits.get(), &EditorEditCommands::pasteStyleModeWanted, m_banners, &EditorBanners::beginPasteStyleMode);
-    m_selectionImage = std::make_unique<EditorSelectionImage>(m_session, this);
-    m_services.selectionImage = m_selectionImage.get();
-    connect(m_selectionImage.get(), &EditorSelectionImage::toastRequested, this, &EditorViewController::showToast);
-    m_selectionImage->selectedAnnotations = [this] { return m_edits->selectedAnnotations(); };
-    m_shareExport = new EditorShareExportController(m_session, this);
-    m_shareExport->setParent(this);
-    m_services.shareExport = m_shareExport;
-    m_shareExport->hasEdits = [this] { return hasEdits(); };
-    connect(m_shareExport, &EditorShareExportController::pendingWorkFinishRequested, this, [this] {
-        m_loader->completeLoad();
-        m_freeText->finishFreeTextEditor();
-    });
-    connect(m_shareExport, &EditorShareExportController::openRequested, this, [this](const QString& path) {
-        if (isSignalConnected(QMetaMethod::fromSignal(&EditorViewController::openPDFRequested)))
-            emit openPDFRequested(path);
-        else
-            EditorShareExportController::openWithDefaultOpener(path);
-    });
-    m_pageEdits = new EditorPageEditController(m_session, this);
-    m_pageEdits->setParent(this);
-    m_services.pageEdits = m_pageEdits;
-    connect(m_pageEdits, &EditorPageEditController::pendingLoadFinishRequested, m_loader,
-            &EditorDocumentLoader::completeLoad);
-    connect(m_pageEdits, &EditorPageEditController::documentReplaced, this,
-            &EditorViewController::installFlattenedDocument);
-    connect(m_pageEdits, &EditorPageEditController::edited, this, &EditorViewController::markEdited);
-    connect(m_pageEdits, &EditorPageEditController::toastRequested, this, &EditorViewController::showToast);
-    m_pageEdits->textEditController = [this] { return textEditController(); };
-    m_measurement = new EditorMeasurement(m_session, this);
-    m_services.measurement = m_measurement;
-    connect(m_measurement, &EditorMeasurement::scaleApplied, this, [this] {
-        if (SwatchInspectorView* panel = inspector())
-            panel->reload();
-    });
-    m_measurement->installMeasureHUD(m_pageView);
-    wireStore();
-    wirePages();
-    wireTools();
-    wireSave();
-    wireReading();
-    m_pages->buildNavigator();
-    // The navigator works on its own copy of the document: it reads it again
-    // when the pages show another one or their annotations left them.
-    connect(this, &EditorViewController::documentReplaced, m_pages->navigator(),
-            &EditorNavigatorViewController::reloadDocument);
-    connect(this, &EditorViewController::pagesChangedInPlace, m_pages->navigator(),
-            &EditorNavigatorViewController::scheduleThumbnailRefresh);
-    m_menuCommands = std::make_unique<EditorMenuCommands>(m_services);
-    m_contextMenus = new EditorContextMenus(m_services, this);
-    connect(m_contextMenus, &EditorContextMenus::toastRequested, this, &EditorViewController::showToast);
-    wireChromeCommands();
-    m_security = std::make_unique<EditorSecurityController>(m_session, this);
-    m_services.security = m_security.get();
-    connect(m_security.get(), &EditorSecurityController::sheetShown, this, &EditorViewController::sheetShown);
-    connect(m_security.get(), &EditorSecurityController::edited, this, &EditorViewController::markEdited);
-    connect(m_security.get(), &EditorSecurityController::messageRequested, this,
-            [this](const QString& title, const QString& message, const QString& iconID) {
-                m_dialogs->showMessageSheet(title, message, iconID);
-            });
-    m_activation->connectTo(m_services);
-    // The session may outlive the editor: the password is asked only while it is there.
-    QPointer<EditorViewController> self(this);
-    m_session.requestPassword = [self](const std::function<bool(const QString&)>& unlock) -> std::optional<QString> {
-        return self ? self->security().askForOpenPassword(unlock) : std::nullopt;
-    };
+    m_services.pageView = m_pageView;
+    m_services.display = m_display;
+    m_services.zoomControls = m_zoomControls;
+    m_services.chrome = m_chrome;
+    m_services.panels = m_panels;
 }
 
 EditorViewController::~EditorViewController()
@@ -290,6 +204,8 @@ void EditorViewController::buildPageLayers()
     m_interaction->setGeometry(viewport->rect());
     m_canvas->show();
     m_interaction->show();
+    m_services.canvas = m_canvas;
+    connect(m_display, &EditorDisplayController::canvasNeedsDisplay, m_canvas, qOverload<>(&QWidget::update));
 }
 
 void EditorViewController::wireStore()

@@ -163,7 +163,20 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The steps of building the window, in order (the controllers' in
+    // EditorViewController_Controllers.cpp).
+    void buildViews();
     void buildPageLayers();
+    void buildDialogs();
+    void buildLoader();
+    void buildBanners();
+    void buildInsertsAndEdits();
+    void buildShareExport();
+    void buildPageEdits();
+    void buildMeasurement();
+    void buildNavigator();
+    void buildCommands();
+    void buildSecurity();
     void wireStore();
     void wireTools();
     void wireReading();

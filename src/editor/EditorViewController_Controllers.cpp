@@ -1,0 +1,171 @@
+// The window's controllers, built in the order they need each other, each
+// tied to the window by the signals it sends.
+#include "editor/EditorViewController.h"
+
+#include "editor/EditorAnnotationDialogs.h"
+#include "editor/EditorBanners.h"
+#include "editor/EditorCallbackHandlers.h"
+#include "editor/EditorContextMenus.h"
+#include "editor/EditorDocumentLoader.h"
+#include "editor/EditorEditCommands.h"
+#include "editor/EditorFreeTextController.h"
+#include "editor/EditorInsertsController.h"
+#include "editor/EditorMeasurement.h"
+#include "editor/EditorMenuCommands.h"
+#include "editor/EditorPageEditController.h"
+#include "editor/EditorPagesController.h"
+#include "editor/EditorSecurityController.h"
+#include "editor/EditorSelectionImage.h"
+#include "editor/EditorShareExportController.h"
+#include "editor/EditorSidePanels.h"
+#include "editor/EditorToolActivation.h"
+#include "inspector/SwatchInspectorView.h"
+#include "pages/EditorNavigatorViewController.h"
+#include "platform/ui/PageView.h"
+#include "tools/controllers/InteractionView.h"
+
+#include <QMetaMethod>
+#include <QPointer>
+
+namespace davu {
+
+void EditorViewController::buildDialogs()
+{
+    m_dialogs = std::make_unique<EditorAnnotationDialogs>(m_session, m_toolState, this);
+    m_services.dialogs = m_dialogs.get();
+    connect(m_dialogs.get(), &EditorAnnotationDialogs::sheetShown, this, &EditorViewController::sheetShown);
+    connect(m_dialogs.get(), &EditorAnnotationDialogs::toastRequested, this, &EditorViewController::showToast);
+    m_dialogs->followLink = [this](const LinkAnnotation& link) {
+        return EditorCallbackHandlers::followLink(m_session.pdfDocument, *m_pageView, link);
+    };
+    m_freeText = std::make_unique<EditorFreeTextController>(
+        m_session, m_toolState, m_geometry, *m_dialogs,
+        EditorFreeTextController::Views{this, m_canvas, m_interaction, m_panels->inspector()});
+    m_services.freeText = m_freeText.get();
+    connect(m_freeText.get(), &EditorFreeTextController::toastRequested, this, &EditorViewController::showToast);
+}
+
+void EditorViewController::buildLoader()
+{
+    m_loader = new EditorDocumentLoader(m_services, m_geometry, this);
+    connect(m_loader, &EditorDocumentLoader::fileUnreadable, this, [this] { setPdfFileURL(QString()); });
+    connect(m_loader, &EditorDocumentLoader::undoStateChanged, this, &EditorViewController::refreshUndoRedoButtons);
+    connect(m_loader, &EditorDocumentLoader::documentReplaced, this, &EditorViewController::documentReplaced);
+    connect(m_loader, &EditorDocumentLoader::pagesChangedInPlace, this, &EditorViewController::pagesChangedInPlace);
+}
+
+void EditorViewController::buildBanners()
+{
+    m_banners = new EditorBanners(m_session, m_toolState, m_pageView->viewport());
+    m_banners->setParent(this);
+    m_services.banners = m_banners;
+    connect(m_banners, &EditorBanners::toastRequested, this, &EditorViewController::showToast);
+    connect(m_banners, &EditorBanners::pagesFocusWanted, this, [this] {
+        if (window())
+            m_interaction->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void EditorViewController::buildInsertsAndEdits()
+{
+    m_inserts = std::make_unique<EditorInsertsController>(m_session, m_toolState, this);
+    m_services.inserts = m_inserts.get();
+    m_inserts->currentPage = [this] { return m_pageView->currentPage(); };
+    connect(m_inserts.get(), &EditorInsertsController::toolWanted, this,
+            [this](const EditorTool& tool) { m_activation->activate(tool); });
+    connect(m_inserts.get(), &EditorInsertsController::toastRequested, this, &EditorViewController::showToast);
+    m_edits = std::make_unique<EditorEditCommands>(m_session);
+    m_services.edits = m_edits.get();
+    m_edits->currentPage = [this] { return m_pageView->currentPage(); };
+    m_edits->currentTool = [this]() -> const EditorTool& { return m_activation->currentTool(); };
+    connect(m_edits.get(), &EditorEditCommands::toolWanted, this,
+            [this](const EditorTool& tool) { m_activation->activate(tool); });
+    connect(m_edits.get(), &EditorEditCommands::toastRequested, this, &EditorViewController::showToast);
+    connect(m_edits.get(), &EditorEditCommands::pasteStyleModeWanted, m_banners, &EditorBanners::beginPasteStyleMode);
+    m_selectionImage = std::make_unique<EditorSelectionImage>(m_session, this);
+    m_services.selectionImage = m_selectionImage.get();
+    connect(m_selectionImage.get(), &EditorSelectionImage::toastRequested, this, &EditorViewController::showToast);
+    m_selectionImage->selectedAnnotations = [this] { return m_edits->selectedAnnotations(); };
+}
+
+void EditorViewController::buildShareExport()
+{
+    m_shareExport = new EditorShareExportController(m_session, this);
+    m_shareExport->setParent(this);
+    m_services.shareExport = m_shareExport;
+    m_shareExport->hasEdits = [this] { return hasEdits(); };
+    connect(m_shareExport, &EditorShareExportController::pendingWorkFinishRequested, this, [this] {
+        m_loader->completeLoad();
+        m_freeText->finishFreeTextEditor();
+    });
+    // Without a launcher listening, the desktop's default program opens it.
+    connect(m_shareExport, &EditorShareExportController::openRequested, this, [this](const QString& path) {
+        if (isSignalConnected(QMetaMethod::fromSignal(&EditorViewController::openPDFRequested)))
+            emit openPDFRequested(path);
+        else
+            EditorShareExportController::openWithDefaultOpener(path);
+    });
+}
+
+void EditorViewController::buildPageEdits()
+{
+    m_pageEdits = new EditorPageEditController(m_session, this);
+    m_pageEdits->setParent(this);
+    m_services.pageEdits = m_pageEdits;
+    connect(m_pageEdits, &EditorPageEditController::pendingLoadFinishRequested, m_loader,
+            &EditorDocumentLoader::completeLoad);
+    connect(m_pageEdits, &EditorPageEditController::documentReplaced, this,
+            &EditorViewController::installFlattenedDocument);
+    connect(m_pageEdits, &EditorPageEditController::edited, this, &EditorViewController::markEdited);
+    connect(m_pageEdits, &EditorPageEditController::toastRequested, this, &EditorViewController::showToast);
+    m_pageEdits->textEditController = [this] { return textEditController(); };
+}
+
+void EditorViewController::buildMeasurement()
+{
+    m_measurement = new EditorMeasurement(m_session, this);
+    m_services.measurement = m_measurement;
+    connect(m_measurement, &EditorMeasurement::scaleApplied, this, [this] {
+        if (SwatchInspectorView* panel = inspector())
+            panel->reload();
+    });
+    m_measurement->installMeasureHUD(m_pageView);
+}
+
+void EditorViewController::buildNavigator()
+{
+    m_pages->buildNavigator();
+    // The navigator works on its own copy of the document: it reads it again
+    // when the pages show another one or their annotations left them.
+    connect(this, &EditorViewController::documentReplaced, m_pages->navigator(),
+            &EditorNavigatorViewController::reloadDocument);
+    connect(this, &EditorViewController::pagesChangedInPlace, m_pages->navigator(),
+            &EditorNavigatorViewController::scheduleThumbnailRefresh);
+}
+
+void EditorViewController::buildCommands()
+{
+    m_menuCommands = std::make_unique<EditorMenuCommands>(m_services);
+    m_contextMenus = new EditorContextMenus(m_services, this);
+    connect(m_contextMenus, &EditorContextMenus::toastRequested, this, &EditorViewController::showToast);
+    wireChromeCommands();
+}
+
+void EditorViewController::buildSecurity()
+{
+    m_security = std::make_unique<EditorSecurityController>(m_session, this);
+    m_services.security = m_security.get();
+    connect(m_security.get(), &EditorSecurityController::sheetShown, this, &EditorViewController::sheetShown);
+    connect(m_security.get(), &EditorSecurityController::edited, this, &EditorViewController::markEdited);
+    connect(m_security.get(), &EditorSecurityController::messageRequested, this,
+            [this](const QString& title, const QString& message, const QString& iconID) {
+                m_dialogs->showMessageSheet(title, message, iconID);
+            });
+    // The session may outlive the editor: the password is asked only while it is there.
+    QPointer<EditorViewController> self(this);
+    m_session.requestPassword = [self](const std::function<bool(const QString&)>& unlock) -> std::optional<QString> {
+        return self ? self->security().askForOpenPassword(unlock) : std::nullopt;
+    };
+}
+
+} // namespace davu
