@@ -49,6 +49,7 @@ class PageView;
 class PageViewGeometry;
 class SwatchInspectorView;
 class ToolContext;
+struct ToolServices;
 
 class EditorViewController : public QWidget, public MenuResponder {
     Q_OBJECT
@@ -178,7 +179,13 @@ private:
     void buildCommands();
     void buildSecurity();
     void wireStore();
+    // Tools (EditorViewController_Tools.cpp): the shared tool context, what
+    // the tool controllers are made with, the activation's signals, the tool row.
     void wireTools();
+    void buildToolContext();
+    ToolServices toolServices();
+    void wireActivation();
+    void wireToolRow();
     void wireReading();
     void wirePages();
     // The save controller's ties to this window (EditorViewController_Save.cpp).

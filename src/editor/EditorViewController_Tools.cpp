@@ -29,7 +29,41 @@
 
 namespace davu {
 
+namespace {
+// Ctrl+] and Ctrl+[ on the selection; handled when anything is selected,
+// even when it is already in front (or at the back).
+bool moveSelectionToLayer(AnnotationStore& store, bool toFront)
+{
+    std::vector<QUuid> ids;
+    if (store.selectedAnnotationID())
+        ids.push_back(*store.selectedAnnotationID());
+    for (const QUuid& id : store.multiSelectedIDs())
+        ids.push_back(id);
+    if (ids.empty())
+        return false;
+    if (auto order = store.zOrderedAnnotations(ids, toFront))
+        store.setAnnotationOrder(*order);
+    return true;
+}
+} // namespace
+
 void EditorViewController::wireTools()
+{
+    buildToolContext();
+    m_activation = std::make_unique<EditorToolActivation>(
+        *m_toolContext, [services = toolServices()](const EditorTool& tool, ToolContext& context) {
+            return EditorToolFactory::make(tool, context, services);
+        });
+    m_services.activation = m_activation.get();
+    m_measurement->setActivation(m_activation.get());
+    wireActivation();
+    QPointer<EditorViewController> self(this);
+    m_interaction->onLayerShortcut = [self](bool toFront) { return self && moveSelectionToLayer(self->store(), toFront); };
+    wireToolRow();
+    m_activation->activate(EditorTool(EditorTool::Kind::select));
+}
+
+void EditorViewController::buildToolContext()
 {
     m_toolContext = std::make_unique<ToolContext>(m_session.store, m_geometry, m_canvas, m_toolState);
     m_services.toolContext = m_toolContext.get();
@@ -38,7 +72,6 @@ void EditorViewController::wireTools()
     m_toolContext->attachmentService = m_session.attachmentService;
     EditorCallbackHandlers::install(*m_toolContext, EditorCallbackHandlers::Targets{m_freeText.get(), m_dialogs.get(),
                                                                                  m_inserts.get(), m_banners});
-
     QPointer<EditorViewController> self(this);
     m_toolContext->showLockedHint = [self] {
         if (self)
@@ -53,6 +86,11 @@ void EditorViewController::wireTools()
         if (self)
             self->freeText().beginFreeTextEdit(box, box.bounds.topLeft(), int(box.pageIndex), std::nullopt);
     };
+}
+
+ToolServices EditorViewController::toolServices()
+{
+    QPointer<EditorViewController> self(this);
     ToolServices services;
     services.pageAt = [self](int index) { return self ? self->m_session.pdfDocument.page(index) : PdfPage(); };
     services.measureDelegate = m_measurement;
@@ -77,17 +115,16 @@ void EditorViewController::wireTools()
         };
         return std::make_unique<TextEditToolController>(context, std::move(delegate));
     };
-    m_activation = std::make_unique<EditorToolActivation>(
-        *m_toolContext, [services](const EditorTool& tool, ToolContext& context) {
-            return EditorToolFactory::make(tool, context, services);
-        });
-    m_services.activation = m_activation.get();
-    connect(m_activation.get(), &EditorToolActivation::storeUndoneOrRedone, this, [this] {
+    return services;
+}
+
+void EditorViewController::wireActivation()
+{
+    EditorToolActivation* activation = m_activation.get();
+    connect(activation, &EditorToolActivation::storeUndoneOrRedone, this, [this] {
         markEdited();
         refreshUndoRedoButtons();
     });
-    m_measurement->setActivation(m_activation.get());
-    EditorToolActivation* activation = m_activation.get();
     connect(activation, &EditorToolActivation::aboutToActivate, this, [this](const EditorTool& next) {
         m_freeText->finishFreeTextEditor();
         if (next.kind != EditorTool::Kind::select && m_banners->isPasteStyleMode())
@@ -117,33 +154,19 @@ void EditorViewController::wireTools()
         m_measurement->refreshMeasureHUD();
         m_interaction->setFocus();
     });
+}
 
-    m_interaction->onLayerShortcut = [self](bool toFront) {
-        if (!self)
-            return false;
-        AnnotationStore& store = self->store();
-        std::vector<QUuid> ids;
-        if (store.selectedAnnotationID())
-            ids.push_back(*store.selectedAnnotationID());
-        for (const QUuid& id : store.multiSelectedIDs())
-            ids.push_back(id);
-        if (ids.empty())
-            return false;
-        // Already in front (or at the back) still counts as handled.
-        if (auto order = store.zOrderedAnnotations(ids, toFront))
-            store.setAnnotationOrder(*order);
-        return true;
-    };
-
+void EditorViewController::wireToolRow()
+{
     connect(m_chrome, &EditorChrome::toolChosen, this,
             [this](const EditorTool& tool) { m_activation->selectTool(tool); });
     connect(m_chrome, &EditorChrome::tabChosen, this, [this](EditorTab tab) { m_activation->chooseTab(tab); });
     connect(m_chrome, &EditorChrome::pageManagerWanted, this, [this] { pages().openPageManager(); });
+    QPointer<EditorViewController> self(this);
     m_chrome->makeScaleChip = [self](const std::function<void()>& run) -> ToolTileButton* {
         return self ? self->m_measurement->makeMeasureScaleChip(run) : nullptr;
     };
     m_chrome->rebuildToolRow();
-    m_activation->activate(EditorTool(EditorTool::Kind::select));
 }
 
 TextEditToolController* EditorViewController::textEditController() const
