@@ -63,6 +63,22 @@ QWidget* themedBox(const DSColor& colour, int radius)
     return box;
 }
 
+QWidget* makeTitle()
+{
+    auto* title = new DSLabel(Strings::readerDisplayOptions());
+    title->setFont(DSFont::system(15, QFont::Bold));
+    title->setTextColor(DSPalette::textPrimary());
+    return title;
+}
+
+// The hairline between the page look and the sizing sections.
+QWidget* makeDivider()
+{
+    QWidget* divider = themedBox(DSPalette::border(), 0);
+    divider->setFixedHeight(1);
+    return divider;
+}
+
 } // namespace
 
 EditorDisplayOptionsPopover::EditorDisplayOptionsPopover(EditorDisplayDirection direction, EditorPageTheme theme,
@@ -76,17 +92,25 @@ EditorDisplayOptionsPopover::EditorDisplayOptionsPopover(EditorDisplayDirection 
 
 void EditorDisplayOptionsPopover::buildContent(QWidget* container)
 {
-    QPointer<EditorDisplayOptionsPopover> self(this);
     auto* main = new QVBoxLayout(container);
     main->setContentsMargins(20, 18, 20, 20);
     main->setSpacing(16);
     container->setFixedWidth(300 + 40);
 
-    auto* title = new DSLabel(Strings::readerDisplayOptions());
-    title->setFont(DSFont::system(15, QFont::Bold));
-    title->setTextColor(DSPalette::textPrimary());
-    main->addWidget(title);
+    main->addWidget(makeTitle());
+    main->addWidget(buildDirectionSection());
+    main->addWidget(buildThemeSection());
+    main->addWidget(makeDivider());
+    main->addWidget(buildFitSection());
+    main->addWidget(buildZoomSection());
 
+    m_loaded = true;
+    refreshSelection();
+}
+
+QWidget* EditorDisplayOptionsPopover::buildDirectionSection()
+{
+    QPointer<EditorDisplayOptionsPopover> self(this);
     struct DirectionRow {
         EditorDisplayDirection value;
         const QString& title;
@@ -111,8 +135,12 @@ void EditorDisplayOptionsPopover::buildContent(QWidget* container)
         m_directionCards.push_back(card);
         cards.push_back(card);
     }
-    main->addWidget(makeSection(Strings::editorScrollDirectionCaption(), equalRow(cards, 8)));
+    return makeSection(Strings::editorScrollDirectionCaption(), equalRow(cards, 8));
+}
 
+QWidget* EditorDisplayOptionsPopover::buildThemeSection()
+{
+    QPointer<EditorDisplayOptionsPopover> self(this);
     struct ThemeRow {
         EditorPageTheme value;
         const QString& title;
@@ -126,7 +154,7 @@ void EditorDisplayOptionsPopover::buildContent(QWidget* container)
         {EditorPageTheme::dark, Strings::themeBlack(), QColor::fromRgbF(0.11f, 0.11f, 0.118f),
          QColor::fromRgbF(0.43f, 0.43f, 0.45f)},
     };
-    cards.clear();
+    std::vector<QWidget*> cards;
     for (const ThemeRow& row : themes) {
         const EditorPageTheme value = row.value;
         auto* preview = new PagePreviewView(DSColor::fixed(row.page), DSColor::fixed(row.line));
@@ -142,13 +170,13 @@ void EditorDisplayOptionsPopover::buildContent(QWidget* container)
         m_themeCards.push_back(card);
         cards.push_back(card);
     }
-    main->addWidget(makeSection(Strings::editorBackgroundCaption(), equalRow(cards, 8)));
+    return makeSection(Strings::editorBackgroundCaption(), equalRow(cards, 8));
+}
 
-    QWidget* divider = themedBox(DSPalette::border(), 0);
-    divider->setFixedHeight(1);
-    main->addWidget(divider);
-
-    cards.clear();
+QWidget* EditorDisplayOptionsPopover::buildFitSection()
+{
+    QPointer<EditorDisplayOptionsPopover> self(this);
+    std::vector<QWidget*> cards;
     const std::pair<EditorFit, std::pair<const QString*, const char*>> fits[] = {
         {EditorFit::width, {&Strings::editorFitWidth(), "ui-fit-width"}},
         {EditorFit::page, {&Strings::editorFitPage(), "ui-fit-page"}},
@@ -167,8 +195,28 @@ void EditorDisplayOptionsPopover::buildContent(QWidget* container)
         m_fitPills.push_back(pill);
         cards.push_back(pill);
     }
-    main->addWidget(makeSection(Strings::editorFitCaption(), equalRow(cards, 8)));
+    return makeSection(Strings::editorFitCaption(), equalRow(cards, 8));
+}
 
+// Zoom: the slider between its steps, the presets under it, the value badge.
+QWidget* EditorDisplayOptionsPopover::buildZoomSection()
+{
+    QWidget* zoomRow = buildZoomRow();
+    const std::vector<QWidget*> chips = buildPresetChips();
+    auto* zoomContent = new QWidget;
+    auto* zoomContentLayout = new QVBoxLayout(zoomContent);
+    zoomContentLayout->setContentsMargins(0, 0, 0, 0);
+    zoomContentLayout->setSpacing(10);
+    zoomContentLayout->addWidget(zoomRow);
+    zoomContentLayout->addWidget(equalRow(chips, 6));
+    QWidget* badge = buildZoomBadge();
+    return makeSection(Strings::editorZoomCaption(), zoomContent, badge);
+}
+
+// The slider with a minus button before it and a plus button after.
+QWidget* EditorDisplayOptionsPopover::buildZoomRow()
+{
+    QPointer<EditorDisplayOptionsPopover> self(this);
     m_zoomSlider = new DSSliderCell;
     m_zoomSlider->setRange(50, 300);
     m_zoomSlider->setDoubleValue(zoomPercent);
@@ -193,8 +241,13 @@ void EditorDisplayOptionsPopover::buildContent(QWidget* container)
     zoomLayout->addWidget(minus);
     zoomLayout->addWidget(m_zoomSlider, 1);
     zoomLayout->addWidget(plus);
+    return zoomRow;
+}
 
-    cards.clear();
+std::vector<QWidget*> EditorDisplayOptionsPopover::buildPresetChips()
+{
+    QPointer<EditorDisplayOptionsPopover> self(this);
+    std::vector<QWidget*> chips;
     for (const int preset : zoomPresets) {
         auto* chip = new SelectablePillButton(QStringLiteral("%1%").arg(preset), std::nullopt,
                                               SelectablePillButton::Kind::chip, [self, preset] {
@@ -202,15 +255,14 @@ void EditorDisplayOptionsPopover::buildContent(QWidget* container)
                                                       self->selectPreset(preset);
                                               });
         m_presetChips.push_back(chip);
-        cards.push_back(chip);
+        chips.push_back(chip);
     }
-    auto* zoomContent = new QWidget;
-    auto* zoomContentLayout = new QVBoxLayout(zoomContent);
-    zoomContentLayout->setContentsMargins(0, 0, 0, 0);
-    zoomContentLayout->setSpacing(10);
-    zoomContentLayout->addWidget(zoomRow);
-    zoomContentLayout->addWidget(equalRow(cards, 6));
+    return chips;
+}
 
+// The current zoom, shown in a tinted badge beside the caption.
+QWidget* EditorDisplayOptionsPopover::buildZoomBadge()
+{
     QWidget* badge = themedBox(DSPalette::accentSoft(), 7);
     auto* badgeLayout = new QHBoxLayout(badge);
     badgeLayout->setContentsMargins(8, 3, 8, 3);
@@ -221,10 +273,7 @@ void EditorDisplayOptionsPopover::buildContent(QWidget* container)
     value->setStyleSheet(QStringLiteral("background: transparent;"));
     badgeLayout->addWidget(value);
     m_zoomValue = value;
-    main->addWidget(makeSection(Strings::editorZoomCaption(), zoomContent, badge));
-
-    m_loaded = true;
-    refreshSelection();
+    return badge;
 }
 
 void EditorDisplayOptionsPopover::refreshSelection()

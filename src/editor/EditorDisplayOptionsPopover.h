@@ -53,6 +53,15 @@ public:
     void zoomSliderChanged(double value);
 
 private:
+    // The panel's sections, built top to bottom by buildContent.
+    QWidget* buildDirectionSection();
+    QWidget* buildThemeSection();
+    QWidget* buildFitSection();
+    QWidget* buildZoomSection();
+    QWidget* buildZoomRow();
+    std::vector<QWidget*> buildPresetChips();
+    QWidget* buildZoomBadge();
+
     std::vector<OptionCardButton*> m_directionCards;
     std::vector<OptionCardButton*> m_themeCards;
     std::vector<SelectablePillButton*> m_fitPills;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 
@@ -91,6 +92,16 @@ signals:
     void exportFinished();
 
 private:
+    // The sheet is built in these steps, in this order.
+    void wireGridModel();
+    void wireGrid();
+    QHBoxLayout* buildHeader();
+    QHBoxLayout* buildToolbar();
+    QWidget* buildGridArea();
+    void buildSelectionBar(QWidget* gridArea);
+    void layOutSheet(QHBoxLayout* header, QHBoxLayout* toolbar, QWidget* divider, QWidget* gridArea);
+    void followGridArea(QWidget* gridArea);
+
     QList<PageItem> itemsToExport() const;
     void reloadGrid();
     void updateSelectionUI();
