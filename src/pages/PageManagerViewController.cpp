@@ -159,17 +159,23 @@ void PageManagerViewController::clearSelection()
     reloadGrid();
 }
 
+bool PageManagerViewController::applyChanges()
+{
+    if (!m_model.didChange() || !onApply)
+        return true;
+    auto result = m_model.buildResult();
+    if (!result.ok() || !resultProtection.protect(result.value().document).ok()) {
+        showFailure();
+        return false;
+    }
+    onApply(result.value());
+    return true;
+}
+
 void PageManagerViewController::applyAndClose()
 {
-    if (m_model.didChange() && onApply) {
-        auto result = m_model.buildResult();
-        if (!result.ok() || !resultProtection.protect(result.value().document).ok()) {
-            showFailure();
-            return;
-        }
-        onApply(result.value());
-    }
-    accept();
+    if (applyChanges())
+        accept();
 }
 
 void PageManagerViewController::openPageAndClose(const QUuid& id)
@@ -177,14 +183,8 @@ void PageManagerViewController::openPageAndClose(const QUuid& id)
     const int position = m_model.indexOf(id);
     if (position < 0)
         return;
-    if (m_model.didChange() && onApply) {
-        auto result = m_model.buildResult();
-        if (!result.ok() || !resultProtection.protect(result.value().document).ok()) {
-            showFailure();
-            return;
-        }
-        onApply(result.value());
-    }
+    if (!applyChanges())
+        return;
     accept();
     if (onOpenPage)
         onOpenPage(position);

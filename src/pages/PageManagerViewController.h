@@ -58,6 +58,9 @@ public:
     void toggleSelection(const QUuid& id);
     void toggleSelectAll();
     void clearSelection();
+    // Builds, protects and hands on the result when pages changed; false
+    // (the failure shown) when it could not be made.
+    bool applyChanges();
     void applyAndClose();
     void openPageAndClose(const QUuid& id);
 
