@@ -68,6 +68,8 @@ public:
     // currentUserPassword (or none) instead of the protection the document
     // was opened with.
     bool passwordChosen = false;
+    // Changes not saved yet (the window marks and shows them).
+    bool hasEdits = false;
     // The password the user chose, or none to take it off. The document's
     // own password is kept for the save that takes it off.
     void choosePassword(std::optional<QString> password);

@@ -349,4 +349,9 @@ void EditorSaveController::runPageSetup(QWidget* parent)
         m_pageLayout = *chosen;
 }
 
+bool EditorSaveController::edited() const
+{
+    return m_session.hasEdits;
+}
+
 } // namespace davu

@@ -40,9 +40,6 @@ public:
     void setPrompts(std::unique_ptr<EditorSavePrompts> prompts);
     EditorSavePrompts* prompts() const { return m_prompts.get(); }
 
-    // Whether the document holds edits not yet written: the editor's answer.
-    std::function<bool()> hasEdits;
-
     // The writer and the annotated bytes, replaceable for tests. Unset, a
     // save writes the document into a new file in the target's folder and
     // renames it over the old one (mode and symbolic link kept), without
@@ -125,7 +122,7 @@ private:
     // Shows the failure (unless cancelled), logs it and returns it.
     SaveStatus fail(const QString& message, const SaveError& error);
 
-    bool edited() const { return hasEdits && hasEdits(); }
+    bool edited() const;
 
     EditorDocumentSession& m_session;
     std::unique_ptr<EditorSavePrompts> m_prompts;

@@ -104,7 +104,7 @@ bool EditorShareExportController::fileHoldsWhatIsShown() const
 {
     if (m_session.pdfFileURL.isEmpty() || !QFileInfo(m_session.pdfFileURL).isFile())
         return false;
-    if (hasEdits && hasEdits())
+    if (m_session.hasEdits)
         return false;
     // An undecided signed document may keep its annotations in the sidecar
     // alone, out of its file.

@@ -26,10 +26,7 @@ public:
     // host: the editor's view, over which progress, sheets and panels show.
     EditorShareExportController(EditorDocumentSession& session, QWidget* host);
 
-    // The editor's answer: whether the document holds edits not yet written.
-    std::function<bool()> hasEdits;
-
-    // Where a window whose editor has no onOpenPDF of its own opens a copy:
+    // Where a window nobody asked to open copies for opens a copy:
     // the application's launcher sets it when it is made; unset, such a
     // window opens nothing.
     static void setDefaultOpener(std::function<void(const QString&)> open);

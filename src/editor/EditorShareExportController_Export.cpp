@@ -133,7 +133,7 @@ void EditorShareExportController::runReduceFileSize(int preset)
     QString sourcePath;
     qint64 sizeBefore = 0;
     std::shared_ptr<QTemporaryFile> exported;
-    if (!(hasEdits && hasEdits()) && !m_session.pdfFileURL.isEmpty() && fileSizeAtURL(m_session.pdfFileURL) >= 1) {
+    if (!m_session.hasEdits && !m_session.pdfFileURL.isEmpty() && fileSizeAtURL(m_session.pdfFileURL) >= 1) {
         sourcePath = m_session.pdfFileURL;
         sizeBefore = fileSizeAtURL(sourcePath);
     } else {

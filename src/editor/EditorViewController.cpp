@@ -273,9 +273,9 @@ void EditorViewController::markEdited()
     m_chrome->docStatusView()->refresh();
     m_chrome->saveButton()->setHot(true);
     m_chrome->saveButton()->refreshLook();
-    if (m_hasEdits)
+    if (m_session.hasEdits)
         return;
-    m_hasEdits = true;
+    m_session.hasEdits = true;
     emit editedChanged(true);
 }
 
@@ -285,9 +285,9 @@ void EditorViewController::markSaved()
     m_chrome->docStatusView()->refresh();
     m_chrome->saveButton()->setHot(false);
     m_chrome->saveButton()->refreshLook();
-    if (!m_hasEdits)
+    if (!m_session.hasEdits)
         return;
-    m_hasEdits = false;
+    m_session.hasEdits = false;
     emit editedChanged(false);
 }
 

@@ -70,7 +70,7 @@ public:
     AnnotationStore& store() const { return *m_session.store; }
 
     // ---- edited state, toast -------------------------------------------------
-    bool hasEdits() const { return m_hasEdits; }
+    bool hasEdits() const { return m_session.hasEdits; }
     void markEdited();
     void markSaved();
     void refreshUndoRedoButtons();
@@ -195,7 +195,6 @@ private:
     EditorDocumentSession m_session;
     EditorServices m_services;
     std::shared_ptr<EditorToolState> m_toolState;
-    bool m_hasEdits = false;
     EditorBanners* m_banners = nullptr;
     std::optional<QString> m_lastToastText;
 

@@ -93,7 +93,6 @@ void EditorViewController::buildShareExport()
     m_shareExport = new EditorShareExportController(m_session, this);
     m_shareExport->setParent(this);
     m_services.shareExport = m_shareExport;
-    m_shareExport->hasEdits = [this] { return hasEdits(); };
     connect(m_shareExport, &EditorShareExportController::pendingWorkFinishRequested, this, [this] {
         m_loader->completeLoad();
         m_freeText->finishFreeTextEditor();

@@ -20,7 +20,6 @@ void EditorViewController::wireSave()
     EditorSaveController* save = m_save.get();
     m_services.save = save;
     save->setPrompts(std::make_unique<EditorSaveDialogs>(this));
-    save->hasEdits = [this] { return hasEdits(); };
     connect(save, &EditorSaveController::editsSettled, this, &EditorViewController::markSaved);
     // The window's title and file path follow the document.
     connect(save, &EditorSaveController::documentMoved, this, [this](const QString& path) {
