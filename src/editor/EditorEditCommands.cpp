@@ -1,6 +1,8 @@
 // Edit commands on annotations: the selection as the menus see it, delete,
 // select all, copy, cut, paste and duplicate through the system clipboard.
 #include "editor/EditorEditCommands.h"
+#include "tools/state/EditorToolState.h"
+#include "platform/ui/PageView.h"
 
 
 #include "editor/EditorDocumentSession.h"
@@ -19,7 +21,13 @@
 
 namespace davu {
 
-EditorEditCommands::EditorEditCommands(EditorDocumentSession& session) : m_session(session) {}
+EditorEditCommands::EditorEditCommands(EditorDocumentSession& session,
+                                       std::shared_ptr<const EditorToolState> toolState, const PageView& pages)
+    : m_session(session)
+    , m_toolState(std::move(toolState))
+    , m_pages(pages)
+{
+}
 
 AnnotationStore& EditorEditCommands::store() const
 {
@@ -85,7 +93,7 @@ qint64 EditorEditCommands::deleteAnnotations(const std::vector<AnyAnnotation>& l
 
 void EditorEditCommands::selectAllOnPage()
 {
-    const std::optional<int> page = currentPage();
+    const std::optional<int> page = m_pages.currentPage();
     if (m_session.pdfDocument.isNull() || !page)
         return;
     QSet<QUuid> ids;
@@ -146,7 +154,7 @@ void EditorEditCommands::pasteAnnotations(const std::optional<PasteTarget>& targ
         pageIndex = target->pageIndex;
         offset = target->point - boundsUnionOfAnnotations(pasted).center();
     } else {
-        pageIndex = currentPage().value_or(0);
+        pageIndex = m_pages.currentPage().value_or(0);
         const QString file = m_session.pdfFileURL;
         const std::optional<QString> here = file.isEmpty() ? std::nullopt : std::optional<QString>(file);
         if (clip->sourcePage == pageIndex && clip->sourceFile == here) {
@@ -191,7 +199,7 @@ void EditorEditCommands::insertCopies(const std::vector<AnyAnnotation>& sources,
     store().addAnnotations(std::move(copies));
     store().undoManager().setActionName(actionName);
     if (ids.size() == 1) {
-        if (currentTool().kind != EditorTool::Kind::select)
+        if (m_toolState->currentTool().kind != EditorTool::Kind::select)
             emit toolWanted(EditorTool(EditorTool::Kind::select));
         store().select(ids.front());
     } else {

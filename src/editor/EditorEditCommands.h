@@ -9,6 +9,8 @@
 #include "tools/controllers/SelectionActions.h"
 
 #include <QObject>
+
+#include <memory>
 #include <QPointF>
 #include <QString>
 
@@ -20,16 +22,17 @@ namespace davu {
 
 class AnnotationStore;
 class EditorDocumentSession;
+class EditorToolState;
+class PageView;
 struct EditorTool;
 
 class EditorEditCommands : public QObject {
     Q_OBJECT
 public:
-    explicit EditorEditCommands(EditorDocumentSession& session);
-
-    // The editor's answers: the page in view and the current tool.
-    std::function<std::optional<int>()> currentPage;
-    std::function<const EditorTool&()> currentTool;
+    // pages: the view whose current page pastes and Select All use;
+    // toolState: the current tool.
+    EditorEditCommands(EditorDocumentSession& session, std::shared_ptr<const EditorToolState> toolState,
+                       const PageView& pages);
 
     // The multiple selection in store order, else the one selected annotation.
     std::vector<AnyAnnotation> selectedAnnotations() const;
@@ -75,6 +78,8 @@ private:
     AnnotationStore& store() const;
 
     EditorDocumentSession& m_session;
+    std::shared_ptr<const EditorToolState> m_toolState;
+    const PageView& m_pages;
     PastePlacement::Cascade m_pasteCascade;
 };
 

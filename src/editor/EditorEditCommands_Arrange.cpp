@@ -1,6 +1,7 @@
 // Commands on the selected annotations: copy and paste of styles, drawing
 // order, locking, aligning and distributing.
 #include "editor/EditorEditCommands.h"
+#include "platform/ui/PageView.h"
 
 #include "editor/EditorDocumentSession.h"
 
@@ -89,7 +90,7 @@ void EditorEditCommands::pasteAnnotationStyle()
     const bool changed = store().applyStyle(idsOf(selectedAnnotations()), *style);
     if (changed)
         store().undoManager().setActionName(Strings::selectionPasteStyle());
-    if (currentTool().kind != EditorTool::Kind::select)
+    if (m_toolState->currentTool().kind != EditorTool::Kind::select)
         emit toolWanted(EditorTool(EditorTool::Kind::select));
     emit pasteStyleModeWanted(changed);
 }

@@ -3,6 +3,7 @@
 // Inserts fail silently: a cancelled panel, an unreadable file or a missing
 // page leaves the document as it was.
 #include "editor/EditorInsertsController.h"
+#include "platform/ui/PageView.h"
 
 #include "editor/EditorDocumentSession.h"
 
@@ -78,8 +79,9 @@ PreparedPicture preparePicture(const QString& source, const QString& folder, con
 } // namespace
 
 EditorInsertsController::EditorInsertsController(EditorDocumentSession& session,
-                                                 std::shared_ptr<EditorToolState> toolState, QWidget* host)
-    : m_session(session), m_toolState(std::move(toolState)), m_host(host)
+                                                 std::shared_ptr<EditorToolState> toolState, QWidget* host,
+                                                 const PageView& pages)
+    : m_session(session), m_toolState(std::move(toolState)), m_host(host), m_pages(pages)
 {
 }
 
@@ -100,7 +102,7 @@ std::optional<EditorInsertsController::InsertTarget> EditorInsertsController::in
         return std::nullopt;
     int index = page.value_or(-1);
     if (index < 0 || index >= pdf.pageCount())
-        index = currentPage().value_or(0);
+        index = m_pages.currentPage().value_or(0);
     if (index < 0 || index >= pdf.pageCount())
         index = 0;
     const PdfPage target = pdf.page(index);

@@ -36,18 +36,17 @@ class EditorDocumentSession;
 struct EditorTool;
 class EditorToolState;
 class FilePreviewViewController;
+class PageView;
 class SignatureCaptureViewController;
 struct SignatureCaptureResult;
 
 class EditorInsertsController : public QObject {
     Q_OBJECT
 public:
-    // host: the editor's view, the parent of every sheet shown.
+    // host: the editor's view, the parent of every sheet shown; pages: the
+    // view whose current page takes inserts without a place of their own.
     EditorInsertsController(EditorDocumentSession& session, std::shared_ptr<EditorToolState> toolState,
-                            QWidget* host);
-
-    // The editor's answer: the page in view.
-    std::function<std::optional<int>()> currentPage;
+                            QWidget* host, const PageView& pages);
 
     // The files to insert; open panels unless set (tests).
     std::function<std::optional<QString>()> chooseInsertImage;
@@ -129,6 +128,7 @@ private:
     EditorDocumentSession& m_session;
     std::shared_ptr<EditorToolState> m_toolState;
     QWidget* m_host = nullptr;
+    const PageView& m_pages;
     int m_pendingInserts = 0;
 };
 

@@ -1,6 +1,7 @@
 // Voice notes: recording one onto the current page, and playing or deleting
 // a stored one.
 #include "editor/EditorInsertsController.h"
+#include "platform/ui/PageView.h"
 
 #include "editor/EditorDocumentSession.h"
 
@@ -53,7 +54,7 @@ void EditorInsertsController::insertVoiceNote(const QString& recordingPath, doub
     }
     if (pdf.pageCount() < 1)
         return; // the stored recording stays in the voice-note folder
-    int index = currentPage().value_or(0);
+    int index = m_pages.currentPage().value_or(0);
     if (index < 0 || index >= pdf.pageCount())
         index = 0;
     const PdfPage page = pdf.page(index);

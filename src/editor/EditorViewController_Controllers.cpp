@@ -68,16 +68,13 @@ void EditorViewController::buildBanners()
 
 void EditorViewController::buildInsertsAndEdits()
 {
-    m_inserts = std::make_unique<EditorInsertsController>(m_session, m_toolState, this);
+    m_inserts = std::make_unique<EditorInsertsController>(m_session, m_toolState, this, *m_pageView);
     m_services.inserts = m_inserts.get();
-    m_inserts->currentPage = [this] { return m_pageView->currentPage(); };
     connect(m_inserts.get(), &EditorInsertsController::toolWanted, this,
             [this](const EditorTool& tool) { m_activation->activate(tool); });
     connect(m_inserts.get(), &EditorInsertsController::toastRequested, this, &EditorViewController::showToast);
-    m_edits = std::make_unique<EditorEditCommands>(m_session);
+    m_edits = std::make_unique<EditorEditCommands>(m_session, m_toolState, *m_pageView);
     m_services.edits = m_edits.get();
-    m_edits->currentPage = [this] { return m_pageView->currentPage(); };
-    m_edits->currentTool = [this]() -> const EditorTool& { return m_activation->currentTool(); };
     connect(m_edits.get(), &EditorEditCommands::toolWanted, this,
             [this](const EditorTool& tool) { m_activation->activate(tool); });
     connect(m_edits.get(), &EditorEditCommands::toastRequested, this, &EditorViewController::showToast);
