@@ -210,7 +210,6 @@ void EditorViewController::buildPageLayers()
 
 void EditorViewController::wireStore()
 {
-    QPointer<EditorViewController> self(this);
     const AnnotationStore* store = m_session.store.get();
     SwatchInspectorView* panel = inspector();
     AnnotationCanvasView* canvas = m_canvas;
@@ -231,18 +230,10 @@ void EditorViewController::wireStore()
     connect(store, &AnnotationStore::measureScaleChanged, m_measurement, &EditorMeasurement::refreshMeasureHUD);
     panel->setStore(m_session.store);
     panel->setToolState(m_toolState);
-    panel->onChange = [self] {
-        if (self)
-            self->m_canvas->update();
-    };
-    panel->onRequestMeasureScale = [self](bool forSelection) {
-        if (self)
-            self->m_measurement->showMeasureScaleSheet(forSelection);
-    };
-    panel->onRequestChartEdit = [self](const ChartAnnotation& chart) {
-        if (self)
-            self->m_inserts->openChartEditor(chart);
-    };
+    connect(panel, &SwatchInspectorView::changed, canvas, redraw);
+    connect(panel, &SwatchInspectorView::measureScaleWanted, m_measurement, &EditorMeasurement::showMeasureScaleSheet);
+    connect(panel, &SwatchInspectorView::chartEditWanted, this,
+            [this](const ChartAnnotation& chart) { m_inserts->openChartEditor(chart); });
 }
 
 void EditorViewController::setPdfFileURL(const QString& path)

@@ -157,8 +157,7 @@ void SwatchInspectorView::fitContentBesideScrollBar()
 void SwatchInspectorView::layoutCardChanged()
 {
     refreshSelectionCards();
-    if (onChange)
-        onChange();
+    emit changed();
 }
 
 void SwatchInspectorView::setLockDimmed(bool locked)

@@ -43,6 +43,7 @@ class SwatchCustomButton;
 // change of document, selection, current tool or tool defaults, and
 // refreshSelectionCards after other store changes. Main thread only.
 class SwatchInspectorView : public DSLayerView {
+    Q_OBJECT
 public:
     using Resolved = InspectorResolved;
     using TextDraftChange = InspectorSubject::TextDraftChange;
@@ -57,10 +58,6 @@ public:
     // What is shown and edited; the editor sets its text draft closures.
     InspectorSubject& subject() { return m_subject; }
     InspectorStyleEdits& edits() const { return *m_edits; }
-
-    std::function<void()> onChange;
-    std::function<void(const ChartAnnotation&)> onRequestChartEdit;
-    std::function<void(bool forSelection)> onRequestMeasureScale;
 
     // ---- panel -------------------------------------------------------------------------
     void reload();
@@ -101,6 +98,13 @@ public:
 protected:
     void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    // An edit changed the selection or the tool's defaults: the canvas redraws.
+    void changed();
+    void chartEditWanted(const ChartAnnotation& chart);
+    // The scale sheet, for the selected measurement or for the document.
+    void measureScaleWanted(bool forSelection);
 
 private:
     void build();

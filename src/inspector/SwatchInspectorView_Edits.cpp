@@ -17,15 +17,13 @@ namespace davu {
 void SwatchInspectorView::finishDiscreteEdit()
 {
     applySelectionState(resolvedValues());
-    if (onChange)
-        onChange();
+    emit changed();
 }
 
 void SwatchInspectorView::finishContinuousEdit()
 {
     refreshValuePills(resolvedValues());
-    if (onChange)
-        onChange();
+    emit changed();
 }
 
 // ---- colour panel ------------------------------------------------------------------------
@@ -115,22 +113,20 @@ void SwatchInspectorView::fontSizeChanged()
 void SwatchInspectorView::requestChartEdit()
 {
     const auto store = m_subject.store();
-    if (!store || !store->selectedAnnotationID() || !onRequestChartEdit)
+    if (!store || !store->selectedAnnotationID())
         return;
     const auto a = store->annotationWithID(*store->selectedAnnotationID());
     if (a && a->is<ChartAnnotation>())
-        onRequestChartEdit(*a->as<ChartAnnotation>());
+        emit chartEditWanted(*a->as<ChartAnnotation>());
 }
 
 void SwatchInspectorView::requestMeasureScale()
 {
-    if (!onRequestMeasureScale)
-        return;
     const auto store = m_subject.store();
     std::optional<AnyAnnotation> a;
     if (store && store->selectedAnnotationID())
         a = store->annotationWithID(*store->selectedAnnotationID());
-    onRequestMeasureScale(a && a->is<MeasureAnnotation>());
+    emit measureScaleWanted(a && a->is<MeasureAnnotation>());
 }
 
 } // namespace davu

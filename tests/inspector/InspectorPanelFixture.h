@@ -45,7 +45,7 @@ protected:
         m_view = std::make_unique<SwatchInspectorView>();
         m_view->setStore(m_store);
         m_view->setToolState(m_toolState);
-        m_view->onChange = [this] { ++m_changes; };
+        QObject::connect(m_view.get(), &SwatchInspectorView::changed, [this] { ++m_changes; });
         m_view->resize(300, 900);
         m_view->show();
         m_view->reload();

@@ -178,7 +178,7 @@ TEST_F(InspectorTest, ChartButtonAsksForTheSelectedChart)
     open(storeWith(chart));
     EXPECT_EQ(visibleCards(), (std::vector<S>{S::chartEdit, S::opacity}));
     std::optional<QUuid> asked;
-    m_view->onRequestChartEdit = [&](const ChartAnnotation& c) { asked = c.id; };
+    QObject::connect(m_view.get(), &SwatchInspectorView::chartEditWanted, [&](const ChartAnnotation& c) { asked = c.id; });
     m_view->requestChartEdit();
     EXPECT_EQ(asked, chart.id);
     EXPECT_EQ(m_changes, 0);

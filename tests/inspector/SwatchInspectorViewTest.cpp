@@ -122,7 +122,7 @@ TEST_F(InspectorTest, TextBoxMarksAndMeasureScaleButton)
     m_view->reload();
     EXPECT_TRUE(m_view->measureScaleButton()->label()->text().startsWith("1:100 · "));
     std::optional<bool> asked;
-    m_view->onRequestMeasureScale = [&](bool forSelection) { asked = forSelection; };
+    QObject::connect(m_view.get(), &SwatchInspectorView::measureScaleWanted, [&](bool forSelection) { asked = forSelection; });
     m_view->requestMeasureScale();
     EXPECT_EQ(asked, true);
     m_store->select(std::nullopt);
