@@ -190,7 +190,15 @@ void EditorChromeCommands::fitChromeToWidth()
     bar->layoutItems();
 }
 
-std::unique_ptr<QMenu> EditorChromeCommands::makeMoreMenu() { return EditorMoreMenu::make(*this); }
+std::unique_ptr<QMenu> EditorChromeCommands::makeMoreMenu()
+{
+    // The menu may outlive this editor: its entries then do nothing.
+    QPointer<EditorChromeCommands> self(this);
+    return EditorMoreMenu::make([self](CommandId command) {
+        if (self)
+            self->runCommand(command);
+    });
+}
 
 QMenu* EditorChromeCommands::showMoreMenu(QWidget* anchor)
 {

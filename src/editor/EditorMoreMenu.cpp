@@ -1,14 +1,12 @@
 #include "editor/EditorMoreMenu.h"
 
 #include "editor/CommandMenuItems.h"
-#include "editor/EditorChromeCommands.h"
 #include "design/ClosureMenuItem.h"
 #include "design/DesignIcons.h"
 #include "design/DSPalette.h"
 #include "strings/Strings.h"
 
 #include <QMenu>
-#include <QPointer>
 
 namespace davu {
 
@@ -38,18 +36,14 @@ QIcon EditorMoreMenu::itemIcon(const QString& iconID)
     return QIcon(QPixmap::fromImage(image.toImage(QSizeF(20, 20), 2.0, tint)));
 }
 
-std::unique_ptr<QMenu> EditorMoreMenu::make(EditorChromeCommands& commands)
+std::unique_ptr<QMenu> EditorMoreMenu::make(std::function<void(CommandId)> run)
 {
     auto menu = std::make_unique<QMenu>();
-    QPointer<EditorChromeCommands> weak(&commands);
     for (const Entry& entry : entries()) {
         if (entry.separatorBefore)
             menu->addSeparator();
         const CommandId command = entry.command;
-        auto* item = new ClosureMenuItem(entry.title(), [weak, command] {
-            if (weak)
-                weak->runCommand(command);
-        }, menu.get());
+        auto* item = new ClosureMenuItem(entry.title(), [run, command] { run(command); }, menu.get());
         CommandMenuItems::markCommandItem(item, command);
         item->setIcon(itemIcon(QString::fromLatin1(entry.iconID)));
         if (const char* shortcut = CommandTable::traits(command).shortcut; *shortcut) {

@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,7 +19,6 @@ class QMenu;
 
 namespace davu {
 
-class EditorChromeCommands;
 
 class EditorMoreMenu {
 public:
@@ -33,7 +33,8 @@ public:
 
     // The rows in menu order.
     static const std::vector<Entry>& entries();
-    static std::unique_ptr<QMenu> make(EditorChromeCommands& commands);
+    // Each entry runs its command through run.
+    static std::unique_ptr<QMenu> make(std::function<void(CommandId)> run);
     // The icon drawn at 20 × 20 points; none when the asset is missing.
     static QIcon itemIcon(const QString& iconID);
 };
