@@ -4,6 +4,8 @@
 #include "editor/CommandMenuItems.h"
 #include "editor/EditorChrome.h"
 #include "editor/EditorMoreMenu.h"
+#include "tools/state/EditorToolState.h"
+#include "editor/EditorMenuCommands.h"
 #include "editor/EditorSidePanels.h"
 #include "editor/EditorToolbar.h"
 #include "editor/EditorZoomControls.h"
@@ -62,6 +64,17 @@ EditorChromeCommands::EditorChromeCommands(EditorChrome& chrome, EditorSidePanel
     , m_zoomControls(zoomControls)
     , m_host(host)
 {
+}
+
+void EditorChromeCommands::connectTo(EditorMenuCommands& commands, std::shared_ptr<const EditorToolState> toolState)
+{
+    m_commands = &commands;
+    m_toolState = std::move(toolState);
+}
+
+bool EditorChromeCommands::runCommand(CommandId id)
+{
+    return m_commands && m_commands->runCommand(id);
 }
 
 void EditorChromeCommands::wire()
@@ -250,7 +263,7 @@ std::vector<AllToolsPopover::Section> EditorChromeCommands::allToolSections()
 
 AllToolsPopover* EditorChromeCommands::showAllToolsPopover(QWidget* anchor)
 {
-    auto* content = new AllToolsPopover(allToolSections(), currentTool());
+    auto* content = new AllToolsPopover(allToolSections(), m_toolState ? m_toolState->currentTool() : EditorTool());
     auto* popover = new SolidPopover(content, m_host);
     content->setParent(popover);
     popover->setAttribute(Qt::WA_DeleteOnClose);

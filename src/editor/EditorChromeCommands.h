@@ -23,7 +23,9 @@ class QWidget;
 namespace davu {
 
 class EditorChrome;
+class EditorMenuCommands;
 class EditorSidePanels;
+class EditorToolState;
 class EditorZoomControls;
 
 class EditorChromeCommands : public QObject {
@@ -34,10 +36,12 @@ public:
     EditorChromeCommands(EditorChrome& chrome, EditorSidePanels& panels, EditorZoomControls& zoomControls,
                          QWidget* host);
 
-    // The editor's side.
+    // The editor's command answers, which the title bar's buttons and the
+    // More menu run, and the tool state that holds the current tool. Until
+    // then the buttons run nothing.
+    void connectTo(EditorMenuCommands& commands, std::shared_ptr<const EditorToolState> toolState);
     // Runs a command of the table; false when the editor has no answer.
-    std::function<bool(CommandId)> runCommand;
-    std::function<const EditorTool&()> currentTool;
+    bool runCommand(CommandId id);
 
     // Connects the title bar's buttons and the chrome's requests to these
     // commands.
@@ -80,6 +84,8 @@ private:
     EditorSidePanels& m_panels;
     EditorZoomControls& m_zoomControls;
     QWidget* m_host = nullptr;
+    EditorMenuCommands* m_commands = nullptr;
+    std::shared_ptr<const EditorToolState> m_toolState;
     QPointer<QMenu> m_moreMenu;
     QPointer<AllToolsPopover> m_allToolsPopover;
 };

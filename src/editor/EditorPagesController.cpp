@@ -47,11 +47,8 @@ void EditorPagesController::buildNavigator()
             return s ? s->annotationsOnPage(page) : std::vector<AnyAnnotation>{};
         },
         m_session.imageService.get());
-    m_navigator->onOutlineChanged = [this] {
-        // Outline edits are written into the document, so it needs saving.
-        if (initialLoadDone())
-            emit edited();
-    };
+    // Outline edits are written into the document, so it needs saving.
+    m_navigator->onOutlineChanged = [this] { emit outlineEdited(); };
     m_navigator->onOpenPageManager = [this] { openPageManager(); };
     m_panels->setNavigator(m_navigator);
     QObject::connect(m_session.store.get(), &AnnotationStore::changed, m_navigator,

@@ -31,10 +31,6 @@ public:
     EditorPagesController(EditorDocumentSession& session, PageView* pageView, EditorSidePanels* panels,
                           QWidget* host);
 
-    // The editor's answer: whether the document's first load is done (edits
-    // before it do not count).
-    std::function<bool()> initialLoadDone;
-
     // Builds the navigator into the left panel.
     void buildNavigator();
     // Null before it is built and once the side panels let it go.
@@ -55,6 +51,9 @@ public:
     void scrollPageRectIntoView(int pageIndex, const QRectF& rect);
 
 signals:
+    // The navigator's outline was edited; the window counts it as an edit
+    // once the document's first load is done.
+    void outlineEdited();
     void toolWanted(const EditorTool& tool);
     void edited();
     // The page manager's document is about to replace the shown one: the

@@ -120,7 +120,10 @@ void EditorViewController::wirePages()
 {
     m_pages = std::make_unique<EditorPagesController>(m_session, m_pageView, m_panels, this);
     m_services.pages = m_pages.get();
-    m_pages->initialLoadDone = [this] { return m_loader->initialLoadDone(); };
+    connect(m_pages.get(), &EditorPagesController::outlineEdited, this, [this] {
+        if (m_loader->initialLoadDone())
+            markEdited();
+    });
     connect(m_pages.get(), &EditorPagesController::toolWanted, this,
             [this](const EditorTool& tool) { m_activation->activate(tool); });
     connect(m_pages.get(), &EditorPagesController::edited, this, &EditorViewController::markEdited);
@@ -138,15 +141,14 @@ void EditorViewController::wirePages()
 void EditorViewController::wireChromeCommands()
 {
     m_chromeCommands = new EditorChromeCommands(*m_chrome, *m_panels, *m_zoomControls, this);
+    m_chromeCommands->connectTo(*m_menuCommands, m_toolState);
     m_services.chromeCommands = m_chromeCommands;
-    m_chromeCommands->runCommand = [this](CommandId id) { return m_menuCommands->runCommand(id); };
     connect(m_chromeCommands, &EditorChromeCommands::undoWanted, this, [this] { m_activation->undo(); });
     connect(m_chromeCommands, &EditorChromeCommands::redoWanted, this, [this] { m_activation->redo(); });
     connect(m_chromeCommands, &EditorChromeCommands::tabChosen, this,
             [this](EditorTab tab) { m_activation->chooseTab(tab); });
     connect(m_chromeCommands, &EditorChromeCommands::toolChosen, this,
             [this](const EditorTool& tool) { m_activation->selectTool(tool); });
-    m_chromeCommands->currentTool = [this]() -> const EditorTool& { return m_activation->currentTool(); };
     connect(m_chromeCommands, &EditorChromeCommands::pageManagerWanted, this, [this] { m_pages->openPageManager(); });
     m_chromeCommands->wire();
     // The share menu opens under the title bar's share button.
