@@ -58,9 +58,6 @@ public:
     void toggleSelection(const QUuid& id);
     void toggleSelectAll();
     void clearSelection();
-    // Builds, protects and hands on the result when pages changed; false
-    // (the failure shown) when it could not be made.
-    bool applyChanges();
     void applyAndClose();
     void openPageAndClose(const QUuid& id);
 
@@ -95,6 +92,9 @@ signals:
     void exportFinished();
 
 private:
+    // Builds, protects and hands on the result when pages changed; false
+    // (the failure shown) when it could not be made.
+    bool applyChanges();
     // The sheet is built in these steps, in this order.
     void wireGridModel();
     void wireGrid();
