@@ -108,21 +108,16 @@ bool PageNavigator::canGoToPreviousPage() const
     return page && m_view.layout().spreadStart(*page) > 0;
 }
 
-void PageNavigator::goBack()
-{
-    auto here = currentDestination();
-    if (!here)
-        return;
-    if (auto target = m_history.back(*here))
-        jumpTo(*target, false);
-}
+void PageNavigator::goBack() { stepHistory(&PageHistory::back); }
 
-void PageNavigator::goForward()
+void PageNavigator::goForward() { stepHistory(&PageHistory::forward); }
+
+void PageNavigator::stepHistory(HistoryStep step)
 {
     auto here = currentDestination();
     if (!here)
         return;
-    if (auto target = m_history.forward(*here))
+    if (auto target = (m_history.*step)(*here))
         jumpTo(*target, false);
 }
 

@@ -51,7 +51,10 @@ public:
     void clearHistory() { m_history.clear(); }
 
 private:
+    using HistoryStep = std::optional<PageDestination> (PageHistory::*)(const PageDestination&);
     void jumpTo(const PageDestination& destination, bool record);
+    // Back or forward from where the view is; nothing recorded.
+    void stepHistory(HistoryStep step);
     void recordCurrent();
 
     PageView& m_view;

@@ -1,3 +1,5 @@
+// Where the pages are: view and page coordinates, the current page, and
+// scrolling a place, a page or a search hit into view.
 #include "platform/ui/PageView.h"
 
 #include <QScrollBar>
