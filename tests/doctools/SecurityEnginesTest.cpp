@@ -239,6 +239,10 @@ TEST_F(SecurityEnginesTest, RepairKeepsEveryPageOfADamagedTreeAndNamesThoseItCou
          {"Left blank, could not be read: Page 3"}},
         {"a page object the reader cannot parse", PdfDamage::pageObjLineFlipped, {"", "P2", "P3"},
          {"Left blank, could not be read: Page 1"}},
+        // Page 2 goes back to the place /Kids names for it, not to the
+        // first place free.
+        {"the first page lost, the second out of the tree", PdfDamage::firstTwoPagesHit, {"", "P2", "P3"},
+         {"Left blank, could not be read: Page 1"}},
         {"a /Count larger than the tree", PdfDamage::countTooLarge, {"P1", "P2", "P3"},
          {"Left out, could not be read: Page 4, Page 5, Page 6, Page 7"}},
     };

@@ -111,9 +111,10 @@ TEST(PdfProtectedWrite, SavesKeepTheTextAndTheProtectionAsItWas)
     }
 }
 
-// A damaged page that nobody can parse leaves the page tree: the written
-// file has no null page and counts the pages it holds.
-TEST(PdfProtectedWrite, UnparsablePagesLeaveThePageTree)
+// A damaged page that nobody can parse is written as an empty page in its
+// place: the written file has no null page, and as many pages as the
+// document it was written from.
+TEST(PdfProtectedWrite, UnparsablePagesAreWrittenEmptyInTheirPlace)
 {
     const QByteArray bytes = rawObjectsPdf({"<< /Type /Catalog /Pages 2 0 R >>",
                                             "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
@@ -121,15 +122,17 @@ TEST(PdfProtectedWrite, UnparsablePagesLeaveThePageTree)
                                             "<< /Type /Page /Parent 2 0 R /A [ (never closed"});
     PdfDocument doc = openPdf(bytes);
     ASSERT_FALSE(doc.isNull());
-    ASSERT_GE(doc.pageCount(), 1);
+    ASSERT_EQ(doc.pageCount(), 2);
     ASSERT_TRUE(doc.page(0).setRotation(90).ok());
     PdfResult<QByteArray> saved = doc.writeToData();
     ASSERT_TRUE(saved.ok()) << saved.error().message.toStdString();
     static const QRegularExpression nullKid(QStringLiteral("/Kids\\s*\\[[^\\]]*null"));
     EXPECT_FALSE(QString::fromLatin1(saved.value()).contains(nullKid));
+    EXPECT_EQ(doc.pageCount(), 2);
     PdfDocument again = openPdf(saved.value());
-    EXPECT_EQ(again.pageCount(), 1);
+    EXPECT_EQ(again.pageCount(), 2);
     EXPECT_EQ(again.page(0).rotation(), 90);
+    EXPECT_FALSE(again.page(1).isNull());
     if (haveTool(QStringLiteral("qpdf"))) {
         QTemporaryDir dir;
         ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("s.pdf")), saved.value()));

@@ -15,7 +15,8 @@ enum class PdfDamage {
     pageTypeFlipped,   // page 2 says /Type /Pagd
     countTooLarge,     // /Count 7 for three kids
     cutAtLastPage,     // the file ends where the third page object begins
-    pageObjLineFlipped // the line break after page 1's "obj" is a vertical tab
+    pageObjLineFlipped, // the line break after page 1's "obj" is a vertical tab
+    firstTwoPagesHit    // page 1 as pageObjLineFlipped, page 2 as pageTypeFlipped
 };
 
 // Pages "P1", "P2", "P3" of 300 × 400 points. The page objects come last,
@@ -33,14 +34,15 @@ inline QByteArray threePagePdf(PdfDamage damage = PdfDamage::none)
                       + QByteArray::number(3 + n) + " 0 R >>");
     switch (damage) {
     case PdfDamage::kidsEntryFlipped: bodies[1].replace("8 0 R", "8 0!R"); break;
-    case PdfDamage::pageTypeFlipped: bodies[7].replace("/Type /Page ", "/Type /Pagd "); break;
+    case PdfDamage::pageTypeFlipped:
+    case PdfDamage::firstTwoPagesHit: bodies[7].replace("/Type /Page ", "/Type /Pagd "); break;
     case PdfDamage::countTooLarge: bodies[1].replace("/Count 3", "/Count 7"); break;
     default: break;
     }
     QByteArray bytes = rawObjectsPdf(bodies);
     if (damage == PdfDamage::cutAtLastPage)
         bytes.truncate(bytes.indexOf("9 0 obj") + 4);
-    if (damage == PdfDamage::pageObjLineFlipped)
+    if (damage == PdfDamage::pageObjLineFlipped || damage == PdfDamage::firstTwoPagesHit)
         bytes[bytes.indexOf("7 0 obj\n") + 7] = '\v';
     return bytes;
 }

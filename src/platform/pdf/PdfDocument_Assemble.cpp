@@ -237,8 +237,9 @@ bool isTreeNode(fz_context* ctx, pdf_obj* obj)
 
 // The places the page tree has for pages: every kid that is not a node
 // itself, damaged or not. A node reached again (a tree that loops) adds
-// nothing. Plain C-style: runs under fz_try.
-int countPagePlaces(fz_context* ctx, pdf_document* doc, pdf_obj* root)
+// nothing. `numbers`, when given, gets the object each place names (0 for
+// none), in order. Plain C-style: runs under fz_try.
+int countPagePlaces(fz_context* ctx, pdf_document* doc, pdf_obj* root, std::vector<int>* numbers = nullptr)
 {
     struct Frame {
         pdf_obj* node;
@@ -265,6 +266,8 @@ int countPagePlaces(fz_context* ctx, pdf_document* doc, pdf_obj* root)
             pdf_obj* kid = pdf_array_get(ctx, kids, top.next++);
             if (!isTreeNode(ctx, kid)) {
                 ++places;
+                if (numbers)
+                    numbers->push_back(pdf_is_indirect(ctx, kid) ? pdf_to_num(ctx, kid) : 0);
                 continue;
             }
             const int num = pdf_to_num(ctx, kid);
@@ -287,6 +290,14 @@ int countPagePlaces(fz_context* ctx, pdf_document* doc, pdf_obj* root)
     }
     fz_catch(ctx) { fz_rethrow(ctx); }
     return places;
+}
+
+// The first index from `from` on that is not used yet.
+size_t nextUnused(const std::vector<char>& used, size_t from)
+{
+    while (from < used.size() && used[from])
+        ++from;
+    return from;
 }
 
 // Makes the tree one node whose kids are `places` (references) in order,
@@ -675,7 +686,21 @@ QList<int> PdfDocument::mendPageTree()
             fz_throw(ctx, FZ_ERROR_GENERIC, "no page tree");
         // Pages a /Count too large claims have no place in the tree: they
         // are not kept.
-        const size_t kept = std::min(pages.size(), size_t(countPagePlaces(ctx, doc, root)));
+        std::vector<int> named;
+        const size_t kept = std::min(pages.size(), size_t(countPagePlaces(ctx, doc, root, &named)));
+        // A lost page whose place in /Kids still names it goes back to that
+        // place; the others fill the places left, in order.
+        std::vector<int> placed(kept, 0);
+        std::vector<char> used(strays.size(), 0);
+        for (size_t i = 0; i < kept; ++i) {
+            if (pages[i].obj || i >= named.size())
+                continue;
+            const auto at = std::find(strays.begin(), strays.end(), named[i]);
+            if (at != strays.end() && !used[size_t(at - strays.begin())]) {
+                used[size_t(at - strays.begin())] = 1;
+                placed[i] = *at;
+            }
+        }
         places = pdf_new_array(ctx, doc, int(kept));
         size_t next = 0;
         // An empty page takes the size of the page before it; a first page
@@ -694,8 +719,11 @@ QList<int> PdfDocument::mendPageTree()
                 ref = pdf_new_indirect(ctx, doc, pages[i].num, 0);
             } else if (pages[i].obj) {
                 ref = pdf_add_object(ctx, doc, pages[i].obj);
-            } else if (next < strays.size()) {
-                ref = pdf_new_indirect(ctx, doc, strays[next++], 0);
+            } else if (placed[i] || (next = nextUnused(used, next)) < strays.size()) {
+                const int num = placed[i] ? placed[i] : strays[next];
+                if (!placed[i])
+                    used[next] = 1;
+                ref = pdf_new_indirect(ctx, doc, num, 0);
                 pdf_dict_put(ctx, ref, PDF_NAME(Type), PDF_NAME(Page));
             } else {
                 // Nothing is left of it.

@@ -10,6 +10,7 @@
 #include "PdfAppendOutput.h"
 #include "PdfDocumentState.h"
 #include "PdfFileSource.h"
+#include "PdfWriteMending.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 
@@ -59,9 +60,30 @@ int hasUnreadableKid(fz_context* ctx, pdf_obj* node, int depth)
 
 // Opens our own snapshot again (`head`, followed by `tail` when the update
 // lies in a file of its own) and writes it in its final form to `target`.
+// The pages the written document must hold: those of the live document.
+// Its /Count is what a reader shows; a tree whose /Count disagrees with its
+// leaves is held to the leaves.
+struct ExpectedPages {
+    fz_context* ctx = nullptr;
+    pdf_document* live = nullptr;
+
+    int counted() const
+    {
+        int count = -1;
+        if (live)
+            mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, live); });
+        return count;
+    }
+    bool heldBy(int written) const
+    {
+        return !live || written == counted() || written == detail::countPageLeaves(ctx, live);
+    }
+};
+
 mu::Caught rewritePdf(fz_context* ctx, const std::shared_ptr<PdfFileSource>& head,
                       const std::shared_ptr<PdfFileSource>& tail, const char* password,
-                      const pdf_write_options* options, const QByteArray& target, int* repaired = nullptr)
+                      const pdf_write_options* options, const QByteArray& target, const ExpectedPages& expected,
+                      int* repaired = nullptr)
 {
     mu::Caught caught;
     pdf_document* doc = nullptr;
@@ -81,6 +103,14 @@ mu::Caught rewritePdf(fz_context* ctx, const std::shared_ptr<PdfFileSource>& hea
             *repaired = doc->repair_attempted
                 || hasUnreadableKid(ctx, pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages"), 0);
         if (!repaired || !*repaired) {
+            // Damage is mended here, in our own copy, never in the
+            // document the user has open.
+            if (const int blanks = detail::blankUnreadablePages(ctx, doc, expected.counted()); blanks > 0)
+                davuLog("[PDF]", "%d unreadable page(s) written as empty pages", blanks);
+            detail::settleStreamLengths(ctx, doc);
+            const int written = detail::countPageLeaves(ctx, doc);
+            if (!expected.heldBy(written))
+                fz_throw(ctx, FZ_ERROR_GENERIC, "the written document would hold %d pages, not as many as the document", written);
             detail::fillEmptyStreamsBeforeEncryptedWrite(ctx, doc, options);
             pdf_save_document(ctx, doc, target.constData(), options);
         }
@@ -98,7 +128,8 @@ mu::Caught rewritePdf(fz_context* ctx, const std::shared_ptr<PdfFileSource>& hea
 // read through our own source: large reads that survive MuPDF's seeks, where
 // its plain file stream reads a few KB after every seek.
 mu::Caught rewritePdfFile(fz_context* ctx, const QByteArray& snapshot, const char* password,
-                          const pdf_write_options* options, const QByteArray& target, int* repaired = nullptr)
+                          const pdf_write_options* options, const QByteArray& target, const ExpectedPages& expected,
+                          int* repaired = nullptr)
 {
     QString error;
     const std::shared_ptr<PdfFileSource> source = PdfFileSource::open(QFile::decodeName(snapshot), &error);
@@ -109,7 +140,7 @@ mu::Caught rewritePdfFile(fz_context* ctx, const QByteArray& snapshot, const cha
                       error.toLocal8Bit().constData());
         return caught;
     }
-    return rewritePdf(ctx, source, nullptr, password, options, target, repaired);
+    return rewritePdf(ctx, source, nullptr, password, options, target, expected, repaired);
 }
 
 PdfStatus failure(PdfErrorCode code, const QString& message)
@@ -138,54 +169,6 @@ QString unwritablePart(fz_context* ctx, pdf_document* doc)
             return QStringLiteral("object %1 cannot be written: %2").arg(num).arg(QString::fromUtf8(caught.message));
     }
     return {};
-}
-
-// Objects whose text cannot be parsed at all. Every reader of this
-// document already sees them as null; the writer, though, gives up on them.
-// Plain C-style per object: each load runs under fz_try.
-QList<int> unparsableObjects(fz_context* ctx, pdf_document* doc)
-{
-    QList<int> found;
-    int count = 0;
-    if (mu::guarded(ctx, [&] { count = pdf_xref_len(ctx, doc); }).failed())
-        return found;
-    for (int num = 1; num < count; ++num) {
-        mu::Caught caught = mu::guarded(ctx, [&] { pdf_drop_obj(ctx, pdf_load_object(ctx, doc, num)); });
-        if (caught.failed() && caught.code != FZ_ERROR_MEMORY)
-            found.append(num);
-    }
-    return found;
-}
-
-// After unreadable objects became null: a page tree node keeps only the kids
-// that are still dictionaries, and every /Count counts what is left, so no
-// reader meets a null page. Returns the leaves under `node`. Plain C-style:
-// runs under fz_try; depth and visited marks bound hostile trees.
-int prunePageTree(fz_context* ctx, pdf_obj* node, int depth)
-{
-    if (depth > 64 || !pdf_is_dict(ctx, node) || pdf_mark_obj(ctx, node))
-        return 0;
-    int leaves = 0;
-    fz_try(ctx)
-    {
-        pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
-        if (!pdf_is_array(ctx, kids)) {
-            leaves = 1; // a page
-        } else {
-            for (int i = pdf_array_len(ctx, kids) - 1; i >= 0; --i) {
-                pdf_obj* kid = pdf_array_get(ctx, kids, i);
-                if (!pdf_is_dict(ctx, kid)) {
-                    pdf_array_delete(ctx, kids, i);
-                    continue;
-                }
-                leaves += prunePageTree(ctx, kid, depth + 1);
-            }
-            pdf_dict_put_int(ctx, node, PDF_NAME(Count), leaves);
-        }
-    }
-    fz_always(ctx) { pdf_unmark_obj(ctx, node); }
-    fz_catch(ctx) { fz_rethrow(ctx); }
-    return leaves;
 }
 
 PdfStatus writeFailure(fz_context* ctx, pdf_document* doc, const mu::Caught& caught)
@@ -264,30 +247,23 @@ PdfStatus writeUpdateAfterFile(fz_context* ctx, PdfDocumentState& state, const Q
 }
 
 // The live document written whole as it stands, without collecting (which
-// would renumber the objects our handles hold).
+// would renumber the objects our handles hold). Objects nothing can read are
+// written as the null (or empty stream) every reader already takes them
+// for; no page leaves the tree, so what the user has open stays as it is.
+// The pages they leave empty are mended on the way to the target, in a copy
+// of our own (rewritePdf).
 PdfStatus wholeSnapshot(fz_context* ctx, PdfDocumentState& state, const QByteArray& path)
 {
     pdf_write_options plain = pdf_default_write_options;
     mu::Caught caught = savePdf(ctx, state.doc, path, &plain);
     if (caught.failed() && caught.code != FZ_ERROR_MEMORY) {
-        // A damaged file may hold objects nothing can parse; they are written
-        // as the null every reader already takes them for, so the rest of
-        // the user's work can be saved.
-        const QList<int> broken = unparsableObjects(ctx, state.doc);
-        for (int num : broken) {
+        const detail::UnreadableObjects taken = detail::takeUnreadableObjectsAsEmpty(ctx, state.doc);
+        for (int num : taken.objects)
             davuLog("[PDF]", "object %d cannot be parsed; written as null", num);
-            mu::guarded(ctx, [&] { pdf_update_object(ctx, state.doc, num, PDF_NULL); });
-        }
-        // An unreadable page leaves the page tree instead of becoming a null kid.
-        if (!broken.isEmpty()) {
-            mu::guarded(ctx, [&] {
-                prunePageTree(ctx, pdf_dict_getp(ctx, pdf_trailer(ctx, state.doc), "Root/Pages"), 0);
-            });
-        }
-        if (!broken.isEmpty()) {
-            detail::pagesChanged(state);
+        for (int num : taken.streams)
+            davuLog("[PDF]", "the stream of object %d cannot be read; written empty", num);
+        if (!taken.objects.isEmpty() || !taken.streams.isEmpty())
             caught = savePdf(ctx, state.doc, path, &plain);
-        }
     }
     if (caught.failed())
         return writeFailure(ctx, state.doc, caught);
@@ -390,6 +366,7 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
     }
     const QByteArray snapshotPath = QFile::encodeName(snapshot.fileName());
     pdf_write_options final = finalOptions(d, options, user, owner);
+    const ExpectedPages expected{ctx, d.doc};
     const auto finish = [&](const mu::Caught& caught) {
         std::memset(final.upwd_utf8, 0, sizeof final.upwd_utf8);
         std::memset(final.opwd_utf8, 0, sizeof final.opwd_utf8);
@@ -408,8 +385,8 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
         if (appended.ok()) {
             int repaired = 0;
             const mu::Caught caught = d.file
-                ? rewritePdf(ctx, d.file, tail, d.password.constData(), &final, targetPath, &repaired)
-                : rewritePdfFile(ctx, snapshotPath, d.password.constData(), &final, targetPath, &repaired);
+                ? rewritePdf(ctx, d.file, tail, d.password.constData(), &final, targetPath, expected, &repaired)
+                : rewritePdfFile(ctx, snapshotPath, d.password.constData(), &final, targetPath, expected, &repaired);
             if ((!caught.failed() && !repaired) || caught.code == FZ_ERROR_MEMORY)
                 return finish(caught);
         }
@@ -421,7 +398,7 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
         finish({});
         return written;
     }
-    return finish(rewritePdfFile(ctx, snapshotPath, d.password.constData(), &final, targetPath));
+    return finish(rewritePdfFile(ctx, snapshotPath, d.password.constData(), &final, targetPath, expected));
 }
 
 } // namespace

@@ -1,0 +1,49 @@
+#pragma once
+
+// Internal to src/platform/pdf: what a write does about damage in a document.
+//
+// The document the user has open is only ever read by a write. Damage is
+// mended on the private copy that the final write opens from our snapshot,
+// so a failed or partial write cannot change what the user sees.
+
+#include <QList>
+
+#include "MuContext.h"
+
+namespace davu::detail {
+
+// Objects a writer cannot take as they are: their text cannot be parsed at
+// all, or their stream's bytes cannot be read. Every reader of the document
+// already takes them for null, or for an empty stream.
+struct UnreadableObjects {
+    QList<int> objects;
+    QList<int> streams;
+};
+UnreadableObjects findUnreadableObjects(fz_context* ctx, pdf_document* doc);
+
+// Each unreadable object is made the null (or the empty stream) that every
+// reader already takes it for, so that the writer can write it. What a
+// reader sees stays the same: no page moves, none goes. Returns what it
+// replaced.
+UnreadableObjects takeUnreadableObjectsAsEmpty(fz_context* ctx, pdf_document* doc);
+
+// On a private copy about to be written: kids of the page tree that are no
+// dictionary (a page nothing is left of, or the debris of a damaged
+// reference) become, in order, empty pages the size of the page before
+// them, as many as it takes to hold `wanted` pages (all of them when
+// negative); the rest go. So each page keeps its place and its number.
+// Returns how many pages it made. Depth and visited marks bound hostile
+// trees.
+int blankUnreadablePages(fz_context* ctx, pdf_document* doc, int wanted);
+
+// On a private copy about to be written: a stream whose /Length refers to
+// itself, or through references to anything but a number, gets the length
+// its bytes have up to "endstream". MuPDF's collecting writer would
+// otherwise put the stream's own dictionary into its /Length and recurse
+// through it without end.
+void settleStreamLengths(fz_context* ctx, pdf_document* doc);
+
+// The leaves the page tree really holds, whatever its /Count entries say.
+int countPageLeaves(fz_context* ctx, pdf_document* doc);
+
+} // namespace davu::detail
