@@ -63,9 +63,11 @@ PDFTextEditEngine::openNormalized(const QByteArray& data, const std::optional<QS
     auto resaved = PDFRawFile::parse(written.value());
     if (!resaved.ok())
         return R::failure(EngineError::cannotNormalize);
-    // Still two views of the page list: page indexes cannot be trusted.
+    // Still two views of the page list, or a page gone on the way: page
+    // indexes cannot be trusted, and an edit could land on another page.
     auto check = PdfDocument::openData(written.value());
-    if (!check.ok() || check.value().pageCount() != int(resaved.value().pages().size()))
+    if (!check.ok() || check.value().pageCount() != int(resaved.value().pages().size())
+        || check.value().pageCount() != document.pageCount())
         return R::failure(EngineError::cannotNormalize);
     return Normalized{written.value(), true};
 }
