@@ -6,8 +6,12 @@
 #include "doctools/ToolRunPublishing.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Paths.h"
+#include "platform/core/RecentDocuments.h"
+#include "platform/core/SaveLeftovers.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QSet>
 #include <QIcon>
 
 // Resources of a static library are registered by name.
@@ -41,6 +45,12 @@ int runApplication(int argc, char* argv[])
     Dispatch::background([] {
         Paths::removeStaleTemporaryItems();
         finishInterruptedPublishing(Paths::documentsFolder());
+        // So does what a killed save left beside the documents it saved.
+        QSet<QString> folders{Paths::documentsFolder()};
+        for (const QString& document : RecentDocuments::recentDocuments())
+            folders.insert(QFileInfo(document).absolutePath());
+        for (const QString& folder : folders)
+            SaveLeftovers::removeFrom(folder);
     });
     AppDelegate delegate;
     instance.listen();

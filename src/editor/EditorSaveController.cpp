@@ -1,5 +1,6 @@
 #include "editor/EditorSaveController.h"
 #include "platform/core/Paths.h"
+#include "platform/core/SaveLeftovers.h"
 
 #include "editor/EditorDocumentSession.h"
 #include "interchange/SaveErrorText.h"
@@ -226,13 +227,16 @@ EditorSaveController::Put EditorSaveController::putDocument(const QString& path,
     // Written into a private file beside the one it replaces, then renamed
     // over it: large documents pass through the disk once, never whole
     // through memory.
-    QTemporaryFile file(Paths::replacementFolder(path) + QStringLiteral("/.") + QFileInfo(path).fileName()
-                        + QStringLiteral(".XXXXXX"));
+    // What a killed save left in the folder goes first.
+    const QString folder = Paths::replacementFolder(path);
+    SaveLeftovers::removeFrom(folder);
+    QTemporaryFile file(SaveLeftovers::replacementTemplate(folder, QFileInfo(path).fileName()));
     if (!file.open()) {
         const int systemError = errno;
         return Put{FileError{file.error(), file.errorString(), systemError}};
     }
-    file.close();
+    // Kept open, so the file stays held as in use until it is renamed.
+    SaveLeftovers::holdWhileOpen(file);
     if (SaveStatus exported = m_session.exportPDFFile(file.fileName(), true); !exported)
         return Put{exported.error()};
     if (const Status<FileError> replaced = Paths::replaceWithFile(path, file.fileName()); !replaced)

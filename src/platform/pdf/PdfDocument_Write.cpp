@@ -13,6 +13,7 @@
 #include "PdfWriteMending.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/core/SaveLeftovers.h"
 
 namespace davu {
 
@@ -358,12 +359,13 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
     // with the changes written beside it and read after it, which costs
     // neither a copy nor a write of the original bytes; of one read from
     // bytes, those bytes with the changes appended.
-    QTemporaryFile snapshot(QFileInfo(target).absolutePath() + QStringLiteral("/.davu-snapshot-XXXXXX.pdf"));
+    QTemporaryFile snapshot(SaveLeftovers::snapshotTemplate(QFileInfo(target).absolutePath()));
     if (!snapshot.open()) {
         snapshot.setFileTemplate(QDir::tempPath() + QStringLiteral("/davu-snapshot-XXXXXX.pdf"));
         if (!snapshot.open())
             return failure(PdfErrorCode::WriteFailed, snapshot.errorString());
     }
+    SaveLeftovers::holdWhileOpen(snapshot);
     const QByteArray snapshotPath = QFile::encodeName(snapshot.fileName());
     pdf_write_options final = finalOptions(d, options, user, owner);
     const ExpectedPages expected{ctx, d.doc};
@@ -446,10 +448,13 @@ PdfStatus PdfDocument::writeToFile(const QString& path, const PdfWriteOptions& o
         return failure(PdfErrorCode::InvalidArgument, QStringLiteral("null document"));
     DocLock lock(d->mutex);
     // Written next to the target under a private name, then renamed over it.
-    QTemporaryFile file(Paths::replacementFolder(path) + QLatin1Char('/') + QFileInfo(path).fileName()
-                        + QStringLiteral(".XXXXXX"));
+    // What a killed save left there goes first.
+    const QString folder = Paths::replacementFolder(path);
+    SaveLeftovers::removeFrom(folder);
+    QTemporaryFile file(SaveLeftovers::replacementTemplate(folder, QFileInfo(path).fileName()));
     if (!file.open())
         return failure(PdfErrorCode::WriteFailed, file.errorString());
+    SaveLeftovers::holdWhileOpen(file);
     if (PdfStatus written = writeDocument(*d, options, file.fileName()); !written.ok())
         return written;
     if (const Status<FileError> replaced = Paths::replaceWithFile(path, file.fileName()); !replaced)
