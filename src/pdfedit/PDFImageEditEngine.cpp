@@ -125,7 +125,7 @@ void collectImages(Walk& walk, const QByteArray& content, const QStringList& pat
                 const QRectF rect = ctm.map(QPolygonF(QRectF(0, 0, 1, 1))).boundingRect();
                 if (rect.width() > 0.5 && rect.height() > 0.5) {
                     walk.out.push_back(LocatedImage{name, info.objNum, rect, info.w, info.h, op.range, path,
-                                                    formObjNum});
+                                                    formObjNum, ctm});
                 }
             } else if (depth == 0) {
                 const PdfObject form = resources.get(u"XObject").get(name);

@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <QTransform>
 
 #include <cstdint>
 #include <optional>
@@ -50,6 +51,9 @@ public:
         ContentOperation::Range doRange; // in the decoded content that holds the Do
         QStringList path;           // Form names passed through (at most one)
         std::optional<int64_t> formObjNum;
+        // The matrix in force at the Do, taking the unit square to page
+        // space: what a move keeps, so the picture is not turned or mirrored.
+        QTransform placement;
         bool operator==(const LocatedImage&) const = default;
     };
 

@@ -124,6 +124,28 @@ void removeDrawFromForm(const QString& formName, int64_t formObjNum, const Conte
     }
 }
 
+// The target's own placement carried to the new frame: its bounding box
+// scaled and moved onto the frame in page space. A picture its page draws
+// turned or mirrored (a flipped page matrix, a rotation) stays as it was
+// seen instead of being redrawn as its pixels lie.
+QTransform movedPlacement(const LocatedImage& target, const QRectF& frame)
+{
+    const QRectF& from = target.rect;
+    const double sx = frame.width() / from.width();
+    const double sy = frame.height() / from.height();
+    const QTransform& m = target.placement;
+    return QTransform(m.m11() * sx, m.m12() * sy, m.m21() * sx, m.m22() * sy, (m.dx() - from.left()) * sx + frame.left(),
+                      (m.dy() - from.top()) * sy + frame.top());
+}
+
+QByteArray matrixText(const QTransform& m)
+{
+    QByteArray text;
+    for (const double v : {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()})
+        text += formatPDFNumber(v) + ' ';
+    return text;
+}
+
 QByteArray apply(const PageImageEditAction& action, const QString& name, const QRectF& rect, int pageIndex,
                  const QByteArray& data)
 {
@@ -175,11 +197,15 @@ QByteArray apply(const PageImageEditAction& action, const QString& name, const Q
 
     std::optional<int64_t> drawn;
     QRectF frame;
+    QTransform placement;
     if (const auto* t = std::get_if<PageImageEditAction::Transform>(&action.kind)) {
         drawn = target->objNum;
         frame = t->frame;
+        placement = movedPlacement(*target, frame);
     } else if (const auto* r = std::get_if<PageImageEditAction::Replace>(&action.kind)) {
+        // New pixels come from a file, top row first: drawn upright.
         frame = r->frame;
+        placement = QTransform(frame.width(), 0, 0, frame.height(), frame.left(), frame.top());
         PDFRawDictionary image{
             {"Type", PDFRawObject::makeName("XObject")},
             {"Subtype", PDFRawObject::makeName("Image")},
@@ -207,9 +233,7 @@ QByteArray apply(const PageImageEditAction& action, const QString& name, const Q
 
     if (drawn && frame.width() > 0.5 && frame.height() > 0.5) {
         const std::string resourceName = "VxIMG" + std::to_string(*drawn);
-        const QByteArray text = "q " + formatPDFNumber(frame.width()) + " 0 0 " + formatPDFNumber(frame.height()) + " "
-            + formatPDFNumber(frame.left()) + " " + formatPDFNumber(frame.top()) + " cm /"
-            + QByteArray::fromStdString(resourceName) + " Do Q\n";
+        const QByteArray text = "q " + matrixText(placement) + "cm /" + QByteArray::fromStdString(resourceName) + " Do Q\n";
         contents.push_back(ref(writer.addObject(PDFRawObject::makeStream({}, text))));
         setPageXObject(file, pageDict, resourceName, *drawn);
     }

@@ -1,5 +1,6 @@
 #include "pdfedit/PDFImageEditEngine.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfPage.h"
 
 #include "EditTestSupport.h"
 
@@ -123,7 +124,7 @@ QByteArray applyOk(const PageImageEditAction& action, const Located& target, con
     return r.ok() ? r.value() : QByteArray();
 }
 
-TEST(PDFImageEditEngineApply, MoveRedrawsUprightUnderItsOwnNameAndKeepsOldBytes)
+TEST(PDFImageEditEngineApply, MoveRedrawsUnderItsOwnNameAndKeepsOldBytes)
 {
     DAVU_REQUIRE_TOOLS("pdftoppm", "qpdf");
     const QByteArray pdf = imagePdf({"q 0 40 -40 0 60 20 cm /Im1 Do Q"}); // rotated 90°
@@ -149,6 +150,115 @@ TEST(PDFImageEditEngineApply, MoveRedrawsUprightUnderItsOwnNameAndKeepsOldBytes)
     ASSERT_EQ(third.size(), 1u);
     EXPECT_EQ(third[0].name, QStringLiteral("VxIMG3"));
     EXPECT_EQ(third[0].rect, QRectF(10, 150, 20, 20));
+}
+
+// A 4 x 4 picture in four 2 x 2 blocks, top row first: red, green over
+// blue, yellow. Its corners tell how a page shows it.
+QByteArray quarteredImageObject()
+{
+    const QByteArray red("\xFF\x00\x00", 3), green("\x00\xFF\x00", 3), blue("\x00\x00\xFF", 3),
+        yellow("\xFF\xFF\x00", 3);
+    QByteArray pixels;
+    for (int row = 0; row < 4; ++row)
+        pixels += (row < 2 ? red + red + green + green : blue + blue + yellow + yellow);
+    return rawStream(pixels, "/Type /XObject /Subtype /Image /Width 4 /Height 4 /ColorSpace /DeviceRGB /BitsPerComponent 8");
+}
+
+// One 200 x 200 page whose /Contents is `streams`, drawing the quartered
+// picture as /Im1 or through the Form /Fm1 (/Matrix [80 0 0 40 20 30]).
+QByteArray quarteredPdf(const QList<QByteArray>& streams)
+{
+    QList<QByteArray> bodies{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "",
+        quarteredImageObject(),
+        rawStream("/Im1 Do", "/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Matrix [80 0 0 40 20 30] "
+                              "/Resources << /XObject << /Im1 4 0 R >> >>"),
+    };
+    QByteArray refs;
+    for (const QByteArray& stream : streams) {
+        refs += QByteArray::number(bodies.size() + 1) + " 0 R ";
+        bodies.append(rawStream(stream));
+    }
+    bodies[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /Im1 4 0 R /Fm1 5 0 R >> >> "
+                "/Contents [" + refs + "] >>";
+    return rawObjectsPdf(bodies);
+}
+
+// The colours a render shows at the centres of the rectangle's quarters:
+// lower left, lower right, upper left, upper right (page space, y up).
+QList<QColor> quarters(const QImage& render, const QRectF& r)
+{
+    QList<QColor> out;
+    for (const double fy : {0.25, 0.75}) {
+        for (const double fx : {0.25, 0.75})
+            out.append(test::probe(render, r.left() + fx * r.width(), r.top() + fy * r.height()));
+    }
+    return out;
+}
+
+bool sameColour(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) < 60 && std::abs(a.green() - b.green()) < 60 && std::abs(a.blue() - b.blue()) < 60;
+}
+
+QImage programRender(const QByteArray& pdf)
+{
+    auto document = PdfDocument::openData(pdf);
+    if (!document.ok() || document.value().pageCount() < 1)
+        return {};
+    auto image = document.value().page(0).render(QRectF(), 1);
+    return image.ok() ? image.value() : QImage();
+}
+
+TEST(PDFImageEditEngineApply, MovedPictureIsShownAsItWasBeforeWhateverMatrixDrewIt)
+{
+    DAVU_REQUIRE_TOOLS("pdftoppm");
+    // The first stream leaves a flip in force for the second, as pages
+    // written in a downward-growing space do.
+    const QByteArray flip = "q 0 0 1 rg 0 0 4 4 re f Q 1 0 0 -1 10 190 cm 0.5 g\n";
+    struct Case {
+        const char* name;
+        QList<QByteArray> streams;
+    };
+    const QList<Case> cases{
+        {"upright", {"q 80 0 0 40 20 30 cm /Im1 Do Q"}},
+        {"flipInForceDrawnPlainly", {flip, "q 80 0 0 40 20 30 cm /Im1 Do Q"}},
+        {"flipInForceDrawnCompensated", {flip, "q 80 0 0 -40 20 70 cm /Im1 Do Q"}},
+        {"flipInForceThroughForm", {flip, "/Fm1 Do"}},
+        {"mirroredAcross", {"q -80 0 0 40 100 30 cm /Im1 Do Q"}},
+        {"turnedQuarter", {"q 0 40 -80 0 100 30 cm /Im1 Do Q"}},
+    };
+    const QRectF frame(120, 10, 60, 50); // moved and resized, clear of every old place
+    for (const Case& c : cases) {
+        const QByteArray pdf = quarteredPdf(c.streams);
+        const auto before = locateOk(pdf);
+        ASSERT_EQ(before.size(), 1u) << c.name;
+        const QImage shown = test::renderPage(pdf, 0);
+        ASSERT_FALSE(shown.isNull()) << c.name;
+        const QList<QColor> seen = quarters(shown, before[0].rect);
+        for (qsizetype i = 0; i < seen.size(); ++i) {
+            for (qsizetype j = i + 1; j < seen.size(); ++j)
+                ASSERT_FALSE(sameColour(seen[i], seen[j])) << c.name << ": fixture quarters must differ";
+        }
+
+        const QByteArray moved = applyOk({PageImageEditAction::Transform{frame}}, before[0], pdf);
+        ASSERT_TRUE(moved.startsWith(pdf)) << c.name;
+        const auto after = locateOk(moved);
+        ASSERT_EQ(after.size(), 1u) << c.name;
+        EXPECT_EQ(after[0].rect, frame) << c.name;
+
+        const QList<QImage> renders{test::renderPage(moved, 0), programRender(moved)};
+        for (qsizetype r = 0; r < renders.size(); ++r) {
+            ASSERT_FALSE(renders[r].isNull()) << c.name << " render " << r;
+            const QList<QColor> now = quarters(renders[r], frame);
+            for (qsizetype i = 0; i < seen.size(); ++i)
+                EXPECT_TRUE(sameColour(now[i], seen[i])) << c.name << " render " << r << " quarter " << i;
+            EXPECT_TRUE(test::isWhite(test::probe(renders[r], before[0].rect.center().x(), before[0].rect.center().y())))
+                << c.name << " render " << r;
+        }
+    }
 }
 
 TEST(PDFImageEditEngineApply, EditsTheNearestOfTwoDrawings)
