@@ -52,7 +52,7 @@ public:
         QStringList path;           // Form names passed through (at most one)
         std::optional<int64_t> formObjNum;
         // The matrix in force at the Do, taking the unit square to page
-        // space: what a move keeps, so the picture is not turned or mirrored.
+        // space: a move keeps its flips, so the picture is not mirrored.
         QTransform placement;
         bool operator==(const LocatedImage&) const = default;
     };

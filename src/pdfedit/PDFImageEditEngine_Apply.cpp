@@ -6,6 +6,8 @@
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace davu {
@@ -130,10 +132,16 @@ void removeDrawFromForm(const QString& formName, int64_t formObjNum, const Conte
 // seen instead of being redrawn as its pixels lie.
 QTransform movedPlacement(const LocatedImage& target, const QRectF& frame)
 {
+    const QTransform& m = target.placement;
+    // A flip or a mirror, also one that earlier content left in force, stays
+    // as the page showed it; a turn or a skew is not carried over: the
+    // picture then stands upright, as its pixels lie.
+    const double size = std::max({std::abs(m.m11()), std::abs(m.m12()), std::abs(m.m21()), std::abs(m.m22())});
+    if (std::abs(m.m12()) > size * 1e-6 || std::abs(m.m21()) > size * 1e-6)
+        return QTransform(frame.width(), 0, 0, frame.height(), frame.left(), frame.top());
     const QRectF& from = target.rect;
     const double sx = frame.width() / from.width();
     const double sy = frame.height() / from.height();
-    const QTransform& m = target.placement;
     return QTransform(m.m11() * sx, m.m12() * sy, m.m21() * sx, m.m22() * sy, (m.dx() - from.left()) * sx + frame.left(),
                       (m.dy() - from.top()) * sy + frame.top());
 }
