@@ -44,13 +44,12 @@ ToolResult<PdfPage> newSheet(PdfDocument& document, const QSizeF& size)
     return page.value();
 }
 
-// Page `index` of `document` drawn onto `sheet`; a page that cannot be read
-// or drawn is refused by its number, never left out.
-ToolStatus placeOrRefuse(PdfPage& sheet, const PdfDocument& document, int index, const QString& name, QPointF origin,
+// `page` (page `index` of the document `name`) drawn onto `sheet`; a page
+// that cannot be drawn is refused by its number, never left out.
+ToolStatus placeOrRefuse(PdfPage& sheet, const PdfPage& page, int index, const QString& name, QPointF origin,
                          double scale)
 {
-    const PdfPage page = document.page(index);
-    if (page.isNull() || !placeDisplayedPage(sheet, page, origin, scale, true))
+    if (!placeDisplayedPage(sheet, page, origin, scale, true))
         return pageUnreadable(index, name);
     return {};
 }
@@ -117,7 +116,10 @@ ToolStatus nUpPDF(ToolRun& run, const PdfDocument& document, const QString& base
         if (!sheet.ok())
             return toolFailure(sheet.error());
         for (int k = 0; k < g.columns * g.rows && next < pages; ++k, ++next) {
-            const QSizeF size = displayedSize(document.page(next));
+            const PdfPage page = document.page(next);
+            if (page.isNull())
+                return pageUnreadable(next, baseName);
+            const QSizeF size = displayedSize(page);
             // A page without area has nothing to scale: its cell stays empty.
             if (!isUsableSize(size))
                 continue;
@@ -128,7 +130,7 @@ ToolStatus nUpPDF(ToolRun& run, const PdfDocument& document, const QString& base
             const double top = gap + row * (cell.height() + gap);
             const double bottom = sheetSize.height() - top - cell.height();
             const QPointF origin(left + (cell.width() - size.width() * s) / 2, bottom + (cell.height() - size.height() * s) / 2);
-            if (auto placed = placeOrRefuse(sheet.value(), document, next, baseName, origin, s); !placed)
+            if (auto placed = placeOrRefuse(sheet.value(), page, next, baseName, origin, s); !placed)
                 return placed;
         }
         run.report(double(next) / pages);
@@ -150,7 +152,10 @@ ToolStatus combineToSinglePage(ToolRun& run, const PdfDocument& document, const 
     double widest = 0;
     double total = 0;
     for (int i = 0; i < pages; ++i) {
-        const QSizeF size = displayedSize(document.page(i));
+        const PdfPage page = document.page(i);
+        if (page.isNull())
+            return pageUnreadable(i, baseName);
+        const QSizeF size = displayedSize(page);
         sizes.append(size);
         if (isUsableSize(size)) {
             widest = std::max(widest, size.width());
@@ -172,7 +177,7 @@ ToolStatus combineToSinglePage(ToolRun& run, const PdfDocument& document, const 
         const QSizeF size = sizes[i];
         if (isUsableSize(size)) {
             const QPointF origin((widest * s - size.width() * s) / 2, (total * s - y) - size.height() * s);
-            if (auto placed = placeOrRefuse(sheet.value(), document, i, baseName, origin, s); !placed)
+            if (auto placed = placeOrRefuse(sheet.value(), document.page(i), i, baseName, origin, s); !placed)
                 return placed;
             y += size.height() * s;
         }
@@ -209,7 +214,7 @@ ToolStatus resizePagesToTarget(ToolRun& run, const PdfDocument& document, const 
         if (isUsableSize(size)) {
             const double s = std::min(targetSize.width() / size.width(), targetSize.height() / size.height());
             const QPointF origin((targetSize.width() - size.width() * s) / 2, (targetSize.height() - size.height() * s) / 2);
-            if (auto placed = placeOrRefuse(sheet.value(), document, i, baseName, origin, s); !placed)
+            if (auto placed = placeOrRefuse(sheet.value(), page, i, baseName, origin, s); !placed)
                 return placed;
             toSheet = page.displayTransform(PdfBox::Crop) * QTransform::fromScale(s, s)
                       * QTransform::fromTranslate(origin.x(), origin.y());
