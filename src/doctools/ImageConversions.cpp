@@ -8,6 +8,7 @@
 #include "model/ModelHelpers.h"
 #include "platform/image/ImageDecode.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfDocumentParts.h"
 #include "platform/pdf/PdfPage.h"
 #include "strings/StringFormat.h"
 #include "strings/Strings.h"
@@ -112,34 +113,47 @@ std::optional<QByteArray> encodePng(const QImage& image)
     return bytes;
 }
 
-// Renders, recolours and places every page as one JPEG page.
-ToolStatus redrawPages(ToolRun& run, const PdfDocument& document, const QString& outputBase, RecolorMode mode, double scale)
+// Renders, recolours and places every page as one JPEG page; the document
+// around the pages (outline, labels, named destinations, information,
+// attached files) comes along, each page's entries leading to its picture.
+// A page that cannot be read or drawn is refused by its number: the output
+// never holds fewer pages than the input.
+ToolStatus redrawPages(ToolRun& run, const PdfDocument& document, const QString& baseName, const QString& suffix,
+                       RecolorMode mode, double scale)
 {
     const int pages = document.pageCount();
     if (pages < 1)
         return fail(Strings::toolsErrCannotOpen());
+    if (auto readable = requireReadablePages(document, baseName); !readable)
+        return readable;
     PdfDocument out = PdfDocument::create();
+    QList<PdfDocumentParts::DrawnPage> drawn;
     for (int i = 0; i < pages; ++i) {
         if (auto s = run.check(); !s)
             return s;
         const PdfPage page = document.page(i);
-        if (!page.isNull()) {
-            const QSizeF size = displayedSize(page);
-            if (!isUsableSize(size))
-                return fail(Strings::toolsErrRender());
-            const QImage image = renderPageImage(page, scale);
-            if (image.isNull())
-                return fail(Strings::toolsErrRender());
-            auto recolored = recolorImage(mode, image);
-            if (!recolored.ok())
-                return toolFailure(recolored.error());
-            const auto jpeg = encodeJpeg(recolored.value(), 0.8);
-            if (!jpeg || !out.insertImagePage(*jpeg, size, out.pageCount()).ok())
-                return fail(Strings::toolsErrRender());
-        }
+        const QSizeF size = displayedSize(page);
+        if (page.isNull() || !isUsableSize(size))
+            return pageUnreadable(i, baseName);
+        const QImage image = renderPageImage(page, scale);
+        if (image.isNull())
+            return pageUnreadable(i, baseName);
+        auto recolored = recolorImage(mode, image);
+        if (!recolored.ok())
+            return toolFailure(recolored.error());
+        const auto jpeg = encodeJpeg(recolored.value(), 0.8);
+        if (!jpeg)
+            return fail(Strings::toolsErrRender());
+        auto picture = out.insertImagePage(*jpeg, size, out.pageCount());
+        if (!picture.ok())
+            return fail(Strings::toolsErrRender());
+        // The picture shows the page upright, its crop box filling the new page.
+        drawn.append({page, picture.value(), page.displayTransform(PdfBox::Crop)});
         run.report(double(i + 1) / pages);
     }
-    return writeStagedDocument(run, out, outputBase);
+    if (!PdfDocumentParts::carry(document, out, drawn, PdfDocumentParts::LiveAnnotations::None).ok())
+        return fail(Strings::toolsErrWrite());
+    return writeStagedDocument(run, out, outputBaseName(baseName, suffix), pages);
 }
 
 } // namespace
@@ -312,12 +326,12 @@ ToolStatus exportPageImages(ToolRun& run, const PdfDocument& document, const QSt
 ToolStatus recolorPDF(ToolRun& run, const PdfDocument& document, const QString& baseName, RecolorMode mode,
                       const QString& suffix)
 {
-    return redrawPages(run, document, outputBaseName(baseName, suffix), mode, 2);
+    return redrawPages(run, document, baseName, suffix, mode, 2);
 }
 
 ToolStatus rasterizePDF(ToolRun& run, const PdfDocument& document, const QString& baseName, double scale)
 {
-    return redrawPages(run, document, outputBaseName(baseName, Strings::toolsSuffixRasterized()), RecolorMode::none, scale);
+    return redrawPages(run, document, baseName, Strings::toolsSuffixRasterized(), RecolorMode::none, scale);
 }
 
 double inkShare(const QImage& gray)

@@ -4,6 +4,7 @@
 #include "doctools/PagePlacement.h"
 #include "doctools/ToolRun.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfDocumentParts.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/pdf/PdfPlacementScope.h"
 #include "strings/Strings.h"
@@ -43,6 +44,27 @@ ToolResult<PdfPage> newSheet(PdfDocument& document, const QSizeF& size)
     return page.value();
 }
 
+// `page` (page `index` of the document `name`) drawn onto `sheet`; a page
+// that cannot be drawn is refused by its number, never left out.
+ToolStatus placeOrRefuse(PdfPage& sheet, const PdfPage& page, int index, const QString& name, QPointF origin,
+                         double scale)
+{
+    if (!placeDisplayedPage(sheet, page, origin, scale, true))
+        return pageUnreadable(index, name);
+    return {};
+}
+
+// The document around the redrawn pages: what leads to no page when pages
+// share a sheet, everything (outline, labels, named destinations re-pointed
+// to their sheet) when each sheet stands for one page.
+ToolStatus carryDocumentParts(const PdfDocument& document, PdfDocument& out,
+                              const QList<PdfDocumentParts::DrawnPage>* drawn = nullptr)
+{
+    const PdfStatus carried = drawn ? PdfDocumentParts::carry(document, out, *drawn, PdfDocumentParts::LiveAnnotations::None)
+                                    : PdfDocumentParts::carryDocument(document, out);
+    return carried.ok() ? ToolStatus() : fail(Strings::toolsErrWrite());
+}
+
 } // namespace
 
 int clampTargetSizeIndex(qint64 value)
@@ -78,6 +100,8 @@ ToolStatus nUpPDF(ToolRun& run, const PdfDocument& document, const QString& base
     const int pages = document.pageCount();
     if (pages == 0)
         return fail(Strings::toolsErrCannotOpen());
+    if (auto readable = requireReadablePages(document, baseName); !readable)
+        return readable;
     const Grid g = gridFor(layout);
     const QSizeF sheetSize = landscape ? a4.transposed() : a4;
     const QSizeF cell = nUpCellSize(layout, landscape);
@@ -93,7 +117,9 @@ ToolStatus nUpPDF(ToolRun& run, const PdfDocument& document, const QString& base
             return toolFailure(sheet.error());
         for (int k = 0; k < g.columns * g.rows && next < pages; ++k, ++next) {
             const PdfPage page = document.page(next);
-            const QSizeF size = page.isNull() ? QSizeF() : displayedSize(page);
+            if (page.isNull())
+                return pageUnreadable(next, baseName);
+            const QSizeF size = displayedSize(page);
             // A page without area has nothing to scale: its cell stays empty.
             if (!isUsableSize(size))
                 continue;
@@ -104,12 +130,14 @@ ToolStatus nUpPDF(ToolRun& run, const PdfDocument& document, const QString& base
             const double top = gap + row * (cell.height() + gap);
             const double bottom = sheetSize.height() - top - cell.height();
             const QPointF origin(left + (cell.width() - size.width() * s) / 2, bottom + (cell.height() - size.height() * s) / 2);
-            if (auto placed = placeDisplayedPage(sheet.value(), page, origin, s, true); !placed)
+            if (auto placed = placeOrRefuse(sheet.value(), page, next, baseName, origin, s); !placed)
                 return placed;
         }
         run.report(double(next) / pages);
     }
     placing.reset();
+    if (auto carried = carryDocumentParts(document, out); !carried)
+        return carried;
     return writeStagedDocument(run, out, outputBaseName(baseName, Strings::toolsSuffixNUp()));
 }
 
@@ -118,12 +146,16 @@ ToolStatus combineToSinglePage(ToolRun& run, const PdfDocument& document, const 
     const int pages = document.pageCount();
     if (pages == 0)
         return fail(Strings::toolsErrCannotOpen());
+    if (auto readable = requireReadablePages(document, baseName); !readable)
+        return readable;
     QList<QSizeF> sizes;
     double widest = 0;
     double total = 0;
     for (int i = 0; i < pages; ++i) {
         const PdfPage page = document.page(i);
-        const QSizeF size = page.isNull() ? QSizeF() : displayedSize(page);
+        if (page.isNull())
+            return pageUnreadable(i, baseName);
+        const QSizeF size = displayedSize(page);
         sizes.append(size);
         if (isUsableSize(size)) {
             widest = std::max(widest, size.width());
@@ -145,13 +177,15 @@ ToolStatus combineToSinglePage(ToolRun& run, const PdfDocument& document, const 
         const QSizeF size = sizes[i];
         if (isUsableSize(size)) {
             const QPointF origin((widest * s - size.width() * s) / 2, (total * s - y) - size.height() * s);
-            if (auto placed = placeDisplayedPage(sheet.value(), document.page(i), origin, s, true); !placed)
+            if (auto placed = placeOrRefuse(sheet.value(), document.page(i), i, baseName, origin, s); !placed)
                 return placed;
             y += size.height() * s;
         }
         run.report(double(i + 1) / pages);
     }
     placing.reset();
+    if (auto carried = carryDocumentParts(document, out); !carried)
+        return carried;
     return writeStagedDocument(run, out, outputBaseName(baseName, Strings::toolsSuffixCombined()));
 }
 
@@ -160,28 +194,38 @@ ToolStatus resizePagesToTarget(ToolRun& run, const PdfDocument& document, const 
     const int pages = document.pageCount();
     if (pages == 0)
         return fail(Strings::toolsErrCannotOpen());
+    if (auto readable = requireReadablePages(document, baseName); !readable)
+        return readable;
     const QSizeF targetSize = resizeTargetSize(document, target);
     PdfDocument out = PdfDocument::create();
+    QList<PdfDocumentParts::DrawnPage> drawn;
     std::optional<PdfPlacementScope> placing(std::in_place, out);
     for (int i = 0; i < pages; ++i) {
         if (auto c = run.check(); !c)
             return c;
         const PdfPage page = document.page(i);
-        if (!page.isNull()) {
-            auto sheet = newSheet(out, targetSize);
-            if (!sheet.ok())
-                return toolFailure(sheet.error());
-            const QSizeF size = displayedSize(page);
-            if (isUsableSize(size)) {
-                const double s = std::min(targetSize.width() / size.width(), targetSize.height() / size.height());
-                const QPointF origin((targetSize.width() - size.width() * s) / 2, (targetSize.height() - size.height() * s) / 2);
-                if (auto placed = placeDisplayedPage(sheet.value(), page, origin, s, true); !placed)
-                    return placed;
-            }
+        if (page.isNull())
+            return pageUnreadable(i, baseName);
+        auto sheet = newSheet(out, targetSize);
+        if (!sheet.ok())
+            return toolFailure(sheet.error());
+        const QSizeF size = displayedSize(page);
+        QTransform toSheet;
+        if (isUsableSize(size)) {
+            const double s = std::min(targetSize.width() / size.width(), targetSize.height() / size.height());
+            const QPointF origin((targetSize.width() - size.width() * s) / 2, (targetSize.height() - size.height() * s) / 2);
+            if (auto placed = placeOrRefuse(sheet.value(), page, i, baseName, origin, s); !placed)
+                return placed;
+            toSheet = page.displayTransform(PdfBox::Crop) * QTransform::fromScale(s, s)
+                      * QTransform::fromTranslate(origin.x(), origin.y());
         }
+        // Where the page's outline entries and destinations lead on its sheet.
+        drawn.append({page, sheet.value(), toSheet});
         run.report(double(i + 1) / pages);
     }
     placing.reset();
+    if (auto carried = carryDocumentParts(document, out, &drawn); !carried)
+        return carried;
     return writeStagedDocument(run, out, outputBaseName(baseName, Strings::toolsSuffixFixedSize()), pages);
 }
 

@@ -96,12 +96,16 @@ ToolStatus checkWrittenFile(const QString& path, int expectedPages, const PdfDoc
     return checkReopened(PdfDocument::openFile(path), expectedPages, writtenFrom);
 }
 
+ToolStatus pageUnreadable(int index, const QString& documentName)
+{
+    return toolFailure(ToolEngineError::message(Strings::format(Strings::toolsErrPageUnreadable(), index + 1, documentName)));
+}
+
 ToolStatus requireReadablePages(const PdfDocument& document, const QString& documentName, const QList<int>& indexes)
 {
     for (int index : document.unreadablePages()) {
         if (indexes.isEmpty() || indexes.contains(index))
-            return toolFailure(ToolEngineError::message(
-                Strings::format(Strings::toolsErrPageUnreadable(), index + 1, documentName)));
+            return pageUnreadable(index, documentName);
     }
     return {};
 }

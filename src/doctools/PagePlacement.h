@@ -55,6 +55,10 @@ ToolStatus checkWrittenPages(const QByteArray& bytes, int expectedPages, const P
 // The same for an output written into the file at `path`.
 ToolStatus checkWrittenFile(const QString& path, int expectedPages, const PdfDocument* writtenFrom = nullptr);
 
+// "Tools ErrPageUnreadable" naming page `index` (0-based) of `documentName`:
+// a page that cannot be read or drawn, so nothing was made.
+ToolStatus pageUnreadable(int index, const QString& documentName);
+
 // Success when every page of `document` at `indexes` (all pages when empty)
 // can be read; else "Tools ErrPageUnreadable" naming the first that cannot
 // and `documentName`.

@@ -10,6 +10,7 @@
 #include "doctools/FlattenedExport.h"
 #include "doctools/ImageConversions.h"
 #include "doctools/OverlayEngine.h"
+#include "doctools/PageImposition.h"
 #include "doctools/PageOrganisation.h"
 #include "doctools/SecurityEngines.h"
 #include "doctools/ToolPasswords.h"
@@ -107,6 +108,19 @@ const Tool tools[] = {
      }},
     {"remove annotations", [](ToolRun& r, PdfDocument& d, const QString&, const QString&) { return stripAnnotations(r, d, "Out", true); }},
     {"flatten", [](ToolRun& r, PdfDocument& d, const QString&, const QString&) { return flattenPDF(r, d, "Out"); }},
+    {"n-up", [](ToolRun& r, PdfDocument& d, const QString&, const QString&) { return nUpPDF(r, d, "Out", 0, false); }},
+    {"combine", [](ToolRun& r, PdfDocument& d, const QString&, const QString&) { return combineToSinglePage(r, d, "Out"); }},
+    {"fix page size",
+     [](ToolRun& r, PdfDocument& d, const QString&, const QString&) { return resizePagesToTarget(r, d, "Out", 2); }},
+    {"greyscale",
+     [](ToolRun& r, PdfDocument& d, const QString&, const QString&) {
+         return recolorPDF(r, d, "Out", RecolorMode::grayscale, "greyscale");
+     }},
+    {"invert",
+     [](ToolRun& r, PdfDocument& d, const QString&, const QString&) {
+         return recolorPDF(r, d, "Out", RecolorMode::invert, "inverted");
+     }},
+    {"rasterize", [](ToolRun& r, PdfDocument& d, const QString&, const QString&) { return rasterizePDF(r, d, "Out", 1); }},
     {"repair", [](ToolRun& r, PdfDocument&, const QString& path, const QString& typed) { return repairPDF(r, path, "Out", typed); }},
 };
 

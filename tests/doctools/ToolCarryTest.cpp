@@ -90,6 +90,19 @@ TEST_F(ToolCarryTest, ToolsOnOneDocumentKeepWhatItCarries)
         for (CarriedPage& p : s.pages)
             p.text.clear();
     };
+    // Redrawn pages hold their annotations, fields and links drawn in (a
+    // picture holds no text either); labels and outline entries stay theirs.
+    const auto redrawn = [](CarriedSummary& s) {
+        for (CarriedPage& p : s.pages)
+            p = CarriedPage{QString(), p.label, p.outline};
+    };
+    // Pages that share a sheet keep none of what leads to a page; the
+    // document around them stays.
+    const auto sheets = [](CarriedSummary& s) {
+        for (CarriedPage& p : s.pages)
+            p = CarriedPage{};
+        s.viewerPreferences = false;
+    };
     const std::vector<Case> cases{
         {"unlock", [](ToolRun& run, Input& in) { return unlockPDF(run, in.document, "Out"); }, {{0, 1, 2, 3}}, {},
          lockedInput(), QStringLiteral("pw12")},
@@ -147,6 +160,20 @@ TEST_F(ToolCarryTest, ToolsOnOneDocumentKeepWhatItCarries)
         {"background",
          [](ToolRun& run, Input& in) { return overlay(addBackgroundColor(run, in.document, overlayTarget(in), Qt::yellow)); },
          {{0, 1, 2, 3}}, noTexts},
+        {"fix page size", [](ToolRun& run, Input& in) { return resizePagesToTarget(run, in.document, "Out", 0); },
+         {{0, 1, 2, 3}}, redrawn},
+        {"greyscale",
+         [](ToolRun& run, Input& in) { return recolorPDF(run, in.document, "Out", RecolorMode::grayscale, "greyscale"); },
+         {{0, 1, 2, 3}}, redrawn},
+        {"invert", [](ToolRun& run, Input& in) { return recolorPDF(run, in.document, "Out", RecolorMode::invert, "inverted"); },
+         {{0, 1, 2, 3}}, redrawn},
+        {"rasterize", [](ToolRun& run, Input& in) { return rasterizePDF(run, in.document, "Out", 1); }, {{0, 1, 2, 3}},
+         redrawn},
+        {"rasterize, protected input", [](ToolRun& run, Input& in) { return rasterizePDF(run, in.document, "Out", 1); },
+         {{0, 1, 2, 3}}, redrawn, lockedInput(), QStringLiteral("pw12")},
+        // Four pages on one sheet.
+        {"n-up", [](ToolRun& run, Input& in) { return nUpPDF(run, in.document, "Out", 1, false); }, {{0}}, sheets},
+        {"combine", [](ToolRun& run, Input& in) { return combineToSinglePage(run, in.document, "Out"); }, {{0}}, sheets},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tool);
@@ -241,8 +268,92 @@ TEST_F(ToolCarryTest, MergeAndMixKeepFormsLinksOutlinesAndLabels)
         ASSERT_EQ(found.pages.size(), c.order.size());
         for (qsizetype k = 0; k < c.order.size(); ++k)
             EXPECT_EQ(found.pages[k], pageOf(c.summaries, c.order, int(k))) << "page " << k + 1;
-        // The inputs' own attachments, language and XMP are not merged.
-        EXPECT_TRUE(found.attachments.isEmpty());
+    }
+}
+
+// One page "Other" whose document attaches its own "data.txt" ("other"),
+// has a title of its own and opens by running a script.
+QByteArray otherAttachmentPdf()
+{
+    return rawObjectsPdf({"<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(data.txt) 6 0 R] >> >>"
+                          " /OpenAction << /S /JavaScript /JS (app.alert(1)) >> >>",
+                          "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R"
+                          " /Resources << /Font << /F1 5 0 R >> >> >>",
+                          rawStream("BT /F1 40 Tf 40 150 Td (Other) Tj ET"),
+                          "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                          "<< /Type /Filespec /F (data.txt) /UF (data.txt) /EF << /F 7 0 R >> >>",
+                          rawStream("other", "/Type /EmbeddedFile")},
+                         "/Info << /Title (Other) >>");
+}
+
+// Merge and mix keep every input's attached files, one whose name an
+// earlier input took under that name with "+1" before its extension; the
+// document's information, XMP, language, viewer settings and open action
+// are the first input's, as qpdf keeps them of its primary input, and the
+// open action only where it leads to a page of the result.
+TEST_F(ToolCarryTest, MergeAndMixKeepEveryInputsAttachmentsAndTheFirstInputsDocument)
+{
+    DAVU_REQUIRE_TOOLS("qpdf");
+    const QString richPath = writeInput(richPdf(), QStringLiteral("Rich.pdf"));
+    const QString otherPath = writeInput(otherAttachmentPdf(), QStringLiteral("Other.pdf"));
+    const QString placesPath = writeInput(destinationsPdf(), QStringLiteral("Places.pdf"));
+    PdfWriteOptions protection;
+    protection.encryption = PdfEncryption::Aes256;
+    protection.userPassword = protection.ownerPassword = QStringLiteral("pw12");
+    const QString lockedPath = writeInput(openPdf(richPdf()).writeToData(protection).value(), QStringLiteral("Locked.pdf"));
+    const CarriedSummary rich = carriedSummary(richPath);
+    using MultiEngine = ToolStatus (*)(ToolRun&, const QList<PdfDocument>&, const QString&, const QStringList&);
+    struct Case {
+        const char* name;
+        MultiEngine engine;
+        QStringList inputs;
+        QMap<QString, QByteArray> attachments; // name → content
+        QString title;
+        bool richDocument; // the first input's language, XMP and viewer settings are the rich fixture's
+        int opensAt;       // openActionPage: -1 for none
+        QString password = {};
+    };
+    const QList<Case> cases{
+        {"merge", &mergePDFs, {richPath, otherPath}, {{"data.txt", "hello"}, {"data+1.txt", "other"}}, "Rich fixture",
+         true, -1},
+        {"merge, the other first", &mergePDFs, {otherPath, richPath}, {{"data.txt", "other"}, {"data+1.txt", "hello"}},
+         "Other", false, -1},
+        {"merge, protected first", &mergePDFs, {lockedPath, otherPath, richPath},
+         {{"data.txt", "hello"}, {"data+1.txt", "other"}, {"data+2.txt", "hello"}}, "Rich fixture", true, -1,
+         QStringLiteral("pw12")},
+        // Page 3 of the first input, where it opens, is the fifth of the mix.
+        {"mix", &alternateMixPDFs, {placesPath, richPath}, {{"data.txt", "hello"}}, QString(), false, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempEnvironment fresh;
+        QList<PdfDocument> documents;
+        for (const QString& path : c.inputs)
+            documents.append(openPdfFile(path, path == lockedPath ? c.password : QString()));
+        ToolRun run(protectedLike(documents[0]));
+        const ToolStatus status = c.engine(run, documents, "Out", {});
+        ASSERT_TRUE(status.ok()) << status.error().text.toStdString();
+        auto published = run.publish();
+        ASSERT_TRUE(published.ok());
+        ASSERT_EQ(published.value().paths.size(), 1);
+        const QString out = published.value().paths[0];
+        expectSoundPdf(out, c.password);
+        const CarriedSummary found = carriedSummary(out, c.password);
+        EXPECT_EQ(found.attachments, QStringList(c.attachments.keys()));
+        for (auto it = c.attachments.begin(); it != c.attachments.end(); ++it) {
+            QByteArray shown;
+            QStringList args{QStringLiteral("--show-attachment=") + it.key(), out};
+            if (!c.password.isEmpty())
+                args.prepend(QStringLiteral("--password=") + c.password);
+            EXPECT_EQ(runProgram(QStringLiteral("qpdf"), args, &shown), 0) << it.key().toStdString();
+            EXPECT_EQ(shown, it.value()) << it.key().toStdString();
+        }
+        EXPECT_EQ(found.title, c.title);
+        EXPECT_EQ(found.language, c.richDocument ? rich.language : QString());
+        EXPECT_EQ(found.xmp, c.richDocument ? rich.xmp : QByteArray());
+        EXPECT_EQ(found.viewerPreferences, c.richDocument);
+        EXPECT_EQ(openActionPage(openPdfFile(out, c.password)), c.opensAt);
     }
 }
 
@@ -283,6 +394,12 @@ TEST_F(ToolCarryTest, DamagedInputsAreRefusedInWordsOrKeptWhole)
         single("split", [](ToolRun& run, Input& in) { return splitPDF(run, in.document, "Out", {SplitMode::everyPage{}}); }),
         {"extract", [](ToolRun& run, Input& in) { return extractPagesToFile(run, in.document, "Out", {0, 1}); }, 2},
         {"delete", [](ToolRun& run, Input& in) { return writeWithoutPages(run, in.document, "Out", {2}); }, 2},
+        {"n-up", [](ToolRun& run, Input& in) { return nUpPDF(run, in.document, "Out", 1, false); }, 1},
+        {"combine", [](ToolRun& run, Input& in) { return combineToSinglePage(run, in.document, "Out"); }, 1},
+        single("greyscale",
+               [](ToolRun& run, Input& in) { return recolorPDF(run, in.document, "Out", RecolorMode::grayscale, "g"); }),
+        single("invert", [](ToolRun& run, Input& in) { return recolorPDF(run, in.document, "Out", RecolorMode::invert, "i"); }),
+        single("rasterize", [](ToolRun& run, Input& in) { return rasterizePDF(run, in.document, "Out", 1); }),
         {"merge",
          [goodPath](ToolRun& run, Input& in) { return mergePDFs(run, {in.document, openPdfFile(goodPath)}, "Out"); }, 5},
         {"mix",
@@ -315,6 +432,59 @@ TEST_F(ToolCarryTest, DamagedInputsAreRefusedInWordsOrKeptWhole)
                 pages += written.pageCount();
             }
             EXPECT_EQ(pages, tool.pagesOut);
+        }
+    }
+}
+
+// The tools that redraw pages refuse a page they cannot read or draw by its
+// number and make nothing: a tree whose second kid leads back to the tree
+// itself has no second page to read, and a page of 200 × 200 inches is too
+// large to be drawn as a picture (as vectors it is placed like any other).
+TEST_F(ToolCarryTest, RedrawingToolsRefuseAPageTheyCannotDrawByItsNumber)
+{
+    const auto twoPages = [](const QByteArray& kids, const QByteArray& secondBox) {
+        const auto page = [](int contents, const QByteArray& box) {
+            return "<< /Type /Page /Parent 2 0 R /MediaBox " + box + " /Resources << /Font << /F1 7 0 R >> >> /Contents "
+                   + QByteArray::number(contents) + " 0 R >>";
+        };
+        return rawObjectsPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [" + kids + "] /Count 2 >>",
+                              page(5, "[0 0 300 300]"), page(6, secondBox), rawStream("BT /F1 40 Tf 40 150 Td (One) Tj ET"),
+                              rawStream("BT /F1 40 Tf 40 150 Td (Two) Tj ET"),
+                              "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+    };
+    const QString loopPath = writeInput(twoPages("3 0 R 2 0 R", "[0 0 300 300]"), QStringLiteral("Loop.pdf"));
+    const QString hugePath = writeInput(twoPages("3 0 R 4 0 R", "[0 0 14400 14400]"), QStringLiteral("Huge.pdf"));
+    const QString refusal = QStringLiteral("Page 2 of \"In\" could not be read. Nothing was made.");
+    struct Case {
+        const char* tool;
+        std::function<ToolStatus(ToolRun&, const PdfDocument&)> engine;
+        bool drawsPictures; // refuses the huge page too
+    };
+    const std::vector<Case> cases{
+        {"n-up", [](ToolRun& run, const PdfDocument& d) { return nUpPDF(run, d, "In", 0, false); }, false},
+        {"combine", [](ToolRun& run, const PdfDocument& d) { return combineToSinglePage(run, d, "In"); }, false},
+        {"fix page size", [](ToolRun& run, const PdfDocument& d) { return resizePagesToTarget(run, d, "In", 0); }, false},
+        {"greyscale", [](ToolRun& run, const PdfDocument& d) { return recolorPDF(run, d, "In", RecolorMode::grayscale, "g"); },
+         true},
+        {"invert", [](ToolRun& run, const PdfDocument& d) { return recolorPDF(run, d, "In", RecolorMode::invert, "i"); },
+         true},
+        {"rasterize", [](ToolRun& run, const PdfDocument& d) { return rasterizePDF(run, d, "In", 1); }, true},
+    };
+    for (const Case& c : cases) {
+        for (const QString& path : {loopPath, hugePath}) {
+            SCOPED_TRACE(std::string(c.tool) + " on " + QFileInfo(path).fileName().toStdString());
+            TempEnvironment fresh;
+            const PdfDocument document = openPdfFile(path);
+            ASSERT_EQ(document.pageCount(), 2);
+            ToolRun run;
+            const ToolStatus status = c.engine(run, document);
+            if (path == hugePath && !c.drawsPictures) {
+                EXPECT_TRUE(status.ok());
+                continue;
+            }
+            ASSERT_FALSE(status.ok());
+            EXPECT_EQ(status.error().text, refusal);
+            EXPECT_TRUE(run.stagedPaths().isEmpty());
         }
     }
 }
@@ -398,10 +568,10 @@ TEST_F(ToolCarryTest, MetadataToolsChangeTheXmpAsTheyChangeTheInfo)
     }
 }
 
-// Tools that keep some pages, and flatten, which redraws them all: every
-// outline entry, link and the open action of an output leads to a page of
-// that output, whether it names its place or points at the page; those
-// whose page was left out are gone.
+// Tools that keep some pages, and those that redraw them all (flatten, fix
+// page size, greyscale, rasterize): every outline entry, link and the open
+// action of an output leads to a page of that output, whether it names its
+// place or points at the page; those whose page was left out are gone.
 TEST_F(ToolCarryTest, WhatLeadsToAPageLeftOutGoesAndTheRestLeadsToItsPage)
 {
     DAVU_REQUIRE_TOOLS("qpdf");
@@ -419,6 +589,7 @@ TEST_F(ToolCarryTest, WhatLeadsToAPageLeftOutGoesAndTheRestLeadsToItsPage)
         QList<QList<int>> outputs; // the pages each output shows
         bool blanks = false;
         bool linksDrawnIn = false; // no link stays a link
+        bool pictures = false;     // the pages hold no text
     };
     const std::vector<Case> cases{
         {"split in chunks",
@@ -433,6 +604,13 @@ TEST_F(ToolCarryTest, WhatLeadsToAPageLeftOutGoesAndTheRestLeadsToItsPage)
          {{1, 2, 3, 4, 5, 6}}, true},
         {"flatten", [](ToolRun& run, Input& in) { return flattenPDF(run, in.document, "Out"); }, {{1, 2, 3, 4, 5, 6}},
          false, true},
+        {"fix page size", [](ToolRun& run, Input& in) { return resizePagesToTarget(run, in.document, "Out", 1); },
+         {{1, 2, 3, 4, 5, 6}}, false, true},
+        {"greyscale",
+         [](ToolRun& run, Input& in) { return recolorPDF(run, in.document, "Out", RecolorMode::grayscale, "g"); },
+         {{1, 2, 3, 4, 5, 6}}, false, true, true},
+        {"rasterize", [](ToolRun& run, Input& in) { return rasterizePDF(run, in.document, "Out", 1); },
+         {{1, 2, 3, 4, 5, 6}}, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tool);
@@ -460,7 +638,9 @@ TEST_F(ToolCarryTest, WhatLeadsToAPageLeftOutGoesAndTheRestLeadsToItsPage)
             QStringList texts;
             for (int n : shown)
                 texts << QStringLiteral("Page %1").arg(n);
-            EXPECT_EQ(pageTexts(document).join(u' ').toStdString(), texts.join(u' ').toStdString());
+            if (!c.pictures) {
+                EXPECT_EQ(pageTexts(document).join(u' ').toStdString(), texts.join(u' ').toStdString());
+            }
             for (qsizetype i = 0; i < shown.size(); ++i) {
                 QStringList expected, found;
                 for (int target : c.linksDrawnIn ? QList<int>() : links.value(shown[i])) {

@@ -12,6 +12,8 @@
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
 #include "PdfTestTools.h"
+#include "doctools/CarriedSummary.h"
+#include "support/DestinationsPdf.h"
 #include "support/RawObjectsPdf.h"
 #include "support/RichPdf.h"
 
@@ -482,5 +484,122 @@ TEST(PdfAssemble, MergedNamedDestinationsKeepLeadingToTheirOwnFilesPages)
         for (const PdfOutlineItem& item : *outline)
             outlineTargets << (item.destination ? item.destination->pageIndex : -1);
         EXPECT_EQ(outlineTargets, (QList<int>{1, 3}));
+    }
+}
+
+namespace {
+
+// One page "Files" whose document attaches one file under each key of
+// `keys` (as stored: UTF-16 text begins FE FF), holding `tag` and the key's
+// place, and opens as `openAction` says.
+QByteArray attachingPdf(const QList<QByteArray>& keys, const QByteArray& tag, const QByteArray& openAction = {})
+{
+    QByteArray names;
+    QList<QByteArray> files;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const QByteArray spec = QByteArray::number(6 + 2 * i);
+        names += "<" + keys[i].toHex() + "> " + spec + " 0 R ";
+        files.append("<< /Type /Filespec /F (f) /EF << /F " + QByteArray::number(7 + 2 * i) + " 0 R >> >>");
+        files.append(rawStream(tag + QByteArray::number(i), "/Type /EmbeddedFile"));
+    }
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [" + names + "] >> >> "
+                                  + openAction + " >>",
+                              "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R"
+                              " /Resources << /Font << /F1 5 0 R >> >> >>",
+                              rawStream("BT /F1 20 Tf 20 100 Td (Files) Tj ET"),
+                              "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    return rawObjectsPdf(objects + files);
+}
+
+// "name=content" for each attached file of `document`, in the tree's order.
+QStringList attachedFiles(const PdfDocument& document)
+{
+    QStringList out;
+    for (const PdfNamedFile& file : document.embeddedFiles()) {
+        const auto data = file.fileSpec.get(u"EF").get(u"F").streamData();
+        out << file.name + QLatin1Char('=') + QString::fromLatin1(data.ok() ? data.value().data : QByteArray());
+    }
+    return out;
+}
+
+QByteArray utf16(const QString& text)
+{
+    QByteArray bytes("\xFE\xFF");
+    for (QChar c : text) {
+        bytes.append(char(c.unicode() >> 8));
+        bytes.append(char(c.unicode() & 0xFF));
+    }
+    return bytes;
+}
+
+} // namespace
+
+// Every source's attached files are merged, each under a name of its own: a
+// name an earlier file took gets "+n" before its extension (the smallest n
+// that no file of any source holds), or at its end when it has none; text
+// stored as UTF-16 stays UTF-16. The tree is in the order of its keys.
+TEST(PdfAssemble, AttachedFilesOfEverySourceStayUnderNamesOfTheirOwn)
+{
+    struct Case {
+        const char* name;
+        QList<QList<QByteArray>> keys; // of each source
+        QStringList expected;
+    };
+    const QString accented = QStringLiteral("R\u00e9sum\u00e9.txt");
+    const Case cases[] = {
+        {"one name thrice, one taken by a later source",
+         {{"data.txt"}, {"data.txt"}, {"data.txt", "data+1.txt"}},
+         {"data+1.txt=c1", "data+2.txt=b0", "data+3.txt=c0", "data.txt=a0"}},
+        {"no extension, and a leading full stop", {{"README", ".profile"}, {"README", ".profile"}},
+         {".profile=a1", ".profile+1=b1", "README=a0", "README+1=b0"}},
+        {"UTF-16", {{utf16(accented)}, {utf16(accented)}},
+         {QStringLiteral("R\u00e9sum\u00e9+1.txt=b0"), accented + QStringLiteral("=a0")}},
+        {"only the second source attaches", {{}, {"data.txt"}}, {"data.txt=b0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<PdfDocument> sources;
+        QList<PdfPagePick> picks;
+        for (qsizetype s = 0; s < c.keys.size(); ++s) {
+            sources << open(attachingPdf(c.keys[s], QByteArray(1, char('a' + s))));
+            picks << PdfPagePick{int(s), 0};
+        }
+        auto merged = PdfDocument::assemble(sources, picks);
+        ASSERT_TRUE(merged.ok());
+        const PdfDocument out = open(merged.value().writeToData().value());
+        EXPECT_EQ(attachedFiles(out), c.expected);
+    }
+}
+
+// A merged document opens where its first source opens, when that page is
+// among the pages kept; an open action that leads elsewhere, or runs
+// anything but a jump within the document, does not come along.
+TEST(PdfAssemble, MergedDocumentOpensWhereItsFirstSourceOpensWhileThatPageIsKept)
+{
+    const QByteArray explicitPage = "/OpenAction [3 0 R /Fit]";
+    struct Case {
+        const char* name;
+        QByteArray first;
+        QList<int> picked; // pages of the first source; the second's one page follows
+        int opensAt;       // page index of the result; -1 for no open action
+    };
+    const Case cases[] = {
+        {"named destination, page kept", destinationsPdf(), {0, 1, 2}, 2},
+        {"named destination, page left out", destinationsPdf(), {0, 1, 3}, -1},
+        {"explicit page", attachingPdf({}, "a", explicitPage), {0}, 0},
+        {"a script", attachingPdf({}, "a", "/OpenAction << /S /JavaScript /JS (app.alert(1)) >>"), {0}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<PdfPagePick> picks;
+        for (int page : c.picked)
+            picks << PdfPagePick{0, page};
+        // The second source opens elsewhere: only the first's way counts.
+        picks << PdfPagePick{1, 0};
+        auto merged = PdfDocument::assemble({open(c.first), open(attachingPdf({}, "b", explicitPage))}, picks);
+        ASSERT_TRUE(merged.ok());
+        const PdfDocument out = open(merged.value().writeToData().value());
+        EXPECT_EQ(openActionPage(out), c.opensAt < 0 ? -1 : c.opensAt + 1);
     }
 }

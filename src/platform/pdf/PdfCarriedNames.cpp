@@ -94,6 +94,33 @@ std::string withSuffix(const std::string& key, int n)
     return wide;
 }
 
+// `key` (a file name as stored) with "+n" put before its extension, or
+// appended when it has none, in the key's own encoding.
+std::string withFileSuffix(const std::string& key, int n)
+{
+    const bool wide = key.size() >= 2 && key[0] == '\xFE' && key[1] == '\xFF';
+    std::string suffix = "+" + std::to_string(n);
+    size_t at = key.size();
+    if (wide) {
+        std::string widened;
+        for (char c : suffix) {
+            widened.push_back('\0');
+            widened.push_back(c);
+        }
+        suffix = widened;
+        // The last full stop that is not the name's first character.
+        for (size_t i = key.size() & ~size_t(1); i >= 6; i -= 2) {
+            if (key[i - 2] == '\0' && key[i - 1] == '.') {
+                at = i - 2;
+                break;
+            }
+        }
+    } else if (const size_t dot = key.rfind('.'); dot != std::string::npos && dot > 0) {
+        at = dot;
+    }
+    return key.substr(0, at) + suffix + key.substr(at);
+}
+
 void collectTree(fz_context* ctx, PdfObjectCopier& copier, pdf_obj* node, int depth, pdf_obj* copied)
 {
     if (!pdf_is_dict(ctx, node) || depth > maxTreeDepth || pdf_mark_obj(ctx, node))
@@ -334,6 +361,57 @@ void addNamedDestinations(fz_context* ctx, pdf_document* doc, pdf_obj* copied, p
     }
     if (outline)
         followRenamesInOutline(ctx, outline, 0, renamedNames, renamedStrings);
+}
+
+void copyEmbeddedFiles(fz_context* ctx, PdfObjectCopier& copier, pdf_document* src, pdf_obj* copied)
+{
+    collectTree(ctx, copier, pdf_dict_getp(ctx, pdf_trailer(ctx, src), "Root/Names/EmbeddedFiles"), 0, copied);
+}
+
+void addEmbeddedFiles(fz_context* ctx, pdf_document* doc, pdf_obj* copied)
+{
+    std::vector<std::pair<std::string, pdf_obj*>> files;
+    std::set<std::string> taken;
+    for (int i = 0; i + 1 < pdf_array_len(ctx, copied); i += 2)
+        taken.insert(keyBytes(ctx, pdf_array_get(ctx, copied, i)));
+    std::set<std::string> used;
+    for (int i = 0; i + 1 < pdf_array_len(ctx, copied); i += 2) {
+        pdf_obj* spec = pdf_array_get(ctx, copied, i + 1);
+        if (!pdf_is_dict(ctx, spec))
+            continue; // nothing of it could be read
+        std::string key = keyBytes(ctx, pdf_array_get(ctx, copied, i));
+        if (used.count(key)) {
+            std::string fresh;
+            for (int suffix = 1;; ++suffix) {
+                fresh = withFileSuffix(key, suffix);
+                if (!taken.count(fresh) && !used.count(fresh))
+                    break;
+            }
+            key = fresh;
+        }
+        used.insert(key);
+        files.emplace_back(key, spec);
+    }
+    if (files.empty())
+        return;
+    // Byte order, as readers search the tree.
+    std::stable_sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    pdf_obj* leaf = pdf_add_new_dict(ctx, doc, 1);
+    fz_try(ctx)
+    {
+        pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root));
+        pdf_obj* names = pdf_dict_get(ctx, root, PDF_NAME(Names));
+        if (!pdf_is_dict(ctx, names))
+            names = pdf_dict_put_dict(ctx, root, PDF_NAME(Names), 1);
+        pdf_obj* list = pdf_dict_put_array(ctx, leaf, PDF_NAME(Names), int(files.size()) * 2);
+        for (const auto& [key, spec] : files) {
+            pdf_array_push_drop(ctx, list, pdf_new_string(ctx, key.data(), key.size()));
+            pdf_array_push(ctx, list, spec);
+        }
+        pdf_dict_put(ctx, names, PDF_NAME(EmbeddedFiles), leaf);
+    }
+    fz_always(ctx) { pdf_drop_obj(ctx, leaf); }
+    fz_catch(ctx) { fz_rethrow(ctx); }
 }
 
 void sortNamedDestinations(fz_context* ctx, pdf_document* doc)

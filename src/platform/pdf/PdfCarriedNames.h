@@ -52,6 +52,19 @@ void namedDestinationKeys(fz_context* ctx, pdf_document* doc, DestinationKeys& k
 // is a name or string that none of `keys` is, so that it leads nowhere.
 bool namesMissingDestination(fz_context* ctx, pdf_obj* dest, const DestinationKeys& keys);
 
+// The attached files of `src` (the leaves of its /Names /EmbeddedFiles
+// tree, every node read once) copied into `copied`: key, file
+// specification, ... Plain C-style: runs under fz_try.
+void copyEmbeddedFiles(fz_context* ctx, PdfObjectCopier& copier, pdf_document* src, pdf_obj* copied);
+
+// The attached files of `copied` (key, file specification, ... of every
+// source in turn) become `doc`'s /Names /EmbeddedFiles tree: one leaf, an
+// object of its own, in the order of the keys. A file whose key one before
+// it took is kept under the key with "+n" put before its extension
+// ("data+1.txt"), the smallest n free, so that no file hides another. Plain
+// C-style: runs under fz_try.
+void addEmbeddedFiles(fz_context* ctx, pdf_document* doc, pdf_obj* copied);
+
 // Puts the pairs of `doc`'s /Names /Dests tree (one leaf, as
 // addNamedDestinations makes it) in the order of their keys.
 void sortNamedDestinations(fz_context* ctx, pdf_document* doc);

@@ -59,17 +59,18 @@ void collectNames(fz_context* ctx, pdf_obj* node, int depth, std::vector<std::pa
     fz_catch(ctx) { fz_rethrow(ctx); }
 }
 
-// The source's name dictionary, its attached files as one leaf of an object
-// of its own: the editor's attached files are appended to the written copy
-// later, and that appending can merge only into such a leaf.
-pdf_obj* copyNames(fz_context* ctx, PdfObjectCopier& copier, pdf_document* dst, pdf_obj* names)
+// The source's name dictionary (only its attached files with `filesOnly`),
+// its attached files as one leaf of an object of its own: the editor's
+// attached files are appended to the written copy later, and that
+// appending can merge only into such a leaf.
+pdf_obj* copyNames(fz_context* ctx, PdfObjectCopier& copier, pdf_document* dst, pdf_obj* names, bool filesOnly = false)
 {
     pdf_obj* out = pdf_new_dict(ctx, dst, pdf_dict_len(ctx, names));
     pdf_obj* leaf = nullptr;
     fz_var(leaf);
     fz_try(ctx)
     {
-        for (int i = 0; i < pdf_dict_len(ctx, names); ++i) {
+        for (int i = 0; i < pdf_dict_len(ctx, names) && !filesOnly; ++i) {
             pdf_obj* key = pdf_dict_get_key(ctx, names, i);
             if (!pdf_name_eq(ctx, key, PDF_NAME(EmbeddedFiles)))
                 pdf_dict_put_drop(ctx, out, key, copyOrNull(ctx, copier, pdf_dict_get_val(ctx, names, i)));
@@ -100,16 +101,25 @@ const char* const carriedCatalogKeys[] = {"Outlines", "Dests",      "Names",    
                                           "Metadata", "OpenAction", "PageMode",   "PageLayout",
                                           "ViewerPreferences", "Lang", "AF"};
 
-void carryCatalog(fz_context* ctx, PdfObjectCopier& copier, pdf_document* src, pdf_document* dst)
+// What leads to no page: the attached files, the XMP metadata and the language.
+const char* const documentCatalogKeys[] = {"Names", "Metadata", "Lang"};
+
+// The catalog entries `keys` names and the Info dictionary; of the names
+// only the attached files with `filesOnly`.
+template <size_t N>
+void carryCatalog(fz_context* ctx, PdfObjectCopier& copier, pdf_document* src, pdf_document* dst,
+                  const char* const (&keys)[N], bool filesOnly)
 {
     pdf_obj* from = pdf_dict_get(ctx, pdf_trailer(ctx, src), PDF_NAME(Root));
     pdf_obj* to = pdf_dict_get(ctx, pdf_trailer(ctx, dst), PDF_NAME(Root));
-    for (const char* key : carriedCatalogKeys) {
+    for (const char* key : keys) {
         pdf_obj* value = pdf_dict_gets(ctx, from, key);
-        if (pdf_is_dict(ctx, value) && std::strcmp(key, "Names") == 0)
-            pdf_dict_puts_drop(ctx, to, key, copyNames(ctx, copier, dst, value));
-        else if (value)
+        if (pdf_is_dict(ctx, value) && std::strcmp(key, "Names") == 0) {
+            if (!filesOnly || pdf_dict_get(ctx, value, PDF_NAME(EmbeddedFiles)))
+                pdf_dict_puts_drop(ctx, to, key, copyNames(ctx, copier, dst, value, filesOnly));
+        } else if (value) {
             pdf_dict_puts_drop(ctx, to, key, copyOrNull(ctx, copier, value));
+        }
     }
     pdf_obj* info = pdf_dict_get(ctx, pdf_trailer(ctx, src), PDF_NAME(Info));
     if (pdf_is_dict(ctx, info))
@@ -166,6 +176,11 @@ void carryAnnotations(fz_context* ctx, PdfObjectCopier& copier, pdf_document* ds
     }
 }
 
+PdfStatus twoUnlockedDocuments()
+{
+    return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("two unlocked documents")));
+}
+
 } // namespace
 
 PdfStatus carry(const PdfDocument& source, PdfDocument& target, const QList<DrawnPage>& pages, LiveAnnotations live)
@@ -173,7 +188,7 @@ PdfStatus carry(const PdfDocument& source, PdfDocument& target, const QList<Draw
     const auto& from = PdfObjectAccess::doc(source);
     const auto& to = PdfObjectAccess::doc(target);
     if (!from || !to || from == to || from->locked || to->locked)
-        return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("two unlocked documents")));
+        return twoUnlockedDocuments();
     for (const DrawnPage& page : pages) {
         const auto& s = PdfObjectAccess::page(page.source);
         const auto& t = PdfObjectAccess::page(page.target);
@@ -191,10 +206,29 @@ PdfStatus carry(const PdfDocument& source, PdfDocument& target, const QList<Draw
             copier.bind(num, pdf_to_num(ctx, PdfObjectAccess::page(page.target)->obj));
             copier.place(num, page.toTarget);
         }
-        carryCatalog(ctx, copier, from->doc, to->doc);
+        carryCatalog(ctx, copier, from->doc, to->doc, carriedCatalogKeys, false);
         for (int i = 0; live == LiveAnnotations::LinksAndFiles && i < pages.size(); ++i)
             carryAnnotations(ctx, copier, to->doc, PdfObjectAccess::page(pages[i].source)->obj,
                              PdfObjectAccess::page(pages[i].target)->obj, pages[i].toTarget);
+        copier.drain();
+    });
+    if (caught.failed())
+        return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));
+    return {};
+}
+
+PdfStatus carryDocument(const PdfDocument& source, PdfDocument& target)
+{
+    const auto& from = PdfObjectAccess::doc(source);
+    const auto& to = PdfObjectAccess::doc(target);
+    if (!from || !to || from == to || from->locked || to->locked)
+        return twoUnlockedDocuments();
+    std::scoped_lock lock(from->mutex, to->mutex);
+    fz_context* ctx = mu::context();
+    // No page is bound: whatever leads to one leads nowhere.
+    PdfObjectCopier copier(ctx, from->doc, to->doc);
+    mu::Caught caught = mu::guarded(ctx, [&] {
+        carryCatalog(ctx, copier, from->doc, to->doc, documentCatalogKeys, true);
         copier.drain();
     });
     if (caught.failed())

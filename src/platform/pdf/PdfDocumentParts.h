@@ -37,6 +37,13 @@ enum class LiveAnnotations {
 PdfStatus carry(const PdfDocument& source, PdfDocument& target, const QList<DrawnPage>& pages,
                 LiveAnnotations live = LiveAnnotations::LinksAndFiles);
 
+// Copies from `source` into `target` what the document holds that leads to
+// no page: the document information, the XMP metadata, the language and
+// the attached files; for pages drawn so that no page of `target` stands
+// for one page of `source` (several on one sheet). What `target` already
+// held of these is replaced. Both documents are unlocked.
+PdfStatus carryDocument(const PdfDocument& source, PdfDocument& target);
+
 } // namespace PdfDocumentParts
 
 } // namespace davu

@@ -115,6 +115,24 @@ void copyPageDict(fz_context* ctx, detail::PdfObjectCopier& copier, pdf_document
     fz_catch(ctx) { fz_rethrow(ctx); }
 }
 
+// The Info dictionary of `src`, an object of its own in `dst`. Plain
+// C-style: runs under fz_try.
+void copyInfo(fz_context* ctx, detail::PdfObjectCopier& copier, pdf_document* src, pdf_document* dst)
+{
+    pdf_obj* info = pdf_dict_get(ctx, pdf_trailer(ctx, src), PDF_NAME(Info));
+    if (!pdf_is_dict(ctx, info))
+        return;
+    pdf_obj* copied = copier.copy(info);
+    if (!pdf_is_indirect(ctx, copied)) {
+        pdf_obj* direct = copied;
+        copied = nullptr;
+        fz_try(ctx) { copied = pdf_add_object(ctx, dst, direct); }
+        fz_always(ctx) { pdf_drop_obj(ctx, direct); }
+        fz_catch(ctx) { fz_rethrow(ctx); }
+    }
+    pdf_dict_put_drop(ctx, pdf_trailer(ctx, dst), PDF_NAME(Info), copied);
+}
+
 // The catalog entries of `src` (its pages and page labels aside) and its
 // Info dictionary, copied into `dst`. Plain C-style: runs under fz_try.
 void copyCatalog(fz_context* ctx, detail::PdfObjectCopier& copier, pdf_document* src, pdf_document* dst)
@@ -128,18 +146,42 @@ void copyCatalog(fz_context* ctx, detail::PdfObjectCopier& copier, pdf_document*
             continue;
         pdf_dict_put_drop(ctx, to, key, copier.copy(pdf_dict_get_val(ctx, from, k)));
     }
-    pdf_obj* info = pdf_dict_get(ctx, pdf_trailer(ctx, src), PDF_NAME(Info));
-    if (pdf_is_dict(ctx, info)) {
-        pdf_obj* copied = copier.copy(info);
-        if (!pdf_is_indirect(ctx, copied)) {
-            pdf_obj* direct = copied;
-            copied = nullptr;
-            fz_try(ctx) { copied = pdf_add_object(ctx, dst, direct); }
-            fz_always(ctx) { pdf_drop_obj(ctx, direct); }
-            fz_catch(ctx) { fz_rethrow(ctx); }
-        }
-        pdf_dict_put_drop(ctx, pdf_trailer(ctx, dst), PDF_NAME(Info), copied);
+    copyInfo(ctx, copier, src, dst);
+}
+
+// The open action of a merge's first source, when it leads to a place in
+// the document (a destination, or a GoTo action): whether that place is
+// kept is settled once the pages are in. Anything else it might run stays
+// behind.
+bool leadsToPlace(fz_context* ctx, pdf_obj* action)
+{
+    if (pdf_is_dict(ctx, action)) {
+        if (!pdf_name_eq(ctx, pdf_dict_get(ctx, action, PDF_NAME(S)), PDF_NAME(GoTo)))
+            return false;
+        action = pdf_dict_get(ctx, action, PDF_NAME(D));
     }
+    if (pdf_is_name(ctx, action) || pdf_is_string(ctx, action))
+        return true;
+    return pdf_is_array(ctx, action) && pdf_is_indirect(ctx, pdf_array_get(ctx, action, 0));
+}
+
+// What a merge takes of its first source's catalog besides pages, form,
+// outline and names: its Info dictionary, XMP metadata, language, the way
+// it opens and the viewer's settings, as qpdf keeps them of the file it
+// takes as its primary input. Plain C-style: runs under fz_try.
+void copyLeadingParts(fz_context* ctx, detail::PdfObjectCopier& copier, pdf_document* src, pdf_document* dst)
+{
+    static const char* const keys[] = {"Metadata", "Lang", "ViewerPreferences", "PageMode", "PageLayout"};
+    pdf_obj* from = pdf_dict_get(ctx, pdf_trailer(ctx, src), PDF_NAME(Root));
+    pdf_obj* to = pdf_dict_get(ctx, pdf_trailer(ctx, dst), PDF_NAME(Root));
+    for (const char* key : keys) {
+        if (pdf_obj* value = pdf_dict_gets(ctx, from, key))
+            pdf_dict_puts_drop(ctx, to, key, copier.copy(value));
+    }
+    pdf_obj* action = pdf_dict_gets(ctx, from, "OpenAction");
+    if (leadsToPlace(ctx, action))
+        pdf_dict_puts_drop(ctx, to, "OpenAction", copier.copy(action));
+    copyInfo(ctx, copier, src, dst);
 }
 
 // A merged document's form: the first form's defaults. The source's
@@ -344,6 +386,7 @@ struct Assembly {
     bool carryCatalog = false;
     std::vector<int> dstNums;        // the new page objects, in order
     pdf_obj* roots = nullptr;        // the copied outlines, joined at the end
+    pdf_obj* files = nullptr;        // the copied attached files of a merge: key, file specification, ...
     std::set<std::string> fieldNames; // top-level field names of the sources copied so far
 };
 
@@ -445,16 +488,21 @@ void bindPages(Assembly& a, detail::PdfObjectCopier& copier, const Source& sourc
 
 // What the source's catalog carries over: all of it for a document made
 // from one source's pages; for a merge its form fields (into `fields`), its
-// outline (pushed to the assembly's roots; returned) and its named
-// destinations (into `named`). Plain C-style: runs under fz_try.
-pdf_obj* copyDocumentParts(Assembly& a, detail::PdfObjectCopier& copier, pdf_document* src, pdf_obj* fields,
-                           pdf_obj* named)
+// outline (pushed to the assembly's roots; returned), its named
+// destinations (into `named`) and its attached files (to the assembly's
+// files), and of the first source what copyLeadingParts takes. Plain
+// C-style: runs under fz_try.
+pdf_obj* copyDocumentParts(Assembly& a, detail::PdfObjectCopier& copier, pdf_document* src, bool first,
+                           pdf_obj* fields, pdf_obj* named)
 {
     fz_context* ctx = a.ctx;
     if (a.carryCatalog) {
         copyCatalog(ctx, copier, src, a.made.doc);
         return nullptr;
     }
+    if (first)
+        copyLeadingParts(ctx, copier, src, a.made.doc);
+    detail::copyEmbeddedFiles(ctx, copier, src, a.files);
     copyFields(ctx, copier, src, a.made.doc, fields);
     pdf_obj* outlineCopy = nullptr;
     pdf_obj* outline = pdf_dict_getp(ctx, pdf_trailer(ctx, src), "Root/Outlines");
@@ -467,8 +515,9 @@ pdf_obj* copyDocumentParts(Assembly& a, detail::PdfObjectCopier& copier, pdf_doc
 }
 
 // The picked pages of one source copied, with what they reach, its fields,
-// outline, named destinations and page labels.
-mu::Caught copySource(Assembly& a, Source& source)
+// outline, named destinations, attached files and page labels; `first` for
+// the source a merge takes its document's parts from.
+mu::Caught copySource(Assembly& a, Source& source, bool first)
 {
     fz_context* ctx = a.ctx;
     pdf_document* src = source.state->doc;
@@ -487,7 +536,7 @@ mu::Caught copySource(Assembly& a, Source& source)
         for (int k : source.picked)
             copyPageDict(ctx, copier, dst, source.pages[size_t(a.order[k].page)].obj, a.dstNums[size_t(k)]);
         copier.drain();
-        pdf_obj* outlineCopy = copyDocumentParts(a, copier, src, fields, named);
+        pdf_obj* outlineCopy = copyDocumentParts(a, copier, src, first, fields, named);
         copier.drain();
         addFields(ctx, dst, fields, a.fieldNames);
         if (!a.carryCatalog) {
@@ -555,18 +604,27 @@ mu::Caught assemblePages(Assembly& a, std::vector<Source>& sources)
 {
     fz_context* ctx = a.ctx;
     a.dstNums.assign(size_t(a.order.size()), 0);
-    mu::Caught caught = mu::guarded(ctx, [&] { a.roots = pdf_new_array(ctx, a.made.doc, 2); });
+    mu::Caught caught = mu::guarded(ctx, [&] {
+        a.roots = pdf_new_array(ctx, a.made.doc, 2);
+        a.files = pdf_new_array(ctx, a.made.doc, 4);
+    });
     for (size_t s = 0; s < sources.size() && !caught.failed(); ++s) {
         if (!sources[s].picked.empty())
-            caught = copySource(a, sources[s]);
+            caught = copySource(a, sources[s], s == 0);
     }
     detail::DestinationKeys named; // those the new document holds, once the lost ones went
     if (!caught.failed())
         caught = mu::guarded(ctx, [&] { linkPageTree(a, named); });
     if (!caught.failed())
         caught = mu::guarded(ctx, [&] { mendLostTargets(a, named); });
-    mu::guarded(ctx, [&] { pdf_drop_obj(ctx, a.roots); });
+    if (!caught.failed() && !a.carryCatalog)
+        caught = mu::guarded(ctx, [&] { detail::addEmbeddedFiles(ctx, a.made.doc, a.files); });
+    mu::guarded(ctx, [&] {
+        pdf_drop_obj(ctx, a.files);
+        pdf_drop_obj(ctx, a.roots);
+    });
     a.roots = nullptr;
+    a.files = nullptr;
     return caught;
 }
 
@@ -603,7 +661,7 @@ PdfResult<PdfDocument> PdfDocument::buildFromPages(const QList<PdfDocument>& doc
     fz_context* ctx = mu::context();
     if (PdfStatus picked = pickPages(ctx, sources, order); !picked)
         return R::failure(picked.error());
-    Assembly assembly{ctx, *made.d, order, carryCatalog, {}, nullptr, {}};
+    Assembly assembly{ctx, *made.d, order, carryCatalog, {}, nullptr, nullptr, {}};
     if (mu::Caught caught = assemblePages(assembly, sources); caught.failed())
         return R::failure(mu::toError(caught, PdfErrorCode::Failed));
     if (mu::Caught caught = carryPageLabels(ctx, made.d->doc, sources, order); caught.failed())
