@@ -72,6 +72,14 @@ QByteArray threeFormsPdf(const QByteArray& a, const QByteArray& b, const QByteAr
     });
 }
 
+int formsIn(const LocatableStream& stream)
+{
+    int count = 0;
+    for (const auto& [name, child] : stream.children)
+        count += 1 + formsIn(*child);
+    return count;
+}
+
 std::vector<LocatedRecord> locatePage(const QByteArray& pdf)
 {
     auto document = PdfDocument::openData(pdf);
@@ -85,11 +93,12 @@ std::vector<LocatedRecord> locatePage(const QByteArray& pdf)
     return TextRunLocator::locate(*root.value(), QTransform());
 }
 
-QList<QStringList> pathsOf(const std::vector<LocatedRecord>& records)
+// Each record's form path as "A/B" ("" for the page), in drawing order.
+std::vector<std::string> pathsOf(const std::vector<LocatedRecord>& records)
 {
-    QList<QStringList> paths;
+    std::vector<std::string> paths;
     for (const LocatedRecord& record : records)
-        paths.append(record.path);
+        paths.push_back(record.path.join('/').toStdString());
     return paths;
 }
 
@@ -106,14 +115,22 @@ std::optional<QRectF> firstGlyphRect(const LocatedRecord& record)
 
 TEST(NestedForms, aPageWhoseFormsListEveryOtherFormIsReadInAMoment)
 {
-    // Expanding every listed form four levels deep made 24^4 trees of
-    // forms here, each measuring 16 fonts again: minutes for one page.
-    const QByteArray pdf = formLatticePdf(24, 16);
+    // Expanding every listed form four levels deep grew 8 + 8^2 + 8^3 + 8^4
+    // forms here; with 24 forms and 16 fonts it filled the memory within a
+    // minute. Only the forms drawn are read.
+    auto small = PdfDocument::openData(formLatticePdf(8, 4));
+    ASSERT_TRUE(small.ok());
+    auto tree = Engine::readPageForEditing(small.value(), 0);
+    ASSERT_TRUE(tree.ok());
+    // Four levels of two drawn forms each: 1 + 2 + 4 + 8.
+    ASSERT_EQ(formsIn(*tree.value()), 15);
+
+    const QByteArray large = formLatticePdf(24, 16);
     QElapsedTimer timer;
     timer.start();
-    const QList<QRectF> rects = Engine::editableGlyphRects(0, pdf);
+    const QList<QRectF> rects = Engine::editableGlyphRects(0, large);
     EXPECT_LT(timer.elapsed(), 20000);
-    // One "A" per drawn form, four levels of two each: 1 + 2 + 4 + 8.
+    // One "A" in each drawn form.
     EXPECT_EQ(rects.size(), 15);
 }
 
@@ -125,20 +142,21 @@ TEST(NestedForms, aFormIsNeverReadInsideItself)
     const struct {
         const char* name;
         QByteArray a, b, s;
-        QList<QStringList> paths;
+        std::vector<std::string> paths;
     } cases[] = {
-        {"a form that draws itself", showA, showB, showS + " 1 0 0 1 5 5 cm /S Do", {{"A"}, {"S"}}},
+        {"a form that draws itself", showA, showB, showS + " 1 0 0 1 5 5 cm /S Do", {"A", "S"}},
         {"two forms that draw each other", showA + " /B Do", showB + " 1 0 0 1 5 5 cm /A Do", showS,
-         {{"A"}, {"A", "B"}, {"S"}}},
+         {"A", "A/B", "S"}},
         {"one form drawn twice below another", showA + " /B Do 1 0 0 1 0 50 cm /B Do", showB, showS + " /B Do",
-         {{"A"}, {"A", "B"}, {"A", "B"}, {"S"}, {"S", "B"}}},
+         {"A", "A/B", "A/B", "S", "S/B"}},
     };
     for (const auto& c : cases) {
         const QByteArray pdf = threeFormsPdf(c.a, c.b, c.s);
         EXPECT_EQ(pathsOf(locatePage(pdf)), c.paths) << c.name;
         // A renderer paints each of these once as well.
         if (hasTool("mutool")) {
-            EXPECT_EQ(mutoolText(pdf, 1).count(QRegularExpression(QStringLiteral("[ABS]"))), c.paths.size()) << c.name;
+            EXPECT_EQ(size_t(mutoolText(pdf, 1).count(QRegularExpression(QStringLiteral("[ABS]")))), c.paths.size())
+                << c.name;
         }
     }
 }
@@ -166,11 +184,10 @@ TEST(NestedForms, formsDrawnFromSeveralPlacesKeepTheirPathsAndPositions)
         narrowFont,
     });
     const std::vector<LocatedRecord> records = locatePage(pdf);
-    const QList<QStringList> paths = {{}, {"A"}, {"A", "B"}, {"A"}, {"A", "B"}};
-    ASSERT_EQ(pathsOf(records), paths);
-    // x of the first glyph and width of the show's first glyph: the page in
-    // Helvetica, the forms in the narrow font they inherit, moved by the
-    // page's matrix and /A's /Matrix.
+    ASSERT_EQ(pathsOf(records), (std::vector<std::string>{"", "A", "A/B", "A", "A/B"}));
+    // Each show's first glyph: the page's in Helvetica, the forms' in the
+    // narrow font of /A's resources (which /B reads too), moved by the
+    // page's matrices and /A's /Matrix.
     const struct {
         double x, y, width;
     } expected[] = {{300, 298, 6.67}, {110, 28, 2.5}, {110, 68, 2.5}, {210, 28, 2.5}, {210, 68, 2.5}};
