@@ -145,7 +145,7 @@ PDFTextEditEngine::readPageForEditing(const PdfDocument& document, int pageIndex
         content += *data + '\n';
     }
     if (content.isEmpty())
-        return R::failure(PDFRawError::malformed(QStringLiteral("trang không có content stream")));
+        return R::failure(PDFRawError::malformed(QStringLiteral("page has no content stream")));
     auto operations = ContentOperation::parse(content);
     if (!operations.ok())
         return R::failure(operations.error());
