@@ -107,7 +107,7 @@ void seed(const QString& folder)
                 file.close();
                 file.remove();
             }
-            davuLog("[Welcome]", "Không chép được tệp chào mừng: %s", qPrintable(reason));
+            davuLog("[Welcome]", "Could not copy the welcome file: %s", qPrintable(reason));
             return;
         }
     }

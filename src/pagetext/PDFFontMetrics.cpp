@@ -220,6 +220,13 @@ PDFFontMetrics PDFFontMetrics::forFontDictionary(const PdfObject& font)
 
 std::map<QString, PDFFontMetrics> PDFFontMetrics::fonts(const PdfObject& resources)
 {
+    std::map<int, PDFFontMetrics> measured;
+    return fonts(resources, measured);
+}
+
+std::map<QString, PDFFontMetrics> PDFFontMetrics::fonts(const PdfObject& resources,
+                                                        std::map<int, PDFFontMetrics>& measured)
+{
     std::map<QString, PDFFontMetrics> out;
     if (!resources.isDictionary())
         return out;
@@ -228,8 +235,17 @@ std::map<QString, PDFFontMetrics> PDFFontMetrics::fonts(const PdfObject& resourc
         return out;
     for (const QString& key : fontDict.keys()) {
         const PdfObject font = fontDict.get(key);
-        if (font.isDictionary())
+        if (!font.isDictionary())
+            continue;
+        const int number = font.objectNumber();
+        if (number == 0) {
             out[key] = forFontDictionary(font);
+            continue;
+        }
+        auto known = measured.find(number);
+        if (known == measured.end())
+            known = measured.emplace(number, forFontDictionary(font)).first;
+        out[key] = known->second;
     }
     return out;
 }

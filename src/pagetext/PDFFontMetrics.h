@@ -33,6 +33,9 @@ struct PDFFontMetrics {
     // Metrics of every font dictionary in a resources dictionary's /Font,
     // keyed by resource name.
     static std::map<QString, PDFFontMetrics> fonts(const PdfObject& resources);
+    // The same, with font objects already measured kept in `measured` by
+    // object number, so a font listed by many resources is read once.
+    static std::map<QString, PDFFontMetrics> fonts(const PdfObject& resources, std::map<int, PDFFontMetrics>& measured);
     static PDFFontMetrics forFontDictionary(const PdfObject& font);
 
     static PDFFontMetrics readSimple(const PdfObject& font);

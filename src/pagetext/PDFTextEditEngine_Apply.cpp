@@ -57,7 +57,7 @@ void logZeroRemoval(const QList<QRectF>& regions, const std::vector<LocatedRecor
     }
     QStringList tree;
     describeTree(root, tree);
-    davuLog("[TextEdit]", "0 glyph trong vùng xoá. regions=%s | shows=%d (supported=%d) | sampleGlyphRects=%s | %s",
+    davuLog("[TextEdit]", "0 glyphs in the erased regions. regions=%s | shows=%d (supported=%d) | sampleGlyphRects=%s | %s",
             regionTexts.join(' ').constData(), int(records.size()), supported, samples.join(' ').constData(),
             tree.join(QStringLiteral(" | ")).toUtf8().constData());
 }

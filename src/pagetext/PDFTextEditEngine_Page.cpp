@@ -4,6 +4,9 @@
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
 
+#include <algorithm>
+#include <set>
+
 namespace davu {
 
 namespace {
@@ -34,38 +37,88 @@ QTransform formMatrix(const PdfObject& form)
     return QTransform(v[0], v[1], v[2], v[3], v[4], v[5]);
 }
 
-// Forms are expanded four levels below the page, which also ends
-// self-drawing forms.
-void collectForms(LocatableStream& stream, const PdfObject& resources, int depth)
-{
-    if (depth > 3 || !resources.isDictionary())
-        return;
-    const PdfObject xobjects = resources.get(u"XObject");
-    if (!xobjects.isDictionary())
-        return;
-    for (const QString& name : xobjects.keys()) {
-        const PdfObject form = xobjects.get(name);
-        if (!form.isStream() || form.get(u"Subtype").toName() != QStringLiteral("Form"))
-            continue;
-        auto data = decodedContent(form);
-        if (!data)
-            continue;
-        auto operations = ContentOperation::parse(*data);
-        if (!operations.ok())
-            continue;
-        const PdfObject own = form.get(u"Resources");
-        const PdfObject formResources = own.isDictionary() ? own : resources;
-        auto child = std::make_shared<LocatableStream>();
-        child->path = stream.path;
-        child->path.append(name);
-        child->data = *data;
-        child->operations = std::move(operations.value());
-        child->fonts = PDFFontMetrics::fonts(formResources);
-        child->matrix = formMatrix(form);
-        collectForms(*child, formResources, depth + 1);
-        stream.children[name] = std::move(child);
+// Reads the forms of one page. Only the forms a content stream draws are
+// entered, as a render would: pages that list hundreds of forms in every
+// form's resources would otherwise grow a tree of every combination. A form
+// or font drawn from many places is read once, forms are entered four levels
+// below the page at most, and a form is never entered inside itself.
+class PageFormReader {
+public:
+    std::map<QString, PDFFontMetrics> fonts(const PdfObject& resources)
+    {
+        return PDFFontMetrics::fonts(resources, m_fonts);
     }
-}
+
+    void collectForms(LocatableStream& stream, const PdfObject& resources, int depth)
+    {
+        if (depth > 3 || !resources.isDictionary())
+            return;
+        const PdfObject xobjects = resources.get(u"XObject");
+        if (!xobjects.isDictionary())
+            return;
+        for (const QString& name : drawnNames(stream)) {
+            const PdfObject form = xobjects.get(name);
+            if (!form.isStream() || form.get(u"Subtype").toName() != QStringLiteral("Form"))
+                continue;
+            const int number = form.objectNumber();
+            if (number != 0 && std::find(m_entered.begin(), m_entered.end(), number) != m_entered.end())
+                continue;
+            const std::shared_ptr<const FormContent> content = read(form, number);
+            if (!content)
+                continue;
+            const PdfObject own = form.get(u"Resources");
+            const PdfObject formResources = own.isDictionary() ? own : resources;
+            auto child = std::make_shared<LocatableStream>();
+            child->path = stream.path;
+            child->path.append(name);
+            child->data = content->data;
+            child->operations = content->operations;
+            child->fonts = fonts(formResources);
+            child->matrix = content->matrix;
+            m_entered.push_back(number);
+            collectForms(*child, formResources, depth + 1);
+            m_entered.pop_back();
+            stream.children[name] = std::move(child);
+        }
+    }
+
+private:
+    struct FormContent {
+        QByteArray data;
+        std::vector<ContentOperation> operations;
+        QTransform matrix;
+    };
+
+    static std::set<QString> drawnNames(const LocatableStream& stream)
+    {
+        std::set<QString> names;
+        for (const ContentOperation& op : stream.operations) {
+            if (op.name == "Do" && !op.operands.empty() && op.operands.back().isName())
+                names.insert(QString::fromStdString(op.operands.back().name()));
+        }
+        return names;
+    }
+
+    // The form's decoded and parsed content; null when it cannot be read.
+    std::shared_ptr<const FormContent> read(const PdfObject& form, int number)
+    {
+        if (auto known = m_forms.find(number); number != 0 && known != m_forms.end())
+            return known->second;
+        std::shared_ptr<const FormContent> content;
+        if (auto data = decodedContent(form)) {
+            if (auto operations = ContentOperation::parse(*data); operations.ok())
+                content = std::make_shared<const FormContent>(
+                    FormContent{*data, std::move(operations.value()), formMatrix(form)});
+        }
+        if (number != 0)
+            m_forms[number] = content;
+        return content;
+    }
+
+    std::map<int, std::shared_ptr<const FormContent>> m_forms;
+    std::map<int, PDFFontMetrics> m_fonts;
+    std::vector<int> m_entered;
+};
 
 } // namespace
 
@@ -92,7 +145,7 @@ PDFTextEditEngine::readPageForEditing(const PdfDocument& document, int pageIndex
         content += *data + '\n';
     }
     if (content.isEmpty())
-        return R::failure(PDFRawError::malformed(QStringLiteral("trang không có content stream")));
+        return R::failure(PDFRawError::malformed(QStringLiteral("page has no content stream")));
     auto operations = ContentOperation::parse(content);
     if (!operations.ok())
         return R::failure(operations.error());
@@ -100,8 +153,9 @@ PDFTextEditEngine::readPageForEditing(const PdfDocument& document, int pageIndex
     auto root = std::make_shared<LocatableStream>();
     root->data = content;
     root->operations = std::move(operations.value());
-    root->fonts = PDFFontMetrics::fonts(resources);
-    collectForms(*root, resources, 0);
+    PageFormReader reader;
+    root->fonts = reader.fonts(resources);
+    reader.collectForms(*root, resources, 0);
     return root;
 }
 

@@ -108,7 +108,7 @@ std::optional<PageOCRService::PageResult> PageOCRService::recognize(const PdfPag
     QString error;
     auto lines = TextRecognizer::recognize(image, request, &error);
     if (!lines) {
-        davuLog("[OCR]", "Vision perform lỗi: %s", qPrintable(error));
+        davuLog("[OCR]", "Vision perform failed: %s", qPrintable(error));
         return std::nullopt;
     }
 

@@ -6,7 +6,7 @@ namespace {
 
 PDFRawError formNotFound(const QStringList& path)
 {
-    return PDFRawError::malformed(QStringLiteral("không tìm được XObject /") + path.join('/'));
+    return PDFRawError::malformed(QStringLiteral("XObject not found: /") + path.join('/'));
 }
 
 } // namespace
@@ -100,7 +100,7 @@ Result<bool, PDFRawError> TextEditForms::writeBack(const QStringList& path, cons
 {
     using R = Result<bool, PDFRawError>;
     if (path.isEmpty())
-        return R::failure(PDFRawError::malformed(QStringLiteral("path XObject rỗng")));
+        return R::failure(PDFRawError::malformed(QStringLiteral("empty XObject path")));
 
     struct Level {
         int64_t objNum = 0;

@@ -58,7 +58,7 @@ void addLibraryFolder(const QString& folder)
 {
     const QString path = standardized(folder);
     if (path.isEmpty() || !QFileInfo(path).isDir()) {
-        Log::writeText("[Library]", QStringLiteral("Lưu bookmark thất bại: %1").arg(folder));
+        Log::writeText("[Library]", QStringLiteral("Could not add the folder to the library: %1").arg(folder));
         return;
     }
     QStringList folders = storedFolders();
