@@ -149,7 +149,7 @@ QString describe(const PDFPageOverlayWriter::Error& error)
 
 void logFallback(const QString& reason)
 {
-    Log::writeText("[RovavAro]", QStringLiteral("ghép lớp phủ vào trang gốc lỗi (%1) → vẽ lại cả tệp").arg(reason));
+    Log::writeText("[RovavAro]", QStringLiteral("merging the overlay into the original pages failed (%1); redrawing the whole file").arg(reason));
 }
 
 // The objects an appended update wrote after the first `originalSize` bytes.

@@ -151,9 +151,9 @@ std::vector<LocatedImage> locate(int pageIndex, const PDFRawFile& file, const Pd
     // reader, so its page i may not be the platform's page i: editing then
     // would rewrite the wrong page. Such bytes must be normalised first.
     if (file.trailer().count("XRefStm"))
-        failRaw<EngineError>(PDFRawError::needsNormalization(QStringLiteral("tham chiếu chéo lai (/XRefStm)")));
+        failRaw<EngineError>(PDFRawError::needsNormalization(QStringLiteral("hybrid cross-reference (/XRefStm)")));
     if (file.pages().size() != size_t(document.pageCount()))
-        failRaw<EngineError>(PDFRawError::needsNormalization(QStringLiteral("số trang không khớp")));
+        failRaw<EngineError>(PDFRawError::needsNormalization(QStringLiteral("the page counts disagree")));
     const PdfPage page = document.page(pageIndex);
     if (page.isNull())
         failWith(EngineError::cgOpenFailed);

@@ -73,7 +73,7 @@ PDFRawArray existingContents(const PDFRawFile& file, const PDFRawDictionary& pag
             return target.array();
         return {it->second};
     }
-    failRaw<WriterError>(PDFRawError::malformed(QStringLiteral("/Contents không phải tham chiếu stream")));
+    failRaw<WriterError>(PDFRawError::malformed(QStringLiteral("/Contents is not a reference to a stream")));
 }
 
 // The update that lays the overlay pages over (or under) the pages of `into`.
@@ -115,7 +115,7 @@ QByteArray mergeUpdateInto(const QByteArray& overlayBytes, bool below, const QBy
             failRaw<WriterError>(pageObj.error());
         const PDFRawDictionary* stored = pageObj.value() ? pageObj.value()->dictionaryOrStreamDict() : nullptr;
         if (!stored)
-            failRaw<WriterError>(PDFRawError::malformed(QStringLiteral("trang %1 không phải dictionary").arg(i)));
+            failRaw<WriterError>(PDFRawError::malformed(QStringLiteral("page %1 is not a dictionary").arg(i)));
         PDFRawDictionary page = *stored;
 
         const PDFRawDictionary& inherited = target.pages()[i].dict;
