@@ -2,7 +2,7 @@
 
 #include "platform/pdf/PdfPage.h"
 
-#include <QSet>
+#include <QHash>
 
 namespace davu::PageItemsDocument {
 
@@ -12,7 +12,7 @@ namespace {
 enum class Copy {
     carried, // one of `source`'s pages, through withPages
     batched, // a page of another document, with the rest of them
-    alone,   // a page that came before: a copy of its own
+    alone,   // a page that comes again: a copy of its own
 };
 
 } // namespace
@@ -24,26 +24,31 @@ PdfResult<PageManagerResult> build(const PdfDocument& source, const QList<PageIt
         return R::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("no pages")));
     // Where each item's page stands in `source` (-1 for a page of another
     // document), and how it is copied. A page that comes again gets a copy
-    // of its own, so that an edit of one never shows on the other.
+    // of its own, so that an edit of one never shows on the other; of a
+    // page of `source`, the item that stands for the original is carried
+    // (else the first).
     QList<int> origins;
-    QList<Copy> copies;
-    QList<int> carried;
-    QSet<int> seenInSource;
-    QList<PdfPage> seenElsewhere;
-    for (const PageItem& item : items) {
+    QHash<int, int> carrierOf; // a page of `source` -> the position that carries it
+    for (int p = 0; p < items.size(); ++p) {
+        const PageItem& item = items[p];
         const int at = !source.isNull() && item.page.document() == source ? item.page.index() : -1;
         origins.append(at);
-        bool first = false;
-        if (at >= 0) {
-            first = !seenInSource.contains(at);
-            seenInSource.insert(at);
-            if (first)
-                carried.append(at);
+        if (at >= 0 && (!carrierOf.contains(at) || (item.originalNumber && !items[carrierOf[at]].originalNumber)))
+            carrierOf[at] = p;
+    }
+    QList<Copy> copies;
+    QList<int> carried;
+    QList<PdfPage> seenElsewhere;
+    for (int p = 0; p < items.size(); ++p) {
+        if (origins[p] >= 0) {
+            const bool carrier = carrierOf.value(origins[p]) == p;
+            if (carrier)
+                carried.append(origins[p]);
+            copies.append(carrier ? Copy::carried : Copy::alone);
         } else {
-            first = !seenElsewhere.contains(item.page);
-            seenElsewhere.append(item.page);
+            copies.append(seenElsewhere.contains(items[p].page) ? Copy::alone : Copy::batched);
+            seenElsewhere.append(items[p].page);
         }
-        copies.append(!first ? Copy::alone : at >= 0 ? Copy::carried : Copy::batched);
     }
 
     PageManagerResult result;
