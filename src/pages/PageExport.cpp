@@ -1,5 +1,6 @@
 #include "pages/PageExport.h"
 
+#include "pages/PageItemsDocument.h"
 #include "tools/export/PDFExportService.h"
 
 #include <QBuffer>
@@ -33,24 +34,17 @@ QString imageName(int number)
     return QStringLiteral("trang_%1.png").arg(number, 3, 10, QLatin1Char('0'));
 }
 
-std::unique_ptr<QTemporaryFile> writeExportPDF(const QList<PageItem>& items, ImageStorageService* images,
-                                               const PdfOutputProtection& protection,
+std::unique_ptr<QTemporaryFile> writeExportPDF(const PdfDocument& source, const QList<PageItem>& items,
+                                               ImageStorageService* images, const PdfOutputProtection& protection,
                                                const std::optional<QString>& password)
 {
-    PdfDocument document = PdfDocument::create();
-    std::vector<AnyAnnotation> annotations;
-    for (const PageItem& item : items) {
-        const int index = document.pageCount();
-        const int extra = ((item.rotation - item.page.rotation()) % 360 + 360) % 360;
-        if (!document.insertPageCopy(item.page, index, extra).ok())
-            continue;
-        for (AnyAnnotation a : item.annotations) {
-            a.base().pageIndex = index;
-            annotations.push_back(std::move(a));
-        }
-    }
-    if (document.pageCount() == 0)
+    if (items.isEmpty())
         return nullptr;
+    auto built = PageItemsDocument::build(source, items);
+    if (!built.ok())
+        return nullptr;
+    PdfDocument document = built.value().document;
+    const std::vector<AnyAnnotation>& annotations = built.value().annotations;
     // The pages are the document's: so is the protection, exactly (owner
     // password and permissions too), put on before anything is written.
     if (!protection.protect(document).ok())
@@ -65,10 +59,11 @@ std::unique_ptr<QTemporaryFile> writeExportPDF(const QList<PageItem>& items, Ima
     return std::move(exported).value();
 }
 
-QList<QByteArray> renderPNGImages(const QList<PageItem>& items, ImageStorageService* images)
+QList<QByteArray> renderPNGImages(const PdfDocument& source, const QList<PageItem>& items,
+                                  ImageStorageService* images)
 {
     QList<QByteArray> out;
-    auto file = writeExportPDF(items, images, {}, std::nullopt);
+    auto file = writeExportPDF(source, items, images, {}, std::nullopt);
     if (!file)
         return out;
     auto opened = PdfDocument::openFile(file->fileName());

@@ -28,17 +28,20 @@ QString uniquePath(const QString& folder, const QString& base, const QString& su
 // "trang_001.png" for the first image.
 QString imageName(int number);
 
-// The items' pages in order with their annotations written in (redactions
-// burnt in), protected as `protection` says before anything is written;
-// `password` opens the written copy for its check. Private to this user,
-// removed when dropped. Nothing when a step fails.
-std::unique_ptr<QTemporaryFile> writeExportPDF(const QList<PageItem>& items, ImageStorageService* images,
-                                               const PdfOutputProtection& protection,
+// The items' pages in order, carrying what `source` (the document the page
+// manager works on) carries for them as PageItemsDocument::build does, with
+// their annotations written in (redactions burnt in), protected as
+// `protection` says before anything is written; `password` opens the
+// written copy for its check. Private to this user, removed when dropped.
+// Nothing when a step fails.
+std::unique_ptr<QTemporaryFile> writeExportPDF(const PdfDocument& source, const QList<PageItem>& items,
+                                               ImageStorageService* images, const PdfOutputProtection& protection,
                                                const std::optional<QString>& password);
 
 // One PNG per page with its longer side 2,000 pixels, annotations included;
 // pages without area are left out.
-QList<QByteArray> renderPNGImages(const QList<PageItem>& items, ImageStorageService* images);
+QList<QByteArray> renderPNGImages(const PdfDocument& source, const QList<PageItem>& items,
+                                  ImageStorageService* images);
 
 // Puts the bytes of `source` at `target` through a file written beside it
 // and renamed over it, so a failure leaves whatever was there.

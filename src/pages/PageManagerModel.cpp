@@ -1,10 +1,9 @@
 #include "pages/PageManagerModel.h"
 
 #include "model/AnnotationDuplicate.h"
-#include "pages/OutlineEditing.h"
+#include "pages/PageItemsDocument.h"
 
 #include <QDateTime>
-#include <QHash>
 
 #include <algorithm>
 
@@ -230,30 +229,11 @@ QString PageManagerModel::thumbnailKey(const PageItem& item)
 
 PdfResult<PageManagerResult> PageManagerModel::buildResult() const
 {
-    PageManagerResult result{PdfDocument::create(), {}};
-    QHash<int, int> oldToNew;
-    for (int p = 0; p < m_items.size(); ++p) {
-        const PageItem& item = m_items[p];
-        const int extra = ((item.rotation - item.page.rotation()) % 360 + 360) % 360;
-        auto copied = result.document.insertPageCopy(item.page, p, extra);
-        if (!copied.ok())
-            return PdfResult<PageManagerResult>::failure(copied.error());
-        if (item.originalNumber && !oldToNew.contains(*item.originalNumber - 1))
-            oldToNew.insert(*item.originalNumber - 1, p);
-        for (AnyAnnotation a : item.annotations) {
-            a.base().pageIndex = p;
-            result.annotations.push_back(std::move(a));
-        }
-    }
+    auto result = PageItemsDocument::build(m_source, m_items);
+    if (!result.ok())
+        return result;
     for (const AnyAnnotation& a : m_orphans)
-        result.annotations.push_back(a);
-    if (!m_source.isNull()) {
-        const QVariantMap info = m_source.attributes();
-        if (!info.isEmpty())
-            result.document.setAttributes(info);
-        if (auto outline = m_source.outline())
-            result.document.setOutline(OutlineEditing::remapPages(*outline, oldToNew));
-    }
+        result.value().annotations.push_back(a);
     return result;
 }
 

@@ -61,9 +61,9 @@ public:
     static QString thumbnailKey(const PageItem& item);
 
     // A new document with the items' pages in order and the annotations moved
-    // to their pages' new indexes. The document information and the outline
-    // (pointing at the pages' new places) are carried over; annotations that
-    // were on no page of the document are kept as they were.
+    // to their pages' new indexes, carrying what the document carries (see
+    // PageItemsDocument::build); annotations that were on no page of the
+    // document are kept as they were.
     PdfResult<PageManagerResult> buildResult() const;
 
 private:

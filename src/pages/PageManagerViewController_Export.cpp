@@ -101,8 +101,9 @@ void PageManagerViewController::exportPdf(bool toDocuments, const std::optional<
     const int pages = int(items.size());
     Dispatch::async(
         this,
-        [items, images = m_images, protection = exportProtection, password = exportPassword, target] {
-            auto file = PageExport::writeExportPDF(items, images, protection, password);
+        [source = m_model.source(), items, images = m_images, protection = exportProtection,
+         password = exportPassword, target] {
+            auto file = PageExport::writeExportPDF(source, items, images, protection, password);
             // The user's file is replaced only by a complete copy.
             return file && PageExport::copyFile(file->fileName(), target);
         },
@@ -139,8 +140,8 @@ void PageManagerViewController::exportPngs(bool toDocuments, const std::optional
     setBusy(true);
     Dispatch::async(
         this,
-        [items, images = m_images, folder, toDocuments] {
-            const QList<QByteArray> pngs = PageExport::renderPNGImages(items, images);
+        [source = m_model.source(), items, images = m_images, folder, toDocuments] {
+            const QList<QByteArray> pngs = PageExport::renderPNGImages(source, items, images);
             if (pngs.isEmpty())
                 return -1;
             if (toDocuments)
@@ -169,9 +170,9 @@ void PageManagerViewController::sharePdf(QWidget* anchor)
     QPointer<QWidget> guard(anchor);
     Dispatch::async(
         this,
-        [items, images = m_images, protection = exportProtection, password = exportPassword,
-         name]() -> QStringList {
-            auto file = PageExport::writeExportPDF(items, images, protection, password);
+        [source = m_model.source(), items, images = m_images, protection = exportProtection,
+         password = exportPassword, name]() -> QStringList {
+            auto file = PageExport::writeExportPDF(source, items, images, protection, password);
             if (!file || !file->open())
                 return {};
             const auto copy = makeShareCopy(file->readAll(), name);
@@ -198,9 +199,9 @@ void PageManagerViewController::sharePngs(QWidget* anchor)
     QPointer<QWidget> guard(anchor);
     Dispatch::async(
         this,
-        [items, images = m_images] {
+        [source = m_model.source(), items, images = m_images] {
             QStringList paths;
-            const QList<QByteArray> pngs = PageExport::renderPNGImages(items, images);
+            const QList<QByteArray> pngs = PageExport::renderPNGImages(source, items, images);
             for (int k = 0; k < pngs.size(); ++k)
                 if (const auto copy = makeShareCopy(pngs[k], PageExport::imageName(k + 1)))
                     paths << *copy;

@@ -47,7 +47,7 @@ TEST(PageExportTest, PdfKeepsOrderTurnsAnnotationsAndPassword)
     model.moveItems({2}, 0);
     QList<PageItem> items = model.items();
     items.removeLast();
-    auto file = PageExport::writeExportPDF(items, nullptr, PdfOutputProtection::withPassword(QStringLiteral("secret")),
+    auto file = PageExport::writeExportPDF(model.source(), items, nullptr, PdfOutputProtection::withPassword(QStringLiteral("secret")),
                                            QStringLiteral("secret"));
     ASSERT_TRUE(file);
     const QString path = file->fileName();
@@ -77,7 +77,7 @@ TEST(PageExportTest, PngsAre2000OnTheLongSide)
     model.toggleSelection(model.items()[0].id);
     model.rotateSelected();
 
-    const QList<QByteArray> pngs = PageExport::renderPNGImages(model.items(), nullptr);
+    const QList<QByteArray> pngs = PageExport::renderPNGImages(model.source(), model.items(), nullptr);
     ASSERT_GE(pngs.size(), 3);
     const QList<QSize> expected{{2000, 1545}, {2000, 1413}};
     for (int i = 0; i < expected.size(); ++i) {

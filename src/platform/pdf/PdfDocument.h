@@ -112,6 +112,12 @@ public:
     // degrees further (a multiple of 90). The source stays unchanged. A GoTo
     // link on the copy whose target page is not copied loses its target.
     PdfResult<PdfPage> insertPageCopy(const PdfPage& page, int index, int extraRotation = 0);
+    // Copies pages[k] to indexes[k] for k = 0, 1, … in turn (each index
+    // counts the pages inserted before it), each as insertPageCopy copies
+    // it, except that what pages of one document share (fonts, pictures,
+    // drawn forms) is copied once for all of them. Pages listed twice share
+    // their copied content, so each page is meant to be listed once.
+    PdfStatus insertPageCopies(const QList<PdfPage>& pages, const QList<int>& indexes);
     // A page that shows the image and nothing else; its media box is
     // `sizeInPoints` at (0, 0) (the pixel count when empty). Encoded JPEG
     // data is embedded as it is.
@@ -153,6 +159,13 @@ public:
     // Resources shared within a source are copied once. Fails as withPages
     // does.
     static PdfResult<PdfDocument> assemble(const QList<PdfDocument>& sources, const QList<PdfPagePick>& order);
+    // Labels the pages as `from` labels its own: page i as page origins[i]
+    // of `from`, and a page whose origin is -1 (one `from` does not hold)
+    // as the numbering of the page before it goes on (the next number in
+    // its style and prefix; 1 in decimal for a first page). Nothing changes
+    // when `from` has no page labels. Fails (InvalidArgument) unless there
+    // is one origin per page.
+    PdfStatus labelPagesLike(const PdfDocument& from, const QList<int>& origins);
 
     // Takes out of the form every widget that no page lists, every field
     // left without widgets or kids by that, and so on up; a field that still
