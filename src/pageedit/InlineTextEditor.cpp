@@ -226,7 +226,7 @@ void InlineTextEditor::fitHeight(bool anchorBottom)
 {
     if (!canLayout())
         return;
-    m_wrapWidth = wrapWidthInLayer();
+    m_wrapWidth = measureWrapWidth();
     // The view takes whole pixels; the document the exact width.
     m_textView->setLineWrapColumnOrWidth(int(std::ceil(m_wrapWidth - 0.001)));
     QTextDocument* doc = m_textView->document();
@@ -240,7 +240,7 @@ void InlineTextEditor::fitHeight(bool anchorBottom)
     updateLayout();
 }
 
-double InlineTextEditor::wrapWidthInLayer() const
+double InlineTextEditor::measureWrapWidth()
 {
     // The page lays the text out in exact points, the screen in whole
     // pixels: an 11-point font at 150% is drawn 17 pixels high rather than
@@ -248,11 +248,13 @@ double InlineTextEditor::wrapWidthInLayer() const
     // where the saved text will, measured the way the screen draws this text.
     const double boxWidth = pageToLayer(m_pageFrame).width();
     const AttributedText shown = currentText();
+    if (shown.string().trimmed().isEmpty())
+        return boxWidth;
     const PatchWrap saved = patchWrap(scaleAttributedText(shown, 1 / m_scale), m_pageFrame.width());
     QTextDocument* doc = m_textView->document();
     doc->setTextWidth(-1);
     const double widest = doc->idealWidth();
-    if (shown.string().trimmed().isEmpty() || saved.widestLine <= 0 || widest <= 0)
+    if (saved.widestLine <= 0 || widest <= 0)
         return boxWidth;
     return saved.width * widest / saved.widestLine;
 }

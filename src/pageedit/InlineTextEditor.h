@@ -100,8 +100,9 @@ private:
     QRectF layerToPage(const QRectF& layerRect) const;
     std::optional<QRectF> pageBoundsInLayer() const;
     QRectF visibleInLayer() const;
-    // The width the box's text wraps at, in layer pixels.
-    double wrapWidthInLayer() const;
+    // The width the box's text wraps at, in layer pixels; measures the text
+    // unwrapped on the way.
+    double measureWrapWidth();
     bool canLayout() const;
     // Qt point sizes ↔ view points.
     double viewPointsPerQtPoint() const;

@@ -52,10 +52,11 @@ public:
     // and accents.
     static bool covers(const QFont& face, const QString& text);
 
-    // The outline of the trimmed text at a font size of 100 points, y growing
-    // upwards, moved so that its bounding box starts at (0, 0). Nothing for
-    // blank text or an outline 0.5 point or less wide or high. Any thread;
-    // results are cached (at most 65 entries, emptied whole when full).
+    // The outline of the trimmed text in the face textFont chooses, at a font
+    // size of 100 points, y growing upwards, moved so that its bounding box
+    // starts at (0, 0). Nothing for blank text or an outline 0.5 point or
+    // less wide or high. Any thread; results are cached (at most 65 entries,
+    // emptied whole when full).
     static std::optional<QPainterPath> glyphPath(const QString& text, const std::optional<QString>& fontId);
 
     // The cache key of a text and a font id.
