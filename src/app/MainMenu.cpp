@@ -198,9 +198,10 @@ void validate(QMenu* menu)
         if (!item || isApplicationCommand(item->id))
             continue;
         MenuCommand& command = *item;
-        // The window's own commands are always available.
-        const bool enabled =
-            (responder && responder->validateMenuCommand(command)) || ShellMenuCommands::answersCommand(command.id);
+        // The window's own commands are always available; so are the display
+        // settings, which the shell keeps while no editor answers them.
+        const bool enabled = (responder && responder->validateMenuCommand(command))
+                             || ShellMenuCommands::validateCommand(command);
         action->setEnabled(enabled);
         if (!command.title.isEmpty())
             action->setText(mnemonicSafe(command.title));

@@ -5,7 +5,9 @@
 #include "app/AppDelegate.h"
 #include "app/EditorLauncher.h"
 #include "editor/CommandMenuItems.h"
+#include "editor/sheets/EditorDisplayKeys.h"
 #include "home/settings/SettingsWindowController.h"
+#include "platform/core/Settings.h"
 #include "strings/Strings.h"
 
 #include <QApplication>
@@ -16,6 +18,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace davu {
 
@@ -96,12 +99,48 @@ void addWindowHandlers(ShellHandlers& h)
     });
 }
 
+// The scroll direction and page colour items name a stored display setting
+// and the value they choose (their tag); none for other commands.
+std::optional<QString> displaySettingOf(CommandId id)
+{
+    switch (id) {
+    case CommandId::scrollVertical:
+    case CommandId::scrollHorizontal:
+    case CommandId::scrollBook: return EditorDisplayKeys::scrollDirection;
+    case CommandId::themeWhite:
+    case CommandId::themeSepia:
+    case CommandId::themeBlack: return EditorDisplayKeys::pageTheme;
+    default: return std::nullopt;
+    }
+}
+
+// The stored choice as the editor reads it: absent or out of range is the
+// first choice.
+qint64 storedDisplayChoice(const QString& key)
+{
+    const std::optional<qint64> raw = Settings::shared().integer(key);
+    return raw && *raw >= 0 && *raw <= 2 ? *raw : 0;
+}
+
+// Without an editor in front the display items still choose what the next
+// editor shows, as the Settings page does.
+void addDisplayHandlers(ShellHandlers& h)
+{
+    for (CommandId id : {CommandId::scrollVertical, CommandId::scrollHorizontal, CommandId::scrollBook,
+                         CommandId::themeWhite, CommandId::themeSepia, CommandId::themeBlack}) {
+        slot(h, id) = [id](const ShellContext&) {
+            Settings::shared().setInteger(*displaySettingOf(id), CommandTable::traits(id).tag);
+        };
+    }
+}
+
 const ShellHandlers& shellHandlers()
 {
     static const ShellHandlers handlers = [] {
         ShellHandlers h;
         addApplicationHandlers(h);
         addWindowHandlers(h);
+        addDisplayHandlers(h);
         return h;
     }();
     return handlers;
@@ -115,6 +154,13 @@ ShellMenuCommands::ShellMenuCommands(QMainWindow* window, AppDelegate* delegate)
 }
 
 bool ShellMenuCommands::answersCommand(CommandId id) { return bool(shellHandlers()[size_t(id)]); }
+
+bool ShellMenuCommands::validateCommand(MenuCommand& command)
+{
+    if (const std::optional<QString> key = displaySettingOf(command.id))
+        command.checked = storedDisplayChoice(*key) == CommandTable::traits(command.id).tag;
+    return answersCommand(command.id);
+}
 
 bool ShellMenuCommands::runCommand(CommandId id) const
 {

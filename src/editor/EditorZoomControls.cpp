@@ -14,7 +14,24 @@
 #include <QHBoxLayout>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace davu {
+
+namespace {
+
+// Centred under the display button at the window's right end, the popover
+// would reach past the window's edge: it moves in, as far as it fits.
+void keepInsideWindow(QWidget* popover, const QWidget* anchor)
+{
+    const QWidget* window = anchor->window();
+    const QRect frame(window->mapToGlobal(QPoint(0, 0)), window->size());
+    QPoint at = popover->pos();
+    at.setX(std::clamp(at.x(), frame.left(), std::max(frame.left(), frame.left() + frame.width() - popover->width())));
+    popover->move(at);
+}
+
+} // namespace
 
 EditorZoomControls::EditorZoomControls(EditorDisplayController* display, PageView* pageView, QWidget* parent)
     : QWidget(parent), m_display(display), m_pageView(pageView)
@@ -117,7 +134,9 @@ EditorDisplayOptionsPopover* EditorZoomControls::showDisplayOptions(QWidget* anc
     options->setParent(popover);
     options->setPopover(popover);
     popover->setAttribute(Qt::WA_DeleteOnClose);
-    popover->showRelativeTo(anchor ? anchor : (m_displayButton ? static_cast<QWidget*>(m_displayButton) : this));
+    QWidget* at = anchor ? anchor : (m_displayButton ? static_cast<QWidget*>(m_displayButton) : this);
+    popover->showRelativeTo(at);
+    keepInsideWindow(popover, at);
     return options;
 }
 

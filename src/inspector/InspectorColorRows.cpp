@@ -1,5 +1,6 @@
 #include "inspector/InspectorColorRows.h"
 
+#include "design/DSStackView.h"
 #include "inspector/InspectorRowLayout.h"
 #include "inspector/SwatchButton.h"
 #include "inspector/SwatchCustomButton.h"
@@ -59,7 +60,25 @@ QWidget* InspectorColorRows::makeRow(int kind)
     };
     std::vector<QWidget*> items = asWidgets(list);
     items.push_back(custom);
-    return inspectorGrid(items, 5, 24, RowDistribution::equalSpacing, 4, 10);
+    DSStackView* grid = inspectorGrid(items, 5, 24, RowDistribution::equalSpacing, 4, 10);
+    m_grids[row(kind)] = grid;
+    return grid;
+}
+
+std::vector<QWidget*> InspectorColorRows::grids() const
+{
+    std::vector<QWidget*> out;
+    for (DSStackView* grid : m_grids)
+        if (grid)
+            out.push_back(grid);
+    return out;
+}
+
+void InspectorColorRows::setRowSpacing(int spacing)
+{
+    for (DSStackView* grid : m_grids)
+        if (grid)
+            grid->setSpacing(spacing);
 }
 
 const std::vector<SwatchButton*>& InspectorColorRows::swatches(int kind) const

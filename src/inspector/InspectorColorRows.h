@@ -13,6 +13,7 @@ class QWidget;
 
 namespace davu {
 
+class DSStackView;
 class SwatchButton;
 class SwatchCustomButton;
 
@@ -24,6 +25,9 @@ public:
     QWidget* makeRow(int kind);
     const std::vector<SwatchButton*>& swatches(int kind) const;
     SwatchCustomButton* customButton(int kind) const;
+    // The gap between the rows of every colour card.
+    void setRowSpacing(int spacing);
+    std::vector<QWidget*> grids() const;
     // Marks each row's swatch of the shown colour; a colour outside the
     // palette shows on the custom button.
     void showColors(const InspectorResolved& r);
@@ -36,6 +40,7 @@ signals:
 private:
     std::array<std::vector<SwatchButton*>, 3> m_swatches;
     std::array<SwatchCustomButton*, 3> m_custom{};
+    std::array<DSStackView*, 3> m_grids{};
 };
 
 } // namespace davu

@@ -34,7 +34,7 @@ QWidget* inspectorTileRow(const std::vector<QWidget*>& items, RowDistribution di
     return row;
 }
 
-QWidget* inspectorGrid(std::vector<QWidget*> items, int n, std::optional<int> itemWidth,
+DSStackView* inspectorGrid(std::vector<QWidget*> items, int n, std::optional<int> itemWidth,
                        RowDistribution distribution, int rowSpacing, int outerSpacing)
 {
     auto* outer = inspectorStack(outerSpacing);

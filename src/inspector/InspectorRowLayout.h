@@ -15,7 +15,7 @@ DSStackView* inspectorStack(int spacing);
 // One horizontal row of items at the full width of its stack.
 QWidget* inspectorTileRow(const std::vector<QWidget*>& items, RowDistribution distribution, int spacing);
 // Items in rows of n, the last row padded with empty placeholders one point high.
-QWidget* inspectorGrid(std::vector<QWidget*> items, int n, std::optional<int> itemWidth,
+DSStackView* inspectorGrid(std::vector<QWidget*> items, int n, std::optional<int> itemWidth,
                        RowDistribution distribution, int rowSpacing, int outerSpacing);
 
 template <typename T>

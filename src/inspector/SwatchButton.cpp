@@ -62,7 +62,10 @@ void SwatchButton::paintSwatch(QPainter& p, const QRectF& bounds) const
         p.setPen(QPen(QColor(0xFF, 0x3B, 0x30), 1.5));
         p.drawLine(QPointF(disc.left() + 3, disc.bottom() - 3), QPointF(disc.right() - 3, disc.top() + 3));
     }
-    p.setPen(QPen(QColor(0, 0, 0, 31), 1));
+    // A faint dark edge vanishes on a dark card, and the black swatch with
+    // it: there the edge is light.
+    const bool dark = viewAppearance(this) == Appearance::dark;
+    p.setPen(QPen(dark ? QColor(255, 255, 255, 102) : QColor(0, 0, 0, 31), 1));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(disc);
     if (m_selected) {

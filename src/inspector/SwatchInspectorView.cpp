@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -90,6 +91,7 @@ void SwatchInspectorView::build()
     m_toolChip->setVisible(false);
 
     auto* content = new DSStackView(DSStackView::Orientation::vertical);
+    m_content = content;
     content->setSpacing(10);
     content->setAlignment(DSStackView::Alignment::leading);
     addFullWidthArrangedSubview(header, content);
@@ -132,6 +134,7 @@ void SwatchInspectorView::build()
     flipped->setAutoFillBackground(false);
     m_scrollView->setWidget(flipped);
     m_scrollView->verticalScrollBar()->installEventFilter(this);
+    m_scrollView->viewport()->installEventFilter(this);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(m_scrollView);
@@ -142,6 +145,11 @@ bool SwatchInspectorView::eventFilter(QObject* watched, QEvent* event)
     if (m_scrollView && watched == m_scrollView->verticalScrollBar()
         && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
         fitContentBesideScrollBar();
+    if (m_scrollView && watched == m_scrollView->viewport() && event->type() == QEvent::Resize) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().height() != resize->oldSize().height())
+            fitCardsToHeight();
+    }
     return DSLayerView::eventFilter(watched, event);
 }
 
@@ -152,6 +160,61 @@ void SwatchInspectorView::fitContentBesideScrollBar()
     QMargins margins = m_contentMargins->contentsMargins();
     margins.setRight(m_scrollView->verticalScrollBar()->isVisible() ? 2 : 12);
     m_contentMargins->setContentsMargins(margins);
+}
+
+int SwatchInspectorView::contentHeight() const
+{
+    QLayout* layout = m_scrollView->widget()->layout();
+    layout->activate();
+    const int width = m_scrollView->viewport()->width();
+    return layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
+}
+
+void SwatchInspectorView::fitCardsToHeight()
+{
+    if (m_fitting || !m_scrollView)
+        return;
+    m_fitting = true;
+    // Judged at the usual spacing, so that tightening never undoes itself;
+    // kept only where it spares the scrolling.
+    const int room = m_scrollView->viewport()->height();
+    setCompact(false);
+    if (contentHeight() > room) {
+        setCompact(true);
+        if (contentHeight() > room)
+            setCompact(false);
+    }
+    m_fitting = false;
+}
+
+void SwatchInspectorView::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    const int inset = compact ? 8 : 12;
+    const int spacing = compact ? 6 : 10;
+    for (DSSectionCard* card : std::as_const(m_cards)) {
+        card->layout()->setContentsMargins(inset, inset, inset, inset);
+        card->stack()->setSpacing(spacing);
+    }
+    m_colors->setRowSpacing(spacing);
+    m_content->setSpacing(spacing);
+    QMargins margins = m_contentMargins->contentsMargins();
+    margins.setTop(compact ? 10 : 14);
+    margins.setBottom(compact ? 10 : 16);
+    m_contentMargins->setContentsMargins(margins);
+    // A changed layout tells its parents only on a later turn of the event
+    // loop; the fit measures at once.
+    QWidget* top = m_scrollView->widget();
+    std::vector<QWidget*> changed{m_content};
+    for (DSSectionCard* card : std::as_const(m_cards))
+        changed.insert(changed.end(), {card->stack(), card});
+    for (QWidget* grid : m_colors->grids())
+        changed.push_back(grid);
+    for (QWidget* w : changed)
+        for (; w && w != top; w = w->parentWidget())
+            w->updateGeometry();
 }
 
 void SwatchInspectorView::layoutCardChanged()

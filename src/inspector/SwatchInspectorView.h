@@ -94,6 +94,8 @@ public:
     DSButton* measureScaleButton() const { return m_measureScaleButton; }
     bool isLockDimmed() const { return m_lockDimmed; }
     bool isText() const;
+    // The cards sit closer together while only that spares scrolling them.
+    bool isCompact() const { return m_compact; }
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
@@ -110,6 +112,12 @@ private:
     void build();
     // The scroll bar takes the place of the content's right margin.
     void fitContentBesideScrollBar();
+    // Tightens the spacing when the visible cards fit the panel's height
+    // only that way, so that a measurement's cards need no scrolling at the
+    // window's first size.
+    void fitCardsToHeight();
+    void setCompact(bool compact);
+    int contentHeight() const;
     void layoutCardChanged();
     // Turns what the cards' controls report into edits.
     void connectRows();
@@ -129,6 +137,9 @@ private:
     bool m_lockDimmed = false;
     QScrollArea* m_scrollView = nullptr;
     QLayout* m_contentMargins = nullptr;
+    DSStackView* m_content = nullptr;
+    bool m_compact = false;
+    bool m_fitting = false;
     DSLabel* m_titleLabel;
     InspectorToolChip* m_toolChip;
     InspectorColorRows* m_colors;

@@ -66,6 +66,7 @@ void SwatchInspectorView::reload()
 
     applySelectionState(r);
     m_suppress = false;
+    fitCardsToHeight();
 }
 
 void SwatchInspectorView::showSections(const std::vector<ToolOptionSection>& sections)
@@ -98,6 +99,7 @@ void SwatchInspectorView::refreshSelectionCards()
         locked = selected && selected->isLocked();
     }
     setLockDimmed(locked);
+    fitCardsToHeight();
 }
 
 void SwatchInspectorView::applySelectionState(const Resolved& r)

@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 
+#include <algorithm>
 #include <cmath>
 
 namespace davu {
@@ -62,9 +63,12 @@ void InlineTextEditor::installChrome(const PageTextBlock& block)
     m_textView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_textView->setAcceptRichText(true);
     m_textView->setUndoRedoEnabled(true);
-    m_textView->setLineWrapMode(QTextEdit::WidgetWidth);
+    // The text wraps where the saved text will (fitHeight), not at the box's edge.
+    m_textView->setLineWrapMode(QTextEdit::FixedPixelWidth);
     m_textView->setTabChangesFocus(false);
     m_textView->document()->setDocumentMargin(0);
+    // The fonts' own advances, as the saved text is laid out.
+    m_textView->document()->setUseDesignMetrics(true);
 
     QPointer<InlineTextEditor> self(this);
     m_textView->onToggleTrait = [self](InlineEditTextView::Trait trait) {
@@ -202,7 +206,11 @@ void InlineTextEditor::updateLayout()
     if (m_host && geometry() != m_host->rect())
         setGeometry(m_host->rect());
     const QRectF boxRect = pageToLayer(m_pageFrame);
-    m_box->setGeometry(boxRect.toRect());
+    // Lines the saved text keeps whole may reach a little past the frame;
+    // less than a pixel over is the measuring's own rounding.
+    QRect box = boxRect.toRect();
+    box.setWidth(std::max(box.width(), int(std::ceil(m_wrapWidth - 1))));
+    m_box->setGeometry(box);
     m_textView->setGeometry(m_box->rect());
     for (const Mask& mask : m_masks)
         mask.view->setGeometry(pageToLayer(mask.pageRect).adjusted(-1, -1, 1, 1).toAlignedRect());
@@ -218,11 +226,11 @@ void InlineTextEditor::fitHeight(bool anchorBottom)
 {
     if (!canLayout())
         return;
-    const double width = pageToLayer(m_pageFrame).width();
-    if (std::abs(m_textView->width() - width) > 0.5)
-        m_textView->resize(int(std::round(width)), m_textView->height());
+    m_wrapWidth = measureWrapWidth();
+    // The view takes whole pixels; the document the exact width.
+    m_textView->setLineWrapColumnOrWidth(int(std::ceil(m_wrapWidth - 0.001)));
     QTextDocument* doc = m_textView->document();
-    doc->setTextWidth(width);
+    doc->setTextWidth(m_wrapWidth);
     // The document's own height holds the 2-point insets above and below.
     const double content = doc->size().height() / m_scale;
     const double h = std::max({minHeightPage, content, m_manualHeightPage.value_or(0)});
@@ -230,6 +238,25 @@ void InlineTextEditor::fitHeight(bool anchorBottom)
     const double minY = anchorBottom ? m_pageFrame.top() : m_pageFrame.bottom() - h;
     m_pageFrame = QRectF(m_pageFrame.left(), minY, m_pageFrame.width(), h);
     updateLayout();
+}
+
+double InlineTextEditor::measureWrapWidth()
+{
+    // The page lays the text out in exact points, the screen in whole
+    // pixels: an 11-point font at 150% is drawn 17 pixels high rather than
+    // 16.5, and its lines come out 3% longer than the page's. The box wraps
+    // where the saved text will, measured the way the screen draws this text.
+    const double boxWidth = pageToLayer(m_pageFrame).width();
+    const AttributedText shown = currentText();
+    if (shown.string().trimmed().isEmpty())
+        return boxWidth;
+    const PatchWrap saved = patchWrap(scaleAttributedText(shown, 1 / m_scale), m_pageFrame.width());
+    QTextDocument* doc = m_textView->document();
+    doc->setTextWidth(-1);
+    const double widest = doc->idealWidth();
+    if (saved.widestLine <= 0 || widest <= 0)
+        return boxWidth;
+    return saved.width * widest / saved.widestLine;
 }
 
 void InlineTextEditor::moveBox(const QPointF& delta)

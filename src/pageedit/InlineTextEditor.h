@@ -100,6 +100,9 @@ private:
     QRectF layerToPage(const QRectF& layerRect) const;
     std::optional<QRectF> pageBoundsInLayer() const;
     QRectF visibleInLayer() const;
+    // The width the box's text wraps at, in layer pixels; measures the text
+    // unwrapped on the way.
+    double measureWrapWidth();
     bool canLayout() const;
     // Qt point sizes ↔ view points.
     double viewPointsPerQtPoint() const;
@@ -117,6 +120,8 @@ private:
     bool m_isNewBlock = false;
     QRectF m_pageFrame;
     std::optional<double> m_manualHeightPage;
+    // Set by fitHeight; 0 until then.
+    double m_wrapWidth = 0;
     std::vector<Mask> m_masks;
     QWidget* m_box = nullptr;
     InlineEditTextView* m_textView = nullptr;

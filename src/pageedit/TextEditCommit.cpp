@@ -61,6 +61,16 @@ double lineDistanceForPitch(const QFont& font, double pitch)
 // comes from measuring on screen, not from the user: the line is not wrapped.
 constexpr double screenMeasureSlack = 0.05;
 
+// The narrowest box the text is laid out in, in points.
+constexpr double minimumPatchWidth = 40;
+
+// The width a box `width` points wide wraps at, for text whose widest line
+// is `widest` points long unwrapped.
+double wrapWidthFor(double widest, double width)
+{
+    return widest > width && widest <= width * (1 + screenMeasureSlack) + 1 ? std::ceil(widest) + 1 : width;
+}
+
 using Failure = InPageEditFailure;
 using EditResult = Result<QByteArray, InPageEditFailure>;
 
@@ -171,9 +181,7 @@ PatchLayout fitPatch(const AttributedText& text, double width)
     // The editor measured the lines on screen; on the page a line it showed
     // whole may come out a little wider and would wrap.
     layout.document->setTextWidth(1e6);
-    const double widest = layout.document->idealWidth();
-    if (widest > width && widest <= width * (1 + screenMeasureSlack) + 1)
-        width = std::ceil(widest) + 1;
+    width = wrapWidthFor(layout.document->idealWidth(), width);
     layout.document->setTextWidth(width);
     layout.width = width;
     layout.document->documentLayout()->documentSize(); // lays the text out
@@ -213,6 +221,13 @@ PatchLayout layOutPatch(const PageTextBlock& block, const AttributedText& edited
 
 } // namespace
 
+PatchWrap patchWrap(const AttributedText& text, double boxWidth)
+{
+    const std::shared_ptr<QTextDocument> document = makePatchDocument(text, 1e6);
+    const double widest = document->idealWidth();
+    return PatchWrap{wrapWidthFor(widest, std::max(boxWidth, minimumPatchWidth)), widest};
+}
+
 std::optional<PDFTextEditEngine::EditRequest> makeTextEditRequest(const PageTextBlock& block,
                                                                   const TextEditCommitResult& result)
 {
@@ -228,7 +243,7 @@ std::optional<PDFTextEditEngine::EditRequest> makeTextEditRequest(const PageText
     std::shared_ptr<QTextDocument> text;
     if (hasText) {
         const QRectF& frame = result.pageFrame;
-        const PatchLayout layout = layOutPatch(block, *result.attributedText, std::max(frame.width(), 40.0));
+        const PatchLayout layout = layOutPatch(block, *result.attributedText, std::max(frame.width(), minimumPatchWidth));
         text = layout.document;
         const double measured = std::ceil(text->size().height());
         const double height = std::max(frame.height(), measured + 4);

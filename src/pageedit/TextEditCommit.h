@@ -26,6 +26,16 @@ struct TextEditCommitResult {
 // below the one before, the page's own pitch.
 std::shared_ptr<QTextDocument> makePatchDocument(const AttributedText& text, double width);
 
+// Where the saved text wraps in a box `boxWidth` points wide: at the box's
+// width (at least 40 points), or a hair wider where the text's widest line
+// is over it by no more than measuring on screen explains; and that widest
+// line, unwrapped, in points.
+struct PatchWrap {
+    double width = 0;
+    double widestLine = 0;
+};
+PatchWrap patchWrap(const AttributedText& text, double boxWidth);
+
 // The engine request for a committed block; none when there is nothing to do
 // (an unscanned block without lines and without new text). The text keeps
 // the top edge of the frame and grows downwards, at least 40 points wide (a

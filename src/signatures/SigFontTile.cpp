@@ -7,6 +7,8 @@
 #include "design/Theme.h"
 
 #include <QFontMetricsF>
+
+#include <cmath>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -27,7 +29,8 @@ const QColor& captionGrey()
 
 } // namespace
 
-SigFontTile::SigFontTile(const SignatureFonts::Font& font, QWidget* parent) : QWidget(parent), m_font(font)
+SigFontTile::SigFontTile(const SignatureFonts::Font& font, QWidget* parent)
+    : QWidget(parent), m_font(font), m_caption(font.name)
 {
     resize(170, 60);
     setFixedHeight(60);
@@ -48,6 +51,9 @@ void SigFontTile::setPreview(const QString& text, const QColor& color)
 {
     m_previewText = text;
     m_previewColor = color;
+    m_caption = text.isEmpty() ? m_font.name : SignatureFonts::textFontName(text, m_font.id);
+    m_face = SignatureFonts::textFont(text, m_font.id, 22);
+    setAccessibleName(m_caption);
     setAccessibleDescription(text);
     update();
 }
@@ -61,13 +67,21 @@ bool SigFontTile::accessibilityPerformPress()
 
 int SigFontTile::fittedPointSize(const QString& text, const SignatureFonts::Font& font, const QSizeF& area)
 {
+    const QFont face = SignatureFonts::textFont(text, font.id, 22);
+    return int(std::lround(22 * fittedFont(text, face, area).pointSizeF() / face.pointSizeF()));
+}
+
+QFont SigFontTile::fittedFont(const QString& text, const QFont& face, const QSizeF& area)
+{
+    QFont sized = face;
     for (int size = 22; size >= 9; --size) {
-        const QFontMetricsF metrics(SignatureFonts::nsFont(font.id, size));
+        sized.setPointSizeF(face.pointSizeF() * size / 22);
+        const QFontMetricsF metrics(sized);
         const QRectF box = metrics.boundingRect(text);
         if (metrics.horizontalAdvance(text) <= area.width() && box.height() <= area.height() + 6)
-            return size;
+            return sized;
     }
-    return 9;
+    return sized;
 }
 
 void SigFontTile::paintEvent(QPaintEvent*)
@@ -89,11 +103,11 @@ void SigFontTile::paintEvent(QPaintEvent*)
     p.setPen(captionGrey());
     p.setFont(DSFont::system(10.5, QFont::Medium));
     const QFontMetricsF captionMetrics(p.font());
-    p.drawText(QPointF(8, 5 + captionMetrics.ascent()), m_font.name);
+    p.drawText(QPointF(8, 5 + captionMetrics.ascent()), m_caption);
 
     if (!m_previewText.isEmpty()) {
         const QRectF area(8, 18, width() - 16, height() - 22);
-        const QFont font = SignatureFonts::nsFont(m_font.id, fittedPointSize(m_previewText, m_font, area.size()));
+        const QFont font = fittedFont(m_previewText, m_face, area.size());
         p.setFont(font);
         p.setPen(m_previewColor);
         const QFontMetricsF metrics(font);

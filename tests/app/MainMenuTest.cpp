@@ -6,6 +6,8 @@
 #include "editor/EditorSaveController.h"
 #include "editor/EditorViewController.h"
 #include "editor/MenuResponder.h"
+#include "editor/sheets/EditorDisplayKeys.h"
+#include "platform/core/Settings.h"
 #include "platform/core/RecentDocuments.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
@@ -24,6 +26,8 @@
 #include <QPrinter>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace davu;
 
@@ -157,6 +161,63 @@ TEST_F(MainMenuTest, EnabledStatesFollowTheEditor)
     QApplication::processEvents();
     validateAll();
     EXPECT_TRUE(MainMenu::findAction(bar, C::previousPage)->isEnabled());
+}
+
+// With no document the scroll direction and page colour items stay
+// available and show the current choice: the editor's own, or with no editor
+// in front (the home window) the stored one, which choosing an item changes.
+TEST_F(MainMenuTest, DisplayItemsWithoutADocumentShowTheCurrentChoice)
+{
+    const CommandId items[] = {C::scrollVertical, C::scrollHorizontal, C::scrollBook,
+                               C::themeWhite,     C::themeSepia,       C::themeBlack};
+    auto expectChecked = [&](QMenuBar* menuBar, std::initializer_list<CommandId> checked, const char* situation) {
+        for (QAction* top : menuBar->actions()) {
+            if (top->menu())
+                MainMenu::validate(top->menu());
+        }
+        for (CommandId id : items) {
+            QAction* item = MainMenu::findAction(menuBar, id);
+            ASSERT_NE(item, nullptr) << nameOf(id);
+            EXPECT_TRUE(item->isEnabled()) << situation << ": " << nameOf(id);
+            EXPECT_EQ(item->isChecked(), std::find(checked.begin(), checked.end(), id) != checked.end())
+                << situation << ": " << nameOf(id);
+        }
+    };
+    expectChecked(bar, {C::scrollVertical, C::themeWhite}, "an editor without a document");
+
+    QMainWindow home; // no responder, as the home window
+    QMenuBar* homeBar = MainMenu::makeMainMenu(&home, nullptr);
+    struct Case {
+        std::optional<qint64> direction, theme;
+        std::initializer_list<CommandId> checked;
+        const char* situation;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, {C::scrollVertical, C::themeWhite}, "nothing stored"},
+        {1, 2, {C::scrollHorizontal, C::themeBlack}, "horizontal and black stored"},
+        {2, 1, {C::scrollBook, C::themeSepia}, "book and sepia stored"},
+        {7, -1, {C::scrollVertical, C::themeWhite}, "out of range stored"},
+    };
+    for (const Case& c : cases) {
+        Settings::shared().remove(EditorDisplayKeys::scrollDirection);
+        Settings::shared().remove(EditorDisplayKeys::pageTheme);
+        if (c.direction)
+            Settings::shared().setInteger(EditorDisplayKeys::scrollDirection, *c.direction);
+        if (c.theme)
+            Settings::shared().setInteger(EditorDisplayKeys::pageTheme, *c.theme);
+        expectChecked(homeBar, c.checked, c.situation);
+    }
+    EXPECT_FALSE(MainMenu::findAction(homeBar, C::fitWidth)->isEnabled()) << "needs a document";
+
+    MainMenu::findAction(homeBar, C::scrollBook)->trigger();
+    MainMenu::findAction(homeBar, C::themeSepia)->trigger();
+    EXPECT_EQ(Settings::shared().integer(EditorDisplayKeys::scrollDirection), 2);
+    EXPECT_EQ(Settings::shared().integer(EditorDisplayKeys::pageTheme), 1);
+    expectChecked(homeBar, {C::scrollBook, C::themeSepia}, "after choosing");
+    // The next document opened shows the choice.
+    loadDocument(1);
+    EXPECT_EQ(editor->display()->viewDirection(), EditorDisplayDirection::book);
+    EXPECT_EQ(editor->display()->pageTheme(), EditorPageTheme::sepia);
 }
 
 // The window's own items act on the window whose menu bar holds them, with

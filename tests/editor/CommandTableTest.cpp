@@ -184,9 +184,12 @@ TEST(CommandTableRows, ASelectorAndTagNameOneRowAndTheEditorAnswersItsOwn)
             EXPECT_EQ(CommandTable::find(QString::fromLatin1(row.selector), row.tag), row.id) << row.tag;
         }
         // Window and application commands are the shell's; the editor
-        // answers exactly its own.
+        // answers exactly its own. The scroll direction and page colour are
+        // the shell's too, for when no editor is in front.
+        const QLatin1String selector(row.selector);
+        const bool displaySetting = selector == "menuScrollDirection:" || selector == "menuPageTheme:";
         EXPECT_EQ(EditorMenuCommands::answersCommand(row.id), row.target == CommandTarget::editor);
-        EXPECT_EQ(ShellMenuCommands::answersCommand(row.id), row.target != CommandTarget::editor);
+        EXPECT_EQ(ShellMenuCommands::answersCommand(row.id), row.target != CommandTarget::editor || displaySetting);
     }
     struct Unknown {
         const char* selector;

@@ -244,3 +244,24 @@ TEST_F(EditorDisplayTest, PopoverMarksFollowChoicesAndReportThem)
     options->selectPreset(200);
     options->onTheme(EditorPageTheme::dark);
 }
+
+// The display button sits at the window's right end; the popover opened from
+// it stays inside the window rather than reaching past its right edge.
+TEST_F(EditorDisplayTest, PopoverStaysInsideTheWindow)
+{
+    editor->move(0, 0);
+    editor->resize(600, 500);
+    QApplication::processEvents();
+    const QRect window(editor->mapToGlobal(QPoint(0, 0)), editor->size());
+    ASSERT_LT(window.right(), editor->screen()->availableGeometry().right()) << "room beside the window";
+    EditorDisplayOptionsPopover* options = editor->zoomControls()->showDisplayOptions();
+    ASSERT_NE(options, nullptr);
+    QApplication::processEvents();
+    QWidget* popover = options->popover();
+    ASSERT_NE(popover, nullptr);
+    ASSERT_LE(popover->width(), window.width());
+    const QRect shown(popover->pos(), popover->size());
+    EXPECT_LE(shown.right(), window.right());
+    EXPECT_GE(shown.left(), window.left());
+    popover->close();
+}

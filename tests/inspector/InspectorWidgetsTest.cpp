@@ -7,6 +7,7 @@
 #include "inspector/SwatchCustomButton.h"
 
 #include "design/DSPalette.h"
+#include "design/Theme.h"
 
 #include <QImage>
 #include <QPainter>
@@ -92,6 +93,32 @@ TEST(SwatchButton, MissingOrInvalidColourDrawsTheSlashedWhiteDisc)
     }
     const QImage img = render([&](QPainter& p) { green.paintSwatch(p, QRectF(0, 0, 24, 24)); });
     EXPECT_EQ(img.pixel(12, 12), QColor("#22C55E").rgba());
+}
+
+// The black swatch stands out from its card in both appearances: its edge
+// differs clearly from the card around it.
+TEST(SwatchButton, BlackSwatchHasAVisibleEdgeOnTheCard)
+{
+    for (Appearance appearance : {Appearance::light, Appearance::dark}) {
+        SCOPED_TRACE(appearance == Appearance::dark ? "dark" : "light");
+        QWidget card;
+        setViewAppearance(&card, appearance);
+        auto* black = new SwatchButton(QString("#000000"), {}, &card);
+        const QColor surface = DSPalette::surface().resolve(appearance);
+        QImage img(24, 24, QImage::Format_ARGB32_Premultiplied);
+        img.fill(surface);
+        {
+            QPainter p(&img);
+            black->paintSwatch(p, QRectF(0, 0, 24, 24));
+        }
+        // The disc (3 to 21 across) is black inside; its rim is where it
+        // meets the card.
+        EXPECT_EQ(img.pixel(12, 12), QColor(Qt::black).rgba());
+        int contrast = 0;
+        for (QPoint rim : {QPoint(2, 12), QPoint(3, 12), QPoint(20, 12), QPoint(21, 12), QPoint(12, 2), QPoint(12, 3)})
+            contrast = std::max(contrast, std::abs(QColor(img.pixel(rim)).lightness() - surface.lightness()));
+        EXPECT_GE(contrast, 30) << "on a card of lightness " << surface.lightness();
+    }
 }
 
 TEST(SwatchCustomButton, ShowsAValidCustomColourElseThePlus)

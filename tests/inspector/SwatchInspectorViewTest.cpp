@@ -224,7 +224,7 @@ TEST_F(InspectorTest, MeasuringCardsFitThePanelWithACalibratedScale)
         m_view->reload();
         for (int width : {240, 230}) {
             SCOPED_TRACE(EditorTool(tool).displayName().toStdString() + " at " + std::to_string(width));
-            m_view->resize(width, 480);
+            m_view->resize(width, 360);
             // Layout requests climb one level per turn of the event loop.
             for (int turn = 0; turn < 4; ++turn)
                 QApplication::processEvents();
@@ -245,6 +245,49 @@ TEST_F(InspectorTest, MeasuringCardsFitThePanelWithACalibratedScale)
                 EXPECT_EQ(m_view->measureScaleButton()->toolTip(), "1:10.8 · 1 mm = 10.7987 mm");
                 EXPECT_GE(title->height(), title->heightForWidth(title->width()));
                 EXPECT_GT(title->height(), title->fontMetrics().height()) << "wraps here";
+            }
+        }
+    }
+}
+
+// The area tool's cards are one card taller than the distance tool's. Where
+// the usual spacing would leave the scale and opacity cards below the panel's
+// bottom but a tighter one fits them, the panel tightens and shows every card
+// without scrolling; with room to spare, or where even the tighter spacing
+// would not fit, it keeps the usual spacing.
+TEST_F(InspectorTest, AreaCardsTightenOnlyWhereThatSparesScrolling)
+{
+    open(std::make_shared<AnnotationStore>());
+    m_toolState->setCurrentTool(EditorTool::Kind::measureArea);
+    m_view->reload();
+    auto settle = [this](int height) {
+        m_view->resize(240, height);
+        for (int turn = 0; turn < 4; ++turn)
+            QApplication::processEvents();
+    };
+    QWidget* viewport = m_view->scrollView()->viewport();
+    QScrollBar* bar = m_view->scrollView()->verticalScrollBar();
+    settle(2000);
+    ASSERT_FALSE(m_view->isCompact());
+    const int usualBottom = m_view->card(S::opacity)->geometry().bottom();
+    const int usualInset = m_view->card(S::opacity)->layout()->contentsMargins().top();
+    EXPECT_EQ(usualInset, 12);
+
+    struct Case {
+        int height;
+        bool compact;
+    };
+    for (const Case& c : {Case{usualBottom - 40, true}, Case{300, false}, Case{2000, false}, Case{usualBottom - 20, true}}) {
+        SCOPED_TRACE(c.height);
+        settle(c.height);
+        EXPECT_EQ(m_view->isCompact(), c.compact);
+        EXPECT_EQ(m_view->card(S::opacity)->layout()->contentsMargins().top(), c.compact ? 8 : usualInset);
+        const bool fits = viewport->height() >= usualBottom || c.compact;
+        EXPECT_EQ(bar->maximum() == 0, fits);
+        if (fits) {
+            for (S s : visibleCards()) {
+                const QRect shown(m_view->card(s)->mapTo(viewport, QPoint(0, 0)), m_view->card(s)->size());
+                EXPECT_TRUE(viewport->rect().contains(shown)) << int(s);
             }
         }
     }

@@ -3,12 +3,15 @@
 #include "pageedit/InlineEditMaskView.h"
 #include "pageedit/InlineEditStyleBar.h"
 #include "pageedit/InlineTextEditor.h"
+#include "pageedit/TextEditCommit.h"
 
 #include "../tools/support/FakePageGeometry.h"
 
 #include <QLabel>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 using namespace davu;
 using namespace davu::test;
@@ -292,4 +295,57 @@ TEST(InlineTextEditor, zoomingMovesTheBoxButCommitsWithTheOpeningScale)
     EXPECT_NEAR(f.editor->currentText().runs.first().font.pointSizeF(), 24, 0.01); // unchanged
     f.editor->commit();
     EXPECT_NEAR(f.commits.at(0).attributedText->runs.first().font.pointSizeF(), 12, 0.01);
+}
+
+namespace {
+
+// Where a document's lines start, after the first; -1 between paragraphs.
+QList<int> lineStarts(const QTextDocument& document)
+{
+    QList<int> starts;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block != document.begin())
+            starts << -1;
+        const QTextLayout* layout = block.layout();
+        for (int i = 1; layout && i < layout->lineCount(); ++i)
+            starts << block.position() + layout->lineAt(i).textStart();
+    }
+    return starts;
+}
+
+} // namespace
+
+// The screen draws fonts in whole pixels (11 points at 150% come out 17
+// pixels high, not 16.5), the page in exact points; the box still breaks
+// its lines where the saved text will break them.
+TEST(InlineTextEditor, theBoxWrapsWhereTheSavedTextWraps)
+{
+    const QString paragraph = QStringLiteral(
+        "The quick brown fox jumps over the lazy dog while the committee considers whether the annual report "
+        "should include illustrations, footnotes and a glossary of terms that readers might find unfamiliar.");
+    struct Case {
+        double points;
+        double width;
+        double scale;
+    };
+    int wrapped = 0;
+    for (const Case& c : {Case{11, 233, 1.5}, Case{11, 300, 0.75}, Case{10, 180, 1.25}, Case{10, 300, 1.25},
+                          Case{9, 233, 1.5}, Case{11, 180, 1}, Case{12, 233, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.points << " pt in " << c.width << " pt at " << c.scale);
+        PageTextBlock block = textEditorBlock();
+        block.pageRect = QRectF(20, 150, c.width, 60);
+        block.attributedText = {};
+        block.attributedText.append(TextRun{paragraph, textEditorFont(c.points), Qt::black});
+        block.text = paragraph;
+        block.font = textEditorFont(c.points);
+        EditorFixture f(c.scale, block);
+        const QList<int> shown = lineStarts(*f.editor->textView()->document());
+        f.editor->commit();
+        ASSERT_EQ(f.commits.size(), 1u);
+        const auto request = makeTextEditRequest(block, f.commits[0]);
+        ASSERT_TRUE(request && request->patchText);
+        EXPECT_EQ(shown, lineStarts(*request->patchText));
+        wrapped += shown.size() > 1;
+    }
+    EXPECT_GT(wrapped, 0) << "the paragraph wraps";
 }

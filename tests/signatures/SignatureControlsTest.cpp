@@ -109,6 +109,28 @@ TEST(SigFontTile, PreviewShrinksDownToNinePoints)
     EXPECT_EQ(hugeSize, 9);
 }
 
+// The tile names the face its preview is drawn in: the handwriting font's
+// for a name it holds, its stand-in's for one it lacks letters of.
+TEST(SigFontTile, CaptionNamesTheFaceDrawn)
+{
+    const QString vietnamese = QStringLiteral("Nguy\u1EC5n V\u0103n \u0110\u1EE9c");
+    QStringList standIns;
+    for (const auto& font : SignatureFonts::all()) {
+        SigFontTile tile(font);
+        EXPECT_EQ(tile.caption(), font.name);
+        tile.setPreview(QStringLiteral("Jane Smith"), Qt::black);
+        EXPECT_EQ(tile.caption(), font.name);
+        tile.setPreview(vietnamese, Qt::black);
+        EXPECT_EQ(tile.caption(), SignatureFonts::textFontName(vietnamese, font.id));
+        EXPECT_EQ(tile.accessibleName(), tile.caption());
+        if (tile.caption() != font.name)
+            standIns << tile.caption();
+        tile.setPreview(QString(), Qt::black);
+        EXPECT_EQ(tile.caption(), font.name);
+    }
+    EXPECT_FALSE(standIns.isEmpty()) << "the handwriting faces lack Vietnamese letters";
+}
+
 TEST(SignatureCanvas, ChangesAreReportedOnlyWhenSomethingChanged)
 {
     SignatureCanvasNSView pad;

@@ -10,6 +10,9 @@
 #include <QScreen>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace davu {
 namespace {
 
@@ -58,6 +61,59 @@ QFont baseFont(const SignatureFonts::Font& entry)
     return f;
 }
 
+// A face drawn instead of an entry's own when that lacks letters of a name.
+struct StandIn {
+    QString family;
+    QString style;
+};
+
+// Per entry id, plainer faces of a like cut from the fonts every
+// installation has; they hold the accented letters of Latin scripts
+// (Vietnamese among them) that the handwriting faces lack.
+const std::vector<StandIn>& standInsOf(const QString& id)
+{
+    static const std::vector<std::pair<QString, std::vector<StandIn>>> table = {
+        {"snell", {{"Liberation Serif", "Bold Italic"}}},
+        {"savoye", {{"Liberation Serif", "Italic"}}},
+        {"noteworthy", {{"Liberation Sans", "Italic"}}},
+        {"marker", {{"Liberation Sans", "Bold Italic"}}},
+        {"chalkboard", {{"DejaVu Sans", "Book"}, {"Liberation Sans", "Regular"}}},
+        {"baskerville", {{"DejaVu Serif", "Bold Italic"}, {"Liberation Serif", "Bold Italic"}}},
+    };
+    static const std::vector<StandIn> none;
+    for (const auto& [entryId, standIns] : table)
+        if (entryId == id)
+            return standIns;
+    return none;
+}
+
+// The face (without a size) a text is drawn in for an entry, and the stand-in
+// it is, if any.
+std::pair<QFont, const StandIn*> faceForText(const QString& text, const SignatureFonts::Font& entry)
+{
+    const QFont own = baseFont(entry);
+    if (SignatureFonts::covers(own, text))
+        return {own, nullptr};
+    for (const StandIn& standIn : standInsOf(entry.id)) {
+        if (!QFontDatabase::styles(standIn.family).contains(standIn.style))
+            continue;
+        QFont face = QFontDatabase::font(standIn.family, standIn.style, 12);
+        face.setStyleStrategy(QFont::PreferOutline);
+        if (SignatureFonts::covers(face, text))
+            return {face, &standIn};
+    }
+    return {own, nullptr};
+}
+
+// A face at a size in points where one point is one logical pixel.
+QFont atLogicalSize(QFont face, qreal pointSize)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    face.setPointSizeF(pointSize * 72.0 / (dpi > 0 ? dpi : 96.0));
+    return face;
+}
+
 } // namespace
 
 const std::vector<SignatureFonts::Font>& SignatureFonts::all()
@@ -95,11 +151,40 @@ bool SignatureFonts::isInstalled(const Font& font)
 
 QFont SignatureFonts::nsFont(const std::optional<QString>& id, qreal pointSize)
 {
-    QFont f = baseFont(font(id));
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
-    f.setPointSizeF(pointSize * 72.0 / (dpi > 0 ? dpi : 96.0));
-    return f;
+    return atLogicalSize(baseFont(font(id)), pointSize);
+}
+
+QFont SignatureFonts::textFont(const QString& text, const std::optional<QString>& id, qreal pointSize)
+{
+    return atLogicalSize(faceForText(text, font(id)).first, pointSize);
+}
+
+QString SignatureFonts::textFontName(const QString& text, const std::optional<QString>& id)
+{
+    const Font& entry = font(id);
+    const StandIn* standIn = faceForText(text, entry).second;
+    return standIn ? standIn->family : entry.name;
+}
+
+bool SignatureFonts::covers(const QFont& face, const QString& text)
+{
+    const QRawFont raw = QRawFont::fromFont(face);
+    if (!raw.isValid())
+        return false;
+    const auto has = [&raw](char32_t c) {
+        const QChar::Category category = QChar::category(c);
+        return QChar::isSpace(c) || category == QChar::Other_Format || category == QChar::Other_Control
+               || raw.supportsCharacter(uint(c));
+    };
+    // Composed first: a font may hold "ễ" whole, or "e" and its two accents.
+    for (const char32_t c : text.normalized(QString::NormalizationForm_C).toUcs4()) {
+        if (has(c))
+            continue;
+        const QList<uint> parts = QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_D).toUcs4();
+        if (parts.size() < 2 || !std::all_of(parts.begin(), parts.end(), [&has](uint part) { return has(part); }))
+            return false;
+    }
+    return true;
 }
 
 QString SignatureFonts::glyphCacheKey(const QString& trimmedText, const std::optional<QString>& fontId)
@@ -145,7 +230,7 @@ std::optional<QPainterPath> SignatureFonts::glyphPath(const QString& text, const
 
 std::optional<QPainterPath> SignatureFonts::buildOutline(const QString& text, const std::optional<QString>& fontId)
 {
-    QFont f = baseFont(font(fontId));
+    QFont f = faceForText(text, font(fontId)).first;
     // 100 pixels on a font-unit basis: outline coordinates come out in points.
     f.setPixelSize(100);
     QTextLayout layout(text, f);
@@ -160,8 +245,8 @@ std::optional<QPainterPath> SignatureFonts::buildOutline(const QString& text, co
 
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
-    // Each run carries its own face: characters missing from the handwriting
-    // font come from a fallback family.
+    // Each run carries its own face: characters no face chosen above holds
+    // come from a fallback family.
     for (const QGlyphRun& run : layout.glyphRuns()) {
         const QRawFont raw = run.rawFont();
         const QList<quint32> glyphs = run.glyphIndexes();

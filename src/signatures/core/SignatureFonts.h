@@ -38,11 +38,25 @@ public:
     // The entry's face (the italic interface font when it is not installed),
     // size in points where one point is one logical pixel.
     static QFont nsFont(const std::optional<QString>& id, qreal pointSize);
+    // The face a text is drawn in for the entry: its own face (as nsFont)
+    // when that holds every letter of the text; else the first of the
+    // entry's stand-ins (plainer faces of a like cut) that is installed and
+    // does, so that a name never mixes the handwriting with letters of
+    // another face; failing those, its own face.
+    static QFont textFont(const QString& text, const std::optional<QString>& id, qreal pointSize);
+    // What the sheet calls the face textFont draws the text in: the entry's
+    // name, or the stand-in's family.
+    static QString textFontName(const QString& text, const std::optional<QString>& id);
+    // Whether the face has a glyph for every letter of the text (spaces and
+    // invisible marks aside); a letter may also be made of its base letter
+    // and accents.
+    static bool covers(const QFont& face, const QString& text);
 
-    // The outline of the trimmed text at a font size of 100 points, y growing
-    // upwards, moved so that its bounding box starts at (0, 0). Nothing for
-    // blank text or an outline 0.5 point or less wide or high. Any thread;
-    // results are cached (at most 65 entries, emptied whole when full).
+    // The outline of the trimmed text in the face textFont chooses, at a font
+    // size of 100 points, y growing upwards, moved so that its bounding box
+    // starts at (0, 0). Nothing for blank text or an outline 0.5 point or
+    // less wide or high. Any thread; results are cached (at most 65 entries,
+    // emptied whole when full).
     static std::optional<QPainterPath> glyphPath(const QString& text, const std::optional<QString>& fontId);
 
     // The cache key of a text and a font id.

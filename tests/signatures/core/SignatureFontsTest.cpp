@@ -1,6 +1,9 @@
 #include "signatures/core/SignatureFonts.h"
 
 #include <QFontInfo>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
@@ -144,5 +147,55 @@ TEST_F(SignatureFontsTest, OutlinesFromSeveralThreadsAgree)
         const auto path = f.result();
         ASSERT_TRUE(path);
         EXPECT_EQ(path->boundingRect(), expected->boundingRect());
+    }
+}
+
+// A face covers a text when it holds every letter, whole or as a base letter
+// with its accents; spaces and invisible marks need no glyph.
+TEST_F(SignatureFontsTest, CoverageCountsLettersWholeOrWithTheirAccents)
+{
+    const QFont dejaVu(QStringLiteral("DejaVu Sans"));
+    const QFont kristi = SignatureFonts::nsFont(QStringLiteral("savoye"), 20);
+    struct Case {
+        const QFont* face;
+        QString text;
+        bool covered;
+    };
+    const Case cases[] = {
+        {&kristi, QStringLiteral("Jane Smith"), true},
+        {&kristi, QStringLiteral("Nguy\u1EC5n Th\u1ECB \u00C1nh D\u01B0\u01A1ng"), false},
+        {&dejaVu, QStringLiteral("Nguy\u1EC5n Th\u1ECB \u00C1nh D\u01B0\u01A1ng"), true},
+        {&dejaVu, QStringLiteral("Nguye\u0302\u0303n"), true}, // decomposed
+        {&kristi, QStringLiteral("Ann\u00A0\u200DLee\t"), true},
+        {&kristi, QStringLiteral("Ann \U0001F600"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SignatureFonts::covers(*c.face, c.text), c.covered) << c.text.toStdString();
+}
+
+// A name whose letters a handwriting face lacks is drawn whole in one face
+// that holds them all, named for the sheet; a name it holds stays in it.
+TEST_F(SignatureFontsTest, ANameIsDrawnInOneFaceThatHoldsAllItsLetters)
+{
+    const QString vietnamese = QStringLiteral("Nguy\u1EC5n Th\u1ECB \u00C1nh D\u01B0\u01A1ng");
+    for (const auto& f : SignatureFonts::all()) {
+        SCOPED_TRACE(f.id.toStdString());
+        EXPECT_EQ(SignatureFonts::textFont(QStringLiteral("Jane Smith"), f.id, 20), SignatureFonts::nsFont(f.id, 20));
+        EXPECT_EQ(SignatureFonts::textFontName(QStringLiteral("Jane Smith"), f.id), f.name);
+
+        const QFont drawn = SignatureFonts::textFont(vietnamese, f.id, 20);
+        ASSERT_TRUE(SignatureFonts::covers(drawn, vietnamese));
+        const bool ownFace = SignatureFonts::covers(SignatureFonts::nsFont(f.id, 20), vietnamese);
+        EXPECT_EQ(SignatureFonts::textFontName(vietnamese, f.id), ownFace ? f.name : QFontInfo(drawn).family());
+        QTextLayout layout(vietnamese, drawn);
+        layout.beginLayout();
+        layout.createLine().setLineWidth(1e6);
+        layout.endLayout();
+        QStringList families;
+        for (const QGlyphRun& run : layout.glyphRuns())
+            families << run.rawFont().familyName();
+        families.removeDuplicates();
+        EXPECT_EQ(families.size(), 1) << families.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(SignatureFonts::glyphPath(vietnamese, f.id));
     }
 }
