@@ -42,6 +42,32 @@ tesseract::TessBaseAPI* engineFor(const std::string& languages)
     return engine.api.get();
 }
 
+// What Tesseract is handed: one 8-bit grey channel whenever the picture has
+// no colour, as the tesseract command reads a grey page. Given RGB, it keeps
+// a 32-bit copy of the page and compresses every word's picture from it
+// again, for the same result on a grey page. A page in colour keeps its
+// channels, which Tesseract thresholds one by one.
+QImage engineInput(const QImage& image)
+{
+    if (image.format() == QImage::Format_Grayscale8)
+        return image;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    QImage grey(rgb.size(), QImage::Format_Grayscale8);
+    if (grey.isNull())
+        return rgb;
+    const int width = rgb.width();
+    for (int y = 0; y < rgb.height(); ++y) {
+        const uchar* in = rgb.constScanLine(y);
+        uchar* out = grey.scanLine(y);
+        for (int x = 0; x < width; ++x, in += 3) {
+            if (in[0] != in[1] || in[0] != in[2])
+                return rgb;
+            out[x] = in[0];
+        }
+    }
+    return grey;
+}
+
 class TesseractEngine : public RecognitionEngine {
 public:
     QStringList installedLanguages() override
@@ -70,8 +96,12 @@ public:
         if (!api)
             return failWith(QStringLiteral("the recognizer could not start with \"%1\"").arg(languages));
 
-        const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-        api->SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
+        {
+            // Tesseract takes its own copy.
+            const QImage input = engineInput(image);
+            const int bytesPerPixel = input.format() == QImage::Format_Grayscale8 ? 1 : 3;
+            api->SetImage(input.constBits(), input.width(), input.height(), bytesPerPixel, int(input.bytesPerLine()));
+        }
         api->SetSourceResolution(pixelsPerInch);
         if (api->Recognize(nullptr) != 0) {
             api->Clear();
@@ -79,8 +109,8 @@ public:
         }
         QList<RecognizedTextLine> lines;
         std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
-        const double w = rgb.width();
-        const double h = rgb.height();
+        const double w = image.width();
+        const double h = image.height();
         if (it) {
             do {
                 std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
