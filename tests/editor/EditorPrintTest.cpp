@@ -197,31 +197,52 @@ TEST_F(EditorPrintTest, PrintsTheRangeIntoTheFileAndReportsEachPageInOrder)
 
 // Cancelled while a page renders (one that would draw for hours), the print
 // stops at once and the folder keeps what it had: no file, or the older one.
+// So it does when the job goes away mid-print (its window closed).
 TEST_F(EditorPrintTest, CancelPartWayLeavesNoOutput)
 {
-    for (const bool fileThere : {false, true}) {
-        SCOPED_TRACE(fileThere ? "over an older file" : "new file");
+    struct Case {
+        const char* name;
+        bool fileThere;
+        bool jobGoes;
+    };
+    const Case cases[] = {
+        {"new file", false, false},
+        {"over an older file", true, false},
+        {"the job goes away", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         const QString path = folder + QStringLiteral("/out.pdf");
         QFile::remove(path);
-        if (fileThere) {
+        if (c.fileThere) {
             QFile older(path);
             ASSERT_TRUE(older.open(QIODevice::WriteOnly));
             older.write("an older print");
         }
-        EditorPrintJob job(filePrinter(path), documentWithASlowPage(), 0, 2);
+        auto job = std::make_unique<EditorPrintJob>(filePrinter(path), documentWithASlowPage(), 0, 2);
         Outcome outcome;
-        record(job, outcome);
-        QObject::connect(&job, &EditorPrintJob::progressed, &job, [&job](int done, int) {
-            if (done == 1)
-                job.cancel();
+        record(*job, outcome);
+        bool firstPageIn = false;
+        QObject::connect(job.get(), &EditorPrintJob::progressed, job.get(), [&](int done, int) {
+            firstPageIn = true;
+            if (done == 1 && !c.jobGoes)
+                job->cancel();
         });
-        job.start();
+        job->start();
+        if (c.jobGoes) {
+            ASSERT_TRUE(spinUntil([&] { return firstPageIn; }));
+            job.reset();
+            // The worker stops on its own and takes its private file along.
+            EXPECT_TRUE(spinUntil([&] { return folderEntries().isEmpty(); }))
+                << folderEntries().join(u", ").toStdString();
+            continue;
+        }
         ASSERT_TRUE(spinUntil([&] { return outcome.status.has_value(); }));
         ASSERT_FALSE(outcome.status->ok());
         EXPECT_EQ(outcome.status->error().reason, SaveErrorReason::Cancelled);
         EXPECT_EQ(outcome.progress, (std::vector<std::pair<int, int>>{{1, 3}}));
-        EXPECT_FALSE(job.isRunning());
-        if (fileThere) {
+        EXPECT_FALSE(job->isRunning());
+        if (c.fileThere) {
             EXPECT_EQ(printedBytes(path), QByteArray("an older print"));
             EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("out.pdf")});
         } else {
