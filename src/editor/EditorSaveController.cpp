@@ -9,7 +9,6 @@
 #include "model/RedactAnnotation.h"
 #include "platform/core/FileBookmarks.h"
 #include "platform/core/Log.h"
-#include "platform/pdf/PdfPage.h"
 #include "strings/Strings.h"
 #include "tools/export/PDFExportService.h"
 
