@@ -3,19 +3,18 @@
 #include "platform/core/SaveLeftovers.h"
 
 #include "editor/EditorDocumentSession.h"
+#include "editor/EditorPrintJob.h"
+#include "editor/EditorPrintSheet.h"
 #include "interchange/SaveErrorText.h"
 #include "model/RedactAnnotation.h"
 #include "platform/core/FileBookmarks.h"
 #include "platform/core/Log.h"
-#include "platform/pdf/PdfPage.h"
 #include "strings/Strings.h"
 #include "tools/export/PDFExportService.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-#include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 
 #include <algorithm>
@@ -285,6 +284,9 @@ SaveStatus EditorSaveController::saveInPlace()
 
 SaveStatus EditorSaveController::printDocument(QWidget* parent)
 {
+    // The sheet covers the window while a print runs; this guards the rest.
+    if (isPrinting())
+        return {};
     SaveResult<QByteArray> bytes = exportBytes ? exportBytes(false) : m_session.exportPDFData(false);
     if (!bytes && !m_session.pdfDocument.isNull()) {
         if (auto data = m_session.pdfDocument.writeToData())
@@ -300,38 +302,45 @@ SaveStatus EditorSaveController::printDocument(QWidget* parent)
         document.unlock(*m_session.currentUserPassword);
     if (document.isLocked())
         return SaveStatus::failure({SaveErrorReason::DocumentLocked, QStringLiteral("no password for printing")});
-    if (document.pageCount() < 1)
+    const int pageCount = document.pageCount();
+    if (pageCount < 1)
         return SaveStatus::failure({SaveErrorReason::EncodeFailed, QStringLiteral("no pages to print")});
 
-    QPrinter printer(QPrinter::HighResolution);
-    preparePrinter(printer);
-    QPrintDialog dialog(&printer, parent);
-    dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintToFile
-                      | QAbstractPrintDialog::PrintShowPageSize);
-    dialog.setMinMax(1, document.pageCount());
-    if (dialog.exec() != QDialog::Accepted)
+    // The dialog runs here, on the UI thread; the printer it set up then
+    // goes to the worker with the document, which nothing here touches again.
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    preparePrinter(*printer);
+    if (!m_prompts || !m_prompts->askPrint(*printer, pageCount, parent))
         return {};
     int first = 1;
-    int last = document.pageCount();
-    if (printer.printRange() == QPrinter::PageRange) {
-        first = std::max(1, printer.fromPage());
-        last = std::min(last, printer.toPage());
+    int last = pageCount;
+    if (printer->printRange() == QPrinter::PageRange) {
+        first = std::clamp(printer->fromPage(), 1, pageCount);
+        last = std::clamp(printer->toPage(), first, pageCount);
     }
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return SaveStatus::failure({SaveErrorReason::WriteFailed, QStringLiteral("the printer did not start")});
-    for (int number = first; number <= last; ++number) {
-        if (number > first)
-            printer.newPage();
-        const QRect target = painter.viewport();
-        // The page fitted to the paper, annotations included.
-        // Rendered at no more than 300 dpi; the printer scales it to the paper.
-        const double density = std::min(1.0, 300.0 / std::max(1, printer.resolution()));
-        if (auto image = document.page(number - 1).thumbnail((QSizeF(target.size()) * density).toSize()))
-            painter.drawImage(target, image.value());
-    }
-    painter.end();
+    auto* job = new EditorPrintJob(std::move(printer), std::move(document), first - 1, last - 1, this);
+    auto* sheet = new EditorPrintSheet(job);
+    m_printJob = job;
+    connect(job, &EditorPrintJob::progressed, sheet, &EditorPrintSheet::update);
+    connect(sheet, &EditorPrintSheet::cancelRequested, job, &EditorPrintJob::cancel);
+    connect(job, &EditorPrintJob::finished, this, [this, job, sheet](const SaveStatus& status) {
+        sheet->dismiss();
+        job->deleteLater();
+        if (!status.ok() && status.error().reason != SaveErrorReason::Cancelled) {
+            davuLog("[Editor]", "%s %s", qPrintable(Strings::printFailed()), qPrintable(status.error().detail));
+            if (m_prompts)
+                m_prompts->showPrintFailure(status.error());
+        }
+        emit printFinished(status);
+    });
+    sheet->present(parent, job->pageTotal());
+    job->start();
     return {};
+}
+
+bool EditorSaveController::isPrinting() const
+{
+    return m_printJob && m_printJob->isRunning();
 }
 
 void EditorSaveController::preparePrinter(QPrinter& printer) const

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPageLayout>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@ class QWidget;
 namespace davu {
 
 class EditorDocumentSession;
+class EditorPrintJob;
 class PdfDocument;
 
 class EditorSaveController : public QObject {
@@ -83,8 +85,13 @@ public:
     std::optional<QString> saveTargetURL();
     // Prints the annotated bytes through the system print dialog; an error
     // when there was nothing printable (the caller shows "Print Failed" with
-    // the reason). A dismissed dialog is no failure.
+    // the reason). A dismissed dialog is no failure. The pages are printed
+    // off the UI thread behind a progress sheet with Cancel, over `parent`'s
+    // window; a print that fails later shows "Print Failed" itself, and
+    // printFinished() reports every outcome. While one print runs, another
+    // is not started.
     SaveStatus printDocument(QWidget* parent);
+    bool isPrinting() const;
     // File › Page Setup…: the paper, orientation and margins chosen here are
     // kept for this editor's next prints.
     void runPageSetup(QWidget* parent);
@@ -113,6 +120,9 @@ signals:
     void documentReplaced(const PdfDocument& document);
     // A short notice for the user (the signed document's copy).
     void noticeRequested(const QString& message);
+    // A print started by printDocument() ended: done, cancelled (reason
+    // Cancelled) or failed.
+    void printFinished(const davu::SaveStatus& status);
 
 private:
     // What putting the document at a path came to: done, a file the system
@@ -127,6 +137,7 @@ private:
     EditorDocumentSession& m_session;
     std::unique_ptr<EditorSavePrompts> m_prompts;
     std::optional<QPageLayout> m_pageLayout;
+    QPointer<EditorPrintJob> m_printJob;
 };
 
 } // namespace davu

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrinter>
 
 namespace davu {
@@ -79,6 +80,15 @@ std::optional<QPageLayout> EditorSaveDialogs::askPageSetup(const QPageLayout& cu
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return printer.pageLayout();
+}
+
+bool EditorSaveDialogs::askPrint(QPrinter& printer, int pageCount, QWidget* parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintToFile
+                      | QAbstractPrintDialog::PrintShowPageSize);
+    dialog.setMinMax(1, pageCount);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void EditorSaveDialogs::showFailure(const FailureAlert& alert)

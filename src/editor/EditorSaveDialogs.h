@@ -19,6 +19,7 @@ public:
     int askSignedDecision(bool allowDiscard) override;
     std::optional<QString> chooseCopyPath(const QString& documentPath) override;
     std::optional<QPageLayout> askPageSetup(const QPageLayout& current, QWidget* parent) override;
+    bool askPrint(QPrinter& printer, int pageCount, QWidget* parent) override;
     void showFailure(const FailureAlert& alert) override;
     void showPrintFailure(const SaveError& error) override;
     QWidget* dialogParent() override;

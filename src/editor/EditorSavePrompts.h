@@ -8,6 +8,7 @@
 #include <QString>
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 namespace davu {
@@ -41,6 +42,10 @@ public:
     // The page setup dialog: the layout chosen from the current one, none
     // when dismissed.
     virtual std::optional<QPageLayout> askPageSetup(const QPageLayout& current, QWidget* parent) = 0;
+    // The print dialog for a document of `pageCount` pages: false when
+    // dismissed; accepted, `printer` holds the choices (printer or file,
+    // page range, paper).
+    virtual bool askPrint(QPrinter& printer, int pageCount, QWidget* parent) = 0;
     virtual void showFailure(const FailureAlert& alert) = 0;
     // The "Print Failed" alert with the reason.
     virtual void showPrintFailure(const SaveError& error) = 0;

@@ -18,6 +18,7 @@ public:
     std::function<int(bool allowDiscard)> signedDecision;
     std::function<std::optional<QString>(const QString& documentPath)> copyPath;
     std::function<std::optional<QPageLayout>(const QPageLayout& current, QWidget* parent)> pageSetup;
+    std::function<bool(QPrinter& printer, int pageCount)> print;
     std::function<void(const FailureAlert&)> failure;
     std::function<void(const SaveError&)> printFailure;
 
@@ -44,6 +45,10 @@ public:
     std::optional<QPageLayout> askPageSetup(const QPageLayout& current, QWidget* parent) override
     {
         return pageSetup ? pageSetup(current, parent) : std::nullopt;
+    }
+    bool askPrint(QPrinter& printer, int pageCount, QWidget*) override
+    {
+        return print && print(printer, pageCount);
     }
     void showFailure(const FailureAlert& alert) override
     {
