@@ -4,10 +4,12 @@
 # fixtures, the raw reader's corpus, the test suite's small PDFs and
 # encrypted copies of one of them made with qpdf.
 #   tools/fuzz-pdfwrite.sh [seconds] [extra libFuzzer flags...]
-# e.g. tools/fuzz-pdfwrite.sh 300 -fork=2 -ignore_crashes=1 (keeps going
-# after a failure, so one run collects every kind it meets).
-# Failing inputs land in build/fuzz-pdfwrite/crashes/; a broken invariant
-# shows as "pdfwrite invariant broken: ..." followed by an abort.
+# It runs in fork mode and goes on after a failure, so that one run collects
+# every kind it meets (and seeds that still fail do not stop it); -fork=2
+# runs two workers, -fork=0 one plain process that stops at the first.
+# Failing inputs land in build/fuzz-pdfwrite/crashes/, listed at the end
+# with what each one broke; a broken invariant reads "pdfwrite invariant
+# broken: ..." and aborts.
 # Our sources are instrumented; MuPDF is Debian's archive as the normal build
 # links it, so only its heap use (frees, leaks) is checked, not its reads and
 # writes.
@@ -65,5 +67,16 @@ fi
 # Writes go to a folder of the run's own.
 export TMPDIR=$PWD/$OUT/tmp
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
-exec "$OUT/pdfwrite_fuzzer" "$OUT/corpus" -max_total_time="$SECONDS_TO_RUN" -max_len=65536 -timeout=10 \
-  -rss_limit_mb=2048 -artifact_prefix="$OUT/crashes/" -print_final_stats=1 "$@"
+started=$(date +%s)
+status=0
+"$OUT/pdfwrite_fuzzer" "$OUT/corpus" -max_total_time="$SECONDS_TO_RUN" -max_len=65536 -timeout=10 \
+  -rss_limit_mb=2048 -artifact_prefix="$OUT/crashes/" -print_final_stats=1 \
+  -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 "$@" || status=$?
+# Each new failing input once more, alone, for what it broke.
+for artifact in "$OUT"/crashes/*; do
+  if [[ ! -f $artifact ]] || (( $(stat -c %Y "$artifact") < started )); then continue; fi
+  reason=$("$OUT/pdfwrite_fuzzer" -runs=1 "$artifact" 2>&1 | grep -m1 -E \
+    'invariant broken|ERROR: (AddressSanitizer|LeakSanitizer)|runtime error|deadly signal|timeout|out-of-memory' || true)
+  echo "$artifact: ${reason:-passes when run alone}"
+done
+exit "$status"

@@ -39,6 +39,8 @@ Tally tally;
 
 void printTally()
 {
+    if (tally.inputs == 0) // the parent of -fork runs no input itself
+        return;
     std::fprintf(stderr,
                  "pdfwrite tally: inputs %ld, opened %ld, locked %ld, page count changed by the first read %ld; "
                  "writeToData ok %ld failed %ld; clone ok %ld failed %ld; writeToFile ok %ld failed %ld; "
