@@ -64,7 +64,10 @@ if command -v qpdf >/dev/null && [[ ! -f $OUT/corpus/encrypted-aes256.pdf ]]; th
     "$OUT/corpus/encrypted-rc4.pdf" || true
 fi
 
-# Writes go to a folder of the run's own.
+# Writes go to a folder of the run's own, emptied first: workers that abort
+# leave their temporary folders behind.
+rm -rf "$OUT/tmp"
+mkdir -p "$OUT/tmp"
 export TMPDIR=$PWD/$OUT/tmp
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 started=$(date +%s)
