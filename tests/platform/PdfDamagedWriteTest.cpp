@@ -30,6 +30,13 @@ QList<DamagedCase> damagedCases()
         {"first page unreadable", fixture("damaged-3-pages-first-unreadable.pdf")},
         {"stream length refers to itself", fixture("stream-length-refers-to-itself.pdf")},
         {"self length from the pdf.js corpus", fixture("pdfjs-poppler-91414-0-53.pdf")},
+        // Found by the writer's fuzzer (tools/fuzz-pdfwrite.sh).
+        {"a stale page tree after the end, found only by a repair",
+         fixture("unreferenced-object-at-wrong-offset-stale-tree-after-eof.pdf")},
+        {"an /Encrypt entry naming an object that is not there", fixture("encrypt-entry-names-missing-object-first-page-unreadable.pdf")},
+        {"the tree's root is its own parent", fixture("pages-root-is-its-own-parent-first-page-unreadable.pdf")},
+        {"a node listed twice", fixture("node-listed-twice-its-only-page-unreadable.pdf")},
+        {"a catalog whose pages have no kids", fixture("catalog-pages-without-kids-or-count.pdf")},
         {"page object line flipped", threePagePdf(PdfDamage::pageObjLineFlipped)},
         {"kids entry flipped", threePagePdf(PdfDamage::kidsEntryFlipped)},
         {"page type flipped", threePagePdf(PdfDamage::pageTypeFlipped)},
@@ -60,9 +67,10 @@ TEST(PdfDamagedWrite, WritesNeverChangeTheOpenDocumentNorDropPages)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    int n = 0;
     for (const DamagedCase& c : damagedCases()) {
         ASSERT_FALSE(c.bytes.isEmpty()) << c.name;
-        const QString path = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
+        const QString path = dir.filePath(QStringLiteral("case-%1.pdf").arg(++n));
         {
             QFile out(path);
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));

@@ -106,7 +106,13 @@ mu::Caught rewritePdf(fz_context* ctx, const std::shared_ptr<PdfFileSource>& hea
         if (!repaired || !*repaired) {
             // Damage is mended here, in our own copy, never in the
             // document the user has open.
-            if (const int blanks = detail::blankUnreadablePages(ctx, doc, expected.counted()); blanks > 0)
+            detail::dropDanglingEncryption(ctx, doc);
+            if (!detail::hasPageTree(ctx, doc))
+                fz_throw(ctx, FZ_ERROR_GENERIC, "the document has no page tree to write");
+            const int blanks = detail::blankUnreadablePages(ctx, doc, expected.counted());
+            if (blanks < 0)
+                fz_throw(ctx, FZ_ERROR_GENERIC, "the document's page tree cannot be mended");
+            if (blanks > 0)
                 davuLog("[PDF]", "%d unreadable page(s) written as empty pages", blanks);
             detail::settleStreamLengths(ctx, doc);
             const int written = detail::countPageLeaves(ctx, doc);
@@ -195,7 +201,13 @@ PdfStatus writeIncremental(fz_context* ctx, PdfDocumentState& state, fz_output* 
     // those, not at a section only that file holds.
     const int64_t startxref = state.doc->startxref;
     const int64_t fileSize = state.doc->file_size;
-    detail::fillEmptyStreamsBeforeEncryptedWrite(ctx, state.doc, &opts);
+    {
+        // Whatever it meets, the write does not rebuild the open document
+        // (MuPDF refuses to append to a repaired one, so only while the
+        // streams are looked at).
+        const detail::RepairsHeldOff unrepaired(state.doc);
+        detail::fillEmptyStreamsBeforeEncryptedWrite(ctx, state.doc, &opts);
+    }
     mu::Caught caught = mu::guarded(ctx, [&] {
         pdf_write_document(ctx, state.doc, out, &opts);
         fz_close_output(ctx, out);
@@ -255,6 +267,8 @@ PdfStatus writeUpdateAfterFile(fz_context* ctx, PdfDocumentState& state, const Q
 // of our own (rewritePdf).
 PdfStatus wholeSnapshot(fz_context* ctx, PdfDocumentState& state, const QByteArray& path)
 {
+    // Whatever it meets, the write does not rebuild the open document.
+    const detail::RepairsHeldOff unrepaired(state.doc);
     pdf_write_options plain = pdf_default_write_options;
     mu::Caught caught = savePdf(ctx, state.doc, path, &plain);
     if (caught.failed() && caught.code != FZ_ERROR_MEMORY) {

@@ -1,6 +1,7 @@
 #include "PdfWriteMending.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace davu::detail {
@@ -26,70 +27,61 @@ int64_t lengthAtEndOfChain(fz_context* ctx, pdf_obj* length)
     return pdf_to_int64(ctx, length);
 }
 
-struct PageBox {
-    fz_rect box = fz_make_rect(0, 0, 595, 842); // A4 until a page says otherwise
-    bool known = false;
-};
-
-// The media box of the first page the tree can read, for empty pages that
-// come before any readable one. Runs under fz_try.
-void firstReadableBox(fz_context* ctx, pdf_obj* node, int depth, PageBox& out)
+// The media box a page shows: its own or the nearest ancestor's. Parents
+// are followed a bounded number of steps, so a /Parent loop ends; MuPDF's
+// own lookup throws on one. Runs under fz_try.
+pdf_obj* inheritedMediaBox(fz_context* ctx, pdf_obj* node)
 {
-    if (out.known || depth > 64 || !pdf_is_dict(ctx, node) || pdf_mark_obj(ctx, node))
-        return;
-    fz_try(ctx)
-    {
-        pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
-        if (!pdf_is_array(ctx, kids)) {
-            pdf_obj* own = pdf_dict_get_inheritable(ctx, node, PDF_NAME(MediaBox));
-            if (pdf_is_array(ctx, own) && !fz_is_empty_rect(pdf_to_rect(ctx, own))) {
-                out.box = pdf_to_rect(ctx, own);
-                out.known = true;
-            }
-        }
-        for (int i = 0, n = pdf_array_len(ctx, kids); i < n && !out.known; ++i)
-            firstReadableBox(ctx, pdf_array_get(ctx, kids, i), depth + 1, out);
+    for (int step = 0; step < 32 && pdf_is_dict(ctx, node); ++step) {
+        if (pdf_obj* box = pdf_dict_get(ctx, node, PDF_NAME(MediaBox)))
+            return box;
+        node = pdf_dict_get(ctx, node, PDF_NAME(Parent));
     }
-    fz_always(ctx) { pdf_unmark_obj(ctx, node); }
-    fz_catch(ctx) { fz_rethrow(ctx); }
+    return nullptr;
 }
 
-// A kid of the page tree that is no dictionary: a page nothing is left of,
-// or the debris of a damaged reference ("8 0!R" reads as 8, null).
-struct LostKid {
-    pdf_obj* node = nullptr; // borrowed from the document
-    int index = 0;
-    fz_rect box; // of the page before it
+// One place of the page tree, in page order: a page that can be read, or
+// a kid that is no dictionary (a page nothing is left of, or the debris of
+// a damaged reference: "8 0!R" reads as 8, null).
+struct PagePlace {
+    pdf_obj* node = nullptr; // the tree node holding a lost kid (borrowed)
+    int index = -1;          // the kid's index there; -1 for a readable page
+    fz_rect box;             // of this page, or of the page before a lost one
 };
 
-// Collects the lost kids in page order and counts the pages that can be
-// read. Runs under fz_try.
-void findLostKids(fz_context* ctx, pdf_obj* node, int depth, PageBox& last, std::vector<LostKid>& lost, int& readable)
+// The tree's places in page order. Every node is walked once, however often
+// the tree lists it (a node listed twice, or a loop, adds nothing the second
+// time). The caller keeps `places` and `seen` outside fz_try, so an error
+// part-way leaks nothing. Runs under fz_try.
+void walkPlaces(fz_context* ctx, pdf_obj* node, int depth, fz_rect& last, std::vector<PagePlace>& places,
+                std::vector<char>& seen)
 {
-    if (depth > 64 || !pdf_is_dict(ctx, node) || pdf_mark_obj(ctx, node))
+    const int num = pdf_to_num(ctx, node);
+    if (depth > 64 || !pdf_is_dict(ctx, node))
         return;
-    fz_try(ctx)
-    {
-        pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
-        if (!pdf_is_array(ctx, kids)) {
-            ++readable;
-            pdf_obj* own = pdf_dict_get_inheritable(ctx, node, PDF_NAME(MediaBox));
-            if (pdf_is_array(ctx, own) && !fz_is_empty_rect(pdf_to_rect(ctx, own)))
-                last.box = pdf_to_rect(ctx, own);
-        }
-        for (int i = 0, n = pdf_array_len(ctx, kids); i < n; ++i) {
-            pdf_obj* kid = pdf_array_get(ctx, kids, i);
-            if (pdf_is_dict(ctx, kid))
-                findLostKids(ctx, kid, depth + 1, last, lost, readable);
-            else
-                lost.push_back({node, i, last.box});
-        }
+    if (num > 0) {
+        if (size_t(num) >= seen.size() || seen[size_t(num)])
+            return;
+        seen[size_t(num)] = 1;
     }
-    fz_always(ctx) { pdf_unmark_obj(ctx, node); }
-    fz_catch(ctx) { fz_rethrow(ctx); }
+    pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+    if (!pdf_is_array(ctx, kids)) {
+        pdf_obj* own = inheritedMediaBox(ctx, node);
+        if (pdf_is_array(ctx, own) && !fz_is_empty_rect(pdf_to_rect(ctx, own)))
+            last = pdf_to_rect(ctx, own);
+        places.push_back({nullptr, -1, last});
+        return;
+    }
+    for (int i = 0, n = pdf_array_len(ctx, kids); i < n; ++i) {
+        pdf_obj* kid = pdf_array_get(ctx, kids, i);
+        if (pdf_is_dict(ctx, kid))
+            walkPlaces(ctx, kid, depth + 1, last, places, seen);
+        else
+            places.push_back({node, i, last});
+    }
 }
 
-// Every node's /Count made the leaves under it. Runs under fz_try.
+// Every node's /Count made the pages under it. Runs under fz_try.
 int recount(fz_context* ctx, pdf_obj* node, int depth)
 {
     if (depth > 64 || !pdf_is_dict(ctx, node) || pdf_mark_obj(ctx, node))
@@ -111,10 +103,11 @@ int recount(fz_context* ctx, pdf_obj* node, int depth)
     return leaves;
 }
 
-// Runs under fz_try.
+// The pages under `node` that are dictionaries; a kid that is none is no
+// page. Runs under fz_try.
 int leavesUnder(fz_context* ctx, pdf_obj* node, int depth)
 {
-    if (depth > 64 || pdf_mark_obj(ctx, node))
+    if (depth > 64 || !pdf_is_dict(ctx, node) || pdf_mark_obj(ctx, node))
         return 0;
     int leaves = 0;
     fz_try(ctx)
@@ -188,24 +181,36 @@ UnreadableObjects takeUnreadableObjectsAsEmpty(fz_context* ctx, pdf_document* do
 
 int blankUnreadablePages(fz_context* ctx, pdf_document* doc, int wanted)
 {
+    std::vector<PagePlace> places;
+    std::vector<char> seen(size_t(objectCount(ctx, doc)) + 1, 0);
+    pdf_obj* root = nullptr;
+    const mu::Caught walked = mu::guarded(ctx, [&] {
+        root = pageTreeRoot(ctx, doc);
+        fz_rect last = fz_make_rect(0, 0, 595, 842); // A4 until a page says otherwise
+        walkPlaces(ctx, root, 0, last, places, seen);
+    });
+    if (walked.failed())
+        return -1;
+    // An empty page before the first readable one takes that page's size.
+    const auto firstReadable = std::find_if(places.begin(), places.end(), [](const PagePlace& p) { return p.index < 0; });
+    for (auto it = places.begin(); firstReadable != places.end() && it != firstReadable; ++it)
+        it->box = firstReadable->box;
+    std::vector<PagePlace> lost;
+    std::copy_if(places.begin(), places.end(), std::back_inserter(lost), [](const PagePlace& p) { return p.index >= 0; });
+    if (lost.empty())
+        return 0;
+    // As many lost kids as the document has pages left to fill become
+    // empty pages, in order; the rest is debris and goes (from the last, so
+    // the indexes still to come stay true).
+    const int readable = int(places.size() - lost.size());
+    const size_t fill = wanted < 0 ? lost.size() : size_t(std::clamp(wanted - readable, 0, int(lost.size())));
     int made = 0;
-    mu::guarded(ctx, [&] {
-        pdf_obj* root = pageTreeRoot(ctx, doc);
-        PageBox last;
-        firstReadableBox(ctx, root, 0, last);
-        std::vector<LostKid> lost;
-        int readable = 0;
-        findLostKids(ctx, root, 0, last, lost, readable);
-        if (lost.empty())
-            return;
-        // As many lost kids as the document has pages left to fill become
-        // empty pages, in order; the rest is debris and goes.
-        const size_t fill = wanted < 0 ? lost.size() : size_t(std::clamp(wanted - readable, 0, int(lost.size())));
-        for (size_t k = lost.size(); k-- > 0;) {
+    for (size_t k = lost.size(); k-- > 0;) {
+        const mu::Caught caught = mu::guarded(ctx, [&] {
             pdf_obj* kids = pdf_dict_get(ctx, lost[k].node, PDF_NAME(Kids));
             if (k >= fill) {
                 pdf_array_delete(ctx, kids, lost[k].index);
-                continue;
+                return;
             }
             pdf_obj* page = pdf_add_page(ctx, doc, lost[k].box, 0, nullptr, nullptr);
             fz_try(ctx)
@@ -215,11 +220,45 @@ int blankUnreadablePages(fz_context* ctx, pdf_document* doc, int wanted)
             }
             fz_always(ctx) { pdf_drop_obj(ctx, page); }
             fz_catch(ctx) { fz_rethrow(ctx); }
+        });
+        if (caught.failed())
+            return -1;
+        if (k < fill)
             ++made;
-        }
-        recount(ctx, root, 0);
-    });
+    }
+    if (mu::guarded(ctx, [&] { recount(ctx, root, 0); }).failed())
+        return -1;
     return made;
+}
+
+void dropDanglingEncryption(fz_context* ctx, pdf_document* doc)
+{
+    mu::guarded(ctx, [&] {
+        pdf_obj* trailer = pdf_trailer(ctx, doc);
+        pdf_obj* encrypt = pdf_dict_get(ctx, trailer, PDF_NAME(Encrypt));
+        if (encrypt && !pdf_is_dict(ctx, encrypt))
+            pdf_dict_del(ctx, trailer, PDF_NAME(Encrypt));
+    });
+}
+
+bool hasPageTree(fz_context* ctx, pdf_document* doc)
+{
+    int has = 0;
+    mu::guarded(ctx, [&] {
+        pdf_obj* root = pageTreeRoot(ctx, doc);
+        has = pdf_is_dict(ctx, root) && pdf_is_array(ctx, pdf_dict_get(ctx, root, PDF_NAME(Kids)));
+    });
+    return has;
+}
+
+RepairsHeldOff::RepairsHeldOff(pdf_document* doc) : m_doc(doc), m_was(doc->repair_attempted)
+{
+    doc->repair_attempted = 1;
+}
+
+RepairsHeldOff::~RepairsHeldOff()
+{
+    m_doc->repair_attempted = m_was;
 }
 
 void settleStreamLengths(fz_context* ctx, pdf_document* doc)

@@ -32,9 +32,32 @@ UnreadableObjects takeUnreadableObjectsAsEmpty(fz_context* ctx, pdf_document* do
 // reference) become, in order, empty pages the size of the page before
 // them, as many as it takes to hold `wanted` pages (all of them when
 // negative); the rest go. So each page keeps its place and its number.
-// Returns how many pages it made. Depth and visited marks bound hostile
-// trees.
+// Returns how many pages it made, -1 when the tree could not be mended
+// whole. Depth, parent steps and visited nodes bound hostile trees.
 int blankUnreadablePages(fz_context* ctx, pdf_document* doc, int wanted);
+
+// On a private copy about to be written: a trailer /Encrypt that names no
+// dictionary goes, so that no object made for the copy takes its number
+// (the file would then read as encrypted by a page).
+void dropDanglingEncryption(fz_context* ctx, pdf_document* doc);
+
+// Whether the catalog holds a page tree with a /Kids array to write.
+bool hasPageTree(fz_context* ctx, pdf_document* doc);
+
+// While it lives, MuPDF does not repair `doc` when an object fails to load:
+// a repair rebuilds the document from what it finds in the file, which can
+// change the pages the user sees. A write only reads the open document.
+class RepairsHeldOff {
+public:
+    explicit RepairsHeldOff(pdf_document* doc);
+    ~RepairsHeldOff();
+    RepairsHeldOff(const RepairsHeldOff&) = delete;
+    RepairsHeldOff& operator=(const RepairsHeldOff&) = delete;
+
+private:
+    pdf_document* m_doc;
+    int m_was;
+};
 
 // On a private copy about to be written: a stream whose /Length refers to
 // itself, or through references to anything but a number, gets the length
@@ -43,7 +66,8 @@ int blankUnreadablePages(fz_context* ctx, pdf_document* doc, int wanted);
 // through it without end.
 void settleStreamLengths(fz_context* ctx, pdf_document* doc);
 
-// The leaves the page tree really holds, whatever its /Count entries say.
+// The pages the page tree really holds, whatever its /Count entries say: its
+// leaves that are dictionaries.
 int countPageLeaves(fz_context* ctx, pdf_document* doc);
 
 } // namespace davu::detail
