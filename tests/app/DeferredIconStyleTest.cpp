@@ -1,0 +1,82 @@
+// The bars' extension icon made when first drawn: the same pixels as the
+// wrapped style's, and a window with a menu bar shown without loading Qt's
+// image-format plugins.
+#include "app/DeferredIconStyle.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace davu;
+
+namespace {
+
+bool imageFormatPluginsLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+}
+
+} // namespace
+
+TEST(DeferredIconStyle, DrawsEveryIconAsTheWrappedStyleDoes)
+{
+    const std::unique_ptr<QStyle> direct(QStyleFactory::create(QStringLiteral("Fusion")));
+    DeferredIconStyle deferred(QStyleFactory::create(QStringLiteral("Fusion")));
+    for (const QStyle::StandardPixmap which : {QStyle::SP_ToolBarHorizontalExtensionButton,
+                                               QStyle::SP_ToolBarVerticalExtensionButton, QStyle::SP_DialogOkButton}) {
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            SCOPED_TRACE(testing::Message() << "icon " << which << ", direction " << direction);
+            QStyleOption option;
+            option.direction = direction;
+            const QIcon expected = direct->standardIcon(which, &option);
+            const QIcon icon = deferred.standardIcon(which, &option);
+            ASSERT_FALSE(expected.isNull());
+            EXPECT_FALSE(icon.isNull());
+            EXPECT_EQ(icon.availableSizes(), expected.availableSizes());
+            for (const int extent : {8, 16, 24, 32}) {
+                EXPECT_EQ(icon.actualSize(QSize(extent, extent)), expected.actualSize(QSize(extent, extent)));
+                EXPECT_EQ(icon.pixmap(extent).toImage(), expected.pixmap(extent).toImage());
+                EXPECT_EQ(icon.pixmap(QSize(extent, extent), 2.0).toImage(), expected.pixmap(QSize(extent, extent), 2.0).toImage());
+            }
+            QImage painted(40, 40, QImage::Format_ARGB32_Premultiplied);
+            QImage paintedExpected = painted;
+            painted.fill(Qt::transparent);
+            paintedExpected.fill(Qt::transparent);
+            {
+                QPainter a(&painted);
+                icon.paint(&a, QRect(4, 4, 24, 24));
+                QPainter b(&paintedExpected);
+                expected.paint(&b, QRect(4, 4, 24, 24));
+            }
+            EXPECT_EQ(painted, paintedExpected);
+        }
+    }
+}
+
+TEST(DeferredIconStyle, AWindowWithAMenuBarShowsWithoutImageFormatPlugins)
+{
+    if (imageFormatPluginsLoaded())
+        GTEST_SKIP() << "an earlier test in this process loaded them";
+    const QString previous = QApplication::style()->name();
+    DeferredIconStyle::install();
+    {
+        QMainWindow window;
+        auto* bar = new QMenuBar(&window);
+        bar->addMenu(QStringLiteral("File"))->addAction(QStringLiteral("Open"));
+        window.setMenuBar(bar);
+        window.show();
+        QApplication::processEvents();
+        EXPECT_FALSE(imageFormatPluginsLoaded());
+    }
+    QApplication::setStyle(previous);
+}
