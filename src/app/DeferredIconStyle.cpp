@@ -17,23 +17,26 @@ namespace {
 struct DeferredIcon {
     QPointer<QStyle> style;
     QStyle::StandardPixmap which;
-    Qt::LayoutDirection direction;
+    // What the widget asking was like (direction, palette, state): the
+    // widget itself may be gone when the icon is made.
+    std::optional<QStyleOption> option;
+    bool knownNotNull; // answered without making it
     std::optional<QIcon> made;
 
     const QIcon& icon()
     {
         if (!made) {
-            QStyleOption option;
-            option.direction = direction;
-            made = style ? style->standardIcon(which, &option) : QIcon();
+            // A style replaced since: the application's current one.
+            QStyle* from = style ? style.data() : QApplication::style();
+            made = from->standardIcon(which, option ? &*option : nullptr);
         }
         return *made;
     }
 };
 
 // Answers every question with the base style's icon, made on the first
-// one, except whether it is null: the bars ask that while laying out, and
-// the default styles always have this icon.
+// one; whether it is null too, except for the bars' extension icon, which
+// the bars ask while laying out and every style has.
 class DeferredIconEngine : public QIconEngine {
 public:
     explicit DeferredIconEngine(std::shared_ptr<DeferredIcon> icon)
@@ -64,7 +67,7 @@ public:
         return m_icon->icon().availableSizes(mode, state);
     }
     QString iconName() override { return m_icon->icon().name(); }
-    bool isNull() override { return false; }
+    bool isNull() override { return !m_icon->knownNotNull && m_icon->icon().isNull(); }
     QString key() const override { return QStringLiteral("DeferredIconEngine"); }
     QIconEngine* clone() const override { return new DeferredIconEngine(m_icon); }
 
@@ -83,12 +86,15 @@ DeferredIconStyle::DeferredIconStyle(QStyle* base)
 
 QIcon DeferredIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const
 {
-    if (icon != SP_ToolBarHorizontalExtensionButton && icon != SP_ToolBarVerticalExtensionButton)
-        return QProxyStyle::standardIcon(icon, option, widget);
-    const Qt::LayoutDirection direction = option ? option->direction
-        : widget                                 ? widget->layoutDirection()
-                                                 : QGuiApplication::layoutDirection();
-    return QIcon(new DeferredIconEngine(std::make_shared<DeferredIcon>(DeferredIcon{baseStyle(), icon, direction, {}})));
+    std::optional<QStyleOption> asked;
+    if (option) {
+        asked = *option;
+    } else if (widget) {
+        asked.emplace();
+        asked->initFrom(widget);
+    }
+    const bool extension = icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton;
+    return QIcon(new DeferredIconEngine(std::make_shared<DeferredIcon>(DeferredIcon{baseStyle(), icon, asked, extension, {}})));
 }
 
 } // namespace davu

@@ -1,12 +1,12 @@
 #pragma once
-// The application's style, with the icon of the bars' extension buttons
-// made when it is first drawn rather than when the bar is made. Every menu
-// bar and tool bar asks for that icon as it is built, and the default
-// styles read it from PNG files; Qt's image reader lets plugins claim PNG
-// before its own reader, so the first PNG read loads every image-format
-// plugin installed (TIFF, WebP, MNG … with their libraries). The extension
-// button shows only when a bar's items do not fit, so a start no longer
-// pays for them.
+// The application's style, with its standard icons made when first drawn
+// or asked about rather than when a widget is made. The default styles
+// read them from PNG files, and Qt's image reader lets plugins claim PNG
+// before its own reader, so the first one read loads every image-format
+// plugin installed (TIFF, WebP, MNG … with their libraries). Every menu bar
+// asks for its extension button's icon as it is built, and the recent
+// documents menu for a file icon per entry; neither is drawn at start (the
+// extension button shows only when a bar's items do not fit).
 #include <QProxyStyle>
 
 namespace davu {

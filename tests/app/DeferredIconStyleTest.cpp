@@ -1,10 +1,13 @@
-// The bars' extension icon made when first drawn: the same pixels as the
-// wrapped style's, and a window with a menu bar shown without loading Qt's
-// image-format plugins.
+// Standard icons made when first drawn: the same answers as the wrapped
+// style's, and a window with menus shown without loading Qt's image-format
+// plugins.
 #include "app/DeferredIconStyle.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QImage>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -32,16 +35,18 @@ TEST(DeferredIconStyle, DrawsEveryIconAsTheWrappedStyleDoes)
 {
     const std::unique_ptr<QStyle> direct(QStyleFactory::create(QStringLiteral("Fusion")));
     DeferredIconStyle deferred(QStyleFactory::create(QStringLiteral("Fusion")));
-    for (const QStyle::StandardPixmap which : {QStyle::SP_ToolBarHorizontalExtensionButton,
-                                               QStyle::SP_ToolBarVerticalExtensionButton, QStyle::SP_DialogOkButton}) {
+    for (const QStyle::StandardPixmap which :
+         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton, QStyle::SP_FileIcon,
+          QStyle::SP_DialogOkButton, QStyle::SP_ArrowBack, QStyle::SP_CustomBase}) {
         for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
             SCOPED_TRACE(testing::Message() << "icon " << which << ", direction " << direction);
             QStyleOption option;
             option.direction = direction;
             const QIcon expected = direct->standardIcon(which, &option);
             const QIcon icon = deferred.standardIcon(which, &option);
-            ASSERT_FALSE(expected.isNull());
-            EXPECT_FALSE(icon.isNull());
+            EXPECT_EQ(icon.isNull(), expected.isNull());
+            if (expected.isNull())
+                continue;
             EXPECT_EQ(icon.availableSizes(), expected.availableSizes());
             for (const int extent : {8, 16, 24, 32}) {
                 EXPECT_EQ(icon.actualSize(QSize(extent, extent)), expected.actualSize(QSize(extent, extent)));
@@ -72,7 +77,11 @@ TEST(DeferredIconStyle, AWindowWithAMenuBarShowsWithoutImageFormatPlugins)
     {
         QMainWindow window;
         auto* bar = new QMenuBar(&window);
-        bar->addMenu(QStringLiteral("File"))->addAction(QStringLiteral("Open"));
+        QMenu* file = bar->addMenu(QStringLiteral("File"));
+        file->addAction(QStringLiteral("Open"));
+        // As the recent documents menu lists its files.
+        const QFileInfo document(QCoreApplication::applicationFilePath());
+        file->addMenu(QStringLiteral("Open Recent"))->addAction(QFileIconProvider().icon(document), document.fileName());
         window.setMenuBar(bar);
         window.show();
         QApplication::processEvents();
