@@ -4,9 +4,8 @@
 // read them from PNG files, and Qt's image reader lets plugins claim PNG
 // before its own reader, so the first one read loads every image-format
 // plugin installed (TIFF, WebP, MNG … with their libraries). Every menu bar
-// asks for its extension button's icon as it is built, and the recent
-// documents menu for a file icon per entry; neither is drawn at start (the
-// extension button shows only when a bar's items do not fit).
+// asks for its extension button's icon as it is built, and that button
+// shows only when the bar's items do not fit.
 #include <QProxyStyle>
 
 namespace davu {

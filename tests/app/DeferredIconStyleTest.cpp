@@ -1,15 +1,19 @@
 // Standard icons made when first drawn: the same answers as the wrapped
-// style's, and a window with menus shown without loading Qt's image-format
-// plugins.
+// style's; and a window with the menu bar and Open Recent shown and laid out
+// without loading Qt's image-format plugins.
 #include "app/DeferredIconStyle.h"
+#include "app/RecentDocumentsMenu.h"
+#include "platform/core/RecentDocuments.h"
+
+#include "support/TempEnvironment.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
-#include <QFileIconProvider>
-#include <QFileInfo>
 #include <QImage>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QStyleFactory>
@@ -68,10 +72,14 @@ TEST(DeferredIconStyle, DrawsEveryIconAsTheWrappedStyleDoes)
     }
 }
 
-TEST(DeferredIconStyle, AWindowWithAMenuBarShowsWithoutImageFormatPlugins)
+TEST(DeferredIconStyle, AWindowWithItsMenusLaidOutLoadsNoImageFormatPlugin)
 {
     if (imageFormatPluginsLoaded())
         GTEST_SKIP() << "an earlier test in this process loaded them";
+    test::TempEnvironment env;
+    const QString document = QDir(env.root()).filePath(QStringLiteral("report.pdf"));
+    QFile(document).open(QIODevice::WriteOnly);
+    RecentDocuments::noteNewRecentDocument(document);
     const QString previous = QApplication::style()->name();
     DeferredIconStyle::install();
     {
@@ -79,13 +87,21 @@ TEST(DeferredIconStyle, AWindowWithAMenuBarShowsWithoutImageFormatPlugins)
         auto* bar = new QMenuBar(&window);
         QMenu* file = bar->addMenu(QStringLiteral("File"));
         file->addAction(QStringLiteral("Open"));
-        // As the recent documents menu lists its files.
-        const QFileInfo document(QCoreApplication::applicationFilePath());
-        file->addMenu(QStringLiteral("Open Recent"))->addAction(QFileIconProvider().icon(document), document.fileName());
+        QMenu* recent = RecentDocumentsMenu::makeMenu(file);
+        file->addMenu(recent);
         window.setMenuBar(bar);
         window.show();
+        // As an editor window's fade-in does: its menus are laid out unseen.
+        recent->adjustSize();
         QApplication::processEvents();
         EXPECT_FALSE(imageFormatPluginsLoaded());
+        // Opened, the menu shows each file with its icon.
+        recent->popup(QPoint(0, 0));
+        ASSERT_FALSE(recent->actions().isEmpty());
+        EXPECT_EQ(recent->actions().first()->property("davuRecentPath").toString(), document);
+        EXPECT_FALSE(recent->actions().first()->icon().isNull());
+        recent->close();
     }
     QApplication::setStyle(previous);
+    RecentDocuments::clearRecentDocuments();
 }
