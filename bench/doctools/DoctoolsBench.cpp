@@ -17,6 +17,7 @@
 // groff and Ghostscript, the scans are Ghostscript's renders packed by
 // img2pdf, the watermark page qpdf lays over is Ghostscript's.
 
+#include "support/EngineHost.h"
 #include "support/MeasuredProcess.h"
 #include "support/RealFiles.h"
 
@@ -162,12 +163,14 @@ struct Row {
 int main(int argc, char** argv)
 {
     if (argc >= 3 && std::strncmp(argv[1], "--", 2) == 0) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        QGuiApplication app(argc, argv); // fonts for drawn overlays
         QStringList args;
         for (int i = 1; i < argc; ++i)
             args << QString::fromLocal8Bit(argv[i]);
-        return runEngine(args);
+        // Only the watermark lays out text; the other engines start as a
+        // command-line tool does.
+        const auto needs = std::strcmp(argv[1], "--watermark") == 0 ? davu::bench::EngineNeeds::fonts
+                                                                     : davu::bench::EngineNeeds::files;
+        return davu::bench::runEngineProcess(argc, argv, needs, [&args] { return runEngine(args); });
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -11,7 +11,8 @@
 #include "support/MeasuredProcess.h"
 #include "support/TwoCores.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -64,9 +65,9 @@ int main(int argc, char** argv)
         return firstPage(QString::fromLocal8Bit(argv[2]));
     if (argc == 3 && std::strcmp(argv[1], "--every-page") == 0)
         return everyPage(QString::fromLocal8Bit(argv[2]));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // The documents are made by other programs and both sides are started
+    // afresh: nothing here draws.
+    QCoreApplication app(argc, argv);
     const QString self = QCoreApplication::applicationFilePath();
     const davu::bench::BenchOptions options = davu::bench::benchOptions(argc, argv, 11);
     const int runs = options.runs;

@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/AppDelegate.h"
+#include "app/DeferredIconStyle.h"
 #include "app/SingleInstance.h"
 #include "design/WindowTitleFit.h"
 #include "doctools/ToolRunPublishing.h"
@@ -33,6 +34,9 @@ int runApplication(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(true);
     // Dialogs show their whole title in the window manager's bar.
     WindowTitleFit::install();
+    // The bars' extension icon is read when first shown: reading it as the
+    // first menu bar is made would load every image-format plugin at start.
+    DeferredIconStyle::install();
 
     const QStringList files = QApplication::arguments().mid(1);
     SingleInstance instance(SingleInstance::defaultName());

@@ -42,7 +42,7 @@ void openRecent(const QString& path, QWidget* parentWindow)
     QMessageBox::warning(parentWindow, QString(), QStringLiteral("%1: %2").arg(path, file.errorString()));
 }
 
-void rebuild(QMenu* menu, const QStringList& paths)
+void rebuild(QMenu* menu, const QStringList& paths, bool withIcons)
 {
     menu->clear();
     const QStringList names = titles(paths);
@@ -51,7 +51,7 @@ void rebuild(QMenu* menu, const QStringList& paths)
     for (int i = 0; i < paths.size(); ++i) {
         const QString path = paths[i];
         // A file name's ampersand is shown, not taken as a mnemonic marker.
-        QAction* item = menu->addAction(icons.icon(QFileInfo(path)), mnemonicSafe(names[i]));
+        QAction* item = menu->addAction(withIcons ? icons.icon(QFileInfo(path)) : QIcon(), mnemonicSafe(names[i]));
         item->setProperty("davuRecentPath", path);
         QObject::connect(item, &QAction::triggered, menu, [path, weakMenu] {
             openRecent(path, weakMenu ? weakMenu->window() : nullptr);
@@ -72,7 +72,10 @@ QMenu* makeMenu(QWidget* parent)
 {
     auto* menu = new QMenu(Strings::menuOpenRecent(), parent);
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { rebuild(menu, RecentDocuments::recentDocuments()); });
-    rebuild(menu, RecentDocuments::recentDocuments());
+    // The files' icons come when it opens: the style reads them from image
+    // files, and the first image read loads every image-format plugin, and
+    // a window may lay its menus out as it first shows.
+    rebuild(menu, RecentDocuments::recentDocuments(), false);
     return menu;
 }
 

@@ -11,8 +11,9 @@ namespace davu::RecentDocumentsMenu {
 
 // A new Open Recent menu (owned by parent) that rebuilds itself on opening.
 QMenu* makeMenu(QWidget* parent);
-// Fills menu from paths (most recent first).
-void rebuild(QMenu* menu, const QStringList& paths);
+// Fills menu from paths (most recent first); with icons, each with its
+// file's icon.
+void rebuild(QMenu* menu, const QStringList& paths, bool withIcons = true);
 // The titles for paths: the file name, or "name — folder" when two or more
 // share the name.
 QStringList titles(const QStringList& paths);

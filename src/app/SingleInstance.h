@@ -1,17 +1,19 @@
 #pragma once
 // One process per user: the first launch listens on a private local socket;
-// a later launch hands its file arguments to it and exits.
+// a later launch hands its file arguments to it and exits. A plain Unix
+// socket watched by the event loop: Qt's network library, and the Kerberos
+// and proxy libraries it brings, would otherwise load at every start.
 #include <QObject>
 #include <QStringList>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace davu {
 
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // name: the socket's name; tests pass their own.
+    // name: the socket's path; tests pass their own.
     explicit SingleInstance(const QString& name, QObject* parent = nullptr);
     ~SingleInstance() override;
 
@@ -21,7 +23,8 @@ public:
 
     // Tries to hand paths to a running instance. True when one took them.
     bool handOver(const QStringList& paths, int timeoutMs = 1000) const;
-    // Starts listening; false when the socket could not be made.
+    // Starts listening; false when the socket could not be made or another
+    // process answers on it.
     bool listen();
 
 signals:
@@ -29,10 +32,13 @@ signals:
     void filesReceived(const QStringList& paths);
 
 private:
-    void acceptConnection();
+    bool bindPrivately();
+    void acceptConnections();
+    void receive(int fd);
 
     QString m_name;
-    QLocalServer* m_server = nullptr;
+    int m_listener = -1;
+    QSocketNotifier* m_notifier = nullptr;
 };
 
 } // namespace davu
