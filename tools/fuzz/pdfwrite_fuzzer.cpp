@@ -92,12 +92,11 @@ void expectUnchanged(const PdfDocument& document, int pages, const char* after)
         broken(after, pages, now);
 }
 
-// A written copy holds the pages the open document shows, or the leaves its
-// tree really has where its /Count says otherwise.
-void expectPages(const PdfDocument& copy, int pages, int leaves, const char* what)
+// A written copy holds the pages the open document shows.
+void expectPages(const PdfDocument& copy, int pages, int /*leaves*/, const char* what)
 {
     const int written = copy.pageCount();
-    if (written != pages && written != leaves)
+    if (written != pages)
         broken(what, pages, written);
 }
 

@@ -61,9 +61,8 @@ int hasUnreadableKid(fz_context* ctx, pdf_obj* node, int depth)
 
 // Opens our own snapshot again (`head`, followed by `tail` when the update
 // lies in a file of its own) and writes it in its final form to `target`.
-// The pages the written document must hold: those of the live document.
-// Its /Count is what a reader shows; a tree whose /Count disagrees with its
-// leaves is held to the leaves.
+// The pages the written document must hold: as many as the live document
+// shows.
 struct ExpectedPages {
     fz_context* ctx = nullptr;
     pdf_document* live = nullptr;
@@ -75,10 +74,7 @@ struct ExpectedPages {
             mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, live); });
         return count;
     }
-    bool heldBy(int written) const
-    {
-        return !live || written == counted() || written == detail::countPageLeaves(ctx, live);
-    }
+    bool heldBy(int written) const { return !live || written == counted(); }
 };
 
 mu::Caught rewritePdf(fz_context* ctx, const std::shared_ptr<PdfFileSource>& head,
@@ -115,9 +111,9 @@ mu::Caught rewritePdf(fz_context* ctx, const std::shared_ptr<PdfFileSource>& hea
             if (blanks > 0)
                 davuLog("[PDF]", "%d unreadable page(s) written as empty pages", blanks);
             detail::settleStreamLengths(ctx, doc);
-            const int written = detail::countPageLeaves(ctx, doc);
+            const int written = pdf_count_pages(ctx, doc);
             if (!expected.heldBy(written))
-                fz_throw(ctx, FZ_ERROR_GENERIC, "the written document would hold %d pages, not as many as the document", written);
+                fz_throw(ctx, FZ_ERROR_GENERIC, "the written document would hold %d pages, not as many as the document shows", written);
             detail::fillEmptyStreamsBeforeEncryptedWrite(ctx, doc, options);
             pdf_save_document(ctx, doc, target.constData(), options);
         }
@@ -417,6 +413,20 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
     return finish(rewritePdfFile(ctx, snapshotPath, d.password.constData(), &final, targetPath, expected));
 }
 
+// A protected document written with its protection kept must open as it
+// does, with the same keys: a write that came out under others (a damaged
+// file can lead MuPDF there) fails rather than lock the user out.
+PdfStatus checkKeptProtection(const PdfDocument& document, const QString& path, const PdfWriteOptions& options)
+{
+    if (options.encryption != PdfEncryption::Keep || !document.isEncrypted())
+        return {};
+    PdfResult<PdfDocument> written = PdfDocument::openFile(path);
+    if (written.ok() && written.value().hasProtectionOf(document)
+        && (!written.value().isLocked() || written.value().unlockLike(document)))
+        return {};
+    return failure(PdfErrorCode::WriteFailed, QStringLiteral("the written file would not open as the document does"));
+}
+
 } // namespace
 
 PdfResult<QByteArray> PdfDocument::writeToData(const PdfWriteOptions& options) const
@@ -453,7 +463,9 @@ PdfStatus PdfDocument::writeToPrivateFile(const QString& path, const PdfWriteOpt
     if (!d)
         return failure(PdfErrorCode::InvalidArgument, QStringLiteral("null document"));
     DocLock lock(d->mutex);
-    return writeDocument(*d, options, path);
+    if (PdfStatus written = writeDocument(*d, options, path); !written.ok())
+        return written;
+    return checkKeptProtection(*this, path, options);
 }
 
 PdfStatus PdfDocument::writeToFile(const QString& path, const PdfWriteOptions& options) const
@@ -471,6 +483,8 @@ PdfStatus PdfDocument::writeToFile(const QString& path, const PdfWriteOptions& o
     SaveLeftovers::holdWhileOpen(file);
     if (PdfStatus written = writeDocument(*d, options, file.fileName()); !written.ok())
         return written;
+    if (PdfStatus kept = checkKeptProtection(*this, file.fileName(), options); !kept.ok())
+        return kept;
     if (const Status<FileError> replaced = Paths::replaceWithFile(path, file.fileName()); !replaced)
         return failure(PdfErrorCode::WriteFailed, replaced.error().description);
     file.setAutoRemove(false);
