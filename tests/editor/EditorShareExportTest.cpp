@@ -15,6 +15,7 @@
 #include "support/CarriedPartsPdf.h"
 #include "support/DamagedPdf.h"
 #include "support/ExternalTools.h"
+#include "support/KeptClipboard.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 
@@ -517,6 +518,7 @@ TEST_F(EditorShareExportTest, NothingIsLeftInTheSharedTemporaryFolder)
 
 TEST_F(EditorShareExportTest, ShareHandsOnTheDocumentOrACopyTheUserCanKeep)
 {
+    const test::KeptClipboard keptClipboard; // Copy File puts the file there
     struct Case {
         const char* name;
         bool unsavedAnnotation;
