@@ -568,3 +568,40 @@ TEST_F(EditorShareExportTest, ShareHandsOnTheDocumentOrACopyTheUserCanKeep)
         QDir(folder).removeRecursively();
     }
 }
+
+// With unsaved changes, the copy Share wrote is handed on again from later
+// menus until the next edit; then a new one is written, holding that edit.
+TEST_F(EditorShareExportTest, ShareWritesOneCopyUntilTheNextEdit)
+{
+    openDocument(twoPageReportPdf());
+    editor->store().addAnnotation(filledRedBox());
+    const QString folder = QFileInfo(documentPath).absolutePath();
+    // Show in Folder of a new share menu each time; what it was handed.
+    const auto shareOnce = [&] {
+        revealed.clear();
+        editor->shareExport().shareDocument();
+        if (shareMenus.empty() || !shareMenus.back())
+            return QString();
+        shareMenus.back()->actions().value(2)->trigger();
+        return revealed.join(QLatin1Char('|'));
+    };
+    const QString first = folder + QStringLiteral("/Report (1).pdf");
+    EXPECT_EQ(shareOnce().toStdString(), first.toStdString());
+    EXPECT_EQ(shareOnce().toStdString(), first.toStdString());
+    EXPECT_EQ(shareOnce().toStdString(), first.toStdString());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
+
+    ShapeAnnotation second = filledRedBox();
+    second.bounds.translate(0, -150);
+    editor->store().addAnnotation(second);
+    const QString next = folder + QStringLiteral("/Report (2).pdf");
+    EXPECT_EQ(shareOnce().toStdString(), next.toStdString());
+    EXPECT_EQ(shareOnce().toStdString(), next.toStdString());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3);
+    for (const auto& [path, count] : {std::pair{first, 1}, std::pair{next, 2}}) {
+        auto shared = PdfDocument::openFile(path);
+        ASSERT_TRUE(shared.ok());
+        EXPECT_EQ(shared.value().page(0).annotations().size(), count) << path.toStdString();
+    }
+    EXPECT_TRUE(alerts.empty());
+}
