@@ -293,8 +293,8 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
 
     std::vector<Added> added;
     std::map<int, std::pair<PdfPage, QList<PdfAnnotation>>> snapshots; // by page index
-    // What was read from the file and is written afresh, by the read one's object number.
-    std::map<int, PdfAnnotation> standIns;
+    // What was read from the file and is written afresh.
+    std::vector<UnnamedPopups::StandIn> standIns;
     const int pageCount = document.pageCount();
     for (const AnyAnnotation& model : annotations) {
         if (model.pageIndex() < 0 || model.pageIndex() >= pageCount)
@@ -315,7 +315,7 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
             if (std::optional<PdfAnnotation> media = makeMediaAnnotation(model)) {
                 addTo(page, *media, added);
                 if (original && !original->source.isNull())
-                    standIns[objectNumber(original->source)] = *media;
+                    standIns.emplace_back(original->source, *media);
             }
             continue;
         }
@@ -335,7 +335,7 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
             annotation.setValue(QStringLiteral("/Open"), true);
         addTo(page, annotation, added);
         if (original && !original->source.isNull()) {
-            standIns[objectNumber(original->source)] = annotation;
+            standIns.emplace_back(original->source, annotation);
             carryOver(*original, model, annotation);
             if (!note)
                 keepOriginalPopup(page, *original, annotation, added);
@@ -379,7 +379,7 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
         }
     }
 
-    UnnamedPopups unnamedPopups = UnnamedPopups::follow(document, standIns);
+    UnnamedPopups unnamedPopups = UnnamedPopups::follow(document, standIns, options.originals);
     const MediaListing listing = listMedia(document, addedList);
 
     // What the written file must hold when it is opened again.

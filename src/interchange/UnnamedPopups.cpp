@@ -1,10 +1,12 @@
 #include "interchange/UnnamedPopups.h"
 
-#include "interchange/NativePDFAnnotationConverter.h"
+#include "interchange/NativeOriginals.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfObject.h"
 
 #include <QHash>
+
+#include <algorithm>
 
 namespace davu {
 
@@ -24,17 +26,10 @@ void pointParent(const PdfAnnotation& popup, PdfAnnotation parent)
         parent.setPopup(own);
 }
 
-// A kind the load takes off the pages into models.
-bool takenKind(const QString& type)
-{
-    return type != QLatin1String("Popup")
-           && (NativePDFAnnotationConverter::managedSubtypes().contains(type) || type == QLatin1String("Sound")
-               || type == QLatin1String("FileAttachment"));
-}
-
 } // namespace
 
-UnnamedPopups UnnamedPopups::follow(const PdfDocument& document, const std::map<int, PdfAnnotation>& standIns)
+UnnamedPopups UnnamedPopups::follow(const PdfDocument& document, const std::vector<StandIn>& standIns,
+                                    const NativeOriginals* originals)
 {
     UnnamedPopups out;
     QHash<int, int> listings; // object number → how many places list it
@@ -54,12 +49,14 @@ UnnamedPopups UnnamedPopups::follow(const PdfDocument& document, const std::map<
         // A popup listed twice is left where it is, as the load leaves it.
         if (parent.isNull() || listings.value(objectNumber(popup)) > 1 || listings.contains(objectNumber(parent)))
             continue;
-        if (const auto standIn = standIns.find(objectNumber(parent)); standIn != standIns.end()) {
+        const auto standIn = std::find_if(standIns.begin(), standIns.end(),
+                                          [&parent](const StandIn& s) { return s.first == parent; });
+        if (standIn != standIns.end()) {
             pointParent(popup, standIn->second);
             out.m_relinked.push_back({popup, parent});
-        } else if (takenKind(parent.type())) {
-            // Nothing stands for the parent: its model was deleted, and the
-            // popup goes with it.
+        } else if (originals && originals->hasSource(parent)) {
+            // Read into a model that is not written: deleted, and the popup
+            // goes with it.
             const bool hadPage = popup.value(QStringLiteral("/P")).isValid();
             if (page.removeAnnotation(popup).ok())
                 out.m_lifted.push_back({page, popup, hadPage});

@@ -4,22 +4,27 @@
 // as they came; when the parent they name was taken off to become a model,
 // one write points them at the annotation written for that model, or, when
 // the model was deleted, leaves them out. Afterwards the document is put
-// back as it was, so that every save starts from what was read.
+// back as it was, so that every save starts from what was read. A popup
+// whose parent is none of those read (a rewritten copy's) is left as it is.
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfPage.h"
 
-#include <map>
+#include <utility>
 #include <vector>
 
 namespace davu {
 
+class NativeOriginals;
 class PdfDocument;
 
 class UnnamedPopups {
 public:
-    // `standIns`: the object number of an annotation read from the file and
-    // taken off its page, and the annotation that stands for it in this write.
-    static UnnamedPopups follow(const PdfDocument& document, const std::map<int, PdfAnnotation>& standIns);
+    // An annotation read from the file and taken off its page, and the one
+    // written for it afresh in this write.
+    using StandIn = std::pair<PdfAnnotation, PdfAnnotation>;
+    // `originals`: what the models were read from (may be null).
+    static UnnamedPopups follow(const PdfDocument& document, const std::vector<StandIn>& standIns,
+                                const NativeOriginals* originals);
     // The popups as they were before follow().
     void restore();
 
