@@ -113,6 +113,23 @@ ToolStatus typesetParagraph(ToolRun& run, QStringView paragraph, const QFont& fo
     return {};
 }
 
+// Whether anything in the text would leave a mark on the page: blanks and
+// invisible format characters (zero-width spaces and joiners, byte order
+// marks, soft hyphens) do not.
+bool holdsText(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (!QChar::isSpace(c) && QChar::category(c) != QChar::Other_Format)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 PageRecognizer defaultPageRecognizer()
@@ -180,10 +197,10 @@ ToolStatus typesetTextToPDF(ToolRun& run, const QString& textPath, double fontSi
     QString text = utf8.decode(bytes);
     if (utf8.hasError())
         text = QString::fromLatin1(bytes); // every byte is one Latin-1 character
-    // Read, but with nothing to lay out (blanks only): that is what the
-    // message says, not that the file could not be read.
-    if (text.trimmed().isEmpty())
-        return fail(Strings::toolsErrOCREmpty());
+    // Nothing to lay out (blanks, invisible characters) is refused like an
+    // unreadable file rather than written as blank pages.
+    if (!holdsText(text))
+        return fail(Strings::toolsErrTextRead());
 
     auto path = run.stageFile(QFileInfo(textPath).completeBaseName(), QStringLiteral("pdf"));
     if (!path.ok())

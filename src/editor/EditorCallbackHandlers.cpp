@@ -14,25 +14,6 @@
 
 namespace davu::EditorCallbackHandlers {
 
-namespace {
-QSet<QString>& seen()
-{
-    static QSet<QString> names;
-    return names;
-}
-} // namespace
-
-void waitingEntryPoint(const char* name)
-{
-    const QString key = QString::fromLatin1(name);
-    if (seen().contains(key))
-        return;
-    seen().insert(key);
-    davuLog("[Editor]", "%s is not available yet", name);
-}
-
-QSet<QString> waitingEntryPointsSeen() { return seen(); }
-
 bool isFollowableURL(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();

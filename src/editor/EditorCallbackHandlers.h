@@ -1,10 +1,7 @@
 #pragma once
-// What the editor does behind the tools' callbacks. The dialogs that edit
-// text boxes, notes, links, voice notes, attachments and charts plug in here;
-// until they exist each entry point says once in the log that it waits, and
-// the editor carries on unchanged.
+// What the editor does behind the tools' callbacks: the dialogs that edit
+// text boxes, notes, links, voice notes, attachments and charts plug in here.
 #include <QUrl>
-#include <QSet>
 #include <QString>
 #include <functional>
 
@@ -42,10 +39,6 @@ bool isFollowableURL(const QUrl& url);
 // something was opened.
 bool followLink(const PdfDocument& document, PageView& pageView, const LinkAnnotation& link,
                 const std::function<bool(const QUrl&)>& openURL = {});
-
-// Logs "<entry point> is not available yet" the first time it is asked for.
-void waitingEntryPoint(const char* name);
-QSet<QString> waitingEntryPointsSeen();
 
 } // namespace EditorCallbackHandlers
 } // namespace davu

@@ -134,6 +134,23 @@ std::optional<QString> EditorShareExportController::writeKeptShareCopy()
     return path;
 }
 
+std::optional<QString> EditorShareExportController::shareCopy()
+{
+    if (m_shareCopy && m_shareCopy->document == m_session.pdfDocument
+        && m_shareCopy->documentFile == m_session.pdfFileURL && QFileInfo(m_shareCopy->path).isFile())
+        return m_shareCopy->path;
+    m_shareCopy.reset();
+    const std::optional<QString> path = writeKeptShareCopy();
+    if (path)
+        m_shareCopy = ShareCopy{*path, m_session.pdfDocument, m_session.pdfFileURL};
+    return path;
+}
+
+void EditorShareExportController::documentEdited()
+{
+    m_shareCopy.reset();
+}
+
 void EditorShareExportController::shareDocument()
 {
     if (m_session.pdfDocument.isNull())
@@ -147,12 +164,10 @@ void EditorShareExportController::shareDocument()
         files = [path = m_session.pdfFileURL] { return QStringList{path}; };
     } else {
         // The state on screen goes out as a copy the user can find and keep,
-        // made once, when an entry first needs it.
-        auto made = std::make_shared<std::optional<QString>>();
-        files = [self, made]() -> QStringList {
-            if (!*made && self)
-                *made = self->writeKeptShareCopy();
-            return *made ? QStringList{**made} : QStringList{};
+        // made when an entry first needs it and not again until an edit.
+        files = [self]() -> QStringList {
+            const std::optional<QString> path = self ? self->shareCopy() : std::nullopt;
+            return path ? QStringList{*path} : QStringList{};
         };
     }
     QWidget* anchor = shareAnchorButton ? shareAnchorButton.data() : m_host;

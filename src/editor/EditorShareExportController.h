@@ -4,6 +4,7 @@
 // The heavy parts run off the UI thread on bytes and documents of their own;
 // every failure is shown with its reason.
 #include "editor/EditorExportPrompts.h"
+#include "platform/pdf/PdfDocument.h"
 
 #include <QObject>
 #include <QPointer>
@@ -36,8 +37,11 @@ public:
     // The share menu: its entries hand on the document's own file when it
     // holds what the editor shows, else a copy of the annotated document
     // written beside it (numbered as Save a Copy proposes) when an entry is
-    // first chosen.
+    // first chosen. That copy is handed on again, from this menu or a later
+    // one, until the document is edited.
     void shareDocument();
+    // Something the editor shows changed: the next share writes a new copy.
+    void documentEdited();
     // The annotated document written where the user picks, then offered to open.
     void saveCopy();
     // Every page with its annotations burnt in, saved where the user picks.
@@ -66,6 +70,9 @@ private:
     // The annotated document written where the user can keep it; none (the
     // failure shown) when it could not be.
     std::optional<QString> writeKeptShareCopy();
+    // The copy written for the state on screen, written now unless an
+    // earlier share wrote it and it is still there.
+    std::optional<QString> shareCopy();
     void showCopySavedAlert(const QString& copyPath);
     void saveFlattenedExport(const QByteArray& bytes);
     void finishReduceFileSize(const QStringList& outputs, qint64 sizeBefore, bool passwordKept);
@@ -76,6 +83,14 @@ private:
 
     EditorDocumentSession& m_session;
     QWidget* m_host = nullptr;
+    // The last copy Share wrote, for the document and file it was made of;
+    // dropped at the next edit.
+    struct ShareCopy {
+        QString path;
+        PdfDocument document;
+        QString documentFile;
+    };
+    std::optional<ShareCopy> m_shareCopy;
 };
 
 } // namespace davu

@@ -262,6 +262,7 @@ void EditorViewController::installFlattenedDocument(const PdfDocument& document)
 
 void EditorViewController::markEdited()
 {
+    m_shareExport->documentEdited();
     m_chrome->docStatusView()->setEdited(true);
     m_chrome->docStatusView()->refresh();
     m_chrome->saveButton()->setHot(true);

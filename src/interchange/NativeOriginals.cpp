@@ -3,6 +3,8 @@
 #include "interchange/PrivateKeys.h"
 #include "platform/pdf/PdfPage.h"
 
+#include <algorithm>
+
 namespace davu {
 
 void NativeOriginals::add(NativeOriginal original)
@@ -15,6 +17,12 @@ const NativeOriginal* NativeOriginals::find(const QUuid& id) const
 {
     const auto it = m_byId.constFind(id);
     return it == m_byId.constEnd() ? nullptr : &it.value();
+}
+
+bool NativeOriginals::hasSource(const PdfAnnotation& annotation) const
+{
+    return std::any_of(m_byId.cbegin(), m_byId.cend(),
+                       [&annotation](const NativeOriginal& o) { return o.source == annotation; });
 }
 
 NativeOriginals NativeOriginals::fromMarked(const PdfDocument& document, const std::vector<AnyAnnotation>& models)

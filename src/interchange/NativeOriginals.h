@@ -25,6 +25,8 @@ class NativeOriginals {
 public:
     void add(NativeOriginal original);
     const NativeOriginal* find(const QUuid& id) const;
+    // Whether a model was read from `annotation` (the same object of the same document).
+    bool hasSource(const PdfAnnotation& annotation) const;
     bool isEmpty() const { return m_byId.isEmpty(); }
     int size() const { return int(m_byId.size()); }
 

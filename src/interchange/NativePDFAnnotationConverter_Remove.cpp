@@ -114,13 +114,18 @@ int removeManagedAnnotations(PdfDocument& document, const RebuildTest& rebuilds)
         for (const PdfAnnotation& x : annotations) {
             if (x.type() != QLatin1String("Popup"))
                 continue;
-            // A popup stays only with a parent that stays: a form field's, a
-            // foreign kind's, or a managed one nothing can rebuild.
+            // A parent's own popup (the one its /Popup names) stays only with
+            // a parent that stays: a form field's, a foreign kind's, or a
+            // managed one nothing can rebuild; a save makes the others anew.
+            // A popup that names a parent which does not name it back is none
+            // of ours: it stays as it came, and the save links it to what
+            // its parent becomes.
             const PdfAnnotation parent = x.parent();
             const QString parentType = parent.isNull() ? QString() : parent.type();
             const bool stays = !parent.isNull() && !parentType.isEmpty()
                                && ((!managed.contains(parentType) && !isEmbeddedMedia(parentType))
-                                   || kept.contains(PdfObject::annotationDictionary(parent).objectNumber()));
+                                   || kept.contains(PdfObject::annotationDictionary(parent).objectNumber())
+                                   || parent.popup() != x);
             if (!stays && !shared(x))
                 collected.append(x);
         }

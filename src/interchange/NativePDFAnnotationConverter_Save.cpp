@@ -5,6 +5,7 @@
 #include "interchange/NativePDFAnnotationConverter_Media.h"
 #include "interchange/NativePDFAnnotationConverter_Originals.h"
 #include "interchange/SavedFileVerifier.h"
+#include "interchange/UnnamedPopups.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/pdf/PdfObject.h"
@@ -292,6 +293,8 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
 
     std::vector<Added> added;
     std::map<int, std::pair<PdfPage, QList<PdfAnnotation>>> snapshots; // by page index
+    // What was read from the file and is written afresh.
+    std::vector<UnnamedPopups::StandIn> standIns;
     const int pageCount = document.pageCount();
     for (const AnyAnnotation& model : annotations) {
         if (model.pageIndex() < 0 || model.pageIndex() >= pageCount)
@@ -309,8 +312,11 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
         if (model.is<AudioAnnotation>() || model.is<FileAttachAnnotation>()) {
             // Carried as the standard annotation alone: no model id, so that
             // the file reads back as media rather than as a managed annotation.
-            if (std::optional<PdfAnnotation> media = makeMediaAnnotation(model))
+            if (std::optional<PdfAnnotation> media = makeMediaAnnotation(model)) {
                 addTo(page, *media, added);
+                if (original && !original->source.isNull())
+                    standIns.emplace_back(original->source, *media);
+            }
             continue;
         }
         std::optional<PdfAnnotation> made = makeNativeAnnotation(model, options.imageService, document);
@@ -329,6 +335,7 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
             annotation.setValue(QStringLiteral("/Open"), true);
         addTo(page, annotation, added);
         if (original && !original->source.isNull()) {
+            standIns.emplace_back(original->source, annotation);
             carryOver(*original, model, annotation);
             if (!note)
                 keepOriginalPopup(page, *original, annotation, added);
@@ -372,6 +379,7 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
         }
     }
 
+    UnnamedPopups unnamedPopups = UnnamedPopups::follow(document, standIns, options.originals);
     const MediaListing listing = listMedia(document, addedList);
 
     // What the written file must hold when it is opened again.
@@ -388,6 +396,7 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
         if (a.annotation.page() == a.page)
             a.page.removeAnnotation(a.annotation);
     unlistMedia(document, listing);
+    unnamedPopups.restore();
 
     if (!opened) {
         davuLog(tag, "Failed to write PDF: %s", qPrintable(file.errorString()));

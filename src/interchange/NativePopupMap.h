@@ -39,7 +39,8 @@ std::optional<Entry> noteEntry(const PdfAnnotation& note, int index, const QList
 // Written bytes with every popup whose /Parent is not on its page's /Annots
 // linked again to the listed annotation that matches that parent (subtype,
 // /Rect, /Contents), in one incremental update; nothing when the bytes do
-// not parse or need no repair.
+// not parse or need no repair. The match names the popup as its own only
+// when the old parent named it or named none.
 std::optional<QByteArray> repairPopups(const QByteArray& bytes);
 
 } // namespace NativePopupMap

@@ -112,14 +112,22 @@ std::optional<QByteArray> repairPopups(const QByteArray& bytes)
             if (!stale.ok() || !stale.value() || !stale.value()->isDictionary())
                 continue;
             const PDFRawDictionary staleDict = stale.value()->dictionary();
+            // A popup its parent did not name (one of several for a comment)
+            // follows the parent without taking the place of the popup the
+            // parent names.
+            const auto named = staleDict.find("Popup");
+            const bool own = named == staleDict.end() || !named->second.isReference()
+                             || named->second.reference().objNum == a;
             for (const int64_t b : numbers) {
-                if (b == a || used.count(b) || !sameAnnotation(dicts[b], staleDict))
+                if (b == a || (own && used.count(b)) || !sameAnnotation(dicts[b], staleDict))
                     continue;
-                used.insert(b);
                 popup["Parent"] = PDFRawObject::makeReference(b, generationOf(file, b));
-                dicts[b]["Popup"] = PDFRawObject::makeReference(a, generationOf(file, a));
                 writer.replaceObject(PDFRawObject::makeDictionary(popup), a);
-                writer.replaceObject(PDFRawObject::makeDictionary(dicts[b]), b);
+                if (own) {
+                    used.insert(b);
+                    dicts[b]["Popup"] = PDFRawObject::makeReference(a, generationOf(file, a));
+                    writer.replaceObject(PDFRawObject::makeDictionary(dicts[b]), b);
+                }
                 ++repairs;
                 break;
             }

@@ -14,6 +14,7 @@
 #include "platform/ui/PageView.h"
 #include "strings/Strings.h"
 
+#include "support/KeptClipboard.h"
 #include "support/ScriptedSavePrompts.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
@@ -345,6 +346,7 @@ TEST_F(MainMenuTest, OpenRecentTellsSameNamesApartAndClears)
 
 TEST_F(MainMenuTest, ShortcutsStayLiveAfterTheMenuClosedOverADisabledItem)
 {
+    const test::KeptClipboard keptClipboard; // the shortcuts copy text
     test::FixturePage page;
     page.lines = {QStringLiteral("Copy me")};
     editor->loader().setPendingDocument(PdfDocument::openData(test::PdfFixtureBuilder().addPage(page).build()).value());

@@ -10,6 +10,7 @@
 #include "design/DSTextArea.h"
 #include "design/DSToggleRow.h"
 #include "design/DSValuePill.h"
+#include "support/KeptClipboard.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -171,6 +172,7 @@ TEST_F(FormTest, FocusRingFollowsTheFieldAndTheAppearance)
 
 TEST_F(FormTest, TextAreaPlaceholderRingAndPlainText)
 {
+    const test::KeptClipboard keptClipboard;
     auto* area = new DSTextArea(QString(), "Write a note", 120);
     host(area);
     std::vector<QString> changes;

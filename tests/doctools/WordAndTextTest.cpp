@@ -190,27 +190,37 @@ TEST_F(WordAndTextTest, TextFilesBecomeA4Pages)
     const QStringList latinOut = publish(latin);
     EXPECT_TRUE(openPdfFile(latinOut.value(0)).page(0).string().startsWith(QString::fromUtf8("café crème")));
 
-    // A file that was read but holds nothing to lay out is not called
-    // unreadable.
-    const QString unreadable = QStringLiteral("Could not read the text file.");
-    const QString nothing = QStringLiteral("No text could be recognized in this document.");
-    struct Refusal {
-        QString path;
-        QString message;
+    // A file with nothing to lay out, blanks or invisible characters alone,
+    // gets the same refusal as one that cannot be read: no blank PDF, and
+    // nothing about recognising text.
+    const QString refused[] = {
+        writeFile(QStringLiteral("blank.txt"), " \n\n \t"),
+        writeFile(QStringLiteral("feeds.txt"), "\f\t\f\t\t\f\r\n\v"),
+        writeFile(QStringLiteral("empty.txt"), ""),
+        writeFile(QStringLiteral("bom.txt"), "\xEF\xBB\xBF \xC2\xA0\n"),
+        // U+200B zero-width spaces after a byte order mark.
+        writeFile(QStringLiteral("zero-width.txt"), "\xEF\xBB\xBF\xE2\x80\x8B\xE2\x80\x8B\n\xE2\x80\x8B"),
+        // Joiners, word joiner, a byte order mark inside, a language tag (beyond U+FFFF).
+        writeFile(QStringLiteral("format.txt"), "\xE2\x80\x8C\xE2\x80\x8D \xE2\x81\xA0\xEF\xBB\xBF\xF3\xA0\x80\x81"),
+        // Soft hyphens read as Latin-1 (0xAD alone is no UTF-8).
+        writeFile(QStringLiteral("soft-hyphens.txt"), "\xAD\xAD \xAD"),
+        QDir(env.root()).filePath("missing.txt"),
+        env.root(), // a folder
     };
-    const Refusal refusals[] = {
-        {writeFile(QStringLiteral("blank.txt"), " \n\n \t"), nothing},
-        {writeFile(QStringLiteral("feeds.txt"), "\f\t\f\t\t\f\r\n\v"), nothing},
-        {writeFile(QStringLiteral("empty.txt"), ""), nothing},
-        {writeFile(QStringLiteral("bom.txt"), "\xEF\xBB\xBF \xC2\xA0\n"), nothing},
-        {QDir(env.root()).filePath("missing.txt"), unreadable},
-        {env.root(), unreadable}, // a folder
-    };
-    for (const Refusal& c : refusals) {
+    for (const QString& path : refused) {
         ToolRun run;
-        auto refused = typesetTextToPDF(run, c.path, 12);
-        ASSERT_FALSE(refused.ok()) << c.path.toStdString();
-        EXPECT_EQ(refused.error().text, c.message) << c.path.toStdString();
+        auto status = typesetTextToPDF(run, path, 12);
+        ASSERT_FALSE(status.ok()) << path.toStdString();
+        EXPECT_EQ(status.error().text, QStringLiteral("Could not read the text file.")) << path.toStdString();
+    }
+    // Invisible characters among visible ones, and a visible one beyond U+FFFF, are text.
+    const QString accepted[] = {
+        writeFile(QStringLiteral("joined.txt"), "\xE2\x80\x8Bword\xE2\x80\x8Bjoined"),
+        writeFile(QStringLiteral("symbol.txt"), "\xEF\xBB\xBF\xF0\x9D\x84\x9E"), // U+1D11E musical G clef
+    };
+    for (const QString& path : accepted) {
+        ToolRun run;
+        EXPECT_TRUE(typesetTextToPDF(run, path, 12).ok()) << path.toStdString();
     }
 }
 

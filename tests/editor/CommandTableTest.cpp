@@ -30,6 +30,7 @@
 
 #include "editor/ShownEditor.h"
 #include "support/PdfFixtureBuilder.h"
+#include "support/KeptClipboard.h"
 #include "support/TempEnvironment.h"
 
 #include <QClipboard>
@@ -273,6 +274,7 @@ TEST_F(CommandTableTest, EveryMenuItemSendsACommandThatIsAnsweredAndEveryCommand
 // "e" enabled, "v" enabled with a check mark, "c" disabled with a check mark.
 TEST(CommandTableValidation, EveryMenuBarItemIsEnabledCheckedAndTitledAsTheEditorStateSays)
 {
+    const test::KeptClipboard keptClipboard; // some states copy annotations
     using C = CommandId;
     test::TempEnvironment env;
     test::PdfFixtureBuilder pdf;

@@ -13,6 +13,7 @@
 #include "strings/Strings.h"
 
 #include "editor/ShownEditor.h"
+#include "support/KeptClipboard.h"
 #include "support/LinkedPdf.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
@@ -64,6 +65,8 @@ QString contextMenuOutline(const QMenu& menu)
 
 class EditorContextMenuTest : public ::testing::Test, public test::ShownEditor {
 protected:
+    // The Paste entries follow the clipboard.
+    const test::KeptClipboard keptClipboard;
     test::TempEnvironment env;
 
     void SetUp() override
@@ -239,6 +242,7 @@ TEST_F(EditorContextMenuTest, ThePageViewAsksTheSameProvider)
 
 TEST(EditorContextMenuPageTest, CopiedAnnotationsAndSelectedTextLeadThePageMenu)
 {
+    const test::KeptClipboard keptClipboard;
     test::TempEnvironment env;
     test::ShownEditor shown;
     shown.open(env.root() + QStringLiteral("/contents.pdf"), test::linkedPdf());

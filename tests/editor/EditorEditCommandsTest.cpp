@@ -20,6 +20,7 @@
 #include "strings/Strings.h"
 
 #include "editor/ShownEditor.h"
+#include "support/KeptClipboard.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 
@@ -67,6 +68,8 @@ AnyAnnotation highlight(qint64 page)
 
 class EditorEditCommandsTest : public ::testing::Test, public test::ShownEditor {
 protected:
+    // Copy and Cut put annotations on the clipboard.
+    const test::KeptClipboard keptClipboard;
     test::TempEnvironment env;
 
     void SetUp() override { open(env.root() + QStringLiteral("/a.pdf"), threePages()); }

@@ -12,6 +12,7 @@
 #include "tools/controllers/InteractionView.h"
 
 #include "editor/ShownEditor.h"
+#include "support/KeptClipboard.h"
 #include "support/LinkedPdf.h"
 #include "support/TempEnvironment.h"
 
@@ -66,6 +67,7 @@ protected:
 
 TEST_F(EditorReadingTest, ADragSelectsPageTextAndCopyPutsExactlyThatText)
 {
+    const test::KeptClipboard keptClipboard;
     EXPECT_FALSE(editor->reading().selectedPageText());
     EXPECT_FALSE(copyEnabled());
 

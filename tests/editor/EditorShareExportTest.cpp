@@ -15,6 +15,7 @@
 #include "support/CarriedPartsPdf.h"
 #include "support/DamagedPdf.h"
 #include "support/ExternalTools.h"
+#include "support/KeptClipboard.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 
@@ -517,6 +518,7 @@ TEST_F(EditorShareExportTest, NothingIsLeftInTheSharedTemporaryFolder)
 
 TEST_F(EditorShareExportTest, ShareHandsOnTheDocumentOrACopyTheUserCanKeep)
 {
+    const test::KeptClipboard keptClipboard; // Copy File puts the file there
     struct Case {
         const char* name;
         bool unsavedAnnotation;
@@ -565,4 +567,41 @@ TEST_F(EditorShareExportTest, ShareHandsOnTheDocumentOrACopyTheUserCanKeep)
         editor.reset();
         QDir(folder).removeRecursively();
     }
+}
+
+// With unsaved changes, the copy Share wrote is handed on again from later
+// menus until the next edit; then a new one is written, holding that edit.
+TEST_F(EditorShareExportTest, ShareWritesOneCopyUntilTheNextEdit)
+{
+    openDocument(twoPageReportPdf());
+    editor->store().addAnnotation(filledRedBox());
+    const QString folder = QFileInfo(documentPath).absolutePath();
+    // Show in Folder of a new share menu each time; what it was handed.
+    const auto shareOnce = [&] {
+        revealed.clear();
+        editor->shareExport().shareDocument();
+        if (shareMenus.empty() || !shareMenus.back())
+            return QString();
+        shareMenus.back()->actions().value(2)->trigger();
+        return revealed.join(QLatin1Char('|'));
+    };
+    const QString first = folder + QStringLiteral("/Report (1).pdf");
+    EXPECT_EQ(shareOnce().toStdString(), first.toStdString());
+    EXPECT_EQ(shareOnce().toStdString(), first.toStdString());
+    EXPECT_EQ(shareOnce().toStdString(), first.toStdString());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
+
+    ShapeAnnotation second = filledRedBox();
+    second.bounds.translate(0, -150);
+    editor->store().addAnnotation(second);
+    const QString next = folder + QStringLiteral("/Report (2).pdf");
+    EXPECT_EQ(shareOnce().toStdString(), next.toStdString());
+    EXPECT_EQ(shareOnce().toStdString(), next.toStdString());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3);
+    for (const auto& [path, count] : {std::pair{first, 1}, std::pair{next, 2}}) {
+        auto shared = PdfDocument::openFile(path);
+        ASSERT_TRUE(shared.ok());
+        EXPECT_EQ(shared.value().page(0).annotations().size(), count) << path.toStdString();
+    }
+    EXPECT_TRUE(alerts.empty());
 }

@@ -23,6 +23,7 @@
 #include "support/InlineAnnotationsPdf.h"
 #include "support/RawObjectsPdf.h"
 #include "support/TempEnvironment.h"
+#include "strings/QStringPrinter.h"
 
 using namespace davu;
 
@@ -475,6 +476,130 @@ TEST_F(ForeignAnnotationsSave, NotesWithoutAppearancesAllSurvive)
             EXPECT_EQ(editor->store().annotations().size(), size_t(count));
             ASSERT_TRUE(editor->saveController().saveInPlaceAfterLoad());
             EXPECT_EQ(listing(openDocument(path)), expected);
+        }
+    }
+}
+
+namespace {
+
+// A note without /Popup and a highlight whose /Popup names one of its two
+// popups: every popup names its parent, and two are named by none, as some
+// reviewing programs write a comment's popups.
+QByteArray unnamedPopupsPdf()
+{
+    return test::rawObjectsPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R 7 0 R 8 0 R] >>",
+        "<< /Type /Annot /Subtype /Text /Rect [100 700 120 720] /Contents (note) /NM (note) /F 4 >>",
+        "<< /Type /Annot /Subtype /Popup /Rect [130 650 300 720] /Parent 4 0 R /NM (note-popup) >>",
+        "<< /Type /Annot /Subtype /Highlight /Rect [100 500 300 520] /QuadPoints [100 520 300 520 100 500 300 500] "
+        "/C [1 1 0] /Contents (marked) /NM (mark) /F 4 /Popup 7 0 R >>",
+        "<< /Type /Annot /Subtype /Popup /Rect [320 450 500 520] /Parent 6 0 R /NM (mark-own) >>",
+        "<< /Type /Annot /Subtype /Popup /Rect [320 380 500 440] /Parent 6 0 R /NM (mark-extra) /Open true >>",
+    });
+}
+
+// Each listed annotation by its /NM: "subtype" for a parent, and
+// "Popup of <parent's /NM>" for a popup whose parent is listed too, with
+// "named" when that parent's /Popup names it.
+std::map<QString, QString> popupLinks(const PdfDocument& doc)
+{
+    std::map<QString, QString> out;
+    const PdfObject annots = PdfObject::pageDictionary(doc.page(0)).get(u"Annots");
+    QSet<int> listed;
+    for (int k = 0; k < annots.size(); ++k)
+        listed.insert(annots.at(k).objectNumber());
+    for (int k = 0; k < annots.size(); ++k) {
+        const PdfObject a = annots.at(k);
+        const QString name = a.get(u"NM").toText().value_or(QStringLiteral("?"));
+        const QString type = a.get(u"Subtype").toName().value_or(QString());
+        if (type != QLatin1String("Popup")) {
+            out[name] = type;
+            continue;
+        }
+        const PdfObject parent = a.get(u"Parent");
+        QString link = listed.contains(parent.objectNumber())
+                           ? QStringLiteral("Popup of ") + parent.get(u"NM").toText().value_or(QStringLiteral("?"))
+                           : QStringLiteral("Popup of an unlisted parent");
+        if (parent.get(u"Popup").sameObject(a))
+            link += QStringLiteral(", named");
+        out[name] = link;
+    }
+    return out;
+}
+
+} // namespace
+
+// Popups their parent does not name stay through open and save, each still
+// naming what its parent became: as they were when the comments were left
+// alone, on the rewritten annotation when they were changed, and gone with
+// a deleted parent. The popup a parent names keeps being named.
+TEST_F(ForeignAnnotationsSave, PopupsTheirParentDoesNotNameAreKept)
+{
+    const std::map<QString, QString> asWritten{{"note", "Text"},
+                                               {"note-popup", "Popup of note"},
+                                               {"mark", "Highlight"},
+                                               {"mark-own", "Popup of mark, named"},
+                                               {"mark-extra", "Popup of mark"}};
+    enum class Edit { none, moved, deleted };
+    struct Case {
+        const char* name;
+        Edit edit;
+        std::map<QString, QString> saved;
+    };
+    const Case cases[] = {
+        {"left alone", Edit::none, asWritten},
+        {"both moved", Edit::moved, asWritten},
+        {"both deleted", Edit::deleted, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder + QStringLiteral("/popups.pdf");
+        QFile::remove(path);
+        ASSERT_TRUE(writeAll(path, unnamedPopupsPdf()));
+        ASSERT_EQ(popupLinks(openDocument(path)), asWritten);
+        // Saved, opened again with its sidecar and saved, then without it.
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            SCOPED_TRACE(cycle);
+            auto editor = openEditor(path);
+            if (cycle == 0 && c.edit != Edit::none) {
+                std::vector<QUuid> ids;
+                for (AnyAnnotation model : editor->store().annotations()) {
+                    ids.push_back(model.id());
+                    model.base().bounds.translate(0, -40);
+                    if (c.edit == Edit::moved)
+                        editor->store().updateAnnotation(model.id(), model);
+                }
+                ASSERT_EQ(ids.size(), 2u);
+                if (c.edit == Edit::deleted)
+                    editor->store().deleteAnnotations(ids);
+            }
+            ASSERT_TRUE(editor->saveController().saveInPlaceAfterLoad());
+            if (cycle == 1)
+                forgetSidecar(*editor, path);
+            editor.reset();
+            const PdfDocument written = openDocument(path);
+            std::map<QString, QString> links = popupLinks(written);
+            // A note written afresh brings a popup of its own.
+            if (c.edit == Edit::moved)
+                EXPECT_EQ(links.erase(QStringLiteral("?")), 1u);
+            EXPECT_EQ(links, c.saved);
+            if (c.edit == Edit::moved) {
+                const PdfObject annots = PdfObject::pageDictionary(written.page(0)).get(u"Annots");
+                for (int k = 0; k < annots.size(); ++k) {
+                    if (annots.at(k).get(u"NM").toText() != QStringLiteral("mark-extra"))
+                        continue;
+                    // The moved highlight, its frame a little wider than its marks.
+                    const QPointF centre = annots.at(k).get(u"Parent").get(u"Rect").toRect().value_or(QRectF()).center();
+                    EXPECT_NEAR(centre.x(), 200, 1);
+                    EXPECT_NEAR(centre.y(), 470, 1);
+                }
+            }
+            if (test::hasTool(QStringLiteral("qpdf"))) {
+                const test::ToolRun check = test::runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+                EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+            }
         }
     }
 }

@@ -102,9 +102,12 @@ TEST(NativeRemoval, PopupsStayOnlyWithAParentThatStays)
         const char* parentType; // nullptr: no parent
         bool parentHasAppearance;
         bool popupStays;
+        bool named = true; // the parent's /Popup names it
     } cases[] = {
         {"Widget", false, true},  {"Ink", true, false},          {"Sound", false, true},
         {"FileAttachment", false, true}, {nullptr, false, false}, {"Stamp", false, true},
+        // Another program's extra popup: the parent that goes does not name it.
+        {"Ink", true, true, false},
     };
     QList<PdfAnnotation> popups;
     for (const Case& c : cases) {
@@ -117,6 +120,8 @@ TEST(NativeRemoval, PopupsStayOnlyWithAParentThatStays)
             ASSERT_TRUE(page.addAnnotation(parent).ok());
             ASSERT_TRUE(page.addAnnotation(popup).ok());
             ASSERT_TRUE(parent.setPopup(popup).ok());
+            if (!c.named)
+                ASSERT_TRUE(parent.setPopup({}).ok()); // /Parent stays
         } else {
             ASSERT_TRUE(page.addAnnotation(popup).ok());
         }
@@ -126,7 +131,7 @@ TEST(NativeRemoval, PopupsStayOnlyWithAParentThatStays)
     const QList<PdfAnnotation> left = page.annotations();
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(left.contains(popups[qsizetype(i)]), cases[i].popupStays)
-            << (cases[i].parentType ? cases[i].parentType : "no parent");
+            << (cases[i].parentType ? cases[i].parentType : "no parent") << (cases[i].named ? "" : ", not named");
 }
 
 TEST(NativeRemoval, DocumentsWithOnlyFormFieldsLoseNothing)

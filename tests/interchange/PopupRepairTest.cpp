@@ -130,3 +130,24 @@ TEST(PopupRepair, EachTargetIsUsedOnceAndGenerationsAreKept)
         EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
     }
 }
+
+// Popups their old parent did not name all follow it to the matching listed
+// annotation, which keeps naming the popup it names.
+TEST(PopupRepair, PopupsTheStaleParentDidNotNameFollowWithoutTakingItsPlace)
+{
+    const QByteArray highlight = "<< /Subtype /Highlight /Rect [10 10 100 30] /Popup 5 0 R >>";
+    // 4 listed with its popup 5; 6 and 7 popups of the stale copy 8, which names 9.
+    const QByteArray bytes = pdfWith(onePage("[4 0 R 5 0 R 6 0 R 7 0 R]",
+                                             {highlight, "<< /Subtype /Popup /Rect [0 0 1 1] /Parent 4 0 R >>",
+                                              "<< /Subtype /Popup /Rect [0 0 1 1] /Parent 8 0 R >>",
+                                              "<< /Subtype /Popup /Rect [0 0 1 1] /Parent 8 0 R >>",
+                                              "<< /Subtype /Highlight /Rect [10 10 100 30] /Popup 9 0 R >>",
+                                              "<< /Subtype /Popup /Rect [0 0 1 1] /Parent 8 0 R >>"}));
+    const std::optional<QByteArray> out = NativePopupMap::repairPopups(bytes);
+    ASSERT_TRUE(out);
+    auto parsed = PDFRawFile::parse(*out);
+    ASSERT_TRUE(parsed.ok());
+    EXPECT_EQ(referenceIn(parsed.value(), 6, "Parent"), (PDFRawObject::Reference{4, 0}));
+    EXPECT_EQ(referenceIn(parsed.value(), 7, "Parent"), (PDFRawObject::Reference{4, 0}));
+    EXPECT_EQ(referenceIn(parsed.value(), 4, "Popup"), (PDFRawObject::Reference{5, 0}));
+}

@@ -12,6 +12,7 @@
 #include "platform/ui/PageView.h"
 #include "PagesTestSupport.h"
 #include "support/DestinationsPdf.h"
+#include "support/TempEnvironment.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -183,6 +184,7 @@ TEST(EditorNavigatorViewControllerTest, OutlineEntriesShowAndGoToTheirPages)
 
 TEST(EditorNavigatorViewControllerTest, SearchFoldsAccentsAndStepsIntoThePageView)
 {
+    const TempEnvironment env; // the search option it sets stays with this test
     Settings::shared().setBoolean(QString::fromLatin1(NavigatorSearchTab::matchDiacriticsKey), false);
     PdfFixtureBuilder builder;
     builder.addPage({.lines = {QStringLiteral("Le café du coin"), QStringLiteral("Ðoan")}});

@@ -7,6 +7,7 @@
 #include "platform/core/Settings.h"
 #include "platform/ui/PageView.h"
 #include "PagesTestSupport.h"
+#include "support/TempEnvironment.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -51,6 +52,7 @@ TEST(SearchSnippetLayoutTest, AtMostThreeLinesEndingInAnEllipsisWhenCut)
 
 TEST(SearchSnippetLayoutTest, EveryResultRowHoldsTheLinesItShows)
 {
+    const TempEnvironment env; // the search option it sets stays with this test
     Settings::shared().setBoolean(QString::fromLatin1(NavigatorSearchTab::matchDiacriticsKey), false);
     PdfFixtureBuilder builder;
     builder.addPage({.lines = {QStringLiteral("The quarterly report describes the survey of the river bank and the"),

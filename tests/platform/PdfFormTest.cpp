@@ -100,13 +100,27 @@ TEST(PdfForm, FieldsGoWithTheirLastWidget)
     }
 }
 
-TEST(PdfForm, ScratchAssembleCO)
+// Assembling pages keeps the form's calculation order for the fields that
+// come along, in the source's order whatever the order of the pages.
+TEST(PdfForm, AssemblyKeepsTheCalculationOrder)
 {
-    PdfDocument document = openPdf(formFieldsPdf());
-    auto out = PdfDocument::assemble({document}, {{0, 0}});
-    ASSERT_TRUE(out.ok());
-    const PdfDocument saved = reopenPdf(out.value());
-    qDebug() << fields(saved) << calculationOrder(saved);
-    auto bytes = saved.writeToData().value();
-    writeFile("/tmp/docstruct/co.pdf", bytes);
+    struct Case {
+        const char* name;
+        QList<PdfPagePick> order;
+        QStringList left;
+        QStringList calculated;
+    };
+    const Case cases[] = {
+        {"both pages", {{0, 0}, {0, 1}}, {"child", "choice(2)", "data", "name", "parent(1)"}, {"data", "name", "child"}},
+        {"both pages, turned round", {{0, 1}, {0, 0}}, {"child", "choice(2)", "data", "name", "parent(1)"},
+         {"data", "name", "child"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PdfResult<PdfDocument> assembled = PdfDocument::assemble({openPdf(formFieldsPdf())}, c.order);
+        ASSERT_TRUE(assembled.ok());
+        const PdfDocument saved = reopenPdf(assembled.value());
+        EXPECT_EQ(fields(saved).join(u' ').toStdString(), c.left.join(u' ').toStdString());
+        EXPECT_EQ(calculationOrder(saved).join(u' ').toStdString(), c.calculated.join(u' ').toStdString());
+    }
 }

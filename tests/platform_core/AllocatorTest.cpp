@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 namespace davu {
 namespace {
@@ -25,7 +26,7 @@ bool tenMegabytesMapped()
 // Large blocks come from the heap only while a HeapForLargeBlocks lives
 // (nested ones too), and the threshold set before applies again after the
 // last one ends, including one set while they lived.
-TEST(Allocator, LargeBlocksComeFromTheHeapOnlyWhileAsked)
+void checkLargeBlocks()
 {
     struct Case {
         const char* name;
@@ -59,7 +60,22 @@ TEST(Allocator, LargeBlocksComeFromTheHeapOnlyWhileAsked)
         }
         EXPECT_EQ(tenMegabytesMapped(), c.mappedAfter);
     }
-    setMappingThreshold(256 * 1024);
+}
+
+// Run in a process of its own: the heap hands out free memory it holds
+// whatever the threshold, and earlier tests leave megabytes of it behind;
+// nor does the threshold this sets stay with the other tests.
+TEST(Allocator, LargeBlocksComeFromTheHeapOnlyWhileAsked)
+{
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process, not a fork of this one
+    EXPECT_EXIT(
+        {
+            checkLargeBlocks();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The share menu's file copy as file managers paste it, its three items, and
 // what Email says when nothing can send mail.
 #include "platform/ui/ShareMenu.h"
+#include "support/KeptClipboard.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,6 +19,7 @@ using namespace davu;
 
 TEST(ShareMenuTest, CopyFilePutsUriListAndFileManagerCopyOnTheClipboard)
 {
+    const test::KeptClipboard keptClipboard;
     const QStringList paths{QStringLiteral("/home/ann/My Files/Report – final.pdf"), QStringLiteral("/tmp/a#b.pdf")};
     ShareMenu::copyFiles(paths);
     const QMimeData* data = QApplication::clipboard()->mimeData();
@@ -83,6 +85,7 @@ TEST(ShareMenuTest, EmailWithoutAMailProgramSaysSo)
 
 TEST(ShareMenuTest, FilesAreAskedForOnlyWhenAnEntryIsChosen)
 {
+    const test::KeptClipboard keptClipboard;
     const ShareMenuTitles titles{QStringLiteral("Email…"), QStringLiteral("Copy File"), QStringLiteral("Show in Folder")};
     struct Case {
         const char* name;

@@ -16,6 +16,7 @@
 #include "signatures/SignatureImagePane.h"
 #include "signatures/SignatureTypePane.h"
 #include "strings/Strings.h"
+#include "support/KeptClipboard.h"
 #include "support/TempEnvironment.h"
 
 #include <QApplication>
@@ -389,6 +390,7 @@ TEST_F(SignatureSheetTest, KeyboardShortcuts)
 
 TEST_F(SignatureSheetTest, PastedPictureOpensTheImageTab)
 {
+    const test::KeptClipboard keptClipboard;
     auto o = open();
     Sheet& s = *o->sheet;
     SignatureImagePane& pane = *s.imagePane();

@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "strings/QStringPrinter.h"
 
 using namespace davu;
@@ -188,6 +191,38 @@ TEST_F(FileInfoTest, TheSheetShowsCardsAndFillsInLateValues)
     sheet.onOpen = [&](const QString& p) { opened = p; };
     sheet.openItem();
     EXPECT_EQ(opened, path);
+}
+
+// "Created" is the birth time the file system records for the file, never
+// its modification time; where no birth time is recorded there is no row.
+TEST_F(FileInfoTest, CreatedIsTheFileSystemsBirthTimeOrNothing)
+{
+    const QString file = QDir(env.documents()).filePath(QStringLiteral("notes.txt"));
+    writeFile(file, "notes");
+    const QDateTime longAgo(QDate(2001, 2, 3), QTime(4, 5));
+    {
+        QFile touched(file);
+        ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(touched.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
+    // A file of the kernel's own, for which no birth time is kept.
+    for (const QString& path : {file, QStringLiteral("/proc/version")}) {
+        SCOPED_TRACE(path.toStdString());
+        struct statx record {};
+        ASSERT_EQ(statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_BTIME, &record), 0);
+        const bool recorded = record.stx_mask & STATX_BTIME;
+        const QDateTime born = QDateTime::fromSecsSinceEpoch(record.stx_btime.tv_sec);
+        FileInfoViewController sheet(path);
+        (void)sheet.view();
+        QWidget* overview = sheet.columnViews().value(1);
+        ASSERT_NE(overview, nullptr);
+        EXPECT_EQ(FileInfoViewController::infoValue(overview, Strings::fmInfoCreated()),
+                  recorded ? Info::dateText(born) : QString());
+    }
+    FileInfoViewController sheet(file);
+    (void)sheet.view();
+    EXPECT_EQ(FileInfoViewController::infoValue(sheet.columnViews().value(1), Strings::fmInfoModified()),
+              Info::dateText(longAgo));
 }
 
 TEST_F(FileInfoTest, AFolderGetsItsContentsCardAfterTheOverview)

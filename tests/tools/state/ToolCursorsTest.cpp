@@ -25,11 +25,15 @@ TEST(ToolCursors, SystemCursorsForTheAxesAndOneDrawnCursorPerAngle)
     const QCursor diagonal = ToolCursors::resizeCursor(45);
     EXPECT_EQ(diagonal.shape(), Qt::BitmapCursor);
     EXPECT_EQ(diagonal.hotSpot(), QPoint(12, 12));
+    // The cache lives as long as the process, so earlier tests may have
+    // filled part of it: only what these calls add is counted. The four
+    // corners of an unturned frame need only the 45 and 135 cursors.
     const int before = ToolCursors::resizeCacheSize();
-    // The four corners of an unturned frame need only the 45 and 135 cursors.
     for (double corner : {225.0, 315.0, 45.0, 135.0})
         ToolCursors::resizeCursor(corner);
-    EXPECT_LE(ToolCursors::resizeCacheSize(), std::max(before, 2));
+    EXPECT_LE(ToolCursors::resizeCacheSize() - before, 2);
+    EXPECT_EQ(ToolCursors::resizeCursor(225), ToolCursors::resizeCursor(45));
+    EXPECT_EQ(ToolCursors::resizeCursor(315), ToolCursors::resizeCursor(135));
     for (int a = -720; a <= 720; a += 5)
         ToolCursors::resizeCursor(a);
     EXPECT_EQ(ToolCursors::resizeCacheSize(), 10);
