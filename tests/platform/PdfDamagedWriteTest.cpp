@@ -37,6 +37,7 @@ QList<DamagedCase> damagedCases()
         {"the tree's root is its own parent", fixture("pages-root-is-its-own-parent-first-page-unreadable.pdf")},
         {"a node listed twice", fixture("node-listed-twice-its-only-page-unreadable.pdf")},
         {"a catalog whose pages have no kids", fixture("catalog-pages-without-kids-or-count.pdf")},
+        {"kids holding the debris of a reference", fixture("kids-with-debris-of-a-reference.pdf")},
         {"page object line flipped", threePagePdf(PdfDamage::pageObjLineFlipped)},
         {"kids entry flipped", threePagePdf(PdfDamage::kidsEntryFlipped)},
         {"page type flipped", threePagePdf(PdfDamage::pageTypeFlipped)},
@@ -123,6 +124,7 @@ TEST(PdfDamagedWrite, LostPagesKeepTheirPlaces)
     } cases[] = {
         {"first page object unreadable", threePagePdf(PdfDamage::pageObjLineFlipped), {"", "P2", "P3"}},
         {"second kid damaged", threePagePdf(PdfDamage::kidsEntryFlipped), {"P1", "", "P3"}},
+        {"a /Count larger than the tree", threePagePdf(PdfDamage::countTooLarge), {"P1", "P2", "P3", "", "", "", ""}},
         {"intact", threePagePdf(), {"P1", "P2", "P3"}},
     };
     for (const auto& c : cases) {

@@ -175,12 +175,12 @@ int blankUnreadablePages(fz_context* ctx, pdf_document* doc, int wanted)
         it->box = firstReadable->box;
     std::vector<PagePlace> lost;
     std::copy_if(places.begin(), places.end(), std::back_inserter(lost), [](const PagePlace& p) { return p.index >= 0; });
-    if (lost.empty())
+    const int readable = int(places.size() - lost.size());
+    if (lost.empty() && (wanted < 0 || readable >= wanted))
         return 0;
     // As many lost kids as the document has pages left to fill become
     // empty pages, in order; the rest is debris and goes (from the last, so
     // the indexes still to come stay true).
-    const int readable = int(places.size() - lost.size());
     const size_t fill = wanted < 0 ? lost.size() : size_t(std::clamp(wanted - readable, 0, int(lost.size())));
     int made = 0;
     for (size_t k = lost.size(); k-- > 0;) {
@@ -203,6 +203,24 @@ int blankUnreadablePages(fz_context* ctx, pdf_document* doc, int wanted)
             return -1;
         if (k < fill)
             ++made;
+    }
+    // Pages a /Count larger than the tree shows, with nothing left of them
+    // in the tree, are empty pages at the end, as the document shows them.
+    const fz_rect box = places.empty() ? fz_make_rect(0, 0, 595, 842) : places.back().box;
+    for (int missing = wanted - readable - made; missing > 0; --missing) {
+        const mu::Caught caught = mu::guarded(ctx, [&] {
+            pdf_obj* page = pdf_add_page(ctx, doc, box, 0, nullptr, nullptr);
+            fz_try(ctx)
+            {
+                pdf_dict_put(ctx, page, PDF_NAME(Parent), root);
+                pdf_array_push(ctx, pdf_dict_get(ctx, root, PDF_NAME(Kids)), page);
+            }
+            fz_always(ctx) { pdf_drop_obj(ctx, page); }
+            fz_catch(ctx) { fz_rethrow(ctx); }
+        });
+        if (caught.failed())
+            return -1;
+        ++made;
     }
     if (mu::guarded(ctx, [&] { recount(ctx, root, 0); }).failed())
         return -1;

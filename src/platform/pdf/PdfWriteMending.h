@@ -32,6 +32,7 @@ UnreadableObjects takeUnreadableObjectsAsEmpty(fz_context* ctx, pdf_document* do
 // reference) become, in order, empty pages the size of the page before
 // them, as many as it takes to hold `wanted` pages (all of them when
 // negative); the rest go. So each page keeps its place and its number.
+// Pages a /Count larger than the tree claims become empty pages at the end.
 // Returns how many pages it made, -1 when the tree could not be mended
 // whole. Depth, parent steps and visited nodes bound hostile trees.
 int blankUnreadablePages(fz_context* ctx, pdf_document* doc, int wanted);
