@@ -5,6 +5,7 @@
 #include "design/DSSectionCard.h"
 #include "home/library/FileTypeStyle.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/FileCreation.h"
 #include "platform/pdf/PdfDocument.h"
 #include "strings/ByteCountText.h"
 #include "strings/Strings.h"
@@ -24,8 +25,10 @@ void FileInfoViewController::populate()
     const FileTypeStyle style = FileTypeStyle::forItem(m_path, m_isFolder);
     Rows overview{{Strings::fmInfoKind(), style.kind},
                   {Strings::fmInfoSize(), m_isFolder ? QString(QChar(0x2026)) : sizeWithBytes(size)}};
-    if (const QDateTime created = info.birthTime(); created.isValid())
-        overview.push_back({Strings::fmInfoCreated(), dateText(created)});
+    // Our own saves replace the file, so its birth time alone would be the
+    // last save's.
+    if (const std::optional<QDateTime> created = FileCreation::of(m_path))
+        overview.push_back({Strings::fmInfoCreated(), dateText(*created)});
     if (const QDateTime modified = info.lastModified(); info.exists() && modified.isValid())
         overview.push_back({Strings::fmInfoModified(), dateText(modified)});
     DSSectionCard* overviewCard = makeInfoCard(Strings::fmInfoOverview(), overview);

@@ -1,4 +1,5 @@
 #include "Paths.h"
+#include "FileCreation.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -69,10 +70,12 @@ Status<FileError> Paths::writeFileAtomically(const QString& path, const QByteArr
     // commit would otherwise put the truncated file in place.
     if (file.write(bytes) != bytes.size() || !file.flush())
         return failure();
+    const std::optional<QDateTime> created = QFile::exists(path) ? FileCreation::of(path) : std::nullopt;
     if (!file.commit()) {
         const int systemError = errno;
         return Status<FileError>::failure(FileError{file.error(), file.errorString(), systemError});
     }
+    FileCreation::carry(created, path);
     return {};
 }
 
@@ -128,6 +131,8 @@ Status<FileError> Paths::replaceWithFile(const QString& path, const QString& wri
     const mode_t mode = ::stat(destination.constData(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~processUmask());
     if (::chmod(source.constData(), mode) != 0)
         return systemFailure(QStringLiteral("cannot set the file's mode"));
+    if (QFile::exists(QFile::decodeName(destination)))
+        FileCreation::carry(FileCreation::of(QFile::decodeName(destination)), written);
     if (::rename(source.constData(), destination.constData()) != 0)
         return systemFailure(QStringLiteral("cannot replace the file"));
     return {};
