@@ -27,7 +27,7 @@ MUPDF_LIBS="/usr/lib/libmupdf.a /usr/lib/libmupdf-third.a $(pkg-config --libs ha
 SOURCES=(
   src/platform/pdf/*.cpp
   src/platform/core/Allocator.cpp src/platform/core/Log.cpp src/platform/core/Paths.cpp
-  src/platform/core/Paths_Temporary.cpp src/platform/core/SaveLeftovers.cpp
+  src/platform/core/Paths_Temporary.cpp src/platform/core/SaveLeftovers.cpp src/platform/core/FileCreation.cpp
   tests/support/PdfFixtureBuilder.cpp
   tools/fuzz/pdfwrite_fuzzer.cpp
 )
