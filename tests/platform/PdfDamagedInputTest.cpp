@@ -162,6 +162,7 @@ TEST(PdfDamagedInput, PageCountsThatLieAreRecounted)
         {"negative", lyingTree("-5", "1"), 2},
         {"middle node lies too", lyingTree("2147483647", "1000000"), 2},
         {"truthful", lyingTree("2", "1"), 2},
+        {"none at all", lyingTree("2", "1").replace("/Kids [4 0 R 3 0 R] /Count 2", "/Kids [4 0 R 3 0 R] /Kount 2"), 2},
     };
     for (const auto& c : cases) {
         PdfResult<PdfDocument> opened = PdfDocument::openData(c.bytes);

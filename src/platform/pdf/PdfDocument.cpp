@@ -123,15 +123,17 @@ int recountPageTree(fz_context* ctx, pdf_document* doc, pdf_obj* root)
 }
 
 // MuPDF takes the page count from the root's /Count as it stands. A count
-// no file of this size could hold (every page is an object of its own), or
-// a negative one, is replaced by the count of pages the tree really holds.
+// no file of this size could hold (every page is an object of its own), a
+// negative one, or none at all over a tree that lists kids, is replaced by
+// the count of pages the tree really holds.
 // Then loads the page tree, which surfaces a broken one at open time rather
 // than in the middle of a render. Plain C-style: runs under fz_try.
 void settlePageCount(fz_context* ctx, pdf_document* doc)
 {
     pdf_obj* pages = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages");
     const int claimed = pdf_count_pages(ctx, doc);
-    if (claimed < 0 || claimed > pdf_xref_len(ctx, doc))
+    if (claimed < 0 || claimed > pdf_xref_len(ctx, doc)
+        || (claimed == 0 && pdf_array_len(ctx, pdf_dict_get(ctx, pages, PDF_NAME(Kids))) > 0))
         recountPageTree(ctx, doc, pages);
     pdf_count_pages(ctx, doc);
 }
