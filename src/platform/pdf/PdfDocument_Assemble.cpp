@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PdfCarriedCatalog.h"
+#include "PdfCatalogIndex.h"
 #include "PdfCarriedNames.h"
 #include "PdfDocument.h"
 #include "PdfDocumentState.h"
@@ -592,7 +593,7 @@ mu::Caught copySource(Assembly& a, Source& source, bool first)
     pdf_obj* fields = nullptr;
     pdf_obj* named = nullptr;
     pdf_obj* copiedPages = nullptr;
-    const mu::Caught caught = mu::guarded(ctx, [&] {
+    mu::Caught caught = mu::guarded(ctx, [&] {
         fields = pdf_new_array(ctx, dst, 4);
         named = pdf_new_array(ctx, dst, 16);
         copiedPages = pdf_new_array(ctx, dst, int(source.picked.size()));
@@ -600,16 +601,28 @@ mu::Caught copySource(Assembly& a, Source& source, bool first)
         for (int k : source.picked)
             copyPageDict(ctx, copier, dst, pageOf(source, a.order[k].page).obj, a.dstNums[size_t(k)]);
         copier.drain();
-        pdf_obj* outlineCopy = copyDocumentParts(a, copier, src, first, fields, named);
-        copier.drain();
-        addFields(ctx, dst, fields, a.fieldNames);
-        if (!a.carryCatalog) {
-            for (int k : source.picked)
-                pdf_array_push_drop(ctx, copiedPages, pdf_new_indirect(ctx, dst, a.dstNums[size_t(k)], 0));
-            detail::addNamedDestinations(ctx, dst, named, copiedPages, outlineCopy);
-        }
-        detail::readPageLabels(ctx, src, source.labels);
     });
+    // Of an outline and destinations read beforehand, only what can stay
+    // with these pages is copied; the catalog's copy takes that.
+    if (!caught.failed() && a.carryCatalog && source.scan) {
+        std::unordered_set<int> kept;
+        for (const auto& [index, page] : source.found)
+            kept.insert(page.num);
+        caught = detail::copyCatalogPart(ctx, copier, src, dst, source.scan->catalog, kept);
+    }
+    if (!caught.failed()) {
+        caught = mu::guarded(ctx, [&] {
+            pdf_obj* outlineCopy = copyDocumentParts(a, copier, src, first, fields, named);
+            copier.drain();
+            addFields(ctx, dst, fields, a.fieldNames);
+            if (!a.carryCatalog) {
+                for (int k : source.picked)
+                    pdf_array_push_drop(ctx, copiedPages, pdf_new_indirect(ctx, dst, a.dstNums[size_t(k)], 0));
+                detail::addNamedDestinations(ctx, dst, named, copiedPages, outlineCopy);
+            }
+            detail::readPageLabels(ctx, src, source.labels);
+        });
+    }
     mu::guarded(ctx, [&] {
         pdf_drop_obj(ctx, copiedPages);
         pdf_drop_obj(ctx, named);
@@ -767,6 +780,12 @@ std::shared_ptr<const PdfPageScan> readPageScan(PdfDocumentState& state)
     // The map of the tree kept, so that each copy finds its pages at once.
     if (attachPageMapForPass(ctx, state))
         detachPageMap(state);
+    std::unordered_set<int> readable;
+    for (int num : scan->numbers) {
+        if (num > 0)
+            readable.insert(num);
+    }
+    readCatalogIndex(ctx, state.doc, readable, scan->leftBehind, scan->catalog);
     return scan;
 }
 

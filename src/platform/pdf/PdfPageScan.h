@@ -9,6 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "PdfCatalogIndex.h"
+
 namespace davu {
 
 struct PdfDocumentState;
@@ -25,6 +27,8 @@ struct PdfPageScan {
     // Every page that can be read is an object of its own, so each copy
     // finds it by its number; else each copy reads the tree again.
     bool numbered = true;
+    // Where the outline and the named destinations lead.
+    PdfCatalogIndex catalog;
 };
 
 // Reads `state`'s pages; the caller holds no lock of it.
