@@ -7,6 +7,7 @@
 //   start-up alone (empty run)           qpdf --version
 //   merge 50 PDFs (R manuals, man pages)  qpdf --empty --pages … --
 //   split R-exts (236 pages)              qpdf --split-pages
+//   split the reference manual            qpdf --split-pages
 //   split 2,000 and 10,000 pages          qpdf --split-pages
 //   page images at 150 dpi, 100 pages     mutool draw -r 150
 //   page images of a 50-page scan         mutool draw -r 150
@@ -226,11 +227,12 @@ int main(int argc, char** argv)
         {"start-up alone (empty run)", 0, {"--empty-run", out}, QStringLiteral("qpdf"), {"--version"}},
         {"merge 50 PDFs", 1.0, QStringList{"--merge", out} + in.pdfs, QStringLiteral("qpdf"),
          QStringList{"--empty", "--pages"} + in.pdfs + QStringList{"--", out + "/merged.pdf"}},
-        // Each single-page output re-points the outline and the named
-        // destinations to what it keeps: split runs on a book of the
-        // manual's kind whose every output is not a walk of 2,415 pages'.
+        // Each single-page output keeps the outline items and named
+        // destinations that lead to its page (qpdf keeps neither).
         {"split R-exts (236 pages)", 1.0, {"--split", out, in.splitBook}, QStringLiteral("qpdf"),
          {"--split-pages", in.splitBook, out + "/page-%d.pdf"}},
+        {"split the reference manual (2,415 pages)", 1.0, {"--split", out, in.book}, QStringLiteral("qpdf"),
+         {"--split-pages", in.book, out + "/page-%d.pdf"}},
         {"split 2,000 pages", 1.0, {"--split", out, in.pages2000}, QStringLiteral("qpdf"),
          {"--split-pages", in.pages2000, out + "/page-%d.pdf"}},
         {"split 10,000 pages", 1.0, {"--split", out, in.pages10000}, QStringLiteral("qpdf"),
