@@ -316,8 +316,9 @@ bool renumberable(const PdfDocumentState& d, const PdfWriteOptions& options)
 }
 
 // Writes a new document in its final form straight into `target`: collected
-// and renumbered in place, mended as the copy from a snapshot would be. What
-// the write refuses is left for the snapshot's way.
+// and renumbered in place, its stream lengths settled as they are in the
+// copy read from a snapshot. What this write refuses is left for the
+// snapshot's way.
 mu::Caught writeInPlace(fz_context* ctx, PdfDocumentState& d, const pdf_write_options* options, const QByteArray& target)
 {
     // The written tree holds the pages the document counts; one that does

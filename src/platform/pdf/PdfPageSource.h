@@ -19,10 +19,11 @@ struct PdfPageScan;
 // would read it once per part. Through a source each new document reads
 // only the pages it copies.
 //
-// It describes the pages as they were read. A page the tree no longer holds
-// where it did (a page moved, taken out or put in since) is noticed, and
-// the whole tree is read again for that document; annotations put on pages
-// since are not: read the source again after changing them.
+// It describes the document as it was read. A page the tree no longer
+// holds where it did (a page moved, taken out or put in since) is noticed,
+// and the whole tree is read again for that document; annotations put on
+// pages since, and changes to the outline or the named destinations, are
+// not: read the source again after making them.
 class PdfPageSource {
 public:
     PdfPageSource() = default; // a null source
