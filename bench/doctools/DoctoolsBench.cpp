@@ -120,6 +120,12 @@ struct Inputs {
     QString overlay;   // one watermark page for qpdf --overlay
 };
 
+int pageCount(const QString& pdf)
+{
+    const auto run = runWholeProcess(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), pdf});
+    return run.ok() ? run.out.trimmed().toInt() : 0;
+}
+
 // `count` pages of the reference manual in a row, from its first page on
 // and from the first again after its last, joined by qpdf into `out`.
 bool joinManualPages(const QString& book, int bookPages, int count, const QString& out)
@@ -130,8 +136,6 @@ bool joinManualPages(const QString& book, int bookPages, int count, const QStrin
     args << QStringLiteral("--") << out;
     return bookPages > 0 && runWholeProcess(QStringLiteral("qpdf"), args).ok();
 }
-
-int pageCount(const QString& pdf);
 
 bool makeInputs(const QTemporaryDir& dir, Inputs& in)
 {
@@ -167,12 +171,6 @@ bool makeInputs(const QTemporaryDir& dir, Inputs& in)
     in.pages10000 = dir.filePath(QStringLiteral("pages-10000.pdf"));
     return joinManualPages(in.book, bookPages, 2000, in.pages2000)
            && joinManualPages(in.book, bookPages, 10000, in.pages10000);
-}
-
-int pageCount(const QString& pdf)
-{
-    const auto run = runWholeProcess(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), pdf});
-    return run.ok() ? run.out.trimmed().toInt() : 0;
 }
 
 struct Row {
@@ -231,7 +229,7 @@ int main(int argc, char** argv)
         // destinations that lead to its page (qpdf keeps neither).
         {"split R-exts (236 pages)", 1.0, {"--split", out, in.splitBook}, QStringLiteral("qpdf"),
          {"--split-pages", in.splitBook, out + "/page-%d.pdf"}},
-        {"split the reference manual (2,415 pages)", 1.0, {"--split", out, in.book}, QStringLiteral("qpdf"),
+        {"split the reference manual", 1.0, {"--split", out, in.book}, QStringLiteral("qpdf"),
          {"--split-pages", in.book, out + "/page-%d.pdf"}},
         {"split 2,000 pages", 1.0, {"--split", out, in.pages2000}, QStringLiteral("qpdf"),
          {"--split-pages", in.pages2000, out + "/page-%d.pdf"}},
