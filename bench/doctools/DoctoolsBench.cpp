@@ -7,6 +7,8 @@
 //   start-up alone (empty run)           qpdf --version
 //   merge 50 PDFs (R manuals, man pages)  qpdf --empty --pages … --
 //   split R-exts (236 pages)              qpdf --split-pages
+//   split the reference manual            qpdf --split-pages
+//   split 2,000 and 10,000 pages          qpdf --split-pages
 //   page images at 150 dpi, 100 pages     mutool draw -r 150
 //   page images of a 50-page scan         mutool draw -r 150
 //   text of the R reference manual        pdftotext
@@ -15,7 +17,10 @@
 //
 // The R manuals are pdfTeX's (r-doc-pdf), the manual pages are typeset by
 // groff and Ghostscript, the scans are Ghostscript's renders packed by
-// img2pdf, the watermark page qpdf lays over is Ghostscript's.
+// img2pdf, the watermark page qpdf lays over is Ghostscript's. The 2,000- and
+// 10,000-page files are the reference manual's pages joined by qpdf (its
+// pages one after another, again and again, without its catalog): a split's
+// cost per part must not grow with the pages of the whole.
 
 #include "support/EngineHost.h"
 #include "support/MeasuredProcess.h"
@@ -28,6 +33,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -109,10 +115,28 @@ struct Inputs {
     QStringList pdfs;  // 50 files: the R books and typeset manual pages
     QString book;      // the R reference manual
     QString splitBook; // R-exts
+    QString pages2000, pages10000; // the reference manual's pages joined by qpdf
     QString scan;      // 50 scanned pages packed by img2pdf
     QStringList jpegs; // those pages
     QString overlay;   // one watermark page for qpdf --overlay
 };
+
+int pageCount(const QString& pdf)
+{
+    const auto run = runWholeProcess(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), pdf});
+    return run.ok() ? run.out.trimmed().toInt() : 0;
+}
+
+// `count` pages of the reference manual in a row, from its first page on
+// and from the first again after its last, joined by qpdf into `out`.
+bool joinManualPages(const QString& book, int bookPages, int count, const QString& out)
+{
+    QStringList args{QStringLiteral("--empty"), QStringLiteral("--pages")};
+    for (int left = count; left > 0; left -= bookPages)
+        args << book << QStringLiteral("1-%1").arg(std::min(left, bookPages));
+    args << QStringLiteral("--") << out;
+    return bookPages > 0 && runWholeProcess(QStringLiteral("qpdf"), args).ok();
+}
 
 bool makeInputs(const QTemporaryDir& dir, Inputs& in)
 {
@@ -141,13 +165,13 @@ bool makeInputs(const QTemporaryDir& dir, Inputs& in)
                "0.5 setgray 306 396 translate 45 rotate -170 0 moveto (CONFIDENTIAL) show showpage\n");
     file.close();
     in.overlay = dir.filePath(QStringLiteral("wm.pdf"));
-    return runWholeProcess(QStringLiteral("ps2pdf"), {ps, in.overlay}).ok();
-}
-
-int pageCount(const QString& pdf)
-{
-    const auto run = runWholeProcess(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), pdf});
-    return run.ok() ? run.out.trimmed().toInt() : 0;
+    if (!runWholeProcess(QStringLiteral("ps2pdf"), {ps, in.overlay}).ok())
+        return false;
+    const int bookPages = pageCount(in.book);
+    in.pages2000 = dir.filePath(QStringLiteral("pages-2000.pdf"));
+    in.pages10000 = dir.filePath(QStringLiteral("pages-10000.pdf"));
+    return joinManualPages(in.book, bookPages, 2000, in.pages2000)
+           && joinManualPages(in.book, bookPages, 10000, in.pages10000);
 }
 
 struct Row {
@@ -204,11 +228,16 @@ int main(int argc, char** argv)
         {"start-up alone (empty run)", 0, {"--empty-run", out}, QStringLiteral("qpdf"), {"--version"}},
         {"merge 50 PDFs", 1.0, QStringList{"--merge", out} + in.pdfs, QStringLiteral("qpdf"),
          QStringList{"--empty", "--pages"} + in.pdfs + QStringList{"--", out + "/merged.pdf"}},
-        // Each single-page output re-points the outline and the named
-        // destinations to what it keeps: split runs on a book of the
-        // manual's kind whose every output is not a walk of 2,415 pages'.
+        // Each single-page output keeps the outline items and named
+        // destinations that lead to its page (qpdf keeps neither).
         {"split R-exts (236 pages)", 1.0, {"--split", out, in.splitBook}, QStringLiteral("qpdf"),
          {"--split-pages", in.splitBook, out + "/page-%d.pdf"}},
+        {"split the reference manual", 1.0, {"--split", out, in.book}, QStringLiteral("qpdf"),
+         {"--split-pages", in.book, out + "/page-%d.pdf"}},
+        {"split 2,000 pages", 1.0, {"--split", out, in.pages2000}, QStringLiteral("qpdf"),
+         {"--split-pages", in.pages2000, out + "/page-%d.pdf"}},
+        {"split 10,000 pages", 1.0, {"--split", out, in.pages10000}, QStringLiteral("qpdf"),
+         {"--split-pages", in.pages10000, out + "/page-%d.pdf"}},
         {"page images 150 dpi, 100 pages", 1.1, {"--images", out, in.book, n}, QStringLiteral("mutool"),
          {"draw", "-q", "-r", "150", "-o", out + "/page%03d.png", in.book, "1-" + n}},
         {"page images 150 dpi, 50-page scan", 1.1, {"--images", out, in.scan}, QStringLiteral("mutool"),

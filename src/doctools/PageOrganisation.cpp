@@ -5,9 +5,11 @@
 #include "doctools/ToolRun.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
+#include "platform/pdf/PdfPageSource.h"
 #include "strings/Strings.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace davu {
 namespace {
@@ -15,6 +17,25 @@ namespace {
 ToolStatus fail(const QString& message)
 {
     return toolFailure(ToolEngineError::message(message));
+}
+
+// A document made here is written once: nothing else holds it.
+ToolStatus writeMadeDocument(ToolRun& run, const PdfDocument& made, const QString& baseName, int expectedPages)
+{
+    PdfWriteOptions options;
+    options.renumberInPlace = true;
+    return writeStagedDocument(run, made, baseName, expectedPages, options);
+}
+
+// Success when every page of `source` at `indexes` can be read; else the
+// first that cannot, named as requireReadablePages names it.
+ToolStatus requireReadable(const PdfPageSource& source, const QString& sourceName, const QList<int>& indexes)
+{
+    for (int index : source.unreadablePages()) {
+        if (indexes.contains(index))
+            return pageUnreadable(index, sourceName);
+    }
+    return {};
 }
 
 // Builds the pages picked from `documents` into a new document and stages
@@ -42,7 +63,7 @@ ToolStatus assembleAndWrite(ToolRun& run, const QList<PdfDocument>& documents, c
     if (!built.ok())
         return fail(Strings::toolsErrWrite());
     run.report(0.9);
-    auto written = writeStagedDocument(run, built.value(), outputName, int(order.size()));
+    auto written = writeMadeDocument(run, built.value(), outputName, int(order.size()));
     if (written)
         run.report(1.0);
     return written;
@@ -52,8 +73,14 @@ ToolStatus assembleAndWrite(ToolRun& run, const QList<PdfDocument>& documents, c
 
 ToolResult<PdfDocument> copyPages(const PdfDocument& source, const QList<int>& indexes, const QString& sourceName)
 {
+    // One read of the pages serves the check and the copy.
+    return copyPages(PdfPageSource(source), indexes, sourceName);
+}
+
+ToolResult<PdfDocument> copyPages(const PdfPageSource& source, const QList<int>& indexes, const QString& sourceName)
+{
     using R = ToolResult<PdfDocument>;
-    if (auto readable = requireReadablePages(source, sourceName, indexes); !readable)
+    if (auto readable = requireReadable(source, sourceName, indexes); !readable)
         return R::failure(readable.error());
     for (int index : indexes) {
         if (index < 0 || index >= source.pageCount())
@@ -101,20 +128,31 @@ ToolStatus splitPDF(ToolRun& run, const PdfDocument& document, const QString& ba
     }
     if (groups.isEmpty() || std::any_of(groups.begin(), groups.end(), [](const QList<int>& g) { return g.isEmpty(); }))
         return fail(Strings::toolsErrRange());
-    // Every part is checked before the first is written.
-    QList<int> all;
-    for (const QList<int>& group : groups)
-        all += group;
-    if (auto readable = requireReadablePages(document, baseName, all); !readable)
-        return readable;
+    // The pages are read once for every part, and every part is checked
+    // before the first is written.
+    const PdfPageSource source(document);
+    const QList<int> unreadable = source.unreadablePages();
+    if (!unreadable.isEmpty()) {
+        std::vector<char> wanted(size_t(pages), 0);
+        for (const QList<int>& group : groups) {
+            for (int index : group) {
+                if (index >= 0 && index < pages)
+                    wanted[size_t(index)] = 1;
+            }
+        }
+        for (int index : unreadable) {
+            if (index < pages && wanted[size_t(index)])
+                return pageUnreadable(index, baseName);
+        }
+    }
     for (qsizetype k = 0; k < groups.size(); ++k) {
         if (auto s = run.check(); !s)
             return s;
-        auto part = copyPages(document, groups[k], baseName);
+        auto part = copyPages(source, groups[k], baseName);
         if (!part.ok())
             return toolFailure(part.error());
         const QString name = Strings::format(QStringLiteral("%@ \u2013 ") + Strings::toolsSuffixPart(), baseName, int(k + 1));
-        if (auto s = writeStagedDocument(run, part.value(), name, int(groups[k].size())); !s)
+        if (auto s = writeMadeDocument(run, part.value(), name, int(groups[k].size())); !s)
             return s;
         run.report(double(k + 1) / double(groups.size()));
     }
@@ -133,8 +171,8 @@ ToolStatus extractPagesToFile(ToolRun& run, const PdfDocument& document, const Q
     if (!extracted.ok())
         return toolFailure(extracted.error());
     run.report(0.8);
-    return writeStagedDocument(run, extracted.value(), outputBaseName(baseName, Strings::toolsSuffixExtracted()),
-                               int(ascending.size()));
+    return writeMadeDocument(run, extracted.value(), outputBaseName(baseName, Strings::toolsSuffixExtracted()),
+                             int(ascending.size()));
 }
 
 ToolStatus writeWithoutPages(ToolRun& run, const PdfDocument& document, const QString& baseName,
@@ -157,8 +195,8 @@ ToolStatus writeWithoutPages(ToolRun& run, const PdfDocument& document, const QS
     if (!copy.ok())
         return toolFailure(copy.error());
     run.report(0.8);
-    return writeStagedDocument(run, copy.value(), outputBaseName(baseName, Strings::toolsSuffixDeleted()),
-                               int(kept.size()));
+    return writeMadeDocument(run, copy.value(), outputBaseName(baseName, Strings::toolsSuffixDeleted()),
+                             int(kept.size()));
 }
 
 ToolStatus writeReversedPages(ToolRun& run, const PdfDocument& document, const QString& baseName)
@@ -173,7 +211,7 @@ ToolStatus writeReversedPages(ToolRun& run, const PdfDocument& document, const Q
     if (!copy.ok())
         return toolFailure(copy.error());
     run.report(0.8);
-    return writeStagedDocument(run, copy.value(), outputBaseName(baseName, Strings::toolsSuffixReversed()), pages);
+    return writeMadeDocument(run, copy.value(), outputBaseName(baseName, Strings::toolsSuffixReversed()), pages);
 }
 
 ToolStatus rotatePagesToFile(ToolRun& run, PdfDocument& document, const QString& baseName,

@@ -20,6 +20,7 @@
 namespace davu {
 
 class PdfDocument;
+class PdfPageSource;
 class ToolRun;
 
 struct SplitMode {
@@ -33,6 +34,8 @@ struct SplitMode {
 // the source carries (PdfDocument::withPages). A page that cannot be read
 // fails with "Tools ErrPageUnreadable" naming `sourceName`.
 ToolResult<PdfDocument> copyPages(const PdfDocument& source, const QList<int>& indexes, const QString& sourceName);
+// The same from pages read once for many copies (a split's parts).
+ToolResult<PdfDocument> copyPages(const PdfPageSource& source, const QList<int>& indexes, const QString& sourceName);
 
 // `names` name the inputs in messages (the base name and a number without).
 ToolStatus mergePDFs(ToolRun& run, const QList<PdfDocument>& documents, const QString& baseName,

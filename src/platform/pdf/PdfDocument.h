@@ -19,8 +19,12 @@
 namespace davu {
 
 class PdfPage;
+class PdfPageSource;
 class PdfSelection;
 struct PdfDocumentState;
+namespace detail {
+struct PdfPageScan;
+}
 
 // What a page view needs of a page before drawing it.
 struct PdfPageFrame {
@@ -49,6 +53,13 @@ struct PdfWriteOptions {
     // Objects keep their numbers (no collecting, no renumbering), so that a
     // decrypted copy names every object as the protected file does.
     bool keepObjectNumbers = false;
+    // For a new document (not opened from a file or bytes) whose handles to
+    // pages, annotations and objects, if any were made, are not used after
+    // the write: it is collected and renumbered in place and written once,
+    // rather than snapshotted and written again from the snapshot. Not for a
+    // protected document, nor while a page or annotation handle of it lives
+    // (the write then takes the usual way).
+    bool renumberInPlace = false;
 };
 
 // One entry of the document's /EmbeddedFiles name tree.
@@ -251,10 +262,12 @@ private:
     friend class PdfAnnotation;
     friend struct PdfObjectAccess;
     friend class PdfAnnotationRenderScope;
+    friend class PdfPageSource;
     explicit PdfDocument(std::shared_ptr<PdfDocumentState> state) : d(std::move(state)) {}
     static PdfResult<PdfDocument> openState(std::shared_ptr<PdfDocumentState> state);
+    // `scan`, when given, is the first source's pages read beforehand.
     static PdfResult<PdfDocument> buildFromPages(const QList<PdfDocument>& sources, const QList<PdfPagePick>& order,
-                                                 bool carryCatalog);
+                                                 bool carryCatalog, const detail::PdfPageScan* scan = nullptr);
     std::shared_ptr<PdfDocumentState> d;
 };
 

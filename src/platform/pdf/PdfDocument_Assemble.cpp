@@ -5,15 +5,18 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "PdfCarriedCatalog.h"
+#include "PdfCatalogIndex.h"
 #include "PdfCarriedNames.h"
 #include "PdfDocument.h"
 #include "PdfDocumentState.h"
 #include "PdfFileSource.h"
 #include "PdfObjectCopier.h"
+#include "PdfPageScan.h"
 
 namespace davu {
 namespace {
@@ -371,11 +374,23 @@ PdfResult<T> failure(PdfErrorCode code, const QString& message)
 
 struct Source {
     std::shared_ptr<PdfDocumentState> state;
-    std::vector<SourcePage> pages;
+    const detail::PdfPageScan* scan = nullptr; // its pages read beforehand, when given
+    std::vector<SourcePage> pages;             // else every page, read here
+    std::unordered_map<int, SourcePage> found; // the picked pages, found through `scan`
     QList<detail::PdfLabelRange> labels;
     std::vector<int> picked;          // order positions of its picks
     std::unordered_set<int> kept;     // its page indices picked
 };
+
+// Page `index` of `source`, as read; null (no dictionary) when it was not.
+SourcePage pageOf(const Source& source, int index)
+{
+    if (source.scan) {
+        const auto it = source.found.find(index);
+        return it == source.found.end() ? SourcePage{} : it->second;
+    }
+    return index >= 0 && size_t(index) < source.pages.size() ? source.pages[size_t(index)] : SourcePage{};
+}
 
 // One document being built from the sources' pages. The caller holds every
 // document's lock.
@@ -431,22 +446,65 @@ std::vector<DocLock> lockTogether(const std::vector<Source>& sources, const std:
     return locks;
 }
 
+// The pages of `source` at `order`'s picks of it (source number `s`),
+// found through the pages read beforehand: each still the object it was at
+// its place, and a page. False when any is not (the tree changed since, or
+// the page cannot be read), and the pages are to be read again.
+bool findScannedPages(fz_context* ctx, Source& source, int s, const QList<PdfPagePick>& order)
+{
+    const detail::PdfPageScan& scan = *source.scan;
+    int count = -1;
+    mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, source.state->doc); });
+    if (!scan.numbered || count < 0 || size_t(count) != scan.numbers.size())
+        return false;
+    for (const PdfPagePick& pick : order) {
+        if (pick.document != s || source.found.count(pick.page))
+            continue;
+        if (pick.page < 0 || size_t(pick.page) >= scan.numbers.size() || scan.numbers[size_t(pick.page)] <= 0)
+            return false;
+        const int num = scan.numbers[size_t(pick.page)];
+        SourcePage page;
+        const mu::Caught caught = mu::guarded(ctx, [&] {
+            if (detail::pageObjectNumber(ctx, *source.state, pick.page) != num)
+                return;
+            pdf_obj* ref = pdf_new_indirect(ctx, source.state->doc, num, 0);
+            pdf_obj* obj = nullptr;
+            fz_try(ctx) { obj = pdf_resolve_indirect(ctx, ref); }
+            fz_always(ctx) { pdf_drop_obj(ctx, ref); }
+            fz_catch(ctx) { fz_rethrow(ctx); }
+            if (isPageDict(ctx, obj))
+                page = SourcePage{num, obj};
+        });
+        if (caught.failed() || !page.obj)
+            return false;
+        source.found.emplace(pick.page, page);
+    }
+    return true;
+}
+
 // Each source's pages read, and each pick checked: its document and page
 // exist, the page can be read, and no page is picked twice.
 PdfStatus pickPages(fz_context* ctx, std::vector<Source>& sources, const QList<PdfPagePick>& order)
 {
-    for (Source& source : sources) {
+    for (const PdfPagePick& pick : order) {
+        if (pick.document < 0 || size_t(pick.document) >= sources.size())
+            return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("no such document")));
+    }
+    for (size_t s = 0; s < sources.size(); ++s) {
+        Source& source = sources[s];
         if (source.state->locked)
             return PdfStatus::failure(pdfError(PdfErrorCode::Locked, QStringLiteral("document is locked")));
-        source.pages = scanPages(ctx, source.state->doc);
+        if (source.scan && !findScannedPages(ctx, source, int(s), order)) {
+            source.scan = nullptr;
+            source.found.clear();
+        }
+        if (!source.scan)
+            source.pages = scanPages(ctx, source.state->doc);
     }
     for (qsizetype k = 0; k < order.size(); ++k) {
         const PdfPagePick& pick = order[k];
-        if (pick.document < 0 || size_t(pick.document) >= sources.size())
-            return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("no such document")));
         Source& source = sources[size_t(pick.document)];
-        if (pick.page < 0 || size_t(pick.page) >= source.pages.size() || !source.pages[size_t(pick.page)].obj
-            || !source.kept.insert(pick.page).second)
+        if (!pageOf(source, pick.page).obj || !source.kept.insert(pick.page).second)
             return PdfStatus::failure(pdfError(
                 PdfErrorCode::PageOutOfRange, QStringLiteral("page %1 cannot be read or is repeated").arg(pick.page + 1)));
         source.picked.push_back(int(k));
@@ -462,7 +520,7 @@ void bindPages(Assembly& a, detail::PdfObjectCopier& copier, const Source& sourc
 {
     fz_context* ctx = a.ctx;
     for (int k : source.picked) {
-        const SourcePage& page = source.pages[size_t(a.order[k].page)];
+        const SourcePage page = pageOf(source, a.order[k].page);
         a.dstNums[size_t(k)] = pdf_create_object(ctx, a.made.doc);
         if (page.num > 0)
             copier.bind(page.num, a.dstNums[size_t(k)]);
@@ -470,6 +528,13 @@ void bindPages(Assembly& a, detail::PdfObjectCopier& copier, const Source& sourc
         for (int i = 0; i < pdf_array_len(ctx, annots); ++i)
             if (pdf_is_indirect(ctx, pdf_array_get(ctx, annots, i)))
                 keptAnnots.insert(pdf_to_num(ctx, pdf_array_get(ctx, annots, i)));
+    }
+    if (source.scan) {
+        // What the other pages hold was listed once, when they were read.
+        copier.leaveBehind(&source.scan->leftBehind);
+        for (int num : keptAnnots)
+            copier.bind(num, -1);
+        return;
     }
     for (size_t i = 0; i < source.pages.size(); ++i) {
         const SourcePage& page = source.pages[i];
@@ -528,24 +593,36 @@ mu::Caught copySource(Assembly& a, Source& source, bool first)
     pdf_obj* fields = nullptr;
     pdf_obj* named = nullptr;
     pdf_obj* copiedPages = nullptr;
-    const mu::Caught caught = mu::guarded(ctx, [&] {
+    mu::Caught caught = mu::guarded(ctx, [&] {
         fields = pdf_new_array(ctx, dst, 4);
         named = pdf_new_array(ctx, dst, 16);
         copiedPages = pdf_new_array(ctx, dst, int(source.picked.size()));
         bindPages(a, copier, source, keptAnnots);
         for (int k : source.picked)
-            copyPageDict(ctx, copier, dst, source.pages[size_t(a.order[k].page)].obj, a.dstNums[size_t(k)]);
+            copyPageDict(ctx, copier, dst, pageOf(source, a.order[k].page).obj, a.dstNums[size_t(k)]);
         copier.drain();
-        pdf_obj* outlineCopy = copyDocumentParts(a, copier, src, first, fields, named);
-        copier.drain();
-        addFields(ctx, dst, fields, a.fieldNames);
-        if (!a.carryCatalog) {
-            for (int k : source.picked)
-                pdf_array_push_drop(ctx, copiedPages, pdf_new_indirect(ctx, dst, a.dstNums[size_t(k)], 0));
-            detail::addNamedDestinations(ctx, dst, named, copiedPages, outlineCopy);
-        }
-        detail::readPageLabels(ctx, src, source.labels);
     });
+    // Of an outline and destinations read beforehand, only what can stay
+    // with these pages is copied; the catalog's copy takes that.
+    if (!caught.failed() && a.carryCatalog && source.scan) {
+        std::unordered_set<int> kept;
+        for (const auto& [index, page] : source.found)
+            kept.insert(page.num);
+        caught = detail::copyCatalogPart(ctx, copier, src, dst, source.scan->catalog, kept);
+    }
+    if (!caught.failed()) {
+        caught = mu::guarded(ctx, [&] {
+            pdf_obj* outlineCopy = copyDocumentParts(a, copier, src, first, fields, named);
+            copier.drain();
+            addFields(ctx, dst, fields, a.fieldNames);
+            if (!a.carryCatalog) {
+                for (int k : source.picked)
+                    pdf_array_push_drop(ctx, copiedPages, pdf_new_indirect(ctx, dst, a.dstNums[size_t(k)], 0));
+                detail::addNamedDestinations(ctx, dst, named, copiedPages, outlineCopy);
+            }
+            detail::readPageLabels(ctx, src, source.labels);
+        });
+    }
     mu::guarded(ctx, [&] {
         pdf_drop_obj(ctx, copiedPages);
         pdf_drop_obj(ctx, named);
@@ -645,7 +722,7 @@ mu::Caught carryPageLabels(fz_context* ctx, pdf_document* dst, const std::vector
 } // namespace
 
 PdfResult<PdfDocument> PdfDocument::buildFromPages(const QList<PdfDocument>& documents, const QList<PdfPagePick>& order,
-                                                   bool carryCatalog)
+                                                   bool carryCatalog, const detail::PdfPageScan* scan)
 {
     using R = PdfResult<PdfDocument>;
     if (order.isEmpty())
@@ -654,7 +731,7 @@ PdfResult<PdfDocument> PdfDocument::buildFromPages(const QList<PdfDocument>& doc
     for (const PdfDocument& document : documents) {
         if (document.isNull())
             return failure<PdfDocument>(PdfErrorCode::InvalidArgument, QStringLiteral("null document"));
-        sources.push_back(Source{document.d, {}, {}, {}, {}});
+        sources.push_back(Source{document.d, sources.empty() ? scan : nullptr, {}, {}, {}, {}, {}});
     }
     PdfDocument made = PdfDocument::create();
     const std::vector<DocLock> locks = lockTogether(sources, made.d);
@@ -668,6 +745,51 @@ PdfResult<PdfDocument> PdfDocument::buildFromPages(const QList<PdfDocument>& doc
         return R::failure(mu::toError(caught, PdfErrorCode::Failed));
     return made;
 }
+
+namespace detail {
+
+std::shared_ptr<const PdfPageScan> readPageScan(PdfDocumentState& state)
+{
+    auto scan = std::make_shared<PdfPageScan>();
+    DocLock lock(state.mutex);
+    if (state.locked)
+        return scan;
+    fz_context* ctx = mu::context();
+    const std::vector<SourcePage> pages = scanPages(ctx, state.doc);
+    scan->numbers.reserve(pages.size());
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const SourcePage& page = pages[i];
+        scan->numbers.push_back(page.obj ? page.num : 0);
+        if (!page.obj) {
+            scan->unreadable.append(int(i));
+            continue;
+        }
+        if (page.num <= 0)
+            scan->numbered = false;
+        else
+            scan->leftBehind.insert(page.num);
+        mu::guarded(ctx, [&] {
+            pdf_obj* annots = pdf_dict_get(ctx, page.obj, PDF_NAME(Annots));
+            for (int n = 0; n < pdf_array_len(ctx, annots); ++n) {
+                pdf_obj* annot = pdf_array_get(ctx, annots, n);
+                if (pdf_is_indirect(ctx, annot))
+                    scan->leftBehind.insert(pdf_to_num(ctx, annot));
+            }
+        });
+    }
+    // The map of the tree kept, so that each copy finds its pages at once.
+    if (attachPageMapForPass(ctx, state))
+        detachPageMap(state);
+    std::unordered_set<int> readable;
+    for (int num : scan->numbers) {
+        if (num > 0)
+            readable.insert(num);
+    }
+    readCatalogIndex(ctx, state.doc, readable, scan->leftBehind, scan->catalog);
+    return scan;
+}
+
+} // namespace detail
 
 QList<int> PdfDocument::unreadablePages() const
 {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -311,6 +312,43 @@ pdf_write_options finalOptions(const PdfDocumentState& state, const PdfWriteOpti
     return final;
 }
 
+// A new document nobody holds a handle into may be renumbered as it is
+// written: nothing can tell.
+bool renumberable(const PdfDocumentState& d, const PdfWriteOptions& options)
+{
+    if (!options.renumberInPlace || d.hasSource() || d.encrypted || options.keepObjectNumbers
+        || options.encryption == PdfEncryption::Aes256 || d.renderCache || d.placementGrafts)
+        return false;
+    const auto held = [](const auto& handles) {
+        return std::any_of(handles.begin(), handles.end(), [](const auto& h) { return !h.second.expired(); });
+    };
+    return !held(d.pages) && !held(d.annotations);
+}
+
+// Writes a new document in its final form straight into `target`: collected
+// and renumbered in place, its stream lengths settled as they are in the
+// copy read from a snapshot. What this write refuses is left for the
+// snapshot's way.
+mu::Caught writeInPlace(fz_context* ctx, PdfDocumentState& d, const pdf_write_options* options, const QByteArray& target)
+{
+    // The written tree holds the pages the document counts; one that does
+    // not (a tree damaged since it was made) takes the snapshot's way.
+    const int counted = ExpectedPages{ctx, d.doc}.counted();
+    if (const int leaves = detail::countPageLeaves(ctx, d.doc); leaves != counted || counted < 0) {
+        mu::Caught caught;
+        caught.code = FZ_ERROR_GENERIC;
+        std::snprintf(caught.message, sizeof caught.message,
+                      "the written document would hold %d pages, not as many as the document", leaves);
+        return caught;
+    }
+    detail::settleStreamLengths(ctx, d.doc);
+    // Every kept object number is out of date once renumbered.
+    detail::pagesChanged(d);
+    d.pages.clear();
+    d.annotations.clear();
+    return savePdf(ctx, d.doc, target, options);
+}
+
 // Writes the document in its final form into the file at `target` (created
 // or emptied). The caller holds the document lock.
 PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, const QString& target)
@@ -352,6 +390,12 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
     if (d.hasSource())
         mu::guarded(ctx, [&] { appendable = pdf_can_be_saved_incrementally(ctx, d.doc); });
     const QByteArray targetPath = QFile::encodeName(target);
+    if (renumberable(d, options)) {
+        pdf_write_options final = finalOptions(d, options, user, owner);
+        const mu::Caught caught = writeInPlace(ctx, d, &final, targetPath);
+        if (!caught.failed() || caught.code == FZ_ERROR_MEMORY)
+            return caught.failed() ? PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed)) : PdfStatus();
+    }
     if (appendable && options.incremental) {
         QFile out(target);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -60,8 +60,9 @@ void PdfObjectCopier::placeDestination(pdf_obj* source, pdf_obj* out)
 
 int PdfObjectCopier::boundTo(int num) const
 {
-    const auto it = m_map.find(num);
-    return it == m_map.end() ? -1 : it->second;
+    if (const auto it = m_map.find(num); it != m_map.end())
+        return it->second;
+    return m_leftBehind && m_leftBehind->count(num) ? 0 : -1;
 }
 
 pdf_obj* PdfObjectCopier::copy(pdf_obj* obj)

@@ -5,6 +5,7 @@
 #include <QTransform>
 
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "MuContext.h"
@@ -30,8 +31,14 @@ public:
     // file, which begins at `offset` of the copy's own file, when it needs
     // them. A picture-heavy copy then holds none of its pictures in memory.
     void borrowStreamsAt(int64_t offset) { m_borrowedAt = offset; }
-    // Source object `num` becomes object `dstNum` of the copy, or null for 0.
+    // Source object `num` becomes object `dstNum` of the copy, or null for 0;
+    // -1 copies it as any other object, even when it is left behind.
     void bind(int num, int dstNum) { m_map[num] = dstNum; }
+    // The objects numbered in `numbers` (borrowed, kept alive by the caller)
+    // become null unless bound otherwise: a table made once for many copies
+    // of one source (every page and annotation), so that each copy binds
+    // only what it keeps.
+    void leaveBehind(const std::unordered_set<int>* numbers) { m_leftBehind = numbers; }
     // Explicit destinations ([page /Kind numbers…]) leading to source page
     // `num` get their numbers mapped through `toTarget`, page space onto the
     // copy's page space.
@@ -54,6 +61,7 @@ private:
     pdf_document* m_src;
     pdf_document* m_dst;
     std::unordered_map<int, int> m_map;
+    const std::unordered_set<int>* m_leftBehind = nullptr;
     std::unordered_map<int, QTransform> m_placements;
     std::vector<int> m_queue;
     int64_t m_borrowedAt = -1;

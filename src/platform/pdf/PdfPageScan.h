@@ -1,0 +1,38 @@
+#pragma once
+
+// Internal to src/platform/pdf: a document's pages as a PdfPageSource read
+// them, for each document made of them (PdfDocument_Assemble.cpp).
+
+#include <QList>
+
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "PdfCatalogIndex.h"
+
+namespace davu {
+
+struct PdfDocumentState;
+
+namespace detail {
+
+struct PdfPageScan {
+    std::vector<int> numbers; // each page's object number; 0 for a page that cannot be read
+    QList<int> unreadable;    // the indices of those pages
+    // Every page that can be read and every annotation such a page lists:
+    // what a copy leaves behind unless it copies that page (or another
+    // page listing the annotation).
+    std::unordered_set<int> leftBehind;
+    // Every page that can be read is an object of its own, so each copy
+    // finds it by its number; else each copy reads the tree again.
+    bool numbered = true;
+    // Where the outline and the named destinations lead.
+    PdfCatalogIndex catalog;
+};
+
+// Reads `state`'s pages; the caller holds no lock of it.
+std::shared_ptr<const PdfPageScan> readPageScan(PdfDocumentState& state);
+
+} // namespace detail
+} // namespace davu
