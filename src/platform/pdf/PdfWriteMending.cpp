@@ -103,6 +103,28 @@ int recount(fz_context* ctx, pdf_obj* node, int depth)
     return leaves;
 }
 
+// The pages under `node` that are dictionaries; a kid that is none is no
+// page. Runs under fz_try.
+int leavesUnder(fz_context* ctx, pdf_obj* node, int depth)
+{
+    if (depth > 64 || !pdf_is_dict(ctx, node) || pdf_mark_obj(ctx, node))
+        return 0;
+    int leaves = 0;
+    fz_try(ctx)
+    {
+        pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+        if (!pdf_is_array(ctx, kids)) {
+            leaves = 1;
+        } else {
+            for (int i = 0, n = pdf_array_len(ctx, kids); i < n; ++i)
+                leaves += leavesUnder(ctx, pdf_array_get(ctx, kids, i), depth + 1);
+        }
+    }
+    fz_always(ctx) { pdf_unmark_obj(ctx, node); }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+    return leaves;
+}
+
 pdf_obj* pageTreeRoot(fz_context* ctx, pdf_document* doc)
 {
     return pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages");
@@ -282,6 +304,16 @@ void settleStreamLengths(fz_context* ctx, pdf_document* doc)
             pdf_drop_obj(ctx, obj);
         });
     }
+}
+
+int countPageLeaves(fz_context* ctx, pdf_document* doc)
+{
+    int leaves = -1;
+    mu::guarded(ctx, [&] {
+        pdf_obj* root = pageTreeRoot(ctx, doc);
+        leaves = pdf_is_dict(ctx, root) ? leavesUnder(ctx, root, 0) : 0;
+    });
+    return leaves;
 }
 
 } // namespace davu::detail

@@ -67,4 +67,8 @@ private:
 // through it without end.
 void settleStreamLengths(fz_context* ctx, pdf_document* doc);
 
+// The pages the page tree really holds, whatever its /Count entries say: its
+// leaves that are dictionaries.
+int countPageLeaves(fz_context* ctx, pdf_document* doc);
+
 } // namespace davu::detail
