@@ -136,12 +136,13 @@ void exercise(const QByteArray& input)
     // MuPDF repairs a damaged file the first time a read meets an object
     // that does not parse, which may change the pages it shows, whoever
     // reads. The page tree is read first, as a viewer does, so that what the
-    // writes are held to is the document as the user sees it. (Read through
-    // object handles: the page lookups of pageFrames() and unreadablePages()
-    // keep a reference to every page under MuPDF 1.21, which LeakSanitizer
-    // would report for every input.)
+    // writes are held to is the document as the user sees it; the page
+    // lookups with MuPDF's page map in place are read too, which once kept
+    // a reference to every page.
     const int shownAtOpen = document.pageCount();
     pageLeaves(document);
+    (void)document.pageFrames();
+    (void)document.unreadablePages();
     const int pages = document.pageCount();
     const int leaves = pageLeaves(document);
     if (pages != shownAtOpen)

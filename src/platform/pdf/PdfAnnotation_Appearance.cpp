@@ -223,7 +223,7 @@ mu::Caught graftAppearance(fz_context* ctx, const Graft& g)
     mu::Caught caught;
     fz_try(ctx)
     {
-        pdf_obj* page = pdf_lookup_page_obj(ctx, g.source, g.page);
+        pdf_obj* page = detail::lookupPageObject(ctx, g.source, g.page);
         const fz_rect media = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(MediaBox)));
         const bool translucent = g.opacity < 1;
         const bool plain = !translucent && !g.multiply;

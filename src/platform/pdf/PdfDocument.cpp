@@ -168,6 +168,16 @@ mu::Caught openPdf(fz_context* ctx, const PdfDocumentState& from, Opened& out)
 
 namespace detail {
 
+pdf_obj* lookupPageObject(fz_context* ctx, pdf_document* doc, int index)
+{
+    const bool mapped =
+        doc->fwd_page_map && index >= 0 && index < doc->map_page_count && doc->fwd_page_map[index] > 0;
+    pdf_obj* obj = pdf_lookup_page_obj(ctx, doc, index);
+    if (mapped)
+        pdf_drop_obj(ctx, obj);
+    return obj;
+}
+
 pdf_obj* ownPageObject(fz_context* ctx, pdf_document* doc, pdf_obj* page)
 {
     if (pdf_is_indirect(ctx, page) || !pdf_is_dict(ctx, page))
@@ -351,7 +361,7 @@ PdfPage PdfDocument::page(int index) const
         pdf_obj* obj = nullptr;
         caught = mu::guarded(ctx, [&] {
             if (index < pdf_count_pages(ctx, d->doc))
-                obj = detail::ownPageObject(ctx, d->doc, pdf_lookup_page_obj(ctx, d->doc, index));
+                obj = detail::ownPageObject(ctx, d->doc, detail::lookupPageObject(ctx, d->doc, index));
         });
         if (caught.failed() || !obj || !pdf_is_indirect(ctx, obj))
             return {};

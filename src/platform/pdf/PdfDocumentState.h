@@ -129,6 +129,12 @@ struct RenderStop {
 // error from the next drawing call once `stop` says so.
 fz_device* newGuardDevice(fz_context* ctx, fz_device* drawDevice, RenderStop& stop);
 
+// The page at `index` as pdf_lookup_page_obj finds it, borrowed either way:
+// with MuPDF's page map in place that hands out a new reference to the
+// page's (loaded, so kept) dictionary, which every caller would leak; by a
+// walk of the tree, a borrowed one. Plain C-style: runs under fz_try.
+pdf_obj* lookupPageObject(fz_context* ctx, pdf_document* doc, int index);
+
 // `page` (as the page tree lists it) as an indirect object: a page written
 // directly in /Kids is made an object of its own there, since handles name
 // pages by object. Borrowed. Plain C-style: runs under fz_try.

@@ -25,7 +25,7 @@ QList<PdfPage> PdfDocument::pages() const
         // handle holds a reference to the page object, as page(i) gives it.
         int num = 0;
         mu::guarded(ctx, [&] {
-            pdf_obj* obj = pdf_lookup_page_obj(ctx, d->doc, i);
+            pdf_obj* obj = detail::lookupPageObject(ctx, d->doc, i);
             num = pdf_is_indirect(ctx, obj) ? pdf_to_num(ctx, obj) : pdf_obj_parent_num(ctx, obj);
         });
         // The loaded tree knows a page written directly in /Kids by no number:

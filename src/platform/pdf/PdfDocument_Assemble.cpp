@@ -53,7 +53,7 @@ std::vector<SourcePage> scanPages(fz_context* ctx, pdf_document* doc)
     for (int i = 0; i < count; ++i) {
         SourcePage* page = &pages[size_t(i)];
         mu::guarded(ctx, [&] {
-            pdf_obj* obj = pdf_lookup_page_obj(ctx, doc, i);
+            pdf_obj* obj = detail::lookupPageObject(ctx, doc, i);
             if (!isPageDict(ctx, obj))
                 return;
             if (pdf_is_indirect(ctx, obj)) {
@@ -79,7 +79,7 @@ std::vector<SourcePage> scanPages(fz_context* ctx, pdf_document* doc)
         if (page->obj)
             continue;
         mu::guarded(ctx, [&] {
-            pdf_obj* obj = detail::ownPageObject(ctx, doc, pdf_lookup_page_obj(ctx, doc, i));
+            pdf_obj* obj = detail::ownPageObject(ctx, doc, detail::lookupPageObject(ctx, doc, i));
             if (pdf_is_indirect(ctx, obj) && isPageDict(ctx, obj)) {
                 page->num = pdf_to_num(ctx, obj);
                 page->obj = pdf_resolve_indirect(ctx, obj);

@@ -23,7 +23,7 @@ PdfStatus PdfDocument::dropFieldsWithoutWidgets()
     std::unordered_set<int> listed;
     for (int i = 0; i < count && !caught.failed(); ++i) {
         caught = mu::guarded(ctx, [&] {
-            pdf_obj* annots = pdf_dict_get(ctx, pdf_lookup_page_obj(ctx, d->doc, i), PDF_NAME(Annots));
+            pdf_obj* annots = pdf_dict_get(ctx, detail::lookupPageObject(ctx, d->doc, i), PDF_NAME(Annots));
             for (int a = 0; a < pdf_array_len(ctx, annots); ++a) {
                 if (pdf_is_indirect(ctx, pdf_array_get(ctx, annots, a)))
                     listed.insert(pdf_to_num(ctx, pdf_array_get(ctx, annots, a)));

@@ -250,7 +250,7 @@ mu::Caught writeItems(fz_context* ctx, pdf_document* doc, pdf_obj* parent, const
                 pdf_obj* action = pdf_dict_put_dict(ctx, node, PDF_NAME(A), 2);
                 pdf_dict_put(ctx, action, PDF_NAME(S), PDF_NAME(GoTo));
                 pdf_obj* dest = pdf_dict_put_array(ctx, action, PDF_NAME(D), 5);
-                pdf_array_push(ctx, dest, pdf_lookup_page_obj(ctx, doc, pageIndex));
+                pdf_array_push(ctx, dest, detail::lookupPageObject(ctx, doc, pageIndex));
                 pdf_array_push(ctx, dest, PDF_NAME(XYZ));
                 pdf_array_push_real(ctx, dest, x);
                 pdf_array_push_real(ctx, dest, y);

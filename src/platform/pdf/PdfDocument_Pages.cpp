@@ -278,8 +278,8 @@ PdfStatus PdfDocument::exchangePages(int first, int second)
     pdf_obj* lowPage = nullptr;
     pdf_obj* highPage = nullptr;
     mu::Caught caught = mu::guarded(ctx, [&] {
-        lowPage = pdf_keep_obj(ctx, pdf_lookup_page_obj(ctx, d->doc, low));
-        highPage = pdf_keep_obj(ctx, pdf_lookup_page_obj(ctx, d->doc, high));
+        lowPage = pdf_keep_obj(ctx, detail::lookupPageObject(ctx, d->doc, low));
+        highPage = pdf_keep_obj(ctx, detail::lookupPageObject(ctx, d->doc, high));
         pdf_delete_page(ctx, d->doc, high);
         pdf_delete_page(ctx, d->doc, low);
         pdf_insert_page(ctx, d->doc, low, highPage);
@@ -313,7 +313,7 @@ QList<PdfPageFrame> PdfDocument::pageFrames() const
     frames.reserve(count);
     for (int i = 0; i < count; ++i) {
         pdf_obj* obj = nullptr;
-        mu::guarded(ctx, [&] { obj = pdf_lookup_page_obj(ctx, d->doc, i); });
+        mu::guarded(ctx, [&] { obj = detail::lookupPageObject(ctx, d->doc, i); });
         frames.append(obj ? detail::pageFrame(ctx, obj) : PdfPageFrame{});
     }
     if (kept)
@@ -340,7 +340,7 @@ QList<int> PdfDocument::pagesWithAnnotations() const
     for (int i = 0; i < count; ++i) {
         int entries = 0;
         mu::guarded(ctx, [&] {
-            pdf_obj* obj = pdf_lookup_page_obj(ctx, d->doc, i);
+            pdf_obj* obj = detail::lookupPageObject(ctx, d->doc, i);
             entries = pdf_array_len(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Annots)));
         });
         if (entries > 0)

@@ -190,7 +190,7 @@ int pageObjectNumber(fz_context* ctx, PdfDocumentState& state, int index)
         const bool unnumbered =
             doc->fwd_page_map && (index >= doc->map_page_count || doc->fwd_page_map[index] <= 0);
         if (index < pdf_count_pages(ctx, state.doc) && !unnumbered) {
-            pdf_obj* obj = pdf_lookup_page_obj(ctx, state.doc, index);
+            pdf_obj* obj = detail::lookupPageObject(ctx, state.doc, index);
             walkedTo(state, attached, index);
             // The map hands out the page dictionary, the tree walk a reference.
             if (pdf_is_indirect(ctx, obj)) {

@@ -95,7 +95,7 @@ QList<PdfLink> PdfPage::links() const
         link.targetPage = dest.loc.page;
         if (std::isfinite(dest.y)) {
             pdf_obj* target = nullptr;
-            mu::guarded(ctx, [&] { target = pdf_lookup_page_obj(ctx, doc, dest.loc.page); });
+            mu::guarded(ctx, [&] { target = detail::lookupPageObject(ctx, doc, dest.loc.page); });
             if (target) {
                 const fz_point p = fz_transform_point(fz_make_point(std::isfinite(dest.x) ? dest.x : 0, dest.y),
                                                       userSpaceOf(ctx, target));
