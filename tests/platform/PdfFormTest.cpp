@@ -114,6 +114,7 @@ TEST(PdfForm, AssemblyKeepsTheCalculationOrder)
         {"both pages", {{0, 0}, {0, 1}}, {"child", "choice(2)", "data", "name", "parent(1)"}, {"data", "name", "child"}},
         {"both pages, turned round", {{0, 1}, {0, 0}}, {"child", "choice(2)", "data", "name", "parent(1)"},
          {"data", "name", "child"}},
+        {"the first page", {{0, 0}}, {"choice(1)", "data", "name"}, {"data", "name"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -673,6 +673,8 @@ void mendLostTargets(Assembly& a, const detail::DestinationKeys& named)
     if (pdf_is_indirect(ctx, outline) && pdf_is_dict(ctx, outline))
         detail::mendOutline(ctx, dst, outline, named);
     detail::mendFields(ctx, pdf_dict_getp(ctx, root, "AcroForm/Fields"));
+    // The fields that stayed behind leave the calculation order too.
+    detail::mendCalculationOrder(ctx, dst, pdf_dict_get(ctx, root, PDF_NAME(AcroForm)));
     mendOpenAction(ctx, dst, root, named);
 }
 
