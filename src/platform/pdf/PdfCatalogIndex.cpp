@@ -452,6 +452,23 @@ mu::Caught copyNameTree(fz_context* ctx, PdfObjectCopier& copier, pdf_document* 
         }
     });
 }
+// Links one copied outline item to its parent and its neighbours (object
+// numbers; 0 for none). Plain C-style: runs under fz_try.
+void linkOutlineItem(fz_context* ctx, pdf_document* dst, int itemNum, int parent, int prev, int next)
+{
+    pdf_obj* item = pdf_load_object(ctx, dst, itemNum);
+    fz_try(ctx)
+    {
+        pdf_dict_put_drop(ctx, item, PDF_NAME(Parent), pdf_new_indirect(ctx, dst, parent, 0));
+        if (prev > 0)
+            pdf_dict_put_drop(ctx, item, PDF_NAME(Prev), pdf_new_indirect(ctx, dst, prev, 0));
+        if (next > 0)
+            pdf_dict_put_drop(ctx, item, PDF_NAME(Next), pdf_new_indirect(ctx, dst, next, 0));
+    }
+    fz_always(ctx) { pdf_drop_obj(ctx, item); }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
 
 mu::Caught copyOutline(fz_context* ctx, PdfObjectCopier& copier, pdf_document* src, pdf_document* dst,
                        const Index& index, const std::unordered_set<int>& kept)
@@ -503,17 +520,9 @@ mu::Caught copyOutline(fz_context* ctx, PdfObjectCopier& copier, pdf_document* s
             fz_try(ctx)
             {
                 for (size_t k = 0; k < kids.size(); ++k) {
-                    pdf_obj* item = pdf_load_object(ctx, dst, made[size_t(kids[k])]);
-                    fz_try(ctx)
-                    {
-                        pdf_dict_put_drop(ctx, item, PDF_NAME(Parent), pdf_new_indirect(ctx, dst, node, 0));
-                        if (k > 0)
-                            pdf_dict_put_drop(ctx, item, PDF_NAME(Prev), pdf_new_indirect(ctx, dst, made[size_t(kids[k - 1])], 0));
-                        if (k + 1 < kids.size())
-                            pdf_dict_put_drop(ctx, item, PDF_NAME(Next), pdf_new_indirect(ctx, dst, made[size_t(kids[k + 1])], 0));
-                    }
-                    fz_always(ctx) { pdf_drop_obj(ctx, item); }
-                    fz_catch(ctx) { fz_rethrow(ctx); }
+                    const int prev = k > 0 ? made[size_t(kids[k - 1])] : 0;
+                    const int next = k + 1 < kids.size() ? made[size_t(kids[k + 1])] : 0;
+                    linkOutlineItem(ctx, dst, made[size_t(kids[k])], node, prev, next);
                 }
                 pdf_dict_put_drop(ctx, holder, PDF_NAME(First), pdf_new_indirect(ctx, dst, made[size_t(kids.front())], 0));
                 pdf_dict_put_drop(ctx, holder, PDF_NAME(Last), pdf_new_indirect(ctx, dst, made[size_t(kids.back())], 0));

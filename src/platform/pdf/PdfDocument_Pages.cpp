@@ -4,37 +4,10 @@
 #include "PdfDocument.h"
 #include "PdfDocumentState.h"
 #include "PdfPage.h"
+#include "PdfPageCopying.h"
 
 namespace davu {
 namespace {
-
-// Keys of a page dictionary worth copying; the rest points into the source
-// document (its tree, its threads, its structure).
-pdf_obj* const copiedKeys[] = {PDF_NAME(Contents), PDF_NAME(Resources), PDF_NAME(MediaBox), PDF_NAME(CropBox),
-                               PDF_NAME(BleedBox), PDF_NAME(TrimBox),   PDF_NAME(ArtBox),   PDF_NAME(UserUnit),
-                               PDF_NAME(Group)};
-
-int findIn(fz_context* ctx, pdf_obj* const* objs, int n, pdf_obj* ref)
-{
-    const int num = pdf_to_num(ctx, ref);
-    for (int i = 0; num > 0 && i < n; ++i)
-        if (pdf_to_num(ctx, objs[i]) == num)
-            return i;
-    return -1;
-}
-
-// A destination that names a page object by reference.
-int pointsAtPage(fz_context* ctx, pdf_obj* key, pdf_obj* value)
-{
-    if (pdf_name_eq(ctx, key, PDF_NAME(A))) {
-        if (!pdf_name_eq(ctx, pdf_dict_get(ctx, value, PDF_NAME(S)), PDF_NAME(GoTo)))
-            return 0;
-        value = pdf_dict_get(ctx, value, PDF_NAME(D));
-    } else if (!pdf_name_eq(ctx, key, PDF_NAME(Dest))) {
-        return 0;
-    }
-    return pdf_is_array(ctx, value) && pdf_is_indirect(ctx, pdf_array_get(ctx, value, 0));
-}
 
 struct PageCopy {
     pdf_document* dst;
@@ -44,89 +17,29 @@ struct PageCopy {
     pdf_obj* result;
 };
 
-// Copies a page and its annotations. Annotation dictionaries are rebuilt
-// key by key so that /P, /Popup, /Parent and /IRT point at the copies, and
-// nothing drags the source page tree along. Plain C-style: runs under fz_try.
+// Copies a page and its annotations through a graft map of its own, turned
+// to `rotation`. Plain C-style: runs under fz_try.
 mu::Caught copyPage(fz_context* ctx, PageCopy& job)
 {
     pdf_graft_map* map = nullptr;
-    pdf_obj* dict = nullptr;
     pdf_obj* page = nullptr;
-    pdf_obj** copies = nullptr;
-    pdf_obj* annotsOut = nullptr;
-    int made = 0;
     fz_var(map);
-    fz_var(dict);
     fz_var(page);
-    fz_var(copies);
-    fz_var(annotsOut);
-    fz_var(made);
     mu::Caught caught;
     fz_try(ctx)
     {
         map = pdf_new_graft_map(ctx, job.dst);
-        dict = pdf_new_dict(ctx, job.dst, 10);
-        pdf_dict_put(ctx, dict, PDF_NAME(Type), PDF_NAME(Page));
-        for (pdf_obj* key : copiedKeys) {
-            pdf_obj* value = pdf_dict_get_inheritable(ctx, job.srcPage, key);
-            if (value)
-                pdf_dict_put_drop(ctx, dict, key, pdf_graft_mapped_object(ctx, map, value));
-        }
+        page = detail::copyPageObject(ctx, job.dst, map, job.srcPage);
         if (job.rotation)
-            pdf_dict_put_int(ctx, dict, PDF_NAME(Rotate), job.rotation);
-        page = pdf_add_object(ctx, job.dst, dict);
-
-        pdf_obj* annots = pdf_dict_get(ctx, job.srcPage, PDF_NAME(Annots));
-        const int n = pdf_array_len(ctx, annots);
-        if (n > 0) {
-            pdf_obj** sources = nullptr;
-            copies = static_cast<pdf_obj**>(fz_calloc(ctx, size_t(n) * 2, sizeof(pdf_obj*)));
-            sources = copies + n;
-            for (int i = 0; i < n; ++i) {
-                sources[i] = pdf_array_get(ctx, annots, i);
-                if (pdf_is_indirect(ctx, sources[i]) && pdf_is_dict(ctx, sources[i])) {
-                    copies[i] = pdf_add_new_dict(ctx, job.dst, 8);
-                    made = i + 1;
-                }
-            }
-            annotsOut = pdf_dict_put_array(ctx, page, PDF_NAME(Annots), n);
-            for (int i = 0; i < n; ++i) {
-                if (!copies[i])
-                    continue;
-                pdf_obj* src = sources[i];
-                const int isWidget = pdf_name_eq(ctx, pdf_dict_get(ctx, src, PDF_NAME(Subtype)), PDF_NAME(Widget));
-                const int keys = pdf_dict_len(ctx, src);
-                for (int k = 0; k < keys; ++k) {
-                    pdf_obj* key = pdf_dict_get_key(ctx, src, k);
-                    pdf_obj* value = pdf_dict_get_val(ctx, src, k);
-                    if (pdf_name_eq(ctx, key, PDF_NAME(P)))
-                        continue;
-                    if (pdf_name_eq(ctx, key, PDF_NAME(Popup)) || pdf_name_eq(ctx, key, PDF_NAME(IRT))
-                        || pdf_name_eq(ctx, key, PDF_NAME(Parent))) {
-                        // Form fields stay behind: a widget's /Parent is its field.
-                        const int j = findIn(ctx, sources, n, value);
-                        if (j >= 0 && copies[j] && !(isWidget && pdf_name_eq(ctx, key, PDF_NAME(Parent))))
-                            pdf_dict_put(ctx, copies[i], key, copies[j]);
-                        continue;
-                    }
-                    if (pointsAtPage(ctx, key, value))
-                        continue;
-                    pdf_dict_put_drop(ctx, copies[i], key, pdf_graft_mapped_object(ctx, map, value));
-                }
-                pdf_dict_put(ctx, copies[i], PDF_NAME(P), page);
-                pdf_array_push(ctx, annotsOut, copies[i]);
-            }
-        }
+            pdf_dict_put_int(ctx, page, PDF_NAME(Rotate), job.rotation);
+        else
+            pdf_dict_del(ctx, page, PDF_NAME(Rotate));
         pdf_insert_page(ctx, job.dst, job.at, page);
         job.result = pdf_keep_obj(ctx, page);
     }
     fz_always(ctx)
     {
-        for (int i = 0; copies && i < made; ++i)
-            pdf_drop_obj(ctx, copies[i]);
-        fz_free(ctx, copies);
         pdf_drop_obj(ctx, page);
-        pdf_drop_obj(ctx, dict);
         pdf_drop_graft_map(ctx, map);
     }
     fz_catch(ctx) { mu::copyCaught(ctx, caught); }
