@@ -228,6 +228,25 @@ inline int destinationPage(const PdfDocument& document, PdfObject dest)
     return 0;
 }
 
+// The pages (1-based, as "page N", sorted) the links on page `index` lead
+// to; a link that lost its target is no link any more, one whose target
+// cannot be found shows as page 0.
+inline QStringList linkTargets(const PdfDocument& document, int index)
+{
+    QStringList found;
+    for (const PdfAnnotation& annotation : document.page(index).annotations()) {
+        const PdfObject link = PdfObject::annotationDictionary(annotation);
+        const PdfObject action = link.get(u"A");
+        const PdfObject dest = link.contains(u"Dest") ? link.get(u"Dest")
+                               : action.get(u"S").toName() == QLatin1String("GoTo") ? action.get(u"D")
+                                                                                   : PdfObject();
+        if (annotation.type() == QLatin1String("Link") && !dest.isNull())
+            found << QStringLiteral("page %1").arg(destinationPage(document, dest));
+    }
+    found.sort();
+    return found;
+}
+
 // Where the document opens (1-based page); 0 when its open action leads
 // nowhere, -1 when it has none.
 inline int openActionPage(const PdfDocument& document)

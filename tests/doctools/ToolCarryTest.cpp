@@ -642,25 +642,14 @@ TEST_F(ToolCarryTest, WhatLeadsToAPageLeftOutGoesAndTheRestLeadsToItsPage)
                 EXPECT_EQ(pageTexts(document).join(u' ').toStdString(), texts.join(u' ').toStdString());
             }
             for (qsizetype i = 0; i < shown.size(); ++i) {
-                QStringList expected, found;
+                QStringList expected;
                 for (int target : c.linksDrawnIn ? QList<int>() : links.value(shown[i])) {
                     if (at(target))
                         expected << QStringLiteral("page %1").arg(at(target));
                 }
-                // A link that lost its target is no link any more; one whose
-                // target cannot be found shows as page 0.
-                for (const PdfAnnotation& annotation : document.page(int(i)).annotations()) {
-                    const PdfObject link = PdfObject::annotationDictionary(annotation);
-                    const PdfObject action = link.get(u"A");
-                    const PdfObject dest = link.contains(u"Dest") ? link.get(u"Dest")
-                                           : action.get(u"S").toName() == QLatin1String("GoTo") ? action.get(u"D")
-                                                                                               : PdfObject();
-                    if (annotation.type() == QLatin1String("Link") && !dest.isNull())
-                        found << QStringLiteral("page %1").arg(destinationPage(document, dest));
-                }
                 expected.sort();
-                found.sort();
-                EXPECT_EQ(found.join(u' ').toStdString(), expected.join(u' ').toStdString()) << "page " << i + 1;
+                EXPECT_EQ(linkTargets(document, int(i)).join(u' ').toStdString(), expected.join(u' ').toStdString())
+                    << "page " << i + 1;
             }
             EXPECT_EQ(openActionPage(document), at(opensAt) ? at(opensAt) : -1);
         }

@@ -219,23 +219,14 @@ TEST(PageManagerCarryTest, NamedAndExplicitDestinationsFollowTheirPages)
         const PdfDocument document = written.value();
         ASSERT_EQ(document.pageCount(), c.shown.size());
         for (qsizetype i = 0; i < c.shown.size(); ++i) {
-            QStringList expected, found;
+            QStringList expected;
             for (int target : links.value(c.shown[i])) {
                 if (at(target))
                     expected << QStringLiteral("page %1").arg(at(target));
             }
-            for (const PdfAnnotation& annotation : document.page(int(i)).annotations()) {
-                const PdfObject link = PdfObject::annotationDictionary(annotation);
-                const PdfObject action = link.get(u"A");
-                const PdfObject dest = link.contains(u"Dest") ? link.get(u"Dest")
-                                       : action.get(u"S").toName() == QLatin1String("GoTo") ? action.get(u"D")
-                                                                                           : PdfObject();
-                if (annotation.type() == QLatin1String("Link") && !dest.isNull())
-                    found << QStringLiteral("page %1").arg(destinationPage(document, dest));
-            }
             expected.sort();
-            found.sort();
-            EXPECT_EQ(found.join(u' ').toStdString(), expected.join(u' ').toStdString()) << "page " << i + 1;
+            EXPECT_EQ(linkTargets(document, int(i)).join(u' ').toStdString(), expected.join(u' ').toStdString())
+                << "page " << i + 1;
         }
         EXPECT_EQ(openActionPage(document), at(opensAt) ? at(opensAt) : -1);
     }
