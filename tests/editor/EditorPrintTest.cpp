@@ -131,6 +131,19 @@ protected:
     void SetUp() override { QDir().mkpath(folder); }
 
     QStringList folderEntries() const { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
+
+    // Where a print goes, empty or holding an older file.
+    QString printTarget(bool olderFileThere) const
+    {
+        const QString path = folder + QStringLiteral("/out.pdf");
+        QFile::remove(path);
+        if (olderFileThere) {
+            QFile older(path);
+            if (!older.open(QIODevice::WriteOnly) || older.write("an older print") < 0)
+                ADD_FAILURE() << "could not write the older file";
+        }
+        return path;
+    }
 };
 
 } // namespace
@@ -154,13 +167,7 @@ TEST_F(EditorPrintTest, PrintsTheRangeIntoTheFileAndReportsEachPageInOrder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = folder + QStringLiteral("/out.pdf");
-        QFile::remove(path);
-        if (c.fileThere) {
-            QFile older(path);
-            ASSERT_TRUE(older.open(QIODevice::WriteOnly));
-            older.write("an older print");
-        }
+        const QString path = printTarget(c.fileThere);
         EditorPrintJob job(filePrinter(path), colouredDocument(), c.first, c.last);
         Outcome outcome;
         record(job, outcome);
@@ -212,13 +219,7 @@ TEST_F(EditorPrintTest, CancelPartWayLeavesNoOutput)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = folder + QStringLiteral("/out.pdf");
-        QFile::remove(path);
-        if (c.fileThere) {
-            QFile older(path);
-            ASSERT_TRUE(older.open(QIODevice::WriteOnly));
-            older.write("an older print");
-        }
+        const QString path = printTarget(c.fileThere);
         auto job = std::make_unique<EditorPrintJob>(filePrinter(path), documentWithASlowPage(), 0, 2);
         Outcome outcome;
         record(*job, outcome);

@@ -70,6 +70,18 @@ bool writeOutput(const PageManagerModel& model, bool exported, const QString& pa
 
 using Edit = std::function<void(PageManagerModel&)>;
 
+// The page manager opened on `input`, edited, and its result or export
+// written to `path`.
+bool writeEdited(const QString& input, const Edit& edit, bool exported, const QString& path)
+{
+    auto source = PdfDocument::openFile(input);
+    if (!source.ok())
+        return false;
+    PageManagerModel model(source.value(), {});
+    edit(model);
+    return writeOutput(model, exported, path);
+}
+
 TEST(PageManagerCarryTest, TheResultAndItsExportsKeepWhatTheDocumentCarries)
 {
     DAVU_REQUIRE_TOOLS("qpdf");
@@ -140,12 +152,8 @@ TEST(PageManagerCarryTest, TheResultAndItsExportsKeepWhatTheDocumentCarries)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto source = PdfDocument::openFile(input);
-        ASSERT_TRUE(source.ok());
-        PageManagerModel model(source.value(), {});
-        c.edit(model);
         const QString out = dir.filePath(QStringLiteral("%1.pdf").arg(&c - cases.data()));
-        ASSERT_TRUE(writeOutput(model, c.exported, out));
+        ASSERT_TRUE(writeEdited(input, c.edit, c.exported, out));
 
         CarriedSummary expected = carriedAfter(rich, c.pages);
         for (qsizetype i = 0, next = 0; i < c.pages.size(); ++i) {
@@ -200,12 +208,8 @@ TEST(PageManagerCarryTest, NamedAndExplicitDestinationsFollowTheirPages)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto source = PdfDocument::openFile(input);
-        ASSERT_TRUE(source.ok());
-        PageManagerModel model(source.value(), {});
-        c.edit(model);
         const QString out = dir.filePath(QStringLiteral("places%1.pdf").arg(&c - cases.data()));
-        ASSERT_TRUE(writeOutput(model, c.exported, out));
+        ASSERT_TRUE(writeEdited(input, c.edit, c.exported, out));
         const auto at = [&](int n) { return int(c.shown.indexOf(n)) + 1; }; // 0: left out
 
         QStringList expectedOutline;
@@ -331,13 +335,9 @@ TEST(PageManagerCarryTest, WhatPagesShareIsCopiedOnceAsQpdfCopiesIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto source = PdfDocument::openFile(input);
-        ASSERT_TRUE(source.ok());
-        PageManagerModel model(source.value(), {});
-        c.edit(model);
         const QString out = dir.filePath(QStringLiteral("out%1.pdf").arg(&c - cases.data()));
         const QString byQpdf = dir.filePath(QStringLiteral("qpdf%1.pdf").arg(&c - cases.data()));
-        ASSERT_TRUE(writeOutput(model, c.exported, out));
+        ASSERT_TRUE(writeEdited(input, c.edit, c.exported, out));
         ASSERT_TRUE(runTool(QStringLiteral("qpdf"), c.qpdf + QStringList{byQpdf}).has_value());
 
         EXPECT_EQ(sharedCount(out), sharedCount(byQpdf));

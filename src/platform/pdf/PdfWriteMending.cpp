@@ -81,31 +81,12 @@ void walkPlaces(fz_context* ctx, pdf_obj* node, int depth, fz_rect& last, std::v
     }
 }
 
-// Every node's /Count made the pages under it. Runs under fz_try.
-int recount(fz_context* ctx, pdf_obj* node, int depth)
-{
-    if (depth > 64 || !pdf_is_dict(ctx, node) || pdf_mark_obj(ctx, node))
-        return 0;
-    int leaves = 0;
-    fz_try(ctx)
-    {
-        pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
-        if (!pdf_is_array(ctx, kids)) {
-            leaves = 1;
-        } else {
-            for (int i = 0, n = pdf_array_len(ctx, kids); i < n; ++i)
-                leaves += recount(ctx, pdf_array_get(ctx, kids, i), depth + 1);
-            pdf_dict_put_int(ctx, node, PDF_NAME(Count), leaves);
-        }
-    }
-    fz_always(ctx) { pdf_unmark_obj(ctx, node); }
-    fz_catch(ctx) { fz_rethrow(ctx); }
-    return leaves;
-}
+enum class Counts { Kept, Rewritten };
 
-// The pages under `node` that are dictionaries; a kid that is none is no
-// page. Runs under fz_try.
-int leavesUnder(fz_context* ctx, pdf_obj* node, int depth)
+// The pages under `node` that are dictionaries (a kid that is none is no
+// page); with Counts::Rewritten every node's /Count is made that number.
+// Runs under fz_try.
+int leavesUnder(fz_context* ctx, pdf_obj* node, int depth, Counts counts = Counts::Kept)
 {
     if (depth > 64 || !pdf_is_dict(ctx, node) || pdf_mark_obj(ctx, node))
         return 0;
@@ -117,7 +98,9 @@ int leavesUnder(fz_context* ctx, pdf_obj* node, int depth)
             leaves = 1;
         } else {
             for (int i = 0, n = pdf_array_len(ctx, kids); i < n; ++i)
-                leaves += leavesUnder(ctx, pdf_array_get(ctx, kids, i), depth + 1);
+                leaves += leavesUnder(ctx, pdf_array_get(ctx, kids, i), depth + 1, counts);
+            if (counts == Counts::Rewritten)
+                pdf_dict_put_int(ctx, node, PDF_NAME(Count), leaves);
         }
     }
     fz_always(ctx) { pdf_unmark_obj(ctx, node); }
@@ -244,7 +227,7 @@ int blankUnreadablePages(fz_context* ctx, pdf_document* doc, int wanted)
             return -1;
         ++made;
     }
-    if (mu::guarded(ctx, [&] { recount(ctx, root, 0); }).failed())
+    if (mu::guarded(ctx, [&] { leavesUnder(ctx, root, 0, Counts::Rewritten); }).failed())
         return -1;
     return made;
 }
