@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
 #include "PdfFileSource.h"
 #include "PdfPage.h"
@@ -332,10 +333,8 @@ bool PdfDocument::unlock(const QString& password)
 
 int PdfDocument::pageCount() const
 {
-    if (!d)
-        return 0;
-    DocLock lock(d->mutex);
-    if (d->locked)
+    const detail::PdfDocumentCall call(d);
+    if (!call)
         return 0;
     fz_context* ctx = mu::context();
     int count = 0;
@@ -345,10 +344,10 @@ int PdfDocument::pageCount() const
 
 PdfPage PdfDocument::page(int index) const
 {
-    if (!d || index < 0)
+    if (index < 0)
         return {};
-    DocLock lock(d->mutex);
-    if (d->locked)
+    const detail::PdfDocumentCall call(d);
+    if (!call)
         return {};
     fz_context* ctx = mu::context();
     int num = 0;

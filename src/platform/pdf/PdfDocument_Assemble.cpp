@@ -13,6 +13,7 @@
 #include "PdfCatalogIndex.h"
 #include "PdfCarriedNames.h"
 #include "PdfDocument.h"
+#include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
 #include "PdfFileSource.h"
 #include "PdfObjectCopier.h"
@@ -430,22 +431,6 @@ int64_t lendFile(fz_context* ctx, PdfDocumentState& made, const PdfDocumentState
     return at;
 }
 
-// Every document of the assembly locked, in one order whoever asks, so two
-// assemblies cannot deadlock.
-std::vector<DocLock> lockTogether(const std::vector<Source>& sources, const std::shared_ptr<PdfDocumentState>& made)
-{
-    std::vector<std::shared_ptr<PdfDocumentState>> states;
-    for (const Source& source : sources)
-        states.push_back(source.state);
-    states.push_back(made);
-    std::sort(states.begin(), states.end());
-    states.erase(std::unique(states.begin(), states.end()), states.end());
-    std::vector<DocLock> locks;
-    for (const auto& state : states)
-        locks.emplace_back(state->mutex);
-    return locks;
-}
-
 // The pages of `source` at `order`'s picks of it (source number `s`),
 // found through the pages read beforehand: each still the object it was at
 // its place, and a page. False when any is not (the tree changed since, or
@@ -483,17 +468,19 @@ bool findScannedPages(fz_context* ctx, Source& source, int s, const QList<PdfPag
 }
 
 // Each source's pages read, and each pick checked: its document and page
-// exist, the page can be read, and no page is picked twice.
-PdfStatus pickPages(fz_context* ctx, std::vector<Source>& sources, const QList<PdfPagePick>& order)
+// exist, the page can be read, and no page is picked twice. `call` holds
+// every document of the assembly.
+PdfStatus pickPages(fz_context* ctx, std::vector<Source>& sources, const QList<PdfPagePick>& order,
+                    const detail::PdfDocumentCall& call)
 {
     for (const PdfPagePick& pick : order) {
         if (pick.document < 0 || size_t(pick.document) >= sources.size())
             return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("no such document")));
     }
+    if (!call)
+        return call.status();
     for (size_t s = 0; s < sources.size(); ++s) {
         Source& source = sources[s];
-        if (source.state->locked)
-            return PdfStatus::failure(pdfError(PdfErrorCode::Locked, QStringLiteral("document is locked")));
         if (source.scan && !findScannedPages(ctx, source, int(s), order)) {
             source.scan = nullptr;
             source.found.clear();
@@ -736,9 +723,14 @@ PdfResult<PdfDocument> PdfDocument::buildFromPages(const QList<PdfDocument>& doc
         sources.push_back(Source{document.d, sources.empty() ? scan : nullptr, {}, {}, {}, {}, {}});
     }
     PdfDocument made = PdfDocument::create();
-    const std::vector<DocLock> locks = lockTogether(sources, made.d);
+    std::vector<std::shared_ptr<PdfDocumentState>> states{made.d};
+    for (const Source& source : sources)
+        states.push_back(source.state);
+    // Every document of the assembly locked together, so two assemblies
+    // cannot deadlock.
+    const detail::PdfDocumentCall call(std::move(states));
     fz_context* ctx = mu::context();
-    if (PdfStatus picked = pickPages(ctx, sources, order); !picked)
+    if (PdfStatus picked = pickPages(ctx, sources, order, call); !picked)
         return R::failure(picked.error());
     Assembly assembly{ctx, *made.d, order, carryCatalog, {}, nullptr, nullptr, {}};
     if (mu::Caught caught = assemblePages(assembly, sources); caught.failed())
@@ -753,8 +745,8 @@ namespace detail {
 std::shared_ptr<const PdfPageScan> readPageScan(PdfDocumentState& state)
 {
     auto scan = std::make_shared<PdfPageScan>();
-    DocLock lock(state.mutex);
-    if (state.locked)
+    const PdfDocumentCall call(state);
+    if (!call)
         return scan;
     fz_context* ctx = mu::context();
     const std::vector<SourcePage> pages = scanPages(ctx, state.doc);
@@ -796,10 +788,8 @@ std::shared_ptr<const PdfPageScan> readPageScan(PdfDocumentState& state)
 QList<int> PdfDocument::unreadablePages() const
 {
     QList<int> indices;
-    if (!d)
-        return indices;
-    DocLock lock(d->mutex);
-    if (d->locked)
+    const detail::PdfDocumentCall call(d);
+    if (!call)
         return indices;
     const std::vector<SourcePage> pages = scanPages(mu::context(), d->doc);
     for (size_t i = 0; i < pages.size(); ++i) {
@@ -826,10 +816,8 @@ PdfResult<PdfDocument> PdfDocument::assemble(const QList<PdfDocument>& sources, 
 QList<int> PdfDocument::mendPageTree()
 {
     QList<int> emptied;
-    if (!d)
-        return emptied;
-    DocLock lock(d->mutex);
-    if (d->locked)
+    const detail::PdfDocumentCall call(d);
+    if (!call)
         return emptied;
     fz_context* ctx = mu::context();
     pdf_document* doc = d->doc;

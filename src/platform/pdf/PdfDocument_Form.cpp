@@ -3,17 +3,16 @@
 
 #include "PdfCarriedCatalog.h"
 #include "PdfDocument.h"
+#include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
 
 namespace davu {
 
 PdfStatus PdfDocument::dropFieldsWithoutWidgets()
 {
-    if (!d)
-        return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("null document")));
-    DocLock lock(d->mutex);
-    if (d->locked)
-        return PdfStatus::failure(pdfError(PdfErrorCode::Locked, QStringLiteral("document is locked")));
+    const detail::PdfDocumentCall call(d);
+    if (!call)
+        return call.status();
     fz_context* ctx = mu::context();
     // A tree that cannot be loaded whole is looked up page by page, so that
     // no widget a page lists is missed.

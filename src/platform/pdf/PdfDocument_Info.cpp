@@ -2,6 +2,7 @@
 #include <QTimeZone>
 
 #include "PdfDocument.h"
+#include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
 #include "PdfObjectValue.h"
 #include "PdfXmpInfo.h"
@@ -111,10 +112,8 @@ bool PdfDocument::allowsCopying() const
 QVariantMap PdfDocument::attributes() const
 {
     QVariantMap out;
-    if (!d)
-        return out;
-    DocLock lock(d->mutex);
-    if (d->locked)
+    const detail::PdfDocumentCall call(d);
+    if (!call)
         return out;
     fz_context* ctx = mu::context();
     pdf_obj* info = infoDict(ctx, d->doc);
@@ -136,11 +135,9 @@ QVariantMap PdfDocument::attributes() const
 
 PdfStatus PdfDocument::setAttributes(const QVariantMap& attributes)
 {
-    if (!d)
-        return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("null document")));
-    DocLock lock(d->mutex);
-    if (d->locked)
-        return PdfStatus::failure(pdfError(PdfErrorCode::Locked, QStringLiteral("document is locked")));
+    const detail::PdfDocumentCall call(d);
+    if (!call)
+        return call.status();
     fz_context* ctx = mu::context();
     pdf_obj* info = nullptr;
     mu::Caught caught = mu::guarded(ctx, [&] {
@@ -277,10 +274,8 @@ mu::Caught writeItems(fz_context* ctx, pdf_document* doc, pdf_obj* parent, const
 
 std::optional<QList<PdfOutlineItem>> PdfDocument::outline() const
 {
-    if (!d)
-        return std::nullopt;
-    DocLock lock(d->mutex);
-    if (d->locked)
+    const detail::PdfDocumentCall call(d);
+    if (!call)
         return std::nullopt;
     fz_context* ctx = mu::context();
     pdf_obj* outlines = pdf_dict_get(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, d->doc), PDF_NAME(Root)), PDF_NAME(Outlines));
@@ -294,11 +289,9 @@ std::optional<QList<PdfOutlineItem>> PdfDocument::outline() const
 
 PdfStatus PdfDocument::setOutline(const std::optional<QList<PdfOutlineItem>>& items)
 {
-    if (!d)
-        return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("null document")));
-    DocLock lock(d->mutex);
-    if (d->locked)
-        return PdfStatus::failure(pdfError(PdfErrorCode::Locked, QStringLiteral("document is locked")));
+    const detail::PdfDocumentCall call(d);
+    if (!call)
+        return call.status();
     fz_context* ctx = mu::context();
     pdf_obj* outlines = nullptr;
     mu::Caught caught = mu::guarded(ctx, [&] {

@@ -2,6 +2,7 @@
 #include <QImageWriter>
 
 #include "PdfDocument.h"
+#include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
 #include "PdfPage.h"
 #include "PdfPageCopying.h"
@@ -114,11 +115,10 @@ PdfResult<PdfPage> PdfDocument::insertPageCopy(const PdfPage& page, int index, i
     if (index < 0 || index > count)
         return failure<PdfPage>(PdfErrorCode::PageOutOfRange, QStringLiteral("page index out of range"));
     const int rotation = (((page.rotation() + extraRotation) % 360) + 360) % 360;
-    auto source = page.d->doc;
-    std::scoped_lock lock(d->mutex, source->mutex);
+    const detail::PdfDocumentCall call({d, page.d->doc});
+    if (!call)
+        return call.failure<PdfPage>();
     detail::PageTreeEdit edit(*d);
-    if (d->locked || source->locked)
-        return failure<PdfPage>(PdfErrorCode::Locked, QStringLiteral("document is locked"));
     PageCopy job{d->doc, page.d->obj, index, rotation, nullptr};
     fz_context* ctx = mu::context();
     mu::Caught caught = copyPage(ctx, job);
@@ -135,10 +135,10 @@ PdfResult<PdfPage> PdfDocument::insertImagePage(const QByteArray& encodedImage, 
         return failure<PdfPage>(PdfErrorCode::InvalidArgument, QStringLiteral("no image"));
     if (index < 0 || index > pageCount())
         return failure<PdfPage>(PdfErrorCode::PageOutOfRange, QStringLiteral("page index out of range"));
-    DocLock lock(d->mutex);
+    const detail::PdfDocumentCall call(d);
+    if (!call)
+        return call.failure<PdfPage>();
     detail::PageTreeEdit edit(*d);
-    if (d->locked)
-        return failure<PdfPage>(PdfErrorCode::Locked, QStringLiteral("document is locked"));
     ImagePage job{d->doc, reinterpret_cast<const unsigned char*>(encodedImage.constData()), size_t(encodedImage.size()),
                   sizeInPoints.width(), sizeInPoints.height(), index, nullptr};
     fz_context* ctx = mu::context();
@@ -208,10 +208,8 @@ PdfStatus PdfDocument::exchangePages(int first, int second)
 QList<PdfPageFrame> PdfDocument::pageFrames() const
 {
     QList<PdfPageFrame> frames;
-    if (!d)
-        return frames;
-    DocLock lock(d->mutex);
-    if (d->locked)
+    const detail::PdfDocumentCall call(d);
+    if (!call)
         return frames;
     fz_context* ctx = mu::context();
     // The kept map of the tree maps every index to its page object, built
@@ -239,10 +237,8 @@ QList<PdfPageFrame> PdfDocument::pageFrames() const
 QList<int> PdfDocument::pagesWithAnnotations() const
 {
     QList<int> indices;
-    if (!d)
-        return indices;
-    DocLock lock(d->mutex);
-    if (d->locked)
+    const detail::PdfDocumentCall call(d);
+    if (!call)
         return indices;
     fz_context* ctx = mu::context();
     // A tree that cannot be loaded whole is looked up page by page, slowly,

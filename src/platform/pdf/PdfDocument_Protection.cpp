@@ -4,6 +4,7 @@
 // other file's encryption dictionary, identifier and key as they are.
 #include "PdfDocument.h"
 
+#include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
 
 namespace davu {
@@ -157,12 +158,14 @@ bool PdfDocument::hasProtectionOf(const PdfDocument& other) const
 PdfStatus PdfDocument::protectLike(const PdfDocument& other)
 {
     if (!d || !other.d)
-        return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("null document")));
+        return PdfStatus::failure(detail::PdfDocumentCall::nullError());
     if (d == other.d)
         return {};
+    // Only the document whose protection is taken must be unlocked: one
+    // protected already, locked or not, is refused below.
     std::scoped_lock both(d->mutex, other.d->mutex);
     if (other.d->locked)
-        return PdfStatus::failure(pdfError(PdfErrorCode::Locked, QStringLiteral("document is locked")));
+        return PdfStatus::failure(detail::PdfDocumentCall::lockedError());
     if (!other.d->encrypted)
         return {};
     if (d->encrypted)
