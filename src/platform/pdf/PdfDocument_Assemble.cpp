@@ -18,80 +18,10 @@
 #include "PdfFileSource.h"
 #include "PdfObjectCopier.h"
 #include "PdfPageScan.h"
+#include "PdfPageTreeRepair.h"
 
 namespace davu {
 namespace {
-
-// Where a page of a source sits: its object number (0 for a page written
-// directly in /Kids) and its dictionary (borrowed), when it can be read.
-struct SourcePage {
-    int num = 0;
-    pdf_obj* obj = nullptr;
-};
-
-// A dictionary that can stand for a page: one typed as anything else (a
-// stream or font where a page object was) cannot.
-bool isPageDict(fz_context* ctx, pdf_obj* obj)
-{
-    if (!pdf_is_dict(ctx, obj) || pdf_is_stream(ctx, obj))
-        return false;
-    pdf_obj* type = pdf_dict_get(ctx, obj, PDF_NAME(Type));
-    return !type || pdf_name_eq(ctx, type, PDF_NAME(Page));
-}
-
-// Every page the tree counts, in order; a page that cannot be read has no
-// dictionary. The caller holds the document's lock.
-std::vector<SourcePage> scanPages(fz_context* ctx, pdf_document* doc)
-{
-    std::vector<SourcePage> pages;
-    int count = 0;
-    if (mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, doc); }).failed() || count <= 0)
-        return pages;
-    // The loaded tree maps every index to its page in one walk; a tree that
-    // cannot be loaded whole is looked up page by page.
-    const bool loaded = !mu::guarded(ctx, [&] { pdf_load_page_tree(ctx, doc); }).failed();
-    pages.resize(size_t(count));
-    for (int i = 0; i < count; ++i) {
-        SourcePage* page = &pages[size_t(i)];
-        mu::guarded(ctx, [&] {
-            pdf_obj* obj = detail::lookupPageObject(ctx, doc, i);
-            if (!isPageDict(ctx, obj))
-                return;
-            if (pdf_is_indirect(ctx, obj)) {
-                page->num = pdf_to_num(ctx, obj);
-            } else {
-                // The loaded tree hands out dictionaries: a page object's own
-                // number, or the tree node holding a page written in /Kids.
-                const int num = pdf_obj_parent_num(ctx, obj);
-                pdf_obj* own = num > 0 ? pdf_load_object(ctx, doc, num) : nullptr;
-                if (own == obj)
-                    page->num = num;
-                pdf_drop_obj(ctx, own);
-            }
-            page->obj = pdf_resolve_indirect(ctx, obj);
-        });
-    }
-    if (loaded)
-        mu::guarded(ctx, [&] { pdf_drop_page_tree(ctx, doc); });
-    // The loaded tree knows pages by object number only, so a page written
-    // directly in /Kids is looked up in the tree itself, and made an object.
-    for (int i = 0; loaded && i < count; ++i) {
-        SourcePage* page = &pages[size_t(i)];
-        if (page->obj)
-            continue;
-        mu::guarded(ctx, [&] {
-            pdf_obj* obj = detail::ownPageObject(ctx, doc, detail::lookupPageObject(ctx, doc, i));
-            if (pdf_is_indirect(ctx, obj) && isPageDict(ctx, obj)) {
-                page->num = pdf_to_num(ctx, obj);
-                page->obj = pdf_resolve_indirect(ctx, obj);
-            }
-        });
-    }
-    return pages;
-}
-
-// The keys a page inherits from the tree when it does not set them.
-pdf_obj* const inheritedKeys[] = {PDF_NAME(Resources), PDF_NAME(MediaBox), PDF_NAME(CropBox), PDF_NAME(Rotate)};
 
 // The page dictionary copied: every entry but the tree links, inherited
 // entries made its own. Plain C-style: runs under fz_try.
@@ -107,7 +37,7 @@ void copyPageDict(fz_context* ctx, detail::PdfObjectCopier& copier, pdf_document
                 continue;
             pdf_dict_put_drop(ctx, dict, key, copier.copy(pdf_dict_get_val(ctx, src, k)));
         }
-        for (pdf_obj* key : inheritedKeys) {
+        for (pdf_obj* key : detail::inheritedPageKeys) {
             if (pdf_dict_get(ctx, src, key))
                 continue;
             if (pdf_obj* value = pdf_dict_get_inheritable(ctx, src, key))
@@ -261,112 +191,6 @@ void mendAnnotations(fz_context* ctx, pdf_obj* page, const detail::DestinationKe
     }
 }
 
-// A dictionary hanging from a page tree node that holds no kids of its own:
-// a page, whatever a damaged /Type says (a tree node is typed /Pages).
-bool hangsFromPageTree(fz_context* ctx, pdf_obj* obj)
-{
-    if (!pdf_is_dict(ctx, obj) || pdf_is_stream(ctx, obj) || pdf_dict_get(ctx, obj, PDF_NAME(Kids))
-        || pdf_name_eq(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Type)), PDF_NAME(Pages)))
-        return false;
-    pdf_obj* parent = pdf_dict_get(ctx, obj, PDF_NAME(Parent));
-    return pdf_name_eq(ctx, pdf_dict_get(ctx, parent, PDF_NAME(Type)), PDF_NAME(Pages))
-           || (pdf_is_array(ctx, pdf_dict_get(ctx, parent, PDF_NAME(Kids)))
-               && pdf_is_number(ctx, pdf_dict_get(ctx, parent, PDF_NAME(Count))));
-}
-
-// A page tree node: its kids are more nodes or pages.
-bool isTreeNode(fz_context* ctx, pdf_obj* obj)
-{
-    return pdf_is_array(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Kids)))
-           && !pdf_name_eq(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Type)), PDF_NAME(Page));
-}
-
-// The places the page tree has for pages: every kid that is not a node
-// itself, damaged or not. A node reached again (a tree that loops) adds
-// nothing. `numbers`, when given, gets the object each place names (0 for
-// none), in order. Plain C-style: runs under fz_try.
-int countPagePlaces(fz_context* ctx, pdf_document* doc, pdf_obj* root, std::vector<int>* numbers = nullptr)
-{
-    struct Frame {
-        pdf_obj* node;
-        int next;
-    };
-    const int objects = pdf_xref_len(ctx, doc);
-    unsigned char* seen = nullptr;
-    Frame* stack = nullptr;
-    int depth = 0, capacity = 16, places = 0;
-    fz_var(seen);
-    fz_var(stack);
-    fz_try(ctx)
-    {
-        seen = static_cast<unsigned char*>(fz_calloc(ctx, size_t(objects) + 1, 1));
-        stack = static_cast<Frame*>(fz_malloc(ctx, sizeof(Frame) * size_t(capacity)));
-        stack[depth++] = Frame{root, 0};
-        while (depth > 0) {
-            Frame& top = stack[depth - 1];
-            pdf_obj* kids = pdf_dict_get(ctx, top.node, PDF_NAME(Kids));
-            if (top.next >= pdf_array_len(ctx, kids)) {
-                --depth;
-                continue;
-            }
-            pdf_obj* kid = pdf_array_get(ctx, kids, top.next++);
-            if (!isTreeNode(ctx, kid)) {
-                ++places;
-                if (numbers)
-                    numbers->push_back(pdf_is_indirect(ctx, kid) ? pdf_to_num(ctx, kid) : 0);
-                continue;
-            }
-            const int num = pdf_to_num(ctx, kid);
-            if (num > 0 && num <= objects) {
-                if (seen[num])
-                    continue;
-                seen[num] = 1;
-            }
-            if (depth == capacity) {
-                capacity *= 2;
-                stack = static_cast<Frame*>(fz_realloc(ctx, stack, sizeof(Frame) * size_t(capacity)));
-            }
-            stack[depth++] = Frame{kid, 0};
-        }
-    }
-    fz_always(ctx)
-    {
-        fz_free(ctx, stack);
-        fz_free(ctx, seen);
-    }
-    fz_catch(ctx) { fz_rethrow(ctx); }
-    return places;
-}
-
-// The first index from `from` on that is not used yet.
-size_t nextUnused(const std::vector<char>& used, size_t from)
-{
-    while (from < used.size() && used[from])
-        ++from;
-    return from;
-}
-
-// Makes the tree one node whose kids are `places` (references) in order,
-// each page taking what it inherited as its own first. Plain C-style: runs
-// under fz_try.
-void flattenPageTree(fz_context* ctx, pdf_obj* root, pdf_obj* places)
-{
-    const int count = pdf_array_len(ctx, places);
-    for (int i = 0; i < count; ++i) {
-        pdf_obj* page = pdf_array_get(ctx, places, i);
-        for (pdf_obj* key : inheritedKeys) {
-            if (pdf_dict_get(ctx, page, key))
-                continue;
-            if (pdf_obj* value = pdf_dict_get_inheritable(ctx, page, key))
-                pdf_dict_put(ctx, page, key, value);
-        }
-    }
-    for (int i = 0; i < count; ++i)
-        pdf_dict_put(ctx, pdf_array_get(ctx, places, i), PDF_NAME(Parent), root);
-    pdf_dict_put(ctx, root, PDF_NAME(Kids), places);
-    pdf_dict_put_int(ctx, root, PDF_NAME(Count), count);
-}
-
 template <typename T>
 PdfResult<T> failure(PdfErrorCode code, const QString& message)
 {
@@ -376,21 +200,21 @@ PdfResult<T> failure(PdfErrorCode code, const QString& message)
 struct Source {
     std::shared_ptr<PdfDocumentState> state;
     const detail::PdfPageScan* scan = nullptr; // its pages read beforehand, when given
-    std::vector<SourcePage> pages;             // else every page, read here
-    std::unordered_map<int, SourcePage> found; // the picked pages, found through `scan`
+    std::vector<detail::PdfTreePage> pages;             // else every page, read here
+    std::unordered_map<int, detail::PdfTreePage> found; // the picked pages, found through `scan`
     QList<detail::PdfLabelRange> labels;
     std::vector<int> picked;          // order positions of its picks
     std::unordered_set<int> kept;     // its page indices picked
 };
 
 // Page `index` of `source`, as read; null (no dictionary) when it was not.
-SourcePage pageOf(const Source& source, int index)
+detail::PdfTreePage pageOf(const Source& source, int index)
 {
     if (source.scan) {
         const auto it = source.found.find(index);
-        return it == source.found.end() ? SourcePage{} : it->second;
+        return it == source.found.end() ? detail::PdfTreePage{} : it->second;
     }
-    return index >= 0 && size_t(index) < source.pages.size() ? source.pages[size_t(index)] : SourcePage{};
+    return index >= 0 && size_t(index) < source.pages.size() ? source.pages[size_t(index)] : detail::PdfTreePage{};
 }
 
 // One document being built from the sources' pages. The caller holds every
@@ -448,7 +272,7 @@ bool findScannedPages(fz_context* ctx, Source& source, int s, const QList<PdfPag
         if (pick.page < 0 || size_t(pick.page) >= scan.numbers.size() || scan.numbers[size_t(pick.page)] <= 0)
             return false;
         const int num = scan.numbers[size_t(pick.page)];
-        SourcePage page;
+        detail::PdfTreePage page;
         const mu::Caught caught = mu::guarded(ctx, [&] {
             if (detail::pageObjectNumber(ctx, *source.state, pick.page) != num)
                 return;
@@ -457,8 +281,8 @@ bool findScannedPages(fz_context* ctx, Source& source, int s, const QList<PdfPag
             fz_try(ctx) { obj = pdf_resolve_indirect(ctx, ref); }
             fz_always(ctx) { pdf_drop_obj(ctx, ref); }
             fz_catch(ctx) { fz_rethrow(ctx); }
-            if (isPageDict(ctx, obj))
-                page = SourcePage{num, obj};
+            if (detail::isPageDict(ctx, obj))
+                page = detail::PdfTreePage{num, obj};
         });
         if (caught.failed() || !page.obj)
             return false;
@@ -486,7 +310,7 @@ PdfStatus pickPages(fz_context* ctx, std::vector<Source>& sources, const QList<P
             source.found.clear();
         }
         if (!source.scan)
-            source.pages = scanPages(ctx, source.state->doc);
+            source.pages = detail::readTreePages(ctx, source.state->doc);
     }
     for (qsizetype k = 0; k < order.size(); ++k) {
         const PdfPagePick& pick = order[k];
@@ -507,7 +331,7 @@ void bindPages(Assembly& a, detail::PdfObjectCopier& copier, const Source& sourc
 {
     fz_context* ctx = a.ctx;
     for (int k : source.picked) {
-        const SourcePage page = pageOf(source, a.order[k].page);
+        const detail::PdfTreePage page = pageOf(source, a.order[k].page);
         a.dstNums[size_t(k)] = pdf_create_object(ctx, a.made.doc);
         if (page.num > 0)
             copier.bind(page.num, a.dstNums[size_t(k)]);
@@ -524,7 +348,7 @@ void bindPages(Assembly& a, detail::PdfObjectCopier& copier, const Source& sourc
         return;
     }
     for (size_t i = 0; i < source.pages.size(); ++i) {
-        const SourcePage& page = source.pages[i];
+        const detail::PdfTreePage& page = source.pages[i];
         if (!page.obj || source.kept.count(int(i)))
             continue;
         if (page.num > 0)
@@ -740,63 +564,12 @@ PdfResult<PdfDocument> PdfDocument::buildFromPages(const QList<PdfDocument>& doc
     return made;
 }
 
-namespace detail {
-
-std::shared_ptr<const PdfPageScan> readPageScan(PdfDocumentState& state)
-{
-    auto scan = std::make_shared<PdfPageScan>();
-    const PdfDocumentCall call(state);
-    if (!call)
-        return scan;
-    fz_context* ctx = mu::context();
-    const std::vector<SourcePage> pages = scanPages(ctx, state.doc);
-    scan->numbers.reserve(pages.size());
-    for (size_t i = 0; i < pages.size(); ++i) {
-        const SourcePage& page = pages[i];
-        scan->numbers.push_back(page.obj ? page.num : 0);
-        if (!page.obj) {
-            scan->unreadable.append(int(i));
-            continue;
-        }
-        if (page.num <= 0)
-            scan->numbered = false;
-        else
-            scan->leftBehind.insert(page.num);
-        mu::guarded(ctx, [&] {
-            pdf_obj* annots = pdf_dict_get(ctx, page.obj, PDF_NAME(Annots));
-            for (int n = 0; n < pdf_array_len(ctx, annots); ++n) {
-                pdf_obj* annot = pdf_array_get(ctx, annots, n);
-                if (pdf_is_indirect(ctx, annot))
-                    scan->leftBehind.insert(pdf_to_num(ctx, annot));
-            }
-        });
-    }
-    // The map of the tree kept, so that each copy finds its pages at once.
-    if (attachPageMapForPass(ctx, state))
-        detachPageMap(state);
-    std::unordered_set<int> readable;
-    for (int num : scan->numbers) {
-        if (num > 0)
-            readable.insert(num);
-    }
-    readCatalogIndex(ctx, state.doc, readable, scan->leftBehind, scan->catalog);
-    return scan;
-}
-
-} // namespace detail
-
 QList<int> PdfDocument::unreadablePages() const
 {
-    QList<int> indices;
     const detail::PdfDocumentCall call(d);
     if (!call)
-        return indices;
-    const std::vector<SourcePage> pages = scanPages(mu::context(), d->doc);
-    for (size_t i = 0; i < pages.size(); ++i) {
-        if (!pages[i].obj)
-            indices.append(int(i));
-    }
-    return indices;
+        return {};
+    return detail::unreadablePages(mu::context(), d->doc);
 }
 
 PdfResult<PdfDocument> PdfDocument::withPages(const QList<int>& order) const
@@ -815,106 +588,10 @@ PdfResult<PdfDocument> PdfDocument::assemble(const QList<PdfDocument>& sources, 
 
 QList<int> PdfDocument::mendPageTree()
 {
-    QList<int> emptied;
     const detail::PdfDocumentCall call(d);
     if (!call)
-        return emptied;
-    fz_context* ctx = mu::context();
-    pdf_document* doc = d->doc;
-    detail::PageTreeEdit edit(*d);
-    const std::vector<SourcePage> pages = scanPages(ctx, doc);
-    const size_t holes = size_t(std::count_if(pages.begin(), pages.end(), [](const SourcePage& p) { return !p.obj; }));
-    if (holes == 0)
-        return emptied;
-    int objects = 0;
-    if (mu::guarded(ctx, [&] { objects = pdf_xref_len(ctx, doc); }).failed())
-        objects = 0;
-    // Pages the tree no longer reaches (a damaged /Kids entry, a /Count too
-    // small), in the order of their numbers.
-    std::vector<char> reached(size_t(std::max(objects, 0)) + 1, 0);
-    for (const SourcePage& page : pages) {
-        if (page.num > 0 && page.num < objects)
-            reached[size_t(page.num)] = 1;
-    }
-    std::vector<int> strays;
-    strays.reserve(size_t(std::max(objects, 0)));
-    for (int num = 1; num < objects; ++num) {
-        if (reached[size_t(num)])
-            continue;
-        mu::guarded(ctx, [&] {
-            pdf_obj* obj = pdf_load_object(ctx, doc, num);
-            if (hangsFromPageTree(ctx, obj))
-                strays.push_back(num);
-            pdf_drop_obj(ctx, obj);
-        });
-    }
-    std::vector<char> blank(pages.size(), 0);
-    pdf_obj* places = nullptr;
-    mu::Caught caught = mu::guarded(ctx, [&] {
-        pdf_obj* root = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages");
-        if (!pdf_is_dict(ctx, root))
-            fz_throw(ctx, FZ_ERROR_GENERIC, "no page tree");
-        // Pages a /Count too large claims have no place in the tree: they
-        // are not kept.
-        std::vector<int> named;
-        const size_t kept = std::min(pages.size(), size_t(countPagePlaces(ctx, doc, root, &named)));
-        // A lost page whose place in /Kids still names it goes back to that
-        // place; the others fill the places left, in order.
-        std::vector<int> placed(kept, 0);
-        std::vector<char> used(strays.size(), 0);
-        for (size_t i = 0; i < kept; ++i) {
-            if (pages[i].obj || i >= named.size())
-                continue;
-            const auto at = std::find(strays.begin(), strays.end(), named[i]);
-            if (at != strays.end() && !used[size_t(at - strays.begin())]) {
-                used[size_t(at - strays.begin())] = 1;
-                placed[i] = *at;
-            }
-        }
-        places = pdf_new_array(ctx, doc, int(kept));
-        size_t next = 0;
-        // An empty page takes the size of the page before it; a first page
-        // that of the first page that can be read.
-        fz_rect box = fz_make_rect(0, 0, 595, 842);
-        for (const SourcePage& page : pages) {
-            pdf_obj* own = page.obj ? pdf_dict_get_inheritable(ctx, page.obj, PDF_NAME(MediaBox)) : nullptr;
-            if (pdf_is_array(ctx, own) && !fz_is_empty_rect(pdf_to_rect(ctx, own))) {
-                box = pdf_to_rect(ctx, own);
-                break;
-            }
-        }
-        for (size_t i = 0; i < kept; ++i) {
-            pdf_obj* ref = nullptr;
-            if (pages[i].obj && pages[i].num > 0) {
-                ref = pdf_new_indirect(ctx, doc, pages[i].num, 0);
-            } else if (pages[i].obj) {
-                ref = pdf_add_object(ctx, doc, pages[i].obj);
-            } else if (placed[i] || (next = nextUnused(used, next)) < strays.size()) {
-                const int num = placed[i] ? placed[i] : strays[next];
-                if (!placed[i])
-                    used[next] = 1;
-                ref = pdf_new_indirect(ctx, doc, num, 0);
-                pdf_dict_put(ctx, ref, PDF_NAME(Type), PDF_NAME(Page));
-            } else {
-                // Nothing is left of it.
-                ref = pdf_add_page(ctx, doc, box, 0, nullptr, nullptr);
-                blank[i] = 1;
-            }
-            pdf_array_push_drop(ctx, places, ref);
-            pdf_obj* own = pdf_dict_get_inheritable(ctx, ref, PDF_NAME(MediaBox));
-            if (pdf_is_array(ctx, own) && !fz_is_empty_rect(pdf_to_rect(ctx, own)))
-                box = pdf_to_rect(ctx, own);
-        }
-        flattenPageTree(ctx, root, places);
-    });
-    mu::guarded(ctx, [&] { pdf_drop_obj(ctx, places); });
-    if (caught.failed())
-        return emptied;
-    for (size_t i = 0; i < blank.size(); ++i) {
-        if (blank[i])
-            emptied.append(int(i));
-    }
-    return emptied;
+        return {};
+    return detail::mendPageTree(mu::context(), *d);
 }
 
 } // namespace davu
