@@ -2,7 +2,7 @@
 
 // Internal to src/platform/pdf: a document's pages read from its page tree,
 // each as the tree counts it, and as a PdfPageSource reads them for each
-// document made of them (PdfDocument_Assemble.cpp).
+// document made of them (PdfAssembly.h).
 
 #include <QList>
 
