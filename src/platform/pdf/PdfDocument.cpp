@@ -2,8 +2,10 @@
 
 #include <QFile>
 
+#include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
 #include "PdfFileSource.h"
+#include "PdfPageTreeRepair.h"
 #include "PdfPage.h"
 
 namespace davu {
@@ -56,88 +58,6 @@ int hasPageTree(fz_context* ctx, pdf_document* doc)
     return pdf_is_dict(ctx, root) && pdf_is_dict(ctx, pdf_dict_get(ctx, root, PDF_NAME(Pages)));
 }
 
-struct TreeFrame {
-    pdf_obj* node;
-    int next;  // index of the next kid to visit
-    int count; // leaves found below so far
-};
-
-// Counts the leaves under the page tree root by walking it, and writes the
-// true /Count into every node on the way back up. Objects already visited
-// are skipped, so a tree that loops still ends. Plain C-style: runs under fz_try.
-int recountPageTree(fz_context* ctx, pdf_document* doc, pdf_obj* root)
-{
-    const int objects = pdf_xref_len(ctx, doc);
-    unsigned char* seen = nullptr;
-    TreeFrame* stack = nullptr;
-    int depth = 0, capacity = 16, total = 0;
-    fz_var(seen);
-    fz_var(stack);
-    fz_try(ctx)
-    {
-        seen = static_cast<unsigned char*>(fz_calloc(ctx, size_t(objects) + 1, 1));
-        stack = static_cast<TreeFrame*>(fz_malloc(ctx, sizeof(TreeFrame) * size_t(capacity)));
-        if (pdf_is_indirect(ctx, root) && pdf_to_num(ctx, root) < objects)
-            seen[pdf_to_num(ctx, root)] = 1;
-        stack[depth++] = TreeFrame{root, 0, 0};
-        while (depth > 0) {
-            TreeFrame& top = stack[depth - 1];
-            pdf_obj* kids = pdf_dict_get(ctx, top.node, PDF_NAME(Kids));
-            if (top.next >= pdf_array_len(ctx, kids)) {
-                const int count = top.count;
-                if (pdf_dict_get_int(ctx, top.node, PDF_NAME(Count)) != count)
-                    pdf_dict_put_int(ctx, top.node, PDF_NAME(Count), count);
-                if (--depth > 0)
-                    stack[depth - 1].count += count;
-                else
-                    total = count;
-                continue;
-            }
-            pdf_obj* kid = pdf_array_get(ctx, kids, top.next++);
-            if (pdf_is_indirect(ctx, kid)) {
-                const int num = pdf_to_num(ctx, kid);
-                if (num <= 0 || num >= objects || seen[num])
-                    continue;
-                seen[num] = 1;
-            }
-            if (!pdf_is_dict(ctx, kid))
-                continue;
-            if (!pdf_is_array(ctx, pdf_dict_get(ctx, kid, PDF_NAME(Kids)))) {
-                ++top.count; // a page
-                continue;
-            }
-            if (depth == capacity) {
-                capacity *= 2;
-                stack = static_cast<TreeFrame*>(fz_realloc(ctx, stack, sizeof(TreeFrame) * size_t(capacity)));
-            }
-            stack[depth++] = TreeFrame{kid, 0, 0};
-        }
-    }
-    fz_always(ctx)
-    {
-        fz_free(ctx, stack);
-        fz_free(ctx, seen);
-    }
-    fz_catch(ctx) { fz_rethrow(ctx); }
-    return total;
-}
-
-// MuPDF takes the page count from the root's /Count as it stands. A count
-// no file of this size could hold (every page is an object of its own), a
-// negative one, or none at all over a tree that lists kids, is replaced by
-// the count of pages the tree really holds.
-// Then loads the page tree, which surfaces a broken one at open time rather
-// than in the middle of a render. Plain C-style: runs under fz_try.
-void settlePageCount(fz_context* ctx, pdf_document* doc)
-{
-    pdf_obj* pages = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages");
-    const int claimed = pdf_count_pages(ctx, doc);
-    if (claimed < 0 || claimed > pdf_xref_len(ctx, doc)
-        || (claimed == 0 && pdf_array_len(ctx, pdf_dict_get(ctx, pages, PDF_NAME(Kids))) > 0))
-        recountPageTree(ctx, doc, pages);
-    pdf_count_pages(ctx, doc);
-}
-
 // Opens the state's bytes or file (borrowed) as a PDF. Plain C-style: runs under fz_try.
 mu::Caught openPdf(fz_context* ctx, const PdfDocumentState& from, Opened& out)
 {
@@ -156,7 +76,7 @@ mu::Caught openPdf(fz_context* ctx, const PdfDocumentState& from, Opened& out)
         if (!out.needsPassword) {
             out.hasPageTree = hasPageTree(ctx, out.doc);
             if (out.hasPageTree)
-                settlePageCount(ctx, out.doc);
+                detail::settlePageCount(ctx, out.doc);
         }
     }
     fz_always(ctx) { fz_drop_stream(ctx, stream); }
@@ -318,7 +238,7 @@ bool PdfDocument::unlock(const QString& password)
         caught = mu::guarded(ctx, [&] {
             accepted = pdf_authenticate_password(ctx, d->doc, pw);
             if (accepted && (tree = hasPageTree(ctx, d->doc)))
-                settlePageCount(ctx, d->doc);
+                detail::settlePageCount(ctx, d->doc);
         });
         // The right password on a file without a readable page tree opens
         // nothing: it stays locked rather than showing an empty document.
@@ -332,10 +252,8 @@ bool PdfDocument::unlock(const QString& password)
 
 int PdfDocument::pageCount() const
 {
-    if (!d)
-        return 0;
-    DocLock lock(d->mutex);
-    if (d->locked)
+    const detail::PdfDocumentCall call(d);
+    if (!call)
         return 0;
     fz_context* ctx = mu::context();
     int count = 0;
@@ -345,10 +263,10 @@ int PdfDocument::pageCount() const
 
 PdfPage PdfDocument::page(int index) const
 {
-    if (!d || index < 0)
+    if (index < 0)
         return {};
-    DocLock lock(d->mutex);
-    if (d->locked)
+    const detail::PdfDocumentCall call(d);
+    if (!call)
         return {};
     fz_context* ctx = mu::context();
     int num = 0;

@@ -1,4 +1,5 @@
 #include "PdfDocument.h"
+#include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
 #include "PdfPage.h"
 
@@ -7,10 +8,8 @@ namespace davu {
 QList<PdfPage> PdfDocument::pages() const
 {
     QList<PdfPage> all;
-    if (!d)
-        return all;
-    DocLock lock(d->mutex);
-    if (d->locked)
+    const detail::PdfDocumentCall call(d);
+    if (!call)
         return all;
     fz_context* ctx = mu::context();
     // The loaded tree maps every index to its page object; without it each

@@ -3,6 +3,7 @@
 // pages of its own.
 #include "PdfCarriedCatalog.h"
 #include "PdfDocument.h"
+#include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
 
 namespace davu {
@@ -18,9 +19,9 @@ PdfStatus PdfDocument::labelPagesLike(const PdfDocument& from, const QList<int>&
     // one's: the two are never held together.
     QList<detail::PdfPageLabel> labels;
     {
-        DocLock lock(from.d->mutex);
-        if (from.d->locked)
-            return PdfStatus::failure(pdfError(PdfErrorCode::Locked, QStringLiteral("document is locked")));
+        const detail::PdfDocumentCall source(from.d);
+        if (!source)
+            return source.status();
         QList<detail::PdfLabelRange> ranges;
         if (mu::Caught caught = mu::guarded(ctx, [&] { detail::readPageLabels(ctx, from.d->doc, ranges); });
             caught.failed())
@@ -39,9 +40,9 @@ PdfStatus PdfDocument::labelPagesLike(const PdfDocument& from, const QList<int>&
             }
         }
     }
-    DocLock lock(d->mutex);
-    if (d->locked)
-        return PdfStatus::failure(pdfError(PdfErrorCode::Locked, QStringLiteral("document is locked")));
+    const detail::PdfDocumentCall call(d);
+    if (!call)
+        return call.status();
     if (mu::Caught caught = mu::guarded(ctx, [&] { detail::writePageLabels(ctx, d->doc, labels); }); caught.failed())
         return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));
     return {};

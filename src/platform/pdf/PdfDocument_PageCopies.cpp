@@ -1,12 +1,13 @@
 // Many pages copied in one go through one graft map per source document, so
 // that what the pages of a document share arrives once: a page copied on its
 // own (insertPageCopy) takes its own copy of every font and picture it uses.
-#include <algorithm>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "PdfDocument.h"
+#include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
 #include "PdfPage.h"
 #include "PdfPageCopying.h"
@@ -35,23 +36,16 @@ PdfStatus PdfDocument::insertPageCopies(const QList<PdfPage>& pages, const QList
 {
     if (!d || pages.size() != indexes.size())
         return fail(PdfErrorCode::InvalidArgument, QStringLiteral("null document or one index per page missing"));
-    // This document and every source locked in one order, as assemble
-    // locks them, so that two calls never wait on each other.
+    // This document and every source locked together, as assemble locks them.
     std::vector<std::shared_ptr<PdfDocumentState>> states{d};
     for (const PdfPage& page : pages) {
         if (page.isNull())
             return fail(PdfErrorCode::InvalidArgument, QStringLiteral("null page"));
         states.push_back(page.d->doc);
     }
-    std::sort(states.begin(), states.end());
-    states.erase(std::unique(states.begin(), states.end()), states.end());
-    std::vector<DocLock> locks;
-    for (const auto& state : states)
-        locks.emplace_back(state->mutex);
-    for (const auto& state : states) {
-        if (state->locked)
-            return fail(PdfErrorCode::Locked, QStringLiteral("document is locked"));
-    }
+    const detail::PdfDocumentCall call(std::move(states));
+    if (!call)
+        return call.status();
     const int count = pageCount();
     for (qsizetype k = 0; k < indexes.size(); ++k) {
         if (indexes[k] < 0 || indexes[k] > count + k)

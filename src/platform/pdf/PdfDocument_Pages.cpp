@@ -1,100 +1,16 @@
+// Pages put in, taken out and exchanged, and what a pass over every page
+// reads of them (their frames, which hold annotations).
 #include <QBuffer>
 #include <QImageWriter>
 
 #include "PdfDocument.h"
+#include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
 #include "PdfPage.h"
-#include "PdfPageCopying.h"
+#include "PdfPageInsertion.h"
 
 namespace davu {
 namespace {
-
-struct PageCopy {
-    pdf_document* dst;
-    pdf_obj* srcPage;
-    int at;
-    int rotation;
-    pdf_obj* result;
-};
-
-// Copies a page and its annotations through a graft map of its own, turned
-// to `rotation`. Plain C-style: runs under fz_try.
-mu::Caught copyPage(fz_context* ctx, PageCopy& job)
-{
-    pdf_graft_map* map = nullptr;
-    pdf_obj* page = nullptr;
-    fz_var(map);
-    fz_var(page);
-    mu::Caught caught;
-    fz_try(ctx)
-    {
-        map = pdf_new_graft_map(ctx, job.dst);
-        page = detail::copyPageObject(ctx, job.dst, map, job.srcPage);
-        if (job.rotation)
-            pdf_dict_put_int(ctx, page, PDF_NAME(Rotate), job.rotation);
-        else
-            pdf_dict_del(ctx, page, PDF_NAME(Rotate));
-        pdf_insert_page(ctx, job.dst, job.at, page);
-        job.result = pdf_keep_obj(ctx, page);
-    }
-    fz_always(ctx)
-    {
-        pdf_drop_obj(ctx, page);
-        pdf_drop_graft_map(ctx, map);
-    }
-    fz_catch(ctx) { mu::copyCaught(ctx, caught); }
-    return caught;
-}
-
-struct ImagePage {
-    pdf_document* dst;
-    const unsigned char* data;
-    size_t size;
-    double width, height; // points; 0 = pixels
-    int at;
-    pdf_obj* result;
-};
-
-// Plain C-style: runs under fz_try.
-mu::Caught addImagePage(fz_context* ctx, ImagePage& job)
-{
-    fz_buffer* data = nullptr;
-    fz_image* image = nullptr;
-    pdf_obj* resources = nullptr;
-    fz_buffer* contents = nullptr;
-    pdf_obj* page = nullptr;
-    fz_var(data);
-    fz_var(image);
-    fz_var(resources);
-    fz_var(contents);
-    fz_var(page);
-    mu::Caught caught;
-    fz_try(ctx)
-    {
-        data = fz_new_buffer_from_copied_data(ctx, job.data, job.size);
-        image = fz_new_image_from_buffer(ctx, data);
-        const float w = job.width > 0 ? float(job.width) : float(image->w);
-        const float h = job.height > 0 ? float(job.height) : float(image->h);
-        resources = pdf_new_dict(ctx, job.dst, 1);
-        pdf_obj* xobjects = pdf_dict_put_dict(ctx, resources, PDF_NAME(XObject), 1);
-        pdf_dict_puts_drop(ctx, xobjects, "Im0", pdf_add_image(ctx, job.dst, image));
-        contents = fz_new_buffer(ctx, 64);
-        fz_append_printf(ctx, contents, "q %g 0 0 %g 0 0 cm /Im0 Do Q\n", w, h);
-        page = pdf_add_page(ctx, job.dst, fz_make_rect(0, 0, w, h), 0, resources, contents);
-        pdf_insert_page(ctx, job.dst, job.at, page);
-        job.result = pdf_keep_obj(ctx, page);
-    }
-    fz_always(ctx)
-    {
-        pdf_drop_obj(ctx, page);
-        fz_drop_buffer(ctx, contents);
-        pdf_drop_obj(ctx, resources);
-        fz_drop_image(ctx, image);
-        fz_drop_buffer(ctx, data);
-    }
-    fz_catch(ctx) { mu::copyCaught(ctx, caught); }
-    return caught;
-}
 
 template <typename T>
 PdfResult<T> failure(PdfErrorCode code, const QString& message)
@@ -114,14 +30,13 @@ PdfResult<PdfPage> PdfDocument::insertPageCopy(const PdfPage& page, int index, i
     if (index < 0 || index > count)
         return failure<PdfPage>(PdfErrorCode::PageOutOfRange, QStringLiteral("page index out of range"));
     const int rotation = (((page.rotation() + extraRotation) % 360) + 360) % 360;
-    auto source = page.d->doc;
-    std::scoped_lock lock(d->mutex, source->mutex);
+    const detail::PdfDocumentCall call({d, page.d->doc});
+    if (!call)
+        return call.failure<PdfPage>();
     detail::PageTreeEdit edit(*d);
-    if (d->locked || source->locked)
-        return failure<PdfPage>(PdfErrorCode::Locked, QStringLiteral("document is locked"));
-    PageCopy job{d->doc, page.d->obj, index, rotation, nullptr};
+    detail::PageCopy job{d->doc, page.d->obj, index, rotation, nullptr};
     fz_context* ctx = mu::context();
-    mu::Caught caught = copyPage(ctx, job);
+    mu::Caught caught = detail::insertCopiedPage(ctx, job);
     if (caught.failed())
         return PdfResult<PdfPage>::failure(mu::toError(caught, PdfErrorCode::Failed));
     PdfPage copy(detail::pageState(d, job.result));
@@ -135,14 +50,14 @@ PdfResult<PdfPage> PdfDocument::insertImagePage(const QByteArray& encodedImage, 
         return failure<PdfPage>(PdfErrorCode::InvalidArgument, QStringLiteral("no image"));
     if (index < 0 || index > pageCount())
         return failure<PdfPage>(PdfErrorCode::PageOutOfRange, QStringLiteral("page index out of range"));
-    DocLock lock(d->mutex);
+    const detail::PdfDocumentCall call(d);
+    if (!call)
+        return call.failure<PdfPage>();
     detail::PageTreeEdit edit(*d);
-    if (d->locked)
-        return failure<PdfPage>(PdfErrorCode::Locked, QStringLiteral("document is locked"));
-    ImagePage job{d->doc, reinterpret_cast<const unsigned char*>(encodedImage.constData()), size_t(encodedImage.size()),
+    detail::ImagePage job{d->doc, reinterpret_cast<const unsigned char*>(encodedImage.constData()), size_t(encodedImage.size()),
                   sizeInPoints.width(), sizeInPoints.height(), index, nullptr};
     fz_context* ctx = mu::context();
-    mu::Caught caught = addImagePage(ctx, job);
+    mu::Caught caught = detail::insertImagePage(ctx, job);
     if (caught.failed())
         return PdfResult<PdfPage>::failure(mu::toError(caught, PdfErrorCode::InvalidArgument));
     PdfPage page(detail::pageState(d, job.result));
@@ -208,10 +123,8 @@ PdfStatus PdfDocument::exchangePages(int first, int second)
 QList<PdfPageFrame> PdfDocument::pageFrames() const
 {
     QList<PdfPageFrame> frames;
-    if (!d)
-        return frames;
-    DocLock lock(d->mutex);
-    if (d->locked)
+    const detail::PdfDocumentCall call(d);
+    if (!call)
         return frames;
     fz_context* ctx = mu::context();
     // The kept map of the tree maps every index to its page object, built
@@ -239,10 +152,8 @@ QList<PdfPageFrame> PdfDocument::pageFrames() const
 QList<int> PdfDocument::pagesWithAnnotations() const
 {
     QList<int> indices;
-    if (!d)
-        return indices;
-    DocLock lock(d->mutex);
-    if (d->locked)
+    const detail::PdfDocumentCall call(d);
+    if (!call)
         return indices;
     fz_context* ctx = mu::context();
     // A tree that cannot be loaded whole is looked up page by page, slowly,

@@ -2,6 +2,7 @@
 // made on a decrypted copy come back into the protected document, to be
 // encrypted with its own keys when it is written.
 #include "PdfDocument.h"
+#include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
 
 namespace davu {
@@ -54,12 +55,10 @@ pdf_obj* rebuilt(fz_context* ctx, pdf_document* doc, pdf_obj* obj, int depth)
 
 PdfStatus PdfDocument::replaceObjects(const QByteArray& plainPdf, const QList<int>& numbers)
 {
-    if (!d)
-        return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("null document")));
-    DocLock lock(d->mutex);
+    const detail::PdfDocumentCall call(d);
+    if (!call)
+        return call.status();
     detail::PageTreeEdit edit(*d);
-    if (d->locked)
-        return PdfStatus::failure(pdfError(PdfErrorCode::Locked, QStringLiteral("document is locked")));
     fz_context* ctx = mu::context();
     fz_stream* stream = nullptr;
     pdf_document* copy = nullptr;

@@ -1,7 +1,8 @@
 #pragma once
 
-// Internal to src/platform/pdf: a document's pages as a PdfPageSource read
-// them, for each document made of them (PdfDocument_Assemble.cpp).
+// Internal to src/platform/pdf: a document's pages read from its page tree,
+// each as the tree counts it, and as a PdfPageSource reads them for each
+// document made of them (PdfAssembly.h).
 
 #include <QList>
 
@@ -9,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "MuContext.h"
 #include "PdfCatalogIndex.h"
 
 namespace davu {
@@ -16,6 +18,25 @@ namespace davu {
 struct PdfDocumentState;
 
 namespace detail {
+
+// Where a page sits: its object number (0 for a page written directly in
+// /Kids) and its dictionary (borrowed), when it can be read.
+struct PdfTreePage {
+    int num = 0;
+    pdf_obj* obj = nullptr;
+};
+
+// Every page the tree counts, in order; a page that cannot be read has no
+// dictionary. A page written directly in /Kids is made an object of its
+// own where that can be done. The caller holds the document's lock.
+std::vector<PdfTreePage> readTreePages(fz_context* ctx, pdf_document* doc);
+
+// A dictionary that can stand for a page: one typed as anything else (a
+// stream or font where a page object was) cannot.
+bool isPageDict(fz_context* ctx, pdf_obj* obj);
+
+// The keys a page inherits from the tree when it does not set them.
+extern pdf_obj* const inheritedPageKeys[4];
 
 struct PdfPageScan {
     std::vector<int> numbers; // each page's object number; 0 for a page that cannot be read

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
 
 namespace davu {
@@ -96,9 +97,9 @@ PdfResult<QImage> PdfPage::render(const QRectF& regionIn, double scale, const Pd
 
     if (options.cookie && options.cookie->aborted())
         return failure(PdfErrorCode::Aborted, QStringLiteral("render aborted"));
-    DocLock lock(d->doc->mutex);
-    if (d->doc->locked)
-        return failure(PdfErrorCode::Locked, QStringLiteral("document is locked"));
+    const detail::PdfDocumentCall call(d->doc);
+    if (!call)
+        return call.failure<QImage>();
     const QRectF region = regionIn.isEmpty() ? QRectF(QPointF(0, 0), displaySize(options.box)) : regionIn.normalized();
     const double wantW = std::round(region.width() * scale);
     const double wantH = std::round(region.height() * scale);

@@ -114,121 +114,196 @@ void writeMirrors(QXmlStreamWriter& w, const std::vector<QStringList>& values, c
 
 enum class XmpNode { Other, XmpMeta, Rdf, Description };
 
-} // namespace
-
-std::optional<QByteArray> xmpWithInfo(const QByteArray& packet, const QVariantMap& attributes)
+// Some writers pad the stream with NUL bytes after the packet.
+QByteArray withoutPadding(const QByteArray& packet)
 {
-    const std::vector<QStringList> values = mirroredValues(attributes);
-    const bool anyValue = std::any_of(values.begin(), values.end(), [](const QStringList& v) { return !v.isEmpty(); });
-    // Some writers pad the stream with NUL bytes after the packet.
     qsizetype end = packet.size();
     while (end > 0 && packet[end - 1] == '\0')
         --end;
-    QXmlStreamReader r(end == packet.size() ? packet : packet.left(end));
-    QByteArray out;
-    QXmlStreamWriter w(&out);
-    std::vector<XmpNode> open;
-    int skipping = 0; // depth inside a mirrored property being left out
-    bool justRemoved = false; // the line a property left out stood on goes too
-    bool removed = false;
-    bool written = false;
-    bool sawRdf = false;
-    QString about;
-    while (!r.atEnd()) {
-        const QXmlStreamReader::TokenType token = r.readNext();
-        if (skipping > 0) {
-            skipping += token == QXmlStreamReader::StartElement ? 1 : token == QXmlStreamReader::EndElement ? -1 : 0;
-            justRemoved = skipping == 0;
-            continue;
+    return end == packet.size() ? packet : packet.left(end);
+}
+
+// One pass over the packet's XML, copying it token by token with the
+// mirrored properties left out and the new ones written in.
+class XmpRewrite {
+public:
+    XmpRewrite(const QByteArray& packet, const QVariantMap& attributes)
+        : m_values(mirroredValues(attributes)), m_reader(withoutPadding(packet)), m_writer(&m_out)
+    {
+        m_anyValue = std::any_of(m_values.begin(), m_values.end(), [](const QStringList& v) { return !v.isEmpty(); });
+    }
+
+    std::optional<QByteArray> run(const QByteArray& packet)
+    {
+        while (!m_reader.atEnd()) {
+            const QXmlStreamReader::TokenType token = m_reader.readNext();
+            if (leftOut(token))
+                continue;
+            if (!copy(token))
+                return std::nullopt;
         }
-        if (std::exchange(justRemoved, false) && token == QXmlStreamReader::Characters && r.isWhitespace())
-            continue;
+        if (m_reader.hasError() || (m_anyValue && !m_written))
+            return std::nullopt;
+        if (!m_removed && !m_anyValue)
+            return packet;
+        return m_out;
+    }
+
+private:
+    // Tokens inside a mirrored property being left out, and the whitespace
+    // that follows one (the line it stood on goes too).
+    bool leftOut(QXmlStreamReader::TokenType token)
+    {
+        if (m_skipping > 0) {
+            m_skipping += token == QXmlStreamReader::StartElement ? 1 : token == QXmlStreamReader::EndElement ? -1 : 0;
+            m_justRemoved = m_skipping == 0;
+            return true;
+        }
+        return std::exchange(m_justRemoved, false) && token == QXmlStreamReader::Characters && m_reader.isWhitespace();
+    }
+
+    // False for what no XMP packet holds.
+    bool copy(QXmlStreamReader::TokenType token)
+    {
         switch (token) {
         case QXmlStreamReader::StartDocument:
-            if (!r.documentVersion().isEmpty())
-                w.writeStartDocument(r.documentVersion().toString());
+            if (!m_reader.documentVersion().isEmpty())
+                m_writer.writeStartDocument(m_reader.documentVersion().toString());
             break;
-        case QXmlStreamReader::StartElement: {
-            const XmpNode parent = open.empty() ? XmpNode::Other : open.back();
-            if (parent == XmpNode::Description && isMirrored(r.namespaceUri(), r.name())) {
-                skipping = 1;
-                removed = true;
-                break;
-            }
-            const bool rdf = r.namespaceUri() == rdfNs;
-            XmpNode kind = XmpNode::Other;
-            if (rdf && r.name() == QLatin1String("RDF"))
-                kind = XmpNode::Rdf;
-            else if (rdf && parent == XmpNode::Rdf && r.name() == QLatin1String("Description"))
-                kind = XmpNode::Description;
-            else if (r.namespaceUri() == metaNs && r.name() == QLatin1String("xmpmeta"))
-                kind = XmpNode::XmpMeta;
-            sawRdf = sawRdf || kind == XmpNode::Rdf;
-            w.writeStartElement(r.qualifiedName().toString());
-            for (const QXmlStreamNamespaceDeclaration& ns : r.namespaceDeclarations()) {
-                const QString prefix = ns.prefix().toString();
-                w.writeAttribute(prefix.isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + prefix,
-                                 ns.namespaceUri().toString());
-            }
-            for (const QXmlStreamAttribute& a : r.attributes()) {
-                if (kind == XmpNode::Description && isMirrored(a.namespaceUri(), a.name())) {
-                    removed = true;
-                    continue;
-                }
-                if (kind == XmpNode::Description && a.namespaceUri() == rdfNs && a.name() == QLatin1String("about"))
-                    about = a.value().toString();
-                w.writeAttribute(a.qualifiedName().toString(), a.value().toString());
-            }
-            open.push_back(kind);
+        case QXmlStreamReader::StartElement:
+            startElement();
+            break;
+        case QXmlStreamReader::EndElement:
+            endElement();
+            break;
+        case QXmlStreamReader::DTD:
+            return false;
+        default:
+            copyContent(token);
             break;
         }
-        case QXmlStreamReader::EndElement: {
-            const XmpNode kind = open.empty() ? XmpNode::Other : open.back();
-            if (!open.empty())
-                open.pop_back();
-            // The new values go at the end of the first rdf:RDF, or into
-            // one of their own when the packet has none.
-            if (!written && (kind == XmpNode::Rdf || (kind == XmpNode::XmpMeta && !sawRdf))) {
-                written = true;
-                if (anyValue && kind == XmpNode::XmpMeta) {
-                    w.writeStartElement(QStringLiteral("rdf:RDF"));
-                    w.writeAttribute(QStringLiteral("xmlns:rdf"), rdfNs);
-                    writeMirrors(w, values, about);
-                    w.writeEndElement();
-                } else if (anyValue) {
-                    writeMirrors(w, values, about);
-                }
-            }
-            w.writeEndElement();
-            break;
+        return true;
+    }
+
+    XmpNode kindOf(XmpNode parent) const
+    {
+        const bool rdf = m_reader.namespaceUri() == rdfNs;
+        if (rdf && m_reader.name() == QLatin1String("RDF"))
+            return XmpNode::Rdf;
+        if (rdf && parent == XmpNode::Rdf && m_reader.name() == QLatin1String("Description"))
+            return XmpNode::Description;
+        if (m_reader.namespaceUri() == metaNs && m_reader.name() == QLatin1String("xmpmeta"))
+            return XmpNode::XmpMeta;
+        return XmpNode::Other;
+    }
+
+    void startElement()
+    {
+        const XmpNode parent = m_open.empty() ? XmpNode::Other : m_open.back();
+        if (parent == XmpNode::Description && isMirrored(m_reader.namespaceUri(), m_reader.name())) {
+            m_skipping = 1;
+            m_removed = true;
+            return;
         }
+        const XmpNode kind = kindOf(parent);
+        m_sawRdf = m_sawRdf || kind == XmpNode::Rdf;
+        m_writer.writeStartElement(m_reader.qualifiedName().toString());
+        for (const QXmlStreamNamespaceDeclaration& ns : m_reader.namespaceDeclarations()) {
+            const QString prefix = ns.prefix().toString();
+            m_writer.writeAttribute(prefix.isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + prefix,
+                                    ns.namespaceUri().toString());
+        }
+        copyAttributes(kind);
+        m_open.push_back(kind);
+    }
+
+    // A description's mirrored attributes are left out; its rdf:about is
+    // what the new description says too.
+    void copyAttributes(XmpNode kind)
+    {
+        for (const QXmlStreamAttribute& a : m_reader.attributes()) {
+            if (kind == XmpNode::Description && isMirrored(a.namespaceUri(), a.name())) {
+                m_removed = true;
+                continue;
+            }
+            if (kind == XmpNode::Description && a.namespaceUri() == rdfNs && a.name() == QLatin1String("about"))
+                m_about = a.value().toString();
+            m_writer.writeAttribute(a.qualifiedName().toString(), a.value().toString());
+        }
+    }
+
+    void endElement()
+    {
+        const XmpNode kind = m_open.empty() ? XmpNode::Other : m_open.back();
+        if (!m_open.empty())
+            m_open.pop_back();
+        // The new values go at the end of the first rdf:RDF, or into one of
+        // their own when the packet has none.
+        if (!m_written && (kind == XmpNode::Rdf || (kind == XmpNode::XmpMeta && !m_sawRdf))) {
+            m_written = true;
+            writeNewValues(kind);
+        }
+        m_writer.writeEndElement();
+    }
+
+    void writeNewValues(XmpNode closing)
+    {
+        if (!m_anyValue)
+            return;
+        if (closing != XmpNode::XmpMeta) {
+            writeMirrors(m_writer, m_values, m_about);
+            return;
+        }
+        m_writer.writeStartElement(QStringLiteral("rdf:RDF"));
+        m_writer.writeAttribute(QStringLiteral("xmlns:rdf"), rdfNs);
+        writeMirrors(m_writer, m_values, m_about);
+        m_writer.writeEndElement();
+    }
+
+    // Text, comments, processing instructions and entity references, as read.
+    void copyContent(QXmlStreamReader::TokenType token)
+    {
+        switch (token) {
         case QXmlStreamReader::Characters:
-            if (r.isCDATA())
-                w.writeCDATA(r.text().toString());
+            if (m_reader.isCDATA())
+                m_writer.writeCDATA(m_reader.text().toString());
             else
-                w.writeCharacters(r.text().toString());
+                m_writer.writeCharacters(m_reader.text().toString());
             break;
         case QXmlStreamReader::Comment:
-            w.writeComment(r.text().toString());
+            m_writer.writeComment(m_reader.text().toString());
             break;
         case QXmlStreamReader::ProcessingInstruction:
-            w.writeProcessingInstruction(r.processingInstructionTarget().toString(),
-                                         r.processingInstructionData().toString());
+            m_writer.writeProcessingInstruction(m_reader.processingInstructionTarget().toString(),
+                                                m_reader.processingInstructionData().toString());
             break;
         case QXmlStreamReader::EntityReference:
-            w.writeEntityReference(r.name().toString());
+            m_writer.writeEntityReference(m_reader.name().toString());
             break;
-        case QXmlStreamReader::DTD: // no XMP packet has one
-            return std::nullopt;
         default:
             break;
         }
     }
-    if (r.hasError() || (anyValue && !written))
-        return std::nullopt;
-    if (!removed && !anyValue)
-        return packet;
-    return out;
+
+    const std::vector<QStringList> m_values;
+    bool m_anyValue = false;
+    QXmlStreamReader m_reader;
+    QByteArray m_out;
+    QXmlStreamWriter m_writer;
+    std::vector<XmpNode> m_open;
+    int m_skipping = 0;         // depth inside a mirrored property being left out
+    bool m_justRemoved = false; // the line a property left out stood on goes too
+    bool m_removed = false;
+    bool m_written = false;
+    bool m_sawRdf = false;
+    QString m_about;
+};
+
+} // namespace
+
+std::optional<QByteArray> xmpWithInfo(const QByteArray& packet, const QVariantMap& attributes)
+{
+    return XmpRewrite(packet, attributes).run(packet);
 }
 
 } // namespace davu::detail

@@ -1,0 +1,145 @@
+#include "PdfAssembly.h"
+
+#include "PdfDocumentCall.h"
+#include "PdfDocumentState.h"
+#include "PdfFileSource.h"
+#include "PdfObjectCopier.h"
+
+namespace davu::detail {
+namespace {
+
+// The pages of `source` at `order`'s picks of it (source number `s`),
+// found through the pages read beforehand: each still the object it was at
+// its place, and a page. False when any is not (the tree changed since, or
+// the page cannot be read), and the pages are to be read again.
+bool findScannedPages(fz_context* ctx, PdfAssemblySource& source, int s, const QList<PdfPagePick>& order)
+{
+    const PdfPageScan& scan = *source.scan;
+    int count = -1;
+    mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, source.state->doc); });
+    if (!scan.numbered || count < 0 || size_t(count) != scan.numbers.size())
+        return false;
+    for (const PdfPagePick& pick : order) {
+        if (pick.document != s || source.found.count(pick.page))
+            continue;
+        if (pick.page < 0 || size_t(pick.page) >= scan.numbers.size() || scan.numbers[size_t(pick.page)] <= 0)
+            return false;
+        const int num = scan.numbers[size_t(pick.page)];
+        PdfTreePage page;
+        const mu::Caught caught = mu::guarded(ctx, [&] {
+            if (pageObjectNumber(ctx, *source.state, pick.page) != num)
+                return;
+            pdf_obj* ref = pdf_new_indirect(ctx, source.state->doc, num, 0);
+            pdf_obj* obj = nullptr;
+            fz_try(ctx) { obj = pdf_resolve_indirect(ctx, ref); }
+            fz_always(ctx) { pdf_drop_obj(ctx, ref); }
+            fz_catch(ctx) { fz_rethrow(ctx); }
+            if (isPageDict(ctx, obj))
+                page = PdfTreePage{num, obj};
+        });
+        if (caught.failed() || !page.obj)
+            return false;
+        source.found.emplace(pick.page, page);
+    }
+    return true;
+}
+
+} // namespace
+
+PdfTreePage pageOf(const PdfAssemblySource& source, int index)
+{
+    if (source.scan) {
+        const auto it = source.found.find(index);
+        return it == source.found.end() ? PdfTreePage{} : it->second;
+    }
+    return index >= 0 && size_t(index) < source.pages.size() ? source.pages[size_t(index)] : PdfTreePage{};
+}
+
+int64_t lendFile(fz_context* ctx, PdfDocumentState& made, const PdfDocumentState& source)
+{
+    if (!source.file || source.encrypted || source.doc->file_size != source.file->size())
+        return -1;
+    if (!made.borrowed) {
+        std::shared_ptr<PdfFileChain> chain;
+        try {
+            chain = std::make_shared<PdfFileChain>();
+        } catch (const std::bad_alloc&) {
+            return -1;
+        }
+        fz_stream* stream = nullptr;
+        if (mu::guarded(ctx, [&] { stream = PdfFileSource::openChainStream(ctx, chain); }).failed())
+            return -1;
+        made.doc->file = stream; // the document drops it
+        made.borrowed = chain;
+    }
+    const int64_t at = made.borrowed->end();
+    made.borrowed->files.push_back(source.file);
+    return at;
+}
+
+PdfStatus pickPages(fz_context* ctx, std::vector<PdfAssemblySource>& sources, const QList<PdfPagePick>& order,
+                    const PdfDocumentCall& call)
+{
+    for (const PdfPagePick& pick : order) {
+        if (pick.document < 0 || size_t(pick.document) >= sources.size())
+            return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("no such document")));
+    }
+    if (!call)
+        return call.status();
+    for (size_t s = 0; s < sources.size(); ++s) {
+        PdfAssemblySource& source = sources[s];
+        if (source.scan && !findScannedPages(ctx, source, int(s), order)) {
+            source.scan = nullptr;
+            source.found.clear();
+        }
+        if (!source.scan)
+            source.pages = readTreePages(ctx, source.state->doc);
+    }
+    for (qsizetype k = 0; k < order.size(); ++k) {
+        const PdfPagePick& pick = order[k];
+        PdfAssemblySource& source = sources[size_t(pick.document)];
+        if (!pageOf(source, pick.page).obj || !source.kept.insert(pick.page).second)
+            return PdfStatus::failure(pdfError(
+                PdfErrorCode::PageOutOfRange, QStringLiteral("page %1 cannot be read or is repeated").arg(pick.page + 1)));
+        source.picked.push_back(int(k));
+    }
+    return {};
+}
+
+void bindPages(PdfAssembly& a, PdfObjectCopier& copier, const PdfAssemblySource& source,
+               std::unordered_set<int>& keptAnnots)
+{
+    fz_context* ctx = a.ctx;
+    for (int k : source.picked) {
+        const PdfTreePage page = pageOf(source, a.order[k].page);
+        a.dstNums[size_t(k)] = pdf_create_object(ctx, a.made.doc);
+        if (page.num > 0)
+            copier.bind(page.num, a.dstNums[size_t(k)]);
+        pdf_obj* annots = pdf_dict_get(ctx, page.obj, PDF_NAME(Annots));
+        for (int i = 0; i < pdf_array_len(ctx, annots); ++i)
+            if (pdf_is_indirect(ctx, pdf_array_get(ctx, annots, i)))
+                keptAnnots.insert(pdf_to_num(ctx, pdf_array_get(ctx, annots, i)));
+    }
+    if (source.scan) {
+        // What the other pages hold was listed once, when they were read.
+        copier.leaveBehind(&source.scan->leftBehind);
+        for (int num : keptAnnots)
+            copier.bind(num, -1);
+        return;
+    }
+    for (size_t i = 0; i < source.pages.size(); ++i) {
+        const PdfTreePage& page = source.pages[i];
+        if (!page.obj || source.kept.count(int(i)))
+            continue;
+        if (page.num > 0)
+            copier.bind(page.num, 0);
+        pdf_obj* annots = pdf_dict_get(ctx, page.obj, PDF_NAME(Annots));
+        for (int n = 0; n < pdf_array_len(ctx, annots); ++n) {
+            pdf_obj* annot = pdf_array_get(ctx, annots, n);
+            if (pdf_is_indirect(ctx, annot) && !keptAnnots.count(pdf_to_num(ctx, annot)))
+                copier.bind(pdf_to_num(ctx, annot), 0);
+        }
+    }
+}
+
+} // namespace davu::detail

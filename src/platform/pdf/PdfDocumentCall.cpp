@@ -1,0 +1,52 @@
+#include "PdfDocumentCall.h"
+
+#include <algorithm>
+
+namespace davu::detail {
+
+PdfDocumentCall::PdfDocumentCall(const std::shared_ptr<PdfDocumentState>& document)
+{
+    if (document)
+        m_lock = DocLock(document->mutex);
+    check(document.get());
+}
+
+PdfDocumentCall::PdfDocumentCall(PdfDocumentState& document) : m_lock(document.mutex)
+{
+    check(&document);
+}
+
+PdfDocumentCall::PdfDocumentCall(std::vector<std::shared_ptr<PdfDocumentState>> documents)
+{
+    std::sort(documents.begin(), documents.end());
+    documents.erase(std::unique(documents.begin(), documents.end()), documents.end());
+    m_locks.reserve(documents.size());
+    for (const auto& document : documents) {
+        if (document)
+            m_locks.emplace_back(document->mutex);
+    }
+    for (const auto& document : documents)
+        check(document.get());
+}
+
+void PdfDocumentCall::check(const PdfDocumentState* document)
+{
+    if (m_error)
+        return;
+    if (!document)
+        m_error = nullError();
+    else if (document->locked)
+        m_error = lockedError();
+}
+
+PdfError PdfDocumentCall::nullError()
+{
+    return pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("null document"));
+}
+
+PdfError PdfDocumentCall::lockedError()
+{
+    return pdfError(PdfErrorCode::Locked, QStringLiteral("document is locked"));
+}
+
+} // namespace davu::detail

@@ -1,0 +1,50 @@
+#pragma once
+
+// Internal to src/platform/pdf: what every call on a document checks first.
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "PdfDocumentState.h"
+#include "PdfError.h"
+
+namespace davu::detail {
+
+// A call's hold on its documents: each one's lock is taken for as long as
+// the call lives, and the call goes on only when none is null and none
+// still waits for its password. Otherwise the call answers error(), the
+// same texts whichever call it is, or the empty value of what it reads.
+class PdfDocumentCall {
+public:
+    explicit PdfDocumentCall(const std::shared_ptr<PdfDocumentState>& document);
+    explicit PdfDocumentCall(PdfDocumentState& document);
+    // Several documents, locked in one order whoever asks, so that two calls
+    // taking the same ones never wait on each other. A document listed twice
+    // is locked once.
+    explicit PdfDocumentCall(std::vector<std::shared_ptr<PdfDocumentState>> documents);
+    PdfDocumentCall(const PdfDocumentCall&) = delete;
+    PdfDocumentCall& operator=(const PdfDocumentCall&) = delete;
+
+    // True when the call may go on.
+    explicit operator bool() const { return !m_error; }
+    // InvalidArgument for a null document, Locked for one locked.
+    const PdfError& error() const { return *m_error; }
+    PdfStatus status() const { return m_error ? PdfStatus::failure(*m_error) : PdfStatus(); }
+    template <typename T>
+    PdfResult<T> failure() const
+    {
+        return PdfResult<T>::failure(*m_error);
+    }
+    // The texts, for a call that checks its documents its own way.
+    static PdfError nullError();
+    static PdfError lockedError();
+
+private:
+    void check(const PdfDocumentState* document);
+    DocLock m_lock;
+    std::vector<DocLock> m_locks;
+    std::optional<PdfError> m_error;
+};
+
+} // namespace davu::detail

@@ -1,0 +1,74 @@
+#include "PdfPageInsertion.h"
+
+#include "PdfPageCopying.h"
+
+namespace davu::detail {
+
+mu::Caught insertCopiedPage(fz_context* ctx, PageCopy& job)
+{
+    pdf_graft_map* map = nullptr;
+    pdf_obj* page = nullptr;
+    fz_var(map);
+    fz_var(page);
+    mu::Caught caught;
+    fz_try(ctx)
+    {
+        map = pdf_new_graft_map(ctx, job.dst);
+        page = copyPageObject(ctx, job.dst, map, job.srcPage);
+        if (job.rotation)
+            pdf_dict_put_int(ctx, page, PDF_NAME(Rotate), job.rotation);
+        else
+            pdf_dict_del(ctx, page, PDF_NAME(Rotate));
+        pdf_insert_page(ctx, job.dst, job.at, page);
+        job.result = pdf_keep_obj(ctx, page);
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, page);
+        pdf_drop_graft_map(ctx, map);
+    }
+    fz_catch(ctx) { mu::copyCaught(ctx, caught); }
+    return caught;
+}
+
+mu::Caught insertImagePage(fz_context* ctx, ImagePage& job)
+{
+    fz_buffer* data = nullptr;
+    fz_image* image = nullptr;
+    pdf_obj* resources = nullptr;
+    fz_buffer* contents = nullptr;
+    pdf_obj* page = nullptr;
+    fz_var(data);
+    fz_var(image);
+    fz_var(resources);
+    fz_var(contents);
+    fz_var(page);
+    mu::Caught caught;
+    fz_try(ctx)
+    {
+        data = fz_new_buffer_from_copied_data(ctx, job.data, job.size);
+        image = fz_new_image_from_buffer(ctx, data);
+        const float w = job.width > 0 ? float(job.width) : float(image->w);
+        const float h = job.height > 0 ? float(job.height) : float(image->h);
+        resources = pdf_new_dict(ctx, job.dst, 1);
+        pdf_obj* xobjects = pdf_dict_put_dict(ctx, resources, PDF_NAME(XObject), 1);
+        pdf_dict_puts_drop(ctx, xobjects, "Im0", pdf_add_image(ctx, job.dst, image));
+        contents = fz_new_buffer(ctx, 64);
+        fz_append_printf(ctx, contents, "q %g 0 0 %g 0 0 cm /Im0 Do Q\n", w, h);
+        page = pdf_add_page(ctx, job.dst, fz_make_rect(0, 0, w, h), 0, resources, contents);
+        pdf_insert_page(ctx, job.dst, job.at, page);
+        job.result = pdf_keep_obj(ctx, page);
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, page);
+        fz_drop_buffer(ctx, contents);
+        pdf_drop_obj(ctx, resources);
+        fz_drop_image(ctx, image);
+        fz_drop_buffer(ctx, data);
+    }
+    fz_catch(ctx) { mu::copyCaught(ctx, caught); }
+    return caught;
+}
+
+} // namespace davu::detail

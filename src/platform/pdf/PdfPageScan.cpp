@@ -1,0 +1,111 @@
+#include "PdfPageScan.h"
+
+#include <unordered_set>
+
+#include "PdfDocumentCall.h"
+#include "PdfDocumentState.h"
+
+namespace davu::detail {
+
+pdf_obj* const inheritedPageKeys[4] = {PDF_NAME(Resources), PDF_NAME(MediaBox), PDF_NAME(CropBox), PDF_NAME(Rotate)};
+
+bool isPageDict(fz_context* ctx, pdf_obj* obj)
+{
+    if (!pdf_is_dict(ctx, obj) || pdf_is_stream(ctx, obj))
+        return false;
+    pdf_obj* type = pdf_dict_get(ctx, obj, PDF_NAME(Type));
+    return !type || pdf_name_eq(ctx, type, PDF_NAME(Page));
+}
+
+std::vector<PdfTreePage> readTreePages(fz_context* ctx, pdf_document* doc)
+{
+    std::vector<PdfTreePage> pages;
+    int count = 0;
+    if (mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, doc); }).failed() || count <= 0)
+        return pages;
+    // The loaded tree maps every index to its page in one walk; a tree that
+    // cannot be loaded whole is looked up page by page.
+    const bool loaded = !mu::guarded(ctx, [&] { pdf_load_page_tree(ctx, doc); }).failed();
+    pages.resize(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        PdfTreePage* page = &pages[size_t(i)];
+        mu::guarded(ctx, [&] {
+            pdf_obj* obj = lookupPageObject(ctx, doc, i);
+            if (!isPageDict(ctx, obj))
+                return;
+            if (pdf_is_indirect(ctx, obj)) {
+                page->num = pdf_to_num(ctx, obj);
+            } else {
+                // The loaded tree hands out dictionaries: a page object's own
+                // number, or the tree node holding a page written in /Kids.
+                const int num = pdf_obj_parent_num(ctx, obj);
+                pdf_obj* own = num > 0 ? pdf_load_object(ctx, doc, num) : nullptr;
+                if (own == obj)
+                    page->num = num;
+                pdf_drop_obj(ctx, own);
+            }
+            page->obj = pdf_resolve_indirect(ctx, obj);
+        });
+    }
+    if (loaded)
+        mu::guarded(ctx, [&] { pdf_drop_page_tree(ctx, doc); });
+    // The loaded tree knows pages by object number only, so a page written
+    // directly in /Kids is looked up in the tree itself, and made an object.
+    for (int i = 0; loaded && i < count; ++i) {
+        PdfTreePage* page = &pages[size_t(i)];
+        if (page->obj)
+            continue;
+        mu::guarded(ctx, [&] {
+            pdf_obj* obj = ownPageObject(ctx, doc, lookupPageObject(ctx, doc, i));
+            if (pdf_is_indirect(ctx, obj) && isPageDict(ctx, obj)) {
+                page->num = pdf_to_num(ctx, obj);
+                page->obj = pdf_resolve_indirect(ctx, obj);
+            }
+        });
+    }
+    return pages;
+}
+
+std::shared_ptr<const PdfPageScan> readPageScan(PdfDocumentState& state)
+{
+    auto scan = std::make_shared<PdfPageScan>();
+    const PdfDocumentCall call(state);
+    if (!call)
+        return scan;
+    fz_context* ctx = mu::context();
+    const std::vector<PdfTreePage> pages = readTreePages(ctx, state.doc);
+    scan->numbers.reserve(pages.size());
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const PdfTreePage& page = pages[i];
+        scan->numbers.push_back(page.obj ? page.num : 0);
+        if (!page.obj) {
+            scan->unreadable.append(int(i));
+            continue;
+        }
+        if (page.num <= 0)
+            scan->numbered = false;
+        else
+            scan->leftBehind.insert(page.num);
+        mu::guarded(ctx, [&] {
+            pdf_obj* annots = pdf_dict_get(ctx, page.obj, PDF_NAME(Annots));
+            for (int n = 0; n < pdf_array_len(ctx, annots); ++n) {
+                pdf_obj* annot = pdf_array_get(ctx, annots, n);
+                if (pdf_is_indirect(ctx, annot))
+                    scan->leftBehind.insert(pdf_to_num(ctx, annot));
+            }
+        });
+    }
+    // The map of the tree kept, so that each copy finds its pages at once.
+    if (attachPageMapForPass(ctx, state))
+        detachPageMap(state);
+    std::unordered_set<int> readable;
+    for (int num : scan->numbers) {
+        if (num > 0)
+            readable.insert(num);
+    }
+    readCatalogIndex(ctx, state.doc, readable, scan->leftBehind, scan->catalog);
+    return scan;
+}
+
+
+} // namespace davu::detail

@@ -1,0 +1,138 @@
+#include "PdfProtectionCopy.h"
+
+namespace davu::detail {
+namespace {
+
+// Reads every object and every stream's bytes into memory, each marked
+// changed so that a write puts all of them, encrypted, into the update that
+// follows the plain bytes. Once a document has a crypt, MuPDF decrypts
+// whatever it still reads from the file, and an object left there would be
+// read decrypted on the way out: its strings garbage (every string with RC4,
+// the longer ones with AES). Plain C-style: runs under fz_try; a stream that
+// cannot be read stops it.
+void holdInMemory(fz_context* ctx, pdf_document* doc)
+{
+    const int count = pdf_xref_len(ctx, doc);
+    for (int num = 1; num < count; ++num) {
+        pdf_obj* obj = nullptr;
+        fz_buffer* raw = nullptr;
+        pdf_obj* ref = nullptr;
+        fz_var(obj);
+        fz_var(raw);
+        fz_var(ref);
+        fz_try(ctx)
+        {
+            obj = pdf_load_object(ctx, doc, num);
+            if (pdf_obj_num_is_stream(ctx, doc, num) && !pdf_get_xref_entry_no_null(ctx, doc, num)->stm_buf) {
+                raw = pdf_load_raw_stream_number(ctx, doc, num);
+                ref = pdf_new_indirect(ctx, doc, num, 0);
+                pdf_update_stream(ctx, doc, ref, raw, 1);
+            } else if (!pdf_is_null(ctx, obj)) {
+                pdf_update_object(ctx, doc, num, obj);
+            }
+        }
+        fz_always(ctx)
+        {
+            pdf_drop_obj(ctx, ref);
+            fz_drop_buffer(ctx, raw);
+            pdf_drop_obj(ctx, obj);
+        }
+        fz_catch(ctx) { fz_rethrow(ctx); }
+    }
+}
+
+// Plain C-style: runs under fz_try. On success `doc` holds a crypt opened
+// with `password` and a trailer naming the copied /Encrypt and /ID.
+void takeEncryption(fz_context* ctx, pdf_document* doc, pdf_document* from, const char* password)
+{
+    pdf_obj* fromTrailer = pdf_trailer(ctx, from);
+    pdf_obj* encrypt = pdf_dict_get(ctx, fromTrailer, PDF_NAME(Encrypt));
+    pdf_obj* id = pdf_dict_get(ctx, fromTrailer, PDF_NAME(ID));
+    if (!pdf_is_dict(ctx, encrypt))
+        fz_throw(ctx, FZ_ERROR_GENERIC, "no encryption dictionary");
+    pdf_obj* encryptCopy = nullptr;
+    pdf_obj* encryptRef = nullptr;
+    pdf_obj* idCopy = nullptr;
+    fz_var(encryptCopy);
+    fz_var(encryptRef);
+    fz_var(idCopy);
+    fz_try(ctx)
+    {
+        // Copied into `doc` value by value; the keys' strings stay as stored.
+        encryptCopy = pdf_graft_object(ctx, doc, pdf_resolve_indirect(ctx, encrypt));
+        idCopy = pdf_is_array(ctx, id) ? pdf_graft_object(ctx, doc, pdf_resolve_indirect(ctx, id)) : nullptr;
+        pdf_crypt* crypt = pdf_new_crypt(ctx, encryptCopy, idCopy);
+        doc->crypt = crypt;
+        if (!pdf_authenticate_password(ctx, doc, password))
+            fz_throw(ctx, FZ_ERROR_GENERIC, "the password does not open the copied protection");
+        encryptRef = pdf_add_object(ctx, doc, encryptCopy);
+        pdf_obj* trailer = pdf_trailer(ctx, doc);
+        pdf_dict_put(ctx, trailer, PDF_NAME(Encrypt), encryptRef);
+        if (idCopy)
+            pdf_dict_put(ctx, trailer, PDF_NAME(ID), idCopy);
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, idCopy);
+        pdf_drop_obj(ctx, encryptRef);
+        pdf_drop_obj(ctx, encryptCopy);
+    }
+    fz_catch(ctx)
+    {
+        pdf_drop_crypt(ctx, doc->crypt);
+        doc->crypt = nullptr;
+        fz_rethrow(ctx);
+    }
+}
+
+// Whether two objects (of any documents) hold the same value, dictionaries
+// compared key by key whatever their order. MuPDF's own comparison looks up
+// a dictionary's object in its document's table, which for an object of
+// another document reads and writes out of bounds. Plain C-style: runs
+// under fz_try; depth bounds hostile nesting.
+bool sameValue(fz_context* ctx, pdf_obj* a, pdf_obj* b, int depth)
+{
+    a = pdf_resolve_indirect(ctx, a);
+    b = pdf_resolve_indirect(ctx, b);
+    if (depth > 8)
+        return false;
+    if (pdf_is_dict(ctx, a) || pdf_is_dict(ctx, b)) {
+        if (!pdf_is_dict(ctx, a) || !pdf_is_dict(ctx, b) || pdf_dict_len(ctx, a) != pdf_dict_len(ctx, b))
+            return false;
+        for (int k = 0; k < pdf_dict_len(ctx, a); ++k) {
+            if (!sameValue(ctx, pdf_dict_get_val(ctx, a, k), pdf_dict_get(ctx, b, pdf_dict_get_key(ctx, a, k)), depth + 1))
+                return false;
+        }
+        return true;
+    }
+    if (pdf_is_array(ctx, a) || pdf_is_array(ctx, b)) {
+        if (!pdf_is_array(ctx, a) || !pdf_is_array(ctx, b) || pdf_array_len(ctx, a) != pdf_array_len(ctx, b))
+            return false;
+        for (int i = 0; i < pdf_array_len(ctx, a); ++i) {
+            if (!sameValue(ctx, pdf_array_get(ctx, a, i), pdf_array_get(ctx, b, i), depth + 1))
+                return false;
+        }
+        return true;
+    }
+    return pdf_objcmp(ctx, a, b) == 0;
+}
+
+} // namespace
+
+void takeProtection(fz_context* ctx, pdf_document* doc, pdf_document* from, const char* password, bool objectsOutside)
+{
+    if (doc->crypt)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "already protected");
+    if (objectsOutside)
+        holdInMemory(ctx, doc);
+    takeEncryption(ctx, doc, from, password);
+}
+
+bool sameEncryption(fz_context* ctx, pdf_document* a, pdf_document* b)
+{
+    pdf_obj* mine = pdf_dict_get(ctx, pdf_trailer(ctx, a), PDF_NAME(Encrypt));
+    pdf_obj* theirs = pdf_dict_get(ctx, pdf_trailer(ctx, b), PDF_NAME(Encrypt));
+    return pdf_is_dict(ctx, mine) && sameValue(ctx, mine, theirs, 0);
+}
+
+} // namespace davu::detail

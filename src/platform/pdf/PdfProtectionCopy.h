@@ -1,0 +1,24 @@
+#pragma once
+
+// Internal to src/platform/pdf: one document protected exactly as another
+// (PdfDocument::protectLike). A tool that builds a new file from a protected
+// one cannot know the owner password (only the user's was typed, or none at
+// all for a file that only restricts), so it takes the other file's
+// encryption dictionary, identifier and key as they are.
+
+#include "MuContext.h"
+
+namespace davu::detail {
+
+// Gives `doc` the protection of `from`, whose key `password` opened. With
+// `objectsOutside` (objects of `doc` are still read from a file, its own or
+// its sources'), every object and stream is read into memory first. Fails
+// for a document that has a crypt already. Plain C-style: runs under fz_try.
+void takeProtection(fz_context* ctx, pdf_document* doc, pdf_document* from, const char* password, bool objectsOutside);
+
+// Whether the two documents' encryption dictionaries hold the same value:
+// each file numbers its dictionary its own way. False when `a` has none.
+// Plain C-style: runs under fz_try.
+bool sameEncryption(fz_context* ctx, pdf_document* a, pdf_document* b);
+
+} // namespace davu::detail
