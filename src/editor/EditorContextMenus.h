@@ -18,14 +18,44 @@ class QMenu;
 
 namespace davu {
 
-struct EditorServices;
+class AnnotationStore;
+class EditorAnnotationDialogs;
+class EditorDocumentSession;
+class EditorEditCommands;
+class EditorFreeTextController;
+class EditorInsertsController;
+class EditorMeasurement;
+class EditorReadingCommands;
+class EditorSelectionImage;
+class EditorToolActivation;
+class MenuResponder;
+class PageView;
+class PdfDocument;
+class ToolContext;
 
 class EditorContextMenus : public QObject {
     Q_OBJECT
 public:
-    // The items act on the editor's document, selection and dialogs;
-    // services is the window's, filled by the time a menu opens.
-    explicit EditorContextMenus(const EditorServices& services, QObject* parent = nullptr);
+    // What the menus' items act on; each piece must outlive the menus.
+    struct Pieces {
+        EditorDocumentSession& session;
+        // The pages clicked on, and the tool that decides what a click hit.
+        PageView& pageView;
+        ToolContext& toolContext;
+        EditorToolActivation& activation;
+        // The answers to the Edit, Arrange, View and Go items.
+        MenuResponder& commands;
+        // What the page's and the annotation's own items call.
+        EditorEditCommands& edits;
+        EditorReadingCommands& reading;
+        EditorFreeTextController& freeText;
+        EditorAnnotationDialogs& dialogs;
+        EditorInsertsController& inserts;
+        EditorSelectionImage& selectionImage;
+        EditorMeasurement& measurement;
+    };
+
+    explicit EditorContextMenus(const Pieces& pieces, QObject* parent = nullptr);
 
     // The menu of a secondary click at a point of the screen, whichever of the
     // page view and the interaction view took it; none without a document or
@@ -47,7 +77,10 @@ private:
     using Handler = std::function<void(EditorContextMenus&)>;
     void addItem(QMenu& menu, const QString& title, Handler handler, const QKeySequence& key = {});
 
-    const EditorServices& m_services;
+    AnnotationStore& store() const;
+    PdfDocument document() const;
+
+    Pieces m_pieces;
 };
 
 } // namespace davu
