@@ -1,16 +1,11 @@
 #include "editor/EditorContextMenus.h"
 #include "editor/EditorReadingCommands.h"
-#include "editor/EditorSelectionImage.h"
-#include "editor/EditorFreeTextController.h"
 
 #include "editor/CommandMenuItems.h"
-#include "editor/EditorAnnotationDialogs.h"
 #include "editor/EditorCallbackHandlers.h"
 #include "editor/EditorContextMenu.h"
 #include "editor/EditorEditCommands.h"
-#include "editor/EditorInsertsController.h"
 #include "editor/EditorToolActivation.h"
-#include "editor/EditorMeasurement.h"
 #include "editor/EditorDocumentSession.h"
 #include "editor/MenuResponder.h"
 #include "design/WidgetText.h"
@@ -202,19 +197,19 @@ void EditorContextMenus::addPrimaryActionItems(QMenu& menu, SelectionActions::Pr
         if (const auto* box = a.as<FreeTextAnnotation>())
             addItem(menu, Strings::ctxEditText(),
                            [box = *box](EditorContextMenus& c) {
-                               c.m_pieces.freeText.requestTextEditor(box, int(box.pageIndex), box.bounds.center());
+                               emit c.textEditWanted(box, int(box.pageIndex), box.bounds.center());
                            },
                            QKeySequence(Qt::Key_Return));
         break;
     case P::editChart:
         if (const auto* chart = a.as<ChartAnnotation>())
             addItem(menu, Strings::ctxEditChart(),
-                           [chart = *chart](EditorContextMenus& c) { c.m_pieces.inserts.openChartEditor(chart); });
+                           [chart = *chart](EditorContextMenus& c) { emit c.chartEditWanted(chart); });
         break;
     case P::replaceImage:
         if (const auto* image = a.as<ImageAnnotation>())
             addItem(menu, Strings::selectionReplaceImage() + QStringLiteral("…"),
-                           [image = *image](EditorContextMenus& c) { c.m_pieces.selectionImage.replaceImage(image); });
+                           [image = *image](EditorContextMenus& c) { emit c.imageReplaceWanted(image); });
         break;
     case P::reverseArrow:
         addItem(menu, Strings::selectionReverse(), [id = a.id()](EditorContextMenus& c) {
@@ -229,7 +224,7 @@ void EditorContextMenus::addPrimaryActionItems(QMenu& menu, SelectionActions::Pr
     case P::openNote:
         if (const auto* note = a.as<StickyNoteAnnotation>())
             addItem(menu, Strings::ctxEditNote(), [note = *note](EditorContextMenus& c) {
-                c.m_pieces.dialogs.requestNoteEditor(note, int(note.pageIndex), note.bounds.center());
+                emit c.noteEditWanted(note, int(note.pageIndex), note.bounds.center());
             });
         break;
     case P::playAudio:
@@ -242,7 +237,7 @@ void EditorContextMenus::addPrimaryActionItems(QMenu& menu, SelectionActions::Pr
     case P::viewFile:
         if (const auto* attachment = a.as<FileAttachAnnotation>())
             addItem(menu, Strings::ctxOpenAttachment(),
-                           [attachment = *attachment](EditorContextMenus& c) { c.m_pieces.inserts.openFileMarker(attachment); });
+                           [attachment = *attachment](EditorContextMenus& c) { emit c.attachmentOpenWanted(attachment); });
         break;
     case P::openLink:
         if (const auto* link = a.as<LinkAnnotation>()) {
@@ -253,7 +248,7 @@ void EditorContextMenus::addPrimaryActionItems(QMenu& menu, SelectionActions::Pr
                     emit c.toastRequested(link.urlString.value_or(QString()));
             });
             addItem(menu, Strings::ctxEditLink(), [link = *link](EditorContextMenus& c) {
-                c.m_pieces.dialogs.requestLinkEditor(link, int(link.pageIndex), link.bounds);
+                emit c.linkEditWanted(link, int(link.pageIndex), link.bounds);
             });
         }
         break;
@@ -276,7 +271,7 @@ void EditorContextMenus::addPrimaryActionItems(QMenu& menu, SelectionActions::Pr
     }
     if (const auto* m = a.as<MeasureAnnotation>(); m && !a.isLocked())
         addItem(menu, Strings::toolMeasureScale() + QStringLiteral("…"), [](EditorContextMenus& c) {
-            c.m_pieces.measurement.showMeasureScaleSheet(true);
+            emit c.measureScaleWanted();
         });
 }
 
@@ -299,13 +294,13 @@ std::unique_ptr<QMenu> EditorContextMenus::pageContextMenu(QPointF point, int pa
         m->addSeparator();
     if (m_pieces.activation.currentTool().kind != EditorTool::Kind::editText) {
         addItem(*m, Strings::ctxAddTextHere(), [point, pageIndex](EditorContextMenus& c) {
-            c.m_pieces.freeText.requestTextEditor(std::nullopt, pageIndex, point);
+            emit c.textEditWanted(std::nullopt, pageIndex, point);
         });
         addItem(*m, Strings::ctxAddNoteHere(), [point, pageIndex](EditorContextMenus& c) {
-            c.m_pieces.dialogs.requestNoteEditor(std::nullopt, pageIndex, point);
+            emit c.noteEditWanted(std::nullopt, pageIndex, point);
         });
         addItem(*m, Strings::ctxAddImageHere(), [point, pageIndex](EditorContextMenus& c) {
-            c.m_pieces.inserts.insertImage(point, pageIndex, false);
+            emit c.imageInsertWanted(point, pageIndex);
         });
         m->addSeparator();
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The menus of a secondary click over the pages: the page menu, and the menu
 // of the clicked annotation or of the multiple selection, whose standard items
-// are the Edit and Arrange commands of the main menu.
+// are the Edit and Arrange commands of the main menu. The items that open an
+// editor, a sheet or a file ask for it by a signal.
 #include "model/AnyAnnotation.h"
 #include "tools/controllers/SelectionActions.h"
 
@@ -9,9 +10,11 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointF>
+#include <QRectF>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMenu;
@@ -19,14 +22,9 @@ class QMenu;
 namespace davu {
 
 class AnnotationStore;
-class EditorAnnotationDialogs;
 class EditorDocumentSession;
 class EditorEditCommands;
-class EditorFreeTextController;
-class EditorInsertsController;
-class EditorMeasurement;
 class EditorReadingCommands;
-class EditorSelectionImage;
 class EditorToolActivation;
 class MenuResponder;
 class PageView;
@@ -39,20 +37,16 @@ public:
     // What the menus' items act on; each piece must outlive the menus.
     struct Pieces {
         EditorDocumentSession& session;
-        // The pages clicked on, and the tool that decides what a click hit.
+        // The pages clicked on, and the tool that decides what a click hit
+        // (its context plays voice notes).
         PageView& pageView;
         ToolContext& toolContext;
         EditorToolActivation& activation;
         // The answers to the Edit, Arrange, View and Go items.
         MenuResponder& commands;
-        // What the page's and the annotation's own items call.
+        // The clipboard and the page text the page menu's own items use.
         EditorEditCommands& edits;
         EditorReadingCommands& reading;
-        EditorFreeTextController& freeText;
-        EditorAnnotationDialogs& dialogs;
-        EditorInsertsController& inserts;
-        EditorSelectionImage& selectionImage;
-        EditorMeasurement& measurement;
     };
 
     explicit EditorContextMenus(const Pieces& pieces, QObject* parent = nullptr);
@@ -72,6 +66,17 @@ public:
 
 signals:
     void toastRequested(const QString& message);
+    // Editing a text box or a note, new (none) or existing, at point of pageIndex.
+    void textEditWanted(const std::optional<FreeTextAnnotation>& box, int pageIndex, QPointF point);
+    void noteEditWanted(const std::optional<StickyNoteAnnotation>& note, int pageIndex, QPointF point);
+    void linkEditWanted(const LinkAnnotation& link, int pageIndex, QRectF rect);
+    void chartEditWanted(const ChartAnnotation& chart);
+    void attachmentOpenWanted(const FileAttachAnnotation& attachment);
+    // A picture placed at point of pageIndex.
+    void imageInsertWanted(QPointF point, int pageIndex);
+    void imageReplaceWanted(const ImageAnnotation& image);
+    // The scale sheet for the selected measurement.
+    void measureScaleWanted();
 
 private:
     using Handler = std::function<void(EditorContextMenus&)>;

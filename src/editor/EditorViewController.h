@@ -192,6 +192,7 @@ private:
     // The save controller's ties to this window (EditorViewController_Save.cpp).
     void wireSave();
     void wireChromeCommands();
+    void wireContextMenus();
 
     EditorDocumentSession m_session;
     EditorCommands m_commands;

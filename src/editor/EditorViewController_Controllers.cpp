@@ -168,11 +168,30 @@ void EditorViewController::buildCommands()
     connect(&m_commands, &EditorCommands::openTextBoxToStore, this, [this] { m_freeText->finishFreeTextEditor(); });
     m_contextMenus = new EditorContextMenus(
         EditorContextMenus::Pieces{m_session, *m_pageView, *m_toolContext, *m_activation, m_commands, *m_edits,
-                                   *m_reading, *m_freeText, *m_dialogs, *m_inserts, *m_selectionImage,
-                                   *m_measurement},
+                                   *m_reading},
         this);
-    connect(m_contextMenus, &EditorContextMenus::toastRequested, this, &EditorViewController::showToast);
+    wireContextMenus();
     wireChromeCommands();
+}
+
+void EditorViewController::wireContextMenus()
+{
+    EditorContextMenus* menus = m_contextMenus;
+    using Menus = EditorContextMenus;
+    connect(menus, &Menus::toastRequested, this, &EditorViewController::showToast);
+    connect(menus, &Menus::textEditWanted, m_freeText.get(), &EditorFreeTextController::requestTextEditor);
+    connect(menus, &Menus::noteEditWanted, m_dialogs.get(), &EditorAnnotationDialogs::requestNoteEditor);
+    connect(menus, &Menus::linkEditWanted, this, [this](const LinkAnnotation& link, int page, QRectF rect) {
+        m_dialogs->requestLinkEditor(link, page, rect);
+    });
+    connect(menus, &Menus::chartEditWanted, this,
+            [this](const ChartAnnotation& chart) { m_inserts->openChartEditor(chart); });
+    connect(menus, &Menus::attachmentOpenWanted, this,
+            [this](const FileAttachAnnotation& attachment) { m_inserts->openFileMarker(attachment); });
+    connect(menus, &Menus::imageInsertWanted, this,
+            [this](QPointF point, int page) { m_inserts->insertImage(point, page, false); });
+    connect(menus, &Menus::imageReplaceWanted, m_selectionImage.get(), &EditorSelectionImage::replaceImage);
+    connect(menus, &Menus::measureScaleWanted, m_measurement, [this] { m_measurement->showMeasureScaleSheet(true); });
 }
 
 void EditorViewController::buildSecurity()

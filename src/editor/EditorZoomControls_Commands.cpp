@@ -41,13 +41,15 @@ void EditorZoomControls::registerCommands(EditorCommands& commands, const Editor
     commands.add(
         CommandId::zoomIn,
         [display] {
-            return display->fitWidthScale() && display->displayedZoomPercent() < EditorDisplayController::maximumPercent;
+            return display->fitWidthScale()
+                && display->displayedZoomPercent() < EditorDisplayController::maximumPercent;
         },
         [display] { display->stepZoom(+1); });
     commands.add(
         CommandId::zoomOut,
         [display] {
-            return display->fitWidthScale() && display->displayedZoomPercent() > EditorDisplayController::minimumPercent;
+            return display->fitWidthScale()
+                && display->displayedZoomPercent() > EditorDisplayController::minimumPercent;
         },
         [display] { display->stepZoom(-1); });
     for (EditorFit fit : {EditorFit::width, EditorFit::page}) {
