@@ -4,32 +4,14 @@
 // its title and shortcut, and who answers it. Menus build their items from
 // the ids and items carry the id to the handlers; a selector is looked up
 // only here (find), where a caller names a command by it.
+#include "model/CommandId.h"
+
 #include <QString>
 
 #include <optional>
 #include <span>
 
 namespace davu {
-
-enum class CommandId {
-    // The application: the launcher and the application delegate answer these.
-    newDocument, openDocument, showSettings, terminate, showLibrary, openHelpCenter, openFAQ, openWebsite,
-    openPrivacy, openTerms, openContact, checkForUpdates, about,
-    // The window: every main window answers these itself.
-    performClose, performMiniaturize, performZoom, toggleFullScreen, arrangeInFront,
-    // The editor in front.
-    saveDocument, saveAsCopy, exportFlattened, reduceSize, password, share, revealInFileManager, pageSetup,
-    printDocument,
-    undo, redo, cut, copy, paste, duplicateSelection, deleteSelection, selectAll, copyAnnotationStyle,
-    pasteAnnotationStyle, alignLeft, alignCenterH, alignRight, alignTop, alignCenterV, alignBottom,
-    distributeHorizontally, distributeVertically, bringToFront, sendToBack, toggleLock, saveAnnotationAsImage,
-    findShow, findNext, findPrevious, findUseSelection,
-    toggleSidebar, toggleInspector, showThumbnails, showOutline, annotationList, zoomIn, zoomOut, fitWidth, fitPage,
-    scrollVertical, scrollHorizontal, scrollBook, themeWhite, themeSepia, themeBlack, displayOptions,
-    goBack, goForward, previousPage, nextPage, firstPage, lastPage, goToPage,
-    selectTool, pageManager, allTools, protectDocument,
-};
-inline constexpr int commandCount = int(CommandId::protectDocument) + 1;
 
 enum class CommandTarget { application, window, editor };
 

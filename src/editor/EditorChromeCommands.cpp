@@ -5,7 +5,8 @@
 #include "editor/EditorChrome.h"
 #include "editor/EditorMoreMenu.h"
 #include "tools/state/EditorToolState.h"
-#include "editor/EditorMenuCommands.h"
+#include "editor/EditorCommands.h"
+#include "editor/EditorDocumentSession.h"
 #include "editor/EditorSidePanels.h"
 #include "editor/EditorToolbar.h"
 #include "editor/EditorZoomControls.h"
@@ -66,10 +67,42 @@ EditorChromeCommands::EditorChromeCommands(EditorChrome& chrome, EditorSidePanel
 {
 }
 
-void EditorChromeCommands::connectTo(EditorMenuCommands& commands, std::shared_ptr<const EditorToolState> toolState)
+void EditorChromeCommands::connectTo(EditorCommands& commands, std::shared_ptr<const EditorToolState> toolState)
 {
     m_commands = &commands;
     m_toolState = std::move(toolState);
+}
+
+void EditorChromeCommands::registerCommands(EditorCommands& commands, const EditorDocumentSession& session)
+{
+    using Check = EditorCommands::Check;
+    commands.add(
+        CommandId::toggleInspector,
+        Check([this](MenuCommand& c) {
+            c.title = m_panels.inspectorVisible() ? Strings::menuHideInspector() : Strings::menuShowInspector();
+            return true;
+        }),
+        [this](const MenuCommand&) { toggleInspector(); });
+    commands.add(
+        CommandId::toggleSidebar,
+        Check([this](MenuCommand& c) {
+            c.title = m_panels.navigatorVisible() ? Strings::menuHideSidebar() : Strings::menuShowSidebar();
+            return true;
+        }),
+        [this](const MenuCommand&) { toggleNavigator(); });
+    commands.add(
+        CommandId::annotationList,
+        Check([this, &session](MenuCommand& c) {
+            c.checked = m_panels.inspectorVisible() && m_panels.annotationListVisible();
+            return !session.pdfDocument.isNull();
+        }),
+        [this](const MenuCommand&) { toggleAnnotationList(); });
+    commands.add(
+        CommandId::allTools, [&session] { return !session.pdfDocument.isNull(); },
+        [this] {
+            QWidget* tile = m_chrome.allToolsTile();
+            showAllToolsPopover(tile ? tile : m_chrome.toolStrip());
+        });
 }
 
 bool EditorChromeCommands::runCommand(CommandId id)

@@ -23,7 +23,8 @@ class QWidget;
 namespace davu {
 
 class EditorChrome;
-class EditorMenuCommands;
+class EditorCommands;
+class EditorDocumentSession;
 class EditorSidePanels;
 class EditorToolState;
 class EditorZoomControls;
@@ -39,7 +40,10 @@ public:
     // The editor's command answers, which the title bar's buttons and the
     // More menu run, and the tool state that holds the current tool. Until
     // then the buttons run nothing.
-    void connectTo(EditorMenuCommands& commands, std::shared_ptr<const EditorToolState> toolState);
+    void connectTo(EditorCommands& commands, std::shared_ptr<const EditorToolState> toolState);
+    // Registers the panel toggles and All Tools, which it answers; the
+    // annotation list needs session's document.
+    void registerCommands(EditorCommands& commands, const EditorDocumentSession& session);
     // Runs a command of the table; false when the editor has no answer.
     bool runCommand(CommandId id);
 
@@ -84,7 +88,7 @@ private:
     EditorSidePanels& m_panels;
     EditorZoomControls& m_zoomControls;
     QWidget* m_host = nullptr;
-    EditorMenuCommands* m_commands = nullptr;
+    EditorCommands* m_commands = nullptr;
     std::shared_ptr<const EditorToolState> m_toolState;
     QPointer<QMenu> m_moreMenu;
     QPointer<AllToolsPopover> m_allToolsPopover;

@@ -1,17 +1,13 @@
 #include "editor/EditorContextMenus.h"
 #include "editor/EditorReadingCommands.h"
-#include "editor/EditorSelectionImage.h"
-#include "editor/EditorFreeTextController.h"
 
 #include "editor/CommandMenuItems.h"
-#include "editor/EditorAnnotationDialogs.h"
 #include "editor/EditorCallbackHandlers.h"
 #include "editor/EditorContextMenu.h"
 #include "editor/EditorEditCommands.h"
-#include "editor/EditorInsertsController.h"
 #include "editor/EditorToolActivation.h"
-#include "editor/EditorMeasurement.h"
-#include "editor/EditorServices.h"
+#include "editor/EditorDocumentSession.h"
+#include "editor/MenuResponder.h"
 #include "design/WidgetText.h"
 #include "interchange/MarkupText.h"
 #include "model/AnnotationDuplicate.h"
@@ -68,11 +64,15 @@ std::optional<QString> copyMarkupText(const PdfDocument& doc, const TextMarkupAn
 }
 } // namespace
 
-EditorContextMenus::EditorContextMenus(const EditorServices& services, QObject* parent)
+EditorContextMenus::EditorContextMenus(const Pieces& pieces, QObject* parent)
     : QObject(parent)
-    , m_services(services)
+    , m_pieces(pieces)
 {
 }
+
+AnnotationStore& EditorContextMenus::store() const { return *m_pieces.session.store; }
+
+PdfDocument EditorContextMenus::document() const { return m_pieces.session.pdfDocument; }
 
 // Items run their handler while the editor still exists: an open menu never
 // keeps a closed editor alive.
@@ -89,39 +89,39 @@ void EditorContextMenus::addItem(QMenu& menu, const QString& title, Handler hand
 
 std::unique_ptr<QMenu> EditorContextMenus::contextMenuAt(QPoint globalPoint)
 {
-    if (m_services.document().isNull() || !m_services.pageView)
+    if (document().isNull())
         return nullptr;
-    const QPointF viewPoint = m_services.pageView->mapFromGlobal(globalPoint);
-    const auto page = m_services.pageView->pageForPoint(viewPoint, true);
+    const QPointF viewPoint = m_pieces.pageView.mapFromGlobal(globalPoint);
+    const auto page = m_pieces.pageView.pageForPoint(viewPoint, true);
     if (!page)
         return nullptr;
-    return contextMenu(m_services.pageView->convertPointToPage(*page, viewPoint), *page);
+    return contextMenu(m_pieces.pageView.convertPointToPage(*page, viewPoint), *page);
 }
 
 std::unique_ptr<QMenu> EditorContextMenus::contextMenu(QPointF point, int pageIndex)
 {
     using ToolKind = EditorTool::Kind;
     std::optional<AnyAnnotation> hit;
-    if (m_services.activation->currentTool().kind != ToolKind::editText)
-        hit = SelectToolController(*m_services.toolContext).hitAnnotation(pageIndex, point);
+    if (m_pieces.activation.currentTool().kind != ToolKind::editText)
+        hit = SelectToolController(m_pieces.toolContext).hitAnnotation(pageIndex, point);
 
-    if (m_services.activation->currentTool().kind == ToolKind::multiSelect
-        && !m_services.store().multiSelectedIDs().isEmpty()) {
-        const std::vector<AnyAnnotation> group = m_services.store().multiSelectedAnnotations();
+    if (m_pieces.activation.currentTool().kind == ToolKind::multiSelect
+        && !store().multiSelectedIDs().isEmpty()) {
+        const std::vector<AnyAnnotation> group = store().multiSelectedAnnotations();
         const bool nearGroup = !group.empty() && group.front().pageIndex() == pageIndex
             && boundsUnionOfAnnotations(group).adjusted(-10, -10, 10, 10).contains(point);
-        if (nearGroup || (hit && m_services.store().multiSelectedIDs().contains(hit->id())))
+        if (nearGroup || (hit && store().multiSelectedIDs().contains(hit->id())))
             return selectionContextMenu(group, SelectionActions::multiSelectionState(group));
     }
     if (!hit)
         return pageContextMenu(point, pageIndex);
-    if (m_services.activation->currentTool().kind != ToolKind::select)
-        m_services.activation->activate(EditorTool(ToolKind::select));
-    if (m_services.store().selectedAnnotationID() != hit->id())
-        m_services.store().select(hit->id());
-    const auto current = m_services.store().annotationWithID(hit->id()).value_or(*hit);
+    if (m_pieces.activation.currentTool().kind != ToolKind::select)
+        m_pieces.activation.activate(EditorTool(ToolKind::select));
+    if (store().selectedAnnotationID() != hit->id())
+        store().select(hit->id());
+    const auto current = store().annotationWithID(hit->id()).value_or(*hit);
     return selectionContextMenu({current},
-                                SelectionActions::primaryAction(&current, m_services.store().selectedVertexIndex()));
+                                SelectionActions::primaryAction(&current, store().selectedVertexIndex()));
 }
 
 std::unique_ptr<QMenu> EditorContextMenus::selectionContextMenu(const std::vector<AnyAnnotation>& list,
@@ -178,7 +178,7 @@ std::unique_ptr<QMenu> EditorContextMenus::selectionContextMenu(const std::vecto
         }
         }
     }
-    CommandMenuItems::setMissingMenuTargets(m, m_services.responder);
+    CommandMenuItems::setMissingMenuTargets(m, &m_pieces.commands);
     // Validation may retitle Lock from the current selection, the same list;
     // Delete keeps the count of this menu.
     for (QAction* item : m->actions())
@@ -197,58 +197,58 @@ void EditorContextMenus::addPrimaryActionItems(QMenu& menu, SelectionActions::Pr
         if (const auto* box = a.as<FreeTextAnnotation>())
             addItem(menu, Strings::ctxEditText(),
                            [box = *box](EditorContextMenus& c) {
-                               c.m_services.freeText->requestTextEditor(box, int(box.pageIndex), box.bounds.center());
+                               emit c.textEditWanted(box, int(box.pageIndex), box.bounds.center());
                            },
                            QKeySequence(Qt::Key_Return));
         break;
     case P::editChart:
         if (const auto* chart = a.as<ChartAnnotation>())
             addItem(menu, Strings::ctxEditChart(),
-                           [chart = *chart](EditorContextMenus& c) { c.m_services.inserts->openChartEditor(chart); });
+                           [chart = *chart](EditorContextMenus& c) { emit c.chartEditWanted(chart); });
         break;
     case P::replaceImage:
         if (const auto* image = a.as<ImageAnnotation>())
             addItem(menu, Strings::selectionReplaceImage() + QStringLiteral("…"),
-                           [image = *image](EditorContextMenus& c) { c.m_services.selectionImage->replaceImage(image); });
+                           [image = *image](EditorContextMenus& c) { emit c.imageReplaceWanted(image); });
         break;
     case P::reverseArrow:
         addItem(menu, Strings::selectionReverse(), [id = a.id()](EditorContextMenus& c) {
-            if (c.m_services.store().reverseArrow(id))
-                c.m_services.store().undoManager().setActionName(Strings::selectionReverse());
+            if (c.store().reverseArrow(id))
+                c.store().undoManager().setActionName(Strings::selectionReverse());
         });
         break;
     case P::deleteVertex:
         addItem(menu, Strings::selectionDeletePoint(),
-                       [](EditorContextMenus& c) { c.m_services.edits->deleteSelectedVertex(); });
+                       [](EditorContextMenus& c) { c.m_pieces.edits.deleteSelectedVertex(); });
         break;
     case P::openNote:
         if (const auto* note = a.as<StickyNoteAnnotation>())
             addItem(menu, Strings::ctxEditNote(), [note = *note](EditorContextMenus& c) {
-                c.m_services.dialogs->requestNoteEditor(note, int(note.pageIndex), note.bounds.center());
+                emit c.noteEditWanted(note, int(note.pageIndex), note.bounds.center());
             });
         break;
     case P::playAudio:
         if (const auto* note = a.as<AudioAnnotation>())
             addItem(menu, Strings::ctxPlayRecording(), [note = *note](EditorContextMenus& c) {
-                if (c.m_services.toolContext->openAudioMarker)
-                    c.m_services.toolContext->openAudioMarker(note);
+                if (c.m_pieces.toolContext.openAudioMarker)
+                    c.m_pieces.toolContext.openAudioMarker(note);
             });
         break;
     case P::viewFile:
         if (const auto* attachment = a.as<FileAttachAnnotation>())
             addItem(menu, Strings::ctxOpenAttachment(),
-                           [attachment = *attachment](EditorContextMenus& c) { c.m_services.inserts->openFileMarker(attachment); });
+                           [attachment = *attachment](EditorContextMenus& c) { emit c.attachmentOpenWanted(attachment); });
         break;
     case P::openLink:
         if (const auto* link = a.as<LinkAnnotation>()) {
             // As the link sheet's Open: an address gains its scheme, only web
             // and mail addresses open, a page link needs a page that exists.
             addItem(menu, Strings::ctxOpenLink(), [link = *link](EditorContextMenus& c) {
-                if (!EditorCallbackHandlers::followLink(c.m_services.document(), *c.m_services.pageView, link) && link.linkType == LinkType::url)
+                if (!EditorCallbackHandlers::followLink(c.document(), c.m_pieces.pageView, link) && link.linkType == LinkType::url)
                     emit c.toastRequested(link.urlString.value_or(QString()));
             });
             addItem(menu, Strings::ctxEditLink(), [link = *link](EditorContextMenus& c) {
-                c.m_services.dialogs->requestLinkEditor(link, int(link.pageIndex), link.bounds);
+                emit c.linkEditWanted(link, int(link.pageIndex), link.bounds);
             });
         }
         break;
@@ -256,23 +256,22 @@ void EditorContextMenus::addPrimaryActionItems(QMenu& menu, SelectionActions::Pr
         if (const auto* markup = a.as<TextMarkupAnnotation>())
             addItem(menu, Strings::selectionCopyText(),
                            [markup = *markup](EditorContextMenus& c) {
-                               if (auto toast = copyMarkupText(c.m_services.document(), markup))
+                               if (auto toast = copyMarkupText(c.document(), markup))
                                    emit c.toastRequested(*toast);
                            });
         break;
     case P::unlock:
         addItem(menu, Strings::selectionUnlock(),
                        [id = a.id()](EditorContextMenus& c) {
-                           if (c.m_services.store().setLocked({id}, false))
-                               c.m_services.store().undoManager().setActionName(Strings::selectionUnlock());
+                           if (c.store().setLocked({id}, false))
+                               c.store().undoManager().setActionName(Strings::selectionUnlock());
                        },
                        QKeySequence(QStringLiteral("Ctrl+L")));
         break;
     }
     if (const auto* m = a.as<MeasureAnnotation>(); m && !a.isLocked())
         addItem(menu, Strings::toolMeasureScale() + QStringLiteral("…"), [](EditorContextMenus& c) {
-            if (c.m_services.measurement)
-                c.m_services.measurement->showMeasureScaleSheet(true);
+            emit c.measureScaleWanted();
         });
 }
 
@@ -281,27 +280,27 @@ std::unique_ptr<QMenu> EditorContextMenus::pageContextMenu(QPointF point, int pa
     auto menu = std::make_unique<EditorContextMenu>();
     QMenu* m = menu.get();
     bool leading = false;
-    if (m_services.edits->clipboardHasAnnotations()) {
+    if (m_pieces.edits.clipboardHasAnnotations()) {
         addItem(*m, Strings::ctxPasteHere(), [point, pageIndex](EditorContextMenus& c) {
-            c.m_services.edits->pasteAnnotations(EditorEditCommands::PasteTarget{point, pageIndex});
+            c.m_pieces.edits.pasteAnnotations(EditorEditCommands::PasteTarget{point, pageIndex});
         });
         leading = true;
     }
-    if (m_services.reading->selectedPageText()) {
-        addItem(*m, Strings::ctxCopyText(), [](EditorContextMenus& c) { c.m_services.reading->copySelection(); });
+    if (m_pieces.reading.selectedPageText()) {
+        addItem(*m, Strings::ctxCopyText(), [](EditorContextMenus& c) { c.m_pieces.reading.copySelection(); });
         leading = true;
     }
     if (leading)
         m->addSeparator();
-    if (m_services.activation->currentTool().kind != EditorTool::Kind::editText) {
+    if (m_pieces.activation.currentTool().kind != EditorTool::Kind::editText) {
         addItem(*m, Strings::ctxAddTextHere(), [point, pageIndex](EditorContextMenus& c) {
-            c.m_services.freeText->requestTextEditor(std::nullopt, pageIndex, point);
+            emit c.textEditWanted(std::nullopt, pageIndex, point);
         });
         addItem(*m, Strings::ctxAddNoteHere(), [point, pageIndex](EditorContextMenus& c) {
-            c.m_services.dialogs->requestNoteEditor(std::nullopt, pageIndex, point);
+            emit c.noteEditWanted(std::nullopt, pageIndex, point);
         });
         addItem(*m, Strings::ctxAddImageHere(), [point, pageIndex](EditorContextMenus& c) {
-            c.m_services.inserts->insertImage(point, pageIndex, false);
+            emit c.imageInsertWanted(point, pageIndex);
         });
         m->addSeparator();
     }
@@ -315,7 +314,7 @@ std::unique_ptr<QMenu> EditorContextMenus::pageContextMenu(QPointF point, int pa
         CommandMenuItems::addCommandItem(m, id, {});
     m->addSeparator();
     CommandMenuItems::addCommandItem(m, CommandId::pageManager, {});
-    CommandMenuItems::setMissingMenuTargets(m, m_services.responder);
+    CommandMenuItems::setMissingMenuTargets(m, &m_pieces.commands);
     return menu;
 }
 

@@ -1,32 +1,18 @@
 #include "editor/EditorDocumentLoader.h"
-#include "editor/EditorPagesController.h"
 
-#include "editor/EditorBanners.h"
-#include "editor/EditorInsertsController.h"
-#include "editor/EditorToolActivation.h"
-#include "editor/EditorPageEditController.h"
-#include "editor/EditorSidePanels.h"
-#include "editor/EditorServices.h"
-#include "editor/EditorDisplayController.h"
-#include "editor/EditorZoomControls.h"
-#include "pages/EditorNavigatorViewController.h"
 #include "platform/core/Dispatch.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/ui/PageView.h"
-#include "tools/geometry/PageViewGeometry.h"
-#include "tools/canvas/AnnotationCanvasView.h"
 
 #include <QPointer>
 #include <QTimer>
 
 namespace davu {
 
-EditorDocumentLoader::EditorDocumentLoader(const EditorServices& services, std::shared_ptr<PageViewGeometry> geometry,
-                                           QObject* parent)
+EditorDocumentLoader::EditorDocumentLoader(EditorDocumentSession& session, PageView& pageView, QObject* parent)
     : QObject(parent)
-    , m_services(services)
-    , m_session(*services.session)
-    , m_geometry(std::move(geometry))
+    , m_session(session)
+    , m_pageView(pageView)
 {
 }
 
@@ -52,13 +38,9 @@ void EditorDocumentLoader::loadPendingDocument()
     m_initialLoadDone = false;
     m_loaded = false;
     m_session.adopt(std::move(chosen));
-    m_services.pageEdits->rememberLoadedFile();
-    PageView* pageView = m_services.pageView;
+    PageView* pageView = &m_pageView;
     pageView->setDocument(m_session.pdfDocument);
-    m_services.display->restoreDisplayDefaults();
-    m_services.canvas->attach(m_geometry);
-    m_services.canvas->update();
-    m_services.zoomControls->refresh();
+    emit documentAdopted();
     emit undoStateChanged();
     // Edits made before the annotations arrive count, and are kept.
     m_initialLoadDone = true;
@@ -158,8 +140,7 @@ void EditorDocumentLoader::finishLoad(const std::optional<EditorFileFacts>& fact
             changed.append(annotated[int(i)]);
     }
     if (!changed.isEmpty())
-        m_services.pageView->reloadPages(changed);
-    m_services.canvas->update();
+        m_pageView.reloadPages(changed);
     emit undoStateChanged();
     // The navigator works on its own copy of the document: made again once
     // annotations have left the pages for the canvas, or first made now when
@@ -171,7 +152,6 @@ void EditorDocumentLoader::finishLoad(const std::optional<EditorFileFacts>& fact
     m_pageOneLoad = m_loadNumber;
     m_loaded = true;
     emit documentLoaded();
-    m_services.banners->refreshSignedDocumentBanner();
     if (launchAction) {
         const EditorLaunchAction action = *launchAction;
         launchAction.reset();
@@ -192,11 +172,11 @@ void EditorDocumentLoader::runLaunchAction(const EditorLaunchAction& action)
 {
     emit launchActionRun(action);
     if (std::holds_alternative<EditorLaunchAction::PageManager>(action.value))
-        m_services.pages->openPageManager();
+        emit pageManagerWanted();
     else if (const auto* select = std::get_if<EditorLaunchAction::SelectTool>(&action.value))
-        m_services.activation->selectTool(select->tool);
+        emit toolWanted(select->tool);
     else if (std::holds_alternative<EditorLaunchAction::Signature>(action.value))
-        m_services.inserts->presentSignatureSheet();
+        emit signatureSheetWanted();
 }
 
 } // namespace davu

@@ -15,17 +15,15 @@
 
 namespace davu {
 
-class PageViewGeometry;
-struct EditorServices;
+class PageView;
 
 class EditorDocumentLoader : public QObject {
     Q_OBJECT
 public:
-    // services: the window's views and controllers that show the document
-    // (filled by the time a load runs); geometry: the pages' geometry the
-    // canvas follows.
-    EditorDocumentLoader(const EditorServices& services, std::shared_ptr<PageViewGeometry> geometry,
-                         QObject* parent = nullptr);
+    // session: the editor's document session, which adopts the document;
+    // pageView: the pages that show it, whose first page on screen lets the
+    // annotations come. Both must outlive the loader.
+    EditorDocumentLoader(EditorDocumentSession& session, PageView& pageView, QObject* parent = nullptr);
 
     // The document opened for this editor, loaded when the view is built.
     // A null document means the file could not be read as a PDF.
@@ -52,6 +50,10 @@ public:
     void applyLaunchAction(const EditorLaunchAction& action);
 
 signals:
+    // The pages show the adopted document, its annotations still to come:
+    // the views that follow the document take it (store changes they make
+    // now are no edits).
+    void documentAdopted();
     // A load finished: the annotations are in the store.
     void documentLoaded();
     // The shown document was replaced, or its pages were drawn again in place.
@@ -61,8 +63,12 @@ signals:
     void fileUnreadable();
     // The store was filled or emptied by the load.
     void undoStateChanged();
-    // Every launch action the editor carries out, as it runs.
+    // Every launch action the editor carries out, as it runs; then the
+    // request it makes.
     void launchActionRun(const EditorLaunchAction& action);
+    void pageManagerWanted();
+    void toolWanted(const EditorTool& tool);
+    void signatureSheetWanted();
 
 private:
     void runLaunchAction(const EditorLaunchAction& action);
@@ -71,9 +77,8 @@ private:
     void pageOneShown(quint64 load);
     void finishLoad(const std::optional<EditorFileFacts>& facts);
 
-    const EditorServices& m_services;
     EditorDocumentSession& m_session;
-    std::shared_ptr<PageViewGeometry> m_geometry;
+    PageView& m_pageView;
     PdfDocument m_pendingDocument;
     bool m_hasPending = false;
     bool m_loaded = false;

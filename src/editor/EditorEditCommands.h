@@ -21,6 +21,7 @@
 namespace davu {
 
 class AnnotationStore;
+class EditorCommands;
 class EditorDocumentSession;
 class EditorToolState;
 class PageView;
@@ -33,6 +34,8 @@ public:
     // toolState: the current tool.
     EditorEditCommands(EditorDocumentSession& session, std::shared_ptr<const EditorToolState> toolState,
                        const PageView& pages);
+    // Registers the Edit and Arrange commands it answers (EditorEditCommands_Commands.cpp).
+    void registerCommands(EditorCommands& commands);
 
     // The multiple selection in store order, else the one selected annotation.
     std::vector<AnyAnnotation> selectedAnnotations() const;

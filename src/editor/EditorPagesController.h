@@ -15,7 +15,9 @@ class QWidget;
 
 namespace davu {
 
+class EditorCommands;
 class EditorDocumentSession;
+class EditorReadingCommands;
 class EditorNavigatorViewController;
 class EditorSidePanels;
 class EditorTool;
@@ -30,6 +32,11 @@ public:
     // host: the editor's view; the sheets run over its window.
     EditorPagesController(EditorDocumentSession& session, PageView* pageView, EditorSidePanels* panels,
                           QWidget* host);
+
+    // Registers the commands it answers (EditorPagesController_Commands.cpp):
+    // Find (which takes the page text reading selects), the navigator's
+    // tabs, the Go menu and the page manager.
+    void registerCommands(EditorCommands& commands, const EditorReadingCommands& reading);
 
     // Builds the navigator into the left panel.
     void buildNavigator();

@@ -1,6 +1,7 @@
 #include "editor/EditorReadingCommands.h"
 
 #include "editor/EditorCallbackHandlers.h"
+#include "editor/EditorCommands.h"
 #include "editor/EditorEditCommands.h"
 #include "platform/core/Log.h"
 #include "platform/ui/PageView.h"
@@ -17,6 +18,13 @@ EditorReadingCommands::EditorReadingCommands(const PageView& pageView, EditorEdi
                                              QObject* parent)
     : QObject(parent), m_pageView(pageView), m_edits(edits)
 {
+}
+
+void EditorReadingCommands::registerCommands(EditorCommands& commands)
+{
+    commands.add(
+        CommandId::copy, [this] { return !m_edits.selectedAnnotations().empty() || selectedPageText().has_value(); },
+        [this] { copySelection(); });
 }
 
 std::optional<QString> EditorReadingCommands::selectedPageText() const

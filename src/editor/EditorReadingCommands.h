@@ -8,6 +8,7 @@
 
 namespace davu {
 
+class EditorCommands;
 class EditorEditCommands;
 class PageView;
 
@@ -15,6 +16,8 @@ class EditorReadingCommands : public QObject {
     Q_OBJECT
 public:
     EditorReadingCommands(const PageView& pageView, EditorEditCommands& edits, QObject* parent = nullptr);
+    // Registers Copy, which copies the selected annotations or page text.
+    void registerCommands(EditorCommands& commands);
 
     // The text selected on the pages, trimmed; none when nothing is left.
     std::optional<QString> selectedPageText() const;

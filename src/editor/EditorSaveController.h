@@ -24,6 +24,7 @@ class QWidget;
 
 namespace davu {
 
+class EditorCommands;
 class EditorDocumentSession;
 class EditorPrintJob;
 class PdfDocument;
@@ -36,6 +37,10 @@ public:
 
     explicit EditorSaveController(EditorDocumentSession& session, QObject* parent = nullptr);
     ~EditorSaveController() override;
+
+    // Registers the File commands it answers: Save, Print, Page Setup (over
+    // host's window) and Show in File Manager.
+    void registerCommands(EditorCommands& commands, QWidget* host);
 
     // Who answers the panels and alerts; without one, every question is
     // answered "no" and nothing is shown.

@@ -1,5 +1,6 @@
 #include "editor/EditorSecurityController.h"
 
+#include "editor/EditorCommands.h"
 #include "editor/EditorDocumentSession.h"
 
 #include "editor/sheets/DSMessageSheet.h"
@@ -16,6 +17,12 @@ namespace davu {
 EditorSecurityController::EditorSecurityController(EditorDocumentSession& session, QWidget* host)
     : m_session(session), m_host(host)
 {
+}
+
+void EditorSecurityController::registerCommands(EditorCommands& commands)
+{
+    commands.add(
+        CommandId::password, [this] { return !m_session.pdfDocument.isNull(); }, [this] { passwordCommand(); });
 }
 
 std::optional<QString> EditorSecurityController::askForOpenPassword(const std::function<bool(const QString&)>& unlock)

@@ -13,6 +13,7 @@ class QWidget;
 namespace davu {
 
 class DSSheetController;
+class EditorCommands;
 class EditorDocumentSession;
 
 class EditorSecurityController : public QObject {
@@ -20,6 +21,8 @@ class EditorSecurityController : public QObject {
 public:
     // host: the editor's view; the sheets run over its window.
     EditorSecurityController(EditorDocumentSession& session, QWidget* host);
+    // Registers the Password command, which the password tool runs too.
+    void registerCommands(EditorCommands& commands);
 
     // Asks for the password of a protected file until unlock accepts it.
     std::optional<QString> askForOpenPassword(const std::function<bool(const QString&)>& unlock);

@@ -1,5 +1,6 @@
 #include "editor/EditorSelectionImage.h"
 
+#include "editor/EditorCommands.h"
 #include "editor/EditorDocumentSession.h"
 
 #include "model/AnnotationStore.h"
@@ -25,6 +26,13 @@ EditorSelectionImage::EditorSelectionImage(EditorDocumentSession& session, QWidg
     : m_session(session)
     , m_host(host)
 {
+}
+
+void EditorSelectionImage::registerCommands(EditorCommands& commands)
+{
+    commands.add(
+        CommandId::saveAnnotationAsImage, [this] { return selectedAnnotations && !selectedAnnotations().empty(); },
+        [this] { saveSelectionAsImage(); });
 }
 
 QString EditorSelectionImage::proposedImageFileName() const

@@ -17,6 +17,7 @@ class QWidget;
 
 namespace davu {
 
+class EditorCommands;
 class EditorDocumentSession;
 
 class EditorSelectionImage : public QObject {
@@ -24,6 +25,8 @@ class EditorSelectionImage : public QObject {
 public:
     // host: the editor's view, over which the file dialogs open.
     EditorSelectionImage(EditorDocumentSession& session, QWidget* host);
+    // Registers Save as Image, available while annotations are selected.
+    void registerCommands(EditorCommands& commands);
 
     // The editor's answer: the selected annotations.
     std::function<std::vector<AnyAnnotation>()> selectedAnnotations;

@@ -3,6 +3,7 @@
 #include "editor/EditorShareExportController.h"
 
 
+#include "editor/EditorCommands.h"
 #include "editor/EditorDocumentSession.h"
 
 #include "editor/ExportTexts.h"
@@ -50,6 +51,15 @@ void EditorShareExportController::openWithDefaultOpener(const QString& path)
 EditorShareExportController::EditorShareExportController(EditorDocumentSession& session, QWidget* host)
     : m_session(session), m_host(host)
 {
+}
+
+void EditorShareExportController::registerCommands(EditorCommands& commands)
+{
+    auto hasDocument = [this] { return !m_session.pdfDocument.isNull(); };
+    commands.add(CommandId::share, hasDocument, [this] { shareDocument(); });
+    commands.add(CommandId::saveAsCopy, hasDocument, [this] { saveCopy(); });
+    commands.add(CommandId::exportFlattened, hasDocument, [this] { exportFlattened(); });
+    commands.add(CommandId::reduceSize, hasDocument, [this] { showReduceFileSizeSheet(); });
 }
 
 void EditorShareExportController::wireExportPrompts()

@@ -18,6 +18,7 @@ class QWidget;
 
 namespace davu {
 
+class EditorCommands;
 class EditorDocumentSession;
 class ReduceFileSizeSheetController;
 
@@ -26,6 +27,9 @@ class EditorShareExportController : public QObject {
 public:
     // host: the editor's view, over which progress, sheets and panels show.
     EditorShareExportController(EditorDocumentSession& session, QWidget* host);
+    // Registers the commands it answers: Share, Save a Copy, Export
+    // Flattened and Reduce File Size.
+    void registerCommands(EditorCommands& commands);
 
     // Where a window nobody asked to open copies for opens a copy:
     // the application's launcher sets it when it is made; unset, such a

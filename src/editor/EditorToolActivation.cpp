@@ -12,8 +12,14 @@ using Step = ToolActivationStep;
 } // namespace
 
 EditorToolActivation::EditorToolActivation(ToolContext& context, Factory factory)
+    : EditorToolActivation(context, std::move(factory), Editor{})
+{
+}
+
+EditorToolActivation::EditorToolActivation(ToolContext& context, Factory factory, Editor editor)
     : m_context(context)
     , m_factory(std::move(factory))
+    , m_editor(editor)
 {
 }
 

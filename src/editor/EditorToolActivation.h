@@ -6,23 +6,45 @@
 
 #include <QObject>
 
+class QWidget;
+
 #include <functional>
 #include <map>
 #include <memory>
 
 namespace davu {
 
+class EditorChrome;
+class EditorCommands;
+class EditorDocumentSession;
+class EditorInsertsController;
 class ToolContext;
-struct EditorServices;
 
 class EditorToolActivation : public QObject {
     Q_OBJECT
 public:
     using Factory = std::function<std::unique_ptr<ToolController>(const EditorTool&, ToolContext&)>;
 
+    // What the tool commands below reach of the editor
+    // (EditorToolActivation_Editor.cpp): the tab row, the inserts that
+    // one-shot tools place and the commands a one-shot tool runs. Without
+    // them tabs and one-shot tools do nothing; each must outlive this
+    // activation.
+    struct Editor {
+        EditorChrome* chrome = nullptr;
+        EditorInsertsController* inserts = nullptr;
+        EditorCommands* commands = nullptr;
+    };
+
     explicit EditorToolActivation(ToolContext& context, Factory factory = [](const EditorTool& tool, ToolContext& context) {
                                       return EditorToolFactory::make(tool, context);
                                   });
+    EditorToolActivation(ToolContext& context, Factory factory, Editor editor);
+
+    // Registers the commands it answers: Undo and Redo (a focused text
+    // field's own in host's window first), the Tools menu's tools and
+    // Protect; tools need session's document.
+    void registerCommands(EditorCommands& commands, const EditorDocumentSession& session, const QWidget& host);
 
     std::function<void(ToolSlot, ToolController&)> leaveFamily = EditorToolFactory::leaveFamily;
     std::function<void(const EditorTool&, ToolController&)> prepare = EditorToolFactory::prepare;
@@ -31,10 +53,6 @@ public:
 
     const EditorTool& currentTool() const { return m_currentTool; }
 
-    // The editor's inserts, password, tab row, text boxes and canvas, which
-    // the commands below reach (EditorToolActivation_Editor.cpp); without
-    // them the commands do nothing. services must outlive this activation.
-    void connectTo(const EditorServices& services) { m_services = &services; }
     // A tile, a popover entry or a command chose a tool: one-shot tools run
     // their command, others become current.
     void selectTool(const EditorTool& tool);
@@ -54,6 +72,9 @@ public:
     ToolController* installed() const { return m_installed; }
 
 signals:
+    // Undo or Redo is about to change the store: an open text box becomes a
+    // store change first.
+    void aboutToUndoOrRedo();
     // Undo or Redo changed the store.
     void storeUndoneOrRedone();
     // Before anything else changes: an open text box is finished, and a
@@ -83,7 +104,7 @@ private:
     std::map<ToolSlot, std::unique_ptr<ToolController>> m_controllers;
     EditorTool m_currentTool;
     ToolController* m_installed = nullptr;
-    const EditorServices* m_services = nullptr;
+    Editor m_editor;
 };
 
 } // namespace davu

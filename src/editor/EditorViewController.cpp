@@ -12,7 +12,6 @@
 #include "editor/EditorEditCommands.h"
 #include "editor/EditorFreeTextController.h"
 #include "editor/EditorInsertsController.h"
-#include "editor/EditorMenuCommands.h"
 #include "editor/EditorPageEditController.h"
 #include "editor/EditorPagesController.h"
 #include "editor/EditorReadingCommands.h"
@@ -61,9 +60,6 @@ EditorViewController::EditorViewController(QWidget* parent)
     , m_toolState(std::make_shared<EditorToolState>())
 {
     resize(1200, 820);
-    m_services.session = &m_session;
-    m_services.host = this;
-    m_services.responder = this;
     buildViews();
     buildPageLayers();
     buildDialogs();
@@ -81,7 +77,6 @@ EditorViewController::EditorViewController(QWidget* parent)
     buildNavigator();
     buildCommands();
     buildSecurity();
-    m_activation->connectTo(m_services);
 }
 
 void EditorViewController::buildViews()
@@ -102,11 +97,6 @@ void EditorViewController::buildViews()
             [panels = m_panels](const PdfDocument& document) { panels->showPageCount(document.pageCount()); });
     layout->addWidget(m_chrome);
     layout->addWidget(m_panels, 1);
-    m_services.pageView = m_pageView;
-    m_services.display = m_display;
-    m_services.zoomControls = m_zoomControls;
-    m_services.chrome = m_chrome;
-    m_services.panels = m_panels;
 }
 
 EditorViewController::~EditorViewController()
@@ -119,7 +109,6 @@ EditorViewController::~EditorViewController()
 void EditorViewController::wirePages()
 {
     m_pages = std::make_unique<EditorPagesController>(m_session, m_pageView, m_panels, this);
-    m_services.pages = m_pages.get();
     connect(m_pages.get(), &EditorPagesController::outlineEdited, this, [this] {
         if (m_loader->initialLoadDone())
             markEdited();
@@ -141,8 +130,8 @@ void EditorViewController::wirePages()
 void EditorViewController::wireChromeCommands()
 {
     m_chromeCommands = new EditorChromeCommands(*m_chrome, *m_panels, *m_zoomControls, this);
-    m_chromeCommands->connectTo(*m_menuCommands, m_toolState);
-    m_services.chromeCommands = m_chromeCommands;
+    m_chromeCommands->connectTo(m_commands, m_toolState);
+    m_chromeCommands->registerCommands(m_commands, m_session);
     connect(m_chromeCommands, &EditorChromeCommands::undoWanted, this, [this] { m_activation->undo(); });
     connect(m_chromeCommands, &EditorChromeCommands::redoWanted, this, [this] { m_activation->redo(); });
     connect(m_chromeCommands, &EditorChromeCommands::tabChosen, this,
@@ -157,12 +146,12 @@ void EditorViewController::wireChromeCommands()
 
 bool EditorViewController::validateMenuCommand(MenuCommand& command)
 {
-    return m_menuCommands->validateMenuCommand(command);
+    return m_commands.validateMenuCommand(command);
 }
 
 bool EditorViewController::performMenuCommand(const MenuCommand& command)
 {
-    return m_menuCommands->performMenuCommand(command);
+    return m_commands.performMenuCommand(command);
 }
 
 SwatchInspectorView* EditorViewController::inspector() const { return m_panels->inspector(); }
@@ -206,7 +195,6 @@ void EditorViewController::buildPageLayers()
     m_interaction->setGeometry(viewport->rect());
     m_canvas->show();
     m_interaction->show();
-    m_services.canvas = m_canvas;
     connect(m_display, &EditorDisplayController::canvasNeedsDisplay, m_canvas, qOverload<>(&QWidget::update));
 }
 

@@ -6,7 +6,7 @@
 // panels follow the shown document through its signals.
 #include "editor/EditorDisplayController.h"
 #include "editor/EditorDocumentSession.h"
-#include "editor/EditorServices.h"
+#include "editor/EditorCommands.h"
 #include "editor/MenuResponder.h"
 #include "platform/pdf/PdfDocument.h"
 
@@ -27,7 +27,6 @@ class EditorChrome;
 class EditorChromeCommands;
 class EditorContextMenus;
 class EditorDocumentLoader;
-class EditorMenuCommands;
 class EditorEditCommands;
 class EditorFreeTextController;
 class EditorInsertsController;
@@ -140,7 +139,9 @@ public:
     // Zoom and display controls of the tool strip.
     EditorZoomControls* zoomControls() const { return m_zoomControls; }
 
-    // The editor's answers to the commands of the command table.
+    // The editor's answers to the commands of the command table, which its
+    // controllers register.
+    EditorCommands& commands() { return m_commands; }
     bool validateMenuCommand(MenuCommand& command) override;
     bool performMenuCommand(const MenuCommand& command) override;
 
@@ -191,9 +192,10 @@ private:
     // The save controller's ties to this window (EditorViewController_Save.cpp).
     void wireSave();
     void wireChromeCommands();
+    void wireContextMenus();
 
     EditorDocumentSession m_session;
-    EditorServices m_services;
+    EditorCommands m_commands;
     std::shared_ptr<EditorToolState> m_toolState;
     EditorBanners* m_banners = nullptr;
     std::optional<QString> m_lastToastText;
@@ -219,13 +221,10 @@ private:
     EditorShareExportController* m_shareExport = nullptr;
     EditorPageEditController* m_pageEdits = nullptr;
     std::unique_ptr<EditorFreeTextController> m_freeText;
-
-
     EditorZoomControls* m_zoomControls = nullptr;
     std::unique_ptr<EditorAnnotationDialogs> m_dialogs;
     EditorChromeCommands* m_chromeCommands = nullptr;
     EditorContextMenus* m_contextMenus = nullptr;
-    std::unique_ptr<EditorMenuCommands> m_menuCommands;
 };
 
 } // namespace davu

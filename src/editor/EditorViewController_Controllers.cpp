@@ -11,7 +11,11 @@
 #include "editor/EditorFreeTextController.h"
 #include "editor/EditorInsertsController.h"
 #include "editor/EditorMeasurement.h"
-#include "editor/EditorMenuCommands.h"
+#include "editor/EditorChrome.h"
+#include "editor/EditorDisplayController.h"
+#include "editor/EditorReadingCommands.h"
+#include "editor/EditorSaveController.h"
+#include "editor/EditorZoomControls.h"
 #include "editor/EditorPageEditController.h"
 #include "editor/EditorPagesController.h"
 #include "editor/EditorSecurityController.h"
@@ -22,6 +26,8 @@
 #include "inspector/SwatchInspectorView.h"
 #include "pages/EditorNavigatorViewController.h"
 #include "platform/ui/PageView.h"
+#include "tools/canvas/AnnotationCanvasView.h"
+#include "tools/controllers/ToolContext.h"
 #include "tools/controllers/InteractionView.h"
 
 #include <QMetaMethod>
@@ -32,7 +38,6 @@ namespace davu {
 void EditorViewController::buildDialogs()
 {
     m_dialogs = std::make_unique<EditorAnnotationDialogs>(m_session, m_toolState, this);
-    m_services.dialogs = m_dialogs.get();
     connect(m_dialogs.get(), &EditorAnnotationDialogs::sheetShown, this, &EditorViewController::sheetShown);
     connect(m_dialogs.get(), &EditorAnnotationDialogs::toastRequested, this, &EditorViewController::showToast);
     m_dialogs->followLink = [this](const LinkAnnotation& link) {
@@ -41,13 +46,29 @@ void EditorViewController::buildDialogs()
     m_freeText = std::make_unique<EditorFreeTextController>(
         m_session, m_toolState, m_geometry, *m_dialogs,
         EditorFreeTextController::Views{this, m_canvas, m_interaction, m_panels->inspector()});
-    m_services.freeText = m_freeText.get();
     connect(m_freeText.get(), &EditorFreeTextController::toastRequested, this, &EditorViewController::showToast);
 }
 
 void EditorViewController::buildLoader()
 {
-    m_loader = new EditorDocumentLoader(m_services, m_geometry, this);
+    m_loader = new EditorDocumentLoader(m_session, *m_pageView, this);
+    // The views follow the adopted document before its annotations come.
+    connect(m_loader, &EditorDocumentLoader::documentAdopted, this, [this] {
+        m_pageEdits->rememberLoadedFile();
+        m_display->restoreDisplayDefaults();
+        m_canvas->attach(m_geometry);
+        m_canvas->update();
+        m_zoomControls->refresh();
+    });
+    connect(m_loader, &EditorDocumentLoader::documentLoaded, this, [this] {
+        m_canvas->update();
+        m_banners->refreshSignedDocumentBanner();
+    });
+    connect(m_loader, &EditorDocumentLoader::pageManagerWanted, this, [this] { m_pages->openPageManager(); });
+    connect(m_loader, &EditorDocumentLoader::toolWanted, this,
+            [this](const EditorTool& tool) { m_activation->selectTool(tool); });
+    connect(m_loader, &EditorDocumentLoader::signatureSheetWanted, this,
+            [this] { m_inserts->presentSignatureSheet(); });
     connect(m_loader, &EditorDocumentLoader::fileUnreadable, this, [this] { setPdfFileURL(QString()); });
     connect(m_loader, &EditorDocumentLoader::undoStateChanged, this, &EditorViewController::refreshUndoRedoButtons);
     connect(m_loader, &EditorDocumentLoader::documentReplaced, this, &EditorViewController::documentReplaced);
@@ -58,7 +79,6 @@ void EditorViewController::buildBanners()
 {
     m_banners = new EditorBanners(m_session, m_toolState, m_pageView->viewport());
     m_banners->setParent(this);
-    m_services.banners = m_banners;
     connect(m_banners, &EditorBanners::toastRequested, this, &EditorViewController::showToast);
     connect(m_banners, &EditorBanners::pagesFocusWanted, this, [this] {
         if (window())
@@ -69,18 +89,15 @@ void EditorViewController::buildBanners()
 void EditorViewController::buildInsertsAndEdits()
 {
     m_inserts = std::make_unique<EditorInsertsController>(m_session, m_toolState, this, *m_pageView);
-    m_services.inserts = m_inserts.get();
     connect(m_inserts.get(), &EditorInsertsController::toolWanted, this,
             [this](const EditorTool& tool) { m_activation->activate(tool); });
     connect(m_inserts.get(), &EditorInsertsController::toastRequested, this, &EditorViewController::showToast);
     m_edits = std::make_unique<EditorEditCommands>(m_session, m_toolState, *m_pageView);
-    m_services.edits = m_edits.get();
     connect(m_edits.get(), &EditorEditCommands::toolWanted, this,
             [this](const EditorTool& tool) { m_activation->activate(tool); });
     connect(m_edits.get(), &EditorEditCommands::toastRequested, this, &EditorViewController::showToast);
     connect(m_edits.get(), &EditorEditCommands::pasteStyleModeWanted, m_banners, &EditorBanners::beginPasteStyleMode);
     m_selectionImage = std::make_unique<EditorSelectionImage>(m_session, this);
-    m_services.selectionImage = m_selectionImage.get();
     connect(m_selectionImage.get(), &EditorSelectionImage::toastRequested, this, &EditorViewController::showToast);
     m_selectionImage->selectedAnnotations = [this] { return m_edits->selectedAnnotations(); };
 }
@@ -89,7 +106,6 @@ void EditorViewController::buildShareExport()
 {
     m_shareExport = new EditorShareExportController(m_session, this);
     m_shareExport->setParent(this);
-    m_services.shareExport = m_shareExport;
     connect(m_shareExport, &EditorShareExportController::pendingWorkFinishRequested, this, [this] {
         m_loader->completeLoad();
         m_freeText->finishFreeTextEditor();
@@ -107,7 +123,6 @@ void EditorViewController::buildPageEdits()
 {
     m_pageEdits = new EditorPageEditController(m_session, this);
     m_pageEdits->setParent(this);
-    m_services.pageEdits = m_pageEdits;
     connect(m_pageEdits, &EditorPageEditController::pendingLoadFinishRequested, m_loader,
             &EditorDocumentLoader::completeLoad);
     connect(m_pageEdits, &EditorPageEditController::documentReplaced, this,
@@ -120,7 +135,6 @@ void EditorViewController::buildPageEdits()
 void EditorViewController::buildMeasurement()
 {
     m_measurement = new EditorMeasurement(m_session, this);
-    m_services.measurement = m_measurement;
     connect(m_measurement, &EditorMeasurement::scaleApplied, this, [this] {
         if (SwatchInspectorView* panel = inspector())
             panel->reload();
@@ -141,16 +155,49 @@ void EditorViewController::buildNavigator()
 
 void EditorViewController::buildCommands()
 {
-    m_menuCommands = std::make_unique<EditorMenuCommands>(m_services);
-    m_contextMenus = new EditorContextMenus(m_services, this);
-    connect(m_contextMenus, &EditorContextMenus::toastRequested, this, &EditorViewController::showToast);
+    // Each controller answers its own commands of the table (the chrome's
+    // and the password's where they are built).
+    m_save->registerCommands(m_commands, this);
+    m_shareExport->registerCommands(m_commands);
+    m_activation->registerCommands(m_commands, m_session, *this);
+    m_edits->registerCommands(m_commands);
+    m_reading->registerCommands(m_commands);
+    m_selectionImage->registerCommands(m_commands);
+    m_pages->registerCommands(m_commands, *m_reading);
+    m_zoomControls->registerCommands(m_commands, m_session);
+    connect(&m_commands, &EditorCommands::openTextBoxToStore, this, [this] { m_freeText->finishFreeTextEditor(); });
+    m_contextMenus = new EditorContextMenus(
+        EditorContextMenus::Pieces{m_session, *m_pageView, *m_toolContext, *m_activation, m_commands, *m_edits,
+                                   *m_reading},
+        this);
+    wireContextMenus();
     wireChromeCommands();
+}
+
+void EditorViewController::wireContextMenus()
+{
+    EditorContextMenus* menus = m_contextMenus;
+    using Menus = EditorContextMenus;
+    connect(menus, &Menus::toastRequested, this, &EditorViewController::showToast);
+    connect(menus, &Menus::textEditWanted, m_freeText.get(), &EditorFreeTextController::requestTextEditor);
+    connect(menus, &Menus::noteEditWanted, m_dialogs.get(), &EditorAnnotationDialogs::requestNoteEditor);
+    connect(menus, &Menus::linkEditWanted, this, [this](const LinkAnnotation& link, int page, QRectF rect) {
+        m_dialogs->requestLinkEditor(link, page, rect);
+    });
+    connect(menus, &Menus::chartEditWanted, this,
+            [this](const ChartAnnotation& chart) { m_inserts->openChartEditor(chart); });
+    connect(menus, &Menus::attachmentOpenWanted, this,
+            [this](const FileAttachAnnotation& attachment) { m_inserts->openFileMarker(attachment); });
+    connect(menus, &Menus::imageInsertWanted, this,
+            [this](QPointF point, int page) { m_inserts->insertImage(point, page, false); });
+    connect(menus, &Menus::imageReplaceWanted, m_selectionImage.get(), &EditorSelectionImage::replaceImage);
+    connect(menus, &Menus::measureScaleWanted, m_measurement, [this] { m_measurement->showMeasureScaleSheet(true); });
 }
 
 void EditorViewController::buildSecurity()
 {
     m_security = std::make_unique<EditorSecurityController>(m_session, this);
-    m_services.security = m_security.get();
+    m_security->registerCommands(m_commands);
     connect(m_security.get(), &EditorSecurityController::sheetShown, this, &EditorViewController::sheetShown);
     connect(m_security.get(), &EditorSecurityController::edited, this, &EditorViewController::markEdited);
     connect(m_security.get(), &EditorSecurityController::messageRequested, this,

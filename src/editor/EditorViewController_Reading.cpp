@@ -17,7 +17,6 @@ namespace davu {
 void EditorViewController::wireReading()
 {
     m_reading = std::make_unique<EditorReadingCommands>(*m_pageView, *m_edits);
-    m_services.reading = m_reading.get();
     connect(m_reading.get(), &EditorReadingCommands::toastRequested, this, &EditorViewController::showToast);
     QPointer<EditorViewController> self(this);
     // A new document of the same page count may leave the current page as

@@ -18,7 +18,6 @@ void EditorViewController::wireSave()
 {
     m_save = std::make_unique<EditorSaveController>(m_session);
     EditorSaveController* save = m_save.get();
-    m_services.save = save;
     save->setPrompts(std::make_unique<EditorSaveDialogs>(this));
     connect(save, &EditorSaveController::editsSettled, this, &EditorViewController::markSaved);
     // The window's title and file path follow the document.

@@ -51,10 +51,11 @@ void EditorViewController::wireTools()
 {
     buildToolContext();
     m_activation = std::make_unique<EditorToolActivation>(
-        *m_toolContext, [services = toolServices()](const EditorTool& tool, ToolContext& context) {
+        *m_toolContext,
+        [services = toolServices()](const EditorTool& tool, ToolContext& context) {
             return EditorToolFactory::make(tool, context, services);
-        });
-    m_services.activation = m_activation.get();
+        },
+        EditorToolActivation::Editor{m_chrome, m_inserts.get(), &m_commands});
     m_measurement->setActivation(m_activation.get());
     wireActivation();
     QPointer<EditorViewController> self(this);
@@ -66,7 +67,6 @@ void EditorViewController::wireTools()
 void EditorViewController::buildToolContext()
 {
     m_toolContext = std::make_unique<ToolContext>(m_session.store, m_geometry, m_canvas, m_toolState);
-    m_services.toolContext = m_toolContext.get();
     m_toolContext->imageService = m_session.imageService;
     m_toolContext->audioService = m_session.audioService;
     m_toolContext->attachmentService = m_session.attachmentService;
@@ -121,7 +121,9 @@ ToolServices EditorViewController::toolServices()
 void EditorViewController::wireActivation()
 {
     EditorToolActivation* activation = m_activation.get();
+    connect(activation, &EditorToolActivation::aboutToUndoOrRedo, this, [this] { m_freeText->finishFreeTextEditor(); });
     connect(activation, &EditorToolActivation::storeUndoneOrRedone, this, [this] {
+        m_canvas->update();
         markEdited();
         refreshUndoRedoButtons();
     });

@@ -7,7 +7,9 @@
 namespace davu {
 
 class ChromeIconButton;
+class EditorCommands;
 class EditorDisplayController;
+class EditorDocumentSession;
 class EditorDisplayOptionsPopover;
 class PageView;
 class RoundIconButton;
@@ -17,6 +19,10 @@ class EditorZoomControls : public QWidget {
     Q_OBJECT
 public:
     EditorZoomControls(EditorDisplayController* display, PageView* pageView, QWidget* parent = nullptr);
+    // Registers the View menu's zoom, fit, scroll direction, page colour and
+    // display options commands (EditorZoomControls_Commands.cpp); fitting and
+    // zooming need session's document.
+    void registerCommands(EditorCommands& commands, const EditorDocumentSession& session);
 
     // The percentage shown and the buttons enabled within the zoom limits.
     void refresh();

@@ -163,7 +163,8 @@ std::vector<ToolTraits> makeTable()
         {.tool = K::redact, .iconID = "redact", .name = &Strings::toolRedact, .chipTitle = &Strings::toolRedact,
          .tabs = {{T::edit, 3}}, .sections = {S::color}, .defaultsKey = DK::redact, .slot = ToolSlot::redact},
         {.tool = K::password, .iconID = "password", .name = &Strings::toolPassword, .tabs = {{T::edit, 4}},
-         .slot = ToolSlot::select, .oneShot = OneShot::passwordCommand, .opensFirst = true, .keepsSelection = true},
+         .slot = ToolSlot::select, .oneShot = OneShot::command,
+         .command = CommandId::password, .opensFirst = true, .keepsSelection = true},
     };
 }
 

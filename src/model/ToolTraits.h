@@ -7,6 +7,7 @@
 // inspector, the defaults store, the controller factory and the activation
 // all read this table, so adding a tool of an existing family, or a one-shot
 // tool that runs an existing command, is one row here.
+#include "model/CommandId.h"
 #include "model/EditorTool.h"
 #include "model/MeasureScale.h"
 #include "model/ToolDefaultsKey.h"
@@ -51,7 +52,7 @@ enum class ToolOneShot {
     signatureSheet,  // the signature sheet, then the signature is placed
     voiceRecorder,   // records a voice note and places it
     attachFile,      // picks a file and attaches it
-    passwordCommand, // the document password sheet
+    command,         // runs the command the row names, as its menu item would
 };
 
 // How the family's shared controller is set for this tool before it is
@@ -96,6 +97,8 @@ struct ToolTraits {
     ToolSetup setup = ToolSetup::none;
     // One-shot tools run a command instead of becoming the current tool.
     ToolOneShot oneShot = ToolOneShot::none;
+    // The command a one-shot tool runs (ToolOneShot::command).
+    std::optional<CommandId> command;
     // Choosing it opens a sheet or panel first, so its menu item ends in "…".
     bool opensFirst = false;
     // What it places on the page; none for the tools that draw.

@@ -8,7 +8,7 @@
 #include "editor/CommandTable.h"
 #include "editor/EditorChromeCommands.h"
 #include "editor/EditorContextMenus.h"
-#include "editor/EditorMenuCommands.h"
+#include "editor/EditorCommands.h"
 #include "editor/EditorToolbar.h"
 #include "editor/EditorViewController.h"
 #include "editor/EditorDisplayController.h"
@@ -59,6 +59,8 @@ AnyAnnotation commandTableRectangle(QRectF bounds, bool locked = false)
 }
 
 struct MenuWalk {
+    // The editor's answers, which its controllers registered.
+    const EditorCommands& editorCommands;
     std::set<CommandId> reached;
     QStringList failures;
 
@@ -88,7 +90,7 @@ struct MenuWalk {
         }
         reached.insert(*id);
         const CommandTraits& row = CommandTable::traits(*id);
-        if (row.target == CommandTarget::editor && !EditorMenuCommands::answersCommand(*id))
+        if (row.target == CommandTarget::editor && !editorCommands.answersCommand(*id))
             failures << where + QStringLiteral(": the editor has no handler for ") + QLatin1String(row.selector);
         if (row.target != CommandTarget::editor && !ShellMenuCommands::answersCommand(*id))
             failures << where + QStringLiteral(": the application has no handler for ")
@@ -178,6 +180,7 @@ protected:
 
 TEST(CommandTableRows, ASelectorAndTagNameOneRowAndTheEditorAnswersItsOwn)
 {
+    EditorViewController editor;
     for (const CommandTraits& row : CommandTable::all()) {
         SCOPED_TRACE(row.selector);
         EXPECT_EQ(&CommandTable::traits(row.id), &row) << "rows in CommandId order";
@@ -189,7 +192,7 @@ TEST(CommandTableRows, ASelectorAndTagNameOneRowAndTheEditorAnswersItsOwn)
         // the shell's too, for when no editor is in front.
         const QLatin1String selector(row.selector);
         const bool displaySetting = selector == "menuScrollDirection:" || selector == "menuPageTheme:";
-        EXPECT_EQ(EditorMenuCommands::answersCommand(row.id), row.target == CommandTarget::editor);
+        EXPECT_EQ(editor.commands().answersCommand(row.id), row.target == CommandTarget::editor);
         EXPECT_EQ(ShellMenuCommands::answersCommand(row.id), row.target != CommandTarget::editor || displaySetting);
     }
     struct Unknown {
@@ -229,7 +232,7 @@ TEST(CommandTableRows, NoTwoMenuBarItemsShareAShortcut)
 
 TEST_F(CommandTableTest, EveryMenuItemSendsACommandThatIsAnsweredAndEveryCommandHasAnItem)
 {
-    MenuWalk walk;
+    MenuWalk walk{editor->commands()};
 
     QMainWindow window;
     QMenuBar* bar = MainMenu::makeMainMenu(&window, nullptr);

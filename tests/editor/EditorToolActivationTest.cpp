@@ -1,6 +1,7 @@
 // Tool activation as a state machine: which controller is installed, which
 // family is reset, what happens to the selection and the current tool.
 #include "editor/EditorToolActivation.h"
+#include "editor/EditorCommands.h"
 
 #include "model/AnnotationStore.h"
 #include "model/ShapeAnnotation.h"
@@ -36,11 +37,15 @@ struct Fixture {
     std::shared_ptr<AnnotationStore> store = std::make_shared<AnnotationStore>();
     ToolContext context{store, nullptr, nullptr};
     Recorder rec;
-    EditorToolActivation activation{context, [this](const EditorTool& tool, ToolContext& ctx) {
+    // The answers a one-shot tool's command runs; none registered yet.
+    EditorCommands commands;
+    EditorToolActivation activation{context,
+                                    [this](const EditorTool& tool, ToolContext& ctx) {
                                         const ToolSlot slot = *toolSlot(tool);
                                         ++rec.made[slot];
                                         return std::make_unique<FakeController>(ctx, slot);
-                                    }};
+                                    },
+                                    EditorToolActivation::Editor{nullptr, nullptr, &commands}};
     ToolController* installed = nullptr;
     bool pasteStyle = false;
 
@@ -136,6 +141,53 @@ TEST(EditorToolActivation, TransitionsInstallResetAndKeepSelectionAsTheToolTable
         }
         EXPECT_EQ(f.rec.left, c.resets);
         EXPECT_EQ(f.rec.events, c.events);
+    }
+}
+
+// The password tool names the Password command: choosing it runs that
+// command's answer, as the File menu's item would, and leaves the current
+// tool as it was.
+TEST(EditorToolActivation, AToolThatNamesACommandRunsThatCommandsAnswer)
+{
+    Fixture f;
+    int ran = 0;
+    f.commands.add(CommandId::password, [] { return true; }, [&ran] { ++ran; });
+    f.activation.activate(K::pen);
+    f.activation.selectTool(K::password);
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(f.activation.currentTool() == EditorTool(K::pen));
+    EXPECT_EQ(f.installedSlot(), ToolSlot::pen);
+}
+
+// Undo and Redo first let an open text box become a store change, then say
+// when they changed the store; with nothing to undo or redo the store stays.
+TEST(EditorToolActivation, UndoAndRedoStoreAnOpenTextBoxFirstAndTellWhenTheStoreChanged)
+{
+    Fixture f;
+    QObject::connect(&f.activation, &EditorToolActivation::aboutToUndoOrRedo,
+                     [&f] { f.rec.events.push_back(QStringLiteral("textBox")); });
+    QObject::connect(&f.activation, &EditorToolActivation::storeUndoneOrRedone,
+                     [&f] { f.rec.events.push_back(QStringLiteral("changed")); });
+    const std::vector<QString> changed{QStringLiteral("textBox"), QStringLiteral("changed")};
+    const std::vector<QString> unchanged{QStringLiteral("textBox")};
+    struct Step {
+        const char* name;
+        void (EditorToolActivation::*run)();
+        std::vector<QString> events;
+        size_t annotations;
+    };
+    const Step steps[] = {
+        {"undo the added shape", &EditorToolActivation::undo, changed, 0},
+        {"nothing left to undo", &EditorToolActivation::undo, unchanged, 0},
+        {"redo it", &EditorToolActivation::redo, changed, 1},
+        {"nothing left to redo", &EditorToolActivation::redo, unchanged, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        f.rec.events.clear();
+        (f.activation.*step.run)();
+        EXPECT_EQ(f.rec.events, step.events);
+        EXPECT_EQ(f.store->annotations().size(), step.annotations);
     }
 }
 

@@ -242,7 +242,7 @@ TEST(ToolTraits, CommandsPlacementsAndSetUpOfEveryTool)
         {TK::signature, Run::signatureSheet, true, InsertKind::signature, ToolSetup::none},
         {TK::audio, Run::voiceRecorder, true, InsertKind::voiceNote, ToolSetup::none},
         {TK::fileAttach, Run::attachFile, true, InsertKind::attachment, ToolSetup::none},
-        {TK::password, Run::passwordCommand, true, std::nullopt, ToolSetup::none},
+        {TK::password, Run::command, true, std::nullopt, ToolSetup::none},
         {TK::chart, Run::activate, true, std::nullopt, ToolSetup::none},
         {TK::measureScale, Run::activate, true, std::nullopt, ToolSetup::none},
         {TK::fillDate, Run::activate, false, InsertKind::date, ToolSetup::none},
@@ -264,6 +264,12 @@ TEST(ToolTraits, CommandsPlacementsAndSetUpOfEveryTool)
         EXPECT_EQ(row.opensFirst, expected.opensFirst);
         EXPECT_EQ(row.inserts, expected.inserts);
         EXPECT_EQ(row.setup, expected.setup);
+        // A tool that runs a command names it; the password tool runs the
+        // File menu's Password command.
+        EXPECT_EQ(row.command.has_value(), row.oneShot == Run::command);
+        if (tool.kind == TK::password) {
+            EXPECT_EQ(row.command, CommandId::password);
+        }
         // The picker tells stamps from stickers by what the tool inserts.
         if (row.oneShot == Run::pickAsset) {
             EXPECT_TRUE(row.inserts == InsertKind::stamp || row.inserts == InsertKind::sticker);
