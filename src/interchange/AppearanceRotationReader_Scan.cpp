@@ -1,14 +1,14 @@
 #include "interchange/AppearanceRotationReader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
-#include "pdfraw/ContentOperation.h"
+#include "pdfraw/ContentStreamReader.h"
 
 namespace davu::AppearanceRotationReader {
 namespace {
 
-// A deeper save stack than any real appearance needs; pushes beyond it are dropped.
-constexpr size_t maxSavedStates = 4096;
 // Forms drawn inside forms: how deep they are followed, and how many bytes of
 // content one read looks at in all.
 constexpr int maxFormDepth = 8;
@@ -18,19 +18,21 @@ struct Rgb {
     double r = 0, g = 0, b = 0;
 };
 
+// What the scan collects, beside the reader that keeps the graphics state.
 struct ScanState {
-    QTransform ctm;
-    std::vector<QTransform> ctmStack;
+    // A Q with nothing saved has always dropped to the identity here, not to
+    // the form matrix: the import rules read such appearances that way.
+    explicit ScanState(const QTransform& base)
+        : reader(base, ContentStreamReader::UnbalancedRestore::resetsTransform)
+    {
+    }
+
+    ContentStreamReader reader;
     std::vector<QPointF> points;
     std::vector<QPointF> anchors;
     bool usedRe = false;
     std::vector<PaintCapture> paints;
     std::optional<QTransform> textMatrix;
-    bool insideText = false;
-    QTransform formMatrix;
-    QTransform tm;
-    QTransform tlm;
-    double leading = 0;
     std::vector<QPointF> textOrigins;
     std::optional<Rgb> strokeColor;
     std::optional<Rgb> firstStrokeColor;
@@ -50,29 +52,12 @@ struct ScanState {
     qsizetype scannedBytes = 0;
 };
 
-void scanContent(ScanState& s, const QByteArray& content);
+std::optional<std::vector<ContentOperation>> operationsOf(ScanState& s, const QByteArray& content);
 
 bool finite(const QTransform& m)
 {
     return std::isfinite(m.m11()) && std::isfinite(m.m12()) && std::isfinite(m.m21()) && std::isfinite(m.m22())
            && std::isfinite(m.dx()) && std::isfinite(m.dy());
-}
-
-// The last n operands as numbers, in operand order; nothing unless all n are
-// finite numbers.
-std::optional<std::vector<double>> popNumbers(const ContentOperation& op, size_t n)
-{
-    if (op.operands.size() < n)
-        return std::nullopt;
-    std::vector<double> out;
-    out.reserve(n);
-    for (size_t i = op.operands.size() - n; i < op.operands.size(); ++i) {
-        const std::optional<double> v = op.operands[i].numberValue();
-        if (!v)
-            return std::nullopt;
-        out.push_back(*v);
-    }
-    return out;
 }
 
 void addPoint(ScanState& s, const QPointF& p)
@@ -139,36 +124,25 @@ void paint(ScanState& s, const QString& op)
 {
     finishSubpath(s, false);
     if (!s.points.empty()) {
-        PaintCapture capture{op, s.anchors, s.points, s.usedRe, s.ctm, s.subpathStarts, std::nullopt};
+        PaintCapture capture{op, s.anchors, s.points, s.usedRe, s.reader.ctm(), s.subpathStarts, std::nullopt};
         if (op != QLatin1String("S") && s.fillColor)
             capture.fillColorHex = hexOf(*s.fillColor);
         if (op == QLatin1String("f") && !s.usedRe)
             for (size_t i = 0; i < s.subpathStarts.size(); ++i) {
                 const size_t end = i + 1 < s.subpathStarts.size() ? s.subpathStarts[i + 1].first : s.anchors.size();
                 if (auto line = thinQuadCentreLine(s.anchors, s.subpathStarts[i].first, end))
-                    s.lineSegments.push_back(LineSegment{line->first, line->second, s.ctm});
+                    s.lineSegments.push_back(LineSegment{line->first, line->second, s.reader.ctm()});
             }
         s.paints.push_back(std::move(capture));
     }
     if (op != QLatin1String("f"))
         for (const auto& line : s.pendingSingleLines)
-            s.lineSegments.push_back(LineSegment{line.first, line.second, s.ctm});
+            s.lineSegments.push_back(LineSegment{line.first, line.second, s.reader.ctm()});
     if (op != QLatin1String("S"))
         s.curvedFillSubpaths += s.pendingClosedCurves;
     if (op != QLatin1String("f") && !s.firstStrokeColor)
         s.firstStrokeColor = s.strokeColor;
     resetPath(s);
-}
-
-void recordTextOrigin(ScanState& s)
-{
-    s.textOrigins.push_back((s.tm * s.ctm).map(QPointF(0, 0)));
-}
-
-void nextLine(ScanState& s)
-{
-    s.tlm = QTransform::fromTranslate(0, -s.leading) * s.tlm;
-    s.tm = s.tlm;
 }
 
 void setState(ScanState& s, const ContentOperation& op)
@@ -200,174 +174,189 @@ void drawForm(ScanState& s, const ContentOperation& op)
     PdfResult<PdfStreamData> data = form.streamData(maxScannedBytes - s.scannedBytes);
     if (!data.ok() || data.value().imageEncoded)
         return;
-    const QTransform savedCtm = s.ctm;
+    const std::optional<std::vector<ContentOperation>> operations = operationsOf(s, data.value().data);
+    if (!operations)
+        return;
     const PdfObject savedResources = s.resources;
-    const std::vector<QTransform> savedStack = s.ctmStack;
-    if (const auto m = form.get(u"Matrix").toMatrix(); m && finite(*m * s.ctm))
-        s.ctm = *m * s.ctm;
     const PdfObject own = form.get(u"Resources");
     if (own.isDictionary())
         s.resources = own;
     s.openForms.push_back(form);
-    scanContent(s, data.value().data);
+    s.reader.readForm(*operations, form.get(u"Matrix").toMatrix().value_or(QTransform()));
     s.openForms.pop_back();
-    s.ctm = savedCtm;
     s.resources = savedResources;
-    s.ctmStack = savedStack;
 }
 
-void run(ScanState& s, const ContentOperation& op)
+void moveTo(ScanState& s, const ContentOperation& op)
 {
-    const std::string& n = op.name;
-    auto nums = [&](size_t count) { return popNumbers(op, count); };
-    if (n == "q") {
-        if (s.ctmStack.size() < maxSavedStates)
-            s.ctmStack.push_back(s.ctm);
-    } else if (n == "Q") {
-        if (s.ctmStack.empty()) {
-            s.ctm = QTransform();
-        } else {
-            s.ctm = s.ctmStack.back();
-            s.ctmStack.pop_back();
-        }
-    } else if (n == "gs") {
-        setState(s, op);
-    } else if (n == "Do") {
-        drawForm(s, op);
-    } else if (n == "cm") {
-        if (auto v = nums(6)) {
-            const QTransform next = QTransform((*v)[0], (*v)[1], (*v)[2], (*v)[3], (*v)[4], (*v)[5]) * s.ctm;
-            if (finite(next))
-                s.ctm = next;
-        }
-    } else if (n == "m") {
-        if (auto v = nums(2)) {
-            finishSubpath(s, false);
-            s.subStart = QPointF((*v)[0], (*v)[1]);
-            beginSubpath(s);
-            addPoint(s, *s.subStart);
-        }
-    } else if (n == "l") {
-        if (auto v = nums(2)) {
-            const QPointF p((*v)[0], (*v)[1]);
-            if (!s.anchors.empty())
-                s.subLastLine = std::make_pair(s.anchors.back(), p);
-            ++s.subSegments;
-            addPoint(s, p);
-        }
-    } else if (n == "h") {
-        finishSubpath(s, true);
-    } else if (n == "c") {
-        if (auto v = nums(6)) {
-            s.points.push_back(QPointF((*v)[0], (*v)[1]));
-            s.points.push_back(QPointF((*v)[2], (*v)[3]));
-            ++s.subSegments;
-            s.subCurved = true;
-            addPoint(s, QPointF((*v)[4], (*v)[5]));
-        }
-    } else if (n == "v" || n == "y") {
-        if (auto v = nums(4)) {
-            s.points.push_back(QPointF((*v)[0], (*v)[1]));
-            ++s.subSegments;
-            s.subCurved = true;
-            addPoint(s, QPointF((*v)[2], (*v)[3]));
-        }
-    } else if (n == "re") {
-        if (auto v = nums(4)) {
-            const double x = (*v)[0], y = (*v)[1], w = (*v)[2], h = (*v)[3];
-            finishSubpath(s, false);
-            beginSubpath(s);
-            addPoint(s, QPointF(x, y));
-            addPoint(s, QPointF(x + w, y));
-            addPoint(s, QPointF(x + w, y + h));
-            addPoint(s, QPointF(x, y + h));
-            s.usedRe = true;
-        }
-    } else if (n == "f" || n == "F" || n == "f*") {
-        paint(s, QStringLiteral("f"));
-    } else if (n == "B" || n == "B*" || n == "b" || n == "b*") {
-        paint(s, QStringLiteral("B"));
-    } else if (n == "S" || n == "s") {
-        paint(s, QStringLiteral("S"));
-    } else if (n == "n") {
-        resetPath(s);
-    } else if (n == "BT") {
-        s.insideText = true;
-        s.tm = s.tlm = QTransform();
-    } else if (n == "ET") {
-        s.insideText = false;
-    } else if (n == "Tm") {
-        if (auto v = nums(6)) {
-            const QTransform m((*v)[0], (*v)[1], (*v)[2], (*v)[3], (*v)[4], (*v)[5]);
-            if (s.insideText && !s.textMatrix)
-                s.textMatrix = m;
-            s.tm = s.tlm = m;
-        }
-    } else if (n == "Td" || n == "TD") {
-        if (auto v = nums(2)) {
-            if (n == "TD")
-                s.leading = -(*v)[1];
-            s.tlm = QTransform::fromTranslate((*v)[0], (*v)[1]) * s.tlm;
-            s.tm = s.tlm;
-        }
-    } else if (n == "TL") {
-        if (auto v = nums(1))
-            s.leading = (*v)[0];
-    } else if (n == "T*") {
-        nextLine(s);
-    } else if (n == "Tj" || n == "TJ") {
-        recordTextOrigin(s);
-    } else if (n == "'" || n == "\"") {
-        nextLine(s);
-        recordTextOrigin(s);
-    } else if (n == "RG") {
-        if (auto v = nums(3))
-            s.strokeColor = Rgb{(*v)[0], (*v)[1], (*v)[2]};
-    } else if (n == "G") {
-        if (auto v = nums(1))
-            s.strokeColor = Rgb{(*v)[0], (*v)[0], (*v)[0]};
-    } else if (n == "K") {
-        if (auto v = nums(4)) {
-            const double k = 1 - (*v)[3];
-            s.strokeColor = Rgb{(1 - (*v)[0]) * k, (1 - (*v)[1]) * k, (1 - (*v)[2]) * k};
-        }
-    } else if (n == "rg") {
-        if (auto v = nums(3))
-            s.fillColor = Rgb{(*v)[0], (*v)[1], (*v)[2]};
-    } else if (n == "g") {
-        if (auto v = nums(1))
-            s.fillColor = Rgb{(*v)[0], (*v)[0], (*v)[0]};
-    } else if (n == "k") {
-        if (auto v = nums(4)) {
-            const double k = 1 - (*v)[3];
-            s.fillColor = Rgb{(1 - (*v)[0]) * k, (1 - (*v)[1]) * k, (1 - (*v)[2]) * k};
-        }
-    } else if (n == "sc" || n == "scn") {
-        if (auto v = nums(3)) {
-            bool inRange = true;
-            for (double c : *v)
-                inRange = inRange && c >= 0 && c <= 1;
-            if (inRange)
-                s.fillColor = Rgb{(*v)[0], (*v)[1], (*v)[2]};
-        }
-    } else if (n == "SC" || n == "SCN") {
-        if (auto v = nums(3)) {
-            bool inRange = true;
-            for (double c : *v)
-                inRange = inRange && c >= 0 && c <= 1;
-            if (inRange)
-                s.strokeColor = Rgb{(*v)[0], (*v)[1], (*v)[2]};
-        }
+    if (auto v = op.lastNumbers(2)) {
+        finishSubpath(s, false);
+        s.subStart = QPointF((*v)[0], (*v)[1]);
+        beginSubpath(s);
+        addPoint(s, *s.subStart);
     }
 }
 
-void scanContent(ScanState& s, const QByteArray& content)
+void lineTo(ScanState& s, const ContentOperation& op)
+{
+    if (auto v = op.lastNumbers(2)) {
+        const QPointF p((*v)[0], (*v)[1]);
+        if (!s.anchors.empty())
+            s.subLastLine = std::make_pair(s.anchors.back(), p);
+        ++s.subSegments;
+        addPoint(s, p);
+    }
+}
+
+void closeSubpath(ScanState& s, const ContentOperation&)
+{
+    finishSubpath(s, true);
+}
+
+void curveTo(ScanState& s, const ContentOperation& op)
+{
+    if (auto v = op.lastNumbers(6)) {
+        s.points.push_back(QPointF((*v)[0], (*v)[1]));
+        s.points.push_back(QPointF((*v)[2], (*v)[3]));
+        ++s.subSegments;
+        s.subCurved = true;
+        addPoint(s, QPointF((*v)[4], (*v)[5]));
+    }
+}
+
+// "v" and "y": a curve with one control point written out.
+void shortCurveTo(ScanState& s, const ContentOperation& op)
+{
+    if (auto v = op.lastNumbers(4)) {
+        s.points.push_back(QPointF((*v)[0], (*v)[1]));
+        ++s.subSegments;
+        s.subCurved = true;
+        addPoint(s, QPointF((*v)[2], (*v)[3]));
+    }
+}
+
+void rectangle(ScanState& s, const ContentOperation& op)
+{
+    if (auto v = op.lastNumbers(4)) {
+        const double x = (*v)[0], y = (*v)[1], w = (*v)[2], h = (*v)[3];
+        finishSubpath(s, false);
+        beginSubpath(s);
+        addPoint(s, QPointF(x, y));
+        addPoint(s, QPointF(x + w, y));
+        addPoint(s, QPointF(x + w, y + h));
+        addPoint(s, QPointF(x, y + h));
+        s.usedRe = true;
+    }
+}
+
+void fill(ScanState& s, const ContentOperation&)
+{
+    paint(s, QStringLiteral("f"));
+}
+
+void fillAndStroke(ScanState& s, const ContentOperation&)
+{
+    paint(s, QStringLiteral("B"));
+}
+
+void stroke(ScanState& s, const ContentOperation&)
+{
+    paint(s, QStringLiteral("S"));
+}
+
+void endPath(ScanState& s, const ContentOperation&)
+{
+    resetPath(s);
+}
+
+void firstTextMatrix(ScanState& s, const ContentOperation&)
+{
+    if (s.reader.insideText() && !s.textMatrix)
+        s.textMatrix = s.reader.textMatrix();
+}
+
+void recordTextOrigin(ScanState& s, const ContentOperation&)
+{
+    s.textOrigins.push_back((s.reader.textMatrix() * s.reader.ctm()).map(QPointF(0, 0)));
+}
+
+// The colour a stroke or fill colour operator sets: gray (G), RGB (RG),
+// CMYK (K), or three components of SC/SCN when all lie in 0...1.
+std::optional<Rgb> colourOf(const ContentOperation& op)
+{
+    switch (std::tolower(static_cast<unsigned char>(op.name.front()))) {
+    case 'g':
+        if (auto v = op.lastNumbers(1))
+            return Rgb{(*v)[0], (*v)[0], (*v)[0]};
+        break;
+    case 'r':
+        if (auto v = op.lastNumbers(3))
+            return Rgb{(*v)[0], (*v)[1], (*v)[2]};
+        break;
+    case 'k':
+        if (auto v = op.lastNumbers(4)) {
+            const double k = 1 - (*v)[3];
+            return Rgb{(1 - (*v)[0]) * k, (1 - (*v)[1]) * k, (1 - (*v)[2]) * k};
+        }
+        break;
+    case 's':
+        if (auto v = op.lastNumbers(3)) {
+            if (std::all_of(v->begin(), v->end(), [](double c) { return c >= 0 && c <= 1; }))
+                return Rgb{(*v)[0], (*v)[1], (*v)[2]};
+        }
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+void setStrokeColour(ScanState& s, const ContentOperation& op)
+{
+    if (auto colour = colourOf(op))
+        s.strokeColor = colour;
+}
+
+void setFillColour(ScanState& s, const ContentOperation& op)
+{
+    if (auto colour = colourOf(op))
+        s.fillColor = colour;
+}
+
+// What the scan does with each operator; the reader keeps the graphics and
+// text state.
+void listen(ScanState& s)
+{
+    using Handler = void (*)(ScanState&, const ContentOperation&);
+    const auto on = [&s](std::initializer_list<const char*> operators, Handler handler) {
+        s.reader.on(operators, [&s, handler](const ContentOperation& op) { handler(s, op); });
+    };
+    on({"gs"}, setState);
+    on({"Do"}, drawForm);
+    on({"m"}, moveTo);
+    on({"l"}, lineTo);
+    on({"h"}, closeSubpath);
+    on({"c"}, curveTo);
+    on({"v", "y"}, shortCurveTo);
+    on({"re"}, rectangle);
+    on({"f", "F", "f*"}, fill);
+    on({"B", "B*", "b", "b*"}, fillAndStroke);
+    on({"S", "s"}, stroke);
+    on({"n"}, endPath);
+    on({"Tm"}, firstTextMatrix);
+    on({"Tj", "TJ", "'", "\""}, recordTextOrigin);
+    on({"RG", "G", "K", "SC", "SCN"}, setStrokeColour);
+    on({"rg", "g", "k", "sc", "scn"}, setFillColour);
+}
+
+// The stream's operations, while the bytes scanned stay within bounds. A
+// stream that does not parse to its end is read up to a line before the
+// damage (a few tries, each cutting back one more line).
+std::optional<std::vector<ContentOperation>> operationsOf(ScanState& s, const QByteArray& content)
 {
     if (s.scannedBytes + content.size() > maxScannedBytes)
-        return;
+        return std::nullopt;
     s.scannedBytes += content.size();
-    // A stream that does not parse to its end is read up to a line before
-    // the damage (a few tries, each cutting back one more line).
     auto parsed = ContentOperation::parse(content);
     qsizetype end = content.size();
     for (int tries = 0; !parsed.ok() && end > 0 && tries < 16; ++tries) {
@@ -376,9 +365,9 @@ void scanContent(ScanState& s, const QByteArray& content)
             break;
         parsed = ContentOperation::parse(content.left(end));
     }
-    if (parsed.ok())
-        for (const ContentOperation& op : parsed.value())
-            run(s, op);
+    if (!parsed.ok())
+        return std::nullopt;
+    return std::move(parsed).value();
 }
 
 QString hexOf(const Rgb& c)
@@ -392,11 +381,12 @@ QString hexOf(const Rgb& c)
 std::optional<Result> scan(const QByteArray& content, const PdfObject& resources,
                            const std::optional<QTransform>& formMatrix, const std::optional<QRectF>& bbox)
 {
-    ScanState s;
+    const QTransform base = formMatrix && finite(*formMatrix) ? *formMatrix : QTransform();
+    ScanState s(base);
     s.resources = resources;
-    if (formMatrix && finite(*formMatrix))
-        s.ctm = s.formMatrix = *formMatrix;
-    scanContent(s, content);
+    listen(s);
+    if (const auto operations = operationsOf(s, content))
+        s.reader.read(*operations);
 
     if (s.paints.empty() && s.lineSegments.empty() && !s.textMatrix && !s.minAlpha)
         return std::nullopt;
@@ -410,7 +400,7 @@ std::optional<Result> scan(const QByteArray& content, const PdfObject& resources
     r.minAlpha = s.minAlpha;
     r.textOrigins = std::move(s.textOrigins);
     if (bbox)
-        r.bbox = s.formMatrix.mapRect(*bbox);
+        r.bbox = base.mapRect(*bbox);
     return r;
 }
 

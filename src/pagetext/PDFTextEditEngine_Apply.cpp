@@ -2,6 +2,7 @@
 
 #include "pagetext/GlyphRemoval.h"
 #include "pagetext/TextEditForms.h"
+#include "pdfraw/ContentStreamReader.h"
 #include "pdfraw/MiniPDF.h"
 #include "pdfraw/PDFIncrementalWriter.h"
 #include "pdfraw/PDFRawFile.h"
@@ -158,14 +159,9 @@ Result<QByteArray, Failure> PDFTextEditEngine::apply(const EditRequest& request,
     // ends with a flipped matrix and no Q), which would turn the cover and
     // the replacement text drawn after it. So it runs inside q ... Q, with
     // its own unclosed q closed first.
-    int open = 0;
-    for (const ContentOperation& op : root.operations) {
-        if (op.name == "q")
-            ++open;
-        else if (op.name == "Q" && open > 0)
-            --open;
-    }
-    content = "q\n" + content + '\n' + QByteArray("Q\n").repeated(open + 1);
+    ContentStreamReader balance;
+    balance.read(root.operations);
+    content = "q\n" + content + '\n' + QByteArray("Q\n").repeated(balance.saveDepth() + 1);
     PDFRawArray contents;
     const int64_t main = writer.addObject(PDFIncrementalWriter::flateStream(content, {}));
     contents.push_back(PDFRawObject::makeReference(main, 0));

@@ -1,178 +1,124 @@
 #include "pagetext/TextRunLocator.h"
 
-#include <stack>
-
 namespace davu {
 
 namespace {
 
-std::optional<double> num(const PDFRawObject& o)
+using GState = TextRunLocator::GState;
+
+const PDFFontMetrics* fontOf(const GState& gs, const std::map<QString, PDFFontMetrics>& fonts)
 {
-    return o.numberValue();
+    if (!gs.text.fontName)
+        return nullptr;
+    auto it = fonts.find(QString::fromStdString(*gs.text.fontName));
+    return it != fonts.end() ? &it->second : nullptr;
 }
 
-// The last six operands as numbers, when there are at least six and all are.
-std::optional<QTransform> lastSixMatrix(const std::vector<PDFRawObject>& ops)
+bool fontSupported(const GState& gs, const std::map<QString, PDFFontMetrics>& fonts)
 {
-    if (ops.size() < 6)
-        return std::nullopt;
-    double v[6];
-    for (size_t i = 0; i < 6; ++i) {
-        auto n = num(ops[ops.size() - 6 + i]);
-        if (!n)
-            return std::nullopt;
-        v[i] = *n;
+    const PDFFontMetrics* font = fontOf(gs, fonts);
+    return font && gs.text.fontSize != 0 && font->kind != PDFFontMetrics::Kind::unsupported;
+}
+
+// The show operators of one stream, placed through the reader's state.
+class ShowWalk {
+public:
+    ShowWalk(const LocatableStream& stream, const QTransform& base, std::vector<LocatedRecord>& out)
+        : m_stream(stream), m_reader(base), m_out(out)
+    {
+        m_reader.on({"Do"}, [this](const ContentOperation& op) { drawForm(op); });
+        m_reader.on({"Tj"}, [this](const ContentOperation& op) { showString(op, ShowOpKind{}); });
+        m_reader.on({"'"}, [this](const ContentOperation& op) {
+            showString(op, ShowOpKind{ShowOpKindTag::nextLine, 0, 0});
+        });
+        m_reader.on({"\""}, [this](const ContentOperation& op) { showWithSpacing(op); });
+        m_reader.on({"TJ"}, [this](const ContentOperation& op) { showArray(op); });
     }
-    return QTransform(v[0], v[1], v[2], v[3], v[4], v[5]);
-}
 
-double firstOr(const std::vector<PDFRawObject>& ops, double fallback)
-{
-    if (ops.empty())
-        return fallback;
-    return num(ops[0]).value_or(fallback);
-}
+    void run() { m_reader.read(m_stream.operations); }
 
-bool fontSupported(const TextRunLocator::GState& gs, const std::map<QString, PDFFontMetrics>& fonts)
-{
-    if (!gs.fontName || gs.fontSize == 0)
-        return false;
-    auto it = fonts.find(*gs.fontName);
-    return it != fonts.end() && it->second.kind != PDFFontMetrics::Kind::unsupported;
-}
+private:
+    void drawForm(const ContentOperation& op)
+    {
+        if (op.operands.empty() || !op.operands.back().isName())
+            return;
+        auto it = m_stream.children.find(QString::fromStdString(op.operands.back().name()));
+        if (it != m_stream.children.end() && it->second)
+            ShowWalk(*it->second, it->second->matrix * m_reader.ctm(), m_out).run();
+    }
 
-void walk(const LocatableStream& stream, const QTransform& base, std::vector<LocatedRecord>& out)
-{
-    TextRunLocator::GState gs;
-    gs.ctm = base;
-    std::stack<TextRunLocator::GState> saved;
-    QTransform tm, tlm;
+    std::vector<ShowItem> glyphs(const QByteArray& bytes)
+    {
+        QTransform tm = m_reader.textMatrix();
+        std::vector<ShowItem> items = TextRunLocator::decodeShowString(bytes, m_reader.state(), m_stream.fonts, tm);
+        m_reader.setTextMatrix(tm);
+        return items;
+    }
 
-    auto nextLine = [&] {
-        tlm = QTransform::fromTranslate(0, -gs.leading) * tlm;
-        tm = tlm;
-    };
+    void showString(const ContentOperation& op, const ShowOpKind& kind)
+    {
+        if (!op.operands.empty() && op.operands[0].isString())
+            record(op, kind, glyphs(op.operands[0].string()));
+    }
 
-    for (size_t index = 0; index < stream.operations.size(); ++index) {
-        const ContentOperation& op = stream.operations[index];
-        const auto& ops = op.operands;
-        const std::string& name = op.name;
-        std::optional<ShowOpKind> kind;
+    void showWithSpacing(const ContentOperation& op)
+    {
+        if (op.operands.size() < 3 || !op.operands[2].isString())
+            return;
+        const GState& gs = m_reader.state();
+        record(op, ShowOpKind{ShowOpKindTag::nextLineWithSpacing, gs.text.wordSpacing, gs.text.charSpacing},
+               glyphs(op.operands[2].string()));
+    }
+
+    // Numbers in the array move the text back by thousandths of the font size.
+    void showArray(const ContentOperation& op)
+    {
+        if (op.operands.empty() || !op.operands[0].isArray())
+            return;
+        const TextState& text = m_reader.state().text;
         std::vector<ShowItem> items;
-
-        if (name == "q") {
-            saved.push(gs);
-        } else if (name == "Q") {
-            if (!saved.empty()) {
-                gs = saved.top();
-                saved.pop();
-            }
-        } else if (name == "cm") {
-            if (auto m = lastSixMatrix(ops))
-                gs.ctm = *m * gs.ctm;
-        } else if (name == "Do") {
-            if (!ops.empty() && ops.back().isName()) {
-                auto it = stream.children.find(QString::fromStdString(ops.back().name()));
-                if (it != stream.children.end() && it->second)
-                    walk(*it->second, it->second->matrix * gs.ctm, out);
-            }
-        } else if (name == "BT") {
-            tm = tlm = QTransform();
-        } else if (name == "Tf") {
-            if (ops.size() >= 2) {
-                const PDFRawObject& fontOp = ops[ops.size() - 2];
-                gs.fontName = fontOp.isName() ? std::optional<QString>(QString::fromStdString(fontOp.name()))
-                                              : std::nullopt;
-                gs.fontSize = num(ops.back()).value_or(0);
-            }
-        } else if (name == "Td" || name == "TD") {
-            if (ops.size() >= 2) {
-                auto tx = num(ops[0]);
-                auto ty = num(ops[1]);
-                if (tx && ty) {
-                    if (name == "TD")
-                        gs.leading = -*ty;
-                    tlm = QTransform::fromTranslate(*tx, *ty) * tlm;
-                    tm = tlm;
-                }
-            }
-        } else if (name == "Tm") {
-            if (auto m = lastSixMatrix(ops))
-                tm = tlm = *m;
-        } else if (name == "T*") {
-            nextLine();
-        } else if (name == "TL") {
-            gs.leading = firstOr(ops, 0);
-        } else if (name == "Tc") {
-            gs.charSpacing = firstOr(ops, 0);
-        } else if (name == "Tw") {
-            gs.wordSpacing = firstOr(ops, 0);
-        } else if (name == "Tz") {
-            gs.hScale = firstOr(ops, 100);
-        } else if (name == "Ts") {
-            gs.rise = firstOr(ops, 0);
-        } else if (name == "Tr") {
-            gs.renderMode = int(firstOr(ops, 0));
-        } else if (name == "Tj") {
-            if (!ops.empty() && ops[0].isString()) {
-                items = TextRunLocator::decodeShowString(ops[0].string(), gs, stream.fonts, tm);
-                kind = ShowOpKind{};
-            }
-        } else if (name == "TJ") {
-            if (!ops.empty() && ops[0].isArray()) {
-                for (const PDFRawObject& element : ops[0].array()) {
-                    if (auto n = num(element); n && (element.isInteger() || element.isReal())) {
-                        items.emplace_back(*n);
-                        tm = QTransform::fromTranslate(-*n / 1000 * gs.fontSize * gs.hScale / 100, 0) * tm;
-                    } else if (element.isString()) {
-                        auto glyphs = TextRunLocator::decodeShowString(element.string(), gs, stream.fonts, tm);
-                        items.insert(items.end(), glyphs.begin(), glyphs.end());
-                    }
-                }
-                kind = ShowOpKind{};
-            }
-        } else if (name == "'") {
-            if (!ops.empty() && ops[0].isString()) {
-                nextLine();
-                items = TextRunLocator::decodeShowString(ops[0].string(), gs, stream.fonts, tm);
-                kind = ShowOpKind{ShowOpKindTag::nextLine, 0, 0};
-            }
-        } else if (name == "\"") {
-            if (ops.size() >= 3 && ops[2].isString()) {
-                auto aw = num(ops[0]);
-                auto ac = num(ops[1]);
-                if (aw && ac) {
-                    gs.wordSpacing = *aw;
-                    gs.charSpacing = *ac;
-                    nextLine();
-                    items = TextRunLocator::decodeShowString(ops[2].string(), gs, stream.fonts, tm);
-                    kind = ShowOpKind{ShowOpKindTag::nextLineWithSpacing, *aw, *ac};
-                }
+        for (const PDFRawObject& element : op.operands[0].array()) {
+            if (auto n = element.numberValue(); n && (element.isInteger() || element.isReal())) {
+                items.emplace_back(*n);
+                const double tx = -*n / 1000 * text.fontSize * text.horizontalScale / 100;
+                m_reader.setTextMatrix(QTransform::fromTranslate(tx, 0) * m_reader.textMatrix());
+            } else if (element.isString()) {
+                auto shown = glyphs(element.string());
+                items.insert(items.end(), shown.begin(), shown.end());
             }
         }
-
-        if (kind) {
-            LocatedShowOp rec;
-            rec.opIndex = int(index);
-            rec.range = op.range;
-            rec.kind = *kind;
-            rec.items = std::move(items);
-            rec.fontSize = gs.fontSize;
-            rec.charSpacing = gs.charSpacing;
-            rec.wordSpacing = gs.wordSpacing;
-            rec.fontSupported = fontSupported(gs, stream.fonts);
-            rec.invisible = gs.renderMode == 3 || gs.renderMode == 7;
-            out.push_back({stream.path, std::move(rec)});
-        }
+        record(op, ShowOpKind{}, std::move(items));
     }
-}
+
+    void record(const ContentOperation& op, const ShowOpKind& kind, std::vector<ShowItem> items)
+    {
+        const GState& gs = m_reader.state();
+        LocatedShowOp rec;
+        rec.opIndex = int(m_reader.operationIndex());
+        rec.range = op.range;
+        rec.kind = kind;
+        rec.items = std::move(items);
+        rec.fontSize = gs.text.fontSize;
+        rec.charSpacing = gs.text.charSpacing;
+        rec.wordSpacing = gs.text.wordSpacing;
+        rec.fontSupported = fontSupported(gs, m_stream.fonts);
+        rec.invisible = gs.text.renderMode == 3 || gs.text.renderMode == 7;
+        m_out.push_back({m_stream.path, std::move(rec)});
+    }
+
+    using TextState = ContentStreamReader::TextState;
+
+    const LocatableStream& m_stream;
+    ContentStreamReader m_reader;
+    std::vector<LocatedRecord>& m_out;
+};
 
 } // namespace
 
 std::vector<LocatedRecord> TextRunLocator::locate(const LocatableStream& stream, const QTransform& base)
 {
     std::vector<LocatedRecord> out;
-    walk(stream, base, out);
+    ShowWalk(stream, base, out).run();
     return out;
 }
 
@@ -181,13 +127,8 @@ std::vector<ShowItem> TextRunLocator::decodeShowString(const QByteArray& bytes, 
                                                        QTransform& tm)
 {
     std::vector<ShowItem> items;
-    const PDFFontMetrics* font = nullptr;
-    if (gs.fontName) {
-        auto it = fonts.find(*gs.fontName);
-        if (it != fonts.end())
-            font = &it->second;
-    }
-    if (!font || font->kind == PDFFontMetrics::Kind::unsupported || gs.fontSize == 0) {
+    const PDFFontMetrics* font = fontOf(gs, fonts);
+    if (!font || font->kind == PDFFontMetrics::Kind::unsupported || gs.text.fontSize == 0) {
         LocatedGlyph placeholder;
         placeholder.bytes = bytes;
         placeholder.code = -1;
@@ -199,7 +140,7 @@ std::vector<ShowItem> TextRunLocator::decodeShowString(const QByteArray& bytes, 
     const qsizetype length = bytes.size();
     if (length < bpc)
         return items;
-    const double th = gs.hScale / 100;
+    const double th = gs.text.horizontalScale / 100;
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
     for (qsizetype i = 0; i + bpc <= length; i += bpc) {
         LocatedGlyph g;
@@ -214,7 +155,7 @@ std::vector<ShowItem> TextRunLocator::decodeShowString(const QByteArray& bytes, 
         const double width = w != font->widths.end() ? w->second : font->defaultWidth;
         g.widthGlyphSpace = width;
         g.isSpaceForTw = bpc == 1 && code == 32;
-        const QTransform m = QTransform(gs.fontSize * th, 0, 0, gs.fontSize, 0, gs.rise) * tm * gs.ctm;
+        const QTransform m = QTransform(gs.text.fontSize * th, 0, 0, gs.text.fontSize, 0, gs.text.rise) * tm * gs.ctm;
         const double x1 = width / 1000;
         const double y0 = font->descent / 1000;
         const double y1 = font->ascent / 1000;
@@ -228,7 +169,8 @@ std::vector<ShowItem> TextRunLocator::decodeShowString(const QByteArray& bytes, 
             maxY = std::max(maxY, q.y());
         }
         g.rect = QRectF(minX, minY, maxX - minX, maxY - minY);
-        const double tx = (width / 1000 * gs.fontSize + gs.charSpacing + (g.isSpaceForTw ? gs.wordSpacing : 0)) * th;
+        const double spacing = gs.text.charSpacing + (g.isSpaceForTw ? gs.text.wordSpacing : 0);
+        const double tx = (width / 1000 * gs.text.fontSize + spacing) * th;
         tm = QTransform::fromTranslate(tx, 0) * tm;
         items.emplace_back(std::move(g));
     }

@@ -2,6 +2,7 @@
 
 #include "pagetext/PDFFontMetrics.h"
 #include "pdfraw/ContentOperation.h"
+#include "pdfraw/ContentStreamReader.h"
 
 #include <QByteArray>
 #include <QRectF>
@@ -65,20 +66,12 @@ struct LocatedRecord {
     LocatedShowOp op;
 };
 
-// Walks content with the PDF text-state machine and places every glyph.
+// Places every glyph the content shows, on the state the content-stream
+// reader keeps; the glyph widths are measured here.
 class TextRunLocator {
 public:
-    struct GState {
-        QTransform ctm;
-        double charSpacing = 0;
-        double wordSpacing = 0;
-        double hScale = 100;
-        double leading = 0;
-        double rise = 0;
-        std::optional<QString> fontName;
-        double fontSize = 0;
-        int renderMode = 0;
-    };
+    // The graphics state a show operator is placed with.
+    using GState = ContentStreamReader::GraphicsState;
 
     // Records in drawing order, a child's placed where its Do stands.
     static std::vector<LocatedRecord> locate(const LocatableStream& stream, const QTransform& base);

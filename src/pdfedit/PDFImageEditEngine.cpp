@@ -2,6 +2,7 @@
 
 #include "pdfedit/EngineFailure.h"
 #include "pdfedit/PageContentReader.h"
+#include "pdfraw/ContentStreamReader.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
@@ -83,64 +84,62 @@ std::map<QString, XInfo> xobjectTable(const PDFRawFile& file, const PDFRawDictio
     return table;
 }
 
+// The walk of one content stream: the page's, or that of a Form it draws.
 struct Walk {
     const PDFRawFile& file;
     std::vector<LocatedImage>& out;
+    QStringList path;
+    std::optional<int64_t> formObjNum;
+    PDFRawDictionary rawResources;
+    PdfObject resources;
+    int depth = 0;
 };
 
-void collectImages(Walk& walk, const QByteArray& content, const QStringList& path, std::optional<int64_t> formObjNum,
-                   const QTransform& start, const PDFRawDictionary& rawResources, const PdfObject& resources, int depth)
+void collectImages(const Walk& walk, const QByteArray& content, const QTransform& start);
+
+// What one Do draws: an image is recorded where the transformation puts its
+// unit square; a Form the page draws is walked in turn (not one inside a
+// Form: the editor splices only one level down).
+void drawn(const Walk& walk, const std::map<QString, XInfo>& table, const ContentOperation& op, const QTransform& ctm)
 {
-    const std::map<QString, XInfo> table = xobjectTable(walk.file, rawResources);
+    if (op.operands.empty() || !op.operands.front().isName())
+        return;
+    const QString name = QString::fromStdString(op.operands.front().name());
+    const auto it = table.find(name);
+    if (it == table.end())
+        return;
+    const XInfo& info = it->second;
+    if (info.isImage) {
+        const QRectF rect = ctm.map(QPolygonF(QRectF(0, 0, 1, 1))).boundingRect();
+        if (rect.width() > 0.5 && rect.height() > 0.5)
+            walk.out.push_back(
+                LocatedImage{name, info.objNum, rect, info.w, info.h, op.range, walk.path, walk.formObjNum, ctm});
+        return;
+    }
+    const PdfObject form = walk.resources.get(u"XObject").get(name);
+    if (walk.depth != 0 || !form.isStream())
+        return;
+    auto data = form.streamData();
+    if (!data.ok() || data.value().imageEncoded)
+        return;
+    const PdfObject own = form.get(u"Resources");
+    const Walk inner{walk.file, walk.out, walk.path + QStringList{name}, info.objNum,
+                     info.ownResources ? *info.ownResources : walk.rawResources,
+                     own.isDictionary() ? own : walk.resources, walk.depth + 1};
+    collectImages(inner, data.value().data, info.matrix * ctm);
+}
+
+void collectImages(const Walk& walk, const QByteArray& content, const QTransform& start)
+{
+    const std::map<QString, XInfo> table = xobjectTable(walk.file, walk.rawResources);
     if (table.empty())
         return;
     auto ops = ContentOperation::parse(content);
     if (!ops.ok())
         failRaw<EngineError>(ops.error());
-    QTransform ctm = start;
-    std::vector<QTransform> stack;
-    for (const ContentOperation& op : ops.value()) {
-        if (op.name == "q") {
-            stack.push_back(ctm);
-        } else if (op.name == "Q") {
-            if (!stack.empty()) {
-                ctm = stack.back();
-                stack.pop_back();
-            }
-        } else if (op.name == "cm") {
-            std::vector<double> n;
-            for (const PDFRawObject& o : op.operands) {
-                if (o.isInteger() || o.isReal())
-                    n.push_back(o.numberValue().value_or(0));
-            }
-            if (n.size() >= 6)
-                ctm = QTransform(n[0], n[1], n[2], n[3], n[4], n[5]) * ctm;
-        } else if (op.name == "Do" && !op.operands.empty() && op.operands.front().isName()) {
-            const QString name = QString::fromStdString(op.operands.front().name());
-            const auto it = table.find(name);
-            if (it == table.end())
-                continue;
-            const XInfo& info = it->second;
-            if (info.isImage) {
-                const QRectF rect = ctm.map(QPolygonF(QRectF(0, 0, 1, 1))).boundingRect();
-                if (rect.width() > 0.5 && rect.height() > 0.5) {
-                    walk.out.push_back(LocatedImage{name, info.objNum, rect, info.w, info.h, op.range, path,
-                                                    formObjNum, ctm});
-                }
-            } else if (depth == 0) {
-                const PdfObject form = resources.get(u"XObject").get(name);
-                if (!form.isStream())
-                    continue;
-                auto data = form.streamData();
-                if (!data.ok() || data.value().imageEncoded)
-                    continue;
-                const PdfObject own = form.get(u"Resources");
-                collectImages(walk, data.value().data, path + QStringList{name}, info.objNum, info.matrix * ctm,
-                              info.ownResources ? *info.ownResources : rawResources,
-                              own.isDictionary() ? own : resources, depth + 1);
-            }
-        }
-    }
+    ContentStreamReader reader(start);
+    reader.on({"Do"}, [&](const ContentOperation& op) { drawn(walk, table, op, reader.ctm()); });
+    reader.read(ops.value());
 }
 
 std::vector<LocatedImage> locate(int pageIndex, const PDFRawFile& file, const PdfDocument& document)
@@ -165,8 +164,8 @@ std::vector<LocatedImage> locate(int pageIndex, const PDFRawFile& file, const Pd
     const PDFRawDictionary rawResources =
         res == pageDict.end() ? PDFRawDictionary{} : resolvedDictionary<EngineError>(file, &res->second);
     std::vector<LocatedImage> out;
-    Walk walk{file, out};
-    collectImages(walk, *content, {}, std::nullopt, QTransform(), rawResources, PdfObject::pageResources(page), 0);
+    const Walk walk{file, out, {}, std::nullopt, rawResources, PdfObject::pageResources(page)};
+    collectImages(walk, *content, QTransform());
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "pdfedit/EngineFailure.h"
 #include "pdfedit/PageContentReader.h"
+#include "pdfraw/ContentStreamReader.h"
 #include "pdfraw/PDFIncrementalWriter.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
@@ -191,16 +192,10 @@ QByteArray apply(const PageImageEditAction& action, const QString& name, const Q
     // The page content may leave its graphics state changed (Qt's writer ends
     // with a flipped matrix and no Q), which would misplace the image drawn
     // after it. So it runs inside q ... Q, with its own unclosed q closed first.
-    int open = 0;
-    if (auto ops = ContentOperation::parse(*content); ops.ok()) {
-        for (const ContentOperation& op : ops.value()) {
-            if (op.name == "q")
-                ++open;
-            else if (op.name == "Q" && open > 0)
-                --open;
-        }
-    }
-    *content = "q\n" + *content + '\n' + QByteArray("Q\n").repeated(open + 1);
+    ContentStreamReader balance;
+    if (auto ops = ContentOperation::parse(*content); ops.ok())
+        balance.read(ops.value());
+    *content = "q\n" + *content + '\n' + QByteArray("Q\n").repeated(balance.saveDepth() + 1);
     PDFRawArray contents{ref(writer.addObject(PDFIncrementalWriter::flateStream(*content, {})))};
 
     std::optional<int64_t> drawn;

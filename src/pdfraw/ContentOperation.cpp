@@ -52,6 +52,21 @@ void spend(const PDFRawLexer& lx, int64_t* budget)
 
 } // namespace
 
+std::optional<std::vector<double>> ContentOperation::lastNumbers(size_t count) const
+{
+    if (operands.size() < count)
+        return std::nullopt;
+    std::vector<double> out;
+    out.reserve(count);
+    for (size_t i = operands.size() - count; i < operands.size(); ++i) {
+        const std::optional<double> v = operands[i].numberValue();
+        if (!v)
+            return std::nullopt;
+        out.push_back(*v);
+    }
+    return out;
+}
+
 PDFRawObject ContentOperation::readOperand(PDFRawLexer& lx, int depth, int64_t* budget)
 {
     spend(lx, budget);

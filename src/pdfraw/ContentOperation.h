@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct ContentOperation {
     std::string name; // empty when the operator is not 7-bit ASCII
     std::vector<PDFRawObject> operands;
     Range range;
+
+    // The last `count` operands as numbers, in operand order; none unless all
+    // of them are finite numbers. Operands before them are left alone.
+    std::optional<std::vector<double>> lastNumbers(size_t count) const;
 
     // Refuses (malformed) a stream of more than two million items
     // (operators, operands and their nested elements).
