@@ -2,7 +2,7 @@
 // real files made by other programs (bench/support/RealFiles.h): both sides
 // whole processes (ours is this program run with an engine flag, as the
 // one-shot tools run), interleaved pairs on the same two cores, the median
-// of the per-pair time ratios.
+// of the per-pair time ratios, and the median peak memory of either side.
 //
 //   start-up alone (empty run)           qpdf --version
 //   merge 50 PDFs (R manuals, man pages)  qpdf --empty --pages … --
@@ -12,15 +12,18 @@
 //   page images at 150 dpi, 100 pages     mutool draw -r 150
 //   page images of a 50-page scan         mutool draw -r 150
 //   text of the R reference manual        pdftotext
+//   text of a 300-page groff document     pdftotext
 //   50 scanned pages (JPEG) to PDF        img2pdf
 //   watermark on the reference manual     qpdf --overlay
 //
 // The R manuals are pdfTeX's (r-doc-pdf), the manual pages are typeset by
 // groff and Ghostscript, the scans are Ghostscript's renders packed by
-// img2pdf, the watermark page qpdf lays over is Ghostscript's. The 2,000- and
-// 10,000-page files are the reference manual's pages joined by qpdf (its
-// pages one after another, again and again, without its catalog): a split's
-// cost per part must not grow with the pages of the whole.
+// img2pdf, the watermark page qpdf lays over is Ghostscript's. The 300-page
+// text document is the largest manual pages one after another, their first
+// 300 pages joined by qpdf. The 2,000- and 10,000-page files are the
+// reference manual's pages joined by qpdf (its pages one after another,
+// again and again, without its catalog): a split's cost per part must not
+// grow with the pages of the whole.
 
 #include "support/EngineHost.h"
 #include "support/MeasuredProcess.h"
@@ -52,6 +55,7 @@ using davu::bench::runWholeProcess;
 constexpr int fileCount = 50;
 constexpr int imagePages = 100;
 constexpr int scanPages = 50;
+constexpr int textPages = 300;
 constexpr int rounds = 5;
 
 // ---- our side: one engine per process -------------------------------------
@@ -119,6 +123,7 @@ struct Inputs {
     QString scan;      // 50 scanned pages packed by img2pdf
     QStringList jpegs; // those pages
     QString overlay;   // one watermark page for qpdf --overlay
+    QString textBook;  // 300 pages of manual pages typeset by groff
 };
 
 int pageCount(const QString& pdf)
@@ -138,6 +143,24 @@ bool joinManualPages(const QString& book, int bookPages, int count, const QStrin
     return bookPages > 0 && runWholeProcess(QStringLiteral("qpdf"), args).ok();
 }
 
+// The first `count` pages of the typeset manual pages, in their order,
+// joined by qpdf into `out`.
+bool joinTypesetPages(const QStringList& pdfs, int count, const QString& out)
+{
+    QStringList args{QStringLiteral("--empty"), QStringLiteral("--pages")};
+    int left = count;
+    for (const QString& pdf : pdfs) {
+        if (left <= 0)
+            break;
+        const int taken = std::min(left, pageCount(pdf));
+        if (taken > 0)
+            args << pdf << QStringLiteral("1-%1").arg(taken);
+        left -= taken;
+    }
+    args << QStringLiteral("--") << out;
+    return left <= 0 && runWholeProcess(QStringLiteral("qpdf"), args).ok();
+}
+
 bool makeInputs(const QTemporaryDir& dir, Inputs& in)
 {
     in.book = davu::bench::rReferenceManual();
@@ -148,8 +171,11 @@ bool makeInputs(const QTemporaryDir& dir, Inputs& in)
     }
     QDir().mkpath(dir.filePath(QStringLiteral("man")));
     in.splitBook = books.filter(QStringLiteral("R-exts")).value(0, books.first());
-    in.pdfs = books + davu::bench::typesetManualPages(dir.filePath(QStringLiteral("man")), fileCount - int(books.size()));
-    if (in.pdfs.size() < fileCount)
+    const QStringList manPages =
+        davu::bench::typesetManualPages(dir.filePath(QStringLiteral("man")), fileCount - int(books.size()));
+    in.pdfs = books + manPages;
+    in.textBook = dir.filePath(QStringLiteral("text-300.pdf"));
+    if (in.pdfs.size() < fileCount || !joinTypesetPages(manPages, textPages, in.textBook))
         return false;
     QDir().mkpath(dir.filePath(QStringLiteral("scans")));
     in.jpegs = davu::bench::scannedPages(dir.filePath(QStringLiteral("scans")), books.value(books.size() > 4 ? 4 : 0), 1, scanPages);
@@ -244,6 +270,8 @@ int main(int argc, char** argv)
          {"draw", "-q", "-r", "150", "-o", out + "/page%03d.png", in.scan}},
         {"text of the reference manual", 1.1, {"--text", out, in.book}, QStringLiteral("pdftotext"),
          {in.book, out + "/book.txt"}},
+        {"text of a 300-page groff document", 1.0, {"--text", out, in.textBook}, QStringLiteral("pdftotext"),
+         {in.textBook, out + "/text.txt"}},
         {"50 scanned JPEGs to PDF", 1.5, QStringList{"--img2pdf", out} + in.jpegs, QStringLiteral("img2pdf"),
          in.jpegs + QStringList{"-o", out + "/images.pdf"}},
         {"watermark the reference manual", 1.5, {"--watermark", out, in.book}, QStringLiteral("qpdf"),
@@ -263,8 +291,10 @@ int main(int argc, char** argv)
         }
         const QString target = row.target > 0 ? QStringLiteral("target <= %1").arg(row.target, 0, 'f', 1)
                                                : QStringLiteral("start-up of a one-shot process");
-        std::printf("%-36s ours %7.3f s | %s %7.3f s | ratio %.2f (median of %d pair ratios; %s)\n", row.name, c.ours,
-                    qPrintable(row.theirs), c.theirs, c.ratio, rounds, qPrintable(target));
+        std::printf("%-36s ours %7.3f s | %s %7.3f s | ratio %.2f (median of %d pair ratios; %s) | peak ours %.0f MiB, "
+                    "theirs %.0f MiB\n",
+                    row.name, c.ours, qPrintable(row.theirs), c.theirs, c.ratio, rounds, qPrintable(target), c.oursPeak,
+                    c.theirsPeak);
         std::fflush(stdout);
     }
     return 0;

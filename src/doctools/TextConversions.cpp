@@ -3,7 +3,6 @@
 #include "doctools/OutputNaming.h"
 #include "doctools/ToolRun.h"
 #include "pagetext/PageOCRService.h"
-#include "platform/core/Paths.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
 #include "strings/Strings.h"
@@ -13,6 +12,7 @@
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextLayout>
 
@@ -148,15 +148,33 @@ PageRecognizer defaultPageRecognizer()
 ToolStatus writeTextExtract(ToolRun& run, const PdfDocument& document, const QString& baseName,
                             const PageRecognizer& recognize)
 {
+    auto path = run.stageFile(outputBaseName(baseName, Strings::toolsSuffixText()), QStringLiteral("txt"));
+    if (!path.ok())
+        return toolFailure(path.error());
+    // Each page's text goes to the file as soon as it is read, so the text of
+    // the whole document is never held at once. The file is written beside
+    // its place and put there only when complete: a failed or cancelled run
+    // leaves no part of it.
+    QSaveFile file(path.value());
+    file.setDirectWriteFallback(false);
+    const auto stop = [&](const ToolStatus& status) {
+        file.cancelWriting();
+        run.discardStaged(path.value());
+        return status;
+    };
+    const auto writeFailed = [&] { return stop(toolFailure(ToolEngineError::platform(file.errorString()))); };
+    if (!file.open(QIODevice::WriteOnly))
+        return writeFailed();
+
     // One page at a time on this thread: MuPDF's text extraction takes its
     // shared locks so often that more threads only wait for each other.
     const QList<PdfPage> all = document.pages();
     const int pages = int(all.size());
-    QStringList sections;
+    bool first = true;
     bool found = false;
     for (int i = 0; i < pages; ++i) {
         if (auto s = run.check(); !s)
-            return s;
+            return stop(s);
         const PdfPage& page = all[i];
         if (!page.isNull()) {
             QString text = page.plainText().trimmed();
@@ -167,21 +185,23 @@ ToolStatus writeTextExtract(ToolRun& run, const PdfDocument& document, const QSt
                         text = recognised;
                 }
             }
-            sections.append(Strings::format(Strings::toolsTxtPageHeader(), i + 1) + QLatin1Char('\n') + text);
+            // Sections are separated by a blank line.
+            QString section = first ? QString() : QStringLiteral("\n\n");
+            section += Strings::format(Strings::toolsTxtPageHeader(), i + 1) + QLatin1Char('\n') + text;
+            const QByteArray bytes = section.toUtf8();
+            if (file.write(bytes) != bytes.size())
+                return writeFailed();
+            first = false;
             found = found || !text.isEmpty();
         }
         run.report(double(i + 1) / std::max(pages, 1));
     }
     if (!found)
-        return fail(Strings::toolsErrOCREmpty());
-    auto path = run.stageFile(outputBaseName(baseName, Strings::toolsSuffixText()), QStringLiteral("txt"));
-    if (!path.ok())
-        return toolFailure(path.error());
-    const auto written = Paths::writeFileAtomically(path.value(), sections.join(QStringLiteral("\n\n")).toUtf8());
-    if (!written.ok()) {
-        run.discardStaged(path.value());
-        return toolFailure(ToolEngineError::platform(written.error().description));
-    }
+        return stop(fail(Strings::toolsErrOCREmpty()));
+    // A short write (a full disk) shows only in flush: commit would put the
+    // truncated file in place.
+    if (!file.flush() || !file.commit())
+        return writeFailed();
     return {};
 }
 

@@ -154,6 +154,22 @@ TEST_F(WordAndTextTest, TextExtractRecognisesOnlyPagesWithLittleText)
     auto refused = writeTextExtract(empty, pagesWithText({{}, {}}), "Scan", [](const PdfPage&) { return std::nullopt; });
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().text, QStringLiteral("No text could be recognized in this document."));
+    EXPECT_TRUE(empty.stagedPaths().isEmpty()); // the sections written so far went with it
+}
+
+// The text goes to its file page by page; a run cancelled part-way through
+// leaves nothing of it, staged or published.
+TEST_F(WordAndTextTest, CancelledTextExtractLeavesNoPartialFile)
+{
+    PdfDocument doc = openPdf(labelledPdf(4));
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    ToolRun run(ToolRun::Options{QString(), [cancel](double f) { cancel->store(f >= 0.5); }, cancel});
+    auto status = writeTextExtract(run, doc, "Report", {});
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error(), ToolEngineError::cancelled());
+    EXPECT_TRUE(run.stagedPaths().isEmpty());
+    EXPECT_FALSE(run.publish().ok());
+    EXPECT_TRUE(documentsEntries(env).isEmpty());
 }
 
 TEST_F(WordAndTextTest, TextFilesBecomeA4Pages)

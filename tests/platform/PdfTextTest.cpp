@@ -4,6 +4,7 @@
 #include "platform/pdf/PdfPage.h"
 #include "platform/pdf/PdfSelection.h"
 #include "support/PdfFixtureBuilder.h"
+#include "support/RawObjectsPdf.h"
 
 using namespace davu;
 using namespace davu::test;
@@ -54,6 +55,41 @@ TEST(PdfText, PlainTextIsTheStringOfEveryPage)
         for (int i = 0; i < doc.pageCount(); ++i)
             EXPECT_EQ(doc.page(i).plainText(), doc.page(i).string()) << rotate << " page " << i;
     }
+}
+
+// Plain text runs the page's content without loading the page: resources
+// inherited from the page tree, a crop box and a rotation apply as they do
+// for the full text, annotations (inline and indirect, without appearances,
+// and links) neither add text nor are touched, and a page taken out of its
+// document has no text.
+TEST(PdfText, PlainTextRunsThePageContentAlone)
+{
+    const QByteArray pdf = rawObjectsPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 /Resources << /Font << /F1 4 0 R >> >> >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /CropBox [36 36 576 756] /Rotate 90 /Contents 5 0 R "
+        "/Annots [ << /Type /Annot /Subtype /FreeText /Rect [100 100 300 130] /DA (/Helv 12 Tf 0 g) "
+        "/Contents (inline note) >> 7 0 R << /Type /Annot /Subtype /Link /Rect [72 690 200 710] /Dest [6 0 R /Fit] >> "
+        "] >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        rawStream("BT /F1 12 Tf 72 700 Td (Inherited font) Tj 0 -20 Td (second line) Tj ET"),
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 8 0 R >>",
+        "<< /Type /Annot /Subtype /FreeText /Rect [100 200 300 230] /DA (/Helv 12 Tf 0 g) /Contents (indirect note) >>",
+        rawStream("BT /F1 12 Tf 72 700 Td (Second page) Tj ET"),
+    });
+    PdfResult<PdfDocument> opened = PdfDocument::openData(pdf);
+    ASSERT_TRUE(opened.ok());
+    PdfDocument doc = opened.value();
+    const QByteArray before = doc.writeToData().valueOr({});
+    PdfPage first = doc.page(0);
+    EXPECT_EQ(first.plainText(), QStringLiteral("Inherited font\nsecond line"));
+    EXPECT_EQ(doc.page(1).plainText(), QStringLiteral("Second page"));
+    EXPECT_EQ(doc.writeToData().valueOr({}), before); // reading changed nothing
+    EXPECT_EQ(first.plainText(), PdfDocument::openData(pdf).value().page(0).string());
+
+    ASSERT_TRUE(doc.removePage(0).ok());
+    EXPECT_TRUE(first.plainText().isEmpty());
+    EXPECT_EQ(doc.page(0).plainText(), QStringLiteral("Second page"));
 }
 
 TEST(PdfText, SelectionsByRangeRectPointsAndLine)

@@ -11,23 +11,34 @@ struct PlainExtraction {
 };
 
 // Lines of every text block, joined by "\n" as string() joins them (a break
-// only after some text), as UTF-8. Plain C-style: runs under fz_try.
+// only after some text), as UTF-8. Only the page's content is run, as a
+// loaded page runs it, without loading the page: loading reads every
+// annotation, resolves every link (on a manual, thousands) and draws
+// appearances for annotations without one, none of which the text needs and
+// all of which stays in memory with the document. Plain C-style: runs under
+// fz_try.
 mu::Caught extractPlain(fz_context* ctx, PlainExtraction& job)
 {
-    pdf_page* page = nullptr;
     fz_stext_page* text = nullptr;
     fz_device* device = nullptr;
-    fz_var(page);
+    pdf_processor* processor = nullptr;
     fz_var(text);
     fz_var(device);
+    fz_var(processor);
     mu::Caught caught;
     fz_try(ctx)
     {
-        page = detail::loadPage(ctx, *job.doc, job.pageObj);
-        text = fz_new_stext_page(ctx, fz_bound_page(ctx, reinterpret_cast<fz_page*>(page)));
+        fz_rect box;
+        fz_matrix pageCtm;
+        pdf_page_obj_transform(ctx, job.pageObj, &box, &pageCtm);
+        text = fz_new_stext_page(ctx, fz_transform_rect(box, pageCtm));
         fz_stext_options options{};
         device = fz_new_stext_device(ctx, text, &options);
-        pdf_run_page_contents(ctx, page, device, fz_identity, nullptr);
+        processor = pdf_new_run_processor(ctx, device, pageCtm, "View", nullptr, nullptr, nullptr);
+        pdf_obj* resources = pdf_dict_get_inheritable(ctx, job.pageObj, PDF_NAME(Resources));
+        pdf_obj* contents = pdf_dict_get(ctx, job.pageObj, PDF_NAME(Contents));
+        pdf_process_contents(ctx, processor, job.doc->doc, resources, contents, nullptr);
+        pdf_close_processor(ctx, processor);
         fz_close_device(ctx, device);
         job.utf8 = fz_new_buffer(ctx, 4096);
         for (fz_stext_block* block = text->first_block; block; block = block->next) {
@@ -43,9 +54,9 @@ mu::Caught extractPlain(fz_context* ctx, PlainExtraction& job)
     }
     fz_always(ctx)
     {
+        pdf_drop_processor(ctx, processor);
         fz_drop_device(ctx, device);
         fz_drop_stext_page(ctx, text);
-        fz_drop_page(ctx, reinterpret_cast<fz_page*>(page));
     }
     fz_catch(ctx) { mu::copyCaught(ctx, caught); }
     return caught;
@@ -62,9 +73,13 @@ QString PdfPage::plainText() const
         return d->text->string;
     if (d->doc->locked)
         return {};
-    PlainExtraction job{d->doc.get(), d->obj, nullptr};
     fz_context* ctx = mu::context();
-    detail::InlineAppearanceGuard unchanged(ctx, d->obj);
+    // A page taken out of its document has no text there.
+    int number = -1;
+    mu::guarded(ctx, [&] { number = detail::pageNumber(ctx, *d->doc, d->obj); });
+    if (number < 0)
+        return {};
+    PlainExtraction job{d->doc.get(), d->obj, nullptr};
     mu::Caught caught = extractPlain(ctx, job);
     // A damaged content stream still yields the text read before the damage.
     (void)caught;
