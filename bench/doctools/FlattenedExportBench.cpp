@@ -27,6 +27,7 @@
 #include "interchange/NativePDFAnnotationConverter_Import.h"
 #include "model/AnnotationStorageService.h"
 #include "model/ImageStorageService.h"
+#include "platform/core/Allocator.h"
 
 using namespace davu;
 
@@ -142,6 +143,7 @@ int flattenOnce(const QString& in, const QString& out, bool fromSidecar)
 
 int main(int argc, char** argv)
 {
+    davu::tuneAllocator(); // as the application's own start does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv); // fonts for the text boxes
     if (argc == 4 && std::strcmp(argv[1], "--flatten") == 0)
