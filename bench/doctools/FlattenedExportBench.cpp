@@ -5,7 +5,7 @@
 // `--flatten IN OUT`, doing what the editor does (read the annotations into
 // models, take them off the pages, draw every page with them burnt in). Both
 // on the same two processors, interleaved pairs, the median of the per-pair
-// ratios (target: within 1.5x).
+// ratios (target: within 1.2x).
 
 #include "support/GhostscriptDocument.h"
 #include "support/MeasuredProcess.h"
@@ -27,6 +27,7 @@
 #include "interchange/NativePDFAnnotationConverter_Import.h"
 #include "model/AnnotationStorageService.h"
 #include "model/ImageStorageService.h"
+#include "platform/core/Allocator.h"
 
 using namespace davu;
 
@@ -142,6 +143,7 @@ int flattenOnce(const QString& in, const QString& out, bool fromSidecar)
 
 int main(int argc, char** argv)
 {
+    davu::tuneAllocator(); // as the application's own start does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv); // fonts for the text boxes
     if (argc == 4 && std::strcmp(argv[1], "--flatten") == 0)
@@ -191,7 +193,7 @@ int main(int argc, char** argv)
                 pageCount, annotationCount, QFileInfo(annotated).size() / 1e6, QFileInfo(ours).size() / 1e6,
                 QFileInfo(theirs).size() / 1e6);
     bench::printComparison("  ours, annotations from the sidecar (the editor's usual state), vs mutool convert "
-                           "(target <= 1.5)",
+                           "(target <= 1.2)",
                            fromSidecar);
     bench::printComparison("  ours, annotations first read from the PDF, vs mutool convert", importing);
     return fromSidecar.ok && importing.ok ? 0 : 1;

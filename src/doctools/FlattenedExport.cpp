@@ -126,6 +126,34 @@ std::vector<AnyAnnotation> placedMedia(const std::vector<AnyAnnotation>& annotat
     return placed;
 }
 
+// The copy's bytes, with every page it was made with. A plain copy, new and
+// built here page by page, is written once into memory: the write refuses a
+// tree that does not hold the pages it counts, so it holds `pages`. A
+// protected one is protected before it is written, so not even the writer's
+// scratch files hold its content plain, and read back with its protection
+// to count its pages.
+ToolResult<QByteArray> writeCopy(PdfDocument& copy, const PdfOutputProtection& protection, int pages)
+{
+    using R = ToolResult<QByteArray>;
+    if (copy.pageCount() != pages)
+        return R::failure(ToolEngineError::message(Strings::format(Strings::toolsErrPagesLost(), copy.pageCount(), pages)));
+    if (protection.isNone()) {
+        PdfResult<QByteArray> written = copy.writeNewToData();
+        if (!written.ok())
+            return R::failure(ToolEngineError::message(Strings::toolsErrWrite()));
+        return std::move(written.value());
+    }
+    if (!protection.protect(copy).ok())
+        return R::failure(ToolEngineError::message(Strings::toolsErrWrite()));
+    PdfResult<QByteArray> written = copy.writeToData();
+    if (!written.ok())
+        return R::failure(ToolEngineError::message(Strings::toolsErrWrite()));
+    // The writer leaves out a page it cannot write: such a copy is not handed on.
+    if (const ToolStatus whole = checkWrittenPages(written.value(), pages, &copy); !whole)
+        return R::failure(whole.error());
+    return std::move(written.value());
+}
+
 } // namespace
 
 ToolResult<Output> make(const Request& request)
@@ -198,18 +226,12 @@ ToolResult<Output> make(const Request& request)
 
     const NativePDFAnnotationConverter::EmbeddedMedia media =
         NativePDFAnnotationConverter::embedMedia(out, placedMedia(request.annotations, drawn));
-    // Protected before it is written, so not even the writer's scratch
-    // files hold a protected document's content plain.
-    if (!request.protection.protect(out).ok())
-        return failure(Strings::toolsErrWrite());
-    PdfResult<QByteArray> written = out.writeToData();
+    drawn.clear(); // no handle into the copy outlives its making
+    ToolResult<QByteArray> written = writeCopy(out, request.protection, source.pageCount());
     if (!written.ok())
-        return failure(Strings::toolsErrWrite());
-    // The writer leaves out a page it cannot write: such a copy is not handed on.
-    if (const ToolStatus whole = checkWrittenPages(written.value(), source.pageCount(), &out); !whole)
-        return ToolResult<Output>::failure(whole.error());
+        return ToolResult<Output>::failure(written.error());
     Output output;
-    output.bytes = written.value();
+    output.bytes = std::move(written.value());
     output.embeddedMedia = media.voiceNotes + media.attachments;
     output.expectedMedia = media.expectedVoiceNotes + media.expectedAttachments;
     if (output.embeddedMedia < output.expectedMedia)

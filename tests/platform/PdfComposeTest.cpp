@@ -8,6 +8,7 @@
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
 #include "support/PdfFixtureBuilder.h"
+#include "support/RawObjectsPdf.h"
 
 using namespace davu;
 using namespace davu::test;
@@ -70,4 +71,49 @@ TEST(PdfCompose, PlacesPagesAndDrawingsAsVectors)
         EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
     }
     EXPECT_FALSE(out.insertBlankPage(QRectF(0, 0, 0, 10), 0).ok());
+}
+
+// A page's one content stream is carried as it is stored, whatever filters
+// it names, and still draws; several are joined.
+TEST(PdfCompose, ContentIsCarriedAsStored)
+{
+    const QByteArray square = "0 0 0 rg 0 0 50 50 re f";
+    // Deflated without compressing (qCompress puts the length first): no
+    // writer would encode it so again.
+    const QByteArray deflated = qCompress(square, 0).mid(4);
+    const QByteArray hex = square.toHex() + ">";
+    struct Case {
+        const char* name;
+        QByteArray contents; // the page's /Contents entry
+        QList<QByteArray> streams;
+        QByteArray stored; // found as it is in the written copy, when set
+    };
+    const Case cases[] = {
+        {"plain", "4 0 R", {rawStream(square)}, {}},
+        {"deflated", "4 0 R", {rawStream(deflated, "/Filter /FlateDecode")}, deflated},
+        {"abbreviated", "4 0 R", {rawStream(hex, "/F /AHx")}, hex},
+        // The writer itself takes the text encoding off.
+        {"hex over deflated", "4 0 R", {rawStream(deflated.toHex() + ">", "/Filter [/ASCIIHexDecode /FlateDecode]")},
+         deflated},
+        {"two streams", "[4 0 R 5 0 R]", {rawStream("0 0 0 rg"), rawStream(hex, "/Filter /ASCIIHexDecode")}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents " + c.contents + " >>"};
+        objects += c.streams;
+        const PdfDocument source = openPdf(rawObjectsPdf(objects));
+        PdfDocument out = PdfDocument::create();
+        PdfResult<PdfPage> sheet = out.insertBlankPage(QRectF(0, 0, 100, 100), 0);
+        ASSERT_TRUE(sheet.ok());
+        ASSERT_TRUE(sheet.value().placePage(source.page(0), QTransform(), QRectF(), false).ok());
+        PdfResult<QByteArray> bytes = out.writeToData();
+        ASSERT_TRUE(bytes.ok());
+        if (!c.stored.isEmpty())
+            EXPECT_TRUE(bytes.value().contains(c.stored));
+        PdfResult<QImage> shot = openPdf(bytes.value()).page(0).render(QRectF(), 1);
+        ASSERT_TRUE(shot.ok());
+        EXPECT_TRUE(closeTo(shot.value().pixelColor(25, 75), 0, 0, 0));
+        EXPECT_TRUE(closeTo(shot.value().pixelColor(75, 25), 255, 255, 255));
+    }
 }

@@ -231,9 +231,10 @@ TEST(PdfPageSource, FindsPagesWhereTheyAreNowAndRefusesUnreadableOnes)
     EXPECT_EQ(madePageText(kept, 1), QStringLiteral("Page 1"));
 }
 
-// A new document written at once, renumbered in place, is the file the
-// snapshot's way writes, and stays whole and usable after; with a page
-// handle alive it takes the snapshot's way, so the handle keeps its page.
+// A new document written at once, renumbered in place, into a file or
+// straight into memory, is the file the snapshot's way writes, and stays
+// whole and usable after; with a page handle alive it takes the snapshot's
+// way, so the handle keeps its page, and memory alone refuses it.
 TEST(PdfPageSource, NewDocumentsWrittenOnceAreTheFilesTheSnapshotWayWrites)
 {
     if (qpdfTool().isEmpty())
@@ -246,6 +247,10 @@ TEST(PdfPageSource, NewDocumentsWrittenOnceAreTheFilesTheSnapshotWayWrites)
         const QString expected = canonicalForm(document.withPages(order));
         const auto made = document.withPages(order);
         EXPECT_EQ(canonicalForm(made, once), expected) << fixture.name;
+        const auto inMemory = document.withPages(order);
+        ASSERT_TRUE(inMemory.ok());
+        const PdfResult<QByteArray> direct = inMemory.value().writeNewToData();
+        EXPECT_EQ(direct.ok() ? canonicalForm(direct.value()) : direct.error().message, expected) << fixture.name;
         // Still whole: its pages read, and it writes the same again.
         ASSERT_TRUE(made.ok());
         EXPECT_EQ(made.value().pageCount(), 2);
@@ -262,6 +267,7 @@ TEST(PdfPageSource, NewDocumentsWrittenOnceAreTheFilesTheSnapshotWayWrites)
         const QString expectedShrunk = canonicalForm(shrunk());
         const auto held = shrunk();
         const PdfPage first = held.value().page(0);
+        EXPECT_FALSE(held.value().writeNewToData().ok()) << fixture.name;
         EXPECT_EQ(canonicalForm(held, once), expectedShrunk) << fixture.name;
         EXPECT_EQ(held.value().indexOf(first), 0) << fixture.name;
         EXPECT_EQ(first.string().trimmed(), QStringLiteral("Page 1")) << fixture.name;
@@ -271,4 +277,5 @@ TEST(PdfPageSource, NewDocumentsWrittenOnceAreTheFilesTheSnapshotWayWrites)
     const PdfPage page = opened.page(2);
     ASSERT_TRUE(opened.writeToData(once).ok());
     EXPECT_EQ(opened.indexOf(page), 2);
+    EXPECT_EQ(opened.writeNewToData().error().code, PdfErrorCode::InvalidArgument);
 }

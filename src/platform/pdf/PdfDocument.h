@@ -219,6 +219,12 @@ public:
     // Written straight into `path` (created or emptied), neither put on the
     // disk nor renamed: for a private file nobody sees until it is published.
     PdfStatus writeToPrivateFile(const QString& path, const PdfWriteOptions& options = {}) const;
+    // A new, unprotected document nothing holds a page or annotation handle
+    // into, written once straight into memory as renumberInPlace writes it
+    // (no file, nothing read back), holding every page its tree counts; any
+    // other document, or a tree whose leaves are not the pages it counts, is
+    // refused (InvalidArgument) rather than written another way.
+    PdfResult<QByteArray> writeNewToData() const;
 
     // Sets each numbered object (stream data included) to what it is in
     // `plainPdf`, an unprotected PDF that numbers its objects as this one

@@ -11,6 +11,7 @@
 #include "PdfAppendOutput.h"
 #include "PdfDocumentState.h"
 #include "PdfFileSource.h"
+#include "PdfMemoryOutput.h"
 #include "PdfWriteMending.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
@@ -325,11 +326,11 @@ bool renumberable(const PdfDocumentState& d, const PdfWriteOptions& options)
     return !held(d.pages) && !held(d.annotations);
 }
 
-// Writes a new document in its final form straight into `target`: collected
-// and renumbered in place, its stream lengths settled as they are in the
-// copy read from a snapshot. What this write refuses is left for the
+// Readies a new document to be written in its final form in one pass:
+// collected and renumbered in place, its stream lengths settled as they are
+// in the copy read from a snapshot. What this refuses is left for the
 // snapshot's way.
-mu::Caught writeInPlace(fz_context* ctx, PdfDocumentState& d, const pdf_write_options* options, const QByteArray& target)
+mu::Caught readyInPlace(fz_context* ctx, PdfDocumentState& d)
 {
     // The written tree holds the pages the document counts; one that does
     // not (a tree damaged since it was made) takes the snapshot's way.
@@ -346,6 +347,14 @@ mu::Caught writeInPlace(fz_context* ctx, PdfDocumentState& d, const pdf_write_op
     detail::pagesChanged(d);
     d.pages.clear();
     d.annotations.clear();
+    return {};
+}
+
+// Writes a new document in its final form straight into `target`.
+mu::Caught writeInPlace(fz_context* ctx, PdfDocumentState& d, const pdf_write_options* options, const QByteArray& target)
+{
+    if (mu::Caught ready = readyInPlace(ctx, d); ready.failed())
+        return ready;
     return savePdf(ctx, d.doc, target, options);
 }
 
@@ -533,6 +542,37 @@ PdfStatus PdfDocument::writeToFile(const QString& path, const PdfWriteOptions& o
         return failure(PdfErrorCode::WriteFailed, replaced.error().description);
     file.setAutoRemove(false);
     return {};
+}
+
+PdfResult<QByteArray> PdfDocument::writeNewToData() const
+{
+    using R = PdfResult<QByteArray>;
+    if (!d)
+        return R::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("null document")));
+    DocLock lock(d->mutex);
+    PdfWriteOptions once;
+    once.renumberInPlace = true;
+    if (!renumberable(*d, once) || d->borrowed || d->locked)
+        return R::failure(pdfError(PdfErrorCode::InvalidArgument,
+                                   QStringLiteral("only a new document nothing holds a handle into is written once")));
+    if (PdfStatus drawn = detail::materialiseAppearances(*d); !drawn.ok())
+        return R::failure(drawn.error());
+    fz_context* ctx = mu::context();
+    if (mu::Caught ready = readyInPlace(ctx, *d); ready.failed())
+        return R::failure(pdfError(ready.code == FZ_ERROR_MEMORY ? PdfErrorCode::OutOfMemory : PdfErrorCode::InvalidArgument,
+                                   QString::fromUtf8(ready.message)));
+    const pdf_write_options final = finalOptions(*d, once, {}, {});
+    QByteArray bytes;
+    fz_output* out = nullptr;
+    mu::Caught caught = mu::guarded(ctx, [&] {
+        out = openMemoryOutput(ctx, &bytes);
+        pdf_write_document(ctx, d->doc, out, &final);
+        fz_close_output(ctx, out);
+    });
+    mu::guarded(ctx, [&] { fz_drop_output(ctx, out); });
+    if (caught.failed())
+        return R::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
+    return bytes;
 }
 
 } // namespace davu

@@ -216,6 +216,34 @@ PdfResult<PdfPage> PdfDocument::insertBlankPage(const QRectF& mediaBox, int inde
     return result;
 }
 
+namespace {
+
+// A stream's own filters (its /Filter, or the abbreviated /F), as MuPDF reads them.
+pdf_obj* streamFilter(fz_context* ctx, pdf_obj* stream)
+{
+    return pdf_dict_geta(ctx, stream, PDF_NAME(Filter), PDF_NAME(F));
+}
+
+// Whether `stream` can be copied as it is stored: its bytes, decrypted but
+// still encoded, read back as they do in the file. Not when it names a crypt
+// filter of its own, which only its own file can undo. Plain C-style: runs
+// under fz_try.
+bool copiedAsStored(fz_context* ctx, pdf_obj* stream)
+{
+    if (!pdf_is_stream(ctx, stream))
+        return false;
+    pdf_obj* filter = streamFilter(ctx, stream);
+    if (pdf_name_eq(ctx, filter, PDF_NAME(Crypt)))
+        return false;
+    for (int i = 0, n = pdf_array_len(ctx, filter); i < n; ++i) {
+        if (pdf_name_eq(ctx, pdf_array_get(ctx, filter, i), PDF_NAME(Crypt)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 namespace detail {
 
 pdf_obj* pageForm(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_obj* srcPage)
@@ -231,8 +259,11 @@ pdf_obj* pageForm(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_ob
     fz_try(ctx)
     {
         pdf_obj* contents = pdf_dict_get(ctx, srcPage, PDF_NAME(Contents));
-        content = fz_new_buffer(ctx, 4096);
-        const int parts = pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : (contents ? 1 : 0);
+        // One content stream is taken as it is stored: neither decoded here
+        // nor encoded again when the copy is written. Several are joined.
+        const bool asStored = copiedAsStored(ctx, contents);
+        content = asStored ? pdf_load_raw_stream(ctx, contents) : fz_new_buffer(ctx, 4096);
+        const int parts = asStored ? 0 : pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : (contents ? 1 : 0);
         for (int i = 0; i < parts; ++i) {
             part = pdf_load_stream(ctx, pdf_is_array(ctx, contents) ? pdf_array_get(ctx, contents, i) : contents);
             fz_append_buffer(ctx, content, part);
@@ -250,7 +281,13 @@ pdf_obj* pageForm(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_ob
         pdf_obj* group = pdf_dict_get(ctx, srcPage, PDF_NAME(Group));
         if (group)
             pdf_dict_put_drop(ctx, dict, PDF_NAME(Group), pdf_graft_mapped_object(ctx, map, group));
-        form = pdf_add_stream(ctx, dst, content, dict, 0);
+        if (asStored) {
+            if (pdf_obj* filter = streamFilter(ctx, contents))
+                pdf_dict_put_drop(ctx, dict, PDF_NAME(Filter), pdf_graft_mapped_object(ctx, map, filter));
+            if (pdf_obj* parms = pdf_dict_geta(ctx, contents, PDF_NAME(DecodeParms), PDF_NAME(DP)))
+                pdf_dict_put_drop(ctx, dict, PDF_NAME(DecodeParms), pdf_graft_mapped_object(ctx, map, parms));
+        }
+        form = pdf_add_stream(ctx, dst, content, dict, asStored ? 1 : 0);
     }
     fz_always(ctx)
     {
