@@ -4,6 +4,7 @@
 #include <QImageWriter>
 
 #include "PdfDocument.h"
+#include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
 #include "PdfPage.h"
 
@@ -163,9 +164,9 @@ PdfStatus PdfPage::replaceWithImage(const QImage& picture)
     const std::optional<EncodedPicture> encoded = encodePicture(picture);
     if (!encoded)
         return PdfStatus::failure(pdfError(PdfErrorCode::Failed, QStringLiteral("picture cannot be encoded")));
-    DocLock lock(d->doc->mutex);
-    if (d->doc->locked)
-        return PdfStatus::failure(pdfError(PdfErrorCode::Locked, QStringLiteral("document is locked")));
+    const detail::PdfDocumentCall call(d->doc);
+    if (!call)
+        return call.status();
     fz_context* ctx = mu::context();
     const Flatten job{d->doc->doc, d->obj, &*encoded, picture.width(), picture.height()};
     mu::Caught caught = flattenPage(ctx, job);
