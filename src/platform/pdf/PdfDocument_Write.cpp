@@ -11,6 +11,7 @@
 #include "PdfAppendOutput.h"
 #include "PdfDocumentState.h"
 #include "PdfFileSource.h"
+#include "PdfWholeWrite.h"
 #include "PdfWriteMending.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
@@ -349,6 +350,18 @@ mu::Caught writeInPlace(fz_context* ctx, PdfDocumentState& d, const pdf_write_op
     return savePdf(ctx, d.doc, target, options);
 }
 
+// A document read from a file or from bytes, written in its final form
+// straight from itself (PdfWholeWrite.h) rather than snapshotted and read
+// back. Not for a protected document, nor one MuPDF had to repair: the
+// snapshot's way writes those. Plain documents written with a password
+// take it too, since the writer would put the new /Encrypt into the open
+// document's trailer.
+bool writesAsItStands(const PdfDocumentState& d, const PdfWriteOptions& options)
+{
+    return d.hasSource() && !d.encrypted && !options.incremental && !options.keepObjectNumbers
+        && options.encryption != PdfEncryption::Aes256;
+}
+
 // Writes the document in its final form into the file at `target` (created
 // or emptied). The caller holds the document lock.
 PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, const QString& target)
@@ -403,6 +416,15 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
         PdfStatus appended = appendUpdate(ctx, d, out);
         if (appended.ok() || appended.error().code == PdfErrorCode::OutOfMemory)
             return appended;
+    }
+    if (appendable && writesAsItStands(d, options)) {
+        pdf_write_options final = finalOptions(d, options, user, owner);
+        if (const std::optional<mu::Caught> caught = detail::writeAsItStands(ctx, d.doc, &final, targetPath);
+            caught && (!caught->failed() || caught->code == FZ_ERROR_MEMORY))
+            return caught->failed() ? PdfStatus::failure(mu::toError(*caught, PdfErrorCode::WriteFailed)) : PdfStatus();
+        // Damage it cannot be written with, or a write that failed on it
+        // (a stream whose bytes cannot be read): the snapshot's way below
+        // mends a copy.
     }
 
     // MuPDF renumbers the document it writes with garbage collection, which
