@@ -218,6 +218,22 @@ PdfResult<PdfPage> PdfDocument::insertBlankPage(const QRectF& mediaBox, int inde
 
 namespace detail {
 
+namespace {
+
+// Whether a stream's /Filter names the crypt filter, whose bytes only the
+// document they came from can read. Plain C-style: runs under fz_try.
+bool namesCryptFilter(fz_context* ctx, pdf_obj* filter)
+{
+    if (pdf_name_eq(ctx, filter, PDF_NAME(Crypt)))
+        return true;
+    for (int i = 0, n = pdf_array_len(ctx, filter); i < n; ++i)
+        if (pdf_name_eq(ctx, pdf_array_get(ctx, filter, i), PDF_NAME(Crypt)))
+            return true;
+    return false;
+}
+
+} // namespace
+
 pdf_obj* pageForm(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_obj* srcPage)
 {
     fz_buffer* content = nullptr;
@@ -231,16 +247,25 @@ pdf_obj* pageForm(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_ob
     fz_try(ctx)
     {
         pdf_obj* contents = pdf_dict_get(ctx, srcPage, PDF_NAME(Contents));
-        content = fz_new_buffer(ctx, 4096);
         const int parts = pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : (contents ? 1 : 0);
-        for (int i = 0; i < parts; ++i) {
-            part = pdf_load_stream(ctx, pdf_is_array(ctx, contents) ? pdf_array_get(ctx, contents, i) : contents);
-            fz_append_buffer(ctx, content, part);
-            fz_append_byte(ctx, content, '\n');
-            fz_drop_buffer(ctx, part);
-            part = nullptr;
+        // One stream is taken as stored, with its filters: neither decoded
+        // here nor encoded again when written. Several are joined decoded.
+        pdf_obj* single = pdf_is_array(ctx, contents) ? (parts == 1 ? pdf_array_get(ctx, contents, 0) : nullptr) : contents;
+        pdf_obj* filter = single ? pdf_dict_get(ctx, single, PDF_NAME(Filter)) : nullptr;
+        const bool stored = single && pdf_is_stream(ctx, single) && !namesCryptFilter(ctx, filter);
+        if (stored) {
+            content = pdf_load_raw_stream(ctx, single);
+        } else {
+            content = fz_new_buffer(ctx, 4096);
+            for (int i = 0; i < parts; ++i) {
+                part = pdf_load_stream(ctx, pdf_is_array(ctx, contents) ? pdf_array_get(ctx, contents, i) : contents);
+                fz_append_buffer(ctx, content, part);
+                fz_append_byte(ctx, content, '\n');
+                fz_drop_buffer(ctx, part);
+                part = nullptr;
+            }
         }
-        dict = pdf_new_dict(ctx, dst, 5);
+        dict = pdf_new_dict(ctx, dst, 7);
         pdf_dict_put(ctx, dict, PDF_NAME(Type), PDF_NAME(XObject));
         pdf_dict_put(ctx, dict, PDF_NAME(Subtype), PDF_NAME(Form));
         pdf_dict_put_rect(ctx, dict, PDF_NAME(BBox), pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, srcPage, PDF_NAME(MediaBox))));
@@ -250,7 +275,12 @@ pdf_obj* pageForm(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_ob
         pdf_obj* group = pdf_dict_get(ctx, srcPage, PDF_NAME(Group));
         if (group)
             pdf_dict_put_drop(ctx, dict, PDF_NAME(Group), pdf_graft_mapped_object(ctx, map, group));
-        form = pdf_add_stream(ctx, dst, content, dict, 0);
+        if (stored && filter) {
+            pdf_dict_put_drop(ctx, dict, PDF_NAME(Filter), pdf_graft_mapped_object(ctx, map, filter));
+            if (pdf_obj* parms = pdf_dict_get(ctx, single, PDF_NAME(DecodeParms)))
+                pdf_dict_put_drop(ctx, dict, PDF_NAME(DecodeParms), pdf_graft_mapped_object(ctx, map, parms));
+        }
+        form = pdf_add_stream(ctx, dst, content, dict, stored && filter);
     }
     fz_always(ctx)
     {
