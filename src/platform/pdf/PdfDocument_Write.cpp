@@ -352,14 +352,14 @@ mu::Caught writeInPlace(fz_context* ctx, PdfDocumentState& d, const pdf_write_op
 
 // A document read from a file or from bytes, written in its final form
 // straight from itself (PdfWholeWrite.h) rather than snapshotted and read
-// back. Not for a protected document, nor one MuPDF had to repair: the
-// snapshot's way writes those. Plain documents written with a password
-// take it too, since the writer would put the new /Encrypt into the open
-// document's trailer.
+// back: a protected one too, with its own keys, so nothing but the final
+// file reaches the disk. Not when the protection changes (the writer would
+// put the new /Encrypt into the open document's trailer, or take it out),
+// nor for an appended update, nor when the numbers must stay as they are.
 bool writesAsItStands(const PdfDocumentState& d, const PdfWriteOptions& options)
 {
-    return d.hasSource() && !d.encrypted && !options.incremental && !options.keepObjectNumbers
-        && options.encryption != PdfEncryption::Aes256;
+    return d.hasSource() && options.encryption == PdfEncryption::Keep && !options.incremental
+        && !options.keepObjectNumbers;
 }
 
 // Writes the document in its final form into the file at `target` (created
