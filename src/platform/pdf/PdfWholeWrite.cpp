@@ -1,8 +1,10 @@
 #include "PdfWholeWrite.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
+#include "PdfFileOutput.h"
 #include "PdfWriteMending.h"
 
 namespace davu::detail {
@@ -142,10 +144,19 @@ std::optional<mu::Caught> writeAsItStands(fz_context* ctx, pdf_document* doc, co
     mu::Caught caught;
     {
         const RepairsHeldOff unrepaired(doc);
-        caught = mu::guarded(ctx, [&] {
-            fillEmptyStreamsBeforeEncryptedWrite(ctx, doc, &once);
-            pdf_save_document(ctx, doc, target.constData(), &once);
-        });
+        QString error;
+        fz_output* out = openFileOutput(ctx, target, &error);
+        if (!out) {
+            caught.code = FZ_ERROR_GENERIC;
+            std::snprintf(caught.message, sizeof caught.message, "cannot write: %s", error.toLocal8Bit().constData());
+        } else {
+            caught = mu::guarded(ctx, [&] {
+                fillEmptyStreamsBeforeEncryptedWrite(ctx, doc, &once);
+                pdf_write_document(ctx, doc, out, &once);
+                fz_close_output(ctx, out);
+            });
+            mu::guarded(ctx, [&] { fz_drop_output(ctx, out); });
+        }
     }
     mu::guarded(ctx, [&] {
         if (id)
