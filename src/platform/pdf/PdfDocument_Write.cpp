@@ -427,11 +427,12 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
         // mends a copy.
     }
 
+    // Everything else (a changed protection, damage, other generations):
     // MuPDF renumbers the document it writes with garbage collection, which
-    // would move the objects our handles hold. So the live document is only
-    // snapshotted into a private file beside the target, and the snapshot is
-    // opened from there, collected, renumbered and encrypted on its way to
-    // the target. The snapshot of a document read from a file is that file
+    // would move the objects our handles hold, and mends damage in the
+    // document it writes. So the live document is only snapshotted into a
+    // private file beside the target, and the snapshot is opened from there,
+    // collected, renumbered and encrypted on its way to the target. The snapshot of a document read from a file is that file
     // with the changes written beside it and read after it, which costs
     // neither a copy nor a write of the original bytes; of one read from
     // bytes, those bytes with the changes appended.
