@@ -4,6 +4,7 @@
 #include "interchange/NativeAnnotationFamily.h"
 #include "interchange/NativePDFAnnotationConverter_Media.h"
 #include "interchange/NativePDFAnnotationConverter_Originals.h"
+#include "interchange/NativePopupMap.h"
 #include "interchange/SavedFileVerifier.h"
 #include "interchange/UnnamedPopups.h"
 #include "platform/core/Log.h"
@@ -384,6 +385,10 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
 
     // What the written file must hold when it is opened again.
     const SavedFileVerifier::Census expected = SavedFileVerifier::census(document);
+    // Whether the written file may hold popups to link again: only then is
+    // it read back for them.
+    const bool popupsToRepair = options.writeOptions.isEmpty() && !document.isEncrypted()
+        && NativePopupMap::hasPopupsAwayFromTheirParents(document);
     // Written under a private name beside the target, checked there, and
     // only then renamed over it: a failure leaves the old file as it was.
     QTemporaryFile file(Paths::replacementFolder(path) + QLatin1Char('/') + QFileInfo(path).fileName()
@@ -412,7 +417,7 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
     QFile written(file.fileName());
     if (!written.open(QIODevice::ReadOnly))
         return SaveStatus::failure(writeFailure(path, written.errorString()));
-    if (options.writeOptions.isEmpty() && !document.isEncrypted() && !repairPopupsInFile(written))
+    if (popupsToRepair && !repairPopupsInFile(written))
         return SaveStatus::failure(writeFailure(path, QStringLiteral("the repaired popups could not be written")));
     written.close();
     if (const SaveStatus verified =

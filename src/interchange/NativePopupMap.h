@@ -10,6 +10,7 @@
 namespace davu {
 
 class PdfAnnotation;
+class PdfDocument;
 class PdfPage;
 
 // What the page's own /Annots dictionaries say about popups, read from the
@@ -42,6 +43,13 @@ std::optional<Entry> noteEntry(const PdfAnnotation& note, int index, const QList
 // not parse or need no repair. The match names the popup as its own only
 // when the old parent named it or named none.
 std::optional<QByteArray> repairPopups(const QByteArray& bytes);
+
+// Whether a popup listed on one of the document's pages names as its
+// /Parent an object that page does not list. Bytes written from the
+// document hold a popup for repairPopups to link again only then, so a save
+// reads what it wrote only when this holds. Looks at the pages with
+// annotations alone.
+bool hasPopupsAwayFromTheirParents(const PdfDocument& document);
 
 } // namespace NativePopupMap
 

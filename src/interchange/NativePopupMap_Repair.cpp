@@ -6,6 +6,11 @@
 
 #include "pdfraw/PDFIncrementalWriter.h"
 #include "pdfraw/PDFRawFile.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfObject.h"
+#include "platform/pdf/PdfPage.h"
+
+#include <QSet>
 
 #include <cmath>
 #include <map>
@@ -139,6 +144,30 @@ std::optional<QByteArray> repairPopups(const QByteArray& bytes)
     if (out.isEmpty())
         return std::nullopt;
     return out;
+}
+
+bool hasPopupsAwayFromTheirParents(const PdfDocument& document)
+{
+    for (const int i : document.pagesWithAnnotations()) {
+        const PdfPage page = document.page(i);
+        if (page.isNull())
+            continue;
+        const PdfObject annots = PdfObject::pageDictionary(page).get(u"Annots");
+        QSet<int> listed;
+        for (int k = 0; k < annots.size(); ++k)
+            listed.insert(annots.at(k).objectNumber());
+        // As repairPopups reads them: popups listed by reference, whose
+        // /Parent is a reference to an object of the file.
+        for (int k = 0; k < annots.size(); ++k) {
+            const PdfObject annotation = annots.at(k);
+            if (annotation.objectNumber() <= 0 || annotation.get(u"Subtype").toName() != QLatin1String("Popup"))
+                continue;
+            const int parent = annotation.get(u"Parent").objectNumber();
+            if (parent > 0 && !listed.contains(parent))
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace davu::NativePopupMap

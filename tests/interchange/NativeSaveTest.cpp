@@ -197,6 +197,34 @@ TEST_F(NativeSave, TheDocumentIsLeftAsItWasBeforeTheSave)
     EXPECT_EQ(ofType(saved.page(0), QStringLiteral("Square")).size(), 0);
 }
 
+// A popup its parent does not name stays when the parent is written afresh,
+// and in the written file it names the annotation that took the parent's
+// place (read back and linked again when nothing else told the save).
+TEST_F(NativeSave, APopupItsParentDoesNotNameFollowsTheParentWrittenAfresh)
+{
+    PdfDocument blank = blankDocument(1);
+    const InkAnnotation ink = inkOn(0);
+    const QString first = dir.filePath(QStringLiteral("first.pdf"));
+    ASSERT_TRUE(NPC::save({ink}, blank, first));
+    PdfResult<PdfDocument> opened = PdfDocument::openFile(first);
+    ASSERT_TRUE(opened.ok());
+    PdfDocument doc = opened.value();
+    PdfPage page = doc.page(0);
+    PdfAnnotation parent = ofType(page, QStringLiteral("Ink")).value(0);
+    ASSERT_FALSE(parent.isNull());
+    PdfAnnotation popup = PdfAnnotation::create(QStringLiteral("Popup"), QRectF(300, 300, 120, 60));
+    ASSERT_TRUE(page.addAnnotation(popup).ok());
+    ASSERT_TRUE(parent.setPopup(popup).ok());
+    ASSERT_TRUE(parent.setPopup(PdfAnnotation()).ok()); // the popup names it; it names none
+
+    PdfDocument saved = saveAndOpen({ink}, doc);
+    const QList<PdfAnnotation> inks = ofType(saved.page(0), QStringLiteral("Ink"));
+    const QList<PdfAnnotation> popups = ofType(saved.page(0), QStringLiteral("Popup"));
+    ASSERT_EQ(inks.size(), 1);
+    ASSERT_EQ(popups.size(), 1);
+    EXPECT_EQ(popups[0].parent(), inks[0]);
+}
+
 TEST_F(NativeSave, AlreadyRemovedManagedAnnotationsAreNotRemovedAgain)
 {
     PdfDocument doc = blankDocument();

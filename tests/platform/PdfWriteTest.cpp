@@ -11,6 +11,7 @@
 #include "PdfTestTools.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
 #include "support/RawObjectsPdf.h"
 #include "support/PdfFixtureBuilder.h"
@@ -338,5 +339,106 @@ TEST(PdfWrite, DamagedFilesThatOpenCanBeSaved)
             EXPECT_EQ(again.page(0).rotation(), 90);
             EXPECT_TRUE(again.page(0).render(QRectF(), 0.5).ok());
         }
+    }
+}
+
+// A document read from a file or from bytes is written whole straight from
+// itself. The open document stays as it was: its handles keep working, what
+// the write read is read again when needed (from object streams too), and a
+// later write, whole or appended, carries what changed since.
+TEST(PdfWrite, AWholeWriteLeavesTheOpenDocumentWorking)
+{
+    DAVU_REQUIRE_TOOLS("qpdf");
+    QTemporaryDir dir;
+    FixturePage first, second;
+    first.lines = {QStringLiteral("first page")};
+    second.lines = {QStringLiteral("second page")};
+    const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
+    ASSERT_TRUE(PdfFixtureBuilder().addPage(first).addPage(second).writeTo(plain));
+    const QString packed = dir.filePath(QStringLiteral("packed.pdf"));
+    const ToolRun made = runTool(QStringLiteral("qpdf"), {QStringLiteral("--object-streams=generate"), plain, packed});
+    ASSERT_EQ(made.exitCode, 0) << made.out.constData();
+    const auto tagsOn = [](const PdfDocument& doc, int page) {
+        QStringList tags;
+        for (const PdfAnnotation& a : doc.page(page).annotations())
+            tags << a.value(QStringLiteral("/VexaTag")).toString();
+        return tags;
+    };
+    for (const QString& path : {plain, packed}) {
+        for (bool fromFile : {true, false}) {
+            SCOPED_TRACE(QFileInfo(path).fileName().toStdString() + (fromFile ? " (file)" : " (bytes)"));
+            const QByteArray original = readFile(path);
+            PdfResult<PdfDocument> opened = fromFile ? PdfDocument::openFile(path) : PdfDocument::openData(original);
+            ASSERT_TRUE(opened.ok());
+            PdfDocument doc = opened.value();
+            PdfAnnotation a = PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 50, 50));
+            a.setValue(QStringLiteral("/VexaTag"), QStringLiteral("one"));
+            ASSERT_TRUE(doc.page(0).addAnnotation(a).ok());
+
+            PdfDocument once = openPdf(doc.writeToData().valueOr({}));
+            ASSERT_EQ(once.pageCount(), 2);
+            EXPECT_EQ(tagsOn(once, 0), QStringList{QStringLiteral("one")});
+            EXPECT_TRUE(once.page(1).string().contains(QStringLiteral("second page")));
+
+            // Changed through the handles made before the write.
+            ASSERT_TRUE(a.setValue(QStringLiteral("/VexaTag"), QStringLiteral("two")).ok());
+            PdfAnnotation b = PdfAnnotation::create(QStringLiteral("Circle"), QRectF(80, 80, 20, 20));
+            b.setValue(QStringLiteral("/VexaTag"), QStringLiteral("three"));
+            ASSERT_TRUE(doc.page(1).addAnnotation(b).ok());
+            EXPECT_TRUE(doc.page(0).string().contains(QStringLiteral("first page")));
+
+            PdfDocument twice = openPdf(doc.writeToData().valueOr({}));
+            EXPECT_EQ(tagsOn(twice, 0), QStringList{QStringLiteral("two")});
+            EXPECT_EQ(tagsOn(twice, 1), QStringList{QStringLiteral("three")});
+            EXPECT_TRUE(twice.page(0).string().contains(QStringLiteral("first page")));
+
+            PdfWriteOptions appended;
+            appended.incremental = true;
+            PdfResult<QByteArray> update = doc.writeToData(appended);
+            ASSERT_TRUE(update.ok()) << update.error().message.toStdString();
+            EXPECT_TRUE(update.value().startsWith(original));
+            PdfDocument thrice = openPdf(update.value());
+            EXPECT_EQ(tagsOn(thrice, 0), QStringList{QStringLiteral("two")});
+            EXPECT_EQ(tagsOn(thrice, 1), QStringList{QStringLiteral("three")});
+            EXPECT_TRUE(thrice.page(1).string().contains(QStringLiteral("second page")));
+        }
+    }
+}
+
+// MuPDF's collecting writer replaces a reference it cannot follow with null
+// in the document it writes. The document the user has open keeps its
+// references as they are, and the written file holds the annotation.
+TEST(PdfWrite, ReferencesThatLeadNowhereStayInTheOpenDocument)
+{
+    const struct {
+        const char* name;
+        QByteArray object6;
+    } cases[] = {
+        {"a number beyond the file", {}},
+        {"an object that is null", "null"},
+        {"an object that does not parse", "<< /A [ (never closed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Annots [4 0 R] >>",
+                                  "<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] /IRT 9 0 R /Popup 5 0 R >>",
+                                  "<< /Type /Annot /Subtype /Popup /Rect [0 0 50 50] /Parent 4 0 R >>"};
+        if (!c.object6.isEmpty()) {
+            objects[3].replace("9 0 R", "6 0 R");
+            objects.append(c.object6);
+        }
+        PdfDocument doc = openPdf(rawObjectsPdf(objects));
+        ASSERT_FALSE(doc.isNull());
+        const PdfObject annotation = PdfObject::annotationDictionary(doc.page(0).annotations().value(0));
+        const int target = c.object6.isEmpty() ? 9 : 6;
+        ASSERT_EQ(annotation.get(u"IRT").objectNumber(), target);
+        PdfResult<QByteArray> written = doc.writeToData();
+        ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
+        EXPECT_EQ(annotation.get(u"IRT").objectNumber(), target);
+        EXPECT_EQ(doc.page(0).annotations().size(), 1);
+        PdfDocument again = openPdf(written.value());
+        ASSERT_EQ(again.pageCount(), 1);
+        EXPECT_EQ(again.page(0).annotations().size(), 1);
     }
 }

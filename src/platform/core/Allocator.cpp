@@ -54,8 +54,12 @@ HeapForLargeBlocks::~HeapForLargeBlocks()
 {
     Threshold& t = threshold();
     std::lock_guard lock(t.mutex);
-    if (--t.raised == 0)
+    if (--t.raised == 0) {
         mallopt(M_MMAP_THRESHOLD, int(t.set));
+        // The pages those blocks touched would stay with the heap, free, up
+        // to the trim threshold: megabytes held after the run for nothing.
+        malloc_trim(0);
+    }
 }
 
 } // namespace davu

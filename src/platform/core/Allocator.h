@@ -17,7 +17,8 @@ void tuneAllocator();
 void setMappingThreshold(std::size_t bytes);
 
 // For its lifetime, blocks up to 32 MiB come from the heap, and the
-// threshold set before comes back after. For a run of work that takes and
+// threshold set before comes back after, with the heap's free pages given
+// back to the system. For a run of work that takes and
 // drops blocks of megabytes over and over (Qt's PDF writer takes two of
 // 10 MB for every page it writes): mapping each afresh, and the kernel
 // tearing each mapping down again, cost more than the work itself.

@@ -156,9 +156,12 @@ QList<int> PdfDocument::pagesWithAnnotations() const
     if (!call)
         return indices;
     fz_context* ctx = mu::context();
-    // A tree that cannot be loaded whole is looked up page by page, slowly,
-    // as page(i) would, so that no page it can reach is missed.
-    const bool loaded = !mu::guarded(ctx, [&] { pdf_load_page_tree(ctx, d->doc); }).failed();
+    // As pageFrames: the kept map of the tree, built here when missing and
+    // kept, so that the passes of one save (and those after it) walk the
+    // tree once. A tree that cannot be loaded whole is looked up page by
+    // page, slowly, as page(i) would, so that no page it can reach is missed.
+    const bool kept = detail::attachPageMapForPass(ctx, *d);
+    const bool loaded = !kept && !mu::guarded(ctx, [&] { pdf_load_page_tree(ctx, d->doc); }).failed();
     int count = 0;
     mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, d->doc); });
     for (int i = 0; i < count; ++i) {
@@ -170,7 +173,9 @@ QList<int> PdfDocument::pagesWithAnnotations() const
         if (entries > 0)
             indices.append(i);
     }
-    if (loaded)
+    if (kept)
+        detail::detachPageMap(*d);
+    else if (loaded)
         mu::guarded(ctx, [&] { pdf_drop_page_tree(ctx, d->doc); });
     return indices;
 }

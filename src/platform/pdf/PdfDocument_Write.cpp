@@ -11,7 +11,9 @@
 #include "PdfAppendOutput.h"
 #include "PdfDocumentState.h"
 #include "PdfFileSource.h"
+#include "PdfDocumentCall.h"
 #include "PdfMemoryOutput.h"
+#include "PdfWholeWrite.h"
 #include "PdfWriteMending.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
@@ -358,6 +360,18 @@ mu::Caught writeInPlace(fz_context* ctx, PdfDocumentState& d, const pdf_write_op
     return savePdf(ctx, d.doc, target, options);
 }
 
+// A document read from a file or from bytes, written in its final form
+// straight from itself (PdfWholeWrite.h) rather than snapshotted and read
+// back: a protected one too, with its own keys, so nothing but the final
+// file reaches the disk. Not when the protection changes (the writer would
+// put the new /Encrypt into the open document's trailer, or take it out),
+// nor for an appended update, nor when the numbers must stay as they are.
+bool writesAsItStands(const PdfDocumentState& d, const PdfWriteOptions& options)
+{
+    return d.hasSource() && options.encryption == PdfEncryption::Keep && !options.incremental
+        && !options.keepObjectNumbers;
+}
+
 // Writes the document in its final form into the file at `target` (created
 // or emptied). The caller holds the document lock.
 PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, const QString& target)
@@ -373,7 +387,7 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
             return failure(PdfErrorCode::InvalidArgument, QStringLiteral("an appended update cannot change encryption"));
     }
     if (d.locked)
-        return failure(PdfErrorCode::Locked, QStringLiteral("document is locked"));
+        return PdfStatus::failure(detail::PdfDocumentCall::lockedError());
     PdfStatus drawn = detail::materialiseAppearances(d);
     if (!drawn.ok())
         return drawn;
@@ -413,12 +427,22 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
         if (appended.ok() || appended.error().code == PdfErrorCode::OutOfMemory)
             return appended;
     }
+    if (appendable && writesAsItStands(d, options)) {
+        pdf_write_options final = finalOptions(d, options, user, owner);
+        if (const std::optional<mu::Caught> caught = detail::writeAsItStands(ctx, d.doc, &final, targetPath);
+            caught && (!caught->failed() || caught->code == FZ_ERROR_MEMORY))
+            return caught->failed() ? PdfStatus::failure(mu::toError(*caught, PdfErrorCode::WriteFailed)) : PdfStatus();
+        // Damage it cannot be written with, or a write that failed on it
+        // (a stream whose bytes cannot be read): the snapshot's way below
+        // mends a copy.
+    }
 
+    // Everything else (a changed protection, damage, other generations):
     // MuPDF renumbers the document it writes with garbage collection, which
-    // would move the objects our handles hold. So the live document is only
-    // snapshotted into a private file beside the target, and the snapshot is
-    // opened from there, collected, renumbered and encrypted on its way to
-    // the target. The snapshot of a document read from a file is that file
+    // would move the objects our handles hold, and mends damage in the
+    // document it writes. So the live document is only snapshotted into a
+    // private file beside the target, and the snapshot is opened from there,
+    // collected, renumbered and encrypted on its way to the target. The snapshot of a document read from a file is that file
     // with the changes written beside it and read after it, which costs
     // neither a copy nor a write of the original bytes; of one read from
     // bytes, those bytes with the changes appended.

@@ -271,7 +271,7 @@ pdf_obj* pageForm(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_ob
             fz_drop_buffer(ctx, part);
             part = nullptr;
         }
-        dict = pdf_new_dict(ctx, dst, 5);
+        dict = pdf_new_dict(ctx, dst, 7);
         pdf_dict_put(ctx, dict, PDF_NAME(Type), PDF_NAME(XObject));
         pdf_dict_put(ctx, dict, PDF_NAME(Subtype), PDF_NAME(Form));
         pdf_dict_put_rect(ctx, dict, PDF_NAME(BBox), pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, srcPage, PDF_NAME(MediaBox))));

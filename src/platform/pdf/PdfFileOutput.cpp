@@ -1,0 +1,121 @@
+#include "PdfFileOutput.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace davu {
+
+namespace {
+
+// How much is written before it is handed to the disk: large enough that
+// the kernel writes it in large requests, small enough that little is left
+// for the sync at the end.
+constexpr int64_t writeBehindRun = 8 << 20;
+
+struct FileOutput {
+    int fd = -1;
+    int64_t pos = 0;      // where the next write lands
+    int64_t startedTo = 0; // bytes before this are on their way to the disk
+};
+
+void writeFileBytes(fz_context* ctx, void* opaque, const void* data, size_t n)
+{
+    auto* file = static_cast<FileOutput*>(opaque);
+    const char* bytes = static_cast<const char*>(data);
+    while (n > 0) {
+        const ssize_t done = ::pwrite(file->fd, bytes, n, off_t(file->pos));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write: %s", strerror(done < 0 ? errno : ENOSPC));
+        bytes += done;
+        n -= size_t(done);
+        file->pos += done;
+    }
+    // Starts the disk on what is written so far without waiting for it; the
+    // sync before the file is used still waits for all of it. A hint: a
+    // file system that cannot take it loses nothing.
+    if (file->pos - file->startedTo >= writeBehindRun) {
+        ::sync_file_range(file->fd, off_t(file->startedTo), off_t(file->pos - file->startedTo), SYNC_FILE_RANGE_WRITE);
+        file->startedTo = file->pos;
+    }
+}
+
+void seekFileBytes(fz_context* ctx, void* opaque, int64_t offset, int whence)
+{
+    auto* file = static_cast<FileOutput*>(opaque);
+    int64_t base = whence == SEEK_CUR ? file->pos : 0;
+    if (whence == SEEK_END) {
+        struct stat st {};
+        if (::fstat(file->fd, &st) != 0)
+            fz_throw(ctx, FZ_ERROR_GENERIC, "cannot seek in the written file: %s", strerror(errno));
+        base = int64_t(st.st_size);
+    }
+    if (base + offset < 0)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot seek before the start of the written file");
+    file->pos = base + offset;
+}
+
+int64_t tellFileBytes(fz_context*, void* opaque)
+{
+    return static_cast<FileOutput*>(opaque)->pos;
+}
+
+void truncateFileBytes(fz_context* ctx, void* opaque)
+{
+    auto* file = static_cast<FileOutput*>(opaque);
+    if (::ftruncate(file->fd, off_t(file->pos)) != 0)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write: %s", strerror(errno));
+}
+
+void closeFileBytes(fz_context* ctx, void* opaque)
+{
+    auto* file = static_cast<FileOutput*>(opaque);
+    const int fd = file->fd;
+    file->fd = -1;
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write: %s", strerror(errno));
+}
+
+void dropFileBytes(fz_context*, void* opaque)
+{
+    auto* file = static_cast<FileOutput*>(opaque);
+    if (file->fd >= 0)
+        ::close(file->fd);
+    delete file;
+}
+
+} // namespace
+
+fz_output* openFileOutput(fz_context* ctx, const QByteArray& path, QString* error)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        *error = QString::fromLocal8Bit(strerror(errno));
+        return nullptr;
+    }
+    auto* file = new (std::nothrow) FileOutput{fd};
+    if (!file) {
+        ::close(fd);
+        *error = QStringLiteral("out of memory");
+        return nullptr;
+    }
+    fz_output* out = nullptr;
+    // On failure MuPDF drops the state itself.
+    const mu::Caught caught = mu::guarded(
+        ctx, [&] { out = fz_new_output(ctx, 64 * 1024, file, writeFileBytes, closeFileBytes, dropFileBytes); });
+    if (caught.failed()) {
+        *error = QString::fromUtf8(caught.message);
+        return nullptr;
+    }
+    out->seek = seekFileBytes;
+    out->tell = tellFileBytes;
+    out->truncate = truncateFileBytes;
+    return out;
+}
+
+} // namespace davu

@@ -1,0 +1,172 @@
+#include "PdfWholeWrite.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "PdfFileOutput.h"
+#include "PdfWriteMending.h"
+
+namespace davu::detail {
+
+// Keeps empty streams readable through an encrypted write (PdfDocument_EncryptedStreams.cpp).
+void fillEmptyStreamsBeforeEncryptedWrite(fz_context* ctx, pdf_document* doc, const pdf_write_options* options);
+
+namespace {
+
+// A stream's /Length as the writer reads it: a number, directly or at the
+// end of a short chain of references. Runs under fz_try.
+bool settledLength(fz_context* ctx, pdf_obj* length)
+{
+    for (int hop = 0; hop < 8 && pdf_is_indirect(ctx, length); ++hop)
+        length = pdf_resolve_indirect(ctx, length);
+    return !pdf_is_indirect(ctx, length) && pdf_is_number(ctx, length);
+}
+
+// Every reference the trailer reaches leads to an object that parses and is
+// no null: the references MuPDF's marking would replace with null in the
+// document it writes. And the file comes out as a renumbering write makes
+// it: every object and reference of generation 0, no unused number after
+// the last object written. Every object reached is read here once; the
+// write that follows finds them read. A stack of its own, not recursion:
+// hostile files nest deep. Runs under fz_try; the caller owns `seen` and
+// `pending`.
+bool everyReferenceHolds(fz_context* ctx, pdf_document* doc, std::vector<char>& seen, std::vector<pdf_obj*>& pending)
+{
+    const int count = pdf_xref_len(ctx, doc);
+    seen.assign(size_t(std::max(count, 0)), 0);
+    pending.assign(1, pdf_trailer(ctx, doc));
+    int last = 0;
+    while (!pending.empty()) {
+        pdf_obj* obj = pending.back();
+        pending.pop_back();
+        if (pdf_is_indirect(ctx, obj)) {
+            const int num = pdf_to_num(ctx, obj);
+            if (num <= 0 || num >= count || pdf_to_gen(ctx, obj) != 0)
+                return false;
+            if (seen[size_t(num)])
+                continue;
+            seen[size_t(num)] = 1;
+            last = std::max(last, num);
+            pdf_obj* target = pdf_resolve_indirect(ctx, obj);
+            if (!target || pdf_is_null(ctx, target))
+                return false;
+            const pdf_xref_entry* entry = pdf_get_xref_entry(ctx, doc, num);
+            if (!entry || (entry->type == 'n' && entry->gen != 0))
+                return false;
+            if (pdf_obj_num_is_stream(ctx, doc, num) && !settledLength(ctx, pdf_dict_get(ctx, target, PDF_NAME(Length))))
+                return false;
+            pending.push_back(target);
+            continue;
+        }
+        const bool dict = pdf_is_dict(ctx, obj);
+        const int n = dict ? pdf_dict_len(ctx, obj) : pdf_array_len(ctx, obj);
+        for (int i = 0; i < n; ++i) {
+            pdf_obj* member = dict ? pdf_dict_get_val(ctx, obj, i) : pdf_array_get(ctx, obj, i);
+            if (pdf_is_indirect(ctx, member) || pdf_is_dict(ctx, member) || pdf_is_array(ctx, member))
+                pending.push_back(member);
+        }
+    }
+    return last == count - 1;
+}
+
+// The pages under `node`, or -1 when a kid is no dictionary, a node is
+// listed twice or the tree nests beyond reason: damage the snapshot's way
+// mends. Runs under fz_try; the caller owns `seen`.
+int intactLeaves(fz_context* ctx, pdf_obj* node, int depth, std::vector<char>& seen)
+{
+    const int num = pdf_to_num(ctx, node);
+    if (depth > 64 || !pdf_is_dict(ctx, node))
+        return -1;
+    if (num > 0) {
+        if (size_t(num) >= seen.size() || seen[size_t(num)])
+            return -1;
+        seen[size_t(num)] = 1;
+    }
+    pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+    if (!pdf_is_array(ctx, kids))
+        return 1;
+    int leaves = 0;
+    for (int i = 0, n = pdf_array_len(ctx, kids); i < n; ++i) {
+        const int under = intactLeaves(ctx, pdf_array_get(ctx, kids, i), depth + 1, seen);
+        if (under < 0)
+            return -1;
+        leaves += under;
+    }
+    return leaves;
+}
+
+bool writableAsItStands(fz_context* ctx, pdf_document* doc)
+{
+    if (!hasPageTree(ctx, doc))
+        return false;
+    std::vector<char> seen;
+    std::vector<pdf_obj*> pending;
+    bool holds = false;
+    int leaves = -1;
+    int counted = -2;
+    const RepairsHeldOff unrepaired(doc);
+    const mu::Caught caught = mu::guarded(ctx, [&] {
+        holds = everyReferenceHolds(ctx, doc, seen, pending);
+        if (!holds)
+            return;
+        seen.assign(seen.size(), 0);
+        leaves = intactLeaves(ctx, pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages"), 0, seen);
+        counted = pdf_count_pages(ctx, doc);
+    });
+    return !caught.failed() && holds && leaves >= 0 && leaves == counted;
+}
+
+} // namespace
+
+std::optional<mu::Caught> writeAsItStands(fz_context* ctx, pdf_document* doc, const pdf_write_options* options,
+                                          const QByteArray& target)
+{
+    // What is in memory now stays; what the check and the write read goes
+    // again after them.
+    mu::guarded(ctx, [&] { pdf_mark_xref(ctx, doc); });
+    const auto forgetRead = [&] { mu::guarded(ctx, [&] { pdf_clear_xref_to_mark(ctx, doc); }); };
+    if (!writableAsItStands(ctx, doc)) {
+        forgetRead();
+        return std::nullopt;
+    }
+    pdf_write_options once = *options;
+    once.do_garbage = std::min(once.do_garbage, 1);
+    // The writer gives the trailer's /ID a new second half and moves the
+    // document's idea of its last cross-reference section; both go back.
+    const int64_t startxref = doc->startxref;
+    const int64_t fileSize = doc->file_size;
+    pdf_obj* id = nullptr;
+    mu::guarded(ctx, [&] {
+        if (pdf_obj* now = pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(ID)))
+            id = pdf_deep_copy_obj(ctx, now);
+    });
+    mu::Caught caught;
+    {
+        const RepairsHeldOff unrepaired(doc);
+        QString error;
+        fz_output* out = openFileOutput(ctx, target, &error);
+        if (!out) {
+            caught.code = FZ_ERROR_GENERIC;
+            std::snprintf(caught.message, sizeof caught.message, "cannot write: %s", error.toLocal8Bit().constData());
+        } else {
+            caught = mu::guarded(ctx, [&] {
+                fillEmptyStreamsBeforeEncryptedWrite(ctx, doc, &once);
+                pdf_write_document(ctx, doc, out, &once);
+                fz_close_output(ctx, out);
+            });
+            mu::guarded(ctx, [&] { fz_drop_output(ctx, out); });
+        }
+    }
+    mu::guarded(ctx, [&] {
+        if (id)
+            pdf_dict_put(ctx, pdf_trailer(ctx, doc), PDF_NAME(ID), id);
+    });
+    mu::guarded(ctx, [&] { pdf_drop_obj(ctx, id); });
+    doc->startxref = startxref;
+    doc->file_size = fileSize;
+    forgetRead();
+    return caught;
+}
+
+} // namespace davu::detail
