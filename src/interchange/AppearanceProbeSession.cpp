@@ -186,10 +186,15 @@ void AppearanceProbeSession::drawAhead(const PdfDocument& document,
             const int number = PdfObject::annotationDictionary(annotations[j]).objectNumber();
             if (number <= 0 || listings.value(number) != 1)
                 continue;
-            const Wanted wanted = wantedOf(annotations[j]);
-            if (!wanted.any() || probePixels(annotations[j].bounds()) < options.smallestAhead)
+            // The size first: it is read from /Rect alone, while the kind's
+            // probes look into the appearance.
+            const QRectF bounds = annotations[j].bounds();
+            if (probePixels(bounds) < options.smallestAhead)
                 continue;
-            run.tasks.push_back(Task{j, wanted, annotations[j].type(), annotations[j].bounds()});
+            const Wanted wanted = wantedOf(annotations[j]);
+            if (!wanted.any())
+                continue;
+            run.tasks.push_back(Task{j, wanted, annotations[j].type(), bounds});
             if (run.tasks.size() == runLength)
                 flush();
         }
