@@ -340,3 +340,47 @@ TEST(PdfAnnotation, InlineAnnotationsAreListedReadAndRemoved)
     ASSERT_TRUE(reread.page(0).removeAnnotation(kept[1]).ok());
     EXPECT_EQ(reopenPdf(reread).page(0).annotations().size(), 1);
 }
+
+// The kind and the bounds read as the generic reading gives them, however a
+// producer wrote the entries: references followed, streams and entries that
+// are no numbers left out, a text that reads like a name taken as one.
+TEST(PdfAnnotation, KindAndBoundsOfOddlyWrittenEntries)
+{
+    const struct {
+        QByteArray entries;
+        QString type;
+        QRectF bounds;
+    } cases[] = {
+        {"/Subtype /Square /Rect [10 20 110 220]", QStringLiteral("Square"), QRectF(10, 20, 100, 200)},
+        {"/Subtype 4 0 R /Rect 5 0 R", QStringLiteral("Circle"), QRectF(1, 2, 30, 40)},
+        {"/Subtype (/Ink) /Rect [110 6 0 R 10 20]", QStringLiteral("Ink"), QRectF(10, 20, 100, 22)},
+        {"/Subtype (Ink) /Rect [10 (t) /N true null [1 2] 7 0 R 20 110.5 220]", QString(), QRectF(10, 20, 100.5, 200)},
+        {"/Subtype 5 /Rect 8 0 R", QString(), QRectF(1, 2, 2, 2)},
+        {"/Subtype /Text /Rect 7 0 R", QStringLiteral("Text"), QRectF()},
+        {"/Subtype /Text /Rect << /A 1 >>", QStringLiteral("Text"), QRectF()},
+        {"/Rect [1 2 3]", QString(), QRectF()},
+    };
+    QList<QByteArray> bodies{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "", // the page, below
+        "/Circle",
+        "[31 42 1 2]",
+        "42",
+        rawStream("0 0 m"),
+        "[1 2 8 0 R 3 4]",
+    };
+    QByteArray annots;
+    for (const auto& c : cases) {
+        bodies.append("<< /Type /Annot " + c.entries + " >>");
+        annots += QByteArray::number(bodies.size()) + " 0 R ";
+    }
+    bodies[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + annots + "] >>";
+    PdfDocument doc = openPdf(rawObjectsPdf(bodies));
+    const QList<PdfAnnotation> listed = doc.page(0).annotations();
+    ASSERT_EQ(listed.size(), qsizetype(std::size(cases)));
+    for (qsizetype i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(listed[i].type(), cases[i].type) << cases[i].entries.constData();
+        EXPECT_EQ(listed[i].bounds(), cases[i].bounds) << cases[i].entries.constData();
+    }
+}
