@@ -3,7 +3,7 @@
 #include "PdfDocumentState.h"
 #include "PdfPage.h"
 
-#include <unordered_map>
+#include <algorithm>
 #include <vector>
 
 namespace davu {
@@ -198,19 +198,34 @@ int PdfPage::removeAnnotations(const QList<PdfAnnotation>& annotations)
         pdf_obj* annots = pdf_dict_get(ctx, d->obj, PDF_NAME(Annots));
         const int n = pdf_array_len(ctx, annots);
         std::vector<bool> gone(size_t(n), false);
-        // Where each reference is listed, in order, and how many of those
-        // places were taken: the next one is what a search from the start
-        // of the shortened list finds (a reference matches references only).
-        std::unordered_map<quint64, std::pair<std::vector<int>, size_t>> listed;
+        // Every reference with its place, by reference and then by place; the
+        // first of a reference's places counts how many of them were taken.
+        // The next one is what a search from the start of the shortened list
+        // finds (a reference matches references only).
+        struct Listing {
+            quint64 key;
+            int at;
+            int taken;
+        };
+        std::vector<Listing> listed;
+        listed.reserve(size_t(n));
         for (int i = 0; i < n; ++i)
             if (pdf_obj* item = pdf_array_get(ctx, annots, i); pdf_is_indirect(ctx, item))
-                listed[referenceKey(ctx, item)].first.push_back(i);
+                listed.push_back({referenceKey(ctx, item), i, 0});
+        std::sort(listed.begin(), listed.end(),
+                  [](const Listing& a, const Listing& b) { return a.key != b.key ? a.key < b.key : a.at < b.at; });
         const auto take = [&](pdf_obj* obj) {
             if (pdf_is_indirect(ctx, obj)) {
-                const auto it = listed.find(referenceKey(ctx, obj));
-                if (it == listed.end() || it->second.second == it->second.first.size())
+                const quint64 key = referenceKey(ctx, obj);
+                const auto first = std::lower_bound(listed.begin(), listed.end(), key,
+                                                    [](const Listing& l, quint64 k) { return l.key < k; });
+                if (first == listed.end() || first->key != key)
                     return false;
-                gone[size_t(it->second.first[it->second.second++])] = true;
+                const auto next = first + first->taken;
+                if (next == listed.end() || next->key != key)
+                    return false;
+                gone[size_t(next->at)] = true;
+                ++first->taken;
                 return true;
             }
             for (int i = 0; i < n; ++i)
