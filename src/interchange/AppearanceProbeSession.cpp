@@ -161,12 +161,25 @@ void AppearanceProbeSession::drawAhead(const PdfDocument& document,
 {
     if (options.drawing != Drawing::aheadWhenMany || document.isNull())
         return;
+    // Only drawings of some size are worth handing over; their size is read
+    // from /Rect alone, so most crowded pages are done with here.
+    std::vector<std::vector<std::pair<int, QRectF>>> large(pages.size()); // index and bounds
+    size_t largeCount = 0;
+    for (size_t slot = 0; slot < pages.size(); ++slot)
+        for (int j = 0; j < pages[slot].second.size(); ++j)
+            if (const QRectF bounds = pages[slot].second[j].bounds(); probePixels(bounds) >= options.smallestAhead) {
+                large[slot].emplace_back(j, bounds);
+                ++largeCount;
+            }
+    if (largeCount < size_t(std::max(options.fewestAhead, 1)))
+        return;
     // Only annotations listed once, under an object number, can be matched
-    // with their copies and found again by the readers.
+    // with their copies and found again by the readers. An object listed
+    // twice has one /Rect, so its listings are all among the large ones.
     QHash<int, int> listings;
-    for (const auto& [i, annotations] : pages)
-        for (const PdfAnnotation& a : annotations)
-            ++listings[PdfObject::annotationDictionary(a).objectNumber()];
+    for (size_t slot = 0; slot < pages.size(); ++slot)
+        for (const auto& [j, bounds] : large[slot])
+            ++listings[PdfObject::annotationDictionary(pages[slot].second[j]).objectNumber()];
     std::vector<PageTasks> work;
     int taskCount = 0;
     // Work goes out in runs of a few annotations of one page, so that a
@@ -182,14 +195,14 @@ void AppearanceProbeSession::drawAhead(const PdfDocument& document,
                 work.push_back(std::move(run));
             run = PageTasks{slot, i, int(annotations.size()), {}, {}};
         };
-        for (int j = 0; j < annotations.size(); ++j) {
+        for (const auto& [j, bounds] : large[slot]) {
             const int number = PdfObject::annotationDictionary(annotations[j]).objectNumber();
             if (number <= 0 || listings.value(number) != 1)
                 continue;
             const Wanted wanted = wantedOf(annotations[j]);
-            if (!wanted.any() || probePixels(annotations[j].bounds()) < options.smallestAhead)
+            if (!wanted.any())
                 continue;
-            run.tasks.push_back(Task{j, wanted, annotations[j].type(), annotations[j].bounds()});
+            run.tasks.push_back(Task{j, wanted, annotations[j].type(), bounds});
             if (run.tasks.size() == runLength)
                 flush();
         }

@@ -199,6 +199,12 @@ std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document,
             ++listings[PdfObject::annotationDictionary(a).objectNumber()];
         pages.emplace_back(i, std::move(annotations));
     }
+    // Room for every model at once: growing a list of large records step by
+    // step would move each of them several times.
+    size_t listed = 0;
+    for (const auto& entry : pages)
+        listed += size_t(entry.second.size());
+    result.reserve(listed);
     AppearanceProbeSession probing;
     probing.drawAhead(document, pages, probes);
     for (const auto& [i, annotations] : pages) {

@@ -130,8 +130,7 @@ int removeManagedAnnotations(PdfDocument& document, const RebuildTest& rebuilds)
                 collected.append(x);
         }
         // Removing an annotation takes its popup along, so count what left.
-        for (const PdfAnnotation& x : collected)
-            page.removeAnnotation(x);
+        page.removeAnnotations(collected);
         removed += int(annotations.size() - page.annotations().size());
     }
     if (removed >= 1)

@@ -6,6 +6,7 @@
 #include "PdfTestTools.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/RawObjectsPdf.h"
@@ -339,4 +340,115 @@ TEST(PdfAnnotation, InlineAnnotationsAreListedReadAndRemoved)
     EXPECT_EQ(kept[1].value(QStringLiteral("/Open")).toBool(), true);
     ASSERT_TRUE(reread.page(0).removeAnnotation(kept[1]).ok());
     EXPECT_EQ(reopenPdf(reread).page(0).annotations().size(), 1);
+}
+
+// The kind and the bounds read as the generic reading gives them, however a
+// producer wrote the entries: references followed, streams and entries that
+// are no numbers left out, a text that reads like a name taken as one.
+TEST(PdfAnnotation, KindAndBoundsOfOddlyWrittenEntries)
+{
+    const struct {
+        QByteArray entries;
+        QString type;
+        QRectF bounds;
+    } cases[] = {
+        {"/Subtype /Square /Rect [10 20 110 220]", QStringLiteral("Square"), QRectF(10, 20, 100, 200)},
+        {"/Subtype 4 0 R /Rect 5 0 R", QStringLiteral("Circle"), QRectF(1, 2, 30, 40)},
+        {"/Subtype (/Ink) /Rect [110 6 0 R 10 20]", QStringLiteral("Ink"), QRectF(10, 20, 100, 22)},
+        {"/Subtype (Ink) /Rect [10 (t) /N true null [1 2] 7 0 R 20 110.5 220]", QString(), QRectF(10, 20, 100.5, 200)},
+        {"/Subtype 5 /Rect 8 0 R", QString(), QRectF(1, 2, 2, 2)},
+        {"/Subtype /Text /Rect 7 0 R", QStringLiteral("Text"), QRectF()},
+        {"/Subtype /Text /Rect << /A 1 >>", QStringLiteral("Text"), QRectF()},
+        {"/Rect [1 2 3]", QString(), QRectF()},
+    };
+    QList<QByteArray> bodies{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "", // the page, below
+        "/Circle",
+        "[31 42 1 2]",
+        "42",
+        rawStream("0 0 m"),
+        "[1 2 8 0 R 3 4]",
+    };
+    QByteArray annots;
+    for (const auto& c : cases) {
+        bodies.append("<< /Type /Annot " + c.entries + " >>");
+        annots += QByteArray::number(bodies.size()) + " 0 R ";
+    }
+    bodies[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + annots + "] >>";
+    PdfDocument doc = openPdf(rawObjectsPdf(bodies));
+    const QList<PdfAnnotation> listed = doc.page(0).annotations();
+    ASSERT_EQ(listed.size(), qsizetype(std::size(cases)));
+    for (qsizetype i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(listed[i].type(), cases[i].type) << cases[i].entries.constData();
+        EXPECT_EQ(listed[i].bounds(), cases[i].bounds) << cases[i].entries.constData();
+    }
+}
+
+// Taking many annotations off a page at once leaves what taking them off one
+// by one leaves: the list, what each handle says of its page, the count.
+// Popups go with their parents (one shared by two parents, one listed before
+// its parent), an annotation listed twice loses its first listing first, and
+// one that is not on the page stays where it is.
+TEST(PdfAnnotation, RemovingManyAtOnceLeavesWhatRemovingOneByOneLeaves)
+{
+    const QByteArray pdf = rawObjectsPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 13 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+        "/Annots [4 0 R 5 0 R 8 0 R 6 0 R 7 0 R 8 0 R 42 /Foo 11 0 R 12 0 R 9 0 R] >>",
+        "<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] /Popup 5 0 R >>",
+        "<< /Type /Annot /Subtype /Popup /Rect [0 0 10 10] /Parent 4 0 R >>",
+        "<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /Popup 7 0 R >>",
+        "<< /Type /Annot /Subtype /Popup /Rect [0 0 10 10] /Parent 6 0 R >>",
+        "<< /Type /Annot /Subtype /Circle /Rect [0 0 10 10] >>",
+        "<< /Type /Annot /Subtype /Ink /Rect [0 0 10 10] /Popup 5 0 R >>",
+        "<< /Type /Annot /Subtype /Line /Rect [0 0 10 10] >>",
+        "<< /Type /Annot /Subtype /Popup /Rect [0 0 10 10] /Parent 12 0 R >>",
+        "<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /Popup 11 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [10 0 R] >>",
+    });
+    const QList<QList<int>> cases{
+        {4, 8, 7, 6, 8, 12, 10, 11}, {11, 12, 5, 4}, {9, 4}, {}, {4, 5, 8, 6, 7, 8, 11, 12, 9, 10},
+    };
+    // The entries of the first page's /Annots, and for each listed handle
+    // (object numbers) whether it still names a page.
+    const auto outcome = [](const PdfDocument& doc, const QHash<int, PdfAnnotation>& handles) {
+        QStringList entries;
+        const PdfObject annots = PdfObject::pageDictionary(doc.page(0)).get(u"Annots");
+        for (int i = 0; i < annots.size(); ++i) {
+            const PdfObject item = annots.at(i);
+            entries << (item.objectNumber() > 0 ? QString::number(item.objectNumber())
+                                                : item.toName().value_or(QString::number(item.toInteger().value_or(-1))));
+        }
+        for (auto it = handles.cbegin(); it != handles.cend(); ++it)
+            entries << QStringLiteral("%1:%2").arg(it.key()).arg(it.value().page().isNull() ? "off" : "on");
+        entries.sort();
+        return entries;
+    };
+    for (const QList<int>& numbers : cases) {
+        PdfDocument one = openPdf(pdf), all = openPdf(pdf);
+        QHash<int, PdfAnnotation> oneHandles, allHandles;
+        for (int p = 0; p < 2; ++p) {
+            for (const PdfAnnotation& a : one.page(p).annotations())
+                oneHandles.insert(PdfObject::annotationDictionary(a).objectNumber(), a);
+            for (const PdfAnnotation& a : all.page(p).annotations())
+                allHandles.insert(PdfObject::annotationDictionary(a).objectNumber(), a);
+        }
+        QStringList order;
+        for (const int n : numbers)
+            order << QString::number(n);
+        const QByteArray label = order.join(u' ').toUtf8();
+        int removedOneByOne = 0;
+        QList<PdfAnnotation> batch;
+        for (const int n : numbers) {
+            removedOneByOne += one.page(0).removeAnnotation(oneHandles.value(n)).ok() ? 1 : 0;
+            batch << allHandles.value(n);
+        }
+        EXPECT_EQ(all.page(0).removeAnnotations(batch), removedOneByOne) << label.constData();
+        EXPECT_EQ(outcome(all, allHandles), outcome(one, oneHandles)) << label.constData();
+        EXPECT_EQ(reopenPdf(all).page(0).annotations().size(), reopenPdf(one).page(0).annotations().size())
+            << label.constData();
+    }
 }

@@ -1,5 +1,7 @@
 #include "PdfAnnotation.h"
 
+#include <cmath>
+
 #include "PdfDocumentState.h"
 #include "PdfObjectValue.h"
 #include "PdfPage.h"
@@ -184,8 +186,23 @@ QStringList PdfAnnotation::keys() const
 
 QString PdfAnnotation::type() const
 {
-    const QString subtype = value(QStringLiteral("Subtype")).toString();
-    return subtype.startsWith(QLatin1Char('/')) ? subtype.mid(1) : QString();
+    // Read in place: every reader asks for it, often several times.
+    if (!d)
+        return {};
+    DocLock lock(d->doc->mutex);
+    fz_context* ctx = mu::context();
+    pdf_obj* entry = pdf_dict_get(ctx, d->obj, PDF_NAME(Subtype));
+    if (!entry || (pdf_is_indirect(ctx, entry) && pdf_is_stream(ctx, entry)))
+        return {};
+    pdf_obj* subtype = pdf_resolve_indirect_chain(ctx, entry);
+    if (pdf_is_name(ctx, subtype))
+        return QString::fromUtf8(pdf_to_name(ctx, subtype));
+    // A text that reads like a name counts as one, as the generic reading has it.
+    if (pdf_is_string(ctx, subtype)) {
+        const QString text = detail::decodeText(ctx, subtype);
+        return text.startsWith(QLatin1Char('/')) ? text.mid(1) : QString();
+    }
+    return {};
 }
 
 QRectF PdfAnnotation::bounds() const
@@ -233,10 +250,37 @@ void PdfAnnotation::setContents(const QString& text)
 
 QList<double> PdfAnnotation::numbers(const char* key) const
 {
+    // The numbers of an array, read in place with the generic reading's
+    // rules (references followed, streams, non-finite reals and
+    // everything else that is not a number left out): the bounds alone
+    // are asked for several times per annotation by every reader.
     QList<double> out;
-    for (const QVariant& v : value(QString::fromLatin1(key)).toList()) {
-        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double)
-            out.append(v.toDouble());
+    if (!d)
+        return out;
+    DocLock lock(d->doc->mutex);
+    fz_context* ctx = mu::context();
+    pdf_obj* entry = pdf_dict_gets(ctx, d->obj, key);
+    if (!entry || (pdf_is_indirect(ctx, entry) && pdf_is_stream(ctx, entry)))
+        return out;
+    pdf_obj* array = pdf_resolve_indirect_chain(ctx, entry);
+    if (!pdf_is_array(ctx, array))
+        return out;
+    const int self = pdf_is_indirect(ctx, entry) ? pdf_to_num(ctx, entry) : 0;
+    const int n = pdf_array_len(ctx, array);
+    out.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        pdf_obj* item = pdf_array_get(ctx, array, i);
+        if (pdf_is_indirect(ctx, item)
+            && ((self && pdf_to_num(ctx, item) == self) || pdf_is_stream(ctx, item)))
+            continue;
+        pdf_obj* v = pdf_resolve_indirect_chain(ctx, item);
+        if (pdf_is_int(ctx, v)) {
+            out.append(double(pdf_to_int64(ctx, v)));
+        } else if (pdf_is_real(ctx, v)) {
+            const double real = pdf_to_real(ctx, v);
+            if (std::isfinite(real))
+                out.append(real);
+        }
     }
     return out;
 }

@@ -109,6 +109,11 @@ public:
     PdfStatus addAnnotation(const PdfAnnotation& annotation);
     // Takes it (and its popup) off /Annots; the next write drops the objects.
     PdfStatus removeAnnotation(const PdfAnnotation& annotation);
+    // Takes each off as removeAnnotation would, one after another, with one
+    // pass over /Annots: removing one at a time moves the rest of the list
+    // each time, which made a page of thousands quadratic. Returns how many
+    // of `annotations` were found.
+    int removeAnnotations(const QList<PdfAnnotation>& annotations);
 
     // The page's text in reading order: words separated by spaces, lines by
     // "\n". Empty when the page has no text or only whitespace. Indexes

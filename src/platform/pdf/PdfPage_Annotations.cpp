@@ -3,6 +3,9 @@
 #include "PdfDocumentState.h"
 #include "PdfPage.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace davu {
 
 namespace {
@@ -21,6 +24,12 @@ bool ownObject(fz_context* ctx, pdf_document* doc, pdf_obj* annots, int index, p
         return false;
     *ref = pdf_array_get(ctx, annots, index);
     return true;
+}
+
+// A reference's number and generation: what tells two references apart.
+quint64 referenceKey(fz_context* ctx, pdf_obj* ref)
+{
+    return (quint64(quint32(pdf_to_num(ctx, ref))) << 32) | quint32(pdf_to_gen(ctx, ref));
 }
 
 } // namespace
@@ -173,6 +182,97 @@ PdfStatus PdfPage::removeAnnotation(const PdfAnnotation& annotation)
     }
     a.page.reset();
     return {};
+}
+
+int PdfPage::removeAnnotations(const QList<PdfAnnotation>& annotations)
+{
+    if (!d)
+        return 0;
+    DocLock lock(d->doc->mutex);
+    detail::dropRenderedPage(d->doc->renderCache);
+    fz_context* ctx = mu::context();
+    int found = 0;
+    std::vector<PdfAnnotationState*> taken, notFound;
+    std::vector<int> popups; // object numbers of the popups that went along
+    mu::Caught caught = mu::guarded(ctx, [&] {
+        pdf_obj* annots = pdf_dict_get(ctx, d->obj, PDF_NAME(Annots));
+        const int n = pdf_array_len(ctx, annots);
+        std::vector<bool> gone(size_t(n), false);
+        // Every reference with its place, by reference and then by place; the
+        // first of a reference's places counts how many of them were taken.
+        // The next one is what a search from the start of the shortened list
+        // finds (a reference matches references only).
+        struct Listing {
+            quint64 key;
+            int at;
+            int taken;
+        };
+        std::vector<Listing> listed;
+        listed.reserve(size_t(n));
+        for (int i = 0; i < n; ++i)
+            if (pdf_obj* item = pdf_array_get(ctx, annots, i); pdf_is_indirect(ctx, item))
+                listed.push_back({referenceKey(ctx, item), i, 0});
+        std::sort(listed.begin(), listed.end(),
+                  [](const Listing& a, const Listing& b) { return a.key != b.key ? a.key < b.key : a.at < b.at; });
+        const auto take = [&](pdf_obj* obj) {
+            if (pdf_is_indirect(ctx, obj)) {
+                const quint64 key = referenceKey(ctx, obj);
+                const auto first = std::lower_bound(listed.begin(), listed.end(), key,
+                                                    [](const Listing& l, quint64 k) { return l.key < k; });
+                if (first == listed.end() || first->key != key)
+                    return false;
+                const auto next = first + first->taken;
+                if (next == listed.end() || next->key != key)
+                    return false;
+                gone[size_t(next->at)] = true;
+                ++first->taken;
+                return true;
+            }
+            for (int i = 0; i < n; ++i)
+                if (!gone[size_t(i)] && !pdf_objcmp(ctx, pdf_array_get(ctx, annots, i), obj)) {
+                    gone[size_t(i)] = true;
+                    return true;
+                }
+            return false;
+        };
+        for (const PdfAnnotation& annotation : annotations) {
+            if (annotation.isNull() || annotation.d->doc != d->doc)
+                continue;
+            PdfAnnotationState& a = *annotation.d;
+            if (!take(a.obj)) {
+                notFound.push_back(&a);
+                continue;
+            }
+            ++found;
+            taken.push_back(&a);
+            if (pdf_obj* popup = pdf_dict_get(ctx, a.obj, PDF_NAME(Popup)); popup && take(popup))
+                popups.push_back(pdf_to_num(ctx, popup));
+        }
+        // What stays moves up in its order; the end left over is cut off.
+        int kept = 0;
+        for (int i = 0; i < n; ++i) {
+            if (gone[size_t(i)])
+                continue;
+            if (kept != i)
+                pdf_array_put(ctx, annots, kept, pdf_array_get(ctx, annots, i));
+            ++kept;
+        }
+        for (int i = n - 1; i >= kept; --i)
+            pdf_array_delete(ctx, annots, i);
+    });
+    if (caught.failed())
+        return 0;
+    // The handles no longer name a page that does not list them.
+    for (PdfAnnotationState* a : notFound)
+        if (a->page == d)
+            a->page.reset();
+    for (PdfAnnotationState* a : taken)
+        a->page.reset();
+    for (const int number : popups)
+        if (auto slot = d->doc->annotations.find(number); slot != d->doc->annotations.end())
+            if (auto state = slot->second.lock())
+                state->page.reset();
+    return found;
 }
 
 } // namespace davu
