@@ -16,6 +16,7 @@
 #include "PdfDocumentState.h"
 #include "PdfFileSource.h"
 #include "PdfObjectCopier.h"
+#include "PdfObjectStreamPacking.h"
 #include "PdfPageScan.h"
 
 namespace davu {
@@ -740,6 +741,9 @@ PdfResult<PdfDocument> PdfDocument::buildFromPages(const QList<PdfDocument>& doc
     fz_context* ctx = mu::context();
     if (PdfStatus picked = pickPages(ctx, sources, order); !picked)
         return R::failure(picked.error());
+    made.d->objectStreams = std::any_of(sources.begin(), sources.end(), [&](const Source& source) {
+        return detail::keptObjectStreams(ctx, *source.state);
+    });
     Assembly assembly{ctx, *made.d, order, carryCatalog, {}, nullptr, nullptr, {}};
     if (mu::Caught caught = assemblePages(assembly, sources); caught.failed())
         return R::failure(mu::toError(caught, PdfErrorCode::Failed));
