@@ -128,8 +128,14 @@ bool PdfObjectStreamWriter::flushPacked()
     if (m_failed || m_pending.empty())
         return !m_failed;
     const int streamNumber = m_nextNumber++;
+    // Room made first, so that the appends below do not reallocate.
+    qsizetype bodySize = 0;
+    for (const Pending& p : m_pending)
+        bodySize += p.value.size() + 1;
     QByteArray offsets;
+    offsets.reserve(qsizetype(m_pending.size()) * 16);
     QByteArray body;
+    body.reserve(bodySize);
     for (size_t i = 0; i < m_pending.size(); ++i) {
         offsets += QByteArray::number(m_pending[i].num) + ' ' + QByteArray::number(body.size()) + ' ';
         body += m_pending[i].value;
@@ -139,8 +145,9 @@ bool PdfObjectStreamWriter::flushPacked()
     const QByteArray dictionary = "<</Type/ObjStm/N " + QByteArray::number(qsizetype(m_pending.size())) + "/First "
         + QByteArray::number(offsets.size()) + "/Filter/FlateDecode";
     m_pending.clear();
+    offsets.reserve(offsets.size() + body.size());
     QByteArray compressed;
-    if (!m_compressor->compress(offsets + body, compressed))
+    if (!m_compressor->compress(offsets.append(body), compressed))
         return !(m_failed = true);
     return writeStreamObject(streamNumber, dictionary, compressed);
 }
