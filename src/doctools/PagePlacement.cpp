@@ -136,6 +136,8 @@ ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const 
         run.discardStaged(path.value());
         return toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
     }
+    if (!options.incremental)
+        output.packObjectStreams(path.value());
     const bool large = expected >= pagesWrittenThroughFile || QFileInfo(path.value()).size() >= bytesSyncedAlone;
     if (large && !Paths::syncFile(path.value())) {
         run.discardStaged(path.value());

@@ -420,6 +420,9 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
     if (popupsToRepair && !repairPopupsInFile(written))
         return SaveStatus::failure(writeFailure(path, QStringLiteral("the repaired popups could not be written")));
     written.close();
+    // Objects packed as the document's file had them, once the raw layer
+    // has done with the file (it reads classic cross-references only).
+    document.packObjectStreams(file.fileName());
     if (const SaveStatus verified =
             SavedFileVerifier::verifyFile(file.fileName(), expected, writtenPassword(document, options), document);
         !verified.ok()) {

@@ -2,6 +2,7 @@
 // are made from: its parts (form, outline, links, labels, attachments, XMP,
 // title, language, viewer preferences), what its pages share copied once as
 // qpdf copies it, and the exact protection of a protected document.
+#include "interchange/NativePDFAnnotationConverter.h"
 #include "pages/PageExport.h"
 #include "pages/PageManagerModel.h"
 #include "pages/PageManagerViewController.h"
@@ -344,6 +345,82 @@ TEST(PageManagerCarryTest, WhatPagesShareIsCopiedOnceAsQpdfCopiesIt)
         EXPECT_LE(QFileInfo(out).size(), QFileInfo(byQpdf).size() * 11 / 10)
             << QFileInfo(out).size() << " bytes against qpdf's " << QFileInfo(byQpdf).size();
     }
+}
+
+// A typeset book as pdfTeX writes one: pages that share an embedded font,
+// each with links to the web, and everything but the streams in object
+// streams (made by qpdf from the plain file).
+QString typesetBookPdf(const QTemporaryDir& dir, int pages)
+{
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", {}, {}, {}, {}}; // then the pages
+    QByteArray kids;
+    const int linksPerPage = 8;
+    const int firstPage = int(objects.size()) + 1;
+    for (int p = 0; p < pages; ++p) {
+        const int page = firstPage + p * (linksPerPage + 2);
+        QByteArray annots;
+        for (int k = 0; k < linksPerPage; ++k)
+            annots += QByteArray::number(page + 2 + k) + " 0 R ";
+        kids += QByteArray::number(page) + " 0 R ";
+        objects << "<< /Type /Page /Parent 2 0 R /Contents " + QByteArray::number(page + 1) + " 0 R /Annots [" + annots + "] >>";
+        objects << rawStream("BT /F1 10 Tf 72 700 Td (Page " + QByteArray::number(p + 1) + " of the book) Tj ET");
+        for (int k = 0; k < linksPerPage; ++k)
+            objects << "<< /Type /Annot /Subtype /Link /Rect [72 " + QByteArray::number(600 - 20 * k) + " 300 "
+                           + QByteArray::number(612 - 20 * k) + "] /Border [0 0 0] /A << /S /URI /URI (https://example.org/book/"
+                           + QByteArray::number(p + 1) + "/section-" + QByteArray::number(k + 1) + ".html) >> >>";
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages)
+                 + " /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> >>";
+    objects[2] = "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+BookRoman /FirstChar 32 /LastChar 126"
+                 " /Widths [" + QByteArray("500 ").repeated(95) + "] /FontDescriptor 4 0 R >>";
+    QByteArray program;
+    for (int i = 0; i < 400; ++i)
+        program += "/glyph" + QByteArray::number(i) + " { " + QByteArray::number(i * 7 % 113) + " 0 rlineto } def\n";
+    objects[3] = "<< /Type /FontDescriptor /FontName /ABCDEF+BookRoman /Flags 32 /FontBBox [0 -200 1000 800]"
+                 " /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 /FontFile 5 0 R >>";
+    objects[4] = rawStream(program, "/Length1 " + QByteArray::number(program.size()) + " /Length2 0 /Length3 0");
+    const QString plain = writeFile(dir, QStringLiteral("book-plain.pdf"), rawObjectsPdf(objects));
+    const QString packed = dir.filePath(QStringLiteral("book.pdf"));
+    return runTool(QStringLiteral("qpdf"), {QStringLiteral("--object-streams=generate"), plain, packed}) ? packed : QString();
+}
+
+QStringList pageTexts(const QString& path)
+{
+    QStringList texts;
+    auto doc = PdfDocument::openFile(path);
+    for (int i = 0; doc.ok() && i < doc.value().pageCount(); ++i)
+        texts << doc.value().page(i).plainText();
+    return texts;
+}
+
+// Done and Save (the editor's save) after deleting a page of a book whose
+// objects travel in object streams: the file keeps them there, as qpdf
+// does, and comes out no larger than qpdf makes it, give or take a tenth.
+TEST(PageManagerCarryTest, ABookInObjectStreamsIsSavedAsCompactAsQpdfSavesIt)
+{
+    DAVU_REQUIRE_TOOLS("qpdf", "pdffonts");
+    QTemporaryDir dir;
+    const QString input = typesetBookPdf(dir, 12);
+    ASSERT_FALSE(input.isEmpty());
+    auto source = PdfDocument::openFile(input);
+    ASSERT_TRUE(source.ok());
+    PageManagerModel model(source.value(), {});
+    selectPages(model, {3});
+    model.removeSelected();
+    auto result = model.buildResult();
+    ASSERT_TRUE(result.ok());
+    const QString out = dir.filePath(QStringLiteral("saved.pdf"));
+    ASSERT_TRUE(NativePDFAnnotationConverter::save(result.value().annotations, result.value().document, out).ok());
+    const QString byQpdf = dir.filePath(QStringLiteral("qpdf.pdf"));
+    ASSERT_TRUE(runTool(QStringLiteral("qpdf"), {input, QStringLiteral("--pages"), input, QStringLiteral("1-2,4-z"),
+                                                 QStringLiteral("--"), byQpdf}));
+
+    EXPECT_LE(QFileInfo(out).size(), QFileInfo(byQpdf).size() * 11 / 10)
+        << QFileInfo(out).size() << " bytes against qpdf's " << QFileInfo(byQpdf).size();
+    EXPECT_EQ(sharedCount(out).fonts, 1);
+    EXPECT_EQ(pageTexts(out), pageTexts(byQpdf));
+    EXPECT_EQ(pageTexts(out).value(2).trimmed(), QStringLiteral("Page 4 of the book"));
+    EXPECT_TRUE(runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), out}).has_value());
 }
 
 bool exportEnds(const std::function<bool()>& condition)

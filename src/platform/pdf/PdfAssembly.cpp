@@ -8,6 +8,7 @@
 #include "PdfDocumentState.h"
 #include "PdfFormFields.h"
 #include "PdfObjectCopier.h"
+#include "PdfObjectStreamPacking.h"
 
 namespace davu::detail {
 namespace {
@@ -199,6 +200,9 @@ PdfStatus assembleDocument(const std::shared_ptr<PdfDocumentState>& made,
     fz_context* ctx = mu::context();
     if (PdfStatus picked = pickPages(ctx, sources, order, call); !picked)
         return picked;
+    made->objectStreams = std::any_of(sources.begin(), sources.end(), [&](const PdfAssemblySource& source) {
+        return keptObjectStreams(ctx, *source.state);
+    });
     PdfAssembly assembly{ctx, *made, order, carryCatalog, {}, nullptr, nullptr, {}};
     if (mu::Caught caught = assemblePages(assembly, sources); caught.failed())
         return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));

@@ -6,6 +6,7 @@
 #include "PdfDocumentState.h"
 #include "PdfFileSource.h"
 #include "PdfPageTreeRepair.h"
+#include "PdfObjectStreamPacking.h"
 #include "PdfPage.h"
 
 namespace davu {
@@ -334,6 +335,9 @@ PdfResult<PdfDocument> PdfDocument::clone() const
     PdfResult<PdfDocument> copy = openData(bytes.value());
     if (copy.ok() && copy.value().isLocked() && !d->locked)
         copy.value().unlock(QString::fromUtf8(d->password));
+    // The copy's bytes have a classic table; its saves pack as this one's do.
+    if (copy.ok())
+        copy.value().d->objectStreams = detail::keptObjectStreams(mu::context(), *d);
     return copy;
 }
 

@@ -225,6 +225,15 @@ public:
     // other document, or a tree whose leaves are not the pages it counts, is
     // refused (InvalidArgument) rather than written another way.
     PdfResult<QByteArray> writeNewToData() const;
+    // For a file just written whole from this document without protection,
+    // when this document's file (or one its pages were copied from) kept
+    // objects in object streams: those other than streams go into object
+    // streams again, indexed by a cross-reference stream, as pdfTeX and qpdf
+    // write them. The file is replaced only by a packed copy that reads back
+    // with the same pages and objects; otherwise it stays as written. True
+    // when packed. The raw PDF layer reads classic cross-references only, so
+    // this is for files handed to the user, not those read back by it.
+    bool packObjectStreams(const QString& path) const;
 
     // Sets each numbered object (stream data included) to what it is in
     // `plainPdf`, an unprotected PDF that numbers its objects as this one

@@ -56,6 +56,8 @@ struct PdfDocumentState {
     std::shared_ptr<PdfFileChain> borrowed;
     bool encrypted = false;
     bool locked = false;
+    // Made from pages of a file that kept objects in object streams.
+    bool objectStreams = false;
     QByteArray password; // what unlocked it, needed to re-open our own snapshots
     // Handles are unique per object so that identity comparisons hold.
     std::map<int, std::weak_ptr<PdfPageState>> pages;

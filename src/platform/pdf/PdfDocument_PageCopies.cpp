@@ -9,6 +9,7 @@
 #include "PdfDocument.h"
 #include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
+#include "PdfObjectStreamPacking.h"
 #include "PdfPage.h"
 #include "PdfPageCopying.h"
 
@@ -53,6 +54,8 @@ PdfStatus PdfDocument::insertPageCopies(const QList<PdfPage>& pages, const QList
     }
     detail::PageTreeEdit edit(*d);
     fz_context* ctx = mu::context();
+    for (const auto& state : states)
+        d->objectStreams = d->objectStreams || detail::keptObjectStreams(ctx, *state);
     std::map<pdf_document*, pdf_graft_map*> maps;
     mu::Caught caught;
     for (qsizetype k = 0; k < pages.size() && !caught.failed(); ++k) {

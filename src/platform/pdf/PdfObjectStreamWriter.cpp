@@ -1,0 +1,206 @@
+#include "PdfObjectStreamWriter.h"
+
+#include <QIODevice>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace davu {
+
+namespace {
+
+int bytesFor(int64_t value)
+{
+    int bytes = 1;
+    while (bytes < 8 && (value >> (8 * bytes)) != 0)
+        ++bytes;
+    return bytes;
+}
+
+} // namespace
+
+// One zlib compressor for every stream of the file: setting one up costs
+// more than compressing an object stream's worth of objects.
+struct PdfObjectStreamWriter::Compressor {
+    z_stream zs{};
+    bool ready = false;
+    ~Compressor()
+    {
+        if (ready)
+            deflateEnd(&zs);
+    }
+    // The zlib form /FlateDecode reads (header, deflate data, Adler-32).
+    bool compress(const QByteArray& data, QByteArray& out)
+    {
+        if (data.size() > std::numeric_limits<int>::max() / 2)
+            return false;
+        if (!ready)
+            ready = deflateInit(&zs, Z_DEFAULT_COMPRESSION) == Z_OK;
+        else if (deflateReset(&zs) != Z_OK)
+            return false;
+        if (!ready)
+            return false;
+        out.resize(qsizetype(deflateBound(&zs, uLong(data.size()))));
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+        zs.avail_in = uInt(data.size());
+        zs.next_out = reinterpret_cast<Bytef*>(out.data());
+        zs.avail_out = uInt(out.size());
+        // The bound leaves room for all of it in one call.
+        if (deflate(&zs, Z_FINISH) != Z_STREAM_END)
+            return false;
+        out.resize(qsizetype(zs.total_out));
+        return true;
+    }
+};
+
+PdfObjectStreamWriter::~PdfObjectStreamWriter() = default;
+
+PdfObjectStreamWriter::PdfObjectStreamWriter(QIODevice& out, int firstNewNumber)
+    : m_out(out)
+    , m_firstNewNumber(std::max(firstNewNumber, 1))
+    , m_nextNumber(m_firstNewNumber)
+    , m_compressor(std::make_unique<Compressor>())
+{
+    m_entries.resize(size_t(m_firstNewNumber));
+    m_entries[0].field3 = 65535; // the head of the free list
+}
+
+PdfObjectStreamWriter::Entry& PdfObjectStreamWriter::entry(int num)
+{
+    if (size_t(num) >= m_entries.size())
+        m_entries.resize(size_t(num) + 1);
+    return m_entries[size_t(num)];
+}
+
+bool PdfObjectStreamWriter::write(const QByteArray& bytes)
+{
+    if (m_failed || m_out.write(bytes) != bytes.size())
+        return !(m_failed = true);
+    m_position += bytes.size();
+    return true;
+}
+
+bool PdfObjectStreamWriter::begin(int version)
+{
+    version = std::max(version, 15);
+    // The comment of bytes above 127 tells transfer programs the file is binary.
+    return write("%PDF-" + QByteArray::number(version / 10) + '.' + QByteArray::number(version % 10)
+                 + "\n%\xE2\xE3\xCF\xD3\n");
+}
+
+bool PdfObjectStreamWriter::addPacked(int num, const QByteArray& value)
+{
+    if (m_failed || num <= 0 || num >= m_firstNewNumber)
+        return !(m_failed = true);
+    m_pending.push_back(Pending{num, value});
+    return m_pending.size() < size_t(objectsPerStream) || flushPacked();
+}
+
+bool PdfObjectStreamWriter::addObject(int num, int gen, const QByteArray& value, const QByteArray* streamData)
+{
+    if (m_failed || num <= 0 || num >= m_firstNewNumber || gen < 0 || gen > 65535)
+        return !(m_failed = true);
+    entry(num) = Entry{Entry::direct, m_position, gen};
+    QByteArray head = QByteArray::number(num) + ' ' + QByteArray::number(gen) + " obj\n" + value;
+    if (!streamData)
+        return write(head + "\nendobj\n");
+    return write(head + "\nstream\n") && write(*streamData) && write("\nendstream\nendobj\n");
+}
+
+void PdfObjectStreamWriter::addFree(int num, int gen)
+{
+    if (num > 0 && num < m_firstNewNumber)
+        entry(num) = Entry{Entry::free, 0, std::clamp(gen, 0, 65535)};
+}
+
+bool PdfObjectStreamWriter::writeStreamObject(int num, const QByteArray& dictionary, const QByteArray& data)
+{
+    entry(num) = Entry{Entry::direct, m_position, 0};
+    return write(QByteArray::number(num) + " 0 obj\n" + dictionary + "/Length " + QByteArray::number(data.size())
+                 + ">>\nstream\n")
+        && write(data) && write("\nendstream\nendobj\n");
+}
+
+bool PdfObjectStreamWriter::flushPacked()
+{
+    if (m_failed || m_pending.empty())
+        return !m_failed;
+    const int streamNumber = m_nextNumber++;
+    // Room made first, so that the appends below do not reallocate.
+    qsizetype bodySize = 0;
+    for (const Pending& p : m_pending)
+        bodySize += p.value.size() + 1;
+    QByteArray offsets;
+    offsets.reserve(qsizetype(m_pending.size()) * 16);
+    QByteArray body;
+    body.reserve(bodySize);
+    for (size_t i = 0; i < m_pending.size(); ++i) {
+        offsets += QByteArray::number(m_pending[i].num) + ' ' + QByteArray::number(body.size()) + ' ';
+        body += m_pending[i].value;
+        body += '\n'; // keeps a number from running into the next object
+        entry(m_pending[i].num) = Entry{Entry::packed, streamNumber, int64_t(i)};
+    }
+    const QByteArray dictionary = "<</Type/ObjStm/N " + QByteArray::number(qsizetype(m_pending.size())) + "/First "
+        + QByteArray::number(offsets.size()) + "/Filter/FlateDecode";
+    m_pending.clear();
+    offsets.reserve(offsets.size() + body.size());
+    QByteArray compressed;
+    if (!m_compressor->compress(offsets.append(body), compressed))
+        return !(m_failed = true);
+    return writeStreamObject(streamNumber, dictionary, compressed);
+}
+
+// One row per number, each field big-endian, each row led by the PNG "Up"
+// filter byte with its bytes the difference to the row above: rows that
+// differ little compress to almost nothing.
+QByteArray PdfObjectStreamWriter::crossReferenceRows(int offsetWidth, int thirdWidth) const
+{
+    const int columns = 1 + offsetWidth + thirdWidth;
+    QByteArray rows;
+    rows.reserve(qsizetype(m_entries.size()) * (columns + 1));
+    std::vector<unsigned char> previous(size_t(columns), 0);
+    std::vector<unsigned char> current(size_t(columns), 0);
+    for (const Entry& e : m_entries) {
+        current[0] = e.type;
+        for (int b = 0; b < offsetWidth; ++b)
+            current[size_t(1 + b)] = (uint64_t(e.field2) >> (8 * (offsetWidth - 1 - b))) & 0xFF;
+        for (int b = 0; b < thirdWidth; ++b)
+            current[size_t(1 + offsetWidth + b)] = (uint64_t(e.field3) >> (8 * (thirdWidth - 1 - b))) & 0xFF;
+        rows.append(char(2));
+        for (int c = 0; c < columns; ++c)
+            rows.append(char((current[size_t(c)] - previous[size_t(c)]) & 0xFF));
+        previous.swap(current);
+    }
+    return rows;
+}
+
+bool PdfObjectStreamWriter::finish(const QByteArray& trailerEntries)
+{
+    if (!flushPacked())
+        return false;
+    const int xrefNumber = m_nextNumber++;
+    entry(xrefNumber) = Entry{Entry::direct, m_position, 0};
+    int64_t largest = 0;
+    int64_t largestThird = 0;
+    for (const Entry& e : m_entries) {
+        largest = std::max(largest, e.field2);
+        largestThird = std::max(largestThird, e.field3);
+    }
+    const int offsetWidth = bytesFor(largest);
+    const int thirdWidth = bytesFor(largestThird);
+    QByteArray compressed;
+    if (!m_compressor->compress(crossReferenceRows(offsetWidth, thirdWidth), compressed))
+        return !(m_failed = true);
+    const QByteArray size = QByteArray::number(qsizetype(m_entries.size()));
+    const int64_t start = m_position;
+    const QByteArray dictionary = "<</Type/XRef/Size " + size + "/Index[0 " + size + "]/W[1 "
+        + QByteArray::number(offsetWidth) + ' ' + QByteArray::number(thirdWidth) + ']' + trailerEntries
+        + "/Filter/FlateDecode/DecodeParms<</Columns " + QByteArray::number(1 + offsetWidth + thirdWidth)
+        + "/Predictor 12>>";
+    return writeStreamObject(xrefNumber, dictionary, compressed)
+        && write("startxref\n" + QByteArray::number(start) + "\n%%EOF\n");
+}
+
+} // namespace davu

@@ -1,0 +1,87 @@
+#pragma once
+
+// Internal to src/platform/pdf: the bytes of a PDF file whose objects other
+// than streams travel in object streams, indexed by a cross-reference stream
+// (PDF 1.5), the compact form pdfTeX and qpdf write. It knows nothing of
+// what the objects mean: they come in as PDF syntax.
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+
+namespace davu {
+
+// Objects go in one at a time and out as they come (those to be packed an
+// object stream's worth at a time), so only that much is held in memory.
+// Every call returns false once writing to `out` or compressing has failed;
+// the file is then unusable.
+class PdfObjectStreamWriter {
+public:
+    // Objects per object stream: large enough for Flate to find the repeats
+    // between them, small enough that a reader reaching one object decodes
+    // little else.
+    static constexpr int objectsPerStream = 200;
+
+    // `firstNewNumber` is the first object number the file does not use:
+    // the object streams and the cross-reference stream are numbered from it.
+    PdfObjectStreamWriter(QIODevice& out, int firstNewNumber);
+    ~PdfObjectStreamWriter();
+    PdfObjectStreamWriter(const PdfObjectStreamWriter&) = delete;
+    PdfObjectStreamWriter& operator=(const PdfObjectStreamWriter&) = delete;
+
+    // The header, for a PDF `version` (15 for 1.5); at least 1.5 is written.
+    bool begin(int version);
+    // An object of generation 0 other than a stream, as PDF syntax: it goes
+    // into an object stream.
+    bool addPacked(int num, const QByteArray& value);
+    // An object written as an object of its own: a stream (`value` is its
+    // dictionary, whose /Length must fit `streamData`, copied as it is), or
+    // one of another generation (`streamData` null).
+    bool addObject(int num, int gen, const QByteArray& value, const QByteArray* streamData);
+    // A free number, with the generation its next use would take.
+    void addFree(int num, int gen);
+    // What is left packed, then the cross-reference stream with
+    // `trailerEntries` (PDF syntax of /Root, /Info, /ID and any others, no
+    // brackets) and the end of the file.
+    bool finish(const QByteArray& trailerEntries);
+
+    // One row of the cross-reference stream, as PDF numbers its types.
+    struct Entry {
+        enum Type : uint8_t { free = 0, direct = 1, packed = 2 };
+        uint8_t type = free;
+        int64_t field2 = 0; // a direct object's offset; a packed one's object stream
+        int64_t field3 = 0; // a direct or free object's generation; a packed one's index
+        bool operator==(const Entry&) const = default;
+    };
+    // After finish: by object number, what the cross-reference stream says
+    // (its /Size is their count).
+    const std::vector<Entry>& entries() const { return m_entries; }
+
+private:
+    struct Compressor;
+    struct Pending {
+        int num;
+        QByteArray value;
+    };
+
+    Entry& entry(int num);
+    bool write(const QByteArray& bytes);
+    bool writeStreamObject(int num, const QByteArray& dictionary, const QByteArray& data);
+    bool flushPacked();
+    QByteArray crossReferenceRows(int offsetWidth, int thirdWidth) const;
+
+    QIODevice& m_out;
+    int m_firstNewNumber;
+    int m_nextNumber;
+    int64_t m_position = 0;
+    bool m_failed = false;
+    std::vector<Entry> m_entries;
+    std::vector<Pending> m_pending;
+    std::unique_ptr<Compressor> m_compressor;
+};
+
+} // namespace davu

@@ -1,0 +1,76 @@
+// The bytes of a packed file, read by MuPDF and checked by qpdf: objects in
+// object streams of at most 200, a stream and an object of another
+// generation on their own, a free number, and the cross-reference stream.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include "platform/PdfTestTools.h"
+#include "platform/pdf/PdfObjectStreamWriter.h"
+#include "platform/pdf/PdfPage.h"
+
+using namespace davu;
+using namespace davu::test;
+
+namespace {
+
+// qpdf's cross-reference entries by "number/generation".
+QMap<QString, QString> xrefEntries(const QString& path)
+{
+    QByteArray out;
+    EXPECT_EQ(runProgram(QStringLiteral("qpdf"), {QStringLiteral("--show-xref"), path}, &out), 0);
+    QMap<QString, QString> entries;
+    for (const QString& line : QString::fromLatin1(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        entries.insert(line.section(QStringLiteral(": "), 0, 0), line.section(QStringLiteral(": "), 1));
+    return entries;
+}
+
+} // namespace
+
+TEST(PdfObjectStreamWriter, WritesAFileReadersTakeAsPacked)
+{
+    DAVU_REQUIRE_TOOLS("qpdf");
+    QBuffer buffer;
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    // 1-3 catalog, pages, page; 4 its content; 5-254 filler, more than an
+    // object stream holds; 255 free; 256 the font, of generation 1.
+    PdfObjectStreamWriter writer(buffer, 257);
+    ASSERT_TRUE(writer.begin(14));
+    ASSERT_TRUE(writer.addPacked(1, "<</Type/Catalog/Pages 2 0 R>>"));
+    ASSERT_TRUE(writer.addPacked(2, "<</Type/Pages/Kids[3 0 R]/Count 1>>"));
+    ASSERT_TRUE(writer.addPacked(3, "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R"
+                                    "/Resources<</Font<</F1 256 1 R>>>>>>"));
+    const QByteArray content = "BT /F1 12 Tf 20 100 Td (Packed) Tj ET";
+    ASSERT_TRUE(writer.addObject(4, 0, "<</Length " + QByteArray::number(content.size()) + ">>", &content));
+    for (int num = 5; num <= 254; ++num)
+        ASSERT_TRUE(writer.addPacked(num, QByteArray::number(num))); // numbers must not run together
+    writer.addFree(255, 1);
+    ASSERT_TRUE(writer.addObject(256, 1, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>", nullptr));
+    ASSERT_TRUE(writer.finish("/Root 1 0 R/ID[<01020304><01020304>]"));
+    const QByteArray bytes = buffer.data();
+
+    EXPECT_TRUE(bytes.startsWith("%PDF-1.5\n")) << "object streams need PDF 1.5";
+    EXPECT_EQ(writer.entries().size(), size_t(260)); // two object streams and the cross-reference stream added
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("packed.pdf"));
+    ASSERT_TRUE(writeFile(path, bytes));
+    QByteArray checked;
+    EXPECT_EQ(runProgram(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}, &checked), 0) << checked.constData();
+    EXPECT_FALSE(checked.contains("WARNING")) << checked.constData();
+
+    const QMap<QString, QString> entries = xrefEntries(path);
+    EXPECT_EQ(entries.value(QStringLiteral("1/0")), QStringLiteral("compressed; stream = 257, index = 0"));
+    EXPECT_EQ(entries.value(QStringLiteral("204/0")), QStringLiteral("compressed; stream = 258, index = 2"));
+    for (const char* direct : {"4/0", "256/1", "257/0", "258/0", "259/0"})
+        EXPECT_TRUE(entries.value(QString::fromLatin1(direct)).startsWith(QStringLiteral("uncompressed"))) << direct;
+    EXPECT_FALSE(entries.contains(QStringLiteral("255/0")) || entries.contains(QStringLiteral("255/1"))); // free
+    QByteArray shown;
+    EXPECT_EQ(runProgram(QStringLiteral("qpdf"), {QStringLiteral("--show-object=254"), path}, &shown), 0);
+    EXPECT_EQ(shown.trimmed(), "254");
+
+    PdfDocument doc = openPdf(bytes);
+    ASSERT_EQ(doc.pageCount(), 1);
+    EXPECT_EQ(doc.page(0).plainText().trimmed(), QStringLiteral("Packed"));
+}
