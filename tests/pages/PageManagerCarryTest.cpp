@@ -400,7 +400,7 @@ TEST(PageManagerCarryTest, ABookInObjectStreamsIsSavedAsCompactAsQpdfSavesIt)
 {
     DAVU_REQUIRE_TOOLS("qpdf", "pdffonts");
     QTemporaryDir dir;
-    const QString input = typesetBookPdf(dir, 12);
+    const QString input = typesetBookPdf(dir, 24);
     ASSERT_FALSE(input.isEmpty());
     auto source = PdfDocument::openFile(input);
     ASSERT_TRUE(source.ok());

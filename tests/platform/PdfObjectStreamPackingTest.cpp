@@ -35,13 +35,13 @@ QStringList pageTexts(const PdfDocument& doc)
     return texts;
 }
 
-// Four pages of text, with a classic table (as the fixture builder writes
-// it), or in object streams as qpdf and pdfTeX write them, or that and
-// protected with user password "user".
-QString sourceFile(const QTemporaryDir& dir, Source source)
+// Pages of text, with a classic table (as the fixture builder writes it),
+// or in object streams as qpdf and pdfTeX write them, or that and protected
+// with user password "user". 120 pages make some 240 objects.
+QString sourceFile(const QTemporaryDir& dir, Source source, int pages)
 {
     PdfFixtureBuilder builder;
-    for (int i = 1; i <= 4; ++i) {
+    for (int i = 1; i <= pages; ++i) {
         FixturePage page;
         page.lines = {QStringLiteral("Page %1").arg(i), QStringLiteral("packed or not")};
         builder.addPage(page);
@@ -66,26 +66,29 @@ TEST(PdfObjectStreamPacking, OnlyAWholeUnprotectedWriteOfAPackedFileIsPacked)
         const char* name;
         Source source;
         Made made;
+        int pages;
         PdfEncryption encryption;
         bool incremental;
         bool packed;
     };
     const Case cases[] = {
-        {"a file in object streams", Source::packed, Made::opened, PdfEncryption::Keep, false, true},
-        {"its pages copied into a new document", Source::packed, Made::pagesCopied, PdfEncryption::Keep, false, true},
-        {"a copy of it once changed", Source::packed, Made::changedCopy, PdfEncryption::Keep, false, true},
-        {"a protected one written without its protection", Source::protectedPacked, Made::opened, PdfEncryption::None,
-         false, true},
-        {"a file with a classic table", Source::classic, Made::opened, PdfEncryption::Keep, false, false},
-        {"its pages copied into a new document", Source::classic, Made::pagesCopied, PdfEncryption::Keep, false, false},
-        {"an update appended", Source::packed, Made::opened, PdfEncryption::Keep, true, false},
-        {"protected with a new password", Source::packed, Made::opened, PdfEncryption::Aes256, false, false},
-        {"its own protection kept", Source::protectedPacked, Made::opened, PdfEncryption::Keep, false, false},
+        {"a file in object streams", Source::packed, Made::opened, 120, PdfEncryption::Keep, false, true},
+        {"its pages copied into a new document", Source::packed, Made::pagesCopied, 120, PdfEncryption::Keep, false, true},
+        {"a copy of it once changed", Source::packed, Made::changedCopy, 120, PdfEncryption::Keep, false, true},
+        {"a protected one written without its protection", Source::protectedPacked, Made::opened, 120,
+         PdfEncryption::None, false, true},
+        {"one of few objects", Source::packed, Made::opened, 4, PdfEncryption::Keep, false, false},
+        {"a file with a classic table", Source::classic, Made::opened, 120, PdfEncryption::Keep, false, false},
+        {"its pages copied into a new document", Source::classic, Made::pagesCopied, 120, PdfEncryption::Keep, false,
+         false},
+        {"an update appended", Source::packed, Made::opened, 120, PdfEncryption::Keep, true, false},
+        {"protected with a new password", Source::packed, Made::opened, 120, PdfEncryption::Aes256, false, false},
+        {"its own protection kept", Source::protectedPacked, Made::opened, 120, PdfEncryption::Keep, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
-        const QString input = sourceFile(dir, c.source);
+        const QString input = sourceFile(dir, c.source, c.pages);
         ASSERT_FALSE(input.isEmpty());
         PdfResult<PdfDocument> opened = PdfDocument::openFile(input);
         ASSERT_TRUE(opened.ok());
@@ -94,7 +97,12 @@ TEST(PdfObjectStreamPacking, OnlyAWholeUnprotectedWriteOfAPackedFileIsPacked)
             ASSERT_TRUE(doc.unlock(QStringLiteral("user")));
         }
         if (c.made == Made::pagesCopied) {
-            PdfResult<PdfDocument> copied = doc.withPages({0, 1, 3});
+            QList<int> order;
+            for (int i = 0; i < c.pages; ++i) {
+                if (i != 2)
+                    order << i;
+            }
+            PdfResult<PdfDocument> copied = doc.withPages(order);
             ASSERT_TRUE(copied.ok());
             doc = copied.value();
         } else if (c.made == Made::changedCopy) {
@@ -126,7 +134,7 @@ TEST(PdfObjectStreamPacking, OnlyAWholeUnprotectedWriteOfAPackedFileIsPacked)
         EXPECT_FALSE(checked.contains("WARNING")) << checked.constData();
         const PdfDocument before = openPdf(plain);
         const PdfDocument after = openPdf(written);
-        EXPECT_EQ(after.pageCount(), c.made == Made::pagesCopied ? 3 : 4);
+        EXPECT_EQ(after.pageCount(), c.made == Made::pagesCopied ? c.pages - 1 : c.pages);
         EXPECT_EQ(pageTexts(after), pageTexts(before));
         EXPECT_TRUE(pageTexts(after).value(0).contains(QStringLiteral("Page 1")));
         EXPECT_EQ(after.attributes(), before.attributes());

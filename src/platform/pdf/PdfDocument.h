@@ -229,9 +229,10 @@ public:
     // when this document's file (or one its pages were copied from) kept
     // objects in object streams: those other than streams go into object
     // streams again, indexed by a cross-reference stream, as pdfTeX and qpdf
-    // write them. The file is replaced only by a packed copy that reads back
-    // with the same pages and objects; otherwise it stays as written. True
-    // when packed. The raw PDF layer reads classic cross-references only, so
+    // write them (not for a file of fewer than 200 objects, which gains a
+    // few KB only). The file is replaced only by a packed copy that reads
+    // back with the same pages and objects; otherwise it stays as written.
+    // True when packed. The raw PDF layer reads classic cross-references only, so
     // this is for files handed to the user, not those read back by it.
     bool packObjectStreams(const QString& path) const;
 

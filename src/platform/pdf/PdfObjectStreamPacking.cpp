@@ -195,6 +195,18 @@ bool packable(fz_context* ctx, pdf_document* doc)
     return whole;
 }
 
+// Fewer objects than fill one object stream make a small file that packing
+// shortens by a few KB, for the cost of writing it again: a split into
+// single pages would take twice as long.
+constexpr int minimumObjects = PdfObjectStreamWriter::objectsPerStream;
+
+int objectCount(fz_context* ctx, pdf_document* doc)
+{
+    int count = 0;
+    mu::guarded(ctx, [&] { count = pdf_xref_len(ctx, doc); });
+    return count;
+}
+
 // Writes the packed copy of the open file into `out`.
 bool writePacked(fz_context* ctx, pdf_document* doc, QFile& out, std::unique_ptr<PdfObjectStreamWriter>& writer,
                  Expected& expected)
@@ -305,7 +317,8 @@ bool packObjectStreams(const QString& path)
     Expected expected;
     {
         OpenedFile plain(ctx);
-        if (!plain.open(path) || !packable(ctx, plain.doc) || !packed.open())
+        if (!plain.open(path) || !packable(ctx, plain.doc) || objectCount(ctx, plain.doc) < minimumObjects
+            || !packed.open())
             return false;
         SaveLeftovers::holdWhileOpen(packed);
         if (!writePacked(ctx, plain.doc, packed, writer, expected)) {

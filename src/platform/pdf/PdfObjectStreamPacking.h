@@ -21,7 +21,8 @@ namespace detail {
 bool keptObjectStreams(fz_context* ctx, const PdfDocumentState& state);
 
 // Rewrites the PDF file at `path` (as MuPDF writes a whole document: one
-// cross-reference section, not protected, not linearised) with its objects
+// cross-reference section, not protected, not linearised; of at least 200
+// objects, below which packing gains a few KB only) with its objects
 // other than streams of generation 0 in object streams, indexed by a
 // cross-reference stream. Streams are copied as their raw bytes. The packed
 // copy is written beside the file and replaces it only once MuPDF reads it
