@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "PdfFileOutput.h"
 #include "PdfFileSource.h"
 
 namespace davu {
@@ -61,23 +62,6 @@ void truncateBytes(fz_context* ctx, void* opaque)
 fz_stream* asStream(fz_context* ctx, void* opaque)
 {
     return PdfFileSource::openStream(ctx, static_cast<AppendState*>(opaque)->written);
-}
-
-void closeFile(fz_context* ctx, void* opaque)
-{
-    auto* state = static_cast<AppendState*>(opaque);
-    const int fd = state->fd;
-    state->fd = -1;
-    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR)
-        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write: %s", strerror(errno));
-}
-
-void dropState(fz_context*, void* opaque)
-{
-    auto* state = static_cast<AppendState*>(opaque);
-    if (state->fd >= 0)
-        ::close(state->fd);
-    delete state;
 }
 
 // The update of a file whose bytes stay where they are: positions are the
@@ -223,8 +207,9 @@ fz_output* openAppendOutput(fz_context* ctx, const QByteArray& path, QString* er
         *error = QStringLiteral("out of memory");
         return nullptr;
     }
-    return newOutput(ctx, state, {writeBytes, closeFile, dropState, seekBytes, tellBytes, truncateBytes, asStream},
-                     error);
+    const OutputCalls calls{writeBytes, detail::closeOutputState<AppendState>, detail::dropOutputState<AppendState>,
+                            seekBytes, tellBytes, truncateBytes, asStream};
+    return newOutput(ctx, state, calls, error);
 }
 
 } // namespace davu

@@ -72,24 +72,15 @@ void truncateFileBytes(fz_context* ctx, void* opaque)
         fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write: %s", strerror(errno));
 }
 
-void closeFileBytes(fz_context* ctx, void* opaque)
+} // namespace
+
+void detail::closeOutputFile(fz_context* ctx, int& fd)
 {
-    auto* file = static_cast<FileOutput*>(opaque);
-    const int fd = file->fd;
-    file->fd = -1;
-    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR)
+    const int open = fd;
+    fd = -1;
+    if (open >= 0 && ::close(open) != 0 && errno != EINTR)
         fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write: %s", strerror(errno));
 }
-
-void dropFileBytes(fz_context*, void* opaque)
-{
-    auto* file = static_cast<FileOutput*>(opaque);
-    if (file->fd >= 0)
-        ::close(file->fd);
-    delete file;
-}
-
-} // namespace
 
 fz_output* openFileOutput(fz_context* ctx, const QByteArray& path, QString* error)
 {
@@ -107,7 +98,8 @@ fz_output* openFileOutput(fz_context* ctx, const QByteArray& path, QString* erro
     fz_output* out = nullptr;
     // On failure MuPDF drops the state itself.
     const mu::Caught caught = mu::guarded(
-        ctx, [&] { out = fz_new_output(ctx, 64 * 1024, file, writeFileBytes, closeFileBytes, dropFileBytes); });
+        ctx, [&] { out = fz_new_output(ctx, 64 * 1024, file, writeFileBytes, detail::closeOutputState<FileOutput>,
+                                                 detail::dropOutputState<FileOutput>); });
     if (caught.failed()) {
         *error = QString::fromUtf8(caught.message);
         return nullptr;

@@ -9,9 +9,36 @@
 #include <QByteArray>
 #include <QString>
 
+#include <unistd.h>
+
 #include "MuContext.h"
 
 namespace davu {
+
+namespace detail {
+
+// Closes the file an output of ours writes into; a close that fails (the
+// last bytes did not reach the file) fails the write.
+void closeOutputFile(fz_context* ctx, int& fd);
+
+// The close and drop callbacks of an output whose state `State` holds the
+// file's descriptor in `fd`.
+template <typename State>
+void closeOutputState(fz_context* ctx, void* opaque)
+{
+    closeOutputFile(ctx, static_cast<State*>(opaque)->fd);
+}
+
+template <typename State>
+void dropOutputState(fz_context*, void* opaque)
+{
+    auto* state = static_cast<State*>(opaque);
+    if (state->fd >= 0)
+        ::close(state->fd);
+    delete state;
+}
+
+} // namespace detail
 
 // An output into the file at `path`, created or emptied; the caller closes
 // and drops it (fz_close_output, then fz_drop_output). A short write (a full
