@@ -107,11 +107,30 @@ QRectF FreeTextAnnotation::fittedBounds() const
     const QFontMetricsF fm(font, pointSpaceDevice());
     const QString measured = text.isEmpty() ? QStringLiteral("Text") : text;
     double widest = 0;
-    for (const QString& line : measured.split(u'\n'))
+    qsizetype lines = 0;
+    for (const QString& line : measured.split(u'\n')) {
         widest = std::max(widest, fm.horizontalAdvance(line.isEmpty() ? QStringLiteral(" ") : line) / scale);
+        ++lines;
+    }
     double width = std::ceil(widest) + 8 + 4;
     width = std::max(width, pointSize);
+    const bool capped = width > 600.0;
     width = std::min(width, 600.0);
+    const double oneLine = std::ceil((fm.ascent() + fm.descent() + fm.leading()) / scale) + 4;
+    // Lines no wider than the box lay out one line each, so only a capped
+    // width, tab stops or a break of another kind need the layout (measured
+    // for every text box read at load).
+    const bool needsLayout = capped || std::any_of(measured.cbegin(), measured.cend(), [](QChar c) {
+        return c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == u'\t' || c == u'\r'
+               || c == u'\v' || c == u'\f' || c == QChar(0x85);
+    });
+    if (!needsLayout) {
+        double height = 0;
+        for (qsizetype i = 0; i < lines; ++i)
+            height += fm.lineSpacing();
+        const double h = std::max(std::ceil(height / scale) + 4, oneLine);
+        return QRectF(bounds.left(), bounds.bottom() - h, width, h);
+    }
 
     QTextLayout layout(QString(measured).replace(u'\n', QChar::LineSeparator), font, pointSpaceDevice());
     QTextOption option;
@@ -127,7 +146,6 @@ QRectF FreeTextAnnotation::fittedBounds() const
     }
     layout.endLayout();
     const double wrapped = std::ceil(height / scale) + 4;
-    const double oneLine = std::ceil((fm.ascent() + fm.descent() + fm.leading()) / scale) + 4;
     const double h = std::max(wrapped, oneLine);
     return QRectF(bounds.left(), bounds.bottom() - h, width, h);
 }

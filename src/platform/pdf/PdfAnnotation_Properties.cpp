@@ -1,6 +1,5 @@
 #include "PdfAnnotation.h"
 
-#include <QRegularExpression>
 
 #include "PdfDocument.h"
 #include "PdfDocumentState.h"
@@ -212,13 +211,22 @@ QString nameText(const QString& token)
 DefaultAppearance parseDa(const QString& da)
 {
     DefaultAppearance out;
-    static const QRegularExpression spaces(QStringLiteral("\\s+"));
-    const QStringList tokens = da.split(spaces, Qt::SkipEmptyParts);
+    // Read for every text box at load: split by hand rather than by a pattern.
+    QList<QStringView> tokens;
+    for (qsizetype i = 0; i < da.size();) {
+        while (i < da.size() && da[i].isSpace())
+            ++i;
+        const qsizetype start = i;
+        while (i < da.size() && !da[i].isSpace())
+            ++i;
+        if (i > start)
+            tokens.append(QStringView(da).mid(start, i - start));
+    }
     for (qsizetype i = 0; i < tokens.size(); ++i) {
-        const QString& op = tokens[i];
-        auto operand = [&](qsizetype back) { return i - back >= 0 ? tokens[i - back] : QString(); };
+        const QStringView op = tokens[i];
+        auto operand = [&](qsizetype back) { return i - back >= 0 ? tokens[i - back] : QStringView(); };
         if (op == QLatin1String("Tf") && i >= 2) {
-            out.font = nameText(operand(2).startsWith(QLatin1Char('/')) ? operand(2).mid(1) : operand(2));
+            out.font = nameText((operand(2).startsWith(QLatin1Char('/')) ? operand(2).mid(1) : operand(2)).toString());
             out.size = operand(1).toDouble();
         } else if (op == QLatin1String("g") && i >= 1) {
             const float g = operand(1).toFloat();
