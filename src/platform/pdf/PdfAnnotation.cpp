@@ -248,23 +248,23 @@ void PdfAnnotation::setContents(const QString& text)
     detail::putParsed(mu::context(), d->doc->doc, d->obj, "Contents", syntax);
 }
 
-QList<double> PdfAnnotation::numbers(const char* key) const
+std::optional<QList<double>> PdfAnnotation::numberArray(const char* key) const
 {
     // The numbers of an array, read in place with the generic reading's
     // rules (references followed, streams, non-finite reals and
     // everything else that is not a number left out): the bounds alone
     // are asked for several times per annotation by every reader.
-    QList<double> out;
     if (!d)
-        return out;
+        return std::nullopt;
     DocLock lock(d->doc->mutex);
     fz_context* ctx = mu::context();
     pdf_obj* entry = pdf_dict_gets(ctx, d->obj, key);
     if (!entry || (pdf_is_indirect(ctx, entry) && pdf_is_stream(ctx, entry)))
-        return out;
+        return std::nullopt;
     pdf_obj* array = pdf_resolve_indirect_chain(ctx, entry);
     if (!pdf_is_array(ctx, array))
-        return out;
+        return std::nullopt;
+    QList<double> out;
     const int self = pdf_is_indirect(ctx, entry) ? pdf_to_num(ctx, entry) : 0;
     const int n = pdf_array_len(ctx, array);
     out.reserve(n);
@@ -283,6 +283,11 @@ QList<double> PdfAnnotation::numbers(const char* key) const
         }
     }
     return out;
+}
+
+QList<double> PdfAnnotation::numbers(const char* key) const
+{
+    return numberArray(key).value_or(QList<double>());
 }
 
 void PdfAnnotation::setNumbers(const char* key, const QList<double>& values)

@@ -167,6 +167,8 @@ private:
     std::optional<QColor> readColor(const char* key) const;
     void writeColor(const char* key, const std::optional<QColor>& color);
     QList<double> numbers(const char* key) const;
+    // The same numbers, or nothing when the entry is not an array.
+    std::optional<QList<double>> numberArray(const char* key) const;
     void setNumbers(const char* key, const QList<double>& values);
     std::shared_ptr<PdfAnnotationState> d;
 };

@@ -61,10 +61,11 @@ QList<double> toNumbers(const QVariant& v)
 
 std::optional<QColor> PdfAnnotation::readColor(const char* key) const
 {
-    const QVariant v = value(QString::fromLatin1(key));
-    if (v.typeId() != QMetaType::QVariantList)
+    // Read in place: every annotation's colour is asked for at load.
+    const std::optional<QList<double>> components = numberArray(key);
+    if (!components)
         return std::nullopt;
-    const QList<double> c = toNumbers(v);
+    const QList<double>& c = *components;
     if (c.isEmpty())
         return QColor(0, 0, 0, 0); // "/C []": transparent
     const QVariant ca = value(QStringLiteral("CA"));
