@@ -61,8 +61,15 @@ std::optional<QString> hexString(const QColor& color)
     const QColor rgb = color.spec() == QColor::ExtendedRgb ? color : color.toRgb();
     if (!rgb.isValid())
         return std::nullopt;
-    return QString::asprintf("#%02X%02X%02X", componentByte(rgb.redF()), componentByte(rgb.greenF()),
-                             componentByte(rgb.blueF()));
+    // Written by hand: every annotation's colour goes through here at load.
+    static constexpr char digits[] = "0123456789ABCDEF";
+    QString out(7, u'#');
+    const int bytes[] = {componentByte(rgb.redF()), componentByte(rgb.greenF()), componentByte(rgb.blueF())};
+    for (int i = 0; i < 3; ++i) {
+        out[1 + 2 * i] = QLatin1Char(digits[(bytes[i] >> 4) & 15]);
+        out[2 + 2 * i] = QLatin1Char(digits[bytes[i] & 15]);
+    }
+    return out;
 }
 
 std::optional<QColor> colorFromHex(const QString& text)
