@@ -1,6 +1,7 @@
 #include "PdfAnnotation.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "PdfDocumentState.h"
 #include "PdfObjectValue.h"
@@ -51,7 +52,7 @@ PdfAnnotation PdfAnnotation::create(const QString& subtype, const QRectF& bounds
     auto scratch = detail::newScratchDocument();
     DocLock lock(scratch->mutex);
     fz_context* ctx = mu::context();
-    const QByteArray type = detail::bareKey(subtype);
+    const detail::BareKey type(subtype);
     const QRectF r = bounds.normalized();
     const fz_rect rect{float(r.left()), float(r.top()), float(r.right()), float(r.bottom())};
     pdf_obj* ref = nullptr;
@@ -83,7 +84,7 @@ QVariant PdfAnnotation::value(const QString& key) const
         return {};
     DocLock lock(d->doc->mutex);
     fz_context* ctx = mu::context();
-    const QByteArray bare = detail::bareKey(key);
+    const detail::BareKey bare(key);
     return detail::readValue(ctx, pdf_dict_gets(ctx, d->obj, bare.constData()));
 }
 
@@ -142,7 +143,7 @@ PdfStatus PdfAnnotation::setValue(const QString& key, const QVariant& value)
 {
     if (!d)
         return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("null annotation")));
-    const QByteArray bare = detail::bareKey(key);
+    const detail::BareKey bare(key);
     if (bare.isEmpty())
         return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("empty key")));
     fz_context* ctx = mu::context();
@@ -165,7 +166,7 @@ PdfStatus PdfAnnotation::setValue(const QString& key, const QVariant& value)
         caught = detail::putParsed(ctx, d->doc->doc, d->obj, bare.constData(), syntax);
     if (caught.failed())
         return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));
-    if (bare == "Rect")
+    if (std::strcmp(bare.constData(), "Rect") == 0)
         d->appearanceStale = true;
     return {};
 }

@@ -19,7 +19,7 @@ PdfStatus PdfAnnotation::copyEntries(const PdfAnnotation& source, const QStringL
     fz_context* ctx = mu::context();
     mu::Caught caught = mu::guarded(ctx, [&] {
         for (const QString& key : keys) {
-            const QByteArray bare = detail::bareKey(key);
+            const detail::BareKey bare(key);
             pdf_obj* value = pdf_dict_gets(ctx, source.d->obj, bare.constData());
             if (value)
                 pdf_dict_puts(ctx, d->obj, bare.constData(), value);

@@ -110,7 +110,7 @@ PdfStatus writeInfo(fz_context* ctx, pdf_document* doc, const QVariantMap& attri
             text = it.value().toStringList().join(QStringLiteral(", "));
         else
             text = it.value().toString();
-        const QByteArray key = bareKey(it.key());
+        const BareKey key(it.key());
         caught = putParsed(ctx, doc, info, key.constData(), serializeText(text));
         if (caught.failed())
             result = failed(caught);

@@ -24,11 +24,6 @@ bool isStreamObject(fz_context* ctx, pdf_obj* obj)
     return stream != 0;
 }
 
-QByteArray bareKey(QStringView key)
-{
-    return (key.startsWith(u'/') ? key.mid(1) : key).toUtf8();
-}
-
 } // namespace
 
 PdfObject PdfObject::catalog(const PdfDocument& document)
@@ -237,7 +232,7 @@ PdfObject PdfObject::get(QStringView key) const
 {
     if (!d)
         return {};
-    const QByteArray bare = bareKey(key);
+    const detail::BareKey bare(key);
     if (bare.isEmpty())
         return {};
     DocLock lock(d->doc->mutex);

@@ -369,9 +369,27 @@ std::optional<PdfDestination> readDestination(fz_context* ctx, pdf_document* doc
     return out;
 }
 
-QByteArray bareKey(const QString& key)
+BareKey::BareKey(QStringView key)
 {
-    return (key.startsWith(QLatin1Char('/')) ? key.mid(1) : key).toUtf8();
+    if (key.startsWith(u'/'))
+        key = key.mid(1);
+    if (key.size() < qsizetype(sizeof m_small)) {
+        qsizetype i = 0;
+        for (; i < key.size(); ++i) {
+            const char16_t c = key[i].unicode();
+            if (c == 0 || c >= 0x80)
+                break;
+            m_small[i] = char(c);
+        }
+        if (i == key.size()) {
+            m_small[i] = 0;
+            m_size = i;
+            return;
+        }
+    }
+    m_large = key.toUtf8();
+    m_data = m_large.constData();
+    m_size = m_large.size();
 }
 
 } // namespace davu::detail

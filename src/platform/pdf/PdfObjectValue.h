@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 
 #include <optional>
@@ -60,7 +61,22 @@ pdf_obj* lookupNamedDestination(fz_context* ctx, pdf_document* doc, pdf_obj* key
 // a dictionary's /D taken. Borrowed; null when it is none. Never throws.
 pdf_obj* explicitDestination(fz_context* ctx, pdf_document* doc, pdf_obj* dest);
 
-// "/Key" or "Key" to the bare key.
-QByteArray bareKey(const QString& key);
+// A dictionary key as MuPDF takes it: without a leading "/", UTF-8 and
+// NUL-terminated. A key is made for every entry read, so short ASCII keys
+// (nearly all of them) stay on the stack.
+class BareKey {
+public:
+    explicit BareKey(QStringView key);
+    BareKey(const BareKey&) = delete;
+    BareKey& operator=(const BareKey&) = delete;
+    bool isEmpty() const { return m_size == 0; }
+    const char* constData() const { return m_data; }
+
+private:
+    char m_small[48];
+    QByteArray m_large;
+    const char* m_data = m_small;
+    qsizetype m_size = 0;
+};
 
 } // namespace davu::detail
