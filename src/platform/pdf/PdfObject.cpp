@@ -261,15 +261,30 @@ QStringList PdfObject::keys() const
 
 std::optional<QList<double>> PdfObject::toNumbers() const
 {
-    if (kind() != Kind::Array)
+    // Read in place under one lock, with toNumber's rules for each item: a
+    // rectangle or a matrix is read for every annotation at load.
+    if (!d)
         return std::nullopt;
+    DocLock lock(d->doc->mutex);
+    fz_context* ctx = mu::context();
+    pdf_obj* array = resolved(ctx, d->obj);
+    if (!array || !pdf_is_array(ctx, array))
+        return std::nullopt;
+    const int n = pdf_array_len(ctx, array);
     QList<double> numbers;
-    const int n = size();
+    numbers.reserve(n);
     for (int i = 0; i < n; ++i) {
-        const std::optional<double> v = at(i).toNumber();
-        if (!v)
+        pdf_obj* v = resolved(ctx, pdf_array_get(ctx, array, i));
+        double value = 0;
+        if (v && pdf_is_int(ctx, v))
+            value = double(pdf_to_int64(ctx, v));
+        else if (v && pdf_is_real(ctx, v))
+            value = double(pdf_to_real(ctx, v));
+        else
             return std::nullopt;
-        numbers.append(*v);
+        if (!std::isfinite(value))
+            return std::nullopt;
+        numbers.append(value);
     }
     return numbers;
 }
