@@ -93,31 +93,38 @@ bool finiteModel(const AnyAnnotation& model)
 }
 
 std::optional<AnyAnnotation> dispatch(const PdfAnnotation& annotation, int pageIndex, ImageStorageService* imageService,
-                                      const PdfDocument& document);
+                                      const PdfDocument& document, const PdfPage& page);
+
+// The model of an annotation of `page`, the document's page at `pageIndex`.
+std::optional<AnyAnnotation> importOnPage(const PdfAnnotation& annotation, int pageIndex,
+                                          ImageStorageService* imageService, const PdfDocument& document,
+                                          const PdfPage& page)
+{
+    std::optional<AnyAnnotation> model = dispatch(annotation, pageIndex, imageService, document, page);
+    if (model && !finiteModel(*model))
+        return std::nullopt;
+    return model;
+}
 
 } // namespace
 
 std::optional<AnyAnnotation> importAnnotation(const PdfAnnotation& annotation, int pageIndex,
                                               ImageStorageService* imageService, const PdfDocument& document)
 {
-    std::optional<AnyAnnotation> model = dispatch(annotation, pageIndex, imageService, document);
-    if (model && !finiteModel(*model))
-        return std::nullopt;
-    return model;
+    const PdfPage page = document.isNull() ? annotation.page() : document.page(pageIndex);
+    return importOnPage(annotation, pageIndex, imageService, document, page);
 }
 
 namespace {
 
 std::optional<AnyAnnotation> dispatch(const PdfAnnotation& annotation, int pageIndex, ImageStorageService* imageService,
-                                      const PdfDocument& document)
+                                      const PdfDocument& document, const PdfPage& page)
 {
     const QString type = annotation.type();
     if (type.isEmpty()) {
         davuLog("[PDFAnnotation]", "Skipping annotation with nil type");
         return std::nullopt;
     }
-    const PdfPage page = document.isNull() ? annotation.page() : document.page(pageIndex);
-
     if (type == QLatin1String("Ink")) {
         if (isRectangleFrameInk(annotation))
             if (auto image = importAsImage(annotation, pageIndex, imageService))
@@ -189,7 +196,8 @@ std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document,
     // Readers that look for another entry's appearance search a page once.
     const AppearanceLookupScope lookups;
     std::vector<std::pair<int, QList<PdfAnnotation>>> pages;
-    QHash<int, int> listings; // object number -> times listed
+    std::vector<PdfPage> pageOf; // by slot in `pages`
+    QHash<int, int> listings;    // object number -> times listed
     for (const int i : document.pagesWithAnnotations()) {
         const PdfPage page = document.page(i);
         if (page.isNull())
@@ -198,6 +206,7 @@ std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document,
         for (const PdfAnnotation& a : annotations)
             ++listings[PdfObject::annotationDictionary(a).objectNumber()];
         pages.emplace_back(i, std::move(annotations));
+        pageOf.push_back(page);
     }
     // Room for every model at once: growing a list of large records step by
     // step would move each of them several times.
@@ -207,7 +216,8 @@ std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document,
     result.reserve(listed);
     AppearanceProbeSession probing;
     probing.drawAhead(document, pages, probes);
-    for (const auto& [i, annotations] : pages) {
+    for (size_t slot = 0; slot < pages.size(); ++slot) {
+        const auto& [i, annotations] = pages[slot];
 
         // A text box's frame saved as its own Square comes back into the box.
         std::map<int, FreeTextBorderInfo> borders; // by index of the free text
@@ -266,7 +276,7 @@ std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document,
             const PdfAnnotation& native = annotations[x];
             if (listings.value(PdfObject::annotationDictionary(native).objectNumber()) > 1)
                 continue;
-            std::optional<AnyAnnotation> model = importAnnotation(native, i, imageService, document);
+            std::optional<AnyAnnotation> model = importOnPage(native, i, imageService, document, pageOf[slot]);
             if (!model)
                 continue;
             const std::optional<qint64> flags = PdfObject::annotationDictionary(native).get(u"F").toInteger();
