@@ -2,11 +2,8 @@
 // keeps the document's exact protection and its text: the file after an
 // in-page edit and a save, the flattened export and the saved copy. An
 // in-page edit of a protected document puts nothing of it on a disk.
-#include "editor/EditorDocumentLoader.h"
 #include "editor/EditorPageEditController.h"
-#include "editor/EditorSaveController.h"
 #include "editor/EditorShareExportController.h"
-#include "editor/EditorViewController.h"
 #include "pageedit/InPageEditRunner.h"
 #include "platform/pdf/PdfPage.h"
 
@@ -15,6 +12,8 @@
 #include "support/ProtectedCopies.h"
 #include "support/RichPdf.h"
 #include "support/TempEnvironment.h"
+
+#include "SavePieces.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,10 +42,35 @@ test::CarriedSummary carriedStrings(const QString& path, const QString& password
     return summary;
 }
 
+// The document's pieces with the three controllers that make its outputs,
+// tied as the window ties them: an in-page edit lands in the session and
+// marks it edited, and every controller finishes a waiting load first.
+struct OutputPieces : test::SavePieces {
+    EditorPageEditController pageEdits{session, &pageView};
+    EditorShareExportController shareExport{session, &pageView};
+
+    OutputPieces()
+    {
+        QObject::connect(&loader, &EditorDocumentLoader::documentAdopted, &pageEdits,
+                         &EditorPageEditController::rememberLoadedFile);
+        QObject::connect(&pageEdits, &EditorPageEditController::pendingLoadFinishRequested, &loader,
+                         &EditorDocumentLoader::completeLoad);
+        QObject::connect(&shareExport, &EditorShareExportController::pendingWorkFinishRequested, &loader,
+                         &EditorDocumentLoader::completeLoad);
+        QObject::connect(&pageEdits, &EditorPageEditController::edited, &shareExport, [this] {
+            session.hasEdits = true;
+            shareExport.documentEdited();
+        });
+        // The copy's file panel opens only over a window on screen.
+        pageView.show();
+    }
+    PdfDocument document() const { return session.pdfDocument; }
+};
+
 class EditorProtectedOutputsTest : public ::testing::Test {
 protected:
     test::TempEnvironment env;
-    std::unique_ptr<EditorViewController> editor;
+    std::unique_ptr<OutputPieces> editor;
     QString documentPath;
     QString originalCopy; // the file as it was before the editor wrote it
     QStringList revealed;
@@ -71,21 +95,15 @@ protected:
         ASSERT_TRUE(protectCopy(plain, documentPath, encryption));
         ASSERT_TRUE(QFile::copy(documentPath, originalCopy));
 
-        editor = std::make_unique<EditorViewController>();
+        editor = std::make_unique<OutputPieces>();
         const QString typed = typedPassword(encryption);
-        editor->session().requestPassword = [typed](const std::function<bool(const QString&)>& unlock) {
+        editor->session.requestPassword = [typed](const std::function<bool(const QString&)>& unlock) {
             return unlock(typed) ? std::optional(typed) : std::nullopt;
         };
-        auto document = PdfDocument::openFile(documentPath);
-        ASSERT_TRUE(document.ok());
-        editor->loader().setPendingDocument(document.value());
-        editor->setPdfFileURL(documentPath);
-        editor->loader().loadPendingDocument();
-        editor->resize(1000, 700);
-        editor->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->loader().isLoaded(); }, 10000));
+        editor->open(documentPath);
+        ASSERT_TRUE(editor->loader.isLoaded());
         ASSERT_FALSE(editor->document().isLocked());
-        EditorExportPrompts& prompts = editor->shareExport().exportPrompts;
+        EditorExportPrompts& prompts = editor->shareExport.exportPrompts;
         prompts.chooseSavePath = [this](const QString&, const QString& proposed) -> std::optional<QString> {
             return QFileInfo(proposed).absolutePath() + QStringLiteral("/Out ") + QFileInfo(proposed).fileName();
         };
@@ -99,9 +117,9 @@ protected:
     // Erases the words of page 1 in place and waits for the edited copy.
     void eraseFirstPageWords()
     {
-        editor->pageEdits().eraseText(0, firstPageWords);
-        editor->pageEdits().runner().waitForDone();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return editor->pageEdits().runner().pendingCount() == 0; }, 10000));
+        editor->pageEdits.eraseText(0, firstPageWords);
+        editor->pageEdits.runner().waitForDone();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor->pageEdits.runner().pendingCount() == 0; }, 10000));
         QCoreApplication::processEvents();
     }
 };
@@ -123,13 +141,13 @@ TEST_F(EditorProtectedOutputsTest, AnInPageEditSaveAndCopiesKeepTheTextAndTheExa
         // The edited copy is the document protected as before, never a plain one.
         EXPECT_TRUE(editor->document().isEncrypted());
 
-        ASSERT_TRUE(editor->saveController().saveInPlace().ok());
+        ASSERT_TRUE(editor->save.saveInPlace().ok());
         EXPECT_EQ(protectionAsShown(documentPath), protection);
         EXPECT_EQ(carriedStrings(documentPath, typed), strings);
         EXPECT_FALSE(test::carriedSummary(documentPath, typed).pages.value(0).text.contains(QStringLiteral("Page 1")));
 
         alerts.clear();
-        editor->shareExport().saveCopy();
+        editor->shareExport.saveCopy();
         EXPECT_EQ(alerts.size(), 1); // "Copy saved"
         const QString copy = env.documents() + QStringLiteral("/work/Out Rich (1).pdf");
         ASSERT_TRUE(QFileInfo::exists(copy));
@@ -138,7 +156,7 @@ TEST_F(EditorProtectedOutputsTest, AnInPageEditSaveAndCopiesKeepTheTextAndTheExa
 
         alerts.clear();
         revealed.clear();
-        editor->shareExport().exportFlattened();
+        editor->shareExport.exportFlattened();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !revealed.isEmpty() || !alerts.isEmpty(); }, 60000));
         ASSERT_EQ(revealed.size(), 1) << alerts.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(protectionAsShown(revealed[0]), protection);

@@ -1,16 +1,15 @@
 // What the user reads when a save, a copy, applying redactions or printing
-// fails, and what is left on disk afterwards.
-#include "editor/EditorDocumentSession.h"
+// fails, and what is left on disk afterwards: the save controller on one
+// editor's pieces, its alerts recorded.
 #include "editor/EditorSaveController.h"
-#include "editor/EditorViewController.h"
-#include "editor/EditorDocumentLoader.h"
+#include "editor/EditorSaveDialogs.h"
 #include "design/SignedSaveGate.h"
 #include "model/AnnotationStore.h"
 #include "model/RedactAnnotation.h"
 #include "model/ShapeAnnotation.h"
 #include "strings/Strings.h"
 
-#include "support/ScriptedSavePrompts.h"
+#include "SavePieces.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 
@@ -22,6 +21,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -102,17 +102,16 @@ protected:
         return path;
     }
 
-    // An edited editor on a fresh file whose alerts are recorded.
-    std::unique_ptr<EditorViewController> editedEditor(const QString& path, std::vector<Alert>& alerts)
+    // A fresh file opened and changed (marked edited, as the window marks a
+    // change of the store), its failure alerts recorded.
+    std::unique_ptr<test::SavePieces> edited(const QString& path, std::vector<Alert>& alerts)
     {
-        auto editor = std::make_unique<EditorViewController>();
-        auto opened = PdfDocument::openFile(path);
-        editor->loader().setPendingDocument(opened ? std::move(opened).value() : PdfDocument());
-        editor->setPdfFileURL(path);
-        editor->loader().loadPendingDocument();
-        editor->store().addAnnotation(drawnRectangle(0, QRectF(40, 40, 100, 60)));
-        test::scriptSavePrompts(editor->saveController()).failure = [&alerts](const Alert& alert) { alerts.push_back(alert); };
-        return editor;
+        auto pieces = std::make_unique<test::SavePieces>();
+        pieces->open(path);
+        pieces->store().addAnnotation(drawnRectangle(0, QRectF(40, 40, 100, 60)));
+        pieces->session.hasEdits = true;
+        pieces->prompts.failure = [&alerts](const Alert& alert) { alerts.push_back(alert); };
+        return pieces;
     }
 
     QStringList folderEntries() const { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
@@ -153,9 +152,9 @@ TEST_F(EditorSaveFailureTest, EachReasonReachesTheAlertAndTheFileStaysAsItWas)
         const QString path = writeFixture(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')) + ".pdf");
         const QByteArray original = readAll(path);
         std::vector<Alert> alerts;
-        auto editor = editedEditor(path, alerts);
-        EditorSaveController& save = editor->saveController();
-        EditorDocumentSession& session = editor->session();
+        auto pieces = edited(path, alerts);
+        EditorSaveController& save = pieces->save;
+        EditorDocumentSession& session = pieces->session;
         std::unique_ptr<FileSizeLimit> limit;
         switch (c.stage) {
         case Stage::export_:
@@ -172,7 +171,7 @@ TEST_F(EditorSaveFailureTest, EachReasonReachesTheAlertAndTheFileStaysAsItWas)
             save.writeFile = [](const QString&, const QByteArray&) {
                 return Status<FileError>::failure(fileError(EACCES, "permission denied"));
             };
-            test::scriptSavePrompts(save).writableSavePath = [this](const QString&) -> std::optional<QString> {
+            pieces->prompts.writableSavePath = [this](const QString&) -> std::optional<QString> {
                 return folder + QStringLiteral("/elsewhere.pdf");
             };
             break;
@@ -205,8 +204,8 @@ TEST_F(EditorSaveFailureTest, EachReasonReachesTheAlertAndTheFileStaysAsItWas)
             EXPECT_EQ(alerts[0].detail, QStringLiteral("detail of the failure"));
         }
         EXPECT_EQ(readAll(path), original) << "the file on disk is untouched";
-        EXPECT_TRUE(editor->hasEdits());
-        EXPECT_EQ(editor->pdfFileURL(), path);
+        EXPECT_TRUE(session.hasEdits);
+        EXPECT_EQ(session.pdfFileURL, path);
         EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/elsewhere.pdf")));
         for (const QString& name : folderEntries())
             EXPECT_TRUE(name.endsWith(QStringLiteral(".pdf"))) << "left behind: " << name.toStdString();
@@ -218,12 +217,12 @@ TEST_F(EditorSaveFailureTest, CancelledSavesShowNothing)
 {
     const QString path = writeFixture(QStringLiteral("cancelled.pdf"));
     std::vector<Alert> alerts;
-    auto editor = editedEditor(path, alerts);
-    EditorSaveController& save = editor->saveController();
+    auto pieces = edited(path, alerts);
+    EditorSaveController& save = pieces->save;
     save.writeFile = [](const QString&, const QByteArray&) {
         return Status<FileError>::failure(fileError(EACCES, "permission denied"));
     };
-    test::scriptSavePrompts(save).writableSavePath = [](const QString&) -> std::optional<QString> { return std::nullopt; };
+    pieces->prompts.writableSavePath = [](const QString&) -> std::optional<QString> { return std::nullopt; };
     SaveStatus saved = save.saveInPlace();
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error().reason, SaveErrorReason::Cancelled);
@@ -233,7 +232,7 @@ TEST_F(EditorSaveFailureTest, CancelledSavesShowNothing)
     };
     EXPECT_FALSE(save.saveInPlace().ok());
     EXPECT_TRUE(alerts.empty());
-    EXPECT_TRUE(editor->hasEdits());
+    EXPECT_TRUE(pieces->session.hasEdits);
 }
 
 // The other flows of the save controller carry their own failure text with
@@ -245,11 +244,11 @@ TEST_F(EditorSaveFailureTest, CopiesRedactionsAndPrintingSayWhyTheyFailed)
         const QString path = writeFixture(QStringLiteral("signed.pdf"));
         const QByteArray original = readAll(path);
         std::vector<Alert> alerts;
-        auto editor = editedEditor(path, alerts);
-        editor->session().signedSaveState = SignedSaveState::undecided;
-        EditorSaveController& save = editor->saveController();
-        test::scriptSavePrompts(save).signedDecision = [](bool) { return SignedSaveGate::decisionSaveCopy; };
-        test::scriptSavePrompts(save).copyPath = [this](const QString&) -> std::optional<QString> {
+        auto pieces = edited(path, alerts);
+        pieces->session.signedSaveState = SignedSaveState::undecided;
+        EditorSaveController& save = pieces->save;
+        pieces->prompts.signedDecision = [](bool) { return SignedSaveGate::decisionSaveCopy; };
+        pieces->prompts.copyPath = [this](const QString&) -> std::optional<QString> {
             return folder + QStringLiteral("/copy.pdf");
         };
         save.writeFile = [](const QString&, const QByteArray&) {
@@ -261,36 +260,36 @@ TEST_F(EditorSaveFailureTest, CopiesRedactionsAndPrintingSayWhyTheyFailed)
         EXPECT_EQ(alerts[0].reason, Strings::toolsErrWrite());
         EXPECT_EQ(alerts[0].detail, QStringLiteral("no space left on device"));
         EXPECT_EQ(readAll(path), original);
-        EXPECT_EQ(editor->session().signedSaveState, SignedSaveState::undecided);
+        EXPECT_EQ(pieces->session.signedSaveState, SignedSaveState::undecided);
     }
     {
         SCOPED_TRACE("redactions on a page too small to flatten");
         const QString path = writeFixture(QStringLiteral("tiny.pdf"), QSizeF(1, 1));
         const QByteArray original = readAll(path);
         std::vector<Alert> alerts;
-        auto editor = editedEditor(path, alerts);
+        auto pieces = edited(path, alerts);
         RedactAnnotation mark;
         static_cast<AnnotationBase&>(mark) = AnnotationBase::fresh(0, QRectF(0, 0, 1, 1));
-        editor->store().addAnnotation(AnyAnnotation(mark));
-        test::scriptSavePrompts(editor->saveController()).redactionChoice = [] { return EditorSaveController::RedactionChoice::apply; };
-        editor->saveController().saveCommand();
+        pieces->store().addAnnotation(AnyAnnotation(mark));
+        pieces->prompts.redactionChoice = [] { return EditorSaveController::RedactionChoice::apply; };
+        pieces->save.saveCommand();
         ASSERT_EQ(alerts.size(), 1u);
         EXPECT_EQ(alerts[0].message, Strings::redactFailTitle());
         EXPECT_EQ(alerts[0].reason, Strings::saveErrEncode());
         EXPECT_EQ(readAll(path), original);
-        EXPECT_EQ(editor->store().annotations().size(), 2u) << "the marks stay";
-        EXPECT_TRUE(editor->hasEdits());
+        EXPECT_EQ(pieces->store().annotations().size(), 2u) << "the marks stay";
+        EXPECT_TRUE(pieces->session.hasEdits);
     }
     {
         SCOPED_TRACE("printing a document that could not be exported or opened");
         const QString path = writeFixture(QStringLiteral("print.pdf"));
         std::vector<Alert> alerts;
-        auto editor = editedEditor(path, alerts);
-        editor->saveController().exportBytes = [](bool) {
+        auto pieces = edited(path, alerts);
+        pieces->save.exportBytes = [](bool) {
             return SaveResult<QByteArray>::failure({SaveErrorReason::EncodeFailed, QStringLiteral("engine")});
         };
-        editor->session().pdfDocument = PdfDocument();
-        const SaveStatus printed = editor->saveController().printDocument(nullptr);
+        pieces->session.pdfDocument = PdfDocument();
+        const SaveStatus printed = pieces->save.printDocument(nullptr);
         ASSERT_FALSE(printed.ok());
         EXPECT_EQ(printed.error().reason, SaveErrorReason::EncodeFailed);
     }
@@ -300,7 +299,8 @@ TEST(EditorSaveQuestionTest, RedactionQuestionShowsItsButtonTitlesAsWritten)
 {
     // "Save & Apply" must not lose its "&" to a mnemonic.
     test::TempEnvironment env;
-    EditorViewController editor;
+    QWidget host;
+    EditorSaveDialogs dialogs(&host);
     QStringList shown;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -309,6 +309,6 @@ TEST(EditorSaveQuestionTest, RedactionQuestionShowsItsButtonTitlesAsWritten)
             shown << QAction(button->text()).iconText();
         box->reject();
     });
-    EXPECT_EQ(editor.saveController().prompts()->askRedactionChoice(), EditorSaveController::RedactionChoice::cancel);
+    EXPECT_EQ(dialogs.askRedactionChoice(), EditorSaveController::RedactionChoice::cancel);
     EXPECT_TRUE(shown.contains(Strings::redactSaveApply())) << shown.join(u", ").toStdString();
 }

@@ -1,10 +1,7 @@
 // What a document brings from outside (odd UTF-16, dates past the calendar)
 // comes through open, save and reopen with its sidecar; a damaged sidecar
 // never costs the document its annotations or crashes the open.
-#include "editor/EditorDocumentSession.h"
-#include "editor/EditorViewController.h"
-#include "editor/EditorSaveController.h"
-#include "editor/EditorDocumentLoader.h"
+#include "SavePieces.h"
 #include "model/AnnotationStore.h"
 #include "model/FreeTextAnnotation.h"
 #include "model/ShapeAnnotation.h"
@@ -76,20 +73,16 @@ protected:
         f.write(hostilePdf());
     }
 
-    std::unique_ptr<EditorViewController> openEditor()
+    std::unique_ptr<test::SavePieces> openForSaving()
     {
-        auto editor = std::make_unique<EditorViewController>();
-        PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
-        editor->loader().setPendingDocument(opened.ok() ? opened.value() : PdfDocument());
-        editor->setPdfFileURL(path);
-        editor->loader().loadPendingDocument();
-        editor->loader().completeLoad();
+        auto editor = std::make_unique<test::SavePieces>();
+        editor->open(path);
         return editor;
     }
 
-    QString sidecarOf(EditorViewController& editor) const
+    QString sidecarOf(test::SavePieces& editor) const
     {
-        const auto& storage = *editor.session().storageService;
+        const auto& storage = *editor.session.storageService;
         return storage.sidecarPath(storage.documentKey(path));
     }
 };
@@ -105,7 +98,7 @@ TEST_F(EditorSidecarRoundTrip, OddTextsAndDatesSurviveSaveAndReopen)
         {fffd, std::nullopt, QStringLiteral(u"A\U0001F600B") + QChar(0)},
         {std::nullopt, std::nullopt, QStringLiteral("A") + fffd},
     };
-    const auto first = openEditor();
+    const auto first = openForSaving();
     ASSERT_EQ(first->store().annotations().size(), 3u);
     const std::vector<Texts> imported = textsOf(first->store());
     for (size_t i = 0; i < imported.size(); ++i) {
@@ -119,18 +112,18 @@ TEST_F(EditorSidecarRoundTrip, OddTextsAndDatesSurviveSaveAndReopen)
         EXPECT_LE(a.modifiedAt().date().year(), 9999);
         EXPECT_LE(a.createdAt().date().year(), 9999);
     }
-    ASSERT_TRUE(first->saveController().saveInPlaceAfterLoad());
+    ASSERT_TRUE(first->save.saveInPlaceAfterLoad());
 
     for (int cycle = 0; cycle < 2; ++cycle) {
         SCOPED_TRACE(cycle);
         testing::internal::CaptureStdout();
-        const auto again = openEditor();
+        const auto again = openForSaving();
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(out.find("Failed to load sidecar"), std::string::npos) << out;
-        EXPECT_EQ(again->loader().lastLoad().source, AnnotationSource::sidecar);
+        EXPECT_EQ(again->loader.lastLoad().source, AnnotationSource::sidecar);
         EXPECT_TRUE(QFile::exists(sidecarOf(*again)));
         EXPECT_EQ(textsOf(again->store()), imported);
-        ASSERT_TRUE(again->saveController().saveInPlaceAfterLoad());
+        ASSERT_TRUE(again->save.saveInPlaceAfterLoad());
     }
     EXPECT_TRUE(QDir(env.root()).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files).isEmpty());
 }
@@ -142,20 +135,20 @@ TEST_F(EditorSidecarRoundTrip, DeeplyNestedSidecarFallsBackToTheDocument)
 {
     const int deep = 50000;
     {
-        const auto probe = openEditor();
+        const auto probe = openForSaving();
         QFile f(sidecarOf(*probe));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("{\"pdfFileName\":\"hostile.pdf\",\"annotations\":[" + QByteArray(deep, '[') + QByteArray(deep, ']') +
                 "]}");
     }
-    const auto editor = openEditor();
-    EXPECT_TRUE(editor->loader().lastLoad().unreadableSidecar);
-    EXPECT_EQ(editor->loader().lastLoad().source, AnnotationSource::native);
+    const auto editor = openForSaving();
+    EXPECT_TRUE(editor->loader.lastLoad().unreadableSidecar);
+    EXPECT_EQ(editor->loader.lastLoad().source, AnnotationSource::native);
     EXPECT_EQ(editor->store().annotations().size(), 3u);
     const QString sidecar = sidecarOf(*editor);
     EXPECT_FALSE(QFile::exists(sidecar));
     EXPECT_EQ(QDir(QFileInfo(sidecar).absolutePath()).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files).size(),
               1);
-    ASSERT_TRUE(editor->saveController().saveInPlaceAfterLoad());
-    EXPECT_EQ(openEditor()->loader().lastLoad().source, AnnotationSource::sidecar);
+    ASSERT_TRUE(editor->save.saveInPlaceAfterLoad());
+    EXPECT_EQ(openForSaving()->loader.lastLoad().source, AnnotationSource::sidecar);
 }

@@ -9,10 +9,7 @@
 
 #include <algorithm>
 
-#include "editor/EditorDocumentSession.h"
-#include "editor/EditorViewController.h"
-#include "editor/EditorSaveController.h"
-#include "editor/EditorDocumentLoader.h"
+#include "SavePieces.h"
 #include "interchange/NativeMediaReader.h"
 #include "model/AnnotationStore.h"
 #include "platform/pdf/PdfAnnotation.h"
@@ -264,20 +261,17 @@ protected:
 
     void SetUp() override { QDir().mkpath(folder); }
 
-    std::unique_ptr<EditorViewController> openEditor(const QString& path)
+    // The document opened with its annotations, ready to be saved.
+    std::unique_ptr<test::SavePieces> openForSaving(const QString& path)
     {
-        auto editor = std::make_unique<EditorViewController>();
-        editor->loader().setPendingDocument(openDocument(path));
-        editor->setPdfFileURL(path);
-        editor->loader().loadPendingDocument();
-        // The annotations arrive after page 1 is shown; the checks need them.
-        editor->loader().completeLoad();
+        auto editor = std::make_unique<test::SavePieces>();
+        editor->open(path);
         return editor;
     }
 
-    void forgetSidecar(EditorViewController& editor, const QString& path)
+    void forgetSidecar(test::SavePieces& editor, const QString& path)
     {
-        const auto& storage = *editor.session().storageService;
+        const auto& storage = *editor.session.storageService;
         QFile::remove(storage.sidecarPath(storage.documentKey(path)));
     }
 
@@ -358,7 +352,7 @@ TEST_F(ForeignAnnotationsSave, UntouchedAnnotationsSurviveSaveCycles)
         for (int cycle = 0; cycle < 3; ++cycle) {
             SCOPED_TRACE(cycle == 1 ? "reopened with its sidecar" : cycle == 2 ? "reopened without a sidecar" : "first");
             const QByteArray before = fileBytes(path);
-            auto editor = openEditor(path);
+            auto editor = openForSaving(path);
             if (cycle == 0)
                 models = editor->store().annotations().size();
             if (cycle == 0 && kind == QLatin1String("inline attachment")) {
@@ -370,7 +364,7 @@ TEST_F(ForeignAnnotationsSave, UntouchedAnnotationsSurviveSaveCycles)
             }
             else
                 EXPECT_EQ(editor->store().annotations().size(), models);
-            const bool saved = editor->saveController().saveInPlaceAfterLoad().ok();
+            const bool saved = editor->save.saveInPlaceAfterLoad().ok();
             if (!saved) {
                 // Only a file that needed repair may refuse, and then it stays as it was.
                 EXPECT_EQ(kind, QStringLiteral("repairable"));
@@ -403,7 +397,7 @@ TEST_F(ForeignAnnotationsSave, ChangedAnnotationsKeepWhatTheModelDoesNotHold)
     const QString path = folder + QStringLiteral("/changed.pdf");
     ASSERT_TRUE(make(QStringLiteral("mutool"), path));
     const qsizetype listedBefore = listing(openDocument(path)).size();
-    auto editor = openEditor(path);
+    auto editor = openForSaving(path);
     std::vector<AnyAnnotation> all = editor->store().annotations();
     int changed = 0;
     for (AnyAnnotation& model : all) {
@@ -415,9 +409,9 @@ TEST_F(ForeignAnnotationsSave, ChangedAnnotationsKeepWhatTheModelDoesNotHold)
         ++changed;
     }
     ASSERT_EQ(changed, 4); // highlight, ink, square, line
-    ASSERT_TRUE(editor->saveController().saveInPlaceAfterLoad());
+    ASSERT_TRUE(editor->save.saveInPlaceAfterLoad());
     // Opened again with its sidecar and saved: still kept.
-    ASSERT_TRUE(openEditor(path)->saveController().saveInPlaceAfterLoad());
+    ASSERT_TRUE(openForSaving(path)->save.saveInPlaceAfterLoad());
 
     const PdfDocument written = openDocument(path);
     const auto after = entriesByName(written);
@@ -472,9 +466,9 @@ TEST_F(ForeignAnnotationsSave, NotesWithoutAppearancesAllSurvive)
         ASSERT_EQ(listing(openDocument(path)), expected);
         for (int cycle = 0; cycle < 2; ++cycle) {
             SCOPED_TRACE(cycle == 0 ? "first" : "reopened with its sidecar");
-            auto editor = openEditor(path);
+            auto editor = openForSaving(path);
             EXPECT_EQ(editor->store().annotations().size(), size_t(count));
-            ASSERT_TRUE(editor->saveController().saveInPlaceAfterLoad());
+            ASSERT_TRUE(editor->save.saveInPlaceAfterLoad());
             EXPECT_EQ(listing(openDocument(path)), expected);
         }
     }
@@ -562,7 +556,7 @@ TEST_F(ForeignAnnotationsSave, PopupsTheirParentDoesNotNameAreKept)
         // Saved, opened again with its sidecar and saved, then without it.
         for (int cycle = 0; cycle < 3; ++cycle) {
             SCOPED_TRACE(cycle);
-            auto editor = openEditor(path);
+            auto editor = openForSaving(path);
             if (cycle == 0 && c.edit != Edit::none) {
                 std::vector<QUuid> ids;
                 for (AnyAnnotation model : editor->store().annotations()) {
@@ -575,7 +569,7 @@ TEST_F(ForeignAnnotationsSave, PopupsTheirParentDoesNotNameAreKept)
                 if (c.edit == Edit::deleted)
                     editor->store().deleteAnnotations(ids);
             }
-            ASSERT_TRUE(editor->saveController().saveInPlaceAfterLoad());
+            ASSERT_TRUE(editor->save.saveInPlaceAfterLoad());
             if (cycle == 1)
                 forgetSidecar(*editor, path);
             editor.reset();
