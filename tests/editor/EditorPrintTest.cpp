@@ -290,6 +290,7 @@ protected:
     std::vector<SaveError> alerts;
     std::optional<SaveStatus> finished;
     QString target;
+    int printDialogs = 0;
 
     void SetUp() override
     {
@@ -300,6 +301,7 @@ protected:
         test::ScriptedSavePrompts& prompts = test::scriptSavePrompts(save);
         prompts.printFailure = [this](const SaveError& error) { alerts.push_back(error); };
         prompts.print = [this](QPrinter& printer, int) {
+            ++printDialogs;
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(target);
             return true;
@@ -332,7 +334,8 @@ TEST_F(EditorPrintCommandTest, PrintsBehindTheSheetThenDismissesIt)
     ASSERT_NE(sheet(), nullptr) << "the progress sheet shows while the print runs";
     EXPECT_TRUE(sheetShows(Strings::format(Strings::navPageOfFormat(), 1, 5)));
     EXPECT_TRUE(save.isPrinting());
-    EXPECT_TRUE(save.printDocument(nullptr).ok()) << "a second Print is not started";
+    EXPECT_TRUE(save.printDocument(nullptr).ok());
+    EXPECT_EQ(printDialogs, 1) << "a second Print is not started";
     ASSERT_TRUE(spinUntil([&] { return finished.has_value(); }));
     EXPECT_TRUE(finished->ok());
     EXPECT_EQ(sheet(), nullptr);
