@@ -134,8 +134,8 @@ protected:
     std::unique_ptr<DocumentTestPieces> openDocument(const QString& path)
     {
         auto opened = std::make_unique<DocumentTestPieces>();
-        opened->session.requestPassword = [this](const std::function<bool(const QString&)>& unlock)
-            -> std::optional<QString> {
+        opened->session.requestPassword =
+            [this](const std::function<bool(const QString&)>& unlock) -> std::optional<QString> {
             ++passwordRequests;
             for (const QString& guess : {QStringLiteral("wrong"), password}) {
                 if (!guess.isEmpty() && unlock(guess))
@@ -293,7 +293,8 @@ TEST_F(EditorDocumentTest, SavingInPlaceReplacesTheFileKeepsItsPermissionsAndReo
             ASSERT_TRUE(QFile::remove(storage.sidecarPath(storage.documentKey(path))));
             reopened = openDocument(path);
         }
-        EXPECT_EQ(reopened->loader.lastLoad().source, withSidecar ? AnnotationSource::sidecar : AnnotationSource::native);
+        EXPECT_EQ(reopened->loader.lastLoad().source,
+                  withSidecar ? AnnotationSource::sidecar : AnnotationSource::native);
         const auto& list = reopened->store().annotations();
         ASSERT_EQ(list.size(), 2u);
         EXPECT_TRUE(list[0].is<ShapeAnnotation>());
@@ -516,8 +517,7 @@ TEST_F(EditorDocumentTest, LockedDocumentsAskForTheirPasswordAndKeepItWhenSaved)
         test::scriptSavePrompts(opened->save).failure = [&](const EditorSaveController::FailureAlert& alert) {
             shown = alert.reason;
         };
-        EXPECT_EQ(opened->save.saveInPlaceAfterLoad().ok(), knowsPassword)
-            << "a locked document is never written";
+        EXPECT_EQ(opened->save.saveInPlaceAfterLoad().ok(), knowsPassword) << "a locked document is never written";
         if (!knowsPassword) {
             EXPECT_EQ(shown, Strings::saveErrLocked()) << "the user is told why";
             continue;
@@ -582,8 +582,7 @@ TEST_F(EditorDocumentTest, SignedDocumentsAskOnceAndACopyLeavesTheSignedFileAlon
         EXPECT_EQ(opened->session.pdfFileURL, c.toCopy ? copy : path);
         EXPECT_EQ(QFileInfo::exists(copy), c.toCopy);
         EXPECT_EQ(toast.isEmpty(), !c.toCopy);
-        EXPECT_EQ(opened->session.signedSaveState,
-                  c.goesOn ? SignedSaveState::allowed : SignedSaveState::undecided);
+        EXPECT_EQ(opened->session.signedSaveState, c.goesOn ? SignedSaveState::allowed : SignedSaveState::undecided);
         if (c.goesOn) {
             // Never asked again in this editor; a save goes to the copy.
             opened->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));

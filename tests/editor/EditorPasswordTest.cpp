@@ -130,8 +130,8 @@ TEST_F(EditorPasswordTest, SetPasswordIsWrittenBySaveAndRemovingItOpensTheFile)
     EXPECT_EQ(runPasswordTool(QStringLiteral("qpdf"), {QStringLiteral("--requires-password"), path}), 0);
     const QString out = env.root() + QStringLiteral("/page");
     EXPECT_NE(runPasswordTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), path, out}), 0);
-    EXPECT_EQ(runPasswordTool(QStringLiteral("pdftoppm"),
-                              {QStringLiteral("-png"), QStringLiteral("-upw"), QStringLiteral("Open Sesame 1"), path, out}),
+    EXPECT_EQ(runPasswordTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-upw"),
+                                                           QStringLiteral("Open Sesame 1"), path, out}),
               0);
 
     // The check compares letter case exactly: a wrong case changes nothing.
@@ -170,7 +170,7 @@ TEST_F(EditorPasswordTest, ThePasswordCommandsReplaceTheProtectionAFileWasOpened
         return runPasswordTool(QStringLiteral("pdftoppm"),
                                {QStringLiteral("-png"), QStringLiteral("-f"), QStringLiteral("1"),
                                 QStringLiteral("-upw"), password, file, env.root() + QStringLiteral("/page")})
-            == 0;
+               == 0;
     };
     int index = 0;
     for (const Case& c : cases) {

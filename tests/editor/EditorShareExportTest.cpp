@@ -213,10 +213,7 @@ protected:
         return QTest::qWaitFor([&] { return !alerts.empty() || !revealed.isEmpty(); }, 60000);
     }
 
-    QStringList documentsOutputs() const
-    {
-        return QDir(documents()).entryList(QDir::Files, QDir::Name);
-    }
+    QStringList documentsOutputs() const { return QDir(documents()).entryList(QDir::Files, QDir::Name); }
 };
 
 test::ToolRun exportQpdf(const QStringList& args)
@@ -455,8 +452,9 @@ TEST_F(EditorShareExportTest, ReduceKeepsOnlyARealSavingAndNumbersItsCopies)
     EXPECT_EQ(documentsOutputs(),
               (QStringList{QStringLiteral("Scan \u2013 compressed (2).pdf"), QStringLiteral("Scan \u2013 compressed.pdf")}));
     EXPECT_EQ(opened, QStringList{documents() + QStringLiteral("/Scan \u2013 compressed (2).pdf")});
-    EXPECT_EQ(exportQpdf({QStringLiteral("--check"), documents() + QStringLiteral("/Scan \u2013 compressed.pdf")}).exitCode,
-              0);
+    EXPECT_EQ(
+        exportQpdf({QStringLiteral("--check"), documents() + QStringLiteral("/Scan \u2013 compressed.pdf")}).exitCode,
+        0);
 }
 
 TEST_F(EditorShareExportTest, ReduceOfAnEditedDocumentStartsFromItsAnnotatedState)
@@ -468,7 +466,8 @@ TEST_F(EditorShareExportTest, ReduceOfAnEditedDocumentStartsFromItsAnnotatedStat
     share().runReduceFileSize(2);
     ASSERT_TRUE(waitForAnswer());
     ASSERT_EQ(documentsOutputs(), QStringList{QStringLiteral("Scan \u2013 compressed.pdf")});
-    EXPECT_TRUE(isAnnotationRed(renderedExportColour(documents() + QStringLiteral("/Scan \u2013 compressed.pdf"), redBox.center())));
+    EXPECT_TRUE(isAnnotationRed(
+        renderedExportColour(documents() + QStringLiteral("/Scan \u2013 compressed.pdf"), redBox.center())));
 }
 
 TEST_F(EditorShareExportTest, SaveACopyWritesWhereChosenAndSaysWhere)
@@ -485,8 +484,10 @@ TEST_F(EditorShareExportTest, SaveACopyWritesWhereChosenAndSaysWhere)
         QString target;
         QString message;
     } cases[] = {
-        {documents() + QStringLiteral("/work/Report (1).pdf"), QStringLiteral("A copy has been saved to the same folder.")},
-        {env.root() + QStringLiteral("/Archive/Report.pdf"), QStringLiteral("A copy has been saved to the folder “Archive”.")},
+        {documents() + QStringLiteral("/work/Report (1).pdf"),
+         QStringLiteral("A copy has been saved to the same folder.")},
+        {env.root() + QStringLiteral("/Archive/Report.pdf"),
+         QStringLiteral("A copy has been saved to the folder “Archive”.")},
     };
     for (const auto& c : cases) {
         QDir().mkpath(QFileInfo(c.target).absolutePath());
