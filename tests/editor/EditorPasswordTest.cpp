@@ -103,7 +103,7 @@ protected:
                 QTest::keyClicks(field->editor(), QStringLiteral("Open Sesame 1"));
             set->primaryButton()->click();
         } else if (auto* message = dynamic_cast<DSMessageSheet*>(sheet)) {
-            seen << QStringLiteral("message"); // the window shows the controller's messages so
+            seen << QStringLiteral("message"); // how the window shows the controller's messages
             message->okButton()->click();
         } else if (auto* manage = dynamic_cast<PasswordManageSheet*>(sheet)) {
             seen << QStringLiteral("manage");
