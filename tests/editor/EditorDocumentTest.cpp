@@ -1,5 +1,5 @@
-// Opening, loading, saving and closing documents in a headless editor with
-// real PDF files.
+// Opening, loading, saving and closing real PDF files through a document
+// session, its loader and the save controller, built without the window.
 #include "editor/EditorDocumentSession.h"
 #include "editor/EditorSaveController.h"
 #include "design/SignedSaveGate.h"
@@ -18,6 +18,7 @@
 #include "platform/ui/PageView.h"
 #include "strings/Strings.h"
 
+#include "editor/WindowEditMarks.h"
 #include "support/ScriptedSavePrompts.h"
 #include "support/ExternalTools.h"
 #include "support/PdfFixtureBuilder.h"
@@ -88,6 +89,28 @@ bool qpdfCheck(const QString& path, QString* output = nullptr)
     return qpdf.exitStatus() == QProcess::NormalExit && qpdf.exitCode() == 0;
 }
 
+// One opened document without the window: its session loaded by the loader,
+// the page view showing it, and the save controller, with the edited state
+// kept as the window keeps it. Several may be open on the same files at once
+// (a save, then the file opened again), so they share the test's folders.
+struct DocumentTestPieces {
+    EditorDocumentSession session;
+    PageView pageView;
+    EditorDocumentLoader loader{session, pageView};
+    EditorSaveController save{session};
+
+    DocumentTestPieces()
+    {
+        // A file that cannot be read is never bound, as in the window.
+        QObject::connect(&loader, &EditorDocumentLoader::fileUnreadable, &loader,
+                         [this] { session.pdfFileURL.clear(); });
+        test::markStoreEditsAsTheWindowDoes(session, loader);
+        test::answerSaveAsTheWindowDoes(session, loader, save);
+    }
+
+    AnnotationStore& store() const { return *session.store; }
+};
+
 class EditorDocumentTest : public ::testing::Test {
 protected:
     test::TempEnvironment env;
@@ -106,12 +129,13 @@ protected:
         return path;
     }
 
-    // An editor as the window controller makes it.
-    std::unique_ptr<EditorViewController> openEditor(const QString& path)
+    // Opened as the window controller opens a file: one that cannot be read
+    // gives the loader no document.
+    std::unique_ptr<DocumentTestPieces> openDocument(const QString& path)
     {
-        auto editor = std::make_unique<EditorViewController>();
-        editor->session().requestPassword = [this](const std::function<bool(const QString&)>& unlock)
-            -> std::optional<QString> {
+        auto opened = std::make_unique<DocumentTestPieces>();
+        opened->session.requestPassword =
+            [this](const std::function<bool(const QString&)>& unlock) -> std::optional<QString> {
             ++passwordRequests;
             for (const QString& guess : {QStringLiteral("wrong"), password}) {
                 if (!guess.isEmpty() && unlock(guess))
@@ -119,23 +143,23 @@ protected:
             }
             return std::nullopt;
         };
-        auto opened = PdfDocument::openFile(path);
-        editor->loader().setPendingDocument(opened ? std::move(opened).value() : PdfDocument());
-        editor->setPdfFileURL(path);
-        editor->loader().loadPendingDocument();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return editor->loader().isLoaded(); }, 10000));
-        return editor;
+        auto document = PdfDocument::openFile(path);
+        opened->loader.setPendingDocument(document ? std::move(document).value() : PdfDocument());
+        opened->session.pdfFileURL = path;
+        opened->loader.loadPendingDocument();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return opened->loader.isLoaded(); }, 10000));
+        return opened;
     }
 
     // A PDF whose annotations were saved natively (its sidecar removed).
     QString nativeFixture(const QString& name)
     {
         const QString path = writeFixture(name);
-        auto editor = openEditor(path);
-        editor->store().addAnnotation(rectangle(0, QRectF(50, 60, 120, 80)));
-        editor->store().addAnnotation(stroke(1));
-        EXPECT_TRUE(editor->saveController().saveInPlaceAfterLoad());
-        const auto& storage = *editor->session().storageService;
+        auto opened = openDocument(path);
+        opened->store().addAnnotation(rectangle(0, QRectF(50, 60, 120, 80)));
+        opened->store().addAnnotation(stroke(1));
+        EXPECT_TRUE(opened->save.saveInPlaceAfterLoad());
+        const auto& storage = *opened->session.storageService;
         QFile::remove(storage.sidecarPath(storage.documentKey(path)));
         return path;
     }
@@ -205,29 +229,29 @@ TEST_F(EditorDocumentTest, LoadDecidesBetweenSidecarNativeAnnotationsAndBlank)
             QFile f(path);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
-        auto editor = openEditor(path);
-        EXPECT_EQ(editor->loader().lastLoad().source, c.source);
-        EXPECT_EQ(int(editor->store().annotations().size()), c.annotations);
-        EXPECT_EQ(editor->loader().lastLoad().unreadableSidecar, c.unreadableSidecar);
-        EXPECT_EQ(!editor->pdfFileURL().isEmpty(), c.keepsFile);
-        EXPECT_FALSE(editor->hasEdits()) << "loading never marks the document edited";
+        auto opened = openDocument(path);
+        EXPECT_EQ(opened->loader.lastLoad().source, c.source);
+        EXPECT_EQ(int(opened->store().annotations().size()), c.annotations);
+        EXPECT_EQ(opened->loader.lastLoad().unreadableSidecar, c.unreadableSidecar);
+        EXPECT_EQ(!opened->session.pdfFileURL.isEmpty(), c.keepsFile);
+        EXPECT_FALSE(opened->session.hasEdits) << "loading never marks the document edited";
         if (c.setup != Setup::locked) {
-            EXPECT_GE(editor->document().pageCount(), 1);
+            EXPECT_GE(opened->session.pdfDocument.pageCount(), 1);
         }
         if (c.setup == Setup::native || c.setup == Setup::sidecar) {
             // Managed annotations leave the pages so nothing is drawn twice.
-            EXPECT_TRUE(editor->document().page(0).annotations().isEmpty());
+            EXPECT_TRUE(opened->session.pdfDocument.page(0).annotations().isEmpty());
         }
         // Nothing is written by a load, and an unreadable file is not overwritten by a save.
-        editor->store().addAnnotation(rectangle(0, QRectF(1, 1, 5, 5)));
+        opened->store().addAnnotation(rectangle(0, QRectF(1, 1, 5, 5)));
         if (c.setup == Setup::notAPdf) {
-            EXPECT_TRUE(editor->hasEdits());
+            EXPECT_TRUE(opened->session.hasEdits);
             bool asked = false;
-            test::scriptSavePrompts(editor->saveController()).untitledSavePath = [&asked]() -> std::optional<QString> {
+            test::scriptSavePrompts(opened->save).untitledSavePath = [&asked]() -> std::optional<QString> {
                 asked = true;
                 return std::nullopt;
             };
-            EXPECT_FALSE(editor->saveController().saveInPlaceAfterLoad());
+            EXPECT_FALSE(opened->save.saveInPlaceAfterLoad());
             EXPECT_TRUE(asked) << "an unbound document asks for a name";
         }
         QFile after(path);
@@ -236,8 +260,8 @@ TEST_F(EditorDocumentTest, LoadDecidesBetweenSidecarNativeAnnotationsAndBlank)
         after.close();
         if (c.setup == Setup::unreadableSidecar) {
             // The next save keeps every annotation: the PDF's two and the new one.
-            EXPECT_TRUE(editor->saveController().saveInPlaceAfterLoad());
-            EXPECT_EQ(openEditor(path)->store().annotations().size(), 3u);
+            EXPECT_TRUE(opened->save.saveInPlaceAfterLoad());
+            EXPECT_EQ(openDocument(path)->store().annotations().size(), 3u);
         }
     }
 }
@@ -248,12 +272,12 @@ TEST_F(EditorDocumentTest, SavingInPlaceReplacesTheFileKeepsItsPermissionsAndReo
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     const QFile::Permissions permissions = QFile::permissions(path);
     {
-        auto editor = openEditor(path);
-        editor->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));
-        editor->store().addAnnotation(stroke(1));
-        EXPECT_TRUE(editor->hasEdits());
-        editor->saveController().saveCommandAfterLoad();
-        EXPECT_FALSE(editor->hasEdits());
+        auto opened = openDocument(path);
+        opened->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));
+        opened->store().addAnnotation(stroke(1));
+        EXPECT_TRUE(opened->session.hasEdits);
+        opened->save.saveCommandAfterLoad();
+        EXPECT_FALSE(opened->session.hasEdits);
     }
     EXPECT_EQ(QFile::permissions(path), permissions);
     QString report;
@@ -263,13 +287,14 @@ TEST_F(EditorDocumentTest, SavingInPlaceReplacesTheFileKeepsItsPermissionsAndReo
     // Reopened with its sidecar, and again from the PDF's own annotations.
     for (bool withSidecar : {true, false}) {
         SCOPED_TRACE(withSidecar ? "sidecar" : "native");
-        auto reopened = openEditor(path);
+        auto reopened = openDocument(path);
         if (!withSidecar) {
-            const auto& storage = *reopened->session().storageService;
+            const auto& storage = *reopened->session.storageService;
             ASSERT_TRUE(QFile::remove(storage.sidecarPath(storage.documentKey(path))));
-            reopened = openEditor(path);
+            reopened = openDocument(path);
         }
-        EXPECT_EQ(reopened->loader().lastLoad().source, withSidecar ? AnnotationSource::sidecar : AnnotationSource::native);
+        EXPECT_EQ(reopened->loader.lastLoad().source,
+                  withSidecar ? AnnotationSource::sidecar : AnnotationSource::native);
         const auto& list = reopened->store().annotations();
         ASSERT_EQ(list.size(), 2u);
         EXPECT_TRUE(list[0].is<ShapeAnnotation>());
@@ -296,9 +321,9 @@ TEST_F(EditorDocumentTest, PermissionFailureOffersAnotherPlaceAndAdoptsIt)
         SCOPED_TRACE(c.name);
         const QString path = writeFixture(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')) + ".pdf");
         const QString other = folder + QStringLiteral("/copy-") + QFileInfo(path).fileName();
-        auto editor = openEditor(path);
-        editor->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));
-        EditorSaveController& save = editor->saveController();
+        auto opened = openDocument(path);
+        opened->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));
+        EditorSaveController& save = opened->save;
         save.writeFile = [path, &c](const QString& target, const QByteArray& bytes) {
             if (target == path) {
                 FileError refused;
@@ -317,15 +342,15 @@ TEST_F(EditorDocumentTest, PermissionFailureOffersAnotherPlaceAndAdoptsIt)
         QString shownError;
         test::scriptSavePrompts(save).failure = [&](const EditorSaveController::FailureAlert& alert) { shownError = alert.reason; };
 
-        EXPECT_EQ(editor->saveController().saveInPlaceAfterLoad().ok(), c.saved);
+        EXPECT_EQ(opened->save.saveInPlaceAfterLoad().ok(), c.saved);
         EXPECT_EQ(askedIn.isEmpty(), !c.refusedForPermission);
-        EXPECT_EQ(editor->hasEdits(), !c.saved);
-        EXPECT_EQ(editor->pdfFileURL(), c.saved ? other : path);
+        EXPECT_EQ(opened->session.hasEdits, !c.saved);
+        EXPECT_EQ(opened->session.pdfFileURL, c.saved ? other : path);
         EXPECT_EQ(QFileInfo::exists(other), c.saved);
         EXPECT_EQ(shownError.isEmpty(), c.refusedForPermission);
         if (c.saved) {
             EXPECT_TRUE(qpdfCheck(other));
-            EXPECT_EQ(openEditor(other)->store().annotations().size(), 1u);
+            EXPECT_EQ(openDocument(other)->store().annotations().size(), 1u);
         }
     }
 }
@@ -333,24 +358,24 @@ TEST_F(EditorDocumentTest, PermissionFailureOffersAnotherPlaceAndAdoptsIt)
 TEST_F(EditorDocumentTest, ClosingAnEditedDocumentSavesAndAFailedSaveKeepsItOpen)
 {
     const QString path = writeFixture(QStringLiteral("close.pdf"));
-    auto editor = openEditor(path);
-    EXPECT_TRUE(editor->saveController().closeCheck()) << "nothing to save";
+    auto opened = openDocument(path);
+    EXPECT_TRUE(opened->save.closeCheck()) << "nothing to save";
 
-    editor->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));
-    editor->saveController().writeFile = [](const QString&, const QByteArray&) {
+    opened->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));
+    opened->save.writeFile = [](const QString&, const QByteArray&) {
         FileError full;
         full.systemError = ENOSPC;
         full.description = QStringLiteral("disk full");
         return Status<FileError>::failure(full);
     };
-    test::scriptSavePrompts(editor->saveController()).failure = [](const EditorSaveController::FailureAlert&) {};
-    EXPECT_FALSE(editor->saveController().closeCheck());
-    EXPECT_TRUE(editor->hasEdits());
+    test::scriptSavePrompts(opened->save).failure = [](const EditorSaveController::FailureAlert&) {};
+    EXPECT_FALSE(opened->save.closeCheck());
+    EXPECT_TRUE(opened->session.hasEdits);
 
-    editor->saveController().writeFile = &EditorSaveController::writeReplacing;
-    EXPECT_TRUE(editor->saveController().closeCheck());
-    EXPECT_FALSE(editor->hasEdits());
-    EXPECT_EQ(openEditor(path)->store().annotations().size(), 1u);
+    opened->save.writeFile = &EditorSaveController::writeReplacing;
+    EXPECT_TRUE(opened->save.closeCheck());
+    EXPECT_FALSE(opened->session.hasEdits);
+    EXPECT_EQ(openDocument(path)->store().annotations().size(), 1u);
 }
 
 // Quitting never asks: an unedited document is left alone, an edited one is
@@ -379,19 +404,19 @@ TEST_F(EditorDocumentTest, QuittingSavesWithoutAsking)
         SCOPED_TRACE(c.name);
         const QString path = writeFixture(QStringLiteral("quit%1.pdf").arg(index++));
         const QByteArray original = bytesOf(path);
-        auto editor = openEditor(path);
-        editor->session().signedSaveState = c.signedState;
+        auto opened = openDocument(path);
+        opened->session.signedSaveState = c.signedState;
         if (c.edited)
-            editor->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));
+            opened->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));
         bool asked = false;
-        test::scriptSavePrompts(editor->saveController()).signedDecision = [&asked](bool) {
+        test::scriptSavePrompts(opened->save).signedDecision = [&asked](bool) {
             asked = true;
             return SignedSaveGate::decisionCancel;
         };
-        editor->saveController().saveOnQuit();
+        opened->save.saveOnQuit();
         EXPECT_FALSE(asked);
         EXPECT_EQ(bytesOf(path) != original, c.fileWritten);
-        EXPECT_EQ(openEditor(path)->store().annotations().size(), c.annotationsReopened);
+        EXPECT_EQ(openDocument(path)->store().annotations().size(), c.annotationsReopened);
     }
 }
 
@@ -423,7 +448,7 @@ TEST_F(EditorDocumentTest, VoiceNotesAndFilesComeBackFromTheSavedPdfWithoutItsSi
         text.write("minutes of the meeting");
     }
     {
-        auto editor = openEditor(path);
+        auto opened = openDocument(path);
         AudioAnnotation note;
         static_cast<AnnotationBase&>(note) = AnnotationBase::fresh(0, QRectF(100, 200, 40, 40));
         note.audioFileName = QStringLiteral("note.wav");
@@ -433,15 +458,15 @@ TEST_F(EditorDocumentTest, VoiceNotesAndFilesComeBackFromTheSavedPdfWithoutItsSi
         attachment.fileName = QStringLiteral("stored.txt");
         attachment.displayName = QStringLiteral("minutes.txt");
         attachment.fileSize = 22;
-        editor->store().addAnnotation(note);
-        editor->store().addAnnotation(attachment);
-        ASSERT_TRUE(editor->saveController().saveInPlaceAfterLoad());
-        const auto& storage = *editor->session().storageService;
+        opened->store().addAnnotation(note);
+        opened->store().addAnnotation(attachment);
+        ASSERT_TRUE(opened->save.saveInPlaceAfterLoad());
+        const auto& storage = *opened->session.storageService;
         ASSERT_TRUE(QFile::remove(storage.sidecarPath(storage.documentKey(path))));
     }
     EXPECT_TRUE(qpdfCheck(path));
-    auto reopened = openEditor(path);
-    EXPECT_EQ(reopened->loader().lastLoad().recoveredMedia, 2);
+    auto reopened = openDocument(path);
+    EXPECT_EQ(reopened->loader.lastLoad().recoveredMedia, 2);
     const AudioAnnotation* note = nullptr;
     const FileAttachAnnotation* attachment = nullptr;
     for (const AnyAnnotation& model : reopened->store().annotations()) {
@@ -482,18 +507,17 @@ TEST_F(EditorDocumentTest, LockedDocumentsAskForTheirPasswordAndKeepItWhenSaved)
         const QByteArray protectedAs = protection();
         password = knowsPassword ? QStringLiteral("secret") : QString();
         passwordRequests = 0;
-        auto editor = openEditor(path);
+        auto opened = openDocument(path);
         EXPECT_EQ(passwordRequests, 1);
-        EXPECT_EQ(editor->document().isLocked(), !knowsPassword);
-        EXPECT_EQ(editor->session().currentUserPassword.has_value(), knowsPassword);
+        EXPECT_EQ(opened->session.pdfDocument.isLocked(), !knowsPassword);
+        EXPECT_EQ(opened->session.currentUserPassword.has_value(), knowsPassword);
 
-        editor->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));
+        opened->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));
         QString shown;
-        test::scriptSavePrompts(editor->saveController()).failure = [&](const EditorSaveController::FailureAlert& alert) {
+        test::scriptSavePrompts(opened->save).failure = [&](const EditorSaveController::FailureAlert& alert) {
             shown = alert.reason;
         };
-        EXPECT_EQ(editor->saveController().saveInPlaceAfterLoad().ok(), knowsPassword)
-            << "a locked document is never written";
+        EXPECT_EQ(opened->save.saveInPlaceAfterLoad().ok(), knowsPassword) << "a locked document is never written";
         if (!knowsPassword) {
             EXPECT_EQ(shown, Strings::saveErrLocked()) << "the user is told why";
             continue;
@@ -504,8 +528,8 @@ TEST_F(EditorDocumentTest, LockedDocumentsAskForTheirPasswordAndKeepItWhenSaved)
         // Same permissions, same owner password: a save changes no protection.
         EXPECT_EQ(protection(), protectedAs);
         EXPECT_TRUE(protectedAs.contains("print high resolution: not allowed")) << protectedAs.constData();
-        auto reopened = openEditor(path);
-        EXPECT_FALSE(reopened->document().isLocked());
+        auto reopened = openDocument(path);
+        EXPECT_FALSE(reopened->session.pdfDocument.isLocked());
         EXPECT_EQ(reopened->store().annotations().size(), 1u);
     }
 }
@@ -535,9 +559,9 @@ TEST_F(EditorDocumentTest, SignedDocumentsAskOnceAndACopyLeavesTheSignedFileAlon
         signedFile.close();
         const QString copy = folder + QStringLiteral("/copy-") + QFileInfo(path).fileName();
 
-        auto editor = openEditor(path);
-        editor->session().signedSaveState = SignedSaveState::undecided;
-        EditorSaveController& save = editor->saveController();
+        auto opened = openDocument(path);
+        opened->session.signedSaveState = SignedSaveState::undecided;
+        EditorSaveController& save = opened->save;
         int asked = 0;
         bool offeredDiscard = false;
         test::scriptSavePrompts(save).signedDecision = [&](bool allowDiscard) {
@@ -555,15 +579,14 @@ TEST_F(EditorDocumentTest, SignedDocumentsAskOnceAndACopyLeavesTheSignedFileAlon
         EXPECT_EQ(goesOn, c.goesOn);
         EXPECT_EQ(offeredDiscard, c.closing);
         EXPECT_EQ(discarded, c.discarded);
-        EXPECT_EQ(editor->pdfFileURL(), c.toCopy ? copy : path);
+        EXPECT_EQ(opened->session.pdfFileURL, c.toCopy ? copy : path);
         EXPECT_EQ(QFileInfo::exists(copy), c.toCopy);
         EXPECT_EQ(toast.isEmpty(), !c.toCopy);
-        EXPECT_EQ(editor->session().signedSaveState,
-                  c.goesOn ? SignedSaveState::allowed : SignedSaveState::undecided);
+        EXPECT_EQ(opened->session.signedSaveState, c.goesOn ? SignedSaveState::allowed : SignedSaveState::undecided);
         if (c.goesOn) {
             // Never asked again in this editor; a save goes to the copy.
-            editor->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));
-            EXPECT_TRUE(editor->saveController().saveInPlaceAfterLoad());
+            opened->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));
+            EXPECT_TRUE(opened->save.saveInPlaceAfterLoad());
             EXPECT_EQ(asked, 1);
             QFile original(path);
             ASSERT_TRUE(original.open(QIODevice::ReadOnly));
@@ -589,13 +612,13 @@ TEST_F(EditorDocumentTest, RedactionMarksAreAppliedOrDiscardedBeforeSaving)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = writeFixture(QString::fromLatin1(c.name) + QStringLiteral("-redact.pdf"));
-        auto editor = openEditor(path);
+        auto opened = openDocument(path);
         RedactAnnotation mark;
         static_cast<AnnotationBase&>(mark) = AnnotationBase::fresh(0, QRectF(60, 600, 200, 40));
         mark.isLocked = true; // discarding removes locked marks too
-        editor->store().addAnnotation(rectangle(0, QRectF(50, 60, 120, 80)));
-        editor->store().addAnnotation(AnyAnnotation(mark));
-        EditorSaveController& save = editor->saveController();
+        opened->store().addAnnotation(rectangle(0, QRectF(50, 60, 120, 80)));
+        opened->store().addAnnotation(AnyAnnotation(mark));
+        EditorSaveController& save = opened->save;
         int asked = 0;
         test::scriptSavePrompts(save).redactionChoice = [&] {
             ++asked;
@@ -607,14 +630,14 @@ TEST_F(EditorDocumentTest, RedactionMarksAreAppliedOrDiscardedBeforeSaving)
 
         save.saveCommand();
         EXPECT_EQ(asked, 1);
-        EXPECT_EQ(editor->hasEdits(), !c.saved);
-        EXPECT_EQ(editor->store().annotations().size(), c.annotationsAfter);
+        EXPECT_EQ(opened->session.hasEdits, !c.saved);
+        EXPECT_EQ(opened->store().annotations().size(), c.annotationsAfter);
         if (c.saved) {
             EXPECT_TRUE(qpdfCheck(path));
-            auto reopened = openEditor(path);
+            auto reopened = openDocument(path);
             ASSERT_EQ(reopened->store().annotations().size(), 1u);
             EXPECT_FALSE(reopened->store().annotations().front().is<RedactAnnotation>());
-            EXPECT_EQ(reopened->document().pageCount(), 2);
+            EXPECT_EQ(reopened->session.pdfDocument.pageCount(), 2);
         }
     }
 }
@@ -624,7 +647,13 @@ TEST_F(EditorDocumentTest, RedactionMarksAreAppliedOrDiscardedBeforeSaving)
 TEST_F(EditorDocumentTest, ApplyingRedactionsKeepsTheViewWhereItWas)
 {
     const QString path = writeFixture(QStringLiteral("long.pdf"), 8);
-    auto editor = openEditor(path);
+    auto editor = std::make_unique<EditorViewController>();
+    auto opened = PdfDocument::openFile(path);
+    ASSERT_TRUE(opened.ok());
+    editor->loader().setPendingDocument(std::move(opened).value());
+    editor->setPdfFileURL(path);
+    editor->loader().loadPendingDocument();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->loader().isLoaded(); }, 10000));
     editor->resize(900, 700);
     editor->show();
     QApplication::processEvents();

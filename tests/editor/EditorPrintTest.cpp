@@ -5,11 +5,10 @@
 #include "design/DSButton.h"
 #include "editor/EditorPrintJob.h"
 #include "editor/EditorSaveController.h"
-#include "editor/EditorViewController.h"
-#include "editor/EditorDocumentLoader.h"
 #include "platform/pdf/PdfPage.h"
 #include "strings/Strings.h"
 
+#include "editor/SessionPieces.h"
 #include "support/ExternalTools.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/ScriptedSavePrompts.h"
@@ -280,30 +279,34 @@ TEST_F(EditorPrintTest, UiThreadKeepsHandlingEventsWhileThePrintRuns)
     EXPECT_TRUE(folderEntries().isEmpty());
 }
 
-// The editor's Print: the dialog's choices go to the job, the progress sheet
-// covers the run and names the page under way, its Cancel stops the print
-// without an alert, and a print that cannot be written shows "Print Failed"
-// with its reason.
+// The save controller's Print on its session: the dialog's choices go to
+// the job, the progress sheet covers the run and names the page under way,
+// its Cancel stops the print without an alert, and a print that cannot be
+// written shows "Print Failed" with its reason.
 class EditorPrintCommandTest : public EditorPrintTest {
 protected:
-    std::unique_ptr<EditorViewController> editor = std::make_unique<EditorViewController>();
+    test::SessionPieces pieces;
+    EditorSaveController save{pieces.session};
     std::vector<SaveError> alerts;
     std::optional<SaveStatus> finished;
     QString target;
+    int printDialogs = 0;
 
     void SetUp() override
     {
         EditorPrintTest::SetUp();
-        editor->loader().setPendingDocument(colouredDocument());
-        editor->loader().loadPendingDocument();
-        test::ScriptedSavePrompts& prompts = test::scriptSavePrompts(editor->saveController());
+        pieces.loader.setPendingDocument(colouredDocument());
+        pieces.loader.loadPendingDocument();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return pieces.loader.isLoaded(); }, 10000));
+        test::ScriptedSavePrompts& prompts = test::scriptSavePrompts(save);
         prompts.printFailure = [this](const SaveError& error) { alerts.push_back(error); };
         prompts.print = [this](QPrinter& printer, int) {
+            ++printDialogs;
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(target);
             return true;
         };
-        QObject::connect(&editor->saveController(), &EditorSaveController::printFinished, editor.get(),
+        QObject::connect(&save, &EditorSaveController::printFinished, &save,
                          [this](const SaveStatus& status) { finished = status; });
     }
 
@@ -327,11 +330,12 @@ protected:
 TEST_F(EditorPrintCommandTest, PrintsBehindTheSheetThenDismissesIt)
 {
     target = folder + QStringLiteral("/Printed.pdf");
-    ASSERT_TRUE(editor->saveController().printDocument(nullptr).ok());
+    ASSERT_TRUE(save.printDocument(nullptr).ok());
     ASSERT_NE(sheet(), nullptr) << "the progress sheet shows while the print runs";
     EXPECT_TRUE(sheetShows(Strings::format(Strings::navPageOfFormat(), 1, 5)));
-    EXPECT_TRUE(editor->saveController().isPrinting());
-    EXPECT_TRUE(editor->saveController().printDocument(nullptr).ok()) << "a second Print is not started";
+    EXPECT_TRUE(save.isPrinting());
+    EXPECT_TRUE(save.printDocument(nullptr).ok());
+    EXPECT_EQ(printDialogs, 1) << "a second Print is not started";
     ASSERT_TRUE(spinUntil([&] { return finished.has_value(); }));
     EXPECT_TRUE(finished->ok());
     EXPECT_EQ(sheet(), nullptr);
@@ -344,12 +348,12 @@ TEST_F(EditorPrintCommandTest, PrintsBehindTheSheetThenDismissesIt)
 TEST_F(EditorPrintCommandTest, CancelOnTheSheetStopsThePrintWithoutAnAlert)
 {
     target = folder + QStringLiteral("/Printed.pdf");
-    editor->saveController().exportBytes = [](bool) {
+    save.exportBytes = [](bool) {
         auto bytes = documentWithASlowPage().writeToData();
         return bytes ? SaveResult<QByteArray>(std::move(bytes).value())
                      : SaveResult<QByteArray>::failure({SaveErrorReason::EncodeFailed, QString()});
     };
-    ASSERT_TRUE(editor->saveController().printDocument(nullptr).ok());
+    ASSERT_TRUE(save.printDocument(nullptr).ok());
     ASSERT_NE(sheet(), nullptr);
     // Page 1 is in; page 2 draws until it is stopped.
     const QString secondPage = Strings::format(Strings::navPageOfFormat(), 2, 3);
@@ -369,7 +373,7 @@ TEST_F(EditorPrintCommandTest, CancelOnTheSheetStopsThePrintWithoutAnAlert)
 TEST_F(EditorPrintCommandTest, AFileThatCannotBeWrittenShowsPrintFailedWithTheReason)
 {
     target = folder + QStringLiteral("/no such folder/Printed.pdf");
-    ASSERT_TRUE(editor->saveController().printDocument(nullptr).ok());
+    ASSERT_TRUE(save.printDocument(nullptr).ok());
     ASSERT_TRUE(spinUntil([&] { return finished.has_value(); }));
     ASSERT_FALSE(finished->ok());
     ASSERT_EQ(alerts.size(), 1u);

@@ -1,9 +1,12 @@
 // Share, Save a Copy, Export Flattened and Reduce File Size run end to end
-// through the editor, their panels and alerts answered by the test; the files
-// they write are checked the way other programs read them.
-#include "editor/EditorViewController.h"
-#include "editor/EditorDocumentLoader.h"
+// through their controller on a loaded session, their panels and alerts
+// answered by the test; the files they write are checked the way other
+// programs read them. The window's part is only how its items reach them.
 #include "editor/EditorShareExportController.h"
+#include "editor/EditorViewController.h"
+
+#include "editor/SessionPieces.h"
+#include "editor/WindowEditMarks.h"
 
 #include "model/AnnotationStore.h"
 #include "model/AttachmentStorageService.h"
@@ -31,6 +34,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -94,12 +98,31 @@ QStringList entriesLeftUnder(const QString& root)
     return found;
 }
 
+// One opened document: the share and export controller on its session,
+// over a window of its own on screen (Save a Copy asks for a place only
+// while one is), with the edited state kept as the window keeps it.
+struct ShareExportTestPieces {
+    test::SessionPieces pieces;
+    QWidget host;
+    EditorShareExportController share{pieces.session, &host};
+
+    ShareExportTestPieces()
+    {
+        share.registerCommands(pieces.commands);
+        test::markStoreEditsAsTheWindowDoes(pieces.session, pieces.loader, [this] { share.documentEdited(); });
+        QObject::connect(&share, &EditorShareExportController::pendingWorkFinishRequested, &pieces.loader,
+                         [this] { pieces.loader.completeLoad(); });
+        host.resize(1000, 700);
+        host.show();
+    }
+};
+
 class EditorShareExportTest : public ::testing::Test {
 protected:
     test::TempEnvironment env;
     QString tmp; // the shared temporary folder as the process sees it
     std::optional<QByteArray> savedTmpdir;
-    std::unique_ptr<EditorViewController> editor;
+    std::unique_ptr<ShareExportTestPieces> doc;
     QString documentPath;
 
     // What the prompts saw and answer.
@@ -118,41 +141,51 @@ protected:
         QDir().mkpath(tmp);
         if (qEnvironmentVariableIsSet("TMPDIR"))
             savedTmpdir = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(tmp));
     }
 
     void TearDown() override
     {
-        editor.reset();
-        if (savedTmpdir)
+        doc.reset();
+        pointTmpdirAtTmp(false);
+    }
+
+    // The test's own folders are made before TMPDIR points at tmp, so that
+    // whatever the commands leave there is theirs.
+    void pointTmpdirAtTmp(bool atTmp)
+    {
+        if (atTmp)
+            qputenv("TMPDIR", QFile::encodeName(tmp));
+        else if (savedTmpdir)
             qputenv("TMPDIR", *savedTmpdir);
         else
             qunsetenv("TMPDIR");
     }
 
+    // A fresh session on the document, in a Documents folder of its own.
     void openDocument(const QByteArray& bytes, const QString& name = QStringLiteral("Report.pdf"),
                       const std::optional<QString>& password = std::nullopt)
     {
-        documentPath = env.documents() + QStringLiteral("/work/") + name;
+        pointTmpdirAtTmp(false);
+        doc.reset();
+        doc = std::make_unique<ShareExportTestPieces>();
+        pointTmpdirAtTmp(true);
+        documentPath = documents() + QStringLiteral("/work/") + name;
         QDir().mkpath(QFileInfo(documentPath).absolutePath());
         QFile file(documentPath);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         file.close();
-        editor = std::make_unique<EditorViewController>();
-        editor->session().requestPassword = [password](const std::function<bool(const QString&)>& unlock) {
+        session().requestPassword = [password](const std::function<bool(const QString&)>& unlock) {
             return password && unlock(*password) ? password : std::nullopt;
         };
-        auto document = PdfDocument::openFile(documentPath);
-        ASSERT_TRUE(document.ok());
-        editor->loader().setPendingDocument(document.value());
-        editor->setPdfFileURL(documentPath);
-        editor->loader().loadPendingDocument();
-        editor->resize(1000, 700);
-        editor->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->loader().isLoaded(); }, 10000));
-        QObject::connect(editor.get(), &EditorViewController::openPDFRequested, editor.get(), [this](const QString& path) { opened << path; });
-        EditorExportPrompts& prompts = editor->shareExport().exportPrompts;
+        doc->pieces.open(documentPath);
+        QObject::connect(&share(), &EditorShareExportController::openRequested, &share(),
+                         [this](const QString& path) { opened << path; });
+        stubPrompts(share().exportPrompts);
+    }
+
+    void stubPrompts(EditorExportPrompts& prompts)
+    {
         prompts.chooseSavePath = [this](const QString&, const QString& proposed) {
             proposedPaths << proposed;
             return panelAnswer;
@@ -168,16 +201,19 @@ protected:
         };
     }
 
+    EditorShareExportController& share() const { return doc->share; }
+    EditorDocumentSession& session() const { return doc->pieces.session; }
+    AnnotationStore& store() const { return doc->pieces.store(); }
+    EditorCommands& commands() const { return doc->pieces.commands; }
+    QString documents() const { return doc->pieces.env.documents(); }
+
     // Waits for the background part of a command to come back.
     bool waitForAnswer()
     {
         return QTest::qWaitFor([&] { return !alerts.empty() || !revealed.isEmpty(); }, 60000);
     }
 
-    QStringList documentsOutputs() const
-    {
-        return QDir(env.documents()).entryList(QDir::Files, QDir::Name);
-    }
+    QStringList documentsOutputs() const { return QDir(documents()).entryList(QDir::Files, QDir::Name); }
 };
 
 test::ToolRun exportQpdf(const QStringList& args)
@@ -235,22 +271,22 @@ TEST_F(EditorShareExportTest, FlattenedCopyBurnsAnnotationsInAndKeepsTheText)
 {
     DAVU_REQUIRE_TOOLS("qpdf", "pdftoppm", "pdftotext");
     openDocument(twoPageReportPdf());
-    editor->store().addAnnotation(filledRedBox());
+    store().addAnnotation(filledRedBox());
     ShapeAnnotation onTurnedPage = filledRedBox();
     onTurnedPage.id = QUuid::createUuid();
     onTurnedPage.pageIndex = 1;
     onTurnedPage.bounds = QRectF(100, 450, 60, 120);
     onTurnedPage.startPoint = onTurnedPage.bounds.topLeft();
     onTurnedPage.endPoint = onTurnedPage.bounds.bottomRight();
-    editor->store().addAnnotation(onTurnedPage);
+    store().addAnnotation(onTurnedPage);
     const QString target = env.root() + QStringLiteral("/elsewhere/flat.pdf");
     QDir().mkpath(QFileInfo(target).absolutePath());
     panelAnswer = target;
 
-    editor->performMenuCommand(MenuCommand::of(CommandId::exportFlattened));
+    commands().performMenuCommand(MenuCommand::of(CommandId::exportFlattened));
     ASSERT_TRUE(waitForAnswer());
     EXPECT_TRUE(alerts.empty()) << alerts.front().message.toStdString();
-    EXPECT_EQ(proposedPaths, QStringList{env.documents() + QStringLiteral("/work/Report \u2013 flattened.pdf")});
+    EXPECT_EQ(proposedPaths, QStringList{documents() + QStringLiteral("/work/Report \u2013 flattened.pdf")});
     EXPECT_EQ(revealed, QStringList{target});
 
     EXPECT_EQ(exportQpdf({QStringLiteral("--check"), target}).exitCode, 0);
@@ -270,7 +306,7 @@ TEST_F(EditorShareExportTest, FlattenedCopyBurnsAnnotationsInAndKeepsTheText)
     const QString native = env.root() + QStringLiteral("/native.pdf");
     panelAnswer = native;
     alertAnswer = 2;
-    editor->shareExport().saveCopy();
+    share().saveCopy();
     const QRect expected = redAreaOfPage(native, 2);
     ASSERT_FALSE(expected.isEmpty());
     const QRect flattened = redAreaOfPage(target, 2);
@@ -278,7 +314,7 @@ TEST_F(EditorShareExportTest, FlattenedCopyBurnsAnnotationsInAndKeepsTheText)
         << flattened.x() << "," << flattened.y() << " vs " << expected.x() << "," << expected.y();
     EXPECT_LE(std::abs(flattened.width() - expected.width()) + std::abs(flattened.height() - expected.height()), 3);
     // The open document keeps its editable annotations.
-    EXPECT_EQ(editor->store().annotations().size(), 2u);
+    EXPECT_EQ(store().annotations().size(), 2u);
 }
 
 // The copy the export draws from leaves out a page the document cannot
@@ -287,7 +323,7 @@ TEST_F(EditorShareExportTest, FlattenedCopyOfADocumentWithAnUnreadablePageIsRefu
 {
     openDocument(test::threePagePdf(test::PdfDamage::cutAtLastPage));
     panelAnswer = env.root() + QStringLiteral("/flat.pdf");
-    editor->performMenuCommand(MenuCommand::of(CommandId::exportFlattened));
+    commands().performMenuCommand(MenuCommand::of(CommandId::exportFlattened));
     ASSERT_TRUE(waitForAnswer());
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts.front().message, QStringLiteral("Could not export the file."));
@@ -313,7 +349,7 @@ TEST_F(EditorShareExportTest, ProtectedDocumentGivesProtectedCopiesWithTheirMedi
     QFile encryptedFile(encrypted);
     ASSERT_TRUE(encryptedFile.open(QIODevice::ReadOnly));
     openDocument(encryptedFile.readAll(), QStringLiteral("Receipt.pdf"), exportPassword);
-    ASSERT_EQ(editor->session().currentUserPassword, exportPassword);
+    ASSERT_EQ(session().currentUserPassword, exportPassword);
 
     // An attached file: it travels into the flattened copy, protected too.
     const AttachmentStorageService files;
@@ -327,12 +363,12 @@ TEST_F(EditorShareExportTest, ProtectedDocumentGivesProtectedCopiesWithTheirMedi
     attachment.fileName = QStringLiteral("minutes-1.txt");
     attachment.displayName = QStringLiteral("minutes.txt");
     attachment.fileSize = 22;
-    editor->store().addAnnotation(attachment);
-    editor->store().addAnnotation(filledRedBox());
+    store().addAnnotation(attachment);
+    store().addAnnotation(filledRedBox());
 
     const QString flat = env.root() + QStringLiteral("/flat.pdf");
     panelAnswer = flat;
-    editor->shareExport().exportFlattened();
+    share().exportFlattened();
     ASSERT_TRUE(waitForAnswer());
     ASSERT_EQ(revealed, QStringList{flat});
     EXPECT_EQ(exportQpdf({QStringLiteral("--requires-password"), flat}).exitCode, 0);
@@ -352,14 +388,14 @@ TEST_F(EditorShareExportTest, ProtectedDocumentGivesProtectedCopiesWithTheirMedi
     // The reduced copy lands in Documents with the same password.
     alerts.clear();
     revealed.clear();
-    editor->shareExport().runReduceFileSize(0);
+    share().runReduceFileSize(0);
     ASSERT_TRUE(waitForAnswer());
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts.front().message, QStringLiteral("File size reduced"));
     EXPECT_TRUE(alerts.front().informativeText.contains(QStringLiteral("Kept the original file's password")))
         << alerts.front().informativeText.toStdString();
     ASSERT_EQ(documentsOutputs(), QStringList{QStringLiteral("Receipt \u2013 compressed.pdf")});
-    const QString reduced = env.documents() + QStringLiteral("/Receipt \u2013 compressed.pdf");
+    const QString reduced = documents() + QStringLiteral("/Receipt \u2013 compressed.pdf");
     EXPECT_EQ(exportQpdf({QStringLiteral("--requires-password"), reduced}).exitCode, 0);
     EXPECT_EQ(exportQpdf({QStringLiteral("--check"), QStringLiteral("--password=") + exportPassword, reduced}).exitCode, 0);
 }
@@ -381,7 +417,7 @@ TEST_F(EditorShareExportTest, FlattenedCopyKeepsWhatTheDocumentCarries)
         openDocument(source, QStringLiteral("Rich.pdf"), isProtected ? std::optional(exportPassword) : std::nullopt);
         const QString flat = env.root() + (isProtected ? QStringLiteral("/flat-protected.pdf") : QStringLiteral("/flat.pdf"));
         panelAnswer = flat;
-        editor->shareExport().exportFlattened();
+        share().exportFlattened();
         ASSERT_TRUE(waitForAnswer());
         ASSERT_TRUE(alerts.empty()) << alerts.front().message.toStdString();
         test::expectCarriedParts(flat, isProtected ? exportPassword : QString());
@@ -393,7 +429,7 @@ TEST_F(EditorShareExportTest, ReduceKeepsOnlyARealSavingAndNumbersItsCopies)
     DAVU_REQUIRE_TOOLS("qpdf");
     // Text only: nothing to gain, and no file is left.
     openDocument(twoPageReportPdf(), QStringLiteral("Notes.pdf"));
-    editor->shareExport().runReduceFileSize(1);
+    share().runReduceFileSize(1);
     ASSERT_TRUE(waitForAnswer());
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts.front().message, QStringLiteral("Reduce File Size"));
@@ -405,7 +441,7 @@ TEST_F(EditorShareExportTest, ReduceKeepsOnlyARealSavingAndNumbersItsCopies)
     for (int run = 0; run < 2; ++run) {
         alerts.clear();
         alertAnswer = run == 1 ? 0 : 2;
-        editor->shareExport().runReduceFileSize(5); // out of range: the balanced preset
+        share().runReduceFileSize(5); // out of range: the balanced preset
         ASSERT_TRUE(waitForAnswer());
         ASSERT_EQ(alerts.size(), 1u);
         EXPECT_EQ(alerts.front().message, QStringLiteral("File size reduced"));
@@ -415,30 +451,32 @@ TEST_F(EditorShareExportTest, ReduceKeepsOnlyARealSavingAndNumbersItsCopies)
     }
     EXPECT_EQ(documentsOutputs(),
               (QStringList{QStringLiteral("Scan \u2013 compressed (2).pdf"), QStringLiteral("Scan \u2013 compressed.pdf")}));
-    EXPECT_EQ(opened, QStringList{env.documents() + QStringLiteral("/Scan \u2013 compressed (2).pdf")});
-    EXPECT_EQ(exportQpdf({QStringLiteral("--check"), env.documents() + QStringLiteral("/Scan \u2013 compressed.pdf")}).exitCode,
-              0);
+    EXPECT_EQ(opened, QStringList{documents() + QStringLiteral("/Scan \u2013 compressed (2).pdf")});
+    EXPECT_EQ(
+        exportQpdf({QStringLiteral("--check"), documents() + QStringLiteral("/Scan \u2013 compressed.pdf")}).exitCode,
+        0);
 }
 
 TEST_F(EditorShareExportTest, ReduceOfAnEditedDocumentStartsFromItsAnnotatedState)
 {
     DAVU_REQUIRE_TOOLS("pdftoppm");
     openDocument(grainyScanPdf(), QStringLiteral("Scan.pdf"));
-    editor->store().addAnnotation(filledRedBox());
-    ASSERT_TRUE(editor->hasEdits());
-    editor->shareExport().runReduceFileSize(2);
+    store().addAnnotation(filledRedBox());
+    ASSERT_TRUE(session().hasEdits);
+    share().runReduceFileSize(2);
     ASSERT_TRUE(waitForAnswer());
     ASSERT_EQ(documentsOutputs(), QStringList{QStringLiteral("Scan \u2013 compressed.pdf")});
-    EXPECT_TRUE(isAnnotationRed(renderedExportColour(env.documents() + QStringLiteral("/Scan \u2013 compressed.pdf"), redBox.center())));
+    EXPECT_TRUE(isAnnotationRed(
+        renderedExportColour(documents() + QStringLiteral("/Scan \u2013 compressed.pdf"), redBox.center())));
 }
 
 TEST_F(EditorShareExportTest, SaveACopyWritesWhereChosenAndSaysWhere)
 {
     openDocument(twoPageReportPdf());
-    editor->store().addAnnotation(filledRedBox());
+    store().addAnnotation(filledRedBox());
     // Cancelled: nothing written, nothing said.
-    editor->performMenuCommand(MenuCommand::of(CommandId::saveAsCopy));
-    EXPECT_EQ(proposedPaths, QStringList{env.documents() + QStringLiteral("/work/Report (1).pdf")});
+    commands().performMenuCommand(MenuCommand::of(CommandId::saveAsCopy));
+    EXPECT_EQ(proposedPaths, QStringList{documents() + QStringLiteral("/work/Report (1).pdf")});
     EXPECT_TRUE(alerts.empty());
     EXPECT_FALSE(QFileInfo::exists(proposedPaths.front()));
 
@@ -446,8 +484,10 @@ TEST_F(EditorShareExportTest, SaveACopyWritesWhereChosenAndSaysWhere)
         QString target;
         QString message;
     } cases[] = {
-        {env.documents() + QStringLiteral("/work/Report (1).pdf"), QStringLiteral("A copy has been saved to the same folder.")},
-        {env.root() + QStringLiteral("/Archive/Report.pdf"), QStringLiteral("A copy has been saved to the folder “Archive”.")},
+        {documents() + QStringLiteral("/work/Report (1).pdf"),
+         QStringLiteral("A copy has been saved to the same folder.")},
+        {env.root() + QStringLiteral("/Archive/Report.pdf"),
+         QStringLiteral("A copy has been saved to the folder “Archive”.")},
     };
     for (const auto& c : cases) {
         QDir().mkpath(QFileInfo(c.target).absolutePath());
@@ -455,7 +495,7 @@ TEST_F(EditorShareExportTest, SaveACopyWritesWhereChosenAndSaysWhere)
         opened.clear();
         panelAnswer = c.target;
         alertAnswer = 0; // Open Copy
-        editor->shareExport().saveCopy();
+        share().saveCopy();
         ASSERT_EQ(alerts.size(), 1u);
         EXPECT_EQ(alerts.front().message, QStringLiteral("Copy saved"));
         EXPECT_EQ(alerts.front().informativeText, c.message);
@@ -468,7 +508,7 @@ TEST_F(EditorShareExportTest, SaveACopyWritesWhereChosenAndSaysWhere)
     alerts.clear();
     opened.clear();
     panelAnswer = env.root() + QStringLiteral("/no such folder/Report.pdf");
-    editor->shareExport().saveCopy();
+    share().saveCopy();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts.front().message, QStringLiteral("Could not save the copy."));
     EXPECT_EQ(alerts.front().buttons, QStringList{QStringLiteral("OK")});
@@ -477,23 +517,23 @@ TEST_F(EditorShareExportTest, SaveACopyWritesWhereChosenAndSaysWhere)
     // The next proposal skips the taken number.
     proposedPaths.clear();
     panelAnswer.reset();
-    editor->shareExport().saveCopy();
-    EXPECT_EQ(proposedPaths, QStringList{env.documents() + QStringLiteral("/work/Report (2).pdf")});
+    share().saveCopy();
+    EXPECT_EQ(proposedPaths, QStringList{documents() + QStringLiteral("/work/Report (2).pdf")});
 }
 
 TEST_F(EditorShareExportTest, NothingIsLeftInTheSharedTemporaryFolder)
 {
     openDocument(grainyScanPdf());
-    editor->store().addAnnotation(filledRedBox());
+    store().addAnnotation(filledRedBox());
     const QString root = Paths::privateTemporaryRoot();
 
-    // The title bar's share button, or the editor itself without one.
-    QWidget* const firstAnchor = editor->shareExport().shareAnchorButton ? editor->shareExport().shareAnchorButton.data() : editor.get();
-    editor->shareExport().shareDocument();
+    // Without a share control the menu opens over the editor's view.
+    QWidget* const firstAnchor = &doc->host;
+    share().shareDocument();
     // With another share control set the menu opens there.
-    QWidget shareControl(editor.get());
-    editor->shareExport().shareAnchorButton = &shareControl;
-    editor->performMenuCommand(MenuCommand::of(CommandId::share));
+    QWidget shareControl(&doc->host);
+    share().shareAnchorButton = &shareControl;
+    commands().performMenuCommand(MenuCommand::of(CommandId::share));
     ASSERT_EQ(shareMenus.size(), 2u);
     EXPECT_EQ(shareAnchors, (std::vector<QWidget*>{firstAnchor, &shareControl}));
     for (const QPointer<QMenu>& menu : shareMenus) {
@@ -505,10 +545,10 @@ TEST_F(EditorShareExportTest, NothingIsLeftInTheSharedTemporaryFolder)
                                       QStringLiteral("Show in Folder")}));
     }
     panelAnswer.reset();
-    editor->shareExport().saveCopy();
-    editor->shareExport().exportFlattened(); // cancelled at the panel
+    share().saveCopy();
+    share().exportFlattened(); // cancelled at the panel
     ASSERT_TRUE(QTest::qWaitFor([&] { return proposedPaths.size() == 2; }, 60000));
-    editor->shareExport().runReduceFileSize(0);
+    share().runReduceFileSize(0);
     ASSERT_TRUE(waitForAnswer());
 
     // Menus left without a choice wrote nothing, here or anywhere private.
@@ -532,15 +572,15 @@ TEST_F(EditorShareExportTest, ShareHandsOnTheDocumentOrACopyTheUserCanKeep)
         SCOPED_TRACE(c.name);
         openDocument(twoPageReportPdf());
         if (c.unsavedAnnotation)
-            editor->store().addAnnotation(filledRedBox());
+            store().addAnnotation(filledRedBox());
         const QString folder = QFileInfo(documentPath).absolutePath();
         const QString expected = folder + QLatin1Char('/') + QLatin1String(c.handedOn);
-        // The real menu, popped up by the editor itself.
-        editor->shareExport().exportPrompts.showShareMenu = nullptr;
+        // The real menu, popped up by the controller itself.
+        share().exportPrompts.showShareMenu = nullptr;
         revealed.clear();
-        editor->shareExport().shareDocument();
+        share().shareDocument();
         QMenu* menu = nullptr;
-        for (QMenu* candidate : editor->findChildren<QMenu*>()) {
+        for (QMenu* candidate : doc->host.findChildren<QMenu*>()) {
             if (!candidate->actions().isEmpty() && candidate->actions().constFirst()->text() == QStringLiteral("Email…"))
                 menu = candidate;
         }
@@ -564,7 +604,7 @@ TEST_F(EditorShareExportTest, ShareHandsOnTheDocumentOrACopyTheUserCanKeep)
         EXPECT_EQ(shared.value().page(0).annotations().size(), c.unsavedAnnotation ? 1 : 0);
         EXPECT_TRUE(alerts.empty());
         menu->close();
-        editor.reset();
+        doc.reset();
         QDir(folder).removeRecursively();
     }
 }
@@ -574,12 +614,12 @@ TEST_F(EditorShareExportTest, ShareHandsOnTheDocumentOrACopyTheUserCanKeep)
 TEST_F(EditorShareExportTest, ShareWritesOneCopyUntilTheNextEdit)
 {
     openDocument(twoPageReportPdf());
-    editor->store().addAnnotation(filledRedBox());
+    store().addAnnotation(filledRedBox());
     const QString folder = QFileInfo(documentPath).absolutePath();
     // Show in Folder of a new share menu each time; what it was handed.
     const auto shareOnce = [&] {
         revealed.clear();
-        editor->shareExport().shareDocument();
+        share().shareDocument();
         if (shareMenus.empty() || !shareMenus.back())
             return QString();
         shareMenus.back()->actions().value(2)->trigger();
@@ -593,7 +633,7 @@ TEST_F(EditorShareExportTest, ShareWritesOneCopyUntilTheNextEdit)
 
     ShapeAnnotation second = filledRedBox();
     second.bounds.translate(0, -150);
-    editor->store().addAnnotation(second);
+    store().addAnnotation(second);
     const QString next = folder + QStringLiteral("/Report (2).pdf");
     EXPECT_EQ(shareOnce().toStdString(), next.toStdString());
     EXPECT_EQ(shareOnce().toStdString(), next.toStdString());
@@ -604,4 +644,57 @@ TEST_F(EditorShareExportTest, ShareWritesOneCopyUntilTheNextEdit)
         EXPECT_EQ(shared.value().page(0).annotations().size(), count) << path.toStdString();
     }
     EXPECT_TRUE(alerts.empty());
+}
+
+// The window's part: its Share and Save a Copy items reach the controller,
+// the share menu opens under the title bar's share button, an edit made in
+// the window makes the next share write a new copy, and Open Copy asks the
+// window's owner to open it.
+TEST_F(EditorShareExportTest, TheWindowsItemsEditsAndOpenRequestsReachTheController)
+{
+    const QString folder = env.documents() + QStringLiteral("/work");
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/Report.pdf");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(twoPageReportPdf());
+    file.close();
+    EditorViewController editor;
+    auto document = PdfDocument::openFile(path);
+    ASSERT_TRUE(document.ok());
+    editor.loader().setPendingDocument(document.value());
+    editor.setPdfFileURL(path);
+    editor.loader().loadPendingDocument();
+    editor.resize(1000, 700);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.loader().isLoaded(); }, 10000));
+    QObject::connect(&editor, &EditorViewController::openPDFRequested, &editor,
+                     [this](const QString& copy) { opened << copy; });
+    stubPrompts(editor.shareExport().exportPrompts);
+
+    const auto shareOnce = [&] {
+        revealed.clear();
+        editor.performMenuCommand(MenuCommand::of(CommandId::share));
+        if (shareMenus.empty() || !shareMenus.back())
+            return QString();
+        shareMenus.back()->actions().value(2)->trigger(); // Show in Folder
+        return revealed.join(QLatin1Char('|'));
+    };
+    editor.store().addAnnotation(filledRedBox());
+    EXPECT_EQ(shareOnce().toStdString(), (folder + QStringLiteral("/Report (1).pdf")).toStdString());
+    QWidget* const shareButton = editor.shareExport().shareAnchorButton;
+    ASSERT_NE(shareButton, nullptr);
+    EXPECT_TRUE(editor.isAncestorOf(shareButton));
+    EXPECT_EQ(shareAnchors, std::vector<QWidget*>{shareButton});
+    ShapeAnnotation second = filledRedBox();
+    second.bounds.translate(0, -150);
+    editor.store().addAnnotation(second);
+    EXPECT_EQ(shareOnce().toStdString(), (folder + QStringLiteral("/Report (2).pdf")).toStdString());
+
+    panelAnswer = env.root() + QStringLiteral("/Kept.pdf");
+    alertAnswer = 0; // Open Copy
+    editor.performMenuCommand(MenuCommand::of(CommandId::saveAsCopy));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts.front().message, QStringLiteral("Copy saved"));
+    EXPECT_EQ(opened, QStringList{*panelAnswer});
 }
