@@ -23,43 +23,13 @@
 #include <QWidget>
 #include <QToolButton>
 
+#include <memory>
+
 using namespace davu;
 using K = EditorTool::Kind;
 using Mode = MeasureToolController::Mode;
 
 namespace {
-
-class EditorMeasurementWindowTest : public ::testing::Test, public test::ShownEditor {
-protected:
-    test::TempEnvironment env;
-
-    void SetUp() override
-    {
-        open(env.root() + QStringLiteral("/plan.pdf"), test::PdfFixtureBuilder().addPages(2).build());
-    }
-
-    EditorMeasurement& measurement() const { return *editor->measurement(); }
-    MeasureHUDView& hud() const { return *measurement().measureHUD(); }
-    MeasureToolController* tool() const
-    {
-        return dynamic_cast<MeasureToolController*>(editor->activation().controller(ToolSlot::measure));
-    }
-    AnnotationStore& store() const { return editor->store(); }
-    int measures() const { return measurement().measureAnnotations(); }
-
-    struct HudState {
-        QString text;
-        bool undo = false;
-        bool done = false;
-        QString doneTitle;
-        bool operator==(const HudState&) const = default;
-    };
-    HudState hudState() const
-    {
-        return {hud().label()->text(), hud().undoButton()->isVisibleTo(&hud()),
-                hud().doneButton()->isVisibleTo(&hud()), hud().doneButton()->text()};
-    }
-};
 
 MeasureScale scale(double page, MeasureUnit pageUnit, double real, MeasureUnit realUnit)
 {
@@ -93,10 +63,6 @@ protected:
     }
     AnnotationStore& store() const { return pieces.store(); }
 };
-
-} // namespace
-
-namespace {
 
 struct ChipCase {
     MeasureScale scale;
@@ -189,6 +155,44 @@ TEST_F(EditorMeasurementTest, CrossingAreaOutlineWarnsForTwoSeconds)
     QTest::qWait(400);
     EXPECT_EQ(warnings(), 0);
 }
+
+namespace {
+
+// The shown editor: the measuring tools, the heads-up strip over its pages
+// and the tool row.
+class EditorMeasurementWindowTest : public ::testing::Test, public test::ShownEditor {
+protected:
+    test::TempEnvironment env;
+
+    void SetUp() override
+    {
+        open(env.root() + QStringLiteral("/plan.pdf"), test::PdfFixtureBuilder().addPages(2).build());
+    }
+
+    EditorMeasurement& measurement() const { return *editor->measurement(); }
+    MeasureHUDView& hud() const { return *measurement().measureHUD(); }
+    MeasureToolController* tool() const
+    {
+        return dynamic_cast<MeasureToolController*>(editor->activation().controller(ToolSlot::measure));
+    }
+    AnnotationStore& store() const { return editor->store(); }
+    int measures() const { return measurement().measureAnnotations(); }
+
+    struct HudState {
+        QString text;
+        bool undo = false;
+        bool done = false;
+        QString doneTitle;
+        bool operator==(const HudState&) const = default;
+    };
+    HudState hudState() const
+    {
+        return {hud().label()->text(), hud().undoButton()->isVisibleTo(&hud()), hud().doneButton()->isVisibleTo(&hud()),
+                hud().doneButton()->text()};
+    }
+};
+
+} // namespace
 
 // The chip in the shown editor's measure row follows the document's scale,
 // and the row makes room for it.
