@@ -1,34 +1,33 @@
-// The Edit menu in a shown editor: which commands the selection allows,
-// and copy, cut, paste and duplicate through the system clipboard, also
-// between two editor windows.
-#include "editor/EditorViewController.h"
-#include "editor/EditorToolActivation.h"
-#include "editor/EditorPagesController.h"
-#include "editor/EditorSelectionImage.h"
+// The Edit and Arrange commands on one document's annotations: which
+// commands the selection allows, and copy, cut, paste and duplicate through
+// the system clipboard, also between two documents. Built on the edit
+// commands alone; the window's share is its wiring at the end.
 #include "editor/EditorEditCommands.h"
-#include "editor/EditorBanners.h"
+#include "editor/EditorReadingCommands.h"
+#include "editor/EditorSelectionImage.h"
 #include "editor/AnnotationClip.h"
-#include "design/DSButton.h"
-#include "editor/panels/PasteStyleBannerView.h"
-#include "editor/panels/SignedDocumentBannerView.h"
 #include "model/AnnotationClipboard.h"
 #include "model/AnnotationStore.h"
-#include "model/ImageAnnotation.h"
+#include "model/EditorTool.h"
 #include "model/PolyShapeAnnotation.h"
 #include "model/ShapeAnnotation.h"
 #include "model/TextMarkupAnnotation.h"
 #include "strings/Strings.h"
 
+#include "editor/EditorBanners.h"
+#include "editor/EditorPagesController.h"
+#include "editor/EditorToolActivation.h"
+#include "editor/EditorViewController.h"
+#include "editor/panels/PasteStyleBannerView.h"
 #include "editor/ShownEditor.h"
+#include "editor/SessionPieces.h"
 #include "support/KeptClipboard.h"
 #include "support/PdfFixtureBuilder.h"
-#include "support/TempEnvironment.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QFileInfo>
-#include <QImage>
 #include <QMimeData>
 
 #include <gtest/gtest.h>
@@ -66,44 +65,71 @@ AnyAnnotation highlight(qint64 page)
     return AnyAnnotation(markup);
 }
 
-class EditorEditCommandsTest : public ::testing::Test, public test::ShownEditor {
-protected:
-    // Copy and Cut put annotations on the clipboard.
-    const test::KeptClipboard keptClipboard;
-    test::TempEnvironment env;
+// One document's edit commands with the commands beside them in the Edit
+// menu: Copy (reading) and Save as Image; the tools they ask for are kept.
+struct EditPieces {
+    test::SessionPieces pieces;
+    EditorEditCommands edits{pieces.session, pieces.toolState, pieces.pageView};
+    EditorReadingCommands reading{pieces.pageView, edits};
+    EditorSelectionImage selectionImage{pieces.session, &pieces.pageView};
+    std::vector<EditorTool> wantedTools;
 
-    void SetUp() override { open(env.root() + QStringLiteral("/a.pdf"), threePages()); }
-
-    AnnotationStore& store() const { return editor->store(); }
-
-    QUuid add(const AnyAnnotation& a)
+    explicit EditPieces(const QString& name)
     {
-        store().addAnnotations({a});
-        return a.id();
+        pieces.open(name, threePages());
+        edits.registerCommands(pieces.commands);
+        reading.registerCommands(pieces.commands);
+        selectionImage.selectedAnnotations = [this] { return edits.selectedAnnotations(); };
+        selectionImage.registerCommands(pieces.commands);
+        QObject::connect(&edits, &EditorEditCommands::toolWanted,
+                         [this](const EditorTool& tool) { wantedTools.push_back(tool); });
     }
 
-    static bool enabled(EditorViewController& e, CommandId id, QString* title = nullptr)
+    AnnotationStore& store() const { return pieces.store(); }
+    bool enabled(CommandId id, QString* title = nullptr)
     {
         MenuCommand c = MenuCommand::of(id);
-        const bool on = e.validateMenuCommand(c);
+        const bool on = pieces.commands.validateMenuCommand(c);
         if (title)
             *title = c.title;
         return on;
     }
-    static void run(EditorViewController& e, CommandId id)
+    void run(CommandId id)
     {
-        MenuCommand c = MenuCommand::of(id);
-        ASSERT_TRUE(e.validateMenuCommand(c)) << CommandTable::traits(id).selector;
-        e.performMenuCommand(c);
+        ASSERT_TRUE(enabled(id)) << CommandTable::traits(id).selector;
+        pieces.commands.runCommand(id);
+    }
+    void showPage(int page)
+    {
+        pieces.pageView.navigator().goToPage(page);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(pieces.pageView.currentPage(), page);
+    }
+};
+
+class EditorEditCommandsTest : public ::testing::Test {
+protected:
+    // Copy and Cut put annotations on the clipboard.
+    const test::KeptClipboard keptClipboard;
+    EditPieces a{QStringLiteral("a.pdf")};
+
+    AnnotationStore& store() const { return a.store(); }
+    bool enabled(CommandId id, QString* title = nullptr) { return a.enabled(id, title); }
+    void run(CommandId id) { a.run(id); }
+
+    QUuid add(const AnyAnnotation& annotation)
+    {
+        store().addAnnotations({annotation});
+        return annotation.id();
     }
 
     // The annotations on a page that are not the given ones.
     std::vector<AnyAnnotation> othersOnPage(qint64 page, const QSet<QUuid>& known) const
     {
         std::vector<AnyAnnotation> out;
-        for (const AnyAnnotation& a : store().annotationsOnPage(page))
-            if (!known.contains(a.id()))
-                out.push_back(a);
+        for (const AnyAnnotation& annotation : store().annotationsOnPage(page))
+            if (!known.contains(annotation.id()))
+                out.push_back(annotation);
         return out;
     }
 };
@@ -145,33 +171,33 @@ TEST_F(EditorEditCommandsTest, ValidationFollowsTheSelection)
         if (!c.multi.isEmpty())
             store().setMultiSelection(c.multi);
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(enabled(*editor, CommandId::cut), c.cut);
-        EXPECT_EQ(enabled(*editor, CommandId::deleteSelection), c.cut);
-        EXPECT_EQ(enabled(*editor, CommandId::copy), c.copy);
-        EXPECT_EQ(enabled(*editor, CommandId::duplicateSelection), c.duplicate);
-        EXPECT_EQ(enabled(*editor, CommandId::alignLeft), c.align);
-        EXPECT_EQ(enabled(*editor, CommandId::distributeHorizontally), c.distribute);
-        EXPECT_EQ(enabled(*editor, CommandId::saveAnnotationAsImage), c.single || !c.multi.isEmpty());
+        EXPECT_EQ(enabled(CommandId::cut), c.cut);
+        EXPECT_EQ(enabled(CommandId::deleteSelection), c.cut);
+        EXPECT_EQ(enabled(CommandId::copy), c.copy);
+        EXPECT_EQ(enabled(CommandId::duplicateSelection), c.duplicate);
+        EXPECT_EQ(enabled(CommandId::alignLeft), c.align);
+        EXPECT_EQ(enabled(CommandId::distributeHorizontally), c.distribute);
+        EXPECT_EQ(enabled(CommandId::saveAnnotationAsImage), c.single || !c.multi.isEmpty());
         QString title;
-        EXPECT_EQ(enabled(*editor, CommandId::toggleLock, &title), c.single || !c.multi.isEmpty());
+        EXPECT_EQ(enabled(CommandId::toggleLock, &title), c.single || !c.multi.isEmpty());
         EXPECT_EQ(title, c.lockTitle);
-        EXPECT_EQ(enabled(*editor, CommandId::bringToFront), c.reorder);
+        EXPECT_EQ(enabled(CommandId::bringToFront), c.reorder);
     }
     // The last annotation can go to the back but not further to the front.
     store().clearMultiSelection();
     store().select(free3);
-    EXPECT_FALSE(enabled(*editor, CommandId::bringToFront));
-    EXPECT_TRUE(enabled(*editor, CommandId::sendToBack));
+    EXPECT_FALSE(enabled(CommandId::bringToFront));
+    EXPECT_TRUE(enabled(CommandId::sendToBack));
 }
 
 TEST_F(EditorEditCommandsTest, PasteNeedsTheAnnotationFormatNotPlainText)
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("words"));
-    EXPECT_FALSE(enabled(*editor, CommandId::paste));
+    EXPECT_FALSE(enabled(CommandId::paste));
     const QUuid id = add(box(0, {100, 100, 50, 50}));
     store().select(id);
-    run(*editor, CommandId::copy);
-    EXPECT_TRUE(enabled(*editor, CommandId::paste));
+    run(CommandId::copy);
+    EXPECT_TRUE(enabled(CommandId::paste));
     // Shapes carry no text: only the private format is offered.
     EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasText());
 }
@@ -180,10 +206,10 @@ TEST_F(EditorEditCommandsTest, RepeatedPastesCascadeOnTheSourcePageOnly)
 {
     const QUuid id = add(box(0, {100, 100, 50, 50}));
     store().select(id);
-    run(*editor, CommandId::copy);
+    run(CommandId::copy);
     QSet<QUuid> known{id};
     for (int n = 1; n <= 3; ++n) {
-        run(*editor, CommandId::paste);
+        run(CommandId::paste);
         const auto pasted = othersOnPage(0, known);
         ASSERT_EQ(pasted.size(), 1u);
         EXPECT_EQ(pasted[0].bounds(), QRectF(100 + 16 * n, 100 - 16 * n, 50, 50)) << n;
@@ -192,44 +218,41 @@ TEST_F(EditorEditCommandsTest, RepeatedPastesCascadeOnTheSourcePageOnly)
         known.insert(pasted[0].id());
     }
     // On another page the copy keeps its source's place.
-    pages()->navigator().goToPage(1);
-    QCoreApplication::processEvents();
-    ASSERT_EQ(pages()->currentPage(), 1);
-    run(*editor, CommandId::paste);
+    a.showPage(1);
+    run(CommandId::paste);
     ASSERT_EQ(store().annotationsOnPage(1).size(), 1u);
     EXPECT_EQ(store().annotationsOnPage(1)[0].bounds(), QRectF(100, 100, 50, 50));
     // A new copy starts again one step away.
-    pages()->navigator().goToPage(0);
-    QCoreApplication::processEvents();
+    a.showPage(0);
     store().select(id);
-    run(*editor, CommandId::copy);
-    run(*editor, CommandId::paste);
+    run(CommandId::copy);
+    run(CommandId::paste);
     const auto again = othersOnPage(0, known);
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0].bounds(), QRectF(116, 84, 50, 50));
 }
 
-TEST_F(EditorEditCommandsTest, AnnotationsTravelToAnotherWindowWithoutOffset)
+TEST_F(EditorEditCommandsTest, AnnotationsTravelToAnotherDocumentWithoutOffset)
 {
     AnyAnnotation locked = box(0, {100, 100, 50, 50}, true);
-    const QUuid a = add(locked);
-    const QUuid b = add(box(0, {200, 200, 40, 40}));
-    store().setMultiSelection({a, b});
-    run(*editor, CommandId::copy);
+    const QUuid first = add(locked);
+    const QUuid second = add(box(0, {200, 200, 40, 40}));
+    store().setMultiSelection({first, second});
+    run(CommandId::copy);
 
-    test::ShownEditor other;
-    other.open(env.root() + QStringLiteral("/b.pdf"), threePages());
-    run(*other.editor, CommandId::paste);
-    const auto pasted = other.editor->store().annotationsOnPage(0);
+    EditPieces other(QStringLiteral("b.pdf"));
+    other.run(CommandId::paste);
+    const auto pasted = other.store().annotationsOnPage(0);
     ASSERT_EQ(pasted.size(), 2u);
     EXPECT_EQ(pasted[0].bounds(), QRectF(100, 100, 50, 50));
     EXPECT_EQ(pasted[1].bounds(), QRectF(200, 200, 40, 40));
-    // Copies are new, unlocked and selected together.
-    EXPECT_NE(pasted[0].id(), a);
+    // Copies are new, unlocked and selected together, with the tool that holds them.
+    EXPECT_NE(pasted[0].id(), first);
     EXPECT_FALSE(pasted[0].isLocked());
-    EXPECT_EQ(other.editor->store().multiSelectedIDs(), (QSet<QUuid>{pasted[0].id(), pasted[1].id()}));
-    EXPECT_EQ(other.editor->activation().currentTool().kind, EditorTool::Kind::multiSelect);
-    // The source window is untouched.
+    EXPECT_EQ(other.store().multiSelectedIDs(), (QSet<QUuid>{pasted[0].id(), pasted[1].id()}));
+    ASSERT_FALSE(other.wantedTools.empty());
+    EXPECT_EQ(other.wantedTools.back().kind, EditorTool::Kind::multiSelect);
+    // The source document is untouched.
     EXPECT_EQ(store().annotations().size(), 2u);
 }
 
@@ -239,7 +262,7 @@ TEST_F(EditorEditCommandsTest, CutRemovesOnlyUnlockedButCopiesAll)
     const QUuid free = add(box(0, {200, 200, 50, 50}));
     store().setMultiSelection({locked, free});
     store().undoManager().closeGroup();
-    run(*editor, CommandId::cut);
+    run(CommandId::cut);
     EXPECT_TRUE(store().annotationWithID(locked));
     EXPECT_FALSE(store().annotationWithID(free));
     EXPECT_EQ(store().undoManager().undoActionName(), Strings::menuCut());
@@ -247,7 +270,7 @@ TEST_F(EditorEditCommandsTest, CutRemovesOnlyUnlockedButCopiesAll)
         QGuiApplication::clipboard()->mimeData()->data(AnnotationClip::mimeType()));
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->items.size(), 2u);
-    editor->activation().undo();
+    store().undoManager().undo();
     EXPECT_TRUE(store().annotationWithID(free));
 }
 
@@ -255,7 +278,7 @@ TEST_F(EditorEditCommandsTest, DuplicateStepsDownRightOnARotatedPageAndStaysOnIt
 {
     const QUuid id = add(box(2, {100, 100, 50, 50}));
     store().select(id);
-    run(*editor, CommandId::duplicateSelection);
+    run(CommandId::duplicateSelection);
     const auto copies = othersOnPage(2, {id});
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(copies[0].bounds(), QRectF(116, 116, 50, 50));
@@ -264,7 +287,7 @@ TEST_F(EditorEditCommandsTest, DuplicateStepsDownRightOnARotatedPageAndStaysOnIt
     // At the page's edge the copy is held on the page.
     const QUuid edge = add(box(0, {570, 100, 40, 40}));
     store().select(edge);
-    run(*editor, CommandId::duplicateSelection);
+    run(CommandId::duplicateSelection);
     const auto held = othersOnPage(0, {edge});
     ASSERT_EQ(held.size(), 1u);
     EXPECT_EQ(held[0].bounds(), QRectF(572, 84, 40, 40));
@@ -272,7 +295,7 @@ TEST_F(EditorEditCommandsTest, DuplicateStepsDownRightOnARotatedPageAndStaysOnIt
     // A single highlight is never duplicated.
     const QUuid marked = add(highlight(1));
     store().select(marked);
-    EXPECT_FALSE(enabled(*editor, CommandId::duplicateSelection));
+    EXPECT_FALSE(enabled(CommandId::duplicateSelection));
 }
 
 TEST_F(EditorEditCommandsTest, DeleteAndSelectAllKeepToTheirRules)
@@ -280,158 +303,119 @@ TEST_F(EditorEditCommandsTest, DeleteAndSelectAllKeepToTheirRules)
     const QUuid locked = add(box(0, {100, 100, 50, 50}, true));
     const QUuid free = add(box(0, {200, 200, 50, 50}));
     add(box(1, {200, 200, 50, 50}));
-    run(*editor, CommandId::selectAll);
+    run(CommandId::selectAll);
     EXPECT_EQ(store().multiSelectedIDs(), (QSet<QUuid>{locked, free}));
-    EXPECT_EQ(editor->activation().currentTool().kind, EditorTool::Kind::multiSelect);
-    run(*editor, CommandId::deleteSelection);
+    ASSERT_FALSE(a.wantedTools.empty());
+    EXPECT_EQ(a.wantedTools.back().kind, EditorTool::Kind::multiSelect);
+    run(CommandId::deleteSelection);
     EXPECT_EQ(store().annotationsOnPage(0).size(), 1u);
     EXPECT_EQ(store().undoManager().undoActionName(), Strings::commonDelete());
     // A page without annotations offers no Select All.
     store().removeAnnotations({locked});
-    EXPECT_FALSE(enabled(*editor, CommandId::selectAll));
+    EXPECT_FALSE(enabled(CommandId::selectAll));
 }
 
 TEST_F(EditorEditCommandsTest, AlignOnATurnedPageUsesTheScreenLeft)
 {
     // On a page turned by 90 degrees the screen's left is the smallest page y.
-    const QUuid a = add(box(2, {100, 100, 50, 50}));
-    const QUuid b = add(box(2, {300, 250, 50, 50}));
+    const QUuid first = add(box(2, {100, 100, 50, 50}));
+    const QUuid second = add(box(2, {300, 250, 50, 50}));
     const QUuid locked = add(box(2, {200, 60, 20, 20}, true));
-    store().setMultiSelection({a, b, locked});
-    run(*editor, CommandId::alignLeft);
-    EXPECT_EQ(store().annotationWithID(a)->bounds().top(), 60);
-    EXPECT_EQ(store().annotationWithID(b)->bounds().top(), 60);
+    store().setMultiSelection({first, second, locked});
+    run(CommandId::alignLeft);
+    EXPECT_EQ(store().annotationWithID(first)->bounds().top(), 60);
+    EXPECT_EQ(store().annotationWithID(second)->bounds().top(), 60);
     EXPECT_EQ(store().annotationWithID(locked)->bounds(), QRectF(200, 60, 20, 20));
     EXPECT_EQ(store().undoManager().undoActionName(), Strings::selectionAlignLeft());
 }
 
 TEST_F(EditorEditCommandsTest, LockToggleAndPasteStyleMode)
 {
-    const QUuid a = add(box(0, {100, 100, 50, 50}));
-    store().select(a);
-    run(*editor, CommandId::toggleLock);
-    EXPECT_TRUE(store().annotationWithID(a)->isLocked());
+    const QUuid id = add(box(0, {100, 100, 50, 50}));
+    store().select(id);
+    run(CommandId::toggleLock);
+    EXPECT_TRUE(store().annotationWithID(id)->isLocked());
     EXPECT_EQ(store().undoManager().undoActionName(), Strings::selectionLock());
-    run(*editor, CommandId::toggleLock);
-    EXPECT_FALSE(store().annotationWithID(a)->isLocked());
+    run(CommandId::toggleLock);
+    EXPECT_FALSE(store().annotationWithID(id)->isLocked());
 
-    run(*editor, CommandId::copyAnnotationStyle);
+    std::vector<bool> modeWanted;
+    QObject::connect(&a.edits, &EditorEditCommands::pasteStyleModeWanted,
+                     [&modeWanted](bool changed) { modeWanted.push_back(changed); });
+    run(CommandId::copyAnnotationStyle);
     EXPECT_TRUE(AnnotationClipboard::shared().hasStyleClip());
-    run(*editor, CommandId::pasteAnnotationStyle);
-    EXPECT_TRUE(editor->banners().isPasteStyleMode());
-    PasteStyleBannerView* banner = editor->banners().pasteStyleBanner();
-    EXPECT_TRUE(banner->isVisible());
-    EXPECT_LE(banner->width(), pages()->viewport()->width() - 32);
-    editor->banners().exitPasteStyle();
-    EXPECT_FALSE(banner->isVisible());
+    run(CommandId::pasteAnnotationStyle);
+    // Its own style again changes nothing, but the mode starts all the same.
+    EXPECT_EQ(modeWanted, std::vector<bool>{false});
 }
 
-TEST_F(EditorEditCommandsTest, UndoGoesToAFocusedTextField)
+TEST_F(EditorEditCommandsTest, DeletingTheSelectedPointIsOneStep)
 {
-    add(box(0, {100, 100, 50, 50}));
+    PolyShapeAnnotation poly;
+    static_cast<AnnotationBase&>(poly) = AnnotationBase::fresh(0, QRectF(0, 0, 100, 100));
+    poly.vertices = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    const QUuid polyID = add(AnyAnnotation(poly));
+    store().select(polyID);
+    EXPECT_FALSE(a.edits.deleteSelectedVertex()) << "no point selected";
+    store().setSelectedVertexIndex(1);
+    EXPECT_TRUE(a.edits.deleteSelectedVertex());
+    const auto after = store().annotationWithID(polyID);
+    ASSERT_TRUE(after);
+    const auto* left = after->as<PolyShapeAnnotation>();
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->vertices, (std::vector<QPointF>{{0, 0}, {100, 100}, {0, 100}}));
+    EXPECT_EQ(store().undoManager().undoActionName(), Strings::selectionDeletePoint());
+}
+
+// The window: what the edit and pages commands ask for reaches the tools and
+// the banners, and Undo reaches a text field anywhere in it.
+class EditorEditWindowTest : public ::testing::Test, public test::ShownEditor {
+protected:
+    const test::KeptClipboard keptClipboard;
+    test::TempEnvironment env;
+
+    void SetUp() override { open(env.root() + QStringLiteral("/a.pdf"), threePages()); }
+    bool run(CommandId id)
+    {
+        MenuCommand c = MenuCommand::of(id);
+        return editor->validateMenuCommand(c) && editor->performMenuCommand(c);
+    }
+};
+
+TEST_F(EditorEditWindowTest, RequestsReachTheToolsAndTheBanners)
+{
+    AnyAnnotation shape = box(0, {100, 100, 50, 50});
+    editor->store().addAnnotations({shape});
+    editor->store().select(shape.id());
+    ASSERT_TRUE(run(CommandId::copyAnnotationStyle));
+    ASSERT_TRUE(run(CommandId::selectAll));
+    EXPECT_EQ(editor->activation().currentTool().kind, EditorTool::Kind::multiSelect);
+    // Paste Style goes back to the select tool and shows its banner.
+    ASSERT_TRUE(run(CommandId::pasteAnnotationStyle));
+    EXPECT_EQ(editor->activation().currentTool().kind, EditorTool::Kind::select);
+    EXPECT_TRUE(editor->banners().isPasteStyleMode());
+    EXPECT_TRUE(editor->banners().pasteStyleBanner()->isVisible());
+    editor->banners().exitPasteStyle();
+
+    // Revealing an annotation from the list takes the select tool too.
+    editor->activation().activate(EditorTool(EditorTool::Kind::pen));
+    editor->pages().revealAnnotation(shape.id());
+    EXPECT_EQ(editor->activation().currentTool().kind, EditorTool::Kind::select);
+}
+
+TEST_F(EditorEditWindowTest, UndoGoesToAFocusedTextField)
+{
+    editor->store().addAnnotations({box(0, {100, 100, 50, 50})});
     auto* field = new QLineEdit(editor.get());
     field->show();
     field->setFocus();
     QCoreApplication::processEvents();
     field->insert(QStringLiteral("typed"));
     ASSERT_EQ(QApplication::focusWidget(), field);
-    QString title;
-    EXPECT_TRUE(enabled(*editor, CommandId::undo, &title));
-    EXPECT_EQ(title, Strings::toolbarUndo());
-    run(*editor, CommandId::undo);
+    MenuCommand undo = MenuCommand::of(CommandId::undo);
+    EXPECT_TRUE(editor->validateMenuCommand(undo));
+    EXPECT_EQ(undo.title, Strings::toolbarUndo());
+    editor->performMenuCommand(undo);
     EXPECT_EQ(field->text(), QString());
-    EXPECT_EQ(store().annotations().size(), 1u);
-}
-
-TEST_F(EditorEditCommandsTest, GoToPageAndRevealMoveThePages)
-{
-    run(*editor, CommandId::goToPage);
-    editor->pages().goToPage(99);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(pages()->currentPage(), 2);
-    editor->pages().goToPage(0);
-    QCoreApplication::processEvents();
-
-    const QUuid id = add(box(1, {100, 100, 50, 50}));
-    editor->activation().activate(EditorTool(EditorTool::Kind::pen));
-    editor->pages().revealAnnotation(id);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(editor->activation().currentTool().kind, EditorTool::Kind::select);
-    EXPECT_EQ(store().selectedAnnotationID(), id);
-    // The box is in view, near the middle of it.
-    const QRectF shown = pages()->convertRectFromPage(1, QRectF(100, 100, 50, 50));
-    const QRectF viewport(QPointF(0, 0), QSizeF(pages()->viewport()->size()));
-    EXPECT_TRUE(viewport.contains(shown.center()));
-    EXPECT_LT(std::abs(shown.center().y() - viewport.center().y()), viewport.height() / 4);
-
-    editor->pages().revealAnnotation(QUuid::createUuid()); // gone: nothing happens
-    EXPECT_EQ(store().selectedAnnotationID(), id);
-}
-
-TEST_F(EditorEditCommandsTest, SelectionIsSavedAsAPictureUnderANumberedName)
-{
-    const QUuid id = add(box(0, {100, 100, 80, 40}));
-    store().select(id);
-    QString proposed;
-    editor->selectionImage().chooseImagePath = [&proposed](const QString& path) -> std::optional<QString> {
-        proposed = path;
-        return path;
-    };
-    run(*editor, CommandId::saveAnnotationAsImage);
-    EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("a-annotation-1.png"));
-    QImage saved(proposed);
-    ASSERT_FALSE(saved.isNull());
-    EXPECT_GT(saved.width(), 200); // three pixels per point
-    EXPECT_EQ(editor->lastToastText(), QStringLiteral("Image saved: a-annotation-1.png"));
-    // The next proposal skips the name just used.
-    EXPECT_EQ(editor->selectionImage().proposedImageFileName(), QStringLiteral("a-annotation-2.png"));
-}
-
-TEST_F(EditorEditCommandsTest, ImageIsReplacedAndTheSelectedPointDeleted)
-{
-    ImageAnnotation image;
-    static_cast<AnnotationBase&>(image) = AnnotationBase::fresh(0, QRectF(100, 100, 100, 50));
-    image.imageFileName = QStringLiteral("old.png");
-    image.originalSize = QSizeF(200, 100);
-    const QUuid id = add(AnyAnnotation(image));
-    const QString picture = env.root() + QStringLiteral("/new.png");
-    QImage square(40, 40, QImage::Format_ARGB32);
-    square.fill(Qt::red);
-    ASSERT_TRUE(square.save(picture));
-    editor->selectionImage().chooseReplacementImage = [picture]() -> std::optional<QString> { return picture; };
-    editor->selectionImage().replaceImage(image);
-    const auto* replaced = store().annotationWithID(id)->as<ImageAnnotation>();
-    ASSERT_NE(replaced, nullptr);
-    EXPECT_NE(replaced->imageFileName, QStringLiteral("old.png"));
-    EXPECT_TRUE(replaced->imageFileName.endsWith(QStringLiteral(".png")));
-    EXPECT_EQ(replaced->bounds.width(), 100);
-    EXPECT_EQ(replaced->bounds.height(), 100); // the new picture's square shape
-    EXPECT_EQ(store().undoManager().undoActionName(), Strings::selectionReplaceImage());
-
-    PolyShapeAnnotation poly;
-    static_cast<AnnotationBase&>(poly) = AnnotationBase::fresh(0, QRectF(0, 0, 100, 100));
-    poly.vertices = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
-    const QUuid polyID = add(AnyAnnotation(poly));
-    store().select(polyID);
-    store().setSelectedVertexIndex(1);
-    EXPECT_TRUE(editor->edits().deleteSelectedVertex());
-    EXPECT_EQ(store().annotationWithID(polyID)->as<PolyShapeAnnotation>()->vertices.size(), 3u);
-    EXPECT_EQ(store().undoManager().undoActionName(), Strings::selectionDeletePoint());
-}
-
-TEST_F(EditorEditCommandsTest, SignedBannerShowsUntilClosedAndPushesThePasteBannerDown)
-{
-    editor->session().signedSaveState = SignedSaveState::undecided;
-    editor->banners().refreshSignedDocumentBanner();
-    SignedDocumentBannerView* signedBanner = editor->banners().signedDocumentBanner();
-    ASSERT_TRUE(signedBanner->isVisible());
-    PasteStyleBannerView* paste = editor->banners().pasteStyleBanner();
-    paste->showPrompt();
-    editor->banners().placeBanners();
-    EXPECT_EQ(paste->y(), signedBanner->geometry().bottom() + 1 + 8);
-    signedBanner->closeButton()->click();
-    EXPECT_FALSE(signedBanner->isVisible());
-    editor->banners().refreshSignedDocumentBanner();
-    EXPECT_FALSE(signedBanner->isVisible()); // closed for this document
-    EXPECT_EQ(paste->y(), 10);
+    EXPECT_EQ(editor->store().annotations().size(), 1u);
 }

@@ -1,5 +1,6 @@
-// Measuring in a shown editor: the scale chip, the heads-up strip, the
-// calibration hand-off to the scale sheet and the warning on crossing outlines.
+// Measuring: the scale chip, a scale applied to one measurement, the warning
+// on crossing outlines, and in a shown editor the heads-up strip, the
+// calibration hand-off to the scale sheet and the chip in the tool row.
 #include "editor/EditorChrome.h"
 #include "editor/EditorMeasurement.h"
 #include "editor/EditorToolActivation.h"
@@ -10,6 +11,7 @@
 #include "model/AnnotationStore.h"
 #include "model/MeasureAnnotation.h"
 #include "strings/Strings.h"
+#include "editor/SessionPieces.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 #include "tools/measure/MeasureHUDView.h"
@@ -18,7 +20,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QWidget>
 #include <QToolButton>
+
+#include <memory>
 
 using namespace davu;
 using K = EditorTool::Kind;
@@ -26,7 +31,136 @@ using Mode = MeasureToolController::Mode;
 
 namespace {
 
-class EditorMeasurementTest : public ::testing::Test, public test::ShownEditor {
+MeasureScale scale(double page, MeasureUnit pageUnit, double real, MeasureUnit realUnit)
+{
+    return MeasureScale{page, pageUnit, real, realUnit, 2};
+}
+
+MeasureAnnotation measure(MeasureKind kind, std::vector<QPointF> vertices)
+{
+    MeasureAnnotation m;
+    static_cast<AnnotationBase&>(m) = AnnotationBase::fresh(0, QRectF());
+    m.kind = kind;
+    m.vertices = std::move(vertices);
+    m.isClosed = kind == MeasureKind::area;
+    m.bounds = m.computedBounds();
+    return m;
+}
+
+// The measuring side of one document without the tools: the view it shows
+// its sheet and warnings over, shown as the editor's would be.
+class EditorMeasurementTest : public ::testing::Test {
+protected:
+    test::SessionPieces pieces;
+    QWidget view;
+    EditorMeasurement* measurement = new EditorMeasurement(pieces.session, &view);
+
+    void SetUp() override
+    {
+        pieces.open(QStringLiteral("plan.pdf"), test::PdfFixtureBuilder().addPages(2).build());
+        view.resize(900, 700);
+        view.show();
+    }
+    AnnotationStore& store() const { return pieces.store(); }
+};
+
+struct ChipCase {
+    MeasureScale scale;
+    QString chip;
+    QString tip;
+};
+
+std::vector<ChipCase> chipCases()
+{
+    using U = MeasureUnit;
+    return {
+        {scale(1, U::cm, 2.5, U::m), "1:250", "Scale: 1 cm = 2.5 m"},
+        {scale(1, U::cm, 1, U::cm), "1:1", "Scale: 1 cm = 1 cm"},
+        {scale(2, U::cm, 1, U::cm), "1:0.5", "Scale: 2 cm = 1 cm"},
+        {scale(1, U::mm, 2.5, U::mm), "1:2.5", "Scale: 1 mm = 2.5 mm"},
+    };
+}
+
+} // namespace
+
+TEST_F(EditorMeasurementTest, ScaleChipShowsTheRatioAndTheScaleInItsToolTip)
+{
+    std::unique_ptr<ToolTileButton> chip(measurement->makeMeasureScaleChip([] {}));
+    chip->show();
+    for (const ChipCase& c : chipCases()) {
+        SCOPED_TRACE(c.chip.toStdString());
+        EXPECT_EQ(EditorMeasurement::scaleChipText(c.scale), c.chip);
+        EXPECT_EQ(EditorMeasurement::scaleChipToolTip(c.scale), c.tip);
+        store().applyMeasureScale(c.scale, false);
+        measurement->refreshMeasureScaleChip();
+        EXPECT_EQ(chip->chipLabel()->text(), c.chip);
+        EXPECT_EQ(chip->toolTip(), c.tip);
+        // Shown whole at once, not clipped to the width of the text before.
+        EXPECT_GE(chip->chipLabel()->width(), chip->chipLabel()->naturalWidth());
+        EXPECT_GE(chip->tile()->width(), chip->chipLabel()->geometry().right());
+    }
+}
+
+TEST_F(EditorMeasurementTest, ScaleOfOneMeasurementIsOneUndoStepAndTheSameScaleNone)
+{
+    const MeasureAnnotation drawn = measure(MeasureKind::distance, {{100, 400}, {300, 400}});
+    store().addAnnotations({AnyAnnotation(drawn)});
+    store().select(drawn.id);
+    int applied = 0;
+    QObject::connect(measurement, &EditorMeasurement::scaleApplied, [&applied] { ++applied; });
+    const MeasureScale own = drawn.scale;
+    const MeasureScaleSheetController::Mode annotationMode = MeasureScaleSheetController::AnnotationMode{own};
+
+    store().undoManager().removeAllActions();
+    measurement->applyMeasureScaleResult(own, false, annotationMode);
+    EXPECT_FALSE(store().undoManager().canUndo());
+
+    const MeasureScale wider = scale(1, MeasureUnit::cm, 1, MeasureUnit::m);
+    measurement->applyMeasureScaleResult(wider, true, annotationMode);
+    EXPECT_EQ(store().annotationWithID(drawn.id)->as<MeasureAnnotation>()->scale, wider);
+    EXPECT_EQ(store().documentMeasureScale(), MeasureScale::defaultScale());
+    EXPECT_EQ(applied, 2) << "the inspector shows each result";
+    store().undoManager().undo();
+    EXPECT_EQ(store().annotationWithID(drawn.id)->as<MeasureAnnotation>()->scale, own);
+    EXPECT_FALSE(store().undoManager().canUndo());
+}
+
+TEST_F(EditorMeasurementTest, CrossingAreaOutlineWarnsForTwoSeconds)
+{
+    auto warnings = [this] {
+        int shown = 0;
+        for (QLabel* label : view.findChildren<QLabel*>())
+            shown += label->text() == Strings::measureSelfIntersect() && label->isVisibleTo(&view) ? 1 : 0;
+        return shown;
+    };
+    const std::vector<QPointF> square{{100, 600}, {200, 600}, {200, 500}, {100, 500}};
+    const std::vector<QPointF> bowTie{{100, 400}, {200, 300}, {200, 400}, {100, 300}};
+    struct Case {
+        const char* name;
+        MeasureKind kind;
+        std::vector<QPointF> outline;
+        int warned;
+    };
+    const Case cases[] = {
+        {"a square", MeasureKind::area, square, 0},
+        {"a crossing perimeter", MeasureKind::perimeter, bowTie, 0},
+        {"a bow tie", MeasureKind::area, bowTie, 1},
+    };
+    for (const Case& c : cases) {
+        measurement->warnIfSelfIntersecting(measure(c.kind, c.outline));
+        EXPECT_EQ(warnings(), c.warned) << c.name;
+    }
+    QTest::qWait(1800); // longer than a toast
+    EXPECT_EQ(warnings(), 1);
+    QTest::qWait(400);
+    EXPECT_EQ(warnings(), 0);
+}
+
+namespace {
+
+// The shown editor: the measuring tools, the heads-up strip over its pages
+// and the tool row.
+class EditorMeasurementWindowTest : public ::testing::Test, public test::ShownEditor {
 protected:
     test::TempEnvironment env;
 
@@ -53,54 +187,32 @@ protected:
     };
     HudState hudState() const
     {
-        return {hud().label()->text(), hud().undoButton()->isVisibleTo(&hud()),
-                hud().doneButton()->isVisibleTo(&hud()), hud().doneButton()->text()};
+        return {hud().label()->text(), hud().undoButton()->isVisibleTo(&hud()), hud().doneButton()->isVisibleTo(&hud()),
+                hud().doneButton()->text()};
     }
 };
 
-MeasureScale scale(double page, MeasureUnit pageUnit, double real, MeasureUnit realUnit)
-{
-    return MeasureScale{page, pageUnit, real, realUnit, 2};
-}
-
 } // namespace
 
-TEST_F(EditorMeasurementTest, ScaleChipShowsTheRatioAndTheScaleInItsToolTip)
+// The chip in the shown editor's measure row follows the document's scale,
+// and the row makes room for it.
+TEST_F(EditorMeasurementWindowTest, ScaleChipInTheToolRowFollowsTheDocumentScale)
 {
-    using U = MeasureUnit;
-    struct Case {
-        MeasureScale scale;
-        QString chip;
-        QString tip;
-    };
-    const Case cases[] = {
-        {scale(1, U::cm, 2.5, U::m), "1:250", "Scale: 1 cm = 2.5 m"},
-        {scale(1, U::cm, 1, U::cm), "1:1", "Scale: 1 cm = 1 cm"},
-        {scale(2, U::cm, 1, U::cm), "1:0.5", "Scale: 2 cm = 1 cm"},
-        {scale(1, U::mm, 2.5, U::mm), "1:2.5", "Scale: 1 mm = 2.5 mm"},
-    };
     editor->activation().chooseTab(EditorTab::measure);
     ToolTileButton* chip = nullptr;
     for (const auto& [button, tool] : editor->chrome()->toolRowButtons())
         if (button->chipLabel())
             chip = button;
     ASSERT_NE(chip, nullptr);
-    for (const Case& c : cases) {
-        EXPECT_EQ(EditorMeasurement::scaleChipText(c.scale), c.chip);
-        EXPECT_EQ(EditorMeasurement::scaleChipToolTip(c.scale), c.tip);
+    for (const ChipCase& c : chipCases()) {
         store().applyMeasureScale(c.scale, false);
         EXPECT_EQ(chip->chipLabel()->text(), c.chip);
-        EXPECT_EQ(chip->toolTip(), c.tip);
-        // Shown whole at once, not clipped to the width of the text before,
-        // and the strip makes room for it.
-        EXPECT_GE(chip->chipLabel()->width(), chip->chipLabel()->naturalWidth()) << c.chip.toStdString();
-        EXPECT_GE(chip->tile()->width(), chip->chipLabel()->geometry().right()) << c.chip.toStdString();
         QCoreApplication::processEvents();
         EXPECT_GE(chip->width(), chip->tile()->width()) << c.chip.toStdString();
     }
 }
 
-TEST_F(EditorMeasurementTest, CalibrationHandsTheDraggedLengthToTheScaleSheet)
+TEST_F(EditorMeasurementWindowTest, CalibrationHandsTheDraggedLengthToTheScaleSheet)
 {
     struct Case {
         const char* name;
@@ -168,7 +280,7 @@ TEST_F(EditorMeasurementTest, CalibrationHandsTheDraggedLengthToTheScaleSheet)
     }
 }
 
-TEST_F(EditorMeasurementTest, StripFollowsAPerimeterDraftWithUndoAndDone)
+TEST_F(EditorMeasurementWindowTest, StripFollowsAPerimeterDraftWithUndoAndDone)
 {
     editor->activation().activate(EditorTool(K::measurePerimeter));
     EXPECT_EQ(hudState(), (HudState{Strings::measureHintPoly(), false, false, Strings::commonDone()}));
@@ -192,57 +304,4 @@ TEST_F(EditorMeasurementTest, StripFollowsAPerimeterDraftWithUndoAndDone)
     // Leaving the measuring tools hides the strip.
     editor->activation().activate(EditorTool(K::select));
     EXPECT_FALSE(hud().isVisible());
-}
-
-TEST_F(EditorMeasurementTest, ScaleOfOneMeasurementIsOneUndoStepAndTheSameScaleNone)
-{
-    editor->activation().activate(EditorTool(K::measureDistance));
-    QPointF a = onPage(QPointF(100, 400)), b = onPage(QPointF(300, 400));
-    dragAcross(a, b);
-    ASSERT_EQ(measures(), 1);
-    const QUuid id = store().annotations().back().id();
-    store().select(id);
-    const QString chipBefore = EditorMeasurement::scaleChipText(store().documentMeasureScale());
-    const MeasureScale own = store().annotationWithID(id)->as<MeasureAnnotation>()->scale;
-    const MeasureScaleSheetController::Mode annotationMode = MeasureScaleSheetController::AnnotationMode{own};
-
-    const bool couldUndo = store().undoManager().canUndo();
-    store().undoManager().removeAllActions();
-    measurement().applyMeasureScaleResult(own, false, annotationMode);
-    EXPECT_FALSE(store().undoManager().canUndo()) << couldUndo;
-
-    const MeasureScale wider = scale(1, MeasureUnit::cm, 1, MeasureUnit::m);
-    measurement().applyMeasureScaleResult(wider, true, annotationMode);
-    EXPECT_EQ(store().annotationWithID(id)->as<MeasureAnnotation>()->scale, wider);
-    EXPECT_EQ(store().documentMeasureScale(), MeasureScale::defaultScale());
-    EXPECT_EQ(EditorMeasurement::scaleChipText(store().documentMeasureScale()), chipBefore);
-    store().undoManager().undo();
-    EXPECT_EQ(store().annotationWithID(id)->as<MeasureAnnotation>()->scale, own);
-    EXPECT_FALSE(store().undoManager().canUndo());
-}
-
-TEST_F(EditorMeasurementTest, CrossingAreaOutlineWarnsForTwoSeconds)
-{
-    auto warnings = [this] {
-        int shown = 0;
-        for (QLabel* label : editor->findChildren<QLabel*>())
-            shown += label->text() == Strings::measureSelfIntersect() && label->isVisibleTo(editor.get()) ? 1 : 0;
-        return shown;
-    };
-    editor->activation().activate(EditorTool(K::measureArea));
-    auto draw = [this](std::initializer_list<QPointF> points) {
-        tool()->setActiveMeasure(std::nullopt); // else the first click only lets go of the last one
-        for (QPointF p : points)
-            click(onPage(p));
-        hud().doneButton()->click();
-    };
-    draw({{100, 600}, {200, 600}, {200, 500}, {100, 500}}); // a square
-    EXPECT_EQ(warnings(), 0);
-    draw({{100, 400}, {200, 300}, {200, 400}, {100, 300}}); // a bow tie
-    EXPECT_EQ(measures(), 2) << "kept as drawn";
-    EXPECT_EQ(warnings(), 1);
-    QTest::qWait(1800); // longer than a toast
-    EXPECT_EQ(warnings(), 1);
-    QTest::qWait(400);
-    EXPECT_EQ(warnings(), 0);
 }

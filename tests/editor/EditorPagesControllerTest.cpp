@@ -4,11 +4,18 @@
 #include "editor/EditorPagesController.h"
 #include "editor/EditorViewController.h"
 #include "editor/EditorDocumentLoader.h"
+#include "editor/EditorEditCommands.h"
+#include "editor/EditorReadingCommands.h"
+#include "editor/EditorSidePanels.h"
+#include "model/AnnotationStore.h"
+#include "model/EditorTool.h"
+#include "model/ShapeAnnotation.h"
 #include "pages/EditorNavigatorViewController.h"
 #include "pages/NavigatorPagesTab.h"
 #include "pages/PageManagerResult.h"
 #include "platform/ui/PageView.h"
 
+#include "editor/SessionPieces.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 
@@ -64,3 +71,49 @@ TEST(EditorPagesControllerTest, NavigatorShowsThePagesOfEachReplacedDocument)
 }
 
 } // namespace
+
+// Going to a page stays within the document; revealing an annotation selects
+// it with the select tool and brings it near the middle of the view.
+TEST(EditorPagesControllerTest, GoToPageAndRevealMoveThePages)
+{
+    test::SessionPieces pieces;
+    pieces.open(QStringLiteral("a.pdf"), test::PdfFixtureBuilder().addPages(3).build());
+    pieces.pageView.show();
+    QWidget host;
+    EditorSidePanels panels(new QWidget);
+    EditorPagesController pages(pieces.session, &pieces.pageView, &panels, &host);
+    EditorEditCommands edits(pieces.session, pieces.toolState, pieces.pageView);
+    EditorReadingCommands reading(pieces.pageView, edits);
+    pages.registerCommands(pieces.commands, reading);
+    std::vector<EditorTool> wanted;
+    QObject::connect(&pages, &EditorPagesController::toolWanted,
+                     [&wanted](const EditorTool& tool) { wanted.push_back(tool); });
+    PageView& view = pieces.pageView;
+
+    MenuCommand goTo = MenuCommand::of(CommandId::goToPage);
+    EXPECT_TRUE(pieces.commands.validateMenuCommand(goTo));
+    pieces.commands.performMenuCommand(goTo);
+    pages.goToPage(99);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.currentPage(), 2);
+    pages.goToPage(0);
+    QCoreApplication::processEvents();
+
+    ShapeAnnotation shape;
+    static_cast<AnnotationBase&>(shape) = AnnotationBase::fresh(1, QRectF(100, 100, 50, 50));
+    pieces.store().addAnnotations({AnyAnnotation(shape)});
+    pages.revealAnnotation(shape.id);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(wanted.size(), 1u);
+    EXPECT_EQ(wanted[0].kind, EditorTool::Kind::select);
+    EXPECT_EQ(pieces.store().selectedAnnotationID(), shape.id);
+    // The box is in view, near the middle of it.
+    const QRectF shown = view.convertRectFromPage(1, QRectF(100, 100, 50, 50));
+    const QRectF viewport(QPointF(0, 0), QSizeF(view.viewport()->size()));
+    EXPECT_TRUE(viewport.contains(shown.center()));
+    EXPECT_LT(std::abs(shown.center().y() - viewport.center().y()), viewport.height() / 4);
+
+    pages.revealAnnotation(QUuid::createUuid()); // gone: nothing happens
+    EXPECT_EQ(wanted.size(), 1u);
+    EXPECT_EQ(pieces.store().selectedAnnotationID(), shape.id);
+}

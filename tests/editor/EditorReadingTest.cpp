@@ -1,6 +1,7 @@
-// Reading a real document in a headless editor: selecting and copying page
+// Reading a real document in a shown editor: selecting and copying page
 // text with the pointer, following the document's own links, the reading
-// keys and the page indicator.
+// keys and the page indicator. What Copy and outside addresses do on their
+// own is in EditorReadingCommandsTest.
 #include "editor/EditorChrome.h"
 #include "editor/EditorViewController.h"
 #include "editor/EditorToolActivation.h"
@@ -20,7 +21,6 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QLabel>
-#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <QUrl>
@@ -75,12 +75,8 @@ TEST_F(EditorReadingTest, ADragSelectsPageTextAndCopyPutsExactlyThatText)
     ASSERT_EQ(editor->reading().selectedPageText(), QStringLiteral("Chapter four"));
     EXPECT_EQ(pages()->textSelectionRects().size(), 1u);
     ASSERT_TRUE(copyEnabled());
-    QApplication::clipboard()->setText(QStringLiteral("before"));
     EXPECT_TRUE(editor->performMenuCommand(MenuCommand::of(CommandId::copy)));
-    const QMimeData* copied = QApplication::clipboard()->mimeData();
-    ASSERT_NE(copied, nullptr);
-    EXPECT_EQ(copied->text(), QStringLiteral("Chapter four"));
-    EXPECT_EQ(copied->formats(), QStringList{QStringLiteral("text/plain")});
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Chapter four"));
 
     // Across lines, and backwards: reading order from the earlier point.
     dragAcross(character(QStringLiteral("Chapter two"), 10), character(QStringLiteral("Chapter four"), 8));
@@ -152,27 +148,25 @@ TEST_F(EditorReadingTest, ClickingADocumentLinkShowsItsPageAndBackReturns)
     EXPECT_EQ(pages()->currentPage(), 0);
 }
 
-TEST_F(EditorReadingTest, OnlyWebAndMailAddressesLeaveTheEditor)
+TEST_F(EditorReadingTest, ClickedWebLinksLeaveAndShownAddressesStayPlainText)
 {
     UrlCatcher catcher;
-    for (const char* scheme : {"http", "https", "file", "mailto"})
+    for (const char* scheme : {"http", "file"})
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "open");
     click(onPage(QPointF(160, 624)));
     click(onPage(QPointF(160, 604)));
-    editor->reading().openExternalLink(QStringLiteral("mailto:someone@example.com"));
+    for (const char* scheme : {"http", "file"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl(QStringLiteral("http://example.com/"))});
+    EXPECT_EQ(pages()->currentPage(), 0);
+
+    // An address the reading commands only show reaches the window's toast as typed.
     editor->reading().openExternalLink(QStringLiteral("<b>x</b>:y"));
     EXPECT_EQ(editor->lastToastText(), QStringLiteral("<b>x</b>:y"));
     bool shownAsTyped = false;
     for (QLabel* label : editor->findChildren<QLabel*>())
         shownAsTyped = shownAsTyped || (label->text() == QStringLiteral("<b>x</b>:y") && label->textFormat() == Qt::PlainText);
     EXPECT_TRUE(shownAsTyped) << "an address is shown as it stands, never as markup";
-    editor->reading().openExternalLink(QStringLiteral("smb://server/share"));
-    for (const char* scheme : {"http", "https", "file", "mailto"})
-        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    EXPECT_EQ(catcher.opened,
-              (QList<QUrl>{QUrl(QStringLiteral("http://example.com/")), QUrl(QStringLiteral("mailto:someone@example.com"))}));
-    EXPECT_EQ(editor->lastToastText(), QStringLiteral("smb://server/share"));
-    EXPECT_EQ(pages()->currentPage(), 0);
 }
 
 TEST_F(EditorReadingTest, ReadingKeysMoveThroughThePagesWithTheFocusOnThem)
