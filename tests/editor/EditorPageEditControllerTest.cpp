@@ -13,6 +13,8 @@
 #include "pagetext/PageTextFixtures.h"
 #include "support/PdfFixtureBuilder.h"
 
+#include <QSemaphore>
+
 #include <gtest/gtest.h>
 
 using namespace davu;
@@ -99,14 +101,24 @@ TEST(EditorPageEditController, TheFilesOwnAnnotationsSurviveAnEditMadeBeforeThey
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     file.close();
-    // The pages are shown; the annotations are still to come.
+    // The pages are shown; the annotations wait for the file's digest, held
+    // back until the edit has landed.
+    auto gate = std::make_shared<QSemaphore>();
+    run.loader.factsReader = [gate](const AnnotationStorageService& storage, const QString& file) {
+        gate->tryAcquire(1, 20000);
+        return EditorDocumentSession::readFileFacts(storage, file);
+    };
     run.loader.setPendingDocument(PdfDocument::openFile(path).value());
     run.session.pdfFileURL = path;
     run.loader.loadPendingDocument();
-    ASSERT_FALSE(run.loader.isLoaded());
+    const bool readBeforeTheEdit = run.loader.isLoaded();
 
     run.pageEdits.eraseText(0, helloWord);
     run.settle();
+    gate->release();
+    ASSERT_FALSE(readBeforeTheEdit);
+    ASSERT_TRUE(QTest::qWaitFor([&run] { return run.loader.isLoaded(); }, 10000));
+    QCoreApplication::processEvents();
     EXPECT_FALSE(run.pageText().contains("Hello"));
     // The square became the store's, and the edit is still one step to undo.
     ASSERT_EQ(run.store().annotations().size(), 1u);
