@@ -2,28 +2,21 @@
 // menu's items, the signature tool and launch action reaching the inserts
 // controller and its sheets.
 #include "editor/EditorContextMenus.h"
-#include "editor/EditorDocumentSession.h"
 #include "editor/EditorViewController.h"
 #include "editor/EditorToolActivation.h"
-#include "editor/EditorSaveController.h"
 #include "editor/EditorDocumentLoader.h"
 #include "editor/EditorInsertsController.h"
 #include "design/DSInputField.h"
 #include "editor/panels/FilePreviewViewController.h"
 #include "charts/ChartBuilderSheetController.h"
 #include "charts/ChartGallerySheetController.h"
-#include "model/AnnotationStorageService.h"
 #include "model/AnnotationStore.h"
 #include "model/AttachmentStorageService.h"
 #include "model/AudioAnnotation.h"
 #include "model/ChartAnnotation.h"
 #include "model/CommentAuthor.h"
 #include "model/FileAttachAnnotation.h"
-#include "model/FreeTextAnnotation.h"
-#include "model/ImageAnnotation.h"
-#include "model/ImageStorageService.h"
 #include "model/SignatureAnnotation.h"
-#include "model/StampAnnotation.h"
 #include "platform/core/Settings.h"
 #include "signatures/SignatureCaptureResult.h"
 #include "signatures/SignatureCaptureViewController.h"
@@ -33,7 +26,6 @@
 #include "tools/controllers/ToolContext.h"
 
 #include "editor/ShownEditor.h"
-#include "support/ExternalTools.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 
@@ -56,7 +48,6 @@ using ToolKind = EditorTool::Kind;
 class EditorInsertTest : public ::testing::Test, public test::ShownEditor {
 protected:
     test::TempEnvironment env;
-    QString path;
 
     void SetUp() override
     {
@@ -67,8 +58,7 @@ protected:
         test::FixturePage turned;
         turned.rotate = 90;
         pdf.addPage(turned);
-        path = env.root() + QStringLiteral("/inserts.pdf");
-        open(path, pdf.build());
+        open(env.root() + QStringLiteral("/inserts.pdf"), pdf.build());
     }
 
     AnnotationStore& store() const { return editor->store(); }
