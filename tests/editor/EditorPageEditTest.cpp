@@ -170,7 +170,7 @@ TEST(EditorPageEditGallery, OverlayAndInlineEditors)
         editor.freeText().freeTextEditor()->cancel();
 }
 
-TEST_F(EditorPageEditTest, TheTextToolsClickOpensABoxAndChoosingAnotherToolStoresIt)
+TEST_F(EditorPageEditTest, TheTextToolsClickOpensABoxAndAnotherToolOrUndoEndsIt)
 {
     editor->activation().selectTool(EditorTool(EditorTool::Kind::text));
     click(onPage(QPointF(100, 500)));
