@@ -1,10 +1,6 @@
 // In-page edits end to end on files other programs wrote: a line edited
 // through the text-edit tool and saved, a picture replaced, on upright and
 // turned pages, checked with outside readers.
-#include "editor/EditorViewController.h"
-#include "editor/EditorToolActivation.h"
-#include "editor/EditorSaveController.h"
-#include "editor/EditorPageEditController.h"
 #include "doctools/TextConversions.h"
 #include "doctools/ToolRun.h"
 #include "model/AnnotationStore.h"
@@ -14,7 +10,7 @@
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfPage.h"
 
-#include "editor/ShownEditor.h"
+#include "editor/PageEditPieces.h"
 #include "support/ExternalTools.h"
 #include "support/RawObjectsPdf.h"
 #include "support/TempEnvironment.h"
@@ -100,28 +96,6 @@ QByteArray producersQtPicture(const QString& dir)
     });
 }
 
-struct ProducersEditor {
-    test::TempEnvironment env;
-    test::ShownEditor shown;
-    QString path;
-
-    EditorViewController& open(const QByteArray& bytes)
-    {
-        path = env.root() + QStringLiteral("/made.pdf");
-        shown.open(path, bytes);
-        return *shown.editor;
-    }
-
-    void settle()
-    {
-        EditorViewController& editor = *shown.editor;
-        editor.pageEdits().runner().waitForDone();
-        for (int i = 0; i < 400 && editor.pageEdits().runner().pendingCount() > 0; ++i)
-            QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
-};
-
 } // namespace
 
 TEST(EditorPageEditProducers, ALineEditedThroughTheToolIsOneUpdateThatSavesUndoesAndReads)
@@ -137,61 +111,86 @@ TEST(EditorPageEditProducers, ALineEditedThroughTheToolIsOneUpdateThatSavesUndoe
         {"Qt's PDF writer", producersQtText},
     };
     for (const Case& c : cases) {
-        ProducersEditor run;
+        test::PageEditPieces run;
         const QByteArray made = c.make(run.env.root());
         ASSERT_FALSE(made.isEmpty()) << c.name;
-        EditorViewController& editor = run.open(made);
-        const QByteArray original = editor.pageEdits().documentBytes();
-        editor.activation().selectTool(EditorTool(EditorTool::Kind::editText));
-        TextEditToolController* tool = editor.textEditController();
-        ASSERT_TRUE(tool) << c.name;
+        const QString path = run.open(QStringLiteral("made.pdf"), made);
+        const QByteArray original = run.pageEdits.documentBytes();
+        TextEditToolController& tool = run.useTool();
         std::optional<PageTextBlock> line;
-        for (const PageTextBlock& block : tool->blocksForPage(0))
+        for (const PageTextBlock& block : tool.blocksForPage(0))
             if (block.text.contains("March"))
                 line = block;
         ASSERT_TRUE(line) << c.name;
 
-        // Through the pointer, as a user does it.
-        run.shown.click(run.shown.onPage(line->lineRects.first().center()));
-        ASSERT_TRUE(tool->textEditor()) << c.name;
-        QTextEdit* text = tool->textEditor()->textView();
+        // A click on the line, as a user does it.
+        run.click(line->lineRects.first().center());
+        ASSERT_TRUE(tool.textEditor()) << c.name;
+        QTextEdit* text = tool.textEditor()->textView();
         EXPECT_EQ(text->toPlainText(), "Invoice due in March") << c.name;
         text->setPlainText(QStringLiteral("Invoice due in April"));
-        QKeyEvent commit(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
-        QApplication::sendEvent(text, &commit);
+        run.commit(text);
         run.settle();
-        ASSERT_TRUE(editor.hasEdits()) << c.name;
+        ASSERT_TRUE(run.session.hasEdits) << c.name;
 
         // The old file untouched, then one incremental update.
-        const QByteArray edited = editor.pageEdits().documentBytes();
+        const QByteArray edited = run.pageEdits.documentBytes();
         EXPECT_TRUE(edited.startsWith(original)) << c.name;
         EXPECT_EQ(edited.count("%%EOF"), original.count("%%EOF") + 1) << c.name;
-        EXPECT_EQ(editor.document().page(0).rotation(), PdfDocument::openData(made).value().page(0).rotation())
+        EXPECT_EQ(run.session.pdfDocument.page(0).rotation(), PdfDocument::openData(made).value().page(0).rotation())
             << c.name;
 
-        editor.saveController().saveCommandAfterLoad();
-        EXPECT_FALSE(editor.hasEdits()) << c.name;
-        const QString words = QString::fromUtf8(test::runTool("pdftotext", {run.path, "-"}).out);
+        run.save.saveCommandAfterLoad();
+        EXPECT_FALSE(run.session.hasEdits) << c.name;
+        const QString words = QString::fromUtf8(test::runTool("pdftotext", {path, "-"}).out);
         EXPECT_TRUE(words.contains("April")) << c.name << ": " << words.toStdString();
         EXPECT_FALSE(words.contains("March")) << c.name << ": " << words.toStdString();
         EXPECT_TRUE(words.contains("Thank you for your order")) << c.name << ": " << words.toStdString();
-        EXPECT_EQ(test::runTool("qpdf", {"--check", run.path}).exitCode, 0) << c.name;
+        EXPECT_EQ(test::runTool("qpdf", {"--check", path}).exitCode, 0) << c.name;
 
         // Undo gives back exactly the bytes the edit started from.
-        EXPECT_TRUE(editor.store().undoManager().canUndo()) << c.name;
-        editor.activation().undo();
-
+        ASSERT_TRUE(run.store().undoManager().canUndo()) << c.name;
+        run.store().undoManager().undo();
         run.settle();
-        EXPECT_EQ(editor.pageEdits().documentBytes(), original) << c.name;
-        EXPECT_TRUE(editor.document().page(0).string().contains("March")) << c.name;
+        EXPECT_EQ(run.pageEdits.documentBytes(), original) << c.name;
+        EXPECT_TRUE(run.pageText().contains("March")) << c.name;
     }
+}
+
+TEST(EditorPageEditProducers, AGhostscriptLineEditedThroughTheToolIsSavedIntoTheFile)
+{
+    if (!test::hasTool("gs") || !test::hasTool("pdftotext") || !test::hasTool("qpdf"))
+        GTEST_SKIP() << "Ghostscript, pdftotext or qpdf is missing";
+    test::PageEditPieces run;
+    const QByteArray made = producersGhostscript(run.env.root());
+    ASSERT_FALSE(made.isEmpty());
+    const QString path = run.open(QStringLiteral("invoice.pdf"), made);
+    TextEditToolController& tool = run.useTool();
+    const std::optional<PageTextBlock> block = tool.blockAt(0, QPointF(100, 704));
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->text, "Invoice due in March");
+    run.click(QPointF(100, 704));
+    ASSERT_TRUE(tool.textEditor());
+    tool.textEditor()->textView()->setPlainText(QStringLiteral("Invoice due in April"));
+    tool.textEditor()->commit();
+    run.settle();
+    ASSERT_TRUE(run.session.hasEdits);
+    run.save.saveCommandAfterLoad();
+    EXPECT_FALSE(run.session.hasEdits);
+
+    const test::ToolRun text = test::runTool("pdftotext", {path, "-"});
+    const QString words = QString::fromUtf8(text.out);
+    EXPECT_TRUE(words.contains("April")) << words.toStdString();
+    EXPECT_FALSE(words.contains("March")) << words.toStdString();
+    EXPECT_TRUE(words.contains("Thank you for your order")) << words.toStdString();
+    EXPECT_EQ(test::runTool("qpdf", {"--check", path}).exitCode, 0);
 }
 
 TEST(EditorPageEditProducers, APictureReplacedThroughTheToolShowsInTheSavedFile)
 {
     DAVU_REQUIRE_TOOLS("qpdf", "pdftoppm");
     for (const int turn : {0, 90}) {
-        ProducersEditor run;
+        test::PageEditPieces run;
         QByteArray made = producersQtPicture(run.env.root());
         ASSERT_FALSE(made.isEmpty());
         if (turn) {
@@ -199,31 +198,29 @@ TEST(EditorPageEditProducers, APictureReplacedThroughTheToolShowsInTheSavedFile)
             test::runTool("qpdf", {"--rotate=+90:1", run.env.root() + "/upright.pdf", run.env.root() + "/turned.pdf"});
             made = producersReadFile(run.env.root() + "/turned.pdf");
         }
-        EditorViewController& editor = run.open(made);
-        editor.activation().selectTool(EditorTool(EditorTool::Kind::editImage));
-        TextEditToolController* tool = editor.textEditController();
-        ASSERT_TRUE(tool) << turn;
-        ASSERT_EQ(tool->imagesForPage(0).size(), 1u) << turn;
-        const QRectF where = tool->imagesForPage(0).front().rect;
+        const QString path = run.open(QStringLiteral("made.pdf"), made);
+        TextEditToolController& tool = run.useTool(TextEditToolController::Mode::editImage);
+        ASSERT_EQ(tool.imagesForPage(0).size(), 1u) << turn;
+        const QRectF where = tool.imagesForPage(0).front().rect;
         EXPECT_NEAR(where.left(), 100, 1) << turn;
         EXPECT_NEAR(where.top(), 500, 1) << turn;
-        run.shown.click(run.shown.onPage(where.center()));
-        ASSERT_TRUE(tool->imageEditor()) << turn;
+        run.click(where.center());
+        ASSERT_TRUE(tool.imageEditor()) << turn;
         QImage blue(30, 30, QImage::Format_RGB32);
         blue.fill(Qt::blue);
-        tool->imageEditor()->replaceWith(blue);
-        tool->imageEditor()->done();
+        tool.imageEditor()->replaceWith(blue);
+        tool.imageEditor()->done();
         run.settle();
-        ASSERT_TRUE(editor.hasEdits()) << turn;
-        editor.saveController().saveCommandAfterLoad();
-        EXPECT_EQ(test::runTool("qpdf", {"--check", run.path}).exitCode, 0) << turn;
+        ASSERT_TRUE(run.session.hasEdits) << turn;
+        run.save.saveCommandAfterLoad();
+        EXPECT_EQ(test::runTool("qpdf", {"--check", path}).exitCode, 0) << turn;
 
         // pdftoppm draws the saved page as displayed, 1 pixel a point.
         const QString prefix = run.env.root() + QStringLiteral("/shown");
-        ASSERT_EQ(test::runTool("pdftoppm", {"-r", "72", "-png", "-singlefile", run.path, prefix}).exitCode, 0);
+        ASSERT_EQ(test::runTool("pdftoppm", {"-r", "72", "-png", "-singlefile", path, prefix}).exitCode, 0);
         const QImage page(prefix + QStringLiteral(".png"));
         ASSERT_FALSE(page.isNull()) << turn;
-        const QPointF centre = editor.document().page(0).viewTransform().map(where.center());
+        const QPointF centre = run.session.pdfDocument.page(0).viewTransform().map(where.center());
         const QColor pixel = page.pixelColor(centre.toPoint());
         EXPECT_GT(pixel.blue(), 180) << turn << " " << pixel.name().toStdString();
         EXPECT_LT(pixel.red(), 80) << turn << " " << pixel.name().toStdString();
@@ -233,7 +230,7 @@ TEST(EditorPageEditProducers, APictureReplacedThroughTheToolShowsInTheSavedFile)
 TEST(EditorPageEditProducers, ALineOfARecognisedScanIsPaintedOverAndRetyped)
 {
     DAVU_REQUIRE_TOOLS("tesseract", "qpdf", "pdftotext");
-    ProducersEditor run;
+    test::PageEditPieces run;
     // A scan: the page is one picture of printed lines, 3 pixels a point, no text layer.
     const QByteArray made = producersQtWriter(run.env.root(), [](QPainter& p) {
         QImage scan(595 * 3, 842 * 3, QImage::Format_RGB32);
@@ -250,11 +247,9 @@ TEST(EditorPageEditProducers, ALineOfARecognisedScanIsPaintedOverAndRetyped)
         p.drawImage(QRectF(0, 0, 595, 842), scan);
     });
     ASSERT_FALSE(made.isEmpty());
-    EditorViewController& editor = run.open(made);
-    const QByteArray original = editor.pageEdits().documentBytes();
-    editor.activation().selectTool(EditorTool(EditorTool::Kind::editText));
-    TextEditToolController* tool = editor.textEditController();
-    ASSERT_TRUE(tool);
+    const QString path = run.open(QStringLiteral("made.pdf"), made);
+    const QByteArray original = run.pageEdits.documentBytes();
+    TextEditToolController* tool = &run.useTool();
     tool->blocksForPage(0);
     for (int i = 0; i < 3000 && tool->ocr().isInFlight(0); ++i) {
         QCoreApplication::processEvents();
@@ -267,19 +262,19 @@ TEST(EditorPageEditProducers, ALineOfARecognisedScanIsPaintedOverAndRetyped)
             line = block;
     ASSERT_TRUE(line);
     EXPECT_TRUE(line->isScanned);
-    run.shown.click(run.shown.onPage(line->pageRect.center()));
+    run.click(line->pageRect.center());
     ASSERT_TRUE(tool->textEditor());
     tool->textEditor()->textView()->setPlainText(QStringLiteral("Invoice due in April"));
     tool->textEditor()->commit();
     run.settle();
-    ASSERT_TRUE(editor.hasEdits());
-    EXPECT_TRUE(editor.pageEdits().documentBytes().startsWith(original));
-    editor.saveController().saveCommandAfterLoad();
-    const QString words = QString::fromUtf8(test::runTool("pdftotext", {run.path, "-"}).out);
+    ASSERT_TRUE(run.session.hasEdits);
+    EXPECT_TRUE(run.pageEdits.documentBytes().startsWith(original));
+    run.save.saveCommandAfterLoad();
+    const QString words = QString::fromUtf8(test::runTool("pdftotext", {path, "-"}).out);
     EXPECT_TRUE(words.contains("Invoice due in April")) << words.toStdString();
-    EXPECT_EQ(test::runTool("qpdf", {"--check", run.path}).exitCode, 0);
+    EXPECT_EQ(test::runTool("qpdf", {"--check", path}).exitCode, 0);
     // The old words are painted over in the page's colour.
-    const PdfDocument saved = PdfDocument::openFile(run.path).value();
+    const PdfDocument saved = PdfDocument::openFile(path).value();
     const QImage shown = saved.page(0).render(QRectF(), 1).value();
     const QRectF old = saved.page(0).viewTransform().mapRect(line->lineRects.first());
     int dark = 0;
@@ -292,28 +287,15 @@ namespace {
 
 // Replaces the line reading `was` on page 1 through the text-edit tool, as a
 // user does it, and waits for the edit. False when no such line is offered.
-bool replaceLine(ProducersEditor& run, const QString& was, const QString& now)
+bool replaceLine(test::PageEditPieces& run, const QString& was, const QString& now)
 {
-    EditorViewController& editor = *run.shown.editor;
-    editor.activation().selectTool(EditorTool(EditorTool::Kind::editText));
-    TextEditToolController* tool = editor.textEditController();
-    if (!tool)
+    QTextEdit* text = run.openLine(was, true);
+    if (!text)
         return false;
-    std::optional<PageTextBlock> line;
-    for (const PageTextBlock& block : tool->blocksForPage(0))
-        if (block.text.trimmed() == was)
-            line = block;
-    if (!line)
-        return false;
-    run.shown.click(run.shown.onPage(line->lineRects.first().center()));
-    if (!tool->textEditor())
-        return false;
-    QTextEdit* text = tool->textEditor()->textView();
     text->setPlainText(now);
-    QKeyEvent commit(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
-    QApplication::sendEvent(text, &commit);
+    run.commit(text);
     run.settle();
-    return editor.hasEdits();
+    return run.session.hasEdits;
 }
 
 // A line of Helvetica that Ghostscript writes without embedding the font
@@ -368,20 +350,20 @@ TEST(EditorPageEditProducers, AReplacedLineLeavesNothingOfTheOldOne)
         {"our text-to-PDF", producersTextToPdf},
     };
     for (const Case& c : cases) {
-        ProducersEditor run;
+        test::PageEditPieces run;
         const QByteArray made = c.make(run.env.root());
         ASSERT_FALSE(made.isEmpty()) << c.name;
-        EditorViewController& editor = run.open(made);
+        const QString path = run.open(QStringLiteral("made.pdf"), made);
         ASSERT_TRUE(replaceLine(run, QStringLiteral("This line has a comment."), QStringLiteral("Fresh words")))
             << c.name;
-        editor.saveController().saveCommandAfterLoad();
-        ASSERT_FALSE(editor.hasEdits()) << c.name;
-        QString words = QString::fromUtf8(test::runTool("pdftotext", {run.path, "-"}).out);
+        run.save.saveCommandAfterLoad();
+        ASSERT_FALSE(run.session.hasEdits) << c.name;
+        QString words = QString::fromUtf8(test::runTool("pdftotext", {path, "-"}).out);
         EXPECT_TRUE(words.contains("Fresh words")) << c.name << ": " << words.toStdString();
         // Nothing else is left: no word, no end of a word.
         words.remove(QStringLiteral("Fresh words"));
         EXPECT_TRUE(words.trimmed().isEmpty()) << c.name << ": " << words.toStdString();
-        EXPECT_FALSE(editor.document().page(0).string().contains(QStringLiteral("ment"))) << c.name;
+        EXPECT_FALSE(run.pageText().contains(QStringLiteral("ment"))) << c.name;
     }
 }
 
@@ -403,17 +385,17 @@ TEST(EditorPageEditProducers, AnAttachedFileStaysOneThroughEditsAndSaves)
         "<< /Type /Annot /Subtype /Popup /Rect [320 500 480 580] /Parent 6 0 R >>",
         test::rawStream("attached bytes", "/Type /EmbeddedFile"),
     });
-    ProducersEditor run;
+    test::PageEditPieces run;
     const QString path = run.env.root() + QStringLiteral("/attached.pdf");
     QByteArray current = bytes;
     const QStringList lines{QStringLiteral("First"), QStringLiteral("Other"), QStringLiteral("Third")};
     for (int round = 0; round + 1 < lines.size(); ++round) {
         SCOPED_TRACE(round);
         // Opened again from the saved file, as a user reopens it.
-        run.shown.open(path, current);
+        run.open(QStringLiteral("attached.pdf"), current);
         ASSERT_TRUE(replaceLine(run, lines[round], lines[round + 1]));
-        run.shown.editor->saveController().saveCommandAfterLoad();
-        ASSERT_FALSE(run.shown.editor->hasEdits());
+        run.save.saveCommandAfterLoad();
+        ASSERT_FALSE(run.session.hasEdits);
         current = producersReadFile(path);
         const PdfDocument saved = PdfDocument::openData(current).value();
         QStringList kinds;

@@ -1,23 +1,16 @@
 // In-page edits that must keep what the line and the file already hold: the
 // styles of a line with a bold, coloured word, and the attached files of a
 // protected document, each checked in the saved file by outside readers.
-#include "editor/EditorViewController.h"
-#include "editor/EditorToolActivation.h"
-#include "editor/EditorSaveController.h"
-#include "editor/EditorDocumentLoader.h"
-#include "editor/EditorPageEditController.h"
 #include "interchange/NativePDFAnnotationConverter.h"
 #include "model/AttachmentStorageService.h"
 #include "model/AudioAnnotation.h"
 #include "model/AudioStorageService.h"
 #include "model/FileAttachAnnotation.h"
-#include "pageedit/InPageEditRunner.h"
-#include "pageedit/TextEditToolController.h"
 #include "pagetext/PageTextExtraction.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfPage.h"
 
-#include "editor/ShownEditor.h"
+#include "editor/PageEditPieces.h"
 #include "pagetext/PageTextFixtures.h"
 #include "support/ExternalTools.h"
 #include "support/TempEnvironment.h"
@@ -25,7 +18,6 @@
 #include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
 
@@ -134,54 +126,14 @@ QByteArray stylesToneWav()
         + u16(2) + u16(16) + "data" + u32(samples.size()) + samples;
 }
 
-void stylesSettle(EditorViewController& editor)
-{
-    editor.pageEdits().runner().waitForDone();
-    for (int i = 0; i < 400 && editor.pageEdits().runner().pendingCount() > 0; ++i)
-        QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
 // Opens a file as the window controller does, answering a password prompt with `password`.
-void stylesOpen(test::ShownEditor& shown, const QString& path, const std::optional<QString>& password)
+void stylesOpen(test::PageEditPieces& run, const QString& path, const std::optional<QString>& password)
 {
-    shown.editor = std::make_unique<EditorViewController>();
-    shown.editor->session().requestPassword =
+    run.session.requestPassword =
         [password](const std::function<bool(const QString&)>& unlock) -> std::optional<QString> {
         return password && unlock(*password) ? password : std::nullopt;
     };
-    auto opened = PdfDocument::openFile(path);
-    ASSERT_TRUE(opened.ok());
-    shown.editor->loader().setPendingDocument(std::move(opened).value());
-    shown.editor->setPdfFileURL(path);
-    shown.editor->loader().loadPendingDocument();
-    shown.editor->resize(1200, 820);
-    shown.editor->show();
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(QTest::qWaitFor([&shown] { return shown.editor->loader().isLoaded(); }, 10000));
-}
-
-// Clicks the line holding `words` on page 1 and returns the open text view.
-QTextEdit* stylesOpenLine(test::ShownEditor& shown, const QString& words)
-{
-    EditorViewController& editor = *shown.editor;
-    editor.activation().selectTool(EditorTool(EditorTool::Kind::editText));
-    TextEditToolController* tool = editor.textEditController();
-    if (!tool)
-        return nullptr;
-    for (const PageTextBlock& block : tool->blocksForPage(0)) {
-        if (block.text.contains(words)) {
-            shown.click(shown.onPage(block.lineRects.first().center()));
-            return tool->textEditor() ? tool->textEditor()->textView() : nullptr;
-        }
-    }
-    return nullptr;
-}
-
-void stylesCommit(QTextEdit* text)
-{
-    QKeyEvent commit(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
-    QApplication::sendEvent(text, &commit);
+    run.open(path);
 }
 
 } // namespace
@@ -196,32 +148,30 @@ TEST(EditorPageEditStyles, ALineWithABoldRedWordKeepsBothStylesInTheSavedPage)
     const Case cases[] = {{"Ghostscript", stylesGhostscript}, {"Qt's PDF writer", stylesQtWriter}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::TempEnvironment env;
-        test::ShownEditor shown;
-        const QByteArray made = c.make(env.root());
+        test::PageEditPieces run;
+        const QByteArray made = c.make(run.env.root());
         ASSERT_FALSE(made.isEmpty());
-        const QString path = env.root() + QStringLiteral("/styled.pdf");
+        const QString path = run.env.root() + QStringLiteral("/styled.pdf");
         ASSERT_TRUE(stylesWriteFile(path, made));
         const StylesFontCount fontsBefore = stylesFontCount(path);
-        stylesOpen(shown, path, std::nullopt);
-        EditorViewController& editor = *shown.editor;
+        stylesOpen(run, path, std::nullopt);
 
-        QTextEdit* text = stylesOpenLine(shown, QStringLiteral("March"));
+        QTextEdit* text = run.openLine(QStringLiteral("March"));
         ASSERT_TRUE(text);
         EXPECT_EQ(text->toPlainText(), "Invoice due in March");
         // The editor shows the word in its own style.
-        const AttributedText shownText = editor.textEditController()->textEditor()->currentText();
+        const AttributedText shownText = run.tool->textEditor()->currentText();
         ASSERT_GE(shownText.runs.size(), 2);
         EXPECT_TRUE(shownText.runs.last().font.bold());
         EXPECT_FALSE(shownText.runs.first().font.bold());
 
         ASSERT_TRUE(stylesRetype(text, QStringLiteral("Invoice"), QStringLiteral("Payment")));
         ASSERT_TRUE(stylesRetype(text, QStringLiteral("March"), QStringLiteral("April")));
-        stylesCommit(text);
-        stylesSettle(editor);
-        ASSERT_TRUE(editor.hasEdits());
-        editor.saveController().saveCommandAfterLoad();
-        ASSERT_FALSE(editor.hasEdits());
+        run.commit(text);
+        run.settle();
+        ASSERT_TRUE(run.session.hasEdits);
+        run.save.saveCommandAfterLoad();
+        ASSERT_FALSE(run.session.hasEdits);
 
         const QString words = QString::fromUtf8(test::runTool("pdftotext", {path, "-"}).out);
         EXPECT_TRUE(words.contains("Payment due in April")) << words.toStdString();
@@ -276,7 +226,8 @@ TEST(EditorPageEditStyles, VoiceNotesAndAttachedFilesSurviveAnEditAndASaveOnceEa
     const Case cases[] = {{"protected", QStringLiteral("user")}, {"open", std::nullopt}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::TempEnvironment env;
+        test::PageEditPieces run;
+        const test::TempEnvironment& env = run.env;
         const QString plain = env.root() + QStringLiteral("/plain.pdf");
         const QString locked = env.root() + QStringLiteral("/locked.pdf");
         const QString path = env.root() + QStringLiteral("/attached.pdf");
@@ -315,17 +266,15 @@ TEST(EditorPageEditStyles, VoiceNotesAndAttachedFilesSurviveAnEditAndASaveOnceEa
         const QString pw = QStringLiteral("--password=") + c.password.value_or(QString());
         ASSERT_TRUE(test::runTool("qpdf", {pw, "--list-attachments", path}).out.contains("notes.txt"));
 
-        test::ShownEditor shown;
-        stylesOpen(shown, path, c.password);
-        EditorViewController& editor = *shown.editor;
-        QTextEdit* text = stylesOpenLine(shown, QStringLiteral("Hello"));
+        stylesOpen(run, path, c.password);
+        QTextEdit* text = run.openLine(QStringLiteral("Hello"));
         ASSERT_TRUE(text);
         text->setPlainText(QStringLiteral("Goodbye World"));
-        stylesCommit(text);
-        stylesSettle(editor);
-        ASSERT_TRUE(editor.hasEdits());
-        editor.saveController().saveCommandAfterLoad();
-        ASSERT_FALSE(editor.hasEdits());
+        run.commit(text);
+        run.settle();
+        ASSERT_TRUE(run.session.hasEdits);
+        run.save.saveCommandAfterLoad();
+        ASSERT_FALSE(run.session.hasEdits);
 
         // Protected as it was, the new words in, and the note and the file there once each.
         EXPECT_EQ(test::runTool("qpdf", {"--requires-password", path}).exitCode, c.password ? 0 : 2);
