@@ -25,6 +25,7 @@
 #include "strings/Strings.h"
 #include "tools/controllers/ToolContext.h"
 
+#include "editor/InsertTestFiles.h"
 #include "editor/ShownEditor.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
@@ -52,73 +53,34 @@ protected:
     void SetUp() override
     {
         Settings::shared().setBoolean(QString::fromLatin1(CommentAuthor::askedKey), true);
-        test::PdfFixtureBuilder pdf;
-        pdf.addPages(1, {612, 792});
-        pdf.addPages(1, {1000, 700});
-        test::FixturePage turned;
-        turned.rotate = 90;
-        pdf.addPage(turned);
-        open(env.root() + QStringLiteral("/inserts.pdf"), pdf.build());
+        open(env.root() + QStringLiteral("/inserts.pdf"), test::insertTargetPdf());
     }
 
     AnnotationStore& store() const { return editor->store(); }
 
-    // Waits for pictures being decoded and files being copied.
-    void waitForInserts() const
-    {
-        for (int i = 0; i < 1000 && editor->inserts().pendingInserts() > 0; ++i) {
-            QCoreApplication::processEvents();
-            QThread::msleep(5);
-        }
-        ASSERT_EQ(editor->inserts().pendingInserts(), 0);
-        QCoreApplication::processEvents();
-    }
+    void waitForInserts() const { test::waitForInserts(editor->inserts()); }
 
     QString writeFile(const QString& name, const QByteArray& bytes) const
     {
-        const QString file = env.root() + QLatin1Char('/') + name;
-        QFile out(file);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-        return file;
+        return test::writeInsertFile(env.root(), name, bytes);
     }
 
     QString writePicture(const QString& name, QSize size) const
     {
-        QImage picture(size, QImage::Format_ARGB32);
-        picture.fill(QColor(30, 120, 200));
-        const QString file = env.root() + QLatin1Char('/') + name;
-        EXPECT_TRUE(picture.save(file, "PNG"));
-        return file;
+        return test::writeInsertPicture(env.root(), name, size);
     }
 
-    // The one sheet of type S the editor shows now.
     template <typename S>
     S* openSheet() const
     {
-        S* found = nullptr;
-        for (QObject* child : editor->findChildren<QObject*>()) {
-            auto* sheet = dynamic_cast<S*>(child);
-            if (sheet && !sheet->finishedResponse()) {
-                EXPECT_EQ(found, nullptr) << "two sheets open";
-                found = sheet;
-            }
-        }
-        return found;
+        return test::openSheetUnder<S>(*editor);
     }
 
     // A new chart through the chart tool: the gallery's first template, then the builder.
     void insertChartThroughTool()
     {
-        editor->activation().selectTool(EditorTool(ToolKind::chart));
-        auto* gallery = openSheet<ChartGallerySheetController>();
-        ASSERT_NE(gallery, nullptr);
-        gallery->pick(1);
-        QCoreApplication::processEvents();
-        auto* builder = openSheet<ChartBuilderSheetController>();
-        ASSERT_NE(builder, nullptr);
-        EXPECT_TRUE(builder->mode().isCreate());
-        builder->commit();
+        test::insertChartThroughGallery(*editor,
+                                        [this] { editor->activation().selectTool(EditorTool(ToolKind::chart)); });
     }
 };
 

@@ -21,6 +21,7 @@
 #include "signatures/core/SignatureFonts.h"
 #include "strings/Strings.h"
 
+#include "editor/InsertTestFiles.h"
 #include "editor/SessionPieces.h"
 #include "support/ExternalTools.h"
 #include "support/PdfFixtureBuilder.h"
@@ -65,72 +66,32 @@ protected:
                          [this](const QString& message) { toasts << message; });
         QObject::connect(&save, &EditorSaveController::completeLoadRequested, &loader,
                          &EditorDocumentLoader::completeLoad);
-        test::PdfFixtureBuilder pdf;
-        pdf.addPages(1, {612, 792});
-        pdf.addPages(1, {1000, 700});
-        test::FixturePage turned;
-        turned.rotate = 90;
-        pdf.addPage(turned);
-        path = open(QStringLiteral("inserts.pdf"), pdf.build());
+        path = open(QStringLiteral("inserts.pdf"), test::insertTargetPdf());
     }
 
-    // Waits for pictures being decoded and files being copied.
-    void waitForInserts() const
-    {
-        for (int i = 0; i < 1000 && inserts.pendingInserts() > 0; ++i) {
-            QCoreApplication::processEvents();
-            QThread::msleep(5);
-        }
-        ASSERT_EQ(inserts.pendingInserts(), 0);
-        QCoreApplication::processEvents();
-    }
+    void waitForInserts() const { test::waitForInserts(inserts); }
 
     QString writeFile(const QString& name, const QByteArray& bytes) const
     {
-        const QString file = env.root() + QLatin1Char('/') + name;
-        QFile out(file);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-        return file;
+        return test::writeInsertFile(env.root(), name, bytes);
     }
 
     QString writePicture(const QString& name, QSize size) const
     {
-        QImage picture(size, QImage::Format_ARGB32);
-        picture.fill(QColor(30, 120, 200));
-        const QString file = env.root() + QLatin1Char('/') + name;
-        EXPECT_TRUE(picture.save(file, "PNG"));
-        return file;
+        return test::writeInsertPicture(env.root(), name, size);
     }
 
-    // The one sheet of type S shown now.
     template <typename S>
     S* openSheet()
     {
-        S* found = nullptr;
-        for (QObject* child : host.findChildren<QObject*>()) {
-            auto* sheet = dynamic_cast<S*>(child);
-            if (sheet && !sheet->finishedResponse()) {
-                EXPECT_EQ(found, nullptr) << "two sheets open";
-                found = sheet;
-            }
-        }
-        return found;
+        return test::openSheetUnder<S>(host);
     }
 
     // A new chart as the chart tool asks for it: the gallery's first
     // template, then the builder.
     void insertChartThroughGallery()
     {
-        inserts.openChartEditor(std::nullopt);
-        auto* gallery = openSheet<ChartGallerySheetController>();
-        ASSERT_NE(gallery, nullptr);
-        gallery->pick(1);
-        QCoreApplication::processEvents();
-        auto* builder = openSheet<ChartBuilderSheetController>();
-        ASSERT_NE(builder, nullptr);
-        EXPECT_TRUE(builder->mode().isCreate());
-        builder->commit();
+        test::insertChartThroughGallery(host, [this] { inserts.openChartEditor(std::nullopt); });
     }
 
     std::unique_ptr<ReopenedFile> reopen(bool withSidecar) const

@@ -8,6 +8,8 @@
 #include "editor/EditorDocumentLoader.h"
 #include "editor/EditorDocumentSession.h"
 #include "editor/EditorSaveController.h"
+#include "editor/SessionPieces.h"
+#include "editor/WindowEditMarks.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/ui/PageView.h"
 
@@ -29,22 +31,12 @@ struct SavePieces {
     SavePieces()
     {
         pageView.resize(900, 700);
-        QObject::connect(&save, &EditorSaveController::completeLoadRequested, &loader,
-                         &EditorDocumentLoader::completeLoad);
-        QObject::connect(&save, &EditorSaveController::editsSettled, &save, [this] { session.hasEdits = false; });
+        answerSaveAsTheWindowDoes(session, loader, save);
     }
 
     // Opens `path` as the window does (a password asked through
     // session.requestPassword) and waits for its annotations.
-    void open(const QString& path)
-    {
-        PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
-        ASSERT_TRUE(opened.ok()) << opened.error().message.toStdString();
-        loader.setPendingDocument(std::move(opened).value());
-        session.pdfFileURL = path;
-        loader.loadPendingDocument();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return loader.isLoaded(); }, 10000));
-    }
+    void open(const QString& path) { openThroughLoader(loader, session, path); }
 
     AnnotationStore& store() const { return *session.store; }
 };

@@ -22,6 +22,18 @@
 
 namespace davu::test {
 
+// Opens `path` as the window does: page 1 shown, then the annotations read in
+// (sidecar or the PDF's own) before this returns.
+inline void openThroughLoader(EditorDocumentLoader& loader, EditorDocumentSession& session, const QString& path)
+{
+    PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
+    ASSERT_TRUE(opened.ok()) << opened.error().message.toStdString();
+    loader.setPendingDocument(std::move(opened).value());
+    session.pdfFileURL = path;
+    loader.loadPendingDocument();
+    EXPECT_TRUE(QTest::qWaitFor([&loader] { return loader.isLoaded(); }, 10000));
+}
+
 struct SessionPieces {
     TempEnvironment env;
     EditorDocumentSession session;
@@ -32,17 +44,7 @@ struct SessionPieces {
 
     SessionPieces() { pageView.resize(900, 700); }
 
-    // Opens `path` as the window does: page 1 shown, then the annotations
-    // read in (sidecar or the PDF's own) before this returns.
-    void open(const QString& path)
-    {
-        PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
-        ASSERT_TRUE(opened.ok()) << opened.error().message.toStdString();
-        loader.setPendingDocument(std::move(opened).value());
-        session.pdfFileURL = path;
-        loader.loadPendingDocument();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return loader.isLoaded(); }, 10000));
-    }
+    void open(const QString& path) { openThroughLoader(loader, session, path); }
 
     // Writes `bytes` to `name` in the test's own folder and opens it.
     QString open(const QString& name, const QByteArray& bytes)
