@@ -47,9 +47,14 @@ TEST_F(EditorAttachmentPreviewTest, onlyAStoredFileInsideTheFolderIsPreviewed)
     ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
     stored.write("notes");
     stored.close();
-    QFile outside(env.root() + QStringLiteral("/secret.txt"));
-    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
-    outside.close();
+    // Files beside the folder and elsewhere that a name climbing out of it,
+    // or a whole path, would reach.
+    for (const QString& file : {QDir(folder).filePath(QStringLiteral("../secret.txt")),
+                                env.root() + QStringLiteral("/secret.txt")}) {
+        QFile outside(file);
+        ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+        outside.close();
+    }
 
     FileAttachAnnotation attachment;
     attachment.pageIndex = 1;
@@ -57,6 +62,7 @@ TEST_F(EditorAttachmentPreviewTest, onlyAStoredFileInsideTheFolderIsPreviewed)
     const std::vector<std::pair<QString, bool>> cases = {
         {QStringLiteral("abc.txt"), true},
         {QStringLiteral("gone.txt"), false},
+        {QStringLiteral("../secret.txt"), false},
         {QStringLiteral("../../secret.txt"), false},
         {env.root() + QStringLiteral("/secret.txt"), false},
     };

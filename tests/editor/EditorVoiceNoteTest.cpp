@@ -261,7 +261,9 @@ TEST_F(EditorVoiceNoteTest, aMarkerOpensItsPlayerWithDeleteOnlyWhenUnlocked)
     missing.audioFileName = QStringLiteral("gone.m4a");
     EXPECT_EQ(inserts.openAudioMarker(missing), nullptr);
     AudioAnnotation escaping = *note;
-    escaping.audioFileName = QStringLiteral("../voice.pdf");
+    // A name that climbs out of the folder to a file that is there.
+    escaping.audioFileName = QDir(AudioStorageService().storageDirectory()).relativeFilePath(path);
+    ASSERT_TRUE(escaping.audioFileName.startsWith(QStringLiteral("../")));
     EXPECT_EQ(inserts.openAudioMarker(escaping), nullptr) << "only a bare name inside the folder";
 
     AudioAnnotation locked = *note;
@@ -299,6 +301,8 @@ TEST(EditorVoiceNoteWindowTest, theVoiceToolAndTheMarkersMenuReachTheRecorderAnd
     shown.pages()->navigator().goToPage(1);
     QCoreApplication::processEvents();
 
+    // A drawing tool was in use; the voice tool opens its sheet over it.
+    editor.activation().selectTool(EditorTool(EditorTool::Kind::pen));
     editor.activation().selectTool(EditorTool(EditorTool::Kind::audio));
     auto* recorder = test::openSheetUnder<AudioRecorderViewController>(editor);
     ASSERT_NE(recorder, nullptr);
@@ -308,7 +312,7 @@ TEST(EditorVoiceNoteWindowTest, theVoiceToolAndTheMarkersMenuReachTheRecorderAnd
     const std::vector<AudioAnnotation> notes = voiceNotes(editor.store());
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].pageIndex, 1) << "the page shown";
-    EXPECT_EQ(editor.activation().currentTool().kind, EditorTool::Kind::select);
+    EXPECT_EQ(editor.activation().currentTool().kind, EditorTool::Kind::select) << "the take ended the pen";
 
     const auto menu = editor.contextMenus().contextMenu(notes[0].bounds.center(), int(notes[0].pageIndex));
     ASSERT_TRUE(menu);
