@@ -49,8 +49,8 @@ TEST_F(EditorAttachmentPreviewTest, onlyAStoredFileInsideTheFolderIsPreviewed)
     stored.close();
     // Files beside the folder and elsewhere that a name climbing out of it,
     // or a whole path, would reach.
-    for (const QString& file : {QDir(folder).filePath(QStringLiteral("../secret.txt")),
-                                env.root() + QStringLiteral("/secret.txt")}) {
+    for (const QString& file :
+         {QDir(folder).filePath(QStringLiteral("../secret.txt")), env.root() + QStringLiteral("/secret.txt")}) {
         QFile outside(file);
         ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
         outside.close();

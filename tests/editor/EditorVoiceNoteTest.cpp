@@ -223,8 +223,7 @@ TEST_F(EditorVoiceNoteTest, cancellingOrATooShortTakeAddsNothingAndLeavesNoTake)
 TEST_F(EditorVoiceNoteTest, aSavedVoiceNoteDecodesBackToItsToneAfterReopening)
 {
     EditorSaveController save{session};
-    QObject::connect(&save, &EditorSaveController::completeLoadRequested, &loader,
-                     &EditorDocumentLoader::completeLoad);
+    QObject::connect(&save, &EditorSaveController::completeLoadRequested, &loader, &EditorDocumentLoader::completeLoad);
     ASSERT_TRUE(addTake(2.0));
     ASSERT_TRUE(save.saveInPlaceAfterLoad());
 
