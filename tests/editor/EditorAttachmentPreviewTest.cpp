@@ -1,21 +1,22 @@
-// Opening a file attachment previews its stored copy; a missing copy or a
-// stored name that reaches outside the attachments folder opens nothing.
-#include "editor/EditorViewController.h"
+// Opening a file attachment on the inserts controller previews its stored
+// copy; a missing copy or a stored name that reaches outside the attachments
+// folder opens nothing, and a file a PDF carries is never run.
 #include "editor/EditorDocumentLoader.h"
 #include "editor/EditorInsertsController.h"
 #include "editor/panels/FilePreviewViewController.h"
+#include "model/AnnotationStore.h"
 #include "model/AttachmentStorageService.h"
 #include "model/CommentAuthor.h"
 #include "model/FileAttachAnnotation.h"
 #include "platform/core/Settings.h"
 
-#include "editor/ShownEditor.h"
+#include "editor/SessionPieces.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/RawObjectsPdf.h"
-#include "support/TempEnvironment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -23,30 +24,37 @@ using namespace davu;
 
 namespace {
 
-class EditorAttachmentPreviewTest : public ::testing::Test, public test::ShownEditor {
+// Each test opens the document it needs.
+class EditorAttachmentPreviewTest : public ::testing::Test, public test::SessionPieces {
 protected:
-    test::TempEnvironment env;
+    // The view the sheets show over.
+    QWidget host;
+    EditorInsertsController inserts{session, toolState, &host, pageView};
 
-    void SetUp() override
-    {
-        Settings::shared().setBoolean(QString::fromLatin1(CommentAuthor::askedKey), true);
-        test::PdfFixtureBuilder pdf;
-        pdf.addPages(2);
-        open(env.root() + QStringLiteral("/d.pdf"), pdf.build());
-    }
+    void SetUp() override { Settings::shared().setBoolean(QString::fromLatin1(CommentAuthor::askedKey), true); }
 };
+
+} // namespace
 
 TEST_F(EditorAttachmentPreviewTest, onlyAStoredFileInsideTheFolderIsPreviewed)
 {
+    test::PdfFixtureBuilder pdf;
+    pdf.addPages(2);
+    open(QStringLiteral("d.pdf"), pdf.build());
     const QString folder = AttachmentStorageService().storageDirectory();
     ASSERT_TRUE(QDir().mkpath(folder));
     QFile stored(folder + QStringLiteral("/abc.txt"));
     ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
     stored.write("notes");
     stored.close();
-    QFile outside(env.root() + QStringLiteral("/secret.txt"));
-    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
-    outside.close();
+    // Files beside the folder and elsewhere that a name climbing out of it,
+    // or a whole path, would reach.
+    for (const QString& file :
+         {QDir(folder).filePath(QStringLiteral("../secret.txt")), env.root() + QStringLiteral("/secret.txt")}) {
+        QFile outside(file);
+        ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+        outside.close();
+    }
 
     FileAttachAnnotation attachment;
     attachment.pageIndex = 1;
@@ -54,12 +62,13 @@ TEST_F(EditorAttachmentPreviewTest, onlyAStoredFileInsideTheFolderIsPreviewed)
     const std::vector<std::pair<QString, bool>> cases = {
         {QStringLiteral("abc.txt"), true},
         {QStringLiteral("gone.txt"), false},
+        {QStringLiteral("../secret.txt"), false},
         {QStringLiteral("../../secret.txt"), false},
         {env.root() + QStringLiteral("/secret.txt"), false},
     };
     for (const auto& [name, shown] : cases) {
         attachment.fileName = name;
-        FilePreviewViewController* sheet = editor->inserts().openFileMarker(attachment);
+        FilePreviewViewController* sheet = inserts.openFileMarker(attachment);
         EXPECT_EQ(sheet != nullptr, shown) << name.toStdString();
         if (sheet) {
             EXPECT_EQ(sheet->sheetTitle(), QStringLiteral("Notes.txt"));
@@ -70,14 +79,10 @@ TEST_F(EditorAttachmentPreviewTest, onlyAStoredFileInsideTheFolderIsPreviewed)
     }
 }
 
-} // namespace
-
-// A file a PDF carries is never run from the preview: a desktop launcher
-// (named with a path, as a hostile file may) opens its folder instead.
-TEST(EditorAttachmentFromPdfTest, aLauncherInsideAPdfOpensItsFolderNotItself)
+// A desktop launcher a PDF carries (named with a path, as a hostile file may)
+// opens its folder instead of itself.
+TEST_F(EditorAttachmentPreviewTest, aLauncherInsideAPdfOpensItsFolderNotItself)
 {
-    test::TempEnvironment env;
-    Settings::shared().setBoolean(QString::fromLatin1(CommentAuthor::askedKey), true);
     const QByteArray launcher = "[Desktop Entry]\nType=Application\nExec=sh -c 'touch /tmp/ran'\n";
     const QByteArray pdf = test::rawObjectsPdf({
         "<< /Type /Catalog /Pages 2 0 R >>",
@@ -87,15 +92,14 @@ TEST(EditorAttachmentFromPdfTest, aLauncherInsideAPdfOpensItsFolderNotItself)
         "<< /Type /Annot /Subtype /FileAttachment /Rect [50 700 70 720] /F 4 /FS << /Type /Filespec "
         "/F (../../.local/share/applications/open.desktop) /EF << /F 4 0 R >> >> >>",
     });
-    test::ShownEditor shown;
-    shown.open(env.root() + QStringLiteral("/carrier.pdf"), pdf);
-    shown.editor->loader().completeLoad();
-    const auto& all = shown.editor->store().annotations();
+    open(QStringLiteral("carrier.pdf"), pdf);
+    loader.completeLoad();
+    const auto& all = store().annotations();
     ASSERT_EQ(all.size(), 1u);
     const auto* attachment = all.front().as<FileAttachAnnotation>();
     ASSERT_TRUE(attachment);
     EXPECT_FALSE(attachment->fileName.contains(u'/'));
-    FilePreviewViewController* sheet = shown.editor->inserts().openFileMarker(*attachment);
+    FilePreviewViewController* sheet = inserts.openFileMarker(*attachment);
     ASSERT_NE(sheet, nullptr);
     EXPECT_FALSE(sheet->displayName().contains(u'/'));
     QList<QUrl> opened;
