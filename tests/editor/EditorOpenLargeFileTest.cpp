@@ -1,25 +1,31 @@
-// Opening a large file in an editor: page 1 and the first thumbnails are on
-// screen before the file's digest is read, and the annotations, found by a digest of the whole file,
-// follow without changing which stored sidecar that digest names.
-#include "editor/EditorViewController.h"
-#include "editor/EditorSaveController.h"
-#include "editor/EditorPagesController.h"
+// Opening a large file: page 1 and the first thumbnails are on screen
+// before the file's digest is read, and the annotations, found by a digest of
+// the whole file, follow without changing which stored sidecar that digest
+// names. The loader, the navigator and the save controller on one editor's
+// pieces, tied as the window ties them.
 #include "editor/EditorDocumentLoader.h"
+#include "editor/EditorPagesController.h"
+#include "editor/EditorSidePanels.h"
 #include "model/AnnotationStorageService.h"
+#include "model/AnnotationStore.h"
 #include "model/ShapeAnnotation.h"
+#include "pages/EditorNavigatorViewController.h"
+#include "pages/NavigatorPagesTab.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfPage.h"
-#include "pages/NavigatorPagesTab.h"
-#include "pages/EditorNavigatorViewController.h"
 #include "platform/ui/PageView.h"
 
+#include "editor/SavePieces.h"
+#include "editor/SessionPieces.h"
 #include "support/LargePdf.h"
 #include "support/TempEnvironment.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QSemaphore>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <memory>
@@ -54,8 +60,8 @@ ShapeAnnotation square()
 
 TEST(EditorOpenLargeFile, PageOneAndThumbnailsShowBeforeTheDigestAndTheSidecarFollows)
 {
-    test::TempEnvironment env;
-    const QString path = env.root() + QStringLiteral("/large.pdf");
+    test::SessionPieces pieces;
+    const QString path = pieces.env.root() + QStringLiteral("/large.pdf");
     ASSERT_TRUE(test::writeLargePdf(path, 200LL * 1024 * 1024));
 
     // Stored sidecars are named by the SHA-256 of the file's bytes; one is
@@ -63,40 +69,51 @@ TEST(EditorOpenLargeFile, PageOneAndThumbnailsShowBeforeTheDigestAndTheSidecarFo
     AnnotationStorageService storage;
     ASSERT_FALSE(storage.saveSidecar({square()}, std::nullopt, sha256OfFile(path), QStringLiteral("large.pdf")));
 
-    EditorViewController editor;
+    // The navigator in stand-in panels, reading the document again whenever
+    // the loader says it was replaced, as the window ties them.
+    QWidget host;
+    EditorSidePanels panels(new QWidget);
+    EditorPagesController pages(pieces.session, &pieces.pageView, &panels, &host);
+    pages.buildNavigator();
+    QObject::connect(&pieces.loader, &EditorDocumentLoader::documentReplaced, pages.navigator(),
+                     &EditorNavigatorViewController::reloadDocument);
+
     // The digest is held back until the test lets it go: whatever shows
     // before then did not wait for it.
     auto gate = std::make_shared<QSemaphore>();
     std::atomic_bool digestStarted{false};
-    editor.loader().factsReader = [gate, &digestStarted](const AnnotationStorageService& s, const QString& file) {
+    pieces.loader.factsReader = [gate, &digestStarted](const AnnotationStorageService& s, const QString& file) {
         digestStarted = true;
         gate->tryAcquire(1, 60000);
         return EditorDocumentSession::readFileFacts(s, file);
     };
-    editor.resize(1000, 700);
-    editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    pieces.pageView.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pieces.pageView));
     bool pageOneShown = false;
-    QObject::connect(editor.pageView(), &PageView::documentShown, &editor, [&] { pageOneShown = true; });
+    QObject::connect(&pieces.pageView, &PageView::documentShown, [&] { pageOneShown = true; });
 
     PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
     ASSERT_TRUE(opened.ok());
-    editor.loader().setPendingDocument(opened.value());
-    editor.setPdfFileURL(path);
-    editor.loader().loadPendingDocument();
-    const bool thumbnailShown =
-        QTest::qWaitFor([&] { return pageOneShown && editor.pages().navigator()->pages()->hasThumbnail(0); }, 20000);
-    // The digest was asked for at the load, not after page 1.
+    pieces.loader.setPendingDocument(opened.value());
+    pieces.session.pdfFileURL = path;
+    pieces.loader.loadPendingDocument();
+    // The digest is asked for at the load, not after page 1: no event is
+    // handled until it has started, so page 1 cannot have shown yet.
+    const QDeadlineTimer started(10000);
+    while (!digestStarted && !started.hasExpired())
+        QThread::msleep(1);
     EXPECT_TRUE(digestStarted);
-    EXPECT_FALSE(editor.loader().isLoaded());
-    EXPECT_TRUE(editor.store().annotations().empty());
+    const bool thumbnailShown =
+        QTest::qWaitFor([&] { return pageOneShown && pages.navigator()->pages()->hasThumbnail(0); }, 20000);
+    EXPECT_FALSE(pieces.loader.isLoaded());
+    EXPECT_TRUE(pieces.store().annotations().empty());
     gate->release();
     ASSERT_TRUE(thumbnailShown);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.loader().isLoaded(); }, 30000));
-    EXPECT_EQ(editor.loader().lastLoad().source, AnnotationSource::sidecar);
-    ASSERT_EQ(editor.store().annotations().size(), 1u);
-    EXPECT_TRUE(editor.store().annotations()[0].is<ShapeAnnotation>());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pieces.loader.isLoaded(); }, 30000));
+    EXPECT_EQ(pieces.loader.lastLoad().source, AnnotationSource::sidecar);
+    ASSERT_EQ(pieces.store().annotations().size(), 1u);
+    EXPECT_TRUE(pieces.store().annotations()[0].is<ShapeAnnotation>());
 }
 
 // A save asked for before the annotations arrived waits for them, so it
@@ -110,17 +127,17 @@ TEST(EditorOpenLargeFile, ASaveBeforeTheAnnotationsArriveIncludesThem)
     ASSERT_FALSE(storage.saveAnnotations({square()}, std::nullopt, path));
     EXPECT_EQ(EditorDocumentSession::readFileFacts(storage, path).key, storage.documentKey(path));
 
-    auto editor = std::make_unique<EditorViewController>();
-    editor->loader().setPendingDocument(PdfDocument::openFile(path).value());
-    editor->setPdfFileURL(path);
-    editor->loader().loadPendingDocument();
-    ASSERT_FALSE(editor->loader().isLoaded());
+    test::SavePieces pieces;
+    pieces.loader.setPendingDocument(PdfDocument::openFile(path).value());
+    pieces.session.pdfFileURL = path;
+    pieces.loader.loadPendingDocument();
+    ASSERT_FALSE(pieces.loader.isLoaded());
     ShapeAnnotation added = square();
     added.pageIndex = 1;
-    editor->store().addAnnotation(added); // drawn while the annotations were on their way
-    ASSERT_TRUE(editor->saveController().saveInPlaceAfterLoad());
-    EXPECT_TRUE(editor->loader().isLoaded());
-    EXPECT_EQ(editor->store().annotations().size(), 2u);
+    pieces.store().addAnnotation(added); // drawn while the annotations were on their way
+    ASSERT_TRUE(pieces.save.saveInPlaceAfterLoad());
+    EXPECT_TRUE(pieces.loader.isLoaded());
+    EXPECT_EQ(pieces.store().annotations().size(), 2u);
 
     auto reopened = PdfDocument::openFile(path);
     ASSERT_TRUE(reopened.ok());

@@ -1,20 +1,34 @@
-// The editor's page manager entry point and its result applied to the
-// editor: the new document is shown and the annotations follow their pages.
+// The page manager's result, Find and outline edits on the pages controller
+// built from one editor's pieces: the new document is shown and the
+// annotations follow their pages, Find reaches the navigator's search, an
+// outline edit is an edit and is saved. The window is built only to see it
+// hear those edits.
 #include "editor/EditorViewController.h"
-#include "editor/EditorSaveController.h"
+#include "editor/EditorEditCommands.h"
 #include "editor/EditorPagesController.h"
+#include "editor/EditorReadingCommands.h"
+#include "editor/EditorSaveController.h"
+#include "editor/EditorSidePanels.h"
 #include "editor/EditorDocumentLoader.h"
+#include "editor/WindowEditMarks.h"
 #include "model/AnnotationStore.h"
 #include "model/ShapeAnnotation.h"
 #include "pages/EditorNavigatorViewController.h"
+#include "pages/NavigatorOutlineTab.h"
+#include "pages/PageManagerResult.h"
 #include "pages/PageManagerViewController.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/ui/PageView.h"
 
+#include "editor/SessionPieces.h"
+#include "support/ExternalTools.h"
 #include "support/PdfFixtureBuilder.h"
+#include "support/ScriptedSavePrompts.h"
 #include "support/TempEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace davu;
 
@@ -31,20 +45,44 @@ AnyAnnotation pageBox(int page)
     return shape;
 }
 
+QByteArray pagesSaying(int count)
+{
+    test::PdfFixtureBuilder builder;
+    for (int i = 1; i <= count; ++i)
+        builder.addPage({.lines = {QStringLiteral("Page %1").arg(i)}});
+    return builder.build();
+}
+
+// The pages controller with its navigator, on the session pieces; what it
+// tells the window is counted.
+struct PagesPieces : test::SessionPieces {
+    // The view the sheets run over.
+    QWidget host;
+    // The panels lay out a stand-in: the pages stay the pieces' own.
+    EditorSidePanels panels{new QWidget};
+    EditorPagesController pages{session, &pageView, &panels, &host};
+    int edits = 0;
+    int outlineEdits = 0;
+
+    PagesPieces()
+    {
+        pages.buildNavigator();
+        QObject::connect(&pages, &EditorPagesController::edited, [this] { ++edits; });
+        QObject::connect(&pages, &EditorPagesController::outlineEdited, [this] { ++outlineEdits; });
+    }
+
+    EditorNavigatorViewController& navigator() const { return *pages.navigator(); }
+};
+
 TEST(EditorPageManagerTest, ResultReplacesDocumentAndReindexesAnnotations)
 {
-    test::TempEnvironment env;
-    test::PdfFixtureBuilder builder;
-    for (int i = 1; i <= 3; ++i)
-        builder.addPage({.lines = {QStringLiteral("Page %1").arg(i)}});
-    EditorViewController editor;
-    editor.loader().setPendingDocument(PdfDocument::openData(builder.build()).value());
-    editor.loader().loadPendingDocument();
+    PagesPieces pieces;
+    pieces.open(QStringLiteral("three.pdf"), pagesSaying(3));
     const AnyAnnotation onFirst = pageBox(0), onThird = pageBox(2), onSecond = pageBox(1);
-    editor.store().addAnnotations({onFirst, onSecond, onThird});
+    pieces.store().addAnnotations({onFirst, onSecond, onThird});
 
-    editor.pages().openPageManager();
-    PageManagerViewController* sheet = editor.pages().pageManager();
+    pieces.pages.openPageManager();
+    PageManagerViewController* sheet = pieces.pages.pageManager();
     ASSERT_NE(sheet, nullptr);
     sheet->quiet = true;
     sheet->confirmDeleteOverride = true;
@@ -53,71 +91,95 @@ TEST(EditorPageManagerTest, ResultReplacesDocumentAndReindexesAnnotations)
     sheet->deleteSelected();                                 // 3 1
     sheet->applyAndClose();
 
-    EXPECT_EQ(editor.document().pageCount(), 2);
-    EXPECT_EQ(editor.pageView()->document(), editor.document());
-    EXPECT_TRUE(editor.document().page(0).string().contains(QStringLiteral("Page 3")));
-    const auto& annotations = editor.store().annotations();
+    const PdfDocument& document = pieces.session.pdfDocument;
+    EXPECT_EQ(document.pageCount(), 2);
+    EXPECT_EQ(pieces.pageView.document(), document);
+    EXPECT_TRUE(document.page(0).string().contains(QStringLiteral("Page 3")));
+    const auto& annotations = pieces.store().annotations();
     ASSERT_EQ(annotations.size(), 2u);
     EXPECT_EQ(annotations[0].id(), onThird.id());
     EXPECT_EQ(annotations[0].pageIndex(), 0);
     EXPECT_EQ(annotations[1].id(), onFirst.id());
     EXPECT_EQ(annotations[1].pageIndex(), 1);
-    EXPECT_FALSE(editor.store().undoManager().canUndo());
-    EXPECT_TRUE(editor.hasEdits());
+    EXPECT_FALSE(pieces.store().undoManager().canUndo());
+    EXPECT_EQ(pieces.edits, 1);
 }
 
 TEST(EditorPageManagerTest, FindCommandsReachTheNavigatorSearch)
 {
-    test::TempEnvironment env;
+    PagesPieces pieces;
     test::PdfFixtureBuilder builder;
     builder.addPage({.lines = {QStringLiteral("alpha")}});
-    EditorViewController editor;
-    editor.loader().setPendingDocument(PdfDocument::openData(builder.build()).value());
-    editor.loader().loadPendingDocument();
+    pieces.open(QStringLiteral("alpha.pdf"), builder.build());
+    EditorEditCommands edits(pieces.session, pieces.toolState, pieces.pageView);
+    EditorReadingCommands reading(pieces.pageView, edits);
+    pieces.pages.registerCommands(pieces.commands, reading);
+
     MenuCommand find = MenuCommand::of(CommandId::findShow);
-    ASSERT_TRUE(editor.validateMenuCommand(find));
-    EXPECT_TRUE(editor.performMenuCommand(find));
-    EXPECT_EQ(editor.pages().navigator()->currentTab(), EditorNavigatorViewController::searchTab);
+    ASSERT_TRUE(pieces.commands.validateMenuCommand(find));
+    EXPECT_TRUE(pieces.commands.performMenuCommand(find));
+    EXPECT_TRUE(pieces.panels.navigatorVisible());
+    EXPECT_EQ(pieces.navigator().currentTab(), EditorNavigatorViewController::searchTab);
     MenuCommand next = MenuCommand::of(CommandId::findNext);
-    EXPECT_FALSE(editor.validateMenuCommand(next)); // nothing typed yet
+    EXPECT_FALSE(pieces.commands.validateMenuCommand(next)); // nothing typed yet
+    pieces.navigator().setSearchText(QStringLiteral("alpha"));
+    EXPECT_TRUE(pieces.commands.validateMenuCommand(next));
 }
 
-} // namespace
-
-#include "pages/NavigatorOutlineTab.h"
-
-#include <QDir>
-#include <QProcess>
-
-namespace {
-
-TEST(EditorPageManagerTest, OutlineEditsMarkTheDocumentEditedAndAreSaved)
+TEST(EditorPageManagerTest, OutlineEditsAreEditsAndAreSaved)
 {
-    test::TempEnvironment env;
-    const QString path = QDir(env.root()).filePath(QStringLiteral("outlined.pdf"));
-    test::PdfFixtureBuilder builder;
-    builder.addPages(3);
-    ASSERT_TRUE(builder.writeTo(path));
-    EditorViewController editor;
-    editor.loader().setPendingDocument(PdfDocument::openFile(path).value());
-    editor.setPdfFileURL(path);
-    editor.loader().loadPendingDocument();
-    ASSERT_FALSE(editor.hasEdits());
+    PagesPieces pieces;
+    const QString path = pieces.open(QStringLiteral("outlined.pdf"), test::PdfFixtureBuilder().addPages(3).build());
+    EditorSaveController save(pieces.session);
+    test::scriptSavePrompts(save);
+    test::answerSaveAsTheWindowDoes(pieces.session, pieces.loader, save);
 
-    NavigatorOutlineTab* outline = editor.pages().navigator()->outline();
+    NavigatorOutlineTab* outline = pieces.navigator().outline();
     outline->askItem = [](const QString&, const QString&, int, int) {
         return std::optional<OutlineItemSheetController::Result>({QStringLiteral("Appendix"), 2, true});
     };
     outline->addItem();
-    EXPECT_TRUE(editor.hasEdits());
-    ASSERT_TRUE(editor.saveController().saveInPlaceAfterLoad());
+    EXPECT_EQ(pieces.outlineEdits, 1);
+    ASSERT_TRUE(save.saveInPlaceAfterLoad());
 
-    QProcess mutool;
-    mutool.start(QStringLiteral("mutool"), {QStringLiteral("show"), path, QStringLiteral("outline")});
-    ASSERT_TRUE(mutool.waitForFinished(30000));
-    const QString shown = QString::fromUtf8(mutool.readAllStandardOutput());
-    EXPECT_TRUE(shown.contains(QStringLiteral("Appendix"))) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("#page=3"))) << shown.toStdString();
+    const test::ToolRun shown =
+        test::runTool(QStringLiteral("mutool"), {QStringLiteral("show"), path, QStringLiteral("outline")});
+    ASSERT_EQ(shown.exitCode, 0) << shown.out.toStdString();
+    EXPECT_TRUE(shown.out.contains("Appendix")) << shown.out.toStdString();
+    EXPECT_TRUE(shown.out.contains("#page=3")) << shown.out.toStdString();
+}
+
+// The window counts what the pages changed as edits of its document.
+TEST(EditorPageManagerTest, TheWindowMarksThePagesEditsAsEdits)
+{
+    struct Case {
+        const char* name;
+        std::function<void(EditorViewController&)> edit;
+    };
+    const Case cases[] = {
+        {"page manager result",
+         [](EditorViewController& editor) {
+             editor.pages().applyPageManagerResult({PdfDocument::openData(pagesSaying(2)).value(), {}});
+         }},
+        {"outline item added",
+         [](EditorViewController& editor) {
+             NavigatorOutlineTab* outline = editor.pages().navigator()->outline();
+             outline->askItem = [](const QString&, const QString&, int, int) {
+                 return std::optional<OutlineItemSheetController::Result>({QStringLiteral("Appendix"), 1, true});
+             };
+             outline->addItem();
+         }},
+    };
+    test::TempEnvironment env;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorViewController editor;
+        editor.loader().setPendingDocument(PdfDocument::openData(pagesSaying(3)).value());
+        editor.loader().loadPendingDocument();
+        ASSERT_FALSE(editor.hasEdits());
+        c.edit(editor);
+        EXPECT_TRUE(editor.hasEdits());
+    }
 }
 
 } // namespace
