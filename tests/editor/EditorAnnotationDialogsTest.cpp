@@ -32,7 +32,7 @@
 #include "tools/controllers/InteractionView.h"
 #include "tools/geometry/PageViewGeometry.h"
 
-#include "editor/SessionPieces.h"
+#include "editor/FreeTextPieces.h"
 #include "support/PdfFixtureBuilder.h"
 
 #include <QDesktopServices>
@@ -57,21 +57,13 @@ public slots:
 
 // The dialogs and the free-text controller with the pieces the window gives
 // them; an activated link is followed as the window follows it.
-class EditorAnnotationDialogsTest : public ::testing::Test, public test::SessionPieces {
+class EditorAnnotationDialogsTest : public ::testing::Test, public test::FreeTextPieces {
 protected:
-    std::shared_ptr<PageViewGeometry> geometry = std::make_shared<PageViewGeometry>(&pageView);
-    AnnotationCanvasView* canvas = new AnnotationCanvasView(pageView.viewport());
-    InteractionView* interaction = new InteractionView(pageView.viewport());
-    SwatchInspectorView inspector;
-    EditorAnnotationDialogs dialogs{session, toolState, &pageView};
-    EditorFreeTextController freeText{session, toolState, geometry, dialogs,
-                                      EditorFreeTextController::Views{&pageView, canvas, interaction, &inspector}};
 
     void SetUp() override
     {
         // The author was asked before: no name prompt comes first.
         Settings::shared().setBoolean(QString::fromLatin1(CommentAuthor::askedKey), true);
-        canvas->attach(geometry);
         dialogs.followLink = [this](const LinkAnnotation& link) {
             return EditorCallbackHandlers::followLink(session.pdfDocument, pageView, link);
         };

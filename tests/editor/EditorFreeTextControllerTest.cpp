@@ -1,15 +1,10 @@
 // Free-text boxes typed in place, on the controller's own pieces: how a new
 // box grows, what finishing, emptying and cancelling store, and a box
 // removed while it was typed.
-#include "editor/EditorAnnotationDialogs.h"
 #include "editor/EditorFreeTextController.h"
-#include "inspector/SwatchInspectorView.h"
 #include "model/AnnotationStore.h"
-#include "tools/canvas/AnnotationCanvasView.h"
-#include "tools/controllers/InteractionView.h"
-#include "tools/geometry/PageViewGeometry.h"
 
-#include "editor/SessionPieces.h"
+#include "editor/FreeTextPieces.h"
 #include "pagetext/PageTextFixtures.h"
 
 #include <QTextEdit>
@@ -20,21 +15,10 @@ using namespace davu;
 
 namespace {
 
-// The pieces the window gives the controller: the pages' geometry, the
-// canvas that hides the open box, the interaction view that takes the keys
-// back, the inspector and the dialogs.
-struct FreeTextPieces : test::SessionPieces {
-    std::shared_ptr<PageViewGeometry> geometry = std::make_shared<PageViewGeometry>(&pageView);
-    AnnotationCanvasView* canvas = new AnnotationCanvasView(pageView.viewport());
-    InteractionView* interaction = new InteractionView(pageView.viewport());
-    SwatchInspectorView inspector;
-    EditorAnnotationDialogs dialogs{session, toolState, &pageView};
-    EditorFreeTextController freeText{session, toolState, geometry, dialogs,
-                                      EditorFreeTextController::Views{&pageView, canvas, interaction, &inspector}};
-
-    FreeTextPieces()
+// The controller's pieces over one page of text.
+struct HelloPieces : test::FreeTextPieces {
+    HelloPieces()
     {
-        canvas->attach(geometry);
         open(QStringLiteral("hello.pdf"),
              test::pageWithFonts({test::helvetica}, "BT /F1 24 Tf 72 700 Td (Hello World) Tj ET"));
     }
@@ -44,7 +28,7 @@ struct FreeTextPieces : test::SessionPieces {
 
 TEST(EditorFreeTextController, ABoxIsTypedInPlaceAndStoredAsOneStep)
 {
-    FreeTextPieces run;
+    HelloPieces run;
     // As a click of the text tool asks for it: a new box where the click landed.
     run.freeText.beginFreeTextEdit(std::nullopt, QPointF(100, 500), 0, std::nullopt);
     FreeTextInlineEditor* typing = run.freeText.freeTextEditor();
@@ -83,7 +67,7 @@ TEST(EditorFreeTextController, ABoxIsTypedInPlaceAndStoredAsOneStep)
 
 TEST(EditorFreeTextController, ATypedBoxRemovedMeanwhileIsNotBroughtBack)
 {
-    FreeTextPieces run;
+    HelloPieces run;
     FreeTextAnnotation box;
     static_cast<AnnotationBase&>(box) = AnnotationBase::fresh(0, QRectF(100, 400, 160, 30));
     box.text = QStringLiteral("Draft");
