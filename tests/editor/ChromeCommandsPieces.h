@@ -29,13 +29,13 @@ struct ChromeCommandsPieces {
     EditorSidePanels* panels;
     EditorChromeCommands* chromeCommands;
 
-    // Registers the controller's own answers unless told not to.
+    // Registers the controller's own answers unless told not to. The panels
+    // get a place of their own for the pages; the page view stays the caller's.
     ChromeCommandsPieces(EditorDocumentSession& session, PageView& pageView, EditorCommands& commands,
                          std::shared_ptr<EditorToolState> toolState, bool registerAnswers = true)
         : display(new EditorDisplayController(&pageView, host.get()))
         , zoomControls(new EditorZoomControls(display, &pageView, host.get()))
         , chrome(new EditorChrome(zoomControls, host.get()))
-        // The pages' place in the panels; the page view itself stays the caller's.
         , panels(new EditorSidePanels(new QWidget, host.get()))
         , chromeCommands(new EditorChromeCommands(*chrome, *panels, *zoomControls, host.get()))
     {

@@ -53,7 +53,8 @@ void toolRowCancelSheets(EditorSecurityController& security, int& sheets)
 struct ToolRowTabPieces : test::SessionPieces {
     EditorChrome chrome{new QWidget};
     ToolContext context{session.store, nullptr, nullptr, toolState};
-    EditorToolActivation activation{context, toolRowNoControllers(), EditorToolActivation::Editor{&chrome, nullptr, &commands}};
+    EditorToolActivation activation{context, toolRowNoControllers(),
+                                    EditorToolActivation::Editor{&chrome, nullptr, &commands}};
 
     ToolRowTabPieces()
     {
