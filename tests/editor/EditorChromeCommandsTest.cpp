@@ -1,14 +1,20 @@
-// The chrome's commands as the title bar's overflow forms run them: the
-// history form's entries reach the editor's undo and redo, and forms still
-// open when their editor closes do nothing.
+// The chrome's commands as the title bar's overflow forms run them: forms
+// still open when their controller goes do nothing; and, on the whole window,
+// the history form's entries reach the editor's undo and redo.
 #include "editor/EditorChromeCommands.h"
+#include "editor/EditorCommands.h"
+#include "editor/EditorDocumentSession.h"
 #include "editor/EditorDocumentLoader.h"
 #include "editor/EditorToolbar.h"
 #include "editor/EditorViewController.h"
 #include "app/WelcomeDocument.h"
 #include "model/AnnotationStore.h"
 #include "model/ShapeAnnotation.h"
+#include "model/ToolTraits.h"
 #include "platform/pdf/PdfDocument.h"
+#include "tools/state/EditorToolState.h"
+
+#include "editor/ChromeCommandsPieces.h"
 #include "support/TempEnvironment.h"
 
 #include <QCoreApplication>
@@ -78,21 +84,46 @@ TEST(EditorChromeCommandsTest, TheHistoryFormUndoesAndRedoesTheStore)
     EXPECT_EQ(editor->store().annotations().size(), 1u);
 }
 
-TEST(EditorChromeCommandsTest, FormsOutlivingTheirEditorDoNothing)
+TEST(EditorChromeCommandsTest, FormsOutlivingTheirControllerDoNothing)
 {
     test::TempEnvironment env;
-    auto editor = chromeCommandsEditor();
+    EditorDocumentSession session;
+    PageView pageView;
+    EditorCommands commands;
+    // Every command answers by counting, so a form still reaching its gone
+    // controller would show here (if it did not crash first).
+    int ran = 0;
+    for (int id = 0; id < commandCount; ++id)
+        commands.add(CommandId(id), [] { return true; }, [&ran] { ++ran; });
+    auto pieces = std::make_unique<test::ChromeCommandsPieces>(session, pageView, commands,
+                                                               std::make_shared<EditorToolState>(), false);
+    int wanted = 0;
+    EditorChromeCommands* controller = pieces->chromeCommands;
+    QObject::connect(controller, &EditorChromeCommands::undoWanted, [&wanted] { ++wanted; });
+    QObject::connect(controller, &EditorChromeCommands::redoWanted, [&wanted] { ++wanted; });
+    QObject::connect(controller, &EditorChromeCommands::tabChosen, [&wanted] { ++wanted; });
+
     QObject owner;
     std::vector<QAction*> forms;
     for (const QString& identifier : {EditorToolbar::sidebarItem, EditorToolbar::tabsItem, EditorToolbar::historyItem,
                                       EditorToolbar::actionsItem, EditorToolbar::saveItem,
                                       EditorToolbar::inspectorItem}) {
-        QAction* form = editor->chromeCommands().toolbarMenuFormItem(identifier, &owner);
+        QAction* form = controller->toolbarMenuFormItem(identifier, &owner);
         ASSERT_NE(form, nullptr) << identifier.toStdString();
         forms.push_back(form);
     }
-    editor.reset();
+    // While the controller lives, its forms run commands and ask for undo,
+    // redo and every tab.
     for (QAction* form : forms)
         chromeCommandsTriggerAll(*form);
-    SUCCEED();
+    EXPECT_GT(ran, 0);
+    EXPECT_EQ(wanted, 2 + int(std::size(allEditorTabs)));
+
+    ran = 0;
+    wanted = 0;
+    pieces.reset();
+    for (QAction* form : forms)
+        chromeCommandsTriggerAll(*form);
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(wanted, 0);
 }

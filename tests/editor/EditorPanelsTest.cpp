@@ -1,6 +1,9 @@
 // The editor's side panels: handle widths within the window's room, stored
-// widths and inspector visibility, and the undo and redo buttons.
+// widths, and inspector visibility as the chrome's command changes it; then,
+// on the whole window, the undo and redo buttons and the toasts it shows.
 #include "editor/EditorChrome.h"
+#include "editor/EditorCommands.h"
+#include "editor/EditorDocumentSession.h"
 #include "editor/EditorSidePanels.h"
 #include "editor/EditorViewController.h"
 #include "design/ChromeIconButton.h"
@@ -8,6 +11,8 @@
 #include "model/AnnotationStore.h"
 #include "model/ShapeAnnotation.h"
 #include "platform/core/Settings.h"
+
+#include "editor/ChromeCommandsPieces.h"
 #include "support/TempEnvironment.h"
 
 #include <QApplication>
@@ -136,22 +141,28 @@ TEST_F(EditorPanelsTest, HandleDragsFollowThePointerAndStoreTheirWidthWhenTheyEn
 
 TEST_F(EditorPanelsTest, InspectorVisibilityIsStoredByCommandsOnly)
 {
+    EditorDocumentSession session;
+    PageView pageView;
+    auto toolState = std::make_shared<EditorToolState>();
     Settings::shared().setBoolean(QString::fromLatin1(visibleKey), false);
     {
-        EditorViewController editor;
-        EXPECT_FALSE(editor.panels()->inspectorVisible());
-        EXPECT_FALSE(editor.panels()->inspectorHandle()->isVisibleTo(editor.panels()));
+        EditorCommands commands;
+        test::ChromeCommandsPieces pieces(session, pageView, commands, toolState);
+        EditorSidePanels* panels = pieces.panels;
+        EXPECT_FALSE(panels->inspectorVisible());
+        EXPECT_FALSE(panels->inspectorHandle()->isVisibleTo(panels));
         Settings::shared().remove(QString::fromLatin1(visibleKey));
-        EXPECT_TRUE(editor.performMenuCommand(MenuCommand::of(CommandId::toggleInspector)));
-        EXPECT_TRUE(editor.panels()->inspectorVisible());
+        EXPECT_TRUE(commands.performMenuCommand(MenuCommand::of(CommandId::toggleInspector)));
+        EXPECT_TRUE(panels->inspectorVisible());
         EXPECT_EQ(Settings::shared().boolean(QString::fromLatin1(visibleKey)), true);
-        editor.performMenuCommand(MenuCommand::of(CommandId::toggleInspector));
+        commands.performMenuCommand(MenuCommand::of(CommandId::toggleInspector));
         EXPECT_EQ(Settings::shared().boolean(QString::fromLatin1(visibleKey)), false);
     }
     // Restoring the stored choice at start writes nothing.
     Settings::shared().remove(QString::fromLatin1(visibleKey));
-    EditorViewController editor;
-    EXPECT_TRUE(editor.panels()->inspectorVisible());
+    EditorCommands commands;
+    test::ChromeCommandsPieces pieces(session, pageView, commands, toolState);
+    EXPECT_TRUE(pieces.panels->inspectorVisible());
     EXPECT_FALSE(Settings::shared().boolean(QString::fromLatin1(visibleKey)));
 }
 
