@@ -104,7 +104,9 @@ TEST(EditorMoreMenuTest, AnnotationListOpensThePanelOrSwitchesIt)
     EditorSidePanels* panels = run->panels;
     panels->setInspectorVisible(false);
     Settings::shared().remove(key);
-    auto choose = [&run] { moreMenuItem(*run->chromeCommands->makeMoreMenu(), QStringLiteral("Annotation List"))->trigger(); };
+    auto choose = [&run] {
+        moreMenuItem(*run->chromeCommands->makeMoreMenu(), QStringLiteral("Annotation List"))->trigger();
+    };
 
     choose();
     EXPECT_TRUE(panels->inspectorVisible());
@@ -124,7 +126,8 @@ TEST(EditorMoreMenuTest, AMenuOutlivingItsEditorDoesNothing)
     delete run->chromeCommands;
     int ran = 0;
     for (const EditorMoreMenu::Entry& entry : EditorMoreMenu::entries())
-        run->commands.add(entry.command, [] { return true; }, [&ran] { ++ran; });
+        run->commands.add(
+            entry.command, [] { return true; }, [&ran] { ++ran; });
     for (QAction* action : menu->actions())
         action->trigger();
     EXPECT_EQ(ran, 0);

@@ -313,7 +313,8 @@ TEST(EditorToolbarTest, WithOnlyTheSelectedLabelChangingTabsMovesIt)
 
     // The chip names the file the window shows, and follows it to a new one.
     editor->setPdfFileURL(env.documents() + QStringLiteral("/Budget 2026.pdf"));
-    EXPECT_EQ(editor->chromeCommands().toolbarItemLabel(EditorToolbar::documentItem), QStringLiteral("Budget 2026.pdf"));
+    EXPECT_EQ(editor->chromeCommands().toolbarItemLabel(EditorToolbar::documentItem),
+              QStringLiteral("Budget 2026.pdf"));
 }
 
 TEST(EditorToolbarTest, UndoButtonUndoesTheStoreEvenWhileAFieldHasTheFocus)
