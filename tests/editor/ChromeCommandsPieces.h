@@ -1,9 +1,7 @@
 #pragma once
-// The chrome's commands with the pieces the window gives them, laid out in a
-// view of their own: the chrome with its zoom controls above the side panels.
-// The session, page view, registry and tool state are the caller's, so a test
-// can make the panels under settings it wrote first and can let the
-// controller go while the registry stays.
+// The chrome's commands with the pieces the window gives them, laid out as the
+// window lays them out: the chrome (title bar and tool strip, with the zoom
+// controls) over the side panels, in a view of their own.
 #include "editor/EditorChrome.h"
 #include "editor/EditorChromeCommands.h"
 #include "editor/EditorCommands.h"
@@ -14,12 +12,19 @@
 #include "platform/ui/PageView.h"
 #include "tools/state/EditorToolState.h"
 
+#include "editor/SessionPieces.h"
+
+#include <QCoreApplication>
 #include <QVBoxLayout>
 
 #include <memory>
+#include <vector>
 
 namespace davu::test {
 
+// The session, page view, registry and tool state are the caller's, so a test
+// can make the panels under settings it wrote first and can let the
+// controller go while the registry stays.
 struct ChromeCommandsPieces {
     // Owns every piece below; the controller goes with it.
     std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
@@ -41,6 +46,7 @@ struct ChromeCommandsPieces {
     {
         auto* layout = new QVBoxLayout(host.get());
         layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
         layout->addWidget(chrome);
         layout->addWidget(panels, 1);
         chromeCommands->connectTo(commands, std::move(toolState));
@@ -48,6 +54,35 @@ struct ChromeCommandsPieces {
             chromeCommands->registerCommands(commands, session);
         chromeCommands->wire();
         host->resize(1200, 700);
+    }
+};
+
+// The same on one editor's own pieces, shown: the chrome's width follows the
+// view's, and the tabs the commands choose are recorded.
+struct ShownChromeCommands : SessionPieces {
+    ChromeCommandsPieces built{session, pageView, commands, toolState};
+    QWidget& host = *built.host;
+    EditorDisplayController* display = built.display;
+    EditorZoomControls* zoomControls = built.zoomControls;
+    EditorChrome* chrome = built.chrome;
+    EditorSidePanels* panels = built.panels;
+    EditorChromeCommands* chromeCommands = built.chromeCommands;
+    std::vector<EditorTab> tabsChosen;
+
+    ShownChromeCommands()
+    {
+        QObject::connect(chromeCommands, &EditorChromeCommands::tabChosen, &host,
+                         [this](EditorTab tab) { tabsChosen.push_back(tab); });
+        host.show();
+        QCoreApplication::processEvents();
+    }
+
+    // The view at `width`, the chrome fitted to it as the window fits it on a resize.
+    void resize(int width)
+    {
+        host.resize(width, host.height());
+        QCoreApplication::processEvents();
+        chromeCommands->fitChromeToWidth();
     }
 };
 

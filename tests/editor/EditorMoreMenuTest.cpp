@@ -1,5 +1,7 @@
-// The editor's More menu: its rows in every document state, and the commands
-// that belong to the editor itself (go to page, protect, annotation list).
+// The editor's More menu: its rows in every document state, the annotation
+// list it toggles and its life after its editor; on the chrome's commands
+// built from their pieces. The window test at the end checks that rows
+// answered by other controllers (go to page, protect) reach them.
 #include "editor/EditorChromeCommands.h"
 #include "editor/EditorDocumentLoader.h"
 #include "editor/EditorMoreMenu.h"
@@ -11,6 +13,8 @@
 #include "editor/sheets/GoToPageSheetController.h"
 #include "platform/core/Settings.h"
 #include "platform/pdf/PdfDocument.h"
+
+#include "editor/ChromeCommandsPieces.h"
 #include "support/TempEnvironment.h"
 
 #include <QMenu>
@@ -24,6 +28,20 @@ using namespace davu;
 
 namespace {
 enum class MoreMenuDocument { none, withFile, withoutFile };
+
+// The chrome's commands on a session in `state`.
+std::unique_ptr<test::ShownChromeCommands> moreMenuPieces(MoreMenuDocument state)
+{
+    auto run = std::make_unique<test::ShownChromeCommands>();
+    if (state == MoreMenuDocument::withFile) {
+        run->open(QStringLiteral("report.pdf"), WelcomeDocument::pdfData());
+    } else if (state == MoreMenuDocument::withoutFile) {
+        run->loader.setPendingDocument(PdfDocument::openData(WelcomeDocument::pdfData()).value());
+        run->loader.loadPendingDocument();
+        EXPECT_TRUE(QTest::qWaitFor([&run] { return run->loader.isLoaded(); }, 10000));
+    }
+    return run;
+}
 
 std::unique_ptr<EditorViewController> moreMenuEditor(MoreMenuDocument state, const test::TempEnvironment& env)
 {
@@ -61,11 +79,10 @@ TEST(EditorMoreMenuTest, EveryRowIsThereAndEnabledWhateverTheDocument)
     const std::vector<QString> rows{"Go to Page", "-", "Save a Copy", "Share", "Export Flattened",
                                     "Reduce File Size", "Print…", "-", "Protect", "Annotation List"};
     const std::vector<QString> shortcuts{"Ctrl+Alt+G", "", "Ctrl+Shift+S", "", "", "", "Ctrl+P", "", "", "Ctrl+Alt+3"};
-    test::TempEnvironment env;
     for (MoreMenuDocument state : {MoreMenuDocument::none, MoreMenuDocument::withFile, MoreMenuDocument::withoutFile}) {
         SCOPED_TRACE(int(state));
-        auto editor = moreMenuEditor(state, env);
-        std::unique_ptr<QMenu> menu = editor->chromeCommands().makeMoreMenu();
+        auto run = moreMenuPieces(state);
+        std::unique_ptr<QMenu> menu = run->chromeCommands->makeMoreMenu();
         EXPECT_EQ(moreMenuRows(*menu), rows);
         const QList<QAction*> actions = menu->actions();
         for (int i = 0; i < actions.size(); ++i) {
@@ -82,13 +99,14 @@ TEST(EditorMoreMenuTest, EveryRowIsThereAndEnabledWhateverTheDocument)
 
 TEST(EditorMoreMenuTest, AnnotationListOpensThePanelOrSwitchesIt)
 {
-    test::TempEnvironment env;
     const QString key = QString::fromLatin1(EditorSidePanels::inspectorVisibleKey);
-    auto editor = moreMenuEditor(MoreMenuDocument::withFile, env);
-    EditorSidePanels* panels = editor->panels();
+    auto run = moreMenuPieces(MoreMenuDocument::withFile);
+    EditorSidePanels* panels = run->panels;
     panels->setInspectorVisible(false);
     Settings::shared().remove(key);
-    auto choose = [&editor] { moreMenuItem(*editor->chromeCommands().makeMoreMenu(), QStringLiteral("Annotation List"))->trigger(); };
+    auto choose = [&run] {
+        moreMenuItem(*run->chromeCommands->makeMoreMenu(), QStringLiteral("Annotation List"))->trigger();
+    };
 
     choose();
     EXPECT_TRUE(panels->inspectorVisible());
@@ -100,6 +118,22 @@ TEST(EditorMoreMenuTest, AnnotationListOpensThePanelOrSwitchesIt)
     EXPECT_FALSE(panels->annotationListVisible());
 }
 
+TEST(EditorMoreMenuTest, AMenuOutlivingItsEditorDoesNothing)
+{
+    auto run = moreMenuPieces(MoreMenuDocument::withFile);
+    std::unique_ptr<QMenu> menu = run->chromeCommands->makeMoreMenu();
+    // The commands go with the editor's view, the registry still answering.
+    delete run->chromeCommands;
+    int ran = 0;
+    for (const EditorMoreMenu::Entry& entry : EditorMoreMenu::entries())
+        run->commands.add(
+            entry.command, [] { return true; }, [&ran] { ++ran; });
+    for (QAction* action : menu->actions())
+        action->trigger();
+    EXPECT_EQ(ran, 0);
+}
+
+// The rows answered elsewhere in the window reach their controllers.
 TEST(EditorMoreMenuTest, GoToPageAndProtectRunTheirCommandsWhenTheyCan)
 {
     test::TempEnvironment env;
@@ -129,15 +163,4 @@ TEST(EditorMoreMenuTest, GoToPageAndProtectRunTheirCommandsWhenTheyCan)
     EXPECT_EQ(sheets, 1);
     EXPECT_TRUE(editor->activation().currentTool() == EditorTool(EditorTool::Kind::pen))
         << "a one-shot tool never becomes current";
-}
-
-TEST(EditorMoreMenuTest, AMenuOutlivingItsEditorDoesNothing)
-{
-    test::TempEnvironment env;
-    auto editor = moreMenuEditor(MoreMenuDocument::withFile, env);
-    std::unique_ptr<QMenu> menu = editor->chromeCommands().makeMoreMenu();
-    editor.reset();
-    for (QAction* action : menu->actions())
-        action->trigger();
-    SUCCEED();
 }

@@ -1,15 +1,21 @@
 // The editor's title-bar row: its items, labels and overflow-menu forms, how
-// it narrows (tab labels, name cap, overflow), and what its buttons do.
+// it narrows (tab labels, name cap, overflow), and what its buttons do; on the
+// chrome's commands built from their pieces. The window tests at the end
+// check what reaches the row from the rest of the editor: the edited mark,
+// the chosen tab, the file's name and Undo.
 #include "editor/EditorChrome.h"
 #include "editor/EditorChromeCommands.h"
 #include "editor/EditorDocumentLoader.h"
+#include "editor/EditorEditCommands.h"
 #include "editor/EditorFreeTextController.h"
 #include "editor/EditorPagesController.h"
-#include "pages/EditorNavigatorViewController.h"
+#include "editor/EditorReadingCommands.h"
+#include "editor/EditorSaveController.h"
 #include "editor/EditorSidePanels.h"
 #include "editor/EditorToolbar.h"
 #include "editor/EditorViewController.h"
 #include "editor/EditorToolActivation.h"
+#include "pages/EditorNavigatorViewController.h"
 #include "app/WelcomeDocument.h"
 #include "design/CategoryTabsView.h"
 #include "design/ChromeIconButton.h"
@@ -19,10 +25,14 @@
 #include "model/ShapeAnnotation.h"
 #include "platform/core/Settings.h"
 #include "platform/pdf/PdfDocument.h"
+
+#include "editor/ChromeCommandsPieces.h"
+#include "editor/WindowEditMarks.h"
+#include "support/PdfFixtureBuilder.h"
+#include "support/ScriptedSavePrompts.h"
 #include "support/TempEnvironment.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -86,8 +96,7 @@ QAction* toolbarMenuAction(const QMenu& menu, const QString& title)
 
 TEST(EditorToolbarTest, ItemsLabelsPrioritiesAndMenuForms)
 {
-    test::TempEnvironment env;
-    auto editor = toolbarEditor();
+    test::ShownChromeCommands run;
     EXPECT_EQ(EditorToolbar::itemIdentifiers(),
               (QStringList{"vexa.editor.sidebar", "vexa.editor.document", EditorToolbar::flexibleSpace,
                            "vexa.editor.tabs", EditorToolbar::flexibleSpace, "vexa.editor.history",
@@ -117,10 +126,10 @@ TEST(EditorToolbarTest, ItemsLabelsPrioritiesAndMenuForms)
     for (const Case& c : cases) {
         const QString id = QString::fromLatin1(c.identifier);
         SCOPED_TRACE(c.identifier);
-        EXPECT_EQ(editor->chromeCommands().toolbarItemLabel(id), QString::fromUtf8(c.label));
+        EXPECT_EQ(run.chromeCommands->toolbarItemLabel(id), QString::fromUtf8(c.label));
         EXPECT_EQ(EditorToolbar::visibilityPriority(id), c.priority);
-        EXPECT_EQ(editor->chrome()->toolbar()->itemView(id) != nullptr, id.startsWith(QLatin1String("vexa.")));
-        QAction* form = editor->chromeCommands().toolbarMenuFormItem(id, &owner);
+        EXPECT_EQ(run.chrome->toolbar()->itemView(id) != nullptr, id.startsWith(QLatin1String("vexa.")));
+        QAction* form = run.chromeCommands->toolbarMenuFormItem(id, &owner);
         ASSERT_EQ(form != nullptr, c.form.has_value());
         if (!form)
             continue;
@@ -133,20 +142,20 @@ TEST(EditorToolbarTest, ItemsLabelsPrioritiesAndMenuForms)
             EXPECT_EQ(toolbarMenuTitles(*form->menu()), c.formSubmenu);
         }
     }
-    EXPECT_EQ(editor->chrome()->docStatusView()->toolTip(), QStringLiteral("Document"));
-    editor->setPdfFileURL(env.documents() + QStringLiteral("/Budget 2026.pdf"));
-    EXPECT_EQ(editor->chromeCommands().toolbarItemLabel(EditorToolbar::documentItem), QStringLiteral("Budget 2026.pdf"));
+    EXPECT_EQ(run.chrome->docStatusView()->toolTip(), QStringLiteral("Document"));
+    run.chrome->setDocumentName(QStringLiteral("Budget 2026.pdf"));
+    EXPECT_EQ(run.chromeCommands->toolbarItemLabel(EditorToolbar::documentItem), QStringLiteral("Budget 2026.pdf"));
 }
 
 TEST(EditorToolbarTest, NarrowingStepsTabLabelsDownAndCapsTheNameLast)
 {
-    test::TempEnvironment env;
-    auto editor = toolbarEditor(env.documents() + QStringLiteral("/a rather long document name for a chip.pdf"));
-    CategoryTabsView* tabs = editor->chrome()->tabsView();
-    DocumentStatusView* chip = editor->chrome()->docStatusView();
+    test::ShownChromeCommands run;
+    run.chrome->setDocumentName(QStringLiteral("a rather long document name for a chip.pdf"));
+    CategoryTabsView* tabs = run.chrome->tabsView();
+    DocumentStatusView* chip = run.chrome->docStatusView();
     std::vector<std::pair<Mode, double>> seen;
     for (int width = 2400; width >= 700; width -= 20) {
-        toolbarResize(*editor, width);
+        run.resize(width);
         const std::pair<Mode, double> now{tabs->labelMode(), chip->nameMaxWidth()};
         if (seen.empty() || seen.back() != now)
             seen.push_back(now);
@@ -156,10 +165,115 @@ TEST(EditorToolbarTest, NarrowingStepsTabLabelsDownAndCapsTheNameLast)
     EXPECT_EQ(seen, expected);
 
     // Widening again steps back up.
-    toolbarResize(*editor, 2400);
+    run.resize(2400);
     EXPECT_EQ(tabs->labelMode(), Mode::all);
     EXPECT_EQ(chip->nameMaxWidth(), 220);
 }
+
+TEST(EditorToolbarTest, StandardItemsOverflowFromTheTrailingEndBeforeSaveAndTabs)
+{
+    test::ShownChromeCommands run;
+    EditorToolbar* bar = run.chrome->toolbar();
+    const QStringList leaveOrder{EditorToolbar::inspectorItem, EditorToolbar::actionsItem, EditorToolbar::historyItem,
+                                 EditorToolbar::documentItem, EditorToolbar::sidebarItem};
+    run.resize(1200);
+    EXPECT_TRUE(bar->overflowedItems().isEmpty());
+    EXPECT_FALSE(bar->overflowButton()->isVisible());
+    int deepest = 0;
+    // The row alone, narrower than the window may become.
+    for (int width = 1200; width >= 200; width -= 10) {
+        bar->resize(width, bar->height());
+        bar->layoutItems();
+        const QStringList overflowed = bar->overflowedItems();
+        SCOPED_TRACE(width);
+        EXPECT_FALSE(overflowed.contains(EditorToolbar::saveItem));
+        EXPECT_FALSE(overflowed.contains(EditorToolbar::tabsItem));
+        for (const QString& id : overflowed)
+            EXPECT_LT(leaveOrder.indexOf(id), overflowed.size()) << "leaves only after those before it: " << id.toStdString();
+        for (const QString& id : leaveOrder)
+            EXPECT_EQ(bar->itemView(id)->isVisible(), !overflowed.contains(id)) << id.toStdString();
+        EXPECT_EQ(bar->overflowButton()->isVisible(), !overflowed.isEmpty());
+        deepest = std::max(deepest, int(overflowed.size()));
+    }
+    EXPECT_EQ(deepest, 5);
+
+    // The overflow menu offers their forms in row order: no form for the chip.
+    std::unique_ptr<QMenu> menu = bar->makeOverflowMenu();
+    EXPECT_EQ(toolbarMenuTitles(*menu), (std::vector<QString>{"Show/Hide Sidebar", "Undo", "More",
+                                                              "Show/Hide Properties"}));
+    // Its All-tools form is there only when the tabs overflow, which they never do;
+    // the tab entries of the form choose a tab as the tabs would.
+    QObject owner;
+    QAction* tabsForm = run.chromeCommands->toolbarMenuFormItem(EditorToolbar::tabsItem, &owner);
+    toolbarMenuAction(*tabsForm->menu(), QStringLiteral("Markup"))->trigger();
+    EXPECT_EQ(run.tabsChosen, std::vector<EditorTab>{EditorTab::markup});
+}
+
+// The row's toggles and search reach the panels and the pages controller's
+// navigator through the registry; More pops its menu under the button.
+TEST(EditorToolbarTest, ButtonsToggleThePanelsSearchAndPopTheMoreMenu)
+{
+    test::ShownChromeCommands run;
+    run.open(QStringLiteral("a.pdf"), test::PdfFixtureBuilder().addPages(2).build());
+    EditorPagesController pages(run.session, &run.pageView, run.panels, &run.host);
+    pages.buildNavigator();
+    EditorEditCommands edits(run.session, run.toolState, run.pageView);
+    EditorReadingCommands reading(run.pageView, edits);
+    pages.registerCommands(run.commands, reading);
+    EditorToolbar* bar = run.chrome->toolbar();
+    EditorSidePanels* panels = run.panels;
+    const QString key = QString::fromLatin1(EditorSidePanels::inspectorVisibleKey);
+    Settings::shared().remove(key);
+
+    const bool navigator = panels->navigatorVisible();
+    bar->navigatorToggle()->click();
+    EXPECT_EQ(panels->navigatorVisible(), !navigator);
+    EXPECT_FALSE(Settings::shared().boolean(key).has_value()) << "the navigator toggle stores nothing";
+
+    for (int i = 0; i < 2; ++i) {
+        const bool before = panels->inspectorVisible();
+        bar->inspectorToggle()->click();
+        EXPECT_EQ(panels->inspectorVisible(), !before);
+        EXPECT_EQ(Settings::shared().boolean(key), !before) << "every click stores the new visibility";
+    }
+
+    panels->setNavigatorVisible(false);
+    bar->searchButton()->click();
+    EXPECT_TRUE(panels->navigatorVisible());
+    ASSERT_TRUE(pages.navigator());
+    EXPECT_EQ(pages.navigator()->currentTab(), EditorNavigatorViewController::searchTab);
+
+    ChromeIconButton* more = bar->moreButton();
+    more->click();
+    QMenu* menu = run.chromeCommands->moreMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->pos().y(), more->mapToGlobal(QPoint(0, more->height() + 4)).y()) << "just under the button";
+    EXPECT_EQ(toolbarMenuTitles(*menu).front(), QStringLiteral("Go to Page"));
+    menu->close();
+}
+
+TEST(EditorToolbarTest, SaveButtonSavesTheEditedDocument)
+{
+    test::ShownChromeCommands run;
+    const QString path = run.open(QStringLiteral("saved.pdf"), WelcomeDocument::pdfData());
+    EditorSaveController save(run.session);
+    test::scriptSavePrompts(save);
+    test::answerSaveAsTheWindowDoes(run.session, run.loader, save);
+    test::markStoreEditsAsTheWindowDoes(run.session, run.loader);
+    save.registerCommands(run.commands, &run.host);
+    ShapeAnnotation shape;
+    static_cast<AnnotationBase&>(shape) = AnnotationBase::fresh(0, QRectF(10, 10, 50, 50));
+    run.store().addAnnotation(shape);
+    ASSERT_TRUE(run.session.hasEdits);
+    const qint64 before = QFileInfo(path).size();
+
+    run.chrome->saveButton()->click();
+    EXPECT_FALSE(run.session.hasEdits);
+    EXPECT_NE(QFileInfo(path).size(), before) << "the annotation written into the file";
+}
+
+// What reaches the row from the rest of the window.
 
 // The chip grows from "Saved" to "Unsaved" when the first change comes,
 // whichever tab is showing, without waiting for the window to change size.
@@ -196,106 +310,11 @@ TEST(EditorToolbarTest, WithOnlyTheSelectedLabelChangingTabsMovesIt)
         EXPECT_EQ(tabs->buttons()[i]->compact(), i != size_t(EditorTab::draw)) << i;
     EXPECT_TRUE(editor->activation().currentTool() == EditorTool(EditorTool::Kind::select))
         << "a tab change ends the tool";
-}
 
-TEST(EditorToolbarTest, StandardItemsOverflowFromTheTrailingEndBeforeSaveAndTabs)
-{
-    test::TempEnvironment env;
-    auto editor = toolbarEditor();
-    EditorToolbar* bar = editor->chrome()->toolbar();
-    const QStringList leaveOrder{EditorToolbar::inspectorItem, EditorToolbar::actionsItem, EditorToolbar::historyItem,
-                                 EditorToolbar::documentItem, EditorToolbar::sidebarItem};
-    toolbarResize(*editor, 1200);
-    EXPECT_TRUE(bar->overflowedItems().isEmpty());
-    EXPECT_FALSE(bar->overflowButton()->isVisible());
-    int deepest = 0;
-    // The row alone, narrower than the window may become.
-    for (int width = 1200; width >= 200; width -= 10) {
-        bar->resize(width, bar->height());
-        bar->layoutItems();
-        const QStringList overflowed = bar->overflowedItems();
-        SCOPED_TRACE(width);
-        EXPECT_FALSE(overflowed.contains(EditorToolbar::saveItem));
-        EXPECT_FALSE(overflowed.contains(EditorToolbar::tabsItem));
-        for (const QString& id : overflowed)
-            EXPECT_LT(leaveOrder.indexOf(id), overflowed.size()) << "leaves only after those before it: " << id.toStdString();
-        for (const QString& id : leaveOrder)
-            EXPECT_EQ(bar->itemView(id)->isVisible(), !overflowed.contains(id)) << id.toStdString();
-        EXPECT_EQ(bar->overflowButton()->isVisible(), !overflowed.isEmpty());
-        deepest = std::max(deepest, int(overflowed.size()));
-    }
-    EXPECT_EQ(deepest, 5);
-
-    // The overflow menu offers their forms in row order: no form for the chip.
-    std::unique_ptr<QMenu> menu = bar->makeOverflowMenu();
-    EXPECT_EQ(toolbarMenuTitles(*menu), (std::vector<QString>{"Show/Hide Sidebar", "Undo", "More",
-                                                              "Show/Hide Properties"}));
-    // Its All-tools form is there only when the tabs overflow, which they never do;
-    // the tab entries of the form choose a tab as the tabs would.
-    QObject owner;
-    QAction* tabsForm = editor->chromeCommands().toolbarMenuFormItem(EditorToolbar::tabsItem, &owner);
-    editor->activation().activate(EditorTool(EditorTool::Kind::pen));
-    toolbarMenuAction(*tabsForm->menu(), QStringLiteral("Markup"))->trigger();
-    EXPECT_EQ(editor->activation().currentTab(), EditorTab::markup);
-    EXPECT_TRUE(editor->activation().currentTool() == EditorTool(EditorTool::Kind::select));
-}
-
-TEST(EditorToolbarTest, ButtonsToggleThePanelsSearchAndPopTheMoreMenu)
-{
-    test::TempEnvironment env;
-    auto editor = toolbarEditor();
-    EditorToolbar* bar = editor->chrome()->toolbar();
-    EditorSidePanels* panels = editor->panels();
-    const QString key = QString::fromLatin1(EditorSidePanels::inspectorVisibleKey);
-    Settings::shared().remove(key);
-
-    const bool navigator = panels->navigatorVisible();
-    bar->navigatorToggle()->click();
-    EXPECT_EQ(panels->navigatorVisible(), !navigator);
-    EXPECT_FALSE(Settings::shared().boolean(key).has_value()) << "the navigator toggle stores nothing";
-
-    for (int i = 0; i < 2; ++i) {
-        const bool before = panels->inspectorVisible();
-        bar->inspectorToggle()->click();
-        EXPECT_EQ(panels->inspectorVisible(), !before);
-        EXPECT_EQ(Settings::shared().boolean(key), !before) << "every click stores the new visibility";
-    }
-
-    panels->setNavigatorVisible(false);
-    bar->searchButton()->click();
-    EXPECT_TRUE(panels->navigatorVisible());
-    ASSERT_TRUE(editor->pages().navigator());
-    EXPECT_EQ(editor->pages().navigator()->currentTab(), 2);
-
-    ChromeIconButton* more = bar->moreButton();
-    more->click();
-    QMenu* menu = editor->chromeCommands().moreMenu();
-    ASSERT_NE(menu, nullptr);
-    EXPECT_TRUE(menu->isVisible());
-    EXPECT_EQ(menu->pos().y(), more->mapToGlobal(QPoint(0, more->height() + 4)).y()) << "just under the button";
-    EXPECT_EQ(toolbarMenuTitles(*menu).front(), QStringLiteral("Go to Page"));
-    menu->close();
-}
-
-TEST(EditorToolbarTest, SaveButtonSavesTheEditedDocument)
-{
-    test::TempEnvironment env;
-    const QString path = env.root() + QStringLiteral("/saved.pdf");
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(WelcomeDocument::pdfData());
-    }
-    auto editor = toolbarEditor(path);
-    ShapeAnnotation shape;
-    static_cast<AnnotationBase&>(shape) = AnnotationBase::fresh(0, QRectF(10, 10, 50, 50));
-    editor->store().addAnnotation(shape);
-    ASSERT_TRUE(editor->hasEdits());
-    const qint64 before = QFileInfo(path).size();
-
-    editor->chrome()->saveButton()->click();
-    EXPECT_FALSE(editor->hasEdits());
-    EXPECT_NE(QFileInfo(path).size(), before) << "the annotation written into the file";
+    // The chip names the file the window shows, and follows it to a new one.
+    editor->setPdfFileURL(env.documents() + QStringLiteral("/Budget 2026.pdf"));
+    EXPECT_EQ(editor->chromeCommands().toolbarItemLabel(EditorToolbar::documentItem),
+              QStringLiteral("Budget 2026.pdf"));
 }
 
 TEST(EditorToolbarTest, UndoButtonUndoesTheStoreEvenWhileAFieldHasTheFocus)
