@@ -18,7 +18,7 @@
 #include "design/ToolTileButton.h"
 #include "platform/pdf/PdfDocument.h"
 
-#include "editor/SessionPieces.h"
+#include "editor/ChromeCommandsPieces.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 
@@ -34,35 +34,19 @@ using K = EditorTool::Kind;
 
 namespace {
 
-// The chrome's commands with the pieces the window gives them: the chrome,
-// the side panels and the zoom controls laid out in the editor's view, the
-// tool state and the command registry.
-struct AllToolsPieces : test::SessionPieces {
-    QWidget host;
-    EditorDisplayController* display = new EditorDisplayController(&pageView, &host);
-    EditorZoomControls* zoomControls = new EditorZoomControls(display, &pageView, &host);
-    EditorChrome* chrome = new EditorChrome(zoomControls, &host);
-    // The pages' place in the panels; the page view itself stays with the pieces.
-    EditorSidePanels* panels = new EditorSidePanels(new QWidget, &host);
-    EditorChromeCommands* chromeCommands = new EditorChromeCommands(*chrome, *panels, *zoomControls, &host);
+// The chrome's commands on an editor's pieces, shown, with the tools and the
+// page manager they ask for recorded.
+struct AllToolsPieces : test::ShownChromeCommands {
     std::vector<EditorTool> toolsChosen;
     int pageManagerWanted = 0;
 
     AllToolsPieces()
     {
-        auto* layout = new QVBoxLayout(&host);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(chrome);
-        layout->addWidget(panels, 1);
-        chromeCommands->connectTo(commands, toolState);
-        chromeCommands->registerCommands(commands, session);
-        chromeCommands->wire();
         QObject::connect(chromeCommands, &EditorChromeCommands::toolChosen, &host,
                          [this](const EditorTool& tool) { toolsChosen.push_back(tool); });
         QObject::connect(chromeCommands, &EditorChromeCommands::pageManagerWanted, &host,
                          [this] { ++pageManagerWanted; });
         host.resize(1200, 760);
-        host.show();
         QCoreApplication::processEvents();
     }
 
