@@ -1,17 +1,20 @@
-// The menus of a secondary click over the pages: which items each situation
-// shows, that a right click reaches them, and that the clicked annotation
-// becomes the selection first.
+// The menus of a secondary click over the pages, on the menus built from
+// their pieces: which items each situation shows, that the clicked annotation
+// becomes the selection first, and what their own items do. The window tests
+// at the end check that a right click on either view reaches these menus and
+// that their standard items run the window's commands.
 #include "editor/EditorContextMenus.h"
 #include "editor/EditorViewController.h"
-#include "editor/EditorToolActivation.h"
-#include "editor/EditorReadingCommands.h"
-#include "editor/EditorEditCommands.h"
 #include "design/DSPalette.h"
 #include "model/AnnotationStore.h"
 #include "model/ShapeAnnotation.h"
 #include "model/TextMarkupAnnotation.h"
+#include "platform/pdf/PdfPage.h"
+#include "platform/pdf/PdfSelection.h"
 #include "strings/Strings.h"
 
+#include "editor/ContextMenuPieces.h"
+#include "editor/SessionPieces.h"
 #include "editor/ShownEditor.h"
 #include "support/KeptClipboard.h"
 #include "support/LinkedPdf.h"
@@ -63,54 +66,27 @@ QString contextMenuOutline(const QMenu& menu)
     return out.join(QStringLiteral(", "));
 }
 
-class EditorContextMenuTest : public ::testing::Test, public test::ShownEditor {
+QByteArray twoPages()
+{
+    test::PdfFixtureBuilder pdf;
+    pdf.addPages(2);
+    return pdf.build();
+}
+
+// The menus over two empty pages.
+class EditorContextMenuTest : public ::testing::Test, public test::SessionPieces {
 protected:
     // The Paste entries follow the clipboard.
     const test::KeptClipboard keptClipboard;
-    test::TempEnvironment env;
+    test::ContextMenuPieces parts{*this};
 
-    void SetUp() override
-    {
-        test::PdfFixtureBuilder pdf;
-        pdf.addPage({});
-        pdf.addPage({});
-        open(env.root() + QStringLiteral("/menus.pdf"), pdf.build());
-    }
+    void SetUp() override { open(QStringLiteral("menus.pdf"), twoPages()); }
 
-    AnnotationStore& store() const { return editor->store(); }
     QUuid add(const AnyAnnotation& a)
     {
         store().addAnnotations({a});
         return a.id();
     }
-};
-
-// Reads the first menu that opens at the moment it is shown and closes it
-// from inside the menu's own loop. A call queued before the menu existed
-// would run in whatever order that loop meets it among the other events
-// ready at the time (window-system events of the new popup, results of
-// page renders), and a call run before the menu is up leaves it open.
-class ContextMenuShowCatcher : public QObject {
-public:
-    ContextMenuShowCatcher() { qApp->installEventFilter(this); }
-    ~ContextMenuShowCatcher() override { qApp->removeEventFilter(this); }
-    QString firstTitle;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* menu = qobject_cast<QMenu*>(watched);
-        if (event->type() == QEvent::Show && menu && !m_seen) {
-            m_seen = true;
-            firstTitle = menu->actions().value(0) ? menu->actions().value(0)->text() : QString();
-            // Posted while the menu shows, so it is delivered by the menu's loop.
-            QMetaObject::invokeMethod(menu, &QMenu::close, Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    bool m_seen = false;
 };
 
 const QString pageMenuTail = QStringLiteral(
@@ -158,18 +134,18 @@ TEST_F(EditorContextMenuTest, EachSituationShowsItsEntries)
         SCOPED_TRACE(c.name);
         store().select(std::nullopt);
         store().setMultiSelection({});
-        editor->activation().activate(EditorTool(c.tool));
+        parts.activation.activate(EditorTool(c.tool));
         store().setMultiSelection(c.multi);
-        const auto menu = editor->contextMenus().contextMenu(c.click, 0);
+        const auto menu = parts.menus.contextMenu(c.click, 0);
         ASSERT_TRUE(menu);
         EXPECT_EQ(contextMenuOutline(*menu), c.menu);
     }
     // The pen-tool case left the clicked annotation selected with the select tool.
-    editor->activation().activate(EditorTool(K::pen));
+    parts.activation.activate(EditorTool(K::pen));
     store().setMultiSelection({});
     store().select(std::nullopt);
-    editor->contextMenus().contextMenu({125, 125}, 0);
-    EXPECT_EQ(editor->activation().currentTool().kind, K::select);
+    parts.menus.contextMenu({125, 125}, 0);
+    EXPECT_EQ(parts.activation.currentTool().kind, K::select);
     EXPECT_EQ(store().selectedAnnotationID(), plain);
 }
 
@@ -178,10 +154,10 @@ TEST_F(EditorContextMenuTest, DistributeAppearsOnlyWithMoreThanTwoUnlocked)
     std::vector<QUuid> ids;
     for (int i = 0; i < 4; ++i)
         ids.push_back(add(contextMenuRectangle({100.0 + 60 * i, 400, 40, 40}, i == 3)));
-    editor->activation().activate(EditorTool(EditorTool::Kind::multiSelect));
+    parts.activation.activate(EditorTool(EditorTool::Kind::multiSelect));
     const auto alignItems = [&](const QSet<QUuid>& set) {
         store().setMultiSelection(set);
-        const auto menu = editor->contextMenus().contextMenu({120, 420}, 0);
+        const auto menu = parts.menus.contextMenu({120, 420}, 0);
         for (QAction* item : menu->actions())
             if (item->menu())
                 return int(item->menu()->actions().size());
@@ -191,93 +167,27 @@ TEST_F(EditorContextMenuTest, DistributeAppearsOnlyWithMoreThanTwoUnlocked)
     EXPECT_EQ(alignItems({ids[0], ids[1], ids[2], ids[3]}), 9); // six, a separator and two
 }
 
-TEST_F(EditorContextMenuTest, ARightClickReachesTheMenuAndUnlockIsOneNamedStep)
+TEST_F(EditorContextMenuTest, UnlockIsOneNamedStepOnTheClickedAnnotationOnly)
 {
     const QUuid locked = add(contextMenuRectangle({100, 100, 50, 50}, true));
     const QUuid other = add(contextMenuRectangle({300, 100, 50, 50}, true));
-    // The menu would block headless: record it instead of showing it.
-    auto editorsProvider = overlay()->contextMenuProvider;
-    ASSERT_TRUE(editorsProvider);
-    std::unique_ptr<QMenu> shown;
-    overlay()->contextMenuProvider = [&](const QPoint& pos, Qt::KeyboardModifiers mods) -> std::unique_ptr<QMenu> {
-        shown = editorsProvider(pos, mods);
-        return nullptr;
-    };
-    mouse(QEvent::MouseButtonPress, onPage({125, 125}), Qt::RightButton, Qt::RightButton);
-    mouse(QEvent::MouseButtonRelease, onPage({125, 125}), Qt::RightButton, Qt::NoButton);
-    ASSERT_TRUE(shown);
+    const auto menu = parts.menus.contextMenu({125, 125}, 0);
+    ASSERT_TRUE(menu);
     EXPECT_EQ(store().selectedAnnotationID(), locked);
-    QAction* unlock = shown->actions().value(0);
+    QAction* unlock = menu->actions().value(0);
     ASSERT_TRUE(unlock);
     EXPECT_EQ(unlock->text(), Strings::selectionUnlock());
     unlock->trigger();
     EXPECT_FALSE(store().annotationWithID(locked)->isLocked());
     EXPECT_TRUE(store().annotationWithID(other)->isLocked());
     EXPECT_EQ(store().undoManager().undoActionName(), Strings::selectionUnlock());
-
-    // A standard item runs the editor's own command: Delete removes it.
-    mouse(QEvent::MouseButtonPress, onPage({125, 125}), Qt::RightButton, Qt::RightButton);
-    mouse(QEvent::MouseButtonRelease, onPage({125, 125}), Qt::RightButton, Qt::NoButton);
-    ASSERT_TRUE(shown);
-    QAction* remove = shown->actions().last();
-    EXPECT_EQ(remove->text(), Strings::commonDelete());
-    ASSERT_TRUE(remove->isEnabled());
-    remove->trigger();
-    EXPECT_FALSE(store().annotationWithID(locked));
-}
-
-TEST_F(EditorContextMenuTest, ThePageViewAsksTheSameProvider)
-{
-    // Without a tool the interaction view lets clicks through to the page view.
-    const QUuid shape = add(contextMenuRectangle({100, 100, 50, 50}));
-    ContextMenuShowCatcher shown;
-    QWidget* viewport = pages()->viewport();
-    const QPoint at = viewport->mapFromGlobal(pages()->mapToGlobal(pages()->convertPointFromPage(0, {125, 125}).toPoint()));
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
-    QApplication::sendEvent(viewport, &event);
-    EXPECT_EQ(store().selectedAnnotationID(), shape);
-    EXPECT_EQ(shown.firstTitle, Strings::menuCut());
-    EXPECT_FALSE(QApplication::activePopupWidget());
-}
-
-TEST(EditorContextMenuPageTest, CopiedAnnotationsAndSelectedTextLeadThePageMenu)
-{
-    const test::KeptClipboard keptClipboard;
-    test::TempEnvironment env;
-    test::ShownEditor shown;
-    shown.open(env.root() + QStringLiteral("/contents.pdf"), test::linkedPdf());
-    EditorViewController& editor = *shown.editor;
-    const PdfPage page = editor.document().page(0);
-    const int index = int(page.string().indexOf(QStringLiteral("Chapter four")));
-    ASSERT_GE(index, 0);
-    shown.dragAcross(shown.onPage(page.characterBounds(index).center()),
-                     shown.onPage(page.characterBounds(index + 11).center()));
-    ASSERT_TRUE(editor.reading().selectedPageText());
-    const QString addItems = QStringLiteral("Add Text Here, Add Note Here, Add Image Here…, -, ");
-
-    auto menu = editor.contextMenus().contextMenu({400, 300}, 0);
-    EXPECT_TRUE(contextMenuOutline(*menu).startsWith(QStringLiteral("Copy Text, -, ") + addItems));
-
-    const AnyAnnotation rectangle = contextMenuRectangle({100, 100, 40, 20});
-    editor.store().addAnnotations({rectangle});
-    editor.edits().copyAnnotations({rectangle});
-    menu = editor.contextMenus().contextMenu({400, 300}, 0);
-    EXPECT_TRUE(contextMenuOutline(*menu).startsWith(QStringLiteral("Paste Here, Copy Text, -, ") + addItems));
-
-    // Paste Here centres the copy on the click, not at the cascading offset.
-    menu->actions().value(0)->trigger();
-    const auto all = editor.store().annotations();
-    ASSERT_EQ(all.size(), 2u);
-    const AnyAnnotation& pasted = all.back().id() == rectangle.id() ? all.front() : all.back();
-    EXPECT_NEAR(pasted.bounds().center().x(), 400, 0.5);
-    EXPECT_NEAR(pasted.bounds().center().y(), 300, 0.5);
 }
 
 TEST_F(EditorContextMenuTest, DeleteIsDrawnInTheDangerColour)
 {
     const QUuid shape = add(contextMenuRectangle({100, 100, 50, 50}));
     ASSERT_FALSE(shape.isNull());
-    const auto menu = editor->contextMenus().contextMenu({125, 125}, 0);
+    const auto menu = parts.menus.contextMenu({125, 125}, 0);
     ASSERT_TRUE(menu);
     const QColor danger = DSPalette::danger().current();
     // Text pixels of a row that come close to the danger colour.
@@ -297,4 +207,120 @@ TEST_F(EditorContextMenuTest, DeleteIsDrawnInTheDangerColour)
     EXPECT_EQ(items.back()->text(), Strings::commonDelete());
     EXPECT_GT(dangerPixels(items.back()), 10);
     EXPECT_EQ(dangerPixels(items.front()), 0); // Cut
+}
+
+TEST(EditorContextMenuPageTest, CopiedAnnotationsAndSelectedTextLeadThePageMenu)
+{
+    const test::KeptClipboard keptClipboard;
+    test::SessionPieces pieces;
+    pieces.open(QStringLiteral("contents.pdf"), test::linkedPdf());
+    test::ContextMenuPieces parts(pieces);
+    const PdfPage page = pieces.pageView.document().page(0);
+    const int index = int(page.string().indexOf(QStringLiteral("Chapter four")));
+    ASSERT_GE(index, 0);
+    pieces.pageView.setTextSelection(page.selection(index, 12));
+    ASSERT_TRUE(parts.reading.selectedPageText());
+    const QString addItems = QStringLiteral("Add Text Here, Add Note Here, Add Image Here…, -, ");
+
+    auto menu = parts.menus.contextMenu({400, 300}, 0);
+    EXPECT_TRUE(contextMenuOutline(*menu).startsWith(QStringLiteral("Copy Text, -, ") + addItems));
+
+    const AnyAnnotation rectangle = contextMenuRectangle({100, 100, 40, 20});
+    pieces.store().addAnnotations({rectangle});
+    parts.edits.copyAnnotations({rectangle});
+    menu = parts.menus.contextMenu({400, 300}, 0);
+    EXPECT_TRUE(contextMenuOutline(*menu).startsWith(QStringLiteral("Paste Here, Copy Text, -, ") + addItems));
+
+    // Paste Here centres the copy on the click, not at the cascading offset.
+    menu->actions().value(0)->trigger();
+    const auto all = pieces.store().annotations();
+    ASSERT_EQ(all.size(), 2u);
+    const AnyAnnotation& pasted = all.back().id() == rectangle.id() ? all.front() : all.back();
+    EXPECT_NEAR(pasted.bounds().center().x(), 400, 0.5);
+    EXPECT_NEAR(pasted.bounds().center().y(), 300, 0.5);
+}
+
+namespace {
+
+// The whole window, for what only it connects: the views' right clicks and
+// the command registry the menus' standard items run.
+class EditorContextMenuWindowTest : public ::testing::Test, public test::ShownEditor {
+protected:
+    test::TempEnvironment env;
+
+    void SetUp() override { open(env.root() + QStringLiteral("/menus.pdf"), twoPages()); }
+
+    QUuid add(const AnyAnnotation& a)
+    {
+        editor->store().addAnnotations({a});
+        return a.id();
+    }
+};
+
+// Reads the first menu that opens at the moment it is shown and closes it
+// from inside the menu's own loop. A call queued before the menu existed
+// would run in whatever order that loop meets it among the other events
+// ready at the time (window-system events of the new popup, results of
+// page renders), and a call run before the menu is up leaves it open.
+class ContextMenuShowCatcher : public QObject {
+public:
+    ContextMenuShowCatcher() { qApp->installEventFilter(this); }
+    ~ContextMenuShowCatcher() override { qApp->removeEventFilter(this); }
+    QString firstTitle;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (event->type() == QEvent::Show && menu && !m_seen) {
+            m_seen = true;
+            firstTitle = menu->actions().value(0) ? menu->actions().value(0)->text() : QString();
+            // Posted while the menu shows, so it is delivered by the menu's loop.
+            QMetaObject::invokeMethod(menu, &QMenu::close, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    bool m_seen = false;
+};
+
+} // namespace
+
+TEST_F(EditorContextMenuWindowTest, ARightClickReachesTheMenuWhoseItemsRunTheEditorsCommands)
+{
+    const QUuid shape = add(contextMenuRectangle({100, 100, 50, 50}));
+    // The menu would block headless: record it instead of showing it.
+    auto editorsProvider = overlay()->contextMenuProvider;
+    ASSERT_TRUE(editorsProvider);
+    std::unique_ptr<QMenu> shown;
+    overlay()->contextMenuProvider = [&](const QPoint& pos, Qt::KeyboardModifiers mods) -> std::unique_ptr<QMenu> {
+        shown = editorsProvider(pos, mods);
+        return nullptr;
+    };
+    mouse(QEvent::MouseButtonPress, onPage({125, 125}), Qt::RightButton, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, onPage({125, 125}), Qt::RightButton, Qt::NoButton);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(editor->store().selectedAnnotationID(), shape);
+
+    // A standard item runs the editor's own command: Delete removes it.
+    QAction* remove = shown->actions().last();
+    EXPECT_EQ(remove->text(), Strings::commonDelete());
+    ASSERT_TRUE(remove->isEnabled());
+    remove->trigger();
+    EXPECT_FALSE(editor->store().annotationWithID(shape));
+}
+
+TEST_F(EditorContextMenuWindowTest, ThePageViewAsksTheSameProvider)
+{
+    // Without a tool the interaction view lets clicks through to the page view.
+    const QUuid shape = add(contextMenuRectangle({100, 100, 50, 50}));
+    ContextMenuShowCatcher shown;
+    QWidget* viewport = pages()->viewport();
+    const QPoint at = viewport->mapFromGlobal(pages()->mapToGlobal(pages()->convertPointFromPage(0, {125, 125}).toPoint()));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &event);
+    EXPECT_EQ(editor->store().selectedAnnotationID(), shape);
+    EXPECT_EQ(shown.firstTitle, Strings::menuCut());
+    EXPECT_FALSE(QApplication::activePopupWidget());
 }
