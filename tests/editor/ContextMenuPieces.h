@@ -25,8 +25,11 @@ struct ContextMenuPieces {
     EditorReadingCommands reading;
     EditorContextMenus menus;
 
-    explicit ContextMenuPieces(SessionPieces& pieces)
-        : context(pieces.session.store, std::make_shared<PageViewGeometry>(&pieces.pageView), nullptr,
+    // `geometry`: the pages' geometry other pieces of the test already use;
+    // a new one over the page view when none is given.
+    explicit ContextMenuPieces(SessionPieces& pieces, std::shared_ptr<PageViewGeometry> geometry = nullptr)
+        : context(pieces.session.store,
+                  geometry ? std::move(geometry) : std::make_shared<PageViewGeometry>(&pieces.pageView), nullptr,
                   pieces.toolState)
         , activation(context, [](const EditorTool&, ToolContext& c) { return std::make_unique<ToolController>(c); })
         , edits(pieces.session, pieces.toolState, pieces.pageView)

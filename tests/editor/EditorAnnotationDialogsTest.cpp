@@ -32,6 +32,7 @@
 #include "tools/controllers/InteractionView.h"
 #include "tools/geometry/PageViewGeometry.h"
 
+#include "editor/ContextMenuPieces.h"
 #include "editor/FreeTextPieces.h"
 #include "support/PdfFixtureBuilder.h"
 
@@ -82,29 +83,6 @@ protected:
             ASSERT_NE(sheet, nullptr);
             QTimer::singleShot(0, sheet, [sheet, answer] { answer(*sheet); });
         });
-    }
-};
-
-// The context menus over the same pages, with the pieces the window gives
-// them; the tools that become current need no controller of their own here.
-struct ContextMenuPieces {
-    ToolContext context;
-    EditorToolActivation activation;
-    EditorEditCommands edits;
-    EditorReadingCommands reading;
-    EditorContextMenus menus;
-
-    ContextMenuPieces(test::SessionPieces& pieces, std::shared_ptr<PageViewGeometry> geometry)
-        : context(pieces.session.store, std::move(geometry), nullptr, pieces.toolState)
-        , activation(context, [](const EditorTool&, ToolContext& c) { return std::make_unique<ToolController>(c); })
-        , edits(pieces.session, pieces.toolState, pieces.pageView)
-        , reading(pieces.pageView, edits)
-        , menus(EditorContextMenus::Pieces{pieces.session, pieces.pageView, context, activation, pieces.commands, edits,
-                                           reading})
-    {
-        activation.leaveFamily = nullptr;
-        activation.prepare = nullptr;
-        activation.activate(EditorTool(EditorTool::Kind::select));
     }
 };
 
@@ -260,7 +238,7 @@ TEST_F(EditorAnnotationDialogsTest, ALinkToALocalFileIsNeverOpened)
 
 TEST_F(EditorAnnotationDialogsTest, OpenLinkInTheContextMenuFollowsTheLinkAsItsSheetDoes)
 {
-    ContextMenuPieces context(*this, geometry);
+    test::ContextMenuPieces context(*this, geometry);
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");

@@ -32,7 +32,7 @@ using namespace davu;
 
 namespace {
 
-QByteArray threePages()
+QByteArray threePlainPages()
 {
     test::PdfFixtureBuilder pdf;
     pdf.addPages(3);
@@ -86,7 +86,7 @@ TEST(EditorAnnotationListTest, TheCommandNeedsADocumentAndSwitchesTheRightPanel)
     AnnotationListPieces run;
     MenuCommand command = MenuCommand::of(CommandId::annotationList);
     EXPECT_FALSE(run.commands.validateMenuCommand(command)) << "without a document";
-    run.open(QStringLiteral("list.pdf"), threePages());
+    run.open(QStringLiteral("list.pdf"), threePlainPages());
 
     struct Case {
         const char* name;
@@ -119,7 +119,7 @@ TEST(EditorAnnotationListTest, TheCommandNeedsADocumentAndSwitchesTheRightPanel)
 TEST(EditorAnnotationListTest, AClickOnARowRevealsTheAnnotationWithTheSelectTool)
 {
     AnnotationListPieces run;
-    run.open(QStringLiteral("list.pdf"), threePages());
+    run.open(QStringLiteral("list.pdf"), threePlainPages());
     const AnyAnnotation shape = shapeOnPage(2);
     run.store().addAnnotations({shape});
     run.panels->setAnnotationListVisible(true);
@@ -138,7 +138,7 @@ TEST(EditorAnnotationListTest, TheWindowsCommandShowsTheListAndARowsClickChanges
 {
     test::TempEnvironment env;
     test::ShownEditor shown;
-    shown.open(env.root() + QStringLiteral("/list.pdf"), threePages());
+    shown.open(env.root() + QStringLiteral("/list.pdf"), threePlainPages());
     EditorViewController& editor = *shown.editor;
     EditorSidePanels& panels = *editor.panels();
     AnnotationListPanelView* list = panels.annotationList();
