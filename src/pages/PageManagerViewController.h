@@ -28,8 +28,9 @@ class SerialRenderQueue;
 class PageManagerViewController : public QDialog {
     Q_OBJECT
 public:
+    // `originals`: what the annotations read from `document` were read from.
     PageManagerViewController(const PdfDocument& document, const std::vector<AnyAnnotation>& annotations,
-                              ImageStorageService* images, QWidget* parent = nullptr);
+                              const NativeOriginals& originals, ImageStorageService* images, QWidget* parent = nullptr);
     ~PageManagerViewController() override;
 
     std::function<void(const PageManagerResult&)> onApply;

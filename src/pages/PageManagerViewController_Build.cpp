@@ -58,9 +58,10 @@ QWidget* makeDivider(QWidget* parent)
 
 PageManagerViewController::PageManagerViewController(const PdfDocument& document,
                                                      const std::vector<AnyAnnotation>& annotations,
-                                                     ImageStorageService* images, QWidget* parent)
+                                                     const NativeOriginals& originals, ImageStorageService* images,
+                                                     QWidget* parent)
     : QDialog(parent)
-    , m_model(document, annotations)
+    , m_model(document, annotations, originals)
     , m_images(images)
     , m_gridModel(new PageGridModel(this))
     , m_grid(new PageGridCollectionView(this))
