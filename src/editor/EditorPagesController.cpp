@@ -77,7 +77,7 @@ void EditorPagesController::openPageManager()
         return;
     }
     auto* sheet = new PageManagerViewController(document, m_session.store->annotations(), m_session.originals,
-                                                m_session.imageService.get(), m_host);
+                                                m_session.imageService, m_host);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->exportProtection = m_session.outputProtection();
     sheet->exportPassword = m_session.currentUserPassword;
