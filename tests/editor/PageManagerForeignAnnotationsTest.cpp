@@ -6,6 +6,7 @@
 #include "editor/EditorPagesController.h"
 #include "editor/EditorSidePanels.h"
 #include "model/AnnotationStore.h"
+#include "model/RedactAnnotation.h"
 #include "model/ShapeAnnotation.h"
 #include "model/TextMarkupAnnotation.h"
 #include "pages/PageManagerViewController.h"
@@ -341,4 +342,26 @@ TEST_F(PageManagerForeignAnnotations, AChangedCommentKeepsWhatItsModelDoesNotHol
         EXPECT_EQ(squares, QStringList{QStringLiteral("page 1 300")});
         QFile::remove(out);
     }
+}
+
+// An export that burns a redaction in keeps them too, on the burnt page as
+// on the others.
+TEST_F(PageManagerForeignAnnotations, AnExportThatBurnsARedactionKeepsThem)
+{
+    const QString source = input(QStringLiteral("rich-co.pdf"));
+    const QList<QStringList> before = annotationsByPage(source);
+    ASSERT_EQ(before.size(), 4);
+    ASSERT_FALSE(before[2].isEmpty());
+    const auto redactPage3 = [](AnnotationStore& store) {
+        RedactAnnotation redaction;
+        static_cast<AnnotationBase&>(redaction) = AnnotationBase::fresh(2, QRectF(100, 100, 200, 100));
+        store.addAnnotations({AnyAnnotation(redaction)});
+    };
+    const QString out =
+        run(source, operations().front(), true, QDir(env.root()).filePath(QStringLiteral("exported.pdf")), redactPage3);
+    // Page 3 became page 2, burnt: a picture without text.
+    const PdfResult<PdfDocument> written = PdfDocument::openFile(out);
+    ASSERT_TRUE(written.ok());
+    EXPECT_TRUE(written.value().page(1).plainText().trimmed().isEmpty());
+    EXPECT_EQ(annotationsByPage(out), (QList<QStringList>{before[1], before[2], before[3], before[0]}));
 }

@@ -166,7 +166,17 @@ TempResult exportWithRedactions(PdfDocument& document, const std::vector<AnyAnno
     if (!burntDocument)
         return TempResult::failure(burntDocument.error());
     PdfDocument result = burntDocument.value();
-    const NativeOriginals kept = NativeOriginals::fromMarked(result, others);
+    // Those written on a burnt page go in from what they were read from,
+    // copied across from `document`.
+    const NativeOriginals marked = NativeOriginals::fromMarked(result, others);
+    NativeOriginals kept;
+    for (const AnyAnnotation& a : others) {
+        const NativeOriginal* original = marked.find(a.id());
+        if (!original && options.originals && burnt.contains(int(a.pageIndex())))
+            original = options.originals->find(a.id());
+        if (original)
+            kept.add(a.id(), *original);
+    }
     NativePDFAnnotationConverter::SaveOptions o;
     o.imageService = options.images;
     o.managedAlreadyRemoved = false;
