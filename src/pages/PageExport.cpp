@@ -53,6 +53,7 @@ std::unique_ptr<QTemporaryFile> writeExportPDF(const PdfDocument& source, const 
     options.images = images;
     options.keepsManagedAnnotations = true;
     options.password = password;
+    options.originals = &built.value().originals;
     auto exported = PDFExportService::exportWithRedactions(document, annotations, options);
     if (!exported)
         return nullptr;

@@ -20,30 +20,6 @@ PdfResult<T> failure(PdfErrorCode code, const QString& message)
 
 } // namespace
 
-PdfResult<PdfPage> PdfDocument::insertPageCopy(const PdfPage& page, int index, int extraRotation)
-{
-    if (!d || page.isNull())
-        return failure<PdfPage>(PdfErrorCode::InvalidArgument, QStringLiteral("null document or page"));
-    if (extraRotation % 90 != 0)
-        return failure<PdfPage>(PdfErrorCode::InvalidArgument, QStringLiteral("rotation is not a quarter turn"));
-    const int count = pageCount();
-    if (index < 0 || index > count)
-        return failure<PdfPage>(PdfErrorCode::PageOutOfRange, QStringLiteral("page index out of range"));
-    const int rotation = (((page.rotation() + extraRotation) % 360) + 360) % 360;
-    const detail::PdfDocumentCall call({d, page.d->doc});
-    if (!call)
-        return call.failure<PdfPage>();
-    detail::PageTreeEdit edit(*d);
-    detail::PageCopy job{d->doc, page.d->obj, index, rotation, nullptr};
-    fz_context* ctx = mu::context();
-    mu::Caught caught = detail::insertCopiedPage(ctx, job);
-    if (caught.failed())
-        return PdfResult<PdfPage>::failure(mu::toError(caught, PdfErrorCode::Failed));
-    PdfPage copy(detail::pageState(d, job.result));
-    pdf_drop_obj(ctx, job.result);
-    return copy;
-}
-
 PdfResult<PdfPage> PdfDocument::insertImagePage(const QByteArray& encodedImage, const QSizeF& sizeInPoints, int index)
 {
     if (!d || encodedImage.isEmpty())

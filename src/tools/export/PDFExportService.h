@@ -23,6 +23,7 @@ class QPainter;
 namespace davu {
 
 class ImageStorageService;
+class NativeOriginals;
 
 namespace PDFExportService {
 
@@ -50,6 +51,10 @@ struct ExportOptions {
     PasswordWriteOptions writeOptions;
     // What unlocked a protected document.
     std::optional<QString> password;
+    // What the annotations read from a file were read from (natives of
+    // `document`): an unchanged one is written back as it was, a changed one
+    // keeps what its model does not hold, also through burnt redactions.
+    const NativeOriginals* originals = nullptr;
 };
 
 // A copy with the redactions burnt in (their pages become pictures of the
