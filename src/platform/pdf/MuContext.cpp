@@ -99,8 +99,10 @@ BaseContext* baseContext()
         if (b->ctx) {
             fz_set_warning_callback(b->ctx, quietWarning, nullptr);
             fz_set_error_callback(b->ctx, quietWarning, nullptr);
-            Caught c = guarded(b->ctx, [&] { fz_register_document_handlers(b->ctx); });
-            (void)c;
+            // No document handlers: PDFs are opened with pdf_open_document_*
+            // directly, and registering MuPDF's other formats (HTML, EPUB,
+            // XPS, comic books, images) links their libraries into every
+            // program for nothing.
         }
         return b;
     }();
