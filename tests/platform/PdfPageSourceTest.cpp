@@ -192,8 +192,7 @@ QString madePageText(const PdfResult<PdfDocument>& made, int index)
 // makes: the pages, what they carry and what the catalog keeps of them.
 TEST(PdfPageSource, EachDocumentIsWhatWithPagesMakes)
 {
-    if (qpdfTool().isEmpty())
-        GTEST_SKIP() << "qpdf is not installed";
+    DAVU_REQUIRE_TOOLS("qpdf");
     for (const SourceFixture& fixture : sourceFixtures()) {
         const PdfDocument document = openPdf(fixture.bytes);
         const PdfPageSource source(document);
@@ -237,8 +236,7 @@ TEST(PdfPageSource, FindsPagesWhereTheyAreNowAndRefusesUnreadableOnes)
 // way, so the handle keeps its page, and memory alone refuses it.
 TEST(PdfPageSource, NewDocumentsWrittenOnceAreTheFilesTheSnapshotWayWrites)
 {
-    if (qpdfTool().isEmpty())
-        GTEST_SKIP() << "qpdf is not installed";
+    DAVU_REQUIRE_TOOLS("qpdf");
     PdfWriteOptions once;
     once.renumberInPlace = true;
     for (const SourceFixture& fixture : sourceFixtures()) {
