@@ -5,73 +5,25 @@
 
 #include "PdfDocumentState.h"
 #include "PdfPageScan.h"
+#include "PdfTreeWalk.h"
 
 namespace davu::detail {
 namespace {
 
-struct TreeFrame {
-    pdf_obj* node;
-    int next;  // index of the next kid to visit
-    int count; // leaves found below so far
-};
-
-// Counts the leaves under the page tree root by walking it, and writes the
-// true /Count into every node on the way back up. Objects already visited
-// are skipped, so a tree that loops still ends. Plain C-style: runs under fz_try.
-int recountPageTree(fz_context* ctx, pdf_document* doc, pdf_obj* root)
+// Counts the pages under the page tree root by walking it, and writes the
+// true /Count into every node on the way back up. Plain C-style: runs under
+// fz_try.
+int recountPageTree(fz_context* ctx, pdf_obj* root)
 {
-    const int objects = pdf_xref_len(ctx, doc);
-    unsigned char* seen = nullptr;
-    TreeFrame* stack = nullptr;
-    int depth = 0, capacity = 16, total = 0;
-    fz_var(seen);
-    fz_var(stack);
-    fz_try(ctx)
-    {
-        seen = static_cast<unsigned char*>(fz_calloc(ctx, size_t(objects) + 1, 1));
-        stack = static_cast<TreeFrame*>(fz_malloc(ctx, sizeof(TreeFrame) * size_t(capacity)));
-        if (pdf_is_indirect(ctx, root) && pdf_to_num(ctx, root) < objects)
-            seen[pdf_to_num(ctx, root)] = 1;
-        stack[depth++] = TreeFrame{root, 0, 0};
-        while (depth > 0) {
-            TreeFrame& top = stack[depth - 1];
-            pdf_obj* kids = pdf_dict_get(ctx, top.node, PDF_NAME(Kids));
-            if (top.next >= pdf_array_len(ctx, kids)) {
-                const int count = top.count;
-                if (pdf_dict_get_int(ctx, top.node, PDF_NAME(Count)) != count)
-                    pdf_dict_put_int(ctx, top.node, PDF_NAME(Count), count);
-                if (--depth > 0)
-                    stack[depth - 1].count += count;
-                else
-                    total = count;
-                continue;
-            }
-            pdf_obj* kid = pdf_array_get(ctx, kids, top.next++);
-            if (pdf_is_indirect(ctx, kid)) {
-                const int num = pdf_to_num(ctx, kid);
-                if (num <= 0 || num >= objects || seen[num])
-                    continue;
-                seen[num] = 1;
-            }
-            if (!pdf_is_dict(ctx, kid))
-                continue;
-            if (!pdf_is_array(ctx, pdf_dict_get(ctx, kid, PDF_NAME(Kids)))) {
-                ++top.count; // a page
-                continue;
-            }
-            if (depth == capacity) {
-                capacity *= 2;
-                stack = static_cast<TreeFrame*>(fz_realloc(ctx, stack, sizeof(TreeFrame) * size_t(capacity)));
-            }
-            stack[depth++] = TreeFrame{kid, 0, 0};
-        }
-    }
-    fz_always(ctx)
-    {
-        fz_free(ctx, stack);
-        fz_free(ctx, seen);
-    }
-    fz_catch(ctx) { fz_rethrow(ctx); }
+    int total = 0;
+    walkPageTree(ctx, root, [&](const TreeStep& step) {
+        if (step.kind != TreeStep::Leave)
+            return true;
+        if (pdf_dict_get_int(ctx, step.node, PDF_NAME(Count)) != step.pages)
+            pdf_dict_put_int(ctx, step.node, PDF_NAME(Count), step.pages);
+        total = step.pages;
+        return true;
+    });
     return total;
 }
 
@@ -79,11 +31,11 @@ int recountPageTree(fz_context* ctx, pdf_document* doc, pdf_obj* root)
 
 void settlePageCount(fz_context* ctx, pdf_document* doc)
 {
-    pdf_obj* pages = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages");
+    pdf_obj* pages = pageTreeRoot(ctx, doc);
     const int claimed = pdf_count_pages(ctx, doc);
     if (claimed < 0 || claimed > pdf_xref_len(ctx, doc)
         || (claimed == 0 && pdf_array_len(ctx, pdf_dict_get(ctx, pages, PDF_NAME(Kids))) > 0))
-        recountPageTree(ctx, doc, pages);
+        recountPageTree(ctx, pages);
     pdf_count_pages(ctx, doc);
 }
 
@@ -102,67 +54,23 @@ bool hangsFromPageTree(fz_context* ctx, pdf_obj* obj)
                && pdf_is_number(ctx, pdf_dict_get(ctx, parent, PDF_NAME(Count))));
 }
 
-// A page tree node: its kids are more nodes or pages.
-bool isTreeNode(fz_context* ctx, pdf_obj* obj)
-{
-    return pdf_is_array(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Kids)))
-           && !pdf_name_eq(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Type)), PDF_NAME(Page));
-}
-
 // The places the page tree has for pages: every kid that is not a node
 // itself, damaged or not. A node reached again (a tree that loops) adds
 // nothing. `numbers`, when given, gets the object each place names (0 for
-// none), in order. Plain C-style: runs under fz_try.
-int countPagePlaces(fz_context* ctx, pdf_document* doc, pdf_obj* root, std::vector<int>* numbers)
+// none), in order. Plain C-style: runs under fz_try; the caller owns
+// `numbers`.
+int countPagePlaces(fz_context* ctx, pdf_obj* root, std::vector<int>* numbers)
 {
-    struct Frame {
-        pdf_obj* node;
-        int next;
-    };
-    const int objects = pdf_xref_len(ctx, doc);
-    unsigned char* seen = nullptr;
-    Frame* stack = nullptr;
-    int depth = 0, capacity = 16, places = 0;
-    fz_var(seen);
-    fz_var(stack);
-    fz_try(ctx)
-    {
-        seen = static_cast<unsigned char*>(fz_calloc(ctx, size_t(objects) + 1, 1));
-        stack = static_cast<Frame*>(fz_malloc(ctx, sizeof(Frame) * size_t(capacity)));
-        stack[depth++] = Frame{root, 0};
-        while (depth > 0) {
-            Frame& top = stack[depth - 1];
-            pdf_obj* kids = pdf_dict_get(ctx, top.node, PDF_NAME(Kids));
-            if (top.next >= pdf_array_len(ctx, kids)) {
-                --depth;
-                continue;
-            }
-            pdf_obj* kid = pdf_array_get(ctx, kids, top.next++);
-            if (!isTreeNode(ctx, kid)) {
-                ++places;
-                if (numbers)
-                    numbers->push_back(pdf_is_indirect(ctx, kid) ? pdf_to_num(ctx, kid) : 0);
-                continue;
-            }
-            const int num = pdf_to_num(ctx, kid);
-            if (num > 0 && num <= objects) {
-                if (seen[num])
-                    continue;
-                seen[num] = 1;
-            }
-            if (depth == capacity) {
-                capacity *= 2;
-                stack = static_cast<Frame*>(fz_realloc(ctx, stack, sizeof(Frame) * size_t(capacity)));
-            }
-            stack[depth++] = Frame{kid, 0};
+    int places = 0;
+    walkPageTree(ctx, root, [&](const TreeStep& step) {
+        if (step.kind == TreeStep::Page || step.kind == TreeStep::Lost) {
+            if (numbers)
+                numbers->push_back(pdf_is_indirect(ctx, step.kid) ? pdf_to_num(ctx, step.kid) : 0);
+        } else if (step.kind == TreeStep::Leave) {
+            places = step.places;
         }
-    }
-    fz_always(ctx)
-    {
-        fz_free(ctx, stack);
-        fz_free(ctx, seen);
-    }
-    fz_catch(ctx) { fz_rethrow(ctx); }
+        return true;
+    });
     return places;
 }
 
@@ -323,11 +231,12 @@ QList<int> mendPageTree(fz_context* ctx, PdfDocumentState& state)
     pdf_obj* root = nullptr;
     std::vector<int> named; // what each place of the tree names
     int places = 0;
+    named.reserve(pages.size());
     mu::Caught caught = mu::guarded(ctx, [&] {
-        root = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages");
+        root = pageTreeRoot(ctx, doc);
         if (!pdf_is_dict(ctx, root))
             fz_throw(ctx, FZ_ERROR_GENERIC, "no page tree");
-        places = countPagePlaces(ctx, doc, root, &named);
+        places = countPagePlaces(ctx, root, &named);
     });
     if (caught.failed())
         return emptied;

@@ -1,5 +1,7 @@
 #include "PdfWriteMending.h"
 
+#include "PdfTreeWalk.h"
+
 #include <algorithm>
 #include <iterator>
 #include <vector>
@@ -51,66 +53,40 @@ struct PagePlace {
 
 // The tree's places in page order. Every node is walked once, however often
 // the tree lists it (a node listed twice, or a loop, adds nothing the second
-// time). The caller keeps `places` and `seen` outside fz_try, so an error
-// part-way leaks nothing. Runs under fz_try.
-void walkPlaces(fz_context* ctx, pdf_obj* node, int depth, fz_rect& last, std::vector<PagePlace>& places,
-                std::vector<char>& seen)
+// time). The caller keeps `places` outside fz_try, so an error part-way
+// leaks nothing. Runs under fz_try.
+void walkPlaces(fz_context* ctx, pdf_obj* root, fz_rect& last, std::vector<PagePlace>& places)
 {
-    const int num = pdf_to_num(ctx, node);
-    if (depth > 64 || !pdf_is_dict(ctx, node))
-        return;
-    if (num > 0) {
-        if (size_t(num) >= seen.size() || seen[size_t(num)])
-            return;
-        seen[size_t(num)] = 1;
-    }
-    pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
-    if (!pdf_is_array(ctx, kids)) {
-        pdf_obj* own = inheritedMediaBox(ctx, node);
-        if (pdf_is_array(ctx, own) && !fz_is_empty_rect(pdf_to_rect(ctx, own)))
-            last = pdf_to_rect(ctx, own);
-        places.push_back({nullptr, -1, last});
-        return;
-    }
-    for (int i = 0, n = pdf_array_len(ctx, kids); i < n; ++i) {
-        pdf_obj* kid = pdf_array_get(ctx, kids, i);
-        if (pdf_is_dict(ctx, kid))
-            walkPlaces(ctx, kid, depth + 1, last, places, seen);
-        else
-            places.push_back({node, i, last});
-    }
+    walkPageTree(ctx, root, [&](const TreeStep& step) {
+        if (step.kind == TreeStep::Page) {
+            pdf_obj* own = inheritedMediaBox(ctx, step.kid);
+            if (pdf_is_array(ctx, own) && !fz_is_empty_rect(pdf_to_rect(ctx, own)))
+                last = pdf_to_rect(ctx, own);
+            places.push_back({nullptr, -1, last});
+        } else if (step.kind == TreeStep::Lost) {
+            places.push_back({step.node, step.index, last});
+        }
+        return true;
+    });
 }
 
 enum class Counts { Kept, Rewritten };
 
-// The pages under `node` that are dictionaries (a kid that is none is no
+// The pages under `root` that are dictionaries (a kid that is none is no
 // page); with Counts::Rewritten every node's /Count is made that number.
 // Runs under fz_try.
-int leavesUnder(fz_context* ctx, pdf_obj* node, int depth, Counts counts = Counts::Kept)
+int leavesUnder(fz_context* ctx, pdf_obj* root, Counts counts = Counts::Kept)
 {
-    if (depth > 64 || !pdf_is_dict(ctx, node) || pdf_mark_obj(ctx, node))
-        return 0;
     int leaves = 0;
-    fz_try(ctx)
-    {
-        pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
-        if (!pdf_is_array(ctx, kids)) {
-            leaves = 1;
-        } else {
-            for (int i = 0, n = pdf_array_len(ctx, kids); i < n; ++i)
-                leaves += leavesUnder(ctx, pdf_array_get(ctx, kids, i), depth + 1, counts);
-            if (counts == Counts::Rewritten)
-                pdf_dict_put_int(ctx, node, PDF_NAME(Count), leaves);
-        }
-    }
-    fz_always(ctx) { pdf_unmark_obj(ctx, node); }
-    fz_catch(ctx) { fz_rethrow(ctx); }
+    walkPageTree(ctx, root, [&](const TreeStep& step) {
+        if (step.kind != TreeStep::Leave)
+            return true;
+        if (counts == Counts::Rewritten)
+            pdf_dict_put_int(ctx, step.node, PDF_NAME(Count), step.pages);
+        leaves = step.pages;
+        return true;
+    });
     return leaves;
-}
-
-pdf_obj* pageTreeRoot(fz_context* ctx, pdf_document* doc)
-{
-    return pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages");
 }
 
 } // namespace
@@ -165,12 +141,11 @@ UnreadableObjects takeUnreadableObjectsAsEmpty(fz_context* ctx, pdf_document* do
 int blankUnreadablePages(fz_context* ctx, pdf_document* doc, int wanted)
 {
     std::vector<PagePlace> places;
-    std::vector<char> seen(size_t(objectCount(ctx, doc)) + 1, 0);
     pdf_obj* root = nullptr;
     const mu::Caught walked = mu::guarded(ctx, [&] {
         root = pageTreeRoot(ctx, doc);
         fz_rect last = fz_make_rect(0, 0, 595, 842); // A4 until a page says otherwise
-        walkPlaces(ctx, root, 0, last, places, seen);
+        walkPlaces(ctx, root, last, places);
     });
     if (walked.failed())
         return -1;
@@ -227,7 +202,7 @@ int blankUnreadablePages(fz_context* ctx, pdf_document* doc, int wanted)
             return -1;
         ++made;
     }
-    if (mu::guarded(ctx, [&] { leavesUnder(ctx, root, 0, Counts::Rewritten); }).failed())
+    if (mu::guarded(ctx, [&] { leavesUnder(ctx, root, Counts::Rewritten); }).failed())
         return -1;
     return made;
 }
@@ -294,7 +269,7 @@ int countPageLeaves(fz_context* ctx, pdf_document* doc)
     int leaves = -1;
     mu::guarded(ctx, [&] {
         pdf_obj* root = pageTreeRoot(ctx, doc);
-        leaves = pdf_is_dict(ctx, root) ? leavesUnder(ctx, root, 0) : 0;
+        leaves = pdf_is_dict(ctx, root) ? leavesUnder(ctx, root) : 0;
     });
     return leaves;
 }
