@@ -37,15 +37,17 @@ void unlockCallback(void* user, int lock)
 // Growth by small steps is therefore given room for half as much again, so
 // the steps that follow land in the same block; a caller that asks for much
 // more, or for much less, gets exactly what it asks for.
+thread_local bool zeroing = false;
+
 void* allocate(void*, size_t size)
 {
-    return std::malloc(size);
+    return zeroing ? std::calloc(1, size) : std::malloc(size);
 }
 
 void* reallocate(void*, void* old, size_t size)
 {
     if (!old)
-        return std::malloc(size);
+        return allocate(nullptr, size);
     const size_t usable = malloc_usable_size(old);
     if (size <= usable && size >= usable / 2)
         return old;
@@ -135,6 +137,13 @@ fz_context* context()
     if (!threadContext.ctx)
         qFatal("MuPDF context could not be created");
     return threadContext.ctx;
+}
+
+bool zeroAllocations(bool on)
+{
+    const bool was = zeroing;
+    zeroing = on;
+    return was;
 }
 
 void copyCaught(fz_context* ctx, Caught& out)

@@ -39,6 +39,10 @@ template <typename Body>
     return caught;
 }
 
+// While on, MuPDF's allocations on the calling thread come zeroed: for the
+// MuPDF calls that fill only part of what they allocate. Returns what it was.
+bool zeroAllocations(bool on);
+
 // Maps a caught MuPDF error to our error value; `fallback` names the failed
 // operation (MuPDF's own codes are too coarse to choose it).
 PdfError toError(const Caught& caught, PdfErrorCode fallback);

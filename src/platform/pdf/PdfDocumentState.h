@@ -166,6 +166,14 @@ struct PlacementGrafts {
 // `map`. The caller drops the result. Plain C-style: runs under fz_try.
 pdf_obj* pageForm(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_obj* srcPage);
 
+// pdf_load_page_tree, soundly: MuPDF sizes its maps for the pages the
+// root's /Count claims but fills only those its walk of the tree finds, so
+// under a /Count larger than the tree the rest held whatever the memory
+// held before, and a lookup of such a page found any object (a different
+// one each time). Here the rest is zero, which sends those lookups to the
+// tree, where no page is found. Plain C-style.
+void loadPageTree(fz_context* ctx, pdf_document* doc);
+
 // Page lookups through the document's kept map of its page tree
 // (PdfPageMap.cpp): constant time instead of a walk over the tree. Plain
 // C-style: they throw MuPDF errors; the caller holds the document lock.

@@ -25,7 +25,7 @@ std::vector<PdfTreePage> readTreePages(fz_context* ctx, pdf_document* doc)
         return pages;
     // The loaded tree maps every index to its page in one walk; a tree that
     // cannot be loaded whole is looked up page by page.
-    const bool loaded = !mu::guarded(ctx, [&] { pdf_load_page_tree(ctx, doc); }).failed();
+    const bool loaded = !mu::guarded(ctx, [&] { detail::loadPageTree(ctx, doc); }).failed();
     pages.resize(size_t(count));
     for (int i = 0; i < count; ++i) {
         PdfTreePage* page = &pages[size_t(i)];
