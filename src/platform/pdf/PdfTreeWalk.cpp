@@ -2,7 +2,7 @@
 
 namespace davu::detail {
 
-bool isPageTreeNode(fz_context* ctx, pdf_obj* obj)
+bool isPageTreeBranch(fz_context* ctx, pdf_obj* obj)
 {
     return pdf_is_dict(ctx, obj) && pdf_is_array(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Kids)))
            && !pdf_name_eq(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Type)), PDF_NAME(Page));
@@ -74,7 +74,7 @@ void walk(fz_context* ctx, pdf_obj* root, TreeKind kind, TreeVisit visit, void* 
         if (!pdf_is_dict(ctx, kid)) {
             step.kind = TreeStep::Lost;
             ++frame.places;
-        } else if (kind == TreeKind::Pages && !isPageTreeNode(ctx, kid)) {
+        } else if (kind == TreeKind::Pages && !isPageTreeBranch(ctx, kid)) {
             ++frame.pages;
             ++frame.places;
         } else if (depth + 1 > treeWalkDepth) {

@@ -42,7 +42,7 @@ enum class TreeKind {
 
 // A page tree node: a dictionary whose kids are more nodes or pages. A page
 // keeps its place even when it carries a /Kids of its own.
-bool isPageTreeNode(fz_context* ctx, pdf_obj* obj);
+bool isPageTreeBranch(fz_context* ctx, pdf_obj* obj);
 
 // The catalog's page tree root, or null.
 pdf_obj* pageTreeRoot(fz_context* ctx, pdf_document* doc);
