@@ -1,5 +1,6 @@
 #include "PdfWriteMending.h"
 
+#include "PdfStreamBytes.h"
 #include "PdfTreeWalk.h"
 
 #include <algorithm>
@@ -16,17 +17,6 @@ int objectCount(fz_context* ctx, pdf_document* doc)
     if (mu::guarded(ctx, [&] { count = pdf_xref_len(ctx, doc); }).failed())
         return 0;
     return count;
-}
-
-// A reference chain from a stream's /Length: a number at its end, or -1
-// when it loops or ends in anything else. Runs under fz_try.
-int64_t lengthAtEndOfChain(fz_context* ctx, pdf_obj* length)
-{
-    for (int hop = 0; hop < 8 && pdf_is_indirect(ctx, length); ++hop)
-        length = pdf_resolve_indirect(ctx, length);
-    if (pdf_is_indirect(ctx, length) || !pdf_is_number(ctx, length) || pdf_is_stream(ctx, length))
-        return -1;
-    return pdf_to_int64(ctx, length);
 }
 
 // The media box a page shows: its own or the nearest ancestor's. Parents
@@ -237,7 +227,12 @@ RepairsHeldOff::~RepairsHeldOff()
     m_doc->repair_attempted = m_was;
 }
 
-void settleStreamLengths(fz_context* ctx, pdf_document* doc)
+bool streamIsSettled(fz_context* ctx, pdf_obj* dict)
+{
+    return isSoundStreamLength(ctx, pdf_dict_get(ctx, dict, PDF_NAME(Length))) && filterParametersFit(ctx, dict);
+}
+
+void settleStreams(fz_context* ctx, pdf_document* doc)
 {
     const int count = objectCount(ctx, doc);
     for (int num = 1; num < count; ++num) {
@@ -247,15 +242,19 @@ void settleStreamLengths(fz_context* ctx, pdf_document* doc)
             if (!pdf_obj_num_is_stream(ctx, doc, num))
                 return;
             obj = pdf_load_object(ctx, doc, num);
-            pdf_obj* length = pdf_dict_get(ctx, obj, PDF_NAME(Length));
-            if (!pdf_is_indirect(ctx, length) || lengthAtEndOfChain(ctx, length) >= 0)
-                return;
-            // The length is put in first, as "unknown", so that reading the
-            // bytes does not follow the loop either; MuPDF then reads up to
-            // "endstream".
-            pdf_dict_put_int(ctx, obj, PDF_NAME(Length), 0);
-            raw = pdf_load_raw_stream_number(ctx, doc, num);
-            pdf_dict_put_int(ctx, obj, PDF_NAME(Length), int64_t(fz_buffer_storage(ctx, raw, nullptr)));
+            if (!isSoundStreamLength(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Length)))) {
+                raw = loadRawStream(ctx, doc, num);
+                pdf_dict_put_int(ctx, obj, PDF_NAME(Length), int64_t(fz_buffer_storage(ctx, raw, nullptr)));
+            }
+            // A parameter missing for a filter is the filter's defaults.
+            pdf_obj* filters = pdf_dict_geta(ctx, obj, PDF_NAME(Filter), PDF_NAME(F));
+            pdf_obj* params = pdf_dict_geta(ctx, obj, PDF_NAME(DecodeParms), PDF_NAME(DP));
+            if (!filterParametersFit(ctx, obj)) {
+                while (pdf_array_len(ctx, params) < pdf_array_len(ctx, filters))
+                    pdf_array_push(ctx, params, PDF_NULL);
+                while (pdf_array_len(ctx, params) > pdf_array_len(ctx, filters))
+                    pdf_array_delete(ctx, params, pdf_array_len(ctx, params) - 1);
+            }
         });
         mu::guarded(ctx, [&] {
             fz_drop_buffer(ctx, raw);

@@ -60,12 +60,20 @@ private:
     int m_was;
 };
 
-// On a private copy about to be written: a stream whose /Length refers to
-// itself, or through references to anything but a number, gets the length
-// its bytes have up to "endstream". MuPDF's collecting writer would
-// otherwise put the stream's own dictionary into its /Length and recurse
-// through it without end.
-void settleStreamLengths(fz_context* ctx, pdf_document* doc);
+// Whether the writer can take a stream as it stands: its /Length leads to a
+// number no less than 0, and its /DecodeParms fits its /Filter.
+bool streamIsSettled(fz_context* ctx, pdf_obj* dict);
+
+// On a copy about to be written: a stream whose /Length leads anywhere but
+// to a number no less than 0 (a negative one, a reference to itself, a loop)
+// gets the length its bytes have up to "endstream"; MuPDF's writer would
+// otherwise ask for a buffer of that many bytes, or put the stream's own
+// dictionary into its /Length and recurse through it without end. A
+// /DecodeParms list shorter or longer than the /Filter list gets null
+// entries (the filter's defaults) or loses the extra ones: MuPDF's writer
+// fails on it when it takes a filter off the stream.
+void settleStreams(fz_context* ctx, pdf_document* doc);
+inline void settleStreamLengths(fz_context* ctx, pdf_document* doc) { settleStreams(ctx, doc); }
 
 // The pages the page tree really holds, whatever its /Count entries say: its
 // leaves that are dictionaries.
