@@ -105,7 +105,7 @@ mu::Caught rewritePdf(fz_context* ctx, const std::shared_ptr<PdfFileSource>& hea
                 fz_throw(ctx, FZ_ERROR_GENERIC, "the document's page tree cannot be mended");
             if (blanks > 0)
                 davuLog("[PDF]", "%d unreadable page(s) written as empty pages", blanks);
-            detail::settleStreamLengths(ctx, doc);
+            detail::settleStreams(ctx, doc);
             const int written = pdf_count_pages(ctx, doc);
             if (!expected.heldBy(written))
                 fz_throw(ctx, FZ_ERROR_GENERIC, "the written document would hold %d pages, not as many as the document shows", written);
@@ -335,7 +335,7 @@ mu::Caught readyInPlace(fz_context* ctx, PdfDocumentState& d)
                       "the written document would hold %d pages, not as many as the document", leaves);
         return caught;
     }
-    detail::settleStreamLengths(ctx, d.doc);
+    detail::settleStreams(ctx, d.doc);
     // Every kept object number is out of date once renumbered.
     detail::pagesChanged(d);
     d.pages.clear();

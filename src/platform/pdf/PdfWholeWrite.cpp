@@ -15,15 +15,6 @@ void fillEmptyStreamsBeforeEncryptedWrite(fz_context* ctx, pdf_document* doc, co
 
 namespace {
 
-// A stream's /Length as the writer reads it: a number, directly or at the
-// end of a short chain of references. Runs under fz_try.
-bool settledLength(fz_context* ctx, pdf_obj* length)
-{
-    for (int hop = 0; hop < 8 && pdf_is_indirect(ctx, length); ++hop)
-        length = pdf_resolve_indirect(ctx, length);
-    return !pdf_is_indirect(ctx, length) && pdf_is_number(ctx, length);
-}
-
 // Every reference the trailer reaches leads to an object that parses and is
 // no null: the references MuPDF's marking would replace with null in the
 // document it writes. And the file comes out as a renumbering write makes
@@ -55,7 +46,7 @@ bool everyReferenceHolds(fz_context* ctx, pdf_document* doc, std::vector<char>& 
             const pdf_xref_entry* entry = pdf_get_xref_entry(ctx, doc, num);
             if (!entry || (entry->type == 'n' && entry->gen != 0))
                 return false;
-            if (pdf_obj_num_is_stream(ctx, doc, num) && !settledLength(ctx, pdf_dict_get(ctx, target, PDF_NAME(Length))))
+            if (pdf_obj_num_is_stream(ctx, doc, num) && !streamIsSettled(ctx, target))
                 return false;
             pending.push_back(target);
             continue;

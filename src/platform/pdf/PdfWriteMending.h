@@ -73,7 +73,6 @@ bool streamIsSettled(fz_context* ctx, pdf_obj* dict);
 // entries (the filter's defaults) or loses the extra ones: MuPDF's writer
 // fails on it when it takes a filter off the stream.
 void settleStreams(fz_context* ctx, pdf_document* doc);
-inline void settleStreamLengths(fz_context* ctx, pdf_document* doc) { settleStreams(ctx, doc); }
 
 // The pages the page tree really holds, whatever its /Count entries say: its
 // leaves that are dictionaries.
