@@ -12,8 +12,15 @@
 namespace davu::mu {
 namespace {
 
-// MuPDF asks for FZ_LOCK_MAX plain (non-recursive) locks shared by all clones.
+// MuPDF asks for FZ_LOCK_MAX plain (non-recursive) locks shared by all
+// clones. The allocation lock is taken again by its holder, though: the
+// resource store holds it while it compares keys, and comparing two objects
+// can make MuPDF grow a document's cross-reference table, which allocates
+// under the same lock. As a plain lock that stopped the thread for good
+// (reading the text of a merged file's page whose shading another file had
+// put in the store).
 struct BaseContext {
+    std::recursive_mutex alloc;
     std::mutex mutexes[FZ_LOCK_MAX];
     fz_locks_context locks{};
     fz_context* ctx = nullptr;
@@ -21,12 +28,20 @@ struct BaseContext {
 
 void lockCallback(void* user, int lock)
 {
-    static_cast<BaseContext*>(user)->mutexes[lock].lock();
+    auto* base = static_cast<BaseContext*>(user);
+    if (lock == FZ_LOCK_ALLOC)
+        base->alloc.lock();
+    else
+        base->mutexes[lock].lock();
 }
 
 void unlockCallback(void* user, int lock)
 {
-    static_cast<BaseContext*>(user)->mutexes[lock].unlock();
+    auto* base = static_cast<BaseContext*>(user);
+    if (lock == FZ_LOCK_ALLOC)
+        base->alloc.unlock();
+    else
+        base->mutexes[lock].unlock();
 }
 
 // MuPDF grows its object tables one entry at a time: every object it
