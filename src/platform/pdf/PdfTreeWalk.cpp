@@ -4,8 +4,13 @@ namespace davu::detail {
 
 bool isPageTreeBranch(fz_context* ctx, pdf_obj* obj)
 {
-    return pdf_is_dict(ctx, obj) && pdf_is_array(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Kids)))
-           && !pdf_name_eq(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Type)), PDF_NAME(Page));
+    if (!pdf_is_dict(ctx, obj))
+        return false;
+    // As MuPDF's lookups tell: by the /Type, else by the kids of a
+    // dictionary that has no page's media box.
+    if (pdf_obj* type = pdf_dict_get(ctx, obj, PDF_NAME(Type)))
+        return pdf_name_eq(ctx, type, PDF_NAME(Pages));
+    return pdf_is_array(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Kids))) && !pdf_dict_get(ctx, obj, PDF_NAME(MediaBox));
 }
 
 pdf_obj* pageTreeRoot(fz_context* ctx, pdf_document* doc)

@@ -36,12 +36,13 @@ struct TreeStep {
 constexpr int treeWalkDepth = 64; // deeper trees are damaged or hostile
 
 enum class TreeKind {
-    Pages, // a node is a dictionary with /Kids that is not typed /Page; other dictionaries are pages
+    Pages, // a node is a dictionary typed /Pages (untyped: with /Kids and no /MediaBox); other dictionaries are pages
     Names, // every dictionary is a node (its entries in /Names or /Nums)
 };
 
-// A page tree node: a dictionary whose kids are more nodes or pages. A page
-// keeps its place even when it carries a /Kids of its own.
+// A page tree node, as MuPDF's page lookups take one: a dictionary typed
+// /Pages, or untyped with /Kids and no /MediaBox. Any other kid stands for
+// one page, whatever it is.
 bool isPageTreeBranch(fz_context* ctx, pdf_obj* obj);
 
 // The catalog's page tree root, or null.

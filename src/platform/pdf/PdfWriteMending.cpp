@@ -1,5 +1,7 @@
 #include "PdfWriteMending.h"
 
+#include "PdfPageScan.h"
+#include "PdfPageTreeRepair.h"
 #include "PdfStreamBytes.h"
 #include "PdfTreeWalk.h"
 
@@ -19,61 +21,14 @@ int objectCount(fz_context* ctx, pdf_document* doc)
     return count;
 }
 
-// The media box a page shows: its own or the nearest ancestor's. Parents
-// are followed a bounded number of steps, so a /Parent loop ends; MuPDF's
-// own lookup throws on one. Runs under fz_try.
-pdf_obj* inheritedMediaBox(fz_context* ctx, pdf_obj* node)
-{
-    for (int step = 0; step < 32 && pdf_is_dict(ctx, node); ++step) {
-        if (pdf_obj* box = pdf_dict_get(ctx, node, PDF_NAME(MediaBox)))
-            return box;
-        node = pdf_dict_get(ctx, node, PDF_NAME(Parent));
-    }
-    return nullptr;
-}
-
-// One place of the page tree, in page order: a page that can be read, or
-// a kid that is no dictionary (a page nothing is left of, or the debris of
-// a damaged reference: "8 0!R" reads as 8, null).
-struct PagePlace {
-    pdf_obj* node = nullptr; // the tree node holding a lost kid (borrowed)
-    int index = -1;          // the kid's index there; -1 for a readable page
-    fz_rect box;             // of this page, or of the page before a lost one
-};
-
-// The tree's places in page order. Every node is walked once, however often
-// the tree lists it (a node listed twice, or a loop, adds nothing the second
-// time). The caller keeps `places` outside fz_try, so an error part-way
-// leaks nothing. Runs under fz_try.
-void walkPlaces(fz_context* ctx, pdf_obj* root, fz_rect& last, std::vector<PagePlace>& places)
-{
-    walkPageTree(ctx, root, [&](const TreeStep& step) {
-        if (step.kind == TreeStep::Page) {
-            pdf_obj* own = inheritedMediaBox(ctx, step.kid);
-            if (pdf_is_array(ctx, own) && !fz_is_empty_rect(pdf_to_rect(ctx, own)))
-                last = pdf_to_rect(ctx, own);
-            places.push_back({nullptr, -1, last});
-        } else if (step.kind == TreeStep::Lost) {
-            places.push_back({step.node, step.index, last});
-        }
-        return true;
-    });
-}
-
-enum class Counts { Kept, Rewritten };
-
 // The pages under `root` that are dictionaries (a kid that is none is no
-// page); with Counts::Rewritten every node's /Count is made that number.
-// Runs under fz_try.
-int leavesUnder(fz_context* ctx, pdf_obj* root, Counts counts = Counts::Kept)
+// page). Runs under fz_try.
+int leavesUnder(fz_context* ctx, pdf_obj* root)
 {
     int leaves = 0;
     walkPageTree(ctx, root, [&](const TreeStep& step) {
-        if (step.kind != TreeStep::Leave)
-            return true;
-        if (counts == Counts::Rewritten)
-            pdf_dict_put_int(ctx, step.node, PDF_NAME(Count), step.pages);
-        leaves = step.pages;
+        if (step.kind == TreeStep::Leave)
+            leaves = step.pages;
         return true;
     });
     return leaves;
@@ -128,73 +83,90 @@ UnreadableObjects takeUnreadableObjectsAsEmpty(fz_context* ctx, pdf_document* do
     return taken;
 }
 
+namespace {
+
+// The object number of each place the tree's kids give, in the order of
+// the walk: a page's, or 0 for a kid that is no page (or no object of its
+// own). Runs under fz_try; the caller owns `places`.
+void placesInTree(fz_context* ctx, pdf_obj* root, std::vector<int>& places, int& pages, bool& whole)
+{
+    walkPageTree(ctx, root, [&](const TreeStep& step) {
+        if (step.kind == TreeStep::Page || step.kind == TreeStep::Lost) {
+            const bool page = step.kind == TreeStep::Page && isPageDict(ctx, step.kid);
+            places.push_back(page && pdf_is_indirect(ctx, step.kid) ? pdf_to_num(ctx, step.kid) : 0);
+            pages += page;
+            whole = whole && page;
+        } else if (step.kind != TreeStep::Leave) {
+            whole = false;
+        }
+        return true;
+    });
+}
+
+} // namespace
+
 int blankUnreadablePages(fz_context* ctx, pdf_document* doc, int wanted)
 {
-    std::vector<PagePlace> places;
-    pdf_obj* root = nullptr;
-    const mu::Caught walked = mu::guarded(ctx, [&] {
-        root = pageTreeRoot(ctx, doc);
-        fz_rect last = fz_make_rect(0, 0, 595, 842); // A4 until a page says otherwise
-        walkPlaces(ctx, root, last, places);
+    const std::vector<PdfTreePage> pages = readTreePages(ctx, doc);
+    const int count = int(pages.size());
+    if (wanted < 0)
+        wanted = count;
+    // What the document shows, place by place: the page read there, or 0.
+    std::vector<int> shown(size_t(wanted), 0);
+    std::vector<pdf_obj*> direct(size_t(wanted), nullptr);
+    bool allShown = true;
+    for (int i = 0; i < wanted; ++i) {
+        const PdfTreePage* page = i < count ? &pages[size_t(i)] : nullptr;
+        if (page && page->obj && page->num > 0)
+            shown[size_t(i)] = page->num;
+        else if (page && page->obj)
+            direct[size_t(i)] = page->obj;
+        else
+            allShown = false;
+    }
+    std::vector<int> places;
+    int readable = 0;
+    bool whole = true;
+    if (mu::guarded(ctx, [&] { placesInTree(ctx, pageTreeRoot(ctx, doc), places, readable, whole); }).failed())
+        return -1;
+    if (allShown && count == wanted && whole && readable == count)
+        return 0; // every page read, and the tree holds no more than them
+    // Where the kids of the tree hold pages the lookups do not reach (the
+    // debris of a damaged reference in /Kids moves them), those fill the
+    // places the document shows as lost: read in the tree's order with as
+    // many lost kids as places are missing, they must fall on such a place,
+    // and no page the document shows moves.
+    if (readable <= wanted && size_t(wanted) <= places.size()) {
+        std::vector<int> inOrder;
+        int lostLeft = wanted - readable;
+        for (int num : places) {
+            if (num > 0 || lostLeft-- > 0)
+                inOrder.push_back(num);
+        }
+        for (size_t i = 0; i < shown.size() && i < inOrder.size(); ++i) {
+            if (!shown[i] && !direct[i] && inOrder[i] > 0
+                && std::find(shown.begin(), shown.end(), inOrder[i]) == shown.end())
+                shown[i] = inOrder[i];
+        }
+    }
+    std::vector<char> blank(size_t(wanted), 0);
+    pdf_obj* list = nullptr;
+    const mu::Caught caught = mu::guarded(ctx, [&] {
+        list = pdf_new_array(ctx, doc, wanted);
+        for (int i = 0; i < wanted; ++i) {
+            if (shown[size_t(i)])
+                pdf_array_push_drop(ctx, list, pdf_new_indirect(ctx, doc, shown[size_t(i)], 0));
+            else if (direct[size_t(i)])
+                pdf_array_push_drop(ctx, list, pdf_add_object(ctx, doc, direct[size_t(i)]));
+            else
+                pdf_array_push(ctx, list, PDF_NULL);
+        }
+        rebuildPageTree(ctx, doc, list, blank.data());
     });
-    if (walked.failed())
+    mu::guarded(ctx, [&] { pdf_drop_obj(ctx, list); });
+    if (caught.failed())
         return -1;
-    // An empty page before the first readable one takes that page's size.
-    const auto firstReadable = std::find_if(places.begin(), places.end(), [](const PagePlace& p) { return p.index < 0; });
-    for (auto it = places.begin(); firstReadable != places.end() && it != firstReadable; ++it)
-        it->box = firstReadable->box;
-    std::vector<PagePlace> lost;
-    std::copy_if(places.begin(), places.end(), std::back_inserter(lost), [](const PagePlace& p) { return p.index >= 0; });
-    const int readable = int(places.size() - lost.size());
-    if (lost.empty() && (wanted < 0 || readable >= wanted))
-        return 0;
-    // As many lost kids as the document has pages left to fill become
-    // empty pages, in order; the rest is debris and goes (from the last, so
-    // the indexes still to come stay true).
-    const size_t fill = wanted < 0 ? lost.size() : size_t(std::clamp(wanted - readable, 0, int(lost.size())));
-    int made = 0;
-    for (size_t k = lost.size(); k-- > 0;) {
-        const mu::Caught caught = mu::guarded(ctx, [&] {
-            pdf_obj* kids = pdf_dict_get(ctx, lost[k].node, PDF_NAME(Kids));
-            if (k >= fill) {
-                pdf_array_delete(ctx, kids, lost[k].index);
-                return;
-            }
-            pdf_obj* page = pdf_add_page(ctx, doc, lost[k].box, 0, nullptr, nullptr);
-            fz_try(ctx)
-            {
-                pdf_dict_put(ctx, page, PDF_NAME(Parent), lost[k].node);
-                pdf_array_put(ctx, kids, lost[k].index, page);
-            }
-            fz_always(ctx) { pdf_drop_obj(ctx, page); }
-            fz_catch(ctx) { fz_rethrow(ctx); }
-        });
-        if (caught.failed())
-            return -1;
-        if (k < fill)
-            ++made;
-    }
-    // Pages a /Count larger than the tree shows, with nothing left of them
-    // in the tree, are empty pages at the end, as the document shows them.
-    const fz_rect box = places.empty() ? fz_make_rect(0, 0, 595, 842) : places.back().box;
-    for (int missing = wanted - readable - made; missing > 0; --missing) {
-        const mu::Caught caught = mu::guarded(ctx, [&] {
-            pdf_obj* page = pdf_add_page(ctx, doc, box, 0, nullptr, nullptr);
-            fz_try(ctx)
-            {
-                pdf_dict_put(ctx, page, PDF_NAME(Parent), root);
-                pdf_array_push(ctx, pdf_dict_get(ctx, root, PDF_NAME(Kids)), page);
-            }
-            fz_always(ctx) { pdf_drop_obj(ctx, page); }
-            fz_catch(ctx) { fz_rethrow(ctx); }
-        });
-        if (caught.failed())
-            return -1;
-        ++made;
-    }
-    if (mu::guarded(ctx, [&] { leavesUnder(ctx, root, Counts::Rewritten); }).failed())
-        return -1;
-    return made;
+    return int(std::count(blank.begin(), blank.end(), 1));
 }
 
 void dropDanglingEncryption(fz_context* ctx, pdf_document* doc)

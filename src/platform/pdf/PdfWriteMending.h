@@ -27,14 +27,15 @@ UnreadableObjects findUnreadableObjects(fz_context* ctx, pdf_document* doc);
 // replaced.
 UnreadableObjects takeUnreadableObjectsAsEmpty(fz_context* ctx, pdf_document* doc);
 
-// On a private copy about to be written: kids of the page tree that are no
-// dictionary (a page nothing is left of, or the debris of a damaged
-// reference) become, in order, empty pages the size of the page before
-// them, as many as it takes to hold `wanted` pages (all of them when
-// negative); the rest go. So each page keeps its place and its number.
-// Pages a /Count larger than the tree claims become empty pages at the end.
-// Returns how many pages it made, -1 when the tree could not be mended
-// whole. Depth, parent steps and visited nodes bound hostile trees.
+// On a private copy about to be written: the pages it shows become the
+// pages of a tree of one node, page for page, as many as `wanted` (all of
+// them when negative): a place whose page cannot be read, and a place
+// beyond the pages the copy holds, get an empty page the size of the page
+// before; pages the tree holds beyond `wanted` (kids past what a node's
+// /Count claims) go. So each page keeps its place and its number, and the
+// written file holds the pages the document shows. Nothing changes when
+// every page can be read and the tree holds just them. Returns how many
+// empty pages it made, -1 when the tree could not be mended whole.
 int blankUnreadablePages(fz_context* ctx, pdf_document* doc, int wanted);
 
 // On a private copy about to be written: a trailer /Encrypt that names no
