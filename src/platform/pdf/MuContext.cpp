@@ -44,6 +44,18 @@ void unlockCallback(void* user, int lock)
         base->mutexes[lock].unlock();
 }
 
+thread_local bool zeroing = false;
+thread_local AllocationLimit* limit = nullptr;
+
+bool refused(size_t size)
+{
+    AllocationLimit* l = limit;
+    if (!l || (size <= l->largest && (size < l->afterDue || !l->due || !l->due(l->context))))
+        return false;
+    l->refused = true;
+    return true;
+}
+
 // MuPDF grows its object tables one entry at a time: every object it
 // creates (an appearance drawn for a note without one, each object a copy
 // brings over) reallocates the cross-reference table to one entry more.
@@ -52,10 +64,10 @@ void unlockCallback(void* user, int lock)
 // Growth by small steps is therefore given room for half as much again, so
 // the steps that follow land in the same block; a caller that asks for much
 // more, or for much less, gets exactly what it asks for.
-thread_local bool zeroing = false;
-
 void* allocate(void*, size_t size)
 {
+    if (refused(size))
+        return nullptr;
     return zeroing ? std::calloc(1, size) : std::malloc(size);
 }
 
@@ -66,6 +78,8 @@ void* reallocate(void*, void* old, size_t size)
     const size_t usable = malloc_usable_size(old);
     if (size <= usable && size >= usable / 2)
         return old;
+    if (size > usable && refused(size))
+        return nullptr;
     if (size > usable && size - usable < usable / 2 && usable <= SIZE_MAX / 2)
         size = usable + usable / 2;
     return std::realloc(old, size);
@@ -158,6 +172,13 @@ bool zeroAllocations(bool on)
 {
     const bool was = zeroing;
     zeroing = on;
+    return was;
+}
+
+AllocationLimit* limitAllocations(AllocationLimit* to)
+{
+    AllocationLimit* was = limit;
+    limit = to;
     return was;
 }
 
