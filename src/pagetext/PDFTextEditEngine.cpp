@@ -40,6 +40,7 @@ QString PDFTextEditEngine::description(EngineError error)
     case EngineError::cannotNormalize: return Strings::pageEditCannotNormalize();
     case EngineError::cgOpenFailed: return Strings::pageEditOpenFailed();
     case EngineError::emptyRequest: return Strings::pageEditEmptyRequest();
+    case EngineError::contentUnreadable: return Strings::pageEditContentUnreadable();
     }
     return {};
 }
