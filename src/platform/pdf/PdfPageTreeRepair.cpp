@@ -57,8 +57,12 @@ void rebuildPageTree(fz_context* ctx, pdf_document* doc, pdf_obj* pages, char* b
         }
     }
     pdf_obj* kids = pdf_new_array(ctx, doc, count);
+    const int objects = pdf_xref_len(ctx, doc);
+    unsigned char* seen = nullptr;
+    fz_var(seen);
     fz_try(ctx)
     {
+        seen = static_cast<unsigned char*>(fz_calloc(ctx, size_t(objects) + 1, 1));
         for (int i = 0; i < count; ++i) {
             pdf_obj* page = pdf_array_get(ctx, pages, i);
             if (!pdf_is_dict(ctx, page)) {
@@ -80,14 +84,27 @@ void rebuildPageTree(fz_context* ctx, pdf_document* doc, pdf_obj* pages, char* b
             pdf_obj* own = pdf_dict_get(ctx, page, PDF_NAME(MediaBox));
             if (pdf_is_array(ctx, own) && !fz_is_empty_rect(pdf_to_rect(ctx, own)))
                 box = pdf_to_rect(ctx, own);
-            pdf_array_push(ctx, kids, page);
+            // A page the damaged tree led to at two places is one page
+            // object each time: a tree lists every page once.
+            const int num = pdf_to_num(ctx, page);
+            const bool listed = pdf_is_indirect(ctx, page) && num > 0 && num < objects && seen[num];
+            if (pdf_is_indirect(ctx, page) && num > 0 && num < objects)
+                seen[num] = 1;
+            if (listed)
+                pdf_array_push_drop(ctx, kids, pdf_add_object_drop(ctx, doc, pdf_copy_dict(ctx, page)));
+            else
+                pdf_array_push(ctx, kids, page);
         }
         for (int i = 0; i < count; ++i)
             pdf_dict_put(ctx, pdf_array_get(ctx, kids, i), PDF_NAME(Parent), root);
         pdf_dict_put(ctx, root, PDF_NAME(Kids), kids);
         pdf_dict_put_int(ctx, root, PDF_NAME(Count), count);
     }
-    fz_always(ctx) { pdf_drop_obj(ctx, kids); }
+    fz_always(ctx)
+    {
+        fz_free(ctx, seen);
+        pdf_drop_obj(ctx, kids);
+    }
     fz_catch(ctx) { fz_rethrow(ctx); }
 }
 
