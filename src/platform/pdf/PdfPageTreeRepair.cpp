@@ -211,7 +211,10 @@ void layOutTree(fz_context* ctx, pdf_obj* root, int count, TreeLayout& layout)
             break;
         }
         case TreeStep::Again:
-        case TreeStep::TooDeep: level.next += claimedPages(ctx, step.kid); break;
+        case TreeStep::TooDeep:
+            // A node covers what it claims, a page listed again one place.
+            level.next += isPageTreeBranch(ctx, step.kid) ? claimedPages(ctx, step.kid) : 1;
+            break;
         case TreeStep::Leave:
             if (step.depth > 0)
                 levels[step.depth - 1].next += claimedPages(ctx, step.node);

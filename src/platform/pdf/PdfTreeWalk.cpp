@@ -80,8 +80,12 @@ void walk(fz_context* ctx, pdf_obj* root, TreeKind kind, TreeVisit visit, void* 
             step.kind = TreeStep::Lost;
             ++frame.places;
         } else if (kind == TreeKind::Pages && !isPageTreeBranch(ctx, kid)) {
-            ++frame.pages;
-            ++frame.places;
+            if (firstVisit(ctx, kid, seen, objects)) {
+                ++frame.pages;
+                ++frame.places;
+            } else {
+                step.kind = TreeStep::Again;
+            }
         } else if (depth + 1 > treeWalkDepth) {
             step.kind = TreeStep::TooDeep;
         } else if (!firstVisit(ctx, kid, seen, objects)) {

@@ -4,8 +4,8 @@
 // in /Kids arrays, its page tree and its name and number trees. Whoever
 // needs such a tree's shape takes it from here, so every reader bounds a
 // hostile tree the same way: each node is walked once however often the
-// tree lists it (a node listed twice, or a loop), and no deeper than any
-// sound tree nests.
+// tree lists it (a node listed twice, or a loop), each page counted once,
+// and no deeper than any sound tree nests.
 
 #include <type_traits>
 
@@ -19,7 +19,7 @@ struct TreeStep {
         Enter,   // a node, before its kids
         Page,    // page trees: a dictionary that is no tree node, a page whatever its /Type says
         Lost,    // a kid that is no dictionary: an object that does not parse, the debris of a reference
-        Again,   // a node met before: not walked again
+        Again,   // a node met before: not walked again; or a page met before
         TooDeep, // a node nested deeper than treeWalkDepth: not walked
         Leave,   // every kid of `node` has been met
     };
