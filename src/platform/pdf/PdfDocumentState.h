@@ -143,10 +143,10 @@ struct RenderStop {
 // where nothing is drawn (a content stream of gigabytes of junk), which the
 // guard device, called only when something is drawn, never sees. And the
 // page's work allocates no block larger than any page needs
-// (largestPageBlock), nor any but small ones once the stop is due: a
-// decoder making a picture of gigabytes (a JBIG2 bomb) runs for minutes in
-// one call, where no cookie is looked at. A refused block stops the work
-// as the cookie does.
+// (largestPageBlock), nor any at all once the stop is due: a decoder making
+// a picture of gigabytes (a JBIG2 bomb) runs for minutes inside one call,
+// and forms nested in forms run where MuPDF looks at no cookie, but both
+// allocate. A refused block stops the work as the cookie does.
 class WatchedStop {
 public:
     static constexpr size_t largestPageBlock = size_t(512) << 20;

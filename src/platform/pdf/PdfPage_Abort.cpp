@@ -203,7 +203,7 @@ RenderStop::Reason RenderStop::finish()
 WatchedStop::WatchedStop(RenderStop& stop) : m_stop(stop), m_watched(stop.cookie || stop.hasDeadline)
 {
     m_limit.largest = largestPageBlock;
-    m_limit.afterDue = size_t(64) << 10;
+    m_limit.afterDue = 0;
     m_limit.due = [](const void* s) { return static_cast<const RenderStop*>(s)->due(); };
     m_limit.context = &stop;
     m_outer = mu::limitAllocations(&m_limit);
