@@ -40,7 +40,8 @@ QString PDFTextEditEngine::description(EngineError error)
     case EngineError::cannotNormalize: return Strings::pageEditCannotNormalize();
     case EngineError::cgOpenFailed: return Strings::pageEditOpenFailed();
     case EngineError::emptyRequest: return Strings::pageEditEmptyRequest();
-    case EngineError::contentUnreadable: return Strings::pageEditContentUnreadable();
+    case EngineError::contentUnreadable:
+        return Strings::pageEditContentUnreadable();
     }
     return {};
 }

@@ -40,7 +40,14 @@ public:
         std::optional<CoverPatch> cover;
     };
 
-    enum class EngineError { pageNotFound, fontUnsupported, cannotNormalize, cgOpenFailed, emptyRequest, contentUnreadable };
+    enum class EngineError {
+        pageNotFound,
+        fontUnsupported,
+        cannotNormalize,
+        cgOpenFailed,
+        emptyRequest,
+        contentUnreadable
+    };
     static QString description(EngineError error);
 
     // The engine's own errors, or the raw layer's passed through unchanged.

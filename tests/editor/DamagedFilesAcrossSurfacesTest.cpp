@@ -66,10 +66,14 @@ TEST(DamagedFilesAcrossSurfaces, EverySurfaceWritesThePagesTheDocumentShows)
     test::TempEnvironment env;
     const QDir dir(env.root());
     const char* files[] = {
-        "count-10-over-one-page.pdf",         "count-10-over-one-page-objstm.pdf",
-        "damaged-3-pages-first-unreadable.pdf", "damaged-3-pages-qpdf-recovers.pdf",
-        "damaged-kids-36-pages.pdf",          "stream-length-negative.pdf",
-        "stream-length-refers-to-itself.pdf", "pdfjs-poppler-91414-0-53.pdf",
+        "count-10-over-one-page.pdf",
+        "count-10-over-one-page-objstm.pdf",
+        "damaged-3-pages-first-unreadable.pdf",
+        "damaged-3-pages-qpdf-recovers.pdf",
+        "damaged-kids-36-pages.pdf",
+        "stream-length-negative.pdf",
+        "stream-length-refers-to-itself.pdf",
+        "pdfjs-poppler-91414-0-53.pdf",
         "pdfjs-xobject-image.pdf",
     };
     for (const char* name : files) {
@@ -98,7 +102,8 @@ TEST(DamagedFilesAcrossSurfaces, EverySurfaceWritesThePagesTheDocumentShows)
         for (int i = 0; i < annotated.value().pageCount(); ++i) {
             PdfPage page = annotated.value().page(i);
             if (!unreadable.contains(i)) {
-                ASSERT_TRUE(page.addAnnotation(PdfAnnotation::create(QStringLiteral("Square"), QRectF(1, 1, 9, 9))).ok());
+                ASSERT_TRUE(
+                    page.addAnnotation(PdfAnnotation::create(QStringLiteral("Square"), QRectF(1, 1, 9, 9))).ok());
                 break;
             }
         }
@@ -113,7 +118,8 @@ TEST(DamagedFilesAcrossSurfaces, EverySurfaceWritesThePagesTheDocumentShows)
         // An in-page edit takes the first line of text away; every other
         // page stays, and so does the page count.
         const int first = int(shown.indexOf(QRegularExpression(QStringLiteral(".+[a-z].*"))));
-        const QList<PageTextBlock> blocks = first >= 0 ? extractTextBlocks(doc.page(first), first) : QList<PageTextBlock>();
+        const QList<PageTextBlock> blocks =
+            first >= 0 ? extractTextBlocks(doc.page(first), first) : QList<PageTextBlock>();
         if (!blocks.isEmpty()) {
             QFile in(input);
             ASSERT_TRUE(in.open(QIODevice::ReadOnly));

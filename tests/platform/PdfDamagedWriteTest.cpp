@@ -30,7 +30,8 @@ QByteArray kidsBeyondCount()
     // 4..6: pages under the node, 7..10: contents, 11: the last page, 12: font.
     for (int n = 0; n < 3; ++n)
         bodies.append("<< /Type /Page /Parent 3 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 12 0 R >> >> "
-                      "/Contents " + QByteArray::number(7 + n) + " 0 R >>");
+                      "/Contents "
+                      + QByteArray::number(7 + n) + " 0 R >>");
     for (const char* text : {"A", "B", "C", "D"})
         bodies.append(rawStream(QByteArray("BT /F1 24 Tf 50 200 Td (") + text + ") Tj ET"));
     bodies.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 12 0 R >> >> "
@@ -63,7 +64,8 @@ QList<DamagedCase> damagedCases()
         // Found by the writer's fuzzer (tools/fuzz-pdfwrite.sh).
         {"a stale page tree after the end, found only by a repair",
          fixture("unreferenced-object-at-wrong-offset-stale-tree-after-eof.pdf")},
-        {"an /Encrypt entry naming an object that is not there", fixture("encrypt-entry-names-missing-object-first-page-unreadable.pdf")},
+        {"an /Encrypt entry naming an object that is not there",
+         fixture("encrypt-entry-names-missing-object-first-page-unreadable.pdf")},
         {"the tree's root is its own parent", fixture("pages-root-is-its-own-parent-first-page-unreadable.pdf")},
         {"a node listed twice", fixture("node-listed-twice-its-only-page-unreadable.pdf")},
         {"a catalog whose pages have no kids", fixture("catalog-pages-without-kids-or-count.pdf")},

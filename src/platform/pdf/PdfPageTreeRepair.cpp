@@ -40,7 +40,6 @@ void settlePageCount(fz_context* ctx, pdf_document* doc)
     pdf_count_pages(ctx, doc);
 }
 
-
 void rebuildPageTree(fz_context* ctx, pdf_document* doc, pdf_obj* pages, char* blank)
 {
     pdf_obj* root = pageTreeRoot(ctx, doc);
