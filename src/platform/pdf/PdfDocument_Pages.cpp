@@ -108,7 +108,7 @@ QList<PdfPageFrame> PdfDocument::pageFrames() const
     // every frame in the background, so the editor's map is built there);
     // the tree is loaded for this pass alone when no map can be kept.
     const bool kept = detail::attachPageMapForPass(ctx, *d);
-    if (!kept && mu::guarded(ctx, [&] { pdf_load_page_tree(ctx, d->doc); }).failed())
+    if (!kept && mu::guarded(ctx, [&] { detail::loadPageTree(ctx, d->doc); }).failed())
         return frames;
     int count = 0;
     mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, d->doc); });
@@ -137,7 +137,7 @@ QList<int> PdfDocument::pagesWithAnnotations() const
     // tree once. A tree that cannot be loaded whole is looked up page by
     // page, slowly, as page(i) would, so that no page it can reach is missed.
     const bool kept = detail::attachPageMapForPass(ctx, *d);
-    const bool loaded = !kept && !mu::guarded(ctx, [&] { pdf_load_page_tree(ctx, d->doc); }).failed();
+    const bool loaded = !kept && !mu::guarded(ctx, [&] { detail::loadPageTree(ctx, d->doc); }).failed();
     int count = 0;
     mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, d->doc); });
     for (int i = 0; i < count; ++i) {

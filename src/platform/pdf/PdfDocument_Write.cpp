@@ -13,6 +13,7 @@
 #include "PdfFileSource.h"
 #include "PdfDocumentCall.h"
 #include "PdfMemoryOutput.h"
+#include "PdfTreeWalk.h"
 #include "PdfWholeWrite.h"
 #include "PdfWriteMending.h"
 #include "platform/core/Log.h"
@@ -42,24 +43,15 @@ mu::Caught savePdf(fz_context* ctx, pdf_document* doc, const QByteArray& path, c
     });
 }
 
-// Whether a page tree node lists a kid that is no dictionary (an object
-// that does not parse reads as null). Plain C-style: runs under fz_try;
-// depth and visited marks bound hostile trees.
-int hasUnreadableKid(fz_context* ctx, pdf_obj* node, int depth)
+// Whether the page tree lists a kid that is no dictionary (an object that
+// does not parse reads as null). Plain C-style: runs under fz_try.
+int hasUnreadableKid(fz_context* ctx, pdf_document* doc)
 {
-    if (depth > 64 || !pdf_is_dict(ctx, node) || pdf_mark_obj(ctx, node))
-        return 0;
     int found = 0;
-    fz_try(ctx)
-    {
-        pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
-        for (int i = 0, n = pdf_array_len(ctx, kids); i < n && !found; ++i) {
-            pdf_obj* kid = pdf_array_get(ctx, kids, i);
-            found = !pdf_is_dict(ctx, kid) || hasUnreadableKid(ctx, kid, depth + 1);
-        }
-    }
-    fz_always(ctx) { pdf_unmark_obj(ctx, node); }
-    fz_catch(ctx) { fz_rethrow(ctx); }
+    detail::walkPageTree(ctx, detail::pageTreeRoot(ctx, doc), [&](const detail::TreeStep& step) {
+        found = step.kind == detail::TreeStep::Lost;
+        return !found;
+    });
     return found;
 }
 
@@ -101,8 +93,7 @@ mu::Caught rewritePdf(fz_context* ctx, const std::shared_ptr<PdfFileSource>& hea
         // way) is not written: collecting would turn unreadable pages into
         // null kids of the page tree.
         if (repaired)
-            *repaired = doc->repair_attempted
-                || hasUnreadableKid(ctx, pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages"), 0);
+            *repaired = doc->repair_attempted || hasUnreadableKid(ctx, doc);
         if (!repaired || !*repaired) {
             // Damage is mended here, in our own copy, never in the
             // document the user has open.
@@ -114,7 +105,7 @@ mu::Caught rewritePdf(fz_context* ctx, const std::shared_ptr<PdfFileSource>& hea
                 fz_throw(ctx, FZ_ERROR_GENERIC, "the document's page tree cannot be mended");
             if (blanks > 0)
                 davuLog("[PDF]", "%d unreadable page(s) written as empty pages", blanks);
-            detail::settleStreamLengths(ctx, doc);
+            detail::settleStreams(ctx, doc);
             const int written = pdf_count_pages(ctx, doc);
             if (!expected.heldBy(written))
                 fz_throw(ctx, FZ_ERROR_GENERIC, "the written document would hold %d pages, not as many as the document shows", written);
@@ -344,7 +335,7 @@ mu::Caught readyInPlace(fz_context* ctx, PdfDocumentState& d)
                       "the written document would hold %d pages, not as many as the document", leaves);
         return caught;
     }
-    detail::settleStreamLengths(ctx, d.doc);
+    detail::settleStreams(ctx, d.doc);
     // Every kept object number is out of date once renumbered.
     detail::pagesChanged(d);
     d.pages.clear();
