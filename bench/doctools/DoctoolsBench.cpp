@@ -4,7 +4,8 @@
 // one-shot tools run), interleaved pairs on the same two cores, the median
 // of the per-pair time ratios, and the median peak memory of either side.
 //
-//   start-up alone (empty run)           qpdf --version
+//   start-up alone (empty run)           qpdf --version (and the shared
+//                                        objects either loads at start)
 //   merge 50 PDFs (R manuals, man pages)  qpdf --empty --pages … --
 //   merge 4 R manuals, 40 PDFs            mutool merge
 //   split R-exts (236 pages)              qpdf --split-pages
@@ -29,6 +30,7 @@
 #include "support/EngineHost.h"
 #include "support/MeasuredProcess.h"
 #include "support/RealFiles.h"
+#include "support/WholeProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -112,6 +114,16 @@ int runEngine(const QStringList& args)
         return done.ok() ? (run.publish().ok() ? 0 : 3) : 2;
     }
     return 9;
+}
+
+// The shared objects a program loads at start, as ldd lists them (the
+// loader and the kernel's virtual object included); -1 when ldd fails.
+int sharedObjects(const QString& program)
+{
+    const QString path =
+        QStandardPaths::findExecutable(program).isEmpty() ? program : QStandardPaths::findExecutable(program);
+    const davu::bench::ProcessRun listed = davu::bench::runWholeProcess(QStringLiteral("ldd"), {path});
+    return listed.ok() ? int(listed.out.trimmed().count('\n') + 1) : -1;
 }
 
 // ---- inputs -----------------------------------------------------------------
@@ -302,6 +314,9 @@ int main(int argc, char** argv)
                     "theirs %.0f MiB\n",
                     row.name, c.ours, qPrintable(row.theirs), c.theirs, c.ratio, rounds, qPrintable(target), c.oursPeak,
                     c.theirsPeak);
+        if (row.ours.value(0) == QLatin1String("--empty-run"))
+            std::printf("%-36s shared objects at start: ours %d | %s %d\n", "", sharedObjects(self),
+                        qPrintable(row.theirs), sharedObjects(row.theirs));
         std::fflush(stdout);
     }
     return 0;

@@ -6,6 +6,7 @@
 #include "doctools/PageWorkers.h"
 #include "doctools/ToolRun.h"
 #include "model/ModelHelpers.h"
+#include "platform/core/Dispatch.h"
 #include "platform/image/ImageDecode.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfDocumentParts.h"
@@ -21,7 +22,6 @@
 #include <QPainter>
 #include <QFile>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <array>
 #include <cmath>
@@ -261,7 +261,9 @@ ToolStatus buildPDFFromImages(ToolRun& run, const QStringList& imagePaths, const
         if (auto s = run.check(); !s)
             return s;
         const QStringList slice = imagePaths.mid(from, batch);
-        const QList<Encoded> encoded = QtConcurrent::blockingMapped<QList<Encoded>>(slice, encode);
+        QList<Encoded> encoded(slice.size());
+        Encoded* results = encoded.data(); // detached once, before the threads write
+        Dispatch::concurrentFor(size_t(slice.size()), [&](size_t k) { results[k] = encode(slice[qsizetype(k)]); });
         for (qsizetype k = 0; k < encoded.size(); ++k) {
             const Encoded& e = encoded[k];
             if (!e.jpeg) {

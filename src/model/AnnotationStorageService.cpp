@@ -1,6 +1,7 @@
 #include "model/AnnotationStorageService.h"
 
 #include "model/AnnotationCoding.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/Hash.h"
 #include "platform/core/Log.h"
 #include "model/StoreFolders.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentMap>
 
 namespace davu {
 
@@ -171,10 +171,9 @@ std::vector<AnyAnnotation> AnnotationStorageService::decodeAll(const std::vector
     if (wrappers.size() <= chunk) {
         decodeRange(0, wrappers.size());
     } else {
-        std::vector<size_t> starts;
-        for (size_t s = 0; s < wrappers.size(); s += chunk)
-            starts.push_back(s);
-        QtConcurrent::blockingMap(starts, [&](size_t s) { decodeRange(s, std::min(s + chunk, wrappers.size())); });
+        const size_t chunks = (wrappers.size() + chunk - 1) / chunk;
+        Dispatch::concurrentFor(chunks,
+                                [&](size_t c) { decodeRange(c * chunk, std::min((c + 1) * chunk, wrappers.size())); });
     }
     std::vector<AnyAnnotation> out;
     out.reserve(wrappers.size());

@@ -5,6 +5,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
 #include "support/ExternalTools.h"
@@ -52,6 +56,38 @@ TEST(PdfDocument, OpensFromBytesAndFileWithPagesKeptByIdentity)
         EXPECT_EQ(second.index(), 1);
         EXPECT_EQ(doc.indexOf(second), 1);
         EXPECT_EQ(second.document(), doc);
+    }
+}
+
+// A document opened from memory reads its objects as it needs them: the
+// bytes must stay as they were after the caller's array changes or goes,
+// also when the array only pointed at memory it did not own.
+TEST(PdfDocument, OpenedBytesOutliveTheCallersArray)
+{
+    const QByteArray built = PdfFixtureBuilder().addPages(3).build();
+    struct Case {
+        const char* name;
+        bool raw;
+    };
+    for (const Case& c : {Case{"owned", false}, Case{"raw", true}}) {
+        SCOPED_TRACE(c.name);
+        auto storage = std::make_unique<std::vector<char>>(built.begin(), built.end());
+        PdfDocument doc;
+        {
+            QByteArray bytes = c.raw ? QByteArray::fromRawData(storage->data(), qsizetype(storage->size()))
+                                     : QByteArray(storage->data(), qsizetype(storage->size()));
+            doc = openBytes(bytes);
+            bytes.fill('x'); // the caller reuses its array
+        }
+        std::fill(storage->begin(), storage->end(), '\0');
+        storage.reset();
+        ASSERT_EQ(doc.pageCount(), 3);
+        const PdfPage last = doc.page(2);
+        ASSERT_FALSE(last.isNull());
+        EXPECT_FALSE(last.mediaBox().isEmpty());
+        const PdfResult<QImage> image = last.render(QRectF(), 0.5);
+        ASSERT_TRUE(image.ok());
+        EXPECT_FALSE(image.value().isNull());
     }
 }
 

@@ -211,5 +211,57 @@ TEST(RepeatingTimerTest, TicksUntilStopped)
     EXPECT_FALSE(timer.isActive());
 }
 
+TEST(DispatchConcurrentForTest, RunsEveryItemOnceAndReturnsWhenAllHaveRun)
+{
+    for (size_t count : {size_t(0), size_t(1), size_t(2), size_t(1000)}) {
+        std::vector<std::atomic<int>> runs(count);
+        Dispatch::concurrentFor(count, [&](size_t i) {
+            if (i % 7 == 3)
+                QThread::usleep(200); // some items slower than others
+            ++runs[i];
+        });
+        for (size_t i = 0; i < count; ++i)
+            EXPECT_EQ(runs[i].load(), 1) << "item " << i << " of " << count;
+    }
+}
+
+TEST(DispatchConcurrentForTest, FinishesWhenEveryPoolThreadIsBusyOrIsTheCaller)
+{
+    // Every pool thread blocked but one, which runs a loop of its own: the
+    // loop may not wait on helpers the pool cannot start.
+    QThreadPool& pool = Dispatch::globalPool();
+    const int threads = pool.maxThreadCount();
+    QSemaphore release, blocked;
+    for (int t = 0; t < threads - 1; ++t)
+        Dispatch::background([&] {
+            blocked.release();
+            release.acquire();
+        });
+    ASSERT_TRUE(blocked.tryAcquire(threads - 1, 5000));
+    std::atomic<int> sum{0};
+    QSemaphore finished;
+    Dispatch::background([&] {
+        Dispatch::concurrentFor(100, [&](size_t i) { sum += int(i); });
+        finished.release();
+    });
+    const bool done = finished.tryAcquire(1, 5000);
+    release.release(threads - 1);
+    pool.waitForDone(5000);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(sum.load(), 4950);
+}
+
+TEST(DispatchConcurrentForTest, AnItemThatThrowsLeavesTheOthersRunning)
+{
+    std::vector<std::atomic<int>> runs(64);
+    Dispatch::concurrentFor(runs.size(), [&](size_t i) {
+        if (i == 5)
+            throw std::runtime_error("item 5");
+        ++runs[i];
+    });
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(runs[i].load(), i == 5 ? 0 : 1) << "item " << i;
+}
+
 } // namespace
 } // namespace davu

@@ -31,8 +31,10 @@ TEST(PlatformModule, MissingModulesAndEntriesGiveNoneWithTheReason)
 
 TEST(PlatformModule, TheBuiltModulesAreFoundFromAnyProgramOfTheBuild)
 {
-    for (const auto& [module, symbol] : {std::pair{"davu_ocr", "davuRecognitionEngine"}, std::pair{"davu_heif", "davuHeifDecoder"},
-                                         std::pair{"davu_media", "davuAudioCodec"}, std::pair{"davu_sound", "davuSoundDevices"}}) {
+    for (const auto& [module, symbol] :
+         {std::pair{"davu_ocr", "davuRecognitionEngine"}, std::pair{"davu_heif", "davuHeifDecoder"},
+          std::pair{"davu_media", "davuAudioCodec"}, std::pair{"davu_sound", "davuSoundDevices"},
+          std::pair{"davu_svg", "davuSvgDrawings"}}) {
         QString error;
         EXPECT_NE(PlatformModule::entry(module, symbol, &error), nullptr) << module << ": " << qPrintable(error);
     }

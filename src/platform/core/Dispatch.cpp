@@ -6,7 +6,15 @@
 #include <QMetaObject>
 #include <QRunnable>
 
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace davu {
 
@@ -31,6 +39,69 @@ bool Dispatch::runGuarded(const char* tag, const std::function<void()>& fn)
 void Dispatch::background(std::function<void()> work)
 {
     globalPool().start(QRunnable::create([work = std::move(work)] { runGuarded("[Dispatch]", work); }));
+}
+
+namespace {
+
+// The items of one concurrentFor: each thread takes the next until none are left.
+struct SharedLoop {
+    size_t count = 0;
+    const std::function<void(size_t)>* body = nullptr;
+    std::atomic<size_t> next{0};
+
+    void work()
+    {
+        for (size_t i = next++; i < count; i = next++)
+            Dispatch::runGuarded("[Dispatch]", [this, i] { (*body)(i); });
+    }
+};
+
+// One pool helper of a loop: tells the waiting caller when it has finished.
+class LoopHelper : public QRunnable {
+public:
+    explicit LoopHelper(SharedLoop& loop) : m_loop(loop) { setAutoDelete(false); }
+
+    void run() override
+    {
+        m_loop.work();
+        std::lock_guard lock(m_mutex);
+        m_done = true;
+        m_finished.notify_all();
+    }
+
+    void wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_finished.wait(lock, [this] { return m_done; });
+    }
+
+private:
+    SharedLoop& m_loop;
+    std::mutex m_mutex;
+    std::condition_variable m_finished;
+    bool m_done = false;
+};
+
+} // namespace
+
+void Dispatch::concurrentFor(size_t count, const std::function<void(size_t)>& body)
+{
+    SharedLoop loop;
+    loop.count = count;
+    loop.body = &body;
+    QThreadPool& pool = globalPool();
+    const size_t helpers = count < 2 ? 0 : std::min(count - 1, size_t(std::max(0, pool.maxThreadCount() - 1)));
+    std::vector<std::unique_ptr<LoopHelper>> started;
+    for (size_t h = 0; h < helpers; ++h) {
+        started.push_back(std::make_unique<LoopHelper>(loop));
+        pool.start(started.back().get());
+    }
+    loop.work();
+    // A helper the pool has not started yet is taken back; one that runs is
+    // waited for (it finds no items left, or finishes the one it took).
+    for (const auto& helper : started)
+        if (!pool.tryTake(helper.get()))
+            helper->wait();
 }
 
 void Dispatch::toMainChecked(const QPointer<QObject>& guard, bool guarded, std::function<void()> fn)

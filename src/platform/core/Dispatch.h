@@ -55,6 +55,13 @@ public:
         async(nullptr, std::move(work), std::move(then));
     }
 
+    // Runs body(0) … body(count − 1) on the background pool and the calling
+    // thread, and returns when every call has returned. The calling thread
+    // takes items too, so the loop finishes even when the pool is busy (or
+    // the caller is one of its threads). A call that throws is logged and
+    // the others still run.
+    static void concurrentFor(size_t count, const std::function<void(size_t)>& body);
+
     // Runs fn with any exception caught and logged under tag. Returns false
     // when it threw.
     static bool runGuarded(const char* tag, const std::function<void()>& fn);

@@ -1,11 +1,12 @@
 #include "platform/core/NamedImage.h"
 
+#include "platform/core/SvgDrawing.h"
+
 #include <QFile>
 #include <QHash>
 #include <QImageReader>
 #include <QMutex>
 #include <QPainter>
-#include <QSvgRenderer>
 
 #include <algorithm>
 #include <mutex>
@@ -56,9 +57,8 @@ const Asset* lookup(const QString& name)
     QFile svg(QStringLiteral(":/assets/%1.svg").arg(name));
     if (svg.open(QIODevice::ReadOnly)) {
         asset.svg = svg.readAll();
-        QSvgRenderer renderer(asset.svg);
-        if (renderer.isValid())
-            asset.size = renderer.viewBoxF().size();
+        if (const std::unique_ptr<SvgDrawing> drawing = SvgDrawing::parse(asset.svg))
+            asset.size = drawing->viewBox().size();
     } else {
         QImageReader reader(QStringLiteral(":/assets/%1.png").arg(name));
         asset.image = reader.read();
@@ -92,8 +92,9 @@ bool draw(QPainter& painter, const QString& name, const QRectF& target)
     const QSizeF fitted = asset->size.scaled(target.size(), Qt::KeepAspectRatio);
     const QRectF box(target.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
     if (!asset->svg.isEmpty()) {
-        QSvgRenderer renderer(asset->svg); // one per call: renderers are not shared across threads
-        renderer.render(&painter, box);
+        // One per call: drawings are not shared across threads.
+        if (const std::unique_ptr<SvgDrawing> drawing = SvgDrawing::parse(asset->svg))
+            drawing->render(painter, box);
     } else {
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);

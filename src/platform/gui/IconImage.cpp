@@ -1,8 +1,9 @@
 #include "IconImage.h"
 
+#include "platform/core/SvgDrawing.h"
+
 #include <QPainter>
 #include <QRegularExpression>
-#include <QSvgRenderer>
 #include <cmath>
 #include <vector>
 
@@ -11,7 +12,7 @@ namespace davu {
 struct IconImage::Data {
     // Layers drawn in order; a knockout layer erases what lies below it.
     struct Layer {
-        std::unique_ptr<QSvgRenderer> renderer;
+        std::unique_ptr<SvgDrawing> renderer;
         bool knockout = false;
     };
     std::vector<Layer> layers;
@@ -38,13 +39,9 @@ bool splitSvg(const QByteArray& svg, QByteArray& openTag, std::vector<QByteArray
     return !shapes.empty();
 }
 
-std::unique_ptr<QSvgRenderer> rendererFor(const QByteArray& doc)
+std::unique_ptr<SvgDrawing> rendererFor(const QByteArray& doc)
 {
-    auto renderer = std::make_unique<QSvgRenderer>(doc);
-    if (!renderer->isValid())
-        return nullptr;
-    renderer->setAspectRatioMode(Qt::IgnoreAspectRatio);
-    return renderer;
+    return SvgDrawing::parse(doc);
 }
 
 } // namespace
@@ -144,7 +141,7 @@ void IconImage::draw(QPainter& painter, const QRectF& target) const
     const bool hasKnockout = m_data->layers.size() > 1 && m_data->layers.back().knockout;
     if (!hasKnockout) {
         for (const auto& layer : m_data->layers)
-            layer.renderer->render(&painter, target);
+            layer.renderer->render(painter, target);
         return;
     }
     // A knockout has to erase only the icon's own pixels, so it is composed
@@ -177,7 +174,7 @@ QImage IconImage::toImage(QSizeF size, qreal pixelRatio, std::optional<QColor> t
             for (const auto& layer : m_data->layers) {
                 p.setCompositionMode(layer.knockout ? QPainter::CompositionMode_DestinationOut
                                                     : QPainter::CompositionMode_SourceOver);
-                layer.renderer->render(&p, all);
+                layer.renderer->render(p, all);
             }
         }
         if (tint) {

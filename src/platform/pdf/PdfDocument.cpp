@@ -142,10 +142,17 @@ PdfResult<PdfDocument> PdfDocument::openData(const QByteArray& bytes)
         return fail(PdfErrorCode::OpenFailed, QStringLiteral("empty data"));
     fz_context* ctx = mu::context();
     auto state = std::make_shared<PdfDocumentState>();
+    // MuPDF reads the caller's bytes where they are, kept alive (and, being
+    // implicitly shared, unchanged) by the document: several documents opened
+    // from one copy (the probes' helpers) neither copy nor touch fresh memory.
+    // Bytes the array does not own (a file mapping) are copied once.
+    state->sourceBytes = bytes;
+    if (state->sourceBytes.capacity() < state->sourceBytes.size())
+        state->sourceBytes.detach();
     fz_buffer* buffer = nullptr;
     mu::Caught caught = mu::guarded(ctx, [&] {
-        buffer = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                                size_t(bytes.size()));
+        buffer = fz_new_buffer_from_shared_data(
+            ctx, reinterpret_cast<const unsigned char*>(state->sourceBytes.constData()), size_t(bytes.size()));
     });
     if (caught.failed())
         return PdfResult<PdfDocument>::failure(mu::toError(caught, PdfErrorCode::OpenFailed));

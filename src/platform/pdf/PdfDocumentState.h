@@ -50,6 +50,7 @@ struct PdfDocumentState {
     std::recursive_mutex mutex;
     pdf_document* doc = nullptr;
     fz_buffer* source = nullptr; // the bytes it was opened from (none for new documents)
+    QByteArray sourceBytes;      // what `source` reads, when opened from memory: shared, not copied
     std::shared_ptr<PdfFileSource> file; // or the file, read on demand
     // For a document made of other documents' objects: the files its copied
     // streams are read from, laid one after another (MuPDF's file of it).
