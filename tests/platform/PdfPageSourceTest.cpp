@@ -145,6 +145,17 @@ QByteArray tangledPdf()
     return pdf;
 }
 
+// outlinedPdf whose second leaf lost a value, as a damaged file read
+// leniently holds it: its keys and values out of step and its last key
+// without a value.
+QByteArray unpairedLeafPdf()
+{
+    QByteArray pdf = outlinedPdf();
+    pdf.replace("/Names [(n4) << /D [6 0 R /Fit] >> (nx) [null /Fit] (ny) [2 /Fit]]",
+                "/Names [(n4) << /D [6 0 R /Fit] >> (nx) (ny) [5 0 R /Fit]]");
+    return pdf;
+}
+
 struct SourceFixture {
     const char* name;
     QByteArray bytes;
@@ -152,11 +163,8 @@ struct SourceFixture {
 
 QList<SourceFixture> sourceFixtures()
 {
-    return {{"rich", richPdf()},
-            {"destinations", destinationsPdf(2)},
-            {"outlined", outlinedPdf()},
-            {"tangled", tangledPdf()},
-            {"direct", damagedPdfs().at(1).bytes}};
+    return {{"rich", richPdf()},       {"destinations", destinationsPdf(2)}, {"outlined", outlinedPdf()},
+            {"tangled", tangledPdf()}, {"unpaired leaf", unpairedLeafPdf()}, {"direct", damagedPdfs().at(1).bytes}};
 }
 
 // Each page alone, the last and first in turn, and every page.

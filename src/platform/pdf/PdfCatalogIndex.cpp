@@ -90,13 +90,12 @@ bool readTreeNode(TreeWalk& walk, const TreeStep& step)
     // A kid written inside its node cannot be bound to a copy of its own.
     const int num = pdf_is_indirect(ctx, step.node) ? pdf_to_num(ctx, step.node) : 0;
     pdf_obj* names = pdf_dict_get(ctx, step.node, PDF_NAME(Names));
-    // The mending leaves a key without a value where it is; a copy of the
-    // pairs that stay would not.
-    if (num <= 0 || pdf_array_len(ctx, names) % 2 != 0)
+    if (num <= 0)
         return false;
     const int node = int(walk.index.nodes.size());
     const int pairs = pdf_array_len(ctx, names) / 2;
-    walk.index.nodes.push_back(Index::Node{num, walk.path.empty() ? -1 : walk.path.back(), pairs});
+    const bool tail = pdf_array_len(ctx, names) % 2 != 0;
+    walk.index.nodes.push_back(Index::Node{num, walk.path.empty() ? -1 : walk.path.back(), pairs, tail});
     walk.path.push_back(node);
     for (int i = 0; i < pairs; ++i) {
         pdf_obj* key = pdf_array_get(ctx, names, 2 * i);
@@ -425,6 +424,11 @@ mu::Caught copyNameTree(fz_context* ctx, PdfObjectCopier& copier, pdf_document* 
                                 pdf_array_push_drop(ctx, out, copier.copy(pdf_array_get(ctx, names, 2 * i + 1)));
                             }
                         }
+                        // A damaged leaf's last key without a value stays
+                        // after the pairs, as the mending of a whole copy leaves it.
+                        if (index.nodes[size_t(node)].tail)
+                            pdf_array_push_drop(ctx, out,
+                                                copier.copy(pdf_array_get(ctx, names, pdf_array_len(ctx, names) - 1)));
                     }
                     if (pdf_dict_get(ctx, from, PDF_NAME(Kids))) {
                         pdf_obj* out = pdf_dict_put_array(ctx, copy, PDF_NAME(Kids), 2);
