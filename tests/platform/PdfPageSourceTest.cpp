@@ -156,6 +156,17 @@ QByteArray unpairedLeafPdf()
     return pdf;
 }
 
+// outlinedPdf whose items hold keys a damaged file garbled: one leading to
+// a destination, and, with `toItem`, one leading to another item.
+QByteArray garbledItemsPdf(bool toItem)
+{
+    QByteArray pdf = outlinedPdf();
+    pdf.replace("/Title (A1) /Parent 12 0 R", "/Title (A1) /PrevA 23 0 R /Parent 12 0 R");
+    if (toItem)
+        pdf.replace("/Title (B1) /Parent 15 0 R", "/Title (B1) /NextA [14 0 R] /Parent 15 0 R");
+    return pdf;
+}
+
 struct SourceFixture {
     const char* name;
     QByteArray bytes;
@@ -164,7 +175,8 @@ struct SourceFixture {
 QList<SourceFixture> sourceFixtures()
 {
     return {{"rich", richPdf()},       {"destinations", destinationsPdf(2)}, {"outlined", outlinedPdf()},
-            {"tangled", tangledPdf()}, {"unpaired leaf", unpairedLeafPdf()}, {"direct", damagedPdfs().at(1).bytes}};
+            {"tangled", tangledPdf()}, {"unpaired leaf", unpairedLeafPdf()},
+            {"garbled item keys", garbledItemsPdf(false)}, {"garbled item key to an item", garbledItemsPdf(true)}, {"direct", damagedPdfs().at(1).bytes}};
 }
 
 // Each page alone, the last and first in turn, and every page.
