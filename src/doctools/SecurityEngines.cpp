@@ -152,7 +152,7 @@ ToolStatus flattenPDF(ToolRun& run, const PdfDocument& document, const QString& 
 
 ToolStatus repairPDF(ToolRun& run, const QString& sourcePath, const QString& baseName, const QString& password)
 {
-    auto opened = PdfDocument::openFile(sourcePath);
+    auto opened = PdfDocument::openFileForRepair(sourcePath);
     if (!opened.ok())
         return fail(Strings::toolsErrRepair());
     PdfDocument source = opened.value();

@@ -291,6 +291,9 @@ TEST_F(SecurityEnginesTest, RepairKeepsWhatQpdfKeepsAtItsPlace)
         {"damaged-3-pages-qpdf-recovers.pdf", {}, {}},
         {"damaged-3-pages-first-unreadable.pdf", {{3, "Page 3"}}, {"Left blank, could not be read: Page 1"}},
         {"stream-length-negative.pdf", {}, {}},
+        // The root of the page tree does not parse: the file opens for
+        // repair only once its objects are read again.
+        {"page-tree-root-garbled.pdf", {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

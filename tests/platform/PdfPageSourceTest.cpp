@@ -145,6 +145,28 @@ QByteArray tangledPdf()
     return pdf;
 }
 
+// outlinedPdf whose second leaf lost a value, as a damaged file read
+// leniently holds it: its keys and values out of step and its last key
+// without a value.
+QByteArray unpairedLeafPdf()
+{
+    QByteArray pdf = outlinedPdf();
+    pdf.replace("/Names [(n4) << /D [6 0 R /Fit] >> (nx) [null /Fit] (ny) [2 /Fit]]",
+                "/Names [(n4) << /D [6 0 R /Fit] >> (nx) (ny) [5 0 R /Fit]]");
+    return pdf;
+}
+
+// outlinedPdf whose items hold keys a damaged file garbled: one leading to
+// a destination, and, with `toItem`, one leading to another item.
+QByteArray garbledItemsPdf(bool toItem)
+{
+    QByteArray pdf = outlinedPdf();
+    pdf.replace("/Title (A1) /Parent 12 0 R", "/Title (A1) /PrevA 23 0 R /Parent 12 0 R");
+    if (toItem)
+        pdf.replace("/Title (B1) /Parent 15 0 R", "/Title (B1) /NextA [14 0 R] /Parent 15 0 R");
+    return pdf;
+}
+
 struct SourceFixture {
     const char* name;
     QByteArray bytes;
@@ -152,11 +174,9 @@ struct SourceFixture {
 
 QList<SourceFixture> sourceFixtures()
 {
-    return {{"rich", richPdf()},
-            {"destinations", destinationsPdf(2)},
-            {"outlined", outlinedPdf()},
-            {"tangled", tangledPdf()},
-            {"direct", damagedPdfs().at(1).bytes}};
+    return {{"rich", richPdf()},       {"destinations", destinationsPdf(2)}, {"outlined", outlinedPdf()},
+            {"tangled", tangledPdf()}, {"unpaired leaf", unpairedLeafPdf()},
+            {"garbled item keys", garbledItemsPdf(false)}, {"garbled item key to an item", garbledItemsPdf(true)}, {"direct", damagedPdfs().at(1).bytes}};
 }
 
 // Each page alone, the last and first in turn, and every page.

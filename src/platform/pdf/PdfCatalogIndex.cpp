@@ -90,13 +90,12 @@ bool readTreeNode(TreeWalk& walk, const TreeStep& step)
     // A kid written inside its node cannot be bound to a copy of its own.
     const int num = pdf_is_indirect(ctx, step.node) ? pdf_to_num(ctx, step.node) : 0;
     pdf_obj* names = pdf_dict_get(ctx, step.node, PDF_NAME(Names));
-    // The mending leaves a key without a value where it is; a copy of the
-    // pairs that stay would not.
-    if (num <= 0 || pdf_array_len(ctx, names) % 2 != 0)
+    if (num <= 0)
         return false;
     const int node = int(walk.index.nodes.size());
     const int pairs = pdf_array_len(ctx, names) / 2;
-    walk.index.nodes.push_back(Index::Node{num, walk.path.empty() ? -1 : walk.path.back(), pairs});
+    const bool tail = pdf_array_len(ctx, names) % 2 != 0;
+    walk.index.nodes.push_back(Index::Node{num, walk.path.empty() ? -1 : walk.path.back(), pairs, tail});
     walk.path.push_back(node);
     for (int i = 0; i < pairs; ++i) {
         pdf_obj* key = pdf_array_get(ctx, names, 2 * i);
@@ -162,8 +161,8 @@ bool readNameTree(fz_context* ctx, pdf_document* doc, const std::unordered_set<i
     return true;
 }
 
-// The keys an outline item may hold; one holding others is copied whole
-// with the rest of the outline, since they might lead to other items.
+// The keys an outline item may hold; what others hold might lead to other
+// items (unusualKeysStayApart).
 bool isItemKey(fz_context* ctx, pdf_obj* key)
 {
     static pdf_obj* const known[] = {PDF_NAME(Title), PDF_NAME(Parent), PDF_NAME(Prev), PDF_NAME(Next),
@@ -180,6 +179,7 @@ struct OutlineWalk {
     const std::unordered_map<std::string, int>& keyPages;
     Index& index;
     std::unordered_set<int> seen;
+    std::vector<int> unusual; // items holding keys an item does not hold (a damaged file's garbled keys)
 };
 
 // The page an item's target leads to, the target as the mending reads it
@@ -233,13 +233,17 @@ bool readItems(OutlineWalk& walk, pdf_document* doc, int num, int parent, int de
              item = pdf_dict_get(ctx, item, PDF_NAME(Next))) {
             const int itemNum = pdf_to_num(ctx, item);
             pdf_obj* type = pdf_dict_get(ctx, item, PDF_NAME(Type));
-            bool known = !pdf_name_eq(ctx, type, PDF_NAME(Page)) && !pdf_name_eq(ctx, type, PDF_NAME(Pages))
-                         && !walk.pageObjects.count(itemNum) && !walk.seen.count(itemNum);
-            for (int k = 0; known && k < pdf_dict_len(ctx, item); ++k)
-                known = isItemKey(ctx, pdf_dict_get_key(ctx, item, k));
+            const bool known = !pdf_name_eq(ctx, type, PDF_NAME(Page)) && !pdf_name_eq(ctx, type, PDF_NAME(Pages))
+                               && !walk.pageObjects.count(itemNum) && !walk.seen.count(itemNum);
             if (!known) {
                 regular = false;
                 return;
+            }
+            for (int k = 0; k < pdf_dict_len(ctx, item); ++k) {
+                if (!isItemKey(ctx, pdf_dict_get_key(ctx, item, k))) {
+                    walk.unusual.push_back(itemNum);
+                    break;
+                }
             }
             walk.seen.insert(itemNum);
             chain.push_back(itemNum);
@@ -257,6 +261,63 @@ bool readItems(OutlineWalk& walk, pdf_document* doc, int num, int parent, int de
             return false;
     }
     return true;
+}
+
+// Whether `value` leads, through the objects it refers to, to an outline
+// item (one of `items`), or refers to more objects than are looked at:
+// a copy of it would then copy items of its own. Objects a copy binds
+// (pages, annotations) are not entered. Plain C-style: runs under fz_try.
+bool reachesItems(fz_context* ctx, pdf_obj* value, const OutlineWalk& walk, std::unordered_set<int>& visited)
+{
+    constexpr size_t maxVisited = 256;
+    if (pdf_is_indirect(ctx, value)) {
+        const int num = pdf_to_num(ctx, value);
+        if (walk.seen.count(num))
+            return true;
+        if (walk.pageObjects.count(num) || !visited.insert(num).second)
+            return false;
+        if (visited.size() > maxVisited)
+            return true;
+        value = pdf_resolve_indirect(ctx, value);
+    }
+    if (pdf_is_array(ctx, value)) {
+        for (int i = 0; i < pdf_array_len(ctx, value); ++i) {
+            if (reachesItems(ctx, pdf_array_get(ctx, value, i), walk, visited))
+                return true;
+        }
+    } else if (pdf_is_dict(ctx, value)) {
+        for (int k = 0; k < pdf_dict_len(ctx, value); ++k) {
+            if (reachesItems(ctx, pdf_dict_get_val(ctx, value, k), walk, visited))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Items with keys an item does not hold are indexed like the others when
+// what those keys hold leads to no item: copied with the item, it makes no
+// item of its own. Else the outline is copied whole.
+bool unusualKeysStayApart(fz_context* ctx, pdf_document* doc, const OutlineWalk& walk)
+{
+    bool apart = true;
+    std::unordered_set<int> visited;
+    const mu::Caught caught = mu::guarded(ctx, [&] {
+        for (int num : walk.unusual) {
+            pdf_obj* item = pdf_load_object(ctx, doc, num);
+            fz_try(ctx)
+            {
+                for (int k = 0; apart && k < pdf_dict_len(ctx, item); ++k) {
+                    if (!isItemKey(ctx, pdf_dict_get_key(ctx, item, k)))
+                        apart = !reachesItems(ctx, pdf_dict_get_val(ctx, item, k), walk, visited);
+                }
+            }
+            fz_always(ctx) { pdf_drop_obj(ctx, item); }
+            fz_catch(ctx) { fz_rethrow(ctx); }
+            if (!apart)
+                return;
+        }
+    });
+    return !caught.failed() && apart;
 }
 
 void readOutline(fz_context* ctx, pdf_document* doc, const std::unordered_set<int>& pages,
@@ -281,7 +342,7 @@ void readOutline(fz_context* ctx, pdf_document* doc, const std::unordered_set<in
         return;
     OutlineWalk walk{ctx, pages, pageObjects, keyPages, index, {}};
     walk.seen.insert(num);
-    if (!readItems(walk, doc, num, -1, 0)) {
+    if (!readItems(walk, doc, num, -1, 0) || !unusualKeysStayApart(ctx, doc, walk)) {
         index.items.clear();
         return;
     }
@@ -425,6 +486,11 @@ mu::Caught copyNameTree(fz_context* ctx, PdfObjectCopier& copier, pdf_document* 
                                 pdf_array_push_drop(ctx, out, copier.copy(pdf_array_get(ctx, names, 2 * i + 1)));
                             }
                         }
+                        // A damaged leaf's last key without a value stays
+                        // after the pairs, as the mending of a whole copy leaves it.
+                        if (index.nodes[size_t(node)].tail)
+                            pdf_array_push_drop(ctx, out,
+                                                copier.copy(pdf_array_get(ctx, names, pdf_array_len(ctx, names) - 1)));
                     }
                     if (pdf_dict_get(ctx, from, PDF_NAME(Kids))) {
                         pdf_obj* out = pdf_dict_put_array(ctx, copy, PDF_NAME(Kids), 2);

@@ -42,7 +42,8 @@ struct PdfCatalogIndex {
     struct Node {
         int num = 0;
         int parent = -1;
-        int pairs = 0; // key and value pairs in its /Names
+        int pairs = 0;     // key and value pairs in its /Names
+        bool tail = false; // a last key without a value, which the mending leaves where it is
     };
     int treeRoot = 0;        // the /Names /Dests tree; 0: copied whole
     std::vector<Node> nodes; // parents before their kids, kids in order

@@ -5,6 +5,7 @@
 #include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
 #include "PdfFileSource.h"
+#include "PdfObjectSalvage.h"
 #include "PdfPageTreeRepair.h"
 #include "PdfObjectStreamPacking.h"
 #include "PdfPage.h"
@@ -161,7 +162,7 @@ PdfResult<PdfDocument> PdfDocument::openData(const QByteArray& bytes)
     return openState(std::move(state));
 }
 
-PdfResult<PdfDocument> PdfDocument::openState(std::shared_ptr<PdfDocumentState> state)
+PdfResult<PdfDocument> PdfDocument::openState(std::shared_ptr<PdfDocumentState> state, LostObjects lost)
 {
     fz_context* ctx = mu::context();
     Opened opened;
@@ -169,6 +170,14 @@ PdfResult<PdfDocument> PdfDocument::openState(std::shared_ptr<PdfDocumentState> 
     state->doc = opened.doc; // dropped with the state, also on failure
     if (caught.failed())
         return PdfResult<PdfDocument>::failure(mu::toError(caught, PdfErrorCode::OpenFailed));
+    if (!opened.needsPassword && !opened.hasPageTree && lost == LostObjects::readAgain
+        && detail::salvageObjects(ctx, opened.doc) > 0) {
+        mu::guarded(ctx, [&] {
+            opened.hasPageTree = hasPageTree(ctx, opened.doc);
+            if (opened.hasPageTree)
+                detail::settlePageCount(ctx, opened.doc);
+        });
+    }
     if (!opened.needsPassword && !opened.hasPageTree)
         return fail(PdfErrorCode::NoDocumentRoot, QStringLiteral("no document catalog or page tree"));
     state->encrypted = opened.encrypted;
@@ -177,6 +186,16 @@ PdfResult<PdfDocument> PdfDocument::openState(std::shared_ptr<PdfDocumentState> 
 }
 
 PdfResult<PdfDocument> PdfDocument::openFile(const QString& path)
+{
+    return openFileReading(path, LostObjects::givenUp);
+}
+
+PdfResult<PdfDocument> PdfDocument::openFileForRepair(const QString& path)
+{
+    return openFileReading(path, LostObjects::readAgain);
+}
+
+PdfResult<PdfDocument> PdfDocument::openFileReading(const QString& path, LostObjects lost)
 {
     // Read on demand, not whole: opening then costs the cross-reference table
     // and what the first page needs, whatever the file's size. The open file
@@ -188,7 +207,7 @@ PdfResult<PdfDocument> PdfDocument::openFile(const QString& path)
         return fail(PdfErrorCode::OpenFailed, error);
     if (state->file->size() == 0)
         return fail(PdfErrorCode::OpenFailed, QStringLiteral("empty file"));
-    return openState(std::move(state));
+    return openState(std::move(state), lost);
 }
 
 PdfDocument PdfDocument::create()

@@ -102,6 +102,10 @@ public:
 
     static PdfResult<PdfDocument> openFile(const QString& path);
     static PdfResult<PdfDocument> openData(const QByteArray& bytes);
+    // As openFile, for repair: where MuPDF cannot read the catalog or the
+    // page tree, the objects its reading lost are read again leniently
+    // before the file is given up (what the repair would do next).
+    static PdfResult<PdfDocument> openFileForRepair(const QString& path);
     // A new document with no pages.
     static PdfDocument create();
 
@@ -308,7 +312,10 @@ private:
     friend class PdfAnnotationRenderScope;
     friend class PdfPageSource;
     explicit PdfDocument(std::shared_ptr<PdfDocumentState> state) : d(std::move(state)) {}
-    static PdfResult<PdfDocument> openState(std::shared_ptr<PdfDocumentState> state);
+    enum class LostObjects { givenUp, readAgain };
+    static PdfResult<PdfDocument> openState(std::shared_ptr<PdfDocumentState> state,
+                                            LostObjects lost = LostObjects::givenUp);
+    static PdfResult<PdfDocument> openFileReading(const QString& path, LostObjects lost);
     // `scan`, when given, is the first source's pages read beforehand.
     static PdfResult<PdfDocument> buildFromPages(const QList<PdfDocument>& sources, const QList<PdfPagePick>& order,
                                                  bool carryCatalog, const detail::PdfPageScan* scan = nullptr);

@@ -507,7 +507,10 @@ int salvageObjects(fz_context* ctx, pdf_document* doc)
         if (!mu::guarded(ctx, [&] { putBack(ctx, doc, header); }).failed())
             ++putBackCount;
     }
-    for (const auto& [stream, nums] : lostFromStreams(ctx, doc)) {
+    // Named, not bound: clang before 16 does not let a lambda capture a structured binding.
+    for (const auto& lostInStream : lostFromStreams(ctx, doc)) {
+        const auto& stream = lostInStream.first;
+        const auto& nums = lostInStream.second;
         int count = 0;
         mu::guarded(ctx, [&] { count = putBackFromStream(ctx, doc, stream, nums); });
         putBackCount += count;
