@@ -280,6 +280,25 @@ bool tryMerge(ToolRun& run, const PdfDocument& document, const OverlayTarget& ta
         }
         update = std::move(merged).value();
     }
+    // A file the raw layer could not take as it is (its objects in object
+    // streams) was given to it written out plain: the merged result goes
+    // to the user laid out as the input's file is, through the one write.
+    if (source && !source->fromFile) {
+        auto merged = PdfDocument::openData(source->bytes + update);
+        source.reset();
+        if (!merged.ok()) {
+            logFallback(merged.error().message);
+            return false;
+        }
+        merged.value().takeLayoutOf(document);
+        if (!writeStagedDocument(run, merged.value(), target.outputBaseName, int(pageFrames.size())).ok()) {
+            // A merge short of pages goes to the redraw, which refuses it in words.
+            logFallback(QStringLiteral("pageCountMismatch"));
+            return false;
+        }
+        run.report(1.0);
+        return true;
+    }
     auto path = run.stageFile(target.outputBaseName, QStringLiteral("pdf"));
     if (!path.ok()) {
         logFallback(path.error().text);

@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/SaveLeftovers.h"
+#include "platform/core/SaveScratchFile.h"
 #include "platform/pdf/PdfPage.h"
 
 #include <QFileInfo>
@@ -102,24 +103,25 @@ PdfResult<QImage> pagePicture(const PdfPage& page, const QSize& size, const PdfR
     return picture;
 }
 
-// A private file beside `target` that the print goes to until it is complete.
-Result<std::unique_ptr<QTemporaryFile>, FileError> openSpool(const QString& target)
+// A private file beside `target` that the print goes to until it is
+// complete, held and recorded as a save's is, so that what a killed print
+// leaves is swept.
+Result<std::unique_ptr<SaveScratchFile>, FileError> openSpool(const QString& target)
 {
-    using Made = Result<std::unique_ptr<QTemporaryFile>, FileError>;
+    using Made = Result<std::unique_ptr<SaveScratchFile>, FileError>;
     // As a save refuses it: a file its owner made read-only is not replaced.
     const QFileInfo existing(target);
     if (existing.exists() && !existing.isWritable())
         return Made::failure(FileError{QFileDevice::PermissionsError,
                                        QStringLiteral("the file %1 is not writable").arg(existing.fileName()), EACCES});
-    const QString folder = Paths::replacementFolder(target);
-    SaveLeftovers::removeFrom(folder);
-    auto spool = std::make_unique<QTemporaryFile>(SaveLeftovers::replacementTemplate(folder, existing.fileName()));
-    if (!spool->open()) {
+    SaveLeftovers::removeRecorded();
+    QString error;
+    auto spool = SaveScratchFile::create(Paths::replacementFolder(target), existing.fileName(),
+                                         SaveScratchFile::Kind::replacement, &error);
+    if (!spool) {
         const int systemError = errno;
-        return Made::failure(FileError{spool->error(), spool->errorString(), systemError});
+        return Made::failure(FileError{QFileDevice::OpenError, error, systemError});
     }
-    // Held as in use until it is renamed or removed, so no sweep takes it.
-    SaveLeftovers::holdWhileOpen(*spool);
     return Made(std::move(spool));
 }
 
@@ -129,13 +131,13 @@ SaveStatus EditorPrintJob::printPages(Shared& job)
 {
     QPrinter& printer = *job.printer;
     const QString target = printer.outputFileName();
-    std::unique_ptr<QTemporaryFile> spool;
+    std::unique_ptr<SaveScratchFile> spool;
     if (!target.isEmpty()) {
         auto opened = openSpool(target);
         if (!opened)
             return fileFailure(opened.error());
         spool = std::move(opened).value();
-        printer.setOutputFileName(spool->fileName());
+        printer.setOutputFileName(spool->path());
     }
 
     QPainter painter;
@@ -184,7 +186,7 @@ SaveStatus EditorPrintJob::printPages(Shared& job)
 
     // The print engine does not report a failed write: the file must hold
     // every page before it replaces anything.
-    auto written = PdfDocument::openFile(spool->fileName());
+    auto written = PdfDocument::openFile(spool->path());
     if (!written || written.value().pageCount() != total)
         return failed(SaveErrorReason::VerificationFailed,
                       written ? QStringLiteral("the printed file holds %1 of %2 pages")
@@ -193,9 +195,9 @@ SaveStatus EditorPrintJob::printPages(Shared& job)
                               : written.error().message);
     if (!job.commit())
         return failed(SaveErrorReason::Cancelled, {});
-    if (Status<FileError> replaced = Paths::replaceWithFile(target, spool->fileName()); !replaced)
+    if (Status<FileError> replaced = Paths::replaceWithFile(target, spool->path(), spool->handle()); !replaced)
         return fileFailure(replaced.error());
-    spool->setAutoRemove(false);
+    spool->renamedAway();
     return {};
 }
 

@@ -1,11 +1,10 @@
 #include "PdfObjectStreamWriter.h"
 
-#include <QIODevice>
-
 #include <zlib.h>
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace davu {
 
@@ -48,7 +47,7 @@ struct PdfObjectStreamWriter::Compressor {
         zs.next_out = reinterpret_cast<Bytef*>(out.data());
         zs.avail_out = uInt(out.size());
         // The bound leaves room for all of it in one call.
-        if (deflate(&zs, Z_FINISH) != Z_STREAM_END)
+        if (::deflate(&zs, Z_FINISH) != Z_STREAM_END)
             return false;
         out.resize(qsizetype(zs.total_out));
         return true;
@@ -57,11 +56,9 @@ struct PdfObjectStreamWriter::Compressor {
 
 PdfObjectStreamWriter::~PdfObjectStreamWriter() = default;
 
-PdfObjectStreamWriter::PdfObjectStreamWriter(QIODevice& out, int firstNewNumber)
-    : m_out(out)
-    , m_firstNewNumber(std::max(firstNewNumber, 1))
-    , m_nextNumber(m_firstNewNumber)
-    , m_compressor(std::make_unique<Compressor>())
+PdfObjectStreamWriter::PdfObjectStreamWriter(Sink out, int firstNewNumber, Seal seal)
+    : m_out(std::move(out)), m_seal(std::move(seal)), m_firstNewNumber(std::max(firstNewNumber, 1)),
+      m_nextNumber(m_firstNewNumber), m_compressor(std::make_unique<Compressor>())
 {
     m_entries.resize(size_t(m_firstNewNumber));
     m_entries[0].field3 = 65535; // the head of the free list
@@ -76,7 +73,7 @@ PdfObjectStreamWriter::Entry& PdfObjectStreamWriter::entry(int num)
 
 bool PdfObjectStreamWriter::write(const QByteArray& bytes)
 {
-    if (m_failed || m_out.write(bytes) != bytes.size())
+    if (m_failed || !m_out(bytes.constData(), bytes.size()))
         return !(m_failed = true);
     m_position += bytes.size();
     return true;
@@ -107,6 +104,11 @@ bool PdfObjectStreamWriter::addObject(int num, int gen, const QByteArray& value,
     if (!streamData)
         return write(head + "\nendobj\n");
     return write(head + "\nstream\n") && write(*streamData) && write("\nendstream\nendobj\n");
+}
+
+bool PdfObjectStreamWriter::deflate(const QByteArray& data, QByteArray& out)
+{
+    return m_compressor->compress(data, out);
 }
 
 void PdfObjectStreamWriter::addFree(int num, int gen)
@@ -147,7 +149,7 @@ bool PdfObjectStreamWriter::flushPacked()
     m_pending.clear();
     offsets.reserve(offsets.size() + body.size());
     QByteArray compressed;
-    if (!m_compressor->compress(offsets.append(body), compressed))
+    if (!m_compressor->compress(offsets.append(body), compressed) || (m_seal && !m_seal(streamNumber, compressed)))
         return !(m_failed = true);
     return writeStreamObject(streamNumber, dictionary, compressed);
 }

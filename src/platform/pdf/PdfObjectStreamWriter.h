@@ -8,10 +8,9 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
-
-class QIODevice;
 
 namespace davu {
 
@@ -26,9 +25,16 @@ public:
     // little else.
     static constexpr int objectsPerStream = 200;
 
+    // Where the bytes go, in order; false when they could not be written.
+    using Sink = std::function<bool(const char* data, qsizetype size)>;
+    // Makes the bytes of a stream the writer makes itself (an object stream)
+    // what the file stores: for a protected file, encrypted under the
+    // stream's number. Without one they are stored as they are.
+    using Seal = std::function<bool(int num, QByteArray& data)>;
+
     // `firstNewNumber` is the first object number the file does not use:
     // the object streams and the cross-reference stream are numbered from it.
-    PdfObjectStreamWriter(QIODevice& out, int firstNewNumber);
+    PdfObjectStreamWriter(Sink out, int firstNewNumber, Seal seal = {});
     ~PdfObjectStreamWriter();
     PdfObjectStreamWriter(const PdfObjectStreamWriter&) = delete;
     PdfObjectStreamWriter& operator=(const PdfObjectStreamWriter&) = delete;
@@ -44,6 +50,9 @@ public:
     bool addObject(int num, int gen, const QByteArray& value, const QByteArray* streamData);
     // A free number, with the generation its next use would take.
     void addFree(int num, int gen);
+    // `data` in the zlib form /FlateDecode reads, with the compressor the
+    // object streams use.
+    bool deflate(const QByteArray& data, QByteArray& out);
     // What is left packed, then the cross-reference stream with
     // `trailerEntries` (PDF syntax of /Root, /Info, /ID and any others, no
     // brackets) and the end of the file.
@@ -57,6 +66,8 @@ public:
         int64_t field3 = 0; // a direct or free object's generation; a packed one's index
         bool operator==(const Entry&) const = default;
     };
+    // Bytes written so far.
+    int64_t position() const { return m_position; }
     // After finish: by object number, what the cross-reference stream says
     // (its /Size is their count).
     const std::vector<Entry>& entries() const { return m_entries; }
@@ -74,7 +85,8 @@ private:
     bool flushPacked();
     QByteArray crossReferenceRows(int offsetWidth, int thirdWidth) const;
 
-    QIODevice& m_out;
+    Sink m_out;
+    Seal m_seal;
     int m_firstNewNumber;
     int m_nextNumber;
     int64_t m_position = 0;

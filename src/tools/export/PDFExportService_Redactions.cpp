@@ -29,13 +29,20 @@ SaveError noTemporary()
     return {SaveErrorReason::WriteFailed, QStringLiteral("no private temporary file")};
 }
 
-// Writes `annotations` into a new private file; the save's error when it fails.
+// Writes `annotations` into a new private file, or into `target` (which it
+// replaces) when given; the save's error when it fails.
 TempResult saveInto(const std::vector<AnyAnnotation>& annotations, PdfDocument& document,
-                    NativePDFAnnotationConverter::SaveOptions options)
+                    NativePDFAnnotationConverter::SaveOptions options, const QString& target = {})
 {
+    if (!target.isEmpty()) {
+        if (SaveStatus saved = NativePDFAnnotationConverter::save(annotations, document, target, options); !saved)
+            return TempResult::failure(saved.error());
+        return TempResult(TempFile());
+    }
     TempFile file = newTemporary(QStringLiteral("export_"));
     if (!file)
         return TempResult::failure(noTemporary());
+    options.privateFile = true;
     if (SaveStatus saved = NativePDFAnnotationConverter::save(annotations, document, file->fileName(), options);
         !saved)
         return TempResult::failure(saved.error());
@@ -118,7 +125,7 @@ TempResult flattenRedactedPages(const QString& sourcePath, const QSet<int>& page
     TempFile file = newTemporary(QStringLiteral("redacted_"));
     if (!file)
         return TempResult::failure(noTemporary());
-    if (auto written = source.writeToFile(file->fileName()); !written.ok())
+    if (auto written = source.writeToPrivateFile(file->fileName()); !written.ok())
         return TempResult::failure({SaveErrorReason::EncodeFailed, written.error().message});
     davuLog("[PDFExport]", "Flattened %d redacted page(s) to remove underlying data", int(pageIndexes.size()));
     return TempResult(std::move(file));
@@ -136,7 +143,7 @@ TempResult exportWithRedactions(PdfDocument& document, const std::vector<AnyAnno
         o.managedAlreadyRemoved = options.keepsManagedAnnotations;
         o.writeOptions = options.writeOptions;
         o.currentPassword = options.password;
-        return saveInto(annotations, document, o);
+        return saveInto(annotations, document, o, options.target);
     }
     const TempResult boxes =
         saveInto(redactions, document, intermediateOptions(options.images, options.keepsManagedAnnotations,
@@ -156,7 +163,7 @@ TempResult exportWithRedactions(PdfDocument& document, const std::vector<AnyAnno
     o.managedAlreadyRemoved = false;
     o.writeOptions = options.writeOptions;
     o.currentPassword = options.password;
-    TempResult out = saveInto(others, result, o);
+    TempResult out = saveInto(others, result, o, options.target);
     if (!out)
         return out;
     davuLog("[PDFExport]", "Exported with %d redaction(s) removed; %d other annotations kept editable",
