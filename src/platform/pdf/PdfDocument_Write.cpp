@@ -559,6 +559,8 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
         // Damage it cannot be written with, or a write that failed on it
         // (a stream whose bytes cannot be read): the snapshot's way below
         // mends a copy.
+        davuLog("[PDF]", "not written as it stands (%s): written from a snapshot",
+                 wrote ? caught.message : "damage or numbers it cannot be written with");
     }
 
     // MuPDF renumbers the document it writes with garbage collection, which
@@ -606,6 +608,8 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
             });
             if ((!caught.failed() && !repaired) || caught.code == FZ_ERROR_MEMORY)
                 return finish(caught);
+            davuLog("[PDF]", "the snapshot's update could not be written (%s): written from a whole snapshot",
+                    repaired ? "damage left in it" : caught.message);
         }
         // Damage the append leaves in place (objects that do not parse, which
         // MuPDF would write as null pages or had to repair around) is mended
