@@ -362,9 +362,12 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
         const QString message = written.error().message;
         davuLog(tag, "Failed to write PDF: %s", qPrintable(message));
         // The file system refused the bytes (a full disk, a size limit, a
-        // folder that cannot be written), rather than the engine failing to
-        // make them.
-        if (message.contains(QLatin1String("write"), Qt::CaseInsensitive) || !QFileInfo(path).absoluteDir().exists())
+        // folder or file that cannot be written), rather than the engine
+        // failing to make them.
+        const QFileInfo target(path);
+        const QFileInfo folder(target.absolutePath());
+        const bool refused = !folder.exists() || !folder.isWritable() || (target.exists() && !target.isWritable());
+        if (refused || message.contains(QLatin1String("write"), Qt::CaseInsensitive))
             return SaveStatus::failure(writeFailure(path, message));
         return SaveStatus::failure(bytesFailure(document, options));
     }
