@@ -67,6 +67,18 @@ int saveChild(const QString& path)
         if (!QTest::qWaitFor([&] { return int(editor.store().undoManager().canUndo()) != before; }, 60000))
             return 5;
     }
+    // What the window starts after a load (the navigator's copy for its
+    // thumbnails, which writes an edited document whole) settles first, for
+    // DAVU_BENCH_SETTLE seconds at least (20 by default): the save is timed
+    // alone.
+    const int settle = qEnvironmentVariableIsSet("DAVU_BENCH_SETTLE") ? qEnvironmentVariableIntValue("DAVU_BENCH_SETTLE") : 20;
+    QTest::qWait(settle * 1000);
+    for (qint64 last = -1, stillFor = 0; stillFor < 3000;) {
+        QTest::qWait(500);
+        const qint64 now = pdfWriteTally().bytes;
+        stillFor = now == last ? stillFor + 500 : 0;
+        last = now;
+    }
     InkAnnotation ink;
     static_cast<AnnotationBase&>(ink) = AnnotationBase::fresh(0, QRectF(60, 60, 200, 100));
     ink.color = QStringLiteral("#C02020");
@@ -99,18 +111,26 @@ double secondsOf(const std::function<bool()>& step)
     return step() ? double(t.nsecsElapsed()) / 1e9 : -1;
 }
 
-// The R manuals joined by qpdf until about `megabytes`.
+// The R manuals joined by qpdf until about `megabytes`. Each round joins
+// copies under names of their own: qpdf shares the objects of a file named
+// twice, which would keep the result small. The joined file has a classic
+// table, its objects out of their object streams: about half as large again
+// as the manuals it joins.
 bool joinManuals(const QString& out, int megabytes)
 {
     const QStringList books = bench::rBooks();
     const QString reference = bench::rReferenceManual();
     if (reference.isEmpty())
         return false;
+    const QDir folder = QFileInfo(out).absoluteDir();
     QStringList args{QStringLiteral("--empty"), QStringLiteral("--pages")};
     qint64 total = 0;
-    for (int round = 0; total < qint64(megabytes) * 1000000 && round < 200; ++round) {
+    for (int round = 0; total * 3 / 2 < qint64(megabytes) * 1000000 && round < 200; ++round) {
         for (const QString& file : QStringList{reference} + books) {
-            args << file;
+            const QString copy = folder.filePath(QStringLiteral("part-%1-%2").arg(round).arg(QFileInfo(file).fileName()));
+            if (!QFile::link(file, copy) && !QFile::copy(file, copy))
+                return false;
+            args << copy;
             total += QFileInfo(file).size();
         }
     }
