@@ -24,8 +24,12 @@ PACKAGES=(
   fonts-adf-baskervald
   # HEIC images; TIFF and WebP image readers for Qt
   libheif-dev qt6-image-formats-plugins
+  # handing prints to the system's print service
+  libcups2-dev
   # libraries used by our code and tests
   libicu-dev nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # SHA-256 with the processor's SHA instructions (libcrypto, linked statically)
+  libssl-dev
   # running windows without a display, and outside PDF checkers
   xvfb xauth qpdf mupdf-tools poppler-utils ghostscript img2pdf python3-docx unzip python3
   # checks recorded voice notes (ffprobe)

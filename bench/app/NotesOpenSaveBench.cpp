@@ -1,19 +1,20 @@
-// Opening and saving a page of sticky notes that carry no appearance
-// streams, as many programs write them: one page with N plain /Text
-// annotations, opened into an editor, loaded and saved in place, as a whole
-// process of this program. Run at 2,000 and 20,000 notes to show how the
-// time grows (linear: x10); `mutool clean` reading and rewriting the same
-// file is shown beside as a process doing comparable work on the file.
-// Medians of interleaved runs. DAVU_BENCH_NOTES="500 1000 …" measures other
-// sizes.
+// Opening and saving two pages of plain notes that carry no appearance
+// streams, as many programs write them: N annotations, a third each
+// squares, circles and sticky notes, alternating between the pages, opened
+// into an editor, loaded and saved in place, as a whole process of this
+// program. Run at 2,000 and 20,000 notes to show how the time grows
+// (linear: x10); `mutool clean` reading and rewriting the same file is
+// shown beside as a process doing comparable work on the file. Medians of
+// interleaved runs. DAVU_BENCH_NOTES="500 1000 …" measures other sizes.
 //
-// Target: 20,000 notes open and save in a few seconds; growth x10 +- 30 %.
+// Target: 20,000 notes open and save in at most 10 s; growth x10 +- 30 %.
 
 #include "support/MeasuredProcess.h"
 
 #include "editor/EditorDocumentLoader.h"
 #include "editor/EditorSaveController.h"
 #include "editor/EditorViewController.h"
+#include "platform/core/Allocator.h"
 #include "platform/pdf/PdfDocument.h"
 
 #include <QApplication>
@@ -29,8 +30,9 @@ using namespace davu;
 
 namespace {
 
-// One letter page holding `count` /Text notes in a grid, each its own
-// object with /Contents and /T but no /AP.
+// Two letter pages holding `count` notes in a grid, squares, circles and
+// sticky notes in turn, each its own object with /Contents and /T but no
+// /AP, alternating between the pages.
 QByteArray notesPdf(int count)
 {
     QByteArray out = "%PDF-1.7\n";
@@ -40,16 +42,19 @@ QByteArray notesPdf(int count)
         out += QByteArray::number(qsizetype(offsets.size())) + " 0 obj\n" + body + "\nendobj\n";
     };
     object("<< /Type /Catalog /Pages 2 0 R >>");
-    object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    QByteArray annots = "[";
+    object("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    QByteArray annots[2] = {"[", "["};
     for (int i = 0; i < count; ++i)
-        annots += QByteArray::number(4 + i) + " 0 R ";
-    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots " + annots + "] >>");
+        annots[i % 2] += QByteArray::number(5 + i) + " 0 R ";
+    for (int page = 0; page < 2; ++page)
+        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots " + annots[page] + "] >>");
+    const char* kinds[] = {"/Square", "/Circle", "/Text /Name /Comment"};
     for (int i = 0; i < count; ++i) {
         const int x = 10 + (i % 40) * 15, y = 10 + (i / 40) % 50 * 15;
-        object("<< /Type /Annot /Subtype /Text /Rect [" + QByteArray::number(x) + ' ' + QByteArray::number(y) + ' '
-               + QByteArray::number(x + 12) + ' ' + QByteArray::number(y + 12) + "] /Contents (Note "
-               + QByteArray::number(i) + ") /T (Reviewer) /C [1 0.8 0] /F 4 /Name /Comment >>");
+        object("<< /Type /Annot /Subtype " + QByteArray(kinds[i % 3]) + " /Rect [" + QByteArray::number(x) + ' '
+               + QByteArray::number(y) + ' ' + QByteArray::number(x + 12) + ' ' + QByteArray::number(y + 12)
+               + "] /Contents (Note " + QByteArray::number(i) + ") /T (Reviewer) /C [1 0.8 0] /F 4 /P "
+               + QByteArray::number(3 + i % 2) + " 0 R >>");
     }
     const qsizetype xref = out.size();
     out += "xref\n0 " + QByteArray::number(qsizetype(offsets.size()) + 1) + "\n0000000000 65535 f \n";
@@ -92,8 +97,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], "--open-save") == 0)
+    if (argc == 3 && std::strcmp(argv[1], "--open-save") == 0) {
+        tuneAllocator(); // as the application's own start does
         return openSaveChild(QString::fromLocal8Bit(argv[2]));
+    }
     if (argc == 4 && std::strcmp(argv[1], "--make") == 0)
         return writeFile(QString::fromLocal8Bit(argv[3]), notesPdf(std::atoi(argv[2]))) ? 0 : 1;
     const QString self = QCoreApplication::applicationFilePath();

@@ -6,6 +6,7 @@
 //
 //   start-up alone (empty run)           qpdf --version
 //   merge 50 PDFs (R manuals, man pages)  qpdf --empty --pages … --
+//   merge 4 R manuals, 40 PDFs            mutool merge
 //   split R-exts (236 pages)              qpdf --split-pages
 //   split the reference manual            qpdf --split-pages
 //   split 2,000 and 10,000 pages          qpdf --split-pages
@@ -254,6 +255,12 @@ int main(int argc, char** argv)
         {"start-up alone (empty run)", 0, {"--empty-run", out}, QStringLiteral("qpdf"), {"--version"}},
         {"merge 50 PDFs", 1.0, QStringList{"--merge", out} + in.pdfs, QStringLiteral("qpdf"),
          QStringList{"--empty", "--pages"} + in.pdfs + QStringList{"--", out + "/merged.pdf"}},
+        // MuPDF's merge copies pages without the documents' outlines or
+        // destinations, so it sets a low bar.
+        {"merge 4 R manuals vs mutool", 1.2, QStringList{"--merge", out} + in.pdfs.mid(0, 4), QStringLiteral("mutool"),
+         QStringList{"merge", "-o", out + "/merged.pdf"} + in.pdfs.mid(0, 4)},
+        {"merge 40 PDFs vs mutool", 1.2, QStringList{"--merge", out} + in.pdfs.mid(0, 40), QStringLiteral("mutool"),
+         QStringList{"merge", "-o", out + "/merged.pdf"} + in.pdfs.mid(0, 40)},
         // Each single-page output keeps the outline items and named
         // destinations that lead to its page (qpdf keeps neither).
         {"split R-exts (236 pages)", 1.0, {"--split", out, in.splitBook}, QStringLiteral("qpdf"),

@@ -22,6 +22,7 @@
 
 #include "interchange/NativePDFAnnotationConverter.h"
 #include "interchange/NativePDFAnnotationConverter_Import.h"
+#include "platform/core/Allocator.h"
 
 using namespace davu;
 
@@ -48,8 +49,10 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], "--open-once") == 0)
+    if (argc == 3 && std::strcmp(argv[1], "--open-once") == 0) {
+        tuneAllocator(); // as the application's own start does
         return openOnce(QString::fromLocal8Bit(argv[2]));
+    }
     // The fixture alone, for timing other builds on the same file.
     if (argc == 4 && std::strcmp(argv[1], "--make") == 0) {
         const QString out = QString::fromLocal8Bit(argv[3]);

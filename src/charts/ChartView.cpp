@@ -50,6 +50,8 @@ ChartView::ChartView(const ChartSpec& spec, qreal width, qreal height)
     if (m_chart) {
         m_chart->setGeometry(QRectF(QPointF(0, 0), m_plotRect.size()));
         m_chart->layout()->activate();
+        if (m_markerSize > 0)
+            keepPointsInside();
     }
 }
 

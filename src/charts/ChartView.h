@@ -73,6 +73,7 @@ private:
     void buildPieChart();
     void buildScatterChart();
     void styleAxes(double valueMax);
+    void keepPointsInside();
     void drawLegend(QPainter& painter) const;
     void drawAxisLabels(QPainter& painter) const;
     QString axisValueText(double value) const;
@@ -99,6 +100,10 @@ private:
     QRectF m_plotRect;
     double m_valueMax = 1;
     double m_valueStep = 0.2;
+    // The point markers' diameter (0: no markers), and whether points at 0
+    // need room below the axis too (no area is filled down to it).
+    qreal m_markerSize = 0;
+    bool m_markerRoomBelow = false;
     std::unique_ptr<QGraphicsScene> m_scene;
     QChart* m_chart = nullptr; // owned by m_scene
 };

@@ -7,6 +7,7 @@
 #include <QBarCategoryAxis>
 #include <QChart>
 #include <QFontMetricsF>
+#include <QGraphicsLayout>
 #include <QPainter>
 #include <QValueAxis>
 #include <algorithm>
@@ -113,6 +114,22 @@ void ChartView::styleAxes(double valueMax)
             margins.setRight(std::max(margins.right(), qRound(valueWidth / 2 + 2)));
     }
     m_chart->setMargins(margins);
+}
+
+void ChartView::keepPointsInside()
+{
+    // Qt Charts clips the series to the plot: a point at the top of the value
+    // axis (or, for a scatter, at 0) would show half its marker. The axis
+    // reaches a marker's radius beyond those values; its ticks stay.
+    auto* valueAxis = qobject_cast<QValueAxis*>(m_chart->axes(Qt::Vertical).value(0));
+    const qreal height = m_chart->plotArea().height();
+    const qreal room = m_markerSize / 2 + 1; // the radius and the marker's edge
+    const int edges = m_markerRoomBelow ? 2 : 1;
+    if (!valueAxis || !(height > 4 * room) || !(m_valueMax > 0))
+        return;
+    const double perPixel = m_valueMax / (height - edges * room);
+    valueAxis->setRange(m_markerRoomBelow ? -room * perPixel : 0, m_valueMax + room * perPixel);
+    m_chart->layout()->activate();
 }
 
 void ChartView::drawAxisLabels(QPainter& painter) const

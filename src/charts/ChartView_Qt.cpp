@@ -23,6 +23,8 @@ namespace davu {
 namespace {
 
 constexpr int samplesPerSegment = 16;
+constexpr qreal lineMarkerSize = 6;
+constexpr qreal scatterMarkerSize = 8;
 
 double finiteOrZero(double v)
 {
@@ -163,13 +165,15 @@ void ChartView::buildLineChart()
         m_chart->addSeries(line);
         auto* dots = new QScatterSeries;
         dots->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-        dots->setMarkerSize(6);
+        dots->setMarkerSize(lineMarkerSize);
         dots->setColor(color);
         dots->setBorderColor(color);
         for (const QPointF& p : points[s])
             dots->append(p);
         m_chart->addSeries(dots);
     }
+    // Lines and areas stand on the axis at 0; only the top needs room.
+    m_markerSize = lineMarkerSize;
     styleAxes(m_spec.style.showValueLabels ? maximum * 1.08 : maximum);
 }
 
@@ -182,7 +186,7 @@ void ChartView::buildScatterChart()
         auto* dots = new QScatterSeries;
         dots->setName(m_spec.series[s].name);
         dots->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-        dots->setMarkerSize(8);
+        dots->setMarkerSize(scatterMarkerSize);
         dots->setColor(m_colors[s]);
         dots->setBorderColor(m_colors[s]);
         for (size_t j = 0; j < m_spec.series[s].values.size(); ++j) {
@@ -194,6 +198,8 @@ void ChartView::buildScatterChart()
         }
         m_chart->addSeries(dots);
     }
+    m_markerSize = scatterMarkerSize;
+    m_markerRoomBelow = true;
     styleAxes(m_spec.style.showValueLabels ? maximum * 1.08 : maximum);
 }
 

@@ -46,7 +46,7 @@ void EditorPagesController::buildNavigator()
             const auto s = store.lock();
             return s ? s->annotationsOnPage(page) : std::vector<AnyAnnotation>{};
         },
-        m_session.imageService.get());
+        m_session.imageService);
     // Outline edits are written into the document, so it needs saving.
     m_navigator->onOutlineChanged = [this] { emit outlineEdited(); };
     m_navigator->onOpenPageManager = [this] { openPageManager(); };
@@ -76,8 +76,8 @@ void EditorPagesController::openPageManager()
         m_pageManager->activateWindow();
         return;
     }
-    auto* sheet =
-        new PageManagerViewController(document, m_session.store->annotations(), m_session.imageService.get(), m_host);
+    auto* sheet = new PageManagerViewController(document, m_session.store->annotations(), m_session.originals,
+                                                m_session.imageService, m_host);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->exportProtection = m_session.outputProtection();
     sheet->exportPassword = m_session.currentUserPassword;
@@ -99,6 +99,9 @@ void EditorPagesController::openPageManager()
 void EditorPagesController::applyPageManagerResult(const PageManagerResult& result)
 {
     m_session.pdfDocument = result.document;
+    // What the models were read from, copied with their pages: a save
+    // writes other programs' annotations back as they were.
+    m_session.originals = result.originals;
     emit documentAboutToBeReplaced();
     m_pageView->setDocument(result.document);
     emit pagesShowNewDocument();

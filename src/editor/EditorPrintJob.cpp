@@ -1,35 +1,40 @@
 #include "editor/EditorPrintJob.h"
 
+#include "editor/EditorPrintDocument.h"
 #include "platform/core/FileBookmarks.h"
-#include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/core/PlatformModule.h"
 #include "platform/core/SaveLeftovers.h"
 #include "platform/core/SaveScratchFile.h"
-#include "platform/pdf/PdfPage.h"
+#include "platform/ui/PrintQueue.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QPainter>
-#include <QPrinter>
-#include <QTemporaryFile>
+#include <QPrintEngine>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 namespace davu {
 
+namespace {
+// Where Qt's CUPS print engine keeps the options its dialog collected (name,
+// value, name, value …); other engines have none.
+const auto serviceOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+} // namespace
+
 struct EditorPrintJob::Shared {
-    std::unique_ptr<QPrinter> printer;
+    Settings settings;
     PdfDocument document;
-    int first = 0;
-    int last = -1;
+    std::vector<int> order; // the pages as they go onto paper
     std::atomic<bool> cancelled{false};
-    PdfRenderCookie cookie;
     // Set by the worker when it puts the print in place (renames the file,
     // hands the job to the printer); a cancel after that comes too late.
     // Either happens first, never both.
@@ -45,9 +50,8 @@ struct EditorPrintJob::Shared {
     void cancel()
     {
         const std::lock_guard<std::mutex> hold(commitLock);
-        if (committed || cancelled.exchange(true))
-            return;
-        cookie.abort();
+        if (!committed)
+            cancelled = true;
     }
 
     // The job while it lives; its destructor clears this under the lock, so
@@ -66,6 +70,62 @@ struct EditorPrintJob::Shared {
     }
 };
 
+EditorPrintJob::Settings EditorPrintJob::Settings::of(QPrinter& printer)
+{
+    Settings settings;
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        settings.outputFile = printer.outputFileName();
+    settings.printerName = printer.printerName();
+    settings.title = printer.docName();
+    settings.paper = printer.pageLayout();
+    settings.copies = std::max(1, printer.copyCount());
+    settings.collate = printer.collateCopies();
+    settings.lastPageFirst = printer.pageOrder() == QPrinter::LastPageFirst;
+    settings.duplex = printer.duplex();
+    settings.grayscale = printer.colorMode() == QPrinter::GrayScale;
+    if (QPrintEngine* engine = printer.printEngine())
+        settings.serviceOptions = engine->property(serviceOptionsKey).toStringList();
+    return settings;
+}
+
+QList<QPair<QByteArray, QByteArray>> EditorPrintJob::Settings::jobOptions() const
+{
+    QList<QPair<QByteArray, QByteArray>> options;
+    const auto add = [&options](QByteArray name, QByteArray value) {
+        options.append(QPair<QByteArray, QByteArray>(std::move(name), std::move(value)));
+    };
+    // The sheets are made at this size and orientation already: the paper
+    // is named, the pages are not turned again.
+    add("media", paper.pageSize().key().toUtf8());
+    if (copies > 1) {
+        add("copies", QByteArray::number(copies));
+        if (collate)
+            add("Collate", "True");
+    }
+    const bool portrait = paper.orientation() == QPageLayout::Portrait;
+    switch (duplex) {
+    case QPrinter::DuplexNone:
+        add("sides", "one-sided");
+        break;
+    case QPrinter::DuplexAuto:
+        add("sides", portrait ? "two-sided-long-edge" : "two-sided-short-edge");
+        break;
+    case QPrinter::DuplexLongSide:
+        add("sides", "two-sided-long-edge");
+        break;
+    case QPrinter::DuplexShortSide:
+        add("sides", "two-sided-short-edge");
+        break;
+    }
+    if (lastPageFirst)
+        add("outputorder", "reverse");
+    if (grayscale)
+        add("print-color-mode", "monochrome");
+    for (qsizetype i = 0; i + 1 < serviceOptions.size(); i += 2)
+        add(serviceOptions[i].toUtf8(), serviceOptions[i + 1].toUtf8());
+    return options;
+}
+
 namespace {
 
 SaveStatus failed(SaveErrorReason reason, const QString& detail)
@@ -78,29 +138,6 @@ SaveStatus fileFailure(const FileError& error)
     return failed(FileBookmarks::isFilePermissionError(error) ? SaveErrorReason::PermissionDenied
                                                               : SaveErrorReason::WriteFailed,
                   error.description);
-}
-
-// The page fitted to `size` on white, centred, annotations included.
-PdfResult<QImage> pagePicture(const PdfPage& page, const QSize& size, const PdfRenderCookie& cookie)
-{
-    if (size.isEmpty())
-        return PdfResult<QImage>::failure({PdfErrorCode::InvalidArgument, QStringLiteral("empty printable area")});
-    const QSizeF shown = page.displaySize();
-    if (shown.isEmpty())
-        return PdfResult<QImage>::failure({PdfErrorCode::RenderFailed, QStringLiteral("page has an empty box")});
-    PdfRenderOptions options;
-    options.cookie = &cookie;
-    const double scale = std::min(size.width() / shown.width(), size.height() / shown.height());
-    PdfResult<QImage> drawn = page.render(QRectF(), scale, options);
-    if (!drawn)
-        return drawn;
-    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::white);
-    QPainter painter(&picture);
-    const QImage& image = drawn.value();
-    painter.drawImage(QPoint((size.width() - image.width()) / 2, (size.height() - image.height()) / 2), image);
-    painter.end();
-    return picture;
 }
 
 // A private file beside `target` that the print goes to until it is
@@ -125,77 +162,74 @@ Result<std::unique_ptr<SaveScratchFile>, FileError> openSpool(const QString& tar
     return Made(std::move(spool));
 }
 
+SaveStatus checkWritten(const QString& path, int sheets)
+{
+    const auto written = PdfDocument::openFile(path);
+    if (!written)
+        return failed(SaveErrorReason::VerificationFailed, written.error().message);
+    if (const int held = written.value().pageCount(); held != sheets)
+        return failed(SaveErrorReason::VerificationFailed,
+                      QStringLiteral("the printed file holds %1 of %2 pages").arg(held).arg(sheets));
+    return {};
+}
+
+// The print handed to the printer's queue.
+SaveStatus sendToPrinter(const EditorPrintJob::Settings& settings, const QByteArray& pdf)
+{
+    QString why;
+    PrintQueue* queue = PlatformModule::api<PrintQueue>(PrintQueue::module, PrintQueue::entry, &why);
+    if (!queue)
+        return failed(SaveErrorReason::WriteFailed, QStringLiteral("the print service cannot be used: ") + why);
+    const QString refused = queue->submit({settings.printerName, settings.title, settings.jobOptions()}, pdf);
+    return refused.isEmpty() ? SaveStatus() : failed(SaveErrorReason::WriteFailed, refused);
+}
+
 } // namespace
 
 SaveStatus EditorPrintJob::printPages(Shared& job)
 {
-    QPrinter& printer = *job.printer;
-    const QString target = printer.outputFileName();
+    const Settings& settings = job.settings;
+    const bool intoFile = !settings.outputFile.isEmpty();
+    // A folder that cannot take the file fails before any page is placed.
     std::unique_ptr<SaveScratchFile> spool;
-    if (!target.isEmpty()) {
-        auto opened = openSpool(target);
+    if (intoFile) {
+        auto opened = openSpool(settings.outputFile);
         if (!opened)
             return fileFailure(opened.error());
         spool = std::move(opened).value();
-        printer.setOutputFileName(spool->path());
     }
 
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return failed(SaveErrorReason::WriteFailed, QStringLiteral("the printer did not start"));
-    const int total = job.last - job.first + 1;
-    // Rendered at no more than 300 dpi; the printer scales it to the paper.
-    const double density = std::min(1.0, 300.0 / std::max(1, printer.resolution()));
-    SaveStatus status;
-    for (int done = 0; done < total && status.ok(); ++done) {
-        if (job.cancelled)
-            break;
-        if (done > 0 && !printer.newPage()) {
-            status = failed(SaveErrorReason::WriteFailed, QStringLiteral("the printer refused a new page"));
-            break;
-        }
-        const QRect area = painter.viewport();
-        const int index = job.first + done;
-        PdfResult<QImage> picture = pagePicture(job.document.page(index), (QSizeF(area.size()) * density).toSize(),
-                                                job.cookie);
-        if (job.cancelled)
-            break;
-        if (picture)
-            painter.drawImage(area, picture.value());
-        else
-            davuLog("[Editor]", "page %d printed blank: %s", index + 1, qPrintable(picture.error().message));
-        job.post([n = done + 1, total](EditorPrintJob& receiver) { emit receiver.progressed(n, total); });
-    }
-    if (!spool) {
-        // A real printer gets the job when the painter ends. A cancelled job
-        // is taken back where the print system allows it (CUPS through Qt
-        // does not: the pages already drawn still go out, no further one).
-        if (!status.ok() || !job.commit()) {
-            printer.abort();
-            painter.end();
-            return status.ok() ? failed(SaveErrorReason::Cancelled, {}) : status;
-        }
-        painter.end();
-        return {};
-    }
-    painter.end();
-    if (!status.ok())
-        return status;
+    const int total = int(job.order.size());
+    PdfResult<QByteArray> made = EditorPrintDocument::make(
+        job.document, job.order, settings.paper, [&job] { return job.cancelled.load(); },
+        [&job, total](int done) {
+            job.post([done, total](EditorPrintJob& receiver) { emit receiver.progressed(done, total); });
+        });
+    job.document = PdfDocument();
     if (job.cancelled)
         return failed(SaveErrorReason::Cancelled, {});
+    if (!made)
+        return failed(SaveErrorReason::EncodeFailed, made.error().message);
+    const QByteArray& pdf = made.value();
 
-    // The print engine does not report a failed write: the file must hold
-    // every page before it replaces anything.
-    auto written = PdfDocument::openFile(spool->path());
-    if (!written || written.value().pageCount() != total)
-        return failed(SaveErrorReason::VerificationFailed,
-                      written ? QStringLiteral("the printed file holds %1 of %2 pages")
-                                    .arg(written.value().pageCount())
-                                    .arg(total)
-                              : written.error().message);
+    if (!intoFile) {
+        if (!job.commit())
+            return failed(SaveErrorReason::Cancelled, {});
+        return sendToPrinter(settings, pdf);
+    }
+    if (!spool->write(pdf)) {
+        const int systemError = errno;
+        return fileFailure(
+            FileError{QFileDevice::WriteError, QString::fromLocal8Bit(std::strerror(systemError)), systemError});
+    }
+    // What the file holds, read back, must be every sheet before it
+    // replaces anything.
+    if (const SaveStatus whole = checkWritten(spool->path(), total); !whole.ok())
+        return whole;
     if (!job.commit())
         return failed(SaveErrorReason::Cancelled, {});
-    if (Status<FileError> replaced = Paths::replaceWithFile(target, spool->path(), spool->handle()); !replaced)
+    if (Status<FileError> replaced = Paths::replaceWithFile(settings.outputFile, spool->path(), spool->handle());
+        !replaced)
         return fileFailure(replaced.error());
     spool->renamedAway();
     return {};
@@ -203,13 +237,21 @@ SaveStatus EditorPrintJob::printPages(Shared& job)
 
 EditorPrintJob::EditorPrintJob(std::unique_ptr<QPrinter> printer, PdfDocument document, int first, int last,
                                QObject* parent)
-    : QObject(parent)
-    , m_shared(std::make_shared<Shared>())
+    : EditorPrintJob(printer ? Settings::of(*printer) : Settings(), std::move(document), first, last, parent)
 {
-    m_shared->printer = std::move(printer);
+}
+
+EditorPrintJob::EditorPrintJob(Settings settings, PdfDocument document, int first, int last, QObject* parent)
+    : QObject(parent), m_shared(std::make_shared<Shared>())
+{
+    // A printer makes its copies and keeps its order itself; a file holds
+    // what the printer would have printed.
+    const bool intoFile = !settings.outputFile.isEmpty();
+    m_shared->order = intoFile ? EditorPrintDocument::pageOrder(first, last, settings.copies, settings.collate,
+                                                                settings.lastPageFirst)
+                               : EditorPrintDocument::pageOrder(first, last, 1, true, false);
+    m_shared->settings = std::move(settings);
     m_shared->document = std::move(document);
-    m_shared->first = first;
-    m_shared->last = last;
     m_shared->receiver = this;
 }
 
@@ -222,7 +264,12 @@ EditorPrintJob::~EditorPrintJob()
 
 int EditorPrintJob::pageTotal() const
 {
-    return std::max(0, m_shared->last - m_shared->first + 1);
+    return int(m_shared->order.size());
+}
+
+const EditorPrintJob::Settings& EditorPrintJob::settings() const
+{
+    return m_shared->settings;
 }
 
 void EditorPrintJob::start()
@@ -230,10 +277,15 @@ void EditorPrintJob::start()
     if (m_running)
         return;
     m_running = true;
-    if (!m_shared->printer || m_shared->document.isNull() || pageTotal() < 1) {
+    const Settings& settings = m_shared->settings;
+    const QString refusal = m_shared->document.isNull() || pageTotal() < 1 ? QStringLiteral("no pages to print")
+                            : settings.outputFile.isEmpty() && settings.printerName.isEmpty()
+                                ? QStringLiteral("no printer and no file to print into")
+                                : QString();
+    if (!refusal.isEmpty()) {
         // Reported like any outcome: after start() returns.
-        m_shared->post([](EditorPrintJob& job) {
-            job.finish(SaveStatus::failure({SaveErrorReason::EncodeFailed, QStringLiteral("no pages to print")}));
+        m_shared->post([refusal](EditorPrintJob& job) {
+            job.finish(SaveStatus::failure({SaveErrorReason::EncodeFailed, refusal}));
         });
         return;
     }
@@ -246,8 +298,7 @@ void EditorPrintJob::start()
         } catch (...) {
             status = SaveStatus::failure({SaveErrorReason::WriteFailed, QStringLiteral("the print stopped")});
         }
-        // The printer and the document go with the worker, not the UI thread.
-        shared->printer.reset();
+        // The document goes with the worker, not the UI thread.
         shared->document = PdfDocument();
         // Queued after every progress report.
         shared->post([status](EditorPrintJob& job) { job.finish(status); });

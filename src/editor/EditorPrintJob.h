@@ -1,52 +1,84 @@
 #pragma once
-// One print of a document, run off the UI thread: a worker renders each page
-// and paints it into the printer as one picture, and the pages done and the
-// outcome come back on the UI thread as signals.
+// One print of a document, run off the UI thread: a worker puts each page of
+// the range onto a sheet of the chosen paper (EditorPrintDocument: vectors,
+// annotations drawn in, text kept), and the PDF it makes goes into the chosen
+// file or to the printer through the system's print service. The pages done
+// and the outcome come back on the UI thread as signals.
 //
 // A print into a file is written to a private file beside the chosen one and
 // renamed over it only when every page is in, so a cancelled or failed print
-// leaves the folder as it was. A real printer is handed the job by Qt's print
-// system when the worker ends it; a cancelled print stops at the page under
-// way and sends no further page (Qt cannot take back the pages before it).
+// leaves the folder as it was; the file holds the copies and the page order
+// asked for. A printer gets the PDF as one job once every page is placed,
+// with the dialog's choices (paper, copies, collation, sides, order, colour
+// and the print service's own options) as job options; a cancel before then
+// sends nothing.
 #include "interchange/SaveError.h"
 #include "platform/pdf/PdfDocument.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPageLayout>
+#include <QPair>
+#include <QPrinter>
+#include <QStringList>
 
 #include <memory>
-
-class QPrinter;
 
 namespace davu {
 
 class EditorPrintJob : public QObject {
     Q_OBJECT
 public:
-    // Prints pages `first` to `last` (0-based, inclusive) of `document` into
-    // `printer`, both set up on the UI thread beforehand. From start() on
-    // they belong to the worker: nothing else may touch them.
+    // What the print dialog chose, read off the printer on the UI thread.
+    struct Settings {
+        QString outputFile;  // a print into a PDF file; empty for a printer
+        QString printerName; // the printer's queue (and instance)
+        QString title;
+        QPageLayout paper; // size, orientation, margins
+        int copies = 1;
+        bool collate = true;
+        bool lastPageFirst = false;
+        QPrinter::DuplexMode duplex = QPrinter::DuplexNone;
+        bool grayscale = false;
+        // The print service's options the dialog collected, name then value.
+        QStringList serviceOptions;
+
+        static Settings of(QPrinter& printer);
+        // The print service's job options for these choices.
+        QList<QPair<QByteArray, QByteArray>> jobOptions() const;
+    };
+
+    // Prints pages `first` to `last` (0-based, inclusive) of `document` as
+    // the printer, set up on the UI thread beforehand, says. From start() on
+    // the document belongs to the worker: nothing else may touch it.
     EditorPrintJob(std::unique_ptr<QPrinter> printer, PdfDocument document, int first, int last,
                    QObject* parent = nullptr);
+    EditorPrintJob(Settings settings, PdfDocument document, int first, int last, QObject* parent = nullptr);
     // A print still running is cancelled and finishes on its own; no signal
     // reaches this object any more.
     ~EditorPrintJob() override;
 
     void start();
-    // Stops the print at the page under way (its render is stopped too);
-    // finished() then reports SaveErrorReason::Cancelled.
+    // Stops the print before its next page; finished() then reports
+    // SaveErrorReason::Cancelled. Too late once the print is handed on.
     void cancel();
     bool isRunning() const { return m_running; }
+    // The sheets the print puts out (every copy counted when it goes into a
+    // file; the printer makes its copies itself).
     int pageTotal() const;
+    const Settings& settings() const;
 
 signals:
-    // After each page is in the printer: done of total, in order, 1 … total.
+    // After each page is placed: done of total, in order, 1 … total.
     void progressed(int done, int total);
     // Once, after the last progressed(): done, cancelled, or the failure.
     void finished(const davu::SaveStatus& status);
 
 private:
     struct Shared;
-    // The worker's part: every page into the printer, then the file in place.
+    // The worker's part: the pages onto paper, then the file in place or the
+    // job handed to the printer.
     static SaveStatus printPages(Shared& job);
     void finish(const SaveStatus& status);
 

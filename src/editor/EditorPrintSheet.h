@@ -4,8 +4,8 @@
 // total ("Page 3 / 113"), its bar the pages done, with a Cancel button.
 #include <QObject>
 #include <QPointer>
+#include <QPushButton>
 
-class QPushButton;
 class QWidget;
 
 namespace davu {

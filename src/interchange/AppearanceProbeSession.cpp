@@ -37,13 +37,8 @@ Wanted wantedOf(const PdfAnnotation& annotation)
     const QString type = annotation.type();
     if (type == QLatin1String("Ink"))
         return {true, false, false};
-    if (type == QLatin1String("Square") || type == QLatin1String("Circle")) {
-        // Hatching is judged on the drawing when the appearance cannot be
-        // read as paints, as one without resources (other programs' plain
-        // shapes) cannot.
-        const PdfObject normal = PdfObject::annotationDictionary(annotation).get(u"AP").get(u"N");
-        return {true, false, true, normal.isStream() && !normal.get(u"Resources").isDictionary()};
-    }
+    if (type == QLatin1String("Square") || type == QLatin1String("Circle"))
+        return {true, false, true}; // hatching is judged on the appearance's lines
     if (type == QLatin1String("FreeText")) {
         const std::optional<QColor> background = annotation.color();
         return {true, background && background->alphaF() >= 0.01, true};
@@ -55,6 +50,27 @@ Wanted wantedOf(const PdfAnnotation& annotation)
     if (type == QLatin1String("Line"))
         return {false, false, false, false, true};
     return {};
+}
+
+// The wanted probes less those the appearance's content settles without a
+// drawing (AppearanceCoverage): the probes answer those on the spot.
+Wanted withoutSettled(const PdfAnnotation& annotation, Wanted wanted)
+{
+    if (!wanted.any())
+        return wanted;
+    const std::optional<AppearanceCoverage> coverage = AppearanceCoverage::of(annotation);
+    if (!coverage)
+        return wanted;
+    const QRectF bounds = annotation.bounds();
+    wanted.max = wanted.max && !probes::fullMaxAlpha(*coverage);
+    wanted.mode = wanted.mode && !probes::fullModeAlpha(*coverage);
+    wanted.centre = wanted.centre && !probes::fullCenterAlpha(*coverage, bounds);
+    if (wanted.line) {
+        const QPointF origin = bounds.topLeft();
+        wanted.line =
+            !probes::fullLineAlpha(*coverage, bounds, origin + annotation.startPoint(), origin + annotation.endPoint());
+    }
+    return wanted;
 }
 
 AppearanceProbeSession::Answers judge(const PdfAnnotation& annotation, const Wanted& wanted)
@@ -155,6 +171,15 @@ const std::optional<ProbeRendering>& AppearanceProbeSession::renderingFor(const 
     return m_lastRendering;
 }
 
+const std::optional<AppearanceCoverage>& AppearanceProbeSession::coverageFor(const PdfAnnotation& annotation)
+{
+    if (m_lastCovered.isNull() || !(m_lastCovered == annotation)) {
+        m_lastCoverage = AppearanceCoverage::of(annotation);
+        m_lastCovered = annotation;
+    }
+    return m_lastCoverage;
+}
+
 void AppearanceProbeSession::drawAhead(const PdfDocument& document,
                                        const std::vector<std::pair<int, QList<PdfAnnotation>>>& pages,
                                        const Options& options)
@@ -199,7 +224,7 @@ void AppearanceProbeSession::drawAhead(const PdfDocument& document,
             const int number = PdfObject::annotationDictionary(annotations[j]).objectNumber();
             if (number <= 0 || listings.value(number) != 1)
                 continue;
-            const Wanted wanted = wantedOf(annotations[j]);
+            const Wanted wanted = withoutSettled(annotations[j], wantedOf(annotations[j]));
             if (!wanted.any())
                 continue;
             run.tasks.push_back(Task{j, wanted, annotations[j].type(), bounds});

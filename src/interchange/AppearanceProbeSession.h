@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "interchange/AppearanceCoverage.h"
 #include "interchange/AppearanceProbes.h"
 #include "platform/pdf/PdfAnnotation.h"
 
@@ -62,6 +63,10 @@ public:
     // The probe rendering of `annotation`, drawn on the first request and
     // kept until another annotation is asked about.
     const std::optional<ProbeRendering>& renderingFor(const PdfAnnotation& annotation);
+    // What the appearance of `annotation` surely paints (AppearanceCoverage),
+    // read on the first request and kept until another annotation is asked
+    // about.
+    const std::optional<AppearanceCoverage>& coverageFor(const PdfAnnotation& annotation);
     // How many annotations were answered ahead (for tests and benches).
     int answeredAhead() const { return int(m_answers.size()); }
 
@@ -70,6 +75,8 @@ private:
     QHash<int, Answers> m_answers; // by object number
     PdfAnnotation m_last;
     std::optional<ProbeRendering> m_lastRendering;
+    PdfAnnotation m_lastCovered;
+    std::optional<AppearanceCoverage> m_lastCoverage;
 };
 
 } // namespace davu

@@ -1,5 +1,6 @@
 #include "interchange/AppearanceProbes.h"
 
+#include "interchange/AppearanceCoverage.h"
 #include "interchange/AppearanceProbeSession.h"
 
 #include <array>
@@ -75,12 +76,18 @@ TurnedBox appearanceRotation(const QTransform& ctm, const PaintGeometry& geometr
     return TurnedBox{pageDegrees(ctm, -geometry.rotation * M_PI / 180), geometry.width * k, geometry.height * k};
 }
 
-int ProbeRendering::alphaAt(const QPointF& p) const
+QPoint probePixel(const QRectF& bounds, double scale, const QSize& size, const QPointF& p)
 {
-    const int w = image.width(), h = image.height();
+    const int w = size.width(), h = size.height();
     const int px = std::clamp(int(std::floor(scale * (p.x() - bounds.left()))), 0, w - 1);
     const int py = std::clamp(int(std::floor(scale * (p.y() - bounds.top()))), 0, h - 1);
-    return alphaOf(image, px, h - 1 - py); // rows counted from the top
+    return QPoint(px, h - 1 - py); // rows counted from the top
+}
+
+int ProbeRendering::alphaAt(const QPointF& p) const
+{
+    const QPoint pixel = probePixel(bounds, scale, image.size(), p);
+    return alphaOf(image, pixel.x(), pixel.y());
 }
 
 std::optional<ProbeRendering> probeRendering(const PdfAnnotation& annotation)
@@ -185,6 +192,49 @@ std::optional<HatchPattern> hatchPattern(const QImage& image)
     return coverage > 0.2 ? HatchPattern::crosshatch : HatchPattern::diagonal;
 }
 
+namespace {
+// The probe drawing's scale for bounds of this size (probeRendering).
+double probeScale(const QRectF& bounds)
+{
+    return std::min(1200.0 / std::max(bounds.width(), bounds.height()), 2.0);
+}
+// The pixels lineAlpha looks at: along the middle of the segment.
+constexpr int lineSamples = 20;
+QPointF lineSample(const QPointF& start, const QPointF& end, int i)
+{
+    return start + (0.30 + 0.02 * i) * (end - start);
+}
+} // namespace
+
+bool fullMaxAlpha(const AppearanceCoverage& coverage)
+{
+    return coverage.coversAny();
+}
+
+bool fullCenterAlpha(const AppearanceCoverage& coverage, const QRectF& bounds)
+{
+    const QPoint centre =
+        probePixel(bounds, probeScale(bounds), QSize(coverage.width(), coverage.height()), bounds.center());
+    return coverage.covers(centre.x(), centre.y());
+}
+
+bool fullModeAlpha(const AppearanceCoverage& coverage)
+{
+    // More than half of all pixels at one alpha: no other alpha is as common.
+    return coverage.coveredCount() * 2 > qint64(coverage.width()) * coverage.height();
+}
+
+bool fullLineAlpha(const AppearanceCoverage& coverage, const QRectF& bounds, const QPointF& start, const QPointF& end)
+{
+    const QSize size(coverage.width(), coverage.height());
+    for (int i = 0; i < lineSamples; ++i) {
+        const QPoint pixel = probePixel(bounds, probeScale(bounds), size, lineSample(start, end, i));
+        if (coverage.covers(pixel.x(), pixel.y()))
+            return true;
+    }
+    return false;
+}
+
 std::optional<double> centerAlpha(const ProbeRendering& r)
 {
     const int centre = r.alphaAt(r.bounds.center());
@@ -194,10 +244,8 @@ std::optional<double> centerAlpha(const ProbeRendering& r)
 std::optional<double> lineAlpha(const ProbeRendering& r, const QPointF& start, const QPointF& end)
 {
     int best = 0;
-    for (int i = 0; i < 20; ++i) {
-        const double t = 0.30 + 0.02 * i;
-        best = std::max(best, r.alphaAt(start + t * (end - start)));
-    }
+    for (int i = 0; i < lineSamples; ++i)
+        best = std::max(best, r.alphaAt(lineSample(start, end, i)));
     return best > 0 ? std::optional<double>(best / 255.0) : std::nullopt;
 }
 
@@ -206,20 +254,34 @@ std::optional<double> lineAlpha(const ProbeRendering& r, const QPointF& start, c
 namespace {
 
 // A probe's judgement of the annotation's rendering: answered ahead by the
-// thread's import session when it was, else judged on the rendering the
-// session keeps for the annotation, else on one made for this probe alone.
+// thread's import session when it was; else at full alpha when the pixels
+// the appearance surely paints whole settle it (`full`, when given); else
+// judged on the rendering the session keeps for the annotation, or on one
+// made for this probe alone.
 template <typename Judge>
 auto judged(const PdfAnnotation& annotation,
             std::optional<std::invoke_result_t<Judge, const ProbeRendering&>> AppearanceProbeSession::Answers::*ahead,
-            Judge judge) -> std::invoke_result_t<Judge, const ProbeRendering&>
+            const std::function<bool(const AppearanceCoverage&)>& full, Judge judge)
+    -> std::invoke_result_t<Judge, const ProbeRendering&>
 {
+    using Answer = std::invoke_result_t<Judge, const ProbeRendering&>;
     if (AppearanceProbeSession* session = AppearanceProbeSession::current()) {
         if (ahead)
             if (const auto* answers = session->answersFor(annotation); answers && answers->*ahead)
                 return *(answers->*ahead);
+        if constexpr (std::is_same_v<Answer, std::optional<double>>)
+            if (full)
+                if (const std::optional<AppearanceCoverage>& coverage = session->coverageFor(annotation);
+                    coverage && full(*coverage))
+                    return Answer(1.0);
         const std::optional<ProbeRendering>& r = session->renderingFor(annotation);
         return r ? judge(*r) : std::nullopt;
     }
+    if constexpr (std::is_same_v<Answer, std::optional<double>>)
+        if (full)
+            if (const std::optional<AppearanceCoverage> coverage = AppearanceCoverage::of(annotation);
+                coverage && full(*coverage))
+                return Answer(1.0);
     const std::optional<ProbeRendering> r = probeRendering(annotation);
     return r ? judge(*r) : std::nullopt;
 }
@@ -228,20 +290,23 @@ auto judged(const PdfAnnotation& annotation,
 
 std::optional<double> renderedMaxAlpha(const PdfAnnotation& annotation)
 {
-    return judged(annotation, &AppearanceProbeSession::Answers::maxAlpha,
+    return judged(annotation, &AppearanceProbeSession::Answers::maxAlpha, probes::fullMaxAlpha,
                   [](const ProbeRendering& r) { return probes::maxAlpha(r.image); });
 }
 
 std::optional<double> renderedModeAlpha(const PdfAnnotation& annotation)
 {
-    return judged(annotation, &AppearanceProbeSession::Answers::modeAlpha,
+    return judged(annotation, &AppearanceProbeSession::Answers::modeAlpha, probes::fullModeAlpha,
                   [](const ProbeRendering& r) { return probes::modeAlpha(r.image); });
 }
 
 std::optional<double> renderedCenterAlpha(const PdfAnnotation& annotation)
 {
-    return judged(annotation, &AppearanceProbeSession::Answers::centerAlpha,
-                  [](const ProbeRendering& r) { return probes::centerAlpha(r); });
+    const QRectF bounds = annotation.bounds();
+    return judged(
+        annotation, &AppearanceProbeSession::Answers::centerAlpha,
+        [&bounds](const AppearanceCoverage& coverage) { return probes::fullCenterAlpha(coverage, bounds); },
+        [](const ProbeRendering& r) { return probes::centerAlpha(r); });
 }
 
 std::optional<double> renderedLineAlpha(const PdfAnnotation& annotation, const QPointF& start, const QPointF& end)
@@ -253,12 +318,16 @@ std::optional<double> renderedLineAlpha(const PdfAnnotation& annotation, const Q
         if (const auto* answers = session->answersFor(annotation);
             answers && answers->lineAlpha && same(answers->lineStart, start) && same(answers->lineEnd, end))
             return *answers->lineAlpha;
-    return judged(annotation, nullptr, [&](const ProbeRendering& r) { return probes::lineAlpha(r, start, end); });
+    const QRectF bounds = annotation.bounds();
+    return judged(
+        annotation, nullptr,
+        [&](const AppearanceCoverage& coverage) { return probes::fullLineAlpha(coverage, bounds, start, end); },
+        [&](const ProbeRendering& r) { return probes::lineAlpha(r, start, end); });
 }
 
 std::optional<HatchPattern> renderedHatchPattern(const PdfAnnotation& annotation)
 {
-    return judged(annotation, &AppearanceProbeSession::Answers::hatch,
+    return judged(annotation, &AppearanceProbeSession::Answers::hatch, nullptr,
                   [](const ProbeRendering& r) { return probes::hatchPattern(r.image); });
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QPointF>
+#include <QSize>
 #include <QRectF>
 #include <QTransform>
 
@@ -14,6 +16,7 @@
 
 namespace davu {
 
+class AppearanceCoverage;
 class PdfAnnotation;
 class PdfPage;
 
@@ -57,6 +60,9 @@ struct ProbeRendering {
     // Alpha (0-255) of the pixel under a page point, clamped into the image.
     int alphaAt(const QPointF& pagePoint) const;
 };
+// The pixel (column, row from the top) of a drawing of `size` pixels at
+// `scale` over `bounds` that lies under a page point, clamped into it.
+QPoint probePixel(const QRectF& bounds, double scale, const QSize& size, const QPointF& pagePoint);
 std::optional<ProbeRendering> probeRendering(const PdfAnnotation& annotation);
 
 std::optional<double> renderedMaxAlpha(const PdfAnnotation& annotation);
@@ -67,6 +73,13 @@ std::optional<HatchPattern> renderedHatchPattern(const PdfAnnotation& annotation
 
 // The same judgements on a rendering already made.
 namespace probes {
+// Whether pixels the appearance surely paints whole settle a judgement at
+// full alpha: any of them (max), the centre's (centre), more than half of
+// the drawing (mode), one under the segment's middle (line).
+bool fullMaxAlpha(const AppearanceCoverage& coverage);
+bool fullCenterAlpha(const AppearanceCoverage& coverage, const QRectF& bounds);
+bool fullModeAlpha(const AppearanceCoverage& coverage);
+bool fullLineAlpha(const AppearanceCoverage& coverage, const QRectF& bounds, const QPointF& start, const QPointF& end);
 std::optional<double> maxAlpha(const QImage& image);
 std::optional<double> modeAlpha(const QImage& image);
 std::optional<HatchPattern> hatchPattern(const QImage& image);

@@ -82,14 +82,14 @@ PdfObject findAppearanceStream(const PdfAnnotation& annotation, const PdfPage& p
     return first ? first->stream : PdfObject();
 }
 
-std::optional<Result> read(const PdfAnnotation& annotation, const PdfPage& page)
+std::optional<Result> read(const PdfAnnotation& annotation, const PdfPage& page, MissingResources missing)
 {
     const PdfObject stream = findAppearanceStream(annotation, page);
     if (stream.isNull())
         return std::nullopt;
     const std::optional<QRectF> bbox = boxOf(stream.get(u"BBox"));
     const PdfObject resources = stream.get(u"Resources");
-    if (!resources.isDictionary())
+    if (!resources.isDictionary() && !(missing == MissingResources::readAsEmpty && resources.isNull()))
         return std::nullopt;
     PdfResult<PdfStreamData> data = stream.streamData(maxStreamBytes);
     if (!data.ok() || data.value().imageEncoded)

@@ -72,7 +72,12 @@ struct AppearanceEntry {
 // Those entries of `page`, in /Annots order.
 std::vector<AppearanceEntry> appearanceEntries(const PdfPage& page);
 
-std::optional<Result> read(const PdfAnnotation& annotation, const PdfPage& page);
+// An appearance stream without /Resources is read only when asked to: the
+// readers that judge geometry and opacity leave such streams (other
+// programs' plain shapes) alone, while hatching is judged on their paints.
+enum class MissingResources { unread, readAsEmpty };
+std::optional<Result> read(const PdfAnnotation& annotation, const PdfPage& page,
+                           MissingResources missing = MissingResources::unread);
 
 // The scan itself, on a stream's decoded content with its dictionary
 // entries already read (exposed for tests of the operator rules).

@@ -13,6 +13,11 @@ void NativeOriginals::add(NativeOriginal original)
     m_byId.insert(id, std::move(original));
 }
 
+void NativeOriginals::add(const QUuid& id, NativeOriginal original)
+{
+    m_byId.insert(id, std::move(original));
+}
+
 const NativeOriginal* NativeOriginals::find(const QUuid& id) const
 {
     const auto it = m_byId.constFind(id);

@@ -24,6 +24,8 @@ struct NativeOriginal {
 class NativeOriginals {
 public:
     void add(NativeOriginal original);
+    // For the model `id`: a copy of the one `original` was read for.
+    void add(const QUuid& id, NativeOriginal original);
     const NativeOriginal* find(const QUuid& id) const;
     // Whether a model was read from `annotation` (the same object of the same document).
     bool hasSource(const PdfAnnotation& annotation) const;

@@ -96,8 +96,16 @@ ShapeAnnotation importShape(const PdfAnnotation& annotation, int pageIndex, Shap
         }
     }
     if (type == ShapeType::rectangle || type == ShapeType::circle) {
+        // Hatching is judged on the stroked lines of the appearance, also of
+        // one without resources (other programs' plain shapes): a drawing of
+        // a small plain outline can look like dots to the rendering probe.
+        std::optional<AppearanceRotationReader::Result> bare;
+        if (!appearance && !page.isNull())
+            bare = AppearanceRotationReader::read(annotation, page,
+                                                  AppearanceRotationReader::MissingResources::readAsEmpty);
+        const auto* lines = appearance ? &*appearance : bare ? &*bare : nullptr;
         std::optional<HatchPattern> hatch =
-            appearance ? std::optional<HatchPattern>(vectorHatchPattern(*appearance, shape.rotation)) : std::nullopt;
+            lines ? std::optional<HatchPattern>(vectorHatchPattern(*lines, shape.rotation)) : std::nullopt;
         // Hatching lives only in appearance streams; without one the page
         // draws a plain shape, which the rendering probe could misjudge.
         if (!hatch && PdfObject::annotationDictionary(annotation).get(u"AP").get(u"N").isStream())

@@ -57,7 +57,11 @@ void writeBack(PdfPage& page, const NativeOriginal& original, const QUuid& id, s
 {
     // Joining a page adds /P; an annotation that had none gets none.
     const auto join = [&](PdfAnnotation annotation) {
-        const bool hadPage = annotation.value(QStringLiteral("/P")).isValid();
+        // Looked at, not read: the value of /P is the page with every
+        // annotation it lists, so reading it for each annotation of a
+        // crowded page took quadratic time.
+        const PdfObject listed = PdfObject::annotationDictionary(annotation).get(u"P");
+        const bool hadPage = !listed.isNull() && !listed.isStream();
         markModelId(annotation, id);
         addTo(page, annotation, added);
         if (!hadPage)

@@ -28,6 +28,8 @@ Census census(const PdfDocument& document)
     if (document.isNull())
         return result;
     result.pageCount = document.pageCount();
+    for (const int i : document.unreadablePages())
+        result.unreadable.insert(i);
     for (const int i : document.pagesWithAnnotations()) {
         const PdfPage page = document.page(i);
         if (page.isNull())
@@ -62,12 +64,16 @@ SaveStatus check(const PdfResult<PdfDocument>& opened, const Census& expected, c
         return failed(QStringLiteral("the written file has %1 pages instead of %2")
                           .arg(found.pageCount)
                           .arg(expected.pageCount));
-    if (found.subtypesByPage == expected.subtypesByPage)
-        return {};
+    for (const int page : found.unreadable) {
+        if (!expected.unreadable.count(page))
+            return failed(QStringLiteral("page %1 cannot be read in the written file").arg(page + 1));
+    }
     std::map<int, std::map<QString, int>> all = expected.subtypesByPage;
     for (const auto& [page, subtypes] : found.subtypesByPage)
         all[page];
     for (const auto& [page, unused] : all) {
+        if (expected.unreadable.count(page))
+            continue; // damage the document had: the written file may hold what a reading recovered
         const auto want = expected.subtypesByPage.find(page);
         const auto got = found.subtypesByPage.find(page);
         const std::map<QString, int> none;
@@ -76,7 +82,7 @@ SaveStatus check(const PdfResult<PdfDocument>& opened, const Census& expected, c
         if (w != g)
             return failed(QStringLiteral("page %1 holds %2 instead of %3").arg(page + 1).arg(describe(g), describe(w)));
     }
-    return failed(QStringLiteral("the written annotations differ"));
+    return {};
 }
 
 } // namespace

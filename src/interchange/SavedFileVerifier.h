@@ -12,13 +12,20 @@
 
 #include <map>
 #include <optional>
+#include <set>
 
 namespace davu::SavedFileVerifier {
 
-// Per page index, how many annotations of each subtype the page lists.
+// Per page index, how many annotations of each subtype the page lists;
+// and the pages that cannot be read. A damaged document's unreadable page
+// is what the write carried over: whatever the written file holds there
+// (an empty page, or the page a reading of the copy recovered) passes. A
+// page the document reads but the written file does not is damage the
+// write made, and fails.
 struct Census {
     int pageCount = 0;
     std::map<int, std::map<QString, int>> subtypesByPage;
+    std::set<int> unreadable;
     bool operator==(const Census&) const = default;
 };
 

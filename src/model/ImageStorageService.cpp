@@ -19,13 +19,18 @@ void ImageStorageService::cacheImage(const QString& fileName, const QImage& imag
 {
     if (image.isNull())
         return;
+    const std::lock_guard lock(m_cacheLock);
     imageCache.insert(fileName, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes()));
 }
 
 std::optional<QImage> ImageStorageService::loadImage(const QString& fileName)
 {
-    if (const QImage* hit = imageCache.object(fileName))
-        return *hit;
+    {
+        // A copy taken under the lock: another thread's insert may evict it.
+        const std::lock_guard lock(m_cacheLock);
+        if (const QImage* hit = imageCache.object(fileName))
+            return *hit;
+    }
     const auto path = pathForName(fileName);
     if (!path)
         return std::nullopt;
@@ -33,6 +38,7 @@ std::optional<QImage> ImageStorageService::loadImage(const QString& fileName)
     if (image.isNull())
         return std::nullopt;
     const qsizetype cost = std::max<qsizetype>(1, image.sizeInBytes());
+    const std::lock_guard lock(m_cacheLock);
     imageCache.insert(fileName, new QImage(image), cost);
     return image;
 }

@@ -3,13 +3,16 @@
 #include <QCache>
 #include <QImage>
 #include <QString>
+
+#include <mutex>
 #include <optional>
 
 namespace davu {
 
 // PNG files of placed images, image signatures and chart renderings, under
 // Documents/PDFAnnotationImages. Stored names are bare file names; anything else is
-// treated as a missing file.
+// treated as a missing file. Safe to use from any thread: thumbnails, exports
+// and the editor draw and write images at the same time.
 class ImageStorageService {
 public:
     static constexpr const char* folderName = "PDFAnnotationImages";
@@ -22,6 +25,7 @@ public:
     std::optional<QString> pathForName(const QString& fileName) const;
 
 private:
+    std::mutex m_cacheLock;
     QCache<QString, QImage> imageCache{1 << 30};
 };
 

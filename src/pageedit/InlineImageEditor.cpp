@@ -1,6 +1,7 @@
 #include "pageedit/InlineImageEditor.h"
 
 #include "design/DSPalette.h"
+#include "design/Theme.h"
 #include "design/WidgetText.h"
 #include "pageedit/DragHandleView.h"
 #include "pageedit/InlineEditLayout.h"
@@ -33,9 +34,13 @@ InlineImageEditor::InlineImageEditor(const QRectF& pageRect, const QRectF& pageB
     m_bar = new QWidget(this);
     m_bar->setObjectName(QStringLiteral("imageEditBar"));
     m_bar->setAttribute(Qt::WA_StyledBackground);
-    m_bar->setStyleSheet(QStringLiteral("#imageEditBar { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                             .arg(DSPalette::editBarFill().light().name(QColor::HexArgb),
-                                  DSPalette::editBarBorder().light().name(QColor::HexArgb)));
+    // The bar and its buttons follow the appearance: its buttons are the
+    // toolkit's, drawn in the appearance's own colours.
+    ThemeCenter::shared().registerView(m_bar, QStringLiteral("bar"), [](QWidget* bar) {
+        bar->setStyleSheet(QStringLiteral("#imageEditBar { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                               .arg(resolvedCGColor(bar, DSPalette::editBarFill()).name(QColor::HexArgb),
+                                    resolvedCGColor(bar, DSPalette::editBarBorder()).name(QColor::HexArgb)));
+    });
     auto* layout = new QHBoxLayout(m_bar);
     layout->setContentsMargins(8, 3, 8, 3);
     layout->setSpacing(6);
@@ -51,7 +56,13 @@ InlineImageEditor::InlineImageEditor(const QRectF& pageRect, const QRectF& pageB
             if (std::optional<QImage> image = chooseImage())
                 replaceWith(*image);
     });
-    add(Strings::commonDelete(), [this] { deleteImage(); })->setStyleSheet(QStringLiteral("color: #d70015;"));
+    m_deleteButton = add(Strings::commonDelete(), [this] { deleteImage(); });
+    ThemeCenter::shared().registerView(m_deleteButton, QStringLiteral("danger"), [](QWidget* button) {
+        // A deep red on light buttons, a light one on dark buttons: either
+        // reads as plainly as the bar's other titles.
+        const DSColor red(QColor(0xd7, 0x00, 0x15), QColor(0xff, 0x8a, 0x8c));
+        button->setStyleSheet(QStringLiteral("color: %1;").arg(resolvedCGColor(button, red).name()));
+    });
     add(Strings::commonCancel(), [this] { cancel(); });
     add(Strings::commonDone(), [this] { done(); })->setDefault(true);
     QPointer<InlineImageEditor> self(this);

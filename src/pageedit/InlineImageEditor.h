@@ -66,6 +66,8 @@ public:
     void resizeBy(const QSizeF& movement);
     DragHandleView* moveHandle() const { return m_moveHandle; }
     DragHandleView* resizeHandle() const { return m_resizeHandle; }
+    QWidget* buttonBar() const { return m_bar; }
+    QPushButton* deleteButton() const { return m_deleteButton; }
 
     // Takes a new picture for the image; Done writes it into the current frame.
     void replaceWith(const QImage& image);
@@ -111,6 +113,7 @@ private:
     std::optional<Outcome> m_replacement;
     bool m_finished = false;
     QWidget* m_bar = nullptr;
+    QPushButton* m_deleteButton = nullptr;
     DragHandleView* m_moveHandle = nullptr;
     DragHandleView* m_resizeHandle = nullptr;
 };

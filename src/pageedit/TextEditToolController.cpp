@@ -118,6 +118,13 @@ const QList<PageTextBlock>& TextEditToolController::blocksForPage(int pageIndex)
         if (!document.isNull()) {
             const PdfPage page = document.page(pageIndex);
             blocks = extractTextBlocks(page, pageIndex);
+            // A page whose text could not be read in time is refused, and
+            // says so: it is not a page without text.
+            if (!page.isNull() && page.textStopped()) {
+                if (m_overlay)
+                    m_overlay->flash(Strings::textEditPageTooSlow());
+                return m_blocksByPage.emplace(pageIndex, QList<PageTextBlock>()).first->second;
+            }
             // A page without text, or one a picture fills (a scan under its
             // text layer), is a scan. A turned scan keeps its text layer as
             // it is; no recognition.

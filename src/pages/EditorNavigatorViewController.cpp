@@ -55,10 +55,10 @@ EditorNavigatorViewController::EditorNavigatorViewController(QWidget* parent)
 EditorNavigatorViewController::~EditorNavigatorViewController() = default;
 
 void EditorNavigatorViewController::setAnnotationsProvider(std::function<std::vector<AnyAnnotation>(int)> provider,
-                                                           ImageStorageService* images)
+                                                           std::shared_ptr<ImageStorageService> images)
 {
     m_context.annotationsProvider = std::move(provider);
-    m_context.images = images;
+    m_context.images = std::move(images);
 }
 
 void EditorNavigatorViewController::attach(PageView* pageView)

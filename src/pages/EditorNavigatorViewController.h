@@ -28,7 +28,8 @@ public:
     ~EditorNavigatorViewController() override;
 
     // The annotations drawn into thumbnails; `images` resolves image annotations.
-    void setAnnotationsProvider(std::function<std::vector<AnyAnnotation>(int)> provider, ImageStorageService* images);
+    void setAnnotationsProvider(std::function<std::vector<AnyAnnotation>(int)> provider,
+                                std::shared_ptr<ImageStorageService> images);
     std::function<void()> onOutlineChanged;
     std::function<void()> onOpenPageManager;
 

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace davu {
@@ -18,7 +19,9 @@ struct NavigatorContext {
     QPointer<PageView> pageView;
     // The annotations on a 0-based page, in drawing order.
     std::function<std::vector<AnyAnnotation>(int)> annotationsProvider;
-    ImageStorageService* images = nullptr;
+    // Shared with the thumbnail workers, which may still run after the
+    // editor that made them is gone.
+    std::shared_ptr<ImageStorageService> images;
 
     PdfDocument document() const { return pageView ? pageView->document() : PdfDocument(); }
     std::vector<AnyAnnotation> annotationsOn(int page) const

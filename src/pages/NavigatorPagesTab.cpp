@@ -289,7 +289,7 @@ void NavigatorPagesTab::request(int page)
     std::vector<AnyAnnotation> annotations = m_context.annotationsOn(page);
     m_requested.insert(page, annotationFingerprint(annotations));
     const std::shared_ptr<CloneHolder> holder = m_clone;
-    ImageStorageService* images = m_context.images;
+    std::shared_ptr<ImageStorageService> images = m_context.images;
     const double ratio = std::max(1.0, m_list->devicePixelRatioF());
     m_queue->enqueue(QString::number(page), page, [holder, page, annotations = std::move(annotations), images, ratio] {
         if (!holder || holder->source.isNull())
@@ -303,7 +303,7 @@ void NavigatorPagesTab::request(int page)
         const PdfPage p = holder->copy.page(page);
         if (p.isNull())
             return QImage();
-        QImage image = PDFExportService::pageImage(p, annotations, images, 150, PdfBox::Crop);
+        QImage image = PDFExportService::pageImage(p, annotations, images.get(), 150, PdfBox::Crop);
         // Kept at the card's size on this screen, not at the render's.
         const QSize fitted = image.size().scaled(QSize(int(112 * ratio), int(150 * ratio)), Qt::KeepAspectRatio);
         if (!image.isNull() && fitted.width() < image.width()) {

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <mutex>
+#include <utility>
 
 namespace davu {
 
@@ -176,9 +177,9 @@ NavigatorSearchTab::NavigatorSearchTab(NavigatorContext& context, QWidget* paren
     , m_summary(new QLabel(this))
     , m_empty(new QLabel(this))
     , m_prev(new RoundIconButton(QStringLiteral("chevron.left"), Strings::navSearchPrevTip(),
-                                 [this] { moveCurrent(-1); }, 24, this))
+                                 [this] { stepSearchResult(-1); }, 24, this))
     , m_next(new RoundIconButton(QStringLiteral("chevron.right"), Strings::navSearchNextTip(),
-                                 [this] { moveCurrent(+1); }, 24, this))
+                                 [this] { stepSearchResult(+1); }, 24, this))
     , m_list(new QListView(this))
     , m_model(new SearchResultsModel(*this))
     , m_debounce(new QTimer(this))
@@ -187,13 +188,7 @@ NavigatorSearchTab::NavigatorSearchTab(NavigatorContext& context, QWidget* paren
     m_debounce->setInterval(250);
     connect(m_debounce, &QTimer::timeout, this, [this] { performSearch(m_field->text()); });
     m_field->onChange = [this](const QString&) { m_debounce->start(); };
-    m_field->onSubmit = [this] {
-        m_debounce->stop();
-        if (!m_hits.isEmpty() && m_field->text().trimmed() == m_query.trimmed())
-            moveCurrent(+1);
-        else
-            performSearch(m_field->text());
-    };
+    m_field->onSubmit = [this] { stepSearchResult(+1); };
     m_field->enableClearButton(Strings::commonClear(), [this] { performSearch(QString()); });
     m_prev->setToolTip(Strings::navSearchPrevTip());
     m_next->setToolTip(Strings::navSearchNextTip());
@@ -269,6 +264,7 @@ void NavigatorSearchTab::performSearch(const QString& query)
     m_cancel.reset();
     const quint64 generation = ++m_generation;
     m_current.reset();
+    m_pendingStep.reset();
     m_query = query.trimmed();
     const PdfDocument document = m_context.document();
     if (m_query.isEmpty() || document.isNull()) {
@@ -295,6 +291,7 @@ void NavigatorSearchTab::finished(quint64 generation, QList<SearchHit> hits)
     if (generation != m_generation)
         return;
     m_searching = false;
+    m_current.reset(); // a row chosen meanwhile was one of the previous query's
     m_hits = std::move(hits);
     m_rows = DocumentSearch::rows(m_hits);
     QStringList html;
@@ -304,6 +301,8 @@ void NavigatorSearchTab::finished(quint64 generation, QList<SearchHit> hits)
         html.append(snippetHtml(hit, m_query, md));
     m_model->reset(std::move(html));
     updateUI();
+    if (const std::optional<int> step = std::exchange(m_pendingStep, std::nullopt))
+        moveCurrent(*step);
     emit searchFinished();
 }
 
@@ -324,14 +323,12 @@ void NavigatorSearchTab::setSearchText(const QString& text)
 void NavigatorSearchTab::stepSearchResult(int delta)
 {
     m_debounce->stop();
-    if (m_hits.isEmpty() && !m_searching) {
-        // Step once the results are in.
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = connect(this, &NavigatorSearchTab::searchFinished, this, [this, delta, connection] {
-            disconnect(*connection);
-            moveCurrent(delta);
-        });
+    // The hits held while a search runs are the previous query's: the step
+    // waits for the typed query's own.
+    if (m_field->text().trimmed() != m_query)
         performSearch(m_field->text());
+    if (m_searching) {
+        m_pendingStep = delta;
         return;
     }
     moveCurrent(delta);

@@ -38,7 +38,8 @@ public:
     void reload();
     bool hasSearchText() const;
     void setSearchText(const QString& text);
-    // Find Next / Find Previous.
+    // Find Next / Find Previous (and Return in the field): on the typed
+    // query's hits, once they are in.
     void stepSearchResult(int delta);
     void selectResult(int index);
     void focusField();
@@ -82,6 +83,7 @@ private:
     QList<SearchHit> m_hits;
     QList<SearchRow> m_rows;
     std::optional<int> m_current;
+    std::optional<int> m_pendingStep; // a step asked for while the search ran
 };
 
 } // namespace davu

@@ -59,6 +59,7 @@ SaveResult<std::unique_ptr<QTemporaryFile>> exportPDF(const PdfDocument& source,
     options.keepsManagedAnnotations = true;
     options.password = password;
     options.target = target;
+    options.originals = &built.value().originals;
     return PDFExportService::exportWithRedactions(document, annotations, options);
 }
 

@@ -30,7 +30,8 @@ QString imageName(int number);
 
 // The items' pages in order, carrying what `source` (the document the page
 // manager works on) carries for them as PageItemsDocument::build does, with
-// their annotations written in (redactions burnt in), protected as
+// their annotations written in as a save writes them (other programs' as
+// they were read; redactions burnt in), protected as
 // `protection` says before anything is written; `password` opens the
 // written copy for its check. Private to this user, removed when dropped.
 // Nothing when a step fails.

@@ -1,9 +1,11 @@
 #pragma once
 // One page of the page manager's working list.
+#include "interchange/NativeOriginals.h"
 #include "model/AnyAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
 
+#include <QHash>
 #include <QUuid>
 
 #include <optional>
@@ -21,6 +23,9 @@ struct PageItem {
     // 1-based number in the document the manager was opened on; none for
     // pages made in the manager.
     std::optional<int> originalNumber;
+    // What annotations read from the document were read from, by their id
+    // (a copy's by its own): the result carries those natives along.
+    QHash<QUuid, NativeOriginal> originals;
 };
 
 enum class PageFilter { all, annotated };

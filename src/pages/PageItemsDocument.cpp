@@ -4,15 +4,18 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace davu::PageItemsDocument {
 
 namespace {
 
-// How an item's page gets into the new document.
-enum class Copy {
-    carried, // one of `source`'s pages, through withPages
-    batched, // a page of another document, with the rest of them
-    alone,   // a page that comes again: a copy of its own
+// What the page manager copies of a model read from the document: the
+// native it was read from and a text box's frame, in that order.
+struct Carried {
+    size_t model = 0; // its position in the result's annotations
+    bool untouched = false;
+    NativeOriginal original;
 };
 
 } // namespace
@@ -23,10 +26,10 @@ PdfResult<PageManagerResult> build(const PdfDocument& source, const QList<PageIt
     if (items.isEmpty())
         return R::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("no pages")));
     // Where each item's page stands in `source` (-1 for a page of another
-    // document), and how it is copied. A page that comes again gets a copy
-    // of its own, so that an edit of one never shows on the other; of a
-    // page of `source`, the item that stands for the original is carried
-    // (else the first).
+    // document). A page that comes again is a page of its own (an edit of
+    // one never shows on the other); of a page of `source`, the item that
+    // stands for the original carries it (else the first): what leads to the
+    // page leads there.
     QList<int> origins;
     QHash<int, int> carrierOf; // a page of `source` -> the position that carries it
     for (int p = 0; p < items.size(); ++p) {
@@ -36,59 +39,46 @@ PdfResult<PageManagerResult> build(const PdfDocument& source, const QList<PageIt
         if (at >= 0 && (!carrierOf.contains(at) || (item.originalNumber && !items[carrierOf[at]].originalNumber)))
             carrierOf[at] = p;
     }
-    QList<Copy> copies;
-    QList<int> carried;
+
+    QList<PdfDocument> documents{source.isNull() ? PdfDocument::create() : source};
+    QList<PdfArrangedPage> order;
     QList<PdfPage> seenElsewhere;
-    for (int p = 0; p < items.size(); ++p) {
-        if (origins[p] >= 0) {
-            const bool carrier = carrierOf.value(origins[p]) == p;
-            if (carrier)
-                carried.append(origins[p]);
-            copies.append(carrier ? Copy::carried : Copy::alone);
-        } else {
-            copies.append(seenElsewhere.contains(items[p].page) ? Copy::alone : Copy::batched);
-            seenElsewhere.append(items[p].page);
-        }
-    }
-
     PageManagerResult result;
-    if (!carried.isEmpty()) {
-        auto made = source.withPages(carried);
-        if (!made.ok())
-            return R::failure(made.error());
-        result.document = made.value();
-    } else {
-        // None of the document's own pages: its information still goes.
-        result.document = PdfDocument::create();
-        if (!source.isNull()) {
-            if (const QVariantMap info = source.attributes(); !info.isEmpty())
-                result.document.setAttributes(info);
-        }
-    }
-    // The other documents' pages go in between the carried ones, where they
-    // stand among all but the repeated pages; the repeated pages last.
-    QList<PdfPage> batch;
-    QList<int> batchAt;
-    int repeatedBefore = 0;
+    std::vector<Carried> carried;
     for (int p = 0; p < items.size(); ++p) {
-        if (copies[p] == Copy::alone) {
-            ++repeatedBefore;
-        } else if (copies[p] == Copy::batched) {
-            batch.append(items[p].page);
-            batchAt.append(p - repeatedBefore);
+        const PageItem& item = items[p];
+        PdfArrangedPage arranged;
+        if (origins[p] >= 0) {
+            arranged.page = origins[p];
+            arranged.again = carrierOf.value(origins[p]) != p;
+        } else {
+            qsizetype document = documents.indexOf(item.page.document());
+            if (document < 0) {
+                documents.append(item.page.document());
+                document = documents.size() - 1;
+            }
+            arranged.document = int(document);
+            arranged.page = item.page.index();
+            arranged.again = seenElsewhere.contains(item.page);
+            seenElsewhere.append(item.page);
         }
-    }
-    if (!batch.isEmpty()) {
-        if (PdfStatus inserted = result.document.insertPageCopies(batch, batchAt); !inserted.ok())
-            return R::failure(inserted.error());
-    }
-    for (int p = 0; p < items.size(); ++p) {
-        if (copies[p] != Copy::alone)
-            continue;
-        if (auto copied = result.document.insertPageCopy(items[p].page, p); !copied.ok())
-            return R::failure(copied.error());
+        for (const AnyAnnotation& a : item.annotations) {
+            AnyAnnotation placed = a;
+            placed.base().pageIndex = p;
+            if (const auto original = item.originals.constFind(a.id()); original != item.originals.cend()) {
+                carried.push_back({result.annotations.size(), original->asRead == a, *original});
+                arranged.offPage.append(original->source);
+                arranged.offPage.append(original->folded);
+            }
+            result.annotations.push_back(std::move(placed));
+        }
+        order.append(arranged);
     }
 
+    auto made = PdfDocument::arrange(documents, order);
+    if (!made.ok())
+        return R::failure(made.error());
+    result.document = made.value().document;
     const QList<PdfPage> pages = result.document.pages();
     if (pages.size() != items.size())
         return R::failure(pdfError(PdfErrorCode::Failed, QStringLiteral("pages went missing")));
@@ -99,17 +89,32 @@ PdfResult<PageManagerResult> build(const PdfDocument& source, const QList<PageIt
         if (PdfStatus turned = page.setRotation(items[p].rotation); !turned.ok())
             return R::failure(turned.error());
     }
-    // withPages labelled the carried pages; pages put in between them move
-    // the labels after them along, so every page is labelled again.
-    if (carried.size() < items.size() && !source.isNull()) {
+    // The document's own pages are labelled as they were; pages put in
+    // between them move the labels after them along, so every page is
+    // labelled again.
+    const bool allCarried =
+        std::all_of(order.begin(), order.end(), [](const PdfArrangedPage& a) { return a.document == 0 && !a.again; });
+    if (!allCarried && !source.isNull()) {
         if (PdfStatus labelled = result.document.labelPagesLike(source, origins); !labelled.ok())
             return R::failure(labelled.error());
     }
-    for (int p = 0; p < items.size(); ++p) {
-        for (AnyAnnotation a : items[p].annotations) {
-            a.base().pageIndex = p;
-            result.annotations.push_back(std::move(a));
+
+    // Each carried model's natives, copied with its page, in the order they
+    // were listed; one whose native did not come along is written afresh.
+    QList<qsizetype> next(items.size(), 0);
+    for (Carried& c : carried) {
+        const int p = int(result.annotations[c.model].pageIndex());
+        const QList<PdfAnnotation>& copies = made.value().offPage.value(p);
+        const PdfAnnotation copy = copies.value(next[p]++);
+        QList<PdfAnnotation> folded;
+        for (qsizetype f = 0; f < c.original.folded.size(); ++f) {
+            if (const PdfAnnotation frame = copies.value(next[p]++); !frame.isNull())
+                folded.append(frame);
         }
+        if (copy.isNull())
+            continue;
+        const AnyAnnotation& model = result.annotations[c.model];
+        result.originals.add(model.id(), {c.untouched ? model : c.original.asRead, copy, folded});
     }
     return result;
 }

@@ -9,7 +9,8 @@
 
 namespace davu {
 
-PageManagerModel::PageManagerModel(const PdfDocument& source, const std::vector<AnyAnnotation>& annotations)
+PageManagerModel::PageManagerModel(const PdfDocument& source, const std::vector<AnyAnnotation>& annotations,
+                                   const NativeOriginals& originals)
     : m_source(source)
 {
     const int count = source.isNull() ? 0 : source.pageCount();
@@ -17,10 +18,14 @@ PageManagerModel::PageManagerModel(const PdfDocument& source, const std::vector<
         const PdfPage page = source.page(i);
         if (page.isNull())
             continue;
-        PageItem item{QUuid::createUuid(), page, page.rotation(), {}, i + 1};
-        for (const AnyAnnotation& a : annotations)
-            if (a.pageIndex() == i)
-                item.annotations.push_back(a);
+        PageItem item{QUuid::createUuid(), page, page.rotation(), {}, i + 1, {}};
+        for (const AnyAnnotation& a : annotations) {
+            if (a.pageIndex() != i)
+                continue;
+            item.annotations.push_back(a);
+            if (const NativeOriginal* original = originals.find(a.id()))
+                item.originals.insert(a.id(), *original);
+        }
         m_items.append(std::move(item));
     }
     for (const AnyAnnotation& a : annotations)
@@ -119,7 +124,7 @@ void PageManagerModel::insertPages(const QList<PdfPage>& pages)
         return;
     int at = insertPosition();
     for (const PdfPage& page : pages)
-        m_items.insert(at++, PageItem{QUuid::createUuid(), page, page.rotation(), {}, std::nullopt});
+        m_items.insert(at++, PageItem{QUuid::createUuid(), page, page.rotation(), {}, std::nullopt, {}});
     m_selected.clear();
     m_filter = PageFilter::all;
     m_didChange = true;
@@ -195,10 +200,21 @@ void PageManagerModel::duplicateSelected()
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (auto it = indices.rbegin(); it != indices.rend(); ++it) {
         const PageItem& source = m_items[*it];
-        PageItem copy{QUuid::createUuid(), source.page, source.rotation, {}, std::nullopt};
-        for (const AnyAnnotation& a : source.annotations)
-            if (auto dup = AnnotationDuplicate::duplicate(a, 0, now))
-                copy.annotations.push_back(std::move(*dup));
+        PageItem copy{QUuid::createUuid(), source.page, source.rotation, {}, std::nullopt, {}};
+        for (const AnyAnnotation& a : source.annotations) {
+            std::optional<AnyAnnotation> dup = AnnotationDuplicate::duplicate(a, 0, now);
+            if (!dup)
+                continue;
+            // A copy of an annotation left as it was read is the native
+            // copied as it was, as the page is.
+            if (const auto original = source.originals.constFind(a.id()); original != source.originals.cend()) {
+                NativeOriginal copied = *original;
+                if (original->asRead == a)
+                    copied.asRead = *dup;
+                copy.originals.insert(dup->id(), std::move(copied));
+            }
+            copy.annotations.push_back(std::move(*dup));
+        }
         m_items.insert(*it + 1, std::move(copy));
     }
     m_selected.clear();

@@ -14,7 +14,9 @@ namespace davu {
 
 class PageManagerModel {
 public:
-    PageManagerModel(const PdfDocument& source, const std::vector<AnyAnnotation>& annotations);
+    // `originals`: what the annotations read from `source` were read from.
+    PageManagerModel(const PdfDocument& source, const std::vector<AnyAnnotation>& annotations,
+                     const NativeOriginals& originals = {});
 
     const QList<PageItem>& items() const { return m_items; }
     const PdfDocument& source() const { return m_source; }
@@ -61,9 +63,10 @@ public:
     static QString thumbnailKey(const PageItem& item);
 
     // A new document with the items' pages in order and the annotations moved
-    // to their pages' new indexes, carrying what the document carries (see
-    // PageItemsDocument::build); annotations that were on no page of the
-    // document are kept as they were.
+    // to their pages' new indexes, carrying what the document carries and
+    // what the annotations were read from (see PageItemsDocument::build);
+    // annotations that were on no page of the document are kept as they
+    // were, without what they were read from.
     PdfResult<PageManagerResult> buildResult() const;
 
 private:

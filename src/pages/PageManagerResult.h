@@ -1,7 +1,9 @@
 #pragma once
 // What the page manager hands back to the editor when the user applies it:
 // a new document with the pages in their new order and the annotations
-// moved along with them.
+// moved along with them, and what those read from the document were read
+// from, copied into the new document with their pages.
+#include "interchange/NativeOriginals.h"
 #include "model/AnyAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
 
@@ -12,6 +14,9 @@ namespace davu {
 struct PageManagerResult {
     PdfDocument document;
     std::vector<AnyAnnotation> annotations;
+    // Keyed by the models' ids; each source is an annotation of `document`
+    // on no page, as an open document's are once read into models.
+    NativeOriginals originals;
 };
 
 } // namespace davu

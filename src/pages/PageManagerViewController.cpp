@@ -94,7 +94,7 @@ void PageManagerViewController::loadThumbnail(const PageItem& item)
     if (m_thumbs.contains(key) || m_queue->isQueued(key))
         return;
     const int order = m_model.indexOf(item.id);
-    ImageStorageService* images = m_images;
+    std::shared_ptr<ImageStorageService> images = m_images;
     if (!m_sourceCopy)
         m_sourceCopy = std::make_shared<SourceCopy>(SourceCopy{m_model.source(), {}});
     // Only pages of the open document are read from the copy; the others
@@ -115,7 +115,8 @@ void PageManagerViewController::loadThumbnail(const PageItem& item)
                              if (!copy->copy.isNull() && !copy->copy.page(sourceIndex).isNull())
                                  drawn = copy->copy.page(sourceIndex);
                          }
-                         const QImage image = PDFExportService::pageImage(drawn, annotations, images, 344, PdfBox::Media);
+                         const QImage image =
+                             PDFExportService::pageImage(drawn, annotations, images.get(), 344, PdfBox::Media);
                          return turned(image, rotation - page.rotation());
                      });
 }

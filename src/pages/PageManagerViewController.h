@@ -10,6 +10,7 @@
 #include <QHash>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QHBoxLayout;
@@ -28,8 +29,11 @@ class SerialRenderQueue;
 class PageManagerViewController : public QDialog {
     Q_OBJECT
 public:
+    // `originals`: what the annotations read from `document` were read from.
+    // `images` is shared with the sheet's workers, which may outlive it.
     PageManagerViewController(const PdfDocument& document, const std::vector<AnyAnnotation>& annotations,
-                              ImageStorageService* images, QWidget* parent = nullptr);
+                              const NativeOriginals& originals, std::shared_ptr<ImageStorageService> images,
+                              QWidget* parent = nullptr);
     ~PageManagerViewController() override;
 
     std::function<void(const PageManagerResult&)> onApply;
@@ -117,7 +121,7 @@ private:
     void setBusy(bool busy);
 
     PageManagerModel m_model;
-    ImageStorageService* m_images;
+    std::shared_ptr<ImageStorageService> m_images;
     PageGridModel* m_gridModel;
     PageGridCollectionView* m_grid;
     SerialRenderQueue* m_queue;

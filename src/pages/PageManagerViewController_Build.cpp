@@ -58,10 +58,11 @@ QWidget* makeDivider(QWidget* parent)
 
 PageManagerViewController::PageManagerViewController(const PdfDocument& document,
                                                      const std::vector<AnyAnnotation>& annotations,
-                                                     ImageStorageService* images, QWidget* parent)
+                                                     const NativeOriginals& originals,
+                                                     std::shared_ptr<ImageStorageService> images, QWidget* parent)
     : QDialog(parent)
-    , m_model(document, annotations)
-    , m_images(images)
+    , m_model(document, annotations, originals)
+    , m_images(std::move(images))
     , m_gridModel(new PageGridModel(this))
     , m_grid(new PageGridCollectionView(this))
     , m_queue(new SerialRenderQueue(this))

@@ -105,7 +105,7 @@ void PageManagerViewController::exportPdf(bool toDocuments, const std::optional<
          target] {
             // Written once, straight into the user's file, which is replaced
             // only by a complete, checked copy.
-            return PageExport::writeExportPDF(source, items, images, protection, password, target);
+            return PageExport::writeExportPDF(source, items, images.get(), protection, password, target);
         },
         [this, toDocuments, target, pages](bool ok) {
             setBusy(false);
@@ -141,7 +141,7 @@ void PageManagerViewController::exportPngs(bool toDocuments, const std::optional
     Dispatch::async(
         this,
         [source = m_model.source(), items, images = m_images, folder, toDocuments] {
-            const QList<QByteArray> pngs = PageExport::renderPNGImages(source, items, images);
+            const QList<QByteArray> pngs = PageExport::renderPNGImages(source, items, images.get());
             if (pngs.isEmpty())
                 return -1;
             if (toDocuments)
@@ -172,7 +172,7 @@ void PageManagerViewController::sharePdf(QWidget* anchor)
         this,
         [source = m_model.source(), items, images = m_images, protection = exportProtection,
          password = exportPassword, name]() -> QStringList {
-            auto file = PageExport::writeExportPDF(source, items, images, protection, password);
+            auto file = PageExport::writeExportPDF(source, items, images.get(), protection, password);
             if (!file || !file->open())
                 return {};
             const auto copy = makeShareCopy(file->readAll(), name);
@@ -201,7 +201,7 @@ void PageManagerViewController::sharePngs(QWidget* anchor)
         this,
         [source = m_model.source(), items, images = m_images] {
             QStringList paths;
-            const QList<QByteArray> pngs = PageExport::renderPNGImages(source, items, images);
+            const QList<QByteArray> pngs = PageExport::renderPNGImages(source, items, images.get());
             for (int k = 0; k < pngs.size(); ++k)
                 if (const auto copy = makeShareCopy(pngs[k], PageExport::imageName(k + 1)))
                     paths << *copy;

@@ -6,6 +6,32 @@
 
 namespace davu {
 
+namespace {
+
+// The value under `key` of a dictionary, followed through a reference.
+std::optional<PDFRawObject> resolvedEntry(const PDFRawFile& file, const PDFRawObject* dict, std::string_view key)
+{
+    const PDFRawObject* value = dict ? dict->get(key) : nullptr;
+    if (!value)
+        return std::nullopt;
+    if (!value->isReference())
+        return *value;
+    auto target = file.object(value->reference().objNum);
+    return target.ok() ? target.value() : std::nullopt;
+}
+
+// The page count the file's page tree root claims; none when it claims none.
+std::optional<int64_t> claimedPageCount(const PDFRawFile& file)
+{
+    const PDFRawObject trailer = PDFRawObject::makeDictionary(file.trailer());
+    const std::optional<PDFRawObject> catalog = resolvedEntry(file, &trailer, "Root");
+    const std::optional<PDFRawObject> pages = catalog ? resolvedEntry(file, &*catalog, "Pages") : std::nullopt;
+    const std::optional<PDFRawObject> count = pages ? resolvedEntry(file, &*pages, "Count") : std::nullopt;
+    return count ? count->intValue() : std::nullopt;
+}
+
+} // namespace
+
 QString PDFTextEditEngine::description(EngineError error)
 {
     switch (error) {
@@ -14,6 +40,8 @@ QString PDFTextEditEngine::description(EngineError error)
     case EngineError::cannotNormalize: return Strings::pageEditCannotNormalize();
     case EngineError::cgOpenFailed: return Strings::pageEditOpenFailed();
     case EngineError::emptyRequest: return Strings::pageEditEmptyRequest();
+    case EngineError::contentUnreadable:
+        return Strings::pageEditContentUnreadable();
     }
     return {};
 }
@@ -33,13 +61,20 @@ PDFTextEditEngine::openNormalized(const QByteArray& data, const std::optional<QS
     if (raw.ok()) {
         // Hybrid files hide objects that only their cross-reference stream
         // lists, and a page list that disagrees with the platform's would
-        // let an index name another page: both are re-saved first.
+        // let an index name another page: both are re-saved first. So is a
+        // file whose /Count the platform did not take (one no file of its
+        // size could hold): the update appended to it adds objects, and with
+        // them the same /Count could pass for true, giving the edited file
+        // pages the document did not show. Re-saved, it holds the count the
+        // document shows.
         bool needsResave = raw.value().trailer().count("XRefStm") > 0;
         if (!needsResave) {
             auto platform = PdfDocument::openData(data);
-            if (platform.ok() && !platform.value().isLocked()
-                && platform.value().pageCount() != int(raw.value().pages().size()))
-                needsResave = true;
+            if (platform.ok() && !platform.value().isLocked()) {
+                const int shown = platform.value().pageCount();
+                const std::optional<int64_t> claimed = claimedPageCount(raw.value());
+                needsResave = shown != int(raw.value().pages().size()) || (claimed && *claimed != shown);
+            }
         }
         if (!needsResave)
             return Normalized{data, false};

@@ -40,7 +40,14 @@ public:
         std::optional<CoverPatch> cover;
     };
 
-    enum class EngineError { pageNotFound, fontUnsupported, cannotNormalize, cgOpenFailed, emptyRequest };
+    enum class EngineError {
+        pageNotFound,
+        fontUnsupported,
+        cannotNormalize,
+        cgOpenFailed,
+        emptyRequest,
+        contentUnreadable
+    };
     static QString description(EngineError error);
 
     // The engine's own errors, or the raw layer's passed through unchanged.
@@ -66,7 +73,10 @@ public:
 
     static Result<QByteArray, Failure> apply(const EditRequest& request, const QByteArray& data);
 
-    // The page content and its forms as a locatable tree.
+    // The page content and its forms as a locatable tree. A page whose
+    // content cannot be read whole (a stream that does not decode, or
+    // decodes beyond reason) is refused: an edit writes the content back,
+    // and would lose what it could not read.
     static Result<std::shared_ptr<LocatableStream>, Failure> readPageForEditing(const PdfDocument& document,
                                                                                int pageIndex);
 

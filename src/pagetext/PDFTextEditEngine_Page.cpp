@@ -136,12 +136,13 @@ PDFTextEditEngine::readPageForEditing(const PdfDocument& document, int pageIndex
 
     QByteArray content;
     const PdfObject contents = dict.get(u"Contents");
-    if (contents.isArray()) {
-        for (int i = 0; i < contents.size(); ++i) {
-            if (auto data = decodedContent(contents.at(i)))
-                content += *data + '\n';
-        }
-    } else if (auto data = decodedContent(contents)) {
+    for (int i = 0, n = contents.isArray() ? contents.size() : 1; i < n; ++i) {
+        const PdfObject stream = contents.isArray() ? contents.at(i) : contents;
+        if (!stream.isStream())
+            continue; // a null or a missing object draws nothing
+        const std::optional<QByteArray> data = decodedContent(stream);
+        if (!data)
+            return R::failure(EngineError::contentUnreadable);
         content += *data + '\n';
     }
     if (content.isEmpty())

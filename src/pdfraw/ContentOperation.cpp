@@ -41,13 +41,13 @@ bool endsOperator(unsigned char c)
 void checkDepth(const PDFRawLexer& lx, int depth)
 {
     if (depth >= kMaxNesting)
-        failMalformed(QStringLiteral("nested too deep at offset ") + QString::number(lx.position));
+        failMalformed(QStringLiteral("lồng quá sâu tại offset ") + QString::number(lx.position));
 }
 
 void spend(const PDFRawLexer& lx, int64_t* budget)
 {
     if (budget && --*budget < 0)
-        failMalformed(QStringLiteral("content stream has too many items at offset ") + QString::number(lx.position));
+        failMalformed(QStringLiteral("content stream quá nhiều phần tử tại offset ") + QString::number(lx.position));
 }
 
 } // namespace
@@ -86,7 +86,7 @@ PDFRawObject ContentOperation::readOperand(PDFRawLexer& lx, int depth, int64_t* 
             checkDepth(lx, depth);
             PDFRawArray elements;
             lx.readArrayElements([&] { elements.push_back(readOperand(lx, depth + 1, budget)); },
-                                 QStringLiteral("TJ array not closed"));
+                                 QStringLiteral("mảng TJ không đóng"));
             return PDFRawObject::makeArray(std::move(elements));
         }
         case 'n':
@@ -120,7 +120,7 @@ PDFRawObject ContentOperation::readDictionary(PDFRawLexer& lx, int depth, int64_
     PDFRawDictionary dict;
     for (;;) {
         if (lx.size() - lx.position < 2)
-            failMalformed(QStringLiteral("dictionary not closed"));
+            failMalformed(QStringLiteral("dict không đóng"));
         const unsigned char c = lx.at(lx.position);
         if (c == '/') {
             std::string key = lx.readName();
@@ -131,14 +131,14 @@ PDFRawObject ContentOperation::readDictionary(PDFRawLexer& lx, int depth, int64_
             lx.position += 2;
             return PDFRawObject::makeDictionary(std::move(dict));
         } else {
-            failMalformed(QStringLiteral("content stream dictionary key is not a name"));
+            failMalformed(QStringLiteral("key dict content stream phải là name"));
         }
     }
 }
 
 int64_t ContentOperation::skipInlineImage(PDFRawLexer& lx, int64_t* budget)
 {
-    const auto noId = [] { failMalformed(QStringLiteral("BI without ID")); };
+    const auto noId = [] { failMalformed(QStringLiteral("BI không có ID")); };
     lx.skipWhitespace();
     if (lx.atEnd())
         noId();
@@ -160,7 +160,7 @@ int64_t ContentOperation::skipInlineImage(PDFRawLexer& lx, int64_t* budget)
         ++lx.position;
     const int64_t start = lx.position;
     const int64_t n = lx.size();
-    const auto noEi = [] { failMalformed(QStringLiteral("inline image without EI")); };
+    const auto noEi = [] { failMalformed(QStringLiteral("inline image không có EI")); };
     if (n - start < 2)
         noEi();
     const char* d = lx.bytes.constData();
@@ -210,7 +210,7 @@ Result<std::vector<ContentOperation>, PDFRawError> ContentOperation::parse(const
                 ++end;
             }
             if (end == tokenStart)
-                failMalformed(QStringLiteral("unexpected byte in content stream at ") + QString::number(tokenStart));
+                failMalformed(QStringLiteral("byte lạ trong content stream tại ") + QString::number(tokenStart));
             std::string name(d + tokenStart, size_t(end - tokenStart));
             for (char c : name) {
                 if (static_cast<unsigned char>(c) >= 128) {

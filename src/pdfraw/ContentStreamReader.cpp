@@ -78,6 +78,8 @@ void ContentStreamReader::read(const std::vector<ContentOperation>& operations)
             continue;
         if (const auto callback = m_callbacks.find(op.name); callback != m_callbacks.end())
             callback->second(op);
+        else if (m_others)
+            m_others(op);
     }
 }
 

@@ -59,6 +59,10 @@ public:
 
     // The callback for these operators, in place of any set before.
     void on(std::initializer_list<const char*> operators, const Callback& callback);
+    // The callback for every operator that has none of its own: for a
+    // caller that acts on many operators and tells them apart itself,
+    // without registering each one.
+    void onOthers(const Callback& callback) { m_others = callback; }
 
     void read(const std::vector<ContentOperation>& operations);
 
@@ -113,6 +117,7 @@ private:
     bool m_insideText = false;
     size_t m_index = 0;
     std::unordered_map<std::string, Callback> m_callbacks;
+    Callback m_others;
 };
 
 } // namespace davu

@@ -182,7 +182,7 @@ Result<int64_t, PDFRawError> importMiniPDFPage(int64_t pageIndex, const PDFRawFi
     using R = Result<int64_t, PDFRawError>;
     try {
         if (pageIndex < 0 || pageIndex >= int64_t(mini.pages().size()))
-            failMalformed(QStringLiteral("mini-PDF has no page ") + QString::number(pageIndex));
+            failMalformed(QStringLiteral("mini-PDF không có trang ") + QString::number(pageIndex));
         const PDFRawDictionary& page = mini.pages()[size_t(pageIndex)].dict;
 
         const auto resolveValue = [&](const PDFRawObject& v) -> std::optional<PDFRawObject> {
@@ -196,24 +196,24 @@ Result<int64_t, PDFRawError> importMiniPDFPage(int64_t pageIndex, const PDFRawFi
         if (contentsIt != page.end())
             contents = resolveValue(contentsIt->second);
         if (!contents)
-            failMalformed(QStringLiteral("mini-PDF page has no /Contents"));
+            failMalformed(QStringLiteral("mini-PDF trang không có /Contents"));
         PDFRawObject content;
         if (contents->isStream()) {
             content = *contents;
         } else if (contents->isArray() && contents->array().size() == 1) {
             std::optional<PDFRawObject> element = resolveValue(contents->array().front());
             if (!element || !element->isStream())
-                failMalformed(QStringLiteral("mini-PDF /Contents unexpected"));
+                failMalformed(QStringLiteral("mini-PDF /Contents lạ"));
             content = *element;
         } else {
-            failMalformed(QStringLiteral("mini-PDF /Contents is not one stream"));
+            failMalformed(QStringLiteral("mini-PDF /Contents nhiều stream — ngoài dự kiến"));
         }
 
         std::optional<PDFRawObject> mediaBox;
         if (auto it = page.find("MediaBox"); it != page.end())
             mediaBox = resolveValue(it->second);
         if (!mediaBox || !mediaBox->isArray() || mediaBox->array().size() != 4)
-            failMalformed(QStringLiteral("mini-PDF has no MediaBox"));
+            failMalformed(QStringLiteral("mini-PDF thiếu MediaBox"));
 
         PDFRawObject resources = PDFRawObject::makeDictionary({});
         if (auto it = page.find("Resources"); it != page.end())

@@ -21,11 +21,11 @@ QString PDFRawError::description() const
 {
     switch (m_kind) {
     case Kind::needsNormalization:
-        return QStringLiteral("PDF needs normalizing: ") + m_detail;
+        return QStringLiteral("Cần chuẩn hoá PDF: ") + m_detail;
     case Kind::malformed:
-        return QStringLiteral("PDF structure damaged: ") + m_detail;
+        return QStringLiteral("PDF hỏng cấu trúc: ") + m_detail;
     case Kind::encrypted:
-        return QStringLiteral("PDF is encrypted");
+        return QStringLiteral("PDF đang mã hoá");
     }
     return QString();
 }

@@ -46,11 +46,11 @@ void FileReader::readXrefChain()
     const int64_t length = bytes.size();
     const auto keyword = lastIndexOfBytes(bytes, "startxref", std::max<int64_t>(0, length - 2048));
     if (!keyword)
-        failMalformed(QStringLiteral("no startxref found"));
+        failMalformed(QStringLiteral("không thấy startxref"));
     PDFRawLexer lx{bytes, *keyword + 9};
     const auto start = lx.readInteger();
     if (!start || *start <= 0 || *start >= length)
-        failMalformed(QStringLiteral("startxref offset out of range"));
+        failMalformed(QStringLiteral("startxref offset sai"));
     m_data.lastXrefOffset = *start;
 
     std::unordered_set<int64_t> visited;
@@ -76,10 +76,10 @@ void FileReader::readXrefChain()
     // reading the table alone would lose them, and an update written on top
     // would hide them from every reader. Such files go through a re-save.
     if (auto it = m_data.trailer.find("XRefStm"); it != m_data.trailer.end())
-        fail(PDFRawError::needsNormalization(QStringLiteral("xref stream at offset ")
+        fail(PDFRawError::needsNormalization(QStringLiteral("xref stream tại offset ")
                                              + num(it->second.intValue().value_or(0))));
     if (!m_data.trailer.count("Root"))
-        failMalformed(QStringLiteral("trailer has no /Root"));
+        failMalformed(QStringLiteral("trailer thiếu /Root"));
     int64_t size = 1;
     if (auto it = m_data.trailer.find("Size"); it != m_data.trailer.end())
         size = it->second.intValue().value_or(1);
@@ -92,7 +92,7 @@ PDFRawDictionary FileReader::readXrefSection(int64_t offset)
 {
     PDFRawLexer lx{m_data.bytes, offset};
     if (!lx.consumeKeyword("xref"))
-        fail(PDFRawError::needsNormalization(QStringLiteral("xref stream at offset ") + num(offset)));
+        fail(PDFRawError::needsNormalization(QStringLiteral("xref stream tại offset ") + num(offset)));
     for (;;) {
         lx.skipWhitespace();
         if (lx.consumeKeyword("trailer")) {
@@ -102,31 +102,31 @@ PDFRawDictionary FileReader::readXrefSection(int64_t offset)
                     return *dict;
             } catch (const pdfraw_detail::Failure&) {
             }
-            failMalformed(QStringLiteral("trailer dictionary damaged"));
+            failMalformed(QStringLiteral("trailer dict hỏng"));
         }
         lx.skipWhitespace();
         const int64_t firstAt = lx.position;
         const auto first = lx.readInteger();
         if (!first)
-            failMalformed(QStringLiteral("xref subsection damaged at ") + num(firstAt));
+            failMalformed(QStringLiteral("subsection xref hỏng tại ") + num(firstAt));
         lx.skipWhitespace();
         const int64_t countAt = lx.position;
         const auto count = lx.readInteger();
         if (!count)
-            failMalformed(QStringLiteral("xref subsection damaged at ") + num(countAt));
+            failMalformed(QStringLiteral("subsection xref hỏng tại ") + num(countAt));
         int64_t lastNumber = 0;
         if (*count > 0 && __builtin_add_overflow(*first, *count - 1, &lastNumber))
-            failMalformed(QStringLiteral("xref subsection damaged at ") + num(firstAt));
+            failMalformed(QStringLiteral("subsection xref hỏng tại ") + num(firstAt));
         // Each entry takes at least four bytes, so the loop is bounded by the
         // data even for an absurd count.
         for (int64_t i = 0; i < *count; ++i) {
             const auto entryOffset = lx.readInteger();
             const auto gen = entryOffset ? lx.readInteger() : std::nullopt;
             if (!entryOffset || !gen)
-                failMalformed(QStringLiteral("xref entry damaged"));
+                failMalformed(QStringLiteral("entry xref hỏng"));
             lx.skipWhitespace();
             if (lx.atEnd())
-                failMalformed(QStringLiteral("xref cut short"));
+                failMalformed(QStringLiteral("xref cụt"));
             const unsigned char type = lx.at(lx.position++);
             const int64_t objNum = *first + i;
             m_data.highestListed = std::max(m_data.highestListed, objNum);
@@ -137,10 +137,10 @@ PDFRawDictionary FileReader::readXrefSection(int64_t offset)
             } else if (type == 'n') {
                 m_data.xrefEntries[objNum] = PDFRawFile::XrefEntry{*entryOffset, *gen};
             } else {
-                failMalformed(QStringLiteral("unknown xref entry type: ") + QChar(char32_t(type)));
+                failMalformed(QStringLiteral("kiểu entry xref lạ: ") + QChar(char32_t(type)));
             }
             if (int64_t(m_data.xrefEntries.size() + m_data.freedObjects.size()) > pdfraw_detail::kMaxXrefEntries)
-                failMalformed(QStringLiteral("xref has too many entries"));
+                failMalformed(QStringLiteral("xref quá nhiều entry"));
         }
     }
 }
@@ -152,10 +152,10 @@ void FileReader::readCatalogAndPages()
     if (root.isReference())
         catalog = resolve(root.reference().objNum);
     if (!catalog || !catalog->dictionaryOrStreamDict())
-        failMalformed(QStringLiteral("/Root is not a dictionary"));
+        failMalformed(QStringLiteral("/Root không phải dict"));
     const PDFRawObject* pages = catalog->get("Pages");
     if (!pages || !pages->isReference())
-        failMalformed(QStringLiteral("catalog has no /Pages"));
+        failMalformed(QStringLiteral("catalog thiếu /Pages"));
     walkPageTree(pages->reference().objNum, PDFRawDictionary(), 0);
 }
 

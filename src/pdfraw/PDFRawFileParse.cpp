@@ -31,7 +31,7 @@ struct DepthGuard {
 void ValueParser::enter(const PDFRawLexer& lx)
 {
     if (m_depth >= kMaxNesting)
-        failMalformed(QStringLiteral("nested too deep at offset ") + num(lx.position));
+        failMalformed(QStringLiteral("lồng quá sâu tại offset ") + num(lx.position));
     ++m_depth;
 }
 
@@ -39,7 +39,7 @@ PDFRawObject ValueParser::parseObject(PDFRawLexer& lx)
 {
     lx.skipWhitespace();
     if (lx.atEnd())
-        failMalformed(QStringLiteral("file ends midway"));
+        failMalformed(QStringLiteral("hết file giữa chừng"));
     const unsigned char c = lx.at(lx.position);
     switch (c) {
     case '(':
@@ -50,7 +50,7 @@ PDFRawObject ValueParser::parseObject(PDFRawLexer& lx)
         enter(lx);
         DepthGuard guard{m_depth};
         PDFRawArray elements;
-        lx.readArrayElements([&] { elements.push_back(parseScalar(lx)); }, QStringLiteral("array not closed"));
+        lx.readArrayElements([&] { elements.push_back(parseScalar(lx)); }, QStringLiteral("mảng không đóng"));
         return PDFRawObject::makeArray(std::move(elements));
     }
     case '<':
@@ -66,9 +66,9 @@ PDFRawObject ValueParser::parseScalar(PDFRawLexer& lx)
 {
     lx.skipWhitespace();
     if (lx.atEnd())
-        failMalformed(QStringLiteral("file ends midway"));
+        failMalformed(QStringLiteral("hết file giữa chừng"));
     const unsigned char c = lx.at(lx.position);
-    const auto strange = [&] { failMalformed(QStringLiteral("unexpected token at offset ") + num(lx.position)); };
+    const auto strange = [&] { failMalformed(QStringLiteral("token lạ tại offset ") + num(lx.position)); };
     if (c == 'f' || c == 'n' || c == 't') {
         if (c == 'f' && lx.consumeKeyword("false"))
             return PDFRawObject::makeBool(false);
@@ -113,7 +113,7 @@ PDFRawObject ValueParser::parseDictionaryOrStream(PDFRawLexer& lx)
     for (;;) {
         lx.skipWhitespace();
         if (lx.size() - lx.position < 2)
-            failMalformed(QStringLiteral("dictionary not closed"));
+            failMalformed(QStringLiteral("dict không đóng"));
         const unsigned char c = lx.at(lx.position);
         if (c == '/') {
             std::string key = lx.readName();
@@ -123,7 +123,7 @@ PDFRawObject ValueParser::parseDictionaryOrStream(PDFRawLexer& lx)
             lx.position += 2;
             break;
         } else {
-            failMalformed(QStringLiteral("dictionary key is not a name (offset ") + num(lx.position) + QStringLiteral(")"));
+            failMalformed(QStringLiteral("key dict phải là name (offset ") + num(lx.position) + QStringLiteral(")"));
         }
     }
     const int64_t afterDict = lx.position;
@@ -146,7 +146,7 @@ PDFRawObject ValueParser::parseDictionaryOrStream(PDFRawLexer& lx)
     } else {
         auto found = firstIndexOfBytes(lx.bytes, "endstream", start);
         if (!found)
-            failMalformed(QStringLiteral("stream without endstream"));
+            failMalformed(QStringLiteral("stream không có endstream"));
         end = *found;
         if (end > start && lx.at(end - 1) == '\n')
             --end;
@@ -190,7 +190,7 @@ bool ValueParser::readIndirect(int64_t objNum, PDFRawObject& out, std::optional<
         return false;
     const int64_t offset = it->second.offset;
     const auto badHeader = [&] {
-        failMalformed(QStringLiteral("object ") + num(objNum) + QStringLiteral(": bad header at offset ") + num(offset));
+        failMalformed(QStringLiteral("object ") + num(objNum) + QStringLiteral(": header sai tại offset ") + num(offset));
     };
     if (offset < 0 || offset >= m_data.bytes.size())
         badHeader();

@@ -118,7 +118,7 @@ Result<QByteArray, PDFRawError> PDFRawLexer::readLiteralString()
     QByteArray out;
     const auto unterminated = [] {
         return Result<QByteArray, PDFRawError>::failure(
-            PDFRawError::malformed(QStringLiteral("literal string not closed")));
+            PDFRawError::malformed(QStringLiteral("literal string không đóng")));
     };
     while (position < n) {
         auto b = static_cast<unsigned char>(d[position++]);
@@ -179,7 +179,7 @@ Result<QByteArray, PDFRawError> PDFRawLexer::readHexString()
         }
         int v = hexValue(b);
         if (v < 0)
-            return Result<QByteArray, PDFRawError>::failure(PDFRawError::malformed(QStringLiteral("hex string damaged")));
+            return Result<QByteArray, PDFRawError>::failure(PDFRawError::malformed(QStringLiteral("hex string hỏng")));
         if (pending < 0) {
             pending = v;
         } else {
@@ -187,7 +187,7 @@ Result<QByteArray, PDFRawError> PDFRawLexer::readHexString()
             pending = -1;
         }
     }
-    return Result<QByteArray, PDFRawError>::failure(PDFRawError::malformed(QStringLiteral("hex string not closed")));
+    return Result<QByteArray, PDFRawError>::failure(PDFRawError::malformed(QStringLiteral("hex string không đóng")));
 }
 
 Result<PDFRawLexer::Number, PDFRawError> PDFRawLexer::readNumber()
@@ -216,7 +216,7 @@ Result<PDFRawLexer::Number, PDFRawError> PDFRawLexer::readNumber()
     }
     if (digits == 0 || points > 1)
         return Result<Number, PDFRawError>::failure(
-            PDFRawError::malformed(QStringLiteral("bad number at ") + QString::number(start)));
+            PDFRawError::malformed(QStringLiteral("số hỏng tại ") + QString::number(start)));
 
     Number number;
     number.isInteger = points == 0;
@@ -249,7 +249,7 @@ Result<PDFRawLexer::Number, PDFRawError> PDFRawLexer::readNumber()
         }
         else if (res.ec != std::errc() || res.ptr != last)
             return Result<Number, PDFRawError>::failure(
-                PDFRawError::malformed(QStringLiteral("bad number at ") + QString::number(start)));
+                PDFRawError::malformed(QStringLiteral("số hỏng tại ") + QString::number(start)));
     }
     number.value = negative ? -value : value;
     return number;

@@ -217,10 +217,12 @@ public:
     static const QString& textEditOCRNeedMacOS14();
     static const QString& textEditOCRRunning();
     static const QString& textEditOCRNoText();
+    static const QString& textEditPageTooSlow();
     static const QString& pageEditPageNotFound();
     static const QString& pageEditFontUnsupported();
     static const QString& pageEditCannotNormalize();
     static const QString& pageEditOpenFailed();
+    static const QString& pageEditContentUnreadable();
     static const QString& pageEditEmptyRequest();
     static const QString& imageEditHintClick();
     static const QString& imageEditNoImages();

@@ -69,11 +69,13 @@
     X(textEditOCRNeedMacOS14, "TextEdit OCRNeedMacOS14", "Vietnamese recognition requires the Vietnamese text-recognition language data to be installed") \
     X(textEditOCRRunning, "TextEdit OCRRunning", "Recognizing text (OCR)…") \
     X(textEditOCRNoText, "TextEdit OCRNoText", "No text found on the scanned page") \
+    X(textEditPageTooSlow, "TextEdit PageTooSlow", "This page takes too long to read, so its text can't be edited") \
     X(pageEditPageNotFound, "PageEdit PageNotFound", "Page not found") \
     X(pageEditFontUnsupported, "PageEdit FontUnsupported", "This text's font can't be edited yet") \
     X(pageEditCannotNormalize, "PageEdit CannotNormalize", "Couldn't prepare the PDF for editing") \
     X(pageEditOpenFailed, "PageEdit OpenFailed", "Couldn't open the PDF") \
     X(pageEditEmptyRequest, "PageEdit EmptyRequest", "The edit is empty — nothing to change") \
+    X(pageEditContentUnreadable, "PageEdit ContentUnreadable", "This page's content can't be read whole, so it can't be edited") \
 
 
 #define DAVU_STRINGS_IMAGE_EDIT(X) \

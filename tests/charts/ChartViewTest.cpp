@@ -8,10 +8,13 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QPainter>
 #include <QPieSeries>
 #include <QStackedBarSeries>
 #include <QValueAxis>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace davu;
 
@@ -232,6 +235,51 @@ TEST(ChartViewTest, AxesStartAtZeroAndFollowGridSetting)
         ASSERT_TRUE(value);
         EXPECT_EQ(value->min(), 0); // the negative point lies below the visible range
         EXPECT_GE(value->max(), 80);
+    }
+}
+
+// A point at the top of the value axis (and a scatter's point at 0) shows
+// its whole marker: Qt Charts clips the series to the plot, and the axis
+// ending exactly at the point cut the marker in half. Drawn at twice the
+// size, the marker's half that lies beyond the value must be there.
+TEST(ChartViewTest, PointsAtTheEndsOfTheValueAxisShowWholeMarkers)
+{
+    const QColor colour(0xA3, 0x3C, 0xC8);
+    struct Case {
+        const char* name;
+        ChartKind kind;
+        std::vector<double> values;
+        size_t point;
+        bool beyondIsAbove; // where the cut half would be
+        qreal radius;       // the marker's, in points
+    };
+    const Case cases[] = {
+        {"scatter at the top", ChartKind::scatter, {0, 50, 100, 30}, 2, true, 4},
+        {"scatter at 0", ChartKind::scatter, {0, 50, 100, 30}, 0, false, 4},
+        {"line at the top", ChartKind::line, {20, 100, 60, 40}, 1, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChartSpec s = spec(c.kind, {{"One", c.values, "#A33CC8"}});
+        s.style.legendPosition = ChartLegendPosition::hidden;
+        s.style.showValueLabels = false;
+        const ChartView view(s, 400, 300);
+        ASSERT_EQ(view.valueAxisMax(), 100);
+        QAbstractSeries* series = view.chart()->series().last();
+        const QPointF centre = (view.chart()->mapToPosition(QPointF(double(c.point), c.values[c.point]), series)
+                                + view.plotRect().topLeft())
+                               * 2;
+        QImage image((view.size() * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(2, 2);
+        view.draw(painter);
+        painter.end();
+        const int r = int(c.radius * 2);
+        const QRect beyond = c.beyondIsAbove ? QRect(int(centre.x()) - r, int(centre.y()) - r, 2 * r + 1, r - 1)
+                                             : QRect(int(centre.x()) - r, int(centre.y()) + 2, 2 * r + 1, r - 1);
+        const double halfDisc = M_PI * r * r / 2;
+        EXPECT_GE(countNear(image, beyond, colour), 0.5 * halfDisc);
     }
 }
 

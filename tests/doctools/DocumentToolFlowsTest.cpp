@@ -42,6 +42,7 @@ struct FlowUser {
     int sheets = 0;
     std::vector<ToolOptionRow> shownRows;
     QStringList errors;
+    QStringList notices;
     std::optional<ToolResultReport> report;
     QStringList outputs;
     std::vector<std::unique_ptr<ToolOptionsSheetController>> kept;
@@ -54,6 +55,7 @@ struct FlowUser {
             return password;
         };
         router.hooks.showError = [this](const QString& message) { errors << message; };
+        router.hooks.showNotice = [this](const QString& message) { notices << message; };
         router.hooks.showResult = [this](const ToolResultReport& r, const QStringList& paths) {
             report = r;
             outputs = paths;
@@ -70,7 +72,7 @@ struct FlowUser {
             kept.push_back(std::move(sheet));
         };
     }
-    bool answered() const { return report || !errors.isEmpty(); }
+    bool answered() const { return report || !errors.isEmpty() || !notices.isEmpty(); }
 };
 
 QByteArray annotatedFlowPdf(int pages)
@@ -278,7 +280,7 @@ TEST_F(DocumentToolFlowsTest, ProtectedInputsGiveOutputsWithTheSamePassword)
     }
 }
 
-TEST_F(DocumentToolFlowsTest, CompressOpensOnTheStoredPresetAndRefusesAResultWithoutGain)
+TEST_F(DocumentToolFlowsTest, CompressOpensOnTheStoredPresetAndTellsOfAResultWithoutGain)
 {
     const QDir dir(tmp.path());
     const QString photo = writeFlowInput(dir, "Photo.pdf", photoFlowPdf());
@@ -307,7 +309,10 @@ TEST_F(DocumentToolFlowsTest, CompressOpensOnTheStoredPresetAndRefusesAResultWit
     FlowUser none;
     none.pick = {plain};
     runFlow(none, "compress", "plain");
-    EXPECT_EQ(none.errors, QStringList{QStringLiteral("This file is already optimized — it can’t be reduced further.")});
+    // Nothing to gain is told as information, not as an error.
+    EXPECT_TRUE(none.errors.isEmpty()) << none.errors.join(' ').toStdString();
+    EXPECT_EQ(none.notices,
+              QStringList{QStringLiteral("This file is already optimized — it can’t be reduced further.")});
     EXPECT_FALSE(none.report);
     EXPECT_TRUE(QDir(dir.filePath("plain")).isEmpty());
 }

@@ -7,6 +7,8 @@
 
 #include <QPainter>
 
+#include <map>
+
 namespace davu::test {
 namespace {
 
@@ -262,6 +264,57 @@ TEST_F(SecurityEnginesTest, RepairKeepsEveryPageOfADamagedTreeAndNamesThoseItCou
         for (int i = 0; i < repaired.pageCount(); ++i)
             EXPECT_EQ(repaired.page(i).mediaBox(), QRectF(0, 0, 300, 400)) << i;
         QFile::remove(path);
+    }
+}
+
+// Files of the field that qpdf rewrites with every page: the repair keeps
+// as many pages, each at its place with the text qpdf has there, and more
+// where the file still holds it (a page the damaged tree lost, back in the
+// node its /Parent names; objects a rebuilt cross-reference table lost; a
+// stream read to its "endstream"). Pages nothing is left of are blank and
+// named by their number.
+TEST_F(SecurityEnginesTest, RepairKeepsWhatQpdfKeepsAtItsPlace)
+{
+    DAVU_REQUIRE_TOOLS("qpdf");
+    struct Case {
+        const char* file;
+        std::map<int, QString> starts; // page number: how its text starts, where ours holds more than qpdf's
+        QStringList notes;
+    };
+    const Case cases[] = {
+        {"damaged-kids-36-pages.pdf",
+         {{28, "Appendix A: Copying Information 25"},
+          {29, "Appendix A: Copying Information 26"},
+          {30, "Appendix A: Copying Information 27"},
+          {36, "33 Function and Data Index"}},
+         {}},
+        {"damaged-3-pages-qpdf-recovers.pdf", {}, {}},
+        {"damaged-3-pages-first-unreadable.pdf", {{3, "Page 3"}}, {"Left blank, could not be read: Page 1"}},
+        {"stream-length-negative.pdf", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString input = QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/") + QLatin1String(c.file);
+        const QString byQpdf = QDir(env.root()).filePath(QStringLiteral("qpdf.pdf"));
+        const int code = runProgram(QStringLiteral("qpdf"), {input, byQpdf});
+        ASSERT_TRUE(code == 0 || code == 3);
+        const QStringList qpdfTexts = pageTexts(openPdfFile(byQpdf));
+
+        ToolRun run;
+        ASSERT_TRUE(repairPDF(run, input, "Damaged").ok());
+        auto published = run.publish();
+        ASSERT_TRUE(published.ok());
+        EXPECT_EQ(published.value().notes, c.notes);
+        const QStringList texts = pageTexts(openPdfFile(published.value().paths[0]));
+        ASSERT_EQ(texts.size(), qpdfTexts.size());
+        for (int i = 0; i < texts.size(); ++i) {
+            const auto more = c.starts.find(i + 1);
+            if (more != c.starts.end())
+                EXPECT_TRUE(texts[i].simplified().startsWith(more->second)) << "page " << i + 1;
+            else
+                EXPECT_EQ(texts[i], qpdfTexts[i]) << "page " << i + 1;
+        }
+        QFile::remove(byQpdf);
     }
 }
 

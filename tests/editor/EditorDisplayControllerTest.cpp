@@ -152,6 +152,25 @@ TEST_F(EditorDisplayControllerTest, FitModesSetScaleAndLimits)
     EXPECT_EQ(display().zoomPercentTarget(), 180);
 }
 
+// A change of direction brings other pages into view: the current page (the
+// page counter and the thumbnail follow it) is the one that now fills the
+// view, whichever spread the book showed.
+TEST_F(EditorDisplayControllerTest, DirectionChangeMakesTheShownPageCurrent)
+{
+    for (const EditorDisplayDirection to : {EditorDisplayDirection::vertical, EditorDisplayDirection::horizontal}) {
+        for (int page = 0; page < 3; ++page) {
+            SCOPED_TRACE(testing::Message() << "to " << int(to) << " from page " << page + 1);
+            display().applyDisplayDirection(EditorDisplayDirection::book, false);
+            pages().navigator().goToPage(page);
+            display().applyDisplayDirection(to, false);
+            // One page is wider (and in vertical scrolling taller) than the
+            // view: the one under its centre shows the most of itself.
+            const QPointF centre = QRectF(pages().viewport()->geometry()).center();
+            EXPECT_EQ(pages().currentPage(), pages().pageForPoint(centre, false));
+        }
+    }
+}
+
 TEST_F(EditorDisplayControllerTest, DirectionAndThemePersistTogether)
 {
     display().applyPageTheme(EditorPageTheme::sepia, false);

@@ -6,6 +6,7 @@
 #include "editor/EditorDisplayController.h"
 #include "editor/EditorDisplayOptionsPopover.h"
 #include "editor/EditorZoomControls.h"
+#include "design/ZoomPercentField.h"
 #include "platform/ui/PageView.h"
 
 #include "support/PdfFixtureBuilder.h"
@@ -62,6 +63,37 @@ TEST_F(EditorDisplayTest, ResizeInZoomModeKeepsThePercentage)
     QApplication::processEvents();
     EXPECT_EQ(display().displayedZoomPercent(), 150);
     EXPECT_NEAR(pages().scaleFactor(), display().fitWidthScale().value() * 1.5, 1e-6);
+}
+
+// In fit-width mode a resize fits the page to the new width, whether the
+// page view still fits itself (a new window) or the fit was chosen after a
+// zoom; the chip reads 100 % and Fit Width stays the mode.
+TEST_F(EditorDisplayTest, ResizeInFitWidthModeFitsTheNewWidth)
+{
+    struct Case {
+        const char* what;
+        bool zoomedFirst;
+    };
+    for (const Case& c : {Case{"as opened", false}, Case{"Fit Width after a zoom", true}}) {
+        SCOPED_TRACE(c.what);
+        editor = open({612, 792});
+        editor->resize(1280, 700);
+        QApplication::processEvents();
+        if (c.zoomedFirst) {
+            display().setZoomPercent(150);
+            display().applyFit(EditorFit::width);
+        }
+        for (int width : {1000, 700, 1280}) {
+            SCOPED_TRACE(width);
+            editor->resize(width, 700);
+            QApplication::processEvents();
+            EXPECT_EQ(display().fitActive(), EditorFit::width);
+            EXPECT_NEAR(pages().scaleFactor(), display().fitWidthScale().value(), 1e-6);
+            EXPECT_NEAR(pages().scaleFactor() * 612, viewportWidth(), 1.0);
+            EXPECT_EQ(display().displayedZoomPercent(), 100);
+            EXPECT_EQ(editor->zoomControls()->zoomField()->percent(), 100);
+        }
+    }
 }
 
 // A window opened later takes the direction and theme stored before it.

@@ -1,10 +1,14 @@
 // Printing off the UI thread: every page of the range reaches the file in
-// order as a picture, progress comes back in order, the UI thread goes on
-// handling events meanwhile, and a cancelled or failed print leaves the
-// folder as it was.
+// order as a page (its text still text, its annotations drawn in) on the
+// chosen paper, with the copies and order asked for; progress comes back in
+// order; the sheet holds its own window only, so other windows take input
+// while a print runs; and a cancelled or failed print leaves the folder as
+// it was.
 #include "design/DSButton.h"
 #include "editor/EditorPrintJob.h"
 #include "editor/EditorSaveController.h"
+#include "model/AnnotationStore.h"
+#include "model/ShapeAnnotation.h"
 #include "platform/pdf/PdfPage.h"
 #include "strings/Strings.h"
 
@@ -12,20 +16,19 @@
 #include "support/ExternalTools.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/ScriptedSavePrompts.h"
-#include "support/SlowPdf.h"
 #include "support/TempEnvironment.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPageLayout>
 #include <QFile>
 #include <QLabel>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -60,24 +63,44 @@ PdfDocument colouredDocument(const QList<QColor>& colours = pageColours)
     return opened ? std::move(opened).value() : PdfDocument();
 }
 
-// A plain page, one that draws for as long as it is let, another plain one.
-PdfDocument documentWithASlowPage()
+// Enough pages that placing them all takes far longer than a cancel right
+// after the start, whatever the machine.
+PdfDocument longDocument(int pages = 600)
 {
-    auto plain = PdfDocument::openData(test::PdfFixtureBuilder().addPages(2).build());
-    auto slow = PdfDocument::openData(test::slowRenderingPdf());
-    if (!plain || !slow)
-        return {};
-    auto joined = PdfDocument::assemble({plain.value(), slow.value()}, {{0, 0}, {1, 0}, {0, 1}});
-    return joined ? std::move(joined).value() : PdfDocument();
+    test::PdfFixtureBuilder builder;
+    for (int i = 0; i < pages; ++i) {
+        test::FixturePage page;
+        page.lines = {QStringLiteral("Page %1 of a long document").arg(i + 1)};
+        builder.addPage(page);
+    }
+    auto opened = PdfDocument::openData(builder.build());
+    return opened ? std::move(opened).value() : PdfDocument();
+}
+
+// The number in "Page N of the source" on a printed page; 0 when none.
+int sourcePageOf(const PdfPage& printed)
+{
+    static const QRegularExpression line(QStringLiteral("Page (\\d+) of the source"));
+    const QRegularExpressionMatch found = line.match(printed.string());
+    return found.hasMatch() ? found.captured(1).toInt() : 0;
 }
 
 std::unique_ptr<QPrinter> filePrinter(const QString& path)
 {
-    // Screen resolution keeps the pictures small; the path is the same.
-    auto printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(path);
     return printer;
+}
+
+// A print into `path` on Letter paper without margins, as a dialog would
+// leave the printer.
+EditorPrintJob::Settings fileSettings(const QString& path)
+{
+    EditorPrintJob::Settings settings;
+    settings.outputFile = path;
+    settings.paper = QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF());
+    return settings;
 }
 
 QByteArray printedBytes(const QString& path)
@@ -147,12 +170,13 @@ protected:
 
 } // namespace
 
-// Every page of the range goes into the file in order, as one picture each
-// (no text of the source comes along), and progress counts them one by one.
-// A file already there is replaced only by the finished print.
-TEST_F(EditorPrintTest, PrintsTheRangeIntoTheFileAndReportsEachPageInOrder)
+// Every page of the range goes into the file in order as a page of its own:
+// its text is still text (other readers find it), its drawing is there, and
+// progress counts the pages one by one. A file already there is replaced
+// only by the finished print.
+TEST_F(EditorPrintTest, PrintsTheRangeIntoTheFileAsPagesThatKeepTheirText)
 {
-    DAVU_REQUIRE_TOOLS("pdfinfo");
+    DAVU_REQUIRE_TOOLS("pdfinfo", "pdftotext");
     struct Case {
         const char* name;
         int first;
@@ -185,12 +209,22 @@ TEST_F(EditorPrintTest, PrintsTheRangeIntoTheFileAndReportsEachPageInOrder)
         EXPECT_TRUE(QString::fromUtf8(info.out).contains(
             QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(total))))
             << info.out.toStdString();
+        // Another reader finds each page's text, in order.
+        const test::ToolRun text =
+            test::runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}, {test::ToolChannels::Separate});
+        ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+        qsizetype at = 0;
+        for (int i = 0; i < total; ++i) {
+            const QString line = QStringLiteral("Page %1 of the source").arg(c.first + i + 1);
+            const qsizetype found = QString::fromUtf8(text.out).indexOf(line, at);
+            EXPECT_GE(found, at) << line.toStdString() << " missing or out of order";
+            at = std::max(at, found);
+        }
         auto printed = PdfDocument::openFile(path);
         ASSERT_TRUE(printed);
         ASSERT_EQ(printed.value().pageCount(), total);
         for (int i = 0; i < total; ++i) {
             const PdfPage page = printed.value().page(i);
-            EXPECT_TRUE(page.string().trimmed().isEmpty()) << "page " << i + 1 << " carries text";
             const QColor expectedColour = pageColours[c.first + i];
             const QColor found = middleColour(page);
             EXPECT_TRUE(near(found, expectedColour))
@@ -201,9 +235,71 @@ TEST_F(EditorPrintTest, PrintsTheRangeIntoTheFileAndReportsEachPageInOrder)
     }
 }
 
-// Cancelled while a page renders (one that would draw for hours), the print
-// stops at once and the folder keeps what it had: no file, or the older one.
-// So it does when the job goes away mid-print (its window closed).
+// A file holds what the printer would have put out: every copy, collated
+// or not, last page first when asked, each on a sheet of the chosen paper
+// with the page fitted inside its margins and centred.
+TEST_F(EditorPrintTest, TheFileHoldsTheCopiesOrderAndPaperAsked)
+{
+    const QPageLayout letter(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF());
+    const QPageLayout a4Across(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(36, 36, 36, 36));
+    struct Case {
+        const char* name;
+        int copies;
+        bool collate;
+        bool lastPageFirst;
+        QPageLayout paper;
+        std::vector<int> sourcePages; // 1-based, sheet by sheet
+    };
+    const Case cases[] = {
+        {"two collated copies", 2, true, false, letter, {2, 3, 2, 3}},
+        {"two copies, each page twice", 2, false, false, letter, {2, 2, 3, 3}},
+        {"last page first", 1, true, true, letter, {3, 2}},
+        {"A4 across with margins", 1, true, false, a4Across, {2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = printTarget(false);
+        EditorPrintJob::Settings settings = fileSettings(path);
+        settings.copies = c.copies;
+        settings.collate = c.collate;
+        settings.lastPageFirst = c.lastPageFirst;
+        settings.paper = c.paper;
+        EditorPrintJob job(settings, colouredDocument(), 1, 2);
+        EXPECT_EQ(job.pageTotal(), int(c.sourcePages.size()));
+        Outcome outcome;
+        record(job, outcome);
+        job.start();
+        ASSERT_TRUE(spinUntil([&] { return outcome.status.has_value(); }));
+        ASSERT_TRUE(outcome.status->ok()) << outcome.status->error().detail.toStdString();
+        auto printed = PdfDocument::openFile(path);
+        ASSERT_TRUE(printed);
+        ASSERT_EQ(printed.value().pageCount(), int(c.sourcePages.size()));
+        const QRectF sheet = c.paper.fullRectPoints();
+        const QRectF paint = c.paper.paintRectPoints();
+        for (int i = 0; i < printed.value().pageCount(); ++i) {
+            const PdfPage page = printed.value().page(i);
+            EXPECT_EQ(sourcePageOf(page), c.sourcePages[size_t(i)]) << "sheet " << i + 1;
+            EXPECT_NEAR(page.displaySize().width(), sheet.width(), 0.5);
+            EXPECT_NEAR(page.displaySize().height(), sheet.height(), 0.5);
+            // What is drawn lies inside the margins, centred across the sheet.
+            auto picture = page.thumbnail(sheet.size().toSize());
+            ASSERT_TRUE(picture);
+            QRect inked;
+            for (int y = 0; y < picture.value().height(); ++y)
+                for (int x = 0; x < picture.value().width(); ++x)
+                    if (qGray(picture.value().pixel(x, y)) < 250)
+                        inked |= QRect(x, y, 1, 1);
+            ASSERT_FALSE(inked.isEmpty());
+            EXPECT_TRUE(paint.adjusted(-1, -1, 1, 1).contains(QRectF(inked)))
+                << "drawn " << inked.x() << "," << inked.y() << " " << inked.width() << "x" << inked.height();
+            EXPECT_NEAR(QRectF(inked).center().x(), sheet.center().x(), 2.0);
+        }
+    }
+}
+
+// Cancelled right after it starts, long before its pages are placed, a
+// print ends cancelled and the folder keeps what it had: no file, or the
+// older one. So it does when the job goes away mid-print (its window closed).
 TEST_F(EditorPrintTest, CancelPartWayLeavesNoOutput)
 {
     struct Case {
@@ -216,31 +312,28 @@ TEST_F(EditorPrintTest, CancelPartWayLeavesNoOutput)
         {"over an older file", true, false},
         {"the job goes away", false, true},
     };
+    const PdfDocument source = longDocument();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = printTarget(c.fileThere);
-        auto job = std::make_unique<EditorPrintJob>(filePrinter(path), documentWithASlowPage(), 0, 2);
+        auto copy = source.clone();
+        ASSERT_TRUE(copy);
+        auto job = std::make_unique<EditorPrintJob>(filePrinter(path), copy.value(), 0, source.pageCount() - 1);
         Outcome outcome;
         record(*job, outcome);
-        bool firstPageIn = false;
-        QObject::connect(job.get(), &EditorPrintJob::progressed, job.get(), [&](int done, int) {
-            firstPageIn = true;
-            if (done == 1 && !c.jobGoes)
-                job->cancel();
-        });
         job->start();
         if (c.jobGoes) {
-            ASSERT_TRUE(spinUntil([&] { return firstPageIn; }));
             job.reset();
             // The worker stops on its own and takes its private file along.
             EXPECT_TRUE(spinUntil([&] { return folderEntries().isEmpty(); }))
                 << folderEntries().join(u", ").toStdString();
             continue;
         }
+        job->cancel();
         ASSERT_TRUE(spinUntil([&] { return outcome.status.has_value(); }));
         ASSERT_FALSE(outcome.status->ok());
         EXPECT_EQ(outcome.status->error().reason, SaveErrorReason::Cancelled);
-        EXPECT_EQ(outcome.progress, (std::vector<std::pair<int, int>>{{1, 3}}));
+        EXPECT_LT(outcome.progress.size(), size_t(source.pageCount()));
         EXPECT_FALSE(job->isRunning());
         if (c.fileThere) {
             EXPECT_EQ(printedBytes(path), QByteArray("an older print"));
@@ -251,32 +344,37 @@ TEST_F(EditorPrintTest, CancelPartWayLeavesNoOutput)
     }
 }
 
-// The UI thread handles its events while pages render: a timer fires again
-// and again while the print is under way (here on a page that would draw for
-// hours), and then the print is cancelled from it.
-TEST_F(EditorPrintTest, UiThreadKeepsHandlingEventsWhileThePrintRuns)
+// What a printer is sent besides the pages: the paper by name, copies and
+// collation, sides (a landscape sheet turns on its short edge), order and
+// colour, then the print service's own options the dialog collected.
+TEST(EditorPrintJobOptions, APrinterIsToldTheDialogsChoices)
 {
-    const QString path = folder + QStringLiteral("/out.pdf");
-    EditorPrintJob job(filePrinter(path), documentWithASlowPage(), 0, 2);
-    Outcome outcome;
-    record(job, outcome);
-    int firedWhileRunning = 0;
-    QTimer timer;
-    timer.setInterval(0);
-    QObject::connect(&timer, &QTimer::timeout, &job, [&] {
-        if (!job.isRunning() || outcome.status)
-            return;
-        if (++firedWhileRunning == 5)
-            job.cancel();
-    });
-    job.start();
-    timer.start();
-    ASSERT_TRUE(spinUntil([&] { return outcome.status.has_value(); }));
-    timer.stop();
-    EXPECT_GE(firedWhileRunning, 5);
-    ASSERT_FALSE(outcome.status->ok());
-    EXPECT_EQ(outcome.status->error().reason, SaveErrorReason::Cancelled);
-    EXPECT_TRUE(folderEntries().isEmpty());
+    using Options = QList<QPair<QByteArray, QByteArray>>;
+    EditorPrintJob::Settings plain;
+    plain.printerName = QStringLiteral("office");
+    plain.paper = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    EXPECT_EQ(plain.jobOptions(), (Options{{"media", "A4"}, {"sides", "one-sided"}}));
+
+    EditorPrintJob::Settings chosen = plain;
+    chosen.paper.setOrientation(QPageLayout::Landscape);
+    chosen.copies = 3;
+    chosen.collate = true;
+    chosen.duplex = QPrinter::DuplexAuto;
+    chosen.lastPageFirst = true;
+    chosen.grayscale = true;
+    chosen.serviceOptions = {QStringLiteral("number-up"), QStringLiteral("2"), QStringLiteral("job-priority"),
+                             QStringLiteral("80")};
+    EXPECT_EQ(chosen.jobOptions(), (Options{{"media", "A4"},
+                                            {"copies", "3"},
+                                            {"Collate", "True"},
+                                            {"sides", "two-sided-short-edge"},
+                                            {"outputorder", "reverse"},
+                                            {"print-color-mode", "monochrome"},
+                                            {"number-up", "2"},
+                                            {"job-priority", "80"}}));
+    // A printer makes the copies itself: the job places each page once.
+    EditorPrintJob job(chosen, PdfDocument(), 0, 4);
+    EXPECT_EQ(job.pageTotal(), 5);
 }
 
 // The save controller's Print on its session: the dialog's choices go to
@@ -329,6 +427,19 @@ protected:
 
 TEST_F(EditorPrintCommandTest, PrintsBehindTheSheetThenDismissesIt)
 {
+    // A red box the user drew on page 1 is printed into the page.
+    ShapeAnnotation box;
+    box.id = QUuid::createUuid();
+    box.pageIndex = 0;
+    box.bounds = QRectF(60, 60, 120, 80);
+    box.color = QStringLiteral("#FF0000");
+    box.fillColor = QStringLiteral("#FF0000");
+    box.lineWidth = 4;
+    box.shapeType = ShapeType::rectangle;
+    box.startPoint = box.bounds.topLeft();
+    box.endPoint = box.bounds.bottomRight();
+    pieces.session.store->addAnnotations({AnyAnnotation(box)});
+
     target = folder + QStringLiteral("/Printed.pdf");
     ASSERT_TRUE(save.printDocument(nullptr).ok());
     ASSERT_NE(sheet(), nullptr) << "the progress sheet shows while the print runs";
@@ -342,22 +453,76 @@ TEST_F(EditorPrintCommandTest, PrintsBehindTheSheetThenDismissesIt)
     EXPECT_TRUE(alerts.empty());
     auto printed = PdfDocument::openFile(target);
     ASSERT_TRUE(printed);
-    EXPECT_EQ(printed.value().pageCount(), 5);
+    ASSERT_EQ(printed.value().pageCount(), 5);
+    for (int i = 0; i < 2; ++i) {
+        const PdfPage page = printed.value().page(i);
+        EXPECT_TRUE(page.annotations().isEmpty()) << "drawn into the page, not left as an annotation";
+        auto picture = page.thumbnail(QSize(153, 198));
+        ASSERT_TRUE(picture);
+        int red = 0;
+        for (int y = 0; y < picture.value().height(); ++y)
+            for (int x = 0; x < picture.value().width(); ++x)
+                red += near(picture.value().pixelColor(x, y), Qt::red) ? 1 : 0;
+        if (i == 0)
+            EXPECT_GT(red, 100) << "the box on page 1";
+        else
+            EXPECT_EQ(red, 0) << "page 2 has no box";
+    }
+}
+
+// The sheet holds its own editor window and no other: while a print runs,
+// a click in another window of the program is taken, one in the printing
+// window is not.
+TEST_F(EditorPrintCommandTest, OtherWindowsTakeInputWhileAPrintRuns)
+{
+    save.exportBytes = [](bool) {
+        auto bytes = longDocument().writeToData();
+        return bytes ? SaveResult<QByteArray>(std::move(bytes).value())
+                     : SaveResult<QByteArray>::failure({SaveErrorReason::EncodeFailed, QString()});
+    };
+    struct Window {
+        QWidget window;
+        QPushButton* button = new QPushButton(QStringLiteral("Press"), &window);
+        int presses = 0;
+        Window()
+        {
+            window.resize(300, 200);
+            button->setGeometry(20, 20, 120, 40);
+            QObject::connect(button, &QPushButton::clicked, [this] { ++presses; });
+            window.show();
+        }
+    };
+    Window printing;
+    Window other;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&printing.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other.window));
+
+    target = folder + QStringLiteral("/Printed.pdf");
+    ASSERT_TRUE(save.printDocument(printing.button).ok());
+    ASSERT_NE(sheet(), nullptr);
+    EXPECT_EQ(sheet()->windowModality(), Qt::WindowModal);
+    ASSERT_TRUE(save.isPrinting());
+    // Clicks as the window system hands them in (which modality filters).
+    for (Window* window : {&other, &printing})
+        QTest::mouseClick(window->window.windowHandle(), Qt::LeftButton, {}, window->button->geometry().center());
+    EXPECT_TRUE(save.isPrinting()) << "the clicks came while the print ran";
+    EXPECT_EQ(other.presses, 1);
+    EXPECT_EQ(printing.presses, 0);
+    ASSERT_TRUE(spinUntil([&] { return finished.has_value(); }));
+    EXPECT_TRUE(finished->ok()) << finished->error().detail.toStdString();
 }
 
 TEST_F(EditorPrintCommandTest, CancelOnTheSheetStopsThePrintWithoutAnAlert)
 {
     target = folder + QStringLiteral("/Printed.pdf");
     save.exportBytes = [](bool) {
-        auto bytes = documentWithASlowPage().writeToData();
+        auto bytes = longDocument().writeToData();
         return bytes ? SaveResult<QByteArray>(std::move(bytes).value())
                      : SaveResult<QByteArray>::failure({SaveErrorReason::EncodeFailed, QString()});
     };
     ASSERT_TRUE(save.printDocument(nullptr).ok());
     ASSERT_NE(sheet(), nullptr);
-    // Page 1 is in; page 2 draws until it is stopped.
-    const QString secondPage = Strings::format(Strings::navPageOfFormat(), 2, 3);
-    ASSERT_TRUE(spinUntil([&] { return sheetShows(secondPage); }));
+    EXPECT_TRUE(sheetShows(Strings::format(Strings::navPageOfFormat(), 1, 600)));
     auto* cancel = dynamic_cast<DSButton*>(sheet()->findChild<QPushButton*>());
     ASSERT_NE(cancel, nullptr);
     EXPECT_EQ(cancel->label()->text(), Strings::commonCancel());

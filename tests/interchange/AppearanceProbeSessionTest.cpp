@@ -271,10 +271,12 @@ TEST(AppearanceProbeSession, DrawingOnceAndAheadGivesTheValuesOfAProbeDrawnAlone
     }
 }
 
-// Hatching of a shape whose appearance has no resources, and a line's
-// alpha, are asked of their drawing: they are answered ahead, with the other
-// probes of that drawing, and a line's answer holds for its own ends only.
-TEST(AppearanceProbeSession, HatchingOfPlainShapesAndLineAlphaAreAnsweredAhead)
+// A line's alpha is asked of its drawing: it is answered ahead, with the
+// other probes of that drawing, and the answer holds for its own ends only.
+// Hatching of a shape whose appearance has no resources is judged on its
+// lines, never drawn; probes its opaque content settles are not drawn ahead
+// (the filled square), the others are (the circle's curved outline).
+TEST(AppearanceProbeSession, LineAlphaIsAnsweredAheadAndSettledProbesAreNotDrawn)
 {
     if (QThread::idealThreadCount() < 2)
         GTEST_SKIP() << "one thread: nothing is drawn ahead";
@@ -286,11 +288,16 @@ TEST(AppearanceProbeSession, HatchingOfPlainShapesAndLineAlphaAreAnsweredAhead)
     session.drawAhead(document, pages, {AppearanceProbeSession::Drawing::aheadWhenMany, 1, 0});
     for (const PdfAnnotation& a : pages[0].second) {
         const AppearanceProbeSession::Answers* answers = session.answersFor(a);
-        ASSERT_NE(answers, nullptr) << qPrintable(a.type());
         if (a.type() != QLatin1String("Line")) {
-            EXPECT_TRUE(answers->hatch.has_value()) << qPrintable(a.type());
+            if (a.interiorColor())
+                EXPECT_EQ(answers, nullptr) << "filled square";
+            else
+                ASSERT_NE(answers, nullptr) << qPrintable(a.type());
+            if (answers)
+                EXPECT_FALSE(answers->hatch.has_value()) << qPrintable(a.type());
             continue;
         }
+        ASSERT_NE(answers, nullptr);
         ASSERT_TRUE(answers->lineAlpha.has_value());
         const QPointF start = a.bounds().topLeft() + a.startPoint();
         const QPointF end = a.bounds().topLeft() + a.endPoint();

@@ -164,6 +164,31 @@ TEST(ShapeImport, TurnedBoxesFromTheAppearance)
     EXPECT_EQ(Convert::importShape(hatched.annotation, 0, ShapeType::cloud, hatched.page()).hatchPattern, HatchPattern::none);
 }
 
+// Small plain outlines as other programs write them, without resources: a
+// drawing of such an ellipse looks like dots to the rendering probe, but
+// their lines say they are not hatched.
+TEST(ShapeImport, SmallPlainOutlinesAreNotHatched)
+{
+    const struct {
+        const char* name;
+        ShapeType type;
+        QByteArray content;
+    } cases[] = {
+        {"ellipse", ShapeType::circle,
+         "1 w 1 0 0 RG 36 771.5 m 38.483617 771.5 40.5 769.9317 40.5 768 c 40.5 766.0683 38.483617 764.5 36 764.5 c "
+         "33.516386 764.5 31.5 766.0683 31.5 768 c 31.5 769.9317 33.516386 771.5 36 771.5 c s"},
+        {"rectangle", ShapeType::rectangle, "1 w 1 0 0 RG 31.5 764.5 9 7 re s"},
+    };
+    for (const auto& c : cases) {
+        OneAnnotation one(
+            annot(c.type == ShapeType::circle ? "Circle" : "Square", "31 764 41 772", "/C [1 0 0] /AP << /N 5 0 R >>"),
+            {rawStream(c.content, "/Type /XObject /Subtype /Form /BBox [31 764 41 772]")});
+        const ShapeAnnotation s = Convert::importShape(one.annotation, 0, c.type, one.page());
+        EXPECT_EQ(s.hatchPattern, HatchPattern::none) << c.name;
+        EXPECT_EQ(s.opacity, 1) << c.name;
+    }
+}
+
 TEST(TextMarkupImport, QuadsAndOpacity)
 {
     const struct {

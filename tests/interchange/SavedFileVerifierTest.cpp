@@ -67,3 +67,49 @@ TEST(SavedFileVerifier, WrittenBytesMustHoldWhatTheDocumentHeld)
     }
     EXPECT_FALSE(SavedFileVerifier::verifyFile(dir.filePath(QStringLiteral("missing.pdf")), expected).ok());
 }
+
+namespace {
+
+// Two pages, the second `second` (a page object, or a reference to one the
+// file does not hold); object 4 is a square annotation.
+QByteArray twoPageDocument(const QByteArray& second, const QByteArray& secondPage)
+{
+    return test::rawObjectsPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R " + second + "] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+        "<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] >>",
+        secondPage,
+    });
+}
+
+} // namespace
+
+// Damage a document had is the write's to carry, not to repeat: a page the
+// document cannot read may come out empty, or as a reading of the written
+// copy recovered it (with annotations the document could not see). A page
+// the document reads but the written file does not is damage the write
+// made.
+TEST(SavedFileVerifier, DamageCarriedOverPassesDamageMadeFails)
+{
+    const QByteArray page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>";
+    PdfResult<PdfDocument> damaged = PdfDocument::openData(twoPageDocument("9 0 R", page));
+    PdfResult<PdfDocument> whole = PdfDocument::openData(twoPageDocument("5 0 R", page));
+    ASSERT_TRUE(damaged.ok() && whole.ok());
+    ASSERT_EQ(damaged.value().unreadablePages(), QList<int>{1});
+    struct Case {
+        const char* name;
+        const PdfDocument& from;
+        QByteArray written;
+        bool holds;
+    } cases[] = {
+        {"the lost page recovered", damaged.value(), twoPageDocument("5 0 R", page), true},
+        {"the lost page written empty", damaged.value(),
+         twoPageDocument("5 0 R", "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"), true},
+        {"a page lost by the write", whole.value(), twoPageDocument("9 0 R", page), false},
+    };
+    for (const Case& c : cases) {
+        const SaveStatus status = SavedFileVerifier::verify(c.written, SavedFileVerifier::census(c.from));
+        EXPECT_EQ(status.ok(), c.holds) << c.name;
+    }
+}

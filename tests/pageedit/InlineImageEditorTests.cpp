@@ -8,11 +8,18 @@
 #include "../tools/support/FakePageGeometry.h"
 #include "support/PdfFixtureBuilder.h"
 
+#include "design/Theme.h"
+
 #include <QApplication>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 using namespace davu;
 using namespace davu::test;
@@ -161,6 +168,59 @@ TEST(InlineImageEditor, theBarStaysAboveOrBelowTheFrameInsideTheWindow)
     };
     for (const Case& c : cases)
         EXPECT_EQ(InlineImageEditor::barFrame(c.frame, bar, host), QRectF(c.expected, bar)) << c.name;
+}
+
+namespace {
+
+double imageBarLuminance(QColor c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// How well a button's text colour reads on the button as it is drawn: the
+// face is what most of the pixels inside its edge show (the median).
+double imageBarButtonContrast(QWidget* button)
+{
+    const QImage shot = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::vector<double> inside;
+    for (int y = 3; y < shot.height() - 3; ++y)
+        for (int x = 3; x < shot.width() - 3; ++x)
+            inside.push_back(imageBarLuminance(QColor(shot.pixel(x, y))));
+    if (inside.empty())
+        return 1;
+    std::nth_element(inside.begin(), inside.begin() + inside.size() / 2, inside.end());
+    const double a = imageBarLuminance(button->palette().color(QPalette::ButtonText));
+    const double b = inside[inside.size() / 2];
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+} // namespace
+
+// The bar's Delete is red in both appearances and reads on the button the
+// appearance draws (dark red on a dark grey button did not).
+TEST(InlineImageEditor, theBarsDeleteReadsInEitherAppearance)
+{
+    struct KeptAppearance {
+        std::optional<Appearance> kept = applicationAppearance();
+        ~KeptAppearance() { setApplicationAppearance(kept); }
+    } keptAppearance;
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        SCOPED_TRACE(appearance == Appearance::dark ? "dark" : "light");
+        setApplicationAppearance(appearance);
+        QWidget host;
+        host.resize(600, 400);
+        auto* editor = new InlineImageEditor(
+            {100, 100, 200, 100}, {0, 0, 612, 792}, [] { return QTransform(); }, &host);
+        host.show();
+        QApplication::processEvents();
+        QPushButton* button = editor->deleteButton();
+        ASSERT_NE(button, nullptr);
+        const QColor text = button->palette().color(QPalette::ButtonText);
+        EXPECT_TRUE((text.hsvHue() <= 10 || text.hsvHue() >= 350) && text.hsvSaturationF() > 0.4)
+            << text.name().toStdString(); // red
+        EXPECT_GE(imageBarButtonContrast(button), 4.5) << text.name().toStdString();
+    }
 }
 
 TEST(InlineImageEditor, aReplacementWaitsForDoneAndTakesTheFrameAsItIsThen)

@@ -6,6 +6,7 @@
 #include "pages/NavigatorPagesTab.h"
 #include "pages/EditorNavigatorViewController.h"
 #include "pages/NavigatorSearchTab.h"
+#include "design/DSInputField.h"
 #include "design/DSSegmentedView.h"
 #include "design/DSToggleRow.h"
 #include "platform/core/Settings.h"
@@ -17,7 +18,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -222,6 +225,54 @@ TEST(EditorNavigatorViewControllerTest, SearchFoldsAccentsAndStepsIntoThePageVie
     EXPECT_TRUE(search->hits().isEmpty());
     EXPECT_TRUE(search->summary()->text().isEmpty());
     EXPECT_EQ(search->emptyLabel()->text(), QStringLiteral("Type a word to find it in this document."));
+}
+
+// Return in the field steps through the typed query's own hits: while the
+// search for a new query runs, the list still holds the previous query's
+// hits, and a step taken on them would show the old query's page.
+TEST(EditorNavigatorViewControllerTest, ReturnAfterANewQueryGoesToItsOwnFirstHit)
+{
+    const TempEnvironment env;
+    Settings::shared().setBoolean(QString::fromLatin1(NavigatorSearchTab::matchDiacriticsKey), false);
+    PdfFixtureBuilder builder;
+    builder.addPage({.lines = {QStringLiteral("quantile one")}});
+    builder.addPage({.lines = {QStringLiteral("quantile two")}});
+    builder.addPage({.lines = {QStringLiteral("gaussian three")}});
+    builder.addPage({.lines = {QStringLiteral("gaussian four")}});
+    NavigatorFixture f(PdfDocument::openData(builder.build()).value());
+    NavigatorSearchTab* search = f.panel.search();
+    QLineEdit* editor = search->field()->editor();
+    const auto shownPage = [&] {
+        return f.view.currentSelection().empty() ? -1 : f.view.currentSelection().front().pageIndex;
+    };
+
+    struct Case {
+        const char* what;
+        bool searchStartedBeforeReturn; // the typing pause started the search, still running
+    };
+    for (const Case& c : {Case{"Return before the pause", false}, Case{"Return while searching", true}}) {
+        SCOPED_TRACE(c.what);
+        f.panel.setSearchText(QStringLiteral("quantile"));
+        ASSERT_TRUE(waitFor([&] { return !search->isSearching(); }));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(search->currentResult(), 1);
+        EXPECT_EQ(shownPage(), 1);
+
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("gaussian"));
+        if (c.searchStartedBeforeReturn) {
+            search->performSearch(search->field()->text()); // what the pause after typing runs
+            ASSERT_TRUE(search->isSearching());
+        }
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return !search->isSearching(); }));
+        EXPECT_EQ(search->currentResult(), 0);
+        EXPECT_EQ(shownPage(), 2);
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(search->currentResult(), 1);
+        EXPECT_EQ(shownPage(), 3);
+    }
 }
 
 } // namespace

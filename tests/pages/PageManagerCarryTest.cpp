@@ -15,12 +15,12 @@
 #include "support/ProtectedCopies.h"
 #include "support/RawObjectsPdf.h"
 #include "support/RichPdf.h"
+#include "support/SharedObjectCount.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -118,8 +118,9 @@ TEST(PageManagerCarryTest, TheResultAndItsExportsKeepWhatTheDocumentCarries)
              m.rotateSelected();
          },
          false, {0, 1, 2, 3}, {}, {90, 0, 0, 0}},
-        // A copy is labelled as its page and keeps its widget but no link to
-        // a page; pages from elsewhere go on from the label before them, and
+        // A copy is labelled as its page and keeps its widget and its links,
+        // which lead where the original's lead (as qpdf's copy of a page
+        // does); pages from elsewhere go on from the label before them, and
         // the labels after them stay with their pages.
         {"page 1 duplicated, a blank page and another file's page added",
          [&other](PageManagerModel& m) {
@@ -131,7 +132,7 @@ TEST(PageManagerCarryTest, TheResultAndItsExportsKeepWhatTheDocumentCarries)
          },
          false, {0, -1, 1, -1, 2, 3, -1},
          {{QStringLiteral("Page 1"), QStringLiteral("/r 1"), {}, {QStringLiteral("name=u:Ada")},
-           {QStringLiteral("https://example.com/")}},
+           {QStringLiteral("https://example.com/"), QStringLiteral("page 6")}},
           {QString(), QStringLiteral("/r 3")},
           {QStringLiteral("Other A"), QStringLiteral("/D A- 3")}}},
         // What leads to the page stays with the original.
@@ -271,37 +272,6 @@ QByteArray sharedResourcesPdf()
     return rawObjectsPdf(objects);
 }
 
-// Font objects as pdffonts lists them, and picture objects as pdfimages
-// lists them, each counted once however many pages use it.
-struct SharedCount {
-    int fonts = -1;
-    int pictures = -1;
-    bool operator==(const SharedCount&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const SharedCount& c)
-{
-    return out << "{fonts " << c.fonts << ", pictures " << c.pictures << "}";
-}
-
-SharedCount sharedCount(const QString& path)
-{
-    SharedCount count;
-    if (const auto fonts = runTool(QStringLiteral("pdffonts"), {path}))
-        count.fonts = int(fonts->trimmed().split(QLatin1Char('\n')).size()) - 2;
-    if (const auto images = runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path})) {
-        QSet<QString> objects;
-        const QStringList lines = images->trimmed().split(QLatin1Char('\n'));
-        for (qsizetype i = 2; i < lines.size(); ++i) {
-            const QStringList columns = lines[i].simplified().split(QLatin1Char(' '));
-            if (columns.size() > 11)
-                objects.insert(columns[10]);
-        }
-        count.pictures = int(objects.size());
-    }
-    return count;
-}
-
 TEST(PageManagerCarryTest, WhatPagesShareIsCopiedOnceAsQpdfCopiesIt)
 {
     DAVU_REQUIRE_TOOLS("qpdf", "pdffonts", "pdfimages");
@@ -329,6 +299,22 @@ TEST(PageManagerCarryTest, WhatPagesShareIsCopiedOnceAsQpdfCopiesIt)
              m.rotateSelected();
          },
          true, {input, QStringLiteral("--pages"), input, QStringLiteral("1,4"), QStringLiteral("--")}},
+        // A page that comes again is a page of its own drawing with what
+        // its first copy draws with.
+        {"page 2 duplicated",
+         [](PageManagerModel& m) {
+             selectPages(m, {2});
+             m.duplicateSelected();
+         },
+         false, {input, QStringLiteral("--pages"), input, QStringLiteral("1,2,2,3-z"), QStringLiteral("--")}},
+        {"page 4 duplicated twice and exported",
+         [](PageManagerModel& m) {
+             selectPages(m, {4});
+             m.duplicateSelected();
+             selectPages(m, {4});
+             m.duplicateSelected();
+         },
+         true, {input, QStringLiteral("--pages"), input, QStringLiteral("1-4,4,4"), QStringLiteral("--")}},
         // The other file's pages share their own font and picture.
         {"another file's pages added",
          [&another](PageManagerModel& m) { ASSERT_EQ(m.addPdfPages({another}), 4); }, false,
@@ -455,7 +441,7 @@ TEST(PageManagerCarryTest, AProtectedDocumentsResultAndExportKeepItsExactProtect
         if (document.isLocked()) {
             ASSERT_TRUE(document.unlock(typed));
         }
-        PageManagerViewController sheet(document, {}, nullptr);
+        PageManagerViewController sheet(document, {}, {}, nullptr);
         sheet.quiet = true;
         sheet.confirmDeleteOverride = true;
         sheet.resultProtection = PdfOutputProtection::like(document);

@@ -38,7 +38,7 @@ void runExport(PageManagerViewController& sheet, const std::function<void()>& st
 
 TEST(PageManagerViewControllerTest, OperationsAndDoneHandBackOneResult)
 {
-    PageManagerViewController sheet(numberedDocument(4), {shapeOn(1), shapeOn(3)}, nullptr);
+    PageManagerViewController sheet(numberedDocument(4), {shapeOn(1), shapeOn(3)}, {}, nullptr);
     sheet.quiet = true;
     sheet.confirmDeleteOverride = true;
     int applied = 0;
@@ -77,7 +77,7 @@ TEST(PageManagerViewControllerTest, OperationsAndDoneHandBackOneResult)
 
 TEST(PageManagerViewControllerTest, DoneWithoutChangesCallsNothingAndDeletingAllIsRefused)
 {
-    PageManagerViewController sheet(numberedDocument(2), {}, nullptr);
+    PageManagerViewController sheet(numberedDocument(2), {}, {}, nullptr);
     sheet.quiet = true;
     int applied = 0;
     sheet.onApply = [&](const PageManagerResult&) { ++applied; };
@@ -92,7 +92,7 @@ TEST(PageManagerViewControllerTest, DoneWithoutChangesCallsNothingAndDeletingAll
 TEST(PageManagerViewControllerTest, ExportsToDocumentsAndToAChosenPlace)
 {
     QTemporaryDir dir;
-    PageManagerViewController sheet(numberedDocument(3), {shapeOn(0)}, nullptr);
+    PageManagerViewController sheet(numberedDocument(3), {shapeOn(0)}, {}, nullptr);
     sheet.quiet = true;
     sheet.documentsFolder = dir.path();
     sheet.toggleSelection(sheet.model().items()[0].id);
@@ -143,7 +143,7 @@ namespace {
 
 TEST(PageManagerViewControllerTest, DraggingACardReordersAndAClickSelects)
 {
-    PageManagerViewController sheet(numberedDocument(5), {shapeOn(4)}, nullptr);
+    PageManagerViewController sheet(numberedDocument(5), {shapeOn(4)}, {}, nullptr);
     sheet.quiet = true;
     sheet.resize(900, 640);
     sheet.show();
@@ -175,7 +175,7 @@ TEST(PageManagerViewControllerTest, DraggingACardReordersAndAClickSelects)
 
 TEST(PageManagerViewControllerTest, ATurnedPageIsDrawnInAFrameOfItsTurnedShape)
 {
-    PageManagerViewController sheet(numberedDocument(2), {}, nullptr);
+    PageManagerViewController sheet(numberedDocument(2), {}, {}, nullptr);
     sheet.quiet = true;
     sheet.show();
     const QRect cell(0, 0, 152, 222);

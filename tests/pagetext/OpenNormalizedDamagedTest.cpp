@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 using namespace davu;
 using namespace davu::test;
 using Engine = PDFTextEditEngine;
@@ -33,4 +35,55 @@ TEST(OpenNormalizedDamaged, EveryPageKeepsItsIndexOrTheFileIsRefused)
             EXPECT_EQ(normalized.value().page(i).string().trimmed(), before.string().trimmed()) << "page " << i + 1;
         }
     }
+}
+
+namespace {
+
+QByteArray damagedInput(const char* name)
+{
+    QFile file(QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// An edit of page 1 never changes how many pages the file has: the update
+// it appends adds objects, and a /Count no file of the old size could hold
+// (settled when the file opened) could then pass for true.
+TEST(OpenNormalizedDamaged, AnEditKeepsThePageCount)
+{
+    for (const char* name : {"count-10-over-one-page.pdf", "count-10-over-one-page-objstm.pdf"}) {
+        SCOPED_TRACE(name);
+        const QByteArray input = damagedInput(name);
+        auto opened = PdfDocument::openData(input);
+        ASSERT_TRUE(opened.ok());
+        auto normalized = Engine::openNormalized(input, std::nullopt);
+        ASSERT_TRUE(normalized.ok());
+        Engine::EditRequest request;
+        request.pageIndex = 0;
+        request.removeRegions = {QRectF(60, 680, 200, 60)}; // "Page 1"
+        auto edited = Engine::apply(request, normalized.value().data);
+        ASSERT_TRUE(edited.ok());
+        auto reopened = PdfDocument::openData(edited.value());
+        ASSERT_TRUE(reopened.ok());
+        EXPECT_EQ(reopened.value().pageCount(), opened.value().pageCount());
+        EXPECT_TRUE(reopened.value().page(0).string().trimmed().isEmpty());
+    }
+}
+
+// A page whose content cannot be read whole is not edited: the edit writes
+// the page's content back, and would lose the streams it could not read
+// (pdf.js's JBIG2 bomb, whose content streams each decode to a gigabyte).
+TEST(OpenNormalizedDamaged, APageWhoseContentCannotBeReadWholeIsRefused)
+{
+    const QByteArray input = damagedInput("pdfjs-bomb-giant.pdf");
+    auto opened = PdfDocument::openData(input);
+    ASSERT_TRUE(opened.ok());
+    auto read = Engine::readPageForEditing(opened.value(), 0);
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(std::get<Engine::EngineError>(read.error()), Engine::EngineError::contentUnreadable);
+    Engine::EditRequest request;
+    request.pageIndex = 0;
+    request.removeRegions = {QRectF(40, 690, 300, 40)};
+    EXPECT_FALSE(Engine::apply(request, input).ok());
 }

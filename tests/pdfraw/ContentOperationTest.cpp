@@ -83,20 +83,20 @@ TEST(ContentOperation, Failures)
         QByteArray data;
         QString error;
     } cases[] = {
-        {"q ) Q", QStringLiteral("unexpected byte in content stream at 2")},
-        {"q >", QStringLiteral("unexpected byte in content stream at 2")},
-        {"q{", QStringLiteral("unexpected byte in content stream at 1")},
-        {"[1 2", QStringLiteral("TJ array not closed")},
-        {"<< /A 1", QStringLiteral("dictionary not closed")},
-        {"<< 1 2 >> BDC", QStringLiteral("content stream dictionary key is not a name")},
-        {"<< /A 1 > BDC", QStringLiteral("content stream dictionary key is not a name")},
-        {"BI /W 1", QStringLiteral("BI without ID")},
-        {"BI", QStringLiteral("BI without ID")},
-        {"BI ID x", QStringLiteral("inline image without EI")},
-        {"BI ID xEI", QStringLiteral("inline image without EI")},
-        {"(abc Tj", QStringLiteral("literal string not closed")},
-        {"1.2.3 w", QStringLiteral("bad number at 0")},
-        {"[nul] TJ", QStringLiteral("bad number at 1")},
+        {"q ) Q", QStringLiteral("byte lạ trong content stream tại 2")},
+        {"q >", QStringLiteral("byte lạ trong content stream tại 2")},
+        {"q{", QStringLiteral("byte lạ trong content stream tại 1")},
+        {"[1 2", QStringLiteral("mảng TJ không đóng")},
+        {"<< /A 1", QStringLiteral("dict không đóng")},
+        {"<< 1 2 >> BDC", QStringLiteral("key dict content stream phải là name")},
+        {"<< /A 1 > BDC", QStringLiteral("key dict content stream phải là name")},
+        {"BI /W 1", QStringLiteral("BI không có ID")},
+        {"BI", QStringLiteral("BI không có ID")},
+        {"BI ID x", QStringLiteral("inline image không có EI")},
+        {"BI ID xEI", QStringLiteral("inline image không có EI")},
+        {"(abc Tj", QStringLiteral("literal string không đóng")},
+        {"1.2.3 w", QStringLiteral("số hỏng tại 0")},
+        {"[nul] TJ", QStringLiteral("số hỏng tại 1")},
     };
     for (const auto& c : cases) {
         auto r = ContentOperation::parse(c.data);
@@ -107,7 +107,7 @@ TEST(ContentOperation, Failures)
     // Deep nesting is refused, not a stack overflow.
     auto deep = ContentOperation::parse(QByteArray(200000, '[') + " TJ");
     ASSERT_FALSE(deep.ok());
-    EXPECT_TRUE(deep.error().detail().startsWith(QStringLiteral("nested too deep")));
+    EXPECT_TRUE(deep.error().detail().startsWith(QStringLiteral("lồng quá sâu")));
     // Integers beyond 64 bits stay numbers.
     const auto big = operationsOk("99999999999999999999999 w");
     ASSERT_EQ(big.size(), 1u);
@@ -138,7 +138,7 @@ TEST(ContentOperation, ItemCountIsBounded)
     for (const auto& c : cases) {
         auto r = ContentOperation::parse(c.data);
         ASSERT_FALSE(r.ok()) << c.what;
-        EXPECT_TRUE(r.error().detail().startsWith(QStringLiteral("content stream has too many items"))) << c.what;
+        EXPECT_TRUE(r.error().detail().startsWith(QStringLiteral("content stream quá nhiều phần tử"))) << c.what;
     }
     // A busy but real page stays well inside.
     const auto busy = operationsOk(repeat("1 2 m 3 4 l S\n", 100'000));

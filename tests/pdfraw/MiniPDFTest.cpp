@@ -98,14 +98,14 @@ TEST(MiniPDF, ContentsAndMediaBoxRules)
     } cases[] = {
         {"[6 0 R]", {}, 0, std::nullopt},
         {"6 0 R", "/Resources null", 0, std::nullopt},
-        {"[6 0 R 5 0 R]", {}, 0, QStringLiteral("mini-PDF /Contents is not one stream")},
-        {"[]", {}, 0, QStringLiteral("mini-PDF /Contents is not one stream")},
-        {"12 0 R", {}, 0, QStringLiteral("mini-PDF /Contents is not one stream")},
-        {"[12 0 R]", {}, 0, QStringLiteral("mini-PDF /Contents unexpected")},
-        {"[77 0 R]", {}, 0, QStringLiteral("mini-PDF /Contents unexpected")},
-        {"77 0 R", {}, 0, QStringLiteral("mini-PDF page has no /Contents")},
-        {"6 0 R", {}, 2, QStringLiteral("mini-PDF has no page 2")},
-        {"6 0 R", {}, -1, QStringLiteral("mini-PDF has no page -1")},
+        {"[6 0 R 5 0 R]", {}, 0, QStringLiteral("mini-PDF /Contents nhiều stream — ngoài dự kiến")},
+        {"[]", {}, 0, QStringLiteral("mini-PDF /Contents nhiều stream — ngoài dự kiến")},
+        {"12 0 R", {}, 0, QStringLiteral("mini-PDF /Contents nhiều stream — ngoài dự kiến")},
+        {"[12 0 R]", {}, 0, QStringLiteral("mini-PDF /Contents lạ")},
+        {"[77 0 R]", {}, 0, QStringLiteral("mini-PDF /Contents lạ")},
+        {"77 0 R", {}, 0, QStringLiteral("mini-PDF trang không có /Contents")},
+        {"6 0 R", {}, 2, QStringLiteral("mini-PDF không có trang 2")},
+        {"6 0 R", {}, -1, QStringLiteral("mini-PDF không có trang -1")},
     };
     for (const auto& c : cases) {
         const PDFRawFile mini = parseOk(miniPdf(c.contents, c.extra));
@@ -132,8 +132,8 @@ TEST(MiniPDF, ContentsAndMediaBoxRules)
     b.object(5, "<< /Type /Page /Contents 6 0 R /MediaBox 9 0 R /Resources 8 0 R >>");
     b.object(6, "<< /Length 0 >>\nstream\n\nendstream");
     const PDFRawFile mini = parseOk(b.build());
-    const QString expected[] = {QStringLiteral("mini-PDF page has no /Contents"),
-                                QStringLiteral("mini-PDF has no MediaBox"), QStringLiteral("mini-PDF has no MediaBox")};
+    const QString expected[] = {QStringLiteral("mini-PDF trang không có /Contents"),
+                                QStringLiteral("mini-PDF thiếu MediaBox"), QStringLiteral("mini-PDF thiếu MediaBox")};
     for (int i = 0; i < 3; ++i) {
         PDFIncrementalWriter writer(tgt, tgt.bytes());
         MiniPDFObjectMap map;

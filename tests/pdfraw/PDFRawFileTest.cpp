@@ -124,33 +124,33 @@ TEST(PDFRawFile, RefusesWithTheSpecifiedErrors)
         QByteArray bytes;
         PDFRawError error;
     } cases[] = {
-        {"no startxref", "%PDF-1.4\n1 0 obj << >> endobj\n", malformed(QStringLiteral("no startxref found"))},
-        {"startxref too far back", good + QByteArray(2100, ' '), malformed(QStringLiteral("no startxref found"))},
+        {"no startxref", "%PDF-1.4\n1 0 obj << >> endobj\n", malformed(QStringLiteral("không thấy startxref"))},
+        {"startxref too far back", good + QByteArray(2100, ' '), malformed(QStringLiteral("không thấy startxref"))},
         {"startxref without number", good.left(good.lastIndexOf("startxref")) + "startxref\n%%EOF",
-         malformed(QStringLiteral("startxref offset out of range"))},
+         malformed(QStringLiteral("startxref offset sai"))},
         {"startxref zero", good.left(good.lastIndexOf("startxref")) + "startxref\n0\n%%EOF",
-         malformed(QStringLiteral("startxref offset out of range"))},
+         malformed(QStringLiteral("startxref offset sai"))},
         {"startxref past the end", good.left(good.lastIndexOf("startxref")) + "startxref\n99999\n%%EOF",
-         malformed(QStringLiteral("startxref offset out of range"))},
-        {"xref stream", streamFile, PDFRawError::needsNormalization(QStringLiteral("xref stream at offset ") + QString::number(s2))},
+         malformed(QStringLiteral("startxref offset sai"))},
+        {"xref stream", streamFile, PDFRawError::needsNormalization(QStringLiteral("xref stream tại offset ") + QString::number(s2))},
         {"hybrid file", RawPdfBuilder::simpleDocument().build("/XRefStm 123"),
-         PDFRawError::needsNormalization(QStringLiteral("xref stream at offset 123"))},
-        {"bad subsection", withXrefBody(good, "0 x\n"), malformed(QStringLiteral("xref subsection damaged at ") + QString::number(xref + 7))},
-        {"bad entry", withXrefBody(good, "0 1\n0000000000 f\n"), malformed(QStringLiteral("xref entry damaged"))},
-        {"entry cut", cutEntry, malformed(QStringLiteral("xref cut short"))},
-        {"odd entry type", withXrefBody(good, "0 1\n0000000000 65535 x \n"), malformed(QStringLiteral("unknown xref entry type: x"))},
+         PDFRawError::needsNormalization(QStringLiteral("xref stream tại offset 123"))},
+        {"bad subsection", withXrefBody(good, "0 x\n"), malformed(QStringLiteral("subsection xref hỏng tại ") + QString::number(xref + 7))},
+        {"bad entry", withXrefBody(good, "0 1\n0000000000 f\n"), malformed(QStringLiteral("entry xref hỏng"))},
+        {"entry cut", cutEntry, malformed(QStringLiteral("xref cụt"))},
+        {"odd entry type", withXrefBody(good, "0 1\n0000000000 65535 x \n"), malformed(QStringLiteral("kiểu entry xref lạ: x"))},
         {"trailer not dict", good.left(good.indexOf("trailer")) + "trailer\n[1 2]\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF",
-         malformed(QStringLiteral("trailer dictionary damaged"))},
+         malformed(QStringLiteral("trailer dict hỏng"))},
         {"trailer broken", good.left(good.indexOf("trailer")) + "trailer\n<< /Size 3 \nstartxref\n" + QByteArray::number(xref) + "\n%%EOF",
-         malformed(QStringLiteral("trailer dictionary damaged"))},
+         malformed(QStringLiteral("trailer dict hỏng"))},
         {"encrypted", RawPdfBuilder::simpleDocument().build("/Encrypt 9 0 R"), PDFRawError::encrypted()},
         {"no root", RawPdfBuilder::simpleDocument().build("/Root null /Root2 1 0 R").replace("/Root null", "/Nope null"),
-         malformed(QStringLiteral("trailer has no /Root"))},
-        {"root missing object", RawPdfBuilder::simpleDocument().build("/Root 40 0 R"), malformed(QStringLiteral("/Root is not a dictionary"))},
-        {"root not dict", RawPdfBuilder::simpleDocument().build("/Root [1]"), malformed(QStringLiteral("/Root is not a dictionary"))},
-        {"pages direct", noPages.build(), malformed(QStringLiteral("catalog has no /Pages"))},
+         malformed(QStringLiteral("trailer thiếu /Root"))},
+        {"root missing object", RawPdfBuilder::simpleDocument().build("/Root 40 0 R"), malformed(QStringLiteral("/Root không phải dict"))},
+        {"root not dict", RawPdfBuilder::simpleDocument().build("/Root [1]"), malformed(QStringLiteral("/Root không phải dict"))},
+        {"pages direct", noPages.build(), malformed(QStringLiteral("catalog thiếu /Pages"))},
         {"header of another object", badHeaderFile,
-         malformed(QStringLiteral("object 2: bad header at offset ") + QString::number(obj2))},
+         malformed(QStringLiteral("object 2: header sai tại offset ") + QString::number(obj2))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -220,7 +220,7 @@ TEST(PDFRawFile, XrefEntryRules)
     QByteArray emptySection = good.left(good.lastIndexOf("xref\n0 ")) + "xref\ntrailer\n<< /Size 4 /Root 1 0 R >>\n";
     emptySection += "startxref\n" + QByteArray::number(good.lastIndexOf("xref\n0 ")) + "\n%%EOF\n";
     // Valid structure; the catalog is then not found.
-    EXPECT_EQ(parseError(emptySection), malformed(QStringLiteral("/Root is not a dictionary")));
+    EXPECT_EQ(parseError(emptySection), malformed(QStringLiteral("/Root không phải dict")));
 
     RawPdfBuilder b = RawPdfBuilder::simpleDocument();
     const PDFRawFile noSize = parseOk(b.build().replace("/Size 4", "      "));
@@ -268,10 +268,10 @@ TEST(PDFRawFile, ParsesValuesAndStreams)
         int num;
         QString error;
     } errors[] = {
-        {11, QStringLiteral("unexpected token at offset ")},
-        {12, QStringLiteral("unexpected token at offset ")},
-        {24, QStringLiteral("unexpected token at offset ")},
-        {23, QStringLiteral("stream without endstream")},
+        {11, QStringLiteral("token lạ tại offset ")},
+        {12, QStringLiteral("token lạ tại offset ")},
+        {24, QStringLiteral("token lạ tại offset ")},
+        {23, QStringLiteral("stream không có endstream")},
     };
     for (const auto& e : errors) {
         auto r = file.object(e.num);
@@ -280,7 +280,7 @@ TEST(PDFRawFile, ParsesValuesAndStreams)
     }
     // The offset in the message is that of the R.
     const qsizetype r11 = file.bytes().indexOf("12 -1 R") + 6;
-    EXPECT_EQ(file.object(11).error().detail(), QStringLiteral("unexpected token at offset ") + QString::number(r11));
+    EXPECT_EQ(file.object(11).error().detail(), QStringLiteral("token lạ tại offset ") + QString::number(r11));
 
     EXPECT_EQ(file.object(13).value()->streamData(), QByteArray("ABCD"));
     EXPECT_EQ(file.object(14).value()->streamData(), QByteArray("ABCDEF"));
@@ -307,7 +307,7 @@ TEST(PDFRawFile, HostileInputEndsInErrors)
     const PDFRawFile file = parseOk(bytes);
     auto deep = file.object(10);
     ASSERT_FALSE(deep.ok());
-    EXPECT_TRUE(deep.error().detail().startsWith(QStringLiteral("nested too deep")));
+    EXPECT_TRUE(deep.error().detail().startsWith(QStringLiteral("lồng quá sâu")));
     EXPECT_FALSE(file.object(11).ok());
     EXPECT_EQ(file.object(12).value()->streamData(), QByteArray("AB"));
 
@@ -316,7 +316,7 @@ TEST(PDFRawFile, HostileInputEndsInErrors)
     QByteArray outside = c.build();
     const QByteArray o3 = QByteArray::number(outside.indexOf("3 0 obj")).rightJustified(10, '0');
     outside.replace(o3 + " 00000 n", "9999999999 00000 n");
-    EXPECT_EQ(parseError(outside), malformed(QStringLiteral("object 3: bad header at offset 9999999999")));
+    EXPECT_EQ(parseError(outside), malformed(QStringLiteral("object 3: header sai tại offset 9999999999")));
 
     // A page tree that loops back on itself ends.
     RawPdfBuilder loop;

@@ -100,7 +100,7 @@ TEST(PDFRawLexer, ReadLiteralString)
         auto lx = lexer(bad);
         auto r = lx.readLiteralString();
         ASSERT_FALSE(r.ok());
-        EXPECT_EQ(r.error(), PDFRawError::malformed(QStringLiteral("literal string not closed")));
+        EXPECT_EQ(r.error(), PDFRawError::malformed(QStringLiteral("literal string không đóng")));
     }
 }
 
@@ -116,9 +116,9 @@ TEST(PDFRawLexer, ReadHexString)
         {"<48 65\n6c 6C 6f>", true, "Hello", {}},
         {"<ABC>", true, "\xAB\xC0", {}},
         {"<>", true, "", {}},
-        {"<4G>", false, {}, QStringLiteral("hex string damaged")},
-        {"<41%>", false, {}, QStringLiteral("hex string damaged")},
-        {"<4142", false, {}, QStringLiteral("hex string not closed")},
+        {"<4G>", false, {}, QStringLiteral("hex string hỏng")},
+        {"<41%>", false, {}, QStringLiteral("hex string hỏng")},
+        {"<4142", false, {}, QStringLiteral("hex string không đóng")},
     };
     for (const auto& c : cases) {
         auto lx = lexer(c.input);
@@ -160,11 +160,11 @@ TEST(PDFRawLexer, ReadNumber)
         QByteArray input;
         QString error;
     } bad[] = {
-        {"1.2.3", QStringLiteral("bad number at 0")},
-        {"+", QStringLiteral("bad number at 0")},
-        {"  .", QStringLiteral("bad number at 2")},
-        {"x", QStringLiteral("bad number at 0")},
-        {"", QStringLiteral("bad number at 0")},
+        {"1.2.3", QStringLiteral("số hỏng tại 0")},
+        {"+", QStringLiteral("số hỏng tại 0")},
+        {"  .", QStringLiteral("số hỏng tại 2")},
+        {"x", QStringLiteral("số hỏng tại 0")},
+        {"", QStringLiteral("số hỏng tại 0")},
     };
     for (const auto& c : bad) {
         auto lx = lexer(c.input);

@@ -104,9 +104,9 @@ TEST(PDFRawObject, IntValue)
 
 TEST(PDFRawError, Descriptions)
 {
-    EXPECT_EQ(PDFRawError::malformed(QStringLiteral("trailer has no /Root")).description(),
-              QStringLiteral("PDF structure damaged: trailer has no /Root"));
-    EXPECT_EQ(PDFRawError::needsNormalization(QStringLiteral("xref stream at offset 9")).description(),
-              QStringLiteral("PDF needs normalizing: xref stream at offset 9"));
-    EXPECT_EQ(PDFRawError::encrypted().description(), QStringLiteral("PDF is encrypted"));
+    EXPECT_EQ(PDFRawError::malformed(QStringLiteral("trailer thiếu /Root")).description(),
+              QStringLiteral("PDF hỏng cấu trúc: trailer thiếu /Root"));
+    EXPECT_EQ(PDFRawError::needsNormalization(QStringLiteral("xref stream tại offset 9")).description(),
+              QStringLiteral("Cần chuẩn hoá PDF: xref stream tại offset 9"));
+    EXPECT_EQ(PDFRawError::encrypted().description(), QStringLiteral("PDF đang mã hoá"));
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
 #include "support/DamagedPdf.h"
@@ -17,6 +18,36 @@ QByteArray fixture(const char* name)
 {
     QFile file(QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/") + QLatin1String(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Pages "A" to "D": the first node's /Count says 2 but it holds "A", "B"
+// and "C"; "D" follows it. Readers show A, B, D.
+QByteArray kidsBeyondCount()
+{
+    QList<QByteArray> bodies{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 11 0 R] /Count 3 >>",
+                             "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R 6 0 R] /Count 2 >>"};
+    const QByteArray font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+    // 4..6: pages under the node, 7..10: contents, 11: the last page, 12: font.
+    for (int n = 0; n < 3; ++n)
+        bodies.append("<< /Type /Page /Parent 3 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 12 0 R >> >> "
+                      "/Contents "
+                      + QByteArray::number(7 + n) + " 0 R >>");
+    for (const char* text : {"A", "B", "C", "D"})
+        bodies.append(rawStream(QByteArray("BT /F1 24 Tf 50 200 Td (") + text + ") Tj ET"));
+    bodies.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 12 0 R >> >> "
+                  "/Contents 10 0 R >>");
+    bodies.append(font);
+    return rawObjectsPdf(bodies);
+}
+
+// Two places of the tree name one page object.
+QByteArray pageListedTwice()
+{
+    return rawObjectsPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>",
+                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 5 0 R >> >> "
+                          "/Contents 4 0 R >>",
+                          rawStream("BT /F1 24 Tf 50 200 Td (Twice) Tj ET"),
+                          "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
 }
 
 struct DamagedCase {
@@ -33,11 +64,19 @@ QList<DamagedCase> damagedCases()
         // Found by the writer's fuzzer (tools/fuzz-pdfwrite.sh).
         {"a stale page tree after the end, found only by a repair",
          fixture("unreferenced-object-at-wrong-offset-stale-tree-after-eof.pdf")},
-        {"an /Encrypt entry naming an object that is not there", fixture("encrypt-entry-names-missing-object-first-page-unreadable.pdf")},
+        {"an /Encrypt entry naming an object that is not there",
+         fixture("encrypt-entry-names-missing-object-first-page-unreadable.pdf")},
         {"the tree's root is its own parent", fixture("pages-root-is-its-own-parent-first-page-unreadable.pdf")},
         {"a node listed twice", fixture("node-listed-twice-its-only-page-unreadable.pdf")},
         {"a catalog whose pages have no kids", fixture("catalog-pages-without-kids-or-count.pdf")},
         {"kids holding the debris of a reference", fixture("kids-with-debris-of-a-reference.pdf")},
+        {"a /Count over one page no file of its size could hold", fixture("count-10-over-one-page.pdf")},
+        {"a /Count over one page, the tree in an object stream", fixture("count-10-over-one-page-objstm.pdf")},
+        {"objects a rebuilt table loses", fixture("damaged-3-pages-qpdf-recovers.pdf")},
+        {"a stream length that is negative", fixture("stream-length-negative.pdf")},
+        {"a manual whose /Kids entries are damaged", fixture("damaged-kids-36-pages.pdf")},
+        {"a node holding more kids than its /Count", kidsBeyondCount()},
+        {"one page listed twice", pageListedTwice()},
         {"page object line flipped", threePagePdf(PdfDamage::pageObjLineFlipped)},
         {"kids entry flipped", threePagePdf(PdfDamage::kidsEntryFlipped)},
         {"page type flipped", threePagePdf(PdfDamage::pageTypeFlipped)},
@@ -126,6 +165,10 @@ TEST(PdfDamagedWrite, LostPagesKeepTheirPlaces)
         {"second kid damaged", threePagePdf(PdfDamage::kidsEntryFlipped), {"P1", "", "P3"}},
         {"a /Count larger than the tree", threePagePdf(PdfDamage::countTooLarge), {"P1", "P2", "P3", "", "", "", ""}},
         {"intact", threePagePdf(), {"P1", "P2", "P3"}},
+        // What the document shows, page for page: C, beyond its node's
+        // /Count, is no page of it.
+        {"a node holding more kids than its /Count", kidsBeyondCount(), {"A", "B", "D"}},
+        {"one page listed twice", pageListedTwice(), {"Twice", "Twice"}},
     };
     for (const auto& c : cases) {
         PdfResult<PdfDocument> opened = PdfDocument::openData(c.bytes);
@@ -138,5 +181,81 @@ TEST(PdfDamagedWrite, LostPagesKeepTheirPlaces)
         for (const PdfPage& page : saved.value().pages())
             texts.append(page.string().trimmed());
         EXPECT_EQ(texts, c.saved) << c.name;
+    }
+}
+
+// The pages a written file holds are the pages the document shows: also
+// where the tree holds more than its counts say, or names a page twice (it
+// is written as two pages, so the written tree lists every page once).
+TEST(PdfDamagedWrite, WrittenTreesListEveryPageOnce)
+{
+    PdfResult<PdfDocument> opened = PdfDocument::openData(pageListedTwice());
+    ASSERT_TRUE(opened.ok());
+    PdfResult<QByteArray> written = opened.value().writeToData();
+    ASSERT_TRUE(written.ok());
+    const PdfDocument saved = PdfDocument::openData(written.value()).value();
+    ASSERT_EQ(saved.pageCount(), 2);
+    EXPECT_FALSE(saved.page(0) == saved.page(1));
+}
+
+// Which pages cannot be read is one answer, asked as often as one likes:
+// under a /Count larger than its tree MuPDF's map of the tree left the
+// places past the tree as the memory held them, and lookups there found
+// any object, another one each time.
+TEST(PdfDamagedWrite, UnreadablePagesAreTheSameEveryTime)
+{
+    PdfResult<PdfDocument> opened = PdfDocument::openData(fixture("count-10-over-one-page-objstm.pdf"));
+    ASSERT_TRUE(opened.ok());
+    const PdfDocument doc = opened.value();
+    ASSERT_EQ(doc.pageCount(), 10);
+    const QList<int> expected{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    for (int ask = 0; ask < 5; ++ask) {
+        EXPECT_EQ(doc.unreadablePages(), expected) << "asked " << ask + 1;
+        const QList<PdfPage> pages = doc.pages();
+        for (int i = 1; i < pages.size(); ++i)
+            EXPECT_TRUE(pages[i].isNull()) << "page " << i + 1 << ", asked " << ask + 1;
+    }
+}
+
+// Files MuPDF reads but its writer refused: a picture whose /DecodeParms
+// list is shorter than its /Filter list, a stream whose /Length is
+// negative. A save with an annotation added, a copy of the pages and a
+// document assembled from them all write, and the written pages draw as
+// the file's do.
+TEST(PdfDamagedWrite, StreamsTheWriterRefusedAreWritten)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"a picture's filter parameters do not fit its filters", fixture("pdfjs-xobject-image.pdf"), QString()},
+        {"a negative stream length", fixture("stream-length-negative.pdf"), QStringLiteral("foobar")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfResult<PdfDocument> opened = PdfDocument::openData(c.bytes);
+        ASSERT_TRUE(opened.ok());
+        PdfDocument doc = opened.value();
+        const QImage before = doc.page(0).render(QRectF(), 0.5).valueOr(QImage());
+        ASSERT_FALSE(before.isNull());
+        PdfResult<PdfDocument> copy = doc.withPages({0});
+        ASSERT_TRUE(copy.ok());
+        PdfResult<PdfDocument> twice = PdfDocument::assemble({doc, copy.value()}, {{0, 0}, {1, 0}});
+        ASSERT_TRUE(twice.ok());
+        PdfPage page = doc.page(0);
+        ASSERT_TRUE(page.addAnnotation(PdfAnnotation::create(QStringLiteral("Square"), QRectF(1, 1, 5, 5))).ok());
+        for (const PdfDocument& written : {doc, copy.value(), twice.value()}) {
+            PdfResult<QByteArray> bytes = written.writeToData();
+            ASSERT_TRUE(bytes.ok()) << bytes.error().message.toStdString();
+            const PdfDocument reopened = PdfDocument::openData(bytes.value()).value();
+            ASSERT_EQ(reopened.pageCount(), written.pageCount());
+            for (const PdfPage& p : reopened.pages()) {
+                EXPECT_EQ(p.string().trimmed(), c.text);
+                PdfRenderOptions plain;
+                plain.annotations = false;
+                EXPECT_EQ(p.render(QRectF(), 0.5, plain).valueOr(QImage()), before);
+            }
+        }
     }
 }

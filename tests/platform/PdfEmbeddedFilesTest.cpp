@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
+#include <functional>
+
 using namespace davu;
 using namespace davu::test;
 
@@ -62,6 +66,47 @@ TEST(PdfEmbeddedFiles, TreesAreReadThroughTheirLevelsAndCyclesEnd)
     EXPECT_EQ(names(files), QStringList({"b.txt", "<FEFF>", QString::fromUtf8("\xC3\xA9.txt")}));
     EXPECT_EQ(files[0].fileSpec.get(u"F").toText(), "b.txt");
     EXPECT_TRUE(openPdf(PdfFixtureBuilder().addPages(1).build()).embeddedFiles().isEmpty());
+}
+
+// Name trees whose nodes list the next node twice, forty levels deep: a
+// walk that follows every listing takes 2^40 steps. Reading the attached
+// files and named destinations, copying them into a new document and
+// mending them there each visit every node once.
+TEST(PdfEmbeddedFiles, NodesListedManyTimesAreReadOnce)
+{
+    const int depth = 40;
+    QList<QByteArray> extra; // objects from 10 on: the files' tree, then the destinations' tree, then the file
+    const int filesTree = 10, destsTree = filesTree + depth + 1, file = destsTree + depth + 1;
+    for (const int first : {filesTree, destsTree}) {
+        for (int level = 0; level < depth; ++level) {
+            const QByteArray next = QByteArray::number(first + level + 1) + " 0 R";
+            extra.append("<< /Kids [" + next + " " + next + "] >>");
+        }
+        extra.append(first == filesTree ? "<< /Names [(a.txt) " + QByteArray::number(file) + " 0 R] >>"
+                                        : QByteArray("<< /Names [(here) [3 0 R /Fit]] >>"));
+    }
+    extra.append("<< /Type /Filespec /F (a.txt) >>");
+    const PdfDocument doc = openPdf(withNames("<< /EmbeddedFiles " + QByteArray::number(filesTree) + " 0 R /Dests "
+                                                  + QByteArray::number(destsTree) + " 0 R >>",
+                                              extra));
+    EXPECT_EQ(names(doc.embeddedFiles()), QStringList{"a.txt"});
+    PdfResult<PdfDocument> copy = doc.withPages({0});
+    ASSERT_TRUE(copy.ok());
+    EXPECT_EQ(names(copy.value().embeddedFiles()), QStringList{"a.txt"});
+    // One destination, however the copy lays its tree out.
+    QSet<int> seen;
+    std::function<int(const PdfObject&)> pairs = [&](const PdfObject& node) {
+        const int number = node.objectNumber();
+        if (!node.isDictionary() || (number > 0 && seen.contains(number)))
+            return 0;
+        seen.insert(number);
+        int n = node.get(u"Names").size() / 2;
+        const PdfObject kids = node.get(u"Kids");
+        for (int i = 0; i < kids.size(); ++i)
+            n += pairs(kids.at(i));
+        return n;
+    };
+    EXPECT_EQ(pairs(PdfObject::catalog(copy.value()).get(u"Names").get(u"Dests")), 1);
 }
 
 TEST(PdfEmbeddedFiles, ReplacedForAWriteAndPutBack)

@@ -193,8 +193,7 @@ QString madePageText(const PdfResult<PdfDocument>& made, int index)
 // makes: the pages, what they carry and what the catalog keeps of them.
 TEST(PdfPageSource, EachDocumentIsWhatWithPagesMakes)
 {
-    if (qpdfTool().isEmpty())
-        GTEST_SKIP() << "qpdf is not installed";
+    DAVU_REQUIRE_TOOLS("qpdf");
     for (const SourceFixture& fixture : sourceFixtures()) {
         const PdfDocument document = openPdf(fixture.bytes);
         const PdfPageSource source(document);
@@ -238,8 +237,7 @@ TEST(PdfPageSource, FindsPagesWhereTheyAreNowAndRefusesUnreadableOnes)
 // way, so the handle keeps its page.
 TEST(PdfPageSource, NewDocumentsWrittenOnceAreTheFilesTheSnapshotWayWrites)
 {
-    if (qpdfTool().isEmpty())
-        GTEST_SKIP() << "qpdf is not installed";
+    DAVU_REQUIRE_TOOLS("qpdf");
     PdfWriteOptions once;
     once.lastUse = true;
     for (const SourceFixture& fixture : sourceFixtures()) {

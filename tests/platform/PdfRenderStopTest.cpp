@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <thread>
 
@@ -12,9 +13,9 @@ using namespace davu;
 
 namespace {
 
-PdfPage slowPage(PdfDocument& keep)
+PdfPage slowPage(PdfDocument& keep, const QByteArray& bytes = test::slowRenderingPdf())
 {
-    PdfResult<PdfDocument> doc = PdfDocument::openData(test::slowRenderingPdf());
+    PdfResult<PdfDocument> doc = PdfDocument::openData(bytes);
     EXPECT_TRUE(doc.ok());
     keep = doc.valueOr(PdfDocument());
     return keep.page(0);
@@ -64,4 +65,46 @@ TEST(PdfRenderStop, TimeLimitAndAbortEndASlowRender)
     PdfResult<QImage> fast = plain.value().page(0).render(QRectF(), 1, limited);
     ASSERT_TRUE(fast.ok());
     EXPECT_EQ(fast.value().pixelColor(50, 50), QColor(255, 0, 0));
+}
+
+// Pages whose work never reaches the drawing device: forms nested in forms
+// that only build and drop paths (where MuPDF looks at no cookie), and
+// pdf.js's JBIG2 bomb, whose content streams decode to pictures of a
+// gigabyte each inside one call of the decoder. Both end within the time
+// limit (the bounds leave room for a loaded machine), with TimedOut, and
+// the page's text is given up and says so rather than read for minutes.
+TEST(PdfRenderStop, PagesThatDrawNothingStillEnd)
+{
+    QFile bomb(QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/pdfjs-bomb-giant.pdf"));
+    ASSERT_TRUE(bomb.open(QIODevice::ReadOnly));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"forms that draw nothing", test::slowRenderingPdf(14, "0 0 m 100 100 l n")},
+        {"a JBIG2 bomb", bomb.readAll()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfDocument doc;
+        const PdfPage page = slowPage(doc, c.bytes);
+        ASSERT_FALSE(page.isNull());
+        PdfRenderOptions limited;
+        limited.timeLimitMs = 300;
+        QElapsedTimer timer;
+        timer.start();
+        PdfResult<QImage> render = page.render(QRectF(), 1, limited);
+        ASSERT_FALSE(render.ok());
+        EXPECT_EQ(render.error().code, PdfErrorCode::TimedOut);
+        EXPECT_LT(timer.elapsed(), 20000);
+
+        timer.restart();
+        EXPECT_TRUE(page.string().isEmpty());
+        EXPECT_TRUE(page.textStopped());
+        EXPECT_TRUE(page.plainText().isEmpty());
+        EXPECT_LT(timer.elapsed(), 3 * PdfPage::textTimeLimitMs + 20000);
+    }
+    // A page read whole was not given up.
+    PdfDocument plain;
+    EXPECT_FALSE(slowPage(plain, test::slowRenderingPdf(1)).textStopped());
 }

@@ -1,4 +1,5 @@
 #include "platform/core/Hash.h"
+#include "platform/core/HashStream.h"
 
 #include "support/TempEnvironment.h"
 
@@ -62,6 +63,51 @@ TEST_F(HashTest, UnopenableFileHashesItsName)
     const QString name = QStringLiteral("báo cáo.pdf");
     EXPECT_EQ(Hash::sha256HexOfFile(env.root() + QStringLiteral("/missing/") + name), expected);
     EXPECT_EQ(Hash::sha256HexOfFile(env.root() + QStringLiteral("/elsewhere/") + name), expected);
+}
+
+// A writer hands its bytes over in pieces of any size, across the hash's
+// 64-byte blocks; the digest must be that of the bytes as one.
+TEST_F(HashTest, StreamOfPiecesGivesTheDigestOfTheWhole)
+{
+    const QByteArray million(1000000, 'a');
+    struct Case {
+        QByteArray bytes;
+        std::vector<qsizetype> pieces; // sizes fed in turn, cycling until the bytes are used up
+        const char* digest;
+    };
+    const Case cases[] = {
+        {"abc", {1, 2}, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         {55, 1},
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {million, {1, 63, 64, 65, 4095, 100000}, "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+        {{}, {0}, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.left(8).constData());
+        HashStream stream;
+        qsizetype at = 0;
+        for (size_t i = 0; at < c.bytes.size(); ++i) {
+            const qsizetype n = std::min(c.pieces[i % c.pieces.size()], c.bytes.size() - at);
+            stream.add(c.bytes.constData() + at, std::size_t(n));
+            at += n;
+        }
+        EXPECT_EQ(stream.finishHex(), QLatin1String(c.digest));
+    }
+}
+
+// Finishing starts the stream again empty; a copy goes on from where the
+// original was, on its own.
+TEST_F(HashTest, StreamStartsAgainAfterFinishAndCopiesGoOnAlone)
+{
+    HashStream stream;
+    stream.add(QByteArrayView("ab"));
+    HashStream copy = stream;
+    copy.add(QByteArrayView("c"));
+    EXPECT_EQ(copy.finishHex(), QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+    stream.add(QByteArrayView("c"));
+    EXPECT_EQ(stream.finish().toHex(), QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+    EXPECT_EQ(stream.finishHex(), QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
 }
 
 } // namespace

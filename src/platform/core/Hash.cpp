@@ -1,8 +1,9 @@
 #include "Hash.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+
+#include "HashStream.h"
 
 namespace davu {
 
@@ -16,7 +17,9 @@ QString nameDigest(const QString& path)
 
 QString Hash::sha256Hex(const QByteArray& bytes)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    HashStream hash;
+    hash.add(bytes);
+    return hash.finishHex();
 }
 
 QString Hash::sha256HexOfFile(const QString& path)
@@ -25,7 +28,7 @@ QString Hash::sha256HexOfFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return nameDigest(path);
 
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    HashStream hash;
     QByteArray chunk(fileChunkSize, Qt::Uninitialized);
     for (;;) {
         const qint64 n = file.read(chunk.data(), fileChunkSize);
@@ -33,9 +36,9 @@ QString Hash::sha256HexOfFile(const QString& path)
             return nameDigest(path);
         if (n == 0)
             break;
-        hash.addData(QByteArrayView(chunk.constData(), n));
+        hash.add(chunk.constData(), std::size_t(n));
     }
-    return QString::fromLatin1(hash.result().toHex());
+    return hash.finishHex();
 }
 
 } // namespace davu

@@ -5,7 +5,8 @@
 
 namespace davu {
 
-// SHA-256 digests as 64 lower-case hexadecimal digits.
+// SHA-256 digests as 64 lower-case hexadecimal digits (HashStream takes
+// bytes in pieces).
 class Hash {
 public:
     // Files are read in chunks of this size so memory stays at one chunk.

@@ -123,6 +123,11 @@ SaveScratchFile::~SaveScratchFile()
     }
 }
 
+bool SaveScratchFile::write(const QByteArray& bytes)
+{
+    return writeAll(m_fd, bytes);
+}
+
 void SaveScratchFile::renamedAway()
 {
     m_renamed = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -33,6 +34,9 @@ public:
     // The open descriptor, held (locked) until this goes; the caller never
     // closes it.
     int handle() const { return m_fd; }
+    // `bytes` written at the current offset; false with errno set when the
+    // file system refuses them.
+    bool write(const QByteArray& bytes);
     // The file was renamed over its target: it is no longer ours, and only
     // its record goes.
     void renamedAway();

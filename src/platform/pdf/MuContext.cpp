@@ -12,8 +12,15 @@
 namespace davu::mu {
 namespace {
 
-// MuPDF asks for FZ_LOCK_MAX plain (non-recursive) locks shared by all clones.
+// MuPDF asks for FZ_LOCK_MAX plain (non-recursive) locks shared by all
+// clones. The allocation lock is taken again by its holder, though: the
+// resource store holds it while it compares keys, and comparing two objects
+// can make MuPDF grow a document's cross-reference table, which allocates
+// under the same lock. As a plain lock that stopped the thread for good
+// (reading the text of a merged file's page whose shading another file had
+// put in the store).
 struct BaseContext {
+    std::recursive_mutex alloc;
     std::mutex mutexes[FZ_LOCK_MAX];
     fz_locks_context locks{};
     fz_context* ctx = nullptr;
@@ -21,12 +28,32 @@ struct BaseContext {
 
 void lockCallback(void* user, int lock)
 {
-    static_cast<BaseContext*>(user)->mutexes[lock].lock();
+    auto* base = static_cast<BaseContext*>(user);
+    if (lock == FZ_LOCK_ALLOC)
+        base->alloc.lock();
+    else
+        base->mutexes[lock].lock();
 }
 
 void unlockCallback(void* user, int lock)
 {
-    static_cast<BaseContext*>(user)->mutexes[lock].unlock();
+    auto* base = static_cast<BaseContext*>(user);
+    if (lock == FZ_LOCK_ALLOC)
+        base->alloc.unlock();
+    else
+        base->mutexes[lock].unlock();
+}
+
+thread_local bool zeroing = false;
+thread_local AllocationLimit* limit = nullptr;
+
+bool refused(size_t size)
+{
+    AllocationLimit* l = limit;
+    if (!l || (size <= l->largest && (size < l->afterDue || !l->due || !l->due(l->context))))
+        return false;
+    l->refused = true;
+    return true;
 }
 
 // MuPDF grows its object tables one entry at a time: every object it
@@ -39,16 +66,20 @@ void unlockCallback(void* user, int lock)
 // more, or for much less, gets exactly what it asks for.
 void* allocate(void*, size_t size)
 {
-    return std::malloc(size);
+    if (refused(size))
+        return nullptr;
+    return zeroing ? std::calloc(1, size) : std::malloc(size);
 }
 
 void* reallocate(void*, void* old, size_t size)
 {
     if (!old)
-        return std::malloc(size);
+        return allocate(nullptr, size);
     const size_t usable = malloc_usable_size(old);
     if (size <= usable && size >= usable / 2)
         return old;
+    if (size > usable && refused(size))
+        return nullptr;
     if (size > usable && size - usable < usable / 2 && usable <= SIZE_MAX / 2)
         size = usable + usable / 2;
     return std::realloc(old, size);
@@ -99,8 +130,10 @@ BaseContext* baseContext()
         if (b->ctx) {
             fz_set_warning_callback(b->ctx, quietWarning, nullptr);
             fz_set_error_callback(b->ctx, quietWarning, nullptr);
-            Caught c = guarded(b->ctx, [&] { fz_register_document_handlers(b->ctx); });
-            (void)c;
+            // No document handlers: PDFs are opened with pdf_open_document_*
+            // directly, and registering MuPDF's other formats (HTML, EPUB,
+            // XPS, comic books, images) links their libraries into every
+            // program for nothing.
         }
         return b;
     }();
@@ -135,6 +168,20 @@ fz_context* context()
     if (!threadContext.ctx)
         qFatal("MuPDF context could not be created");
     return threadContext.ctx;
+}
+
+bool zeroAllocations(bool on)
+{
+    const bool was = zeroing;
+    zeroing = on;
+    return was;
+}
+
+AllocationLimit* limitAllocations(AllocationLimit* to)
+{
+    AllocationLimit* was = limit;
+    limit = to;
+    return was;
 }
 
 void copyCaught(fz_context* ctx, Caught& out)

@@ -39,6 +39,26 @@ template <typename Body>
     return caught;
 }
 
+// While on, MuPDF's allocations on the calling thread come zeroed: for the
+// MuPDF calls that fill only part of what they allocate. Returns what it was.
+bool zeroAllocations(bool on);
+
+// While one is set on a thread, MuPDF's allocations there fail when larger
+// than `largest`, and once `due(context)` says so when of `afterDue` bytes
+// or more; MuPDF then gives its work up as out of memory, and `refused`
+// is set. For page work that must end: a decoder (JBIG2's, say) that makes
+// a picture of gigabytes runs for minutes inside one call, where no cookie
+// is looked at, but it allocates that picture first.
+struct AllocationLimit {
+    size_t largest = 0;
+    size_t afterDue = 0;
+    bool (*due)(const void* context) = nullptr;
+    const void* context = nullptr;
+    bool refused = false;
+};
+// Sets `limit` (null for none) on the calling thread; returns the one before.
+AllocationLimit* limitAllocations(AllocationLimit* limit);
+
 // Maps a caught MuPDF error to our error value; `fallback` names the failed
 // operation (MuPDF's own codes are too coarse to choose it).
 PdfError toError(const Caught& caught, PdfErrorCode fallback);

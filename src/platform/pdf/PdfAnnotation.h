@@ -147,6 +147,9 @@ public:
     void setAppearanceOpacity(double opacity);
     // Turns the drawer into /AP /N now rather than at the next write.
     PdfStatus updateAppearance();
+    // Whether a drawing set by setAppearanceDrawer is still to become /AP /N:
+    // the stored appearance is then not what the annotation shows.
+    bool hasPendingDrawing() const;
 
     // A Form XObject of `content` over `box` as /AP /N, drawn as it stands:
     // for appearances made of PDF drawing operators rather than a painter.

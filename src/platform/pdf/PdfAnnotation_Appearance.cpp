@@ -405,4 +405,12 @@ PdfStatus PdfAnnotation::updateAppearance()
     return detail::drawAppearance(*d);
 }
 
+bool PdfAnnotation::hasPendingDrawing() const
+{
+    if (!d)
+        return false;
+    DocLock lock(d->doc->mutex);
+    return d->drawer && d->appearanceStale;
+}
+
 } // namespace davu

@@ -9,24 +9,28 @@
 #include "PdfFormFields.h"
 #include "PdfObjectCopier.h"
 #include "PdfObjectStreamPacking.h"
+#include "PdfPageCopying.h"
 
 namespace davu::detail {
 namespace {
 
-// What the source's catalog carries over: all of it for a document made
-// from one source's pages; for a merge its form fields (into `fields`), its
-// outline (pushed to the assembly's roots; returned), its named
-// destinations (into `named`) and its attached files (to the assembly's
-// files), and of the first source what copyLeadingParts takes. Plain
+// What the source's catalog carries over, as its carry says: all of it;
+// for a merge its form fields (into `fields`), its outline (pushed to the
+// assembly's roots; returned), its named destinations (into `named`) and
+// its attached files (to the assembly's files), and of the first source
+// what copyLeadingParts takes; nothing for pages carried alone. Plain
 // C-style: runs under fz_try.
-pdf_obj* copyDocumentParts(PdfAssembly& a, PdfObjectCopier& copier, pdf_document* src, bool first,
+pdf_obj* copyDocumentParts(PdfAssembly& a, PdfObjectCopier& copier, const PdfAssemblySource& source, bool first,
                            pdf_obj* fields, pdf_obj* named)
 {
     fz_context* ctx = a.ctx;
-    if (a.carryCatalog) {
+    pdf_document* src = source.state->doc;
+    if (source.carry == PdfCarry::catalog) {
         copyCatalog(ctx, copier, src, a.made.doc);
         return nullptr;
     }
+    if (source.carry == PdfCarry::pagesAlone)
+        return nullptr;
     if (first)
         copyLeadingParts(ctx, copier, src, a.made.doc);
     copyEmbeddedFiles(ctx, copier, src, a.files);
@@ -41,9 +45,10 @@ pdf_obj* copyDocumentParts(PdfAssembly& a, PdfObjectCopier& copier, pdf_document
     return outlineCopy;
 }
 
-// The picked pages of one source copied, with what they reach, its fields,
-// outline, named destinations, attached files and page labels; `first` for
-// the source a merge takes its document's parts from.
+// The picked pages of one source copied, with what they reach and what its
+// carry takes along (fields, outline, named destinations, attached files
+// and page labels); `first` for the source a merge takes its document's
+// parts from.
 mu::Caught copySource(PdfAssembly& a, PdfAssemblySource& source, bool first)
 {
     fz_context* ctx = a.ctx;
@@ -60,13 +65,12 @@ mu::Caught copySource(PdfAssembly& a, PdfAssemblySource& source, bool first)
         named = pdf_new_array(ctx, dst, 16);
         copiedPages = pdf_new_array(ctx, dst, int(source.picked.size()));
         bindPages(a, copier, source, keptAnnots);
-        for (int k : source.picked)
-            copyPageDict(ctx, copier, dst, pageOf(source, a.order[k].page).obj, a.dstNums[size_t(k)]);
-        copier.drain();
     });
+    if (!caught.failed())
+        caught = copyPickedPages(a, copier, source);
     // Of an outline and destinations read beforehand, only what can stay
     // with these pages is copied; the catalog's copy takes that.
-    if (!caught.failed() && a.carryCatalog && source.scan) {
+    if (!caught.failed() && source.carry == PdfCarry::catalog && source.scan) {
         std::unordered_set<int> kept;
         for (const auto& [index, page] : source.found)
             kept.insert(page.num);
@@ -74,15 +78,16 @@ mu::Caught copySource(PdfAssembly& a, PdfAssemblySource& source, bool first)
     }
     if (!caught.failed()) {
         caught = mu::guarded(ctx, [&] {
-            pdf_obj* outlineCopy = copyDocumentParts(a, copier, src, first, fields, named);
+            pdf_obj* outlineCopy = copyDocumentParts(a, copier, source, first, fields, named);
             copier.drain();
             addFormFields(ctx, dst, fields, a.fieldNames);
-            if (!a.carryCatalog) {
+            if (source.carry == PdfCarry::parts) {
                 for (int k : source.picked)
                     pdf_array_push_drop(ctx, copiedPages, pdf_new_indirect(ctx, dst, a.dstNums[size_t(k)], 0));
                 addNamedDestinations(ctx, dst, named, copiedPages, outlineCopy);
             }
-            readPageLabels(ctx, src, source.labels);
+            if (source.carry != PdfCarry::pagesAlone)
+                readPageLabels(ctx, src, source.labels);
         });
     }
     mu::guarded(ctx, [&] {
@@ -111,7 +116,7 @@ void linkPageTree(PdfAssembly& a, DestinationKeys& named)
     }
     pdf_dict_put_int(ctx, tree, PDF_NAME(Count), pdf_array_len(ctx, kids));
     dropLostNamedDestinations(ctx, dst);
-    if (!a.carryCatalog)
+    if (a.merges)
         sortNamedDestinations(ctx, dst);
     namedDestinationKeys(ctx, dst, named);
 }
@@ -144,7 +149,8 @@ void mendLostTargets(PdfAssembly& a, const DestinationKeys& named)
 mu::Caught assemblePages(PdfAssembly& a, std::vector<PdfAssemblySource>& sources)
 {
     fz_context* ctx = a.ctx;
-    a.dstNums.assign(size_t(a.order.size()), 0);
+    a.dstNums.assign(a.order.size(), 0);
+    a.offPageCopies.assign(a.order.size(), {});
     mu::Caught caught = mu::guarded(ctx, [&] {
         a.roots = pdf_new_array(ctx, a.made.doc, 2);
         a.files = pdf_new_array(ctx, a.made.doc, 4);
@@ -158,7 +164,7 @@ mu::Caught assemblePages(PdfAssembly& a, std::vector<PdfAssemblySource>& sources
         caught = mu::guarded(ctx, [&] { linkPageTree(a, named); });
     if (!caught.failed())
         caught = mu::guarded(ctx, [&] { mendLostTargets(a, named); });
-    if (!caught.failed() && !a.carryCatalog)
+    if (!caught.failed() && a.merges)
         caught = mu::guarded(ctx, [&] { addEmbeddedFiles(ctx, a.made.doc, a.files); });
     mu::guarded(ctx, [&] {
         pdf_drop_obj(ctx, a.files);
@@ -171,14 +177,14 @@ mu::Caught assemblePages(PdfAssembly& a, std::vector<PdfAssemblySource>& sources
 
 // Each page keeps the label it had in its source, when any source had labels.
 mu::Caught carryPageLabels(fz_context* ctx, pdf_document* dst, const std::vector<PdfAssemblySource>& sources,
-                           const QList<PdfPagePick>& order)
+                           const std::vector<PdfAssemblyPick>& order)
 {
     const bool anyLabels = std::any_of(sources.begin(), sources.end(),
                                        [](const PdfAssemblySource& source) { return !source.labels.isEmpty(); });
     if (!anyLabels)
         return {};
     QList<PdfPageLabel> labels;
-    for (const PdfPagePick& pick : order)
+    for (const PdfAssemblyPick& pick : order)
         labels.append(labelOf(ctx, sources[size_t(pick.document)].labels, pick.page));
     return mu::guarded(ctx, [&] { writePageLabels(ctx, dst, labels); });
 }
@@ -187,11 +193,14 @@ mu::Caught carryPageLabels(fz_context* ctx, pdf_document* dst, const std::vector
 
 PdfStatus assembleDocument(const std::shared_ptr<PdfDocumentState>& made,
                            const std::vector<std::shared_ptr<PdfDocumentState>>& states,
-                           const QList<PdfPagePick>& order, bool carryCatalog, const PdfPageScan* scan)
+                           const std::vector<PdfCarry>& carries, const std::vector<PdfAssemblyPick>& order,
+                           const PdfPageScan* scan, std::vector<std::vector<int>>* offPageCopies)
 {
+    if (carries.size() != states.size())
+        return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("one carry per source")));
     std::vector<PdfAssemblySource> sources;
-    for (const auto& state : states)
-        sources.push_back(PdfAssemblySource{state, sources.empty() ? scan : nullptr, {}, {}, {}, {}, {}});
+    for (size_t s = 0; s < states.size(); ++s)
+        sources.push_back(PdfAssemblySource{states[s], carries[s], s == 0 ? scan : nullptr, {}, {}, {}, {}, {}});
     std::vector<std::shared_ptr<PdfDocumentState>> all{made};
     all.insert(all.end(), states.begin(), states.end());
     // Every document of the assembly locked together, so two assemblies
@@ -203,10 +212,74 @@ PdfStatus assembleDocument(const std::shared_ptr<PdfDocumentState>& made,
     made->objectStreams = std::any_of(sources.begin(), sources.end(), [&](const PdfAssemblySource& source) {
         return keptObjectStreams(ctx, *source.state);
     });
-    PdfAssembly assembly{ctx, *made, order, carryCatalog, {}, nullptr, nullptr, {}};
+    const bool merges = std::find(carries.begin(), carries.end(), PdfCarry::parts) != carries.end();
+    PdfAssembly assembly{ctx, *made, order, merges, {}, {}, nullptr, nullptr, {}};
     if (mu::Caught caught = assemblePages(assembly, sources); caught.failed())
         return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));
     if (mu::Caught caught = carryPageLabels(ctx, made->doc, sources, order); caught.failed())
+        return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));
+    if (offPageCopies)
+        *offPageCopies = std::move(assembly.offPageCopies);
+    return {};
+}
+
+PdfStatus insertCopiedPages(const std::shared_ptr<PdfDocumentState>& target,
+                            const std::vector<std::shared_ptr<PdfDocumentState>>& states,
+                            const std::vector<PdfAssemblyPick>& order, const QList<int>& indexes)
+{
+    if (size_t(indexes.size()) != order.size())
+        return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("one index per page")));
+    std::vector<PdfAssemblySource> sources;
+    for (const auto& state : states)
+        sources.push_back(PdfAssemblySource{state, PdfCarry::pagesAlone, nullptr, {}, {}, {}, {}, {}});
+    std::vector<std::shared_ptr<PdfDocumentState>> all{target};
+    all.insert(all.end(), states.begin(), states.end());
+    const PdfDocumentCall call(std::move(all));
+    fz_context* ctx = mu::context();
+    if (PdfStatus picked = pickPages(ctx, sources, order, call); !picked)
+        return picked;
+    int count = 0;
+    if (mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, target->doc); }).failed())
+        return PdfStatus::failure(pdfError(PdfErrorCode::Failed, QStringLiteral("the page tree cannot be read")));
+    for (qsizetype k = 0; k < indexes.size(); ++k) {
+        if (indexes[k] < 0 || indexes[k] > count + k)
+            return PdfStatus::failure(
+                pdfError(PdfErrorCode::PageOutOfRange, QStringLiteral("page index out of range")));
+    }
+    PageTreeEdit edit(*target);
+    for (const PdfAssemblySource& source : sources)
+        target->objectStreams = target->objectStreams || keptObjectStreams(ctx, *source.state);
+    PdfAssembly assembly{ctx, *target, order, false, {}, {}, nullptr, nullptr, {}};
+    assembly.dstNums.assign(order.size(), 0);
+    assembly.offPageCopies.assign(order.size(), {});
+    mu::Caught caught;
+    for (PdfAssemblySource& source : sources) {
+        if (source.picked.empty() || caught.failed())
+            continue;
+        // The target's own file stays its own: nothing is borrowed into it.
+        PdfObjectCopier copier(ctx, source.state->doc, target->doc);
+        std::unordered_set<int> keptAnnots;
+        caught = mu::guarded(ctx, [&] { bindPages(assembly, copier, source, keptAnnots); });
+        if (!caught.failed())
+            caught = copyPickedPages(assembly, copier, source);
+    }
+    if (!caught.failed()) {
+        DestinationKeys named;
+        caught = mu::guarded(ctx, [&] {
+            namedDestinationKeys(ctx, target->doc, named);
+            for (size_t k = 0; k < order.size(); ++k) {
+                pdf_obj* page = pdf_new_indirect(ctx, target->doc, assembly.dstNums[k], 0);
+                fz_try(ctx)
+                {
+                    pdf_insert_page(ctx, target->doc, indexes[qsizetype(k)], page);
+                    mendAnnotations(ctx, page, named);
+                }
+                fz_always(ctx) { pdf_drop_obj(ctx, page); }
+                fz_catch(ctx) { fz_rethrow(ctx); }
+            }
+        });
+    }
+    if (caught.failed())
         return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));
     return {};
 }

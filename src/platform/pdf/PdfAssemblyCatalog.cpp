@@ -27,30 +27,6 @@ bool leadsToPlace(fz_context* ctx, pdf_obj* action)
 
 } // namespace
 
-void copyPageDict(fz_context* ctx, PdfObjectCopier& copier, pdf_document* dst, pdf_obj* src, int dstNum)
-{
-    pdf_obj* dict = pdf_new_dict(ctx, dst, pdf_dict_len(ctx, src) + 4);
-    fz_try(ctx)
-    {
-        pdf_dict_put(ctx, dict, PDF_NAME(Type), PDF_NAME(Page));
-        for (int k = 0; k < pdf_dict_len(ctx, src); ++k) {
-            pdf_obj* key = pdf_dict_get_key(ctx, src, k);
-            if (pdf_name_eq(ctx, key, PDF_NAME(Parent)) || pdf_name_eq(ctx, key, PDF_NAME(Type)))
-                continue;
-            pdf_dict_put_drop(ctx, dict, key, copier.copy(pdf_dict_get_val(ctx, src, k)));
-        }
-        for (pdf_obj* key : inheritedPageKeys) {
-            if (pdf_dict_get(ctx, src, key))
-                continue;
-            if (pdf_obj* value = pdf_dict_get_inheritable(ctx, src, key))
-                pdf_dict_put_drop(ctx, dict, key, copier.copy(value));
-        }
-        pdf_update_object(ctx, dst, dstNum, dict);
-    }
-    fz_always(ctx) { pdf_drop_obj(ctx, dict); }
-    fz_catch(ctx) { fz_rethrow(ctx); }
-}
-
 void copyInfo(fz_context* ctx, PdfObjectCopier& copier, pdf_document* src, pdf_document* dst)
 {
     pdf_obj* info = pdf_dict_get(ctx, pdf_trailer(ctx, src), PDF_NAME(Info));

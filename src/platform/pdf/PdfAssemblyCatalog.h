@@ -12,10 +12,6 @@ namespace davu::detail {
 
 class PdfObjectCopier;
 
-// The page dictionary copied: every entry but the tree links, inherited
-// entries made its own. Plain C-style: runs under fz_try.
-void copyPageDict(fz_context* ctx, PdfObjectCopier& copier, pdf_document* dst, pdf_obj* src, int dstNum);
-
 // The Info dictionary of `src`, an object of its own in `dst`. Plain
 // C-style: runs under fz_try.
 void copyInfo(fz_context* ctx, PdfObjectCopier& copier, pdf_document* src, pdf_document* dst);

@@ -4,6 +4,7 @@
 #include "PdfDocumentState.h"
 #include "PdfFileSource.h"
 #include "PdfObjectCopier.h"
+#include "PdfPageCopying.h"
 
 namespace davu::detail {
 namespace {
@@ -12,14 +13,14 @@ namespace {
 // found through the pages read beforehand: each still the object it was at
 // its place, and a page. False when any is not (the tree changed since, or
 // the page cannot be read), and the pages are to be read again.
-bool findScannedPages(fz_context* ctx, PdfAssemblySource& source, int s, const QList<PdfPagePick>& order)
+bool findScannedPages(fz_context* ctx, PdfAssemblySource& source, int s, const std::vector<PdfAssemblyPick>& order)
 {
     const PdfPageScan& scan = *source.scan;
     int count = -1;
     mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, source.state->doc); });
     if (!scan.numbered || count < 0 || size_t(count) != scan.numbers.size())
         return false;
-    for (const PdfPagePick& pick : order) {
+    for (const PdfAssemblyPick& pick : order) {
         if (pick.document != s || source.found.count(pick.page))
             continue;
         if (pick.page < 0 || size_t(pick.page) >= scan.numbers.size() || scan.numbers[size_t(pick.page)] <= 0)
@@ -77,10 +78,10 @@ int64_t lendFile(fz_context* ctx, PdfDocumentState& made, const PdfDocumentState
     return at;
 }
 
-PdfStatus pickPages(fz_context* ctx, std::vector<PdfAssemblySource>& sources, const QList<PdfPagePick>& order,
+PdfStatus pickPages(fz_context* ctx, std::vector<PdfAssemblySource>& sources, const std::vector<PdfAssemblyPick>& order,
                     const PdfDocumentCall& call)
 {
-    for (const PdfPagePick& pick : order) {
+    for (const PdfAssemblyPick& pick : order) {
         if (pick.document < 0 || size_t(pick.document) >= sources.size())
             return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("no such document")));
     }
@@ -95,12 +96,20 @@ PdfStatus pickPages(fz_context* ctx, std::vector<PdfAssemblySource>& sources, co
         if (!source.scan)
             source.pages = readTreePages(ctx, source.state->doc);
     }
-    for (qsizetype k = 0; k < order.size(); ++k) {
-        const PdfPagePick& pick = order[k];
+    const auto refused = [](int page) {
+        return PdfStatus::failure(pdfError(PdfErrorCode::PageOutOfRange,
+                                           QStringLiteral("page %1 cannot be read or is repeated").arg(page + 1)));
+    };
+    // Each page carried once, wherever its repeats stand.
+    for (const PdfAssemblyPick& pick : order) {
         PdfAssemblySource& source = sources[size_t(pick.document)];
-        if (!pageOf(source, pick.page).obj || !source.kept.insert(pick.page).second)
-            return PdfStatus::failure(pdfError(
-                PdfErrorCode::PageOutOfRange, QStringLiteral("page %1 cannot be read or is repeated").arg(pick.page + 1)));
+        if (!pageOf(source, pick.page).obj || (!pick.again && !source.kept.insert(pick.page).second))
+            return refused(pick.page);
+    }
+    for (size_t k = 0; k < order.size(); ++k) {
+        PdfAssemblySource& source = sources[size_t(order[k].document)];
+        if (!source.kept.count(order[k].page))
+            return refused(order[k].page);
         source.picked.push_back(int(k));
     }
     return {};
@@ -113,7 +122,7 @@ void bindPages(PdfAssembly& a, PdfObjectCopier& copier, const PdfAssemblySource&
     for (int k : source.picked) {
         const PdfTreePage page = pageOf(source, a.order[k].page);
         a.dstNums[size_t(k)] = pdf_create_object(ctx, a.made.doc);
-        if (page.num > 0)
+        if (page.num > 0 && !a.order[k].again)
             copier.bind(page.num, a.dstNums[size_t(k)]);
         pdf_obj* annots = pdf_dict_get(ctx, page.obj, PDF_NAME(Annots));
         for (int i = 0; i < pdf_array_len(ctx, annots); ++i)
@@ -140,6 +149,53 @@ void bindPages(PdfAssembly& a, PdfObjectCopier& copier, const PdfAssemblySource&
                 copier.bind(pdf_to_num(ctx, annot), 0);
         }
     }
+}
+
+mu::Caught copyPickedPages(PdfAssembly& a, PdfObjectCopier& copier, const PdfAssemblySource& source)
+{
+    fz_context* ctx = a.ctx;
+    pdf_document* dst = a.made.doc;
+    const bool alone = source.carry == PdfCarry::pagesAlone;
+    const auto job = [&](int k) {
+        const PdfTreePage page = pageOf(source, a.order[size_t(k)].page);
+        return PdfPageCopy{page.obj, page.num, a.dstNums[size_t(k)], a.order[size_t(k)].offPage, {}};
+    };
+    mu::Caught caught = mu::guarded(ctx, [&] {
+        for (int k : source.picked) {
+            if (a.order[size_t(k)].again)
+                continue;
+            if (alone)
+                leaveFieldsBehind(ctx, copier, pageOf(source, a.order[size_t(k)].page).obj);
+        }
+    });
+    // Carried pages first, so that repeats find what they share.
+    for (int k : source.picked) {
+        if (caught.failed())
+            return caught;
+        if (a.order[size_t(k)].again)
+            continue;
+        PdfPageCopy copy = job(k);
+        caught = mu::guarded(ctx, [&] { copyPage(ctx, copier, dst, copy); });
+        a.offPageCopies[size_t(k)] = std::move(copy.offPageCopies);
+    }
+    if (!caught.failed())
+        caught = mu::guarded(ctx, [&] {
+            copier.drain();
+            for (int k : source.picked) {
+                if (alone && !a.order[size_t(k)].again)
+                    dropWidgetParents(ctx, dst, a.dstNums[size_t(k)]);
+            }
+        });
+    for (int k : source.picked) {
+        if (caught.failed())
+            return caught;
+        if (!a.order[size_t(k)].again)
+            continue;
+        PdfPageCopy copy = job(k);
+        caught = copyPageAgain(ctx, copier, dst, copy);
+        a.offPageCopies[size_t(k)] = std::move(copy.offPageCopies);
+    }
+    return caught;
 }
 
 } // namespace davu::detail

@@ -1,5 +1,7 @@
 #include "PdfCarriedCatalog.h"
 
+#include "PdfTreeWalk.h"
+
 #include <algorithm>
 
 namespace davu::detail {
@@ -17,24 +19,12 @@ int isLostDestination(fz_context* ctx, pdf_obj* dest, const DestinationKeys& nam
     return pdf_is_array(ctx, dest) && pdf_array_len(ctx, dest) > 0 && pdf_is_null(ctx, pdf_array_get(ctx, dest, 0));
 }
 
-void collectLabels(fz_context* ctx, pdf_obj* node, int depth, QList<PdfLabelRange>& ranges)
+void collectLabels(fz_context* ctx, pdf_obj* root, QList<PdfLabelRange>& ranges)
 {
-    if (depth > maxTreeDepth || pdf_mark_obj(ctx, node))
-        return;
-    fz_try(ctx)
-    {
-        pdf_obj* nums = pdf_dict_get(ctx, node, PDF_NAME(Nums));
-        for (int i = 0; i + 1 < pdf_array_len(ctx, nums); i += 2) {
-            pdf_obj* dict = pdf_array_get(ctx, nums, i + 1);
-            if (pdf_is_int(ctx, pdf_array_get(ctx, nums, i)) && pdf_is_dict(ctx, dict))
-                ranges.append(PdfLabelRange{pdf_array_get_int(ctx, nums, i), dict});
-        }
-        pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
-        for (int i = 0; i < pdf_array_len(ctx, kids); ++i)
-            collectLabels(ctx, pdf_array_get(ctx, kids, i), depth + 1, ranges);
-    }
-    fz_always(ctx) { pdf_unmark_obj(ctx, node); }
-    fz_catch(ctx) { fz_rethrow(ctx); }
+    forEachTreeEntry(ctx, root, PDF_NAME(Nums), [&](pdf_obj* start, pdf_obj* dict) {
+        if (pdf_is_int(ctx, start) && pdf_is_dict(ctx, dict))
+            ranges.append(PdfLabelRange{pdf_to_int(ctx, start), dict});
+    });
 }
 
 // Outline items under `node`, each once, in chain order, into `items`.
@@ -190,7 +180,7 @@ void readPageLabels(fz_context* ctx, pdf_document* doc, QList<PdfLabelRange>& ra
     pdf_obj* root = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/PageLabels");
     if (!pdf_is_dict(ctx, root))
         return;
-    collectLabels(ctx, root, 0, ranges);
+    collectLabels(ctx, root, ranges);
     std::stable_sort(ranges.begin(), ranges.end(),
                      [](const PdfLabelRange& a, const PdfLabelRange& b) { return a.start < b.start; });
 }

@@ -7,6 +7,7 @@
 
 #include "PdfObjectCopier.h"
 #include "PdfObjectValue.h"
+#include "PdfTreeWalk.h"
 
 namespace davu::detail {
 
@@ -42,15 +43,22 @@ void coveredKeys(fz_context* ctx, pdf_obj* node, pdf_obj** low, pdf_obj** high)
     }
 }
 
-// Takes the lost destinations out of the name tree node `node` and its
-// kids; false when nothing is left under it.
-bool mendNameNode(fz_context* ctx, pdf_obj* node, int depth, bool isRoot)
+// Takes the lost destinations out of the name tree under `root`, and the
+// nodes nothing is left under; false when nothing is left at all. A kid
+// that is no node, or one listed before, goes too. Plain C-style.
+bool mendNameTree(fz_context* ctx, pdf_obj* root)
 {
-    if (!pdf_is_dict(ctx, node) || depth > maxTreeDepth || pdf_mark_obj(ctx, node))
-        return false; // damaged, or a tree that loops
-    bool holds = false;
-    fz_try(ctx)
-    {
+    bool rootHolds = false;
+    walkNameTree(ctx, root, [&](const TreeStep& step) {
+        if (step.kind == TreeStep::Again || step.kind == TreeStep::TooDeep) {
+            // Made null in place, so the kids still to come keep their
+            // indexes; the node's null kids go when it is left.
+            pdf_array_put(ctx, pdf_dict_get(ctx, step.node, PDF_NAME(Kids)), step.index, PDF_NULL);
+            return true;
+        }
+        if (step.kind != TreeStep::Leave)
+            return true;
+        pdf_obj* node = step.node;
         pdf_obj* names = pdf_dict_get(ctx, node, PDF_NAME(Names));
         for (int i = 2 * (pdf_array_len(ctx, names) / 2) - 2; i >= 0; i -= 2) {
             if (leadsNowhere(ctx, pdf_array_get(ctx, names, i + 1))) {
@@ -60,25 +68,27 @@ bool mendNameNode(fz_context* ctx, pdf_obj* node, int depth, bool isRoot)
         }
         pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
         for (int i = pdf_array_len(ctx, kids) - 1; i >= 0; --i) {
-            if (!mendNameNode(ctx, pdf_array_get(ctx, kids, i), depth + 1, false))
+            if (!pdf_is_dict(ctx, pdf_array_get(ctx, kids, i)))
                 pdf_array_delete(ctx, kids, i);
         }
         pdf_obj* low = nullptr;
         pdf_obj* high = nullptr;
         coveredKeys(ctx, node, &low, &high);
-        holds = pdf_array_len(ctx, names) >= 2 || pdf_array_len(ctx, kids) > 0;
+        const bool holds = pdf_array_len(ctx, names) >= 2 || pdf_array_len(ctx, kids) > 0;
         // The root carries no limits of its own; every other node says what it covers.
-        if (holds && low && high && (!isRoot || pdf_dict_get(ctx, node, PDF_NAME(Limits)))) {
+        if (holds && low && high && (step.parent || pdf_dict_get(ctx, node, PDF_NAME(Limits)))) {
             pdf_obj* limits = pdf_dict_put_array(ctx, node, PDF_NAME(Limits), 2);
             pdf_array_push(ctx, limits, low);
             pdf_array_push(ctx, limits, high);
         }
-    }
-    fz_always(ctx) { pdf_unmark_obj(ctx, node); }
-    fz_catch(ctx) { fz_rethrow(ctx); }
-    return holds;
+        if (!step.parent)
+            rootHolds = holds;
+        else if (!holds)
+            pdf_array_put(ctx, pdf_dict_get(ctx, step.parent, PDF_NAME(Kids)), step.index, PDF_NULL);
+        return true;
+    });
+    return rootHolds;
 }
-
 
 // `key` with "+n" appended, in the key's own encoding.
 std::string withSuffix(const std::string& key, int n)
@@ -121,44 +131,16 @@ std::string withFileSuffix(const std::string& key, int n)
     return key.substr(0, at) + suffix + key.substr(at);
 }
 
-void collectTree(fz_context* ctx, PdfObjectCopier& copier, pdf_obj* node, int depth, pdf_obj* copied)
+// Every entry of the name tree under `root` whose key is a string, copied
+// onto `copied` as key, value. Plain C-style.
+void collectTree(fz_context* ctx, PdfObjectCopier& copier, pdf_obj* root, pdf_obj* copied)
 {
-    if (!pdf_is_dict(ctx, node) || depth > maxTreeDepth || pdf_mark_obj(ctx, node))
-        return;
-    fz_try(ctx)
-    {
-        pdf_obj* names = pdf_dict_get(ctx, node, PDF_NAME(Names));
-        for (int i = 0; i + 1 < pdf_array_len(ctx, names); i += 2) {
-            if (!pdf_is_string(ctx, pdf_array_get(ctx, names, i)))
-                continue;
-            pdf_array_push(ctx, copied, pdf_array_get(ctx, names, i));
-            pdf_array_push_drop(ctx, copied, copier.copy(pdf_array_get(ctx, names, i + 1)));
-        }
-        pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
-        for (int i = 0; i < pdf_array_len(ctx, kids); ++i)
-            collectTree(ctx, copier, pdf_array_get(ctx, kids, i), depth + 1, copied);
-    }
-    fz_always(ctx) { pdf_unmark_obj(ctx, node); }
-    fz_catch(ctx) { fz_rethrow(ctx); }
-}
-
-void collectTreeKeys(fz_context* ctx, pdf_obj* node, int depth, DestinationKeys& keys)
-{
-    if (!pdf_is_dict(ctx, node) || depth > maxTreeDepth || pdf_mark_obj(ctx, node))
-        return;
-    fz_try(ctx)
-    {
-        pdf_obj* names = pdf_dict_get(ctx, node, PDF_NAME(Names));
-        for (int i = 0; i + 1 < pdf_array_len(ctx, names); i += 2) {
-            if (pdf_is_string(ctx, pdf_array_get(ctx, names, i)))
-                keys.insert(keyBytes(ctx, pdf_array_get(ctx, names, i)));
-        }
-        pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
-        for (int i = 0; i < pdf_array_len(ctx, kids); ++i)
-            collectTreeKeys(ctx, pdf_array_get(ctx, kids, i), depth + 1, keys);
-    }
-    fz_always(ctx) { pdf_unmark_obj(ctx, node); }
-    fz_catch(ctx) { fz_rethrow(ctx); }
+    forEachTreeEntry(ctx, root, PDF_NAME(Names), [&](pdf_obj* key, pdf_obj* value) {
+        if (!pdf_is_string(ctx, key))
+            return;
+        pdf_array_push(ctx, copied, key);
+        pdf_array_push_drop(ctx, copied, copier.copy(value));
+    });
 }
 
 using Renames = std::map<std::string, std::string>;
@@ -226,7 +208,7 @@ void dropLostNamedDestinations(fz_context* ctx, pdf_document* doc)
     }
     pdf_obj* names = pdf_dict_get(ctx, root, PDF_NAME(Names));
     pdf_obj* tree = pdf_dict_get(ctx, names, PDF_NAME(Dests));
-    if (tree && !mendNameNode(ctx, tree, 0, true)) {
+    if (tree && !mendNameTree(ctx, tree)) {
         pdf_dict_del(ctx, names, PDF_NAME(Dests));
         if (pdf_dict_len(ctx, names) == 0)
             pdf_dict_del(ctx, root, PDF_NAME(Names));
@@ -239,7 +221,10 @@ void namedDestinationKeys(fz_context* ctx, pdf_document* doc, DestinationKeys& k
     pdf_obj* dests = pdf_dict_get(ctx, root, PDF_NAME(Dests));
     for (int k = 0; k < pdf_dict_len(ctx, dests); ++k)
         keys.insert(keyBytes(ctx, pdf_dict_get_key(ctx, dests, k)));
-    collectTreeKeys(ctx, pdf_dict_getp(ctx, root, "Names/Dests"), 0, keys);
+    forEachTreeEntry(ctx, pdf_dict_getp(ctx, root, "Names/Dests"), PDF_NAME(Names), [&](pdf_obj* key, pdf_obj*) {
+        if (pdf_is_string(ctx, key))
+            keys.insert(keyBytes(ctx, key));
+    });
 }
 
 bool namesMissingDestination(fz_context* ctx, pdf_obj* dest, const DestinationKeys& keys)
@@ -293,7 +278,7 @@ void copyNamedDestinations(fz_context* ctx, PdfObjectCopier& copier, pdf_documen
         pdf_array_push(ctx, copied, pdf_dict_get_key(ctx, dests, k));
         pdf_array_push_drop(ctx, copied, copier.copy(pdf_dict_get_val(ctx, dests, k)));
     }
-    collectTree(ctx, copier, pdf_dict_getp(ctx, root, "Names/Dests"), 0, copied);
+    collectTree(ctx, copier, pdf_dict_getp(ctx, root, "Names/Dests"), copied);
 }
 
 void addNamedDestinations(fz_context* ctx, pdf_document* doc, pdf_obj* copied, pdf_obj* pages, pdf_obj* outline)
@@ -365,7 +350,7 @@ void addNamedDestinations(fz_context* ctx, pdf_document* doc, pdf_obj* copied, p
 
 void copyEmbeddedFiles(fz_context* ctx, PdfObjectCopier& copier, pdf_document* src, pdf_obj* copied)
 {
-    collectTree(ctx, copier, pdf_dict_getp(ctx, pdf_trailer(ctx, src), "Root/Names/EmbeddedFiles"), 0, copied);
+    collectTree(ctx, copier, pdf_dict_getp(ctx, pdf_trailer(ctx, src), "Root/Names/EmbeddedFiles"), copied);
 }
 
 void addEmbeddedFiles(fz_context* ctx, pdf_document* doc, pdf_obj* copied)

@@ -6,6 +6,7 @@
 
 #include "PdfObjectCopier.h"
 #include "PdfObjectValue.h"
+#include "PdfTreeWalk.h"
 
 namespace davu::detail {
 
@@ -78,69 +79,57 @@ struct TreeWalk {
     const std::unordered_set<int>& pages;
     Index& index;
     std::unordered_map<std::string, int>& keyPages;
-    std::unordered_set<int> seen;
-    std::vector<int> pageOfPair; // of the pairs read so far
+    std::vector<int> path; // the nodes entered and not yet left, as positions in index.nodes
 };
 
-// Reads the name tree node `num` and its kids; false when the tree is not
-// one the index can vouch for.
-bool readTreeNode(TreeWalk& walk, pdf_document* doc, int num, int parent, int depth)
+// Reads the name tree node the walk enters: its pairs; false when the tree
+// is not one the index can vouch for. Plain C-style.
+bool readTreeNode(TreeWalk& walk, const TreeStep& step)
 {
     fz_context* ctx = walk.ctx;
-    if (num <= 0 || depth > maxTreeDepth || !walk.seen.insert(num).second)
+    // A kid written inside its node cannot be bound to a copy of its own.
+    const int num = pdf_is_indirect(ctx, step.node) ? pdf_to_num(ctx, step.node) : 0;
+    pdf_obj* names = pdf_dict_get(ctx, step.node, PDF_NAME(Names));
+    // The mending leaves a key without a value where it is; a copy of the
+    // pairs that stay would not.
+    if (num <= 0 || pdf_array_len(ctx, names) % 2 != 0)
         return false;
     const int node = int(walk.index.nodes.size());
-    walk.index.nodes.push_back(Index::Node{num, parent, 0});
-    int pairs = 0;
-    bool regular = true;
-    std::vector<int> kids;
-    std::vector<std::string> keys;
-    std::vector<char> stringKeys;
-    const mu::Caught caught = mu::guarded(ctx, [&] {
-        pdf_obj* ref = pdf_new_indirect(ctx, doc, num, 0);
-        pdf_obj* obj = nullptr;
-        fz_try(ctx) { obj = pdf_resolve_indirect(ctx, ref); }
-        fz_always(ctx) { pdf_drop_obj(ctx, ref); }
-        fz_catch(ctx) { fz_rethrow(ctx); }
-        pdf_obj* names = pdf_dict_get(ctx, obj, PDF_NAME(Names));
-        pdf_obj* kidList = pdf_dict_get(ctx, obj, PDF_NAME(Kids));
-        // The mending leaves a key without a value where it is; a copy of
-        // the pairs that stay would not.
-        if (!pdf_is_dict(ctx, obj) || pdf_array_len(ctx, names) % 2 != 0) {
-            regular = false;
-            return;
-        }
-        pairs = pdf_array_len(ctx, names) / 2;
-        for (int i = 0; i < pairs; ++i) {
-            pdf_obj* key = pdf_array_get(ctx, names, 2 * i);
-            stringKeys.push_back(pdf_is_string(ctx, key) ? 1 : 0);
-            keys.push_back(pdf_is_string(ctx, key) ? keyBytes(ctx, key) : std::string());
-            walk.pageOfPair.push_back(destinationPage(ctx, pdf_array_get(ctx, names, 2 * i + 1), walk.pages));
-        }
-        for (int i = 0; i < pdf_array_len(ctx, kidList); ++i) {
-            pdf_obj* kid = pdf_array_get(ctx, kidList, i);
-            // A kid written inside its node cannot be bound to a copy of its own.
-            kids.push_back(pdf_is_indirect(ctx, kid) && pdf_is_dict(ctx, kid) ? pdf_to_num(ctx, kid) : 0);
-        }
-    });
-    if (caught.failed() || !regular)
-        return false;
-    walk.index.nodes[size_t(node)].pairs = pairs;
-    const size_t first = walk.pageOfPair.size() - size_t(pairs);
+    const int pairs = pdf_array_len(ctx, names) / 2;
+    walk.index.nodes.push_back(Index::Node{num, walk.path.empty() ? -1 : walk.path.back(), pairs});
+    walk.path.push_back(node);
     for (int i = 0; i < pairs; ++i) {
-        const int page = walk.pageOfPair[first + size_t(i)];
+        pdf_obj* key = pdf_array_get(ctx, names, 2 * i);
+        const int page = destinationPage(ctx, pdf_array_get(ctx, names, 2 * i + 1), walk.pages);
         const int pair = int(walk.index.pairs.size());
         walk.index.pairs.push_back(Index::Pair{node, i});
         (page == Index::anywhere ? walk.index.pairsAnywhere : walk.index.pairsByPage[page]).push_back(pair);
         // Only string keys name destinations of the tree (namedDestinationKeys).
-        if (stringKeys[size_t(i)])
-            noteKey(walk.keyPages, keys[size_t(i)], page);
-    }
-    for (int kid : kids) {
-        if (!readTreeNode(walk, doc, kid, node, depth + 1))
-            return false;
+        if (pdf_is_string(ctx, key))
+            noteKey(walk.keyPages, keyBytes(ctx, key), page);
     }
     return true;
+}
+
+// Reads the name tree under `root`: false when it is not one the index can
+// vouch for (a kid that is no node of its own, one listed twice, a tree too
+// deep).
+bool readTree(TreeWalk& walk, pdf_obj* root)
+{
+    fz_context* ctx = walk.ctx;
+    bool regular = true;
+    const mu::Caught caught = mu::guarded(ctx, [&] {
+        walkNameTree(ctx, root, [&](const TreeStep& step) {
+            if (step.kind == TreeStep::Enter)
+                regular = readTreeNode(walk, step);
+            else if (step.kind == TreeStep::Leave)
+                walk.path.pop_back();
+            else
+                regular = false;
+            return regular;
+        });
+    });
+    return !caught.failed() && regular;
 }
 
 // The /Names /Dests tree, when its root is an object of its own; else it is
@@ -159,8 +148,9 @@ bool readNameTree(fz_context* ctx, pdf_document* doc, const std::unordered_set<i
     if (num <= 0)
         return !tree;
     std::unordered_map<std::string, int> treeKeys = keyPages;
-    TreeWalk walk{ctx, pages, index, treeKeys, {}, {}};
-    if (!readTreeNode(walk, doc, num, -1, 0)) {
+    TreeWalk walk{ctx, pages, index, treeKeys, {}};
+    walk.path.reserve(size_t(treeWalkDepth) + 1);
+    if (!readTree(walk, tree)) {
         index.nodes.clear();
         index.pairs.clear();
         index.pairsByPage.clear();

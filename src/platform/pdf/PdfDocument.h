@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "PdfAnnotation.h"
 #include "PdfError.h"
 #include "PdfObject.h"
 #include "PdfOutlineItem.h"
@@ -108,6 +109,23 @@ struct PdfPagePick {
     bool operator==(const PdfPagePick&) const = default;
 };
 
+// A page of a document rearranged from pages of others (PdfDocument::arrange).
+struct PdfArrangedPage {
+    int document = 0; // index into the sources
+    int page = 0;
+    // A page that comes more than once is carried by one of its picks: what
+    // leads to the page (outline, links, named destinations, the form) leads
+    // to that one. The others say `again`: each is a page of its own with
+    // annotations of its own, sharing contents, fonts and pictures with it.
+    bool again = false;
+    // Annotations of the page's document that no page lists (taken off this
+    // page), copied along with it: their copies are on no page, and lead to
+    // this one as the originals led to theirs, popups and replies included.
+    QList<PdfAnnotation> offPage;
+};
+
+struct PdfArrangement;
+
 // A PDF document. A handle: copies share the document, and equality is
 // identity. All calls are serialised per document, so any thread may use it,
 // one at a time; for parallel work give each thread its own clone().
@@ -152,15 +170,18 @@ public:
     QList<int> pagesWithAnnotations() const;
 
     // Copies `page` from any open document (this one included) to `index`
-    // (pageCount() appends), annotations included, turned `extraRotation`
-    // degrees further (a multiple of 90). The source stays unchanged. A GoTo
-    // link on the copy whose target page is not copied loses its target.
+    // (pageCount() appends), as insertPageCopies copies it, turned
+    // `extraRotation` degrees further (a multiple of 90).
     PdfResult<PdfPage> insertPageCopy(const PdfPage& page, int index, int extraRotation = 0);
     // Copies pages[k] to indexes[k] for k = 0, 1, … in turn (each index
-    // counts the pages inserted before it), each as insertPageCopy copies
-    // it, except that what pages of one document share (fonts, pictures,
-    // drawn forms) is copied once for all of them. Pages listed twice share
-    // their copied content, so each page is meant to be listed once.
+    // counts the pages inserted before it), as withPages copies a page:
+    // every entry the page carries (its annotations, actions, tab order,
+    // transition, structure), what pages of one document share (fonts,
+    // pictures, drawn forms) copied once for all of them. Their widgets
+    // leave their fields behind, and links to pages not copied, or to named
+    // destinations this document lacks, lose their target. A page listed
+    // again is a page of its own with annotations of its own, sharing
+    // contents and resources with its first copy. The sources stay unchanged.
     PdfStatus insertPageCopies(const QList<PdfPage>& pages, const QList<int>& indexes);
     // A page that shows the image and nothing else; its media box is
     // `sizeInPoints` at (0, 0) (the pixel count when empty). Encoded JPEG
@@ -203,6 +224,13 @@ public:
     // Resources shared within a source are copied once. Fails as withPages
     // does.
     static PdfResult<PdfDocument> assemble(const QList<PdfDocument>& sources, const QList<PdfPagePick>& order);
+    // A new document of pages of `sources` at `order`, for rearranging
+    // sources[0]: its pages come with what it carries, as withPages carries
+    // it; pages of the other sources come alone, as insertPageCopies copies
+    // them. Every page picked is carried by exactly one pick that does not
+    // say `again`. An off-page annotation of another document than its
+    // page's is not copied. Fails as withPages does.
+    static PdfResult<PdfArrangement> arrange(const QList<PdfDocument>& sources, const QList<PdfArrangedPage>& order);
     // Labels the pages as `from` labels its own: page i as page origins[i]
     // of `from`, and a page whose origin is -1 (one `from` does not hold)
     // as the numbering of the page before it goes on (the next number in
@@ -321,6 +349,14 @@ private:
     static PdfResult<PdfDocument> buildFromPages(const QList<PdfDocument>& sources, const QList<PdfPagePick>& order,
                                                  bool carryCatalog, const detail::PdfPageScan* scan = nullptr);
     std::shared_ptr<PdfDocumentState> d;
+};
+
+// What PdfDocument::arrange makes: the document, and per page the copies
+// of its off-page annotations in their order (a null handle for one not
+// copied).
+struct PdfArrangement {
+    PdfDocument document;
+    QList<QList<PdfAnnotation>> offPage;
 };
 
 } // namespace davu

@@ -2,6 +2,7 @@
 
 #include "PdfObjectCopier.h"
 #include "PdfObjectState.h"
+#include "PdfTreeWalk.h"
 
 #include <cstring>
 #include <vector>
@@ -38,25 +39,13 @@ pdf_obj* copyOrNull(fz_context* ctx, PdfObjectCopier& copier, pdf_obj* value)
     return copy;
 }
 
-// The leaf entries (key, value) of the name tree under `node`, in order.
-void collectNames(fz_context* ctx, pdf_obj* node, int depth, std::vector<std::pair<pdf_obj*, pdf_obj*>>& entries)
+// The leaf entries (key, value) of the name tree under `root`, in order.
+void collectNames(fz_context* ctx, pdf_obj* root, std::vector<std::pair<pdf_obj*, pdf_obj*>>& entries)
 {
-    if (depth > 32 || pdf_mark_obj(ctx, node))
-        return; // deeper than any sound tree, or a loop
-    fz_try(ctx)
-    {
-        pdf_obj* names = pdf_dict_get(ctx, node, PDF_NAME(Names));
-        for (int i = 0; i + 1 < pdf_array_len(ctx, names); i += 2) {
-            pdf_obj* key = pdf_array_get(ctx, names, i);
-            if (pdf_is_string(ctx, key))
-                entries.emplace_back(key, pdf_array_get(ctx, names, i + 1));
-        }
-        pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
-        for (int i = 0; i < pdf_array_len(ctx, kids); ++i)
-            collectNames(ctx, pdf_array_get(ctx, kids, i), depth + 1, entries);
-    }
-    fz_always(ctx) { pdf_unmark_obj(ctx, node); }
-    fz_catch(ctx) { fz_rethrow(ctx); }
+    detail::forEachTreeEntry(ctx, root, PDF_NAME(Names), [&](pdf_obj* key, pdf_obj* value) {
+        if (pdf_is_string(ctx, key))
+            entries.emplace_back(key, value);
+    });
 }
 
 // The source's name dictionary (only its attached files with `filesOnly`),
@@ -78,7 +67,7 @@ pdf_obj* copyNames(fz_context* ctx, PdfObjectCopier& copier, pdf_document* dst, 
         pdf_obj* tree = pdf_dict_get(ctx, names, PDF_NAME(EmbeddedFiles));
         if (pdf_is_dict(ctx, tree)) {
             std::vector<std::pair<pdf_obj*, pdf_obj*>> entries;
-            collectNames(ctx, tree, 0, entries);
+            collectNames(ctx, tree, entries);
             leaf = pdf_add_new_dict(ctx, dst, 1);
             pdf_obj* list = pdf_dict_put_array(ctx, leaf, PDF_NAME(Names), int(entries.size()) * 2);
             for (const auto& [key, value] : entries) {

@@ -92,6 +92,9 @@ struct PdfPageText {
     QList<int> lines;
     QList<int> styles; // index into `styleTable` per unit, -1 for breaks we add
     QList<Style> styleTable;
+    // The reading was given up at its time limit: the page has text, but
+    // none of it is here.
+    bool stopped = false;
 };
 
 struct PdfPageState {
@@ -120,7 +123,8 @@ class PdfRenderCookie;
 struct PdfPageFrame;
 
 namespace detail {
-// Why a render stopped early, if it did, and what stops it.
+// Why a render (or a reading of a page's text) stopped early, if it did,
+// and what stops it.
 struct RenderStop {
     enum Reason { None, Aborted, TimedOut };
     const PdfRenderCookie* cookie = nullptr;
@@ -129,6 +133,36 @@ struct RenderStop {
     Reason reason = None;
     fz_cookie mupdfCookie{};
     void start(const PdfRenderCookie* cookie, int timeLimitMs);
+    // Why the work stopped, once MuPDF's cookie is set (by the guard device
+    // or the watch below).
+    Reason finish();
+    // Whether the caller's cookie is aborted or the time limit has passed.
+    bool due() const;
+};
+
+// While it lives, a thread of its own watches `stop` and sets MuPDF's
+// cookie once the caller's cookie is aborted or the time limit passes.
+// MuPDF checks its cookie between the operators of a content stream, also
+// where nothing is drawn (a content stream of gigabytes of junk), which the
+// guard device, called only when something is drawn, never sees. And the
+// page's work allocates no block larger than any page needs
+// (largestPageBlock), nor any at all once the stop is due: a decoder making
+// a picture of gigabytes (a JBIG2 bomb) runs for minutes inside one call,
+// and forms nested in forms run where MuPDF looks at no cookie, but both
+// allocate. A refused block stops the work as the cookie does.
+class WatchedStop {
+public:
+    static constexpr size_t largestPageBlock = size_t(512) << 20;
+    explicit WatchedStop(RenderStop& stop);
+    ~WatchedStop();
+    WatchedStop(const WatchedStop&) = delete;
+    WatchedStop& operator=(const WatchedStop&) = delete;
+
+private:
+    RenderStop& m_stop;
+    bool m_watched;
+    mu::AllocationLimit m_limit;
+    mu::AllocationLimit* m_outer;
 };
 // A device that forwards to `drawDevice` (kept) and throws MuPDF's abort
 // error from the next drawing call once `stop` says so.
@@ -168,6 +202,14 @@ struct PlacementGrafts {
 // /BBox its media box, its resources and transparency group grafted through
 // `map`. The caller drops the result. Plain C-style: runs under fz_try.
 pdf_obj* pageForm(fz_context* ctx, pdf_graft_map* map, pdf_document* dst, pdf_obj* srcPage);
+
+// pdf_load_page_tree, soundly: MuPDF sizes its maps for the pages the
+// root's /Count claims but fills only those its walk of the tree finds, so
+// under a /Count larger than the tree the rest held whatever the memory
+// held before, and a lookup of such a page found any object (a different
+// one each time). Here the rest is zero, which sends those lookups to the
+// tree, where no page is found. Plain C-style.
+void loadPageTree(fz_context* ctx, pdf_document* doc);
 
 // Page lookups through the document's kept map of its page tree
 // (PdfPageMap.cpp): constant time instead of a walk over the tree. Plain

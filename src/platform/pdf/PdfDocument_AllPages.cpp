@@ -14,7 +14,7 @@ QList<PdfPage> PdfDocument::pages() const
     fz_context* ctx = mu::context();
     // The loaded tree maps every index to its page object; without it each
     // lookup would scan the tree again.
-    const bool loaded = !mu::guarded(ctx, [&] { pdf_load_page_tree(ctx, d->doc); }).failed();
+    const bool loaded = !mu::guarded(ctx, [&] { detail::loadPageTree(ctx, d->doc); }).failed();
     int count = 0;
     mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, d->doc); });
     all.reserve(count);

@@ -20,8 +20,14 @@ PdfResult<PdfDocument> PdfDocument::buildFromPages(const QList<PdfDocument>& doc
             return R::failure(detail::PdfDocumentCall::nullError());
         sources.push_back(document.d);
     }
+    std::vector<detail::PdfAssemblyPick> picks;
+    picks.reserve(size_t(order.size()));
+    for (const PdfPagePick& pick : order)
+        picks.push_back({pick.document, pick.page, false, {}});
+    const std::vector<detail::PdfCarry> carries(sources.size(),
+                                                carryCatalog ? detail::PdfCarry::catalog : detail::PdfCarry::parts);
     PdfDocument made = PdfDocument::create();
-    if (PdfStatus built = detail::assembleDocument(made.d, sources, order, carryCatalog, scan); !built)
+    if (PdfStatus built = detail::assembleDocument(made.d, sources, carries, picks, scan); !built)
         return R::failure(built.error());
     return made;
 }

@@ -5,17 +5,15 @@
 #include "PdfDocumentState.h"
 #include "PdfObjectState.h"
 #include "PdfObjectValue.h"
+#include "PdfTreeWalk.h"
 
 #include <algorithm>
-#include <set>
 #include <utility>
 #include <vector>
 
 namespace davu {
 
 namespace {
-
-constexpr int maximumTreeDepth = 32;
 
 using Access = PdfObjectAccess;
 
@@ -24,25 +22,14 @@ struct RawEntry {
     pdf_obj* value = nullptr;
 };
 
-// The leaves' entries under `node` in order; each node is read once.
-// Plain C-style: runs under fz_try.
-void collectEntries(fz_context* ctx, pdf_obj* node, int depth, std::set<int>& seen, std::vector<RawEntry>& out)
+// The leaves' entries under `tree` in order; each node is read once.
+// Plain C-style: runs under fz_try; the caller owns `out`.
+void collectEntries(fz_context* ctx, pdf_obj* tree, std::vector<RawEntry>& out)
 {
-    if (!pdf_is_dict(ctx, node) || depth > maximumTreeDepth)
-        return;
-    if (pdf_is_indirect(ctx, node) && !seen.insert(pdf_to_num(ctx, node)).second)
-        return;
-    pdf_obj* names = pdf_dict_get(ctx, node, PDF_NAME(Names));
-    const int n = pdf_array_len(ctx, names);
-    for (int i = 0; i + 1 < n; i += 2) {
-        pdf_obj* key = pdf_array_get(ctx, names, i);
+    detail::forEachTreeEntry(ctx, tree, PDF_NAME(Names), [&](pdf_obj* key, pdf_obj* value) {
         if (pdf_is_string(ctx, key))
-            out.push_back({key, pdf_array_get(ctx, names, i + 1)});
-    }
-    pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
-    const int k = pdf_array_len(ctx, kids);
-    for (int i = 0; i < k; ++i)
-        collectEntries(ctx, pdf_array_get(ctx, kids, i), depth + 1, seen, out);
+            out.push_back({key, value});
+    });
 }
 
 PdfStatus invalid(const char* why)
@@ -59,11 +46,10 @@ QList<PdfNamedFile> PdfDocument::embeddedFiles() const
         return {};
     fz_context* ctx = mu::context();
     std::vector<RawEntry> entries;
-    std::set<int> seen;
     mu::Caught caught = mu::guarded(ctx, [&] {
         pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, d->doc), PDF_NAME(Root));
         pdf_obj* tree = pdf_dict_get(ctx, pdf_dict_get(ctx, root, PDF_NAME(Names)), PDF_NAME(EmbeddedFiles));
-        collectEntries(ctx, tree, 0, seen, entries);
+        collectEntries(ctx, tree, entries);
     });
     if (caught.failed())
         return {};

@@ -20,29 +20,6 @@ PdfResult<T> failure(PdfErrorCode code, const QString& message)
 
 } // namespace
 
-PdfResult<PdfPage> PdfDocument::insertPageCopy(const PdfPage& page, int index, int extraRotation)
-{
-    if (!d || page.isNull())
-        return failure<PdfPage>(PdfErrorCode::InvalidArgument, QStringLiteral("null document or page"));
-    if (extraRotation % 90 != 0)
-        return failure<PdfPage>(PdfErrorCode::InvalidArgument, QStringLiteral("rotation is not a quarter turn"));
-    const int rotation = (((page.rotation() + extraRotation) % 360) + 360) % 360;
-    const detail::PdfDocumentCall call({d, page.d->doc});
-    if (!call)
-        return call.failure<PdfPage>();
-    if (index < 0 || index > pageCount())
-        return failure<PdfPage>(PdfErrorCode::PageOutOfRange, QStringLiteral("page index out of range"));
-    detail::PageTreeEdit edit(*d);
-    detail::PageCopy job{d->doc, page.d->obj, index, rotation, nullptr};
-    fz_context* ctx = mu::context();
-    mu::Caught caught = detail::insertCopiedPage(ctx, job);
-    if (caught.failed())
-        return PdfResult<PdfPage>::failure(mu::toError(caught, PdfErrorCode::Failed));
-    PdfPage copy(detail::pageState(d, job.result));
-    pdf_drop_obj(ctx, job.result);
-    return copy;
-}
-
 PdfResult<PdfPage> PdfDocument::insertImagePage(const QByteArray& encodedImage, const QSizeF& sizeInPoints, int index)
 {
     if (encodedImage.isEmpty())
@@ -131,7 +108,7 @@ QList<PdfPageFrame> PdfDocument::pageFrames() const
     // every frame in the background, so the editor's map is built there);
     // the tree is loaded for this pass alone when no map can be kept.
     const bool kept = detail::attachPageMapForPass(ctx, *d);
-    if (!kept && mu::guarded(ctx, [&] { pdf_load_page_tree(ctx, d->doc); }).failed())
+    if (!kept && mu::guarded(ctx, [&] { detail::loadPageTree(ctx, d->doc); }).failed())
         return frames;
     int count = 0;
     mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, d->doc); });
@@ -160,7 +137,7 @@ QList<int> PdfDocument::pagesWithAnnotations() const
     // tree once. A tree that cannot be loaded whole is looked up page by
     // page, slowly, as page(i) would, so that no page it can reach is missed.
     const bool kept = detail::attachPageMapForPass(ctx, *d);
-    const bool loaded = !kept && !mu::guarded(ctx, [&] { pdf_load_page_tree(ctx, d->doc); }).failed();
+    const bool loaded = !kept && !mu::guarded(ctx, [&] { detail::loadPageTree(ctx, d->doc); }).failed();
     int count = 0;
     mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, d->doc); });
     for (int i = 0; i < count; ++i) {

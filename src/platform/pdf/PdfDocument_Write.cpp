@@ -22,6 +22,7 @@
 #include "PdfMemoryOutput.h"
 #include "PdfObjectStreamPacking.h"
 #include "PdfProtectionCopy.h"
+#include "PdfTreeWalk.h"
 #include "PdfWholeWrite.h"
 #include "PdfWriteMending.h"
 #include "platform/core/Log.h"
@@ -50,24 +51,15 @@ mu::Caught caughtMessage(const QString& message)
     return caught;
 }
 
-// Whether a page tree node lists a kid that is no dictionary (an object
-// that does not parse reads as null). Plain C-style: runs under fz_try;
-// depth and visited marks bound hostile trees.
-int hasUnreadableKid(fz_context* ctx, pdf_obj* node, int depth)
+// Whether the page tree lists a kid that is no dictionary (an object that
+// does not parse reads as null). Plain C-style: runs under fz_try.
+int hasUnreadableKid(fz_context* ctx, pdf_document* doc)
 {
-    if (depth > 64 || !pdf_is_dict(ctx, node) || pdf_mark_obj(ctx, node))
-        return 0;
     int found = 0;
-    fz_try(ctx)
-    {
-        pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
-        for (int i = 0, n = pdf_array_len(ctx, kids); i < n && !found; ++i) {
-            pdf_obj* kid = pdf_array_get(ctx, kids, i);
-            found = !pdf_is_dict(ctx, kid) || hasUnreadableKid(ctx, kid, depth + 1);
-        }
-    }
-    fz_always(ctx) { pdf_unmark_obj(ctx, node); }
-    fz_catch(ctx) { fz_rethrow(ctx); }
+    detail::walkPageTree(ctx, detail::pageTreeRoot(ctx, doc), [&](const detail::TreeStep& step) {
+        found = step.kind == detail::TreeStep::Lost;
+        return !found;
+    });
     return found;
 }
 
@@ -173,8 +165,7 @@ mu::Caught rewritePdf(fz_context* ctx, const std::shared_ptr<PdfFileSource>& hea
         // way) is not written: collecting would turn unreadable pages into
         // null kids of the page tree.
         if (repaired)
-            damaged = doc->repair_attempted
-                      || hasUnreadableKid(ctx, pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages"), 0);
+            damaged = doc->repair_attempted || hasUnreadableKid(ctx, doc);
         if (!damaged) {
             // Damage is mended here, in our own copy, never in the
             // document the user has open.
@@ -186,7 +177,7 @@ mu::Caught rewritePdf(fz_context* ctx, const std::shared_ptr<PdfFileSource>& hea
                 fz_throw(ctx, FZ_ERROR_GENERIC, "the document's page tree cannot be mended");
             if (blanks > 0)
                 davuLog("[PDF]", "%d unreadable page(s) written as empty pages", blanks);
-            detail::settleStreamLengths(ctx, doc);
+            detail::settleStreams(ctx, doc);
             written = pdf_count_pages(ctx, doc);
         }
     }
@@ -422,7 +413,7 @@ mu::Caught readyInPlace(fz_context* ctx, PdfDocumentState& d)
     if (const int leaves = detail::countPageLeaves(ctx, d.doc); leaves != counted || counted < 0)
         return caughtMessage(
             QStringLiteral("the written document would hold %1 pages, not as many as the document").arg(leaves));
-    detail::settleStreamLengths(ctx, d.doc);
+    detail::settleStreams(ctx, d.doc);
     // Every kept object number is out of date once renumbered.
     detail::pagesChanged(d);
     d.pages.clear();
@@ -684,7 +675,7 @@ int pagesToHold(PdfDocumentState& d, const PdfWriteOptions& options)
 // The digest of what is in the file open as `fd`, read from its start.
 QString digestOf(int fd)
 {
-    Sha256Stream sha;
+    HashStream sha;
     QByteArray chunk(1 << 20, Qt::Uninitialized);
     for (off_t offset = 0;;) {
         const ssize_t n = ::pread(fd, chunk.data(), size_t(chunk.size()), offset);

@@ -10,12 +10,12 @@
 
 #include <QString>
 
-#include <memory>
+#include <optional>
 
 #include <unistd.h>
 
 #include "MuContext.h"
-#include "platform/core/Sha256Stream.h"
+#include "platform/core/HashStream.h"
 
 namespace davu {
 
@@ -48,13 +48,13 @@ void dropOutputState(fz_context*, void* opaque)
 // goes back over what it wrote (a seek) leaves it broken: the file is then
 // hashed whole afterwards.
 struct PdfOutputDigest {
-    std::unique_ptr<Sha256Stream> sha;
+    std::optional<HashStream> sha;
     qint64 hashed = 0; // bytes from the start of the file
     bool broken = false;
     // For a file written again from its start.
     void restart()
     {
-        sha = std::make_unique<Sha256Stream>();
+        sha.emplace();
         hashed = 0;
         broken = false;
     }

@@ -12,7 +12,7 @@ mu::Caught dropFieldsWithoutWidgets(fz_context* ctx, pdf_document* doc)
 {
     // A tree that cannot be loaded whole is looked up page by page, so that
     // no widget a page lists is missed.
-    const bool loaded = !mu::guarded(ctx, [&] { pdf_load_page_tree(ctx, doc); }).failed();
+    const bool loaded = !mu::guarded(ctx, [&] { detail::loadPageTree(ctx, doc); }).failed();
     int count = 0;
     mu::Caught caught = mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, doc); });
     std::unordered_set<int> listed;

@@ -1,5 +1,7 @@
 #include "PdfObjectCopier.h"
 
+#include "PdfStreamBytes.h"
+
 namespace davu::detail {
 
 namespace {
@@ -152,7 +154,7 @@ void PdfObjectCopier::copyObject(int num, int dstNum)
         pdf_update_object(m_ctx, m_dst, dstNum, made);
         if (pdf_is_dict(m_ctx, made) && pdf_obj_num_is_stream(m_ctx, m_src, num) && !borrowStream(num, dstNum, made)) {
             // Raw: still compressed as stored (decrypted when the source is).
-            fz_try(m_ctx) { raw = pdf_load_raw_stream_number(m_ctx, m_src, num); }
+            fz_try(m_ctx) { raw = loadRawStream(m_ctx, m_src, num); }
             fz_catch(m_ctx)
             {
                 if (fz_caught(m_ctx) == FZ_ERROR_MEMORY)

@@ -26,6 +26,8 @@ class PdfObjectCopier {
 public:
     PdfObjectCopier(fz_context* ctx, pdf_document* src, pdf_document* dst) : m_ctx(ctx), m_src(src), m_dst(dst) {}
 
+    pdf_document* source() const { return m_src; }
+
     // Streams the source's file holds as they are (not encrypted, not
     // changed since) are not loaded into the copy: it reads them from that
     // file, which begins at `offset` of the copy's own file, when it needs
@@ -34,6 +36,10 @@ public:
     // Source object `num` becomes object `dstNum` of the copy, or null for 0;
     // -1 copies it as any other object, even when it is left behind.
     void bind(int num, int dstNum) { m_map[num] = dstNum; }
+    // Whether `num` is bound or was reached; unbind forgets that, so that
+    // it is copied (or left behind) as if it never was.
+    bool isBound(int num) const { return m_map.count(num) > 0; }
+    void unbind(int num) { m_map.erase(num); }
     // The objects numbered in `numbers` (borrowed, kept alive by the caller)
     // become null unless bound otherwise: a table made once for many copies
     // of one source (every page and annotation), so that each copy binds

@@ -36,6 +36,10 @@ struct PdfObjectAccess {
     static const std::shared_ptr<PdfDocumentState>& doc(const PdfDocument& d) { return d.d; }
     static const std::shared_ptr<PdfPageState>& page(const PdfPage& p) { return p.d; }
     static const std::shared_ptr<PdfAnnotationState>& annotation(const PdfAnnotation& a) { return a.d; }
+    static PdfAnnotation makeAnnotation(std::shared_ptr<PdfAnnotationState> state)
+    {
+        return PdfAnnotation(std::move(state));
+    }
     static const std::shared_ptr<PdfObjectState>& state(const PdfObject& o) { return o.d; }
 };
 

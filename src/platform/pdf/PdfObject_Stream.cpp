@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "PdfObjectState.h"
@@ -76,11 +77,20 @@ PdfResult<PdfStreamData> PdfObject::streamData(qsizetype maxBytes) const
     DocLock lock(d->doc->mutex);
     fz_context* ctx = mu::context();
     StreamJob job{d->obj, std::max<qsizetype>(0, maxBytes), out.imageEncoded, nullptr, false};
+    // A filter may make a block far larger than what it hands out (JBIG2
+    // decodes its whole picture first): no larger than a page's work takes.
+    mu::AllocationLimit limit;
+    limit.largest = std::max(size_t(job.maxBytes), detail::WatchedStop::largestPageBlock);
+    mu::AllocationLimit* outer = mu::limitAllocations(&limit);
     const mu::Caught caught = readStream(ctx, job);
+    mu::limitAllocations(outer);
     if (caught.failed())
         return PdfResult<PdfStreamData>::failure(mu::toError(caught, PdfErrorCode::Failed));
     unsigned char* data = nullptr;
     const size_t len = fz_buffer_storage(ctx, job.buffer, &data);
+    // A filter refused its block may have given up quietly, as if the data
+    // ended there.
+    job.tooLarge = job.tooLarge || limit.refused;
     if (!job.tooLarge)
         out.data = QByteArray(reinterpret_cast<const char*>(data), qsizetype(len));
     fz_drop_buffer(ctx, job.buffer);

@@ -122,6 +122,11 @@ public:
     // The same text read afresh without character boxes and styles, and not
     // kept: for reading the text of whole documents page after page.
     QString plainText() const;
+    // Reading a page's text stops after this long: a page whose content
+    // takes that long to read (a hostile one runs for ever) has no text.
+    static constexpr int textTimeLimitMs = 10000;
+    // Whether reading this page's text was given up at that limit.
+    bool textStopped() const;
     int numberOfCharacters() const;
     // Box of one character in page space (empty for the line breaks we add).
     QRectF characterBounds(int index) const;

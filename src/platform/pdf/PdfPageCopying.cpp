@@ -1,125 +1,184 @@
 #include "PdfPageCopying.h"
 
+#include <climits>
+#include <utility>
+
+#include "PdfObjectCopier.h"
+#include "PdfPageScan.h"
+
 namespace davu::detail {
 
 namespace {
 
-// Keys of a page dictionary worth copying (the rest points into the source
-// document: its tree, its threads, its structure), inherited ones included.
-pdf_obj* const copiedKeys[] = {PDF_NAME(Contents), PDF_NAME(Resources), PDF_NAME(MediaBox), PDF_NAME(CropBox),
-                               PDF_NAME(BleedBox), PDF_NAME(TrimBox),   PDF_NAME(ArtBox),   PDF_NAME(UserUnit),
-                               PDF_NAME(Group),    PDF_NAME(Rotate)};
-
-// Position of the object `ref` refers to among `objs`, -1 when absent.
-int positionOf(fz_context* ctx, pdf_obj* const* objs, int n, pdf_obj* ref)
+void addNumber(fz_context* ctx, pdf_obj* obj, std::vector<int>& numbers)
 {
-    const int num = pdf_to_num(ctx, ref);
-    for (int i = 0; num > 0 && i < n; ++i)
-        if (pdf_to_num(ctx, objs[i]) == num)
-            return i;
-    return -1;
+    if (pdf_is_indirect(ctx, obj))
+        numbers.push_back(pdf_to_num(ctx, obj));
 }
 
-// A /Dest, or a GoTo /A, that names a page object: the page is another
-// document's, so the copy goes without it.
-bool leadsToPage(fz_context* ctx, pdf_obj* key, pdf_obj* value)
+// The objects of an annotation's appearance: /AP, and /N, /R and /D, each a
+// stream or a dictionary of states and their streams.
+void addAppearance(fz_context* ctx, pdf_obj* annot, std::vector<int>& own)
 {
-    if (pdf_name_eq(ctx, key, PDF_NAME(A))) {
-        if (!pdf_name_eq(ctx, pdf_dict_get(ctx, value, PDF_NAME(S)), PDF_NAME(GoTo)))
-            return false;
-        value = pdf_dict_get(ctx, value, PDF_NAME(D));
-    } else if (!pdf_name_eq(ctx, key, PDF_NAME(Dest))) {
-        return false;
-    }
-    return pdf_is_array(ctx, value) && pdf_is_indirect(ctx, pdf_array_get(ctx, value, 0));
-}
-
-// The annotations of `srcPage` rebuilt key by key on `page` (of the
-// target), so that /P, /Popup and /IRT point at the copies and nothing
-// drags the source's page tree along; a widget leaves its field behind.
-// Plain C-style: runs under fz_try.
-void copyAnnotations(fz_context* ctx, pdf_document* dst, pdf_graft_map* map, pdf_obj* srcPage, pdf_obj* page)
-{
-    pdf_obj* annots = pdf_dict_get(ctx, srcPage, PDF_NAME(Annots));
-    const int n = pdf_array_len(ctx, annots);
-    if (n <= 0)
+    pdf_obj* ap = pdf_dict_get(ctx, annot, PDF_NAME(AP));
+    if (!pdf_is_dict(ctx, ap))
         return;
-    pdf_obj** copies = nullptr;
-    int made = 0;
-    fz_var(copies);
-    fz_var(made);
-    fz_try(ctx)
-    {
-        copies = static_cast<pdf_obj**>(fz_calloc(ctx, size_t(n) * 2, sizeof(pdf_obj*)));
-        pdf_obj** sources = copies + n;
-        for (int i = 0; i < n; ++i) {
-            sources[i] = pdf_array_get(ctx, annots, i);
-            if (pdf_is_indirect(ctx, sources[i]) && pdf_is_dict(ctx, sources[i])) {
-                copies[i] = pdf_add_new_dict(ctx, dst, 8);
-                made = i + 1;
-            }
-        }
-        pdf_obj* out = pdf_dict_put_array(ctx, page, PDF_NAME(Annots), n);
-        for (int i = 0; i < n; ++i) {
-            if (!copies[i])
-                continue;
-            pdf_obj* src = sources[i];
-            const bool widget = pdf_name_eq(ctx, pdf_dict_get(ctx, src, PDF_NAME(Subtype)), PDF_NAME(Widget));
-            for (int k = 0; k < pdf_dict_len(ctx, src); ++k) {
-                pdf_obj* key = pdf_dict_get_key(ctx, src, k);
-                pdf_obj* value = pdf_dict_get_val(ctx, src, k);
-                if (pdf_name_eq(ctx, key, PDF_NAME(P)))
-                    continue;
-                if (pdf_name_eq(ctx, key, PDF_NAME(Popup)) || pdf_name_eq(ctx, key, PDF_NAME(IRT))
-                    || pdf_name_eq(ctx, key, PDF_NAME(Parent))) {
-                    const int j = positionOf(ctx, sources, n, value);
-                    if (j >= 0 && copies[j] && !(widget && pdf_name_eq(ctx, key, PDF_NAME(Parent))))
-                        pdf_dict_put(ctx, copies[i], key, copies[j]);
-                    continue;
-                }
-                if (leadsToPage(ctx, key, value))
-                    continue;
-                pdf_dict_put_drop(ctx, copies[i], key, pdf_graft_mapped_object(ctx, map, value));
-            }
-            pdf_dict_put(ctx, copies[i], PDF_NAME(P), page);
-            pdf_array_push(ctx, out, copies[i]);
-        }
+    addNumber(ctx, ap, own);
+    for (pdf_obj* key : {PDF_NAME(N), PDF_NAME(R), PDF_NAME(D)}) {
+        pdf_obj* kind = pdf_dict_get(ctx, ap, key);
+        addNumber(ctx, kind, own);
+        if (!pdf_is_dict(ctx, kind) || pdf_is_stream(ctx, kind))
+            continue;
+        for (int i = 0; i < pdf_dict_len(ctx, kind); ++i)
+            addNumber(ctx, pdf_dict_get_val(ctx, kind, i), own);
     }
-    fz_always(ctx)
-    {
-        for (int i = 0; copies && i < made; ++i)
-            pdf_drop_obj(ctx, copies[i]);
-        fz_free(ctx, copies);
-    }
-    fz_catch(ctx) { fz_rethrow(ctx); }
 }
+
+// An annotation (a reference) and what is its own: its popup and the
+// appearances of both.
+void addAnnotation(fz_context* ctx, pdf_obj* annot, std::vector<int>& own)
+{
+    if (!pdf_is_indirect(ctx, annot) || !pdf_is_dict(ctx, annot))
+        return;
+    own.push_back(pdf_to_num(ctx, annot));
+    addAppearance(ctx, annot, own);
+    pdf_obj* popup = pdf_dict_get(ctx, annot, PDF_NAME(Popup));
+    if (pdf_is_indirect(ctx, popup) && pdf_is_dict(ctx, popup)) {
+        own.push_back(pdf_to_num(ctx, popup));
+        addAppearance(ctx, popup, own);
+    }
+}
+
+// What a page copied again takes a copy of its own of: its annotations,
+// listed and off the page, with their popups and appearances.
+void addOwnObjects(fz_context* ctx, pdf_document* src, const PdfPageCopy& copy, std::vector<int>& own)
+{
+    pdf_obj* annots = pdf_dict_get(ctx, copy.page, PDF_NAME(Annots));
+    for (int i = 0; i < pdf_array_len(ctx, annots); ++i)
+        addAnnotation(ctx, pdf_array_get(ctx, annots, i), own);
+    for (int num : copy.offPage) {
+        if (num <= 0)
+            continue;
+        pdf_obj* ref = pdf_new_indirect(ctx, src, num, 0);
+        fz_try(ctx) { addAnnotation(ctx, ref, own); }
+        fz_always(ctx) { pdf_drop_obj(ctx, ref); }
+        fz_catch(ctx) { fz_rethrow(ctx); }
+    }
+}
+
+constexpr int unbound = INT_MIN;
 
 } // namespace
 
-pdf_obj* copyPageObject(fz_context* ctx, pdf_document* dst, pdf_graft_map* map, pdf_obj* srcPage)
+void copyPageDict(fz_context* ctx, PdfObjectCopier& copier, pdf_document* dst, pdf_obj* src, int dstNum)
 {
-    pdf_obj* dict = nullptr;
-    pdf_obj* page = nullptr;
-    fz_var(dict);
-    fz_var(page);
+    pdf_obj* dict = pdf_new_dict(ctx, dst, pdf_dict_len(ctx, src) + 4);
     fz_try(ctx)
     {
-        dict = pdf_new_dict(ctx, dst, 10);
         pdf_dict_put(ctx, dict, PDF_NAME(Type), PDF_NAME(Page));
-        for (pdf_obj* key : copiedKeys) {
-            if (pdf_obj* value = pdf_dict_get_inheritable(ctx, srcPage, key))
-                pdf_dict_put_drop(ctx, dict, key, pdf_graft_mapped_object(ctx, map, value));
+        for (int k = 0; k < pdf_dict_len(ctx, src); ++k) {
+            pdf_obj* key = pdf_dict_get_key(ctx, src, k);
+            if (pdf_name_eq(ctx, key, PDF_NAME(Parent)) || pdf_name_eq(ctx, key, PDF_NAME(Type)))
+                continue;
+            pdf_dict_put_drop(ctx, dict, key, copier.copy(pdf_dict_get_val(ctx, src, k)));
         }
-        page = pdf_add_object(ctx, dst, dict);
-        copyAnnotations(ctx, dst, map, srcPage, page);
+        for (pdf_obj* key : inheritedPageKeys) {
+            if (pdf_dict_get(ctx, src, key))
+                continue;
+            if (pdf_obj* value = pdf_dict_get_inheritable(ctx, src, key))
+                pdf_dict_put_drop(ctx, dict, key, copier.copy(value));
+        }
+        pdf_update_object(ctx, dst, dstNum, dict);
     }
     fz_always(ctx) { pdf_drop_obj(ctx, dict); }
-    fz_catch(ctx)
-    {
-        pdf_drop_obj(ctx, page);
-        fz_rethrow(ctx);
+    fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
+void copyPage(fz_context* ctx, PdfObjectCopier& copier, pdf_document* dst, PdfPageCopy& copy)
+{
+    copyPageDict(ctx, copier, dst, copy.page, copy.dstNum);
+    copy.offPageCopies.clear();
+    for (int num : copy.offPage) {
+        if (num <= 0) {
+            copy.offPageCopies.push_back(0);
+            continue;
+        }
+        pdf_obj* ref = pdf_new_indirect(ctx, copier.source(), num, 0);
+        pdf_obj* made = nullptr;
+        fz_var(made);
+        fz_try(ctx)
+        {
+            made = copier.copy(ref);
+            copy.offPageCopies.push_back(pdf_is_indirect(ctx, made) ? pdf_to_num(ctx, made) : 0);
+        }
+        fz_always(ctx)
+        {
+            pdf_drop_obj(ctx, made);
+            pdf_drop_obj(ctx, ref);
+        }
+        fz_catch(ctx) { fz_rethrow(ctx); }
     }
-    return page;
+}
+
+mu::Caught copyPageAgain(fz_context* ctx, PdfObjectCopier& copier, pdf_document* dst, PdfPageCopy& copy)
+{
+    std::vector<int> own;
+    mu::Caught caught = mu::guarded(ctx, [&] { addOwnObjects(ctx, copier.source(), copy, own); });
+    if (caught.failed())
+        return caught;
+    // Bound for this copy alone, then as they were: what reaches them later
+    // (the outline, the form, a link on another page) finds the first copy.
+    if (copy.num > 0)
+        own.push_back(copy.num);
+    std::vector<std::pair<int, int>> saved;
+    saved.reserve(own.size());
+    for (int num : own)
+        saved.emplace_back(num, copier.isBound(num) ? copier.boundTo(num) : unbound);
+    for (int num : own)
+        copier.bind(num, -1);
+    if (copy.num > 0)
+        copier.bind(copy.num, copy.dstNum);
+    caught = mu::guarded(ctx, [&] {
+        copyPage(ctx, copier, dst, copy);
+        copier.drain();
+        dropWidgetParents(ctx, dst, copy.dstNum);
+    });
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+        if (it->second == unbound)
+            copier.unbind(it->first);
+        else
+            copier.bind(it->first, it->second);
+    }
+    return caught;
+}
+
+void leaveFieldsBehind(fz_context* ctx, PdfObjectCopier& copier, pdf_obj* page)
+{
+    pdf_obj* annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
+    for (int i = 0; i < pdf_array_len(ctx, annots); ++i) {
+        pdf_obj* annot = pdf_array_get(ctx, annots, i);
+        if (!pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Widget)))
+            continue;
+        pdf_obj* field = pdf_dict_get(ctx, annot, PDF_NAME(Parent));
+        if (pdf_is_indirect(ctx, field) && !copier.isBound(pdf_to_num(ctx, field)))
+            copier.bind(pdf_to_num(ctx, field), 0);
+    }
+}
+
+void dropWidgetParents(fz_context* ctx, pdf_document* dst, int pageNum)
+{
+    pdf_obj* page = pdf_new_indirect(ctx, dst, pageNum, 0);
+    fz_try(ctx)
+    {
+        pdf_obj* annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
+        for (int i = 0; i < pdf_array_len(ctx, annots); ++i) {
+            pdf_obj* annot = pdf_array_get(ctx, annots, i);
+            if (pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Widget)))
+                pdf_dict_del(ctx, annot, PDF_NAME(Parent));
+        }
+    }
+    fz_always(ctx) { pdf_drop_obj(ctx, page); }
+    fz_catch(ctx) { fz_rethrow(ctx); }
 }
 
 } // namespace davu::detail

@@ -1,35 +1,6 @@
 #include "PdfPageInsertion.h"
 
-#include "PdfPageCopying.h"
-
 namespace davu::detail {
-
-mu::Caught insertCopiedPage(fz_context* ctx, PageCopy& job)
-{
-    pdf_graft_map* map = nullptr;
-    pdf_obj* page = nullptr;
-    fz_var(map);
-    fz_var(page);
-    mu::Caught caught;
-    fz_try(ctx)
-    {
-        map = pdf_new_graft_map(ctx, job.dst);
-        page = copyPageObject(ctx, job.dst, map, job.srcPage);
-        if (job.rotation)
-            pdf_dict_put_int(ctx, page, PDF_NAME(Rotate), job.rotation);
-        else
-            pdf_dict_del(ctx, page, PDF_NAME(Rotate));
-        pdf_insert_page(ctx, job.dst, job.at, page);
-        job.result = pdf_keep_obj(ctx, page);
-    }
-    fz_always(ctx)
-    {
-        pdf_drop_obj(ctx, page);
-        pdf_drop_graft_map(ctx, map);
-    }
-    fz_catch(ctx) { mu::copyCaught(ctx, caught); }
-    return caught;
-}
 
 mu::Caught insertImagePage(fz_context* ctx, ImagePage& job)
 {

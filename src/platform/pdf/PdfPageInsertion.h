@@ -1,28 +1,14 @@
 #pragma once
 
-// Internal to src/platform/pdf: a page put into a document, as a copy of a
-// page of any open document (PdfPageCopying.h) or as a picture alone
-// (PdfDocument::insertPageCopy, insertImagePage).
+// Internal to src/platform/pdf: a page put into a document as a picture
+// alone (PdfDocument::insertImagePage); copies of pages go in through
+// PdfAssembly.h.
 
 #include <cstddef>
 
 #include "MuContext.h"
 
 namespace davu::detail {
-
-// A copy of `srcPage` to put at `at` in `dst`, turned to `rotation`;
-// `result` gets the new page (kept).
-struct PageCopy {
-    pdf_document* dst;
-    pdf_obj* srcPage;
-    int at;
-    int rotation;
-    pdf_obj* result;
-};
-
-// Copies the page and its annotations through a graft map of its own and
-// puts the copy in its place.
-mu::Caught insertCopiedPage(fz_context* ctx, PageCopy& job);
 
 // A page of `width` x `height` points (0: the picture's pixels) showing the
 // encoded picture `data` and nothing else, to put at `at` in `dst`;

@@ -49,7 +49,7 @@ bool build(fz_context* ctx, PdfDocumentState& state)
     const TreeStamp stamp = stampOf(ctx, doc);
     if (stamp.pagesNumber < 0)
         return false;
-    if (mu::guarded(ctx, [&] { pdf_load_page_tree(ctx, doc); }).failed())
+    if (mu::guarded(ctx, [&] { loadPageTree(ctx, doc); }).failed())
         return false;
     state.pageMap.forward = doc->fwd_page_map;
     state.pageMap.reverse = doc->rev_page_map;
@@ -66,6 +66,14 @@ bool build(fz_context* ctx, PdfDocumentState& state)
 }
 
 } // namespace
+
+void loadPageTree(fz_context* ctx, pdf_document* doc)
+{
+    const bool was = mu::zeroAllocations(true);
+    fz_try(ctx) { pdf_load_page_tree(ctx, doc); }
+    fz_always(ctx) { mu::zeroAllocations(was); }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+}
 
 void pagesChanged(PdfDocumentState& state)
 {

@@ -14,7 +14,16 @@ bool isPageDict(fz_context* ctx, pdf_obj* obj)
     if (!pdf_is_dict(ctx, obj) || pdf_is_stream(ctx, obj))
         return false;
     pdf_obj* type = pdf_dict_get(ctx, obj, PDF_NAME(Type));
-    return !type || pdf_name_eq(ctx, type, PDF_NAME(Page));
+    if (!type || pdf_name_eq(ctx, type, PDF_NAME(Page)))
+        return true;
+    // A /Type a flipped bit damaged ("/Pagd"): a dictionary hanging in the
+    // tree with what only a page carries is one. A node or an annotation
+    // where a page was is none.
+    if (pdf_name_eq(ctx, type, PDF_NAME(Pages)) || pdf_name_eq(ctx, type, PDF_NAME(Annot)))
+        return false;
+    return pdf_dict_get(ctx, obj, PDF_NAME(Parent))
+           && (pdf_dict_get(ctx, obj, PDF_NAME(MediaBox)) || pdf_dict_get(ctx, obj, PDF_NAME(Contents))
+               || pdf_dict_get(ctx, obj, PDF_NAME(Resources)));
 }
 
 std::vector<PdfTreePage> readTreePages(fz_context* ctx, pdf_document* doc)
@@ -25,7 +34,7 @@ std::vector<PdfTreePage> readTreePages(fz_context* ctx, pdf_document* doc)
         return pages;
     // The loaded tree maps every index to its page in one walk; a tree that
     // cannot be loaded whole is looked up page by page.
-    const bool loaded = !mu::guarded(ctx, [&] { pdf_load_page_tree(ctx, doc); }).failed();
+    const bool loaded = !mu::guarded(ctx, [&] { detail::loadPageTree(ctx, doc); }).failed();
     pages.resize(size_t(count));
     for (int i = 0; i < count; ++i) {
         PdfTreePage* page = &pages[size_t(i)];

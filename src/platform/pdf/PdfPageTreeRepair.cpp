@@ -4,74 +4,27 @@
 #include <vector>
 
 #include "PdfDocumentState.h"
+#include "PdfObjectSalvage.h"
 #include "PdfPageScan.h"
+#include "PdfTreeWalk.h"
 
 namespace davu::detail {
 namespace {
 
-struct TreeFrame {
-    pdf_obj* node;
-    int next;  // index of the next kid to visit
-    int count; // leaves found below so far
-};
-
-// Counts the leaves under the page tree root by walking it, and writes the
-// true /Count into every node on the way back up. Objects already visited
-// are skipped, so a tree that loops still ends. Plain C-style: runs under fz_try.
-int recountPageTree(fz_context* ctx, pdf_document* doc, pdf_obj* root)
+// Counts the pages under the page tree root by walking it, and writes the
+// true /Count into every node on the way back up. Plain C-style: runs under
+// fz_try.
+int recountPageTree(fz_context* ctx, pdf_obj* root)
 {
-    const int objects = pdf_xref_len(ctx, doc);
-    unsigned char* seen = nullptr;
-    TreeFrame* stack = nullptr;
-    int depth = 0, capacity = 16, total = 0;
-    fz_var(seen);
-    fz_var(stack);
-    fz_try(ctx)
-    {
-        seen = static_cast<unsigned char*>(fz_calloc(ctx, size_t(objects) + 1, 1));
-        stack = static_cast<TreeFrame*>(fz_malloc(ctx, sizeof(TreeFrame) * size_t(capacity)));
-        if (pdf_is_indirect(ctx, root) && pdf_to_num(ctx, root) < objects)
-            seen[pdf_to_num(ctx, root)] = 1;
-        stack[depth++] = TreeFrame{root, 0, 0};
-        while (depth > 0) {
-            TreeFrame& top = stack[depth - 1];
-            pdf_obj* kids = pdf_dict_get(ctx, top.node, PDF_NAME(Kids));
-            if (top.next >= pdf_array_len(ctx, kids)) {
-                const int count = top.count;
-                if (pdf_dict_get_int(ctx, top.node, PDF_NAME(Count)) != count)
-                    pdf_dict_put_int(ctx, top.node, PDF_NAME(Count), count);
-                if (--depth > 0)
-                    stack[depth - 1].count += count;
-                else
-                    total = count;
-                continue;
-            }
-            pdf_obj* kid = pdf_array_get(ctx, kids, top.next++);
-            if (pdf_is_indirect(ctx, kid)) {
-                const int num = pdf_to_num(ctx, kid);
-                if (num <= 0 || num >= objects || seen[num])
-                    continue;
-                seen[num] = 1;
-            }
-            if (!pdf_is_dict(ctx, kid))
-                continue;
-            if (!pdf_is_array(ctx, pdf_dict_get(ctx, kid, PDF_NAME(Kids)))) {
-                ++top.count; // a page
-                continue;
-            }
-            if (depth == capacity) {
-                capacity *= 2;
-                stack = static_cast<TreeFrame*>(fz_realloc(ctx, stack, sizeof(TreeFrame) * size_t(capacity)));
-            }
-            stack[depth++] = TreeFrame{kid, 0, 0};
-        }
-    }
-    fz_always(ctx)
-    {
-        fz_free(ctx, stack);
-        fz_free(ctx, seen);
-    }
-    fz_catch(ctx) { fz_rethrow(ctx); }
+    int total = 0;
+    walkPageTree(ctx, root, [&](const TreeStep& step) {
+        if (step.kind != TreeStep::Leave)
+            return true;
+        if (pdf_dict_get_int(ctx, step.node, PDF_NAME(Count)) != step.pages)
+            pdf_dict_put_int(ctx, step.node, PDF_NAME(Count), step.pages);
+        total = step.pages;
+        return true;
+    });
     return total;
 }
 
@@ -79,12 +32,79 @@ int recountPageTree(fz_context* ctx, pdf_document* doc, pdf_obj* root)
 
 void settlePageCount(fz_context* ctx, pdf_document* doc)
 {
-    pdf_obj* pages = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages");
+    pdf_obj* pages = pageTreeRoot(ctx, doc);
     const int claimed = pdf_count_pages(ctx, doc);
     if (claimed < 0 || claimed > pdf_xref_len(ctx, doc)
         || (claimed == 0 && pdf_array_len(ctx, pdf_dict_get(ctx, pages, PDF_NAME(Kids))) > 0))
-        recountPageTree(ctx, doc, pages);
+        recountPageTree(ctx, pages);
     pdf_count_pages(ctx, doc);
+}
+
+void rebuildPageTree(fz_context* ctx, pdf_document* doc, pdf_obj* pages, char* blank)
+{
+    pdf_obj* root = pageTreeRoot(ctx, doc);
+    if (!pdf_is_dict(ctx, root))
+        fz_throw(ctx, FZ_ERROR_GENERIC, "no page tree");
+    const int count = pdf_array_len(ctx, pages);
+    // The size an empty page takes before the first page that has one.
+    fz_rect box = fz_make_rect(0, 0, 595, 842);
+    for (int i = 0; i < count; ++i) {
+        pdf_obj* own = pdf_dict_get_inheritable(ctx, pdf_array_get(ctx, pages, i), PDF_NAME(MediaBox));
+        if (pdf_is_array(ctx, own) && !fz_is_empty_rect(pdf_to_rect(ctx, own))) {
+            box = pdf_to_rect(ctx, own);
+            break;
+        }
+    }
+    pdf_obj* kids = pdf_new_array(ctx, doc, count);
+    const int objects = pdf_xref_len(ctx, doc);
+    unsigned char* seen = nullptr;
+    fz_var(seen);
+    fz_try(ctx)
+    {
+        seen = static_cast<unsigned char*>(fz_calloc(ctx, size_t(objects) + 1, 1));
+        for (int i = 0; i < count; ++i) {
+            pdf_obj* page = pdf_array_get(ctx, pages, i);
+            if (!pdf_is_dict(ctx, page)) {
+                // Nothing is left of it.
+                pdf_array_push_drop(ctx, kids, pdf_add_page(ctx, doc, box, 0, nullptr, nullptr));
+                if (blank)
+                    blank[i] = 1;
+                continue;
+            }
+            // What it inherited becomes its own before its parent changes.
+            for (pdf_obj* key : inheritedPageKeys) {
+                if (pdf_dict_get(ctx, page, key))
+                    continue;
+                if (pdf_obj* value = pdf_dict_get_inheritable(ctx, page, key))
+                    pdf_dict_put(ctx, page, key, value);
+            }
+            if (!pdf_name_eq(ctx, pdf_dict_get(ctx, page, PDF_NAME(Type)), PDF_NAME(Page)))
+                pdf_dict_put(ctx, page, PDF_NAME(Type), PDF_NAME(Page));
+            pdf_obj* own = pdf_dict_get(ctx, page, PDF_NAME(MediaBox));
+            if (pdf_is_array(ctx, own) && !fz_is_empty_rect(pdf_to_rect(ctx, own)))
+                box = pdf_to_rect(ctx, own);
+            // A page the damaged tree led to at two places is one page
+            // object each time: a tree lists every page once.
+            const int num = pdf_to_num(ctx, page);
+            const bool listed = pdf_is_indirect(ctx, page) && num > 0 && num < objects && seen[num];
+            if (pdf_is_indirect(ctx, page) && num > 0 && num < objects)
+                seen[num] = 1;
+            if (listed)
+                pdf_array_push_drop(ctx, kids, pdf_add_object_drop(ctx, doc, pdf_copy_dict(ctx, page)));
+            else
+                pdf_array_push(ctx, kids, page);
+        }
+        for (int i = 0; i < count; ++i)
+            pdf_dict_put(ctx, pdf_array_get(ctx, kids, i), PDF_NAME(Parent), root);
+        pdf_dict_put(ctx, root, PDF_NAME(Kids), kids);
+        pdf_dict_put_int(ctx, root, PDF_NAME(Count), count);
+    }
+    fz_always(ctx)
+    {
+        fz_free(ctx, seen);
+        pdf_drop_obj(ctx, kids);
+    }
+    fz_catch(ctx) { fz_rethrow(ctx); }
 }
 
 namespace {
@@ -102,199 +122,162 @@ bool hangsFromPageTree(fz_context* ctx, pdf_obj* obj)
                && pdf_is_number(ctx, pdf_dict_get(ctx, parent, PDF_NAME(Count))));
 }
 
-// A page tree node: its kids are more nodes or pages.
-bool isTreeNode(fz_context* ctx, pdf_obj* obj)
-{
-    return pdf_is_array(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Kids)))
-           && !pdf_name_eq(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Type)), PDF_NAME(Page));
-}
-
-// The places the page tree has for pages: every kid that is not a node
-// itself, damaged or not. A node reached again (a tree that loops) adds
-// nothing. `numbers`, when given, gets the object each place names (0 for
-// none), in order. Plain C-style: runs under fz_try.
-int countPagePlaces(fz_context* ctx, pdf_document* doc, pdf_obj* root, std::vector<int>* numbers)
-{
-    struct Frame {
-        pdf_obj* node;
-        int next;
-    };
-    const int objects = pdf_xref_len(ctx, doc);
-    unsigned char* seen = nullptr;
-    Frame* stack = nullptr;
-    int depth = 0, capacity = 16, places = 0;
-    fz_var(seen);
-    fz_var(stack);
-    fz_try(ctx)
-    {
-        seen = static_cast<unsigned char*>(fz_calloc(ctx, size_t(objects) + 1, 1));
-        stack = static_cast<Frame*>(fz_malloc(ctx, sizeof(Frame) * size_t(capacity)));
-        stack[depth++] = Frame{root, 0};
-        while (depth > 0) {
-            Frame& top = stack[depth - 1];
-            pdf_obj* kids = pdf_dict_get(ctx, top.node, PDF_NAME(Kids));
-            if (top.next >= pdf_array_len(ctx, kids)) {
-                --depth;
-                continue;
-            }
-            pdf_obj* kid = pdf_array_get(ctx, kids, top.next++);
-            if (!isTreeNode(ctx, kid)) {
-                ++places;
-                if (numbers)
-                    numbers->push_back(pdf_is_indirect(ctx, kid) ? pdf_to_num(ctx, kid) : 0);
-                continue;
-            }
-            const int num = pdf_to_num(ctx, kid);
-            if (num > 0 && num <= objects) {
-                if (seen[num])
-                    continue;
-                seen[num] = 1;
-            }
-            if (depth == capacity) {
-                capacity *= 2;
-                stack = static_cast<Frame*>(fz_realloc(ctx, stack, sizeof(Frame) * size_t(capacity)));
-            }
-            stack[depth++] = Frame{kid, 0};
-        }
-    }
-    fz_always(ctx)
-    {
-        fz_free(ctx, stack);
-        fz_free(ctx, seen);
-    }
-    fz_catch(ctx) { fz_rethrow(ctx); }
-    return places;
-}
-
-// The first index from `from` on that is not used yet.
-size_t nextUnused(const std::vector<char>& used, size_t from)
-{
-    while (from < used.size() && used[from])
-        ++from;
-    return from;
-}
-
-// Makes the tree one node whose kids are `places` (references) in order,
-// each page taking what it inherited as its own first. Plain C-style: runs
-// under fz_try.
-void flattenPageTree(fz_context* ctx, pdf_obj* root, pdf_obj* places)
-{
-    const int count = pdf_array_len(ctx, places);
-    for (int i = 0; i < count; ++i) {
-        pdf_obj* page = pdf_array_get(ctx, places, i);
-        for (pdf_obj* key : inheritedPageKeys) {
-            if (pdf_dict_get(ctx, page, key))
-                continue;
-            if (pdf_obj* value = pdf_dict_get_inheritable(ctx, page, key))
-                pdf_dict_put(ctx, page, key, value);
-        }
-    }
-    for (int i = 0; i < count; ++i)
-        pdf_dict_put(ctx, pdf_array_get(ctx, places, i), PDF_NAME(Parent), root);
-    pdf_dict_put(ctx, root, PDF_NAME(Kids), places);
-    pdf_dict_put_int(ctx, root, PDF_NAME(Count), count);
-}
-
-
-// Where the lost pages go: a page whose place in /Kids still names it goes
-// back to that place (placed[i]); the others (`used` tells which) fill the
-// places left, in order.
-struct StrayPlacing {
-    std::vector<int> strays; // pages the tree no longer reaches, in the order of their numbers
-    std::vector<int> placed; // per place, the stray that goes back there (0 for none)
-    std::vector<char> used;  // per stray, whether it has its place
+// A page object the tree no longer reaches (a damaged /Kids entry, a
+// damaged node), with the node it names as its parent.
+struct Stray {
+    int num = 0;
+    int parent = 0;
 };
 
-// Page objects the tree no longer reaches (a damaged /Kids entry, a /Count
-// too small), in the order of their numbers.
-std::vector<int> strayPages(fz_context* ctx, pdf_document* doc, const std::vector<PdfTreePage>& pages)
+// The strays, in the order of their numbers.
+std::vector<Stray> strayPages(fz_context* ctx, pdf_document* doc, const std::vector<PdfTreePage>& pages)
 {
     int objects = 0;
     if (mu::guarded(ctx, [&] { objects = pdf_xref_len(ctx, doc); }).failed())
         objects = 0;
     std::vector<char> reached(size_t(std::max(objects, 0)) + 1, 0);
     for (const PdfTreePage& page : pages) {
-        if (page.num > 0 && page.num < objects)
+        if (page.obj && page.num > 0 && page.num < objects)
             reached[size_t(page.num)] = 1;
     }
-    std::vector<int> strays;
-    strays.reserve(size_t(std::max(objects, 0)));
+    std::vector<Stray> strays;
     for (int num = 1; num < objects; ++num) {
         if (reached[size_t(num)])
             continue;
+        Stray stray{num, 0};
+        bool hangs = false;
         mu::guarded(ctx, [&] {
             pdf_obj* obj = pdf_load_object(ctx, doc, num);
-            if (hangsFromPageTree(ctx, obj))
-                strays.push_back(num);
-            pdf_drop_obj(ctx, obj);
+            fz_try(ctx)
+            {
+                hangs = hangsFromPageTree(ctx, obj) && isPageDict(ctx, obj);
+                stray.parent = pdf_to_num(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Parent)));
+            }
+            fz_always(ctx) { pdf_drop_obj(ctx, obj); }
+            fz_catch(ctx) { fz_rethrow(ctx); }
         });
+        if (hangs)
+            strays.push_back(stray);
     }
     return strays;
 }
 
-// The strays that go back to the place that still names them, of the
-// first `kept` places; `named` is what each place names.
-void placeNamedStrays(StrayPlacing& placing, const std::vector<PdfTreePage>& pages, const std::vector<int>& named,
-                      size_t kept)
+// Where MuPDF's lookups look for each page: every node covers as many
+// pages as its /Count claims, from where the kids before it end, and every
+// other kid stands for one page.
+struct TreeLayout {
+    std::vector<int> named; // per page, the object the kid there names (0 for none)
+    std::vector<int> owner; // per page, the object of the deepest node whose /Count covers it (0 for none)
+    int lastPlace = -1;     // the last page a kid of the tree stands for
+};
+
+int claimedPages(fz_context* ctx, pdf_obj* node)
 {
-    placing.placed.assign(kept, 0);
-    placing.used.assign(placing.strays.size(), 0);
-    for (size_t i = 0; i < kept; ++i) {
-        if (pages[i].obj || i >= named.size())
-            continue;
-        const auto at = std::find(placing.strays.begin(), placing.strays.end(), named[i]);
-        const size_t s = size_t(at - placing.strays.begin());
-        if (at != placing.strays.end() && !placing.used[s]) {
-            placing.used[s] = 1;
-            placing.placed[i] = *at;
-        }
-    }
+    return std::max(0, pdf_dict_get_int(ctx, node, PDF_NAME(Count)));
 }
 
-// The media box an empty first page takes: that of the first page that can
-// be read, else A4.
-fz_rect firstPageBox(fz_context* ctx, const std::vector<PdfTreePage>& pages)
+// Plain C-style: runs under fz_try; the caller sizes `layout` for `count`
+// pages.
+void layOutTree(fz_context* ctx, pdf_obj* root, int count, TreeLayout& layout)
 {
-    for (const PdfTreePage& page : pages) {
-        pdf_obj* own = page.obj ? pdf_dict_get_inheritable(ctx, page.obj, PDF_NAME(MediaBox)) : nullptr;
-        if (pdf_is_array(ctx, own) && !fz_is_empty_rect(pdf_to_rect(ctx, own)))
-            return pdf_to_rect(ctx, own);
-    }
-    return fz_make_rect(0, 0, 595, 842);
+    struct Level {
+        pdf_obj* node;
+        int next; // the page its next kid stands for
+    };
+    Level levels[treeWalkDepth + 1] = {};
+    // Makes `node` the level at `depth` when the walk meets it first.
+    const auto reach = [&](pdf_obj* node, int depth) {
+        if (levels[depth].node == node)
+            return;
+        const int start = depth == 0 ? 0 : levels[depth - 1].next;
+        levels[depth] = Level{node, start};
+        const int claimed = depth == 0 ? count : claimedPages(ctx, node);
+        const int end = int(std::min<int64_t>(int64_t(start) + claimed, count));
+        for (int i = std::max(start, 0); i < end; ++i)
+            layout.owner[size_t(i)] = pdf_to_num(ctx, node);
+    };
+    walkPageTree(ctx, root, [&](const TreeStep& step) {
+        reach(step.node, step.depth);
+        Level& level = levels[step.depth];
+        switch (step.kind) {
+        case TreeStep::Page:
+        case TreeStep::Lost: {
+            const int at = level.next++;
+            if (at >= 0 && at < count) {
+                layout.named[size_t(at)] = pdf_is_indirect(ctx, step.kid) ? pdf_to_num(ctx, step.kid) : 0;
+                layout.lastPlace = std::max(layout.lastPlace, at);
+            }
+            break;
+        }
+        case TreeStep::Again:
+        case TreeStep::TooDeep:
+            // A node covers what it claims, a page listed again one place.
+            level.next += isPageTreeBranch(ctx, step.kid) ? claimedPages(ctx, step.kid) : 1;
+            break;
+        case TreeStep::Leave:
+            if (step.depth > 0)
+                levels[step.depth - 1].next += claimedPages(ctx, step.node);
+            level.node = nullptr;
+            break;
+        default: break;
+        }
+        return true;
+    });
 }
 
-// Pushes onto `places` a page for each of the first `kept` places: the page
-// read there, else a stray, else an empty page the size of the page before
-// (`blank` marks those). Plain C-style: runs under fz_try.
-void fillPlaces(fz_context* ctx, pdf_document* doc, const std::vector<PdfTreePage>& pages, StrayPlacing& placing,
-                pdf_obj* places, char* blank)
+// The stray each place gets, among the first `kept`: the one its kid
+// names, else the first not placed yet whose parent is the node that
+// covers the place, else the first not placed yet. 0 for none.
+std::vector<int> placeStrays(const std::vector<PdfTreePage>& pages, const std::vector<Stray>& strays,
+                             const TreeLayout& layout, size_t kept)
 {
-    const size_t kept = placing.placed.size();
-    size_t next = 0;
-    fz_rect box = firstPageBox(ctx, pages);
-    for (size_t i = 0; i < kept; ++i) {
-        const int placed = placing.placed[i];
-        pdf_obj* ref = nullptr;
-        if (pages[i].obj && pages[i].num > 0) {
-            ref = pdf_new_indirect(ctx, doc, pages[i].num, 0);
-        } else if (pages[i].obj) {
-            ref = pdf_add_object(ctx, doc, pages[i].obj);
-        } else if (placed || (next = nextUnused(placing.used, next)) < placing.strays.size()) {
-            const int num = placed ? placed : placing.strays[next];
-            if (!placed)
-                placing.used[next] = 1;
-            ref = pdf_new_indirect(ctx, doc, num, 0);
-            pdf_dict_put(ctx, ref, PDF_NAME(Type), PDF_NAME(Page));
-        } else {
-            // Nothing is left of it.
-            ref = pdf_add_page(ctx, doc, box, 0, nullptr, nullptr);
-            blank[i] = 1;
+    std::vector<int> placed(kept, 0);
+    std::vector<char> used(strays.size(), 0);
+    const auto take = [&](size_t i, const auto& fits) {
+        for (size_t s = 0; s < strays.size(); ++s) {
+            if (!used[s] && fits(strays[s])) {
+                used[s] = 1;
+                placed[i] = strays[s].num;
+                return;
+            }
         }
-        pdf_array_push_drop(ctx, places, ref);
-        pdf_obj* own = pdf_dict_get_inheritable(ctx, ref, PDF_NAME(MediaBox));
-        if (pdf_is_array(ctx, own) && !fz_is_empty_rect(pdf_to_rect(ctx, own)))
-            box = pdf_to_rect(ctx, own);
+    };
+    for (size_t i = 0; i < kept; ++i) {
+        if (!pages[i].obj && layout.named[i] > 0)
+            take(i, [&](const Stray& s) { return s.num == layout.named[i]; });
     }
+    for (size_t i = 0; i < kept; ++i) {
+        if (!pages[i].obj && !placed[i] && layout.owner[i] > 0)
+            take(i, [&](const Stray& s) { return s.parent == layout.owner[i]; });
+    }
+    for (size_t i = 0; i < kept; ++i) {
+        if (!pages[i].obj && !placed[i])
+            take(i, [](const Stray&) { return true; });
+    }
+    return placed;
+}
+
+bool allReadable(const std::vector<PdfTreePage>& pages)
+{
+    return std::all_of(pages.begin(), pages.end(), [](const PdfTreePage& p) { return p.obj != nullptr; });
+}
+
+// Makes the tree the pages at the first `kept` places: the page read
+// there, else `placed` there, else an empty page (`blank`). Plain C-style.
+void fillPlaces(fz_context* ctx, pdf_document* doc, const std::vector<PdfTreePage>& pages,
+                const std::vector<int>& placed, size_t kept, pdf_obj* list, char* blank)
+{
+    for (size_t i = 0; i < kept; ++i) {
+        if (pages[i].obj && pages[i].num > 0)
+            pdf_array_push_drop(ctx, list, pdf_new_indirect(ctx, doc, pages[i].num, 0));
+        else if (pages[i].obj)
+            pdf_array_push_drop(ctx, list, pdf_add_object(ctx, doc, pages[i].obj));
+        else if (placed[i])
+            pdf_array_push_drop(ctx, list, pdf_new_indirect(ctx, doc, placed[i], 0));
+        else
+            pdf_array_push(ctx, list, PDF_NULL);
+    }
+    rebuildPageTree(ctx, doc, list, blank);
 }
 
 } // namespace
@@ -315,31 +298,37 @@ QList<int> mendPageTree(fz_context* ctx, PdfDocumentState& state)
     QList<int> emptied;
     pdf_document* doc = state.doc;
     PageTreeEdit edit(state);
-    const std::vector<PdfTreePage> pages = readTreePages(ctx, doc);
-    if (std::all_of(pages.begin(), pages.end(), [](const PdfTreePage& p) { return p.obj != nullptr; }))
+    std::vector<PdfTreePage> pages = readTreePages(ctx, doc);
+    int repaired = 0;
+    mu::guarded(ctx, [&] { repaired = pdf_was_repaired(ctx, doc); });
+    // What MuPDF's reading lost of the file is read again first: pages,
+    // tree nodes, their contents.
+    if ((repaired || !allReadable(pages)) && salvageObjects(ctx, doc) > 0) {
+        pagesChanged(state);
+        pages = readTreePages(ctx, doc);
+    }
+    if (pages.empty() || allReadable(pages))
         return emptied;
-    StrayPlacing placing;
-    placing.strays = strayPages(ctx, doc, pages);
-    pdf_obj* root = nullptr;
-    std::vector<int> named; // what each place of the tree names
-    int places = 0;
-    mu::Caught caught = mu::guarded(ctx, [&] {
-        root = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages");
-        if (!pdf_is_dict(ctx, root))
-            fz_throw(ctx, FZ_ERROR_GENERIC, "no page tree");
-        places = countPagePlaces(ctx, doc, root, &named);
-    });
-    if (caught.failed())
+    const std::vector<Stray> strays = strayPages(ctx, doc, pages);
+    TreeLayout layout;
+    layout.named.assign(pages.size(), 0);
+    layout.owner.assign(pages.size(), 0);
+    if (mu::guarded(ctx, [&] { layOutTree(ctx, pageTreeRoot(ctx, doc), int(pages.size()), layout); }).failed())
         return emptied;
-    // Pages a /Count too large claims have no place in the tree: they are
-    // not kept.
-    placeNamedStrays(placing, pages, named, std::min(pages.size(), size_t(places)));
-    std::vector<char> blank(pages.size(), 0);
+    // Pages a /Count too large claims beyond the last kid of the tree have
+    // no place in it: they are not kept (no page after them moves).
+    int lastRead = -1;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (pages[i].obj)
+            lastRead = int(i);
+    }
+    const size_t kept = size_t(std::max(layout.lastPlace, lastRead) + 1);
+    const std::vector<int> placed = placeStrays(pages, strays, layout, kept);
+    std::vector<char> blank(kept, 0);
     pdf_obj* list = nullptr;
-    caught = mu::guarded(ctx, [&] {
-        list = pdf_new_array(ctx, doc, int(placing.placed.size()));
-        fillPlaces(ctx, doc, pages, placing, list, blank.data());
-        flattenPageTree(ctx, root, list);
+    const mu::Caught caught = mu::guarded(ctx, [&] {
+        list = pdf_new_array(ctx, doc, int(kept));
+        fillPlaces(ctx, doc, pages, placed, kept, list, blank.data());
     });
     mu::guarded(ctx, [&] { pdf_drop_obj(ctx, list); });
     if (caught.failed())

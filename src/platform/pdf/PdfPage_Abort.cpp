@@ -2,8 +2,13 @@
 
 #include "PdfPage.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "PdfDocumentState.h"
 
@@ -42,20 +47,73 @@ struct GuardDevice {
     RenderStop* stop;
 };
 
+// MuPDF's cookie, set from the watching thread while MuPDF reads it.
+void setAbort(fz_cookie& cookie)
+{
+    __atomic_store_n(&cookie.abort, 1, __ATOMIC_RELAXED);
+}
+
+bool aborting(const fz_cookie& cookie)
+{
+    return __atomic_load_n(&cookie.abort, __ATOMIC_RELAXED) != 0;
+}
+
 void check(fz_context* ctx, fz_device* dev)
 {
     RenderStop& stop = *reinterpret_cast<GuardDevice*>(dev)->stop;
-    if (stop.reason == RenderStop::None) {
-        if (stop.cookie && stop.cookie->aborted())
-            stop.reason = RenderStop::Aborted;
-        else if (stop.hasDeadline && Clock::now().time_since_epoch().count() > stop.deadline)
-            stop.reason = RenderStop::TimedOut;
-    }
-    if (stop.reason != RenderStop::None) {
-        stop.mupdfCookie.abort = 1; // stops the top-level interpreter loop too
+    // The cookie set also stops the top-level interpreter loop.
+    if (stop.reason == RenderStop::None && stop.due())
+        setAbort(stop.mupdfCookie);
+    if (stop.finish() != RenderStop::None)
         fz_throw(ctx, FZ_ERROR_ABORT, "render stopped");
-    }
 }
+
+// The one watching thread: it looks at the stops under way every few
+// milliseconds while there are any, and sleeps while there are none.
+class Watch {
+public:
+    static Watch& instance()
+    {
+        // Never destroyed: its thread may still look at the list while the
+        // process exits.
+        static Watch* watch = new Watch;
+        return *watch;
+    }
+    void add(RenderStop* stop)
+    {
+        std::lock_guard lock(m_mutex);
+        m_stops.push_back(stop);
+        if (!m_started) {
+            m_started = true;
+            std::thread([this] { run(); }).detach();
+        }
+        m_wake.notify_one();
+    }
+    void remove(RenderStop* stop)
+    {
+        std::lock_guard lock(m_mutex);
+        m_stops.erase(std::remove(m_stops.begin(), m_stops.end(), stop), m_stops.end());
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            if (m_stops.empty())
+                m_wake.wait(lock, [this] { return !m_stops.empty(); });
+            for (RenderStop* stop : m_stops) {
+                if (stop->due())
+                    setAbort(stop->mupdfCookie);
+            }
+            m_wake.wait_for(lock, std::chrono::milliseconds(20));
+        }
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<RenderStop*> m_stops;
+    bool m_started = false;
+};
 
 fz_device* target(fz_device* dev)
 {
@@ -128,6 +186,38 @@ void RenderStop::start(const PdfRenderCookie* c, int timeLimitMs)
     hasDeadline = timeLimitMs > 0;
     if (hasDeadline)
         deadline = (Clock::now() + std::chrono::milliseconds(timeLimitMs)).time_since_epoch().count();
+}
+
+bool RenderStop::due() const
+{
+    return (cookie && cookie->aborted()) || (hasDeadline && Clock::now().time_since_epoch().count() > deadline);
+}
+
+RenderStop::Reason RenderStop::finish()
+{
+    if (reason == None && aborting(mupdfCookie))
+        reason = cookie && cookie->aborted() ? Aborted : TimedOut;
+    return reason;
+}
+
+WatchedStop::WatchedStop(RenderStop& stop) : m_stop(stop), m_watched(stop.cookie || stop.hasDeadline)
+{
+    m_limit.largest = largestPageBlock;
+    m_limit.afterDue = 0;
+    m_limit.due = [](const void* s) { return static_cast<const RenderStop*>(s)->due(); };
+    m_limit.context = &stop;
+    m_outer = mu::limitAllocations(&m_limit);
+    if (m_watched)
+        Watch::instance().add(&m_stop);
+}
+
+WatchedStop::~WatchedStop()
+{
+    if (m_watched)
+        Watch::instance().remove(&m_stop);
+    mu::limitAllocations(m_outer);
+    if (m_limit.refused)
+        setAbort(m_stop.mupdfCookie);
 }
 
 } // namespace detail

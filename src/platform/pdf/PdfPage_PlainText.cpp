@@ -8,6 +8,7 @@ struct PlainExtraction {
     PdfDocumentState* doc;
     pdf_obj* pageObj;
     fz_buffer* utf8;
+    detail::RenderStop* stop;
 };
 
 // Lines of every text block, joined by "\n" as string() joins them (a break
@@ -21,9 +22,11 @@ mu::Caught extractPlain(fz_context* ctx, PlainExtraction& job)
 {
     fz_stext_page* text = nullptr;
     fz_device* device = nullptr;
+    fz_device* guard = nullptr;
     pdf_processor* processor = nullptr;
     fz_var(text);
     fz_var(device);
+    fz_var(guard);
     fz_var(processor);
     mu::Caught caught;
     fz_try(ctx)
@@ -34,12 +37,13 @@ mu::Caught extractPlain(fz_context* ctx, PlainExtraction& job)
         text = fz_new_stext_page(ctx, fz_transform_rect(box, pageCtm));
         fz_stext_options options{};
         device = fz_new_stext_device(ctx, text, &options);
-        processor = pdf_new_run_processor(ctx, device, pageCtm, "View", nullptr, nullptr, nullptr);
+        guard = detail::newGuardDevice(ctx, device, *job.stop);
+        processor = pdf_new_run_processor(ctx, guard, pageCtm, "View", nullptr, nullptr, nullptr);
         pdf_obj* resources = pdf_dict_get_inheritable(ctx, job.pageObj, PDF_NAME(Resources));
         pdf_obj* contents = pdf_dict_get(ctx, job.pageObj, PDF_NAME(Contents));
-        pdf_process_contents(ctx, processor, job.doc->doc, resources, contents, nullptr);
+        pdf_process_contents(ctx, processor, job.doc->doc, resources, contents, &job.stop->mupdfCookie);
         pdf_close_processor(ctx, processor);
-        fz_close_device(ctx, device);
+        fz_close_device(ctx, guard);
         job.utf8 = fz_new_buffer(ctx, 4096);
         for (fz_stext_block* block = text->first_block; block; block = block->next) {
             if (block->type != FZ_STEXT_BLOCK_TEXT)
@@ -55,6 +59,7 @@ mu::Caught extractPlain(fz_context* ctx, PlainExtraction& job)
     fz_always(ctx)
     {
         pdf_drop_processor(ctx, processor);
+        fz_drop_device(ctx, guard);
         fz_drop_device(ctx, device);
         fz_drop_stext_page(ctx, text);
     }
@@ -79,17 +84,24 @@ QString PdfPage::plainText() const
     mu::guarded(ctx, [&] { number = detail::pageNumber(ctx, *d->doc, d->obj); });
     if (number < 0)
         return {};
-    PlainExtraction job{d->doc.get(), d->obj, nullptr};
-    mu::Caught caught = extractPlain(ctx, job);
-    // A damaged content stream still yields the text read before the damage.
+    detail::RenderStop stop;
+    stop.start(nullptr, textTimeLimitMs);
+    PlainExtraction job{d->doc.get(), d->obj, nullptr, &stop};
+    mu::Caught caught;
+    {
+        const detail::WatchedStop watched(stop);
+        caught = extractPlain(ctx, job);
+    }
+    // A damaged content stream still yields the text read before the
+    // damage; a reading given up yields none.
     (void)caught;
     QString out;
-    if (job.utf8) {
+    if (job.utf8 && stop.finish() == detail::RenderStop::None) {
         unsigned char* data = nullptr;
         const size_t size = fz_buffer_storage(ctx, job.utf8, &data);
         out = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-        fz_drop_buffer(ctx, job.utf8);
     }
+    fz_drop_buffer(ctx, job.utf8);
     return out.trimmed().isEmpty() ? QString() : out;
 }
 

@@ -126,13 +126,20 @@ PdfResult<QImage> PdfPage::render(const QRectF& regionIn, double scale, const Pd
     fz_context* ctx = mu::context();
     detail::InlineAppearanceGuard unchanged(ctx, d->obj);
     int drawn = 0;
-    mu::Caught caught = drawPage(ctx, job, drawn);
+    mu::Caught caught;
+    {
+        const detail::WatchedStop watched(stop);
+        caught = drawPage(ctx, job, drawn);
+    }
+    stop.finish();
     // A stopped render is never shown as a page: what it drew is incomplete
     // in a way the caller cannot see.
     if (stop.reason == detail::RenderStop::Aborted || (options.cookie && options.cookie->aborted()))
         return failure(PdfErrorCode::Aborted, QStringLiteral("render aborted"));
     if (stop.reason == detail::RenderStop::TimedOut)
-        return failure(PdfErrorCode::TimedOut, QStringLiteral("render took longer than %1 ms").arg(options.timeLimitMs));
+        return failure(PdfErrorCode::TimedOut,
+                       QStringLiteral("render stopped: it took longer than %1 ms, or more memory than a page may take")
+                           .arg(options.timeLimitMs));
     if (caught.failed() && (!drawn || caught.code == FZ_ERROR_MEMORY))
         return PdfResult<QImage>::failure(mu::toError(caught, PdfErrorCode::RenderFailed));
     return image;

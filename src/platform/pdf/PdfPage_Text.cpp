@@ -10,6 +10,7 @@ struct Extraction {
     pdf_obj* pageObj;
     fz_stext_page* text;
     fz_matrix toPageSpace;
+    detail::RenderStop* stop;
 };
 
 // Structured text of the page in MuPDF's own space. Plain C-style: runs under fz_try.
@@ -17,8 +18,10 @@ mu::Caught extract(fz_context* ctx, Extraction& job)
 {
     pdf_page* page = nullptr;
     fz_device* device = nullptr;
+    fz_device* guard = nullptr;
     fz_var(page);
     fz_var(device);
+    fz_var(guard);
     mu::Caught caught;
     fz_try(ctx)
     {
@@ -30,11 +33,13 @@ mu::Caught extract(fz_context* ctx, Extraction& job)
         job.text = fz_new_stext_page(ctx, fz_bound_page(ctx, reinterpret_cast<fz_page*>(page)));
         fz_stext_options options{};
         device = fz_new_stext_device(ctx, job.text, &options);
-        pdf_run_page_contents(ctx, page, device, fz_identity, nullptr);
-        fz_close_device(ctx, device);
+        guard = detail::newGuardDevice(ctx, device, *job.stop);
+        pdf_run_page_contents(ctx, page, guard, fz_identity, &job.stop->mupdfCookie);
+        fz_close_device(ctx, guard);
     }
     fz_always(ctx)
     {
+        fz_drop_device(ctx, guard);
         fz_drop_device(ctx, device);
         fz_drop_page(ctx, reinterpret_cast<fz_page*>(page));
     }
@@ -103,12 +108,25 @@ std::shared_ptr<const PdfPageText> PdfPage::text() const
         return d->text;
     if (d->doc->locked)
         return none;
-    Extraction job{d->doc.get(), d->obj, nullptr, fz_identity};
+    detail::RenderStop stop;
+    stop.start(nullptr, textTimeLimitMs);
+    Extraction job{d->doc.get(), d->obj, nullptr, fz_identity, &stop};
     fz_context* ctx = mu::context();
     detail::InlineAppearanceGuard unchanged(ctx, d->obj);
-    mu::Caught caught = extract(ctx, job);
-    // A damaged content stream still yields the text read before the damage.
-    auto text = std::make_shared<const PdfPageText>(job.text ? build(job.text, job.toPageSpace) : PdfPageText{});
+    mu::Caught caught;
+    {
+        const detail::WatchedStop watched(stop);
+        caught = extract(ctx, job);
+    }
+    // A damaged content stream still yields the text read before the
+    // damage; a reading given up yields none, since what it has is not the
+    // page's text.
+    PdfPageText read;
+    if (stop.finish() != detail::RenderStop::None)
+        read.stopped = true;
+    else if (job.text)
+        read = build(job.text, job.toPageSpace);
+    auto text = std::make_shared<const PdfPageText>(std::move(read));
     fz_drop_stext_page(ctx, job.text);
     (void)caught;
     d->text = text;
@@ -118,6 +136,11 @@ std::shared_ptr<const PdfPageText> PdfPage::text() const
 QString PdfPage::string() const
 {
     return text()->string;
+}
+
+bool PdfPage::textStopped() const
+{
+    return text()->stopped;
 }
 
 int PdfPage::numberOfCharacters() const

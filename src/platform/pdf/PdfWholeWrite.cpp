@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "PdfFileOutput.h"
 #include "PdfObjectStreamPacking.h"
+#include "PdfTreeWalk.h"
 #include "PdfWriteMending.h"
 
 namespace davu::detail {
@@ -12,15 +14,6 @@ namespace davu::detail {
 void fillEmptyStreamsBeforeEncryptedWrite(fz_context* ctx, pdf_document* doc, const pdf_write_options* options);
 
 namespace {
-
-// A stream's /Length as the writer reads it: a number, directly or at the
-// end of a short chain of references. Runs under fz_try.
-bool settledLength(fz_context* ctx, pdf_obj* length)
-{
-    for (int hop = 0; hop < 8 && pdf_is_indirect(ctx, length); ++hop)
-        length = pdf_resolve_indirect(ctx, length);
-    return !pdf_is_indirect(ctx, length) && pdf_is_number(ctx, length);
-}
 
 // Every reference the trailer reaches leads to an object that parses and is
 // no null: the references MuPDF's marking would replace with null in the
@@ -58,7 +51,7 @@ bool everyReferenceHolds(fz_context* ctx, pdf_document* doc, std::vector<char>& 
             const pdf_xref_entry* entry = pdf_get_xref_entry(ctx, doc, num);
             if (!entry || (likeRenumbered && entry->type == 'n' && entry->gen != 0))
                 return false;
-            if (pdf_obj_num_is_stream(ctx, doc, num) && !settledLength(ctx, pdf_dict_get(ctx, target, PDF_NAME(Length))))
+            if (pdf_obj_num_is_stream(ctx, doc, num) && !streamIsSettled(ctx, target))
                 return false;
             pending.push_back(target);
             continue;
@@ -76,29 +69,19 @@ bool everyReferenceHolds(fz_context* ctx, pdf_document* doc, std::vector<char>& 
     return !likeRenumbered || last == count - 1;
 }
 
-// The pages under `node`, or -1 when a kid is no dictionary, a node is
+// The pages under `root`, or -1 when a kid is no dictionary, a node is
 // listed twice or the tree nests beyond reason: damage the snapshot's way
-// mends. Runs under fz_try; the caller owns `seen`.
-int intactLeaves(fz_context* ctx, pdf_obj* node, int depth, std::vector<char>& seen)
+// mends. Runs under fz_try.
+int intactLeaves(fz_context* ctx, pdf_obj* root)
 {
-    const int num = pdf_to_num(ctx, node);
-    if (depth > 64 || !pdf_is_dict(ctx, node))
-        return -1;
-    if (num > 0) {
-        if (size_t(num) >= seen.size() || seen[size_t(num)])
-            return -1;
-        seen[size_t(num)] = 1;
-    }
-    pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
-    if (!pdf_is_array(ctx, kids))
-        return 1;
-    int leaves = 0;
-    for (int i = 0, n = pdf_array_len(ctx, kids); i < n; ++i) {
-        const int under = intactLeaves(ctx, pdf_array_get(ctx, kids, i), depth + 1, seen);
-        if (under < 0)
-            return -1;
-        leaves += under;
-    }
+    int leaves = -1;
+    walkPageTree(ctx, root, [&](const TreeStep& step) {
+        if (step.kind == TreeStep::Leave)
+            leaves = step.pages;
+        else if (step.kind != TreeStep::Page)
+            return false;
+        return true;
+    });
     return leaves;
 }
 
@@ -116,8 +99,7 @@ bool writableAsItStands(fz_context* ctx, pdf_document* doc, StandingNumbers numb
         holds = everyReferenceHolds(ctx, doc, seen, pending, numbering);
         if (!holds)
             return;
-        seen.assign(seen.size(), 0);
-        leaves = intactLeaves(ctx, pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages"), 0, seen);
+        leaves = intactLeaves(ctx, pageTreeRoot(ctx, doc));
         counted = pdf_count_pages(ctx, doc);
     });
     return !caught.failed() && holds && leaves >= 0 && leaves == counted;

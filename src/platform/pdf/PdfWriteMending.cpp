@@ -1,5 +1,10 @@
 #include "PdfWriteMending.h"
 
+#include "PdfPageScan.h"
+#include "PdfPageTreeRepair.h"
+#include "PdfStreamBytes.h"
+#include "PdfTreeWalk.h"
+
 #include <algorithm>
 #include <iterator>
 #include <vector>
@@ -16,101 +21,17 @@ int objectCount(fz_context* ctx, pdf_document* doc)
     return count;
 }
 
-// A reference chain from a stream's /Length: a number at its end, or -1
-// when it loops or ends in anything else. Runs under fz_try.
-int64_t lengthAtEndOfChain(fz_context* ctx, pdf_obj* length)
+// The pages under `root` that are dictionaries (a kid that is none is no
+// page). Runs under fz_try.
+int leavesUnder(fz_context* ctx, pdf_obj* root)
 {
-    for (int hop = 0; hop < 8 && pdf_is_indirect(ctx, length); ++hop)
-        length = pdf_resolve_indirect(ctx, length);
-    if (pdf_is_indirect(ctx, length) || !pdf_is_number(ctx, length) || pdf_is_stream(ctx, length))
-        return -1;
-    return pdf_to_int64(ctx, length);
-}
-
-// The media box a page shows: its own or the nearest ancestor's. Parents
-// are followed a bounded number of steps, so a /Parent loop ends; MuPDF's
-// own lookup throws on one. Runs under fz_try.
-pdf_obj* inheritedMediaBox(fz_context* ctx, pdf_obj* node)
-{
-    for (int step = 0; step < 32 && pdf_is_dict(ctx, node); ++step) {
-        if (pdf_obj* box = pdf_dict_get(ctx, node, PDF_NAME(MediaBox)))
-            return box;
-        node = pdf_dict_get(ctx, node, PDF_NAME(Parent));
-    }
-    return nullptr;
-}
-
-// One place of the page tree, in page order: a page that can be read, or
-// a kid that is no dictionary (a page nothing is left of, or the debris of
-// a damaged reference: "8 0!R" reads as 8, null).
-struct PagePlace {
-    pdf_obj* node = nullptr; // the tree node holding a lost kid (borrowed)
-    int index = -1;          // the kid's index there; -1 for a readable page
-    fz_rect box;             // of this page, or of the page before a lost one
-};
-
-// The tree's places in page order. Every node is walked once, however often
-// the tree lists it (a node listed twice, or a loop, adds nothing the second
-// time). The caller keeps `places` and `seen` outside fz_try, so an error
-// part-way leaks nothing. Runs under fz_try.
-void walkPlaces(fz_context* ctx, pdf_obj* node, int depth, fz_rect& last, std::vector<PagePlace>& places,
-                std::vector<char>& seen)
-{
-    const int num = pdf_to_num(ctx, node);
-    if (depth > 64 || !pdf_is_dict(ctx, node))
-        return;
-    if (num > 0) {
-        if (size_t(num) >= seen.size() || seen[size_t(num)])
-            return;
-        seen[size_t(num)] = 1;
-    }
-    pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
-    if (!pdf_is_array(ctx, kids)) {
-        pdf_obj* own = inheritedMediaBox(ctx, node);
-        if (pdf_is_array(ctx, own) && !fz_is_empty_rect(pdf_to_rect(ctx, own)))
-            last = pdf_to_rect(ctx, own);
-        places.push_back({nullptr, -1, last});
-        return;
-    }
-    for (int i = 0, n = pdf_array_len(ctx, kids); i < n; ++i) {
-        pdf_obj* kid = pdf_array_get(ctx, kids, i);
-        if (pdf_is_dict(ctx, kid))
-            walkPlaces(ctx, kid, depth + 1, last, places, seen);
-        else
-            places.push_back({node, i, last});
-    }
-}
-
-enum class Counts { Kept, Rewritten };
-
-// The pages under `node` that are dictionaries (a kid that is none is no
-// page); with Counts::Rewritten every node's /Count is made that number.
-// Runs under fz_try.
-int leavesUnder(fz_context* ctx, pdf_obj* node, int depth, Counts counts = Counts::Kept)
-{
-    if (depth > 64 || !pdf_is_dict(ctx, node) || pdf_mark_obj(ctx, node))
-        return 0;
     int leaves = 0;
-    fz_try(ctx)
-    {
-        pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
-        if (!pdf_is_array(ctx, kids)) {
-            leaves = 1;
-        } else {
-            for (int i = 0, n = pdf_array_len(ctx, kids); i < n; ++i)
-                leaves += leavesUnder(ctx, pdf_array_get(ctx, kids, i), depth + 1, counts);
-            if (counts == Counts::Rewritten)
-                pdf_dict_put_int(ctx, node, PDF_NAME(Count), leaves);
-        }
-    }
-    fz_always(ctx) { pdf_unmark_obj(ctx, node); }
-    fz_catch(ctx) { fz_rethrow(ctx); }
+    walkPageTree(ctx, root, [&](const TreeStep& step) {
+        if (step.kind == TreeStep::Leave)
+            leaves = step.pages;
+        return true;
+    });
     return leaves;
-}
-
-pdf_obj* pageTreeRoot(fz_context* ctx, pdf_document* doc)
-{
-    return pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages");
 }
 
 } // namespace
@@ -162,74 +83,90 @@ UnreadableObjects takeUnreadableObjectsAsEmpty(fz_context* ctx, pdf_document* do
     return taken;
 }
 
+namespace {
+
+// The object number of each place the tree's kids give, in the order of
+// the walk: a page's, or 0 for a kid that is no page (or no object of its
+// own). Runs under fz_try; the caller owns `places`.
+void placesInTree(fz_context* ctx, pdf_obj* root, std::vector<int>& places, int& pages, bool& whole)
+{
+    walkPageTree(ctx, root, [&](const TreeStep& step) {
+        if (step.kind == TreeStep::Page || step.kind == TreeStep::Lost) {
+            const bool page = step.kind == TreeStep::Page && isPageDict(ctx, step.kid);
+            places.push_back(page && pdf_is_indirect(ctx, step.kid) ? pdf_to_num(ctx, step.kid) : 0);
+            pages += page;
+            whole = whole && page;
+        } else if (step.kind != TreeStep::Leave) {
+            whole = false;
+        }
+        return true;
+    });
+}
+
+} // namespace
+
 int blankUnreadablePages(fz_context* ctx, pdf_document* doc, int wanted)
 {
-    std::vector<PagePlace> places;
-    std::vector<char> seen(size_t(objectCount(ctx, doc)) + 1, 0);
-    pdf_obj* root = nullptr;
-    const mu::Caught walked = mu::guarded(ctx, [&] {
-        root = pageTreeRoot(ctx, doc);
-        fz_rect last = fz_make_rect(0, 0, 595, 842); // A4 until a page says otherwise
-        walkPlaces(ctx, root, 0, last, places, seen);
+    const std::vector<PdfTreePage> pages = readTreePages(ctx, doc);
+    const int count = int(pages.size());
+    if (wanted < 0)
+        wanted = count;
+    // What the document shows, place by place: the page read there, or 0.
+    std::vector<int> shown(size_t(wanted), 0);
+    std::vector<pdf_obj*> direct(size_t(wanted), nullptr);
+    bool allShown = true;
+    for (int i = 0; i < wanted; ++i) {
+        const PdfTreePage* page = i < count ? &pages[size_t(i)] : nullptr;
+        if (page && page->obj && page->num > 0)
+            shown[size_t(i)] = page->num;
+        else if (page && page->obj)
+            direct[size_t(i)] = page->obj;
+        else
+            allShown = false;
+    }
+    std::vector<int> places;
+    int readable = 0;
+    bool whole = true;
+    if (mu::guarded(ctx, [&] { placesInTree(ctx, pageTreeRoot(ctx, doc), places, readable, whole); }).failed())
+        return -1;
+    if (allShown && count == wanted && whole && readable == count)
+        return 0; // every page read, and the tree holds no more than them
+    // Where the kids of the tree hold pages the lookups do not reach (the
+    // debris of a damaged reference in /Kids moves them), those fill the
+    // places the document shows as lost: read in the tree's order with as
+    // many lost kids as places are missing, they must fall on such a place,
+    // and no page the document shows moves.
+    if (readable <= wanted && size_t(wanted) <= places.size()) {
+        std::vector<int> inOrder;
+        int lostLeft = wanted - readable;
+        for (int num : places) {
+            if (num > 0 || lostLeft-- > 0)
+                inOrder.push_back(num);
+        }
+        for (size_t i = 0; i < shown.size() && i < inOrder.size(); ++i) {
+            if (!shown[i] && !direct[i] && inOrder[i] > 0
+                && std::find(shown.begin(), shown.end(), inOrder[i]) == shown.end())
+                shown[i] = inOrder[i];
+        }
+    }
+    std::vector<char> blank(size_t(wanted), 0);
+    pdf_obj* list = nullptr;
+    const mu::Caught caught = mu::guarded(ctx, [&] {
+        list = pdf_new_array(ctx, doc, wanted);
+        for (int i = 0; i < wanted; ++i) {
+            if (shown[size_t(i)])
+                pdf_array_push_drop(ctx, list, pdf_new_indirect(ctx, doc, shown[size_t(i)], 0));
+            else if (direct[size_t(i)])
+                pdf_array_push_drop(ctx, list, pdf_add_object(ctx, doc, direct[size_t(i)]));
+            else
+                pdf_array_push(ctx, list, PDF_NULL);
+        }
+        rebuildPageTree(ctx, doc, list, blank.data());
     });
-    if (walked.failed())
+    mu::guarded(ctx, [&] { pdf_drop_obj(ctx, list); });
+    if (caught.failed())
         return -1;
-    // An empty page before the first readable one takes that page's size.
-    const auto firstReadable = std::find_if(places.begin(), places.end(), [](const PagePlace& p) { return p.index < 0; });
-    for (auto it = places.begin(); firstReadable != places.end() && it != firstReadable; ++it)
-        it->box = firstReadable->box;
-    std::vector<PagePlace> lost;
-    std::copy_if(places.begin(), places.end(), std::back_inserter(lost), [](const PagePlace& p) { return p.index >= 0; });
-    const int readable = int(places.size() - lost.size());
-    if (lost.empty() && (wanted < 0 || readable >= wanted))
-        return 0;
-    // As many lost kids as the document has pages left to fill become
-    // empty pages, in order; the rest is debris and goes (from the last, so
-    // the indexes still to come stay true).
-    const size_t fill = wanted < 0 ? lost.size() : size_t(std::clamp(wanted - readable, 0, int(lost.size())));
-    int made = 0;
-    for (size_t k = lost.size(); k-- > 0;) {
-        const mu::Caught caught = mu::guarded(ctx, [&] {
-            pdf_obj* kids = pdf_dict_get(ctx, lost[k].node, PDF_NAME(Kids));
-            if (k >= fill) {
-                pdf_array_delete(ctx, kids, lost[k].index);
-                return;
-            }
-            pdf_obj* page = pdf_add_page(ctx, doc, lost[k].box, 0, nullptr, nullptr);
-            fz_try(ctx)
-            {
-                pdf_dict_put(ctx, page, PDF_NAME(Parent), lost[k].node);
-                pdf_array_put(ctx, kids, lost[k].index, page);
-            }
-            fz_always(ctx) { pdf_drop_obj(ctx, page); }
-            fz_catch(ctx) { fz_rethrow(ctx); }
-        });
-        if (caught.failed())
-            return -1;
-        if (k < fill)
-            ++made;
-    }
-    // Pages a /Count larger than the tree shows, with nothing left of them
-    // in the tree, are empty pages at the end, as the document shows them.
-    const fz_rect box = places.empty() ? fz_make_rect(0, 0, 595, 842) : places.back().box;
-    for (int missing = wanted - readable - made; missing > 0; --missing) {
-        const mu::Caught caught = mu::guarded(ctx, [&] {
-            pdf_obj* page = pdf_add_page(ctx, doc, box, 0, nullptr, nullptr);
-            fz_try(ctx)
-            {
-                pdf_dict_put(ctx, page, PDF_NAME(Parent), root);
-                pdf_array_push(ctx, pdf_dict_get(ctx, root, PDF_NAME(Kids)), page);
-            }
-            fz_always(ctx) { pdf_drop_obj(ctx, page); }
-            fz_catch(ctx) { fz_rethrow(ctx); }
-        });
-        if (caught.failed())
-            return -1;
-        ++made;
-    }
-    if (mu::guarded(ctx, [&] { leavesUnder(ctx, root, 0, Counts::Rewritten); }).failed())
-        return -1;
-    return made;
+    return int(std::count(blank.begin(), blank.end(), 1));
 }
 
 void dropDanglingEncryption(fz_context* ctx, pdf_document* doc)
@@ -262,7 +199,12 @@ RepairsHeldOff::~RepairsHeldOff()
     m_doc->repair_attempted = m_was;
 }
 
-void settleStreamLengths(fz_context* ctx, pdf_document* doc)
+bool streamIsSettled(fz_context* ctx, pdf_obj* dict)
+{
+    return isSoundStreamLength(ctx, pdf_dict_get(ctx, dict, PDF_NAME(Length))) && filterParametersFit(ctx, dict);
+}
+
+void settleStreams(fz_context* ctx, pdf_document* doc)
 {
     const int count = objectCount(ctx, doc);
     for (int num = 1; num < count; ++num) {
@@ -272,15 +214,19 @@ void settleStreamLengths(fz_context* ctx, pdf_document* doc)
             if (!pdf_obj_num_is_stream(ctx, doc, num))
                 return;
             obj = pdf_load_object(ctx, doc, num);
-            pdf_obj* length = pdf_dict_get(ctx, obj, PDF_NAME(Length));
-            if (!pdf_is_indirect(ctx, length) || lengthAtEndOfChain(ctx, length) >= 0)
-                return;
-            // The length is put in first, as "unknown", so that reading the
-            // bytes does not follow the loop either; MuPDF then reads up to
-            // "endstream".
-            pdf_dict_put_int(ctx, obj, PDF_NAME(Length), 0);
-            raw = pdf_load_raw_stream_number(ctx, doc, num);
-            pdf_dict_put_int(ctx, obj, PDF_NAME(Length), int64_t(fz_buffer_storage(ctx, raw, nullptr)));
+            if (!isSoundStreamLength(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Length)))) {
+                raw = loadRawStream(ctx, doc, num);
+                pdf_dict_put_int(ctx, obj, PDF_NAME(Length), int64_t(fz_buffer_storage(ctx, raw, nullptr)));
+            }
+            // A parameter missing for a filter is the filter's defaults.
+            pdf_obj* filters = pdf_dict_geta(ctx, obj, PDF_NAME(Filter), PDF_NAME(F));
+            pdf_obj* params = pdf_dict_geta(ctx, obj, PDF_NAME(DecodeParms), PDF_NAME(DP));
+            if (!filterParametersFit(ctx, obj)) {
+                while (pdf_array_len(ctx, params) < pdf_array_len(ctx, filters))
+                    pdf_array_push(ctx, params, PDF_NULL);
+                while (pdf_array_len(ctx, params) > pdf_array_len(ctx, filters))
+                    pdf_array_delete(ctx, params, pdf_array_len(ctx, params) - 1);
+            }
         });
         mu::guarded(ctx, [&] {
             fz_drop_buffer(ctx, raw);
@@ -294,7 +240,7 @@ int countPageLeaves(fz_context* ctx, pdf_document* doc)
     int leaves = -1;
     mu::guarded(ctx, [&] {
         pdf_obj* root = pageTreeRoot(ctx, doc);
-        leaves = pdf_is_dict(ctx, root) ? leavesUnder(ctx, root, 0) : 0;
+        leaves = pdf_is_dict(ctx, root) ? leavesUnder(ctx, root) : 0;
     });
     return leaves;
 }

@@ -27,14 +27,15 @@ UnreadableObjects findUnreadableObjects(fz_context* ctx, pdf_document* doc);
 // replaced.
 UnreadableObjects takeUnreadableObjectsAsEmpty(fz_context* ctx, pdf_document* doc);
 
-// On a private copy about to be written: kids of the page tree that are no
-// dictionary (a page nothing is left of, or the debris of a damaged
-// reference) become, in order, empty pages the size of the page before
-// them, as many as it takes to hold `wanted` pages (all of them when
-// negative); the rest go. So each page keeps its place and its number.
-// Pages a /Count larger than the tree claims become empty pages at the end.
-// Returns how many pages it made, -1 when the tree could not be mended
-// whole. Depth, parent steps and visited nodes bound hostile trees.
+// On a private copy about to be written: the pages it shows become the
+// pages of a tree of one node, page for page, as many as `wanted` (all of
+// them when negative): a place whose page cannot be read, and a place
+// beyond the pages the copy holds, get an empty page the size of the page
+// before; pages the tree holds beyond `wanted` (kids past what a node's
+// /Count claims) go. So each page keeps its place and its number, and the
+// written file holds the pages the document shows. Nothing changes when
+// every page can be read and the tree holds just them. Returns how many
+// empty pages it made, -1 when the tree could not be mended whole.
 int blankUnreadablePages(fz_context* ctx, pdf_document* doc, int wanted);
 
 // On a private copy about to be written: a trailer /Encrypt that names no
@@ -60,12 +61,19 @@ private:
     int m_was;
 };
 
-// On a private copy about to be written: a stream whose /Length refers to
-// itself, or through references to anything but a number, gets the length
-// its bytes have up to "endstream". MuPDF's collecting writer would
-// otherwise put the stream's own dictionary into its /Length and recurse
-// through it without end.
-void settleStreamLengths(fz_context* ctx, pdf_document* doc);
+// Whether the writer can take a stream as it stands: its /Length leads to a
+// number no less than 0, and its /DecodeParms fits its /Filter.
+bool streamIsSettled(fz_context* ctx, pdf_obj* dict);
+
+// On a copy about to be written: a stream whose /Length leads anywhere but
+// to a number no less than 0 (a negative one, a reference to itself, a loop)
+// gets the length its bytes have up to "endstream"; MuPDF's writer would
+// otherwise ask for a buffer of that many bytes, or put the stream's own
+// dictionary into its /Length and recurse through it without end. A
+// /DecodeParms list shorter or longer than the /Filter list gets null
+// entries (the filter's defaults) or loses the extra ones: MuPDF's writer
+// fails on it when it takes a filter off the stream.
+void settleStreams(fz_context* ctx, pdf_document* doc);
 
 // The pages the page tree really holds, whatever its /Count entries say: its
 // leaves that are dictionaries.

@@ -269,9 +269,13 @@ void PageView::relayout(Anchor anchor)
         if (!m_autoScales)
             return false;
         const auto fit = fitWidthScale();
-        if (!fit)
+        if (!fit || !usableScale(*fit))
             return false;
-        const double s = std::clamp(*fit, m_minScale, m_maxScale);
+        // The fit wins over limits set for an earlier width: a narrower
+        // window would otherwise keep the old, wider scale.
+        const double s = *fit;
+        m_minScale = std::min(m_minScale, s);
+        m_maxScale = std::max(m_maxScale, s);
         if (s == m_scale)
             return false;
         m_scale = s;
@@ -291,6 +295,10 @@ void PageView::relayout(Anchor anchor)
         scrollToOrigin(scrollOrigin() + (now - anchorView));
     }
     m_inLayout = false;
+    // Another arrangement or scale can bring another page into view: the
+    // current page is the one now shown.
+    if (held)
+        updateCurrentPageFromScroll();
 
     viewport()->update();
     scheduleRenders();

@@ -23,6 +23,7 @@ class QPainter;
 namespace davu {
 
 class ImageStorageService;
+class NativeOriginals;
 
 namespace PDFExportService {
 
@@ -53,6 +54,10 @@ struct ExportOptions {
     // The file the export replaces, written once straight into its place;
     // empty: a private temporary file.
     QString target;
+    // What the annotations read from a file were read from (natives of
+    // `document`): an unchanged one is written back as it was, a changed one
+    // keeps what its model does not hold, also through burnt redactions.
+    const NativeOriginals* originals = nullptr;
 };
 
 // A copy with the redactions burnt in (their pages become pictures of the

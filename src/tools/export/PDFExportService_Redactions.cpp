@@ -3,7 +3,9 @@
 // next step has its result; the caller removes the final file by dropping it.
 #include "tools/export/PDFExportService.h"
 
+#include "interchange/NativeOriginals.h"
 #include "interchange/NativePDFAnnotationConverter.h"
+#include "interchange/NativePDFAnnotationConverter_Originals.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 
@@ -143,26 +145,51 @@ TempResult exportWithRedactions(PdfDocument& document, const std::vector<AnyAnno
         o.managedAlreadyRemoved = options.keepsManagedAnnotations;
         o.writeOptions = options.writeOptions;
         o.currentPassword = options.password;
+        o.originals = options.originals;
         return saveInto(annotations, document, o, options.target);
     }
-    const TempResult boxes =
-        saveInto(redactions, document, intermediateOptions(options.images, options.keepsManagedAnnotations,
-                                                           options.password));
+    // Annotations read from the file go in with the redactions where no
+    // page is burnt, and are found again by their marks: so they keep what
+    // they were read from.
+    const QSet<int> burnt = redactedPages(redactions);
+    std::vector<AnyAnnotation> first = redactions;
+    for (const AnyAnnotation& a : others) {
+        const NativeOriginal* original = options.originals ? options.originals->find(a.id()) : nullptr;
+        const bool media = a.is<AudioAnnotation>() || a.is<FileAttachAnnotation>();
+        if (original && !burnt.contains(int(a.pageIndex()))
+            && (!media || NativePDFAnnotationConverter::isUntouched(original, a)))
+            first.push_back(a);
+    }
+    NativePDFAnnotationConverter::SaveOptions firstOptions =
+        intermediateOptions(options.images, options.keepsManagedAnnotations, options.password);
+    firstOptions.originals = options.originals;
+    const TempResult boxes = saveInto(first, document, firstOptions);
     if (!boxes)
         return TempResult::failure(boxes.error());
-    const TempResult flattened =
-        flattenRedactedPages(boxes.value()->fileName(), redactedPages(redactions), options.password);
+    const TempResult flattened = flattenRedactedPages(boxes.value()->fileName(), burnt, options.password);
     if (!flattened)
         return TempResult::failure(flattened.error());
-    const SaveResult<PdfDocument> burnt = openSource(flattened.value()->fileName(), options.password);
-    if (!burnt)
-        return TempResult::failure(burnt.error());
-    PdfDocument result = burnt.value();
+    const SaveResult<PdfDocument> burntDocument = openSource(flattened.value()->fileName(), options.password);
+    if (!burntDocument)
+        return TempResult::failure(burntDocument.error());
+    PdfDocument result = burntDocument.value();
+    // Those written on a burnt page go in from what they were read from,
+    // copied across from `document`.
+    const NativeOriginals marked = NativeOriginals::fromMarked(result, others);
+    NativeOriginals kept;
+    for (const AnyAnnotation& a : others) {
+        const NativeOriginal* original = marked.find(a.id());
+        if (!original && options.originals && burnt.contains(int(a.pageIndex())))
+            original = options.originals->find(a.id());
+        if (original)
+            kept.add(a.id(), *original);
+    }
     NativePDFAnnotationConverter::SaveOptions o;
     o.imageService = options.images;
     o.managedAlreadyRemoved = false;
     o.writeOptions = options.writeOptions;
     o.currentPassword = options.password;
+    o.originals = &kept;
     TempResult out = saveInto(others, result, o, options.target);
     if (!out)
         return out;

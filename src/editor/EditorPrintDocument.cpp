@@ -1,0 +1,86 @@
+#include "editor/EditorPrintDocument.h"
+
+#include "platform/core/Log.h"
+#include "platform/pdf/PdfPage.h"
+#include "platform/pdf/PdfPlacementScope.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace davu::EditorPrintDocument {
+
+std::vector<int> pageOrder(int first, int last, int copies, bool collate, bool lastPageFirst)
+{
+    std::vector<int> once;
+    for (int page = first; page <= last; ++page)
+        once.push_back(page);
+    if (lastPageFirst)
+        std::reverse(once.begin(), once.end());
+    const int times = std::max(1, copies);
+    std::vector<int> order;
+    order.reserve(once.size() * size_t(times));
+    if (collate) {
+        for (int copy = 0; copy < times; ++copy)
+            order.insert(order.end(), once.begin(), once.end());
+    } else {
+        for (int page : once)
+            order.insert(order.end(), size_t(times), page);
+    }
+    return order;
+}
+
+namespace {
+
+// Where `source` goes on a sheet whose printable area is `area` (sheet
+// space, y up): as large as fits, centred. None for a page of no size.
+std::optional<QTransform> placement(const PdfPage& source, const QRectF& area)
+{
+    const QSizeF shown = source.displaySize(PdfBox::Crop);
+    if (!(shown.width() > 0) || !(shown.height() > 0) || area.isEmpty())
+        return std::nullopt;
+    const double scale = std::min(area.width() / shown.width(), area.height() / shown.height());
+    const QPointF origin(area.left() + (area.width() - shown.width() * scale) / 2,
+                         area.top() + (area.height() - shown.height() * scale) / 2);
+    return source.displayTransform(PdfBox::Crop) * QTransform::fromScale(scale, scale)
+           * QTransform::fromTranslate(origin.x(), origin.y());
+}
+
+} // namespace
+
+PdfResult<QByteArray> make(const PdfDocument& document, const std::vector<int>& pages, const QPageLayout& paper,
+                           const std::function<bool()>& stop, const std::function<void(int placed)>& placed)
+{
+    using R = PdfResult<QByteArray>;
+    if (document.isNull() || document.isLocked())
+        return R::failure({PdfErrorCode::InvalidArgument, QStringLiteral("no readable document to print")});
+    const QRectF sheet = paper.fullRectPoints();
+    if (sheet.isEmpty())
+        return R::failure({PdfErrorCode::InvalidArgument, QStringLiteral("the paper has no size")});
+    // The paint rectangle is measured from the sheet's top; pages are y up.
+    const QRectF paint = paper.paintRectPoints();
+    const QRectF area(paint.left(), sheet.height() - paint.bottom(), paint.width(), paint.height());
+
+    PdfDocument out = PdfDocument::create();
+    {
+        // Fonts and pictures the pages share go into the print once.
+        const PdfPlacementScope sharing(out);
+        for (size_t i = 0; i < pages.size(); ++i) {
+            if (stop && stop())
+                return R::failure({PdfErrorCode::Aborted, QStringLiteral("the print was cancelled")});
+            PdfResult<PdfPage> made = out.insertBlankPage(QRectF(QPointF(0, 0), sheet.size()), out.pageCount());
+            if (!made)
+                return R::failure(made.error());
+            const PdfPage source = document.page(pages[i]);
+            const std::optional<QTransform> onSheet = source.isNull() ? std::nullopt : placement(source, area);
+            if (!onSheet || !made.value().placePage(source, *onSheet, source.cropBox(), true).ok())
+                davuLog("[Editor]", "page %d printed blank: it cannot be drawn", pages[i] + 1);
+            if (placed)
+                placed(int(i) + 1);
+        }
+    }
+    PdfWriteOptions write;
+    write.lastUse = true;
+    return out.writeToData(write);
+}
+
+} // namespace davu::EditorPrintDocument

@@ -1,0 +1,773 @@
+#include "interchange/AppearanceCoverage.h"
+
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <unordered_map>
+
+#include "interchange/AppearanceRotationReader.h"
+#include "pdfraw/ContentStreamReader.h"
+#include "platform/pdf/PdfAnnotation.h"
+#include "platform/pdf/PdfObject.h"
+#include "platform/pdf/PdfPage.h"
+
+namespace davu {
+namespace {
+
+// How far inside a pixel an edge along a pixel row or column may stand and
+// the pixel still count as whole: far less than the sub-sample grid the
+// rasteriser counts coverage on, far more than the rounding of its
+// single-precision coordinates. A slanted edge must leave the pixel whole,
+// with room for that rounding.
+constexpr double straightSlack = 0.002;
+constexpr double slantedMargin = 0.06;
+
+// A number single-precision arithmetic keeps exact through the few
+// products and sums that place a side: a multiple of 1/16 below 4096.
+bool nice(double v)
+{
+    return std::abs(v) < 4096 && v * 16 == std::floor(v * 16);
+}
+
+bool nice(const QPointF& p)
+{
+    return nice(p.x()) && nice(p.y());
+}
+
+bool nice(const QTransform& m)
+{
+    return nice(m.m11()) && nice(m.m12()) && nice(m.m21()) && nice(m.m22()) && nice(m.dx()) && nice(m.dy());
+}
+
+double cross(const QPointF& a, const QPointF& b)
+{
+    return a.x() * b.y() - a.y() * b.x();
+}
+
+using Corners = std::vector<QPointF>;
+
+// The polygon with each side moved: one of an exact polygon along a pixel
+// row or column out by the slack, any other in by the margin. Nothing when
+// too thin for that.
+std::optional<Corners> withMargins(const AppearanceCoverage::Polygon& polygon)
+{
+    // Corners where the outline turns, in order.
+    Corners corners;
+    for (const QPointF& p : polygon.corners)
+        if (corners.empty() || p != corners.back())
+            corners.push_back(p);
+    while (corners.size() > 1 && corners.back() == corners.front())
+        corners.pop_back();
+    for (size_t i = 0; corners.size() >= 3 && i < corners.size();) {
+        const size_t n = corners.size();
+        const QPointF& a = corners[(i + n - 1) % n];
+        const QPointF& b = corners[i];
+        const QPointF& c = corners[(i + 1) % n];
+        if (std::abs(cross(b - a, c - b)) <= 1e-12 * std::max(1.0, std::hypot(b.x() - a.x(), b.y() - a.y())))
+            corners.erase(corners.begin() + qsizetype(i));
+        else
+            ++i;
+    }
+    const size_t n = corners.size();
+    if (n < 3)
+        return std::nullopt;
+    double area = 0;
+    for (size_t i = 0; i < n; ++i)
+        area += cross(corners[i], corners[(i + 1) % n]);
+    const double orientation = area > 0 ? 1 : -1;
+    // Each side as a point on it and its inward unit normal, moved.
+    std::vector<std::pair<QPointF, QPointF>> sides;
+    for (size_t i = 0; i < n; ++i) {
+        const QPointF d = corners[(i + 1) % n] - corners[i];
+        const double length = std::hypot(d.x(), d.y());
+        const QPointF inward = QPointF(-d.y(), d.x()) * (orientation / length);
+        const bool straight = polygon.exact && (d.x() == 0 || d.y() == 0);
+        sides.emplace_back(corners[i] + inward * (straight ? -straightSlack : slantedMargin), inward);
+    }
+    Corners out;
+    for (size_t i = 0; i < n; ++i) {
+        // Where side i-1 and side i meet.
+        const auto& [p, np] = sides[(i + n - 1) % n];
+        const auto& [q, nq] = sides[i];
+        const QPointF dp(np.y(), -np.x()), dq(nq.y(), -nq.x());
+        const double denominator = cross(dp, dq);
+        if (std::abs(denominator) < 1e-12)
+            return std::nullopt;
+        const double t = cross(q - p, dq) / denominator;
+        out.push_back(p + t * dp);
+    }
+    // Moved in past each other: the sides keep their directions or the
+    // polygon is gone.
+    for (size_t i = 0; i < n; ++i) {
+        const QPointF before = corners[(i + 1) % n] - corners[i], after = out[(i + 1) % n] - out[i];
+        if (before.x() * after.x() + before.y() * after.y() <= 0)
+            return std::nullopt;
+    }
+    return out;
+}
+
+// The horizontal extent of a convex polygon along the line at `y`; nothing
+// when the line misses it.
+std::optional<std::pair<double, double>> extentAt(const Corners& polygon, double y)
+{
+    double left = std::numeric_limits<double>::infinity(), right = -left;
+    const size_t n = polygon.size();
+    for (size_t i = 0; i < n; ++i) {
+        const QPointF& a = polygon[i];
+        const QPointF& b = polygon[(i + 1) % n];
+        if ((a.y() < y && b.y() < y) || (a.y() > y && b.y() > y))
+            continue;
+        if (a.y() == b.y()) {
+            left = std::min({left, a.x(), b.x()});
+            right = std::max({right, a.x(), b.x()});
+            continue;
+        }
+        const double x = a.x() + (y - a.y()) / (b.y() - a.y()) * (b.x() - a.x());
+        left = std::min(left, x);
+        right = std::max(right, x);
+    }
+    if (!(left <= right))
+        return std::nullopt;
+    return std::make_pair(left, right);
+}
+
+// The extent every line of the band [y0, y1] has in common: a convex
+// polygon's left side is convex in y and its right side concave, so the
+// band's ends bound them.
+std::optional<std::pair<double, double>> bandExtent(const Corners& polygon, double y0, double y1)
+{
+    const auto top = extentAt(polygon, y0), bottom = extentAt(polygon, y1);
+    if (!top || !bottom)
+        return std::nullopt;
+    return std::make_pair(std::max(top->first, bottom->first), std::min(top->second, bottom->second));
+}
+
+} // namespace
+
+AppearanceCoverage::AppearanceCoverage(int width, int height, const std::vector<Polygon>& painted, const Polygon& clip)
+    : m_width(std::max(0, width)), m_height(std::max(0, height)), m_clip(withMargins(clip)), m_rows(size_t(m_height))
+{
+    if (!m_clip)
+        return;
+    for (const Polygon& polygon : painted)
+        if (std::optional<Corners> shape = withMargins(polygon))
+            m_shapes.push_back(std::move(*shape));
+}
+
+const AppearanceCoverage::Runs& AppearanceCoverage::runsOf(int row) const
+{
+    std::optional<Runs>& cached = m_rows[size_t(row)];
+    if (cached)
+        return *cached;
+    cached.emplace();
+    const auto clipped = m_clip ? bandExtent(*m_clip, row, row + 1) : std::nullopt;
+    if (!clipped)
+        return *cached;
+    Runs runs;
+    for (const Corners& shape : m_shapes) {
+        const auto extent = bandExtent(shape, row, row + 1);
+        if (!extent)
+            continue;
+        const double left = std::max({extent->first, clipped->first, 0.0});
+        const double right = std::min({extent->second, clipped->second, double(m_width)});
+        const int first = int(std::ceil(left)), end = int(std::floor(right));
+        if (first < end)
+            runs.emplace_back(first, end);
+    }
+    std::sort(runs.begin(), runs.end());
+    for (const auto& run : runs) {
+        if (!cached->empty() && run.first <= cached->back().second)
+            cached->back().second = std::max(cached->back().second, run.second);
+        else
+            cached->push_back(run);
+    }
+    return *cached;
+}
+
+bool AppearanceCoverage::covers(int column, int row) const
+{
+    if (row < 0 || row >= m_height)
+        return false;
+    for (const auto& run : runsOf(row))
+        if (column >= run.first && column < run.second)
+            return true;
+    return false;
+}
+
+bool AppearanceCoverage::coversAny() const
+{
+    if (m_shapes.empty())
+        return false;
+    for (int row = 0; row < m_height; ++row)
+        if (!runsOf(row).empty())
+            return true;
+    return false;
+}
+
+qint64 AppearanceCoverage::coveredCount() const
+{
+    qint64 count = 0;
+    if (m_shapes.empty())
+        return count;
+    for (int row = 0; row < m_height; ++row)
+        for (const auto& run : runsOf(row))
+            count += run.second - run.first;
+    return count;
+}
+
+namespace {
+
+// What q saves and Q restores, of what decides whether a paint is certain.
+struct PaintState {
+    double lineWidth = 1;
+    bool dashed = false;
+    bool fillOpaque = true;
+    bool strokeOpaque = true;
+    bool fillPattern = false;
+    bool strokePattern = false;
+    bool clipped = false;
+};
+
+struct Segment {
+    QPointF from, to;
+    bool curved = false;
+    QPointF control1, control2;
+};
+
+struct Subpath {
+    std::vector<Segment> segments;
+    QPointF start;
+    bool closed = false;
+};
+
+class Scan {
+public:
+    // `exactFrame`: the numbers that place the form on the drawing are nice.
+    Scan(const PdfObject& resources, const QTransform& toPixels, const QTransform& base, bool exactFrame)
+        : m_resources(resources), m_toPixels(toPixels), m_reader(base), m_exactFrame(exactFrame)
+    {
+    }
+
+    // The painted polygons, or nothing when an operator the judgement
+    // depends on cannot be read as a viewer would read it.
+    std::optional<std::vector<AppearanceCoverage::Polygon>> run(const std::vector<ContentOperation>& operations);
+
+private:
+    bool handle(const ContentOperation& op);
+    bool setState(const ContentOperation& op);
+    bool setColourSpace(const ContentOperation& op, bool fill);
+    void paint(bool fill, bool stroke, bool closeLast);
+    void addFills();
+    void addStrokes();
+    AppearanceCoverage::Polygon mapped(const std::vector<QPointF>& points) const;
+    Subpath* open();
+
+    PdfObject m_resources;
+    QTransform m_toPixels;
+    ContentStreamReader m_reader;
+    bool m_exactFrame = false;
+    PaintState m_state;
+    std::vector<PaintState> m_saved;
+    std::vector<Subpath> m_path;
+    bool m_clipPending = false;
+    bool m_textClips = false;
+    bool m_failed = false;
+    std::vector<AppearanceCoverage::Polygon> m_painted;
+};
+
+bool isDeviceSpace(const QString& name)
+{
+    return name == QLatin1String("DeviceGray") || name == QLatin1String("DeviceRGB")
+           || name == QLatin1String("DeviceCMYK") || name == QLatin1String("G") || name == QLatin1String("RGB")
+           || name == QLatin1String("CMYK");
+}
+
+Subpath* Scan::open()
+{
+    if (m_path.empty() || m_path.back().closed)
+        return nullptr;
+    return &m_path.back();
+}
+
+bool Scan::setState(const ContentOperation& op)
+{
+    if (op.operands.empty() || !op.operands.back().isName())
+        return false;
+    const PdfObject gs = m_resources.get(u"ExtGState").get(QString::fromStdString(op.operands.back().name()));
+    if (!gs.isDictionary())
+        return false;
+    for (const QString& key : gs.keys()) {
+        const PdfObject value = gs.get(key);
+        if (key == QLatin1String("LW")) {
+            const std::optional<double> width = value.toNumber();
+            if (!width)
+                return false;
+            m_state.lineWidth = *width;
+        } else if (key == QLatin1String("D")) {
+            const PdfObject pattern = value.at(0);
+            if (!value.isArray() || !pattern.isArray())
+                return false;
+            m_state.dashed = pattern.size() > 0;
+        } else if (key == QLatin1String("CA") || key == QLatin1String("ca")) {
+            const std::optional<double> alpha = value.toNumber();
+            if (!alpha)
+                return false;
+            (key == QLatin1String("CA") ? m_state.strokeOpaque : m_state.fillOpaque) = *alpha >= 1;
+        } else if (key == QLatin1String("SMask")) {
+            if (value.toName() != QStringLiteral("None")) {
+                m_state.fillOpaque = false;
+                m_state.strokeOpaque = false;
+            }
+        }
+    }
+    return true;
+}
+
+bool Scan::setColourSpace(const ContentOperation& op, bool fill)
+{
+    if (op.operands.empty() || !op.operands.back().isName())
+        return false;
+    const QString name = QString::fromStdString(op.operands.back().name());
+    bool pattern = name == QLatin1String("Pattern");
+    if (!pattern && !isDeviceSpace(name)) {
+        const PdfObject space = m_resources.get(u"ColorSpace").get(name);
+        pattern = space.toName() == QStringLiteral("Pattern") || space.at(0).toName() == QStringLiteral("Pattern");
+    }
+    (fill ? m_state.fillPattern : m_state.strokePattern) = pattern;
+    return true;
+}
+
+AppearanceCoverage::Polygon Scan::mapped(const std::vector<QPointF>& points) const
+{
+    const QTransform toPixels = m_reader.ctm() * m_toPixels;
+    AppearanceCoverage::Polygon out;
+    out.exact = m_exactFrame && nice(m_reader.ctm()) && nice(toPixels);
+    out.corners.reserve(points.size());
+    for (const QPointF& p : points) {
+        out.exact = out.exact && nice(p);
+        out.corners.push_back(toPixels.map(p));
+    }
+    return out;
+}
+
+// The corners of a closed subpath make a convex polygon that its fill
+// covers whole when every curve bulges outward: both control points on the
+// outer side of the chord between its ends.
+void Scan::addFills()
+{
+    std::vector<QRectF> hulls;
+    for (const Subpath& sub : m_path) {
+        QRectF hull(sub.start, QSizeF());
+        for (const Segment& s : sub.segments) {
+            hull |= QRectF(s.to, QSizeF());
+            if (s.curved)
+                hull |= QRectF(s.control1, QSizeF()) | QRectF(s.control2, QSizeF());
+        }
+        hulls.push_back(hull.normalized());
+    }
+    for (size_t k = 0; k < m_path.size(); ++k) {
+        // Another subpath reaching into this one may cut a hole in it.
+        bool alone = true;
+        for (size_t j = 0; j < hulls.size() && alone; ++j)
+            if (j != k && hulls[j].intersects(hulls[k]))
+                alone = false;
+        if (!alone)
+            continue;
+        std::vector<QPointF> corners{m_path[k].start};
+        for (const Segment& s : m_path[k].segments)
+            if (s.to != corners.back())
+                corners.push_back(s.to);
+        if (corners.size() > 1 && corners.back() == corners.front())
+            corners.pop_back();
+        if (corners.size() < 3)
+            continue;
+        const size_t n = corners.size();
+        double turning = 0;
+        int sign = 0;
+        bool convex = true;
+        for (size_t i = 0; i < n && convex; ++i) {
+            const QPointF e1 = corners[(i + 1) % n] - corners[i];
+            const QPointF e2 = corners[(i + 2) % n] - corners[(i + 1) % n];
+            const double c = cross(e1, e2);
+            if (c != 0) {
+                const int s = c > 0 ? 1 : -1;
+                convex = sign == 0 || s == sign;
+                sign = s;
+            }
+            turning += std::atan2(c, e1.x() * e2.x() + e1.y() * e2.y());
+        }
+        // One turn exactly: a star drawn with convex turns goes round twice.
+        if (!convex || sign == 0 || std::abs(std::abs(turning) - 2 * M_PI) > 1e-6)
+            continue;
+        for (const Segment& s : m_path[k].segments) {
+            if (!s.curved)
+                continue;
+            const QPointF chord = s.to - s.from;
+            if (sign * cross(chord, s.control1 - s.from) > 0 || sign * cross(chord, s.control2 - s.from) > 0)
+                convex = false;
+        }
+        if (convex)
+            m_painted.push_back(mapped(corners));
+    }
+}
+
+// Each straight segment, stroked, covers the rectangle of the line width
+// along it; caps and joins only add to that.
+void Scan::addStrokes()
+{
+    const double half = m_state.lineWidth / 2;
+    for (const Subpath& sub : m_path) {
+        std::vector<Segment> segments = sub.segments;
+        if (sub.closed && !segments.empty() && segments.back().to != sub.start)
+            segments.push_back(Segment{segments.back().to, sub.start});
+        for (const Segment& s : segments) {
+            const QPointF d = s.to - s.from;
+            const double length = std::hypot(d.x(), d.y());
+            if (s.curved || !(length > 0))
+                continue;
+            const QPointF n(-d.y() / length * half, d.x() / length * half);
+            m_painted.push_back(mapped({s.from + n, s.to + n, s.to - n, s.from - n}));
+        }
+    }
+}
+
+void Scan::paint(bool fill, bool stroke, bool closeLast)
+{
+    if (closeLast)
+        if (Subpath* sub = open(); sub && !sub->segments.empty())
+            sub->closed = true;
+    const bool fillCertain = m_state.fillOpaque && !m_state.fillPattern;
+    const bool strokeCertain = m_state.strokeOpaque && !m_state.strokePattern;
+    // A path both filled and stroked is painted as a knockout group when
+    // either is translucent: the stroke takes the place of the fill under
+    // it, and the group's alpha may come out short of full.
+    if (!m_state.clipped && (!fill || !stroke || (fillCertain && strokeCertain))) {
+        if (fill && fillCertain)
+            addFills();
+        if (stroke && strokeCertain && !m_state.dashed && m_state.lineWidth > 0)
+            addStrokes();
+    }
+    m_path.clear();
+    if (m_clipPending)
+        m_state.clipped = true;
+    m_clipPending = false;
+}
+
+// The operators the scan acts on.
+enum class Op {
+    save,
+    restore,
+    state,
+    width,
+    dash,
+    fillSpace,
+    strokeSpace,
+    fillDevice,
+    strokeDevice,
+    fillColour,
+    strokeColour,
+    move,
+    line,
+    curve,
+    curveFromCurrent,
+    curveToEnd,
+    close,
+    rectangle,
+    clip,
+    endPath,
+    fill,
+    stroke,
+    closeStroke,
+    fillStroke,
+    closeFillStroke,
+    showText,
+    endText,
+};
+
+const std::unordered_map<std::string, Op>& operators()
+{
+    static const std::unordered_map<std::string, Op> table = {
+        {"q", Op::save},
+        {"Q", Op::restore},
+        {"gs", Op::state},
+        {"w", Op::width},
+        {"d", Op::dash},
+        {"cs", Op::fillSpace},
+        {"CS", Op::strokeSpace},
+        {"g", Op::fillDevice},
+        {"rg", Op::fillDevice},
+        {"k", Op::fillDevice},
+        {"G", Op::strokeDevice},
+        {"RG", Op::strokeDevice},
+        {"K", Op::strokeDevice},
+        {"sc", Op::fillColour},
+        {"scn", Op::fillColour},
+        {"SC", Op::strokeColour},
+        {"SCN", Op::strokeColour},
+        {"m", Op::move},
+        {"l", Op::line},
+        {"c", Op::curve},
+        {"v", Op::curveFromCurrent},
+        {"y", Op::curveToEnd},
+        {"h", Op::close},
+        {"re", Op::rectangle},
+        {"W", Op::clip},
+        {"W*", Op::clip},
+        {"n", Op::endPath},
+        {"f", Op::fill},
+        {"F", Op::fill},
+        {"f*", Op::fill},
+        {"S", Op::stroke},
+        {"s", Op::closeStroke},
+        {"B", Op::fillStroke},
+        {"B*", Op::fillStroke},
+        {"b", Op::closeFillStroke},
+        {"b*", Op::closeFillStroke},
+        {"Tj", Op::showText},
+        {"TJ", Op::showText},
+        {"'", Op::showText},
+        {"\"", Op::showText},
+        {"ET", Op::endText},
+    };
+    return table;
+}
+
+// The current point, where a segment drawn now starts.
+QPointF currentPoint(const Subpath& sub)
+{
+    return sub.segments.empty() ? sub.start : sub.segments.back().to;
+}
+
+bool Scan::handle(const ContentOperation& op)
+{
+    const auto found = operators().find(op.name);
+    if (found == operators().end())
+        return true;
+    switch (found->second) {
+    case Op::save:
+        m_saved.push_back(m_state);
+        return m_saved.size() <= ContentStreamReader::maxSavedStates;
+    case Op::restore:
+        if (!m_saved.empty()) {
+            m_state = m_saved.back();
+            m_saved.pop_back();
+        }
+        return true;
+    case Op::state:
+        return setState(op);
+    case Op::width:
+        if (const auto v = op.lastNumbers(1)) {
+            m_state.lineWidth = (*v)[0];
+            return true;
+        }
+        return false;
+    case Op::dash:
+        if (op.operands.size() < 2 || !op.operands[op.operands.size() - 2].isArray())
+            return false;
+        m_state.dashed = !op.operands[op.operands.size() - 2].array().empty();
+        return true;
+    case Op::fillSpace:
+    case Op::strokeSpace:
+        return setColourSpace(op, found->second == Op::fillSpace);
+    case Op::fillDevice:
+        m_state.fillPattern = false;
+        return true;
+    case Op::strokeDevice:
+        m_state.strokePattern = false;
+        return true;
+    case Op::fillColour:
+    case Op::strokeColour:
+        // A pattern is named by the last operand.
+        if (!op.operands.empty() && op.operands.back().isName())
+            (found->second == Op::fillColour ? m_state.fillPattern : m_state.strokePattern) = true;
+        return true;
+    case Op::move: {
+        const auto v = op.lastNumbers(2);
+        if (!v)
+            return false;
+        if (!m_path.empty() && !m_path.back().closed && m_path.back().segments.empty())
+            m_path.pop_back(); // a second move replaces the first
+        m_path.push_back(Subpath{{}, QPointF((*v)[0], (*v)[1]), false});
+        return true;
+    }
+    case Op::line: {
+        const auto v = op.lastNumbers(2);
+        Subpath* sub = open();
+        if (!v || !sub)
+            return false;
+        sub->segments.push_back(Segment{currentPoint(*sub), QPointF((*v)[0], (*v)[1])});
+        return true;
+    }
+    case Op::curve:
+    case Op::curveFromCurrent:
+    case Op::curveToEnd: {
+        const size_t count = found->second == Op::curve ? 6 : 4;
+        const auto v = op.lastNumbers(count);
+        Subpath* sub = open();
+        if (!v || !sub)
+            return false;
+        const QPointF from = currentPoint(*sub);
+        Segment s{from, QPointF((*v)[count - 2], (*v)[count - 1]), true};
+        if (found->second == Op::curve) {
+            s.control1 = QPointF((*v)[0], (*v)[1]);
+            s.control2 = QPointF((*v)[2], (*v)[3]);
+        } else if (found->second == Op::curveFromCurrent) {
+            s.control1 = from;
+            s.control2 = QPointF((*v)[0], (*v)[1]);
+        } else {
+            s.control1 = QPointF((*v)[0], (*v)[1]);
+            s.control2 = s.to;
+        }
+        sub->segments.push_back(s);
+        return true;
+    }
+    case Op::close:
+        if (Subpath* sub = open())
+            sub->closed = true;
+        return true;
+    case Op::rectangle: {
+        const auto v = op.lastNumbers(4);
+        if (!v)
+            return false;
+        const double x = (*v)[0], y = (*v)[1], w = (*v)[2], h = (*v)[3];
+        if (!m_path.empty() && !m_path.back().closed && m_path.back().segments.empty())
+            m_path.pop_back();
+        const QPointF a(x, y), b(x + w, y), c(x + w, y + h), d(x, y + h);
+        m_path.push_back(Subpath{{Segment{a, b}, Segment{b, c}, Segment{c, d}, Segment{d, a}}, a, true});
+        return true;
+    }
+    case Op::clip:
+        m_clipPending = true;
+        return true;
+    // Path painting: what each paints, and whether it closes the last
+    // subpath first. A lone convex subpath is covered by either winding rule.
+    case Op::endPath:
+        paint(false, false, false);
+        return true;
+    case Op::fill:
+        paint(true, false, false);
+        return true;
+    case Op::stroke:
+        paint(false, true, false);
+        return true;
+    case Op::closeStroke:
+        paint(false, true, true);
+        return true;
+    case Op::fillStroke:
+        paint(true, true, false);
+        return true;
+    case Op::closeFillStroke:
+        paint(true, true, true);
+        return true;
+    // Text drawn in a clipping mode clips what follows its text object.
+    case Op::showText:
+        if (m_reader.state().text.renderMode >= 4)
+            m_textClips = true;
+        return true;
+    case Op::endText:
+        // The renderer clips with text in a layer of its own, which can
+        // take alpha from what was painted before.
+        if (m_textClips) {
+            m_state.clipped = true;
+            m_painted.clear();
+        }
+        m_textClips = false;
+        return true;
+    }
+    return true;
+}
+
+std::optional<std::vector<AppearanceCoverage::Polygon>> Scan::run(const std::vector<ContentOperation>& operations)
+{
+    m_reader.onOthers([this](const ContentOperation& op) {
+        if (!m_failed && !handle(op))
+            m_failed = true;
+    });
+    m_reader.read(operations);
+    if (m_failed)
+        return std::nullopt;
+    return std::move(m_painted);
+}
+
+// Whether the renderer draws this annotation's own /AP /N as it stands.
+bool drawnAsStored(const PdfAnnotation& annotation, const PdfObject& dictionary, const PdfObject& normal)
+{
+    if (annotation.hasPendingDrawing() || !normal.isStream())
+        return false;
+    // Invisible, hidden or not for the screen: nothing is drawn.
+    if (dictionary.get(u"F").toInteger().value_or(0) & (1 | 2 | 32))
+        return false;
+    // Optional content, an opacity of the whole annotation, or a group the
+    // appearance is painted as: drawn otherwise than its operators say.
+    if (dictionary.contains(u"OC") || dictionary.contains(u"CA") || dictionary.contains(u"ca")
+        || normal.contains(u"Group") || normal.contains(u"OC"))
+        return false;
+    return true;
+}
+
+// Whether the page's transformation is made of nice numbers.
+bool exactPage(const PdfPage& page)
+{
+    if (page.isNull())
+        return false;
+    const QRectF media = page.mediaBox(), crop = page.cropBox();
+    return nice(media.topLeft()) && nice(media.bottomRight()) && nice(crop.topLeft()) && nice(crop.bottomRight())
+           && !PdfObject::pageDictionary(page).contains(u"UserUnit");
+}
+
+} // namespace
+
+std::optional<AppearanceCoverage> AppearanceCoverage::of(const PdfAnnotation& annotation)
+{
+    // The probe drawing's geometry (probeRendering).
+    const QRectF bounds = annotation.bounds();
+    const double w = bounds.width(), h = bounds.height();
+    if (!(w > 1) || !(h > 1) || !std::isfinite(w) || !std::isfinite(h))
+        return std::nullopt;
+    const double scale = std::min(1200.0 / std::max(w, h), 2.0);
+    const int width = std::max(1, int(std::round(w * scale))), height = std::max(1, int(std::round(h * scale)));
+
+    const PdfObject dictionary = PdfObject::annotationDictionary(annotation);
+    const PdfObject normal = dictionary.get(u"AP").get(u"N");
+    if (!drawnAsStored(annotation, dictionary, normal))
+        return std::nullopt;
+    const std::optional<QRectF> box = normal.get(u"BBox").toRect();
+    const PdfObject matrixEntry = normal.get(u"Matrix");
+    const std::optional<QTransform> matrix = matrixEntry.isNull() ? QTransform() : matrixEntry.toMatrix();
+    const PdfObject resources = normal.get(u"Resources");
+    if (!box || !matrix || (!resources.isNull() && !resources.isDictionary()))
+        return std::nullopt;
+    // The form's box, through its matrix, is fitted onto /Rect; then the
+    // drawing's pixels, y down from the top left corner.
+    const QRectF fitted = matrix->mapRect(*box);
+    if (!(fitted.width() > 0) || !(fitted.height() > 0))
+        return std::nullopt;
+    const double sx = w / fitted.width(), sy = h / fitted.height();
+    const QTransform toRect(sx, 0, 0, sy, bounds.left() - fitted.left() * sx, bounds.top() - fitted.top() * sy);
+    const QTransform toPixels(scale, 0, 0, -scale, -bounds.left() * scale, bounds.bottom() * scale);
+    const QTransform formToPixels = *matrix * toRect * toPixels;
+
+    PdfResult<PdfStreamData> data = normal.streamData(AppearanceRotationReader::maxStreamBytes);
+    if (!data.ok() || data.value().imageEncoded)
+        return std::nullopt;
+    auto operations = ContentOperation::parse(data.value().data);
+    if (!operations.ok())
+        return std::nullopt;
+    // The renderer goes through the page's own transformation and back.
+    const bool exactFrame = exactPage(annotation.page()) && nice(bounds.topLeft()) && nice(bounds.bottomRight())
+                            && nice(box->topLeft()) && nice(box->bottomRight()) && nice(*matrix) && nice(toRect)
+                            && nice(toPixels);
+    Scan scan(resources, toRect * toPixels, *matrix, exactFrame);
+    const std::optional<std::vector<Polygon>> painted = scan.run(operations.value());
+    if (!painted)
+        return std::nullopt;
+    const Polygon clip{{formToPixels.map(box->topLeft()), formToPixels.map(box->topRight()),
+                        formToPixels.map(box->bottomRight()), formToPixels.map(box->bottomLeft())},
+                       exactFrame};
+    return AppearanceCoverage(width, height, *painted, clip);
+}
+
+} // namespace davu

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace davu {
+
+class PdfAnnotation;
+
+// The pixels of an annotation's probe drawing (probeRendering in
+// AppearanceProbes: its size, scale and placement) that the appearance
+// surely paints whole, found from the appearance stream's own operators
+// without drawing it. Only plain fills of convex shapes and straight stroke
+// segments in opaque colour count, outside any clip and inside the form's
+// /BBox; whatever else the content does can only add alpha, never take it
+// away, so a pixel counted here has full alpha in the drawing. A probe the
+// count cannot decide is drawn as before.
+class AppearanceCoverage {
+public:
+    // A convex polygon in the drawing's pixels (x right, y down from its top
+    // left corner), corners in order. `exact` when every number that placed
+    // it is a multiple of 1/16 of moderate size, so that the renderer's
+    // single-precision arithmetic puts its sides exactly where they are:
+    // only then may a side lie on a pixel's edge and the pixel count whole.
+    struct Polygon {
+        std::vector<QPointF> corners;
+        bool exact = false;
+    };
+
+    // Nothing when the appearance cannot be judged from its content: no
+    // stream of its own, hidden or optional, a transparency group, an
+    // annotation-wide opacity, content that does not parse, or a drawing
+    // the probes would not make.
+    static std::optional<AppearanceCoverage> of(const PdfAnnotation& annotation);
+
+    // The pixels of a `width` x `height` drawing that lie whole inside one
+    // of `painted` and inside `clip`.
+    AppearanceCoverage(int width, int height, const std::vector<Polygon>& painted, const Polygon& clip);
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    bool covers(int column, int row) const;
+    bool coversAny() const;
+    qint64 coveredCount() const;
+
+private:
+    using Runs = std::vector<std::pair<int, int>>;
+    // The covered columns of a row as half-open runs [first, end), in order;
+    // worked out on first use.
+    const Runs& runsOf(int row) const;
+
+    int m_width = 0;
+    int m_height = 0;
+    // The painted polygons and the clip, sides moved by the margins.
+    std::vector<std::vector<QPointF>> m_shapes;
+    std::optional<std::vector<QPointF>> m_clip;
+    mutable std::vector<std::optional<Runs>> m_rows;
+};
+
+} // namespace davu

@@ -1,0 +1,518 @@
+#include "PdfObjectSalvage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "PdfStreamBytes.h"
+
+namespace davu::detail {
+
+namespace {
+
+constexpr int maxNesting = 64;        // deeper values are damaged or hostile
+constexpr size_t chunkSize = 1 << 20; // the file is searched a megabyte at a time
+constexpr size_t chunkOverlap = 64;   // more than an object header takes
+
+struct Header {
+    int num = 0;
+    int gen = 0;
+    int64_t offset = 0; // of the object number's first digit
+};
+
+bool isSpace(unsigned char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+}
+
+bool isDelimiter(unsigned char c)
+{
+    return isSpace(c) || std::strchr("()<>[]{}/%", c) != nullptr;
+}
+
+bool isDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The header "num gen obj" whose keyword starts at `at` in `bytes`, if
+// there is one.
+bool headerAt(const unsigned char* bytes, size_t size, size_t at, Header& header, int64_t base)
+{
+    if (at + 3 < size && !isDelimiter(bytes[at + 3]))
+        return false;
+    size_t p = at;
+    const auto skipSpaceBack = [&] {
+        size_t n = 0;
+        while (p > 0 && isSpace(bytes[p - 1]))
+            --p, ++n;
+        return n;
+    };
+    const auto digitsBack = [&](int64_t& value) {
+        const size_t end = p;
+        while (p > 0 && isDigit(bytes[p - 1]) && end - p < 10)
+            --p;
+        if (p == end)
+            return false;
+        value = 0;
+        for (size_t i = p; i < end; ++i)
+            value = value * 10 + (bytes[i] - '0');
+        return true;
+    };
+    int64_t gen = 0, num = 0;
+    if (!skipSpaceBack() || !digitsBack(gen) || !skipSpaceBack() || !digitsBack(num))
+        return false;
+    if (p > 0 && !isDelimiter(bytes[p - 1]))
+        return false;
+    if (num <= 0 || num > 8388607 || gen > 65535)
+        return false;
+    header = Header{int(num), int(gen), base + int64_t(p)};
+    return true;
+}
+
+// Every object header in the file, the last one for each number.
+std::vector<Header> findHeaders(fz_context* ctx, pdf_document* doc)
+{
+    std::map<int, Header> last;
+    std::vector<unsigned char> chunk(chunkSize + chunkOverlap);
+    int64_t base = 0;
+    size_t kept = 0; // bytes carried over from the chunk before
+    for (;;) {
+        size_t got = 0;
+        const mu::Caught caught = mu::guarded(ctx, [&] {
+            fz_seek(ctx, doc->file, base + int64_t(kept), SEEK_SET);
+            got = fz_read(ctx, doc->file, chunk.data() + kept, chunkSize);
+        });
+        if (caught.failed())
+            break;
+        const size_t size = kept + got;
+        for (size_t at = 0; at + 3 <= size; ++at) {
+            if (at + 3 < kept)
+                continue; // seen with the chunk before
+            if (at + 3 == size && got > 0)
+                continue; // what follows the keyword is in the next chunk
+            if (chunk[at] != 'o' || chunk[at + 1] != 'b' || chunk[at + 2] != 'j')
+                continue;
+            Header header;
+            if (headerAt(chunk.data(), size, at, header, base))
+                last[header.num] = header;
+        }
+        if (got == 0)
+            break;
+        kept = std::min(chunkOverlap, size);
+        std::memmove(chunk.data(), chunk.data() + size - kept, kept);
+        base += int64_t(size - kept);
+    }
+    std::vector<Header> headers;
+    headers.reserve(last.size());
+    for (const auto& [num, header] : last)
+        headers.push_back(header);
+    return headers;
+}
+
+// Whether MuPDF loads object `num`, and its stream's bytes when it has one.
+bool loads(fz_context* ctx, pdf_document* doc, int num)
+{
+    int ok = 0;
+    fz_buffer* raw = nullptr;
+    pdf_obj* obj = nullptr;
+    mu::guarded(ctx, [&] {
+        if (num >= pdf_xref_len(ctx, doc))
+            return;
+        obj = pdf_load_object(ctx, doc, num);
+        if (pdf_is_null(ctx, obj))
+            return;
+        if (pdf_obj_num_is_stream(ctx, doc, num))
+            raw = loadRawStream(ctx, doc, num);
+        ok = 1;
+    });
+    mu::guarded(ctx, [&] {
+        fz_drop_buffer(ctx, raw);
+        pdf_drop_obj(ctx, obj);
+    });
+    return ok;
+}
+
+// One token, with its value when it has one.
+struct Lexed {
+    pdf_token tok = PDF_TOK_EOF;
+    int64_t number = 0;
+    float real = 0;
+    pdf_obj* obj = nullptr; // a name, a string, or a keyword's text as a string (kept)
+};
+
+// The lenient reader of one object. Plain C-style: every member is
+// trivially destructible, and what it holds is dropped by release().
+struct Reader {
+    fz_context* ctx;
+    pdf_document* doc;
+    fz_stream* file;
+    pdf_lexbuf* buf;
+    Lexed ahead[4];
+    int pending = 0;
+
+    Lexed next()
+    {
+        if (pending > 0) {
+            const Lexed t = ahead[0];
+            for (int i = 1; i < pending; ++i)
+                ahead[i - 1] = ahead[i];
+            --pending;
+            return t;
+        }
+        Lexed t;
+        t.tok = pdf_lex(ctx, file, buf);
+        switch (t.tok) {
+        case PDF_TOK_INT:
+            t.number = buf->i;
+            break;
+        case PDF_TOK_REAL:
+            t.real = buf->f;
+            break;
+        case PDF_TOK_NAME:
+            t.obj = pdf_new_name(ctx, buf->scratch);
+            break;
+        case PDF_TOK_STRING:
+            t.obj = pdf_new_string(ctx, buf->scratch, buf->len);
+            break;
+        case PDF_TOK_KEYWORD:
+            t.obj = pdf_new_string(ctx, buf->scratch, buf->len);
+            break;
+        default:
+            break;
+        }
+        return t;
+    }
+    void unread(const Lexed& t)
+    {
+        if (pending == 4) {
+            pdf_drop_obj(ctx, t.obj); // never: at most two tokens are looked ahead
+            return;
+        }
+        for (int i = pending; i > 0; --i)
+            ahead[i] = ahead[i - 1];
+        ahead[0] = t;
+        ++pending;
+    }
+    void release()
+    {
+        for (int i = 0; i < pending; ++i)
+            pdf_drop_obj(ctx, ahead[i].obj);
+        pending = 0;
+    }
+    static bool endsObject(pdf_token tok)
+    {
+        return tok == PDF_TOK_EOF || tok == PDF_TOK_ENDOBJ || tok == PDF_TOK_STREAM || tok == PDF_TOK_ENDSTREAM
+               || tok == PDF_TOK_OBJ || tok == PDF_TOK_XREF || tok == PDF_TOK_TRAILER || tok == PDF_TOK_STARTXREF;
+    }
+
+    // The value `first` starts, or null for a token that starts none (the
+    // caller skips it). A reference is two numbers and R.
+    pdf_obj* value(Lexed first, int depth)
+    {
+        switch (first.tok) {
+        case PDF_TOK_OPEN_DICT:
+            return depth < maxNesting ? dict(depth + 1) : PDF_NULL;
+        case PDF_TOK_OPEN_ARRAY:
+            return depth < maxNesting ? array(depth + 1) : PDF_NULL;
+        case PDF_TOK_NAME:
+        case PDF_TOK_STRING:
+        case PDF_TOK_KEYWORD:
+            return first.obj;
+        case PDF_TOK_REAL:
+            return pdf_new_real(ctx, first.real);
+        case PDF_TOK_TRUE:
+            return PDF_TRUE;
+        case PDF_TOK_FALSE:
+            return PDF_FALSE;
+        case PDF_TOK_NULL:
+            return PDF_NULL;
+        case PDF_TOK_INT: {
+            const Lexed gen = next();
+            if (gen.tok == PDF_TOK_INT) {
+                const Lexed r = next();
+                if (r.tok == PDF_TOK_R && first.number > 0 && first.number < 8388608)
+                    return pdf_new_indirect(ctx, doc, int(first.number), int(gen.number));
+                unread(r);
+            }
+            unread(gen);
+            return pdf_new_int(ctx, first.number);
+        }
+        default:
+            return nullptr;
+        }
+    }
+
+    pdf_obj* dict(int depth)
+    {
+        pdf_obj* out = pdf_new_dict(ctx, doc, 8);
+        pdf_obj* key = nullptr;
+        fz_var(key);
+        fz_try(ctx)
+        {
+            for (;;) {
+                const Lexed t = next();
+                if (t.tok == PDF_TOK_CLOSE_DICT)
+                    break;
+                if (endsObject(t.tok)) {
+                    unread(t);
+                    break;
+                }
+                if (t.tok != PDF_TOK_NAME) {
+                    pdf_drop_obj(ctx, value(t, depth)); // no key: what it starts goes
+                    continue;
+                }
+                key = t.obj;
+                const Lexed v = next();
+                if (v.tok == PDF_TOK_CLOSE_DICT || endsObject(v.tok)) {
+                    if (v.tok != PDF_TOK_CLOSE_DICT)
+                        unread(v);
+                    break;
+                }
+                if (pdf_obj* val = value(v, depth))
+                    pdf_dict_put_drop(ctx, out, key, val);
+                pdf_drop_obj(ctx, key);
+                key = nullptr;
+            }
+        }
+        fz_always(ctx)
+        {
+            pdf_drop_obj(ctx, key);
+        }
+        fz_catch(ctx)
+        {
+            pdf_drop_obj(ctx, out);
+            fz_rethrow(ctx);
+        }
+        return out;
+    }
+
+    pdf_obj* array(int depth)
+    {
+        pdf_obj* out = pdf_new_array(ctx, doc, 8);
+        fz_try(ctx)
+        {
+            for (;;) {
+                const Lexed t = next();
+                if (t.tok == PDF_TOK_CLOSE_ARRAY)
+                    break;
+                // A dictionary's end closes an array left open in it.
+                if (t.tok == PDF_TOK_CLOSE_DICT || endsObject(t.tok)) {
+                    unread(t);
+                    break;
+                }
+                if (pdf_obj* val = value(t, depth))
+                    pdf_array_push_drop(ctx, out, val);
+            }
+        }
+        fz_catch(ctx)
+        {
+            pdf_drop_obj(ctx, out);
+            fz_rethrow(ctx);
+        }
+        return out;
+    }
+};
+
+// Reads the object at `header` leniently and puts it into the document.
+// Plain C-style.
+void putBack(fz_context* ctx, pdf_document* doc, const Header& header)
+{
+    pdf_lexbuf_large lexbuf;
+    pdf_lexbuf_init(ctx, &lexbuf.base, PDF_LEXBUF_LARGE);
+    Reader reader{ctx, doc, doc->file, &lexbuf.base, {}, 0};
+    pdf_obj* obj = nullptr;
+    pdf_obj* ref = nullptr;
+    fz_buffer* bytes = nullptr;
+    fz_stream* data = nullptr;
+    fz_var(obj);
+    fz_var(ref);
+    fz_var(bytes);
+    fz_var(data);
+    fz_try(ctx)
+    {
+        fz_seek(ctx, doc->file, header.offset, SEEK_SET);
+        const Lexed num = reader.next();
+        const Lexed gen = reader.next();
+        const Lexed keyword = reader.next();
+        if (num.tok != PDF_TOK_INT || gen.tok != PDF_TOK_INT || keyword.tok != PDF_TOK_OBJ)
+            fz_throw(ctx, FZ_ERROR_GENERIC, "no object header");
+        const Lexed first = reader.next();
+        obj = reader.value(first, 0);
+        if (!obj) {
+            reader.unread(first);
+            obj = PDF_NULL;
+        }
+        int64_t start = -1;
+        if (pdf_is_dict(ctx, obj)) {
+            const Lexed after = reader.next();
+            if (after.tok == PDF_TOK_STREAM) {
+                // The bytes start after the end of the line "stream" ends.
+                int c = fz_peek_byte(ctx, doc->file);
+                if (c == '\r') {
+                    fz_read_byte(ctx, doc->file);
+                    c = fz_peek_byte(ctx, doc->file);
+                }
+                if (c == '\n')
+                    fz_read_byte(ctx, doc->file);
+                start = fz_tell(ctx, doc->file);
+            } else {
+                reader.unread(after);
+            }
+        }
+        if (start >= 0) {
+            data = fz_open_endstream_filter(ctx, doc->file, 0, start);
+            bytes = fz_read_all(ctx, data, 0);
+        }
+        while (pdf_xref_len(ctx, doc) <= header.num)
+            pdf_create_object(ctx, doc);
+        pdf_update_object(ctx, doc, header.num, obj);
+        if (bytes) {
+            ref = pdf_new_indirect(ctx, doc, header.num, 0);
+            pdf_update_stream(ctx, doc, ref, bytes, 1);
+        }
+    }
+    fz_always(ctx)
+    {
+        reader.release();
+        fz_drop_stream(ctx, data);
+        fz_drop_buffer(ctx, bytes);
+        pdf_drop_obj(ctx, ref);
+        pdf_drop_obj(ctx, obj);
+        pdf_lexbuf_fin(ctx, &lexbuf.base);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
+}
+
+// The objects `wanted` of the object stream `stream`, read from as much of
+// its bytes as still inflates, and put into the document. Plain C-style.
+int putBackFromStream(fz_context* ctx, pdf_document* doc, int stream, const std::vector<int>& wanted)
+{
+    pdf_lexbuf_large lexbuf;
+    pdf_lexbuf_init(ctx, &lexbuf.base, PDF_LEXBUF_LARGE);
+    fz_stream* decoded = nullptr;
+    fz_buffer* bytes = nullptr;
+    fz_stream* memory = nullptr;
+    pdf_obj* dict = nullptr;
+    pdf_obj* obj = nullptr;
+    Reader reader{ctx, doc, nullptr, &lexbuf.base, {}, 0};
+    int count = 0;
+    fz_var(decoded);
+    fz_var(bytes);
+    fz_var(memory);
+    fz_var(dict);
+    fz_var(obj);
+    fz_try(ctx)
+    {
+        dict = pdf_load_object(ctx, doc, stream);
+        const int first = pdf_dict_get_int(ctx, dict, PDF_NAME(First));
+        const int pairs = pdf_dict_get_int(ctx, dict, PDF_NAME(N));
+        decoded = pdf_open_stream_number(ctx, doc, stream);
+        int truncated = 0;
+        bytes = fz_read_best(ctx, decoded, 0, &truncated, 0);
+        memory = fz_open_buffer(ctx, bytes);
+        reader.file = memory;
+        const size_t size = fz_buffer_storage(ctx, bytes, nullptr);
+        int64_t header = 0; // where the next pair of the header starts
+        for (int i = 0; i < pairs; ++i) {
+            fz_seek(ctx, memory, header, SEEK_SET);
+            const Lexed num = reader.next();
+            const Lexed offset = reader.next();
+            reader.release();
+            if (num.tok != PDF_TOK_INT || offset.tok != PDF_TOK_INT)
+                break; // the header ends early
+            header = fz_tell(ctx, memory);
+            if (std::find(wanted.begin(), wanted.end(), int(num.number)) == wanted.end() || first < 0
+                || offset.number < 0 || uint64_t(first) + uint64_t(offset.number) >= size)
+                continue;
+            fz_seek(ctx, memory, int64_t(first) + offset.number, SEEK_SET);
+            const Lexed start = reader.next();
+            obj = reader.value(start, 0);
+            reader.release();
+            if (!obj)
+                continue;
+            pdf_update_object(ctx, doc, int(num.number), obj);
+            pdf_drop_obj(ctx, obj);
+            obj = nullptr;
+            ++count;
+        }
+    }
+    fz_always(ctx)
+    {
+        reader.release();
+        pdf_drop_obj(ctx, obj);
+        fz_drop_stream(ctx, memory);
+        fz_drop_buffer(ctx, bytes);
+        fz_drop_stream(ctx, decoded);
+        pdf_drop_obj(ctx, dict);
+        pdf_lexbuf_fin(ctx, &lexbuf.base);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
+    return count;
+}
+
+// Objects kept in object streams that MuPDF cannot load, by the stream
+// that holds them: a stream whose compressed bytes are damaged part-way
+// inflates no further, and MuPDF then loads none of its objects.
+std::map<int, std::vector<int>> lostFromStreams(fz_context* ctx, pdf_document* doc)
+{
+    std::map<int, std::vector<int>> lost;
+    int objects = 0;
+    if (mu::guarded(ctx, [&] { objects = pdf_xref_len(ctx, doc); }).failed())
+        return lost;
+    for (int num = 1; num < objects; ++num) {
+        int stream = 0;
+        mu::guarded(ctx, [&] {
+            const pdf_xref_entry* entry = pdf_get_xref_entry_no_null(ctx, doc, num);
+            if (entry->type == 'o' && !entry->obj)
+                stream = int(entry->ofs);
+        });
+        if (stream > 0 && !loads(ctx, doc, num))
+            lost[stream].push_back(num);
+    }
+    return lost;
+}
+
+} // namespace
+
+int salvageObjects(fz_context* ctx, pdf_document* doc)
+{
+    // Encrypted objects would need their strings and bytes decrypted as
+    // MuPDF's reader does; nothing of them is put back.
+    if (!doc || !doc->file || doc->crypt)
+        return 0;
+    const std::vector<Header> headers = findHeaders(ctx, doc);
+    // A failed load can make MuPDF rebuild its table once; what loaded
+    // before may read otherwise after, so the headers are checked again.
+    std::vector<Header> lost;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int repaired = doc->repair_attempted;
+        lost.clear();
+        for (const Header& header : headers) {
+            if (!loads(ctx, doc, header.num))
+                lost.push_back(header);
+        }
+        if (doc->repair_attempted == repaired)
+            break;
+    }
+    int putBackCount = 0;
+    for (const Header& header : lost) {
+        if (!mu::guarded(ctx, [&] { putBack(ctx, doc, header); }).failed())
+            ++putBackCount;
+    }
+    for (const auto& [stream, nums] : lostFromStreams(ctx, doc)) {
+        int count = 0;
+        mu::guarded(ctx, [&] { count = putBackFromStream(ctx, doc, stream, nums); });
+        putBackCount += count;
+    }
+    return putBackCount;
+}
+
+} // namespace davu::detail

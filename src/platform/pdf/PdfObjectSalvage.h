@@ -1,0 +1,24 @@
+#pragma once
+
+// Internal to src/platform/pdf: objects a damaged file still holds that
+// MuPDF's reading lost. MuPDF gives up on an object at its first syntax
+// error (a flipped bit in a key, a bracket left open), and its rebuild of a
+// damaged cross-reference table can lose every object after such a one. The
+// salvage reads the file's bytes again, object header by object header, and
+// parses what it finds leniently: a token where no value belongs goes, a
+// value nothing can parse becomes a string of its text, an array or
+// dictionary left open ends where the object does, and a stream's bytes run
+// to its "endstream" whatever its /Length says.
+
+#include "MuContext.h"
+
+namespace davu::detail {
+
+// Puts back into `doc` every object its file holds that MuPDF cannot load
+// (none where its object is, an object that does not parse, a stream whose
+// bytes cannot be read), as far as the lenient reading makes sense of it.
+// Objects MuPDF loads stay as MuPDF reads them. Returns how many it put
+// back. For documents repair works on: the document changes.
+int salvageObjects(fz_context* ctx, pdf_document* doc);
+
+} // namespace davu::detail
