@@ -313,6 +313,10 @@ TEST(PdfDocument, ALockedDocumentAnswersEveryCallWithLocked)
         {"writeToFile", [&] { return status(locked.writeToFile(dir.filePath(QStringLiteral("a.pdf")))); }},
         {"writeToPrivateFile",
          [&] { return status(locked.writeToPrivateFile(dir.filePath(QStringLiteral("b.pdf")))); }},
+        {"arrange",
+         [&] {
+             return status(PdfDocument::arrange({locked}, {PdfArrangedPage{0, 0}}));
+         }},
     };
     for (const auto& [name, call] : calls) {
         const std::optional<PdfError> error = call();
