@@ -185,7 +185,7 @@ int main(int argc, char** argv)
                 return QProcess::execute(mutool, {QStringLiteral("clean"), QStringLiteral("-gg"), source, cleaned})
                        == 0;
             }));
-            digest.push_back(secondsOf([&] { return QProcess::execute(QStringLiteral("sha256sum"), {work}) == 0; }));
+            digest.push_back(secondsOf([&] { return !run(QStringLiteral("sha256sum"), {work}).isEmpty(); }));
             ratios.push_back(ours.back() / theirs.back());
         }
         const QString qpdfPacked = dir.filePath(QStringLiteral("qpdf-packed.pdf"));
