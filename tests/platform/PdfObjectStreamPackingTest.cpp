@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <map>
+#include <set>
+
 #include "PdfTestTools.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfOutputProtection.h"
@@ -239,4 +242,53 @@ TEST(PdfObjectStreamPacking, ADocumentMadeFromAnotherIsLaidOutAsThatOnesFile)
         EXPECT_EQ(written.value().contains("/Type/ObjStm"), packed);
         EXPECT_EQ(openPdf(written.value()).pageCount(), 1);
     }
+}
+
+// The catalog, the page tree's nodes and its pages are packed into object
+// streams of their own, apart from fonts, resources and the rest: a reader
+// finding the pages decodes those streams, not the whole file.
+TEST(PdfObjectStreamPacking, ThePageTreeIsPackedApart)
+{
+    DAVU_REQUIRE_TOOLS("qpdf");
+    QTemporaryDir dir;
+    const QString source = sourceFile(dir, Source::packed, 300);
+    ASSERT_FALSE(source.isEmpty());
+    PdfResult<PdfDocument> opened = PdfDocument::openFile(source);
+    ASSERT_TRUE(opened.ok());
+    const QString out = dir.filePath(QStringLiteral("out.pdf"));
+    ASSERT_TRUE(opened.value().writeToFile(out).ok());
+
+    QByteArray shown;
+    ASSERT_EQ(runProgram(QStringLiteral("qpdf"), {QStringLiteral("--show-xref"), out}, &shown), 0);
+    // Object number -> the object stream holding it.
+    std::map<int, int> streamOf;
+    for (const QByteArray& line : shown.split('\n')) {
+        const int at = line.indexOf("compressed; stream = ");
+        if (at > 0)
+            streamOf[line.left(line.indexOf('/')).toInt()] = line.mid(at + 21).split(',').value(0).toInt();
+    }
+    ASSERT_EQ(runProgram(QStringLiteral("qpdf"), {QStringLiteral("--show-pages"), out}, &shown), 0);
+    std::set<int> tree;
+    for (const QByteArray& line : shown.split('\n')) {
+        if (line.startsWith("page "))
+            tree.insert(line.mid(line.indexOf(": ") + 2).split(' ').value(0).toInt());
+    }
+    ASSERT_EQ(tree.size(), size_t(300));
+    std::set<int> treeStreams;
+    for (int page : tree)
+        treeStreams.insert(streamOf[page]);
+    EXPECT_LE(treeStreams.size(), size_t(3)) << "300 pages, 200 objects a stream, with the nodes and the catalog";
+    int others = 0;
+    for (const auto& [num, stream] : streamOf) {
+        if (tree.count(num) || !treeStreams.count(stream)) {
+            others += !tree.count(num) && !treeStreams.count(stream);
+            continue;
+        }
+        QByteArray object;
+        ASSERT_EQ(runProgram(QStringLiteral("qpdf"), {QStringLiteral("--show-object=") + QString::number(num), out},
+                             &object),
+                  0);
+        EXPECT_TRUE(object.contains("/Type /Catalog") || object.contains("/Type /Pages")) << num << object.constData();
+    }
+    EXPECT_GT(others, 0) << "the rest is packed too";
 }

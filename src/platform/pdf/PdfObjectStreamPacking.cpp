@@ -9,6 +9,7 @@
 
 #include "PdfDocumentState.h"
 #include "PdfObjectStreamWriter.h"
+#include "PdfTreeWalk.h"
 
 namespace davu::detail {
 
@@ -310,6 +311,25 @@ mu::Caught writePacked(fz_context* ctx, pdf_document* doc, const PackedProtectio
             used[size_t(encryptNumber)] = 1;
     }
     const int firstNew = encryptNumber == count ? count + 1 : count;
+    // The catalog, the page tree's nodes and its pages, packed apart.
+    std::vector<char> pageTree(size_t(count), 0);
+    mu::guarded(ctx, [&] {
+        const auto mark = [&](pdf_obj* obj) {
+            const int num = pdf_is_indirect(ctx, obj) ? pdf_to_num(ctx, obj) : 0;
+            if (num > 0 && num < count)
+                pageTree[size_t(num)] = 1;
+        };
+        mark(pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root)));
+        walkPageTree(ctx, pageTreeRoot(ctx, doc), [&](const TreeStep& step) {
+            if (step.kind == TreeStep::Enter)
+                mark(step.index < 0 ? pdf_dict_get(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root)),
+                                                   PDF_NAME(Pages))
+                                    : pdf_array_get(ctx, pdf_dict_get(ctx, step.parent, PDF_NAME(Kids)), step.index));
+            else if (step.kind == TreeStep::Page)
+                mark(pdf_array_get(ctx, pdf_dict_get(ctx, step.node, PDF_NAME(Kids)), step.index));
+            return true;
+        });
+    });
 
     const auto sink = [ctx, out](const char* data, qsizetype size) {
         return !mu::guarded(ctx, [&] { fz_write_data(ctx, out, data, size_t(size)); }).failed();
@@ -367,7 +387,9 @@ mu::Caught writePacked(fz_context* ctx, pdf_document* doc, const PackedProtectio
             } else if (o.direct) {
                 fed = writer.addObject(num, o.gen, text, nullptr);
             } else {
-                fed = writer.addPacked(num, QByteArray(o.text, qsizetype(o.length)));
+                fed = writer.addPacked(num, QByteArray(o.text, qsizetype(o.length)),
+                                       pageTree[size_t(num)] ? PdfObjectStreamWriter::Group::pageTree
+                                                             : PdfObjectStreamWriter::Group::other);
             }
         }
         mu::guarded(ctx, [&] { dropPacked(ctx, o); });

@@ -87,12 +87,13 @@ bool PdfObjectStreamWriter::begin(int version)
                  + "\n%\xE2\xE3\xCF\xD3\n");
 }
 
-bool PdfObjectStreamWriter::addPacked(int num, const QByteArray& value)
+bool PdfObjectStreamWriter::addPacked(int num, const QByteArray& value, Group group)
 {
     if (m_failed || num <= 0 || num >= m_firstNewNumber)
         return !(m_failed = true);
-    m_pending.push_back(Pending{num, value});
-    return m_pending.size() < size_t(objectsPerStream) || flushPacked();
+    std::vector<Pending>& pending = group == Group::pageTree ? m_pendingTree : m_pending;
+    pending.push_back(Pending{num, value});
+    return pending.size() < size_t(objectsPerStream) || flushPacked(pending);
 }
 
 bool PdfObjectStreamWriter::addObject(int num, int gen, const QByteArray& value, const QByteArray* streamData)
@@ -125,28 +126,28 @@ bool PdfObjectStreamWriter::writeStreamObject(int num, const QByteArray& diction
         && write(data) && write("\nendstream\nendobj\n");
 }
 
-bool PdfObjectStreamWriter::flushPacked()
+bool PdfObjectStreamWriter::flushPacked(std::vector<Pending>& pending)
 {
-    if (m_failed || m_pending.empty())
+    if (m_failed || pending.empty())
         return !m_failed;
     const int streamNumber = m_nextNumber++;
     // Room made first, so that the appends below do not reallocate.
     qsizetype bodySize = 0;
-    for (const Pending& p : m_pending)
+    for (const Pending& p : pending)
         bodySize += p.value.size() + 1;
     QByteArray offsets;
-    offsets.reserve(qsizetype(m_pending.size()) * 16);
+    offsets.reserve(qsizetype(pending.size()) * 16);
     QByteArray body;
     body.reserve(bodySize);
-    for (size_t i = 0; i < m_pending.size(); ++i) {
-        offsets += QByteArray::number(m_pending[i].num) + ' ' + QByteArray::number(body.size()) + ' ';
-        body += m_pending[i].value;
+    for (size_t i = 0; i < pending.size(); ++i) {
+        offsets += QByteArray::number(pending[i].num) + ' ' + QByteArray::number(body.size()) + ' ';
+        body += pending[i].value;
         body += '\n'; // keeps a number from running into the next object
-        entry(m_pending[i].num) = Entry{Entry::packed, streamNumber, int64_t(i)};
+        entry(pending[i].num) = Entry{Entry::packed, streamNumber, int64_t(i)};
     }
-    const QByteArray dictionary = "<</Type/ObjStm/N " + QByteArray::number(qsizetype(m_pending.size())) + "/First "
+    const QByteArray dictionary = "<</Type/ObjStm/N " + QByteArray::number(qsizetype(pending.size())) + "/First "
         + QByteArray::number(offsets.size()) + "/Filter/FlateDecode";
-    m_pending.clear();
+    pending.clear();
     offsets.reserve(offsets.size() + body.size());
     QByteArray compressed;
     if (!m_compressor->compress(offsets.append(body), compressed) || (m_seal && !m_seal(streamNumber, compressed)))
@@ -180,7 +181,7 @@ QByteArray PdfObjectStreamWriter::crossReferenceRows(int offsetWidth, int thirdW
 
 bool PdfObjectStreamWriter::finish(const QByteArray& trailerEntries)
 {
-    if (!flushPacked())
+    if (!flushPacked(m_pendingTree) || !flushPacked(m_pending))
         return false;
     const int xrefNumber = m_nextNumber++;
     entry(xrefNumber) = Entry{Entry::direct, m_position, 0};

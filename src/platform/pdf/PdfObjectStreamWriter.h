@@ -41,9 +41,13 @@ public:
 
     // The header, for a PDF `version` (15 for 1.5); at least 1.5 is written.
     bool begin(int version);
+    // Which object streams a packed object shares. The page tree's nodes
+    // and pages go into streams of their own: a reader finding its pages
+    // then decodes those, not the whole file.
+    enum class Group { other, pageTree };
     // An object of generation 0 other than a stream, as PDF syntax: it goes
-    // into an object stream.
-    bool addPacked(int num, const QByteArray& value);
+    // into an object stream of its group.
+    bool addPacked(int num, const QByteArray& value, Group group = Group::other);
     // An object written as an object of its own: a stream (`value` is its
     // dictionary, whose /Length must fit `streamData`, copied as it is), or
     // one of another generation (`streamData` null).
@@ -82,7 +86,7 @@ private:
     Entry& entry(int num);
     bool write(const QByteArray& bytes);
     bool writeStreamObject(int num, const QByteArray& dictionary, const QByteArray& data);
-    bool flushPacked();
+    bool flushPacked(std::vector<Pending>& pending);
     QByteArray crossReferenceRows(int offsetWidth, int thirdWidth) const;
 
     Sink m_out;
@@ -92,7 +96,8 @@ private:
     int64_t m_position = 0;
     bool m_failed = false;
     std::vector<Entry> m_entries;
-    std::vector<Pending> m_pending;
+    std::vector<Pending> m_pending;     // Group::other
+    std::vector<Pending> m_pendingTree; // Group::pageTree
     std::unique_ptr<Compressor> m_compressor;
 };
 
