@@ -244,14 +244,15 @@ TEST(PdfObjectStreamPacking, ADocumentMadeFromAnotherIsLaidOutAsThatOnesFile)
     }
 }
 
-// The catalog, the page tree's nodes and its pages are packed into object
-// streams of their own, apart from fonts, resources and the rest: a reader
-// finding the pages decodes those streams, not the whole file.
+// In a file of more than a few object streams, the catalog, the page
+// tree's nodes and its pages are packed into object streams of their own,
+// apart from fonts, resources and the rest: a reader finding the pages
+// decodes those streams, not the whole file.
 TEST(PdfObjectStreamPacking, ThePageTreeIsPackedApart)
 {
     DAVU_REQUIRE_TOOLS("qpdf");
     QTemporaryDir dir;
-    const QString source = sourceFile(dir, Source::packed, 300);
+    const QString source = sourceFile(dir, Source::packed, 600);
     ASSERT_FALSE(source.isEmpty());
     PdfResult<PdfDocument> opened = PdfDocument::openFile(source);
     ASSERT_TRUE(opened.ok());
@@ -273,11 +274,11 @@ TEST(PdfObjectStreamPacking, ThePageTreeIsPackedApart)
         if (line.startsWith("page "))
             tree.insert(line.mid(line.indexOf(": ") + 2).split(' ').value(0).toInt());
     }
-    ASSERT_EQ(tree.size(), size_t(300));
+    ASSERT_EQ(tree.size(), size_t(600));
     std::set<int> treeStreams;
     for (int page : tree)
         treeStreams.insert(streamOf[page]);
-    EXPECT_LE(treeStreams.size(), size_t(3)) << "300 pages, 200 objects a stream, with the nodes and the catalog";
+    EXPECT_LE(treeStreams.size(), size_t(4)) << "600 pages, 200 objects a stream, with the nodes and the catalog";
     int others = 0;
     for (const auto& [num, stream] : streamOf) {
         if (tree.count(num) || !treeStreams.count(stream)) {

@@ -311,9 +311,13 @@ mu::Caught writePacked(fz_context* ctx, pdf_document* doc, const PackedProtectio
             used[size_t(encryptNumber)] = 1;
     }
     const int firstNew = encryptNumber == count ? count + 1 : count;
-    // The catalog, the page tree's nodes and its pages, packed apart.
+    // The catalog, the page tree's nodes and its pages, packed apart; not
+    // in a file of a few object streams, which a reader decodes at little
+    // cost and where a stream more costs more than it saves.
     std::vector<char> pageTree(size_t(count), 0);
     mu::guarded(ctx, [&] {
+        if (count <= 4 * PdfObjectStreamWriter::objectsPerStream)
+            return;
         const auto mark = [&](pdf_obj* obj) {
             const int num = pdf_is_indirect(ctx, obj) ? pdf_to_num(ctx, obj) : 0;
             if (num > 0 && num < count)
