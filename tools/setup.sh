@@ -34,6 +34,8 @@ PACKAGES=(
   xvfb xauth qpdf mupdf-tools poppler-utils ghostscript img2pdf python3-docx unzip python3
   # checks recorded voice notes (ffprobe)
   ffmpeg
+  # kills a save at a chosen system call (the killed-save tests)
+  strace
 )
 
 missing=()

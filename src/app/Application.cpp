@@ -7,12 +7,9 @@
 #include "doctools/ToolRunPublishing.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Paths.h"
-#include "platform/core/RecentDocuments.h"
 #include "platform/core/SaveLeftovers.h"
 
 #include <QApplication>
-#include <QFileInfo>
-#include <QSet>
 #include <QIcon>
 
 // Resources of a static library are registered by name.
@@ -49,12 +46,9 @@ int runApplication(int argc, char* argv[])
     Dispatch::background([] {
         Paths::removeStaleTemporaryItems();
         finishInterruptedPublishing(Paths::documentsFolder());
-        // So does what a killed save left beside the documents it saved.
-        QSet<QString> folders{Paths::documentsFolder()};
-        for (const QString& document : RecentDocuments::recentDocuments())
-            folders.insert(QFileInfo(document).absolutePath());
-        for (const QString& folder : folders)
-            SaveLeftovers::removeFrom(folder);
+        // So does what a killed save left beside the documents it saved,
+        // wherever that was: each such file is known by its save's record.
+        SaveLeftovers::removeRecorded();
     });
     AppDelegate delegate;
     instance.listen();

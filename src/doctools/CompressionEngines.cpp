@@ -45,15 +45,6 @@ std::optional<QByteArray> readSource(const QString& path)
     return bytes;
 }
 
-// `bytes` (a plain PDF) protected as `input` is; none when that fails.
-std::optional<QByteArray> protectedLike(const QByteArray& bytes, const PdfDocument& input)
-{
-    auto written = PdfOutputProtection::like(input).protectData(bytes);
-    if (!written.ok())
-        return std::nullopt;
-    return written.value();
-}
-
 } // namespace
 
 bool compressionGainAccepted(qint64 sourceSize, qint64 resultSize)
@@ -79,51 +70,62 @@ ToolStatus compressPDFFile(ToolRun& run, const PdfDocument& document, const QStr
     // so is one that lost pages (the compressor reads a damaged file its own
     // way).
     std::optional<ToolStatus> lost;
-    const auto attempt = [&](const QByteArray& bytes) -> std::optional<QByteArray> {
+    const auto attempt = [&](const QByteArray& bytes) -> std::optional<PdfDocument> {
         CompressionResult compressed = compressPDFData(bytes, dpi[index], quality[index], progress);
         if (!compressed)
             return std::nullopt;
-        if (auto whole = checkWrittenPages(compressed.value().data, pages, &document); !whole) {
+        PdfResult<PdfDocument> opened = PdfDocument::openData(compressed.value().data);
+        if (!opened.ok()) {
+            lost = toolFailure(ToolEngineError::message(Strings::format(Strings::toolsErrPagesLost(), 0, pages)));
+            return std::nullopt;
+        }
+        if (auto whole = checkWrittenDocument(opened.value(), pages); !whole) {
             lost = whole;
             return std::nullopt;
         }
-        return std::move(compressed).value().data;
+        return opened.value();
     };
-    std::optional<QByteArray> result;
+    // The raw compressor reads classic cross-references and no encrypted
+    // file: when the file itself will not do, it is given the document
+    // written out plain, in memory.
+    PdfWriteOptions classic;
+    classic.layout = PdfLayout::Classic;
+    std::optional<PdfDocument> result;
     if (const auto bytes = readSource(sourcePath))
         result = attempt(*bytes);
     if (auto s = run.check(); !s)
         return s;
     if (!result && !document.isEncrypted()) {
-        if (auto serialised = document.writeToData(); serialised.ok())
+        if (auto serialised = document.writeToData(classic); serialised.ok())
             result = attempt(serialised.value());
     }
     if (!result) {
-        // The raw compressor reads no encrypted file: give it the document's
-        // decrypted bytes, and protect what it makes exactly as the input is
-        // protected (owner password and permissions included) before it is
-        // ever written.
-        PdfWriteOptions plain;
+        PdfWriteOptions plain = classic;
         plain.encryption = PdfEncryption::None;
         if (auto serialised = document.writeToData(plain); serialised.ok())
             result = attempt(serialised.value());
-        if (result && document.isEncrypted())
-            result = protectedLike(*result, document);
         if (!result)
             return lost ? *lost : fail(Strings::toolsErrWrite());
         run.report(1.0);
     }
     if (auto s = run.check(); !s)
         return s;
-    if (!compressionGainAccepted(sourceSize, result->size()))
-        return {};
-    auto path = run.stageFile(outputBaseName(baseName, Strings::toolsSuffixCompressed()), QStringLiteral("pdf"));
-    if (!path.ok())
-        return toolFailure(path.error());
-    if (!Paths::writeFileAtomically(path.value(), *result).ok()) {
-        run.discardStaged(path.value());
+    // Written once: its objects packed into object streams as part of the
+    // compression, and protected exactly as the input is (owner password and
+    // permissions included) before anything is written. A copy that gains
+    // nothing is not kept.
+    PdfDocument compressed = *result;
+    if (!PdfOutputProtection::like(document).protect(compressed).ok())
         return fail(Strings::toolsErrWrite());
-    }
+    PdfWriteOptions packed;
+    packed.layout = PdfLayout::Compact;
+    if (auto written = writeStagedDocument(run, compressed, outputBaseName(baseName, Strings::toolsSuffixCompressed()),
+                                           pages, packed);
+        !written)
+        return written;
+    const QString staged = run.stagedPaths().constLast();
+    if (!compressionGainAccepted(sourceSize, fileSizeAtURL(staged)))
+        run.discardStaged(staged);
     return {};
 }
 

@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 
 namespace davu::FlattenedExport {
 
@@ -126,31 +127,34 @@ std::vector<AnyAnnotation> placedMedia(const std::vector<AnyAnnotation>& annotat
     return placed;
 }
 
-// The copy's bytes, with every page it was made with. A plain copy, new and
-// built here page by page, is written once into memory: the write refuses a
-// tree that does not hold the pages it counts, so it holds `pages`. A
-// protected one is protected before it is written, so not even the writer's
-// scratch files hold its content plain, and read back with its protection
-// to count its pages.
+// The copy's bytes, with every page it was made with, written once into
+// memory and laid out as the document's file is. A protected one is
+// protected before it is written, so not even the writer's scratch files
+// hold its content plain; the write's own check reads it back with its
+// protection and counts its pages.
 ToolResult<QByteArray> writeCopy(PdfDocument& copy, const PdfOutputProtection& protection, int pages)
 {
     using R = ToolResult<QByteArray>;
     if (copy.pageCount() != pages)
-        return R::failure(ToolEngineError::message(Strings::format(Strings::toolsErrPagesLost(), copy.pageCount(), pages)));
-    if (protection.isNone()) {
-        PdfResult<QByteArray> written = copy.writeNewToData();
-        if (!written.ok())
-            return R::failure(ToolEngineError::message(Strings::toolsErrWrite()));
-        return std::move(written.value());
-    }
+        return R::failure(
+            ToolEngineError::message(Strings::format(Strings::toolsErrPagesLost(), copy.pageCount(), pages)));
     if (!protection.protect(copy).ok())
         return R::failure(ToolEngineError::message(Strings::toolsErrWrite()));
-    PdfResult<QByteArray> written = copy.writeToData();
-    if (!written.ok())
-        return R::failure(ToolEngineError::message(Strings::toolsErrWrite()));
+    std::optional<ToolStatus> lost;
+    PdfWriteOptions options;
+    options.expectedPages = pages;
+    options.lastUse = true;
     // The writer leaves out a page it cannot write: such a copy is not handed on.
-    if (const ToolStatus whole = checkWrittenPages(written.value(), pages, &copy); !whole)
-        return R::failure(whole.error());
+    options.check = [&lost, pages](const PdfDocument& written) {
+        if (ToolStatus whole = checkWrittenDocument(written, pages); !whole) {
+            lost = whole;
+            return PdfStatus::failure(pdfError(PdfErrorCode::WriteFailed, whole.error().text));
+        }
+        return PdfStatus();
+    };
+    PdfResult<QByteArray> written = copy.writeToData(options);
+    if (!written.ok())
+        return R::failure(lost ? lost->error() : ToolEngineError::message(Strings::toolsErrWrite()));
     return std::move(written.value());
 }
 
@@ -183,6 +187,8 @@ ToolResult<Output> make(const Request& request)
     }
 
     PdfDocument out = PdfDocument::create();
+    // Drawn from the document's pages, the copy is laid out as its file is.
+    out.takeLayoutOf(source);
     QList<PdfDocumentParts::DrawnPage> drawn;
     // Fonts and images the pages share arrive in the copy once.
     std::optional<PdfPlacementScope> placing(std::in_place, out);

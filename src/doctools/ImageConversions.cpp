@@ -393,11 +393,8 @@ ToolStatus dropBlankPages(ToolRun& run, const PdfDocument& document, const QStri
     auto out = copyPages(document, kept, baseName);
     if (!out.ok())
         return toolFailure(out.error());
-    // Made here and held by nobody else: written once.
-    PdfWriteOptions once;
-    once.renumberInPlace = true;
-    return writeStagedDocument(run, out.value(), outputBaseName(baseName, Strings::toolsSuffixNoBlank()), int(kept.size()),
-                               once);
+    return writeStagedDocument(run, out.value(), outputBaseName(baseName, Strings::toolsSuffixNoBlank()),
+                               int(kept.size()));
 }
 
 ToolStatus cropPages(ToolRun& run, PdfDocument& document, const QString& baseName, const CropMargins& margins)

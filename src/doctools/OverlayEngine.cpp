@@ -280,6 +280,36 @@ bool tryMerge(ToolRun& run, const PdfDocument& document, const OverlayTarget& ta
         }
         update = std::move(merged).value();
     }
+    // A file the raw layer could not take as it is (its objects in object
+    // streams) was given to it written out plain: the merged result goes
+    // to the user laid out as the input's file is, through the one write.
+    // The update's objects are set into the plain copy opened alone: opened
+    // with the update after it, every object of the copy would be looked up
+    // past each of the update's many table sections.
+    if (source && !source->fromFile) {
+        const QByteArray whole = source->bytes + update;
+        update.clear();
+        auto parsed = PDFRawFile::parse(whole);
+        const QList<int> numbers = parsed.ok() ? appendedObjects(parsed.value(), source->bytes.size()) : QList<int>();
+        auto merged = PdfDocument::openData(source->bytes);
+        source.reset();
+        if (!merged.ok() || numbers.isEmpty()) {
+            logFallback(merged.ok() ? QStringLiteral("invalidOutput") : merged.error().message);
+            return false;
+        }
+        if (PdfStatus replaced = merged.value().replaceObjects(whole, numbers); !replaced) {
+            logFallback(replaced.error().message);
+            return false;
+        }
+        merged.value().takeLayoutOf(document);
+        if (!writeStagedDocument(run, merged.value(), target.outputBaseName, int(pageFrames.size())).ok()) {
+            // A merge short of pages goes to the redraw, which refuses it in words.
+            logFallback(QStringLiteral("pageCountMismatch"));
+            return false;
+        }
+        run.report(1.0);
+        return true;
+    }
     auto path = run.stageFile(target.outputBaseName, QStringLiteral("pdf"));
     if (!path.ok()) {
         logFallback(path.error().text);

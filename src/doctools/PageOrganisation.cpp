@@ -19,12 +19,9 @@ ToolStatus fail(const QString& message)
     return toolFailure(ToolEngineError::message(message));
 }
 
-// A document made here is written once: nothing else holds it.
 ToolStatus writeMadeDocument(ToolRun& run, const PdfDocument& made, const QString& baseName, int expectedPages)
 {
-    PdfWriteOptions options;
-    options.renumberInPlace = true;
-    return writeStagedDocument(run, made, baseName, expectedPages, options);
+    return writeStagedDocument(run, made, baseName, expectedPages);
 }
 
 // Success when every page of `source` at `indexes` can be read; else the

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace davu {
 
@@ -66,14 +67,21 @@ constexpr qint64 bytesSyncedAlone = 16 << 20;
 // The check of a written output, opened from its bytes or its file.
 ToolStatus checkReopened(PdfResult<PdfDocument> reopened, int expectedPages, const PdfDocument* writtenFrom)
 {
-    const auto lost = [expectedPages](int held) {
-        return toolFailure(ToolEngineError::message(Strings::format(Strings::toolsErrPagesLost(), held, expectedPages)));
-    };
     if (reopened.ok() && reopened.value().isLocked() && writtenFrom)
         reopened.value().unlockLike(*writtenFrom);
     if (!reopened.ok() || reopened.value().isLocked())
-        return lost(0);
-    const PdfDocument& written = reopened.value();
+        return toolFailure(ToolEngineError::message(Strings::format(Strings::toolsErrPagesLost(), 0, expectedPages)));
+    return checkWrittenDocument(reopened.value(), expectedPages);
+}
+
+} // namespace
+
+ToolStatus checkWrittenDocument(const PdfDocument& written, int expectedPages)
+{
+    const auto lost = [expectedPages](int held) {
+        return toolFailure(
+            ToolEngineError::message(Strings::format(Strings::toolsErrPagesLost(), held, expectedPages)));
+    };
     // Reading a damaged page can make MuPDF rebuild the file's tables, and
     // count again: the count is read before and after the pages.
     const int counted = written.pageCount();
@@ -83,8 +91,6 @@ ToolStatus checkReopened(PdfResult<PdfDocument> reopened, int expectedPages, con
         return lost(std::max(held, 0));
     return {};
 }
-
-} // namespace
 
 ToolStatus checkWrittenPages(const QByteArray& bytes, int expectedPages, const PdfDocument* writtenFrom)
 {
@@ -127,25 +133,33 @@ ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const 
     auto path = run.stageFile(baseName, QStringLiteral("pdf"));
     if (!path.ok())
         return toolFailure(path.error());
-    // Written straight into the
-    // private folder and read back from there (the tables and the page tree,
-    // not the content): an output is never held in memory, nor written
-    // twice. A large one is put on the disk before it can be published; a
-    // sync per small file would cost more than the rest of a split into many.
-    if (!output.writeToPrivateFile(path.value(), options).ok()) {
+    // Written once, straight into the private folder, and checked there by
+    // the write (the tables and the page tree, not the content): an output
+    // is never held in memory, nor written twice. One that does not hold
+    // `expected` readable pages is not staged, so a tool never publishes
+    // fewer pages than it set out to keep.
+    std::optional<ToolStatus> lost;
+    PdfWriteOptions write = options;
+    write.expectedPages = expected;
+    // Handed to the run: an engine's own document is not used after.
+    write.lastUse = true;
+    write.check = [&lost, expected](const PdfDocument& written) {
+        if (ToolStatus whole = checkWrittenDocument(written, expected); !whole) {
+            lost = whole;
+            return PdfStatus::failure(pdfError(PdfErrorCode::WriteFailed, whole.error().text));
+        }
+        return PdfStatus();
+    };
+    if (!output.writeToPrivateFile(path.value(), write).ok()) {
         run.discardStaged(path.value());
-        return toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
+        return lost ? *lost : toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
     }
-    if (!options.incremental)
-        output.packObjectStreams(path.value());
+    // A large one is put on the disk before it can be published; a sync per
+    // small file would cost more than the rest of a split into many.
     const bool large = expected >= pagesWrittenThroughFile || QFileInfo(path.value()).size() >= bytesSyncedAlone;
     if (large && !Paths::syncFile(path.value())) {
         run.discardStaged(path.value());
         return toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));
-    }
-    if (auto checked = checkWrittenFile(path.value(), expected, &output); !checked) {
-        run.discardStaged(path.value());
-        return checked;
     }
     return {};
 }

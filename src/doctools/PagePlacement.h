@@ -40,14 +40,19 @@ ToolStatus placePageUpright(PdfPage& target, const PdfPage& source, QPointF orig
 // `annotations` is set.
 ToolStatus placeDisplayedPage(PdfPage& target, const PdfPage& source, QPointF origin, double scale, bool annotations);
 
-// Writes `document` as the run's output base.pdf with the protection it
-// carries unless `options` say otherwise ("Tools ErrWrite" when the writer fails), then reads it back: an output that does not hold
-// `expectedPages` readable pages (-1: as many as `document` counts) is not
-// staged, so a tool never publishes fewer pages than it set out to keep.
+// Writes `document` once as the run's output base.pdf, laid out as its
+// source is and with the protection it carries unless `options` say
+// otherwise ("Tools ErrWrite" when the writer fails); the write's own check
+// of the file refuses an output that does not hold `expectedPages` readable
+// pages (-1: as many as `document` counts): it is not staged, so a tool
+// never publishes fewer pages than it set out to keep.
 // A document without pages is never written ("Tools ErrCannotOpen").
 ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const QString& baseName,
                                int expectedPages = -1, const PdfWriteOptions& options = {});
 
+// Success when `written` (opened, unlocked) holds `expectedPages` (at least
+// one) pages that can all be read; else "Tools ErrPagesLost".
+ToolStatus checkWrittenDocument(const PdfDocument& written, int expectedPages);
 // Success when `bytes` open as a PDF of `expectedPages` (at least one)
 // pages that can all be read; else "Tools ErrPagesLost". Protected bytes are
 // opened with the password that opened `writtenFrom`, when given.

@@ -134,7 +134,7 @@ ToolStatus protectPDFToFile(ToolRun& run, const PdfDocument& document, const QSt
     } else {
         options.encryption = PdfEncryption::None;
     }
-    if (!document.writeToFile(path.value(), options).ok()) {
+    if (!document.writeToPrivateFile(path.value(), options).ok()) {
         run.discardStaged(path.value());
         return fail(Strings::toolsErrWrite());
     }

@@ -348,6 +348,9 @@ SaveStatus EditorDocumentSession::exportPDFFile(const QString& path, bool record
     options.currentPassword = options.removePassword ? m_documentPassword : currentUserPassword;
     options.originals = &originals;
     const std::vector<AnyAnnotation>& annotations = store->annotations();
+    // The sidecar's key is the saved file's digest, taken as it is written.
+    QString digest;
+    options.digest = recordSidecar ? &digest : nullptr;
     if (SaveStatus saved = NativePDFAnnotationConverter::save(annotations, pdfDocument, path, options); !saved)
         return saved;
     if (QFileInfo(path).size() <= 0)
@@ -357,9 +360,10 @@ SaveStatus EditorDocumentSession::exportPDFFile(const QString& path, bool record
         // A sidecar that would not load again fails the save, as a PDF that would
         // not reopen does; one that cannot be written is printed and the PDF,
         // which holds the annotations too, is saved. Its key is the file's
-        // digest, read from the file rather than from a copy of it in memory.
-        const auto sidecar = storageService->saveSidecar(annotations, store->documentMeasureScale(),
-                                                         storageService->documentKey(path), name, keptEntries);
+        // digest, taken by the write.
+        const QString key = digest.isEmpty() ? storageService->documentKey(path) : digest;
+        const auto sidecar =
+            storageService->saveSidecar(annotations, store->documentMeasureScale(), key, name, keptEntries);
         if (sidecar && sidecar->cause == SidecarSaveError::Cause::wouldNotReadBack)
             return SaveStatus::failure({SaveErrorReason::VerificationFailed, sidecar->description});
     }

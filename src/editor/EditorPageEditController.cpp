@@ -62,7 +62,11 @@ QByteArray EditorPageEditController::documentBytes() const
                 return bytes;
         }
     }
-    auto bytes = m_session.pdfDocument.writeToData();
+    // The edit engines read the bytes with the raw layer, which reads no
+    // object streams.
+    PdfWriteOptions classic;
+    classic.layout = PdfLayout::Classic;
+    auto bytes = m_session.pdfDocument.writeToData(classic);
     return bytes.ok() ? bytes.value() : QByteArray();
 }
 
@@ -190,6 +194,9 @@ void EditorPageEditController::applyEditedDocument(const PdfDocument& editedDocu
     const EditorDocumentSession& session = m_session;
     NativePDFAnnotationConverter::removeManagedAnnotations(
         document, [&session](const PdfAnnotation& a) { return session.takesFromRewrittenCopy(a); });
+    // The edited copy's bytes have a classic table (the edit engines write
+    // no other); saved, it is laid out as the document it was made from.
+    document.takeLayoutOf(m_session.pdfDocument);
     m_session.pdfDocument = document;
     emit documentReplaced(document);
     m_shownBytes = bytes;

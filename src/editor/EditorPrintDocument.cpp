@@ -78,7 +78,9 @@ PdfResult<QByteArray> make(const PdfDocument& document, const std::vector<int>& 
                 placed(int(i) + 1);
         }
     }
-    return out.writeNewToData();
+    PdfWriteOptions write;
+    write.lastUse = true;
+    return out.writeToData(write);
 }
 
 } // namespace davu::EditorPrintDocument

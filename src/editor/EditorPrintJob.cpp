@@ -5,17 +5,18 @@
 #include "platform/core/Paths.h"
 #include "platform/core/PlatformModule.h"
 #include "platform/core/SaveLeftovers.h"
+#include "platform/core/SaveScratchFile.h"
 #include "platform/ui/PrintQueue.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPrintEngine>
-#include <QTemporaryFile>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -139,24 +140,25 @@ SaveStatus fileFailure(const FileError& error)
                   error.description);
 }
 
-// A private file beside `target` that the print goes to until it is complete.
-Result<std::unique_ptr<QTemporaryFile>, FileError> openSpool(const QString& target)
+// A private file beside `target` that the print goes to until it is
+// complete, held and recorded as a save's is, so that what a killed print
+// leaves is swept.
+Result<std::unique_ptr<SaveScratchFile>, FileError> openSpool(const QString& target)
 {
-    using Made = Result<std::unique_ptr<QTemporaryFile>, FileError>;
+    using Made = Result<std::unique_ptr<SaveScratchFile>, FileError>;
     // As a save refuses it: a file its owner made read-only is not replaced.
     const QFileInfo existing(target);
     if (existing.exists() && !existing.isWritable())
         return Made::failure(FileError{QFileDevice::PermissionsError,
                                        QStringLiteral("the file %1 is not writable").arg(existing.fileName()), EACCES});
-    const QString folder = Paths::replacementFolder(target);
-    SaveLeftovers::removeFrom(folder);
-    auto spool = std::make_unique<QTemporaryFile>(SaveLeftovers::replacementTemplate(folder, existing.fileName()));
-    if (!spool->open()) {
+    SaveLeftovers::removeRecorded();
+    QString error;
+    auto spool = SaveScratchFile::create(Paths::replacementFolder(target), existing.fileName(),
+                                         SaveScratchFile::Kind::replacement, &error);
+    if (!spool) {
         const int systemError = errno;
-        return Made::failure(FileError{spool->error(), spool->errorString(), systemError});
+        return Made::failure(FileError{QFileDevice::OpenError, error, systemError});
     }
-    // Held as in use until it is renamed or removed, so no sweep takes it.
-    SaveLeftovers::holdWhileOpen(*spool);
     return Made(std::move(spool));
 }
 
@@ -189,7 +191,7 @@ SaveStatus EditorPrintJob::printPages(Shared& job)
     const Settings& settings = job.settings;
     const bool intoFile = !settings.outputFile.isEmpty();
     // A folder that cannot take the file fails before any page is placed.
-    std::unique_ptr<QTemporaryFile> spool;
+    std::unique_ptr<SaveScratchFile> spool;
     if (intoFile) {
         auto opened = openSpool(settings.outputFile);
         if (!opened)
@@ -215,19 +217,21 @@ SaveStatus EditorPrintJob::printPages(Shared& job)
             return failed(SaveErrorReason::Cancelled, {});
         return sendToPrinter(settings, pdf);
     }
-    if (spool->write(pdf) != pdf.size() || !spool->flush()) {
+    if (!spool->write(pdf)) {
         const int systemError = errno;
-        return fileFailure(FileError{spool->error(), spool->errorString(), systemError});
+        return fileFailure(
+            FileError{QFileDevice::WriteError, QString::fromLocal8Bit(std::strerror(systemError)), systemError});
     }
     // What the file holds, read back, must be every sheet before it
     // replaces anything.
-    if (const SaveStatus whole = checkWritten(spool->fileName(), total); !whole.ok())
+    if (const SaveStatus whole = checkWritten(spool->path(), total); !whole.ok())
         return whole;
     if (!job.commit())
         return failed(SaveErrorReason::Cancelled, {});
-    if (Status<FileError> replaced = Paths::replaceWithFile(settings.outputFile, spool->fileName()); !replaced)
+    if (Status<FileError> replaced = Paths::replaceWithFile(settings.outputFile, spool->path(), spool->handle());
+        !replaced)
         return fileFailure(replaced.error());
-    spool->setAutoRemove(false);
+    spool->renamedAway();
     return {};
 }
 

@@ -1,6 +1,5 @@
 #include "editor/EditorSaveController.h"
 #include "platform/core/Paths.h"
-#include "platform/core/SaveLeftovers.h"
 
 #include "editor/EditorDocumentSession.h"
 #include "editor/EditorPrintJob.h"
@@ -14,7 +13,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QPrinter>
 
 #include <algorithm>
@@ -223,24 +221,11 @@ EditorSaveController::Put EditorSaveController::putDocument(const QString& path,
     if (existing.exists() && !existing.isWritable())
         return Put{FileError{QFileDevice::PermissionsError,
                              QStringLiteral("the file %1 is not writable").arg(existing.fileName()), EACCES}};
-    // Written into a private file beside the one it replaces, then renamed
-    // over it: large documents pass through the disk once, never whole
-    // through memory.
-    // What a killed save left in the folder goes first.
-    const QString folder = Paths::replacementFolder(path);
-    SaveLeftovers::removeFrom(folder);
-    QTemporaryFile file(SaveLeftovers::replacementTemplate(folder, QFileInfo(path).fileName()));
-    if (!file.open()) {
-        const int systemError = errno;
-        return Put{FileError{file.error(), file.errorString(), systemError}};
-    }
-    // Kept open, so the file stays held as in use until it is renamed.
-    SaveLeftovers::holdWhileOpen(file);
-    if (SaveStatus exported = m_session.exportPDFFile(file.fileName(), true); !exported)
+    // The document's one write replaces the file: written beside it, checked,
+    // put on the disk and renamed over it. Large documents pass through the
+    // disk once, never whole through memory.
+    if (SaveStatus exported = m_session.exportPDFFile(path, true); !exported)
         return Put{exported.error()};
-    if (const Status<FileError> replaced = Paths::replaceWithFile(path, file.fileName()); !replaced)
-        return Put{replaced.error()};
-    file.setAutoRemove(false);
     return Put{};
 }
 
@@ -261,7 +246,10 @@ SaveStatus EditorSaveController::saveInPlace()
         bytes = std::move(made).value();
     }
     Put put = putDocument(*target, bytes);
-    if (const FileError* refused = std::get_if<FileError>(&put); refused && FileBookmarks::isFilePermissionError(*refused)) {
+    const FileError* refused = std::get_if<FileError>(&put);
+    const SaveError* failedSave = std::get_if<SaveError>(&put);
+    if ((refused && FileBookmarks::isFilePermissionError(*refused))
+        || (failedSave && failedSave->reason == SaveErrorReason::PermissionDenied)) {
         std::optional<QString> other = m_prompts ? m_prompts->askWritableSavePath(*target) : std::nullopt;
         if (!other)
             return SaveStatus::failure(cancelled);

@@ -124,11 +124,6 @@ bool EditorShareExportController::fileHoldsWhatIsShown() const
 
 std::optional<QString> EditorShareExportController::writeKeptShareCopy()
 {
-    const SaveResult<QByteArray> bytes = m_session.exportPDFData(false);
-    if (!bytes) {
-        runExportAlert(Strings::exportFailed(), saveErrorText(bytes.error().reason), {});
-        return std::nullopt;
-    }
     // Beside the document, numbered as Save a Copy proposes; in Documents
     // when that folder cannot be written or there is none.
     const QString name = ExportTexts::shareFileName(m_session.pdfFileURL);
@@ -136,9 +131,10 @@ std::optional<QString> EditorShareExportController::writeKeptShareCopy()
     if (folder.isEmpty() || !QFileInfo(folder).isWritable())
         folder = Paths::documentsFolder();
     const QString path = QDir(folder).filePath(uniqueFileURL(QDir(folder).filePath(name), folder));
-    if (const Status<FileError> written = Paths::writeFileAtomically(path, bytes.value()); !written) {
-        davuLog("[Editor]", "Sharing a copy failed: %s", qPrintable(written.error().description));
-        runExportAlert(Strings::exportFailed(), written.error().description, {});
+    // Written once, straight into its place.
+    if (const SaveStatus written = m_session.exportPDFFile(path, false); !written) {
+        davuLog("[Editor]", "Sharing a copy failed: %s", qPrintable(written.error().detail));
+        runExportAlert(Strings::exportFailed(), saveErrorText(written.error().reason), {});
         return std::nullopt;
     }
     return path;
@@ -196,13 +192,6 @@ void EditorShareExportController::saveCopy()
         return;
     wireExportPrompts();
     emit pendingWorkFinishRequested();
-    // Made before any panel, so the sidecar for these bytes exists even if
-    // the user then cancels.
-    const SaveResult<QByteArray> bytes = m_session.exportPDFData(true);
-    if (!bytes) {
-        runExportAlert(Strings::saveAsCopyFailed(), saveErrorText(bytes.error().reason), {});
-        return;
-    }
     QString proposed;
     if (!m_session.pdfFileURL.isEmpty()) {
         const QString folder = QFileInfo(m_session.pdfFileURL).absolutePath();
@@ -216,10 +205,12 @@ void EditorShareExportController::saveCopy()
     const std::optional<QString> chosen = exportPrompts.chooseSavePath(Strings::moreSaveAsCopy(), proposed);
     if (!chosen)
         return;
-    // The user may have agreed to replace a file: it is replaced whole or not at all.
-    if (const Status<FileError> written = Paths::writeFileAtomically(*chosen, bytes.value()); !written) {
-        davuLog("[Editor]", "Saving a copy failed: %s", qPrintable(written.error().description));
-        runExportAlert(Strings::saveAsCopyFailed(), written.error().description, {});
+    // Written once, straight into its place (the document's one write, with
+    // the sidecar for the copy's bytes); the user may have agreed to replace
+    // a file: it is replaced whole or not at all.
+    if (const SaveStatus written = m_session.exportPDFFile(*chosen, true); !written) {
+        davuLog("[Editor]", "Saving a copy failed: %s", qPrintable(written.error().detail));
+        runExportAlert(Strings::saveAsCopyFailed(), saveErrorText(written.error().reason), {});
         return;
     }
     showCopySavedAlert(*chosen);

@@ -40,11 +40,21 @@ struct SaveOptions {
     // What the models were read from: an unchanged one is written back as it
     // was, a changed one keeps what the model does not represent.
     const NativeOriginals* originals = nullptr;
+    // The file at `path` is replaced (written beside it and renamed over it
+    // once checked); a private file nobody sees until it is published is
+    // written straight into `path` instead.
+    bool privateFile = false;
+    // Set to the saved file's SHA-256 (the sidecar's key), taken while the
+    // file is written.
+    QString* digest = nullptr;
 };
 
 // Adds one native annotation per model (popups for notes, a border box for
-// some text boxes) to the document's pages, writes the document to `path`
-// atomically, and takes what it added off the pages again. On failure no
+// some text boxes) to the document's pages, links popups whose parent a page
+// no longer lists to the annotation that stands for it, writes the document
+// to `path` once (laid out as its file is, checked to hold every page with
+// the annotations it held before it replaces anything), and takes what it
+// added and changed off the pages again. On failure no
 // file was written (a file already at `path` is left as it was) and the
 // error says why. Models on pages that do not exist, or of kinds that are
 // not written natively, are skipped. Voice notes and attached files go in
@@ -123,8 +133,6 @@ int removeManagedAnnotations(PdfDocument& document, const RebuildTest& rebuilds 
 // The native annotation of a measurement; nothing until the measurement
 // annotation exists.
 std::optional<PdfAnnotation> makeMeasureVectorAnnotation(const MeasureAnnotation& measure, int pageRotation);
-// Popup objects of freshly written bytes relinked; nothing when no repair is made.
-std::optional<QByteArray> repairPopups(const QByteArray& bytes);
 // The outline of a typed signature in its handwriting font, in page
 // orientation (y up), its bounding box starting at (0, 0); nothing for blank
 // text or a box of 0.5 points or less.

@@ -8,13 +8,12 @@
 #include "interchange/SavedFileVerifier.h"
 #include "interchange/UnnamedPopups.h"
 #include "platform/core/Log.h"
-#include "platform/core/Paths.h"
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSet>
-#include <QTemporaryFile>
 
 #include <map>
 
@@ -86,74 +85,28 @@ void keepOriginalPopup(PdfPage& page, const NativeOriginal& original, PdfAnnotat
     annotation.setPopup(popup);
 }
 
-std::optional<QString> writtenPassword(const PdfDocument& document, const SaveOptions& options)
+// Taking the password off needs the password: a document that opens only
+// with one is written plain only for the caller who holds it.
+bool mayTakePasswordOff(PdfDocument document, const std::optional<QString>& currentPassword)
+{
+    // Asked of a document already open, unlock only says whether the
+    // password opens it.
+    if (!document.asksForPassword() || (currentPassword && document.unlock(*currentPassword)))
+        return true;
+    davuLog(tag, "Cannot remove password: missing/incorrect current password");
+    return false;
+}
+
+// How the document is written: a new password, the password taken off, or
+// its own protection kept (unprotected stays unprotected).
+PdfWriteOptions writeOptionsFor(const PdfDocument& document, const SaveOptions& options)
 {
     if (!options.writeOptions.isEmpty())
-        return options.writeOptions.userPassword;
-    if (document.isEncrypted() && !options.removePassword)
-        return options.currentPassword;
-    return std::nullopt;
-}
-
-// Takes the password off: the protected form is written first (it must open
-// with the password the caller holds), then that file is written again plain.
-bool writePasswordFree(const PdfDocument& document, const std::optional<QString>& currentPassword,
-                       const QString& out)
-{
-    if (!document.writeToFile(out).ok())
-        return false;
-    PdfResult<PdfDocument> second = PdfDocument::openFile(out);
-    if (!second.ok())
-        return false;
-    PdfDocument copy = second.value();
-    if (copy.isLocked() && (!currentPassword || !copy.unlock(*currentPassword))) {
-        davuLog(tag, "Cannot remove password: missing/incorrect current password");
-        return false;
-    }
-    // The whole document without encryption, not a rebuild from its pages:
-    // outline, form fields and attachments stay. Written beside and renamed
-    // over the file `copy` reads, which keeps reading its own bytes.
-    PdfWriteOptions plain;
-    plain.encryption = PdfEncryption::None;
-    return copy.writeToFile(out, plain).ok();
-}
-
-// Writes the document into the file at `out` in the form the options ask for.
-// Writes the file; false with `writeRefused` set when the file system
-// refused the bytes (a full disk, a size limit) rather than the engine
-// failing to make them.
-bool produceFile(const PdfDocument& document, const SaveOptions& options, const QString& out, bool* writeRefused)
-{
-    PdfStatus written;
-    if (!options.writeOptions.isEmpty())
-        written = document.writeToFile(out, pdfWriteOptions(options.writeOptions));
-    else if (document.isEncrypted() && options.removePassword)
-        return writePasswordFree(document, options.currentPassword, out);
-    else // Unprotected stays unprotected; protected keeps its own password.
-        written = document.writeToFile(out);
-    if (!written.ok())
-        *writeRefused = written.error().message.contains(QLatin1String("write"), Qt::CaseInsensitive);
-    return written.ok();
-}
-
-// Popups re-linked in the written file, read in place (mapped, not copied);
-// false only when a repair was found and could not be written.
-bool repairPopupsInFile(QFile& file)
-{
-    const qint64 size = file.size();
-    uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-    if (!mapped)
-        return true;
-    std::optional<QByteArray> repaired =
-        repairPopups(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size)));
-    if (repaired)
-        repaired->detach(); // its own bytes before the mapping goes
-    file.unmap(mapped);
-    if (!repaired)
-        return true;
-    QFile out(file.fileName());
-    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(*repaired) == repaired->size()
-        && out.flush();
+        return pdfWriteOptions(options.writeOptions);
+    PdfWriteOptions out;
+    if (document.isEncrypted() && options.removePassword)
+        out.encryption = PdfEncryption::None;
+    return out;
 }
 
 // Why no file came out: the password could not be applied, the document
@@ -269,24 +222,13 @@ std::optional<PdfAnnotation> makeFreeTextBorderBox(const FreeTextAnnotation& box
 
 std::optional<QByteArray> passwordFreeData(const PdfDocument& document, const std::optional<QString>& currentPassword)
 {
-    // The encrypted bytes must open with the password the caller holds:
-    // taking a password off needs the password.
-    PdfResult<QByteArray> encrypted = document.writeToData();
-    if (!encrypted.ok())
+    if (!mayTakePasswordOff(document, currentPassword))
         return std::nullopt;
-    PdfResult<PdfDocument> second = PdfDocument::openData(encrypted.value());
-    if (!second.ok())
-        return std::nullopt;
-    PdfDocument copy = second.value();
-    if (copy.isLocked() && (!currentPassword || !copy.unlock(*currentPassword))) {
-        davuLog(tag, "Cannot remove password: missing/incorrect current password");
-        return std::nullopt;
-    }
     // The whole document without encryption, not a rebuild from its pages:
     // outline, form fields and attachments stay.
     PdfWriteOptions plain;
     plain.encryption = PdfEncryption::None;
-    PdfResult<QByteArray> bytes = copy.writeToData(plain);
+    PdfResult<QByteArray> bytes = document.writeToData(plain);
     return bytes.ok() ? std::optional<QByteArray>(bytes.value()) : std::nullopt;
 }
 
@@ -385,59 +327,56 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
     }
 
     UnnamedPopups unnamedPopups = UnnamedPopups::follow(document, standIns, options.originals);
+    NativePopupMap::PopupRelinks relinked = NativePopupMap::relinkStrayPopups(document);
     const MediaListing listing = listMedia(document, addedList);
 
-    // What the written file must hold when it is opened again.
+    // What the written file must hold when it is opened again: checked on
+    // the file the write opens once, before it replaces anything.
     const SavedFileVerifier::Census expected = SavedFileVerifier::census(document);
-    // Whether the written file may hold popups to link again: only then is
-    // it read back for them.
-    const bool popupsToRepair = options.writeOptions.isEmpty() && !document.isEncrypted()
-        && NativePopupMap::hasPopupsAwayFromTheirParents(document);
-    // Written under a private name beside the target, checked there, and
-    // only then renamed over it: a failure leaves the old file as it was.
-    QTemporaryFile file(Paths::replacementFolder(path) + QLatin1Char('/') + QFileInfo(path).fileName()
-                        + QStringLiteral(".XXXXXX"));
-    const bool opened = file.open();
-    bool writeRefused = false;
-    const bool produced = opened && produceFile(document, options, file.fileName(), &writeRefused);
+    SaveStatus verified;
+    const bool passwordOff = options.writeOptions.isEmpty() && document.isEncrypted() && options.removePassword;
+    const bool allowed = !passwordOff || mayTakePasswordOff(document, options.currentPassword);
+    PdfWriteOptions write = writeOptionsFor(document, options);
+    write.check = [&](const PdfDocument& written) {
+        verified = SavedFileVerifier::verifyDocument(written, expected);
+        return verified.ok() ? PdfStatus()
+                             : PdfStatus::failure(pdfError(PdfErrorCode::WriteFailed, verified.error().detail));
+    };
+    write.digest = options.digest != nullptr;
+    PdfResult<PdfWritten> written = PdfResult<PdfWritten>::failure(pdfError(PdfErrorCode::Locked, {}));
+    if (allowed)
+        written = options.privateFile ? document.writeToPrivateFile(path, write) : document.writeToFile(path, write);
 
+    undoRelinks(relinked);
     for (Added& a : added)
         if (a.annotation.page() == a.page)
             a.page.removeAnnotation(a.annotation);
     unlistMedia(document, listing);
     unnamedPopups.restore();
 
-    if (!opened) {
-        davuLog(tag, "Failed to write PDF: %s", qPrintable(file.errorString()));
-        return SaveStatus::failure(writeFailure(path, file.errorString()));
-    }
-    if (!produced) {
+    if (!allowed) {
         davuLog(tag, "Failed to create data representation");
-        if (writeRefused)
-            return SaveStatus::failure(writeFailure(path, QStringLiteral("the file could not be written")));
         return SaveStatus::failure(bytesFailure(document, options));
     }
-    // The document wrote a new file over the private name; read that one.
-    QFile written(file.fileName());
-    if (!written.open(QIODevice::ReadOnly))
-        return SaveStatus::failure(writeFailure(path, written.errorString()));
-    if (popupsToRepair && !repairPopupsInFile(written))
-        return SaveStatus::failure(writeFailure(path, QStringLiteral("the repaired popups could not be written")));
-    written.close();
-    // Objects packed as the document's file had them, once the raw layer
-    // has done with the file (it reads classic cross-references only).
-    document.packObjectStreams(file.fileName());
-    if (const SaveStatus verified =
-            SavedFileVerifier::verifyFile(file.fileName(), expected, writtenPassword(document, options), document);
-        !verified.ok()) {
-        davuLog(tag, "Not saved, the written file failed its check: %s", qPrintable(verified.error().detail));
-        return verified;
+    if (!written.ok()) {
+        if (!verified.ok()) {
+            davuLog(tag, "Not saved, the written file failed its check: %s", qPrintable(verified.error().detail));
+            return verified;
+        }
+        const QString message = written.error().message;
+        davuLog(tag, "Failed to write PDF: %s", qPrintable(message));
+        // The file system refused the bytes (a full disk, a size limit, a
+        // folder or file that cannot be written), rather than the engine
+        // failing to make them.
+        const QFileInfo target(path);
+        const QFileInfo folder(target.absolutePath());
+        const bool refused = !folder.exists() || !folder.isWritable() || (target.exists() && !target.isWritable());
+        if (refused || message.contains(QLatin1String("write"), Qt::CaseInsensitive))
+            return SaveStatus::failure(writeFailure(path, message));
+        return SaveStatus::failure(bytesFailure(document, options));
     }
-    if (const Status<FileError> replaced = Paths::replaceWithFile(path, file.fileName()); !replaced) {
-        davuLog(tag, "Failed to write PDF: %s", qPrintable(replaced.error().description));
-        return SaveStatus::failure(writeFailure(path, replaced.error().description));
-    }
-    file.setAutoRemove(false);
+    if (options.digest)
+        *options.digest = written.value().sha256;
     davuLog(tag, "Saved %d annotations to PDF: %s", int(annotations.size()),
             qPrintable(QFileInfo(path).fileName()));
     return {};

@@ -2,7 +2,6 @@
 // function so that the real service replaces it in one place.
 #include "interchange/NativePDFAnnotationConverter.h"
 #include "interchange/MeasureVectorAnnotation.h"
-#include "interchange/NativePopupMap.h"
 #include "signatures/core/SignatureFonts.h"
 
 
@@ -11,11 +10,6 @@ namespace davu::NativePDFAnnotationConverter {
 std::optional<PdfAnnotation> makeMeasureVectorAnnotation(const MeasureAnnotation& measure, int pageRotation)
 {
     return MeasureVectorAnnotation(measure, pageRotation).annotation();
-}
-
-std::optional<QByteArray> repairPopups(const QByteArray& bytes)
-{
-    return NativePopupMap::repairPopups(bytes);
 }
 
 std::optional<QPainterPath> typedSignaturePath(const QString& text, const std::optional<QString>& fontId)

@@ -6,10 +6,12 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
+
+#include "platform/pdf/PdfAnnotation.h"
 
 namespace davu {
 
-class PdfAnnotation;
 class PdfDocument;
 class PdfPage;
 
@@ -37,19 +39,27 @@ Entry entryOf(const PdfAnnotation& annotation);
 // points of the note's bounds; else the `index`-th Text entry; else nothing.
 std::optional<Entry> noteEntry(const PdfAnnotation& note, int index, const QList<Entry>& entries);
 
-// Written bytes with every popup whose /Parent is not on its page's /Annots
-// linked again to the listed annotation that matches that parent (subtype,
-// /Rect, /Contents), in one incremental update; nothing when the bytes do
-// not parse or need no repair. The match names the popup as its own only
-// when the old parent named it or named none.
-std::optional<QByteArray> repairPopups(const QByteArray& bytes);
+// What relinkStrayPopups changed, to be put back by undoRelinks.
+struct PopupRelinks {
+    struct Change {
+        PdfAnnotation popup;
+        PdfAnnotation parentBefore; // its /Parent before
+        PdfAnnotation target;       // the annotation it was linked to
+        PdfAnnotation popupBefore;  // the target's /Popup before
+        bool named = false;         // the target was made to name the popup
+    };
+    std::vector<Change> changes;
+};
 
-// Whether a popup listed on one of the document's pages names as its
-// /Parent an object that page does not list. Bytes written from the
-// document hold a popup for repairPopups to link again only then, so a save
-// reads what it wrote only when this holds. Looks at the pages with
-// annotations alone.
-bool hasPopupsAwayFromTheirParents(const PdfDocument& document);
+// Every popup listed on a page whose /Parent is not listed there is linked
+// again, on the document, to the listed annotation that matches that parent
+// (subtype, /Rect within 0.01, /Contents): what a write of the document then
+// holds. The match names the popup as its own only when the old parent
+// named it or named none, and each annotation takes the place of one
+// parent only. Looks at the pages with annotations alone.
+PopupRelinks relinkStrayPopups(const PdfDocument& document);
+// Puts the document back as it was before relinkStrayPopups.
+void undoRelinks(PopupRelinks& relinks);
 
 } // namespace NativePopupMap
 

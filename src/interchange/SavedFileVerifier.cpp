@@ -93,6 +93,11 @@ SaveStatus verify(const QByteArray& bytes, const Census& expected, const std::op
     return check(PdfDocument::openData(bytes), expected, password, writtenFrom);
 }
 
+SaveStatus verifyDocument(const PdfDocument& written, const Census& expected)
+{
+    return check(written, expected, std::nullopt, {});
+}
+
 SaveStatus verifyFile(const QString& path, const Census& expected, const std::optional<QString>& password,
                       const PdfDocument& writtenFrom)
 {

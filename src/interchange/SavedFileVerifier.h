@@ -36,6 +36,8 @@ Census census(const PdfDocument& document);
 // that unlocked `writtenFrom`.
 SaveStatus verify(const QByteArray& bytes, const Census& expected, const std::optional<QString>& password = {},
                   const PdfDocument& writtenFrom = {});
+// The same for a written document already opened (and unlocked).
+SaveStatus verifyDocument(const PdfDocument& written, const Census& expected);
 // The same for a written file, read from where it lies rather than copied whole.
 SaveStatus verifyFile(const QString& path, const Census& expected, const std::optional<QString>& password = {},
                       const PdfDocument& writtenFrom = {});

@@ -34,30 +34,50 @@ QString imageName(int number)
     return QStringLiteral("trang_%1.png").arg(number, 3, 10, QLatin1Char('0'));
 }
 
-std::unique_ptr<QTemporaryFile> writeExportPDF(const PdfDocument& source, const QList<PageItem>& items,
-                                               ImageStorageService* images, const PdfOutputProtection& protection,
-                                               const std::optional<QString>& password)
+namespace {
+
+SaveResult<std::unique_ptr<QTemporaryFile>> exportPDF(const PdfDocument& source, const QList<PageItem>& items,
+                                                      ImageStorageService* images,
+                                                      const PdfOutputProtection& protection,
+                                                      const std::optional<QString>& password, const QString& target)
 {
+    using R = SaveResult<std::unique_ptr<QTemporaryFile>>;
+    const SaveError failed{SaveErrorReason::EncodeFailed, {}};
     if (items.isEmpty())
-        return nullptr;
+        return R::failure(failed);
     auto built = PageItemsDocument::build(source, items);
     if (!built.ok())
-        return nullptr;
+        return R::failure(failed);
     PdfDocument document = built.value().document;
     const std::vector<AnyAnnotation>& annotations = built.value().annotations;
     // The pages are the document's: so is the protection, exactly (owner
     // password and permissions too), put on before anything is written.
     if (!protection.protect(document).ok())
-        return nullptr;
+        return R::failure(failed);
     PDFExportService::ExportOptions options;
     options.images = images;
     options.keepsManagedAnnotations = true;
     options.password = password;
+    options.target = target;
     options.originals = &built.value().originals;
-    auto exported = PDFExportService::exportWithRedactions(document, annotations, options);
-    if (!exported)
-        return nullptr;
-    return std::move(exported).value();
+    return PDFExportService::exportWithRedactions(document, annotations, options);
+}
+
+} // namespace
+
+std::unique_ptr<QTemporaryFile> writeExportPDF(const PdfDocument& source, const QList<PageItem>& items,
+                                               ImageStorageService* images, const PdfOutputProtection& protection,
+                                               const std::optional<QString>& password)
+{
+    auto exported = exportPDF(source, items, images, protection, password, {});
+    return exported ? std::move(exported).value() : nullptr;
+}
+
+bool writeExportPDF(const PdfDocument& source, const QList<PageItem>& items, ImageStorageService* images,
+                    const PdfOutputProtection& protection, const std::optional<QString>& password,
+                    const QString& target)
+{
+    return exportPDF(source, items, images, protection, password, target).ok();
 }
 
 QList<QByteArray> renderPNGImages(const PdfDocument& source, const QList<PageItem>& items,

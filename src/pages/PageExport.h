@@ -38,6 +38,11 @@ QString imageName(int number);
 std::unique_ptr<QTemporaryFile> writeExportPDF(const PdfDocument& source, const QList<PageItem>& items,
                                                ImageStorageService* images, const PdfOutputProtection& protection,
                                                const std::optional<QString>& password);
+// The same written once straight into `target`, which it replaces only once
+// the file is complete and checked; false when a step fails.
+bool writeExportPDF(const PdfDocument& source, const QList<PageItem>& items, ImageStorageService* images,
+                    const PdfOutputProtection& protection, const std::optional<QString>& password,
+                    const QString& target);
 
 // One PNG per page with its longer side 2,000 pixels, annotations included;
 // pages without area are left out.

@@ -101,11 +101,11 @@ void PageManagerViewController::exportPdf(bool toDocuments, const std::optional<
     const int pages = int(items.size());
     Dispatch::async(
         this,
-        [source = m_model.source(), items, images = m_images, protection = exportProtection,
-         password = exportPassword, target] {
-            auto file = PageExport::writeExportPDF(source, items, images.get(), protection, password);
-            // The user's file is replaced only by a complete copy.
-            return file && PageExport::copyFile(file->fileName(), target);
+        [source = m_model.source(), items, images = m_images, protection = exportProtection, password = exportPassword,
+         target] {
+            // Written once, straight into the user's file, which is replaced
+            // only by a complete, checked copy.
+            return PageExport::writeExportPDF(source, items, images.get(), protection, password, target);
         },
         [this, toDocuments, target, pages](bool ok) {
             setBusy(false);

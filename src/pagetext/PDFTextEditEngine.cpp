@@ -92,6 +92,7 @@ PDFTextEditEngine::openNormalized(const QByteArray& data, const std::optional<QS
     // encryption and the cross-reference form changes.
     PdfWriteOptions options;
     options.encryption = PdfEncryption::None;
+    options.layout = PdfLayout::Classic; // what the raw layer reads
     auto written = document.writeToData(options);
     if (!written.ok())
         return R::failure(EngineError::cannotNormalize);

@@ -215,7 +215,10 @@ std::optional<PDFPageOverlayWriter::Source> PDFPageOverlayWriter::sourceData(con
                 return Source{bytes, true, file};
         }
     }
-    auto data = document.writeToData();
+    // The merge reads it with the raw layer, which reads no object streams.
+    PdfWriteOptions classic;
+    classic.layout = PdfLayout::Classic;
+    auto data = document.writeToData(classic);
     if (!data.ok() || !usable(data.value(), document.pageCount()))
         return std::nullopt;
     return Source{data.value(), false};

@@ -166,3 +166,46 @@ TEST_F(CompressionEnginesTest, ZipFailuresLeaveNoArchive)
 
 } // namespace
 } // namespace davu::test
+
+namespace davu::test {
+
+// A file with nothing left to compress in its streams but a classic table
+// (each object on its own) still gains: packing its objects into object
+// streams is part of compressing. What is packed already gains nothing.
+TEST_F(CompressionEnginesTest, PackingIsPartOfCompressing)
+{
+    PdfWriteOptions classic;
+    classic.layout = PdfLayout::Classic;
+    PdfWriteOptions compact;
+    compact.layout = PdfLayout::Compact;
+    const PdfDocument text = openPdf(labelledPdf(40));
+    const QByteArray deflatedClassic = text.writeToData(classic).valueOr({});
+    const QByteArray packed = text.writeToData(compact).valueOr({});
+    ASSERT_FALSE(deflatedClassic.contains("/Type/ObjStm"));
+    ASSERT_TRUE(packed.contains("/Type/ObjStm"));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool gains;
+    };
+    for (const Case& c : {Case{"classic table", deflatedClassic, true}, Case{"packed already", packed, false}}) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(QString::fromLatin1(c.name) + QStringLiteral(".pdf"), c.bytes);
+        ToolRun run;
+        ASSERT_TRUE(compressPDFFile(run, openPdfFile(path), path, "Text", 1).ok());
+        auto published = run.publish();
+        ASSERT_TRUE(published.ok());
+        ASSERT_EQ(published.value().paths.size(), c.gains ? 1 : 0);
+        if (!c.gains)
+            continue;
+        const QString out = published.value().paths.front();
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().contains("/Type/ObjStm"));
+        EXPECT_LT(fileSizeAtURL(out), fileSizeAtURL(path));
+        EXPECT_EQ(pageTexts(openPdfFile(out)), pageTexts(text));
+        expectSoundPdf(out);
+    }
+}
+
+} // namespace davu::test

@@ -284,7 +284,11 @@ TEST_F(DocumentToolFlowsTest, CompressOpensOnTheStoredPresetAndTellsOfAResultWit
 {
     const QDir dir(tmp.path());
     const QString photo = writeFlowInput(dir, "Photo.pdf", photoFlowPdf());
-    const QString plain = writeFlowInput(dir, "Plain.pdf", labelledPdf(2));
+    // Already as small as compressing makes it: its streams deflated and its
+    // objects packed into object streams, as compressing leaves a file.
+    PdfWriteOptions compact;
+    compact.layout = PdfLayout::Compact;
+    const QString plain = writeFlowInput(dir, "Plain.pdf", openPdf(labelledPdf(2)).writeToData(compact).valueOr({}));
     Settings::shared().setInteger(QStringLiteral("ToolsCompressPreset"), 7);
 
     FlowUser gains;

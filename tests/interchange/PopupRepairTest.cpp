@@ -1,9 +1,11 @@
 // Popups whose /Parent no longer names an annotation on their page are linked
-// again to the listed annotation that matches the stale parent.
+// again, for a write, to the listed annotation that matches the stale
+// parent; the document is put back afterwards.
 #include <gtest/gtest.h>
 
 #include "interchange/NativePopupMap.h"
 #include "pdfraw/PDFRawFile.h"
+#include "platform/pdf/PdfDocument.h"
 #include "platform/PdfTestTools.h"
 #include "support/TempEnvironment.h"
 
@@ -40,6 +42,44 @@ QList<QByteArray> onePage(const QByteArray& annots, const QList<QByteArray>& ann
     QList<QByteArray> bodies{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots " + annots + " >>"};
     return bodies + annotations;
+}
+
+std::optional<PDFRawObject::Reference> referenceIn(const PDFRawFile& file, int64_t object, const char* key);
+
+// Every object's /Parent and /Popup as a written file holds them.
+QMap<int64_t, QString> popupLinks(const QByteArray& pdf)
+{
+    QMap<int64_t, QString> links;
+    auto parsed = PDFRawFile::parse(pdf);
+    if (!parsed.ok())
+        return links;
+    for (const auto& [num, entry] : parsed.value().xrefEntries()) {
+        QString text;
+        for (const char* key : {"Parent", "Popup"}) {
+            if (const auto ref = referenceIn(parsed.value(), num, key))
+                text += QStringLiteral("%1 %2 %3 R ").arg(QLatin1String(key)).arg(ref->objNum).arg(ref->gen);
+        }
+        links.insert(num, text);
+    }
+    return links;
+}
+
+// What a write of `bytes` holds with the popups relinked (nothing when no
+// popup was), and that the document is as it was after.
+std::optional<QByteArray> relinkedWrite(const QByteArray& bytes)
+{
+    PdfResult<PdfDocument> opened = PdfDocument::openData(bytes);
+    if (!opened.ok())
+        return std::nullopt;
+    PdfDocument doc = opened.value();
+    const QMap<int64_t, QString> before = popupLinks(doc.writeToData().valueOr({}));
+    NativePopupMap::PopupRelinks relinks = NativePopupMap::relinkStrayPopups(doc);
+    if (relinks.changes.empty())
+        return std::nullopt;
+    const QByteArray written = doc.writeToData().valueOr({});
+    NativePopupMap::undoRelinks(relinks);
+    EXPECT_EQ(popupLinks(doc.writeToData().valueOr({})), before) << "the document is put back";
+    return written;
 }
 
 std::optional<PDFRawObject::Reference> referenceIn(const PDFRawFile& file, int64_t object, const char* key)
@@ -84,11 +124,10 @@ TEST(PopupRepair, StalePopupsAreLinkedToTheMatchingListedAnnotation)
         const QByteArray bytes = pdfWith(onePage("[4 0 R 5 0 R]", {c.listed,
                                                   "<< /Subtype /Popup /Rect [200 200 300 300] /Parent 6 0 R >>",
                                                   c.stale}));
-        const std::optional<QByteArray> out = NativePopupMap::repairPopups(bytes);
+        const std::optional<QByteArray> out = relinkedWrite(bytes);
         ASSERT_EQ(out.has_value(), c.repaired) << c.name;
         if (!out)
             continue;
-        EXPECT_TRUE(out->startsWith(bytes)) << c.name; // an appended update
         auto parsed = PDFRawFile::parse(*out);
         ASSERT_TRUE(parsed.ok()) << c.name;
         EXPECT_EQ(referenceIn(parsed.value(), 5, "Parent"), (PDFRawObject::Reference{4, 0})) << c.name;
@@ -96,16 +135,15 @@ TEST(PopupRepair, StalePopupsAreLinkedToTheMatchingListedAnnotation)
     }
 }
 
-TEST(PopupRepair, SoundFilesAndUnreadableBytesGiveNothing)
+TEST(PopupRepair, SoundFilesAndUnreadableAnnotsGiveNothing)
 {
-    EXPECT_FALSE(NativePopupMap::repairPopups(pdfWith(
-        onePage("[4 0 R 5 0 R]", {"<< /Subtype /Text /Rect [10 10 30 30] /Popup 5 0 R >>",
-                                  "<< /Subtype /Popup /Rect [200 200 300 300] /Parent 4 0 R >>"}))));
-    EXPECT_FALSE(NativePopupMap::repairPopups("not a pdf"));
-    EXPECT_FALSE(NativePopupMap::repairPopups(pdfWith(onePage("7 0 R", {}))));
+    EXPECT_FALSE(relinkedWrite(
+        pdfWith(onePage("[4 0 R 5 0 R]", {"<< /Subtype /Text /Rect [10 10 30 30] /Popup 5 0 R >>",
+                                          "<< /Subtype /Popup /Rect [200 200 300 300] /Parent 4 0 R >>"}))));
+    EXPECT_FALSE(relinkedWrite(pdfWith(onePage("7 0 R", {}))));
 }
 
-TEST(PopupRepair, EachTargetIsUsedOnceAndGenerationsAreKept)
+TEST(PopupRepair, EachTargetIsUsedOnceWhateverTheGenerations)
 {
     const QByteArray highlight = "<< /Subtype /Highlight /Rect [10 10 100 30] >>";
     // 4 and 5 are identical highlights; 6 and 7 popups of stale copies 8 and 9.
@@ -114,14 +152,20 @@ TEST(PopupRepair, EachTargetIsUsedOnceAndGenerationsAreKept)
                 {highlight, highlight, "<< /Subtype /Popup /Rect [0 0 1 1] /Parent 8 0 R >>",
                  "<< /Subtype /Popup /Rect [0 0 1 1] /Parent 9 0 R >>", highlight, highlight}),
         {{4, 2}, {7, 2}});
-    const std::optional<QByteArray> out = NativePopupMap::repairPopups(bytes);
+    const std::optional<QByteArray> out = relinkedWrite(bytes);
     ASSERT_TRUE(out);
     auto parsed = PDFRawFile::parse(*out);
     ASSERT_TRUE(parsed.ok());
-    EXPECT_EQ(referenceIn(parsed.value(), 6, "Parent"), (PDFRawObject::Reference{4, 2}));
-    EXPECT_EQ(referenceIn(parsed.value(), 7, "Parent"), (PDFRawObject::Reference{5, 0}));
-    EXPECT_EQ(referenceIn(parsed.value(), 4, "Popup"), (PDFRawObject::Reference{6, 0}));
-    EXPECT_EQ(referenceIn(parsed.value(), 5, "Popup"), (PDFRawObject::Reference{7, 2}));
+    // Each reference names its object with the generation the written file
+    // gives it.
+    const auto as = [&](int64_t num) {
+        const auto entry = parsed.value().xrefEntries().find(num);
+        return PDFRawObject::Reference{num, entry == parsed.value().xrefEntries().end() ? -1 : entry->second.gen};
+    };
+    EXPECT_EQ(referenceIn(parsed.value(), 6, "Parent"), as(4));
+    EXPECT_EQ(referenceIn(parsed.value(), 7, "Parent"), as(5));
+    EXPECT_EQ(referenceIn(parsed.value(), 4, "Popup"), as(6));
+    EXPECT_EQ(referenceIn(parsed.value(), 5, "Popup"), as(7));
     if (haveTool("qpdf")) {
         TempEnvironment env;
         const QString path = env.root() + QStringLiteral("/repaired.pdf");
@@ -143,7 +187,7 @@ TEST(PopupRepair, PopupsTheStaleParentDidNotNameFollowWithoutTakingItsPlace)
                                               "<< /Subtype /Popup /Rect [0 0 1 1] /Parent 8 0 R >>",
                                               "<< /Subtype /Highlight /Rect [10 10 100 30] /Popup 9 0 R >>",
                                               "<< /Subtype /Popup /Rect [0 0 1 1] /Parent 8 0 R >>"}));
-    const std::optional<QByteArray> out = NativePopupMap::repairPopups(bytes);
+    const std::optional<QByteArray> out = relinkedWrite(bytes);
     ASSERT_TRUE(out);
     auto parsed = PDFRawFile::parse(*out);
     ASSERT_TRUE(parsed.ok());

@@ -139,7 +139,7 @@ TEST(PdfDamagedWrite, WritesNeverChangeTheOpenDocumentNorDropPages)
             const QString saved = dir.filePath(QStringLiteral("saved.pdf"));
             for (int round = 0; round < 2; ++round) {
                 QFile::remove(saved);
-                const PdfStatus written = doc.writeToFile(saved);
+                const PdfResult<PdfWritten> written = doc.writeToFile(saved);
                 EXPECT_EQ(doc.pageCount(), pages) << what.toStdString() << " round " << round;
                 if (written.ok())
                     EXPECT_EQ(pagesIn(saved), pages) << what.toStdString() << " round " << round;

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/pdf/PdfDocument.h"
@@ -297,4 +301,71 @@ TEST(PdfDocument, EncryptedObjectStreamsOpenLockedAndUnlock)
             EXPECT_TRUE(doc.page(2).render(QRectF(), 0.5).ok()) << c.name;
         }
     }
+}
+
+// A document still waiting for its password answers every call that reads
+// or changes its content with the one "locked" error, whatever the call and
+// whatever its arguments; what it shows before the password (that it is
+// locked and encrypted, its version and permissions) stays readable.
+TEST(PdfDocument, ALockedDocumentAnswersEveryCallWithLocked)
+{
+    const PdfDocument plain = openBytes(PdfFixtureBuilder().addPages(2).build());
+    PdfWriteOptions protect;
+    protect.encryption = PdfEncryption::Aes256;
+    protect.userPassword = protect.ownerPassword = QStringLiteral("pw");
+    PdfDocument locked = openBytes(plain.writeToData(protect).valueOr({}));
+    ASSERT_TRUE(locked.isLocked());
+    QTemporaryDir dir;
+    const QByteArray jpeg = [] {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG");
+        return bytes;
+    }();
+    const auto status = [](const auto& result) -> std::optional<PdfError> {
+        if (result.ok())
+            return std::nullopt;
+        return result.error();
+    };
+    const std::pair<const char*, std::function<std::optional<PdfError>()>> calls[] = {
+        {"removePage", [&] { return status(locked.removePage(0)); }},
+        {"exchangePages", [&] { return status(locked.exchangePages(0, 0)); }},
+        {"insertBlankPage", [&] { return status(locked.insertBlankPage(QRectF(0, 0, 100, 100), 0)); }},
+        {"insertImagePage", [&] { return status(locked.insertImagePage(jpeg, QSizeF(10, 10), 0)); }},
+        {"insertPageCopy", [&] { return status(locked.insertPageCopy(plain.page(0), 0)); }},
+        {"insertPageCopies", [&] { return status(locked.insertPageCopies({plain.page(0)}, {0})); }},
+        {"withPages", [&] { return status(locked.withPages({0})); }},
+        {"setAttributes", [&] { return status(locked.setAttributes({})); }},
+        {"setOutline", [&] { return status(locked.setOutline(std::nullopt)); }},
+        {"replaceEmbeddedFiles", [&] { return status(locked.replaceEmbeddedFiles({})); }},
+        {"restoreNameDictionary", [&] { return status(locked.restoreNameDictionary({})); }},
+        {"dropFieldsWithoutWidgets", [&] { return status(locked.dropFieldsWithoutWidgets()); }},
+        {"clone", [&] { return status(locked.clone()); }},
+        {"writeToData", [&] { return status(locked.writeToData()); }},
+        {"writeToFile", [&] { return status(locked.writeToFile(dir.filePath(QStringLiteral("a.pdf")))); }},
+        {"writeToPrivateFile",
+         [&] { return status(locked.writeToPrivateFile(dir.filePath(QStringLiteral("b.pdf")))); }},
+        {"arrange",
+         [&] {
+             return status(PdfDocument::arrange({locked}, {PdfArrangedPage{0, 0}}));
+         }},
+    };
+    for (const auto& [name, call] : calls) {
+        const std::optional<PdfError> error = call();
+        ASSERT_TRUE(error) << name;
+        EXPECT_EQ(error->code, PdfErrorCode::Locked) << name;
+        EXPECT_EQ(error->message, QStringLiteral("document is locked")) << name;
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("a.pdf"))));
+    EXPECT_TRUE(locked.isLocked());
+    EXPECT_TRUE(locked.isEncrypted());
+    EXPECT_FALSE(locked.version().isEmpty());
+    EXPECT_TRUE(locked.allowsPrinting());
+    EXPECT_EQ(locked.pageCount(), 0);
+    EXPECT_TRUE(locked.embeddedFiles().isEmpty());
+    ASSERT_TRUE(locked.unlock(QStringLiteral("pw")));
+    EXPECT_TRUE(locked.exchangePages(0, 1).ok());
 }

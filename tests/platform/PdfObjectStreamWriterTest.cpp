@@ -3,7 +3,6 @@
 // generation on their own, a free number, and the cross-reference stream.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -32,11 +31,14 @@ QMap<QString, QString> xrefEntries(const QString& path)
 TEST(PdfObjectStreamWriter, WritesAFileReadersTakeAsPacked)
 {
     DAVU_REQUIRE_TOOLS("qpdf");
-    QBuffer buffer;
-    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    QByteArray bytes;
+    const auto sink = [&bytes](const char* data, qsizetype size) {
+        bytes.append(data, size);
+        return true;
+    };
     // 1-3 catalog, pages, page; 4 its content; 5-254 filler, more than an
     // object stream holds; 255 free; 256 the font, of generation 1.
-    PdfObjectStreamWriter writer(buffer, 257);
+    PdfObjectStreamWriter writer(sink, 257);
     ASSERT_TRUE(writer.begin(14));
     ASSERT_TRUE(writer.addPacked(1, "<</Type/Catalog/Pages 2 0 R>>"));
     ASSERT_TRUE(writer.addPacked(2, "<</Type/Pages/Kids[3 0 R]/Count 1>>"));
@@ -49,7 +51,7 @@ TEST(PdfObjectStreamWriter, WritesAFileReadersTakeAsPacked)
     writer.addFree(255, 1);
     ASSERT_TRUE(writer.addObject(256, 1, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>", nullptr));
     ASSERT_TRUE(writer.finish("/Root 1 0 R/ID[<01020304><01020304>]"));
-    const QByteArray bytes = buffer.data();
+    EXPECT_EQ(writer.position(), bytes.size());
 
     EXPECT_TRUE(bytes.startsWith("%PDF-1.5\n")) << "object streams need PDF 1.5";
     EXPECT_EQ(writer.entries().size(), size_t(260)); // two object streams and the cross-reference stream added

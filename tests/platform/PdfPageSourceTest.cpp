@@ -14,6 +14,7 @@
 
 #include "PdfTestTools.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfWriteTally.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/pdf/PdfPageSource.h"
 #include "support/DestinationsPdf.h"
@@ -250,25 +251,33 @@ TEST(PdfPageSource, FindsPagesWhereTheyAreNowAndRefusesUnreadableOnes)
     EXPECT_EQ(madePageText(kept, 1), QStringLiteral("Page 1"));
 }
 
-// A new document written at once, renumbered in place, into a file or
-// straight into memory, is the file the snapshot's way writes, and stays
+// A new document its caller is done with is written once, renumbered in
+// place, into a file or into memory: the file the snapshot's way writes,
 // whole and usable after; with a page handle alive it takes the snapshot's
-// way, so the handle keeps its page, and memory alone refuses it.
+// way, so the handle keeps its page.
 TEST(PdfPageSource, NewDocumentsWrittenOnceAreTheFilesTheSnapshotWayWrites)
 {
     DAVU_REQUIRE_TOOLS("qpdf");
     PdfWriteOptions once;
-    once.renumberInPlace = true;
+    once.lastUse = true;
     for (const SourceFixture& fixture : sourceFixtures()) {
         const PdfDocument document = openPdf(fixture.bytes);
         const QList<int> order{document.pageCount() - 1, 0};
         const QString expected = canonicalForm(document.withPages(order));
         const auto made = document.withPages(order);
+        PdfWriteTally before = pdfWriteTally();
         EXPECT_EQ(canonicalForm(made, once), expected) << fixture.name;
-        const auto inMemory = document.withPages(order);
-        ASSERT_TRUE(inMemory.ok());
-        const PdfResult<QByteArray> direct = inMemory.value().writeNewToData();
-        EXPECT_EQ(direct.ok() ? canonicalForm(direct.value()) : direct.error().message, expected) << fixture.name;
+        EXPECT_EQ(pdfWriteTally().documents - before.documents, 1) << fixture.name;
+        const auto inFile = document.withPages(order);
+        ASSERT_TRUE(inFile.ok());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("made.pdf"));
+        before = pdfWriteTally();
+        ASSERT_TRUE(inFile.value().writeToPrivateFile(path, once).ok());
+        EXPECT_EQ(pdfWriteTally().documents - before.documents, 1) << fixture.name;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(canonicalForm(file.readAll()), expected) << fixture.name;
         // Still whole: its pages read, and it writes the same again.
         ASSERT_TRUE(made.ok());
         EXPECT_EQ(made.value().pageCount(), 2);
@@ -285,7 +294,6 @@ TEST(PdfPageSource, NewDocumentsWrittenOnceAreTheFilesTheSnapshotWayWrites)
         const QString expectedShrunk = canonicalForm(shrunk());
         const auto held = shrunk();
         const PdfPage first = held.value().page(0);
-        EXPECT_FALSE(held.value().writeNewToData().ok()) << fixture.name;
         EXPECT_EQ(canonicalForm(held, once), expectedShrunk) << fixture.name;
         EXPECT_EQ(held.value().indexOf(first), 0) << fixture.name;
         EXPECT_EQ(first.string().trimmed(), QStringLiteral("Page 1")) << fixture.name;
@@ -295,5 +303,4 @@ TEST(PdfPageSource, NewDocumentsWrittenOnceAreTheFilesTheSnapshotWayWrites)
     const PdfPage page = opened.page(2);
     ASSERT_TRUE(opened.writeToData(once).ok());
     EXPECT_EQ(opened.indexOf(page), 2);
-    EXPECT_EQ(opened.writeNewToData().error().code, PdfErrorCode::InvalidArgument);
 }

@@ -10,6 +10,7 @@
 
 #include "PdfTestTools.h"
 #include "platform/pdf/PdfAnnotation.h"
+#include "platform/core/Hash.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
@@ -440,5 +441,35 @@ TEST(PdfWrite, ReferencesThatLeadNowhereStayInTheOpenDocument)
         PdfDocument again = openPdf(written.value());
         ASSERT_EQ(again.pageCount(), 1);
         EXPECT_EQ(again.page(0).annotations().size(), 1);
+    }
+}
+
+// The digest a write takes of what it writes is the digest of the file, for
+// a file written whole (classic or packed) and for an update appended to
+// the file's own bytes.
+TEST(PdfWrite, TheDigestTakenWhileWritingIsTheFilesDigest)
+{
+    DAVU_REQUIRE_TOOLS("qpdf");
+    QTemporaryDir dir;
+    const QString classic = dir.filePath(QStringLiteral("classic.pdf"));
+    ASSERT_TRUE(PdfFixtureBuilder().addPages(12).writeTo(classic));
+    const QString packed = dir.filePath(QStringLiteral("packed.pdf"));
+    ASSERT_EQ(runProgram(QStringLiteral("qpdf"), {QStringLiteral("--object-streams=generate"), classic, packed}), 0);
+    for (const QString& source : {classic, packed}) {
+        for (const bool appended : {false, true}) {
+            SCOPED_TRACE((source == packed ? "packed, " : "classic, ") + std::string(appended ? "appended" : "whole"));
+            PdfResult<PdfDocument> opened = PdfDocument::openFile(source);
+            ASSERT_TRUE(opened.ok());
+            PdfDocument doc = opened.value();
+            ASSERT_TRUE(doc.page(0).addAnnotation(PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 40, 40))).ok());
+            PdfWriteOptions options;
+            options.digest = true;
+            options.incremental = appended;
+            const QString out = dir.filePath(QStringLiteral("out.pdf"));
+            const PdfResult<PdfWritten> written = doc.writeToFile(out, options);
+            ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
+            EXPECT_EQ(written.value().sha256, Hash::sha256HexOfFile(out));
+            EXPECT_EQ(written.value().sha256.size(), 64);
+        }
     }
 }

@@ -3,10 +3,15 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/core/SaveLeftovers.h"
+#include "platform/core/SaveScratchFile.h"
+#include "support/TempEnvironment.h"
 
 using namespace davu;
 
@@ -23,54 +28,127 @@ QString makeFile(const QDir& dir, const QString& name, const QDateTime& changed)
     return path;
 }
 
+// A save killed while its file was open: a child makes the file and its
+// record and ends without tidying up, as a killed process does. The path
+// of what it left.
+QString killedSave(const QString& folder, SaveScratchFile::Kind kind)
+{
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        QString error;
+        const std::unique_ptr<SaveScratchFile> file =
+            SaveScratchFile::create(folder, QStringLiteral("Report.pdf"), kind, &error);
+        const QByteArray path = file ? QFile::encodeName(file->path()) : QByteArray();
+        if (!path.isEmpty() && ::write(file->handle(), "%PDF-", 5) == 5)
+            (void)::write(pipe[1], path.constData(), size_t(path.size()));
+        ::_exit(0); // no destructor runs
+    }
+    ::close(pipe[1]);
+    QByteArray path;
+    char chunk[512];
+    for (ssize_t n; (n = ::read(pipe[0], chunk, sizeof chunk)) > 0;)
+        path.append(chunk, n);
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return QFile::decodeName(path);
+}
+
+QStringList hiddenFiles(const QDir& dir)
+{
+    return dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
 } // namespace
 
-// What a killed save left beside a document goes at the next sweep of the
-// folder; the user's own files, a save still running and a file written a
-// moment ago stay.
+// What a killed save left beside a document goes at the next sweep, in
+// whichever folder it lies; the user's own files named like ours, a save
+// still running and a file that replaced a leftover's name stay.
 TEST(SaveLeftovers, ASweepTakesOnlyWhatKilledSavesLeft)
 {
-    QTemporaryDir temp;
-    ASSERT_TRUE(temp.isValid());
-    const QDir dir(temp.path());
+    test::TempEnvironment env;
+    QTemporaryDir first;
+    QTemporaryDir second;
+    ASSERT_TRUE(first.isValid() && second.isValid());
+    const QDir here(first.path());
     const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
 
-    // Names as the save's own templates make them.
-    QTemporaryFile replacement(SaveLeftovers::replacementTemplate(dir.path(), QStringLiteral("Report.pdf")));
-    QTemporaryFile snapshot(SaveLeftovers::snapshotTemplate(dir.path()));
-    ASSERT_TRUE(replacement.open() && snapshot.open());
-    const QString leftReplacement = makeFile(dir, QFileInfo(replacement.fileName()).fileName() + QStringLiteral("x"), old);
-    replacement.setAutoRemove(false);
-    snapshot.setAutoRemove(false);
-    const QString killedReplacement = replacement.fileName();
-    const QString killedSnapshot = snapshot.fileName();
-    replacement.close();
-    snapshot.close();
-    for (const QString& path : {killedReplacement, killedSnapshot}) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        file.setFileTime(old, QFileDevice::FileModificationTime);
-    }
+    const QString killedReplacement = killedSave(first.path(), SaveScratchFile::Kind::replacement);
+    const QString killedSnapshot = killedSave(second.path(), SaveScratchFile::Kind::snapshot);
+    ASSERT_FALSE(killedReplacement.isEmpty());
+    ASSERT_FALSE(killedSnapshot.isEmpty());
+    EXPECT_TRUE(QFileInfo(killedReplacement).fileName().startsWith(QStringLiteral(".Report.pdf.davu-save-")));
+    EXPECT_TRUE(QFileInfo(killedSnapshot).fileName().startsWith(QStringLiteral(".davu-snapshot-")));
 
-    // A save still running holds its file.
-    QTemporaryFile running(SaveLeftovers::snapshotTemplate(dir.path()));
-    ASSERT_TRUE(running.open());
-    SaveLeftovers::holdWhileOpen(running);
-    running.setFileTime(old, QFileDevice::FileModificationTime);
+    // A leftover whose name a new file took since is not the file the save made.
+    const QString retaken = killedSave(first.path(), SaveScratchFile::Kind::replacement);
+    ASSERT_TRUE(QFile::remove(retaken));
+    const QString retakenByUser = makeFile(here, QFileInfo(retaken).fileName(), old);
 
-    const QString fresh = makeFile(dir, QStringLiteral(".Notes.pdf.davu-save-AbC123"), QDateTime::currentDateTime());
+    // A save still running holds its file and its record.
+    QString error;
+    const std::unique_ptr<SaveScratchFile> running =
+        SaveScratchFile::create(first.path(), QStringLiteral("Notes.pdf"), SaveScratchFile::Kind::replacement, &error);
+    ASSERT_TRUE(running) << error.toStdString();
+
     const QStringList own = {
-        makeFile(dir, QStringLiteral("Report.pdf"), old),
-        makeFile(dir, QStringLiteral(".Report.pdf.backup"), old),
-        makeFile(dir, QStringLiteral(".davu-snapshot-notes.txt"), old),
-        leftReplacement, // one letter too many for a template's name
+        makeFile(here, QStringLiteral("Report.pdf"), old),
+        makeFile(here, QStringLiteral(".notes.davu-save-backup"), old),
+        makeFile(here, QStringLiteral(".davu-snapshot-2024ab.pdf"), old),
+        makeFile(here, QStringLiteral(".Report.pdf.davu-save-AbC123"), old),
+        retakenByUser,
     };
 
-    EXPECT_EQ(SaveLeftovers::removeFrom(dir.path()), 2);
+    EXPECT_EQ(SaveLeftovers::removeRecorded(), 2);
     EXPECT_FALSE(QFile::exists(killedReplacement));
     EXPECT_FALSE(QFile::exists(killedSnapshot));
-    EXPECT_TRUE(QFile::exists(running.fileName()));
-    EXPECT_TRUE(QFile::exists(fresh));
+    EXPECT_TRUE(QFile::exists(running->path()));
     for (const QString& path : own)
         EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    // The records of the saves that ended went with them; the running one's stays.
+    EXPECT_EQ(QDir(SaveLeftovers::recordsFolder()).entryList({QStringLiteral("*.rec")}, QDir::Files).size(), 1);
+    EXPECT_EQ(SaveLeftovers::removeRecorded(), 0);
+}
+
+// A file made for a save is new, private and gone with its owner unless it
+// was renamed over its target, which then keeps it.
+TEST(SaveLeftovers, AScratchFileIsRemovedUnlessRenamedAway)
+{
+    test::TempEnvironment env;
+    QTemporaryDir dir;
+    const QDir here(dir.path());
+    QString error;
+    QString dropped;
+    {
+        const auto file =
+            SaveScratchFile::create(dir.path(), QStringLiteral("a.pdf"), SaveScratchFile::Kind::replacement, &error);
+        ASSERT_TRUE(file) << error.toStdString();
+        dropped = file->path();
+        EXPECT_EQ(QFileInfo(dropped).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+    }
+    EXPECT_FALSE(QFile::exists(dropped));
+    const QString target = here.filePath(QStringLiteral("a.pdf"));
+    {
+        const auto file =
+            SaveScratchFile::create(dir.path(), QStringLiteral("a.pdf"), SaveScratchFile::Kind::replacement, &error);
+        ASSERT_TRUE(file);
+        ASSERT_EQ(::write(file->handle(), "new", 3), 3);
+        ASSERT_TRUE(QFile::rename(file->path(), target));
+        file->renamedAway();
+    }
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "new");
+    EXPECT_EQ(hiddenFiles(here), QStringList{QStringLiteral("a.pdf")});
+    EXPECT_TRUE(QDir(SaveLeftovers::recordsFolder()).entryList({QStringLiteral("*.rec")}, QDir::Files).isEmpty());
+
+    // A folder that cannot take the file says why and leaves no record.
+    EXPECT_FALSE(SaveScratchFile::create(here.filePath(QStringLiteral("missing")), QStringLiteral("a.pdf"),
+                                         SaveScratchFile::Kind::replacement, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(QDir(SaveLeftovers::recordsFolder()).entryList({QStringLiteral("*.rec")}, QDir::Files).isEmpty());
 }

@@ -27,6 +27,7 @@ constexpr SetupTool kSetupTools[] = {
     {"unzip", "unzip"},
     {"Xvfb", "xvfb"},
     {"ffprobe", "ffmpeg"},
+    {"strace", "strace"},
 };
 
 } // namespace

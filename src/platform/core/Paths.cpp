@@ -120,16 +120,20 @@ QString Paths::replacementFolder(const QString& path)
     return QFileInfo(targetOf(path)).absolutePath();
 }
 
-Status<FileError> Paths::replaceWithFile(const QString& path, const QString& written)
+Status<FileError> Paths::replaceWithFile(const QString& path, const QString& written, int writtenFd)
 {
     const QByteArray destination = QFile::encodeName(targetOf(path));
     const QByteArray source = QFile::encodeName(written);
     // Durable before it replaces anything: a crash leaves the old file or the new.
-    if (Status<FileError> synced = syncFile(written); !synced)
+    if (writtenFd >= 0) {
+        if (::fdatasync(writtenFd) != 0)
+            return systemFailure(QStringLiteral("cannot write the file to disk"));
+    } else if (Status<FileError> synced = syncFile(written); !synced) {
         return synced;
+    }
     struct stat old {};
     const mode_t mode = ::stat(destination.constData(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~processUmask());
-    if (::chmod(source.constData(), mode) != 0)
+    if ((writtenFd >= 0 ? ::fchmod(writtenFd, mode) : ::chmod(source.constData(), mode)) != 0)
         return systemFailure(QStringLiteral("cannot set the file's mode"));
     if (QFile::exists(QFile::decodeName(destination)))
         FileCreation::carry(FileCreation::of(QFile::decodeName(destination)), written);

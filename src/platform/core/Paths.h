@@ -73,7 +73,9 @@ public:
     // replacementFolder(path), is synced and renamed over the file at path,
     // with the old file's mode (a new one gets the usual mode). A symbolic
     // link at path stays and its file is replaced.
-    static Status<FileError> replaceWithFile(const QString& path, const QString& written);
+    // `writtenFd`, when given, is `written` held open: it is synced through
+    // that descriptor rather than opened again.
+    static Status<FileError> replaceWithFile(const QString& path, const QString& written, int writtenFd = -1);
     // Puts what was written into the file at `path` on the disk.
     static Status<FileError> syncFile(const QString& path);
     // The folder where a replacement for the file at path is written: its

@@ -1,29 +1,31 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
-class QFile;
+#include <optional>
 
 namespace davu {
 
-// The hidden files a save writes beside the document it replaces (the new
-// file before it is renamed over the old one, the snapshot it is written
-// from), and the sweep that removes those a killed save left behind. A
-// running save holds its files locked, so a sweep from this or another
-// process never takes a file still in use.
+// What killed saves left: the hidden files a save writes beside the file it
+// replaces (SaveScratchFile.h), each known by a record the save keeps for
+// as long as the file lives. The sweep removes a file only when its record
+// names it and no running save holds the record, and only when the file at
+// the recorded place is still the one that save made (the same device and
+// inode): a user's file named like ours is never a leftover.
 class SaveLeftovers {
 public:
-    // A QTemporaryFile template in `folder` for the new bytes of `fileName`.
-    static QString replacementTemplate(const QString& folder, const QString& fileName);
-    // A QTemporaryFile template in `folder` for a save's snapshot.
-    static QString snapshotTemplate(const QString& folder);
-    // Whether `fileName` is one of those files.
-    static bool isLeftoverName(const QString& fileName);
-    // Holds `file` (open) as in use for as long as it stays open.
-    static void holdWhileOpen(const QFile& file);
-    // Removes from `folder` every such file that no running save holds and
-    // that nothing changed for a minute. Returns how many it removed.
-    static int removeFrom(const QString& folder);
+    // Removes every file a save recorded and did not finish with, in any
+    // folder, and the records of saves that ended. Returns how many files it
+    // removed. Cheap when nothing was left: it reads one small folder.
+    static int removeRecorded();
+
+    // The folder the records live in (private to the user, kept across
+    // restarts so that a save killed before a reboot is still swept).
+    static QString recordsFolder();
+    // How a record names the file open as `fd`: device, inode and, where
+    // the file system keeps it, the time the file was made.
+    static std::optional<QByteArray> identityOf(int fd);
 };
 
 } // namespace davu

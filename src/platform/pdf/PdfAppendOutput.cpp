@@ -1,7 +1,5 @@
 #include "PdfAppendOutput.h"
 
-#include <QFile>
-
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -9,60 +7,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "PdfFileOutput.h"
 #include "PdfFileSource.h"
+#include "PdfWriteTally.h"
 
 namespace davu {
 
 namespace {
-
-struct AppendState {
-    int fd = -1;
-    // The file as it was when opened: what MuPDF compares with the document.
-    std::shared_ptr<PdfFileSource> written;
-};
-
-void writeBytes(fz_context* ctx, void* opaque, const void* data, size_t n)
-{
-    auto* state = static_cast<AppendState*>(opaque);
-    const char* bytes = static_cast<const char*>(data);
-    while (n > 0) {
-        const ssize_t done = ::write(state->fd, bytes, n);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write: %s", strerror(done < 0 ? errno : ENOSPC));
-        bytes += done;
-        n -= size_t(done);
-    }
-}
-
-void seekBytes(fz_context* ctx, void* opaque, int64_t offset, int whence)
-{
-    if (::lseek(static_cast<AppendState*>(opaque)->fd, off_t(offset), whence) < 0)
-        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot seek in the written file: %s", strerror(errno));
-}
-
-int64_t tellBytes(fz_context* ctx, void* opaque)
-{
-    const off_t at = ::lseek(static_cast<AppendState*>(opaque)->fd, 0, SEEK_CUR);
-    if (at < 0)
-        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot tell the position in the written file: %s", strerror(errno));
-    return int64_t(at);
-}
-
-void truncateBytes(fz_context* ctx, void* opaque)
-{
-    auto* state = static_cast<AppendState*>(opaque);
-    const off_t at = ::lseek(state->fd, 0, SEEK_CUR);
-    if (at < 0 || ::ftruncate(state->fd, at) != 0)
-        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write: %s", strerror(errno));
-}
-
-fz_stream* asStream(fz_context* ctx, void* opaque)
-{
-    return PdfFileSource::openStream(ctx, static_cast<AppendState*>(opaque)->written);
-}
 
 // The update of a file whose bytes stay where they are: positions are the
 // joined file's, writes land in the tail at position - base.
@@ -78,6 +28,7 @@ void writeUpdate(fz_context* ctx, void* opaque, const void* data, size_t n)
 {
     auto* state = static_cast<UpdateState*>(opaque);
     const char* bytes = static_cast<const char*>(data);
+    detail::tallyWritten(qint64(n));
     while (n > 0) {
         const ssize_t done = ::pwrite(state->fd, bytes, n, off_t(state->pos - state->base));
         if (done < 0 && errno == EINTR)
@@ -169,9 +120,9 @@ fz_output* newOutput(fz_context* ctx, void* state, const OutputCalls& calls, QSt
 } // namespace
 
 fz_output* openUpdateOutput(fz_context* ctx, const std::shared_ptr<PdfFileSource>& head,
-                            const std::shared_ptr<PdfFileSource>& tail, const QByteArray& tailPath, QString* error)
+                            const std::shared_ptr<PdfFileSource>& tail, int tailFd, QString* error)
 {
-    const int fd = ::open(tailPath.constData(), O_WRONLY | O_CLOEXEC);
+    const int fd = tailFd >= 0 ? ::fcntl(tailFd, F_DUPFD_CLOEXEC, 0) : -1;
     if (fd < 0) {
         *error = QString::fromLocal8Bit(strerror(errno));
         return nullptr;
@@ -185,31 +136,6 @@ fz_output* openUpdateOutput(fz_context* ctx, const std::shared_ptr<PdfFileSource
     return newOutput(ctx, state,
                      {writeUpdate, closeUpdate, dropUpdate, seekUpdate, tellUpdate, truncateUpdate, updateAsStream},
                      error);
-}
-
-fz_output* openAppendOutput(fz_context* ctx, const QByteArray& path, QString* error)
-{
-    // Read back through its own descriptor: the source's size is the file's
-    // before anything is appended.
-    std::shared_ptr<PdfFileSource> written = PdfFileSource::open(QFile::decodeName(path), error);
-    if (!written)
-        return nullptr;
-    const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0 || ::lseek(fd, 0, SEEK_END) < 0) {
-        *error = QString::fromLocal8Bit(strerror(errno));
-        if (fd >= 0)
-            ::close(fd);
-        return nullptr;
-    }
-    auto* state = new (std::nothrow) AppendState{fd, std::move(written)};
-    if (!state) {
-        ::close(fd);
-        *error = QStringLiteral("out of memory");
-        return nullptr;
-    }
-    const OutputCalls calls{writeBytes, detail::closeOutputState<AppendState>, detail::dropOutputState<AppendState>,
-                            seekBytes, tellBytes, truncateBytes, asStream};
-    return newOutput(ctx, state, calls, error);
 }
 
 } // namespace davu

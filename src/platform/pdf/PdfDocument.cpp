@@ -210,6 +210,18 @@ PdfResult<PdfDocument> PdfDocument::openFileReading(const QString& path, LostObj
     return openState(std::move(state), lost);
 }
 
+PdfResult<PdfDocument> PdfDocument::openHeldFile(int fd)
+{
+    QString error;
+    auto state = std::make_shared<PdfDocumentState>();
+    state->file = PdfFileSource::adopt(fd, &error);
+    if (!state->file)
+        return fail(PdfErrorCode::OpenFailed, error);
+    if (state->file->size() == 0)
+        return fail(PdfErrorCode::OpenFailed, QStringLiteral("empty file"));
+    return openState(std::move(state));
+}
+
 PdfDocument PdfDocument::create()
 {
     fz_context* ctx = mu::context();
@@ -224,25 +236,21 @@ PdfDocument PdfDocument::create()
 
 bool PdfDocument::isLocked() const
 {
-    if (!d)
-        return false;
-    DocLock lock(d->mutex);
-    return d->locked;
+    const detail::PdfDocumentCall call(d, detail::PdfDocumentCall::WhileLocked::allowed);
+    return call && d->locked;
 }
 
 bool PdfDocument::isEncrypted() const
 {
-    if (!d)
-        return false;
-    DocLock lock(d->mutex);
-    return d->encrypted;
+    const detail::PdfDocumentCall call(d, detail::PdfDocumentCall::WhileLocked::allowed);
+    return call && d->encrypted;
 }
 
 bool PdfDocument::unlock(const QString& password)
 {
-    if (!d)
+    const detail::PdfDocumentCall call(d, detail::PdfDocumentCall::WhileLocked::allowed);
+    if (!call)
         return false;
-    DocLock lock(d->mutex);
     if (!d->encrypted || !d->hasSource())
         return !d->locked;
     // A failed attempt leaves MuPDF's key garbled, so every attempt runs on
@@ -331,15 +339,15 @@ int PdfDocument::indexOf(const PdfPage& page) const
 
 PdfResult<PdfDocument> PdfDocument::clone() const
 {
-    if (!d)
-        return fail(PdfErrorCode::InvalidArgument, QStringLiteral("null document"));
-    DocLock lock(d->mutex);
+    const detail::PdfDocumentCall call(d);
+    if (!call)
+        return call.failure<PdfDocument>();
     // A file-backed document not changed since it was opened is opened
     // again over the same file, read on demand: a copy written out whole
     // held the whole file in memory for as long as the copy lived (the
     // navigator keeps one for its thumbnails). A repaired file may hold
     // changes MuPDF does not count, so it is written out like any edited one.
-    if (d->file && !d->source && !d->locked && d->file->unchanged()) {
+    if (d->file && !d->source && d->file->unchanged()) {
         fz_context* ctx = mu::context();
         int unchanged = 0;
         mu::Caught caught = mu::guarded(ctx, [&] {
@@ -355,16 +363,19 @@ PdfResult<PdfDocument> PdfDocument::clone() const
                 return reopened;
         }
     }
-    PdfResult<QByteArray> bytes = writeToData();
+    // Written as the raw layer reads it, which costs least; its saves
+    // still pack as this one's do.
+    PdfWriteOptions copy;
+    copy.layout = PdfLayout::Classic;
+    PdfResult<QByteArray> bytes = writeToData(copy);
     if (!bytes.ok())
         return PdfResult<PdfDocument>::failure(bytes.error());
-    PdfResult<PdfDocument> copy = openData(bytes.value());
-    if (copy.ok() && copy.value().isLocked() && !d->locked)
-        copy.value().unlock(QString::fromUtf8(d->password));
-    // The copy's bytes have a classic table; its saves pack as this one's do.
-    if (copy.ok())
-        copy.value().d->objectStreams = detail::keptObjectStreams(mu::context(), *d);
-    return copy;
+    PdfResult<PdfDocument> made = openData(bytes.value());
+    if (made.ok() && made.value().isLocked())
+        made.value().unlock(QString::fromUtf8(d->password));
+    if (made.ok())
+        made.value().d->objectStreams = detail::keptObjectStreams(mu::context(), *d);
+    return made;
 }
 
 } // namespace davu

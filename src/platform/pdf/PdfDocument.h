@@ -9,6 +9,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,22 +46,54 @@ enum class PdfEncryption {
     None,   // written without encryption, also when the document was opened encrypted
 };
 
+// How the objects of a written file are laid out.
+enum class PdfLayout {
+    // In object streams (as pdfTeX and qpdf write them) when the document's
+    // file, or one it was made from, kept them; else each on its own: what a
+    // file handed to the user gets.
+    LikeSource,
+    // Each object on its own, indexed by a classic cross-reference table:
+    // what our raw PDF layer reads (it reads no object streams).
+    Classic,
+    // In object streams whatever the source did: for outputs made to be small.
+    Compact,
+};
+
+class PdfDocument;
+
 struct PdfWriteOptions {
     PdfEncryption encryption = PdfEncryption::Keep;
     QString userPassword;
     QString ownerPassword;
-    // Append only what changed to the bytes the document was opened from.
+    // Append only what changed to the bytes the document was opened from,
+    // which stay as they are.
     bool incremental = false;
-    // Objects keep their numbers (no collecting, no renumbering), so that a
-    // decrypted copy names every object as the protected file does.
+    // Objects keep their numbers and are each written on their own (no
+    // collecting, no renumbering), so that a decrypted copy names every
+    // object as the protected file does.
     bool keepObjectNumbers = false;
-    // For a new document (not opened from a file or bytes) whose handles to
-    // pages, annotations and objects, if any were made, are not used after
-    // the write: it is collected and renumbered in place and written once,
-    // rather than snapshotted and written again from the snapshot. Not for a
-    // protected document, nor while a page or annotation handle of it lives
-    // (the write then takes the usual way).
-    bool renumberInPlace = false;
+    PdfLayout layout = PdfLayout::LikeSource;
+    // The caller is done with the document: nothing uses a handle into it
+    // after this write. A new document (not opened from a file or bytes)
+    // may then be renumbered in place as it is written once, where it would
+    // otherwise be snapshotted and written again from the snapshot.
+    bool lastUse = false;
+    // How many pages the written file must hold, every one readable; -1: as
+    // many as the document shows when it is written.
+    int expectedPages = -1;
+    // Checked as well on the written file, opened once (and unlocked as the
+    // document is) before it is kept, before its pages are counted; its
+    // failure is the write's.
+    std::function<PdfStatus(const PdfDocument& written)> check;
+    // The SHA-256 of the written file (PdfWritten::sha256), taken while it
+    // is written.
+    bool digest = false;
+};
+
+// What a write to a file made.
+struct PdfWritten {
+    QString sha256;      // when asked for: 64 lower-case hexadecimal digits
+    bool packed = false; // its objects are in object streams
 };
 
 // One entry of the document's /EmbeddedFiles name tree.
@@ -242,31 +275,30 @@ public:
     // Every occurrence in page text, in page and reading order.
     QList<PdfSelection> findString(const QString& text, const PdfFindOptions& options = {}) const;
 
-    // The file is made in memory (the private runtime folder) for an
-    // encrypted document, whose content may be written decrypted or beside
-    // plain bytes on the way; it fails when the system has no such folder.
+    // Every write goes one way: the document (never changed by it) is
+    // written once, whole or as an appended update, laid out and protected
+    // as `options` ask; damage is mended in a private copy of its own, never
+    // in the document. The written file is then opened once and checked: it
+    // holds the pages it must, opens as the document does with the
+    // protection kept, and passes `options.check`; else the write fails and
+    // nothing is kept. Nothing decrypted reaches a disk for a protected
+    // document: what a write makes on the way is kept in memory.
+
+    // The file made in memory; neither put in a file nor read back.
     PdfResult<QByteArray> writeToData(const PdfWriteOptions& options = {}) const;
-    // Written next to the target and renamed over it, so a failure leaves the old file.
-    PdfStatus writeToFile(const QString& path, const PdfWriteOptions& options = {}) const;
-    // Written straight into `path` (created or emptied), neither put on the
-    // disk nor renamed: for a private file nobody sees until it is published.
-    PdfStatus writeToPrivateFile(const QString& path, const PdfWriteOptions& options = {}) const;
-    // A new, unprotected document nothing holds a page or annotation handle
-    // into, written once straight into memory as renumberInPlace writes it
-    // (no file, nothing read back), holding every page its tree counts; any
-    // other document, or a tree whose leaves are not the pages it counts, is
-    // refused (InvalidArgument) rather than written another way.
-    PdfResult<QByteArray> writeNewToData() const;
-    // For a file just written whole from this document without protection,
-    // when this document's file (or one its pages were copied from) kept
-    // objects in object streams: those other than streams go into object
-    // streams again, indexed by a cross-reference stream, as pdfTeX and qpdf
-    // write them (not for a file of fewer than 200 objects, which gains a
-    // few KB only). The file is replaced only by a packed copy that reads
-    // back with the same pages and objects; otherwise it stays as written.
-    // True when packed. The raw PDF layer reads classic cross-references only, so
-    // this is for files handed to the user, not those read back by it.
-    bool packObjectStreams(const QString& path) const;
+    // Replaces the file at `path` (a symbolic link's file) once the written
+    // file is checked and on the disk, keeping its mode and creation time:
+    // written beside it under a private name and renamed over it, so a
+    // failure leaves the old file. What killed saves left goes first.
+    PdfResult<PdfWritten> writeToFile(const QString& path, const PdfWriteOptions& options = {}) const;
+    // Written straight into `path` (created or emptied, mode 0600), neither
+    // put on the disk nor renamed: for a private file nobody sees until it
+    // is published. A failure leaves it empty.
+    PdfResult<PdfWritten> writeToPrivateFile(const QString& path, const PdfWriteOptions& options = {}) const;
+    // This document was made from `source` (pages drawn or pictured from
+    // it, an edited copy of it): written with PdfLayout::LikeSource, it is
+    // laid out as `source`'s file is.
+    void takeLayoutOf(const PdfDocument& source);
 
     // Sets each numbered object (stream data included) to what it is in
     // `plainPdf`, an unprotected PDF that numbers its objects as this one
@@ -316,6 +348,8 @@ private:
     static PdfResult<PdfDocument> openState(std::shared_ptr<PdfDocumentState> state,
                                             LostObjects lost = LostObjects::givenUp);
     static PdfResult<PdfDocument> openFileReading(const QString& path, LostObjects lost);
+    // The file open as `fd` (a copy of the descriptor is kept).
+    static PdfResult<PdfDocument> openHeldFile(int fd);
     // `scan`, when given, is the first source's pages read beforehand.
     static PdfResult<PdfDocument> buildFromPages(const QList<PdfDocument>& sources, const QList<PdfPagePick>& order,
                                                  bool carryCatalog, const detail::PdfPageScan* scan = nullptr);

@@ -4,7 +4,8 @@
 
 namespace davu::detail {
 
-PdfDocumentCall::PdfDocumentCall(const std::shared_ptr<PdfDocumentState>& document)
+PdfDocumentCall::PdfDocumentCall(const std::shared_ptr<PdfDocumentState>& document, WhileLocked whileLocked)
+    : m_whileLocked(whileLocked)
 {
     if (document)
         m_lock = DocLock(document->mutex);
@@ -16,7 +17,8 @@ PdfDocumentCall::PdfDocumentCall(PdfDocumentState& document) : m_lock(document.m
     check(&document);
 }
 
-PdfDocumentCall::PdfDocumentCall(std::vector<std::shared_ptr<PdfDocumentState>> documents)
+PdfDocumentCall::PdfDocumentCall(std::vector<std::shared_ptr<PdfDocumentState>> documents, WhileLocked whileLocked)
+    : m_whileLocked(whileLocked)
 {
     std::sort(documents.begin(), documents.end());
     documents.erase(std::unique(documents.begin(), documents.end()), documents.end());
@@ -35,7 +37,7 @@ void PdfDocumentCall::check(const PdfDocumentState* document)
         return;
     if (!document)
         m_error = nullError();
-    else if (document->locked)
+    else if (document->locked && m_whileLocked == WhileLocked::refused)
         m_error = lockedError();
 }
 

@@ -17,12 +17,19 @@ namespace davu::detail {
 // same texts whichever call it is, or the empty value of what it reads.
 class PdfDocumentCall {
 public:
-    explicit PdfDocumentCall(const std::shared_ptr<PdfDocumentState>& document);
+    // Whether the call reads what a document still waiting for its password
+    // shows (whether it is locked or encrypted, its version, its
+    // permissions, its protection) and so goes on for one.
+    enum class WhileLocked { refused, allowed };
+
+    explicit PdfDocumentCall(const std::shared_ptr<PdfDocumentState>& document,
+                             WhileLocked whileLocked = WhileLocked::refused);
     explicit PdfDocumentCall(PdfDocumentState& document);
     // Several documents, locked in one order whoever asks, so that two calls
     // taking the same ones never wait on each other. A document listed twice
     // is locked once.
-    explicit PdfDocumentCall(std::vector<std::shared_ptr<PdfDocumentState>> documents);
+    explicit PdfDocumentCall(std::vector<std::shared_ptr<PdfDocumentState>> documents,
+                             WhileLocked whileLocked = WhileLocked::refused);
     PdfDocumentCall(const PdfDocumentCall&) = delete;
     PdfDocumentCall& operator=(const PdfDocumentCall&) = delete;
 
@@ -42,6 +49,7 @@ public:
 
 private:
     void check(const PdfDocumentState* document);
+    WhileLocked m_whileLocked = WhileLocked::refused;
     DocLock m_lock;
     std::vector<DocLock> m_locks;
     std::optional<PdfError> m_error;

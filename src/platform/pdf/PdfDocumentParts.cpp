@@ -184,6 +184,8 @@ PdfStatus carry(const PdfDocument& source, PdfDocument& target, const QList<Draw
         if (!s || !t || s->doc != from || t->doc != to)
             return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("page of another document")));
     }
+    // What the document carries includes how its file is laid out.
+    target.takeLayoutOf(source);
     std::scoped_lock lock(from->mutex, to->mutex);
     fz_context* ctx = mu::context();
     PdfObjectCopier copier(ctx, from->doc, to->doc);
@@ -212,6 +214,7 @@ PdfStatus carryDocument(const PdfDocument& source, PdfDocument& target)
     const auto& to = PdfObjectAccess::doc(target);
     if (!from || !to || from == to || from->locked || to->locked)
         return twoUnlockedDocuments();
+    target.takeLayoutOf(source);
     std::scoped_lock lock(from->mutex, to->mutex);
     fz_context* ctx = mu::context();
     // No page is bound: whatever leads to one leads nowhere.

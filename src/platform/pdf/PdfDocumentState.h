@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "MuContext.h"
 
@@ -59,6 +60,8 @@ struct PdfDocumentState {
     bool locked = false;
     // Made from pages of a file that kept objects in object streams.
     bool objectStreams = false;
+    // Whether its own file kept objects in object streams, once asked.
+    std::optional<bool> fileKeptObjectStreams;
     QByteArray password; // what unlocked it, needed to re-open our own snapshots
     // Handles are unique per object so that identity comparisons hold.
     std::map<int, std::weak_ptr<PdfPageState>> pages;

@@ -41,9 +41,9 @@ PdfStatus invalid(const char* why)
 
 QList<PdfNamedFile> PdfDocument::embeddedFiles() const
 {
-    if (!d)
+    const detail::PdfDocumentCall call(d);
+    if (!call)
         return {};
-    DocLock lock(d->mutex);
     fz_context* ctx = mu::context();
     std::vector<RawEntry> entries;
     mu::Caught caught = mu::guarded(ctx, [&] {
@@ -62,8 +62,9 @@ QList<PdfNamedFile> PdfDocument::embeddedFiles() const
 PdfResult<PdfObject> PdfDocument::replaceEmbeddedFiles(const QList<PdfNamedFile>& files)
 {
     using R = PdfResult<PdfObject>;
-    if (!d)
-        return R::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("null document")));
+    const detail::PdfDocumentCall call(d);
+    if (!call)
+        return call.failure<PdfObject>();
     std::vector<std::pair<QByteArray, pdf_obj*>> entries;
     for (const PdfNamedFile& file : files) {
         const auto& state = Access::state(file.fileSpec);
@@ -73,7 +74,6 @@ PdfResult<PdfObject> PdfDocument::replaceEmbeddedFiles(const QList<PdfNamedFile>
     }
     // Readers look names up by the order of their keys' bytes.
     std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    DocLock lock(d->mutex);
     fz_context* ctx = mu::context();
     pdf_document* doc = d->doc;
     pdf_obj* previous = nullptr;
@@ -118,13 +118,13 @@ PdfResult<PdfObject> PdfDocument::replaceEmbeddedFiles(const QList<PdfNamedFile>
 
 PdfStatus PdfDocument::restoreNameDictionary(const PdfObject& previous)
 {
-    if (!d)
-        return invalid("null document");
+    const detail::PdfDocumentCall call(d);
+    if (!call)
+        return call.status();
     const auto& state = Access::state(previous);
     if (state && state->doc != d)
         return invalid("a name dictionary of another document");
     pdf_obj* value = state ? state->obj : nullptr;
-    DocLock lock(d->mutex);
     fz_context* ctx = mu::context();
     mu::Caught caught = mu::guarded(ctx, [&] {
         pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, d->doc), PDF_NAME(Root));

@@ -1,4 +1,6 @@
 #include "PdfDocument.h"
+#include "PdfDocumentCall.h"
+#include "PdfDocumentState.h"
 #include "PdfPage.h"
 #include "PdfSelection.h"
 
@@ -42,6 +44,9 @@ Folded fold(const QString& text, const PdfFindOptions& options)
 QList<PdfSelection> PdfDocument::findString(const QString& text, const PdfFindOptions& options) const
 {
     QList<PdfSelection> found;
+    const detail::PdfDocumentCall call(d);
+    if (!call)
+        return found;
     const Folded needle = fold(text, options);
     if (needle.text.isEmpty())
         return found;

@@ -10,11 +10,12 @@
 namespace davu {
 namespace {
 
-bool hasPermission(PdfDocumentState* d, fz_permission permission)
+bool hasPermission(const std::shared_ptr<PdfDocumentState>& d, fz_permission permission)
 {
-    if (!d)
+    // Readable while locked: what a file permits is shown before it is opened.
+    const detail::PdfDocumentCall call(d, detail::PdfDocumentCall::WhileLocked::allowed);
+    if (!call)
         return true;
-    DocLock lock(d->mutex);
     fz_context* ctx = mu::context();
     int allowed = 1;
     mu::guarded(ctx, [&] { allowed = pdf_has_permission(ctx, d->doc, permission); });
@@ -25,9 +26,9 @@ bool hasPermission(PdfDocumentState* d, fz_permission permission)
 
 QString PdfDocument::version() const
 {
-    if (!d)
+    const detail::PdfDocumentCall call(d, detail::PdfDocumentCall::WhileLocked::allowed);
+    if (!call)
         return {};
-    DocLock lock(d->mutex);
     fz_context* ctx = mu::context();
     int version = 0;
     mu::guarded(ctx, [&] { version = pdf_version(ctx, d->doc); });
@@ -36,12 +37,12 @@ QString PdfDocument::version() const
 
 bool PdfDocument::allowsPrinting() const
 {
-    return hasPermission(d.get(), FZ_PERMISSION_PRINT);
+    return hasPermission(d, FZ_PERMISSION_PRINT);
 }
 
 bool PdfDocument::allowsCopying() const
 {
-    return hasPermission(d.get(), FZ_PERMISSION_COPY);
+    return hasPermission(d, FZ_PERMISSION_COPY);
 }
 
 QVariantMap PdfDocument::attributes() const

@@ -12,6 +12,8 @@ PdfStatus PdfDocument::labelPagesLike(const PdfDocument& from, const QList<int>&
 {
     if (!d || from.isNull())
         return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("null document")));
+    if (const detail::PdfDocumentCall self(d); !self)
+        return self.status();
     if (origins.size() != pageCount())
         return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("one origin per page")));
     fz_context* ctx = mu::context();

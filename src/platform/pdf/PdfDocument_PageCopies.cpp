@@ -104,7 +104,9 @@ PdfResult<PdfArrangement> PdfDocument::arrange(const QList<PdfDocument>& sources
     if (PdfStatus built = detail::assembleDocument(made.document.d, states, carries, picks, nullptr, &copies); !built)
         return R::failure(built.error());
     const std::shared_ptr<PdfDocumentState>& doc = made.document.d;
-    DocLock lock(doc->mutex);
+    const detail::PdfDocumentCall call(doc);
+    if (!call)
+        return R::failure(call.error());
     for (const std::vector<int>& numbers : copies) {
         QList<PdfAnnotation> annotations;
         for (int num : numbers) {

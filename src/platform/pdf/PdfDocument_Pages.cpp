@@ -22,13 +22,13 @@ PdfResult<T> failure(PdfErrorCode code, const QString& message)
 
 PdfResult<PdfPage> PdfDocument::insertImagePage(const QByteArray& encodedImage, const QSizeF& sizeInPoints, int index)
 {
-    if (!d || encodedImage.isEmpty())
+    if (encodedImage.isEmpty())
         return failure<PdfPage>(PdfErrorCode::InvalidArgument, QStringLiteral("no image"));
-    if (index < 0 || index > pageCount())
-        return failure<PdfPage>(PdfErrorCode::PageOutOfRange, QStringLiteral("page index out of range"));
     const detail::PdfDocumentCall call(d);
     if (!call)
         return call.failure<PdfPage>();
+    if (index < 0 || index > pageCount())
+        return failure<PdfPage>(PdfErrorCode::PageOutOfRange, QStringLiteral("page index out of range"));
     detail::PageTreeEdit edit(*d);
     detail::ImagePage job{d->doc, reinterpret_cast<const unsigned char*>(encodedImage.constData()), size_t(encodedImage.size()),
                   sizeInPoints.width(), sizeInPoints.height(), index, nullptr};
@@ -53,9 +53,9 @@ PdfResult<PdfPage> PdfDocument::insertImagePage(const QImage& image, const QSize
 
 PdfStatus PdfDocument::removePage(int index)
 {
-    if (!d)
-        return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("null document")));
-    DocLock lock(d->mutex);
+    const detail::PdfDocumentCall call(d);
+    if (!call)
+        return call.status();
     detail::PageTreeEdit edit(*d);
     if (index < 0 || index >= pageCount())
         return PdfStatus::failure(pdfError(PdfErrorCode::PageOutOfRange, QStringLiteral("page index out of range")));
@@ -68,9 +68,9 @@ PdfStatus PdfDocument::removePage(int index)
 
 PdfStatus PdfDocument::exchangePages(int first, int second)
 {
-    if (!d)
-        return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("null document")));
-    DocLock lock(d->mutex);
+    const detail::PdfDocumentCall call(d);
+    if (!call)
+        return call.status();
     detail::PageTreeEdit edit(*d);
     const int count = pageCount();
     if (first < 0 || second < 0 || first >= count || second >= count)

@@ -9,19 +9,17 @@ namespace davu {
 
 bool PdfDocument::asksForPassword() const
 {
-    if (!d)
-        return false;
-    DocLock lock(d->mutex);
-    return d->encrypted && !d->password.isEmpty();
+    const detail::PdfDocumentCall call(d, detail::PdfDocumentCall::WhileLocked::allowed);
+    return call && d->encrypted && !d->password.isEmpty();
 }
 
 bool PdfDocument::hasProtectionOf(const PdfDocument& other) const
 {
-    if (!d || !other.d)
+    const detail::PdfDocumentCall call({d, other.d}, detail::PdfDocumentCall::WhileLocked::allowed);
+    if (!call)
         return false;
     if (d == other.d)
         return d->encrypted;
-    std::scoped_lock both(d->mutex, other.d->mutex);
     if (!d->encrypted || !other.d->encrypted)
         return false;
     fz_context* ctx = mu::context();
@@ -32,13 +30,13 @@ bool PdfDocument::hasProtectionOf(const PdfDocument& other) const
 
 PdfStatus PdfDocument::protectLike(const PdfDocument& other)
 {
-    if (!d || !other.d)
-        return PdfStatus::failure(detail::PdfDocumentCall::nullError());
-    if (d == other.d)
-        return {};
     // Only the document whose protection is taken must be unlocked: one
     // protected already, locked or not, is refused below.
-    std::scoped_lock both(d->mutex, other.d->mutex);
+    const detail::PdfDocumentCall call({d, other.d}, detail::PdfDocumentCall::WhileLocked::allowed);
+    if (!call)
+        return call.status();
+    if (d == other.d)
+        return {};
     if (other.d->locked)
         return PdfStatus::failure(detail::PdfDocumentCall::lockedError());
     if (!other.d->encrypted)

@@ -3,17 +3,18 @@
 // handing the password around.
 #include "PdfDocument.h"
 
+#include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
 
 namespace davu {
 
 bool PdfDocument::unlockLike(const PdfDocument& other)
 {
-    if (!d || !other.d)
-        return false;
     QByteArray password;
     {
-        DocLock lock(other.d->mutex);
+        const detail::PdfDocumentCall call({d, other.d}, detail::PdfDocumentCall::WhileLocked::allowed);
+        if (!call)
+            return false;
         password = other.d->password;
     }
     const bool unlocked = !isLocked() || unlock(QString::fromUtf8(password));

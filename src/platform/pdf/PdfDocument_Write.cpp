@@ -1,24 +1,34 @@
+// The one way a document reaches a file or memory (PdfDocument.h,
+// "Every write goes one way"): which write it takes, where its bytes go,
+// the check of what was written and the file it replaces.
 #include "PdfDocument.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "PdfAppendOutput.h"
-#include "PdfDocumentState.h"
-#include "PdfFileSource.h"
 #include "PdfDocumentCall.h"
+#include "PdfDocumentState.h"
+#include "PdfFileOutput.h"
+#include "PdfFileSource.h"
 #include "PdfMemoryOutput.h"
+#include "PdfObjectStreamPacking.h"
+#include "PdfProtectionCopy.h"
 #include "PdfTreeWalk.h"
 #include "PdfWholeWrite.h"
 #include "PdfWriteMending.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/SaveLeftovers.h"
+#include "platform/core/SaveScratchFile.h"
 
 namespace davu {
 
@@ -33,14 +43,12 @@ namespace {
 
 constexpr int maxPasswordBytes = 127; // MuPDF keeps no more and would truncate
 
-// Writes `doc` into the file at `path`, created or emptied, streamed as it
-// is written: no copy of the whole file is held in memory.
-mu::Caught savePdf(fz_context* ctx, pdf_document* doc, const QByteArray& path, const pdf_write_options* options)
+mu::Caught caughtMessage(const QString& message)
 {
-    return mu::guarded(ctx, [&] {
-        detail::fillEmptyStreamsBeforeEncryptedWrite(ctx, doc, options);
-        pdf_save_document(ctx, doc, path.constData(), options);
-    });
+    mu::Caught caught;
+    caught.code = FZ_ERROR_GENERIC;
+    std::snprintf(caught.message, sizeof caught.message, "%s", message.toLocal8Bit().constData());
+    return caught;
 }
 
 // Whether the page tree lists a kid that is no dictionary (an object that
@@ -55,8 +63,6 @@ int hasUnreadableKid(fz_context* ctx, pdf_document* doc)
     return found;
 }
 
-// Opens our own snapshot again (`head`, followed by `tail` when the update
-// lies in a file of its own) and writes it in its final form to `target`.
 // The pages the written document must hold: as many as the live document
 // shows.
 struct ExpectedPages {
@@ -73,16 +79,82 @@ struct ExpectedPages {
     bool heldBy(int written) const { return !live || written == counted(); }
 };
 
+// Where a write's bytes go: a file held open, or memory; and where a
+// snapshot may be written when the write needs one.
+struct WriteTarget {
+    int fd = -1;
+    QByteArray* memory = nullptr;
+    PdfOutputDigest* digest = nullptr;
+    // A folder for a snapshot, made when first asked for; empty when none.
+    std::function<QString()> snapshotFolder;
+};
+
+// What the final write makes of the document's objects and protection.
+struct WriteForm {
+    bool packed = false;
+    PdfEncryption encryption = PdfEncryption::Keep;
+    // For a packed write with new passwords: the protection they make.
+    pdf_document* newProtection = nullptr;
+};
+
+// The protection a packed write of `doc` puts on what it writes.
+detail::PackedProtection packedProtection(fz_context* ctx, pdf_document* doc, const WriteForm& form)
+{
+    detail::PackedProtection protection;
+    pdf_document* from = form.encryption == PdfEncryption::Aes256 ? form.newProtection
+                         : form.encryption == PdfEncryption::Keep ? doc
+                                                                  : nullptr;
+    if (!from || !from->crypt)
+        return protection;
+    mu::guarded(ctx, [&] {
+        pdf_obj* trailer = pdf_trailer(ctx, from);
+        protection.crypt = from->crypt;
+        protection.encrypt = pdf_dict_get(ctx, trailer, PDF_NAME(Encrypt));
+        protection.id = pdf_dict_get(ctx, trailer, PDF_NAME(ID));
+    });
+    if (!protection.encrypt)
+        protection.crypt = nullptr;
+    return protection;
+}
+
+// Writes with `write` into a fresh output on the target (a file emptied
+// first), then closes it: a close that fails fails the write.
+mu::Caught intoTarget(fz_context* ctx, const WriteTarget& target, const std::function<mu::Caught(fz_output*)>& write)
+{
+    QString error;
+    fz_output* out = nullptr;
+    if (target.memory) {
+        if (mu::Caught caught = mu::guarded(ctx, [&] { out = openMemoryOutput(ctx, target.memory); }); caught.failed())
+            return caught;
+    } else {
+        out = openFileOutput(ctx, target.fd, target.digest, &error);
+        if (!out)
+            return caughtMessage(QStringLiteral("cannot write: ") + error);
+    }
+    mu::Caught caught = write(out);
+    if (!caught.failed())
+        caught = mu::guarded(ctx, [&] { fz_close_output(ctx, out); });
+    mu::guarded(ctx, [&] { fz_drop_output(ctx, out); });
+    return caught;
+}
+
+// Opens our own snapshot again (`head`, followed by `tail` when the update
+// lies in a file of its own) as a private copy, mends its damage and writes
+// it in its final form into `out`.
 mu::Caught rewritePdf(fz_context* ctx, const std::shared_ptr<PdfFileSource>& head,
                       const std::shared_ptr<PdfFileSource>& tail, const char* password,
-                      const pdf_write_options* options, const QByteArray& target, const ExpectedPages& expected,
-                      int* repaired = nullptr)
+                      const pdf_write_options* options, const WriteForm& form, fz_output* out,
+                      const ExpectedPages& expected, int* repaired = nullptr)
 {
     mu::Caught caught;
     pdf_document* doc = nullptr;
     fz_stream* stream = nullptr;
+    int written = -1;
+    int damaged = 0;
     fz_var(doc);
     fz_var(stream);
+    fz_var(written);
+    fz_var(damaged);
     fz_try(ctx)
     {
         stream = PdfFileSource::openJoinedStream(ctx, head, tail);
@@ -93,8 +165,8 @@ mu::Caught rewritePdf(fz_context* ctx, const std::shared_ptr<PdfFileSource>& hea
         // way) is not written: collecting would turn unreadable pages into
         // null kids of the page tree.
         if (repaired)
-            *repaired = doc->repair_attempted || hasUnreadableKid(ctx, doc);
-        if (!repaired || !*repaired) {
+            damaged = doc->repair_attempted || hasUnreadableKid(ctx, doc);
+        if (!damaged) {
             // Damage is mended here, in our own copy, never in the
             // document the user has open.
             detail::dropDanglingEncryption(ctx, doc);
@@ -106,39 +178,34 @@ mu::Caught rewritePdf(fz_context* ctx, const std::shared_ptr<PdfFileSource>& hea
             if (blanks > 0)
                 davuLog("[PDF]", "%d unreadable page(s) written as empty pages", blanks);
             detail::settleStreams(ctx, doc);
-            const int written = pdf_count_pages(ctx, doc);
-            if (!expected.heldBy(written))
-                fz_throw(ctx, FZ_ERROR_GENERIC, "the written document would hold %d pages, not as many as the document shows", written);
-            detail::fillEmptyStreamsBeforeEncryptedWrite(ctx, doc, options);
-            pdf_save_document(ctx, doc, target.constData(), options);
+            written = pdf_count_pages(ctx, doc);
         }
     }
-    fz_always(ctx)
+    fz_catch(ctx)
     {
+        mu::copyCaught(ctx, caught);
+    }
+    if (repaired)
+        *repaired = damaged;
+    if (!caught.failed() && !damaged) {
+        if (!expected.heldBy(written)) {
+            caught = caughtMessage(
+                QStringLiteral("the written document would hold %1 pages, not as many as the document shows")
+                    .arg(written));
+        } else if (form.packed) {
+            caught = detail::writePacked(ctx, doc, packedProtection(ctx, doc, form), out, true);
+        } else {
+            caught = mu::guarded(ctx, [&] {
+                detail::fillEmptyStreamsBeforeEncryptedWrite(ctx, doc, options);
+                pdf_write_document(ctx, doc, out, options);
+            });
+        }
+    }
+    mu::guarded(ctx, [&] {
         pdf_drop_document(ctx, doc);
         fz_drop_stream(ctx, stream);
-    }
-    fz_catch(ctx) { mu::copyCaught(ctx, caught); }
+    });
     return caught;
-}
-
-// The same for a snapshot written whole into the file at `snapshot`. It is
-// read through our own source: large reads that survive MuPDF's seeks, where
-// its plain file stream reads a few KB after every seek.
-mu::Caught rewritePdfFile(fz_context* ctx, const QByteArray& snapshot, const char* password,
-                          const pdf_write_options* options, const QByteArray& target, const ExpectedPages& expected,
-                          int* repaired = nullptr)
-{
-    QString error;
-    const std::shared_ptr<PdfFileSource> source = PdfFileSource::open(QFile::decodeName(snapshot), &error);
-    if (!source) {
-        mu::Caught caught;
-        caught.code = FZ_ERROR_GENERIC;
-        std::snprintf(caught.message, sizeof caught.message, "cannot re-open the written document: %s",
-                      error.toLocal8Bit().constData());
-        return caught;
-    }
-    return rewritePdf(ctx, source, nullptr, password, options, target, expected, repaired);
 }
 
 PdfStatus failure(PdfErrorCode code, const QString& message)
@@ -181,8 +248,8 @@ PdfStatus writeFailure(fz_context* ctx, pdf_document* doc, const mu::Caught& cau
 }
 
 // Appends what changed since the document was opened to `out` as MuPDF
-// appends updates, and closes it. Only the changes are serialised.
-PdfStatus writeIncremental(fz_context* ctx, PdfDocumentState& state, fz_output* out)
+// appends updates. Only the changes are serialised.
+mu::Caught writeIncremental(fz_context* ctx, PdfDocumentState& state, fz_output* out)
 {
     pdf_write_options opts = pdf_default_write_options;
     opts.do_incremental = 1;
@@ -199,69 +266,84 @@ PdfStatus writeIncremental(fz_context* ctx, PdfDocumentState& state, fz_output* 
         const detail::RepairsHeldOff unrepaired(state.doc);
         detail::fillEmptyStreamsBeforeEncryptedWrite(ctx, state.doc, &opts);
     }
-    mu::Caught caught = mu::guarded(ctx, [&] {
-        pdf_write_document(ctx, state.doc, out, &opts);
-        fz_close_output(ctx, out);
-    });
-    mu::guarded(ctx, [&] { fz_drop_output(ctx, out); });
+    mu::Caught caught = mu::guarded(ctx, [&] { pdf_write_document(ctx, state.doc, out, &opts); });
     state.doc->startxref = startxref;
     state.doc->file_size = fileSize;
+    return caught;
+}
+
+// Writes into `out` the bytes the document was opened from, as they are,
+// followed by what changed since, appended as MuPDF appends updates.
+mu::Caught appendUpdate(fz_context* ctx, PdfDocumentState& state, fz_output* out)
+{
+    if (state.file) {
+        QByteArray chunk(1 << 20, Qt::Uninitialized);
+        for (qint64 offset = 0; offset < state.file->size();) {
+            const qint64 n =
+                state.file->readAt(offset, chunk.data(), std::min<qint64>(chunk.size(), state.file->size() - offset));
+            if (n <= 0)
+                return caughtMessage(QStringLiteral("cannot read the document's file"));
+            if (mu::Caught caught = mu::guarded(ctx, [&] { fz_write_data(ctx, out, chunk.constData(), size_t(n)); });
+                caught.failed())
+                return caught;
+            offset += n;
+        }
+    } else if (mu::Caught caught = mu::guarded(ctx,
+                                               [&] {
+                                                   unsigned char* data = nullptr;
+                                                   const size_t size = fz_buffer_storage(ctx, state.source, &data);
+                                                   fz_write_data(ctx, out, data, size);
+                                               });
+               caught.failed()) {
+        return caught;
+    }
+    return writeIncremental(ctx, state, out);
+}
+
+// For a document read from a file: only what changed goes into `tail` (a
+// private empty file, open as `fd`), to be read after the document's own
+// file as one. The original bytes, however large, are neither copied nor
+// held.
+PdfStatus writeUpdateAfterFile(fz_context* ctx, PdfDocumentState& state, int fd, std::shared_ptr<PdfFileSource>* tail)
+{
+    QString error;
+    *tail = PdfFileSource::adopt(fd, &error);
+    if (!*tail)
+        return failure(PdfErrorCode::WriteFailed, QStringLiteral("cannot write: ") + error);
+    fz_output* out = openUpdateOutput(ctx, state.file, *tail, fd, &error);
+    if (!out)
+        return failure(PdfErrorCode::WriteFailed, QStringLiteral("cannot write: ") + error);
+    mu::Caught caught = writeIncremental(ctx, state, out);
+    if (!caught.failed())
+        caught = mu::guarded(ctx, [&] { fz_close_output(ctx, out); });
+    mu::guarded(ctx, [&] { fz_drop_output(ctx, out); });
     if (caught.failed())
         return PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
     return {};
 }
 
-// Writes into `file` (open, empty) the bytes the document was opened from,
-// followed by what changed since, appended as MuPDF appends updates. The
-// original bytes are copied as they are.
-PdfStatus appendUpdate(fz_context* ctx, PdfDocumentState& state, QFile& file)
-{
-    // MuPDF appends updates only to a file it can read back, so the
-    // original bytes go to the file first.
-    if (state.file) {
-        if (!state.file->copyTo(file) || !file.flush())
-            return failure(PdfErrorCode::WriteFailed, file.errorString());
-    } else {
-        unsigned char* data = nullptr;
-        const size_t size = fz_buffer_storage(ctx, state.source, &data);
-        if (file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size) || !file.flush())
-            return failure(PdfErrorCode::WriteFailed, file.errorString());
-    }
-    QString error;
-    fz_output* out = openAppendOutput(ctx, QFile::encodeName(file.fileName()), &error);
-    if (!out)
-        return failure(PdfErrorCode::WriteFailed, QStringLiteral("cannot write: ") + error);
-    return writeIncremental(ctx, state, out);
-}
-
-// For a document read from a file: only what changed goes into `tail` (a
-// private empty file), to be read after the document's own file as one.
-// The original bytes, however large, are neither copied nor held.
-PdfStatus writeUpdateAfterFile(fz_context* ctx, PdfDocumentState& state, const QString& tailPath,
-                               std::shared_ptr<PdfFileSource>* tail)
-{
-    QString error;
-    *tail = PdfFileSource::open(tailPath, &error);
-    if (!*tail)
-        return failure(PdfErrorCode::WriteFailed, QStringLiteral("cannot write: ") + error);
-    fz_output* out = openUpdateOutput(ctx, state.file, *tail, QFile::encodeName(tailPath), &error);
-    if (!out)
-        return failure(PdfErrorCode::WriteFailed, QStringLiteral("cannot write: ") + error);
-    return writeIncremental(ctx, state, out);
-}
-
-// The live document written whole as it stands, without collecting (which
-// would renumber the objects our handles hold). Objects nothing can read are
-// written as the null (or empty stream) every reader already takes them
-// for; no page leaves the tree, so what the user has open stays as it is.
-// The pages they leave empty are mended on the way to the target, in a copy
-// of our own (rewritePdf).
-PdfStatus wholeSnapshot(fz_context* ctx, PdfDocumentState& state, const QByteArray& path)
+// The live document written whole as it stands into the snapshot open as
+// `fd`, without collecting (which would renumber the objects our handles
+// hold). Objects nothing can read are written as the null (or empty stream)
+// every reader already takes them for; no page leaves the tree, so what the
+// user has open stays as it is. The pages they leave empty are mended on
+// the way to the target, in a copy of our own (rewritePdf).
+PdfStatus wholeSnapshot(fz_context* ctx, PdfDocumentState& state, int fd)
 {
     // Whatever it meets, the write does not rebuild the open document.
     const detail::RepairsHeldOff unrepaired(state.doc);
     pdf_write_options plain = pdf_default_write_options;
-    mu::Caught caught = savePdf(ctx, state.doc, path, &plain);
+    WriteTarget snapshot;
+    snapshot.fd = fd;
+    const auto write = [&] {
+        return intoTarget(ctx, snapshot, [&](fz_output* out) {
+            return mu::guarded(ctx, [&] {
+                detail::fillEmptyStreamsBeforeEncryptedWrite(ctx, state.doc, &plain);
+                pdf_write_document(ctx, state.doc, out, &plain);
+            });
+        });
+    };
+    mu::Caught caught = write();
     if (caught.failed() && caught.code != FZ_ERROR_MEMORY) {
         const detail::UnreadableObjects taken = detail::takeUnreadableObjectsAsEmpty(ctx, state.doc);
         for (int num : taken.objects)
@@ -269,15 +351,15 @@ PdfStatus wholeSnapshot(fz_context* ctx, PdfDocumentState& state, const QByteArr
         for (int num : taken.streams)
             davuLog("[PDF]", "the stream of object %d cannot be read; written empty", num);
         if (!taken.objects.isEmpty() || !taken.streams.isEmpty())
-            caught = savePdf(ctx, state.doc, path, &plain);
+            caught = write();
     }
     if (caught.failed())
         return writeFailure(ctx, state.doc, caught);
     return {};
 }
 
-// Options of the final write: collected, renumbered, compressed, with the
-// asked-for encryption.
+// Options of MuPDF's final write: collected, renumbered, compressed, with
+// the asked-for encryption.
 pdf_write_options finalOptions(const PdfDocumentState& state, const PdfWriteOptions& options, const QByteArray& user,
                                const QByteArray& owner)
 {
@@ -306,11 +388,11 @@ pdf_write_options finalOptions(const PdfDocumentState& state, const PdfWriteOpti
     return final;
 }
 
-// A new document nobody holds a handle into may be renumbered as it is
-// written: nothing can tell.
+// A new document nobody holds a handle into, whose caller is done with it,
+// may be renumbered as it is written: nothing can tell.
 bool renumberable(const PdfDocumentState& d, const PdfWriteOptions& options)
 {
-    if (!options.renumberInPlace || d.hasSource() || d.encrypted || options.keepObjectNumbers
+    if (!options.lastUse || d.hasSource() || d.encrypted || options.keepObjectNumbers
         || options.encryption == PdfEncryption::Aes256 || d.renderCache || d.placementGrafts)
         return false;
     const auto held = [](const auto& handles) {
@@ -328,13 +410,9 @@ mu::Caught readyInPlace(fz_context* ctx, PdfDocumentState& d)
     // The written tree holds the pages the document counts; one that does
     // not (a tree damaged since it was made) takes the snapshot's way.
     const int counted = ExpectedPages{ctx, d.doc}.counted();
-    if (const int leaves = detail::countPageLeaves(ctx, d.doc); leaves != counted || counted < 0) {
-        mu::Caught caught;
-        caught.code = FZ_ERROR_GENERIC;
-        std::snprintf(caught.message, sizeof caught.message,
-                      "the written document would hold %d pages, not as many as the document", leaves);
-        return caught;
-    }
+    if (const int leaves = detail::countPageLeaves(ctx, d.doc); leaves != counted || counted < 0)
+        return caughtMessage(
+            QStringLiteral("the written document would hold %1 pages, not as many as the document").arg(leaves));
     detail::settleStreams(ctx, d.doc);
     // Every kept object number is out of date once renumbered.
     detail::pagesChanged(d);
@@ -343,29 +421,42 @@ mu::Caught readyInPlace(fz_context* ctx, PdfDocumentState& d)
     return {};
 }
 
-// Writes a new document in its final form straight into `target`.
-mu::Caught writeInPlace(fz_context* ctx, PdfDocumentState& d, const pdf_write_options* options, const QByteArray& target)
+// The written file is laid out in object streams: as asked, or as the
+// document's source was. An appended update follows the bytes it is
+// appended to, and a copy that keeps the object numbers is for our raw
+// layer, which reads no object streams.
+bool packs(fz_context* ctx, PdfDocumentState& d, const PdfWriteOptions& options)
 {
-    if (mu::Caught ready = readyInPlace(ctx, d); ready.failed())
-        return ready;
-    return savePdf(ctx, d.doc, target, options);
+    if (options.incremental || options.keepObjectNumbers || options.layout == PdfLayout::Classic)
+        return false;
+    return options.layout == PdfLayout::Compact || detail::keptObjectStreams(ctx, d);
 }
 
-// A document read from a file or from bytes, written in its final form
-// straight from itself (PdfWholeWrite.h) rather than snapshotted and read
-// back: a protected one too, with its own keys, so nothing but the final
-// file reaches the disk. Not when the protection changes (the writer would
-// put the new /Encrypt into the open document's trailer, or take it out),
-// nor for an appended update, nor when the numbers must stay as they are.
-bool writesAsItStands(const PdfDocumentState& d, const PdfWriteOptions& options)
+// The snapshot a write is made from: a private file in `folder`.
+std::unique_ptr<SaveScratchFile> makeSnapshot(const WriteTarget& target, PdfStatus* status)
 {
-    return d.hasSource() && options.encryption == PdfEncryption::Keep && !options.incremental
-        && !options.keepObjectNumbers;
+    const QString folder = target.snapshotFolder ? target.snapshotFolder() : QString();
+    QString error;
+    std::unique_ptr<SaveScratchFile> snapshot =
+        folder.isEmpty() ? nullptr : SaveScratchFile::create(folder, {}, SaveScratchFile::Kind::snapshot, &error);
+    if (!snapshot)
+        *status = failure(PdfErrorCode::WriteFailed,
+                          folder.isEmpty() ? QStringLiteral("no private folder for the write") : error);
+    return snapshot;
 }
 
-// Writes the document in its final form into the file at `target` (created
-// or emptied). The caller holds the document lock.
-PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, const QString& target)
+// Writes the document in its final form into `target`, once. The caller
+// holds the document lock. Which write it takes:
+// - a new document its caller is done with, renumbered in place;
+// - an appended update, when asked for, written after the document's bytes;
+// - else the document written straight from itself, when it can be as it
+//   stands (PdfWholeWrite.h): MuPDF's writer while the protection stays, or
+//   our packing writer under any protection;
+// - else (a changed protection for MuPDF's writer, damage, other
+//   generations, numbers kept) a snapshot of the live document, opened
+//   again as a private copy that is mended, collected and protected on its
+//   way to the target.
+PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, const WriteTarget& target, bool* packed)
 {
     const QByteArray user = options.userPassword.toUtf8();
     const QByteArray owner = options.ownerPassword.toUtf8();
@@ -403,191 +494,329 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
         return failure(PdfErrorCode::WriteFailed, QStringLiteral("a new document has no bytes to append to"));
     if (d.hasSource())
         mu::guarded(ctx, [&] { appendable = pdf_can_be_saved_incrementally(ctx, d.doc); });
-    const QByteArray targetPath = QFile::encodeName(target);
-    if (renumberable(d, options)) {
-        pdf_write_options final = finalOptions(d, options, user, owner);
-        const mu::Caught caught = writeInPlace(ctx, d, &final, targetPath);
-        if (!caught.failed() || caught.code == FZ_ERROR_MEMORY)
-            return caught.failed() ? PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed)) : PdfStatus();
-    }
-    if (appendable && options.incremental) {
-        QFile out(target);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return failure(PdfErrorCode::WriteFailed, out.errorString());
-        PdfStatus appended = appendUpdate(ctx, d, out);
-        if (appended.ok() || appended.error().code == PdfErrorCode::OutOfMemory)
-            return appended;
-    }
-    if (appendable && writesAsItStands(d, options)) {
-        pdf_write_options final = finalOptions(d, options, user, owner);
-        if (const std::optional<mu::Caught> caught = detail::writeAsItStands(ctx, d.doc, &final, targetPath);
-            caught && (!caught->failed() || caught->code == FZ_ERROR_MEMORY))
-            return caught->failed() ? PdfStatus::failure(mu::toError(*caught, PdfErrorCode::WriteFailed)) : PdfStatus();
-        // Damage it cannot be written with, or a write that failed on it
-        // (a stream whose bytes cannot be read): the snapshot's way below
-        // mends a copy.
-    }
 
-    // Everything else (a changed protection, damage, other generations):
-    // MuPDF renumbers the document it writes with garbage collection, which
-    // would move the objects our handles hold, and mends damage in the
-    // document it writes. So the live document is only snapshotted into a
-    // private file beside the target, and the snapshot is opened from there,
-    // collected, renumbered and encrypted on its way to the target. The snapshot of a document read from a file is that file
-    // with the changes written beside it and read after it, which costs
-    // neither a copy nor a write of the original bytes; of one read from
-    // bytes, those bytes with the changes appended.
-    QTemporaryFile snapshot(SaveLeftovers::snapshotTemplate(QFileInfo(target).absolutePath()));
-    if (!snapshot.open()) {
-        snapshot.setFileTemplate(QDir::tempPath() + QStringLiteral("/davu-snapshot-XXXXXX.pdf"));
-        if (!snapshot.open())
-            return failure(PdfErrorCode::WriteFailed, snapshot.errorString());
+    WriteForm form;
+    form.packed = packs(ctx, d, options);
+    form.encryption = options.encryption;
+    *packed = form.packed;
+    if (form.packed && options.encryption == PdfEncryption::Aes256) {
+        if (mu::Caught caught = mu::guarded(
+                ctx,
+                [&] { form.newProtection = detail::newProtectionDocument(ctx, user.constData(), owner.constData()); });
+            caught.failed())
+            return PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
     }
-    SaveLeftovers::holdWhileOpen(snapshot);
-    const QByteArray snapshotPath = QFile::encodeName(snapshot.fileName());
     pdf_write_options final = finalOptions(d, options, user, owner);
-    const ExpectedPages expected{ctx, d.doc};
     const auto finish = [&](const mu::Caught& caught) {
         std::memset(final.upwd_utf8, 0, sizeof final.upwd_utf8);
         std::memset(final.opwd_utf8, 0, sizeof final.opwd_utf8);
+        mu::guarded(ctx, [&] { pdf_drop_document(ctx, form.newProtection); });
+        form.newProtection = nullptr;
         return caught.failed() ? PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed)) : PdfStatus();
     };
+    const auto settled = [](const mu::Caught& caught) { return !caught.failed() || caught.code == FZ_ERROR_MEMORY; };
+
+    if (!form.packed && renumberable(d, options)) {
+        const mu::Caught caught = intoTarget(ctx, target, [&](fz_output* out) {
+            if (mu::Caught ready = readyInPlace(ctx, d); ready.failed())
+                return ready;
+            return mu::guarded(ctx, [&] { pdf_write_document(ctx, d.doc, out, &final); });
+        });
+        if (settled(caught))
+            return finish(caught);
+    }
+    if (appendable && options.incremental) {
+        const mu::Caught caught = intoTarget(ctx, target, [&](fz_output* out) { return appendUpdate(ctx, d, out); });
+        if (settled(caught))
+            return finish(caught);
+        davuLog("[PDF]", "the update could not be appended (%s): written whole", caught.message);
+    }
+    const bool standing = (appendable || !d.hasSource()) && !options.incremental && !options.keepObjectNumbers
+                          && (form.packed || options.encryption == PdfEncryption::Keep);
+    if (standing) {
+        const detail::PackedProtection protection = packedProtection(ctx, d.doc, form);
+        std::optional<mu::Caught> wrote;
+        const mu::Caught caught = intoTarget(ctx, target, [&](fz_output* out) {
+            // A new document's file comes out as the snapshot's renumbering
+            // write makes it, every number used; a file's keeps the numbers
+            // it had, free ones between them included.
+            wrote = detail::writeAsItStands(ctx, d.doc, &final, out, form.packed ? &protection : nullptr,
+                                            d.hasSource() ? detail::StandingNumbers::unusedBetween
+                                                          : detail::StandingNumbers::noneUnused);
+            return wrote ? *wrote : mu::Caught();
+        });
+        if (wrote && settled(caught))
+            return finish(caught);
+        // Damage it cannot be written with, or a write that failed on it
+        // (a stream whose bytes cannot be read): the snapshot's way below
+        // mends a copy.
+        davuLog("[PDF]", "not written as it stands (%s): written from a snapshot",
+                 wrote ? caught.message : "damage or numbers it cannot be written with");
+    }
+
+    // MuPDF renumbers the document it writes with garbage collection, which
+    // would move the objects our handles hold, and mends damage in the
+    // document it writes. So the live document is only snapshotted into a
+    // private file, and the snapshot is opened from there, collected,
+    // renumbered and encrypted on its way to the target. The snapshot of a
+    // document read from a file is that file with the changes written beside
+    // it and read after it, which costs neither a copy nor a write of the
+    // original bytes; of one read from bytes, those bytes with the changes
+    // appended.
+    PdfStatus made;
+    const std::unique_ptr<SaveScratchFile> snapshot = makeSnapshot(target, &made);
+    if (!snapshot) {
+        finish({});
+        return made;
+    }
+    const ExpectedPages expected{ctx, d.doc};
+    const char* password = d.password.constData();
     if (appendable) {
-        // Read from a file, the snapshot is that file followed by the update
-        // in a file of its own; from bytes, those bytes with it appended.
+        std::shared_ptr<PdfFileSource> head = d.file;
         std::shared_ptr<PdfFileSource> tail;
-        PdfStatus appended = d.file ? writeUpdateAfterFile(ctx, d, snapshot.fileName(), &tail)
-                                    : appendUpdate(ctx, d, snapshot);
+        PdfStatus appended;
+        if (d.file) {
+            appended = writeUpdateAfterFile(ctx, d, snapshot->handle(), &tail);
+        } else {
+            WriteTarget whole;
+            whole.fd = snapshot->handle();
+            const mu::Caught caught = intoTarget(ctx, whole, [&](fz_output* out) { return appendUpdate(ctx, d, out); });
+            appended =
+                caught.failed() ? PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed)) : PdfStatus();
+            QString error;
+            head = appended.ok() ? PdfFileSource::adopt(snapshot->handle(), &error) : nullptr;
+            if (appended.ok() && !head)
+                appended = failure(PdfErrorCode::WriteFailed, error);
+        }
         if (!appended.ok() && appended.error().code == PdfErrorCode::OutOfMemory) {
             finish({});
             return appended;
         }
         if (appended.ok()) {
             int repaired = 0;
-            const mu::Caught caught = d.file
-                ? rewritePdf(ctx, d.file, tail, d.password.constData(), &final, targetPath, expected, &repaired)
-                : rewritePdfFile(ctx, snapshotPath, d.password.constData(), &final, targetPath, expected, &repaired);
+            const mu::Caught caught = intoTarget(ctx, target, [&](fz_output* out) {
+                return rewritePdf(ctx, head, tail, password, &final, form, out, expected, &repaired);
+            });
             if ((!caught.failed() && !repaired) || caught.code == FZ_ERROR_MEMORY)
                 return finish(caught);
+            davuLog("[PDF]", "the snapshot's update could not be written (%s): written from a whole snapshot",
+                    repaired ? "damage left in it" : caught.message);
         }
         // Damage the append leaves in place (objects that do not parse, which
         // MuPDF would write as null pages or had to repair around) is mended
         // by the whole snapshot below.
     }
-    if (PdfStatus written = wholeSnapshot(ctx, d, snapshotPath); !written.ok()) {
+    if (PdfStatus written = wholeSnapshot(ctx, d, snapshot->handle()); !written.ok()) {
         finish({});
         return written;
     }
-    return finish(rewritePdfFile(ctx, snapshotPath, d.password.constData(), &final, targetPath, expected));
+    QString error;
+    const std::shared_ptr<PdfFileSource> whole = PdfFileSource::adopt(snapshot->handle(), &error);
+    if (!whole) {
+        finish({});
+        return failure(PdfErrorCode::WriteFailed, QStringLiteral("cannot re-open the written document: ") + error);
+    }
+    return finish(intoTarget(ctx, target, [&](fz_output* out) {
+        return rewritePdf(ctx, whole, nullptr, password, &final, form, out, expected);
+    }));
 }
 
-// A protected document written with its protection kept must open as it
-// does, with the same keys: a write that came out under others (a damaged
-// file can lead MuPDF there) fails rather than lock the user out.
-PdfStatus checkKeptProtection(const PdfDocument& document, const QString& path, const PdfWriteOptions& options)
+// The written file, opened once, holds what it must: every page the
+// document showed (or `expected`), each readable; the document's protection
+// when it was kept, opening as the document does; and what the caller checks.
+PdfStatus checkWritten(PdfResult<PdfDocument> opened, const PdfDocument& document, const PdfWriteOptions& options,
+                       int expected)
 {
-    if (options.encryption != PdfEncryption::Keep || !document.isEncrypted())
-        return {};
-    PdfResult<PdfDocument> written = PdfDocument::openFile(path);
-    if (written.ok() && written.value().hasProtectionOf(document)
-        && (!written.value().isLocked() || written.value().unlockLike(document)))
-        return {};
-    return failure(PdfErrorCode::WriteFailed, QStringLiteral("the written file would not open as the document does"));
+    if (!opened.ok())
+        return failure(PdfErrorCode::WriteFailed,
+                       QStringLiteral("the written file does not open: ") + opened.error().message);
+    PdfDocument written = opened.value();
+    const bool kept = options.encryption == PdfEncryption::Keep && document.isEncrypted();
+    if (written.isLocked()) {
+        const bool unlocked = options.encryption == PdfEncryption::Aes256
+                                  ? written.unlock(options.userPassword) || written.unlock(options.ownerPassword)
+                                  : written.unlockLike(document);
+        if (!unlocked)
+            return failure(PdfErrorCode::WriteFailed,
+                           QStringLiteral("the written file would not open as the document does"));
+    }
+    // A protected document written with its protection kept must open as it
+    // does, with the same keys: a write that came out under others (a
+    // damaged file can lead MuPDF there) fails rather than lock the user out.
+    if (kept && !written.hasProtectionOf(document))
+        return failure(PdfErrorCode::WriteFailed,
+                       QStringLiteral("the written file would not open as the document does"));
+    // The caller's check first: it may say in its own words what is missing.
+    if (options.check) {
+        if (PdfStatus checked = options.check(written); !checked.ok())
+            return checked;
+    }
+    // Reading a damaged page can make MuPDF rebuild the file's tables, and
+    // count again: the count is read before and after the pages.
+    const int counted = written.pageCount();
+    const int unreadable = int(written.unreadablePages().size());
+    if (counted != expected || written.pageCount() != expected || unreadable > 0)
+        return failure(PdfErrorCode::WriteFailed, QStringLiteral("the written file holds %1 readable pages, not %2")
+                                                      .arg(std::max(counted - unreadable, 0))
+                                                      .arg(expected));
+    return {};
+}
+
+int pagesToHold(PdfDocumentState& d, const PdfWriteOptions& options)
+{
+    if (options.expectedPages >= 0)
+        return options.expectedPages;
+    fz_context* ctx = mu::context();
+    int count = 0;
+    mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, d.doc); });
+    return count;
+}
+
+// The digest of what is in the file open as `fd`, read from its start.
+QString digestOf(int fd)
+{
+    HashStream sha;
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (off_t offset = 0;;) {
+        const ssize_t n = ::pread(fd, chunk.data(), size_t(chunk.size()), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return {};
+        if (n == 0)
+            break;
+        sha.add(chunk.constData(), size_t(n));
+        offset += n;
+    }
+    return sha.finishHex();
+}
+
+// The digest the output took while writing, when it saw the whole file
+// front to back; else the file read again.
+QString writtenDigest(PdfOutputDigest& digest, int fd)
+{
+    struct stat st {};
+    if (digest.sha && !digest.broken && ::fstat(fd, &st) == 0 && qint64(st.st_size) == digest.hashed)
+        return digest.sha->finishHex();
+    return digestOf(fd);
+}
+
+// Where a document's snapshot goes: for a protected one, whose snapshot may
+// hold plain bytes it took a protection over, a private folder in memory
+// (`memory`, made when first asked for), so none of it reaches a disk even
+// when the process is killed part-way; for any other, `folder`.
+std::function<QString()> snapshotFolderFor(bool encrypted, const QString& folder,
+                                           std::unique_ptr<QTemporaryDir>& memory)
+{
+    return [encrypted, folder, &memory]() -> QString {
+        if (!encrypted)
+            return folder;
+        if (!memory)
+            memory = Paths::makeMemoryFolder(QStringLiteral("pdf-write"));
+        return memory && memory->isValid() ? memory->path() : QString();
+    };
 }
 
 } // namespace
 
 PdfResult<QByteArray> PdfDocument::writeToData(const PdfWriteOptions& options) const
 {
-    if (!d)
-        return PdfResult<QByteArray>::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("null document")));
-    DocLock lock(d->mutex);
-    // An encrypted document's content may come out decrypted, or its
-    // snapshot hold the plain bytes it took a protection over: such files
-    // are made in memory only, so none of it reaches a disk, even when the
-    // process is killed part-way.
-    std::unique_ptr<QTemporaryDir> memory;
-    if (d->encrypted) {
-        memory = Paths::makeMemoryFolder(QStringLiteral("pdf-write"));
-        if (!memory)
-            return PdfResult<QByteArray>::failure(
-                pdfError(PdfErrorCode::WriteFailed, QStringLiteral("no private folder in memory to write a protected document in")));
-    }
-    QTemporaryFile file;
-    if (memory)
-        file.setFileTemplate(memory->filePath(QStringLiteral("out-XXXXXX.pdf")));
-    if (!file.open())
-        return PdfResult<QByteArray>::failure(pdfError(PdfErrorCode::WriteFailed, file.errorString()));
-    if (PdfStatus written = writeToPrivateFile(file.fileName(), options); !written.ok())
-        return PdfResult<QByteArray>::failure(written.error());
-    QFile in(file.fileName());
-    if (!in.open(QIODevice::ReadOnly))
-        return PdfResult<QByteArray>::failure(pdfError(PdfErrorCode::WriteFailed, in.errorString()));
-    return in.readAll();
-}
-
-PdfStatus PdfDocument::writeToPrivateFile(const QString& path, const PdfWriteOptions& options) const
-{
-    if (!d)
-        return failure(PdfErrorCode::InvalidArgument, QStringLiteral("null document"));
-    DocLock lock(d->mutex);
-    if (PdfStatus written = writeDocument(*d, options, path); !written.ok())
-        return written;
-    return checkKeptProtection(*this, path, options);
-}
-
-PdfStatus PdfDocument::writeToFile(const QString& path, const PdfWriteOptions& options) const
-{
-    if (!d)
-        return failure(PdfErrorCode::InvalidArgument, QStringLiteral("null document"));
-    DocLock lock(d->mutex);
-    // Written next to the target under a private name, then renamed over it.
-    // What a killed save left there goes first.
-    const QString folder = Paths::replacementFolder(path);
-    SaveLeftovers::removeFrom(folder);
-    QTemporaryFile file(SaveLeftovers::replacementTemplate(folder, QFileInfo(path).fileName()));
-    if (!file.open())
-        return failure(PdfErrorCode::WriteFailed, file.errorString());
-    SaveLeftovers::holdWhileOpen(file);
-    if (PdfStatus written = writeDocument(*d, options, file.fileName()); !written.ok())
-        return written;
-    if (PdfStatus kept = checkKeptProtection(*this, file.fileName(), options); !kept.ok())
-        return kept;
-    if (const Status<FileError> replaced = Paths::replaceWithFile(path, file.fileName()); !replaced)
-        return failure(PdfErrorCode::WriteFailed, replaced.error().description);
-    file.setAutoRemove(false);
-    return {};
-}
-
-PdfResult<QByteArray> PdfDocument::writeNewToData() const
-{
     using R = PdfResult<QByteArray>;
-    if (!d)
-        return R::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("null document")));
-    DocLock lock(d->mutex);
-    PdfWriteOptions once;
-    once.renumberInPlace = true;
-    if (!renumberable(*d, once) || d->borrowed || d->locked)
-        return R::failure(pdfError(PdfErrorCode::InvalidArgument,
-                                   QStringLiteral("only a new document nothing holds a handle into is written once")));
-    if (PdfStatus drawn = detail::materialiseAppearances(*d); !drawn.ok())
-        return R::failure(drawn.error());
-    fz_context* ctx = mu::context();
-    if (mu::Caught ready = readyInPlace(ctx, *d); ready.failed())
-        return R::failure(pdfError(ready.code == FZ_ERROR_MEMORY ? PdfErrorCode::OutOfMemory : PdfErrorCode::InvalidArgument,
-                                   QString::fromUtf8(ready.message)));
-    const pdf_write_options final = finalOptions(*d, once, {}, {});
+    const detail::PdfDocumentCall call(d);
+    if (!call)
+        return call.failure<QByteArray>();
     QByteArray bytes;
-    fz_output* out = nullptr;
-    mu::Caught caught = mu::guarded(ctx, [&] {
-        out = openMemoryOutput(ctx, &bytes);
-        pdf_write_document(ctx, d->doc, out, &final);
-        fz_close_output(ctx, out);
-    });
-    mu::guarded(ctx, [&] { fz_drop_output(ctx, out); });
-    if (caught.failed())
-        return R::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
+    std::unique_ptr<QTemporaryDir> scratch;
+    std::unique_ptr<QTemporaryDir> memory;
+    WriteTarget target;
+    target.memory = &bytes;
+    if (d->encrypted) {
+        target.snapshotFolder = snapshotFolderFor(true, {}, memory);
+    } else {
+        target.snapshotFolder = [&scratch]() -> QString {
+            if (!scratch)
+                scratch = Paths::makeTemporaryFolder(QStringLiteral("pdf-write"));
+            return scratch && scratch->isValid() ? scratch->path() : QString();
+        };
+    }
+    const int expected = pagesToHold(*d, options);
+    bool packed = false;
+    if (PdfStatus written = writeDocument(*d, options, target, &packed); !written.ok())
+        return R::failure(written.error());
+    if (PdfStatus checked = checkWritten(openData(bytes), *this, options, expected); !checked.ok())
+        return R::failure(checked.error());
     return bytes;
+}
+
+PdfResult<PdfWritten> PdfDocument::writeToPrivateFile(const QString& path, const PdfWriteOptions& options) const
+{
+    using R = PdfResult<PdfWritten>;
+    const detail::PdfDocumentCall call(d);
+    if (!call)
+        return call.failure<PdfWritten>();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return R::failure(pdfError(PdfErrorCode::WriteFailed, QString::fromLocal8Bit(std::strerror(errno))));
+    std::unique_ptr<QTemporaryDir> memory;
+    PdfOutputDigest digest;
+    WriteTarget target;
+    target.fd = fd;
+    target.digest = options.digest ? &digest : nullptr;
+    target.snapshotFolder = snapshotFolderFor(d->encrypted, QFileInfo(path).absolutePath(), memory);
+    const int expected = pagesToHold(*d, options);
+    PdfWritten result;
+    PdfStatus status = writeDocument(*d, options, target, &result.packed);
+    if (status.ok())
+        status = checkWritten(openHeldFile(fd), *this, options, expected);
+    if (status.ok() && options.digest)
+        result.sha256 = writtenDigest(digest, fd);
+    if (!status.ok() && ::ftruncate(fd, 0) != 0)
+        davuLog("[PDF]", "a failed write could not be emptied");
+    ::close(fd);
+    return status.ok() ? R(result) : R::failure(status.error());
+}
+
+PdfResult<PdfWritten> PdfDocument::writeToFile(const QString& path, const PdfWriteOptions& options) const
+{
+    using R = PdfResult<PdfWritten>;
+    const detail::PdfDocumentCall call(d);
+    if (!call)
+        return call.failure<PdfWritten>();
+    // Written next to the target under a private name, then renamed over it.
+    // What killed saves left goes first.
+    SaveLeftovers::removeRecorded();
+    const QString folder = Paths::replacementFolder(path);
+    QString error;
+    const std::unique_ptr<SaveScratchFile> file =
+        SaveScratchFile::create(folder, QFileInfo(path).fileName(), SaveScratchFile::Kind::replacement, &error);
+    if (!file)
+        return R::failure(pdfError(PdfErrorCode::WriteFailed, error));
+    std::unique_ptr<QTemporaryDir> memory;
+    PdfOutputDigest digest;
+    WriteTarget target;
+    target.fd = file->handle();
+    target.digest = options.digest ? &digest : nullptr;
+    target.snapshotFolder = snapshotFolderFor(d->encrypted, folder, memory);
+    const int expected = pagesToHold(*d, options);
+    PdfWritten result;
+    if (PdfStatus written = writeDocument(*d, options, target, &result.packed); !written.ok())
+        return R::failure(written.error());
+    if (PdfStatus checked = checkWritten(openHeldFile(file->handle()), *this, options, expected); !checked.ok())
+        return R::failure(checked.error());
+    if (options.digest)
+        result.sha256 = writtenDigest(digest, file->handle());
+    if (const Status<FileError> replaced = Paths::replaceWithFile(path, file->path(), file->handle()); !replaced)
+        return R::failure(pdfError(PdfErrorCode::WriteFailed, replaced.error().description));
+    file->renamedAway();
+    return result;
+}
+
+void PdfDocument::takeLayoutOf(const PdfDocument& source)
+{
+    const detail::PdfDocumentCall call({d, source.d});
+    if (!call || d == source.d)
+        return;
+    d->objectStreams = d->objectStreams || detail::keptObjectStreams(mu::context(), *source.d);
 }
 
 } // namespace davu

@@ -2,10 +2,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "PdfFileSource.h"
+#include "PdfWriteTally.h"
 
 namespace davu {
 
@@ -18,14 +22,26 @@ constexpr int64_t writeBehindRun = 8 << 20;
 
 struct FileOutput {
     int fd = -1;
-    int64_t pos = 0;      // where the next write lands
+    int64_t pos = 0;       // where the next write lands
     int64_t startedTo = 0; // bytes before this are on their way to the disk
+    PdfOutputDigest* digest = nullptr;
 };
 
 void writeFileBytes(fz_context* ctx, void* opaque, const void* data, size_t n)
 {
     auto* file = static_cast<FileOutput*>(opaque);
     const char* bytes = static_cast<const char*>(data);
+    if (PdfOutputDigest* digest = file->digest; digest && !digest->broken) {
+        if (file->pos == digest->hashed) {
+            digest->sha->add(bytes, n);
+            digest->hashed += qint64(n);
+        } else {
+            digest->broken = true;
+        }
+    }
+    if (file->pos == 0 && n > 0)
+        detail::tallyDocument();
+    detail::tallyWritten(qint64(n));
     while (n > 0) {
         const ssize_t done = ::pwrite(file->fd, bytes, n, off_t(file->pos));
         if (done < 0 && errno == EINTR)
@@ -70,6 +86,17 @@ void truncateFileBytes(fz_context* ctx, void* opaque)
     auto* file = static_cast<FileOutput*>(opaque);
     if (::ftruncate(file->fd, off_t(file->pos)) != 0)
         fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write: %s", strerror(errno));
+    if (file->digest && file->digest->hashed > file->pos)
+        file->digest->broken = true;
+}
+
+fz_stream* readFileBack(fz_context* ctx, void* opaque)
+{
+    QString error;
+    const std::shared_ptr<PdfFileSource> written = PdfFileSource::adopt(static_cast<FileOutput*>(opaque)->fd, &error);
+    if (!written)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot read the written file back: %s", error.toLocal8Bit().constData());
+    return PdfFileSource::openStream(ctx, written);
 }
 
 } // namespace
@@ -82,16 +109,18 @@ void detail::closeOutputFile(fz_context* ctx, int& fd)
         fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write: %s", strerror(errno));
 }
 
-fz_output* openFileOutput(fz_context* ctx, const QByteArray& path, QString* error)
+fz_output* openFileOutput(fz_context* ctx, int fd, PdfOutputDigest* digest, QString* error)
 {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    const int own = fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    if (own < 0 || ::ftruncate(own, 0) != 0) {
         *error = QString::fromLocal8Bit(strerror(errno));
+        if (own >= 0)
+            ::close(own);
         return nullptr;
     }
-    auto* file = new (std::nothrow) FileOutput{fd};
+    auto* file = new (std::nothrow) FileOutput{own, 0, 0, digest};
     if (!file) {
-        ::close(fd);
+        ::close(own);
         *error = QStringLiteral("out of memory");
         return nullptr;
     }
@@ -107,6 +136,9 @@ fz_output* openFileOutput(fz_context* ctx, const QByteArray& path, QString* erro
     out->seek = seekFileBytes;
     out->tell = tellFileBytes;
     out->truncate = truncateFileBytes;
+    out->as_stream = readFileBack;
+    if (digest)
+        digest->restart();
     return out;
 }
 

@@ -99,7 +99,16 @@ qint64 PdfFileChain::end() const
 std::shared_ptr<PdfFileSource> PdfFileSource::open(const QString& path, QString* error)
 {
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    return adoptOwn(::open(name.constData(), O_RDONLY | O_CLOEXEC), error);
+}
+
+std::shared_ptr<PdfFileSource> PdfFileSource::adopt(int fd, QString* error)
+{
+    return adoptOwn(fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1, error);
+}
+
+std::shared_ptr<PdfFileSource> PdfFileSource::adoptOwn(int fd, QString* error)
+{
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         if (error)

@@ -32,6 +32,9 @@ class PdfFileSource {
 public:
     // Null when the file cannot be opened; `error` then says why.
     static std::shared_ptr<PdfFileSource> open(const QString& path, QString* error);
+    // The same for a file already open as `fd` (a copy of the descriptor is
+    // kept, so the file is not opened again by name).
+    static std::shared_ptr<PdfFileSource> adopt(int fd, QString* error);
     ~PdfFileSource();
     PdfFileSource(const PdfFileSource&) = delete;
     PdfFileSource& operator=(const PdfFileSource&) = delete;
@@ -65,6 +68,8 @@ public:
 
 private:
     PdfFileSource() = default;
+    // Takes `fd` (closed on failure); null when it is none or no regular file.
+    static std::shared_ptr<PdfFileSource> adoptOwn(int fd, QString* error);
     bool copyFrom(qint64 start, QIODevice& out) const;
 
     int m_fd = -1;

@@ -9,8 +9,8 @@
 
 namespace davu {
 
-// An output appending to `bytes` (emptied first), which must outlive it; it
-// cannot seek. The caller closes and drops it (fz_close_output, then
+// An output writing into `bytes` (emptied first), which must outlive it; it
+// seeks within what it wrote. The caller closes and drops it (fz_close_output, then
 // fz_drop_output). Throws as MuPDF does when it cannot be made.
 fz_output* openMemoryOutput(fz_context* ctx, QByteArray* bytes);
 

@@ -1,340 +1,431 @@
 #include "PdfObjectStreamPacking.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
+#include <QByteArray>
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <utility>
+#include <optional>
 #include <vector>
 
 #include "PdfDocumentState.h"
-#include "PdfFileSource.h"
 #include "PdfObjectStreamWriter.h"
-#include "platform/core/Log.h"
-#include "platform/core/SaveLeftovers.h"
+#include "PdfTreeWalk.h"
 
 namespace davu::detail {
 
 namespace {
 
-// A PDF file opened with MuPDF through our own source, which reads in
-// large pieces where MuPDF's file stream reads a few KB after every seek.
-struct OpenedFile {
-    fz_context* ctx;
-    std::shared_ptr<PdfFileSource> source;
-    fz_stream* stream = nullptr;
-    pdf_document* doc = nullptr;
-
-    explicit OpenedFile(fz_context* context) : ctx(context) {}
-    OpenedFile(const OpenedFile&) = delete;
-    OpenedFile& operator=(const OpenedFile&) = delete;
-    ~OpenedFile() { close(); }
-    bool open(const QString& path)
-    {
-        QString error;
-        source = PdfFileSource::open(path, &error);
-        return source && !mu::guarded(ctx, [&] {
-            stream = PdfFileSource::openStream(ctx, source);
-            doc = pdf_open_document_with_stream(ctx, stream);
-        }).failed();
-    }
-    void close()
-    {
-        mu::guarded(ctx, [&] {
-            pdf_drop_document(ctx, doc);
-            fz_drop_stream(ctx, stream);
-        });
-        doc = nullptr;
-        stream = nullptr;
-    }
-};
-
-// What the packed file must show when read back besides the writer's
-// cross-reference entries: the pages, each object written on its own and
-// the trailer's entries (as MuPDF prints them, keys in order).
-struct Expected {
-    int pages = 0;
-    std::vector<std::pair<int, QByteArray>> direct;
-    QByteArray trailer;
-};
-
-// One object of the file as read under fz_try: its entry, its syntax and,
-// for a stream, its raw bytes. Plain data, as fz_try needs.
-struct RawObject {
-    char type = 0;
-    int gen = 0;
-    int stream = 0;
-    char* text = nullptr;
-    size_t length = 0;
-    char* sorted = nullptr; // of an object written on its own: what it is checked by
-    size_t sortedLength = 0;
-    fz_buffer* data = nullptr;
-};
-
-// The object as PDF syntax; a dictionary with its keys in order, so that
-// the same entries print the same however a reader kept them. Plain
-// C-style: runs under fz_try.
-char* printSorted(fz_context* ctx, pdf_obj* obj, size_t* length)
+// Appends what pdf_encrypt_data hands out to a buffer. Runs under fz_try.
+void appendToBuffer(fz_context* ctx, void* buffer, const unsigned char* data, size_t size)
 {
-    if (!pdf_is_dict(ctx, obj))
+    fz_append_data(ctx, static_cast<fz_buffer*>(buffer), data, size);
+}
+
+// `data` encrypted for object `num`; a new buffer. Plain C-style: runs
+// under fz_try.
+fz_buffer* encrypted(fz_context* ctx, pdf_crypt* crypt, int num, int gen, const unsigned char* data, size_t size)
+{
+    fz_buffer* out = fz_new_buffer(ctx, pdf_encrypted_len(ctx, crypt, num, gen, size) + 16);
+    fz_try(ctx)
+    {
+        pdf_encrypt_data(ctx, crypt, num, gen, appendToBuffer, out, data, size);
+    }
+    fz_catch(ctx)
+    {
+        fz_drop_buffer(ctx, out);
+        fz_rethrow(ctx);
+    }
+    return out;
+}
+
+// The object as tight PDF syntax, its strings encrypted for `num` when
+// `crypt` is given. Freed with fz_free. Plain C-style: runs under fz_try.
+char* printObject(fz_context* ctx, pdf_obj* obj, pdf_crypt* crypt, int num, int gen, size_t* length)
+{
+    if (!crypt)
         return pdf_sprint_obj(ctx, nullptr, 0, length, obj, 1, 0);
-    pdf_obj* copy = pdf_copy_dict(ctx, obj);
-    char* text = nullptr;
+    fz_buffer* buffer = fz_new_buffer(ctx, 256);
+    fz_output* out = nullptr;
+    unsigned char* text = nullptr;
+    fz_var(out);
     fz_try(ctx)
     {
-        pdf_sort_dict(ctx, copy);
-        text = pdf_sprint_obj(ctx, nullptr, 0, length, copy, 1, 0);
+        out = fz_new_output_with_buffer(ctx, buffer);
+        pdf_print_encrypted_obj(ctx, out, obj, 1, 0, crypt, num, gen);
+        fz_close_output(ctx, out);
+        fz_terminate_buffer(ctx, buffer);
+        *length = fz_buffer_extract(ctx, buffer, &text);
     }
-    fz_always(ctx) { pdf_drop_obj(ctx, copy); }
-    fz_catch(ctx) { fz_rethrow(ctx); }
-    return text;
+    fz_always(ctx)
+    {
+        fz_drop_output(ctx, out);
+        fz_drop_buffer(ctx, buffer);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
+    return reinterpret_cast<char*>(text);
 }
 
-// Plain C-style: runs under fz_try.
-void readObject(fz_context* ctx, pdf_document* doc, int num, RawObject& out)
+// What the write reaches from the trailer (its /Root and /Info), each
+// object once, by a stack of its own rather than recursion (hostile files
+// nest deep). A reference that leads nowhere is put to null in place when
+// `mend`; otherwise 0 is returned. Plain C-style: runs under fz_try.
+int markReached(fz_context* ctx, pdf_document* doc, std::vector<char>& used, std::vector<pdf_obj*>& pending, int mend)
 {
-    const pdf_xref_entry* entry = pdf_get_xref_entry_no_null(ctx, doc, num);
-    out.type = entry->type;
-    out.gen = entry->gen;
-    if (out.type != 'n')
-        return;
-    pdf_obj* obj = pdf_load_object(ctx, doc, num);
-    fz_try(ctx)
-    {
-        out.stream = pdf_obj_num_is_stream(ctx, doc, num);
-        out.text = pdf_sprint_obj(ctx, nullptr, 0, &out.length, obj, 1, 0);
-        if (out.stream || out.gen != 0)
-            out.sorted = printSorted(ctx, obj, &out.sortedLength);
-        if (out.stream) {
-            out.data = pdf_load_raw_stream_number(ctx, doc, num);
-            // The dictionary goes out as it is: its length must be the bytes'.
-            const int64_t length = pdf_to_int64(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Length)));
-            if (int64_t(fz_buffer_storage(ctx, out.data, nullptr)) != length)
-                fz_throw(ctx, FZ_ERROR_GENERIC, "stream %d is not as long as it says", num);
+    const int count = pdf_xref_len(ctx, doc);
+    used.assign(size_t(count), 0);
+    pending.clear();
+    pdf_obj* trailer = pdf_trailer(ctx, doc);
+    for (pdf_obj* key : {PDF_NAME(Root), PDF_NAME(Info)}) {
+        pdf_obj* start = pdf_dict_get(ctx, trailer, key);
+        if (start)
+            pending.push_back(start);
+    }
+    // The starting points are members of the trailer, whose other entries
+    // are not followed: visited one by one as if each were its own member.
+    const auto reach = [&](pdf_obj* value) -> int {
+        if (!pdf_is_indirect(ctx, value)) {
+            if (pdf_is_dict(ctx, value) || pdf_is_array(ctx, value))
+                pending.push_back(value);
+            return 1;
         }
+        const int num = pdf_to_num(ctx, value);
+        if (num > 0 && num < count && used[size_t(num)])
+            return 1;
+        pdf_obj* target = num > 0 && num < count ? pdf_resolve_indirect(ctx, value) : nullptr;
+        if (!target || pdf_is_null(ctx, target))
+            return 0;
+        used[size_t(num)] = 1;
+        if (pdf_is_dict(ctx, target) || pdf_is_array(ctx, target))
+            pending.push_back(target);
+        return 1;
+    };
+    std::vector<pdf_obj*> starts;
+    starts.swap(pending);
+    for (pdf_obj* start : starts) {
+        if (!reach(start))
+            return 0; // a trailer whose catalog or Info leads nowhere is not written this way
     }
-    fz_always(ctx) { pdf_drop_obj(ctx, obj); }
-    fz_catch(ctx) { fz_rethrow(ctx); }
-}
-
-// Hands every object of the file to the writer, packed where it may be.
-bool writeObjects(fz_context* ctx, pdf_document* doc, int count, PdfObjectStreamWriter& writer, Expected& expected)
-{
-    for (int num = 1; num < count; ++num) {
-        RawObject raw;
-        bool fed = !mu::guarded(ctx, [&] { readObject(ctx, doc, num, raw); }).failed();
-        const QByteArray value = fed ? QByteArray(raw.text, qsizetype(raw.length)) : QByteArray();
-        if (fed && (raw.type == 'f' || raw.type == 0)) {
-            writer.addFree(num, raw.gen);
-        } else if (fed && raw.type == 'n' && (raw.stream || raw.gen != 0)) {
-            unsigned char* bytes = nullptr;
-            const size_t size = raw.data ? fz_buffer_storage(ctx, raw.data, &bytes) : 0;
-            const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), qsizetype(size));
-            fed = writer.addObject(num, raw.gen, value, raw.stream ? &data : nullptr);
-            expected.direct.emplace_back(num, QByteArray(raw.sorted, qsizetype(raw.sortedLength)));
-        } else if (fed && raw.type == 'n') {
-            fed = writer.addPacked(num, value);
-        } else {
-            fed = false;
-        }
-        fz_free(ctx, raw.text);
-        fz_free(ctx, raw.sorted);
-        fz_drop_buffer(ctx, raw.data);
-        if (!fed)
-            return false;
-    }
-    return true;
-}
-
-// The trailer's entries other than those of the cross-reference itself
-// (/Root, /Info, /ID and whatever else it carries), as a dictionary.
-// Plain C-style: runs under fz_try.
-char* printTrailerEntries(fz_context* ctx, pdf_document* doc, size_t* length)
-{
-    pdf_obj* copy = pdf_copy_dict(ctx, pdf_trailer(ctx, doc));
-    char* text = nullptr;
-    fz_try(ctx)
-    {
-        for (pdf_obj* key : {PDF_NAME(Size), PDF_NAME(Prev), PDF_NAME(XRefStm), PDF_NAME(Type), PDF_NAME(Index),
-                             PDF_NAME(W), PDF_NAME(Filter), PDF_NAME(DecodeParms), PDF_NAME(Length)})
-            pdf_dict_del(ctx, copy, key);
-        text = printSorted(ctx, copy, length);
-    }
-    fz_always(ctx) { pdf_drop_obj(ctx, copy); }
-    fz_catch(ctx) { fz_rethrow(ctx); }
-    return text;
-}
-
-bool trailerEntries(fz_context* ctx, pdf_document* doc, QByteArray& out)
-{
-    char* text = nullptr;
-    size_t length = 0;
-    const bool read = !mu::guarded(ctx, [&] { text = printTrailerEntries(ctx, doc, &length); }).failed();
-    out = read ? QByteArray(text, qsizetype(length)) : QByteArray();
-    fz_free(ctx, text);
-    return read && out.startsWith("<<") && out.endsWith(">>");
-}
-
-// A file as MuPDF writes a whole document: read without repair, one
-// cross-reference table, nothing in object streams yet, neither protected
-// nor linearised.
-bool packable(fz_context* ctx, pdf_document* doc)
-{
-    int whole = 0;
-    mu::guarded(ctx, [&] {
-        pdf_obj* trailer = pdf_trailer(ctx, doc);
-        whole = !doc->repair_attempted && doc->num_xref_sections == 1 && !pdf_needs_password(ctx, doc)
-            && !pdf_dict_get(ctx, trailer, PDF_NAME(Encrypt)) && !pdf_dict_get(ctx, trailer, PDF_NAME(Prev))
-            && !pdf_dict_get(ctx, trailer, PDF_NAME(XRefStm)) && !pdf_doc_was_linearized(ctx, doc);
-        for (int num = 1, count = pdf_xref_len(ctx, doc); num < count && whole; ++num)
-            whole = pdf_get_xref_entry_no_null(ctx, doc, num)->type != 'o';
-    });
-    return whole;
-}
-
-// Fewer objects than fill one object stream make a small file that packing
-// shortens by a few KB, for the cost of writing it again: a split into
-// single pages would take twice as long.
-constexpr int minimumObjects = PdfObjectStreamWriter::objectsPerStream;
-
-int objectCount(fz_context* ctx, pdf_document* doc)
-{
-    int count = 0;
-    mu::guarded(ctx, [&] { count = pdf_xref_len(ctx, doc); });
-    return count;
-}
-
-// Writes the packed copy of the open file into `out`.
-bool writePacked(fz_context* ctx, pdf_document* doc, QFile& out, std::unique_ptr<PdfObjectStreamWriter>& writer,
-                 Expected& expected)
-{
-    int count = 0;
-    int version = 0;
-    if (mu::guarded(ctx, [&] {
-            count = pdf_xref_len(ctx, doc);
-            expected.pages = pdf_count_pages(ctx, doc);
-            version = doc->version;
-        }).failed())
-        return false;
-    writer = std::make_unique<PdfObjectStreamWriter>(out, count);
-    return trailerEntries(ctx, doc, expected.trailer) && writer->begin(version)
-        && writeObjects(ctx, doc, count, *writer, expected)
-        && writer->finish(expected.trailer.mid(2, expected.trailer.size() - 4)) && out.flush();
-}
-
-// Plain C-style: runs under fz_try. The object as MuPDF prints it equals `text`.
-int printsAs(fz_context* ctx, pdf_document* doc, int num, const QByteArray& text)
-{
-    pdf_obj* obj = pdf_load_object(ctx, doc, num);
-    char* printed = nullptr;
-    size_t length = 0;
-    fz_try(ctx) { printed = printSorted(ctx, obj, &length); }
-    fz_always(ctx) { pdf_drop_obj(ctx, obj); }
-    fz_catch(ctx) { fz_rethrow(ctx); }
-    const int same = length == size_t(text.size()) && !std::memcmp(printed, text.constData(), length);
-    fz_free(ctx, printed);
-    return same;
-}
-
-// Plain C-style: runs under fz_try. MuPDF reads the entries the writer made.
-int sameEntries(fz_context* ctx, pdf_document* doc, const std::vector<PdfObjectStreamWriter::Entry>& entries)
-{
-    if (pdf_xref_len(ctx, doc) != int(entries.size()))
-        return 0;
-    for (size_t num = 1; num < entries.size(); ++num) {
-        const pdf_xref_entry* read = pdf_get_xref_entry_no_null(ctx, doc, int(num));
-        const PdfObjectStreamWriter::Entry& made = entries[num];
-        switch (made.type) {
-        case PdfObjectStreamWriter::Entry::free:
-            if (read->type != 'f' && read->type != 0)
+    while (!pending.empty()) {
+        pdf_obj* obj = pending.back();
+        pending.pop_back();
+        const int dict = pdf_is_dict(ctx, obj);
+        const int n = dict ? pdf_dict_len(ctx, obj) : pdf_array_len(ctx, obj);
+        for (int i = 0; i < n; ++i) {
+            pdf_obj* member = dict ? pdf_dict_get_val(ctx, obj, i) : pdf_array_get(ctx, obj, i);
+            if (reach(member))
+                continue;
+            if (!mend)
                 return 0;
-            break;
-        case PdfObjectStreamWriter::Entry::direct:
-            if (read->type != 'n' || read->ofs != made.field2 || read->gen != made.field3)
-                return 0;
-            break;
-        default:
-            if (read->type != 'o' || read->ofs != made.field2 || read->gen != made.field3)
-                return 0;
+            if (dict)
+                pdf_dict_put_val_null(ctx, obj, i);
+            else
+                pdf_array_put(ctx, obj, i, PDF_NULL);
         }
     }
     return 1;
 }
 
-// Whether MuPDF reads the packed file as written: unrepaired, with every
-// entry the writer made (and no other), the same pages, each object written
-// on its own as it was and the same trailer. The objects in object streams
-// are not read one by one (that would cost as much as the packing): their
-// text is MuPDF's own printing of what it read in the file.
-bool readsAsWritten(fz_context* ctx, const QString& path, const PdfObjectStreamWriter& writer, const Expected& expected)
+// One object as the packed file takes it, read under fz_try. Plain data,
+// as fz_try needs.
+struct PackedObject {
+    int gen = 0;
+    int stream = 0;
+    int deflate = 0;         // a stream without a filter, to be deflated
+    int seal = 0;            // its bytes are encrypted
+    pdf_obj* dict = nullptr; // a stream's dictionary, copied, its /Length to be set
+    fz_buffer* data = nullptr;
+    char* text = nullptr; // everything else: its syntax
+    size_t length = 0;
+    int direct = 0; // written on its own rather than packed
+};
+
+void dropPacked(fz_context* ctx, PackedObject& o)
 {
-    OpenedFile packed(ctx);
-    if (!packed.open(path))
-        return false;
-    int alike = 0;
-    mu::guarded(ctx, [&] {
-        pdf_document* doc = packed.doc;
-        if (doc->repair_attempted || pdf_needs_password(ctx, doc) || !sameEntries(ctx, doc, writer.entries())
-            || pdf_count_pages(ctx, doc) != expected.pages)
-            return;
-        for (const auto& [num, text] : expected.direct) {
-            if (!printsAs(ctx, doc, num, text))
-                return;
+    pdf_drop_obj(ctx, o.dict);
+    fz_drop_buffer(ctx, o.data);
+    fz_free(ctx, o.text);
+    o = PackedObject{};
+}
+
+// Plain C-style: runs under fz_try.
+void readPacked(fz_context* ctx, pdf_document* doc, int num, const PackedProtection& protection, int encryptNumber,
+                PackedObject& out)
+{
+    const pdf_xref_entry* entry = pdf_get_xref_entry_no_null(ctx, doc, num);
+    out.gen = entry->type == 'n' ? entry->gen : 0;
+    pdf_obj* obj = pdf_load_object(ctx, doc, num);
+    fz_try(ctx)
+    {
+        out.stream = pdf_obj_num_is_stream(ctx, doc, num);
+        if (num == encryptNumber) {
+            // The encryption dictionary is read as it is: never encrypted,
+            // never in an object stream.
+            out.direct = 1;
+            out.text = pdf_sprint_obj(ctx, nullptr, 0, &out.length, obj, 1, 0);
+        } else if (out.stream) {
+            out.direct = 1;
+            out.data = pdf_load_raw_stream_number(ctx, doc, num);
+            out.dict = pdf_copy_dict(ctx, obj);
+            const int metadata = pdf_name_eq(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Type)), PDF_NAME(Metadata));
+            out.deflate = !pdf_dict_get(ctx, obj, PDF_NAME(Filter))
+                          && !(metadata && pdf_name_eq(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Subtype)), PDF_NAME(XML)));
+            out.seal = protection.crypt && !(metadata && !pdf_crypt_encrypt_metadata(ctx, protection.crypt));
+        } else {
+            out.direct = out.gen != 0;
+            out.text = printObject(ctx, obj, out.direct ? protection.crypt : nullptr, num, out.gen, &out.length);
         }
-        size_t length = 0;
-        char* trailer = printTrailerEntries(ctx, doc, &length);
-        alike = length == size_t(expected.trailer.size()) && !std::memcmp(trailer, expected.trailer.constData(), length)
-            && !doc->repair_attempted;
-        fz_free(ctx, trailer);
-    });
-    return alike;
+    }
+    fz_always(ctx) { pdf_drop_obj(ctx, obj); }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
+// A stream's dictionary for `data` as the file stores it: its length, and
+// the filter when it was deflated here. Plain C-style: runs under fz_try.
+void finishStream(fz_context* ctx, PackedObject& o, int num, const PackedProtection& protection,
+                  const QByteArray* deflated)
+{
+    if (deflated) {
+        fz_drop_buffer(ctx, o.data);
+        o.data = nullptr;
+        o.data = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(deflated->constData()),
+                                                size_t(deflated->size()));
+        pdf_dict_put(ctx, o.dict, PDF_NAME(Filter), PDF_NAME(FlateDecode));
+        pdf_dict_del(ctx, o.dict, PDF_NAME(DecodeParms));
+    }
+    if (o.seal && fz_buffer_storage(ctx, o.data, nullptr) == 0) {
+        // Encrypted, no bytes would be no stream a reader can decrypt: the
+        // deflated form of nothing instead, which reads as no bytes.
+        static const unsigned char deflatedNothing[] = {0x78, 0x9c, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01};
+        fz_drop_buffer(ctx, o.data);
+        o.data = nullptr;
+        o.data = fz_new_buffer_from_copied_data(ctx, deflatedNothing, sizeof deflatedNothing);
+        pdf_dict_put(ctx, o.dict, PDF_NAME(Filter), PDF_NAME(FlateDecode));
+        pdf_dict_del(ctx, o.dict, PDF_NAME(DecodeParms));
+        pdf_dict_del(ctx, o.dict, PDF_NAME(DL));
+    }
+    if (o.seal) {
+        unsigned char* bytes = nullptr;
+        const size_t size = fz_buffer_storage(ctx, o.data, &bytes);
+        fz_buffer* sealed = encrypted(ctx, protection.crypt, num, o.gen, bytes, size);
+        fz_drop_buffer(ctx, o.data);
+        o.data = sealed;
+    }
+    pdf_dict_put_int(ctx, o.dict, PDF_NAME(Length), int64_t(fz_buffer_storage(ctx, o.data, nullptr)));
+    o.text = printObject(ctx, o.dict, o.seal ? protection.crypt : nullptr, num, o.gen, &o.length);
+}
+
+// The trailer's entries as a packed file's cross-reference stream carries
+// them, without brackets; the identifier may be another document's (a new
+// protection's). Plain C-style: runs under fz_try.
+char* printTrailer(fz_context* ctx, pdf_document* doc, const PackedProtection& protection, int encryptNumber,
+                   size_t* length)
+{
+    pdf_obj* trailer = pdf_trailer(ctx, doc);
+    pdf_obj* id = protection.id ? protection.id : pdf_dict_get(ctx, trailer, PDF_NAME(ID));
+    fz_buffer* text = fz_new_buffer(ctx, 256);
+    fz_output* out = nullptr;
+    unsigned char* data = nullptr;
+    fz_var(out);
+    fz_try(ctx)
+    {
+        out = fz_new_output_with_buffer(ctx, text);
+        for (pdf_obj* key : {PDF_NAME(Root), PDF_NAME(Info)}) {
+            if (pdf_obj* value = pdf_dict_get(ctx, trailer, key)) {
+                fz_write_printf(ctx, out, "/%s ", pdf_to_name(ctx, key));
+                pdf_print_obj(ctx, out, value, 1, 0);
+            }
+        }
+        if (pdf_is_array(ctx, id)) {
+            fz_write_string(ctx, out, "/ID");
+            pdf_print_obj(ctx, out, id, 1, 0);
+        }
+        if (encryptNumber > 0)
+            fz_write_printf(ctx, out, "/Encrypt %d 0 R", encryptNumber);
+        fz_close_output(ctx, out);
+        *length = fz_buffer_extract(ctx, text, &data);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_output(ctx, out);
+        fz_drop_buffer(ctx, text);
+    }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+    return reinterpret_cast<char*>(data);
+}
+
+mu::Caught failure(const char* message)
+{
+    mu::Caught caught;
+    caught.code = FZ_ERROR_GENERIC;
+    std::snprintf(caught.message, sizeof caught.message, "%s", message);
+    return caught;
 }
 
 } // namespace
 
-bool keptObjectStreams(fz_context* ctx, const PdfDocumentState& state)
+bool keptObjectStreams(fz_context* ctx, PdfDocumentState& state)
 {
     if (state.objectStreams)
         return true;
-    int packed = 0;
-    mu::guarded(ctx, [&] {
-        const int count = pdf_xref_len(ctx, state.doc);
-        for (int num = 1; num < count && !packed; ++num)
-            packed = pdf_get_xref_entry_no_null(ctx, state.doc, num)->type == 'o';
-    });
-    return packed;
+    if (!state.fileKeptObjectStreams) {
+        int packed = 0;
+        mu::guarded(ctx, [&] {
+            const int count = pdf_xref_len(ctx, state.doc);
+            for (int num = 1; num < count && !packed; ++num)
+                packed = pdf_get_xref_entry_no_null(ctx, state.doc, num)->type == 'o';
+        });
+        state.fileKeptObjectStreams = packed != 0;
+    }
+    return *state.fileKeptObjectStreams;
 }
 
-bool packObjectStreams(const QString& path)
+mu::Caught writePacked(fz_context* ctx, pdf_document* doc, const PackedProtection& protection, fz_output* out,
+                       bool mendReferences)
 {
-    fz_context* ctx = mu::context();
-    const QFileInfo target(path);
-    QTemporaryFile packed(SaveLeftovers::replacementTemplate(target.absolutePath(), target.fileName()));
-    std::unique_ptr<PdfObjectStreamWriter> writer;
-    Expected expected;
-    {
-        OpenedFile plain(ctx);
-        if (!plain.open(path) || !packable(ctx, plain.doc) || objectCount(ctx, plain.doc) < minimumObjects
-            || !packed.open())
-            return false;
-        SaveLeftovers::holdWhileOpen(packed);
-        if (!writePacked(ctx, plain.doc, packed, writer, expected)) {
-            davuLog("[PDF]", "objects not packed: the packed copy could not be written");
-            return false;
-        }
-    } // The file's objects are let go before the copy's are read.
-    if (!readsAsWritten(ctx, packed.fileName(), *writer, expected)) {
-        davuLog("[PDF]", "objects not packed: the packed copy does not read as written");
-        return false;
+    int count = 0;
+    int version = 0;
+    int ownEncrypt = 0;
+    std::vector<char> used;
+    std::vector<pdf_obj*> pending;
+    int reached = 0;
+    mu::Caught caught = mu::guarded(ctx, [&] {
+        count = pdf_xref_len(ctx, doc);
+        version = doc->version;
+        if (pdf_is_indirect(ctx, protection.encrypt) && pdf_get_indirect_document(ctx, protection.encrypt) == doc)
+            ownEncrypt = pdf_to_num(ctx, protection.encrypt);
+        reached = markReached(ctx, doc, used, pending, mendReferences);
+    });
+    if (caught.failed())
+        return caught;
+    if (!reached)
+        return failure("a reference of the document leads to no object");
+    // The encryption dictionary: the document's own object, or one of
+    // another document's written under the first number this one does not use.
+    int encryptNumber = 0;
+    if (protection.crypt && protection.encrypt) {
+        encryptNumber = ownEncrypt > 0 && ownEncrypt < count ? ownEncrypt : count;
+        if (encryptNumber < count)
+            used[size_t(encryptNumber)] = 1;
     }
-    packed.setPermissions(QFile::permissions(path));
-    if (std::rename(QFile::encodeName(packed.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return false;
-    packed.setAutoRemove(false);
-    return true;
+    const int firstNew = encryptNumber == count ? count + 1 : count;
+    // The catalog, the page tree's nodes and its pages, packed apart; not
+    // in a file of a few object streams, which a reader decodes at little
+    // cost and where a stream more costs more than it saves.
+    std::vector<char> pageTree(size_t(count), 0);
+    mu::guarded(ctx, [&] {
+        if (count <= 4 * PdfObjectStreamWriter::objectsPerStream)
+            return;
+        const auto mark = [&](pdf_obj* obj) {
+            const int num = pdf_is_indirect(ctx, obj) ? pdf_to_num(ctx, obj) : 0;
+            if (num > 0 && num < count)
+                pageTree[size_t(num)] = 1;
+        };
+        mark(pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root)));
+        walkPageTree(ctx, pageTreeRoot(ctx, doc), [&](const TreeStep& step) {
+            if (step.kind == TreeStep::Enter)
+                mark(step.index < 0 ? pdf_dict_get(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root)),
+                                                   PDF_NAME(Pages))
+                                    : pdf_array_get(ctx, pdf_dict_get(ctx, step.parent, PDF_NAME(Kids)), step.index));
+            else if (step.kind == TreeStep::Page)
+                mark(pdf_array_get(ctx, pdf_dict_get(ctx, step.node, PDF_NAME(Kids)), step.index));
+            return true;
+        });
+    });
+
+    const auto sink = [ctx, out](const char* data, qsizetype size) {
+        return !mu::guarded(ctx, [&] { fz_write_data(ctx, out, data, size_t(size)); }).failed();
+    };
+    PdfObjectStreamWriter::Seal seal;
+    if (protection.crypt) {
+        seal = [ctx, &protection](int num, QByteArray& data) {
+            fz_buffer* sealed = nullptr;
+            if (mu::guarded(ctx, [&] {
+                    sealed = encrypted(ctx, protection.crypt, num, 0,
+                                       reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()));
+                }).failed())
+                return false;
+            unsigned char* bytes = nullptr;
+            const size_t size = fz_buffer_storage(ctx, sealed, &bytes);
+            data = QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(size));
+            fz_drop_buffer(ctx, sealed);
+            return true;
+        };
+    }
+    PdfObjectStreamWriter writer(sink, firstNew, seal);
+    if (!writer.begin(version))
+        return failure("cannot write");
+    for (int num = 1; num < count; ++num) {
+        if (!used[size_t(num)]) {
+            int gen = 0;
+            mu::guarded(ctx, [&] {
+                const pdf_xref_entry* entry = pdf_get_xref_entry_no_null(ctx, doc, num);
+                gen = entry->type == 'f' ? entry->gen : 0;
+            });
+            writer.addFree(num, gen);
+            continue;
+        }
+        PackedObject o;
+        caught = mu::guarded(ctx, [&] { readPacked(ctx, doc, num, protection, encryptNumber, o); });
+        std::optional<QByteArray> deflated;
+        if (!caught.failed() && o.stream && o.deflate) {
+            unsigned char* bytes = nullptr;
+            const size_t size = fz_buffer_storage(ctx, o.data, &bytes);
+            deflated.emplace();
+            if (!writer.deflate(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), qsizetype(size)),
+                                *deflated))
+                caught = failure("cannot compress a stream");
+        }
+        if (!caught.failed() && o.stream)
+            caught = mu::guarded(ctx, [&] { finishStream(ctx, o, num, protection, deflated ? &*deflated : nullptr); });
+        bool fed = !caught.failed();
+        if (fed) {
+            const QByteArray text = QByteArray::fromRawData(o.text, qsizetype(o.length));
+            if (o.stream) {
+                unsigned char* bytes = nullptr;
+                const size_t size = fz_buffer_storage(ctx, o.data, &bytes);
+                const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), qsizetype(size));
+                fed = writer.addObject(num, o.gen, text, &data);
+            } else if (o.direct) {
+                fed = writer.addObject(num, o.gen, text, nullptr);
+            } else {
+                fed = writer.addPacked(num, QByteArray(o.text, qsizetype(o.length)),
+                                       pageTree[size_t(num)] ? PdfObjectStreamWriter::Group::pageTree
+                                                             : PdfObjectStreamWriter::Group::other);
+            }
+        }
+        mu::guarded(ctx, [&] { dropPacked(ctx, o); });
+        if (caught.failed())
+            return caught;
+        if (!fed)
+            return failure("cannot write");
+    }
+    if (encryptNumber == count) {
+        char* text = nullptr;
+        size_t length = 0;
+        caught = mu::guarded(ctx, [&] {
+            text = pdf_sprint_obj(ctx, nullptr, 0, &length, pdf_resolve_indirect(ctx, protection.encrypt), 1, 0);
+        });
+        const bool fed =
+            !caught.failed() && writer.addObject(encryptNumber, 0, QByteArray(text, qsizetype(length)), nullptr);
+        fz_free(ctx, text);
+        if (caught.failed())
+            return caught;
+        if (!fed)
+            return failure("cannot write");
+    }
+    char* trailer = nullptr;
+    size_t length = 0;
+    caught = mu::guarded(ctx, [&] { trailer = printTrailer(ctx, doc, protection, encryptNumber, &length); });
+    if (caught.failed())
+        return caught;
+    const QByteArray entries(trailer, qsizetype(length));
+    fz_free(ctx, trailer);
+    if (!writer.finish(entries))
+        return failure("cannot write");
+    return {};
 }
 
 } // namespace davu::detail

@@ -1,12 +1,11 @@
 #pragma once
 
-// Internal to src/platform/pdf: packing a written file's objects into object
-// streams. MuPDF writes every object on its own, with a classic
+// Internal to src/platform/pdf: a document written whole with its objects
+// in object streams. MuPDF writes every object on its own, with a classic
 // cross-reference table; pdfTeX and qpdf pack the objects other than streams
 // into Flate-compressed object streams, which for a text document is a
-// quarter of the file. A file that came packed goes out packed again.
-
-#include <QString>
+// quarter of the file. A document whose file came packed goes out packed
+// again, written so in one pass straight from the document.
 
 #include "MuContext.h"
 
@@ -17,18 +16,30 @@ struct PdfDocumentState;
 namespace detail {
 
 // Whether the document's file, or one its pages were copied from, kept
-// objects in object streams. The caller holds the document lock.
-bool keptObjectStreams(fz_context* ctx, const PdfDocumentState& state);
+// objects in object streams. The file's answer is found once and kept.
+// The caller holds the document lock.
+bool keptObjectStreams(fz_context* ctx, PdfDocumentState& state);
 
-// Rewrites the PDF file at `path` (as MuPDF writes a whole document: one
-// cross-reference section, not protected, not linearised; of at least 200
-// objects, below which packing gains a few KB only) with its objects
-// other than streams of generation 0 in object streams, indexed by a
-// cross-reference stream. Streams are copied as their raw bytes. The packed
-// copy is written beside the file and replaces it only once MuPDF reads it
-// back, unrepaired, with the same pages and every object equal to the
-// file's; on any failure the file stays as it was. True when replaced.
-bool packObjectStreams(const QString& path);
+// The protection a packed write puts on what it writes: none, the
+// document's own, or another's (a new password's), given by its crypt, its
+// encryption dictionary and the file identifier its keys were made for.
+struct PackedProtection {
+    pdf_crypt* crypt = nullptr;
+    pdf_obj* encrypt = nullptr; // the dictionary, or a reference to it in the written document
+    pdf_obj* id = nullptr;
+};
+
+// Writes `doc` whole into `out`: every object its trailer reaches, those
+// other than streams and of generation 0 in object streams of at most 200,
+// indexed by a cross-reference stream; streams without a filter deflated
+// (XML metadata stays readable); everything protected by `protection`.
+// Objects keep their numbers (those nothing reaches are written free), so
+// references held into the document stay true. A reference that leads to
+// no object is written as null when `mendReferences` (the document is a
+// private copy, and the null is put into it); otherwise the write fails
+// before a byte is written. Nothing in `doc` but what it reads changes.
+mu::Caught writePacked(fz_context* ctx, pdf_document* doc, const PackedProtection& protection, fz_output* out,
+                       bool mendReferences);
 
 } // namespace detail
 } // namespace davu

@@ -1,11 +1,10 @@
 #include "PdfObjectStreamWriter.h"
 
-#include <QIODevice>
-
 #include <zlib.h>
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace davu {
 
@@ -48,7 +47,7 @@ struct PdfObjectStreamWriter::Compressor {
         zs.next_out = reinterpret_cast<Bytef*>(out.data());
         zs.avail_out = uInt(out.size());
         // The bound leaves room for all of it in one call.
-        if (deflate(&zs, Z_FINISH) != Z_STREAM_END)
+        if (::deflate(&zs, Z_FINISH) != Z_STREAM_END)
             return false;
         out.resize(qsizetype(zs.total_out));
         return true;
@@ -57,11 +56,9 @@ struct PdfObjectStreamWriter::Compressor {
 
 PdfObjectStreamWriter::~PdfObjectStreamWriter() = default;
 
-PdfObjectStreamWriter::PdfObjectStreamWriter(QIODevice& out, int firstNewNumber)
-    : m_out(out)
-    , m_firstNewNumber(std::max(firstNewNumber, 1))
-    , m_nextNumber(m_firstNewNumber)
-    , m_compressor(std::make_unique<Compressor>())
+PdfObjectStreamWriter::PdfObjectStreamWriter(Sink out, int firstNewNumber, Seal seal)
+    : m_out(std::move(out)), m_seal(std::move(seal)), m_firstNewNumber(std::max(firstNewNumber, 1)),
+      m_nextNumber(m_firstNewNumber), m_compressor(std::make_unique<Compressor>())
 {
     m_entries.resize(size_t(m_firstNewNumber));
     m_entries[0].field3 = 65535; // the head of the free list
@@ -76,7 +73,7 @@ PdfObjectStreamWriter::Entry& PdfObjectStreamWriter::entry(int num)
 
 bool PdfObjectStreamWriter::write(const QByteArray& bytes)
 {
-    if (m_failed || m_out.write(bytes) != bytes.size())
+    if (m_failed || !m_out(bytes.constData(), bytes.size()))
         return !(m_failed = true);
     m_position += bytes.size();
     return true;
@@ -90,12 +87,13 @@ bool PdfObjectStreamWriter::begin(int version)
                  + "\n%\xE2\xE3\xCF\xD3\n");
 }
 
-bool PdfObjectStreamWriter::addPacked(int num, const QByteArray& value)
+bool PdfObjectStreamWriter::addPacked(int num, const QByteArray& value, Group group)
 {
     if (m_failed || num <= 0 || num >= m_firstNewNumber)
         return !(m_failed = true);
-    m_pending.push_back(Pending{num, value});
-    return m_pending.size() < size_t(objectsPerStream) || flushPacked();
+    std::vector<Pending>& pending = group == Group::pageTree ? m_pendingTree : m_pending;
+    pending.push_back(Pending{num, value});
+    return pending.size() < size_t(objectsPerStream) || flushPacked(pending);
 }
 
 bool PdfObjectStreamWriter::addObject(int num, int gen, const QByteArray& value, const QByteArray* streamData)
@@ -107,6 +105,11 @@ bool PdfObjectStreamWriter::addObject(int num, int gen, const QByteArray& value,
     if (!streamData)
         return write(head + "\nendobj\n");
     return write(head + "\nstream\n") && write(*streamData) && write("\nendstream\nendobj\n");
+}
+
+bool PdfObjectStreamWriter::deflate(const QByteArray& data, QByteArray& out)
+{
+    return m_compressor->compress(data, out);
 }
 
 void PdfObjectStreamWriter::addFree(int num, int gen)
@@ -123,31 +126,31 @@ bool PdfObjectStreamWriter::writeStreamObject(int num, const QByteArray& diction
         && write(data) && write("\nendstream\nendobj\n");
 }
 
-bool PdfObjectStreamWriter::flushPacked()
+bool PdfObjectStreamWriter::flushPacked(std::vector<Pending>& pending)
 {
-    if (m_failed || m_pending.empty())
+    if (m_failed || pending.empty())
         return !m_failed;
     const int streamNumber = m_nextNumber++;
     // Room made first, so that the appends below do not reallocate.
     qsizetype bodySize = 0;
-    for (const Pending& p : m_pending)
+    for (const Pending& p : pending)
         bodySize += p.value.size() + 1;
     QByteArray offsets;
-    offsets.reserve(qsizetype(m_pending.size()) * 16);
+    offsets.reserve(qsizetype(pending.size()) * 16);
     QByteArray body;
     body.reserve(bodySize);
-    for (size_t i = 0; i < m_pending.size(); ++i) {
-        offsets += QByteArray::number(m_pending[i].num) + ' ' + QByteArray::number(body.size()) + ' ';
-        body += m_pending[i].value;
+    for (size_t i = 0; i < pending.size(); ++i) {
+        offsets += QByteArray::number(pending[i].num) + ' ' + QByteArray::number(body.size()) + ' ';
+        body += pending[i].value;
         body += '\n'; // keeps a number from running into the next object
-        entry(m_pending[i].num) = Entry{Entry::packed, streamNumber, int64_t(i)};
+        entry(pending[i].num) = Entry{Entry::packed, streamNumber, int64_t(i)};
     }
-    const QByteArray dictionary = "<</Type/ObjStm/N " + QByteArray::number(qsizetype(m_pending.size())) + "/First "
+    const QByteArray dictionary = "<</Type/ObjStm/N " + QByteArray::number(qsizetype(pending.size())) + "/First "
         + QByteArray::number(offsets.size()) + "/Filter/FlateDecode";
-    m_pending.clear();
+    pending.clear();
     offsets.reserve(offsets.size() + body.size());
     QByteArray compressed;
-    if (!m_compressor->compress(offsets.append(body), compressed))
+    if (!m_compressor->compress(offsets.append(body), compressed) || (m_seal && !m_seal(streamNumber, compressed)))
         return !(m_failed = true);
     return writeStreamObject(streamNumber, dictionary, compressed);
 }
@@ -178,7 +181,7 @@ QByteArray PdfObjectStreamWriter::crossReferenceRows(int offsetWidth, int thirdW
 
 bool PdfObjectStreamWriter::finish(const QByteArray& trailerEntries)
 {
-    if (!flushPacked())
+    if (!flushPacked(m_pendingTree) || !flushPacked(m_pending))
         return false;
     const int xrefNumber = m_nextNumber++;
     entry(xrefNumber) = Entry{Entry::direct, m_position, 0};

@@ -8,10 +8,9 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
-
-class QIODevice;
 
 namespace davu {
 
@@ -26,24 +25,38 @@ public:
     // little else.
     static constexpr int objectsPerStream = 200;
 
+    // Where the bytes go, in order; false when they could not be written.
+    using Sink = std::function<bool(const char* data, qsizetype size)>;
+    // Makes the bytes of a stream the writer makes itself (an object stream)
+    // what the file stores: for a protected file, encrypted under the
+    // stream's number. Without one they are stored as they are.
+    using Seal = std::function<bool(int num, QByteArray& data)>;
+
     // `firstNewNumber` is the first object number the file does not use:
     // the object streams and the cross-reference stream are numbered from it.
-    PdfObjectStreamWriter(QIODevice& out, int firstNewNumber);
+    PdfObjectStreamWriter(Sink out, int firstNewNumber, Seal seal = {});
     ~PdfObjectStreamWriter();
     PdfObjectStreamWriter(const PdfObjectStreamWriter&) = delete;
     PdfObjectStreamWriter& operator=(const PdfObjectStreamWriter&) = delete;
 
     // The header, for a PDF `version` (15 for 1.5); at least 1.5 is written.
     bool begin(int version);
+    // Which object streams a packed object shares. The page tree's nodes
+    // and pages go into streams of their own: a reader finding its pages
+    // then decodes those, not the whole file.
+    enum class Group { other, pageTree };
     // An object of generation 0 other than a stream, as PDF syntax: it goes
-    // into an object stream.
-    bool addPacked(int num, const QByteArray& value);
+    // into an object stream of its group.
+    bool addPacked(int num, const QByteArray& value, Group group = Group::other);
     // An object written as an object of its own: a stream (`value` is its
     // dictionary, whose /Length must fit `streamData`, copied as it is), or
     // one of another generation (`streamData` null).
     bool addObject(int num, int gen, const QByteArray& value, const QByteArray* streamData);
     // A free number, with the generation its next use would take.
     void addFree(int num, int gen);
+    // `data` in the zlib form /FlateDecode reads, with the compressor the
+    // object streams use.
+    bool deflate(const QByteArray& data, QByteArray& out);
     // What is left packed, then the cross-reference stream with
     // `trailerEntries` (PDF syntax of /Root, /Info, /ID and any others, no
     // brackets) and the end of the file.
@@ -57,6 +70,8 @@ public:
         int64_t field3 = 0; // a direct or free object's generation; a packed one's index
         bool operator==(const Entry&) const = default;
     };
+    // Bytes written so far.
+    int64_t position() const { return m_position; }
     // After finish: by object number, what the cross-reference stream says
     // (its /Size is their count).
     const std::vector<Entry>& entries() const { return m_entries; }
@@ -71,16 +86,18 @@ private:
     Entry& entry(int num);
     bool write(const QByteArray& bytes);
     bool writeStreamObject(int num, const QByteArray& dictionary, const QByteArray& data);
-    bool flushPacked();
+    bool flushPacked(std::vector<Pending>& pending);
     QByteArray crossReferenceRows(int offsetWidth, int thirdWidth) const;
 
-    QIODevice& m_out;
+    Sink m_out;
+    Seal m_seal;
     int m_firstNewNumber;
     int m_nextNumber;
     int64_t m_position = 0;
     bool m_failed = false;
     std::vector<Entry> m_entries;
-    std::vector<Pending> m_pending;
+    std::vector<Pending> m_pending;     // Group::other
+    std::vector<Pending> m_pendingTree; // Group::pageTree
     std::unique_ptr<Compressor> m_compressor;
 };
 

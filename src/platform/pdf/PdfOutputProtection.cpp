@@ -101,7 +101,8 @@ PdfStatus PdfOutputProtection::protectFile(const QString& path) const
     const bool plain = !output.isEncrypted();
     if (PdfStatus protectedNow = protect(output); !protectedNow.ok() || !plain)
         return protectedNow;
-    return output.writeToFile(path);
+    const PdfResult<PdfWritten> written = output.writeToFile(path);
+    return written.ok() ? PdfStatus() : PdfStatus::failure(written.error());
 }
 
 PdfResult<QByteArray> PdfOutputProtection::protectData(const QByteArray& pdf) const

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "PdfDocument.h"
+#include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
+#include "PdfObjectStreamPacking.h"
 #include "PdfPage.h"
 
 namespace davu {
@@ -167,6 +169,8 @@ PdfStatus PdfPage::placePage(const PdfPage& source, const QTransform& sourceToTh
     if (caught.failed())
         return PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
     d->text.reset();
+    // Drawn from another file's page, the document is laid out as that file.
+    d->doc->objectStreams = d->doc->objectStreams || detail::keptObjectStreams(ctx, *sourceDoc);
     return {};
 }
 
@@ -190,9 +194,12 @@ PdfStatus PdfPage::drawOver(const QRectF& area, const std::function<void(QPainte
 PdfResult<PdfPage> PdfDocument::insertBlankPage(const QRectF& mediaBox, int index)
 {
     const QRectF box = mediaBox.normalized();
-    if (!d || !std::isfinite(box.width()) || !std::isfinite(box.height()) || box.width() <= 0 || box.height() <= 0)
-        return PdfResult<PdfPage>::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("unusable media box")));
-    DocLock lock(d->mutex);
+    const detail::PdfDocumentCall call(d);
+    if (!call)
+        return call.failure<PdfPage>();
+    if (!std::isfinite(box.width()) || !std::isfinite(box.height()) || box.width() <= 0 || box.height() <= 0)
+        return PdfResult<PdfPage>::failure(
+            pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("unusable media box")));
     detail::PageTreeEdit edit(*d);
     if (index < 0 || index > pageCount())
         return PdfResult<PdfPage>::failure(pdfError(PdfErrorCode::PageOutOfRange, QStringLiteral("page index out of range")));

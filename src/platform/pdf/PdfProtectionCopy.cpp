@@ -1,5 +1,7 @@
 #include "PdfProtectionCopy.h"
 
+#include <cstring>
+
 namespace davu::detail {
 namespace {
 
@@ -126,6 +128,57 @@ void takeProtection(fz_context* ctx, pdf_document* doc, pdf_document* from, cons
     if (objectsOutside)
         holdInMemory(ctx, doc);
     takeEncryption(ctx, doc, from, password);
+}
+
+pdf_document* newProtectionDocument(fz_context* ctx, const char* user, const char* owner)
+{
+    pdf_document* blank = nullptr;
+    pdf_document* made = nullptr;
+    fz_buffer* bytes = nullptr;
+    fz_output* out = nullptr;
+    fz_stream* stream = nullptr;
+    pdf_obj* page = nullptr;
+    fz_var(blank);
+    fz_var(made);
+    fz_var(bytes);
+    fz_var(out);
+    fz_var(stream);
+    fz_var(page);
+    fz_try(ctx)
+    {
+        blank = pdf_create_document(ctx);
+        page = pdf_add_page(ctx, blank, fz_make_rect(0, 0, 612, 792), 0, nullptr, nullptr);
+        pdf_insert_page(ctx, blank, -1, page);
+        pdf_write_options options = pdf_default_write_options;
+        options.do_encrypt = PDF_ENCRYPT_AES_256;
+        options.permissions = -4; // every permission bit set
+        fz_strlcpy(options.upwd_utf8, user, sizeof options.upwd_utf8);
+        fz_strlcpy(options.opwd_utf8, owner, sizeof options.opwd_utf8);
+        bytes = fz_new_buffer(ctx, 4096);
+        out = fz_new_output_with_buffer(ctx, bytes);
+        pdf_write_document(ctx, blank, out, &options);
+        fz_close_output(ctx, out);
+        std::memset(options.upwd_utf8, 0, sizeof options.upwd_utf8);
+        std::memset(options.opwd_utf8, 0, sizeof options.opwd_utf8);
+        stream = fz_open_buffer(ctx, bytes);
+        made = pdf_open_document_with_stream(ctx, stream);
+        if (!pdf_authenticate_password(ctx, made, owner))
+            fz_throw(ctx, FZ_ERROR_GENERIC, "the new protection does not open with its password");
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, page);
+        fz_drop_stream(ctx, stream);
+        fz_drop_output(ctx, out);
+        fz_drop_buffer(ctx, bytes);
+        pdf_drop_document(ctx, blank);
+    }
+    fz_catch(ctx)
+    {
+        pdf_drop_document(ctx, made);
+        fz_rethrow(ctx);
+    }
+    return made;
 }
 
 bool sameEncryption(fz_context* ctx, pdf_document* a, pdf_document* b)

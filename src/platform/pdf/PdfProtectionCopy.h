@@ -16,6 +16,12 @@ namespace davu::detail {
 // for a document that has a crypt already. Plain C-style: runs under fz_try.
 void takeProtection(fz_context* ctx, pdf_document* doc, pdf_document* from, const char* password, bool objectsOutside);
 
+// A one-page document MuPDF protected with `user` and `owner` (AES-256,
+// every permission), opened with the owner password: its crypt, /Encrypt
+// and /ID protect another document's packed write with those passwords.
+// The caller drops it. Plain C-style: runs under fz_try.
+pdf_document* newProtectionDocument(fz_context* ctx, const char* user, const char* owner);
+
 // Whether the two documents' encryption dictionaries hold the same value:
 // each file numbers its dictionary its own way. False when `a` has none.
 // Plain C-style: runs under fz_try.

@@ -1,10 +1,10 @@
 #include "PdfWholeWrite.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "PdfFileOutput.h"
+#include "PdfObjectStreamPacking.h"
 #include "PdfTreeWalk.h"
 #include "PdfWriteMending.h"
 
@@ -17,34 +17,39 @@ namespace {
 
 // Every reference the trailer reaches leads to an object that parses and is
 // no null: the references MuPDF's marking would replace with null in the
-// document it writes. And the file comes out as a renumbering write makes
-// it: every object and reference of generation 0, no unused number after
-// the last object written. Every object reached is read here once; the
+// document it writes. And, unless `numbering` is any, the file comes out as
+// a renumbering write makes it: every object and reference of generation 0,
+// no unused number after the last object written (`unusedBetween`) or none
+// at all (`noneUnused`). Every object reached is read here once; the
 // write that follows finds them read. A stack of its own, not recursion:
 // hostile files nest deep. Runs under fz_try; the caller owns `seen` and
 // `pending`.
-bool everyReferenceHolds(fz_context* ctx, pdf_document* doc, std::vector<char>& seen, std::vector<pdf_obj*>& pending)
+bool everyReferenceHolds(fz_context* ctx, pdf_document* doc, std::vector<char>& seen, std::vector<pdf_obj*>& pending,
+                         StandingNumbers numbering)
 {
     const int count = pdf_xref_len(ctx, doc);
     seen.assign(size_t(std::max(count, 0)), 0);
     pending.assign(1, pdf_trailer(ctx, doc));
+    const bool likeRenumbered = numbering != StandingNumbers::any;
     int last = 0;
+    int reached = 0;
     while (!pending.empty()) {
         pdf_obj* obj = pending.back();
         pending.pop_back();
         if (pdf_is_indirect(ctx, obj)) {
             const int num = pdf_to_num(ctx, obj);
-            if (num <= 0 || num >= count || pdf_to_gen(ctx, obj) != 0)
+            if (num <= 0 || num >= count || (likeRenumbered && pdf_to_gen(ctx, obj) != 0))
                 return false;
             if (seen[size_t(num)])
                 continue;
             seen[size_t(num)] = 1;
+            ++reached;
             last = std::max(last, num);
             pdf_obj* target = pdf_resolve_indirect(ctx, obj);
             if (!target || pdf_is_null(ctx, target))
                 return false;
             const pdf_xref_entry* entry = pdf_get_xref_entry(ctx, doc, num);
-            if (!entry || (entry->type == 'n' && entry->gen != 0))
+            if (!entry || (likeRenumbered && entry->type == 'n' && entry->gen != 0))
                 return false;
             if (pdf_obj_num_is_stream(ctx, doc, num) && !streamIsSettled(ctx, target))
                 return false;
@@ -59,7 +64,9 @@ bool everyReferenceHolds(fz_context* ctx, pdf_document* doc, std::vector<char>& 
                 pending.push_back(member);
         }
     }
-    return last == count - 1;
+    if (numbering == StandingNumbers::noneUnused)
+        return reached == count - 1;
+    return !likeRenumbered || last == count - 1;
 }
 
 // The pages under `root`, or -1 when a kid is no dictionary, a node is
@@ -78,7 +85,7 @@ int intactLeaves(fz_context* ctx, pdf_obj* root)
     return leaves;
 }
 
-bool writableAsItStands(fz_context* ctx, pdf_document* doc)
+bool writableAsItStands(fz_context* ctx, pdf_document* doc, StandingNumbers numbering)
 {
     if (!hasPageTree(ctx, doc))
         return false;
@@ -89,7 +96,7 @@ bool writableAsItStands(fz_context* ctx, pdf_document* doc)
     int counted = -2;
     const RepairsHeldOff unrepaired(doc);
     const mu::Caught caught = mu::guarded(ctx, [&] {
-        holds = everyReferenceHolds(ctx, doc, seen, pending);
+        holds = everyReferenceHolds(ctx, doc, seen, pending, numbering);
         if (!holds)
             return;
         leaves = intactLeaves(ctx, pageTreeRoot(ctx, doc));
@@ -101,13 +108,13 @@ bool writableAsItStands(fz_context* ctx, pdf_document* doc)
 } // namespace
 
 std::optional<mu::Caught> writeAsItStands(fz_context* ctx, pdf_document* doc, const pdf_write_options* options,
-                                          const QByteArray& target)
+                                          fz_output* out, const PackedProtection* packed, StandingNumbers numbering)
 {
     // What is in memory now stays; what the check and the write read goes
     // again after them.
     mu::guarded(ctx, [&] { pdf_mark_xref(ctx, doc); });
     const auto forgetRead = [&] { mu::guarded(ctx, [&] { pdf_clear_xref_to_mark(ctx, doc); }); };
-    if (!writableAsItStands(ctx, doc)) {
+    if (!writableAsItStands(ctx, doc, packed ? StandingNumbers::any : numbering)) {
         forgetRead();
         return std::nullopt;
     }
@@ -125,18 +132,13 @@ std::optional<mu::Caught> writeAsItStands(fz_context* ctx, pdf_document* doc, co
     mu::Caught caught;
     {
         const RepairsHeldOff unrepaired(doc);
-        QString error;
-        fz_output* out = openFileOutput(ctx, target, &error);
-        if (!out) {
-            caught.code = FZ_ERROR_GENERIC;
-            std::snprintf(caught.message, sizeof caught.message, "cannot write: %s", error.toLocal8Bit().constData());
+        if (packed) {
+            caught = writePacked(ctx, doc, *packed, out, false);
         } else {
             caught = mu::guarded(ctx, [&] {
                 fillEmptyStreamsBeforeEncryptedWrite(ctx, doc, &once);
                 pdf_write_document(ctx, doc, out, &once);
-                fz_close_output(ctx, out);
             });
-            mu::guarded(ctx, [&] { fz_drop_output(ctx, out); });
         }
     }
     mu::guarded(ctx, [&] {

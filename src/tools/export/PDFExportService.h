@@ -51,6 +51,9 @@ struct ExportOptions {
     PasswordWriteOptions writeOptions;
     // What unlocked a protected document.
     std::optional<QString> password;
+    // The file the export replaces, written once straight into its place;
+    // empty: a private temporary file.
+    QString target;
     // What the annotations read from a file were read from (natives of
     // `document`): an unchanged one is written back as it was, a changed one
     // keeps what its model does not hold, also through burnt redactions.
@@ -59,8 +62,9 @@ struct ExportOptions {
 
 // A copy with the redactions burnt in (their pages become pictures of the
 // page under the boxes) and every other annotation written as an editable
-// native annotation. The file is private to this user and is removed when
-// the caller drops it. The failing step's error whenever a step fails: a
+// native annotation, laid out as the document's file is. Written into
+// `options.target` when given (no file is returned then); else the file is
+// private to this user and is removed when the caller drops it. The failing step's error whenever a step fails: a
 // file that still holds redacted content, or lacks the requested password,
 // is never returned.
 SaveResult<std::unique_ptr<QTemporaryFile>> exportWithRedactions(PdfDocument& document,

@@ -31,13 +31,20 @@ SaveError noTemporary()
     return {SaveErrorReason::WriteFailed, QStringLiteral("no private temporary file")};
 }
 
-// Writes `annotations` into a new private file; the save's error when it fails.
+// Writes `annotations` into a new private file, or into `target` (which it
+// replaces) when given; the save's error when it fails.
 TempResult saveInto(const std::vector<AnyAnnotation>& annotations, PdfDocument& document,
-                    NativePDFAnnotationConverter::SaveOptions options)
+                    NativePDFAnnotationConverter::SaveOptions options, const QString& target = {})
 {
+    if (!target.isEmpty()) {
+        if (SaveStatus saved = NativePDFAnnotationConverter::save(annotations, document, target, options); !saved)
+            return TempResult::failure(saved.error());
+        return TempResult(TempFile());
+    }
     TempFile file = newTemporary(QStringLiteral("export_"));
     if (!file)
         return TempResult::failure(noTemporary());
+    options.privateFile = true;
     if (SaveStatus saved = NativePDFAnnotationConverter::save(annotations, document, file->fileName(), options);
         !saved)
         return TempResult::failure(saved.error());
@@ -120,7 +127,7 @@ TempResult flattenRedactedPages(const QString& sourcePath, const QSet<int>& page
     TempFile file = newTemporary(QStringLiteral("redacted_"));
     if (!file)
         return TempResult::failure(noTemporary());
-    if (auto written = source.writeToFile(file->fileName()); !written.ok())
+    if (auto written = source.writeToPrivateFile(file->fileName()); !written.ok())
         return TempResult::failure({SaveErrorReason::EncodeFailed, written.error().message});
     davuLog("[PDFExport]", "Flattened %d redacted page(s) to remove underlying data", int(pageIndexes.size()));
     return TempResult(std::move(file));
@@ -139,7 +146,7 @@ TempResult exportWithRedactions(PdfDocument& document, const std::vector<AnyAnno
         o.writeOptions = options.writeOptions;
         o.currentPassword = options.password;
         o.originals = options.originals;
-        return saveInto(annotations, document, o);
+        return saveInto(annotations, document, o, options.target);
     }
     // Annotations read from the file go in with the redactions where no
     // page is burnt, and are found again by their marks: so they keep what
@@ -183,7 +190,7 @@ TempResult exportWithRedactions(PdfDocument& document, const std::vector<AnyAnno
     o.writeOptions = options.writeOptions;
     o.currentPassword = options.password;
     o.originals = &kept;
-    TempResult out = saveInto(others, result, o);
+    TempResult out = saveInto(others, result, o, options.target);
     if (!out)
         return out;
     davuLog("[PDFExport]", "Exported with %d redaction(s) removed; %d other annotations kept editable",

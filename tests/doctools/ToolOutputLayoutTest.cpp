@@ -1,0 +1,194 @@
+// Every tool's PDF output is laid out as its input's file: in object streams
+// when the input kept them (protected inputs too, under their own
+// protection), with a classic table when it did not; compress packs
+// whatever it is given. Each output passes qpdf's check, and a packed one is
+// within 1.1x of qpdf's own packing of it.
+#include "DoctoolsTestSupport.h"
+
+#include "doctools/CompressionEngines.h"
+#include "doctools/ImageConversions.h"
+#include "doctools/OverlayEngine.h"
+#include "doctools/PageImposition.h"
+#include "doctools/PageOrganisation.h"
+#include "doctools/SecurityEngines.h"
+#include "support/CarriedContentPdf.h"
+
+#include <functional>
+
+namespace davu::test {
+namespace {
+
+enum class LayoutInput { classic, packed, protectedR4, protectedR6 };
+
+const char* inputName(LayoutInput input)
+{
+    switch (input) {
+    case LayoutInput::classic:
+        return "classic";
+    case LayoutInput::packed:
+        return "in object streams";
+    case LayoutInput::protectedR4:
+        return "in object streams, AES-128";
+    case LayoutInput::protectedR6:
+        return "in object streams, AES-256";
+    }
+    return "";
+}
+
+struct LayoutTool {
+    const char* name;
+    // Runs the tool on the unlocked input; the run publishes afterwards.
+    std::function<ToolStatus(ToolRun& run, PdfDocument& input, const QString& inputPath, const QString& typed)> run;
+    bool packsAnyInput = false; // compress: packing is part of its work
+};
+
+ToolStatus overlayRan(const ToolResult<OverlayPath>& result)
+{
+    return result.ok() ? ToolStatus() : toolFailure(result.error());
+}
+
+const LayoutTool layoutTools[] = {
+    {"watermark",
+     [](ToolRun& run, PdfDocument& input, const QString& path, const QString&) {
+         return overlayRan(addWatermark(run, input, OverlayTarget{path, "out", false, watermarkArtifactProperties()},
+                                        WatermarkStyle{QStringLiteral("DRAFT")}));
+     }},
+    {"page numbers",
+     [](ToolRun& run, PdfDocument& input, const QString& path, const QString&) {
+         return overlayRan(addPageNumbers(run, input,
+                                          OverlayTarget{path, "out", false, pageNumberArtifactProperties(4)},
+                                          PageNumberStyle::ofTotal, 11, input.pageCount(), 4));
+     }},
+    {"header and footer",
+     [](ToolRun& run, PdfDocument& input, const QString& path, const QString&) {
+         return overlayRan(addHeaderFooter(run, input,
+                                           OverlayTarget{path, "out", false, pageNumberArtifactProperties(4)}, 1, 10,
+                                           QStringLiteral("Head"), QStringLiteral("Foot")));
+     }},
+    {"background",
+     [](ToolRun& run, PdfDocument& input, const QString& path, const QString&) {
+         return overlayRan(addBackgroundColor(
+             run, input, OverlayTarget{path, "out", true, backgroundArtifactProperties()}, QColor(255, 250, 220)));
+     }},
+    {"n-up", [](ToolRun& run, PdfDocument& input, const QString&,
+                const QString&) { return nUpPDF(run, input, "out", 2, false); }},
+    {"fix page size", [](ToolRun& run, PdfDocument& input, const QString&,
+                         const QString&) { return resizePagesToTarget(run, input, "out", 0); }},
+    {"rotate", [](ToolRun& run, PdfDocument& input, const QString&,
+                  const QString&) { return rotatePagesToFile(run, input, "out", {0}, 90); }},
+    {"extract",
+     [](ToolRun& run, PdfDocument& input, const QString&, const QString&) {
+         return extractPagesToFile(run, input, "out", {1, 0});
+     }},
+    {"remove pages", [](ToolRun& run, PdfDocument& input, const QString&,
+                        const QString&) { return writeWithoutPages(run, input, "out", {0}); }},
+    {"merge",
+     [](ToolRun& run, PdfDocument& input, const QString&, const QString&) {
+         return mergePDFs(run, {input, input}, "out");
+     }},
+    {"flatten",
+     [](ToolRun& run, PdfDocument& input, const QString&, const QString&) { return flattenPDF(run, input, "out"); }},
+    {"grayscale",
+     [](ToolRun& run, PdfDocument& input, const QString&, const QString&) {
+         return recolorPDF(run, input, "out", RecolorMode::grayscale, QStringLiteral("gray"));
+     }},
+    {"rasterize", [](ToolRun& run, PdfDocument& input, const QString&,
+                     const QString&) { return rasterizePDF(run, input, "out", 0.5); }},
+    {"crop",
+     [](ToolRun& run, PdfDocument& input, const QString&, const QString&) {
+         return cropPages(run, input, "out", {0.1, 0.1, 0.1, 0.1});
+     }},
+    {"document info",
+     [](ToolRun& run, PdfDocument& input, const QString&, const QString&) {
+         return writeDocumentInfo(run, input, "out", QStringLiteral("Title"), "Ann", "Sub", "a, b");
+     }},
+    {"remove annotations", [](ToolRun& run, PdfDocument& input, const QString&,
+                              const QString&) { return stripAnnotations(run, input, "out", true); }},
+    {"repair", [](ToolRun& run, PdfDocument&, const QString& path,
+                  const QString& typed) { return repairPDF(run, path, "out", typed); }},
+    {"compress",
+     [](ToolRun& run, PdfDocument& input, const QString& path, const QString&) {
+         return compressPDFFile(run, input, path, "out", 1);
+     },
+     true},
+};
+
+class ToolOutputLayoutTest : public ::testing::TestWithParam<std::tuple<LayoutInput, int>> {
+protected:
+    TempEnvironment env;
+
+    // The carried-content fixture (a large unused stream of spaces in it,
+    // so compressing always gains), packed and protected by qpdf as asked.
+    QString makeLayoutInput(LayoutInput input)
+    {
+        const QString plain = QDir(env.root()).filePath(QStringLiteral("plain.pdf"));
+        QFile file(plain);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(carriedContentPdf());
+        file.close();
+        if (input == LayoutInput::classic)
+            return plain;
+        const QString out = QDir(env.root()).filePath(QStringLiteral("input.pdf"));
+        QStringList args{QStringLiteral("--object-streams=generate")};
+        if (input == LayoutInput::protectedR4)
+            args << QStringLiteral("--encrypt") << QStringLiteral("user") << QStringLiteral("owner")
+                 << QStringLiteral("128") << QStringLiteral("--use-aes=y") << QStringLiteral("--");
+        if (input == LayoutInput::protectedR6)
+            args << QStringLiteral("--encrypt") << QStringLiteral("user") << QStringLiteral("owner")
+                 << QStringLiteral("256") << QStringLiteral("--");
+        EXPECT_EQ(runProgram(QStringLiteral("qpdf"), args << plain << out), 0);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_P(ToolOutputLayoutTest, OutputIsLaidOutAsItsInputsFile)
+{
+    DAVU_REQUIRE_TOOLS("qpdf");
+    const auto [input, index] = GetParam();
+    const LayoutTool& tool = layoutTools[index];
+    SCOPED_TRACE(std::string(tool.name) + " on " + inputName(input));
+    const QString path = makeLayoutInput(input);
+    const bool protectedInput = input == LayoutInput::protectedR4 || input == LayoutInput::protectedR6;
+    const QString typed = protectedInput ? QStringLiteral("user") : QString();
+    PdfDocument document = openPdfFile(path, typed);
+    ASSERT_FALSE(document.isLocked());
+
+    ToolRun run(protectedLike(document));
+    const ToolStatus ran = tool.run(run, document, path, typed);
+    ASSERT_TRUE(ran.ok()) << ran.error().text.toStdString();
+    auto published = run.publish();
+    ASSERT_TRUE(published.ok());
+    ASSERT_EQ(published.value().paths.size(), 1);
+    const QString output = published.value().paths.front();
+
+    QFile file(output);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const bool packed = input != LayoutInput::classic || tool.packsAnyInput;
+    EXPECT_EQ(bytes.contains("/Type/ObjStm"), packed);
+    EXPECT_EQ(bytes.contains("/Encrypt"), protectedInput);
+    QByteArray checked;
+    QStringList check{QStringLiteral("--check")};
+    if (protectedInput)
+        check << QStringLiteral("--password=user");
+    EXPECT_EQ(runProgram(QStringLiteral("qpdf"), check << output, &checked), 0) << checked.constData();
+    EXPECT_FALSE(checked.contains("WARNING")) << checked.constData();
+    if (packed) {
+        const QString theirs = QDir(env.root()).filePath(QStringLiteral("qpdf.pdf"));
+        QStringList pack{QStringLiteral("--object-streams=generate")};
+        if (protectedInput)
+            pack << QStringLiteral("--password=user");
+        ASSERT_EQ(runProgram(QStringLiteral("qpdf"), pack << output << theirs), 0);
+        EXPECT_LE(double(bytes.size()), 1.1 * double(QFileInfo(theirs).size()))
+            << bytes.size() << " against qpdf's " << QFileInfo(theirs).size();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTool, ToolOutputLayoutTest,
+                         ::testing::Combine(::testing::Values(LayoutInput::classic, LayoutInput::packed,
+                                                              LayoutInput::protectedR4, LayoutInput::protectedR6),
+                                            ::testing::Range(0, int(std::size(layoutTools)))));
+
+} // namespace davu::test
