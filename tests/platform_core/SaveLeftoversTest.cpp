@@ -84,10 +84,15 @@ TEST(SaveLeftovers, ASweepTakesOnlyWhatKilledSavesLeft)
     EXPECT_TRUE(QFileInfo(killedReplacement).fileName().startsWith(QStringLiteral(".Report.pdf.davu-save-")));
     EXPECT_TRUE(QFileInfo(killedSnapshot).fileName().startsWith(QStringLiteral(".davu-snapshot-")));
 
-    // A leftover whose name a new file took since is not the file the save made.
+    // A leftover whose name a new file took since is not the file the save
+    // made. The new file is made before the leftover goes, so it cannot be
+    // given the leftover's inode (some file systems report a reused inode's
+    // old birth time, which would make the two look alike).
     const QString retaken = killedSave(first.path(), SaveScratchFile::Kind::replacement);
+    const QString userCopy = makeFile(here, QStringLiteral("user-copy"), old);
     ASSERT_TRUE(QFile::remove(retaken));
-    const QString retakenByUser = makeFile(here, QFileInfo(retaken).fileName(), old);
+    ASSERT_TRUE(QFile::rename(userCopy, retaken));
+    const QString retakenByUser = retaken;
 
     // A save still running holds its file and its record.
     QString error;
