@@ -31,11 +31,21 @@ PdfResult<PageManagerResult> build(const PdfDocument& source, const QList<PageIt
     // stands for the original carries it (else the first): what leads to the
     // page leads there.
     QList<int> origins;
+    // The page of `source` each is labelled as: its own, or for the empty
+    // page standing in for one the document cannot read, that one.
+    QList<int> labelOrigins;
     QHash<int, int> carrierOf; // a page of `source` -> the position that carries it
     for (int p = 0; p < items.size(); ++p) {
         const PageItem& item = items[p];
-        const int at = !source.isNull() && item.page.document() == source ? item.page.index() : -1;
+        const bool ofSource = !source.isNull() && item.page.document() == source;
+        const int at = ofSource ? item.page.index() : -1;
+        if (ofSource && at < 0) {
+            const int number = item.originalNumber.value_or(p + 1);
+            return R::failure(
+                pdfError(PdfErrorCode::PageOutOfRange, QStringLiteral("page %1 cannot be read").arg(number)));
+        }
         origins.append(at);
+        labelOrigins.append(at < 0 && item.originalNumber ? *item.originalNumber - 1 : at);
         if (at >= 0 && (!carrierOf.contains(at) || (item.originalNumber && !items[carrierOf[at]].originalNumber)))
             carrierOf[at] = p;
     }
@@ -95,7 +105,7 @@ PdfResult<PageManagerResult> build(const PdfDocument& source, const QList<PageIt
     const bool allCarried =
         std::all_of(order.begin(), order.end(), [](const PdfArrangedPage& a) { return a.document == 0 && !a.again; });
     if (!allCarried && !source.isNull()) {
-        if (PdfStatus labelled = result.document.labelPagesLike(source, origins); !labelled.ok())
+        if (PdfStatus labelled = result.document.labelPagesLike(source, labelOrigins); !labelled.ok())
             return R::failure(labelled.error());
     }
 

@@ -14,10 +14,33 @@ PageManagerModel::PageManagerModel(const PdfDocument& source, const std::vector<
     : m_source(source)
 {
     const int count = source.isNull() ? 0 : source.pageCount();
+    // A page the document cannot read is shown, and kept, as an empty page
+    // made here: the size of the readable page before it (of the first
+    // readable page for a first), as a save of the document writes it.
+    const QList<int> unreadable = source.isNull() ? QList<int>() : source.unreadablePages();
+    QList<PdfPage> pages;
+    QRectF firstBox;
     for (int i = 0; i < count; ++i) {
-        const PdfPage page = source.page(i);
-        if (page.isNull())
-            continue;
+        PdfPage page = source.page(i);
+        if (page.isNull() || unreadable.contains(i) || page.index() != i)
+            page = PdfPage();
+        else if (firstBox.isEmpty())
+            firstBox = page.mediaBox();
+        pages.append(page);
+    }
+    QRectF box = firstBox.isEmpty() ? QRectF(0, 0, 595, 842) : firstBox;
+    for (int i = 0; i < count; ++i) {
+        PdfPage page = pages[i];
+        if (page.isNull()) {
+            if (m_scratch.isNull())
+                m_scratch = PdfDocument::create();
+            auto blank = m_scratch.insertBlankPage(box, m_scratch.pageCount());
+            if (!blank.ok())
+                continue;
+            page = blank.value();
+        } else if (const QRectF own = page.mediaBox(); !own.isEmpty()) {
+            box = own;
+        }
         PageItem item{QUuid::createUuid(), page, page.rotation(), {}, i + 1, {}};
         for (const AnyAnnotation& a : annotations) {
             if (a.pageIndex() != i)

@@ -1,7 +1,7 @@
 // Damaged and unusual files that open, through every surface that writes
 // them: the editor's save (twice), an in-page text edit and its save, a
-// copy of the document, a page-copying tool and the page manager. Each
-// holds the pages the document shows, with their text.
+// copy of the document, a page-copying tool and the page manager (its Done
+// and its export). Each holds the pages the document shows, with their text.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,6 +12,7 @@
 #include "doctools/ToolRun.h"
 #include "interchange/NativePDFAnnotationConverter.h"
 #include "pageedit/TextEditCommit.h"
+#include "pages/PageExport.h"
 #include "pages/PageManagerModel.h"
 #include "pagetext/PageTextExtraction.h"
 #include "platform/pdf/PdfAnnotation.h"
@@ -153,15 +154,18 @@ TEST(DamagedFilesAcrossSurfaces, EverySurfaceWritesThePagesTheDocumentShows)
             EXPECT_TRUE(extracted.error().text.contains(QString::number(doc.unreadablePages().first() + 1)));
         }
 
-        // The page manager's Done and a save of what it made.
-        if (!damaged) {
-            PageManagerModel model(doc, {});
-            PdfResult<PageManagerResult> built = model.buildResult();
-            ASSERT_TRUE(built.ok());
-            PdfDocument result = built.value().document;
-            const SaveStatus status = NativePDFAnnotationConverter::save({}, result, saved);
-            ASSERT_TRUE(status.ok()) << status.error().detail.toStdString();
-            expectSamePages(saved, shown, "page manager");
-        }
+        // The page manager's Done and a save of what it made, and its
+        // export: every page the document shows, unreadable ones too.
+        PageManagerModel model(doc, {});
+        ASSERT_EQ(model.items().size(), shown.size());
+        PdfResult<PageManagerResult> built = model.buildResult();
+        ASSERT_TRUE(built.ok()) << built.error().message.toStdString();
+        PdfDocument result = built.value().document;
+        const SaveStatus status = NativePDFAnnotationConverter::save({}, result, saved);
+        ASSERT_TRUE(status.ok()) << status.error().detail.toStdString();
+        expectSamePages(saved, shown, "page manager");
+        const auto exported = PageExport::writeExportPDF(doc, model.items(), nullptr, {}, std::nullopt);
+        ASSERT_TRUE(exported);
+        expectSamePages(exported->fileName(), shown, "page manager export");
     }
 }

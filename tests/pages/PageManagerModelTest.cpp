@@ -1,4 +1,5 @@
 #include "pages/PageManagerModel.h"
+#include "pages/PageItemsDocument.h"
 #include "PagesTestSupport.h"
 #include "support/TempEnvironment.h"
 
@@ -218,6 +219,48 @@ TEST(PageManagerModelTest, ResultDocumentEndToEnd)
     ASSERT_EQ(outline->size(), 1);
     EXPECT_EQ(outline->at(0).label, QStringLiteral("Four"));
     EXPECT_EQ(outline->at(0).destination->pageIndex, 0);
+}
+
+// A page the document cannot read stays at its place as an empty page the
+// size of the readable page before it, moves like the others and comes
+// out in the result; handed over as the document's own unreadable page,
+// the result refuses it by its number.
+TEST(PageManagerModelTest, UnreadablePagesStayAsEmptyPages)
+{
+    const QString path = QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/count-10-over-one-page-objstm.pdf");
+    PdfDocument source = PdfDocument::openFile(path).value();
+    ASSERT_EQ(source.pageCount(), 10);
+    const QString text = source.page(0).string().simplified();
+    ASSERT_FALSE(text.isEmpty());
+
+    PageManagerModel model(source, {});
+    ASSERT_EQ(order(model), QStringLiteral("12345678910"));
+    const PageItem& standIn = model.items()[1];
+    EXPECT_NE(standIn.page.document(), source);
+    EXPECT_EQ(standIn.page.mediaBox(), model.items()[0].page.mediaBox());
+    model.moveItems({0}, 10); // 2 … 10 1
+    auto result = model.buildResult();
+    ASSERT_TRUE(result.ok()) << result.error().message.toStdString();
+    const PdfDocument& made = result.value().document;
+    ASSERT_EQ(made.pageCount(), 10);
+    EXPECT_TRUE(made.unreadablePages().isEmpty());
+    for (int i = 0; i < 9; ++i)
+        EXPECT_TRUE(made.page(i).string().simplified().isEmpty()) << i;
+    EXPECT_EQ(made.page(9).string().simplified(), text);
+
+    // The first page of this one cannot be read, yet its handle is not null.
+    PdfDocument damaged =
+        PdfDocument::openFile(
+            QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/damaged-3-pages-first-unreadable.pdf"))
+            .value();
+    ASSERT_EQ(damaged.unreadablePages(), QList<int>{0});
+    QList<PageItem> items = PageManagerModel(damaged, {}).items();
+    ASSERT_EQ(items.size(), 3);
+    items[0].page = damaged.page(0);
+    ASSERT_FALSE(items[0].page.isNull());
+    auto refused = PageItemsDocument::build(damaged, items);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().message, QStringLiteral("page 1 cannot be read"));
 }
 
 } // namespace
