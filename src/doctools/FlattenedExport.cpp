@@ -145,13 +145,7 @@ ToolResult<QByteArray> writeCopy(PdfDocument& copy, const PdfOutputProtection& p
     options.expectedPages = pages;
     options.lastUse = true;
     // The writer leaves out a page it cannot write: such a copy is not handed on.
-    options.check = [&lost, pages](const PdfDocument& written) {
-        if (ToolStatus whole = checkWrittenDocument(written, pages); !whole) {
-            lost = whole;
-            return PdfStatus::failure(pdfError(PdfErrorCode::WriteFailed, whole.error().text));
-        }
-        return PdfStatus();
-    };
+    requireWrittenPages(options, pages, lost);
     PdfResult<QByteArray> written = copy.writeToData(options);
     if (!written.ok())
         return R::failure(lost ? lost->error() : ToolEngineError::message(Strings::toolsErrWrite()));

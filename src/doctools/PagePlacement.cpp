@@ -92,6 +92,17 @@ ToolStatus checkWrittenDocument(const PdfDocument& written, int expectedPages)
     return {};
 }
 
+void requireWrittenPages(PdfWriteOptions& options, int expectedPages, std::optional<ToolStatus>& lost)
+{
+    options.check = [&lost, expectedPages](const PdfDocument& written) {
+        if (ToolStatus whole = checkWrittenDocument(written, expectedPages); !whole) {
+            lost = whole;
+            return PdfStatus::failure(pdfError(PdfErrorCode::WriteFailed, whole.error().text));
+        }
+        return PdfStatus();
+    };
+}
+
 ToolStatus checkWrittenPages(const QByteArray& bytes, int expectedPages, const PdfDocument* writtenFrom)
 {
     return checkReopened(PdfDocument::openData(bytes), expectedPages, writtenFrom);
@@ -143,13 +154,7 @@ ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const 
     write.expectedPages = expected;
     // Handed to the run: an engine's own document is not used after.
     write.lastUse = true;
-    write.check = [&lost, expected](const PdfDocument& written) {
-        if (ToolStatus whole = checkWrittenDocument(written, expected); !whole) {
-            lost = whole;
-            return PdfStatus::failure(pdfError(PdfErrorCode::WriteFailed, whole.error().text));
-        }
-        return PdfStatus();
-    };
+    requireWrittenPages(write, expected, lost);
     if (!output.writeToPrivateFile(path.value(), write).ok()) {
         run.discardStaged(path.value());
         return lost ? *lost : toolFailure(ToolEngineError::message(Strings::toolsErrWrite()));

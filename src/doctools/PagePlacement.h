@@ -8,6 +8,8 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <optional>
+
 namespace davu {
 
 class PdfPage;
@@ -53,6 +55,10 @@ ToolStatus writeStagedDocument(ToolRun& run, const PdfDocument& document, const 
 // Success when `written` (opened, unlocked) holds `expectedPages` (at least
 // one) pages that can all be read; else "Tools ErrPagesLost".
 ToolStatus checkWrittenDocument(const PdfDocument& written, int expectedPages);
+// Has the write of `options` check the file it wrote with
+// checkWrittenDocument: a write that does not hold `expectedPages` readable
+// pages fails, and `lost` says why in the tools' words.
+void requireWrittenPages(PdfWriteOptions& options, int expectedPages, std::optional<ToolStatus>& lost);
 // Success when `bytes` open as a PDF of `expectedPages` (at least one)
 // pages that can all be read; else "Tools ErrPagesLost". Protected bytes are
 // opened with the password that opened `writtenFrom`, when given.
