@@ -166,18 +166,23 @@ bool PdfObjectStreamWriter::writeHeld()
 {
     if (m_failed || m_held.empty())
         return !m_failed;
-    while (m_batchCompressors.size() < m_held.size())
+    // As many compressors as threads can run them, each taking every
+    // `lanes`-th stream. A stream is compressed from a reset compressor, as
+    // a new one would: what comes out does not depend on which compressor
+    // or thread did it.
+    const size_t lanes = std::min(m_held.size(), size_t(std::max(1, Dispatch::globalPool().maxThreadCount())));
+    while (m_batchCompressors.size() < lanes)
         m_batchCompressors.push_back(std::make_unique<Compressor>());
-    // Each stream compressed on its own, by a compressor of its own: what
-    // comes out does not depend on which thread did it.
     std::atomic<bool> failed{false};
-    Dispatch::concurrentFor(m_held.size(), [this, &failed](size_t i) {
-        QByteArray compressed;
-        if (m_batchCompressors[i]->compress(m_held[i].data, compressed)) {
+    Dispatch::concurrentFor(lanes, [this, lanes, &failed](size_t lane) {
+        for (size_t i = lane; i < m_held.size() && !failed; i += lanes) {
+            QByteArray compressed;
+            if (!m_batchCompressors[lane]->compress(m_held[i].data, compressed)) {
+                failed = true;
+                return;
+            }
             m_held[i].data.swap(compressed);
             m_held[i].compressed = true;
-        } else {
-            failed = true;
         }
     });
     std::vector<Held> held;

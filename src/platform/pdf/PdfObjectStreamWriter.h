@@ -127,7 +127,7 @@ private:
     Filling m_pageTree; // Group::pageTree
     std::vector<Held> m_held;
     std::unique_ptr<Compressor> m_compressor;                    // on the calling thread
-    std::vector<std::unique_ptr<Compressor>> m_batchCompressors; // one per held stream
+    std::vector<std::unique_ptr<Compressor>> m_batchCompressors; // one per thread compressing held streams
 };
 
 } // namespace davu
