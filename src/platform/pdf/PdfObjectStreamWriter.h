@@ -30,8 +30,9 @@ public:
     // keep several processors busy, little memory (a few megabytes).
     static constexpr int streamsPerBatch = 16;
     // The zlib level of everything this writer compresses. Objects' syntax
-    // is repetitive: the faster levels keep almost all of the default's
-    // saving (about 1 % more bytes in object streams) at half its time.
+    // is repetitive: level 3 takes half the default's time for object
+    // streams about a tenth larger, under 1 % of a whole file (as large as
+    // qpdf's packing of the same objects).
     static constexpr int compressionLevel = 3;
 
     // Where the bytes go, in order; false when they could not be written.
