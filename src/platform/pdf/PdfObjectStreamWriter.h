@@ -27,7 +27,7 @@ public:
     // little else.
     static constexpr int objectsPerStream = 200;
     // Full object streams held back to be compressed together: enough to
-    // keep several processors busy, little memory (a few megabytes).
+    // keep several processors busy, little memory (16 streams of 200 objects).
     static constexpr int streamsPerBatch = 16;
     // The zlib level of everything this writer compresses. Objects' syntax
     // is repetitive: level 3 takes half the default's time for object
