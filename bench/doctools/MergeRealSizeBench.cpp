@@ -10,6 +10,12 @@
 // 50 files of 200 pages (10,000 pages).
 //
 // Targets: time <= 1x qpdf, output <= 1.1x, peak memory <= 2x.
+//
+// `--write packed|compact|classic OUT INPUTS…` is one write alone, for
+// timing the packing's cost from outside: the inputs opened (several: all
+// their pages put together as a merge does), then written to OUT in object
+// streams when a source kept them (packed) or whatever the sources did
+// (compact), or each object on its own (classic).
 
 #include "support/MeasuredProcess.h"
 #include "support/RealSizeFixtures.h"
@@ -64,6 +70,40 @@ int mergeOnce(const QString& folder, const QStringList& inputs)
     }
     const auto published = run.publish();
     return published.ok() && published.value().paths.size() == 1 ? 0 : 3;
+}
+
+int writeOnce(const QString& layout, const QString& out, const QStringList& inputs)
+{
+    QList<PdfDocument> docs;
+    QList<PdfPagePick> order;
+    for (const QString& in : inputs) {
+        auto opened = PdfDocument::openFile(in);
+        if (!opened.ok())
+            return 1;
+        for (int i = 0; i < opened.value().pageCount(); ++i)
+            order.append(PdfPagePick{int(docs.size()), i});
+        docs.append(opened.value());
+    }
+    PdfDocument written = docs.value(0);
+    if (docs.size() > 1) {
+        auto assembled = PdfDocument::assemble(docs, order);
+        if (!assembled.ok())
+            return 2;
+        written = assembled.value();
+    }
+    PdfWriteOptions options;
+    options.layout = layout == QLatin1String("classic")   ? PdfLayout::Classic
+                     : layout == QLatin1String("compact") ? PdfLayout::Compact
+                                                          : PdfLayout::LikeSource;
+    // As a tool writes its output: its own document, not used after.
+    options.lastUse = true;
+    options.expectedPages = int(order.size());
+    const auto done = written.writeToPrivateFile(out, options);
+    if (!done.ok()) {
+        std::fprintf(stderr, "%s\n", qPrintable(done.error().message));
+        return 3;
+    }
+    return done.value().packed == (options.layout != PdfLayout::Classic) ? 0 : 4;
 }
 
 qint64 onlyFileSize(const QString& folder)
@@ -140,6 +180,8 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() >= 4 && args[1] == QLatin1String("--merge"))
         return mergeOnce(args[2], args.mid(3));
+    if (args.size() >= 5 && args[1] == QLatin1String("--write"))
+        return writeOnce(args[2], args[3], args.mid(4));
     if (args.size() == 4 && args[1] == QLatin1String("--make"))
         return makeInputs(args[2], args[3].toInt()).isEmpty() ? 1 : 0;
     for (const char* tool : {"qpdf", "mutool"}) {

@@ -48,7 +48,8 @@ QStringList pageTexts(const PdfDocument& doc)
 // user password "user" (AES-128, revision 4, or AES-256, revision 6), or
 // only restricted (no user password, printing refused). 60 pages make some
 // 120 objects.
-QString sourceFile(const QTemporaryDir& dir, Source source, int pages)
+QString sourceFile(const QTemporaryDir& dir, Source source, int pages,
+                   const QString& title = QStringLiteral("Packing (title)"))
 {
     PdfFixtureBuilder builder;
     for (int i = 1; i <= pages; ++i) {
@@ -56,7 +57,7 @@ QString sourceFile(const QTemporaryDir& dir, Source source, int pages)
         page.lines = {QStringLiteral("Page %1").arg(i), QStringLiteral("packed or not")};
         builder.addPage(page);
     }
-    builder.setInfo(QStringLiteral("Packing (title)"), QStringLiteral("Writer"));
+    builder.setInfo(title, QStringLiteral("Writer"));
     const QString classic = dir.filePath(QStringLiteral("classic.pdf"));
     if (!builder.writeTo(classic) || source == Source::classic)
         return classic;
@@ -209,6 +210,47 @@ TEST(PdfObjectStreamPacking, AWriteIsPackedExactlyWhenItsSourceWas)
             ASSERT_GT(theirs, 0);
             EXPECT_LE(double(bytes.size()), 1.1 * double(theirs)) << bytes.size() << " against qpdf's " << theirs;
         }
+    }
+}
+
+// An object whose syntax is larger than the room most are printed into
+// (an Info dictionary with a title of 100,000 characters) is packed whole,
+// plain or under the file's protection.
+TEST(PdfObjectStreamPacking, AnObjectOfAnySizeIsPackedWhole)
+{
+    DAVU_REQUIRE_TOOLS("qpdf");
+    QString title;
+    for (int i = 0; title.size() < 100000; ++i)
+        title += QStringLiteral("Title part %1; ").arg(i);
+    for (Source source : {Source::packed, Source::protectedR6}) {
+        SCOPED_TRACE(source == Source::packed ? "plain" : "protected");
+        QTemporaryDir dir;
+        const QString input = sourceFile(dir, source, 3, title);
+        ASSERT_FALSE(input.isEmpty());
+        PdfResult<PdfDocument> opened = PdfDocument::openFile(input);
+        ASSERT_TRUE(opened.ok());
+        PdfDocument doc = opened.value();
+        if (doc.isLocked()) {
+            ASSERT_TRUE(doc.unlock(QStringLiteral("user")));
+        }
+        const QString out = dir.filePath(QStringLiteral("out.pdf"));
+        const PdfResult<PdfWritten> written = doc.writeToFile(out);
+        ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
+        ASSERT_TRUE(written.value().packed);
+        QByteArray checked;
+        EXPECT_EQ(runProgram(QStringLiteral("qpdf"),
+                             {QStringLiteral("--check"), QStringLiteral("--password=user"), out}, &checked),
+                  0)
+            << checked.constData();
+        EXPECT_FALSE(checked.contains("WARNING")) << checked.constData();
+        PdfResult<PdfDocument> back = PdfDocument::openFile(out);
+        ASSERT_TRUE(back.ok());
+        PdfDocument reread = back.value();
+        if (reread.isLocked()) {
+            ASSERT_TRUE(reread.unlock(QStringLiteral("user")));
+        }
+        EXPECT_EQ(reread.attributes().value(QStringLiteral("Title")).toString(), title);
+        EXPECT_EQ(pageTexts(reread), pageTexts(doc));
     }
 }
 

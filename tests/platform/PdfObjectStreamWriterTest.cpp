@@ -5,6 +5,7 @@
 
 #include <QMap>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include "platform/PdfTestTools.h"
 #include "platform/pdf/PdfObjectStreamWriter.h"
@@ -75,4 +76,55 @@ TEST(PdfObjectStreamWriter, WritesAFileReadersTakeAsPacked)
     PdfDocument doc = openPdf(bytes);
     ASSERT_EQ(doc.pageCount(), 1);
     EXPECT_EQ(doc.page(0).plainText().trimmed(), QStringLiteral("Packed"));
+}
+
+// Full object streams are compressed a batch at a time on the pool: the file
+// is the same whether one thread or several do it, and every object, in the
+// first batch or the last part-filled stream, reads back as it went in.
+TEST(PdfObjectStreamWriter, APackedFileIsTheSameWhateverThePoolsSize)
+{
+    DAVU_REQUIRE_TOOLS("qpdf");
+    // More than two batches of full streams and a stream left part-filled.
+    const int fillers = (2 * PdfObjectStreamWriter::streamsPerBatch + 1) * PdfObjectStreamWriter::objectsPerStream + 57;
+    const auto packedFile = [fillers] {
+        QByteArray bytes;
+        PdfObjectStreamWriter writer(
+            [&bytes](const char* data, qsizetype size) {
+                bytes.append(data, size);
+                return true;
+            },
+            4 + fillers);
+        EXPECT_TRUE(writer.begin(17));
+        EXPECT_TRUE(writer.addPacked(1, "<</Type/Catalog/Pages 2 0 R>>", PdfObjectStreamWriter::Group::pageTree));
+        EXPECT_TRUE(writer.addPacked(2, "<</Type/Pages/Kids[3 0 R]/Count 1>>", PdfObjectStreamWriter::Group::pageTree));
+        EXPECT_TRUE(writer.addPacked(3, "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>",
+                                     PdfObjectStreamWriter::Group::pageTree));
+        for (int num = 4; num < 4 + fillers; ++num)
+            EXPECT_TRUE(writer.addPacked(num, "(filler " + QByteArray::number(num) + ")"));
+        EXPECT_TRUE(writer.finish("/Root 1 0 R"));
+        return bytes;
+    };
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int threads = pool.maxThreadCount();
+    pool.setMaxThreadCount(1);
+    const QByteArray alone = packedFile();
+    pool.setMaxThreadCount(8);
+    const QByteArray shared = packedFile();
+    pool.setMaxThreadCount(threads);
+    EXPECT_EQ(alone, shared);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("packed.pdf"));
+    ASSERT_TRUE(writeFile(path, shared));
+    QByteArray checked;
+    EXPECT_EQ(runProgram(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}, &checked), 0)
+        << checked.constData();
+    EXPECT_FALSE(checked.contains("WARNING")) << checked.constData();
+    for (int num : {4, 4 + 16 * PdfObjectStreamWriter::objectsPerStream, 3 + fillers}) {
+        QByteArray shown;
+        EXPECT_EQ(
+            runProgram(QStringLiteral("qpdf"), {QStringLiteral("--show-object=") + QString::number(num), path}, &shown),
+            0);
+        EXPECT_EQ(shown.trimmed(), "(filler " + QByteArray::number(num) + ")");
+    }
 }

@@ -139,20 +139,29 @@ struct PackedObject {
     fz_buffer* data = nullptr;
     char* text = nullptr; // everything else: its syntax
     size_t length = 0;
-    int direct = 0; // written on its own rather than packed
+    int ownText = 1; // `text` was allocated for it, rather than printed into the scratch
+    int direct = 0;  // written on its own rather than packed
 };
 
 void dropPacked(fz_context* ctx, PackedObject& o)
 {
     pdf_drop_obj(ctx, o.dict);
     fz_drop_buffer(ctx, o.data);
-    fz_free(ctx, o.text);
+    if (o.ownText)
+        fz_free(ctx, o.text);
     o = PackedObject{};
 }
 
+// Room the syntax of most objects to be packed fits in, used again for
+// each: printing one costs no allocation.
+struct Scratch {
+    char* bytes = nullptr;
+    size_t size = 0;
+};
+
 // Plain C-style: runs under fz_try.
 void readPacked(fz_context* ctx, pdf_document* doc, int num, const PackedProtection& protection, int encryptNumber,
-                PackedObject& out)
+                const Scratch& scratch, PackedObject& out)
 {
     const pdf_xref_entry* entry = pdf_get_xref_entry_no_null(ctx, doc, num);
     out.gen = entry->type == 'n' ? entry->gen : 0;
@@ -173,9 +182,14 @@ void readPacked(fz_context* ctx, pdf_document* doc, int num, const PackedProtect
             out.deflate = !pdf_dict_get(ctx, obj, PDF_NAME(Filter))
                           && !(metadata && pdf_name_eq(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Subtype)), PDF_NAME(XML)));
             out.seal = protection.crypt && !(metadata && !pdf_crypt_encrypt_metadata(ctx, protection.crypt));
+        } else if (out.gen != 0) {
+            out.direct = 1;
+            out.text = printObject(ctx, obj, protection.crypt, num, out.gen, &out.length);
         } else {
-            out.direct = out.gen != 0;
-            out.text = printObject(ctx, obj, out.direct ? protection.crypt : nullptr, num, out.gen, &out.length);
+            // Printed into the scratch when it fits; else MuPDF allocates
+            // room of its own, which is then ours to free.
+            out.text = pdf_sprint_obj(ctx, scratch.bytes, scratch.size, &out.length, obj, 1, 0);
+            out.ownText = out.text != scratch.bytes;
         }
     }
     fz_always(ctx) { pdf_drop_obj(ctx, obj); }
@@ -357,6 +371,8 @@ mu::Caught writePacked(fz_context* ctx, pdf_document* doc, const PackedProtectio
     PdfObjectStreamWriter writer(sink, firstNew, seal);
     if (!writer.begin(version))
         return failure("cannot write");
+    std::vector<char> scratchBytes(size_t(64) << 10);
+    const Scratch scratch{scratchBytes.data(), scratchBytes.size()};
     for (int num = 1; num < count; ++num) {
         if (!used[size_t(num)]) {
             int gen = 0;
@@ -368,7 +384,7 @@ mu::Caught writePacked(fz_context* ctx, pdf_document* doc, const PackedProtectio
             continue;
         }
         PackedObject o;
-        caught = mu::guarded(ctx, [&] { readPacked(ctx, doc, num, protection, encryptNumber, o); });
+        caught = mu::guarded(ctx, [&] { readPacked(ctx, doc, num, protection, encryptNumber, scratch, o); });
         std::optional<QByteArray> deflated;
         if (!caught.failed() && o.stream && o.deflate) {
             unsigned char* bytes = nullptr;
@@ -391,7 +407,7 @@ mu::Caught writePacked(fz_context* ctx, pdf_document* doc, const PackedProtectio
             } else if (o.direct) {
                 fed = writer.addObject(num, o.gen, text, nullptr);
             } else {
-                fed = writer.addPacked(num, QByteArray(o.text, qsizetype(o.length)),
+                fed = writer.addPacked(num, o.text, qsizetype(o.length),
                                        pageTree[size_t(num)] ? PdfObjectStreamWriter::Group::pageTree
                                                              : PdfObjectStreamWriter::Group::other);
             }

@@ -3,8 +3,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <utility>
+
+#include "platform/core/Dispatch.h"
 
 namespace davu {
 
@@ -20,8 +23,9 @@ int bytesFor(int64_t value)
 
 } // namespace
 
-// One zlib compressor for every stream of the file: setting one up costs
-// more than compressing an object stream's worth of objects.
+// A zlib compressor used again for stream after stream: setting one up
+// costs more than compressing an object stream's worth of objects. Reset
+// between streams, it compresses each as a new one would.
 struct PdfObjectStreamWriter::Compressor {
     z_stream zs{};
     bool ready = false;
@@ -36,7 +40,7 @@ struct PdfObjectStreamWriter::Compressor {
         if (data.size() > std::numeric_limits<int>::max() / 2)
             return false;
         if (!ready)
-            ready = deflateInit(&zs, Z_DEFAULT_COMPRESSION) == Z_OK;
+            ready = deflateInit(&zs, compressionLevel) == Z_OK;
         else if (deflateReset(&zs) != Z_OK)
             return false;
         if (!ready)
@@ -71,11 +75,11 @@ PdfObjectStreamWriter::Entry& PdfObjectStreamWriter::entry(int num)
     return m_entries[size_t(num)];
 }
 
-bool PdfObjectStreamWriter::write(const QByteArray& bytes)
+bool PdfObjectStreamWriter::write(const char* data, qsizetype size)
 {
-    if (m_failed || !m_out(bytes.constData(), bytes.size()))
+    if (m_failed || !m_out(data, size))
         return !(m_failed = true);
-    m_position += bytes.size();
+    m_position += size;
     return true;
 }
 
@@ -87,13 +91,16 @@ bool PdfObjectStreamWriter::begin(int version)
                  + "\n%\xE2\xE3\xCF\xD3\n");
 }
 
-bool PdfObjectStreamWriter::addPacked(int num, const QByteArray& value, Group group)
+bool PdfObjectStreamWriter::addPacked(int num, const char* value, qsizetype size, Group group)
 {
-    if (m_failed || num <= 0 || num >= m_firstNewNumber)
+    if (m_failed || num <= 0 || num >= m_firstNewNumber || size < 0)
         return !(m_failed = true);
-    std::vector<Pending>& pending = group == Group::pageTree ? m_pendingTree : m_pending;
-    pending.push_back(Pending{num, value});
-    return pending.size() < size_t(objectsPerStream) || flushPacked(pending);
+    Filling& filling = group == Group::pageTree ? m_pageTree : m_other;
+    filling.nums.push_back(num);
+    filling.starts.push_back(filling.body.size());
+    filling.body.append(value, size);
+    filling.body.append('\n'); // keeps a number from running into the next object
+    return filling.nums.size() < size_t(objectsPerStream) || closeStream(filling);
 }
 
 bool PdfObjectStreamWriter::addObject(int num, int gen, const QByteArray& value, const QByteArray* streamData)
@@ -101,10 +108,11 @@ bool PdfObjectStreamWriter::addObject(int num, int gen, const QByteArray& value,
     if (m_failed || num <= 0 || num >= m_firstNewNumber || gen < 0 || gen > 65535)
         return !(m_failed = true);
     entry(num) = Entry{Entry::direct, m_position, gen};
-    QByteArray head = QByteArray::number(num) + ' ' + QByteArray::number(gen) + " obj\n" + value;
+    if (!write(QByteArray::number(num) + ' ' + QByteArray::number(gen) + " obj\n") || !write(value))
+        return false;
     if (!streamData)
-        return write(head + "\nendobj\n");
-    return write(head + "\nstream\n") && write(*streamData) && write("\nendstream\nendobj\n");
+        return write("\nendobj\n");
+    return write("\nstream\n") && write(*streamData) && write("\nendstream\nendobj\n");
 }
 
 bool PdfObjectStreamWriter::deflate(const QByteArray& data, QByteArray& out)
@@ -126,33 +134,66 @@ bool PdfObjectStreamWriter::writeStreamObject(int num, const QByteArray& diction
         && write(data) && write("\nendstream\nendobj\n");
 }
 
-bool PdfObjectStreamWriter::flushPacked(std::vector<Pending>& pending)
+bool PdfObjectStreamWriter::closeStream(Filling& filling)
 {
-    if (m_failed || pending.empty())
+    if (m_failed || filling.nums.empty())
         return !m_failed;
     const int streamNumber = m_nextNumber++;
-    // Room made first, so that the appends below do not reallocate.
-    qsizetype bodySize = 0;
-    for (const Pending& p : pending)
-        bodySize += p.value.size() + 1;
+    const size_t count = filling.nums.size();
     QByteArray offsets;
-    offsets.reserve(qsizetype(pending.size()) * 16);
-    QByteArray body;
-    body.reserve(bodySize);
-    for (size_t i = 0; i < pending.size(); ++i) {
-        offsets += QByteArray::number(pending[i].num) + ' ' + QByteArray::number(body.size()) + ' ';
-        body += pending[i].value;
-        body += '\n'; // keeps a number from running into the next object
-        entry(pending[i].num) = Entry{Entry::packed, streamNumber, int64_t(i)};
+    offsets.reserve(qsizetype(count) * 14);
+    for (size_t i = 0; i < count; ++i) {
+        offsets += QByteArray::number(filling.nums[i]);
+        offsets += ' ';
+        offsets += QByteArray::number(filling.starts[i]);
+        offsets += ' ';
+        entry(filling.nums[i]) = Entry{Entry::packed, streamNumber, int64_t(i)};
     }
-    const QByteArray dictionary = "<</Type/ObjStm/N " + QByteArray::number(qsizetype(pending.size())) + "/First "
-        + QByteArray::number(offsets.size()) + "/Filter/FlateDecode";
-    pending.clear();
-    offsets.reserve(offsets.size() + body.size());
-    QByteArray compressed;
-    if (!m_compressor->compress(offsets.append(body), compressed) || (m_seal && !m_seal(streamNumber, compressed)))
+    Held held;
+    held.num = streamNumber;
+    held.dictionary = "<</Type/ObjStm/N " + QByteArray::number(qsizetype(count)) + "/First "
+                      + QByteArray::number(offsets.size()) + "/Filter/FlateDecode";
+    held.data.reserve(offsets.size() + filling.body.size());
+    held.data.append(offsets).append(filling.body);
+    filling.body.resize(0); // its room kept for the next stream
+    filling.nums.clear();
+    filling.starts.clear();
+    m_held.push_back(std::move(held));
+    return m_held.size() < size_t(streamsPerBatch) || writeHeld();
+}
+
+bool PdfObjectStreamWriter::writeHeld()
+{
+    if (m_failed || m_held.empty())
+        return !m_failed;
+    // As many compressors as threads can run them, each taking every
+    // `lanes`-th stream. A stream is compressed from a reset compressor, as
+    // a new one would: what comes out does not depend on which compressor
+    // or thread did it.
+    const size_t lanes = std::min(m_held.size(), size_t(std::max(1, Dispatch::globalPool().maxThreadCount())));
+    while (m_batchCompressors.size() < lanes)
+        m_batchCompressors.push_back(std::make_unique<Compressor>());
+    std::atomic<bool> failed{false};
+    Dispatch::concurrentFor(lanes, [this, lanes, &failed](size_t lane) {
+        for (size_t i = lane; i < m_held.size() && !failed; i += lanes) {
+            QByteArray compressed;
+            if (!m_batchCompressors[lane]->compress(m_held[i].data, compressed)) {
+                failed = true;
+                return;
+            }
+            m_held[i].data.swap(compressed);
+            m_held[i].compressed = true;
+        }
+    });
+    std::vector<Held> held;
+    held.swap(m_held);
+    if (failed)
         return !(m_failed = true);
-    return writeStreamObject(streamNumber, dictionary, compressed);
+    for (Held& h : held) {
+        if (!h.compressed || (m_seal && !m_seal(h.num, h.data)) || !writeStreamObject(h.num, h.dictionary, h.data))
+            return !(m_failed = true);
+    }
+    return true;
 }
 
 // One row per number, each field big-endian, each row led by the PNG "Up"
@@ -181,7 +222,7 @@ QByteArray PdfObjectStreamWriter::crossReferenceRows(int offsetWidth, int thirdW
 
 bool PdfObjectStreamWriter::finish(const QByteArray& trailerEntries)
 {
-    if (!flushPacked(m_pendingTree) || !flushPacked(m_pending))
+    if (!closeStream(m_pageTree) || !closeStream(m_other) || !writeHeld())
         return false;
     const int xrefNumber = m_nextNumber++;
     entry(xrefNumber) = Entry{Entry::direct, m_position, 0};

@@ -14,16 +14,26 @@
 
 namespace davu {
 
-// Objects go in one at a time and out as they come (those to be packed an
-// object stream's worth at a time), so only that much is held in memory.
-// Every call returns false once writing to `out` or compressing has failed;
-// the file is then unusable.
+// Objects go in one at a time and out as they come (those to be packed a
+// few object streams' worth at a time), so only that much is held in
+// memory. The object streams of such a batch are compressed side by side on
+// the background pool and written in the order they were filled: the bytes
+// are the same however many threads the pool has. Every call returns false
+// once writing to `out` or compressing has failed; the file is then unusable.
 class PdfObjectStreamWriter {
 public:
     // Objects per object stream: large enough for Flate to find the repeats
     // between them, small enough that a reader reaching one object decodes
     // little else.
     static constexpr int objectsPerStream = 200;
+    // Full object streams held back to be compressed together: enough to
+    // keep several processors busy, little memory (16 streams of 200 objects).
+    static constexpr int streamsPerBatch = 16;
+    // The zlib level of everything this writer compresses. Objects' syntax
+    // is repetitive: level 3 takes half the default's time for object
+    // streams about a tenth larger, under 1 % of a whole file (as large as
+    // qpdf's packing of the same objects).
+    static constexpr int compressionLevel = 3;
 
     // Where the bytes go, in order; false when they could not be written.
     using Sink = std::function<bool(const char* data, qsizetype size)>;
@@ -47,7 +57,12 @@ public:
     enum class Group { other, pageTree };
     // An object of generation 0 other than a stream, as PDF syntax: it goes
     // into an object stream of its group.
-    bool addPacked(int num, const QByteArray& value, Group group = Group::other);
+    bool addPacked(int num, const QByteArray& value, Group group = Group::other)
+    {
+        return addPacked(num, value.constData(), value.size(), group);
+    }
+    // The same from `size` bytes at `value`, copied once into the stream.
+    bool addPacked(int num, const char* value, qsizetype size, Group group = Group::other);
     // An object written as an object of its own: a stream (`value` is its
     // dictionary, whose /Length must fit `streamData`, copied as it is), or
     // one of another generation (`streamData` null).
@@ -78,15 +93,28 @@ public:
 
 private:
     struct Compressor;
-    struct Pending {
-        int num;
-        QByteArray value;
+    // The objects of one object stream being filled: their syntax one after
+    // another, and where each starts.
+    struct Filling {
+        QByteArray body;
+        std::vector<int> nums;
+        std::vector<qsizetype> starts;
+    };
+    // A full object stream not written yet: its number, its dictionary
+    // (without /Length) and its bytes, plain until compressed.
+    struct Held {
+        int num = 0;
+        QByteArray dictionary;
+        QByteArray data;
+        bool compressed = false;
     };
 
     Entry& entry(int num);
-    bool write(const QByteArray& bytes);
+    bool write(const char* data, qsizetype size);
+    bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
     bool writeStreamObject(int num, const QByteArray& dictionary, const QByteArray& data);
-    bool flushPacked(std::vector<Pending>& pending);
+    bool closeStream(Filling& filling);
+    bool writeHeld();
     QByteArray crossReferenceRows(int offsetWidth, int thirdWidth) const;
 
     Sink m_out;
@@ -96,9 +124,11 @@ private:
     int64_t m_position = 0;
     bool m_failed = false;
     std::vector<Entry> m_entries;
-    std::vector<Pending> m_pending;     // Group::other
-    std::vector<Pending> m_pendingTree; // Group::pageTree
-    std::unique_ptr<Compressor> m_compressor;
+    Filling m_other;    // Group::other
+    Filling m_pageTree; // Group::pageTree
+    std::vector<Held> m_held;
+    std::unique_ptr<Compressor> m_compressor;                    // on the calling thread
+    std::vector<std::unique_ptr<Compressor>> m_batchCompressors; // one per thread compressing held streams
 };
 
 } // namespace davu
