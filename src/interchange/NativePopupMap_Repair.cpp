@@ -87,7 +87,7 @@ PopupRelinks relinkStrayPopups(const PdfDocument& document)
                     continue;
                 PdfAnnotation popupHandle = handles[a];
                 PdfAnnotation target = handles[b];
-                relinks.changes.push_back({popupHandle, popupHandle.parent(), target, target.popup(), own});
+                relinks.changes.push_back({popupHandle, popupHandle.parent(), target, target.popup(), own, i});
                 if (own) {
                     used.insert(b);
                     target.setPopup(popupHandle);
