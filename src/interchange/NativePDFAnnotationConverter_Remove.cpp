@@ -134,6 +134,8 @@ int removeManagedAnnotations(PdfDocument& document, const RebuildTest& rebuilds,
             if (!stays && !shared(x))
                 collected.append(x);
         }
+        if (collected.isEmpty())
+            continue;
         // Removing an annotation takes its popup along, so count what left.
         page.removeAnnotations(collected);
         const int taken = int(annotations.size() - page.annotations().size());

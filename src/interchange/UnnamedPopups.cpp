@@ -32,6 +32,10 @@ UnnamedPopups UnnamedPopups::follow(const PdfDocument& document, const std::vect
                                     const NativeOriginals* originals)
 {
     UnnamedPopups out;
+    // A popup is followed only to an annotation taken off its page: with
+    // none taken off, no page need be read.
+    if (standIns.empty() && (!originals || originals->isEmpty()))
+        return out;
     QHash<int, int> listings; // object number → how many places list it
     struct Listed {
         int index;
