@@ -75,9 +75,10 @@ PopupRelinks relinkStrayPopups(const PdfDocument& document)
         std::set<int> used;
         for (const int a : numbers) {
             const PdfObject& popup = dicts[a];
+            if (popup.get(u"Subtype").toName() != QLatin1String("Popup"))
+                continue;
             const PdfObject stale = popup.get(u"Parent");
-            if (popup.get(u"Subtype").toName() != QLatin1String("Popup") || stale.objectNumber() <= 0
-                || onPage.count(stale.objectNumber()) || !stale.isDictionary())
+            if (stale.objectNumber() <= 0 || onPage.count(stale.objectNumber()) || !stale.isDictionary())
                 continue;
             if (!std::exchange(handled, true)) {
                 for (const PdfAnnotation& h : page.annotations())
