@@ -30,6 +30,14 @@ bool NativeOriginals::hasSource(const PdfAnnotation& annotation) const
                        [&annotation](const NativeOriginal& o) { return o.source == annotation; });
 }
 
+std::set<int> NativeOriginals::pages() const
+{
+    std::set<int> out;
+    for (const NativeOriginal& original : m_byId)
+        out.insert(int(original.asRead.pageIndex()));
+    return out;
+}
+
 NativeOriginals NativeOriginals::fromMarked(const PdfDocument& document, const std::vector<AnyAnnotation>& models)
 {
     NativeOriginals originals;

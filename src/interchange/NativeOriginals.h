@@ -11,6 +11,7 @@
 #include <QList>
 #include <QUuid>
 
+#include <set>
 #include <vector>
 
 namespace davu {
@@ -29,6 +30,8 @@ public:
     const NativeOriginal* find(const QUuid& id) const;
     // Whether a model was read from `annotation` (the same object of the same document).
     bool hasSource(const PdfAnnotation& annotation) const;
+    // The pages the models were read from.
+    std::set<int> pages() const;
     bool isEmpty() const { return m_byId.isEmpty(); }
     int size() const { return int(m_byId.size()); }
 

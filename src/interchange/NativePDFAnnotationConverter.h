@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace davu {
@@ -126,8 +127,10 @@ using RebuildTest = std::function<bool(const PdfAnnotation&)>;
 bool canRebuild(const PdfAnnotation& annotation);
 // Takes the managed native annotations off the pages of the in-memory
 // document (`rebuilds` decides which of them the import turned into models;
-// canRebuild when empty). Returns how many were removed.
-int removeManagedAnnotations(PdfDocument& document, const RebuildTest& rebuilds = {});
+// canRebuild when empty). Returns how many were removed; `changedPages`,
+// when given, receives the indices of the pages that lost any.
+int removeManagedAnnotations(PdfDocument& document, const RebuildTest& rebuilds = {},
+                             std::set<int>* changedPages = nullptr);
 
 // Call points of neighbouring services (NativePDFAnnotationConverter_Seams.cpp).
 // The native annotation of a measurement; nothing until the measurement

@@ -69,7 +69,7 @@ bool canRebuild(const PdfAnnotation& a)
     return true;
 }
 
-int removeManagedAnnotations(PdfDocument& document, const RebuildTest& rebuilds)
+int removeManagedAnnotations(PdfDocument& document, const RebuildTest& rebuilds, std::set<int>* changedPages)
 {
     const RebuildTest& test = rebuilds ? rebuilds : RebuildTest(canRebuild);
     const QSet<QString>& managed = managedSubtypes();
@@ -77,7 +77,12 @@ int removeManagedAnnotations(PdfDocument& document, const RebuildTest& rebuilds)
     // Only pages with annotations can lose any; the rest are not looked up.
     // An object listed twice (pages sharing it) is never read into a model,
     // so it stays wherever it is listed.
-    std::vector<std::pair<PdfPage, QList<PdfAnnotation>>> pages;
+    struct Listed {
+        int index;
+        PdfPage page;
+        QList<PdfAnnotation> annotations;
+    };
+    std::vector<Listed> pages;
     QHash<int, int> listings;
     for (const int i : document.pagesWithAnnotations()) {
         PdfPage page = document.page(i);
@@ -86,12 +91,12 @@ int removeManagedAnnotations(PdfDocument& document, const RebuildTest& rebuilds)
         QList<PdfAnnotation> annotations = page.annotations();
         for (const PdfAnnotation& a : annotations)
             ++listings[PdfObject::annotationDictionary(a).objectNumber()];
-        pages.emplace_back(page, std::move(annotations));
+        pages.push_back({i, page, std::move(annotations)});
     }
     const auto shared = [&listings](const PdfAnnotation& a) {
         return listings.value(PdfObject::annotationDictionary(a).objectNumber()) > 1;
     };
-    for (auto& [page, annotations] : pages) {
+    for (auto& [index, page, annotations] : pages) {
         QList<PdfAnnotation> collected;
         // Managed annotations that stay because nothing can rebuild them (object numbers).
         QSet<int> kept;
@@ -129,9 +134,14 @@ int removeManagedAnnotations(PdfDocument& document, const RebuildTest& rebuilds)
             if (!stays && !shared(x))
                 collected.append(x);
         }
+        if (collected.isEmpty())
+            continue;
         // Removing an annotation takes its popup along, so count what left.
         page.removeAnnotations(collected);
-        removed += int(annotations.size() - page.annotations().size());
+        const int taken = int(annotations.size() - page.annotations().size());
+        removed += taken;
+        if (changedPages && taken > 0)
+            changedPages->insert(index);
     }
     if (removed >= 1)
         davuLog("[PDFAnnotation]", "Removed %d managed native annotations from memory", removed);

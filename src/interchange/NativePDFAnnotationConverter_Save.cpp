@@ -16,6 +16,7 @@
 #include <QSet>
 
 #include <map>
+#include <set>
 
 namespace davu::NativePDFAnnotationConverter {
 
@@ -235,8 +236,14 @@ std::optional<QByteArray> passwordFreeData(const PdfDocument& document, const st
 SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& document, const QString& path,
                 const SaveOptions& options)
 {
+    // The pages whose annotations this save changes: those alone are read
+    // again in the written file; every other page goes out as it was.
+    std::set<int> changedPages;
     if (!options.managedAlreadyRemoved)
-        removeManagedAnnotations(document);
+        removeManagedAnnotations(document, {}, &changedPages);
+    // Those the models were read from lost them when they were read.
+    if (options.originals)
+        changedPages.merge(options.originals->pages());
 
     std::vector<Added> added;
     std::map<int, std::pair<PdfPage, QList<PdfAnnotation>>> snapshots; // by page index
@@ -329,10 +336,15 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
     UnnamedPopups unnamedPopups = UnnamedPopups::follow(document, standIns, options.originals);
     NativePopupMap::PopupRelinks relinked = NativePopupMap::relinkStrayPopups(document);
     const MediaListing listing = listMedia(document, addedList);
+    for (const auto& [index, snapshot] : snapshots)
+        changedPages.insert(index);
+    changedPages.merge(unnamedPopups.pages());
+    for (const NativePopupMap::PopupRelinks::Change& change : relinked.changes)
+        changedPages.insert(change.pageIndex);
 
     // What the written file must hold when it is opened again: checked on
     // the file the write opens once, before it replaces anything.
-    const SavedFileVerifier::Census expected = SavedFileVerifier::census(document);
+    const SavedFileVerifier::Census expected = SavedFileVerifier::census(document, changedPages);
     SaveStatus verified;
     const bool passwordOff = options.writeOptions.isEmpty() && document.isEncrypted() && options.removePassword;
     const bool allowed = !passwordOff || mayTakePasswordOff(document, options.currentPassword);

@@ -47,6 +47,7 @@ struct PopupRelinks {
         PdfAnnotation target;       // the annotation it was linked to
         PdfAnnotation popupBefore;  // the target's /Popup before
         bool named = false;         // the target was made to name the popup
+        int pageIndex = -1;         // the page listing both
     };
     std::vector<Change> changes;
 };

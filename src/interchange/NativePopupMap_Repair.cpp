@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <utility>
 
 namespace davu::NativePopupMap {
 
@@ -66,16 +67,24 @@ PopupRelinks relinkStrayPopups(const PdfDocument& document)
                 dicts[listed.objectNumber()] = listed;
             }
         }
+        // The page's annotations as handles, made at the first stray popup:
+        // most pages have none.
         std::map<int, PdfAnnotation> handles;
-        for (const PdfAnnotation& a : page.annotations())
-            handles[PdfObject::annotationDictionary(a).objectNumber()] = a;
+        bool handled = false;
         const std::set<int> onPage(numbers.begin(), numbers.end());
         std::set<int> used;
         for (const int a : numbers) {
             const PdfObject& popup = dicts[a];
+            if (popup.get(u"Subtype").toName() != QLatin1String("Popup"))
+                continue;
             const PdfObject stale = popup.get(u"Parent");
-            if (popup.get(u"Subtype").toName() != QLatin1String("Popup") || stale.objectNumber() <= 0
-                || onPage.count(stale.objectNumber()) || !stale.isDictionary() || !handles.count(a))
+            if (stale.objectNumber() <= 0 || onPage.count(stale.objectNumber()) || !stale.isDictionary())
+                continue;
+            if (!std::exchange(handled, true)) {
+                for (const PdfAnnotation& h : page.annotations())
+                    handles[PdfObject::annotationDictionary(h).objectNumber()] = h;
+            }
+            if (!handles.count(a))
                 continue;
             // A popup its parent did not name (one of several for a comment)
             // follows the parent without taking the place of the popup the
@@ -87,7 +96,7 @@ PopupRelinks relinkStrayPopups(const PdfDocument& document)
                     continue;
                 PdfAnnotation popupHandle = handles[a];
                 PdfAnnotation target = handles[b];
-                relinks.changes.push_back({popupHandle, popupHandle.parent(), target, target.popup(), own});
+                relinks.changes.push_back({popupHandle, popupHandle.parent(), target, target.popup(), own, i});
                 if (own) {
                     used.insert(b);
                     target.setPopup(popupHandle);

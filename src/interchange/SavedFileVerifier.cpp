@@ -22,6 +22,35 @@ QString describe(const std::map<QString, int>& subtypes)
 
 } // namespace
 
+namespace {
+
+// Every dictionary the page lists, inline ones included; entries that are
+// no annotation at all (nulls of a damaged file) do not count.
+std::map<QString, int> subtypesOn(const PdfPage& page)
+{
+    std::map<QString, int> subtypes;
+    const PdfObject annots = PdfObject::pageDictionary(page).get(u"Annots");
+    for (int k = 0; k < annots.size(); ++k) {
+        const PdfObject annotation = annots.at(k);
+        if (annotation.isDictionary())
+            ++subtypes[annotation.get(u"Subtype").toName().value_or(QString())];
+    }
+    return subtypes;
+}
+
+// What the tree holds at a page's place is a page: a dictionary, no node
+// or annotation put there by damage.
+bool isPage(const PdfPage& page)
+{
+    const PdfObject dictionary = page.isNull() ? PdfObject() : PdfObject::pageDictionary(page);
+    if (!dictionary.isDictionary() || dictionary.isStream())
+        return false;
+    const std::optional<QString> type = dictionary.get(u"Type").toName();
+    return type != QLatin1String("Pages") && type != QLatin1String("Annot");
+}
+
+} // namespace
+
 Census census(const PdfDocument& document)
 {
     Census result;
@@ -34,16 +63,31 @@ Census census(const PdfDocument& document)
         const PdfPage page = document.page(i);
         if (page.isNull())
             continue;
-        // Every dictionary the page lists, inline ones included; entries that
-        // are no annotation at all (nulls of a damaged file) do not count.
-        std::map<QString, int> subtypes;
-        const PdfObject annots = PdfObject::pageDictionary(page).get(u"Annots");
-        for (int k = 0; k < annots.size(); ++k) {
-            const PdfObject annotation = annots.at(k);
-            if (annotation.isDictionary())
-                ++subtypes[annotation.get(u"Subtype").toName().value_or(QString())];
+        if (std::map<QString, int> subtypes = subtypesOn(page); !subtypes.empty())
+            result.subtypesByPage[i] = std::move(subtypes);
+    }
+    return result;
+}
+
+Census census(const PdfDocument& document, const std::set<int>& pages)
+{
+    Census result;
+    result.pages.emplace();
+    if (document.isNull())
+        return result;
+    result.pageCount = document.pageCount();
+    // Each page looked up alone: a walk over the whole tree would read every
+    // page object of the file.
+    for (const int i : pages) {
+        if (i < 0 || i >= result.pageCount)
+            continue;
+        result.pages->insert(i);
+        const PdfPage page = document.page(i);
+        if (!isPage(page)) {
+            result.unreadable.insert(i);
+            continue;
         }
-        if (!subtypes.empty())
+        if (std::map<QString, int> subtypes = subtypesOn(page); !subtypes.empty())
             result.subtypesByPage[i] = std::move(subtypes);
     }
     return result;
@@ -59,7 +103,9 @@ SaveStatus check(const PdfResult<PdfDocument>& opened, const Census& expected, c
     PdfDocument written = opened.value();
     if (written.isLocked() && !(password && written.unlock(*password)) && !written.unlockLike(writtenFrom))
         return failed(QStringLiteral("the written file does not open with the document's password"));
-    const Census found = census(written);
+    // The written file is read where the document was: on every page, or
+    // on the pages counted alone.
+    const Census found = expected.pages ? census(written, *expected.pages) : census(written);
     if (found.pageCount != expected.pageCount)
         return failed(QStringLiteral("the written file has %1 pages instead of %2")
                           .arg(found.pageCount)

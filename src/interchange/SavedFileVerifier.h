@@ -26,10 +26,16 @@ struct Census {
     int pageCount = 0;
     std::map<int, std::map<QString, int>> subtypesByPage;
     std::set<int> unreadable;
+    // The pages counted, and the only ones of the written file read; none
+    // set: every page.
+    std::optional<std::set<int>> pages;
     bool operator==(const Census&) const = default;
 };
 
 Census census(const PdfDocument& document);
+// Of `pages` alone (those out of range left out): what a save changed, so
+// that checking a large file reads only those pages of it.
+Census census(const PdfDocument& document, const std::set<int>& pages);
 
 // VerificationFailed, with what differs, unless `bytes` open into exactly
 // `expected`. Protected bytes open with `password`, else with the password

@@ -32,8 +32,17 @@ UnnamedPopups UnnamedPopups::follow(const PdfDocument& document, const std::vect
                                     const NativeOriginals* originals)
 {
     UnnamedPopups out;
+    // A popup is followed only to an annotation taken off its page: with
+    // none taken off, no page need be read.
+    if (standIns.empty() && (!originals || originals->isEmpty()))
+        return out;
     QHash<int, int> listings; // object number → how many places list it
-    std::vector<std::pair<PdfPage, PdfAnnotation>> popups;
+    struct Listed {
+        int index;
+        PdfPage page;
+        PdfAnnotation popup;
+    };
+    std::vector<Listed> popups;
     for (const int i : document.pagesWithAnnotations()) {
         const PdfPage page = document.page(i);
         if (page.isNull())
@@ -41,10 +50,10 @@ UnnamedPopups UnnamedPopups::follow(const PdfDocument& document, const std::vect
         for (const PdfAnnotation& a : page.annotations()) {
             ++listings[objectNumber(a)];
             if (a.type() == QLatin1String("Popup"))
-                popups.emplace_back(page, a);
+                popups.push_back({i, page, a});
         }
     }
-    for (auto& [page, popup] : popups) {
+    for (auto& [index, page, popup] : popups) {
         const PdfAnnotation parent = popup.parent();
         // A popup listed twice is left where it is, as the load leaves it.
         if (parent.isNull() || listings.value(objectNumber(popup)) > 1 || listings.contains(objectNumber(parent)))
@@ -53,15 +62,25 @@ UnnamedPopups UnnamedPopups::follow(const PdfDocument& document, const std::vect
                                           [&parent](const StandIn& s) { return s.first == parent; });
         if (standIn != standIns.end()) {
             pointParent(popup, standIn->second);
-            out.m_relinked.push_back({popup, parent});
+            out.m_relinked.push_back({popup, parent, index});
         } else if (originals && originals->hasSource(parent)) {
             // Read into a model that is not written: deleted, and the popup
             // goes with it.
             const bool hadPage = popup.value(QStringLiteral("/P")).isValid();
             if (page.removeAnnotation(popup).ok())
-                out.m_lifted.push_back({page, popup, hadPage});
+                out.m_lifted.push_back({index, page, popup, hadPage});
         }
     }
+    return out;
+}
+
+std::set<int> UnnamedPopups::pages() const
+{
+    std::set<int> out;
+    for (const Relinked& r : m_relinked)
+        out.insert(r.pageIndex);
+    for (const Lifted& l : m_lifted)
+        out.insert(l.pageIndex);
     return out;
 }
 

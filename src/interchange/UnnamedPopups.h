@@ -9,6 +9,7 @@
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfPage.h"
 
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -27,13 +28,17 @@ public:
                                 const NativeOriginals* originals);
     // The popups as they were before follow().
     void restore();
+    // The pages of the popups follow() relinked or left out.
+    std::set<int> pages() const;
 
 private:
     struct Relinked {
         PdfAnnotation popup;
         PdfAnnotation parent; // the one it named before
+        int pageIndex = -1;
     };
     struct Lifted {
+        int pageIndex = -1;
         PdfPage page;
         PdfAnnotation popup;
         bool hadPage = false; // whether it carried /P

@@ -79,8 +79,12 @@ TEST(NativeRemoval, ManagedAnnotationsLeaveAndOthersStay)
     for (const Entry& e : entries)
         ASSERT_TRUE(page.addAnnotation(e.annotation).ok()) << e.why;
 
+    // Page 2 holds a form field alone: it keeps it, and is no page changed.
+    ASSERT_TRUE(doc.page(1).addAnnotation(plain(QStringLiteral("Widget"))).ok());
+    std::set<int> changed;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(NPC::removeManagedAnnotations(doc), 9);
+    EXPECT_EQ(NPC::removeManagedAnnotations(doc, {}, &changed), 9);
+    EXPECT_EQ(changed, std::set<int>{0});
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("[PDFAnnotation] Removed 9 managed native annotations from memory"), std::string::npos) << log;
 

@@ -113,3 +113,71 @@ TEST(SavedFileVerifier, DamageCarriedOverPassesDamageMadeFails)
         EXPECT_EQ(status.ok(), c.holds) << c.name;
     }
 }
+
+namespace {
+
+// Three pages listing `first`, `second` and `third` (references to the
+// square, 6, and the ink, 7); `kids` the tree's list of them.
+QByteArray threePageDocument(const QByteArray& first, const QByteArray& second, const QByteArray& third,
+                             const QByteArray& kids = "3 0 R 4 0 R 5 0 R", int count = 3)
+{
+    const auto page = [](const QByteArray& annots) {
+        return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + annots + "] >>";
+    };
+    return test::rawObjectsPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(count) + " >>",
+        page(first),
+        page(second),
+        page(third),
+        "<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] >>",
+        "<< /Type /Annot /Subtype /Ink /Rect [0 0 10 10] /InkList [[1 1 5 5]] >>",
+    });
+}
+
+} // namespace
+
+// A save that changed the annotations of one page has the written file read
+// on that page alone: what it lost or gained there fails the save as a
+// census of every page would, and the other pages, which go out as the file
+// had them, are not read at all (their readability is the write's own
+// check of every page).
+TEST(SavedFileVerifier, ASaveCountsThePagesItChanged)
+{
+    PdfResult<PdfDocument> source = PdfDocument::openData(threePageDocument("6 0 R 7 0 R", "6 0 R", "7 0 R"));
+    ASSERT_TRUE(source.ok());
+    const SavedFileVerifier::Census changed = SavedFileVerifier::census(source.value(), {1, 5});
+    ASSERT_EQ(changed.pages, std::set<int>{1});
+    ASSERT_EQ(changed.subtypesByPage.size(), 1u);
+    const SavedFileVerifier::Census every = SavedFileVerifier::census(source.value());
+
+    struct Case {
+        const char* name;
+        QByteArray written;
+        bool holdsForChanged;
+        bool holdsForEvery;
+    } cases[] = {
+        {"as the document holds it", threePageDocument("6 0 R 7 0 R", "6 0 R", "7 0 R"), true, true},
+        {"the changed page lost its annotation", threePageDocument("6 0 R 7 0 R", "", "7 0 R"), false, false},
+        {"its annotation written as a null", threePageDocument("6 0 R 7 0 R", "null", "7 0 R"), false, false},
+        {"the changed page gained one", threePageDocument("6 0 R 7 0 R", "6 0 R 7 0 R", "7 0 R"), false, false},
+        {"the changed page cannot be read", threePageDocument("6 0 R 7 0 R", "6 0 R", "7 0 R", "3 0 R 9 0 R 5 0 R"),
+         false, false},
+        {"a page short", threePageDocument("6 0 R 7 0 R", "6 0 R", "7 0 R", "3 0 R 4 0 R", 2), false, false},
+        {"an untouched page lost one", threePageDocument("7 0 R", "6 0 R", "7 0 R"), true, false},
+        {"an untouched page cannot be read", threePageDocument("6 0 R 7 0 R", "6 0 R", "7 0 R", "3 0 R 4 0 R 9 0 R"),
+         true, false},
+    };
+    for (const Case& c : cases) {
+        const SaveStatus status = SavedFileVerifier::verify(c.written, changed);
+        EXPECT_EQ(status.ok(), c.holdsForChanged) << c.name;
+        if (!status.ok())
+            EXPECT_EQ(status.error().reason, SaveErrorReason::VerificationFailed) << c.name;
+        EXPECT_EQ(SavedFileVerifier::verify(c.written, every).ok(), c.holdsForEvery) << c.name;
+    }
+    // The detail names the page, as a census of every page does.
+    const SaveStatus lost = SavedFileVerifier::verify(threePageDocument("6 0 R 7 0 R", "", "7 0 R"), changed);
+    ASSERT_FALSE(lost.ok());
+    EXPECT_EQ(lost.error().detail,
+              SavedFileVerifier::verify(threePageDocument("6 0 R 7 0 R", "", "7 0 R"), every).error().detail);
+}
