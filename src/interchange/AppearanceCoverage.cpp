@@ -25,6 +25,19 @@ namespace {
 constexpr double straightSlack = 0.002;
 constexpr double slantedMargin = 0.06;
 
+// A stroked curve is flattened here into chords that stray from it by at
+// most `chordStray` pixels, and the renderer flattens it its own way, into
+// chords that may stray from it by up to `rendererStray` pixels (a bound
+// well above what its drawings show). Each chord's band is narrowed by both,
+// so a pixel inside it lies within half the line width of the renderer's
+// own path. (Drawings of 1,500 stroked curves, turned and not, lost no
+// counted pixel with a quarter of a pixel less.)
+constexpr double chordStray = 0.02;
+constexpr double rendererStray = 0.2;
+// Halving a curve this many times at most; a curve that needs more is too
+// large or too bent to count.
+constexpr int deepestSplit = 10;
+
 // A number single-precision arithmetic keeps exact through the few
 // products and sums that place a side: a multiple of 1/16 below 4096.
 bool nice(double v)
@@ -223,6 +236,7 @@ namespace {
 // What q saves and Q restores, of what decides whether a paint is certain.
 struct PaintState {
     double lineWidth = 1;
+    int lineJoin = 0;
     bool dashed = false;
     bool fillOpaque = true;
     bool strokeOpaque = true;
@@ -262,6 +276,7 @@ private:
     void paint(bool fill, bool stroke, bool closeLast);
     void addFills();
     void addStrokes();
+    void addCurveStroke(const Segment& curve, double half);
     AppearanceCoverage::Polygon mapped(const std::vector<QPointF>& points) const;
     Subpath* open();
 
@@ -306,6 +321,11 @@ bool Scan::setState(const ContentOperation& op)
             if (!width)
                 return false;
             m_state.lineWidth = *width;
+        } else if (key == QLatin1String("LJ")) {
+            const std::optional<qint64> join = value.toInteger();
+            if (!join)
+                return false;
+            m_state.lineJoin = int(*join);
         } else if (key == QLatin1String("D")) {
             const PdfObject pattern = value.at(0);
             if (!value.isArray() || !pattern.isArray())
@@ -424,13 +444,140 @@ void Scan::addStrokes()
         if (sub.closed && !segments.empty() && segments.back().to != sub.start)
             segments.push_back(Segment{segments.back().to, sub.start});
         for (const Segment& s : segments) {
+            if (s.curved) {
+                addCurveStroke(s, half);
+                continue;
+            }
             const QPointF d = s.to - s.from;
             const double length = std::hypot(d.x(), d.y());
-            if (s.curved || !(length > 0))
+            if (!(length > 0))
                 continue;
             const QPointF n(-d.y() / length * half, d.x() / length * half);
             m_painted.push_back(mapped({s.from + n, s.to + n, s.to - n, s.from - n}));
         }
+    }
+}
+
+// A stroked curve covers, along each chord near enough to it, a band
+// narrower than the line by how far the chord and the renderer's own
+// flattening may stray from the curve. Each point of such a band lies
+// within half the line width of the renderer's path, and a stroke with
+// round or mitred joins covers all of those; a bevelled one may cut its
+// corners, so it counts nothing.
+void Scan::addCurveStroke(const Segment& curve, double half)
+{
+    if (m_state.lineJoin == 2)
+        return;
+    const QTransform toPixels = m_reader.ctm() * m_toPixels;
+    // The least a length in the stroke's space grows to in pixels.
+    const double a = toPixels.m11(), b = toPixels.m12(), c = toPixels.m21(), d = toPixels.m22();
+    const double sum = a * a + b * b + c * c + d * d;
+    const double spread = std::hypot(a * a + b * b - c * c - d * d, 2 * (a * c + b * d));
+    const double least = std::sqrt(std::max(0.0, (sum - spread) / 2));
+    if (!(least > 1e-9))
+        return;
+    const double narrowed = half - (chordStray + rendererStray) / least;
+    if (!(narrowed > 0))
+        return;
+    // How far a cubic strays from its chord: at most 3/4 of its largest
+    // second difference, measured in pixels.
+    const auto stray = [&toPixels](const QPointF& p0, const QPointF& p1, const QPointF& p2, const QPointF& p3) {
+        const QPointF d1 = toPixels.map(p0) - 2 * toPixels.map(p1) + toPixels.map(p2);
+        const QPointF d2 = toPixels.map(p1) - 2 * toPixels.map(p2) + toPixels.map(p3);
+        return 0.75 * std::max(std::hypot(d1.x(), d1.y()), std::hypot(d2.x(), d2.y()));
+    };
+    struct Piece {
+        QPointF p0, p1, p2, p3;
+        int depth;
+    };
+    std::vector<Piece> pending{{curve.from, curve.control1, curve.control2, curve.to, 0}};
+    std::vector<std::pair<QPointF, QPointF>> chords;
+    while (!pending.empty()) {
+        const Piece piece = pending.back();
+        pending.pop_back();
+        if (stray(piece.p0, piece.p1, piece.p2, piece.p3) <= chordStray) {
+            chords.emplace_back(piece.p0, piece.p3);
+            continue;
+        }
+        if (piece.depth >= deepestSplit)
+            return;
+        const QPointF p01 = (piece.p0 + piece.p1) / 2, p12 = (piece.p1 + piece.p2) / 2, p23 = (piece.p2 + piece.p3) / 2;
+        const QPointF p012 = (p01 + p12) / 2, p123 = (p12 + p23) / 2, middle = (p012 + p123) / 2;
+        pending.push_back({middle, p123, p23, piece.p3, piece.depth + 1});
+        pending.push_back({piece.p0, p01, p012, middle, piece.depth + 1});
+    }
+    std::vector<QPointF> points{curve.from};
+    for (const auto& [from, to] : chords)
+        if (to != points.back())
+            points.push_back(to);
+    std::vector<QPointF> normals; // of each chord, `narrowed` long, to its left
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const QPointF d = points[i + 1] - points[i];
+        const double length = std::hypot(d.x(), d.y());
+        normals.emplace_back(-d.y() / length * narrowed, d.x() / length * narrowed);
+        AppearanceCoverage::Polygon band = mapped(
+            {points[i] + normals[i], points[i + 1] + normals[i], points[i + 1] - normals[i], points[i] - normals[i]});
+        band.exact = false; // the renderer's chords are not these
+        m_painted.push_back(std::move(band));
+    }
+    // A chord's band is too short for a pixel across a bend; a stretch of
+    // the path around each corner counts as one convex piece too: on the
+    // side the path turns to, up to the line touching the band there (the
+    // path bends towards it, so all between is within the narrowed width);
+    // on the other, the chords' bands, cut straight across each corner and
+    // at the ends (each cut within the narrowed width of its corner).
+    const double reach = 3 / least; // about three pixels each way
+    for (size_t c = 1; c + 1 < points.size(); ++c) {
+        const double turn = cross(points[c] - points[c - 1], points[c + 1] - points[c]);
+        if (turn == 0)
+            continue;
+        const double side = turn > 0 ? 1 : -1;
+        QPointF up = normals[c - 1] + normals[c];
+        up /= std::hypot(up.x(), up.y());
+        up *= side; // unit, towards the side the path turns to
+        const QPointF touch = points[c] + up * narrowed;
+        const auto height = [&](const QPointF& p) { return QPointF::dotProduct(touch - p, up); };
+        size_t first = c, last = c;
+        const auto fits = [&](size_t j) {
+            const double h = height(points[j]);
+            return h >= 0 && h <= narrowed
+                   && cross(points[j] - points[j - (j > 0 ? 1 : 0)],
+                            points[j + (j + 1 < points.size() ? 1 : 0)] - points[j])
+                              * side
+                          >= 0;
+        };
+        while (first > 0 && fits(first - 1)
+               && std::hypot((points[c] - points[first - 1]).x(), (points[c] - points[first - 1]).y()) <= reach)
+            --first;
+        while (last + 1 < points.size() && fits(last + 1)
+               && std::hypot((points[last + 1] - points[c]).x(), (points[last + 1] - points[c]).y()) <= reach)
+            ++last;
+        if (last - first < 2)
+            continue;
+        std::vector<QPointF> corners;
+        for (size_t j = first; j < last; ++j) {
+            corners.push_back(points[j] - side * normals[j]);
+            corners.push_back(points[j + 1] - side * normals[j]);
+        }
+        corners.push_back(points[last] + up * height(points[last]));
+        corners.push_back(points[first] + up * height(points[first]));
+        // Only a convex outline counts.
+        int sign = 0;
+        bool convex = true;
+        for (size_t i = 0; i < corners.size() && convex; ++i) {
+            const double k = cross(corners[(i + 1) % corners.size()] - corners[i],
+                                   corners[(i + 2) % corners.size()] - corners[(i + 1) % corners.size()]);
+            if (std::abs(k) < 1e-12)
+                continue;
+            const int s = k > 0 ? 1 : -1;
+            convex = sign == 0 || s == sign;
+            sign = s;
+        }
+        if (!convex)
+            continue;
+        AppearanceCoverage::Polygon piece = mapped(corners);
+        piece.exact = false;
+        m_painted.push_back(std::move(piece));
     }
 }
 
@@ -462,6 +609,7 @@ enum class Op {
     restore,
     state,
     width,
+    join,
     dash,
     fillSpace,
     strokeSpace,
@@ -494,6 +642,7 @@ const std::unordered_map<std::string, Op>& operators()
         {"Q", Op::restore},
         {"gs", Op::state},
         {"w", Op::width},
+        {"j", Op::join},
         {"d", Op::dash},
         {"cs", Op::fillSpace},
         {"CS", Op::strokeSpace},
@@ -561,6 +710,12 @@ bool Scan::handle(const ContentOperation& op)
     case Op::width:
         if (const auto v = op.lastNumbers(1)) {
             m_state.lineWidth = (*v)[0];
+            return true;
+        }
+        return false;
+    case Op::join:
+        if (const auto v = op.lastNumbers(1)) {
+            m_state.lineJoin = int((*v)[0]);
             return true;
         }
         return false;

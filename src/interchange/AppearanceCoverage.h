@@ -14,8 +14,9 @@ class PdfAnnotation;
 // The pixels of an annotation's probe drawing (probeRendering in
 // AppearanceProbes: its size, scale and placement) that the appearance
 // surely paints whole, found from the appearance stream's own operators
-// without drawing it. Only plain fills of convex shapes and straight stroke
-// segments in opaque colour count, outside any clip and inside the form's
+// without drawing it. Only plain fills of convex shapes and strokes (straight
+// or curved, curves less a margin for how the renderer flattens them) in
+// opaque colour count, outside any clip and inside the form's
 // /BBox; whatever else the content does can only add alpha, never take it
 // away, so a pixel counted here has full alpha in the drawing. A probe the
 // count cannot decide is drawn as before.

@@ -37,8 +37,10 @@ Wanted wantedOf(const PdfAnnotation& annotation)
     const QString type = annotation.type();
     if (type == QLatin1String("Ink"))
         return {true, false, false};
+    // Hatching is judged on the appearance's lines; the centre is asked of
+    // filled shapes only.
     if (type == QLatin1String("Square") || type == QLatin1String("Circle"))
-        return {true, false, true}; // hatching is judged on the appearance's lines
+        return {true, false, annotation.interiorColor().has_value()};
     if (type == QLatin1String("FreeText")) {
         const std::optional<QColor> background = annotation.color();
         return {true, background && background->alphaF() >= 0.01, true};
