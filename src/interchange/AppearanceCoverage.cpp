@@ -31,7 +31,7 @@ constexpr double slantedMargin = 0.06;
 // well above what its drawings show). Each chord's band is narrowed by both,
 // so a pixel inside it lies within half the line width of the renderer's
 // own path. (Drawings of 1,500 stroked curves, turned and not, lost no
-// counted pixel with a quarter of a pixel less.)
+// counted pixel with 0.15 of a pixel less.)
 constexpr double chordStray = 0.02;
 constexpr double rendererStray = 0.2;
 // Halving a curve this many times at most; a curve that needs more is too
@@ -165,9 +165,16 @@ AppearanceCoverage::AppearanceCoverage(int width, int height, const std::vector<
 {
     if (!m_clip)
         return;
-    for (const Polygon& polygon : painted)
-        if (std::optional<Corners> shape = withMargins(polygon))
-            m_shapes.push_back(std::move(*shape));
+    m_painted = painted;
+    m_shapes.resize(m_painted.size());
+}
+
+const std::optional<std::vector<QPointF>>& AppearanceCoverage::shape(size_t index) const
+{
+    std::optional<std::optional<Corners>>& cached = m_shapes[index];
+    if (!cached)
+        cached = withMargins(m_painted[index]);
+    return *cached;
 }
 
 const AppearanceCoverage::Runs& AppearanceCoverage::runsOf(int row) const
@@ -180,8 +187,9 @@ const AppearanceCoverage::Runs& AppearanceCoverage::runsOf(int row) const
     if (!clipped)
         return *cached;
     Runs runs;
-    for (const Corners& shape : m_shapes) {
-        const auto extent = bandExtent(shape, row, row + 1);
+    for (size_t i = 0; i < m_shapes.size(); ++i) {
+        const std::optional<Corners>& corners = shape(i);
+        const auto extent = corners ? bandExtent(*corners, row, row + 1) : std::nullopt;
         if (!extent)
             continue;
         const double left = std::max({extent->first, clipped->first, 0.0});
@@ -212,11 +220,29 @@ bool AppearanceCoverage::covers(int column, int row) const
 
 bool AppearanceCoverage::coversAny() const
 {
-    if (m_shapes.empty())
-        return false;
-    for (int row = 0; row < m_height; ++row)
-        if (!runsOf(row).empty())
-            return true;
+    // Shape by shape, over the rows each spans, so that the first shape
+    // covering a pixel ends the search.
+    for (size_t i = 0; i < m_shapes.size(); ++i) {
+        const std::optional<Corners>& corners = shape(i);
+        if (!corners)
+            continue;
+        double top = corners->front().y(), bottom = top;
+        for (const QPointF& p : *corners) {
+            top = std::min(top, p.y());
+            bottom = std::max(bottom, p.y());
+        }
+        const int firstRow = std::max(0, int(std::floor(top))), endRow = std::min(m_height, int(std::ceil(bottom)));
+        for (int row = firstRow; row < endRow; ++row) {
+            const auto extent = bandExtent(*corners, row, row + 1);
+            const auto clipped = bandExtent(*m_clip, row, row + 1);
+            if (!extent || !clipped)
+                continue;
+            const double left = std::max({extent->first, clipped->first, 0.0});
+            const double right = std::min({extent->second, clipped->second, double(m_width)});
+            if (std::ceil(left) < std::floor(right))
+                return true;
+        }
+    }
     return false;
 }
 
@@ -474,17 +500,17 @@ void Scan::addCurveStroke(const Segment& curve, double half)
     const double sum = a * a + b * b + c * c + d * d;
     const double spread = std::hypot(a * a + b * b - c * c - d * d, 2 * (a * c + b * d));
     const double least = std::sqrt(std::max(0.0, (sum - spread) / 2));
+    const double most = std::sqrt((sum + spread) / 2);
     if (!(least > 1e-9))
         return;
     const double narrowed = half - (chordStray + rendererStray) / least;
     if (!(narrowed > 0))
         return;
     // How far a cubic strays from its chord: at most 3/4 of its largest
-    // second difference, measured in pixels.
-    const auto stray = [&toPixels](const QPointF& p0, const QPointF& p1, const QPointF& p2, const QPointF& p3) {
-        const QPointF d1 = toPixels.map(p0) - 2 * toPixels.map(p1) + toPixels.map(p2);
-        const QPointF d2 = toPixels.map(p1) - 2 * toPixels.map(p2) + toPixels.map(p3);
-        return 0.75 * std::max(std::hypot(d1.x(), d1.y()), std::hypot(d2.x(), d2.y()));
+    // second difference, in pixels at most `most` times as long.
+    const auto stray = [most](const QPointF& p0, const QPointF& p1, const QPointF& p2, const QPointF& p3) {
+        const QPointF d1 = p0 - 2 * p1 + p2, d2 = p1 - 2 * p2 + p3;
+        return 0.75 * most * std::sqrt(std::max(QPointF::dotProduct(d1, d1), QPointF::dotProduct(d2, d2)));
     };
     struct Piece {
         QPointF p0, p1, p2, p3;
@@ -515,18 +541,18 @@ void Scan::addCurveStroke(const Segment& curve, double half)
         const QPointF d = points[i + 1] - points[i];
         const double length = std::hypot(d.x(), d.y());
         normals.emplace_back(-d.y() / length * narrowed, d.x() / length * narrowed);
-        AppearanceCoverage::Polygon band = mapped(
-            {points[i] + normals[i], points[i + 1] + normals[i], points[i + 1] - normals[i], points[i] - normals[i]});
-        band.exact = false; // the renderer's chords are not these
-        m_painted.push_back(std::move(band));
     }
+    std::vector<bool> inPiece(normals.size(), false); // chords inside a piece below
     // A chord's band is too short for a pixel across a bend; a stretch of
-    // the path around each corner counts as one convex piece too: on the
-    // side the path turns to, up to the line touching the band there (the
+    // the path around a corner counts as one convex piece: on the side the
+    // path turns to, up to the line touching the band at the corner (the
     // path bends towards it, so all between is within the narrowed width);
-    // on the other, the chords' bands, cut straight across each corner and
-    // at the ends (each cut within the narrowed width of its corner).
+    // on the other, out to the band's edge at the corner and at the
+    // stretch's ends (the path bulges towards the lines between them), cut
+    // across at the ends within the narrowed width of each end.
     const double reach = 3 / least; // about three pixels each way
+    // Pieces overlap by half, so that a pixel across the end of one lies
+    // inside the next.
     for (size_t c = 1; c + 1 < points.size(); ++c) {
         const double turn = cross(points[c] - points[c - 1], points[c + 1] - points[c]);
         if (turn == 0)
@@ -554,13 +580,9 @@ void Scan::addCurveStroke(const Segment& curve, double half)
             ++last;
         if (last - first < 2)
             continue;
-        std::vector<QPointF> corners;
-        for (size_t j = first; j < last; ++j) {
-            corners.push_back(points[j] - side * normals[j]);
-            corners.push_back(points[j + 1] - side * normals[j]);
-        }
-        corners.push_back(points[last] + up * height(points[last]));
-        corners.push_back(points[first] + up * height(points[first]));
+        const std::vector<QPointF> corners{
+            points[first] - side * normals[first], points[c] - up * narrowed, points[last] - side * normals[last - 1],
+            points[last] + up * height(points[last]), points[first] + up * height(points[first])};
         // Only a convex outline counts.
         int sign = 0;
         bool convex = true;
@@ -576,8 +598,21 @@ void Scan::addCurveStroke(const Segment& curve, double half)
         if (!convex)
             continue;
         AppearanceCoverage::Polygon piece = mapped(corners);
-        piece.exact = false;
+        piece.exact = false; // the renderer's chords are not these
         m_painted.push_back(std::move(piece));
+        for (size_t j = first; j < last; ++j)
+            inPiece[j] = true;
+        c = std::max(c, (c + last) / 2 - 1); // the loop's step adds one
+    }
+    // Chords in no piece (straight runs, the ends of tight bends) count
+    // their own bands.
+    for (size_t i = 0; i < normals.size(); ++i) {
+        if (inPiece[i])
+            continue;
+        AppearanceCoverage::Polygon band = mapped(
+            {points[i] + normals[i], points[i + 1] + normals[i], points[i + 1] - normals[i], points[i] - normals[i]});
+        band.exact = false;
+        m_painted.push_back(std::move(band));
     }
 }
 

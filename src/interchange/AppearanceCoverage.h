@@ -56,8 +56,14 @@ private:
 
     int m_width = 0;
     int m_height = 0;
-    // The painted polygons and the clip, sides moved by the margins.
-    std::vector<std::vector<QPointF>> m_shapes;
+    // The painted polygon `index` with its sides moved by the margins
+    // (nothing when too thin), worked out on first use: a drawing settled
+    // by its first pieces needs no more.
+    const std::optional<std::vector<QPointF>>& shape(size_t index) const;
+
+    std::vector<Polygon> m_painted;
+    mutable std::vector<std::optional<std::optional<std::vector<QPointF>>>> m_shapes;
+    // The clip, sides moved by the margins.
     std::optional<std::vector<QPointF>> m_clip;
     mutable std::vector<std::optional<Runs>> m_rows;
 };
