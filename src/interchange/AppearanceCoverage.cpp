@@ -303,6 +303,7 @@ private:
     void addFills();
     void addStrokes();
     void addCurveStroke(const Segment& curve, double half);
+    void drawForm(const ContentOperation& op);
     AppearanceCoverage::Polygon mapped(const std::vector<QPointF>& points) const;
     Subpath* open();
 
@@ -316,6 +317,7 @@ private:
     bool m_clipPending = false;
     bool m_textClips = false;
     bool m_failed = false;
+    int m_formDepth = 0;
     std::vector<AppearanceCoverage::Polygon> m_painted;
 };
 
@@ -668,6 +670,7 @@ enum class Op {
     closeFillStroke,
     showText,
     endText,
+    drawObject,
 };
 
 const std::unordered_map<std::string, Op>& operators()
@@ -715,6 +718,7 @@ const std::unordered_map<std::string, Op>& operators()
         {"'", Op::showText},
         {"\"", Op::showText},
         {"ET", Op::endText},
+        {"Do", Op::drawObject},
     };
     return table;
 }
@@ -857,6 +861,9 @@ bool Scan::handle(const ContentOperation& op)
         if (m_reader.state().text.renderMode >= 4)
             m_textClips = true;
         return true;
+    case Op::drawObject:
+        drawForm(op);
+        return true;
     case Op::endText:
         // The renderer clips with text in a layer of its own, which can
         // take alpha from what was painted before.
@@ -880,6 +887,70 @@ std::optional<std::vector<AppearanceCoverage::Polygon>> Scan::run(const std::vec
     if (m_failed)
         return std::nullopt;
     return std::move(m_painted);
+}
+
+// A form drawn with Do (writers share one appearance among annotations
+// this way) counts what it paints inside its own box. What the scan does
+// not follow only adds alpha: an image, a group, a form nested too deep.
+void Scan::drawForm(const ContentOperation& op)
+{
+    constexpr int deepestForm = 4;
+    if (m_formDepth >= deepestForm || m_state.clipped || op.operands.empty() || !op.operands.back().isName())
+        return;
+    const PdfObject form = m_resources.get(u"XObject").get(QString::fromStdString(op.operands.back().name()));
+    if (!form.isStream() || form.get(u"Subtype").toName() != QStringLiteral("Form"))
+        return;
+    const std::optional<QRectF> box = form.get(u"BBox").toRect();
+    const PdfObject matrixEntry = form.get(u"Matrix");
+    const std::optional<QTransform> matrix = matrixEntry.isNull() ? QTransform() : matrixEntry.toMatrix();
+    const PdfObject resources = form.get(u"Resources");
+    if (!box || !matrix || (!resources.isNull() && !resources.isDictionary()))
+        return;
+    PdfResult<PdfStreamData> data = form.streamData(AppearanceRotationReader::maxStreamBytes);
+    if (!data.ok() || data.value().imageEncoded)
+        return;
+    auto operations = ContentOperation::parse(data.value().data);
+    if (!operations.ok())
+        return;
+    const QTransform formToPixels = *matrix * m_reader.ctm() * m_toPixels;
+    std::vector<QPointF> clip{formToPixels.map(box->topLeft()), formToPixels.map(box->topRight()),
+                              formToPixels.map(box->bottomRight()), formToPixels.map(box->bottomLeft())};
+    // The form's own state: it starts with the state at its Do and leaves
+    // it as it was.
+    const PdfObject outerResources = m_resources;
+    const PaintState outerState = m_state;
+    std::vector<PaintState> outerSaved;
+    std::swap(outerSaved, m_saved);
+    std::vector<Subpath> outerPath;
+    std::swap(outerPath, m_path);
+    const bool outerClipPending = m_clipPending, outerTextClips = m_textClips;
+    const size_t before = m_painted.size();
+    if (resources.isDictionary())
+        m_resources = resources;
+    ++m_formDepth;
+    m_reader.readForm(operations.value(), *matrix);
+    --m_formDepth;
+    m_resources = outerResources;
+    m_state = outerState;
+    m_saved = std::move(outerSaved);
+    m_path = std::move(outerPath);
+    m_clipPending = outerClipPending;
+    m_textClips = outerTextClips;
+    // Only what lies whole inside the box counts.
+    double area = 0;
+    for (size_t i = 0; i < clip.size(); ++i)
+        area += cross(clip[i], clip[(i + 1) % clip.size()]);
+    const auto inside = [&](const QPointF& p) {
+        for (size_t i = 0; i < clip.size(); ++i)
+            if (cross(clip[(i + 1) % clip.size()] - clip[i], p - clip[i]) * area < 0)
+                return false;
+        return true;
+    };
+    const auto outside = std::remove_if(
+        m_painted.begin() + qsizetype(before), m_painted.end(), [&](const AppearanceCoverage::Polygon& polygon) {
+            return area == 0 || !std::all_of(polygon.corners.begin(), polygon.corners.end(), inside);
+        });
+    m_painted.erase(outside, m_painted.end());
 }
 
 // Whether the renderer draws this annotation's own /AP /N as it stands.

@@ -256,3 +256,61 @@ TEST(AppearanceCoverage, BevelledCurvesCountNothing)
     ASSERT_TRUE(coverage);
     EXPECT_FALSE(coverage->coversAny());
 }
+
+// A form drawn with Do inside the appearance (how writers share one
+// appearance among many annotations) counts what it paints inside its own
+// box; what it cannot follow counts nothing and fails nothing.
+TEST(AppearanceCoverage, FormsDrawnInsideTheAppearance)
+{
+    const QByteArray inner = "<< /XObject << /F0 6 0 R >> >>";
+    const struct {
+        const char* name;
+        QByteArray outer;
+        QByteArray form; // object 6
+        bool counted;
+    } cases[] = {
+        {"shared stroke, moved", "q 1 0 0 1 4 3 cm /F0 Do Q",
+         rawStream("2 w 1 j 1 0 0 RG 2 2 m 10 20 20 0 30 18 c S",
+                   "/Type /XObject /Subtype /Form /BBox [0 0 32 22] /Resources << >>"),
+         true},
+        {"fill cut by the form's box", "/F0 Do",
+         rawStream("0 0 1 rg -20 -20 80 80 re f", "/Type /XObject /Subtype /Form /BBox [5 5 15 15] /Resources << >>"),
+         false},
+        {"form under a matrix", "/F0 Do",
+         rawStream("0 g 0 0 10 10 re f",
+                   "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Matrix [2 0 0 2 5 5] /Resources << >>"),
+         true},
+        {"translucent state inside", "/F0 Do",
+         rawStream(
+             "/T gs 0 g 0 0 40 30 re f",
+             "/Type /XObject /Subtype /Form /BBox [0 0 40 30] /Resources << /ExtGState << /T << /ca 0.5 >> >> >>"),
+         false},
+        {"image", "q 40 0 0 30 0 0 cm /F0 Do Q",
+         rawStream(QByteArray(3, '\xff'), "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB "
+                                          "/BitsPerComponent 8"),
+         false},
+        {"form drawing itself", "/F0 Do",
+         rawStream("0 g 2 2 6 6 re f /Me Do",
+                   "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /Me 6 0 R >> >>"),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OneAnnotation one(annot("Square", "50 50 90 80", "/AP << /N 5 0 R >>"),
+                          {appearanceForm(c.outer, "0 0 40 30", inner), c.form});
+        ASSERT_FALSE(one.annotation.isNull());
+        const std::optional<ProbeRendering> drawing = probeRendering(one.annotation);
+        const std::optional<AppearanceCoverage> coverage = AppearanceCoverage::of(one.annotation);
+        ASSERT_TRUE(drawing && coverage);
+        EXPECT_EQ(coverage->coversAny(), c.counted);
+        int wrong = 0;
+        for (int row = 0; row < coverage->height(); ++row)
+            for (int column = 0; column < coverage->width(); ++column)
+                if (coverage->covers(column, row) && drawing->image.constScanLine(row)[column * 4 + 3] != 255)
+                    ++wrong;
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(renderedMaxAlpha(one.annotation), probes::maxAlpha(drawing->image));
+        EXPECT_EQ(renderedModeAlpha(one.annotation), probes::modeAlpha(drawing->image));
+        EXPECT_EQ(renderedCenterAlpha(one.annotation), probes::centerAlpha(*drawing));
+    }
+}
