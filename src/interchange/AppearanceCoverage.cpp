@@ -160,13 +160,25 @@ std::optional<std::pair<double, double>> bandExtent(const Corners& polygon, doub
 
 } // namespace
 
-AppearanceCoverage::AppearanceCoverage(int width, int height, const std::vector<Polygon>& painted, const Polygon& clip)
+AppearanceCoverage::AppearanceCoverage(int width, int height, const std::vector<Polygon>& painted, const Polygon& clip,
+                                       std::vector<Deferred> deferred)
     : m_width(std::max(0, width)), m_height(std::max(0, height)), m_clip(withMargins(clip)), m_rows(size_t(m_height))
 {
     if (!m_clip)
         return;
     m_painted = painted;
     m_shapes.resize(m_painted.size());
+    m_deferred = std::move(deferred);
+}
+
+bool AppearanceCoverage::expandNext() const
+{
+    if (m_expanded >= m_deferred.size())
+        return false;
+    std::vector<Polygon> more = m_deferred[m_expanded++]();
+    m_painted.insert(m_painted.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    m_shapes.resize(m_painted.size());
+    return true;
 }
 
 const std::optional<std::vector<QPointF>>& AppearanceCoverage::shape(size_t index) const
@@ -182,6 +194,8 @@ const AppearanceCoverage::Runs& AppearanceCoverage::runsOf(int row) const
     std::optional<Runs>& cached = m_rows[size_t(row)];
     if (cached)
         return *cached;
+    while (expandNext()) {
+    }
     cached.emplace();
     const auto clipped = m_clip ? bandExtent(*m_clip, row, row + 1) : std::nullopt;
     if (!clipped)
@@ -222,7 +236,10 @@ bool AppearanceCoverage::coversAny() const
 {
     // Shape by shape, over the rows each spans, so that the first shape
     // covering a pixel ends the search.
-    for (size_t i = 0; i < m_shapes.size(); ++i) {
+    for (size_t i = 0;; ++i) {
+        while (i >= m_shapes.size())
+            if (!expandNext())
+                return false;
         const std::optional<Corners>& corners = shape(i);
         if (!corners)
             continue;
@@ -243,14 +260,11 @@ bool AppearanceCoverage::coversAny() const
                 return true;
         }
     }
-    return false;
 }
 
 qint64 AppearanceCoverage::coveredCount() const
 {
     qint64 count = 0;
-    if (m_shapes.empty())
-        return count;
     for (int row = 0; row < m_height; ++row)
         for (const auto& run : runsOf(row))
             count += run.second - run.first;
@@ -283,6 +297,159 @@ struct Subpath {
     bool closed = false;
 };
 
+// Whether every corner of `polygon` lies inside each convex polygon of
+// `clips` (their sides or inside).
+bool insideAll(const std::vector<std::vector<QPointF>>& clips, const AppearanceCoverage::Polygon& polygon)
+{
+    for (const std::vector<QPointF>& clip : clips) {
+        double area = 0;
+        for (size_t i = 0; i < clip.size(); ++i)
+            area += cross(clip[i], clip[(i + 1) % clip.size()]);
+        if (area == 0)
+            return false;
+        for (const QPointF& p : polygon.corners)
+            for (size_t i = 0; i < clip.size(); ++i)
+                if (cross(clip[(i + 1) % clip.size()] - clip[i], p - clip[i]) * area < 0)
+                    return false;
+    }
+    return true;
+}
+
+// What a stroked curve surely covers, in pixels: along each chord near
+// enough to it, a band narrower than the line by how far the chord and the
+// renderer's own flattening may stray from the curve. Each point of such a
+// band lies within half the line width of the renderer's path.
+std::vector<AppearanceCoverage::Polygon> curvePieces(const Segment& curve, double half, const QTransform& toPixels)
+{
+    std::vector<AppearanceCoverage::Polygon> out;
+    // The least a length in the stroke's space grows to in pixels.
+    const double a = toPixels.m11(), b = toPixels.m12(), c = toPixels.m21(), d = toPixels.m22();
+    const double sum = a * a + b * b + c * c + d * d;
+    const double spread = std::hypot(a * a + b * b - c * c - d * d, 2 * (a * c + b * d));
+    const double least = std::sqrt(std::max(0.0, (sum - spread) / 2));
+    const double most = std::sqrt((sum + spread) / 2);
+    if (!(least > 1e-9))
+        return out;
+    const double narrowed = half - (chordStray + rendererStray) / least;
+    if (!(narrowed > 0))
+        return out;
+    // How far a cubic strays from its chord: at most 3/4 of its largest
+    // second difference, in pixels at most `most` times as long.
+    const auto stray = [most](const QPointF& p0, const QPointF& p1, const QPointF& p2, const QPointF& p3) {
+        const QPointF d1 = p0 - 2 * p1 + p2, d2 = p1 - 2 * p2 + p3;
+        return 0.75 * most * std::sqrt(std::max(QPointF::dotProduct(d1, d1), QPointF::dotProduct(d2, d2)));
+    };
+    struct Piece {
+        QPointF p0, p1, p2, p3;
+        int depth;
+    };
+    std::vector<Piece> pending{{curve.from, curve.control1, curve.control2, curve.to, 0}};
+    std::vector<std::pair<QPointF, QPointF>> chords;
+    while (!pending.empty()) {
+        const Piece piece = pending.back();
+        pending.pop_back();
+        if (stray(piece.p0, piece.p1, piece.p2, piece.p3) <= chordStray) {
+            chords.emplace_back(piece.p0, piece.p3);
+            continue;
+        }
+        if (piece.depth >= deepestSplit)
+            return out;
+        const QPointF p01 = (piece.p0 + piece.p1) / 2, p12 = (piece.p1 + piece.p2) / 2, p23 = (piece.p2 + piece.p3) / 2;
+        const QPointF p012 = (p01 + p12) / 2, p123 = (p12 + p23) / 2, middle = (p012 + p123) / 2;
+        pending.push_back({middle, p123, p23, piece.p3, piece.depth + 1});
+        pending.push_back({piece.p0, p01, p012, middle, piece.depth + 1});
+    }
+    const auto inPixels = [&toPixels](const std::vector<QPointF>& corners) {
+        AppearanceCoverage::Polygon polygon;
+        for (const QPointF& p : corners)
+            polygon.corners.push_back(toPixels.map(p));
+        return polygon;
+    };
+    std::vector<QPointF> points{curve.from};
+    for (const auto& [from, to] : chords)
+        if (to != points.back())
+            points.push_back(to);
+    std::vector<QPointF> normals; // of each chord, `narrowed` long, to its left
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const QPointF d = points[i + 1] - points[i];
+        const double length = std::hypot(d.x(), d.y());
+        normals.emplace_back(-d.y() / length * narrowed, d.x() / length * narrowed);
+    }
+    std::vector<bool> inPiece(normals.size(), false); // chords inside a piece below
+    // A chord's band is too short for a pixel across a bend; a stretch of
+    // the path around a corner counts as one convex piece: on the side the
+    // path turns to, up to the line touching the band at the corner (the
+    // path bends towards it, so all between is within the narrowed width);
+    // on the other, out to the band's edge at the corner and at the
+    // stretch's ends (the path bulges towards the lines between them), cut
+    // across at the ends within the narrowed width of each end.
+    const double reach = 3 / least; // about three pixels each way
+    // Pieces overlap by half, so that a pixel across the end of one lies
+    // inside the next.
+    for (size_t c = 1; c + 1 < points.size(); ++c) {
+        const double turn = cross(points[c] - points[c - 1], points[c + 1] - points[c]);
+        if (turn == 0)
+            continue;
+        const double side = turn > 0 ? 1 : -1;
+        QPointF up = normals[c - 1] + normals[c];
+        up /= std::hypot(up.x(), up.y());
+        up *= side; // unit, towards the side the path turns to
+        const QPointF touch = points[c] + up * narrowed;
+        const auto height = [&](const QPointF& p) { return QPointF::dotProduct(touch - p, up); };
+        size_t first = c, last = c;
+        const auto fits = [&](size_t j) {
+            const double h = height(points[j]);
+            return h >= 0 && h <= narrowed
+                   && cross(points[j] - points[j - (j > 0 ? 1 : 0)],
+                            points[j + (j + 1 < points.size() ? 1 : 0)] - points[j])
+                              * side
+                          >= 0;
+        };
+        while (first > 0 && fits(first - 1)
+               && std::hypot((points[c] - points[first - 1]).x(), (points[c] - points[first - 1]).y()) <= reach)
+            --first;
+        while (last + 1 < points.size() && fits(last + 1)
+               && std::hypot((points[last + 1] - points[c]).x(), (points[last + 1] - points[c]).y()) <= reach)
+            ++last;
+        if (last - first < 2)
+            continue;
+        const std::vector<QPointF> corners{
+            points[first] - side * normals[first], points[c] - up * narrowed, points[last] - side * normals[last - 1],
+            points[last] + up * height(points[last]), points[first] + up * height(points[first])};
+        // Only a convex outline counts.
+        int sign = 0;
+        bool convex = true;
+        for (size_t i = 0; i < corners.size() && convex; ++i) {
+            const double k = cross(corners[(i + 1) % corners.size()] - corners[i],
+                                   corners[(i + 2) % corners.size()] - corners[(i + 1) % corners.size()]);
+            if (std::abs(k) < 1e-12)
+                continue;
+            const int s = k > 0 ? 1 : -1;
+            convex = sign == 0 || s == sign;
+            sign = s;
+        }
+        if (!convex)
+            continue;
+        AppearanceCoverage::Polygon piece = inPixels(corners);
+        piece.exact = false; // the renderer's chords are not these
+        out.push_back(std::move(piece));
+        for (size_t j = first; j < last; ++j)
+            inPiece[j] = true;
+        c = std::max(c, (c + last) / 2 - 1); // the loop's step adds one
+    }
+    // Chords in no piece (straight runs, the ends of tight bends) count
+    // their own bands.
+    for (size_t i = 0; i < normals.size(); ++i) {
+        if (inPiece[i])
+            continue;
+        AppearanceCoverage::Polygon band = inPixels(
+            {points[i] + normals[i], points[i + 1] + normals[i], points[i + 1] - normals[i], points[i] - normals[i]});
+        band.exact = false;
+        out.push_back(std::move(band));
+    }
+    return out;
+}
+
 class Scan {
 public:
     // `exactFrame`: the numbers that place the form on the drawing are nice.
@@ -294,6 +461,8 @@ public:
     // The painted polygons, or nothing when an operator the judgement
     // depends on cannot be read as a viewer would read it.
     std::optional<std::vector<AppearanceCoverage::Polygon>> run(const std::vector<ContentOperation>& operations);
+    // The polygons worked out only when asked for, after run.
+    std::vector<AppearanceCoverage::Deferred> takeDeferred() { return std::move(m_deferred); }
 
 private:
     bool handle(const ContentOperation& op);
@@ -305,6 +474,9 @@ private:
     void addCurveStroke(const Segment& curve, double half);
     void drawForm(const ContentOperation& op);
     AppearanceCoverage::Polygon mapped(const std::vector<QPointF>& points) const;
+    // Counts a painted polygon: only what lies inside the boxes of the
+    // forms it is drawn in.
+    void keep(AppearanceCoverage::Polygon polygon);
     Subpath* open();
 
     PdfObject m_resources;
@@ -318,7 +490,9 @@ private:
     bool m_textClips = false;
     bool m_failed = false;
     int m_formDepth = 0;
+    std::vector<std::vector<QPointF>> m_formClips; // in pixels
     std::vector<AppearanceCoverage::Polygon> m_painted;
+    std::vector<AppearanceCoverage::Deferred> m_deferred;
 };
 
 bool isDeviceSpace(const QString& name)
@@ -326,6 +500,12 @@ bool isDeviceSpace(const QString& name)
     return name == QLatin1String("DeviceGray") || name == QLatin1String("DeviceRGB")
            || name == QLatin1String("DeviceCMYK") || name == QLatin1String("G") || name == QLatin1String("RGB")
            || name == QLatin1String("CMYK");
+}
+
+void Scan::keep(AppearanceCoverage::Polygon polygon)
+{
+    if (insideAll(m_formClips, polygon))
+        m_painted.push_back(std::move(polygon));
 }
 
 Subpath* Scan::open()
@@ -458,7 +638,7 @@ void Scan::addFills()
                 convex = false;
         }
         if (convex)
-            m_painted.push_back(mapped(corners));
+            keep(mapped(corners));
     }
 }
 
@@ -481,141 +661,27 @@ void Scan::addStrokes()
             if (!(length > 0))
                 continue;
             const QPointF n(-d.y() / length * half, d.x() / length * half);
-            m_painted.push_back(mapped({s.from + n, s.to + n, s.to - n, s.from - n}));
+            keep(mapped({s.from + n, s.to + n, s.to - n, s.from - n}));
         }
     }
 }
 
-// A stroked curve covers, along each chord near enough to it, a band
-// narrower than the line by how far the chord and the renderer's own
-// flattening may stray from the curve. Each point of such a band lies
-// within half the line width of the renderer's path, and a stroke with
-// round or mitred joins covers all of those; a bevelled one may cut its
-// corners, so it counts nothing.
+// A stroked curve's pieces (curvePieces), worked out only when asked for.
+// A stroke with round or mitred joins covers all within half the line
+// width of the renderer's path; a bevelled one may cut the corners of the
+// renderer's own chords, so it counts nothing.
 void Scan::addCurveStroke(const Segment& curve, double half)
 {
     if (m_state.lineJoin == 2)
         return;
     const QTransform toPixels = m_reader.ctm() * m_toPixels;
-    // The least a length in the stroke's space grows to in pixels.
-    const double a = toPixels.m11(), b = toPixels.m12(), c = toPixels.m21(), d = toPixels.m22();
-    const double sum = a * a + b * b + c * c + d * d;
-    const double spread = std::hypot(a * a + b * b - c * c - d * d, 2 * (a * c + b * d));
-    const double least = std::sqrt(std::max(0.0, (sum - spread) / 2));
-    const double most = std::sqrt((sum + spread) / 2);
-    if (!(least > 1e-9))
-        return;
-    const double narrowed = half - (chordStray + rendererStray) / least;
-    if (!(narrowed > 0))
-        return;
-    // How far a cubic strays from its chord: at most 3/4 of its largest
-    // second difference, in pixels at most `most` times as long.
-    const auto stray = [most](const QPointF& p0, const QPointF& p1, const QPointF& p2, const QPointF& p3) {
-        const QPointF d1 = p0 - 2 * p1 + p2, d2 = p1 - 2 * p2 + p3;
-        return 0.75 * most * std::sqrt(std::max(QPointF::dotProduct(d1, d1), QPointF::dotProduct(d2, d2)));
-    };
-    struct Piece {
-        QPointF p0, p1, p2, p3;
-        int depth;
-    };
-    std::vector<Piece> pending{{curve.from, curve.control1, curve.control2, curve.to, 0}};
-    std::vector<std::pair<QPointF, QPointF>> chords;
-    while (!pending.empty()) {
-        const Piece piece = pending.back();
-        pending.pop_back();
-        if (stray(piece.p0, piece.p1, piece.p2, piece.p3) <= chordStray) {
-            chords.emplace_back(piece.p0, piece.p3);
-            continue;
-        }
-        if (piece.depth >= deepestSplit)
-            return;
-        const QPointF p01 = (piece.p0 + piece.p1) / 2, p12 = (piece.p1 + piece.p2) / 2, p23 = (piece.p2 + piece.p3) / 2;
-        const QPointF p012 = (p01 + p12) / 2, p123 = (p12 + p23) / 2, middle = (p012 + p123) / 2;
-        pending.push_back({middle, p123, p23, piece.p3, piece.depth + 1});
-        pending.push_back({piece.p0, p01, p012, middle, piece.depth + 1});
-    }
-    std::vector<QPointF> points{curve.from};
-    for (const auto& [from, to] : chords)
-        if (to != points.back())
-            points.push_back(to);
-    std::vector<QPointF> normals; // of each chord, `narrowed` long, to its left
-    for (size_t i = 0; i + 1 < points.size(); ++i) {
-        const QPointF d = points[i + 1] - points[i];
-        const double length = std::hypot(d.x(), d.y());
-        normals.emplace_back(-d.y() / length * narrowed, d.x() / length * narrowed);
-    }
-    std::vector<bool> inPiece(normals.size(), false); // chords inside a piece below
-    // A chord's band is too short for a pixel across a bend; a stretch of
-    // the path around a corner counts as one convex piece: on the side the
-    // path turns to, up to the line touching the band at the corner (the
-    // path bends towards it, so all between is within the narrowed width);
-    // on the other, out to the band's edge at the corner and at the
-    // stretch's ends (the path bulges towards the lines between them), cut
-    // across at the ends within the narrowed width of each end.
-    const double reach = 3 / least; // about three pixels each way
-    // Pieces overlap by half, so that a pixel across the end of one lies
-    // inside the next.
-    for (size_t c = 1; c + 1 < points.size(); ++c) {
-        const double turn = cross(points[c] - points[c - 1], points[c + 1] - points[c]);
-        if (turn == 0)
-            continue;
-        const double side = turn > 0 ? 1 : -1;
-        QPointF up = normals[c - 1] + normals[c];
-        up /= std::hypot(up.x(), up.y());
-        up *= side; // unit, towards the side the path turns to
-        const QPointF touch = points[c] + up * narrowed;
-        const auto height = [&](const QPointF& p) { return QPointF::dotProduct(touch - p, up); };
-        size_t first = c, last = c;
-        const auto fits = [&](size_t j) {
-            const double h = height(points[j]);
-            return h >= 0 && h <= narrowed
-                   && cross(points[j] - points[j - (j > 0 ? 1 : 0)],
-                            points[j + (j + 1 < points.size() ? 1 : 0)] - points[j])
-                              * side
-                          >= 0;
-        };
-        while (first > 0 && fits(first - 1)
-               && std::hypot((points[c] - points[first - 1]).x(), (points[c] - points[first - 1]).y()) <= reach)
-            --first;
-        while (last + 1 < points.size() && fits(last + 1)
-               && std::hypot((points[last + 1] - points[c]).x(), (points[last + 1] - points[c]).y()) <= reach)
-            ++last;
-        if (last - first < 2)
-            continue;
-        const std::vector<QPointF> corners{
-            points[first] - side * normals[first], points[c] - up * narrowed, points[last] - side * normals[last - 1],
-            points[last] + up * height(points[last]), points[first] + up * height(points[first])};
-        // Only a convex outline counts.
-        int sign = 0;
-        bool convex = true;
-        for (size_t i = 0; i < corners.size() && convex; ++i) {
-            const double k = cross(corners[(i + 1) % corners.size()] - corners[i],
-                                   corners[(i + 2) % corners.size()] - corners[(i + 1) % corners.size()]);
-            if (std::abs(k) < 1e-12)
-                continue;
-            const int s = k > 0 ? 1 : -1;
-            convex = sign == 0 || s == sign;
-            sign = s;
-        }
-        if (!convex)
-            continue;
-        AppearanceCoverage::Polygon piece = mapped(corners);
-        piece.exact = false; // the renderer's chords are not these
-        m_painted.push_back(std::move(piece));
-        for (size_t j = first; j < last; ++j)
-            inPiece[j] = true;
-        c = std::max(c, (c + last) / 2 - 1); // the loop's step adds one
-    }
-    // Chords in no piece (straight runs, the ends of tight bends) count
-    // their own bands.
-    for (size_t i = 0; i < normals.size(); ++i) {
-        if (inPiece[i])
-            continue;
-        AppearanceCoverage::Polygon band = mapped(
-            {points[i] + normals[i], points[i + 1] + normals[i], points[i + 1] - normals[i], points[i] - normals[i]});
-        band.exact = false;
-        m_painted.push_back(std::move(band));
-    }
+    m_deferred.push_back([curve, half, toPixels, clips = m_formClips] {
+        std::vector<AppearanceCoverage::Polygon> pieces = curvePieces(curve, half, toPixels);
+        pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
+                                    [&clips](const AppearanceCoverage::Polygon& p) { return !insideAll(clips, p); }),
+                     pieces.end());
+        return pieces;
+    });
 }
 
 void Scan::paint(bool fill, bool stroke, bool closeLast)
@@ -870,6 +936,7 @@ bool Scan::handle(const ContentOperation& op)
         if (m_textClips) {
             m_state.clipped = true;
             m_painted.clear();
+            m_deferred.clear();
         }
         m_textClips = false;
         return true;
@@ -913,10 +980,8 @@ void Scan::drawForm(const ContentOperation& op)
     if (!operations.ok())
         return;
     const QTransform formToPixels = *matrix * m_reader.ctm() * m_toPixels;
-    std::vector<QPointF> clip{formToPixels.map(box->topLeft()), formToPixels.map(box->topRight()),
-                              formToPixels.map(box->bottomRight()), formToPixels.map(box->bottomLeft())};
     // The form's own state: it starts with the state at its Do and leaves
-    // it as it was.
+    // it as it was; what it paints counts inside its box.
     const PdfObject outerResources = m_resources;
     const PaintState outerState = m_state;
     std::vector<PaintState> outerSaved;
@@ -924,33 +989,20 @@ void Scan::drawForm(const ContentOperation& op)
     std::vector<Subpath> outerPath;
     std::swap(outerPath, m_path);
     const bool outerClipPending = m_clipPending, outerTextClips = m_textClips;
-    const size_t before = m_painted.size();
     if (resources.isDictionary())
         m_resources = resources;
+    m_formClips.push_back({formToPixels.map(box->topLeft()), formToPixels.map(box->topRight()),
+                           formToPixels.map(box->bottomRight()), formToPixels.map(box->bottomLeft())});
     ++m_formDepth;
     m_reader.readForm(operations.value(), *matrix);
     --m_formDepth;
+    m_formClips.pop_back();
     m_resources = outerResources;
     m_state = outerState;
     m_saved = std::move(outerSaved);
     m_path = std::move(outerPath);
     m_clipPending = outerClipPending;
     m_textClips = outerTextClips;
-    // Only what lies whole inside the box counts.
-    double area = 0;
-    for (size_t i = 0; i < clip.size(); ++i)
-        area += cross(clip[i], clip[(i + 1) % clip.size()]);
-    const auto inside = [&](const QPointF& p) {
-        for (size_t i = 0; i < clip.size(); ++i)
-            if (cross(clip[(i + 1) % clip.size()] - clip[i], p - clip[i]) * area < 0)
-                return false;
-        return true;
-    };
-    const auto outside = std::remove_if(
-        m_painted.begin() + qsizetype(before), m_painted.end(), [&](const AppearanceCoverage::Polygon& polygon) {
-            return area == 0 || !std::all_of(polygon.corners.begin(), polygon.corners.end(), inside);
-        });
-    m_painted.erase(outside, m_painted.end());
 }
 
 // Whether the renderer draws this annotation's own /AP /N as it stands.
@@ -1025,10 +1077,11 @@ std::optional<AppearanceCoverage> AppearanceCoverage::of(const PdfAnnotation& an
     const std::optional<std::vector<Polygon>> painted = scan.run(operations.value());
     if (!painted)
         return std::nullopt;
+    std::vector<Deferred> deferred = scan.takeDeferred();
     const Polygon clip{{formToPixels.map(box->topLeft()), formToPixels.map(box->topRight()),
                         formToPixels.map(box->bottomRight()), formToPixels.map(box->bottomLeft())},
                        exactFrame};
-    return AppearanceCoverage(width, height, *painted, clip);
+    return AppearanceCoverage(width, height, *painted, clip, std::move(deferred));
 }
 
 } // namespace davu

@@ -3,6 +3,7 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -38,9 +39,14 @@ public:
     // the probes would not make.
     static std::optional<AppearanceCoverage> of(const PdfAnnotation& annotation);
 
+    // Polygons worked out only when asked for: a drawing that its first
+    // polygons settle needs no more.
+    using Deferred = std::function<std::vector<Polygon>()>;
+
     // The pixels of a `width` x `height` drawing that lie whole inside one
-    // of `painted` and inside `clip`.
-    AppearanceCoverage(int width, int height, const std::vector<Polygon>& painted, const Polygon& clip);
+    // of `painted` (and of those `deferred` gives) and inside `clip`.
+    AppearanceCoverage(int width, int height, const std::vector<Polygon>& painted, const Polygon& clip,
+                       std::vector<Deferred> deferred = {});
 
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -60,9 +66,13 @@ private:
     // (nothing when too thin), worked out on first use: a drawing settled
     // by its first pieces needs no more.
     const std::optional<std::vector<QPointF>>& shape(size_t index) const;
+    // Adds the polygons of the next deferred set; false when none is left.
+    bool expandNext() const;
 
-    std::vector<Polygon> m_painted;
+    mutable std::vector<Polygon> m_painted;
     mutable std::vector<std::optional<std::optional<std::vector<QPointF>>>> m_shapes;
+    mutable std::vector<Deferred> m_deferred;
+    mutable size_t m_expanded = 0;
     // The clip, sides moved by the margins.
     std::optional<std::vector<QPointF>> m_clip;
     mutable std::vector<std::optional<Runs>> m_rows;
