@@ -290,8 +290,12 @@ TEST(AppearanceProbeSession, LineAlphaIsAnsweredAheadAndSettledProbesAreNotDrawn
         const AppearanceProbeSession::Answers* answers = session.answersFor(a);
         if (a.type() != QLatin1String("Line")) {
             // Their strokes and fill settle every probe the import asks of
-            // them (the centre only of filled shapes): none is drawn.
-            EXPECT_EQ(answers, nullptr) << qPrintable(a.type());
+            // them (the centre only of filled shapes): none is drawn, and
+            // the settled answers are full alpha.
+            ASSERT_NE(answers, nullptr) << qPrintable(a.type());
+            EXPECT_FALSE(answers->drawn) << qPrintable(a.type());
+            EXPECT_EQ(answers->maxAlpha, std::optional<double>(1.0)) << qPrintable(a.type());
+            EXPECT_EQ(answers->centerAlpha.has_value(), a.interiorColor().has_value()) << qPrintable(a.type());
             continue;
         }
         ASSERT_NE(answers, nullptr);
