@@ -328,7 +328,10 @@ std::vector<AppearanceCoverage::Polygon> curvePieces(const Segment& curve, doubl
     const double spread = std::hypot(a * a + b * b - c * c - d * d, 2 * (a * c + b * d));
     const double least = std::sqrt(std::max(0.0, (sum - spread) / 2));
     const double most = std::sqrt((sum + spread) / 2);
-    if (!(least > 1e-9))
+    // Only a stroke drawn at one scale in every direction: under a matrix
+    // that stretches one way more than another, the renderer's pen may not
+    // be the line's own circle mapped.
+    if (!(least > 1e-9) || most > least * 1.01)
         return out;
     const double narrowed = half - (chordStray + rendererStray) / least;
     if (!(narrowed > 0))
@@ -369,6 +372,16 @@ std::vector<AppearanceCoverage::Polygon> curvePieces(const Segment& curve, doubl
     for (const auto& [from, to] : chords)
         if (to != points.back())
             points.push_back(to);
+    // A bend whose radius is not well above half the line folds, or nearly
+    // folds, the stroke's inner edge over itself, where the renderer's
+    // outline is not this band: such a curve counts nothing.
+    for (size_t c = 1; c + 1 < points.size(); ++c) {
+        const QPointF d1 = points[c] - points[c - 1], d2 = points[c + 1] - points[c];
+        const double angle = std::atan2(std::abs(cross(d1, d2)), QPointF::dotProduct(d1, d2));
+        const double across = (std::hypot(d1.x(), d1.y()) + std::hypot(d2.x(), d2.y())) / 2;
+        if (angle > 0 && across < angle * 1.5 * half)
+            return out;
+    }
     std::vector<QPointF> normals; // of each chord, `narrowed` long, to its left
     for (size_t i = 0; i + 1 < points.size(); ++i) {
         const QPointF d = points[i + 1] - points[i];
