@@ -5,10 +5,12 @@
 // flattened PDF: ours is this program run as `--flatten IN OUT`, doing what
 // the editor does (read the annotations into models, take them off the
 // pages, draw every page with them burnt in). Runs are interleaved in pairs,
-// which side goes first alternating; the figure is the median of the pairs'
-// ratios, so a busy machine slows both sides of a pair alike.
+// which side goes first alternating, both on the same two processors; the
+// figure is the median of the pairs' ratios, so a busy machine slows both
+// sides of a pair alike.
 
 #include "support/RealSizeFixtures.h"
+#include "support/TwoCores.h"
 #include "support/WholeProcess.h"
 
 #include <QElapsedTimer>
@@ -147,6 +149,7 @@ int main(int argc, char** argv)
         std::printf("mutool not installed: comparison skipped\n");
         return 0;
     }
+    bench::pinToTwoCores();
     QTemporaryDir dir;
     dir.setAutoRemove(!qEnvironmentVariableIsSet("DAVU_BENCH_KEEP"));
     if (!dir.autoRemove())

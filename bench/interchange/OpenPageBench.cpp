@@ -3,9 +3,9 @@
 // /Annots an indirect array, its own appearances): the whole import the
 // editor runs at load (read every annotation into a model, take the rebuilt
 // ones off the page) against `mutool draw` of that page, both whole
-// processes, interleaved pairs, the median of the per-pair ratios. Opening
-// must grow linearly with the number of annotations; the target is within
-// 2x of mutool draw at 20,000.
+// processes on the same two processors, interleaved pairs, the median of the
+// per-pair ratios. Opening must grow linearly with the number of
+// annotations; the target is within 2x of mutool draw at 20,000.
 
 #include "support/MeasuredProcess.h"
 #include "support/RealSizeFixtures.h"
@@ -63,6 +63,7 @@ int main(int argc, char** argv)
         std::printf("mutool is missing: no fixture and nothing to compare with\n");
         return 0;
     }
+    bench::pinToTwoCores();
     const QString self = QCoreApplication::applicationFilePath();
     QTemporaryDir dir;
     const std::vector<int> sizes{1000, 4000, 20000};

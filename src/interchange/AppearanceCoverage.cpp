@@ -25,6 +25,19 @@ namespace {
 constexpr double straightSlack = 0.002;
 constexpr double slantedMargin = 0.06;
 
+// A stroked curve is flattened here into chords that stray from it by at
+// most `chordStray` pixels, and the renderer flattens it its own way, into
+// chords that may stray from it by up to `rendererStray` pixels (a bound
+// well above what its drawings show). Each chord's band is narrowed by both,
+// so a pixel inside it lies within half the line width of the renderer's
+// own path. (Drawings of 1,500 stroked curves, turned and not, lost no
+// counted pixel with 0.15 of a pixel less.)
+constexpr double chordStray = 0.02;
+constexpr double rendererStray = 0.2;
+// Halving a curve this many times at most; a curve that needs more is too
+// large or too bent to count.
+constexpr int deepestSplit = 10;
+
 // A number single-precision arithmetic keeps exact through the few
 // products and sums that place a side: a multiple of 1/16 below 4096.
 bool nice(double v)
@@ -147,14 +160,33 @@ std::optional<std::pair<double, double>> bandExtent(const Corners& polygon, doub
 
 } // namespace
 
-AppearanceCoverage::AppearanceCoverage(int width, int height, const std::vector<Polygon>& painted, const Polygon& clip)
+AppearanceCoverage::AppearanceCoverage(int width, int height, const std::vector<Polygon>& painted, const Polygon& clip,
+                                       std::vector<Deferred> deferred)
     : m_width(std::max(0, width)), m_height(std::max(0, height)), m_clip(withMargins(clip)), m_rows(size_t(m_height))
 {
     if (!m_clip)
         return;
-    for (const Polygon& polygon : painted)
-        if (std::optional<Corners> shape = withMargins(polygon))
-            m_shapes.push_back(std::move(*shape));
+    m_painted = painted;
+    m_shapes.resize(m_painted.size());
+    m_deferred = std::move(deferred);
+}
+
+bool AppearanceCoverage::expandNext() const
+{
+    if (m_expanded >= m_deferred.size())
+        return false;
+    std::vector<Polygon> more = m_deferred[m_expanded++]();
+    m_painted.insert(m_painted.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    m_shapes.resize(m_painted.size());
+    return true;
+}
+
+const std::optional<std::vector<QPointF>>& AppearanceCoverage::shape(size_t index) const
+{
+    std::optional<std::optional<Corners>>& cached = m_shapes[index];
+    if (!cached)
+        cached = withMargins(m_painted[index]);
+    return *cached;
 }
 
 const AppearanceCoverage::Runs& AppearanceCoverage::runsOf(int row) const
@@ -162,13 +194,16 @@ const AppearanceCoverage::Runs& AppearanceCoverage::runsOf(int row) const
     std::optional<Runs>& cached = m_rows[size_t(row)];
     if (cached)
         return *cached;
+    while (expandNext()) {
+    }
     cached.emplace();
     const auto clipped = m_clip ? bandExtent(*m_clip, row, row + 1) : std::nullopt;
     if (!clipped)
         return *cached;
     Runs runs;
-    for (const Corners& shape : m_shapes) {
-        const auto extent = bandExtent(shape, row, row + 1);
+    for (size_t i = 0; i < m_shapes.size(); ++i) {
+        const std::optional<Corners>& corners = shape(i);
+        const auto extent = corners ? bandExtent(*corners, row, row + 1) : std::nullopt;
         if (!extent)
             continue;
         const double left = std::max({extent->first, clipped->first, 0.0});
@@ -199,19 +234,37 @@ bool AppearanceCoverage::covers(int column, int row) const
 
 bool AppearanceCoverage::coversAny() const
 {
-    if (m_shapes.empty())
-        return false;
-    for (int row = 0; row < m_height; ++row)
-        if (!runsOf(row).empty())
-            return true;
-    return false;
+    // Shape by shape, over the rows each spans, so that the first shape
+    // covering a pixel ends the search.
+    for (size_t i = 0;; ++i) {
+        while (i >= m_shapes.size())
+            if (!expandNext())
+                return false;
+        const std::optional<Corners>& corners = shape(i);
+        if (!corners)
+            continue;
+        double top = corners->front().y(), bottom = top;
+        for (const QPointF& p : *corners) {
+            top = std::min(top, p.y());
+            bottom = std::max(bottom, p.y());
+        }
+        const int firstRow = std::max(0, int(std::floor(top))), endRow = std::min(m_height, int(std::ceil(bottom)));
+        for (int row = firstRow; row < endRow; ++row) {
+            const auto extent = bandExtent(*corners, row, row + 1);
+            const auto clipped = bandExtent(*m_clip, row, row + 1);
+            if (!extent || !clipped)
+                continue;
+            const double left = std::max({extent->first, clipped->first, 0.0});
+            const double right = std::min({extent->second, clipped->second, double(m_width)});
+            if (std::ceil(left) < std::floor(right))
+                return true;
+        }
+    }
 }
 
 qint64 AppearanceCoverage::coveredCount() const
 {
     qint64 count = 0;
-    if (m_shapes.empty())
-        return count;
     for (int row = 0; row < m_height; ++row)
         for (const auto& run : runsOf(row))
             count += run.second - run.first;
@@ -223,6 +276,7 @@ namespace {
 // What q saves and Q restores, of what decides whether a paint is certain.
 struct PaintState {
     double lineWidth = 1;
+    int lineJoin = 0;
     bool dashed = false;
     bool fillOpaque = true;
     bool strokeOpaque = true;
@@ -243,6 +297,172 @@ struct Subpath {
     bool closed = false;
 };
 
+// Whether every corner of `polygon` lies inside each convex polygon of
+// `clips` (their sides or inside).
+bool insideAll(const std::vector<std::vector<QPointF>>& clips, const AppearanceCoverage::Polygon& polygon)
+{
+    for (const std::vector<QPointF>& clip : clips) {
+        double area = 0;
+        for (size_t i = 0; i < clip.size(); ++i)
+            area += cross(clip[i], clip[(i + 1) % clip.size()]);
+        if (area == 0)
+            return false;
+        for (const QPointF& p : polygon.corners)
+            for (size_t i = 0; i < clip.size(); ++i)
+                if (cross(clip[(i + 1) % clip.size()] - clip[i], p - clip[i]) * area < 0)
+                    return false;
+    }
+    return true;
+}
+
+// What a stroked curve surely covers, in pixels: along each chord near
+// enough to it, a band narrower than the line by how far the chord and the
+// renderer's own flattening may stray from the curve. Each point of such a
+// band lies within half the line width of the renderer's path.
+std::vector<AppearanceCoverage::Polygon> curvePieces(const Segment& curve, double half, const QTransform& toPixels)
+{
+    std::vector<AppearanceCoverage::Polygon> out;
+    // The least a length in the stroke's space grows to in pixels.
+    const double a = toPixels.m11(), b = toPixels.m12(), c = toPixels.m21(), d = toPixels.m22();
+    const double sum = a * a + b * b + c * c + d * d;
+    const double spread = std::hypot(a * a + b * b - c * c - d * d, 2 * (a * c + b * d));
+    const double least = std::sqrt(std::max(0.0, (sum - spread) / 2));
+    const double most = std::sqrt((sum + spread) / 2);
+    // Only a stroke drawn at one scale in every direction: under a matrix
+    // that stretches one way more than another, the renderer's pen may not
+    // be the line's own circle mapped.
+    if (!(least > 1e-9) || most > least * 1.01)
+        return out;
+    const double narrowed = half - (chordStray + rendererStray) / least;
+    if (!(narrowed > 0))
+        return out;
+    // How far a cubic strays from its chord: at most 3/4 of its largest
+    // second difference, in pixels at most `most` times as long.
+    const auto stray = [most](const QPointF& p0, const QPointF& p1, const QPointF& p2, const QPointF& p3) {
+        const QPointF d1 = p0 - 2 * p1 + p2, d2 = p1 - 2 * p2 + p3;
+        return 0.75 * most * std::sqrt(std::max(QPointF::dotProduct(d1, d1), QPointF::dotProduct(d2, d2)));
+    };
+    struct Piece {
+        QPointF p0, p1, p2, p3;
+        int depth;
+    };
+    std::vector<Piece> pending{{curve.from, curve.control1, curve.control2, curve.to, 0}};
+    std::vector<std::pair<QPointF, QPointF>> chords;
+    while (!pending.empty()) {
+        const Piece piece = pending.back();
+        pending.pop_back();
+        if (stray(piece.p0, piece.p1, piece.p2, piece.p3) <= chordStray) {
+            chords.emplace_back(piece.p0, piece.p3);
+            continue;
+        }
+        if (piece.depth >= deepestSplit)
+            return out;
+        const QPointF p01 = (piece.p0 + piece.p1) / 2, p12 = (piece.p1 + piece.p2) / 2, p23 = (piece.p2 + piece.p3) / 2;
+        const QPointF p012 = (p01 + p12) / 2, p123 = (p12 + p23) / 2, middle = (p012 + p123) / 2;
+        pending.push_back({middle, p123, p23, piece.p3, piece.depth + 1});
+        pending.push_back({piece.p0, p01, p012, middle, piece.depth + 1});
+    }
+    const auto inPixels = [&toPixels](const std::vector<QPointF>& corners) {
+        AppearanceCoverage::Polygon polygon;
+        for (const QPointF& p : corners)
+            polygon.corners.push_back(toPixels.map(p));
+        return polygon;
+    };
+    std::vector<QPointF> points{curve.from};
+    for (const auto& [from, to] : chords)
+        if (to != points.back())
+            points.push_back(to);
+    // A bend whose radius is not well above half the line folds, or nearly
+    // folds, the stroke's inner edge over itself, where the renderer's
+    // outline is not this band: such a curve counts nothing.
+    for (size_t c = 1; c + 1 < points.size(); ++c) {
+        const QPointF d1 = points[c] - points[c - 1], d2 = points[c + 1] - points[c];
+        const double angle = std::atan2(std::abs(cross(d1, d2)), QPointF::dotProduct(d1, d2));
+        const double across = (std::hypot(d1.x(), d1.y()) + std::hypot(d2.x(), d2.y())) / 2;
+        if (angle > 0 && across < angle * 1.5 * half)
+            return out;
+    }
+    std::vector<QPointF> normals; // of each chord, `narrowed` long, to its left
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const QPointF d = points[i + 1] - points[i];
+        const double length = std::hypot(d.x(), d.y());
+        normals.emplace_back(-d.y() / length * narrowed, d.x() / length * narrowed);
+    }
+    std::vector<bool> inPiece(normals.size(), false); // chords inside a piece below
+    // A chord's band is too short for a pixel across a bend; a stretch of
+    // the path around a corner counts as one convex piece: on the side the
+    // path turns to, up to the line touching the band at the corner (the
+    // path bends towards it, so all between is within the narrowed width);
+    // on the other, out to the band's edge at the corner and at the
+    // stretch's ends (the path bulges towards the lines between them), cut
+    // across at the ends within the narrowed width of each end.
+    const double reach = 3 / least; // about three pixels each way
+    // Pieces overlap by half, so that a pixel across the end of one lies
+    // inside the next.
+    for (size_t c = 1; c + 1 < points.size(); ++c) {
+        const double turn = cross(points[c] - points[c - 1], points[c + 1] - points[c]);
+        if (turn == 0)
+            continue;
+        const double side = turn > 0 ? 1 : -1;
+        QPointF up = normals[c - 1] + normals[c];
+        up /= std::hypot(up.x(), up.y());
+        up *= side; // unit, towards the side the path turns to
+        const QPointF touch = points[c] + up * narrowed;
+        const auto height = [&](const QPointF& p) { return QPointF::dotProduct(touch - p, up); };
+        size_t first = c, last = c;
+        const auto fits = [&](size_t j) {
+            const double h = height(points[j]);
+            return h >= 0 && h <= narrowed
+                   && cross(points[j] - points[j - (j > 0 ? 1 : 0)],
+                            points[j + (j + 1 < points.size() ? 1 : 0)] - points[j])
+                              * side
+                          >= 0;
+        };
+        while (first > 0 && fits(first - 1)
+               && std::hypot((points[c] - points[first - 1]).x(), (points[c] - points[first - 1]).y()) <= reach)
+            --first;
+        while (last + 1 < points.size() && fits(last + 1)
+               && std::hypot((points[last + 1] - points[c]).x(), (points[last + 1] - points[c]).y()) <= reach)
+            ++last;
+        if (last - first < 2)
+            continue;
+        const std::vector<QPointF> corners{
+            points[first] - side * normals[first], points[c] - up * narrowed, points[last] - side * normals[last - 1],
+            points[last] + up * height(points[last]), points[first] + up * height(points[first])};
+        // Only a convex outline counts.
+        int sign = 0;
+        bool convex = true;
+        for (size_t i = 0; i < corners.size() && convex; ++i) {
+            const double k = cross(corners[(i + 1) % corners.size()] - corners[i],
+                                   corners[(i + 2) % corners.size()] - corners[(i + 1) % corners.size()]);
+            if (std::abs(k) < 1e-12)
+                continue;
+            const int s = k > 0 ? 1 : -1;
+            convex = sign == 0 || s == sign;
+            sign = s;
+        }
+        if (!convex)
+            continue;
+        AppearanceCoverage::Polygon piece = inPixels(corners);
+        piece.exact = false; // the renderer's chords are not these
+        out.push_back(std::move(piece));
+        for (size_t j = first; j < last; ++j)
+            inPiece[j] = true;
+        c = std::max(c, (c + last) / 2 - 1); // the loop's step adds one
+    }
+    // Chords in no piece (straight runs, the ends of tight bends) count
+    // their own bands.
+    for (size_t i = 0; i < normals.size(); ++i) {
+        if (inPiece[i])
+            continue;
+        AppearanceCoverage::Polygon band = inPixels(
+            {points[i] + normals[i], points[i + 1] + normals[i], points[i + 1] - normals[i], points[i] - normals[i]});
+        band.exact = false;
+        out.push_back(std::move(band));
+    }
+    return out;
+}
+
 class Scan {
 public:
     // `exactFrame`: the numbers that place the form on the drawing are nice.
@@ -254,6 +474,8 @@ public:
     // The painted polygons, or nothing when an operator the judgement
     // depends on cannot be read as a viewer would read it.
     std::optional<std::vector<AppearanceCoverage::Polygon>> run(const std::vector<ContentOperation>& operations);
+    // The polygons worked out only when asked for, after run.
+    std::vector<AppearanceCoverage::Deferred> takeDeferred() { return std::move(m_deferred); }
 
 private:
     bool handle(const ContentOperation& op);
@@ -262,7 +484,12 @@ private:
     void paint(bool fill, bool stroke, bool closeLast);
     void addFills();
     void addStrokes();
+    void addCurveStroke(const Segment& curve, double half);
+    void drawForm(const ContentOperation& op);
     AppearanceCoverage::Polygon mapped(const std::vector<QPointF>& points) const;
+    // Counts a painted polygon: only what lies inside the boxes of the
+    // forms it is drawn in.
+    void keep(AppearanceCoverage::Polygon polygon);
     Subpath* open();
 
     PdfObject m_resources;
@@ -275,7 +502,10 @@ private:
     bool m_clipPending = false;
     bool m_textClips = false;
     bool m_failed = false;
+    int m_formDepth = 0;
+    std::vector<std::vector<QPointF>> m_formClips; // in pixels
     std::vector<AppearanceCoverage::Polygon> m_painted;
+    std::vector<AppearanceCoverage::Deferred> m_deferred;
 };
 
 bool isDeviceSpace(const QString& name)
@@ -283,6 +513,12 @@ bool isDeviceSpace(const QString& name)
     return name == QLatin1String("DeviceGray") || name == QLatin1String("DeviceRGB")
            || name == QLatin1String("DeviceCMYK") || name == QLatin1String("G") || name == QLatin1String("RGB")
            || name == QLatin1String("CMYK");
+}
+
+void Scan::keep(AppearanceCoverage::Polygon polygon)
+{
+    if (insideAll(m_formClips, polygon))
+        m_painted.push_back(std::move(polygon));
 }
 
 Subpath* Scan::open()
@@ -306,6 +542,11 @@ bool Scan::setState(const ContentOperation& op)
             if (!width)
                 return false;
             m_state.lineWidth = *width;
+        } else if (key == QLatin1String("LJ")) {
+            const std::optional<qint64> join = value.toInteger();
+            if (!join)
+                return false;
+            m_state.lineJoin = int(*join);
         } else if (key == QLatin1String("D")) {
             const PdfObject pattern = value.at(0);
             if (!value.isArray() || !pattern.isArray())
@@ -410,7 +651,7 @@ void Scan::addFills()
                 convex = false;
         }
         if (convex)
-            m_painted.push_back(mapped(corners));
+            keep(mapped(corners));
     }
 }
 
@@ -424,14 +665,36 @@ void Scan::addStrokes()
         if (sub.closed && !segments.empty() && segments.back().to != sub.start)
             segments.push_back(Segment{segments.back().to, sub.start});
         for (const Segment& s : segments) {
+            if (s.curved) {
+                addCurveStroke(s, half);
+                continue;
+            }
             const QPointF d = s.to - s.from;
             const double length = std::hypot(d.x(), d.y());
-            if (s.curved || !(length > 0))
+            if (!(length > 0))
                 continue;
             const QPointF n(-d.y() / length * half, d.x() / length * half);
-            m_painted.push_back(mapped({s.from + n, s.to + n, s.to - n, s.from - n}));
+            keep(mapped({s.from + n, s.to + n, s.to - n, s.from - n}));
         }
     }
+}
+
+// A stroked curve's pieces (curvePieces), worked out only when asked for.
+// A stroke with round or mitred joins covers all within half the line
+// width of the renderer's path; a bevelled one may cut the corners of the
+// renderer's own chords, so it counts nothing.
+void Scan::addCurveStroke(const Segment& curve, double half)
+{
+    if (m_state.lineJoin == 2)
+        return;
+    const QTransform toPixels = m_reader.ctm() * m_toPixels;
+    m_deferred.push_back([curve, half, toPixels, clips = m_formClips] {
+        std::vector<AppearanceCoverage::Polygon> pieces = curvePieces(curve, half, toPixels);
+        pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
+                                    [&clips](const AppearanceCoverage::Polygon& p) { return !insideAll(clips, p); }),
+                     pieces.end());
+        return pieces;
+    });
 }
 
 void Scan::paint(bool fill, bool stroke, bool closeLast)
@@ -462,6 +725,7 @@ enum class Op {
     restore,
     state,
     width,
+    join,
     dash,
     fillSpace,
     strokeSpace,
@@ -485,6 +749,7 @@ enum class Op {
     closeFillStroke,
     showText,
     endText,
+    drawObject,
 };
 
 const std::unordered_map<std::string, Op>& operators()
@@ -494,6 +759,7 @@ const std::unordered_map<std::string, Op>& operators()
         {"Q", Op::restore},
         {"gs", Op::state},
         {"w", Op::width},
+        {"j", Op::join},
         {"d", Op::dash},
         {"cs", Op::fillSpace},
         {"CS", Op::strokeSpace},
@@ -531,6 +797,7 @@ const std::unordered_map<std::string, Op>& operators()
         {"'", Op::showText},
         {"\"", Op::showText},
         {"ET", Op::endText},
+        {"Do", Op::drawObject},
     };
     return table;
 }
@@ -561,6 +828,12 @@ bool Scan::handle(const ContentOperation& op)
     case Op::width:
         if (const auto v = op.lastNumbers(1)) {
             m_state.lineWidth = (*v)[0];
+            return true;
+        }
+        return false;
+    case Op::join:
+        if (const auto v = op.lastNumbers(1)) {
+            m_state.lineJoin = int((*v)[0]);
             return true;
         }
         return false;
@@ -667,12 +940,16 @@ bool Scan::handle(const ContentOperation& op)
         if (m_reader.state().text.renderMode >= 4)
             m_textClips = true;
         return true;
+    case Op::drawObject:
+        drawForm(op);
+        return true;
     case Op::endText:
         // The renderer clips with text in a layer of its own, which can
         // take alpha from what was painted before.
         if (m_textClips) {
             m_state.clipped = true;
             m_painted.clear();
+            m_deferred.clear();
         }
         m_textClips = false;
         return true;
@@ -690,6 +967,55 @@ std::optional<std::vector<AppearanceCoverage::Polygon>> Scan::run(const std::vec
     if (m_failed)
         return std::nullopt;
     return std::move(m_painted);
+}
+
+// A form drawn with Do (writers share one appearance among annotations
+// this way) counts what it paints inside its own box. What the scan does
+// not follow only adds alpha: an image, a group, a form nested too deep.
+void Scan::drawForm(const ContentOperation& op)
+{
+    constexpr int deepestForm = 4;
+    if (m_formDepth >= deepestForm || m_state.clipped || op.operands.empty() || !op.operands.back().isName())
+        return;
+    const PdfObject form = m_resources.get(u"XObject").get(QString::fromStdString(op.operands.back().name()));
+    if (!form.isStream() || form.get(u"Subtype").toName() != QStringLiteral("Form"))
+        return;
+    const std::optional<QRectF> box = form.get(u"BBox").toRect();
+    const PdfObject matrixEntry = form.get(u"Matrix");
+    const std::optional<QTransform> matrix = matrixEntry.isNull() ? QTransform() : matrixEntry.toMatrix();
+    const PdfObject resources = form.get(u"Resources");
+    if (!box || !matrix || (!resources.isNull() && !resources.isDictionary()))
+        return;
+    PdfResult<PdfStreamData> data = form.streamData(AppearanceRotationReader::maxStreamBytes);
+    if (!data.ok() || data.value().imageEncoded)
+        return;
+    auto operations = ContentOperation::parse(data.value().data);
+    if (!operations.ok())
+        return;
+    const QTransform formToPixels = *matrix * m_reader.ctm() * m_toPixels;
+    // The form's own state: it starts with the state at its Do and leaves
+    // it as it was; what it paints counts inside its box.
+    const PdfObject outerResources = m_resources;
+    const PaintState outerState = m_state;
+    std::vector<PaintState> outerSaved;
+    std::swap(outerSaved, m_saved);
+    std::vector<Subpath> outerPath;
+    std::swap(outerPath, m_path);
+    const bool outerClipPending = m_clipPending, outerTextClips = m_textClips;
+    if (resources.isDictionary())
+        m_resources = resources;
+    m_formClips.push_back({formToPixels.map(box->topLeft()), formToPixels.map(box->topRight()),
+                           formToPixels.map(box->bottomRight()), formToPixels.map(box->bottomLeft())});
+    ++m_formDepth;
+    m_reader.readForm(operations.value(), *matrix);
+    --m_formDepth;
+    m_formClips.pop_back();
+    m_resources = outerResources;
+    m_state = outerState;
+    m_saved = std::move(outerSaved);
+    m_path = std::move(outerPath);
+    m_clipPending = outerClipPending;
+    m_textClips = outerTextClips;
 }
 
 // Whether the renderer draws this annotation's own /AP /N as it stands.
@@ -764,10 +1090,11 @@ std::optional<AppearanceCoverage> AppearanceCoverage::of(const PdfAnnotation& an
     const std::optional<std::vector<Polygon>> painted = scan.run(operations.value());
     if (!painted)
         return std::nullopt;
+    std::vector<Deferred> deferred = scan.takeDeferred();
     const Polygon clip{{formToPixels.map(box->topLeft()), formToPixels.map(box->topRight()),
                         formToPixels.map(box->bottomRight()), formToPixels.map(box->bottomLeft())},
                        exactFrame};
-    return AppearanceCoverage(width, height, *painted, clip);
+    return AppearanceCoverage(width, height, *painted, clip, std::move(deferred));
 }
 
 } // namespace davu

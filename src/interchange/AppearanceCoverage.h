@@ -3,6 +3,7 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -14,8 +15,9 @@ class PdfAnnotation;
 // The pixels of an annotation's probe drawing (probeRendering in
 // AppearanceProbes: its size, scale and placement) that the appearance
 // surely paints whole, found from the appearance stream's own operators
-// without drawing it. Only plain fills of convex shapes and straight stroke
-// segments in opaque colour count, outside any clip and inside the form's
+// without drawing it. Only plain fills of convex shapes and strokes (straight
+// or curved, curves less a margin for how the renderer flattens them) in
+// opaque colour count, outside any clip and inside the form's
 // /BBox; whatever else the content does can only add alpha, never take it
 // away, so a pixel counted here has full alpha in the drawing. A probe the
 // count cannot decide is drawn as before.
@@ -37,9 +39,14 @@ public:
     // the probes would not make.
     static std::optional<AppearanceCoverage> of(const PdfAnnotation& annotation);
 
+    // Polygons worked out only when asked for: a drawing that its first
+    // polygons settle needs no more.
+    using Deferred = std::function<std::vector<Polygon>()>;
+
     // The pixels of a `width` x `height` drawing that lie whole inside one
-    // of `painted` and inside `clip`.
-    AppearanceCoverage(int width, int height, const std::vector<Polygon>& painted, const Polygon& clip);
+    // of `painted` (and of those `deferred` gives) and inside `clip`.
+    AppearanceCoverage(int width, int height, const std::vector<Polygon>& painted, const Polygon& clip,
+                       std::vector<Deferred> deferred = {});
 
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -55,8 +62,18 @@ private:
 
     int m_width = 0;
     int m_height = 0;
-    // The painted polygons and the clip, sides moved by the margins.
-    std::vector<std::vector<QPointF>> m_shapes;
+    // The painted polygon `index` with its sides moved by the margins
+    // (nothing when too thin), worked out on first use: a drawing settled
+    // by its first pieces needs no more.
+    const std::optional<std::vector<QPointF>>& shape(size_t index) const;
+    // Adds the polygons of the next deferred set; false when none is left.
+    bool expandNext() const;
+
+    mutable std::vector<Polygon> m_painted;
+    mutable std::vector<std::optional<std::optional<std::vector<QPointF>>>> m_shapes;
+    mutable std::vector<Deferred> m_deferred;
+    mutable size_t m_expanded = 0;
+    // The clip, sides moved by the margins.
     std::optional<std::vector<QPointF>> m_clip;
     mutable std::vector<std::optional<Runs>> m_rows;
 };

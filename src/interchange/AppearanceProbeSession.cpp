@@ -37,8 +37,10 @@ Wanted wantedOf(const PdfAnnotation& annotation)
     const QString type = annotation.type();
     if (type == QLatin1String("Ink"))
         return {true, false, false};
+    // Hatching is judged on the appearance's lines; the centre is asked of
+    // filled shapes only.
     if (type == QLatin1String("Square") || type == QLatin1String("Circle"))
-        return {true, false, true}; // hatching is judged on the appearance's lines
+        return {true, false, annotation.interiorColor().has_value()};
     if (type == QLatin1String("FreeText")) {
         const std::optional<QColor> background = annotation.color();
         return {true, background && background->alphaF() >= 0.01, true};
@@ -53,8 +55,10 @@ Wanted wantedOf(const PdfAnnotation& annotation)
 }
 
 // The wanted probes less those the appearance's content settles without a
-// drawing (AppearanceCoverage): the probes answer those on the spot.
-Wanted withoutSettled(const PdfAnnotation& annotation, Wanted wanted)
+// drawing (AppearanceCoverage), whose answers (full alpha) go to `settled`
+// as the probes would give them, so that the import need not read the
+// content again.
+Wanted withoutSettled(const PdfAnnotation& annotation, Wanted wanted, AppearanceProbeSession::Answers& settled)
 {
     if (!wanted.any())
         return wanted;
@@ -62,15 +66,33 @@ Wanted withoutSettled(const PdfAnnotation& annotation, Wanted wanted)
     if (!coverage)
         return wanted;
     const QRectF bounds = annotation.bounds();
-    wanted.max = wanted.max && !probes::fullMaxAlpha(*coverage);
-    wanted.mode = wanted.mode && !probes::fullModeAlpha(*coverage);
-    wanted.centre = wanted.centre && !probes::fullCenterAlpha(*coverage, bounds);
+    const auto settle = [](bool& asked, bool full, std::optional<std::optional<double>>& answer) {
+        if (asked && full) {
+            asked = false;
+            answer = std::optional<double>(1.0);
+        }
+    };
+    if (wanted.max)
+        settle(wanted.max, probes::fullMaxAlpha(*coverage), settled.maxAlpha);
+    if (wanted.mode)
+        settle(wanted.mode, probes::fullModeAlpha(*coverage), settled.modeAlpha);
+    if (wanted.centre)
+        settle(wanted.centre, probes::fullCenterAlpha(*coverage, bounds), settled.centerAlpha);
     if (wanted.line) {
         const QPointF origin = bounds.topLeft();
-        wanted.line =
-            !probes::fullLineAlpha(*coverage, bounds, origin + annotation.startPoint(), origin + annotation.endPoint());
+        const QPointF start = origin + annotation.startPoint(), end = origin + annotation.endPoint();
+        settle(wanted.line, probes::fullLineAlpha(*coverage, bounds, start, end), settled.lineAlpha);
+        if (settled.lineAlpha) {
+            settled.lineStart = start;
+            settled.lineEnd = end;
+        }
     }
     return wanted;
+}
+
+bool anySettled(const AppearanceProbeSession::Answers& answers)
+{
+    return answers.maxAlpha || answers.modeAlpha || answers.centerAlpha || answers.lineAlpha;
 }
 
 AppearanceProbeSession::Answers judge(const PdfAnnotation& annotation, const Wanted& wanted)
@@ -224,7 +246,10 @@ void AppearanceProbeSession::drawAhead(const PdfDocument& document,
             const int number = PdfObject::annotationDictionary(annotations[j]).objectNumber();
             if (number <= 0 || listings.value(number) != 1)
                 continue;
-            const Wanted wanted = withoutSettled(annotations[j], wantedOf(annotations[j]));
+            Answers known;
+            const Wanted wanted = withoutSettled(annotations[j], wantedOf(annotations[j]), known);
+            if (anySettled(known))
+                m_answers.insert(number, known);
             if (!wanted.any())
                 continue;
             run.tasks.push_back(Task{j, wanted, annotations[j].type(), bounds});
@@ -300,10 +325,27 @@ void AppearanceProbeSession::drawAhead(const PdfDocument& document,
 
     for (const PageTasks& page : work) {
         const QList<PdfAnnotation>& source = pages[page.slot].second;
-        for (size_t t = 0; t < page.tasks.size(); ++t)
-            if (page.answers[t])
-                m_answers.insert(PdfObject::annotationDictionary(source[page.tasks[t].index]).objectNumber(),
-                                 *page.answers[t]);
+        for (size_t t = 0; t < page.tasks.size(); ++t) {
+            if (!page.answers[t])
+                continue;
+            // The drawing answers the probes the content left open.
+            const Answers& drawn = *page.answers[t];
+            Answers& into = m_answers[PdfObject::annotationDictionary(source[page.tasks[t].index]).objectNumber()];
+            into.drawn = drawn.drawn;
+            if (drawn.maxAlpha)
+                into.maxAlpha = drawn.maxAlpha;
+            if (drawn.modeAlpha)
+                into.modeAlpha = drawn.modeAlpha;
+            if (drawn.centerAlpha)
+                into.centerAlpha = drawn.centerAlpha;
+            if (drawn.hatch)
+                into.hatch = drawn.hatch;
+            if (drawn.lineAlpha) {
+                into.lineAlpha = drawn.lineAlpha;
+                into.lineStart = drawn.lineStart;
+                into.lineEnd = drawn.lineEnd;
+            }
+        }
     }
 }
 

@@ -46,9 +46,10 @@ public:
     void drawAhead(const PdfDocument& document, const std::vector<std::pair<int, QList<PdfAnnotation>>>& pages,
                    const Options& options);
 
-    // Judgements made ahead, each present when it was asked.
+    // Judgements made ahead, each present when it was asked: from the
+    // appearance's content where that settles it, else from a drawing.
     struct Answers {
-        bool drawn = false;
+        bool drawn = false; // a drawing was made and answered some of them
         std::optional<std::optional<double>> maxAlpha;
         std::optional<std::optional<double>> modeAlpha;
         std::optional<std::optional<double>> centerAlpha;
@@ -67,7 +68,8 @@ public:
     // read on the first request and kept until another annotation is asked
     // about.
     const std::optional<AppearanceCoverage>& coverageFor(const PdfAnnotation& annotation);
-    // How many annotations were answered ahead (for tests and benches).
+    // How many annotations were answered ahead, drawn or settled (for tests
+    // and benches).
     int answeredAhead() const { return int(m_answers.size()); }
 
 private:

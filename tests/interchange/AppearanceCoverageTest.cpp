@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ImportFixtures.h"
 #include "interchange/AppearanceCoverage.h"
 #include "interchange/AppearanceProbes.h"
@@ -151,5 +153,169 @@ TEST(AppearanceCoverage, PixelsInsidePolygonsAndClip)
         if (c.inside.x() >= 0)
             EXPECT_TRUE(coverage.covers(c.inside.x(), c.inside.y()));
         EXPECT_FALSE(coverage.covers(c.outside.x(), c.outside.y()));
+    }
+}
+
+namespace {
+QByteArray num(double v)
+{
+    return QByteArray::number(v, 'f', 4);
+}
+// An ellipse of four cubic arcs inside (x, y, w, h), as MuPDF writes them.
+QByteArray ellipsePath(double x, double y, double w, double h)
+{
+    const double k = 0.5523, cx = x + w / 2, cy = y + h / 2, rx = w / 2, ry = h / 2;
+    return num(cx) + " " + num(y + h) + " m " + num(cx + k * rx) + " " + num(y + h) + " " + num(x + w) + " "
+           + num(cy + k * ry) + " " + num(x + w) + " " + num(cy) + " c " + num(x + w) + " " + num(cy - k * ry) + " "
+           + num(cx + k * rx) + " " + num(y) + " " + num(cx) + " " + num(y) + " c " + num(cx - k * rx) + " " + num(y)
+           + " " + num(x) + " " + num(cy - k * ry) + " " + num(x) + " " + num(cy) + " c " + num(x) + " "
+           + num(cy + k * ry) + " " + num(cx - k * rx) + " " + num(y + h) + " " + num(cx) + " " + num(y + h) + " c";
+}
+} // namespace
+
+// Stroked curves count the pixels their bands surely cover: on many
+// ellipses and waves, of many sizes and line widths, turned, mirrored or
+// stretched, every pixel counted is whole in the drawing, and many drawings
+// are settled. (Twelve thousand such drawings, run once, lost none.)
+TEST(AppearanceCoverage, StrokedCurvesCountOnlyWholePixels)
+{
+    int drawn = 0, settled = 0;
+    uint seed = 7;
+    const auto next = [&seed] {
+        seed = seed * 1103515245 + 12345;
+        return double((seed >> 8) & 0xffff) / 65536.0;
+    };
+    for (int i = 0; i < 300; ++i) {
+        SCOPED_TRACE(i);
+        const double x = 20 + next() * 50, y = 700 + next() * 50;
+        const double w = 6 + next() * (i % 3 == 0 ? 300 : 40), h = 6 + next() * (i % 3 == 0 ? 200 : 40);
+        const double lw = 0.4 + next() * 3;
+        const QByteArray rect = num(x) + " " + num(y) + " " + num(x + w) + " " + num(y + h);
+        QByteArray content = num(lw) + " w 1 0 0 RG " + ellipsePath(x + lw / 2, y + lw / 2, w - lw, h - lw) + " s";
+        if (i % 4 == 1) // an open wave with round joins
+            content = num(lw) + " w 1 j 1 J 0 0 1 RG " + num(x + 2) + " " + num(y + h / 2) + " m " + num(x + w / 4)
+                      + " " + num(y + h - 1) + " " + num(x + w / 2) + " " + num(y + 1) + " " + num(x + w * 0.75) + " "
+                      + num(y + h / 2) + " c " + num(x + w * 0.85) + " " + num(y + h * 0.7) + " " + num(x + w - 2) + " "
+                      + num(y + h * 0.9) + " " + num(x + w - 2) + " " + num(y + 2) + " c S";
+        const double turn = (i % 5) * 0.4;
+        QByteArray matrix = i % 3 == 2 ? "/Matrix [" + num(std::cos(turn)) + " " + num(std::sin(turn)) + " "
+                                             + num(-std::sin(turn)) + " " + num(std::cos(turn)) + " 0 0]"
+                                       : QByteArray();
+        if (i % 7 == 3) // stretched more one way: counts nothing, wrongs nothing
+            matrix = "/Matrix [1.7 0.2 0 0.6 0 0]";
+        if (i % 7 == 5)
+            matrix = "/Matrix [-1 0 0 1 0 0]";
+        OneAnnotation one(annot("Circle", rect, "/AP << /N 5 0 R >>"),
+                          {appearanceForm(content, rect, "<< >>", matrix)});
+        const std::optional<ProbeRendering> drawing = probeRendering(one.annotation);
+        const std::optional<AppearanceCoverage> coverage = AppearanceCoverage::of(one.annotation);
+        ASSERT_TRUE(drawing && coverage);
+        ++drawn;
+        settled += coverage->coversAny();
+        int wrong = 0;
+        for (int row = 0; row < coverage->height(); ++row)
+            for (int column = 0; column < coverage->width(); ++column)
+                if (coverage->covers(column, row) && drawing->image.constScanLine(row)[column * 4 + 3] != 255)
+                    ++wrong;
+        EXPECT_EQ(wrong, 0);
+    }
+    EXPECT_GT(settled, drawn / 3);
+}
+
+// MuPDF's own small circle (10 x 8 points, as it writes them) at several
+// line widths: too thin a stroke counts nothing and is drawn; from a line
+// width of about a point its band settles the probe without a drawing, and
+// either way the probe answers as the drawing does.
+TEST(AppearanceCoverage, SmallCircleSettledFromAboutAPoint)
+{
+    const struct {
+        double width;
+        bool counted;
+    } cases[] = {{0.3, false}, {0.6, false}, {1, true}, {1.5, true}, {2.5, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        const QByteArray content = num(c.width) + " w 1 0 0 RG "
+                                   + ellipsePath(31 + c.width / 2, 764 + c.width / 2, 10 - c.width, 8 - c.width) + " s";
+        OneAnnotation one(annot("Circle", "31 764 41 772", "/BS << /W 1 >> /C [1 0 0] /AP << /N 5 0 R >>"),
+                          {appearanceForm(content, "31 764 41 772")});
+        const std::optional<ProbeRendering> drawing = probeRendering(one.annotation);
+        const std::optional<AppearanceCoverage> coverage = AppearanceCoverage::of(one.annotation);
+        ASSERT_TRUE(drawing && coverage);
+        EXPECT_EQ(coverage->coversAny(), c.counted);
+        for (int row = 0; row < coverage->height(); ++row)
+            for (int column = 0; column < coverage->width(); ++column)
+                if (coverage->covers(column, row))
+                    EXPECT_EQ(drawing->image.constScanLine(row)[column * 4 + 3], 255) << column << "," << row;
+        EXPECT_EQ(renderedMaxAlpha(one.annotation), probes::maxAlpha(drawing->image));
+    }
+}
+
+// A bevelled join may cut the corners of the renderer's own chords: such a
+// curve counts nothing, however wide.
+TEST(AppearanceCoverage, BevelledCurvesCountNothing)
+{
+    const QByteArray content = "4 w 2 j 1 0 0 RG " + ellipsePath(102, 102, 56, 36) + " s";
+    OneAnnotation one(annot("Circle", "100 100 160 140", "/AP << /N 5 0 R >>"),
+                      {appearanceForm(content, "100 100 160 140")});
+    const std::optional<AppearanceCoverage> coverage = AppearanceCoverage::of(one.annotation);
+    ASSERT_TRUE(coverage);
+    EXPECT_FALSE(coverage->coversAny());
+}
+
+// A form drawn with Do inside the appearance (how writers share one
+// appearance among many annotations) counts what it paints inside its own
+// box; what it cannot follow counts nothing and fails nothing.
+TEST(AppearanceCoverage, FormsDrawnInsideTheAppearance)
+{
+    const QByteArray inner = "<< /XObject << /F0 6 0 R >> >>";
+    const struct {
+        const char* name;
+        QByteArray outer;
+        QByteArray form; // object 6
+        bool counted;
+    } cases[] = {
+        {"shared stroke, moved", "q 1 0 0 1 4 3 cm /F0 Do Q",
+         rawStream("2 w 1 j 1 0 0 RG 2 2 m 10 20 20 0 30 18 c S",
+                   "/Type /XObject /Subtype /Form /BBox [0 0 32 22] /Resources << >>"),
+         true},
+        {"fill cut by the form's box", "/F0 Do",
+         rawStream("0 0 1 rg -20 -20 80 80 re f", "/Type /XObject /Subtype /Form /BBox [5 5 15 15] /Resources << >>"),
+         false},
+        {"form under a matrix", "/F0 Do",
+         rawStream("0 g 0 0 10 10 re f",
+                   "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Matrix [2 0 0 2 5 5] /Resources << >>"),
+         true},
+        {"translucent state inside", "/F0 Do",
+         rawStream(
+             "/T gs 0 g 0 0 40 30 re f",
+             "/Type /XObject /Subtype /Form /BBox [0 0 40 30] /Resources << /ExtGState << /T << /ca 0.5 >> >> >>"),
+         false},
+        {"image", "q 40 0 0 30 0 0 cm /F0 Do Q",
+         rawStream(QByteArray(3, '\xff'), "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB "
+                                          "/BitsPerComponent 8"),
+         false},
+        {"form drawing itself", "/F0 Do",
+         rawStream("0 g 2 2 6 6 re f /Me Do",
+                   "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /Me 6 0 R >> >>"),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OneAnnotation one(annot("Square", "50 50 90 80", "/AP << /N 5 0 R >>"),
+                          {appearanceForm(c.outer, "0 0 40 30", inner), c.form});
+        ASSERT_FALSE(one.annotation.isNull());
+        const std::optional<ProbeRendering> drawing = probeRendering(one.annotation);
+        const std::optional<AppearanceCoverage> coverage = AppearanceCoverage::of(one.annotation);
+        ASSERT_TRUE(drawing && coverage);
+        EXPECT_EQ(coverage->coversAny(), c.counted);
+        int wrong = 0;
+        for (int row = 0; row < coverage->height(); ++row)
+            for (int column = 0; column < coverage->width(); ++column)
+                if (coverage->covers(column, row) && drawing->image.constScanLine(row)[column * 4 + 3] != 255)
+                    ++wrong;
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(renderedMaxAlpha(one.annotation), probes::maxAlpha(drawing->image));
+        EXPECT_EQ(renderedModeAlpha(one.annotation), probes::modeAlpha(drawing->image));
+        EXPECT_EQ(renderedCenterAlpha(one.annotation), probes::centerAlpha(*drawing));
     }
 }

@@ -289,12 +289,13 @@ TEST(AppearanceProbeSession, LineAlphaIsAnsweredAheadAndSettledProbesAreNotDrawn
     for (const PdfAnnotation& a : pages[0].second) {
         const AppearanceProbeSession::Answers* answers = session.answersFor(a);
         if (a.type() != QLatin1String("Line")) {
-            if (a.interiorColor())
-                EXPECT_EQ(answers, nullptr) << "filled square";
-            else
-                ASSERT_NE(answers, nullptr) << qPrintable(a.type());
-            if (answers)
-                EXPECT_FALSE(answers->hatch.has_value()) << qPrintable(a.type());
+            // Their strokes and fill settle every probe the import asks of
+            // them (the centre only of filled shapes): none is drawn, and
+            // the settled answers are full alpha.
+            ASSERT_NE(answers, nullptr) << qPrintable(a.type());
+            EXPECT_FALSE(answers->drawn) << qPrintable(a.type());
+            EXPECT_EQ(answers->maxAlpha, std::optional<double>(1.0)) << qPrintable(a.type());
+            EXPECT_EQ(answers->centerAlpha.has_value(), a.interiorColor().has_value()) << qPrintable(a.type());
             continue;
         }
         ASSERT_NE(answers, nullptr);
