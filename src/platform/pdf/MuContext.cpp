@@ -26,31 +26,46 @@ struct BaseContext {
     fz_context* ctx = nullptr;
 };
 
+// How many of MuPDF's locks other than the allocation lock this thread
+// holds (see `refused`).
+thread_local int heldLocks = 0;
+
 void lockCallback(void* user, int lock)
 {
     auto* base = static_cast<BaseContext*>(user);
-    if (lock == FZ_LOCK_ALLOC)
+    if (lock == FZ_LOCK_ALLOC) {
         base->alloc.lock();
-    else
+    } else {
         base->mutexes[lock].lock();
+        ++heldLocks;
+    }
 }
 
 void unlockCallback(void* user, int lock)
 {
     auto* base = static_cast<BaseContext*>(user);
-    if (lock == FZ_LOCK_ALLOC)
+    if (lock == FZ_LOCK_ALLOC) {
         base->alloc.unlock();
-    else
+    } else {
+        --heldLocks;
         base->mutexes[lock].unlock();
+    }
 }
 
 thread_local bool zeroing = false;
 thread_local AllocationLimit* limit = nullptr;
 
+// A refused block makes MuPDF empty its resource store to find room, and
+// dropping a font from the store takes the FreeType lock. FreeType asks for
+// memory while MuPDF holds that lock for it (measuring or drawing a glyph),
+// so a refusal there stopped the thread on a lock it held itself, and with
+// it everyone waiting on the document (a render stopped as its editor
+// closed). Under such a lock the block is given; the stop takes effect at
+// the next allocation outside it, or at the render's own checks.
 bool refused(size_t size)
 {
     AllocationLimit* l = limit;
-    if (!l || (size <= l->largest && (size < l->afterDue || !l->due || !l->due(l->context))))
+    if (!l || heldLocks > 0 || (size <= l->largest && (size < l->afterDue || !l->due || !l->due(l->context))))
         return false;
     l->refused = true;
     return true;
