@@ -38,17 +38,6 @@ std::map<QString, int> subtypesOn(const PdfPage& page)
     return subtypes;
 }
 
-// What the tree holds at a page's place is a page: a dictionary, no node
-// or annotation put there by damage.
-bool isPage(const PdfPage& page)
-{
-    const PdfObject dictionary = page.isNull() ? PdfObject() : PdfObject::pageDictionary(page);
-    if (!dictionary.isDictionary() || dictionary.isStream())
-        return false;
-    const std::optional<QString> type = dictionary.get(u"Type").toName();
-    return type != QLatin1String("Pages") && type != QLatin1String("Annot");
-}
-
 } // namespace
 
 Census census(const PdfDocument& document)
@@ -82,11 +71,11 @@ Census census(const PdfDocument& document, const std::set<int>& pages)
         if (i < 0 || i >= result.pageCount)
             continue;
         result.pages->insert(i);
-        const PdfPage page = document.page(i);
-        if (!isPage(page)) {
+        if (!document.isReadablePage(i)) {
             result.unreadable.insert(i);
             continue;
         }
+        const PdfPage page = document.page(i);
         if (std::map<QString, int> subtypes = subtypesOn(page); !subtypes.empty())
             result.subtypesByPage[i] = std::move(subtypes);
     }

@@ -200,6 +200,9 @@ public:
     // Indices of the pages the page tree counts but that cannot be read: a
     // damaged page object, a tree that loops or ends early. Empty while locked.
     QList<int> unreadablePages() const;
+    // Whether unreadablePages() would leave the page at `index` out, asked of
+    // that page alone: nothing else of the tree is read.
+    bool isReadablePage(int index) const;
     // For repairing a damaged file, when some pages cannot be read: their
     // places go, in order, to page objects the tree no longer reaches (a
     // damaged /Kids entry, a /Count too small), in the order of their

@@ -4,6 +4,7 @@
 #include "PdfDocument.h"
 #include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
+#include "PdfPageScan.h"
 #include "PdfPageTreeRepair.h"
 
 namespace davu {
@@ -38,6 +39,20 @@ QList<int> PdfDocument::unreadablePages() const
     if (!call)
         return {};
     return detail::unreadablePages(mu::context(), d->doc);
+}
+
+bool PdfDocument::isReadablePage(int index) const
+{
+    const detail::PdfDocumentCall call(d);
+    if (!call || index < 0)
+        return false;
+    fz_context* ctx = mu::context();
+    bool readable = false;
+    const mu::Caught caught = mu::guarded(ctx, [&] {
+        readable = index < pdf_count_pages(ctx, d->doc)
+                   && detail::isPageDict(ctx, detail::lookupPageObject(ctx, d->doc, index));
+    });
+    return !caught.failed() && readable;
 }
 
 PdfResult<PdfDocument> PdfDocument::withPages(const QList<int>& order) const
