@@ -3,7 +3,22 @@
 # -lz so it lands after the archives even when another target linked it first.
 find_library(MUPDF_LIB mupdf PATHS /usr/lib REQUIRED)
 find_library(MUPDF_THIRD_LIB mupdf-third PATHS /usr/lib REQUIRED)
-pkg_check_modules(MUPDF_DEPS REQUIRED IMPORTED_TARGET harfbuzz freetype2 libopenjp2 libjpeg)
+pkg_check_modules(MUPDF_DEPS REQUIRED IMPORTED_TARGET harfbuzz freetype2)
+
+# The decoders only MuPDF calls go in from their static archives where the
+# -dev packages ship them: each shared object a program names costs its start
+# a mapping and its relocations, and a one-shot tool starts often. HarfBuzz
+# and FreeType stay shared: Qt Gui loads them anyway.
+set(davu_mupdf_decoders)
+foreach(decoder openjp2 jpeg jbig2dec gumbo mujs)
+  find_library(DAVU_STATIC_${decoder} NAMES lib${decoder}.a)
+  if(DAVU_STATIC_${decoder})
+    list(APPEND davu_mupdf_decoders "${DAVU_STATIC_${decoder}}")
+  else()
+    list(APPEND davu_mupdf_decoders ${decoder})
+  endif()
+endforeach()
+
 add_library(davu_mupdf INTERFACE)
 target_link_libraries(davu_mupdf INTERFACE
-  ${MUPDF_LIB} ${MUPDF_THIRD_LIB} PkgConfig::MUPDF_DEPS jbig2dec gumbo mujs z m)
+  ${MUPDF_LIB} ${MUPDF_THIRD_LIB} ${davu_mupdf_decoders} PkgConfig::MUPDF_DEPS z m)
