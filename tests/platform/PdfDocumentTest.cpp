@@ -213,6 +213,50 @@ TEST(PdfPage, RenderAgreesWithTheViewTransform)
     }
 }
 
+// Pages of megabytes are drawn into memory of their own (large pages where
+// the system gives them): in each format they match a small tile of the same
+// spot drawn into ordinary memory, outlive their document, and a copy that
+// is painted on leaves the render as it was.
+TEST(PdfPage, LargeRendersMatchTilesAndOutliveTheirDocument)
+{
+    struct Case {
+        const char* name;
+        PdfRenderOptions options;
+    };
+    PdfRenderOptions rgb32;
+    rgb32.rgb32 = true;
+    PdfRenderOptions transparent;
+    transparent.transparent = true;
+    const Case cases[] = {{"rgb888", PdfRenderOptions()}, {"rgb32", rgb32}, {"transparent", transparent}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image;
+        QImage corner;
+        {
+            FixturePage p;
+            p.mediaBox = QRectF(0, 0, 301, 401); // odd widths: rows padded in RGB888
+            p.extraContent = "0.8 0.1 0.1 rg 281 0 20 20 re f 0 0 0.9 rg 0 381 20 20 re f\n";
+            PdfDocument doc = openBytes(PdfFixtureBuilder().addPage(p).build());
+            const double scale = 5; // 1505 x 2005 pixels: megabytes in every format
+            PdfResult<QImage> full = doc.page(0).render(QRectF(), scale, c.options);
+            ASSERT_TRUE(full.ok());
+            image = full.value();
+            // The lower-right corner, the last rows of the buffer.
+            PdfResult<QImage> tile = doc.page(0).render(QRectF(271, 381, 30, 20), scale, c.options);
+            ASSERT_TRUE(tile.ok());
+            corner = tile.value();
+        }
+        ASSERT_EQ(image.size(), QSize(1505, 2005));
+        EXPECT_EQ(image.copy(QRect(1355, 1905, 150, 100)), corner);
+        EXPECT_EQ(QColor(image.pixel(50, 50)).rgb(), qRgb(0, 0, 229));      // the first row's square
+        EXPECT_EQ(QColor(image.pixel(1504, 2004)).rgb(), qRgb(204, 25, 25)); // the last row's
+
+        QImage painted = image;
+        painted.fill(Qt::green);
+        EXPECT_EQ(image.copy(QRect(1355, 1905, 150, 100)), corner);
+    }
+}
+
 TEST(PdfPage, RenderRejectsBadArgumentsAndHugeSizes)
 {
     FixturePage huge;

@@ -6,6 +6,7 @@
 
 #include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
+#include "platform/core/LargePageBlock.h"
 
 namespace davu {
 namespace {
@@ -76,6 +77,21 @@ mu::Caught drawPage(fz_context* ctx, RenderJob& job, int& drawn)
     return caught;
 }
 
+// A page's pixels are megabytes, drawn over in full: from a block that can
+// take the kernel's large pages where it is that big.
+QImage pixelBuffer(int width, int height, QImage::Format format)
+{
+    const int depth = format == QImage::Format_RGB888 ? 3 : 4;
+    const qsizetype bytesPerLine = (qsizetype(width) * depth + 3) / 4 * 4; // QImage's own rows
+    if (void* block = allocateLargePageBlock(std::size_t(bytesPerLine) * std::size_t(height))) {
+        QImage adopted(static_cast<uchar*>(block), width, height, bytesPerLine, format, releaseLargePageBlock, block);
+        if (!adopted.isNull())
+            return adopted;
+        releaseLargePageBlock(block);
+    }
+    return QImage(width, height, format);
+}
+
 PdfResult<QImage> failure(PdfErrorCode code, const QString& message)
 {
     return PdfResult<QImage>::failure(pdfError(code, message));
@@ -110,9 +126,9 @@ PdfResult<QImage> PdfPage::render(const QRectF& regionIn, double scale, const Pd
     const int height = std::max(1, int(wantH));
 
     const bool bgra = options.rgb32 && !options.transparent;
-    QImage image(width, height,
-                 options.transparent ? QImage::Format_RGBA8888_Premultiplied
-                                     : (bgra ? QImage::Format_RGB32 : QImage::Format_RGB888));
+    QImage image = pixelBuffer(width, height,
+                               options.transparent ? QImage::Format_RGBA8888_Premultiplied
+                                                   : (bgra ? QImage::Format_RGB32 : QImage::Format_RGB888));
     if (image.isNull())
         return failure(PdfErrorCode::OutOfMemory, QStringLiteral("no memory for the image"));
 
