@@ -264,7 +264,7 @@ int main(int argc, char** argv)
     const QString n = QString::number(imagePages);
 
     const std::vector<Row> rows{
-        {"start-up alone (empty run)", 0, {"--empty-run", out}, QStringLiteral("qpdf"), {"--version"}},
+        {"start-up alone (empty run)", 2.0, {"--empty-run", out}, QStringLiteral("qpdf"), {"--version"}},
         {"merge 50 PDFs", 1.0, QStringList{"--merge", out} + in.pdfs, QStringLiteral("qpdf"),
          QStringList{"--empty", "--pages"} + in.pdfs + QStringList{"--", out + "/merged.pdf"}},
         // MuPDF's merge copies pages without the documents' outlines or

@@ -4,7 +4,7 @@
 // writing anything); then a pass over every page reading each one's place
 // and boxes, against `mutool pages` listing every page's boxes. Whole
 // processes started afresh on the same two processors, interleaved pairs,
-// the median of the per-pair ratios (target: open + page 1 within 1.5x at
+// the median of the per-pair ratios (target: open + page 1 within 1.3x at
 // every size; the pass grows linearly with the pages).
 #include "support/BenchOptions.h"
 #include "support/GhostscriptDocument.h"
@@ -91,7 +91,7 @@ int main(int argc, char** argv)
                                         {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
                                          QString::number(kDpi), path, QStringLiteral("1")},
                                         runs);
-        const QByteArray openWhat = QStringLiteral("open + page 1 at %1 dpi, %2 pages (%3 MB), vs mutool draw (target <= 1.5)")
+        const QByteArray openWhat = QStringLiteral("open + page 1 at %1 dpi, %2 pages (%3 MB), vs mutool draw (target <= 1.3)")
                                         .arg(kDpi)
                                         .arg(pages)
                                         .arg(mb, 0, 'f', 0)
