@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "interchange/AppearanceRotationReader.h"
+#include "interchange/AppearanceShapeEntries.h"
 #include "pdfraw/ContentStreamReader.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfObject.h"
@@ -1058,14 +1059,33 @@ std::optional<AppearanceCoverage> AppearanceCoverage::of(const PdfAnnotation& an
 
     const PdfObject dictionary = PdfObject::annotationDictionary(annotation);
     const PdfObject normal = dictionary.get(u"AP").get(u"N");
-    if (!drawnAsStored(annotation, dictionary, normal))
-        return std::nullopt;
-    const std::optional<QRectF> box = normal.get(u"BBox").toRect();
-    const PdfObject matrixEntry = normal.get(u"Matrix");
-    const std::optional<QTransform> matrix = matrixEntry.isNull() ? QTransform() : matrixEntry.toMatrix();
-    const PdfObject resources = normal.get(u"Resources");
-    if (!box || !matrix || (!resources.isNull() && !resources.isDictionary()))
-        return std::nullopt;
+    std::optional<QRectF> box;
+    std::optional<QTransform> matrix;
+    PdfObject resources;
+    QByteArray content;
+    if (!normal.isStream()) {
+        // A plain shape saved without an appearance: the one the renderer
+        // makes from its entries, in page space over /Rect.
+        std::optional<QByteArray> made = AppearanceShapeEntries::content(annotation);
+        if (!made)
+            return std::nullopt;
+        content = std::move(*made);
+        box = bounds;
+        matrix = QTransform();
+    } else {
+        if (!drawnAsStored(annotation, dictionary, normal))
+            return std::nullopt;
+        box = normal.get(u"BBox").toRect();
+        const PdfObject matrixEntry = normal.get(u"Matrix");
+        matrix = matrixEntry.isNull() ? QTransform() : matrixEntry.toMatrix();
+        resources = normal.get(u"Resources");
+        if (!box || !matrix || (!resources.isNull() && !resources.isDictionary()))
+            return std::nullopt;
+        PdfResult<PdfStreamData> data = normal.streamData(AppearanceRotationReader::maxStreamBytes);
+        if (!data.ok() || data.value().imageEncoded)
+            return std::nullopt;
+        content = data.value().data;
+    }
     // The form's box, through its matrix, is fitted onto /Rect; then the
     // drawing's pixels, y down from the top left corner.
     const QRectF fitted = matrix->mapRect(*box);
@@ -1076,10 +1096,7 @@ std::optional<AppearanceCoverage> AppearanceCoverage::of(const PdfAnnotation& an
     const QTransform toPixels(scale, 0, 0, -scale, -bounds.left() * scale, bounds.bottom() * scale);
     const QTransform formToPixels = *matrix * toRect * toPixels;
 
-    PdfResult<PdfStreamData> data = normal.streamData(AppearanceRotationReader::maxStreamBytes);
-    if (!data.ok() || data.value().imageEncoded)
-        return std::nullopt;
-    auto operations = ContentOperation::parse(data.value().data);
+    auto operations = ContentOperation::parse(content);
     if (!operations.ok())
         return std::nullopt;
     // The renderer goes through the page's own transformation and back.
