@@ -81,6 +81,23 @@ const std::vector<CoverageCase>& coverageCases()
         {"annotation opacity", "50 50 90 80", "0 0 40 30", "0 g 0 0 40 30 re f", "<< >>", "/CA 0.4", {}, false},
         {"opaque again after a translucent state", "50 50 90 80", "0 0 40 30",
          "q /T gs 0 g 0 0 20 30 re f Q /Op gs 20 0 20 30 re f", translucent},
+        // Fills of any shape, by their rule: holes stay uncounted.
+        {"hole cut by an inner path running the other way", "50 50 90 80", "0 0 40 30",
+         "0 g 0 0 40 30 re 10 10 m 10 20 l 30 20 l 30 10 l h f"},
+        {"inner path the same way, nonzero", "50 50 90 80", "0 0 40 30", "0 g 0 0 40 30 re 10 10 20 10 re f"},
+        {"inner path the same way, even-odd", "50 50 90 80", "0 0 40 30", "0 g 0 0 40 30 re 10 10 20 10 re f*"},
+        {"notched outline", "50 50 90 80", "0 0 40 30", "0 g 2.3 1.7 m 37 1.7 l 37 28 l 20 14.5 l 2.3 28 l h f"},
+        // The note icon our writer saves: a rounded bubble with three bars cut out.
+        {"comment icon", "50 600 74 624", "0 0 24 24",
+         "1 0 0 -1 0 24 cm 0.9 0.6 0 rg 20 2 m 4 2 l 2.9 2 2.01 2.9 2.01 4 c 2 22 l 6 18 l 20 18 l 21.1 18 22 17.1 "
+         "22 16 c 22 4 l 22 2.9 21.1 2 20 2 c h 6 9 m 18 9 l 18 11 l 6 11 l 6 9 l h 14 14 m 6 14 l 6 12 l 14 12 l "
+         "14 14 l h 18 8 m 6 8 l 6 6 l 18 6 l 18 8 l h f"},
+        // A small opaque box beside much translucent text: the text may paint
+        // anywhere, so the box's pixels do not settle the commonest alpha.
+        {"opaque box beside translucent text", "50 50 90 80", "0 0 40 30",
+         "0 g 1 1 4 4 re f BT /T gs /F 40 Tf 0 2 Td (WM) Tj ET",
+         "<< /Font << /F << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> /ExtGState << /T << /ca 0.5 >> >> "
+         ">>"},
     };
     return cases;
 }
@@ -118,6 +135,22 @@ TEST(AppearanceCoverage, CountedPixelsAreWholeInTheDrawing)
         EXPECT_EQ(renderedLineAlpha(one.annotation, start, end),
                   drawing ? probes::lineAlpha(*drawing, start, end) : std::nullopt);
     }
+}
+
+// The note icon our writer saves settles its commonest alpha without a
+// drawing: its bubble's whole pixels outnumber all the others its box may
+// paint, the pixels round it being blank.
+TEST(AppearanceCoverage, NoteIconSettlesItsCommonestAlpha)
+{
+    const auto found = std::find_if(coverageCases().begin(), coverageCases().end(),
+                                    [](const CoverageCase& c) { return qstrcmp(c.name, "comment icon") == 0; });
+    ASSERT_NE(found, coverageCases().end());
+    OneAnnotation one(annot("Text", found->rect, "/Name /Comment /AP << /N 5 0 R >>"),
+                      {appearanceForm(found->content, found->bbox, found->resources)});
+    const std::optional<AppearanceCoverage> coverage = AppearanceCoverage::of(one.annotation);
+    ASSERT_TRUE(coverage);
+    EXPECT_GT(coverage->blankCount(), 0);
+    EXPECT_TRUE(probes::fullModeAlpha(*coverage));
 }
 
 // Counting from polygons: a pixel counts when it lies whole inside a
