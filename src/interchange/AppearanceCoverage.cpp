@@ -188,8 +188,16 @@ bool AppearanceCoverage::expandNext() const
 const std::optional<std::vector<QPointF>>& AppearanceCoverage::shape(size_t index) const
 {
     std::optional<std::optional<Corners>>& cached = m_shapes[index];
-    if (!cached)
+    if (!cached) {
         cached = withMargins(m_painted[index]);
+        if (m_spans.size() < m_shapes.size())
+            m_spans.resize(m_shapes.size());
+        if (*cached) {
+            const auto [low, high] = std::minmax_element(
+                (*cached)->begin(), (*cached)->end(), [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
+            m_spans[index] = {low->y(), high->y()};
+        }
+    }
     return *cached;
 }
 
@@ -207,7 +215,10 @@ const AppearanceCoverage::Runs& AppearanceCoverage::runsOf(int row) const
     Runs runs;
     for (size_t i = 0; i < m_shapes.size(); ++i) {
         const std::optional<Corners>& corners = shape(i);
-        const auto extent = corners ? bandExtent(*corners, row, row + 1) : std::nullopt;
+        // Only a shape spanning the whole row can cover any of it.
+        if (!corners || m_spans[i].first > row || m_spans[i].second < row + 1)
+            continue;
+        const auto extent = bandExtent(*corners, row, row + 1);
         if (!extent)
             continue;
         const double left = std::max({extent->first, clipped->first, 0.0});

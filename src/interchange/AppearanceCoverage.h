@@ -74,6 +74,8 @@ private:
 
     mutable std::vector<Polygon> m_painted;
     mutable std::vector<std::optional<std::optional<std::vector<QPointF>>>> m_shapes;
+    // The rows each shape spans, top and bottom, once its shape is worked out.
+    mutable std::vector<std::pair<double, double>> m_spans;
     mutable std::vector<Deferred> m_deferred;
     mutable size_t m_expanded = 0;
     // The clip, sides moved by the margins.

@@ -82,6 +82,36 @@ PdfObject findAppearanceStream(const PdfAnnotation& annotation, const PdfPage& p
     return first ? first->stream : PdfObject();
 }
 
+bool mayFill(const PdfAnnotation& annotation, const PdfPage& page)
+{
+    const PdfObject stream = findAppearanceStream(annotation, page);
+    if (stream.isNull() || !stream.get(u"Resources").isDictionary())
+        return false; // nothing `read` would read
+    PdfResult<PdfStreamData> data = stream.streamData(maxStreamBytes);
+    if (!data.ok() || data.value().imageEncoded)
+        return false;
+    const QByteArray& content = data.value().data;
+    const auto delimiter = [](char c) {
+        return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0' || c == '(' || c == ')'
+               || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' || c == '/' || c == '%';
+    };
+    for (qsizetype i = 0; i < content.size();) {
+        if (delimiter(content[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < content.size() && !delimiter(content[end]))
+            ++end;
+        const QByteArrayView token(content.constData() + i, end - i);
+        if (token == "f" || token == "F" || token == "f*" || token == "B" || token == "B*" || token == "b"
+            || token == "b*" || token == "Do")
+            return true;
+        i = end;
+    }
+    return false;
+}
+
 std::optional<Result> read(const PdfAnnotation& annotation, const PdfPage& page, MissingResources missing)
 {
     const PdfObject stream = findAppearanceStream(annotation, page);

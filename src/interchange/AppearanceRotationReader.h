@@ -79,6 +79,12 @@ enum class MissingResources { unread, readAsEmpty };
 std::optional<Result> read(const PdfAnnotation& annotation, const PdfPage& page,
                            MissingResources missing = MissingResources::unread);
 
+// Whether the appearance `read` reads may fill anything: its content holds
+// a fill operator, or draws an object that may. Judged on the bytes alone
+// (a token that stands in a string or an image only costs a full read), so
+// that an appearance of strokes alone is not scanned to learn it has no fill.
+bool mayFill(const PdfAnnotation& annotation, const PdfPage& page);
+
 // The scan itself, on a stream's decoded content with its dictionary
 // entries already read (exposed for tests of the operator rules).
 std::optional<Result> scan(const QByteArray& content, const PdfObject& resources,

@@ -197,3 +197,41 @@ TEST(AppearanceRotationReader, FollowsDrawnForms)
     EXPECT_EQ(r->lineSegments[0].p0, QPointF(0, 1));
     EXPECT_EQ(r->lineSegments[0].p1, QPointF(30, 1));
 }
+
+// Whether an appearance may fill is read from its bytes: every fill
+// operator and every object drawn says it may; strokes alone, and a stream
+// the reader would not read, say it does not, and the reader then finds no
+// fill either.
+TEST(AppearanceRotationReader, MayFillFromTheBytes)
+{
+    const struct {
+        QByteArray content;
+        bool mayFill;
+    } cases[] = {
+        {"2 w 1 0 0 RG 0 0 m 10 10 l 20 0 l S", false},
+        {"0 0 m 10 0 l 10 10 l s [3] 0 d 0 0 10 10 re S", false},
+        {"0 0 10 10 re f", true},
+        {"0 0 10 10 re\nF", true},
+        {"0 0 10 10 re f*", true},
+        {"0 0 10 10 re B", true},
+        {"0 0 10 10 re B*", true},
+        {"0 0 m 10 0 l 10 10 l b", true},
+        {"0 0 m 10 0 l 10 10 l b*", true},
+        {"q/Fm0 Do Q", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content.constData());
+        OneAnnotation one(annot("Ink", "0 0 100 50", "/AP << /N 5 0 R >>"), {appearanceForm(c.content, "0 0 100 50")});
+        EXPECT_EQ(Reader::mayFill(one.annotation, one.page()), c.mayFill);
+        if (!c.mayFill) {
+            const auto read = Reader::read(one.annotation, one.page());
+            ASSERT_TRUE(read);
+            for (const auto& paint : read->paints)
+                EXPECT_EQ(paint.op, QStringLiteral("S"));
+        }
+    }
+    OneAnnotation bare(annot("Ink", "0 0 10 10", "/AP << /N 5 0 R >>"),
+                       {rawStream("0 0 10 10 re f", "/Subtype /Form /BBox [0 0 10 10]")});
+    EXPECT_FALSE(Reader::mayFill(bare.annotation, bare.page()));
+    EXPECT_FALSE(Reader::read(bare.annotation, bare.page()));
+}
