@@ -79,8 +79,8 @@ enum class MissingResources { unread, readAsEmpty };
 std::optional<Result> read(const PdfAnnotation& annotation, const PdfPage& page,
                            MissingResources missing = MissingResources::unread);
 
-// Whether the appearance `read` reads may fill anything: its content holds
-// a fill operator, or draws an object that may. Judged on the bytes alone
+// Whether the appearance `read` reads may fill anything: its content, or
+// that of a form it draws, holds a fill operator. Judged on the bytes alone
 // (a token that stands in a string or an image only costs a full read), so
 // that an appearance of strokes alone is not scanned to learn it has no fill.
 bool mayFill(const PdfAnnotation& annotation, const PdfPage& page);
