@@ -80,6 +80,9 @@ std::vector<AppearanceCoverage::Polygon> rows(const std::vector<Edge>& edges, bo
     const int firstRow = int(std::floor(top)), endRow = int(std::ceil(bottom));
     const int firstColumn = int(std::floor(left)), endColumn = int(std::ceil(right));
     std::vector<Blocked> blocked;
+    // The rectangles that reach the current row, by their columns: a run
+    // the same as the row above's grows that rectangle down.
+    std::vector<std::pair<std::pair<int, int>, size_t>> open, reaching;
     for (int row = firstRow; row < endRow; ++row) {
         const double y0 = row, y1 = row + 1.0;
         blocked.clear();
@@ -126,16 +129,27 @@ std::vector<AppearanceCoverage::Polygon> rows(const std::vector<Edge>& edges, bo
         }
         std::sort(blocked.begin(), blocked.end(), [](const Blocked& p, const Blocked& q) { return p.first < q.first; });
         int cursor = firstColumn;
+        reaching.clear();
         const auto run = [&](int first, int end) {
             if (first >= end)
                 return;
             const int winding = windingAt(edges, QPointF(first + 0.5, row + 0.5));
             if (evenOdd ? (winding & 1) == 0 : winding == 0)
                 return;
+            const auto above = std::find_if(open.begin(), open.end(),
+                                            [&](const auto& o) { return o.first == std::make_pair(first, end); });
+            if (above != open.end()) {
+                std::vector<QPointF>& corners = out[above->second].corners;
+                corners[2].setY(y1);
+                corners[3].setY(y1);
+                reaching.push_back(*above);
+                return;
+            }
             AppearanceCoverage::Polygon rectangle{
                 {QPointF(first, y0), QPointF(end, y0), QPointF(end, y1), QPointF(first, y1)},
                 true};
             out.push_back(std::move(rectangle));
+            reaching.push_back({{first, end}, out.size() - 1});
         };
         for (const Blocked& b : blocked) {
             if (b.first > cursor)
@@ -145,6 +159,7 @@ std::vector<AppearanceCoverage::Polygon> rows(const std::vector<Edge>& edges, bo
                 break;
         }
         run(cursor, endColumn);
+        std::swap(open, reaching);
     }
     return out;
 }

@@ -30,7 +30,8 @@ struct Edge {
 inline constexpr size_t mostEdges = 4000;
 inline constexpr int mostRows = 2500;
 
-// The covered runs, each as an exact one-row rectangle.
+// The covered runs as exact rectangles, a run the same in rows one under
+// another in one rectangle.
 std::vector<AppearanceCoverage::Polygon> rows(const std::vector<Edge>& edges, bool evenOdd);
 
 } // namespace AppearanceFillRows
