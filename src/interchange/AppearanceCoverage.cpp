@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "interchange/AppearanceFillRows.h"
+#include "interchange/AppearanceLookupScope.h"
 #include "interchange/AppearanceRotationReader.h"
 #include "interchange/AppearanceShapeEntries.h"
 #include "pdfraw/ContentStreamReader.h"
@@ -1140,13 +1141,9 @@ void Scan::drawForm(const ContentOperation& op)
         m_unbounded = true;
         return;
     }
-    PdfResult<PdfStreamData> data = form.streamData(AppearanceRotationReader::maxStreamBytes);
-    if (!data.ok() || data.value().imageEncoded) {
-        m_unbounded = true;
-        return;
-    }
-    auto operations = ContentOperation::parse(data.value().data);
-    if (!operations.ok()) {
+    const std::shared_ptr<const AppearanceLookupScope::Parsed> data =
+        AppearanceLookupScope::parsed(form, AppearanceRotationReader::maxStreamBytes);
+    if (!data || !data->operations) {
         m_unbounded = true;
         return;
     }
@@ -1165,7 +1162,7 @@ void Scan::drawForm(const ContentOperation& op)
     m_formClips.push_back({formToPixels.map(box->topLeft()), formToPixels.map(box->topRight()),
                            formToPixels.map(box->bottomRight()), formToPixels.map(box->bottomLeft())});
     ++m_formDepth;
-    m_reader.readForm(operations.value(), *matrix);
+    m_reader.readForm(*data->operations, *matrix);
     --m_formDepth;
     m_formClips.pop_back();
     m_resources = outerResources;
@@ -1219,14 +1216,18 @@ std::optional<AppearanceCoverage> AppearanceCoverage::of(const PdfAnnotation& an
     std::optional<QRectF> box;
     std::optional<QTransform> matrix;
     PdfObject resources;
-    QByteArray content;
+    std::shared_ptr<const AppearanceLookupScope::Parsed> content;
     if (!normal.isStream()) {
         // A plain shape saved without an appearance: the one the renderer
         // makes from its entries, in page space over /Rect.
         std::optional<QByteArray> made = AppearanceShapeEntries::content(annotation);
         if (!made)
             return std::nullopt;
-        content = std::move(*made);
+        auto operations = ContentOperation::parse(*made);
+        if (!operations.ok())
+            return std::nullopt;
+        content = std::make_shared<const AppearanceLookupScope::Parsed>(
+            AppearanceLookupScope::Parsed{*made, std::move(operations).value()});
         box = bounds;
         matrix = QTransform();
     } else {
@@ -1238,10 +1239,9 @@ std::optional<AppearanceCoverage> AppearanceCoverage::of(const PdfAnnotation& an
         resources = normal.get(u"Resources");
         if (!box || !matrix || (!resources.isNull() && !resources.isDictionary()))
             return std::nullopt;
-        PdfResult<PdfStreamData> data = normal.streamData(AppearanceRotationReader::maxStreamBytes);
-        if (!data.ok() || data.value().imageEncoded)
+        content = AppearanceLookupScope::parsed(normal, AppearanceRotationReader::maxStreamBytes);
+        if (!content || !content->operations)
             return std::nullopt;
-        content = data.value().data;
     }
     // The form's box, through its matrix, is fitted onto /Rect; then the
     // drawing's pixels, y down from the top left corner.
@@ -1253,15 +1253,12 @@ std::optional<AppearanceCoverage> AppearanceCoverage::of(const PdfAnnotation& an
     const QTransform toPixels(scale, 0, 0, -scale, -bounds.left() * scale, bounds.bottom() * scale);
     const QTransform formToPixels = *matrix * toRect * toPixels;
 
-    auto operations = ContentOperation::parse(content);
-    if (!operations.ok())
-        return std::nullopt;
     // The renderer goes through the page's own transformation and back.
     const bool exactFrame = exactPage(annotation.page()) && nice(bounds.topLeft()) && nice(bounds.bottomRight())
                             && nice(box->topLeft()) && nice(box->bottomRight()) && nice(*matrix) && nice(toRect)
                             && nice(toPixels);
     Scan scan(resources, toRect * toPixels, *matrix, exactFrame);
-    const std::optional<std::vector<Polygon>> painted = scan.run(operations.value());
+    const std::optional<std::vector<Polygon>> painted = scan.run(*content->operations);
     if (!painted)
         return std::nullopt;
     std::vector<Deferred> deferred = scan.takeDeferred();

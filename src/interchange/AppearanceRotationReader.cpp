@@ -156,10 +156,12 @@ std::optional<Result> read(const PdfAnnotation& annotation, const PdfPage& page,
     const PdfObject resources = stream.get(u"Resources");
     if (!resources.isDictionary() && !(missing == MissingResources::readAsEmpty && resources.isNull()))
         return std::nullopt;
-    PdfResult<PdfStreamData> data = stream.streamData(maxStreamBytes);
-    if (!data.ok() || data.value().imageEncoded)
+    const std::shared_ptr<const AppearanceLookupScope::Parsed> data =
+        AppearanceLookupScope::parsed(stream, maxStreamBytes);
+    if (!data)
         return std::nullopt;
-    return scan(data.value().data, resources, matrixOf(stream.get(u"Matrix")), bbox);
+    return scan(data->content, data->operations ? &*data->operations : nullptr, resources,
+                matrixOf(stream.get(u"Matrix")), bbox);
 }
 
 } // namespace davu::AppearanceRotationReader

@@ -12,6 +12,7 @@
 
 namespace davu {
 
+struct ContentOperation;
 class PdfAnnotation;
 class PdfPage;
 
@@ -89,6 +90,10 @@ bool mayFill(const PdfAnnotation& annotation, const PdfPage& page);
 // entries already read (exposed for tests of the operator rules).
 std::optional<Result> scan(const QByteArray& content, const PdfObject& resources,
                            const std::optional<QTransform>& formMatrix, const std::optional<QRectF>& bbox);
+// The same with the content's operations already parsed (all of it).
+std::optional<Result> scan(const QByteArray& content, const std::vector<ContentOperation>* parsed,
+                           const PdfObject& resources, const std::optional<QTransform>& formMatrix,
+                           const std::optional<QRectF>& bbox);
 
 } // namespace AppearanceRotationReader
 
