@@ -49,7 +49,7 @@ std::shared_ptr<const AppearanceLookupScope::Parsed> AppearanceLookupScope::pars
     const bool keep = scope && number > 0;
     if (keep)
         for (auto it = scope->m_parsed.begin(); it != scope->m_parsed.end(); ++it) {
-            if (it->number != number)
+            if (it->number != number || !it->stream.sameObject(stream))
                 continue;
             // Decoded within a limit at least this one's: the same answer.
             if (it->parsed ? it->parsed->content.size() <= maxBytes : it->maxBytes >= maxBytes) {
@@ -72,7 +72,7 @@ std::shared_ptr<const AppearanceLookupScope::Parsed> AppearanceLookupScope::pars
     if (keep && (!out || out->content.size() <= largestKept)) {
         if (scope->m_parsed.size() >= keptStreams)
             scope->m_parsed.erase(scope->m_parsed.begin());
-        scope->m_parsed.push_back(Kept{number, maxBytes, out});
+        scope->m_parsed.push_back(Kept{stream, number, maxBytes, out});
     }
     return out;
 }

@@ -50,6 +50,7 @@ public:
 
 private:
     struct Kept {
+        PdfObject stream; // which document's object the number is
         int number = 0;
         qsizetype maxBytes = 0;
         std::shared_ptr<const Parsed> parsed; // nothing: did not decode within maxBytes
