@@ -283,6 +283,72 @@ TEST(AppearanceCoverage, SmallCircleSettledFromAboutAPoint)
     }
 }
 
+// Fills of any shape: random stars and notched outlines with holes, curved
+// or straight, by either rule, on the pixel grid or off it, turned or not.
+// Every pixel counted is whole in the drawing, and most drawings count some.
+TEST(AppearanceCoverage, FillsOfAnyShapeCountOnlyWholePixels)
+{
+    int settled = 0;
+    uint seed = 11;
+    const auto next = [&seed] {
+        seed = seed * 1103515245 + 12345;
+        return double((seed >> 8) & 0xffff) / 65536.0;
+    };
+    constexpr int drawings = 120;
+    for (int i = 0; i < drawings; ++i) {
+        SCOPED_TRACE(i);
+        // Corners on whole points, on quarter points (sides half way across
+        // a pixel) or anywhere.
+        const double grid = i % 6 == 0 ? 1 : i % 6 == 3 ? 4 : 0;
+        const auto at = [&](double v) { return grid > 0 ? std::round(v * grid) / grid : v; };
+        const double x = at(20 + next() * 50), y = at(700 + next() * 50);
+        const double w = at(20 + next() * 120), h = at(20 + next() * 80);
+        const QByteArray rect = num(x) + " " + num(y) + " " + num(x + w) + " " + num(y + h);
+        // An outline of 5 to 12 corners round the middle, near and far in turn.
+        const int corners = 5 + i % 8;
+        const double cx = x + w / 2, cy = y + h / 2;
+        QByteArray content = "0 0.5 0 rg ";
+        for (int k = 0; k < corners; ++k) {
+            const double angle = 2 * M_PI * k / corners, reach = k % 2 ? 0.45 : 0.2 + 0.25 * next();
+            const double px = at(cx + std::cos(angle) * w * reach), py = at(cy + std::sin(angle) * h * reach);
+            if (k == 0)
+                content += num(px) + " " + num(py) + " m ";
+            else if (i % 4 == 1) // curved sides
+                content += num(px + w * 0.05) + " " + num(py) + " " + num(px) + " " + num(py - h * 0.05) + " " + num(px)
+                           + " " + num(py) + " c ";
+            else
+                content += num(px) + " " + num(py) + " l ";
+        }
+        content += "h ";
+        // A hole, one way round or the other.
+        const double hw = at(w * 0.1), hh = at(h * 0.1);
+        if (i % 2)
+            content += num(cx - hw) + " " + num(cy - hh) + " " + num(2 * hw) + " " + num(2 * hh) + " re ";
+        else
+            content += num(cx - hw) + " " + num(cy - hh) + " m " + num(cx - hw) + " " + num(cy + hh) + " l "
+                       + num(cx + hw) + " " + num(cy + hh) + " l " + num(cx + hw) + " " + num(cy - hh) + " l h ";
+        content += i % 5 == 2 ? "f*" : "f";
+        const double turn = (i % 7) * 0.3;
+        const QByteArray matrix = i % 4 == 3 ? "/Matrix [" + num(std::cos(turn)) + " " + num(std::sin(turn)) + " "
+                                                   + num(-std::sin(turn)) + " " + num(std::cos(turn)) + " 0 0]"
+                                             : QByteArray();
+        OneAnnotation one(annot("Polygon", rect, "/AP << /N 5 0 R >>"),
+                          {appearanceForm(content, rect, "<< >>", matrix)});
+        const std::optional<ProbeRendering> drawing = probeRendering(one.annotation);
+        const std::optional<AppearanceCoverage> coverage = AppearanceCoverage::of(one.annotation);
+        ASSERT_TRUE(drawing && coverage);
+        settled += coverage->coversAny();
+        int wrong = 0;
+        for (int row = 0; row < coverage->height(); ++row)
+            for (int column = 0; column < coverage->width(); ++column)
+                if (coverage->covers(column, row) && drawing->image.constScanLine(row)[column * 4 + 3] != 255)
+                    ++wrong;
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(renderedModeAlpha(one.annotation), probes::modeAlpha(drawing->image));
+    }
+    EXPECT_GT(settled, drawings / 2);
+}
+
 // A bevelled join may cut the corners of the renderer's own chords: such a
 // curve counts nothing, however wide.
 TEST(AppearanceCoverage, BevelledCurvesCountNothing)
