@@ -7,8 +7,12 @@
 #include <limits>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
+#include "interchange/AppearanceFillRows.h"
+#include "interchange/AppearanceLookupScope.h"
 #include "interchange/AppearanceRotationReader.h"
+#include "interchange/AppearanceShapeEntries.h"
 #include "pdfraw/ContentStreamReader.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfObject.h"
@@ -161,8 +165,9 @@ std::optional<std::pair<double, double>> bandExtent(const Corners& polygon, doub
 } // namespace
 
 AppearanceCoverage::AppearanceCoverage(int width, int height, const std::vector<Polygon>& painted, const Polygon& clip,
-                                       std::vector<Deferred> deferred)
-    : m_width(std::max(0, width)), m_height(std::max(0, height)), m_clip(withMargins(clip)), m_rows(size_t(m_height))
+                                       std::vector<Deferred> deferred, std::optional<QRectF> inked)
+    : m_width(std::max(0, width)), m_height(std::max(0, height)), m_clip(withMargins(clip)), m_inked(inked),
+      m_rows(size_t(m_height))
 {
     if (!m_clip)
         return;
@@ -184,8 +189,16 @@ bool AppearanceCoverage::expandNext() const
 const std::optional<std::vector<QPointF>>& AppearanceCoverage::shape(size_t index) const
 {
     std::optional<std::optional<Corners>>& cached = m_shapes[index];
-    if (!cached)
+    if (!cached) {
         cached = withMargins(m_painted[index]);
+        if (m_spans.size() < m_shapes.size())
+            m_spans.resize(m_shapes.size());
+        if (*cached) {
+            const auto [low, high] = std::minmax_element(
+                (*cached)->begin(), (*cached)->end(), [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
+            m_spans[index] = {low->y(), high->y()};
+        }
+    }
     return *cached;
 }
 
@@ -203,7 +216,10 @@ const AppearanceCoverage::Runs& AppearanceCoverage::runsOf(int row) const
     Runs runs;
     for (size_t i = 0; i < m_shapes.size(); ++i) {
         const std::optional<Corners>& corners = shape(i);
-        const auto extent = corners ? bandExtent(*corners, row, row + 1) : std::nullopt;
+        // Only a shape spanning the whole row can cover any of it.
+        if (!corners || m_spans[i].first > row || m_spans[i].second < row + 1)
+            continue;
+        const auto extent = bandExtent(*corners, row, row + 1);
         if (!extent)
             continue;
         const double left = std::max({extent->first, clipped->first, 0.0});
@@ -262,6 +278,22 @@ bool AppearanceCoverage::coversAny() const
     }
 }
 
+qint64 AppearanceCoverage::blankCount() const
+{
+    if (!m_inked)
+        return 0;
+    // The columns and rows whose pixels reach into the inked box (its
+    // margins keep a pixel that only touches it out of reach).
+    const auto span = [](double from, double to, int size) {
+        const double first = std::clamp(std::floor(from), 0.0, double(size));
+        const double end = std::clamp(std::ceil(to), 0.0, double(size));
+        return qint64(std::max(0.0, end - first));
+    };
+    const qint64 columns = span(m_inked->left(), m_inked->right(), m_width);
+    const qint64 rows = span(m_inked->top(), m_inked->bottom(), m_height);
+    return qint64(m_width) * m_height - columns * rows;
+}
+
 qint64 AppearanceCoverage::coveredCount() const
 {
     qint64 count = 0;
@@ -277,6 +309,7 @@ namespace {
 struct PaintState {
     double lineWidth = 1;
     int lineJoin = 0;
+    double miterLimit = 10;
     bool dashed = false;
     bool fillOpaque = true;
     bool strokeOpaque = true;
@@ -296,6 +329,40 @@ struct Subpath {
     QPointF start;
     bool closed = false;
 };
+
+// The box of points, sides included (QRectF leaves out a rectangle of no
+// size when uniting).
+struct Box {
+    double left, top, right, bottom;
+    explicit Box(const QPointF& p) : left(p.x()), top(p.y()), right(p.x()), bottom(p.y()) {}
+    void add(const QPointF& p)
+    {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    void add(const Box& b)
+    {
+        add(QPointF(b.left, b.top));
+        add(QPointF(b.right, b.bottom));
+    }
+    bool meets(const Box& b) const { return left <= b.right && b.left <= right && top <= b.bottom && b.top <= bottom; }
+};
+
+// A subpath's points and control points.
+Box boxOf(const Subpath& sub)
+{
+    Box box(sub.start);
+    for (const Segment& s : sub.segments) {
+        box.add(s.to);
+        if (s.curved) {
+            box.add(s.control1);
+            box.add(s.control2);
+        }
+    }
+    return box;
+}
 
 // Whether every corner of `polygon` lies inside each convex polygon of
 // `clips` (their sides or inside).
@@ -476,13 +543,18 @@ public:
     std::optional<std::vector<AppearanceCoverage::Polygon>> run(const std::vector<ContentOperation>& operations);
     // The polygons worked out only when asked for, after run.
     std::vector<AppearanceCoverage::Deferred> takeDeferred() { return std::move(m_deferred); }
+    // A box in pixels outside which nothing was painted, after run; nothing
+    // when something may have painted anywhere (text, images, shadings, a
+    // form not followed, an operator not known).
+    std::optional<QRectF> inked() const { return m_unbounded ? std::nullopt : std::optional<QRectF>(m_inked); }
 
 private:
     bool handle(const ContentOperation& op);
     bool setState(const ContentOperation& op);
     bool setColourSpace(const ContentOperation& op, bool fill);
-    void paint(bool fill, bool stroke, bool closeLast);
-    void addFills();
+    void paint(bool fill, bool stroke, bool closeLast, bool evenOdd = false);
+    void addFills(bool evenOdd);
+    void addInk(bool fill, bool stroke);
     void addStrokes();
     void addCurveStroke(const Segment& curve, double half);
     void drawForm(const ContentOperation& op);
@@ -506,6 +578,8 @@ private:
     std::vector<std::vector<QPointF>> m_formClips; // in pixels
     std::vector<AppearanceCoverage::Polygon> m_painted;
     std::vector<AppearanceCoverage::Deferred> m_deferred;
+    QRectF m_inked;
+    bool m_unbounded = false;
 };
 
 bool isDeviceSpace(const QString& name)
@@ -542,6 +616,11 @@ bool Scan::setState(const ContentOperation& op)
             if (!width)
                 return false;
             m_state.lineWidth = *width;
+        } else if (key == QLatin1String("ML")) {
+            const std::optional<double> limit = value.toNumber();
+            if (!limit)
+                return false;
+            m_state.miterLimit = *limit;
         } else if (key == QLatin1String("LJ")) {
             const std::optional<qint64> join = value.toInteger();
             if (!join)
@@ -597,26 +676,23 @@ AppearanceCoverage::Polygon Scan::mapped(const std::vector<QPointF>& points) con
 // The corners of a closed subpath make a convex polygon that its fill
 // covers whole when every curve bulges outward: both control points on the
 // outer side of the chord between its ends.
-void Scan::addFills()
+void Scan::addFills(bool evenOdd)
 {
-    std::vector<QRectF> hulls;
-    for (const Subpath& sub : m_path) {
-        QRectF hull(sub.start, QSizeF());
-        for (const Segment& s : sub.segments) {
-            hull |= QRectF(s.to, QSizeF());
-            if (s.curved)
-                hull |= QRectF(s.control1, QSizeF()) | QRectF(s.control2, QSizeF());
-        }
-        hulls.push_back(hull.normalized());
-    }
+    bool left = false; // a subpath not counted alone
+    std::vector<Box> hulls;
+    for (const Subpath& sub : m_path)
+        hulls.push_back(boxOf(sub));
     for (size_t k = 0; k < m_path.size(); ++k) {
-        // Another subpath reaching into this one may cut a hole in it.
+        // Another subpath reaching into this one (or touching it) may cut a
+        // hole in it.
         bool alone = true;
         for (size_t j = 0; j < hulls.size() && alone; ++j)
-            if (j != k && hulls[j].intersects(hulls[k]))
+            if (j != k && hulls[j].meets(hulls[k]))
                 alone = false;
-        if (!alone)
+        if (!alone) {
+            left = true;
             continue;
+        }
         std::vector<QPointF> corners{m_path[k].start};
         for (const Segment& s : m_path[k].segments)
             if (s.to != corners.back())
@@ -641,8 +717,10 @@ void Scan::addFills()
             turning += std::atan2(c, e1.x() * e2.x() + e1.y() * e2.y());
         }
         // One turn exactly: a star drawn with convex turns goes round twice.
-        if (!convex || sign == 0 || std::abs(std::abs(turning) - 2 * M_PI) > 1e-6)
+        if (!convex || sign == 0 || std::abs(std::abs(turning) - 2 * M_PI) > 1e-6) {
+            left = true;
             continue;
+        }
         for (const Segment& s : m_path[k].segments) {
             if (!s.curved)
                 continue;
@@ -652,7 +730,65 @@ void Scan::addFills()
         }
         if (convex)
             keep(mapped(corners));
+        else
+            left = true;
     }
+    if (!left)
+        return;
+    // The rest by the fill rule, row by row, when asked for.
+    const QTransform toPixels = m_reader.ctm() * m_toPixels;
+    const bool exactFrame = m_exactFrame && nice(m_reader.ctm()) && nice(toPixels);
+    std::vector<AppearanceFillRows::Edge> edges;
+    for (const Subpath& sub : m_path) {
+        std::vector<Segment> segments = sub.segments;
+        if (!segments.empty() && segments.back().to != sub.start)
+            segments.push_back(Segment{segments.back().to, sub.start});
+        for (const Segment& s : segments)
+            edges.push_back({toPixels.map(s.from), toPixels.map(s.to), s.curved, toPixels.map(s.control1),
+                             toPixels.map(s.control2), exactFrame && nice(s.from) && nice(s.to)});
+    }
+    if (edges.size() > AppearanceFillRows::mostEdges)
+        return;
+    m_deferred.push_back([edges = std::move(edges), evenOdd, clips = m_formClips] {
+        std::vector<AppearanceCoverage::Polygon> rows = AppearanceFillRows::rows(edges, evenOdd);
+        rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                  [&clips](const AppearanceCoverage::Polygon& p) { return !insideAll(clips, p); }),
+                   rows.end());
+        return rows;
+    });
+}
+
+// What the path may paint, stroke included, into the box of all that was
+// painted: its points and control points, with the slanted sides' margin;
+// a stroke widened by as far as its joins and caps may reach, and a pixel
+// more (a line of no width is drawn a pixel wide).
+void Scan::addInk(bool fill, bool stroke)
+{
+    if (!fill && !stroke)
+        return;
+    if (m_path.empty())
+        return;
+    Box all = boxOf(m_path.front());
+    for (const Subpath& sub : m_path)
+        all.add(boxOf(sub));
+    QRectF box(QPointF(all.left, all.top), QPointF(all.right, all.bottom));
+    if (stroke) {
+        const double reach = std::abs(m_state.lineWidth) / 2 * std::max(m_state.miterLimit, 1.5);
+        if (!std::isfinite(reach)) {
+            m_unbounded = true;
+            return;
+        }
+        box.adjust(-reach, -reach, reach, reach);
+    }
+    QRectF pixels = (m_reader.ctm() * m_toPixels).mapRect(box);
+    const double grow = stroke ? 1 : slantedMargin;
+    pixels.adjust(-grow, -grow, grow, grow);
+    if (!std::isfinite(pixels.left()) || !std::isfinite(pixels.right()) || !std::isfinite(pixels.top())
+        || !std::isfinite(pixels.bottom())) {
+        m_unbounded = true;
+        return;
+    }
+    m_inked = m_inked.isNull() ? pixels : m_inked.united(pixels);
 }
 
 // Each straight segment, stroked, covers the rectangle of the line width
@@ -697,11 +833,12 @@ void Scan::addCurveStroke(const Segment& curve, double half)
     });
 }
 
-void Scan::paint(bool fill, bool stroke, bool closeLast)
+void Scan::paint(bool fill, bool stroke, bool closeLast, bool evenOdd)
 {
     if (closeLast)
         if (Subpath* sub = open(); sub && !sub->segments.empty())
             sub->closed = true;
+    addInk(fill, stroke);
     const bool fillCertain = m_state.fillOpaque && !m_state.fillPattern;
     const bool strokeCertain = m_state.strokeOpaque && !m_state.strokePattern;
     // A path both filled and stroked is painted as a knockout group when
@@ -709,7 +846,7 @@ void Scan::paint(bool fill, bool stroke, bool closeLast)
     // it, and the group's alpha may come out short of full.
     if (!m_state.clipped && (!fill || !stroke || (fillCertain && strokeCertain))) {
         if (fill && fillCertain)
-            addFills();
+            addFills(evenOdd);
         if (stroke && strokeCertain && !m_state.dashed && m_state.lineWidth > 0)
             addStrokes();
     }
@@ -811,8 +948,19 @@ QPointF currentPoint(const Subpath& sub)
 bool Scan::handle(const ContentOperation& op)
 {
     const auto found = operators().find(op.name);
-    if (found == operators().end())
+    if (found == operators().end()) {
+        // Operators that paint nothing; any other (a shading, an inline
+        // image, one not known) may paint anywhere.
+        static const std::unordered_set<std::string> quiet{"cm", "J",   "M",   "ri",  "i",  "BT", "Tc", "Tw",
+                                                           "Tz", "TL",  "Tf",  "Tr",  "Ts", "Td", "TD", "Tm",
+                                                           "T*", "BMC", "BDC", "EMC", "MP", "DP", "BX", "EX"};
+        if (op.name == "M")
+            if (const auto v = op.lastNumbers(1))
+                m_state.miterLimit = (*v)[0];
+        if (!quiet.contains(op.name))
+            m_unbounded = true;
         return true;
+    }
     switch (found->second) {
     case Op::save:
         m_saved.push_back(m_state);
@@ -921,7 +1069,7 @@ bool Scan::handle(const ContentOperation& op)
         paint(false, false, false);
         return true;
     case Op::fill:
-        paint(true, false, false);
+        paint(true, false, false, op.name == "f*");
         return true;
     case Op::stroke:
         paint(false, true, false);
@@ -930,13 +1078,14 @@ bool Scan::handle(const ContentOperation& op)
         paint(false, true, true);
         return true;
     case Op::fillStroke:
-        paint(true, true, false);
+        paint(true, true, false, op.name == "B*");
         return true;
     case Op::closeFillStroke:
-        paint(true, true, true);
+        paint(true, true, true, op.name == "b*");
         return true;
     // Text drawn in a clipping mode clips what follows its text object.
     case Op::showText:
+        m_unbounded = true;
         if (m_reader.state().text.renderMode >= 4)
             m_textClips = true;
         return true;
@@ -975,23 +1124,29 @@ std::optional<std::vector<AppearanceCoverage::Polygon>> Scan::run(const std::vec
 void Scan::drawForm(const ContentOperation& op)
 {
     constexpr int deepestForm = 4;
-    if (m_formDepth >= deepestForm || m_state.clipped || op.operands.empty() || !op.operands.back().isName())
+    if (m_formDepth >= deepestForm || m_state.clipped || op.operands.empty() || !op.operands.back().isName()) {
+        m_unbounded = true;
         return;
+    }
     const PdfObject form = m_resources.get(u"XObject").get(QString::fromStdString(op.operands.back().name()));
-    if (!form.isStream() || form.get(u"Subtype").toName() != QStringLiteral("Form"))
+    if (!form.isStream() || form.get(u"Subtype").toName() != QStringLiteral("Form")) {
+        m_unbounded = true;
         return;
+    }
     const std::optional<QRectF> box = form.get(u"BBox").toRect();
     const PdfObject matrixEntry = form.get(u"Matrix");
     const std::optional<QTransform> matrix = matrixEntry.isNull() ? QTransform() : matrixEntry.toMatrix();
     const PdfObject resources = form.get(u"Resources");
-    if (!box || !matrix || (!resources.isNull() && !resources.isDictionary()))
+    if (!box || !matrix || (!resources.isNull() && !resources.isDictionary())) {
+        m_unbounded = true;
         return;
-    PdfResult<PdfStreamData> data = form.streamData(AppearanceRotationReader::maxStreamBytes);
-    if (!data.ok() || data.value().imageEncoded)
+    }
+    const std::shared_ptr<const AppearanceLookupScope::Parsed> data =
+        AppearanceLookupScope::parsed(form, AppearanceRotationReader::maxStreamBytes);
+    if (!data || !data->operations) {
+        m_unbounded = true;
         return;
-    auto operations = ContentOperation::parse(data.value().data);
-    if (!operations.ok())
-        return;
+    }
     const QTransform formToPixels = *matrix * m_reader.ctm() * m_toPixels;
     // The form's own state: it starts with the state at its Do and leaves
     // it as it was; what it paints counts inside its box.
@@ -1007,7 +1162,7 @@ void Scan::drawForm(const ContentOperation& op)
     m_formClips.push_back({formToPixels.map(box->topLeft()), formToPixels.map(box->topRight()),
                            formToPixels.map(box->bottomRight()), formToPixels.map(box->bottomLeft())});
     ++m_formDepth;
-    m_reader.readForm(operations.value(), *matrix);
+    m_reader.readForm(*data->operations, *matrix);
     --m_formDepth;
     m_formClips.pop_back();
     m_resources = outerResources;
@@ -1058,14 +1213,36 @@ std::optional<AppearanceCoverage> AppearanceCoverage::of(const PdfAnnotation& an
 
     const PdfObject dictionary = PdfObject::annotationDictionary(annotation);
     const PdfObject normal = dictionary.get(u"AP").get(u"N");
-    if (!drawnAsStored(annotation, dictionary, normal))
-        return std::nullopt;
-    const std::optional<QRectF> box = normal.get(u"BBox").toRect();
-    const PdfObject matrixEntry = normal.get(u"Matrix");
-    const std::optional<QTransform> matrix = matrixEntry.isNull() ? QTransform() : matrixEntry.toMatrix();
-    const PdfObject resources = normal.get(u"Resources");
-    if (!box || !matrix || (!resources.isNull() && !resources.isDictionary()))
-        return std::nullopt;
+    std::optional<QRectF> box;
+    std::optional<QTransform> matrix;
+    PdfObject resources;
+    std::shared_ptr<const AppearanceLookupScope::Parsed> content;
+    if (!normal.isStream()) {
+        // A plain shape saved without an appearance: the one the renderer
+        // makes from its entries, in page space over /Rect.
+        std::optional<QByteArray> made = AppearanceShapeEntries::content(annotation);
+        if (!made)
+            return std::nullopt;
+        auto operations = ContentOperation::parse(*made);
+        if (!operations.ok())
+            return std::nullopt;
+        content = std::make_shared<const AppearanceLookupScope::Parsed>(
+            AppearanceLookupScope::Parsed{*made, std::move(operations).value()});
+        box = bounds;
+        matrix = QTransform();
+    } else {
+        if (!drawnAsStored(annotation, dictionary, normal))
+            return std::nullopt;
+        box = normal.get(u"BBox").toRect();
+        const PdfObject matrixEntry = normal.get(u"Matrix");
+        matrix = matrixEntry.isNull() ? QTransform() : matrixEntry.toMatrix();
+        resources = normal.get(u"Resources");
+        if (!box || !matrix || (!resources.isNull() && !resources.isDictionary()))
+            return std::nullopt;
+        content = AppearanceLookupScope::parsed(normal, AppearanceRotationReader::maxStreamBytes);
+        if (!content || !content->operations)
+            return std::nullopt;
+    }
     // The form's box, through its matrix, is fitted onto /Rect; then the
     // drawing's pixels, y down from the top left corner.
     const QRectF fitted = matrix->mapRect(*box);
@@ -1076,25 +1253,19 @@ std::optional<AppearanceCoverage> AppearanceCoverage::of(const PdfAnnotation& an
     const QTransform toPixels(scale, 0, 0, -scale, -bounds.left() * scale, bounds.bottom() * scale);
     const QTransform formToPixels = *matrix * toRect * toPixels;
 
-    PdfResult<PdfStreamData> data = normal.streamData(AppearanceRotationReader::maxStreamBytes);
-    if (!data.ok() || data.value().imageEncoded)
-        return std::nullopt;
-    auto operations = ContentOperation::parse(data.value().data);
-    if (!operations.ok())
-        return std::nullopt;
     // The renderer goes through the page's own transformation and back.
     const bool exactFrame = exactPage(annotation.page()) && nice(bounds.topLeft()) && nice(bounds.bottomRight())
                             && nice(box->topLeft()) && nice(box->bottomRight()) && nice(*matrix) && nice(toRect)
                             && nice(toPixels);
     Scan scan(resources, toRect * toPixels, *matrix, exactFrame);
-    const std::optional<std::vector<Polygon>> painted = scan.run(operations.value());
+    const std::optional<std::vector<Polygon>> painted = scan.run(*content->operations);
     if (!painted)
         return std::nullopt;
     std::vector<Deferred> deferred = scan.takeDeferred();
     const Polygon clip{{formToPixels.map(box->topLeft()), formToPixels.map(box->topRight()),
                         formToPixels.map(box->bottomRight()), formToPixels.map(box->bottomLeft())},
                        exactFrame};
-    return AppearanceCoverage(width, height, *painted, clip, std::move(deferred));
+    return AppearanceCoverage(width, height, *painted, clip, std::move(deferred), scan.inked());
 }
 
 } // namespace davu

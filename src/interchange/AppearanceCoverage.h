@@ -44,15 +44,18 @@ public:
     using Deferred = std::function<std::vector<Polygon>()>;
 
     // The pixels of a `width` x `height` drawing that lie whole inside one
-    // of `painted` (and of those `deferred` gives) and inside `clip`.
+    // of `painted` (and of those `deferred` gives) and inside `clip`;
+    // `inked`, a box in pixels outside which nothing is painted, when known.
     AppearanceCoverage(int width, int height, const std::vector<Polygon>& painted, const Polygon& clip,
-                       std::vector<Deferred> deferred = {});
+                       std::vector<Deferred> deferred = {}, std::optional<QRectF> inked = std::nullopt);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
     bool covers(int column, int row) const;
     bool coversAny() const;
     qint64 coveredCount() const;
+    // The pixels nothing paints (outside the inked box): 0 when not known.
+    qint64 blankCount() const;
 
 private:
     using Runs = std::vector<std::pair<int, int>>;
@@ -71,10 +74,13 @@ private:
 
     mutable std::vector<Polygon> m_painted;
     mutable std::vector<std::optional<std::optional<std::vector<QPointF>>>> m_shapes;
+    // The rows each shape spans, top and bottom, once its shape is worked out.
+    mutable std::vector<std::pair<double, double>> m_spans;
     mutable std::vector<Deferred> m_deferred;
     mutable size_t m_expanded = 0;
     // The clip, sides moved by the margins.
     std::optional<std::vector<QPointF>> m_clip;
+    std::optional<QRectF> m_inked;
     mutable std::vector<std::optional<Runs>> m_rows;
 };
 

@@ -204,7 +204,7 @@ const std::optional<AppearanceCoverage>& AppearanceProbeSession::coverageFor(con
 
 void AppearanceProbeSession::drawAhead(const PdfDocument& document,
                                        const std::vector<std::pair<int, QList<PdfAnnotation>>>& pages,
-                                       const Options& options)
+                                       const Options& options, const QSet<int>& unasked)
 {
     if (options.drawing != Drawing::aheadWhenMany || document.isNull())
         return;
@@ -244,7 +244,7 @@ void AppearanceProbeSession::drawAhead(const PdfDocument& document,
         };
         for (const auto& [j, bounds] : large[slot]) {
             const int number = PdfObject::annotationDictionary(annotations[j]).objectNumber();
-            if (number <= 0 || listings.value(number) != 1)
+            if (number <= 0 || listings.value(number) != 1 || unasked.contains(number))
                 continue;
             Answers known;
             const Wanted wanted = withoutSettled(annotations[j], wantedOf(annotations[j]), known);

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 
 #include <optional>
 #include <utility>
@@ -42,9 +43,11 @@ public:
     AppearanceProbeSession(const AppearanceProbeSession&) = delete;
     AppearanceProbeSession& operator=(const AppearanceProbeSession&) = delete;
 
-    // `pages`: each page index with its annotations as the import walks them.
+    // `pages`: each page index with its annotations as the import walks them;
+    // `unasked`: object numbers of annotations whose probes the import will
+    // not ask (their opacity comes from elsewhere).
     void drawAhead(const PdfDocument& document, const std::vector<std::pair<int, QList<PdfAnnotation>>>& pages,
-                   const Options& options);
+                   const Options& options, const QSet<int>& unasked = {});
 
     // Judgements made ahead, each present when it was asked: from the
     // appearance's content where that settles it, else from a drawing.

@@ -220,8 +220,10 @@ bool fullCenterAlpha(const AppearanceCoverage& coverage, const QRectF& bounds)
 
 bool fullModeAlpha(const AppearanceCoverage& coverage)
 {
-    // More than half of all pixels at one alpha: no other alpha is as common.
-    return coverage.coveredCount() * 2 > qint64(coverage.width()) * coverage.height();
+    // More pixels at full alpha than all that may be painted otherwise (the
+    // blank ones count for no alpha): no other alpha is as common.
+    const qint64 all = qint64(coverage.width()) * coverage.height() - coverage.blankCount();
+    return coverage.coveredCount() * 2 > all;
 }
 
 bool fullLineAlpha(const AppearanceCoverage& coverage, const QRectF& bounds, const QPointF& start, const QPointF& end)

@@ -74,8 +74,9 @@ std::optional<HatchPattern> renderedHatchPattern(const PdfAnnotation& annotation
 // The same judgements on a rendering already made.
 namespace probes {
 // Whether pixels the appearance surely paints whole settle a judgement at
-// full alpha: any of them (max), the centre's (centre), more than half of
-// the drawing (mode), one under the segment's middle (line).
+// full alpha: any of them (max), the centre's (centre), more than all the
+// other pixels that may be painted (mode), one under the segment's middle
+// (line).
 bool fullMaxAlpha(const AppearanceCoverage& coverage);
 bool fullCenterAlpha(const AppearanceCoverage& coverage, const QRectF& bounds);
 bool fullModeAlpha(const AppearanceCoverage& coverage);

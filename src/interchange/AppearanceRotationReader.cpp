@@ -82,6 +82,71 @@ PdfObject findAppearanceStream(const PdfAnnotation& annotation, const PdfPage& p
     return first ? first->stream : PdfObject();
 }
 
+namespace {
+
+// Whether content may fill: a fill operator, or a form drawn that may (an
+// image drawn fills no path). A name written with escapes, a form nested
+// too deep or one that does not decode may fill as far as this knows.
+bool mayFillContent(const QByteArray& content, const PdfObject& resources, int depth)
+{
+    const auto delimiter = [](char c) {
+        return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0' || c == '(' || c == ')'
+               || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' || c == '/' || c == '%';
+    };
+    QByteArrayView lastName;
+    for (qsizetype i = 0; i < content.size();) {
+        const bool name = content[i] == '/';
+        if (delimiter(content[i])) {
+            ++i;
+            if (!name)
+                continue;
+        }
+        qsizetype end = i;
+        while (end < content.size() && !delimiter(content[end]))
+            ++end;
+        const QByteArrayView token(content.constData() + i, end - i);
+        i = end;
+        if (name) {
+            lastName = token;
+            continue;
+        }
+        if (token == "f" || token == "F" || token == "f*" || token == "B" || token == "B*" || token == "b"
+            || token == "b*")
+            return true;
+        if (token != "Do")
+            continue;
+        if (depth >= 8 || lastName.isEmpty() || lastName.contains('#'))
+            return true;
+        const PdfObject object = resources.get(u"XObject").get(QString::fromLatin1(lastName));
+        const std::optional<QString> subtype = object.get(u"Subtype").toName();
+        if (object.isStream() && subtype == QLatin1String("Image"))
+            continue;
+        if (!object.isStream() || subtype != QLatin1String("Form"))
+            return true;
+        PdfResult<PdfStreamData> data = object.streamData(maxStreamBytes);
+        if (!data.ok() || data.value().imageEncoded)
+            return true;
+        const PdfObject own = object.get(u"Resources");
+        if (mayFillContent(data.value().data, own.isDictionary() ? own : resources, depth + 1))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool mayFill(const PdfAnnotation& annotation, const PdfPage& page)
+{
+    const PdfObject stream = findAppearanceStream(annotation, page);
+    const PdfObject resources = stream.get(u"Resources");
+    if (stream.isNull() || !resources.isDictionary())
+        return false; // nothing `read` would read
+    PdfResult<PdfStreamData> data = stream.streamData(maxStreamBytes);
+    if (!data.ok() || data.value().imageEncoded)
+        return false;
+    return mayFillContent(data.value().data, resources, 0);
+}
+
 std::optional<Result> read(const PdfAnnotation& annotation, const PdfPage& page, MissingResources missing)
 {
     const PdfObject stream = findAppearanceStream(annotation, page);
@@ -91,10 +156,12 @@ std::optional<Result> read(const PdfAnnotation& annotation, const PdfPage& page,
     const PdfObject resources = stream.get(u"Resources");
     if (!resources.isDictionary() && !(missing == MissingResources::readAsEmpty && resources.isNull()))
         return std::nullopt;
-    PdfResult<PdfStreamData> data = stream.streamData(maxStreamBytes);
-    if (!data.ok() || data.value().imageEncoded)
+    const std::shared_ptr<const AppearanceLookupScope::Parsed> data =
+        AppearanceLookupScope::parsed(stream, maxStreamBytes);
+    if (!data)
         return std::nullopt;
-    return scan(data.value().data, resources, matrixOf(stream.get(u"Matrix")), bbox);
+    return scan(data->content, data->operations ? &*data->operations : nullptr, resources,
+                matrixOf(stream.get(u"Matrix")), bbox);
 }
 
 } // namespace davu::AppearanceRotationReader

@@ -12,6 +12,7 @@
 
 namespace davu {
 
+struct ContentOperation;
 class PdfAnnotation;
 class PdfPage;
 
@@ -79,10 +80,20 @@ enum class MissingResources { unread, readAsEmpty };
 std::optional<Result> read(const PdfAnnotation& annotation, const PdfPage& page,
                            MissingResources missing = MissingResources::unread);
 
+// Whether the appearance `read` reads may fill anything: its content, or
+// that of a form it draws, holds a fill operator. Judged on the bytes alone
+// (a token that stands in a string or an image only costs a full read), so
+// that an appearance of strokes alone is not scanned to learn it has no fill.
+bool mayFill(const PdfAnnotation& annotation, const PdfPage& page);
+
 // The scan itself, on a stream's decoded content with its dictionary
 // entries already read (exposed for tests of the operator rules).
 std::optional<Result> scan(const QByteArray& content, const PdfObject& resources,
                            const std::optional<QTransform>& formMatrix, const std::optional<QRectF>& bbox);
+// The same with the content's operations already parsed (all of it).
+std::optional<Result> scan(const QByteArray& content, const std::vector<ContentOperation>* parsed,
+                           const PdfObject& resources, const std::optional<QTransform>& formMatrix,
+                           const std::optional<QRectF>& bbox);
 
 } // namespace AppearanceRotationReader
 

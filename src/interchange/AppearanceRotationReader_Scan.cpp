@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "interchange/AppearanceLookupScope.h"
 #include "pdfraw/ContentStreamReader.h"
 
 namespace davu::AppearanceRotationReader {
@@ -52,7 +53,9 @@ struct ScanState {
     qsizetype scannedBytes = 0;
 };
 
-std::optional<std::vector<ContentOperation>> operationsOf(ScanState& s, const QByteArray& content);
+const std::vector<ContentOperation>* operationsOf(ScanState& s, const QByteArray& content,
+                                                  const std::vector<ContentOperation>* parsed,
+                                                  std::optional<std::vector<ContentOperation>>& holder);
 
 bool finite(const QTransform& m)
 {
@@ -171,10 +174,13 @@ void drawForm(ScanState& s, const ContentOperation& op)
     for (const PdfObject& open : s.openForms)
         if (open.sameObject(form))
             return;
-    PdfResult<PdfStreamData> data = form.streamData(maxScannedBytes - s.scannedBytes);
-    if (!data.ok() || data.value().imageEncoded)
+    const std::shared_ptr<const AppearanceLookupScope::Parsed> data =
+        AppearanceLookupScope::parsed(form, maxScannedBytes - s.scannedBytes);
+    if (!data)
         return;
-    const std::optional<std::vector<ContentOperation>> operations = operationsOf(s, data.value().data);
+    std::optional<std::vector<ContentOperation>> holder;
+    const std::vector<ContentOperation>* operations =
+        operationsOf(s, data->content, data->operations ? &*data->operations : nullptr, holder);
     if (!operations)
         return;
     const PdfObject savedResources = s.resources;
@@ -349,14 +355,19 @@ void listen(ScanState& s)
     on({"rg", "g", "k", "sc", "scn"}, setFillColour);
 }
 
-// The stream's operations, while the bytes scanned stay within bounds. A
-// stream that does not parse to its end is read up to a line before the
-// damage (a few tries, each cutting back one more line).
-std::optional<std::vector<ContentOperation>> operationsOf(ScanState& s, const QByteArray& content)
+// The stream's operations (`parsed` when its whole content parsed already,
+// else parsed here into `holder`), while the bytes scanned stay within
+// bounds. A stream that does not parse to its end is read up to a line
+// before the damage (a few tries, each cutting back one more line).
+const std::vector<ContentOperation>* operationsOf(ScanState& s, const QByteArray& content,
+                                                  const std::vector<ContentOperation>* parsedAlready,
+                                                  std::optional<std::vector<ContentOperation>>& holder)
 {
     if (s.scannedBytes + content.size() > maxScannedBytes)
-        return std::nullopt;
+        return nullptr;
     s.scannedBytes += content.size();
+    if (parsedAlready)
+        return parsedAlready;
     auto parsed = ContentOperation::parse(content);
     qsizetype end = content.size();
     for (int tries = 0; !parsed.ok() && end > 0 && tries < 16; ++tries) {
@@ -366,8 +377,9 @@ std::optional<std::vector<ContentOperation>> operationsOf(ScanState& s, const QB
         parsed = ContentOperation::parse(content.left(end));
     }
     if (!parsed.ok())
-        return std::nullopt;
-    return std::move(parsed).value();
+        return nullptr;
+    holder = std::move(parsed).value();
+    return &*holder;
 }
 
 QString hexOf(const Rgb& c)
@@ -381,11 +393,19 @@ QString hexOf(const Rgb& c)
 std::optional<Result> scan(const QByteArray& content, const PdfObject& resources,
                            const std::optional<QTransform>& formMatrix, const std::optional<QRectF>& bbox)
 {
+    return scan(content, nullptr, resources, formMatrix, bbox);
+}
+
+std::optional<Result> scan(const QByteArray& content, const std::vector<ContentOperation>* parsed,
+                           const PdfObject& resources, const std::optional<QTransform>& formMatrix,
+                           const std::optional<QRectF>& bbox)
+{
     const QTransform base = formMatrix && finite(*formMatrix) ? *formMatrix : QTransform();
     ScanState s(base);
     s.resources = resources;
     listen(s);
-    if (const auto operations = operationsOf(s, content))
+    std::optional<std::vector<ContentOperation>> holder;
+    if (const auto* operations = operationsOf(s, content, parsed, holder))
         s.reader.read(*operations);
 
     if (s.paints.empty() && s.lineSegments.empty() && !s.textMatrix && !s.minAlpha)

@@ -69,7 +69,10 @@ std::optional<AnyAnnotation> importPolygon(const PdfAnnotation& annotation, int 
 TextMarkupAnnotation importTextMarkup(const PdfAnnotation& annotation, int pageIndex, TextMarkupType type,
                                       const PdfPage& page);
 double markupOpacity(const PdfAnnotation& annotation, const PdfPage& page, TextMarkupType type);
-FreeTextAnnotation importFreeText(const PdfAnnotation& annotation, int pageIndex, const PdfPage& page);
+// `frameOpacity`: the opacity of the frame saved beside the box, which the
+// box takes instead of judging its own.
+FreeTextAnnotation importFreeText(const PdfAnnotation& annotation, int pageIndex, const PdfPage& page,
+                                  std::optional<double> frameOpacity = std::nullopt);
 StickyNoteAnnotation importStickyNote(const PdfAnnotation& annotation, int pageIndex, const PdfPage& page);
 LinkAnnotation importLink(const PdfAnnotation& annotation, int pageIndex, const PdfDocument& document);
 std::optional<ImageAnnotation> importAsImage(const PdfAnnotation& annotation, int pageIndex,

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 
+#include "interchange/AppearanceCoverage.h"
 #include "interchange/AppearanceLookupScope.h"
 #include "interchange/AppearanceProbes.h"
 #include "interchange/NativeAnnotationMetadata.h"
@@ -93,14 +94,16 @@ bool finiteModel(const AnyAnnotation& model)
 }
 
 std::optional<AnyAnnotation> dispatch(const PdfAnnotation& annotation, int pageIndex, ImageStorageService* imageService,
-                                      const PdfDocument& document, const PdfPage& page);
+                                      const PdfDocument& document, const PdfPage& page,
+                                      std::optional<double> frameOpacity);
 
-// The model of an annotation of `page`, the document's page at `pageIndex`.
+// The model of an annotation of `page`, the document's page at `pageIndex`;
+// `frameOpacity`, the opacity a text box takes from its frame.
 std::optional<AnyAnnotation> importOnPage(const PdfAnnotation& annotation, int pageIndex,
                                           ImageStorageService* imageService, const PdfDocument& document,
-                                          const PdfPage& page)
+                                          const PdfPage& page, std::optional<double> frameOpacity = std::nullopt)
 {
-    std::optional<AnyAnnotation> model = dispatch(annotation, pageIndex, imageService, document, page);
+    std::optional<AnyAnnotation> model = dispatch(annotation, pageIndex, imageService, document, page, frameOpacity);
     if (model && !finiteModel(*model))
         return std::nullopt;
     return model;
@@ -118,7 +121,8 @@ std::optional<AnyAnnotation> importAnnotation(const PdfAnnotation& annotation, i
 namespace {
 
 std::optional<AnyAnnotation> dispatch(const PdfAnnotation& annotation, int pageIndex, ImageStorageService* imageService,
-                                      const PdfDocument& document, const PdfPage& page)
+                                      const PdfDocument& document, const PdfPage& page,
+                                      std::optional<double> frameOpacity)
 {
     const QString type = annotation.type();
     if (type.isEmpty()) {
@@ -140,7 +144,7 @@ std::optional<AnyAnnotation> dispatch(const PdfAnnotation& annotation, int pageI
         const std::optional<QString> intent = intentOf(annotation);
         if (intent && trimmedSlashes(*intent) == QLatin1String("FreeTextCallout"))
             return AnyAnnotation(importCallout(annotation, pageIndex, page));
-        return AnyAnnotation(importFreeText(annotation, pageIndex, page));
+        return AnyAnnotation(importFreeText(annotation, pageIndex, page, frameOpacity));
     }
     if (type == QLatin1String("Square"))
         return AnyAnnotation(importShape(annotation, pageIndex,
@@ -179,6 +183,57 @@ std::optional<AnyAnnotation> dispatch(const PdfAnnotation& annotation, int pageI
     return std::nullopt;
 }
 
+// A text box's frame saved as its own Square: for each free text (by
+// index), the first unclaimed frame-like square in /Annots order, as a walk
+// of the page would find it.
+struct PageFrames {
+    std::map<int, int> frameOf; // free text index -> its frame's index
+    QSet<int> claimed;
+};
+
+PageFrames framesOf(const QList<PdfAnnotation>& annotations)
+{
+    PageFrames out;
+    // Frame candidates by a 2-point grid of their corner, so that each
+    // text box looks at its neighbourhood instead of the whole page.
+    QMultiHash<qint64, int> squares;
+    const auto cell = [](double x, double y) {
+        return (qint64(std::floor(x / 2)) << 32) ^ qint64(quint32(qint32(std::floor(y / 2))));
+    };
+    const auto usable = [](const QRectF& b) {
+        return std::isfinite(b.x()) && std::isfinite(b.y()) && std::abs(b.x()) < 1e9 && std::abs(b.y()) < 1e9;
+    };
+    for (int s = 0; s < annotations.size(); ++s) {
+        const QRectF b = annotations[s].bounds();
+        if (annotations[s].type() == QLatin1String("Square") && usable(b))
+            squares.insert(cell(b.x(), b.y()), s);
+    }
+    for (int f = 0; f < annotations.size() && !squares.isEmpty(); ++f) {
+        if (annotations[f].type() != QLatin1String("FreeText"))
+            continue;
+        const QRectF fb = annotations[f].bounds();
+        if (!usable(fb))
+            continue;
+        int chosen = -1;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                const qint64 key = cell(fb.x() + 2 * dx, fb.y() + 2 * dy);
+                for (auto it = squares.constFind(key); it != squares.constEnd() && it.key() == key; ++it) {
+                    const int s = it.value();
+                    if ((chosen >= 0 && s >= chosen) || out.claimed.contains(s) || annotations[s].interiorColor()
+                        || !within(annotations[s].bounds(), fb, 1.5))
+                        continue;
+                    chosen = s;
+                }
+            }
+        if (chosen < 0)
+            continue;
+        out.claimed.insert(chosen);
+        out.frameOf[f] = chosen;
+    }
+    return out;
+}
+
 } // namespace
 
 std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document, ImageStorageService* imageService,
@@ -214,52 +269,28 @@ std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document,
     for (const auto& entry : pages)
         listed += size_t(entry.second.size());
     result.reserve(listed);
+    // Text boxes' frames are found before anything is drawn: a box whose
+    // frame its content shows at full alpha takes the frame's opacity, so
+    // the box's own is neither drawn ahead nor asked.
+    std::vector<PageFrames> frames;
+    frames.reserve(pages.size());
+    QSet<int> takesFrameOpacity; // object numbers
+    for (const auto& [i, annotations] : pages) {
+        frames.push_back(framesOf(annotations));
+        for (const auto& [f, chosen] : frames.back().frameOf)
+            if (const std::optional<AppearanceCoverage> frame = AppearanceCoverage::of(annotations[chosen]);
+                frame && probes::fullMaxAlpha(*frame))
+                takesFrameOpacity.insert(PdfObject::annotationDictionary(annotations[f]).objectNumber());
+    }
     AppearanceProbeSession probing;
-    probing.drawAhead(document, pages, probes);
+    probing.drawAhead(document, pages, probes, takesFrameOpacity);
     for (size_t slot = 0; slot < pages.size(); ++slot) {
         const auto& [i, annotations] = pages[slot];
 
-        // A text box's frame saved as its own Square comes back into the box.
+        const auto& [frameOf, claimed] = frames[slot];
         std::map<int, FreeTextBorderInfo> borders; // by index of the free text
-        std::map<int, int> frameOf;                // free text index -> its frame's index
-        QSet<int> claimed;
-        // Frame candidates by a 2-point grid of their corner, so that each
-        // text box looks at its neighbourhood instead of the whole page.
-        QMultiHash<qint64, int> squares;
-        const auto cell = [](double x, double y) {
-            return (qint64(std::floor(x / 2)) << 32) ^ qint64(quint32(qint32(std::floor(y / 2))));
-        };
-        const auto usable = [](const QRectF& b) {
-            return std::isfinite(b.x()) && std::isfinite(b.y()) && std::abs(b.x()) < 1e9 && std::abs(b.y()) < 1e9;
-        };
-        for (int s = 0; s < annotations.size(); ++s) {
-            const QRectF b = annotations[s].bounds();
-            if (annotations[s].type() == QLatin1String("Square") && usable(b))
-                squares.insert(cell(b.x(), b.y()), s);
-        }
-        for (int f = 0; f < annotations.size() && !squares.isEmpty(); ++f) {
-            if (annotations[f].type() != QLatin1String("FreeText"))
-                continue;
-            const QRectF fb = annotations[f].bounds();
-            if (!usable(fb))
-                continue;
-            // The first unclaimed frame in /Annots order, as a walk of the page would find.
-            int chosen = -1;
-            for (int dx = -1; dx <= 1; ++dx)
-                for (int dy = -1; dy <= 1; ++dy) {
-                    const qint64 key = cell(fb.x() + 2 * dx, fb.y() + 2 * dy);
-                    for (auto it = squares.constFind(key); it != squares.constEnd() && it.key() == key; ++it) {
-                        const int s = it.value();
-                        if ((chosen >= 0 && s >= chosen) || claimed.contains(s) || annotations[s].interiorColor()
-                            || !within(annotations[s].bounds(), fb, 1.5))
-                            continue;
-                        chosen = s;
-                    }
-                }
-            if (chosen < 0)
-                continue;
+        for (const auto& [f, chosen] : frameOf) {
             const PdfAnnotation& square = annotations[chosen];
-            claimed.insert(chosen);
             const std::optional<NativeBorder> border = nativeBorder(square);
             FreeTextBorderInfo info;
             info.colorHex = colorHex(square, QStringLiteral("#000000"));
@@ -267,7 +298,6 @@ std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document,
             info.width = border ? border->lineWidth : 1;
             info.opacity = renderedMaxAlpha(square);
             borders[f] = info;
-            frameOf[f] = chosen;
         }
 
         for (int x = 0; x < annotations.size(); ++x) {
@@ -276,7 +306,10 @@ std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document,
             const PdfAnnotation& native = annotations[x];
             if (listings.value(PdfObject::annotationDictionary(native).objectNumber()) > 1)
                 continue;
-            std::optional<AnyAnnotation> model = importOnPage(native, i, imageService, document, pageOf[slot]);
+            const auto border = borders.find(x);
+            const std::optional<double> frameOpacity = border != borders.end() ? border->second.opacity : std::nullopt;
+            std::optional<AnyAnnotation> model =
+                importOnPage(native, i, imageService, document, pageOf[slot], frameOpacity);
             if (!model)
                 continue;
             const std::optional<qint64> flags = PdfObject::annotationDictionary(native).get(u"F").toInteger();

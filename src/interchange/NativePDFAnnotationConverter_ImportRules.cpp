@@ -197,7 +197,7 @@ bool hasFilledAppearance(const PdfAnnotation& annotation, const PdfPage& page)
 {
     if (PdfObject::annotationDictionary(annotation).contains(QString(PrivateKeys::brushWidth)))
         return false;
-    if (page.isNull())
+    if (page.isNull() || !AppearanceRotationReader::mayFill(annotation, page))
         return false;
     const auto appearance = AppearanceRotationReader::read(annotation, page);
     if (!appearance)

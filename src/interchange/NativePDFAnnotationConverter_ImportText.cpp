@@ -108,7 +108,8 @@ TextMarkupAnnotation importTextMarkup(const PdfAnnotation& annotation, int pageI
     return markup;
 }
 
-FreeTextAnnotation importFreeText(const PdfAnnotation& annotation, int pageIndex, const PdfPage& page)
+FreeTextAnnotation importFreeText(const PdfAnnotation& annotation, int pageIndex, const PdfPage& page,
+                                  std::optional<double> frameOpacity)
 {
     const QRectF native = annotation.bounds();
     FreeTextAnnotation box;
@@ -131,8 +132,13 @@ FreeTextAnnotation importFreeText(const PdfAnnotation& annotation, int pageIndex
     if (lw > 0)
         box.borderColor = QStringLiteral("#000000");
     box.borderStyle = borderStyleFromBorder(border);
-    std::optional<double> opacity = box.backgroundColor ? renderedModeAlpha(annotation) : renderedMaxAlpha(annotation);
-    box.opacity = opacity.value_or(1.0);
+    if (frameOpacity) {
+        box.opacity = *frameOpacity;
+    } else {
+        const std::optional<double> opacity =
+            box.backgroundColor ? renderedModeAlpha(annotation) : renderedMaxAlpha(annotation);
+        box.opacity = opacity.value_or(1.0);
+    }
 
     const std::optional<AppearanceRotationReader::Result> appearance =
         page.isNull() ? std::nullopt : AppearanceRotationReader::read(annotation, page);

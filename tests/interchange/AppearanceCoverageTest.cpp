@@ -81,6 +81,23 @@ const std::vector<CoverageCase>& coverageCases()
         {"annotation opacity", "50 50 90 80", "0 0 40 30", "0 g 0 0 40 30 re f", "<< >>", "/CA 0.4", {}, false},
         {"opaque again after a translucent state", "50 50 90 80", "0 0 40 30",
          "q /T gs 0 g 0 0 20 30 re f Q /Op gs 20 0 20 30 re f", translucent},
+        // Fills of any shape, by their rule: holes stay uncounted.
+        {"hole cut by an inner path running the other way", "50 50 90 80", "0 0 40 30",
+         "0 g 0 0 40 30 re 10 10 m 10 20 l 30 20 l 30 10 l h f"},
+        {"inner path the same way, nonzero", "50 50 90 80", "0 0 40 30", "0 g 0 0 40 30 re 10 10 20 10 re f"},
+        {"inner path the same way, even-odd", "50 50 90 80", "0 0 40 30", "0 g 0 0 40 30 re 10 10 20 10 re f*"},
+        {"notched outline", "50 50 90 80", "0 0 40 30", "0 g 2.3 1.7 m 37 1.7 l 37 28 l 20 14.5 l 2.3 28 l h f"},
+        // The note icon our writer saves: a rounded bubble with three bars cut out.
+        {"comment icon", "50 600 74 624", "0 0 24 24",
+         "1 0 0 -1 0 24 cm 0.9 0.6 0 rg 20 2 m 4 2 l 2.9 2 2.01 2.9 2.01 4 c 2 22 l 6 18 l 20 18 l 21.1 18 22 17.1 "
+         "22 16 c 22 4 l 22 2.9 21.1 2 20 2 c h 6 9 m 18 9 l 18 11 l 6 11 l 6 9 l h 14 14 m 6 14 l 6 12 l 14 12 l "
+         "14 14 l h 18 8 m 6 8 l 6 6 l 18 6 l 18 8 l h f"},
+        // A small opaque box beside much translucent text: the text may paint
+        // anywhere, so the box's pixels do not settle the commonest alpha.
+        {"opaque box beside translucent text", "50 50 90 80", "0 0 40 30",
+         "0 g 1 1 4 4 re f BT /T gs /F 40 Tf 0 2 Td (WM) Tj ET",
+         "<< /Font << /F << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> /ExtGState << /T << /ca 0.5 >> >> "
+         ">>"},
     };
     return cases;
 }
@@ -118,6 +135,22 @@ TEST(AppearanceCoverage, CountedPixelsAreWholeInTheDrawing)
         EXPECT_EQ(renderedLineAlpha(one.annotation, start, end),
                   drawing ? probes::lineAlpha(*drawing, start, end) : std::nullopt);
     }
+}
+
+// The note icon our writer saves settles its commonest alpha without a
+// drawing: its bubble's whole pixels outnumber all the others its box may
+// paint, the pixels round it being blank.
+TEST(AppearanceCoverage, NoteIconSettlesItsCommonestAlpha)
+{
+    const auto found = std::find_if(coverageCases().begin(), coverageCases().end(),
+                                    [](const CoverageCase& c) { return qstrcmp(c.name, "comment icon") == 0; });
+    ASSERT_NE(found, coverageCases().end());
+    OneAnnotation one(annot("Text", found->rect, "/Name /Comment /AP << /N 5 0 R >>"),
+                      {appearanceForm(found->content, found->bbox, found->resources)});
+    const std::optional<AppearanceCoverage> coverage = AppearanceCoverage::of(one.annotation);
+    ASSERT_TRUE(coverage);
+    EXPECT_GT(coverage->blankCount(), 0);
+    EXPECT_TRUE(probes::fullModeAlpha(*coverage));
 }
 
 // Counting from polygons: a pixel counts when it lies whole inside a
@@ -248,6 +281,72 @@ TEST(AppearanceCoverage, SmallCircleSettledFromAboutAPoint)
                     EXPECT_EQ(drawing->image.constScanLine(row)[column * 4 + 3], 255) << column << "," << row;
         EXPECT_EQ(renderedMaxAlpha(one.annotation), probes::maxAlpha(drawing->image));
     }
+}
+
+// Fills of any shape: random stars and notched outlines with holes, curved
+// or straight, by either rule, on the pixel grid or off it, turned or not.
+// Every pixel counted is whole in the drawing, and most drawings count some.
+TEST(AppearanceCoverage, FillsOfAnyShapeCountOnlyWholePixels)
+{
+    int settled = 0;
+    uint seed = 11;
+    const auto next = [&seed] {
+        seed = seed * 1103515245 + 12345;
+        return double((seed >> 8) & 0xffff) / 65536.0;
+    };
+    constexpr int drawings = 120;
+    for (int i = 0; i < drawings; ++i) {
+        SCOPED_TRACE(i);
+        // Corners on whole points, on quarter points (sides half way across
+        // a pixel) or anywhere.
+        const double grid = i % 6 == 0 ? 1 : i % 6 == 3 ? 4 : 0;
+        const auto at = [&](double v) { return grid > 0 ? std::round(v * grid) / grid : v; };
+        const double x = at(20 + next() * 50), y = at(700 + next() * 50);
+        const double w = at(20 + next() * 120), h = at(20 + next() * 80);
+        const QByteArray rect = num(x) + " " + num(y) + " " + num(x + w) + " " + num(y + h);
+        // An outline of 5 to 12 corners round the middle, near and far in turn.
+        const int corners = 5 + i % 8;
+        const double cx = x + w / 2, cy = y + h / 2;
+        QByteArray content = "0 0.5 0 rg ";
+        for (int k = 0; k < corners; ++k) {
+            const double angle = 2 * M_PI * k / corners, reach = k % 2 ? 0.45 : 0.2 + 0.25 * next();
+            const double px = at(cx + std::cos(angle) * w * reach), py = at(cy + std::sin(angle) * h * reach);
+            if (k == 0)
+                content += num(px) + " " + num(py) + " m ";
+            else if (i % 4 == 1) // curved sides
+                content += num(px + w * 0.05) + " " + num(py) + " " + num(px) + " " + num(py - h * 0.05) + " " + num(px)
+                           + " " + num(py) + " c ";
+            else
+                content += num(px) + " " + num(py) + " l ";
+        }
+        content += "h ";
+        // A hole, one way round or the other.
+        const double hw = at(w * 0.1), hh = at(h * 0.1);
+        if (i % 2)
+            content += num(cx - hw) + " " + num(cy - hh) + " " + num(2 * hw) + " " + num(2 * hh) + " re ";
+        else
+            content += num(cx - hw) + " " + num(cy - hh) + " m " + num(cx - hw) + " " + num(cy + hh) + " l "
+                       + num(cx + hw) + " " + num(cy + hh) + " l " + num(cx + hw) + " " + num(cy - hh) + " l h ";
+        content += i % 5 == 2 ? "f*" : "f";
+        const double turn = (i % 7) * 0.3;
+        const QByteArray matrix = i % 4 == 3 ? "/Matrix [" + num(std::cos(turn)) + " " + num(std::sin(turn)) + " "
+                                                   + num(-std::sin(turn)) + " " + num(std::cos(turn)) + " 0 0]"
+                                             : QByteArray();
+        OneAnnotation one(annot("Polygon", rect, "/AP << /N 5 0 R >>"),
+                          {appearanceForm(content, rect, "<< >>", matrix)});
+        const std::optional<ProbeRendering> drawing = probeRendering(one.annotation);
+        const std::optional<AppearanceCoverage> coverage = AppearanceCoverage::of(one.annotation);
+        ASSERT_TRUE(drawing && coverage);
+        settled += coverage->coversAny();
+        int wrong = 0;
+        for (int row = 0; row < coverage->height(); ++row)
+            for (int column = 0; column < coverage->width(); ++column)
+                if (coverage->covers(column, row) && drawing->image.constScanLine(row)[column * 4 + 3] != 255)
+                    ++wrong;
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(renderedModeAlpha(one.annotation), probes::modeAlpha(drawing->image));
+    }
+    EXPECT_GT(settled, drawings / 2);
 }
 
 // A bevelled join may cut the corners of the renderer's own chords: such a

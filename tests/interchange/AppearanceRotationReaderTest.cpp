@@ -197,3 +197,50 @@ TEST(AppearanceRotationReader, FollowsDrawnForms)
     EXPECT_EQ(r->lineSegments[0].p0, QPointF(0, 1));
     EXPECT_EQ(r->lineSegments[0].p1, QPointF(30, 1));
 }
+
+// Whether an appearance may fill is read from its bytes and those of the
+// forms it draws: every fill operator, and every object it cannot follow,
+// says it may; strokes alone, images, and a stream the reader would not
+// read say it does not, and the reader then finds no fill either.
+TEST(AppearanceRotationReader, MayFillFromTheBytes)
+{
+    const struct {
+        QByteArray content;
+        bool mayFill;
+    } cases[] = {
+        {"2 w 1 0 0 RG 0 0 m 10 10 l 20 0 l S", false},
+        {"0 0 m 10 0 l 10 10 l s [3] 0 d 0 0 10 10 re S", false},
+        {"0 0 10 10 re f", true},
+        {"0 0 10 10 re\nF", true},
+        {"0 0 10 10 re f*", true},
+        {"0 0 10 10 re B", true},
+        {"0 0 10 10 re B*", true},
+        {"0 0 m 10 0 l 10 10 l b", true},
+        {"0 0 m 10 0 l 10 10 l b*", true},
+        {"q/Fm0 Do Q", true},       // a form that fills
+        {"q /Fm1 Do Q", false},     // a form of strokes alone
+        {"/Im0 Do /Fm1 Do", false}, // and an image
+        {"/Missing Do", true},      // not found: may fill
+        {"/Fm#30 Do", true},        // a name with escapes is not looked up
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content.constData());
+        OneAnnotation one(
+            annot("Ink", "0 0 100 50", "/AP << /N 5 0 R >>"),
+            {appearanceForm(c.content, "0 0 100 50", "<< /XObject << /Fm0 6 0 R /Fm1 7 0 R /Im0 8 0 R >> >>"),
+             appearanceForm("0 0 10 10 re f", "0 0 10 10"), appearanceForm("0 0 m 10 10 l S", "0 0 10 10"),
+             rawStream(QByteArray(3, '\xff'), "/Type /XObject /Subtype /Image /Width 1 /Height 1 "
+                                              "/ColorSpace /DeviceRGB /BitsPerComponent 8")});
+        EXPECT_EQ(Reader::mayFill(one.annotation, one.page()), c.mayFill);
+        if (!c.mayFill) {
+            const auto read = Reader::read(one.annotation, one.page());
+            ASSERT_TRUE(read);
+            for (const auto& paint : read->paints)
+                EXPECT_EQ(paint.op, QStringLiteral("S"));
+        }
+    }
+    OneAnnotation bare(annot("Ink", "0 0 10 10", "/AP << /N 5 0 R >>"),
+                       {rawStream("0 0 10 10 re f", "/Subtype /Form /BBox [0 0 10 10]")});
+    EXPECT_FALSE(Reader::mayFill(bare.annotation, bare.page()));
+    EXPECT_FALSE(Reader::read(bare.annotation, bare.page()));
+}

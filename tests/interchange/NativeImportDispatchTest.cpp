@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ImportFixtures.h"
+#include "interchange/AppearanceProbes.h"
 #include "interchange/NativePDFAnnotationConverter_Import.h"
 #include "model/ImageStorageService.h"
 #include "support/TempEnvironment.h"
@@ -134,6 +135,41 @@ TEST_F(NativeImportDispatch, FreeTextFramesFoldBack)
         ASSERT_EQ(models.size(), 2u);
         EXPECT_TRUE(models[1].is<ShapeAnnotation>());
         EXPECT_FALSE(models[0].as<FreeTextAnnotation>()->borderColor);
+    }
+}
+
+// A framed box takes its frame's opacity as the frame's drawing shows it;
+// a frame that shows nothing leaves the box its own, judged on the box's
+// drawing, whether the frame settles from its entries or is drawn.
+TEST_F(NativeImportDispatch, FramedBoxesTakeTheFramesOpacity)
+{
+    const QByteArray text = "<< /Type /Annot /Subtype /FreeText /Rect [100 100 200 150] /Contents (Framed) "
+                            "/DA (/Helv 14 Tf 0 g) >>";
+    const struct {
+        const char* name;
+        QByteArray frameEntries;
+    } cases[] = {
+        {"opaque frame", "/C [1 0 0] /BS << /W 2 >>"},
+        {"translucent frame", "/C [1 0 0] /BS << /W 2 >> /CA 0.5"},
+        {"dashed frame", "/C [0 0 1] /BS << /W 2 /S /D >>"},
+        {"frame painting nothing", "/C [] /BS << /W 2 >>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray frame = "<< /Type /Annot /Subtype /Square /Rect [100 100 200 150] " + c.frameEntries + " >>";
+        PdfDocument doc = openPdf(annotatedPdf({text, frame}));
+        const QList<PdfAnnotation> annots = doc.page(0).annotations();
+        ASSERT_EQ(annots.size(), 2);
+        const std::optional<ProbeRendering> frameDrawing = probeRendering(annots[1]);
+        const std::optional<ProbeRendering> boxDrawing = probeRendering(annots[0]);
+        ASSERT_TRUE(frameDrawing && boxDrawing);
+        const double expected = probes::maxAlpha(frameDrawing->image)
+                                    .value_or(probes::maxAlpha(boxDrawing->image).value_or(1.0));
+        const std::vector<AnyAnnotation> models = Convert::extract(doc, &images);
+        ASSERT_EQ(models.size(), 1u);
+        const auto* box = models[0].as<FreeTextAnnotation>();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->opacity, expected);
     }
 }
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <optional>
+
+namespace davu {
+
+class PdfAnnotation;
+
+// A square or circle saved without an appearance (our writer leaves plain
+// shapes so, for other readers draw them from their entries) is drawn from
+// an appearance the renderer makes from /Rect, /C, /IC and the border: a
+// rectangle or an ellipse inset by half the line width, filled, then
+// stroked. This is that drawing's content, in page space over /Rect, when
+// the entries say it surely; nothing when anything leaves doubt (an
+// appearance of its own, hidden, optional content, an opacity or blend
+// mode, clouds, insets, border styles other than solid or dashed, malformed
+// colours or widths), and then the probes draw the annotation.
+namespace AppearanceShapeEntries {
+std::optional<QByteArray> content(const PdfAnnotation& annotation);
+}
+
+} // namespace davu
