@@ -62,6 +62,9 @@ void* allocateLargePageBlock(std::size_t bytes)
         munmap(reinterpret_cast<void*>(aligned + length), after);
     auto* base = reinterpret_cast<char*>(aligned);
     madvise(base, length, MADV_HUGEPAGE);
+    // The block is drawn over in full: its pages are handed over in one
+    // call rather than one fault each (kernels before 5.14 fault as usual).
+    madvise(base, length, MADV_POPULATE_WRITE);
     std::memcpy(base, &length, sizeof length);
     return base + header;
 }

@@ -4,9 +4,9 @@
 
 namespace davu {
 
-// Memory for one buffer of megabytes (a page's pixels), mapped on its own,
-// starting on a 2 MiB boundary and offered to the kernel for its 2 MiB
-// pages. Filled the usual way, a fresh buffer costs the kernel one fault for
+// Memory for one buffer of megabytes that its caller fills in full (a
+// page's pixels), mapped on its own, starting on a 2 MiB boundary, offered
+// to the kernel for its 2 MiB pages and handed over whole at once. Filled the usual way, a fresh buffer costs the kernel one fault for
 // every 4 KiB it hands over, and where faults are dear (virtual machines)
 // that costs more than drawing the page; a large page takes one fault.
 //
