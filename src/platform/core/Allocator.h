@@ -4,11 +4,12 @@
 
 namespace davu {
 
-// Start-up settings of the C allocator, made once before any work. Page
-// images are megabytes each: by default every one is mapped fresh and
-// unmapped when dropped, so each render pays the kernel to hand over and
-// zero its memory again. Keeping such blocks in the heap for reuse makes
-// rendering a run of pages cheaper.
+// Start-up settings of the C allocator, made once before any work. Images
+// are megabytes each: by default every one is mapped fresh and unmapped
+// when dropped, so each pays the kernel to hand over and zero its memory
+// again. Keeping such blocks in the heap for reuse makes a run of them
+// cheaper. (Rendered pages take large-page blocks where the system offers
+// them, see LargePageBlock.h; the heap serves the rest.)
 void tuneAllocator();
 
 // Sets the size from which the C allocator gives a block a mapping of its
