@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "CoverageChecks.h"
 #include "ImportFixtures.h"
 #include "interchange/AppearanceCoverage.h"
 #include "interchange/AppearanceProbes.h"
@@ -120,12 +121,7 @@ TEST(AppearanceCoverage, CountedPixelsAreWholeInTheDrawing)
         if (coverage && drawing) {
             ASSERT_EQ(coverage->width(), drawing->image.width());
             ASSERT_EQ(coverage->height(), drawing->image.height());
-            int wrong = 0;
-            for (int y = 0; y < coverage->height(); ++y)
-                for (int x = 0; x < coverage->width(); ++x)
-                    if (coverage->covers(x, y) && drawing->image.constScanLine(y)[x * 4 + 3] != 255)
-                        ++wrong;
-            EXPECT_EQ(wrong, 0);
+            EXPECT_EQ(countedButNotWhole(*coverage, drawing->image), 0);
         }
         const QRectF b = one.annotation.bounds();
         const QPointF start = b.topLeft() + QPointF(1, 1), end = b.bottomRight() - QPointF(1, 1);
@@ -183,8 +179,9 @@ TEST(AppearanceCoverage, PixelsInsidePolygonsAndClip)
         const AppearanceCoverage coverage(10, 10, {c.painted}, c.clip);
         EXPECT_EQ(coverage.coveredCount(), c.count);
         EXPECT_EQ(coverage.coversAny(), c.count > 0);
-        if (c.inside.x() >= 0)
+        if (c.inside.x() >= 0) {
             EXPECT_TRUE(coverage.covers(c.inside.x(), c.inside.y()));
+        }
         EXPECT_FALSE(coverage.covers(c.outside.x(), c.outside.y()));
     }
 }
@@ -245,12 +242,7 @@ TEST(AppearanceCoverage, StrokedCurvesCountOnlyWholePixels)
         ASSERT_TRUE(drawing && coverage);
         ++drawn;
         settled += coverage->coversAny();
-        int wrong = 0;
-        for (int row = 0; row < coverage->height(); ++row)
-            for (int column = 0; column < coverage->width(); ++column)
-                if (coverage->covers(column, row) && drawing->image.constScanLine(row)[column * 4 + 3] != 255)
-                    ++wrong;
-        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(countedButNotWhole(*coverage, drawing->image), 0);
     }
     EXPECT_GT(settled, drawn / 3);
 }
@@ -277,8 +269,9 @@ TEST(AppearanceCoverage, SmallCircleSettledFromAboutAPoint)
         EXPECT_EQ(coverage->coversAny(), c.counted);
         for (int row = 0; row < coverage->height(); ++row)
             for (int column = 0; column < coverage->width(); ++column)
-                if (coverage->covers(column, row))
+                if (coverage->covers(column, row)) {
                     EXPECT_EQ(drawing->image.constScanLine(row)[column * 4 + 3], 255) << column << "," << row;
+                }
         EXPECT_EQ(renderedMaxAlpha(one.annotation), probes::maxAlpha(drawing->image));
     }
 }
@@ -338,12 +331,7 @@ TEST(AppearanceCoverage, FillsOfAnyShapeCountOnlyWholePixels)
         const std::optional<AppearanceCoverage> coverage = AppearanceCoverage::of(one.annotation);
         ASSERT_TRUE(drawing && coverage);
         settled += coverage->coversAny();
-        int wrong = 0;
-        for (int row = 0; row < coverage->height(); ++row)
-            for (int column = 0; column < coverage->width(); ++column)
-                if (coverage->covers(column, row) && drawing->image.constScanLine(row)[column * 4 + 3] != 255)
-                    ++wrong;
-        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(countedButNotWhole(*coverage, drawing->image), 0);
         EXPECT_EQ(renderedModeAlpha(one.annotation), probes::modeAlpha(drawing->image));
     }
     EXPECT_GT(settled, drawings / 2);
@@ -407,12 +395,7 @@ TEST(AppearanceCoverage, FormsDrawnInsideTheAppearance)
         const std::optional<AppearanceCoverage> coverage = AppearanceCoverage::of(one.annotation);
         ASSERT_TRUE(drawing && coverage);
         EXPECT_EQ(coverage->coversAny(), c.counted);
-        int wrong = 0;
-        for (int row = 0; row < coverage->height(); ++row)
-            for (int column = 0; column < coverage->width(); ++column)
-                if (coverage->covers(column, row) && drawing->image.constScanLine(row)[column * 4 + 3] != 255)
-                    ++wrong;
-        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(countedButNotWhole(*coverage, drawing->image), 0);
         EXPECT_EQ(renderedMaxAlpha(one.annotation), probes::maxAlpha(drawing->image));
         EXPECT_EQ(renderedModeAlpha(one.annotation), probes::modeAlpha(drawing->image));
         EXPECT_EQ(renderedCenterAlpha(one.annotation), probes::centerAlpha(*drawing));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CoverageChecks.h"
 #include "ImportFixtures.h"
 #include "interchange/AppearanceCoverage.h"
 #include "interchange/AppearanceProbes.h"
@@ -104,12 +105,7 @@ TEST(AppearanceShapeEntries, AnswersAsTheDrawingDoes)
             EXPECT_EQ(coverage->coversAny(), c.answer == Answer::counted);
             ASSERT_EQ(coverage->width(), drawing->image.width());
             ASSERT_EQ(coverage->height(), drawing->image.height());
-            int wrong = 0;
-            for (int row = 0; row < coverage->height(); ++row)
-                for (int column = 0; column < coverage->width(); ++column)
-                    if (coverage->covers(column, row) && drawing->image.constScanLine(row)[column * 4 + 3] != 255)
-                        ++wrong;
-            EXPECT_EQ(wrong, 0);
+            EXPECT_EQ(countedButNotWhole(*coverage, drawing->image), 0);
         }
         const QRectF b = annotation.bounds();
         const QPointF start = b.topLeft() + QPointF(1, 1), end = b.bottomRight() - QPointF(1, 1);
