@@ -143,9 +143,11 @@ function(davu_batch_library_sources target)
   endwhile()
 endfunction()
 
-# davu_library(<name> DIR <folder> [WIDGETS] [DEPS <targets...>])
+# davu_library(<name> DIR <folder> [WIDGETS] [UNBATCHED] [DEPS <targets...>])
+# UNBATCHED compiles each file alone: a program links only the files it
+# calls into, not whole batches of their neighbours.
 function(davu_library name)
-  cmake_parse_arguments(ARG "WIDGETS;NO_PCH" "DIR" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS;NO_PCH;UNBATCHED" "DIR" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
     "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h" "${ARG_DIR}/*.qrc")
   foreach(ex IN LISTS ARG_EXCLUDE)
@@ -158,7 +160,7 @@ function(davu_library name)
     list(APPEND srcs "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
   endif()
   add_library(${name} STATIC ${srcs})
-  if(DAVU_UNITY_SOURCES)
+  if(DAVU_UNITY_SOURCES AND NOT ARG_UNBATCHED)
     # Batched at the end of the folder's list file, so per-source settings
     # made after this call are seen and keep their file out of the batches.
     # (DEFER reads variables when the call runs, so the name goes in as text.)

@@ -1,11 +1,12 @@
 // The document-tool engines against the programs a user would reach for, on
 // real files made by other programs (bench/support/RealFiles.h): both sides
 // whole processes (ours is this program run with an engine flag, as the
-// one-shot tools run), interleaved pairs on the same two cores, the median
-// of the per-pair time ratios, and the median peak memory of either side.
+// one-shot tools run; merge and split run in bench_page_tools, which links
+// only them), interleaved pairs on the same two cores, the median of the
+// per-pair time ratios, and the median peak memory of either side.
 //
-//   start-up alone (empty run)           qpdf --version (and the shared
-//                                        objects either loads at start)
+//   start-up alone (empty run) of        qpdf --version (and the shared
+//   both programs                        objects either loads at start)
 //   merge 50 PDFs (R manuals, man pages)  qpdf --empty --pages … --
 //   merge 4 R manuals, 40 PDFs            mutool merge
 //   split R-exts (236 pages)              qpdf --split-pages
@@ -44,12 +45,11 @@
 #include <cstring>
 #include <functional>
 
+#include "ToolProcess.h"
+
 #include "doctools/ImageConversions.h"
 #include "doctools/OverlayEngine.h"
-#include "doctools/PageOrganisation.h"
 #include "doctools/TextConversions.h"
-#include "doctools/ToolRun.h"
-#include "platform/pdf/PdfDocument.h"
 
 namespace {
 
@@ -63,20 +63,8 @@ constexpr int rounds = 5;
 
 // ---- our side: one engine per process -------------------------------------
 
-davu::PdfDocument open(const QString& path)
-{
-    auto opened = davu::PdfDocument::openFile(path);
-    return opened.ok() ? opened.value() : davu::PdfDocument();
-}
-
-int finish(davu::ToolRun& run, const davu::ToolStatus& status)
-{
-    if (!status.ok()) {
-        std::fprintf(stderr, "%s\n", qPrintable(status.error().text));
-        return 2;
-    }
-    return run.publish().ok() ? 0 : 3;
-}
+using davu::bench::finishTool;
+using davu::bench::openForTool;
 
 int runEngine(const QStringList& args)
 {
@@ -84,33 +72,25 @@ int runEngine(const QStringList& args)
     const QString engine = args.value(0);
     davu::ToolRun run(davu::ToolRun::Options{args.value(1), {}, {}});
     const QStringList inputs = args.mid(2);
-    if (engine == QLatin1String("--merge")) {
-        QList<davu::PdfDocument> docs;
-        for (const QString& in : inputs)
-            docs.append(open(in));
-        return finish(run, davu::mergePDFs(run, docs, QStringLiteral("Merged")));
-    }
-    if (engine == QLatin1String("--split"))
-        return finish(run, davu::splitPDF(run, open(inputs.value(0)), QStringLiteral("Split"), {davu::SplitMode::everyPage{}}));
     if (engine == QLatin1String("--empty-run"))
         return 0;
     if (engine == QLatin1String("--images")) { // OUT IN [first pages]
-        davu::PdfDocument doc = open(inputs.value(0));
+        davu::PdfDocument doc = openForTool(inputs.value(0));
         const int count = inputs.size() > 1 ? std::min(inputs.value(1).toInt(), doc.pageCount()) : doc.pageCount();
         QList<int> all;
         for (int i = 0; i < count; ++i)
             all.append(i);
-        return finish(run, davu::exportPageImages(run, doc, QStringLiteral("Pages"), all, davu::PageImageFormat::png, 0.8, 150.0 / 72));
+        return finishTool(run, davu::exportPageImages(run, doc, QStringLiteral("Pages"), all, davu::PageImageFormat::png, 0.8, 150.0 / 72));
     }
     if (engine == QLatin1String("--text"))
-        return finish(run, davu::writeTextExtract(run, open(inputs.value(0)), QStringLiteral("Book")));
+        return finishTool(run, davu::writeTextExtract(run, openForTool(inputs.value(0)), QStringLiteral("Book")));
     if (engine == QLatin1String("--img2pdf"))
-        return finish(run, davu::buildPDFFromImages(run, inputs, QStringLiteral("Images"), davu::ImagePageSize::fitImage));
+        return finishTool(run, davu::buildPDFFromImages(run, inputs, QStringLiteral("Images"), davu::ImagePageSize::fitImage));
     if (engine == QLatin1String("--watermark")) {
         davu::WatermarkStyle style;
         style.text = QStringLiteral("CONFIDENTIAL");
         davu::OverlayTarget target{inputs.value(0), QStringLiteral("Watermarked"), false, davu::watermarkArtifactProperties()};
-        auto done = davu::addWatermark(run, open(inputs.value(0)), target, style);
+        auto done = davu::addWatermark(run, openForTool(inputs.value(0)), target, style);
         return done.ok() ? (run.publish().ok() ? 0 : 3) : 2;
     }
     return 9;
@@ -213,9 +193,16 @@ bool makeInputs(const QTemporaryDir& dir, Inputs& in)
            && joinManualPages(in.book, bookPages, 10000, in.pages10000);
 }
 
+// Which of our programs runs a row.
+enum class Runner {
+    everyEngine, // this program, every engine linked
+    pageTools,   // bench_page_tools: merge and split only
+};
+
 struct Row {
     const char* name;
     double target;
+    Runner runner;
     QStringList ours; // engine arguments; the output folder goes second
     QString theirs;
     QStringList theirsArgs;
@@ -238,6 +225,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QString self = QCoreApplication::applicationFilePath();
+    const QString pageTools = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_page_tools");
     for (const char* tool : {"gs", "ps2pdf", "groff", "qpdf", "mutool", "pdftotext", "img2pdf"}) {
         if (!davu::bench::hasProgram(tool)) {
             std::printf("%s not installed: comparison skipped\n", tool);
@@ -264,36 +252,39 @@ int main(int argc, char** argv)
     const QString n = QString::number(imagePages);
 
     const std::vector<Row> rows{
-        {"start-up alone (empty run)", 2.0, {"--empty-run", out}, QStringLiteral("qpdf"), {"--version"}},
-        {"merge 50 PDFs", 1.0, QStringList{"--merge", out} + in.pdfs, QStringLiteral("qpdf"),
+        {"start-up alone, merge and split", 2.0, Runner::pageTools, {"--empty-run", out}, QStringLiteral("qpdf"),
+         {"--version"}},
+        {"start-up alone, every engine", 2.0, Runner::everyEngine, {"--empty-run", out}, QStringLiteral("qpdf"),
+         {"--version"}},
+        {"merge 50 PDFs", 1.0, Runner::pageTools, QStringList{"--merge", out} + in.pdfs, QStringLiteral("qpdf"),
          QStringList{"--empty", "--pages"} + in.pdfs + QStringList{"--", out + "/merged.pdf"}},
         // MuPDF's merge copies pages without the documents' outlines or
         // destinations, so it sets a low bar.
-        {"merge 4 R manuals vs mutool", 1.2, QStringList{"--merge", out} + in.pdfs.mid(0, 4), QStringLiteral("mutool"),
+        {"merge 4 R manuals vs mutool", 1.2, Runner::pageTools, QStringList{"--merge", out} + in.pdfs.mid(0, 4), QStringLiteral("mutool"),
          QStringList{"merge", "-o", out + "/merged.pdf"} + in.pdfs.mid(0, 4)},
-        {"merge 40 PDFs vs mutool", 1.2, QStringList{"--merge", out} + in.pdfs.mid(0, 40), QStringLiteral("mutool"),
+        {"merge 40 PDFs vs mutool", 1.2, Runner::pageTools, QStringList{"--merge", out} + in.pdfs.mid(0, 40), QStringLiteral("mutool"),
          QStringList{"merge", "-o", out + "/merged.pdf"} + in.pdfs.mid(0, 40)},
         // Each single-page output keeps the outline items and named
         // destinations that lead to its page (qpdf keeps neither).
-        {"split R-exts (236 pages)", 1.0, {"--split", out, in.splitBook}, QStringLiteral("qpdf"),
+        {"split R-exts (236 pages)", 1.0, Runner::pageTools, {"--split", out, in.splitBook}, QStringLiteral("qpdf"),
          {"--split-pages", in.splitBook, out + "/page-%d.pdf"}},
-        {"split the reference manual", 1.0, {"--split", out, in.book}, QStringLiteral("qpdf"),
+        {"split the reference manual", 1.0, Runner::pageTools, {"--split", out, in.book}, QStringLiteral("qpdf"),
          {"--split-pages", in.book, out + "/page-%d.pdf"}},
-        {"split 2,000 pages", 1.0, {"--split", out, in.pages2000}, QStringLiteral("qpdf"),
+        {"split 2,000 pages", 1.0, Runner::pageTools, {"--split", out, in.pages2000}, QStringLiteral("qpdf"),
          {"--split-pages", in.pages2000, out + "/page-%d.pdf"}},
-        {"split 10,000 pages", 1.0, {"--split", out, in.pages10000}, QStringLiteral("qpdf"),
+        {"split 10,000 pages", 1.0, Runner::pageTools, {"--split", out, in.pages10000}, QStringLiteral("qpdf"),
          {"--split-pages", in.pages10000, out + "/page-%d.pdf"}},
-        {"page images 150 dpi, 100 pages", 1.1, {"--images", out, in.book, n}, QStringLiteral("mutool"),
+        {"page images 150 dpi, 100 pages", 1.1, Runner::everyEngine, {"--images", out, in.book, n}, QStringLiteral("mutool"),
          {"draw", "-q", "-r", "150", "-o", out + "/page%03d.png", in.book, "1-" + n}},
-        {"page images 150 dpi, 50-page scan", 1.1, {"--images", out, in.scan}, QStringLiteral("mutool"),
+        {"page images 150 dpi, 50-page scan", 1.1, Runner::everyEngine, {"--images", out, in.scan}, QStringLiteral("mutool"),
          {"draw", "-q", "-r", "150", "-o", out + "/page%03d.png", in.scan}},
-        {"text of the reference manual", 1.1, {"--text", out, in.book}, QStringLiteral("pdftotext"),
+        {"text of the reference manual", 1.1, Runner::everyEngine, {"--text", out, in.book}, QStringLiteral("pdftotext"),
          {in.book, out + "/book.txt"}},
-        {"text of a 300-page groff document", 1.0, {"--text", out, in.textBook}, QStringLiteral("pdftotext"),
+        {"text of a 300-page groff document", 1.0, Runner::everyEngine, {"--text", out, in.textBook}, QStringLiteral("pdftotext"),
          {in.textBook, out + "/text.txt"}},
-        {"50 scanned JPEGs to PDF", 1.5, QStringList{"--img2pdf", out} + in.jpegs, QStringLiteral("img2pdf"),
+        {"50 scanned JPEGs to PDF", 1.5, Runner::everyEngine, QStringList{"--img2pdf", out} + in.jpegs, QStringLiteral("img2pdf"),
          in.jpegs + QStringList{"-o", out + "/images.pdf"}},
-        {"watermark the reference manual", 1.5, {"--watermark", out, in.book}, QStringLiteral("qpdf"),
+        {"watermark the reference manual", 1.5, Runner::everyEngine, {"--watermark", out, in.book}, QStringLiteral("qpdf"),
          {in.book, "--overlay", in.overlay, "--repeat=1", "--", out + "/watermarked.pdf"}},
     };
     auto clear = [&out] {
@@ -303,7 +294,8 @@ int main(int argc, char** argv)
     for (const Row& row : rows) {
         if (!only.isEmpty() && !QString::fromLatin1(row.name).contains(only))
             continue;
-        const davu::bench::Comparison c = davu::bench::compare(self, row.ours, row.theirs, row.theirsArgs, rounds, clear);
+        const QString& program = row.runner == Runner::pageTools ? pageTools : self;
+        const davu::bench::Comparison c = davu::bench::compare(program, row.ours, row.theirs, row.theirsArgs, rounds, clear);
         if (!c.ok) {
             std::printf("%-36s a run failed\n", row.name);
             continue;
@@ -315,7 +307,7 @@ int main(int argc, char** argv)
                     row.name, c.ours, qPrintable(row.theirs), c.theirs, c.ratio, rounds, qPrintable(target), c.oursPeak,
                     c.theirsPeak);
         if (row.ours.value(0) == QLatin1String("--empty-run"))
-            std::printf("%-36s shared objects at start: ours %d | %s %d\n", "", sharedObjects(self),
+            std::printf("%-36s shared objects at start: ours %d | %s %d\n", "", sharedObjects(program),
                         qPrintable(row.theirs), sharedObjects(row.theirs));
         std::fflush(stdout);
     }

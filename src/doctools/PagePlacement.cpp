@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -34,28 +33,9 @@ bool isUsableSize(const QSizeF& size)
     return std::isfinite(size.width()) && std::isfinite(size.height()) && size.width() > 0 && size.height() > 0;
 }
 
-ToolStatus placePageUpright(PdfPage& target, const PdfPage& source, QPointF origin, double scale, bool annotations)
-{
-    const QTransform toCell = source.displayTransform(PdfBox::Media) * QTransform::fromScale(scale, scale)
-                              * QTransform::fromTranslate(origin.x(), origin.y());
-    const PdfStatus placed = target.placePage(source, toCell, source.mediaBox(), annotations);
-    if (!placed.ok())
-        return toolFailure(ToolEngineError::message(Strings::toolsErrRender()));
-    return {};
-}
-
 QSizeF displayedSize(const PdfPage& page)
 {
     return page.isNull() ? QSizeF() : page.displaySize(PdfBox::Crop);
-}
-
-ToolStatus placeDisplayedPage(PdfPage& target, const PdfPage& source, QPointF origin, double scale, bool annotations)
-{
-    const QTransform toCell = source.displayTransform(PdfBox::Crop) * QTransform::fromScale(scale, scale)
-                              * QTransform::fromTranslate(origin.x(), origin.y());
-    if (!target.placePage(source, toCell, source.cropBox(), annotations).ok())
-        return toolFailure(ToolEngineError::message(Strings::toolsErrRender()));
-    return {};
 }
 
 namespace {

@@ -30,7 +30,8 @@ class SidecarTest : public ::testing::Test {
 protected:
     QString writePdf(const QString& name, const QByteArray& bytes)
     {
-        const QString path = QDir(QDir::tempPath()).filePath(name);
+        // In the test's own folder: the system's temporary folder keeps no leftovers.
+        const QString path = QDir(env.root()).filePath(name);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);

@@ -1,5 +1,6 @@
 #include "PdfAnnotation.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -9,12 +10,37 @@
 
 namespace davu {
 
+namespace detail {
+
+namespace {
+std::atomic<const AppearanceDrawing*> appearanceDrawing{nullptr};
+} // namespace
+
+void useAppearanceDrawing(const AppearanceDrawing& drawing)
+{
+    appearanceDrawing.store(&drawing, std::memory_order_release);
+}
+
+PdfStatus drawPendingAppearance(PdfAnnotationState& annotation)
+{
+    const AppearanceDrawing* drawing = appearanceDrawing.load(std::memory_order_acquire);
+    return drawing ? drawing->one(annotation) : PdfStatus();
+}
+
+PdfStatus materialisePendingAppearances(PdfDocumentState& state)
+{
+    const AppearanceDrawing* drawing = appearanceDrawing.load(std::memory_order_acquire);
+    return drawing ? drawing->all(state) : PdfStatus();
+}
+
+} // namespace detail
+
 PdfAnnotationState::~PdfAnnotationState()
 {
     DocLock lock(doc->mutex);
     // A drawing not yet turned into /AP /N must not be lost with its last handle.
     if (drawer && appearanceStale)
-        detail::drawAppearance(*this);
+        detail::drawPendingAppearance(*this);
     pdf_drop_obj(mu::context(), obj);
 }
 

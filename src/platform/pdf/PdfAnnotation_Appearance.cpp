@@ -372,6 +372,8 @@ PdfStatus materialiseAppearances(PdfDocumentState& state)
 
 void PdfAnnotation::setAppearanceDrawer(Drawer draw)
 {
+    static constexpr detail::AppearanceDrawing drawing{&detail::drawAppearance, &detail::materialiseAppearances};
+    detail::useAppearanceDrawing(drawing);
     if (!d)
         return;
     DocLock lock(d->doc->mutex);

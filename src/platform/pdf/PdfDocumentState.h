@@ -188,6 +188,19 @@ std::shared_ptr<PdfPageState> pageState(const std::shared_ptr<PdfDocumentState>&
 std::shared_ptr<PdfAnnotationState> annotationState(const std::shared_ptr<PdfDocumentState>& doc, pdf_obj* annotObj);
 // Draws a pending appearance into /AP /N; the caller holds the document lock.
 PdfStatus drawAppearance(PdfAnnotationState& annotation);
+// Turns every pending drawing of `state` into /AP /N; the caller holds its lock.
+PdfStatus materialiseAppearances(PdfDocumentState& state);
+// Our drawings are recorded with Qt's PDF writer. Code that only might meet
+// one (a write, an annotation's last handle) calls it through these, which
+// the first drawer given in the process turns on: a program that never gives
+// one links no drawing code, and until then no annotation has a drawing.
+struct AppearanceDrawing {
+    PdfStatus (*one)(PdfAnnotationState&);
+    PdfStatus (*all)(PdfDocumentState&);
+};
+void useAppearanceDrawing(const AppearanceDrawing& drawing);
+PdfStatus drawPendingAppearance(PdfAnnotationState& annotation);
+PdfStatus materialisePendingAppearances(PdfDocumentState& state);
 // Records `draw` as a one-page PDF of `pageSize` whole points.
 QByteArray recordDrawing(const PdfAppearanceDrawer& draw, const QSizeF& size, const QSize& pageSize);
 // A document of our own, for annotations that are not on a page yet.

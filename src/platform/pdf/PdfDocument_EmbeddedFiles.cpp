@@ -1,6 +1,7 @@
 // The /EmbeddedFiles name tree, read through every level and written as one
 // node: how other programs list the files a document carries.
 #include "PdfDocument.h"
+#include "PdfDocumentCall.h"
 
 #include "PdfDocumentState.h"
 #include "PdfObjectState.h"

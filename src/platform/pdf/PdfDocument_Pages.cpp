@@ -1,7 +1,6 @@
 // Pages put in, taken out and exchanged, and what a pass over every page
 // reads of them (their frames, which hold annotations).
-#include <QBuffer>
-#include <QImageWriter>
+#include <cmath>
 
 #include "PdfDocument.h"
 #include "PdfDocumentCall.h"
@@ -41,14 +40,36 @@ PdfResult<PdfPage> PdfDocument::insertImagePage(const QByteArray& encodedImage, 
     return page;
 }
 
-PdfResult<PdfPage> PdfDocument::insertImagePage(const QImage& image, const QSizeF& sizeInPoints, int index)
+PdfResult<PdfPage> PdfDocument::insertBlankPage(const QRectF& mediaBox, int index)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (image.isNull() || !image.save(&buffer, "PNG"))
-        return failure<PdfPage>(PdfErrorCode::InvalidArgument, QStringLiteral("image cannot be encoded"));
-    return insertImagePage(png, sizeInPoints, index);
+    const QRectF box = mediaBox.normalized();
+    const detail::PdfDocumentCall call(d);
+    if (!call)
+        return call.failure<PdfPage>();
+    if (!std::isfinite(box.width()) || !std::isfinite(box.height()) || box.width() <= 0 || box.height() <= 0)
+        return PdfResult<PdfPage>::failure(
+            pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("unusable media box")));
+    detail::PageTreeEdit edit(*d);
+    if (index < 0 || index > pageCount())
+        return PdfResult<PdfPage>::failure(pdfError(PdfErrorCode::PageOutOfRange, QStringLiteral("page index out of range")));
+    fz_context* ctx = mu::context();
+    const fz_rect rect{float(box.left()), float(box.top()), float(box.right()), float(box.bottom())};
+    pdf_obj* page = nullptr;
+    mu::Caught caught = mu::guarded(ctx, [&] {
+        pdf_obj* resources = pdf_new_dict(ctx, d->doc, 1);
+        fz_buffer* contents = fz_new_buffer(ctx, 1);
+        page = pdf_add_page(ctx, d->doc, rect, 0, resources, contents);
+        fz_drop_buffer(ctx, contents);
+        pdf_drop_obj(ctx, resources);
+        pdf_insert_page(ctx, d->doc, index, page);
+    });
+    if (caught.failed()) {
+        pdf_drop_obj(ctx, page);
+        return PdfResult<PdfPage>::failure(mu::toError(caught, PdfErrorCode::Failed));
+    }
+    PdfPage result(detail::pageState(d, page));
+    pdf_drop_obj(ctx, page);
+    return result;
 }
 
 PdfStatus PdfDocument::removePage(int index)

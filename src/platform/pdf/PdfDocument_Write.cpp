@@ -33,8 +33,6 @@
 namespace davu {
 
 namespace detail {
-// Turns our own appearance drawings into /AP /N streams (PdfAnnotation_Appearance.cpp).
-PdfStatus materialiseAppearances(PdfDocumentState& state);
 // Keeps empty streams readable through an encrypted write (PdfDocument_EncryptedStreams.cpp).
 void fillEmptyStreamsBeforeEncryptedWrite(fz_context* ctx, pdf_document* doc, const pdf_write_options* options);
 } // namespace detail
@@ -470,7 +468,7 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
     }
     if (d.locked)
         return PdfStatus::failure(detail::PdfDocumentCall::lockedError());
-    PdfStatus drawn = detail::materialiseAppearances(d);
+    PdfStatus drawn = detail::materialisePendingAppearances(d);
     if (!drawn.ok())
         return drawn;
 

@@ -2,6 +2,8 @@
 
 #include "PdfStreamBytes.h"
 
+#include <algorithm>
+
 namespace davu::detail {
 
 namespace {
@@ -52,7 +54,17 @@ void PdfObjectCopier::placeDestination(pdf_obj* source, pdf_obj* out)
     } else if ((pdf_name_eq(ctx, kind, PDF_NAME(FitV)) || pdf_name_eq(ctx, kind, PDF_NAME(FitBV))) && number(2)) {
         putNumber(ctx, out, 2, mapped(m, value(2), 0).x());
     } else if (pdf_name_eq(ctx, kind, PDF_NAME(FitR)) && n >= 6) {
-        const QRectF r = m.mapRect(QRectF(QPointF(value(2), value(3)), QPointF(value(4), value(5))).normalized());
+        // The box around the mapped corners.
+        const QPointF corners[] = {mapped(m, value(2), value(3)), mapped(m, value(4), value(3)),
+                                   mapped(m, value(2), value(5)), mapped(m, value(4), value(5))};
+        double left = corners[0].x(), right = left, top = corners[0].y(), bottom = top;
+        for (const QPointF& c : corners) {
+            left = std::min(left, c.x());
+            right = std::max(right, c.x());
+            top = std::min(top, c.y());
+            bottom = std::max(bottom, c.y());
+        }
+        const QRectF r(QPointF(left, top), QPointF(right, bottom));
         putNumber(ctx, out, 2, r.left());
         putNumber(ctx, out, 3, r.top());
         putNumber(ctx, out, 4, r.right());

@@ -191,38 +191,6 @@ PdfStatus PdfPage::drawOver(const QRectF& area, const std::function<void(QPainte
     return placePage(recorded.value().page(0), toArea, QRectF(), false);
 }
 
-PdfResult<PdfPage> PdfDocument::insertBlankPage(const QRectF& mediaBox, int index)
-{
-    const QRectF box = mediaBox.normalized();
-    const detail::PdfDocumentCall call(d);
-    if (!call)
-        return call.failure<PdfPage>();
-    if (!std::isfinite(box.width()) || !std::isfinite(box.height()) || box.width() <= 0 || box.height() <= 0)
-        return PdfResult<PdfPage>::failure(
-            pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("unusable media box")));
-    detail::PageTreeEdit edit(*d);
-    if (index < 0 || index > pageCount())
-        return PdfResult<PdfPage>::failure(pdfError(PdfErrorCode::PageOutOfRange, QStringLiteral("page index out of range")));
-    fz_context* ctx = mu::context();
-    const fz_rect rect{float(box.left()), float(box.top()), float(box.right()), float(box.bottom())};
-    pdf_obj* page = nullptr;
-    mu::Caught caught = mu::guarded(ctx, [&] {
-        pdf_obj* resources = pdf_new_dict(ctx, d->doc, 1);
-        fz_buffer* contents = fz_new_buffer(ctx, 1);
-        page = pdf_add_page(ctx, d->doc, rect, 0, resources, contents);
-        fz_drop_buffer(ctx, contents);
-        pdf_drop_obj(ctx, resources);
-        pdf_insert_page(ctx, d->doc, index, page);
-    });
-    if (caught.failed()) {
-        pdf_drop_obj(ctx, page);
-        return PdfResult<PdfPage>::failure(mu::toError(caught, PdfErrorCode::Failed));
-    }
-    PdfPage result(detail::pageState(d, page));
-    pdf_drop_obj(ctx, page);
-    return result;
-}
-
 namespace {
 
 // A stream's own filters (its /Filter, or the abbreviated /F), as MuPDF reads them.
