@@ -47,11 +47,10 @@ PdfResult<PdfPage> PdfDocument::insertBlankPage(const QRectF& mediaBox, int inde
     if (!call)
         return call.failure<PdfPage>();
     if (!std::isfinite(box.width()) || !std::isfinite(box.height()) || box.width() <= 0 || box.height() <= 0)
-        return PdfResult<PdfPage>::failure(
-            pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("unusable media box")));
+        return failure<PdfPage>(PdfErrorCode::InvalidArgument, QStringLiteral("unusable media box"));
     detail::PageTreeEdit edit(*d);
     if (index < 0 || index > pageCount())
-        return PdfResult<PdfPage>::failure(pdfError(PdfErrorCode::PageOutOfRange, QStringLiteral("page index out of range")));
+        return failure<PdfPage>(PdfErrorCode::PageOutOfRange, QStringLiteral("page index out of range"));
     fz_context* ctx = mu::context();
     const fz_rect rect{float(box.left()), float(box.top()), float(box.right()), float(box.bottom())};
     pdf_obj* page = nullptr;
