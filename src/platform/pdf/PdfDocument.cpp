@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "PdfClearStreams.h"
 #include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
 #include "PdfFileSource.h"
@@ -182,6 +183,8 @@ PdfResult<PdfDocument> PdfDocument::openState(std::shared_ptr<PdfDocumentState> 
         return fail(PdfErrorCode::NoDocumentRoot, QStringLiteral("no document catalog or page tree"));
     state->encrypted = opened.encrypted;
     state->locked = opened.needsPassword;
+    if (!state->locked)
+        detail::holdClearStreams(ctx, state->doc);
     return PdfDocument(std::move(state));
 }
 
@@ -281,6 +284,7 @@ bool PdfDocument::unlock(const QString& password)
             return false;
         d->locked = false;
         d->password = utf8;
+        detail::holdClearStreams(ctx, d->doc);
     }
     return true;
 }
