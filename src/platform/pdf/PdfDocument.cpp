@@ -71,8 +71,9 @@ mu::Caught openPdf(fz_context* ctx, const PdfDocumentState& from, Opened& out)
     {
         stream = from.file ? PdfFileSource::openStream(ctx, from.file) : fz_open_buffer(ctx, from.source);
         out.doc = pdf_open_document_with_stream(ctx, stream);
-        pdf_obj* trailer = pdf_trailer(ctx, out.doc);
-        out.encrypted = pdf_dict_get(ctx, trailer, PDF_NAME(Encrypt)) != nullptr;
+        // Protected as MuPDF reads it: an /Encrypt that leads to no
+        // dictionary (an object that does not parse) protects nothing.
+        out.encrypted = out.doc->crypt != nullptr;
         out.needsPassword = pdf_needs_password(ctx, out.doc);
         // Without the password the catalog may be unreadable (it often sits
         // in an encrypted object stream): the tree is checked on unlock.
