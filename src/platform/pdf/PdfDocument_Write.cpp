@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "PdfAppendOutput.h"
+#include "PdfClearStreams.h"
 #include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
 #include "PdfFileOutput.h"
@@ -159,6 +160,7 @@ mu::Caught rewritePdf(fz_context* ctx, const std::shared_ptr<PdfFileSource>& hea
         doc = pdf_open_document_with_stream(ctx, stream);
         if (pdf_needs_password(ctx, doc) && !pdf_authenticate_password(ctx, doc, password))
             fz_throw(ctx, FZ_ERROR_GENERIC, "cannot re-open the written document");
+        detail::holdClearStreams(ctx, doc);
         // A snapshot with damage left in it (the caller mends it another
         // way) is not written: collecting would turn unreadable pages into
         // null kids of the page tree.
@@ -195,7 +197,7 @@ mu::Caught rewritePdf(fz_context* ctx, const std::shared_ptr<PdfFileSource>& hea
         } else {
             caught = mu::guarded(ctx, [&] {
                 detail::fillEmptyStreamsBeforeEncryptedWrite(ctx, doc, options);
-                pdf_write_document(ctx, doc, out, options);
+                detail::writeKeepingClearStreams(ctx, doc, out, options);
             });
         }
     }
@@ -264,7 +266,7 @@ mu::Caught writeIncremental(fz_context* ctx, PdfDocumentState& state, fz_output*
         const detail::RepairsHeldOff unrepaired(state.doc);
         detail::fillEmptyStreamsBeforeEncryptedWrite(ctx, state.doc, &opts);
     }
-    mu::Caught caught = mu::guarded(ctx, [&] { pdf_write_document(ctx, state.doc, out, &opts); });
+    mu::Caught caught = mu::guarded(ctx, [&] { detail::writeKeepingClearStreams(ctx, state.doc, out, &opts); });
     state.doc->startxref = startxref;
     state.doc->file_size = fileSize;
     return caught;
@@ -337,7 +339,7 @@ PdfStatus wholeSnapshot(fz_context* ctx, PdfDocumentState& state, int fd)
         return intoTarget(ctx, snapshot, [&](fz_output* out) {
             return mu::guarded(ctx, [&] {
                 detail::fillEmptyStreamsBeforeEncryptedWrite(ctx, state.doc, &plain);
-                pdf_write_document(ctx, state.doc, out, &plain);
+                detail::writeKeepingClearStreams(ctx, state.doc, out, &plain);
             });
         });
     };
@@ -518,7 +520,7 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
         const mu::Caught caught = intoTarget(ctx, target, [&](fz_output* out) {
             if (mu::Caught ready = readyInPlace(ctx, d); ready.failed())
                 return ready;
-            return mu::guarded(ctx, [&] { pdf_write_document(ctx, d.doc, out, &final); });
+            return mu::guarded(ctx, [&] { detail::writeKeepingClearStreams(ctx, d.doc, out, &final); });
         });
         if (settled(caught))
             return finish(caught);

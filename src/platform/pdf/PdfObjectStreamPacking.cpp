@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "PdfClearStreams.h"
 #include "PdfDocumentState.h"
 #include "PdfObjectStreamWriter.h"
 #include "PdfTreeWalk.h"
@@ -178,10 +179,12 @@ void readPacked(fz_context* ctx, pdf_document* doc, int num, const PackedProtect
             out.direct = 1;
             out.data = pdf_load_raw_stream_number(ctx, doc, num);
             out.dict = pdf_copy_dict(ctx, obj);
+            if (!protection.crypt)
+                dropIdentityCryptFilter(ctx, out.dict);
             const int metadata = pdf_name_eq(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Type)), PDF_NAME(Metadata));
             out.deflate = !pdf_dict_get(ctx, obj, PDF_NAME(Filter))
                           && !(metadata && pdf_name_eq(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Subtype)), PDF_NAME(XML)));
-            out.seal = protection.crypt && !(metadata && !pdf_crypt_encrypt_metadata(ctx, protection.crypt));
+            out.seal = protection.crypt && !storedInClear(ctx, protection.encrypt, obj);
         } else if (out.gen != 0) {
             out.direct = 1;
             out.text = printObject(ctx, obj, protection.crypt, num, out.gen, &out.length);
