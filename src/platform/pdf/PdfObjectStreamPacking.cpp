@@ -341,13 +341,13 @@ mu::Caught writePacked(fz_context* ctx, pdf_document* doc, const PackedProtectio
                 pageTree[size_t(num)] = 1;
         };
         mark(pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root)));
+        // Each node walked is left once, the root too, as the reference
+        // its parent (or the catalog) holds.
         walkPageTree(ctx, pageTreeRoot(ctx, doc), [&](const TreeStep& step) {
-            if (step.kind == TreeStep::Enter)
-                mark(step.index < 0 ? pdf_dict_get(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root)),
-                                                   PDF_NAME(Pages))
-                                    : pdf_array_get(ctx, pdf_dict_get(ctx, step.parent, PDF_NAME(Kids)), step.index));
+            if (step.kind == TreeStep::Leave)
+                mark(step.node);
             else if (step.kind == TreeStep::Page)
-                mark(pdf_array_get(ctx, pdf_dict_get(ctx, step.node, PDF_NAME(Kids)), step.index));
+                mark(step.kid);
             return true;
         });
     });
