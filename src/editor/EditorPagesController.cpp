@@ -102,6 +102,7 @@ void EditorPagesController::applyPageManagerResult(const PageManagerResult& resu
     // What the models were read from, copied with their pages: a save
     // writes other programs' annotations back as they were.
     m_session.originals = result.originals;
+    *m_session.blendModes = result.originals.blendModes();
     emit documentAboutToBeReplaced();
     m_pageView->setDocument(result.document);
     emit pagesShowNewDocument();

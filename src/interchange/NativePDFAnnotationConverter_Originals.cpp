@@ -88,13 +88,11 @@ void carryOver(const NativeOriginal& original, const AnyAnnotation& model, PdfAn
         keys.append(key);
     }
     annotation.copyEntries(source, keys);
-    // Hidden, no-view or print bits stay as the other program set them; the
-    // lock is the model's.
-    if (source.value(QStringLiteral("/F")).isValid()) {
-        const qlonglong flags = (flagsOf(source) & ~qlonglong(128)) | (flagsOf(annotation) & 4)
-                                | (model.isLocked() ? 128 : 0);
-        annotation.setValue(QStringLiteral("/F"), flags);
-    }
+    // Hidden, no-view or print bits stay as the other program set them (no
+    // /F at all is none of them); the lock is the model's.
+    const qlonglong flags = (flagsOf(source) & ~qlonglong(128)) | (model.isLocked() ? 128 : 0);
+    annotation.setValue(QStringLiteral("/F"),
+                        flags == 0 && !source.value(QStringLiteral("/F")).isValid() ? QVariant() : QVariant(flags));
     if (source.type() == annotation.type() && !annotation.value(QStringLiteral("/Name")).isValid())
         annotation.copyEntries(source, {QStringLiteral("/Name")});
 }

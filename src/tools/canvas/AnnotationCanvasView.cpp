@@ -8,10 +8,46 @@
 
 #include <QHash>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <cmath>
 
 namespace davu {
+
+namespace {
+
+QPainter::CompositionMode compositionOf(BlendMode mode)
+{
+    switch (mode) {
+    case BlendMode::normal:
+        return QPainter::CompositionMode_SourceOver;
+    case BlendMode::multiply:
+        return QPainter::CompositionMode_Multiply;
+    case BlendMode::screen:
+        return QPainter::CompositionMode_Screen;
+    case BlendMode::overlay:
+        return QPainter::CompositionMode_Overlay;
+    case BlendMode::darken:
+        return QPainter::CompositionMode_Darken;
+    case BlendMode::lighten:
+        return QPainter::CompositionMode_Lighten;
+    case BlendMode::colorDodge:
+        return QPainter::CompositionMode_ColorDodge;
+    case BlendMode::colorBurn:
+        return QPainter::CompositionMode_ColorBurn;
+    case BlendMode::hardLight:
+        return QPainter::CompositionMode_HardLight;
+    case BlendMode::softLight:
+        return QPainter::CompositionMode_SoftLight;
+    case BlendMode::difference:
+        return QPainter::CompositionMode_Difference;
+    case BlendMode::exclusion:
+        return QPainter::CompositionMode_Exclusion;
+    }
+    return QPainter::CompositionMode_SourceOver;
+}
+
+} // namespace
 
 AnnotationCanvasView::AnnotationCanvasView(QWidget* parent) : QWidget(parent)
 {
@@ -211,6 +247,10 @@ void AnnotationCanvasView::drawContent(QPainter& painter, const QRectF& dirty)
     for (const AnyAnnotation& a : store->annotations())
         byPage[a.pageIndex()].push_back(&a);
     const int pageCount = view ? view->pageCount() : 0;
+    const std::shared_ptr<const BlendModes> blendModes = m_blendModes.lock();
+    // The canvas lies over the drawn page: a blend mode mixes with it.
+    const bool blends = blendModes && !blendModes->isEmpty() && painter.paintEngine()
+                        && painter.paintEngine()->hasFeature(QPaintEngine::BlendModes);
     for (auto it = byPage.cbegin(); it != byPage.cend(); ++it) {
         if (it.key() < 0 || it.key() >= pageCount)
             continue;
@@ -227,7 +267,9 @@ void AnnotationCanvasView::drawContent(QPainter& painter, const QRectF& dirty)
             const double pad = 2 + std::max(pagePainter.scale(), 1.0) * 2;
             if (!extent.adjusted(-pad, -pad, pad, pad).intersects(area))
                 continue;
-            m_sprites.draw(pagePainter, *a, painter, extent);
+            const QPainter::CompositionMode mode = blends ? compositionOf(blendModes->value(a->id(), BlendMode::normal))
+                                                          : QPainter::CompositionMode_SourceOver;
+            m_sprites.draw(pagePainter, *a, painter, extent, mode);
         }
     }
 

@@ -1,0 +1,125 @@
+// Annotations of reviewing programs that the user changes keep their
+// comments: every imported kind of pdf.js's comment files, moved and saved,
+// still carries its comment text, name, rich text, intent, flags, popup and
+// the replies that point at it.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "SavePieces.h"
+#include "model/AnnotationStore.h"
+#include "model/AnnotationTransforms.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfObject.h"
+#include "platform/pdf/PdfPage.h"
+#include "support/ExternalTools.h"
+#include "support/TempEnvironment.h"
+#include "strings/QStringPrinter.h"
+
+using namespace davu;
+
+namespace {
+
+PdfDocument openSaved(const QString& path)
+{
+    PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
+    return opened.ok() ? opened.value() : PdfDocument();
+}
+
+// An annotation as a reviewer knows it: its kind, its date and its comment.
+QString identity(const PdfObject& a)
+{
+    return a.get(u"Subtype").toName().value_or(QString()) + QLatin1Char('|')
+           + a.get(u"CreationDate").toText().value_or(QString()) + QLatin1Char('|')
+           + a.get(u"Contents").toText().value_or(QString()).left(20) + QLatin1Char('|')
+           + a.get(u"NM").toText().value_or(QString());
+}
+
+// What a change must keep of each annotation that is not a popup, by its
+// identity: the comment entries, the flags, how many listed popups name it
+// as their parent and whether its own /Popup is one of them, and the
+// identity of the annotation it replies to.
+std::map<QString, QStringList> comments(const PdfDocument& doc)
+{
+    std::map<QString, QStringList> out;
+    for (int i = 0; i < doc.pageCount(); ++i) {
+        const PdfObject annots = PdfObject::pageDictionary(doc.page(i)).get(u"Annots");
+        std::vector<PdfObject> popups;
+        for (int k = 0; k < annots.size(); ++k)
+            if (annots.at(k).get(u"Subtype").toName() == QStringLiteral("Popup"))
+                popups.push_back(annots.at(k));
+        for (int k = 0; k < annots.size(); ++k) {
+            const PdfObject a = annots.at(k);
+            if (a.get(u"Subtype").toName() == QStringLiteral("Popup"))
+                continue;
+            QStringList entries;
+            for (const char16_t* key : {u"Contents", u"NM", u"RC", u"IT", u"RT", u"Subj", u"T", u"F"})
+                entries << QString::fromUtf16(key) + QLatin1Char('=') + a.get(QStringView(key)).toVariant().toString();
+            int named = 0;
+            for (const PdfObject& popup : popups)
+                named += popup.get(u"Parent").sameObject(a) ? 1 : 0;
+            const PdfObject own = a.get(u"Popup");
+            const bool ownListed =
+                std::any_of(popups.begin(), popups.end(), [&own](const PdfObject& p) { return p.sameObject(own); });
+            entries << QStringLiteral("popups=%1").arg(named)
+                    << QStringLiteral("own popup listed=%1")
+                           .arg(own.isNull() ? QStringLiteral("none")
+                                : ownListed  ? QStringLiteral("yes")
+                                             : QStringLiteral("no"));
+            const PdfObject replied = a.get(u"IRT");
+            entries << QStringLiteral("IRT=") + (replied.isNull() ? QString() : identity(replied));
+            out[QStringLiteral("page %1 ").arg(i + 1) + identity(a)] = entries;
+        }
+    }
+    return out;
+}
+
+class ChangedForeignComments : public ::testing::Test {
+protected:
+    test::TempEnvironment env;
+    QString folder = env.root() + QStringLiteral("/docs");
+
+    void SetUp() override { QDir().mkpath(folder); }
+};
+
+} // namespace
+
+// Every model of the file moved a little (the replies with the annotations
+// they answer), saved, opened again with its sidecar and saved once more.
+TEST_F(ChangedForeignComments, MovedAnnotationsKeepTheirComments)
+{
+    for (const char* name : {"pdfjs-comments-p1.pdf", "pdfjs-issue13447.pdf"}) {
+        SCOPED_TRACE(name);
+        const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(DAVU_SOURCE_DIR "/tests/editor/foreign/") + QLatin1String(name), path));
+        const std::map<QString, QStringList> before = comments(openSaved(path));
+        ASSERT_GT(before.size(), 5u);
+        {
+            test::SavePieces editor;
+            editor.open(path);
+            std::vector<AnyAnnotation> all = editor.store().annotations();
+            ASSERT_FALSE(all.empty());
+            for (const AnyAnnotation& model : all)
+                editor.store().updateAnnotation(model.id(), translatedAnnotation(model, 3, -2));
+            ASSERT_TRUE(editor.save.saveInPlaceAfterLoad());
+        }
+        {
+            test::SavePieces editor;
+            editor.open(path);
+            ASSERT_TRUE(editor.save.saveInPlaceAfterLoad());
+        }
+        const std::map<QString, QStringList> after = comments(openSaved(path));
+        for (const auto& [key, entries] : before) {
+            SCOPED_TRACE(key.toStdString());
+            const auto found = after.find(key);
+            ASSERT_NE(found, after.end());
+            EXPECT_EQ(found->second, entries);
+        }
+        EXPECT_EQ(after.size(), before.size());
+        if (test::hasTool(QStringLiteral("qpdf"))) {
+            const test::ToolRun check = test::runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+            EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+        }
+    }
+}
