@@ -59,7 +59,7 @@ StandInLinks StandInLinks::follow(const PdfDocument& document, const std::vector
     const auto standInOf = [&standIns](const PdfAnnotation& read) {
         return std::find_if(standIns.begin(), standIns.end(), [&read](const StandIn& s) { return s.first == read; });
     };
-    for (const Listed& listed : replies) {
+    for (Listed& listed : replies) {
         const PdfAnnotation answered = listed.annotation.inReplyTo();
         if (answered.isNull())
             continue;
