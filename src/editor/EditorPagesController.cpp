@@ -46,7 +46,7 @@ void EditorPagesController::buildNavigator()
             const auto s = store.lock();
             return s ? s->annotationsOnPage(page) : std::vector<AnyAnnotation>{};
         },
-        m_session.imageService);
+        m_session.imageService, m_session.blendModes);
     // Outline edits are written into the document, so it needs saving.
     m_navigator->onOutlineChanged = [this] { emit outlineEdited(); };
     m_navigator->onOpenPageManager = [this] { openPageManager(); };

@@ -27,13 +27,12 @@ PdfDocument openSaved(const QString& path)
     return opened.ok() ? opened.value() : PdfDocument();
 }
 
-// An annotation as a reviewer knows it: its kind, its date and its comment.
+// An annotation as a reviewer knows it: its kind, its name and its comment.
 QString identity(const PdfObject& a)
 {
-    return a.get(u"Subtype").toName().value_or(QString()) + QLatin1Char('|')
-           + a.get(u"CreationDate").toText().value_or(QString()) + QLatin1Char('|')
-           + a.get(u"Contents").toText().value_or(QString()).left(20) + QLatin1Char('|')
-           + a.get(u"NM").toText().value_or(QString());
+    return a.get(u"Subtype").toName().value_or(QString()) + QLatin1Char('|') + a.get(u"NM").toText().value_or(QString())
+           + QLatin1Char('|') + a.get(u"Contents").toText().value_or(QString()).left(20) + QLatin1Char('|')
+           + a.get(u"RC").toText().value_or(QString()).right(40);
 }
 
 // What a change must keep of each annotation that is not a popup, by its
@@ -69,7 +68,9 @@ std::map<QString, QStringList> comments(const PdfDocument& doc)
                                              : QStringLiteral("no"));
             const PdfObject replied = a.get(u"IRT");
             entries << QStringLiteral("IRT=") + (replied.isNull() ? QString() : identity(replied));
-            out[QStringLiteral("page %1 ").arg(i + 1) + identity(a)] = entries;
+            const QString key = QStringLiteral("page %1 ").arg(i + 1) + identity(a);
+            EXPECT_FALSE(out.count(key)) << key.toStdString() << " is not one annotation's";
+            out[key] = entries;
         }
     }
     return out;

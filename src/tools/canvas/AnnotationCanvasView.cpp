@@ -3,6 +3,7 @@
 #include "design/Theme.h"
 #include "model/AnnotationStore.h"
 #include "model/ImageStorageService.h"
+#include "render/BlendComposition.h"
 #include "render/CanvasExportDrawer.h"
 #include "tools/state/EditorToolState.h"
 
@@ -13,41 +14,6 @@
 #include <cmath>
 
 namespace davu {
-
-namespace {
-
-QPainter::CompositionMode compositionOf(BlendMode mode)
-{
-    switch (mode) {
-    case BlendMode::normal:
-        return QPainter::CompositionMode_SourceOver;
-    case BlendMode::multiply:
-        return QPainter::CompositionMode_Multiply;
-    case BlendMode::screen:
-        return QPainter::CompositionMode_Screen;
-    case BlendMode::overlay:
-        return QPainter::CompositionMode_Overlay;
-    case BlendMode::darken:
-        return QPainter::CompositionMode_Darken;
-    case BlendMode::lighten:
-        return QPainter::CompositionMode_Lighten;
-    case BlendMode::colorDodge:
-        return QPainter::CompositionMode_ColorDodge;
-    case BlendMode::colorBurn:
-        return QPainter::CompositionMode_ColorBurn;
-    case BlendMode::hardLight:
-        return QPainter::CompositionMode_HardLight;
-    case BlendMode::softLight:
-        return QPainter::CompositionMode_SoftLight;
-    case BlendMode::difference:
-        return QPainter::CompositionMode_Difference;
-    case BlendMode::exclusion:
-        return QPainter::CompositionMode_Exclusion;
-    }
-    return QPainter::CompositionMode_SourceOver;
-}
-
-} // namespace
 
 AnnotationCanvasView::AnnotationCanvasView(QWidget* parent) : QWidget(parent)
 {
@@ -267,8 +233,9 @@ void AnnotationCanvasView::drawContent(QPainter& painter, const QRectF& dirty)
             const double pad = 2 + std::max(pagePainter.scale(), 1.0) * 2;
             if (!extent.adjusted(-pad, -pad, pad, pad).intersects(area))
                 continue;
-            const QPainter::CompositionMode mode = blends ? compositionOf(blendModes->value(a->id(), BlendMode::normal))
-                                                          : QPainter::CompositionMode_SourceOver;
+            const QPainter::CompositionMode mode = blends
+                                                       ? compositionMode(blendModes->value(a->id(), BlendMode::normal))
+                                                       : QPainter::CompositionMode_SourceOver;
             m_sprites.draw(pagePainter, *a, painter, extent, mode);
         }
     }
