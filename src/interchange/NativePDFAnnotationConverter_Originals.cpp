@@ -32,10 +32,19 @@ const QSet<QString>& rebuiltKeys()
 }
 
 // The model holds the text of notes and text boxes; their rich-text forms
-// would contradict an edited text.
-bool modelHoldsText(const AnyAnnotation& model)
+// would contradict an edited text, and stay while the text is the one read
+// with them (a note whose comment is in /RC alone reads as empty).
+bool textEdited(const NativeOriginal& original, const AnyAnnotation& model)
 {
-    return model.is<StickyNoteAnnotation>() || model.is<FreeTextAnnotation>();
+    if (const StickyNoteAnnotation* note = model.as<StickyNoteAnnotation>()) {
+        const StickyNoteAnnotation* read = original.asRead.as<StickyNoteAnnotation>();
+        return !read || read->text != note->text;
+    }
+    if (const FreeTextAnnotation* box = model.as<FreeTextAnnotation>()) {
+        const FreeTextAnnotation* read = original.asRead.as<FreeTextAnnotation>();
+        return !read || read->text != box->text;
+    }
+    return false;
 }
 
 bool isPrivate(const QString& key)
@@ -78,7 +87,7 @@ void carryOver(const NativeOriginal& original, const AnyAnnotation& model, PdfAn
     for (const QString& key : source.keys()) {
         if (rebuiltKeys().contains(key) || isPrivate(key))
             continue;
-        if (modelHoldsText(model)
+        if (textEdited(original, model)
             && (key == QLatin1String("/Contents") || key == QLatin1String("/RC") || key == QLatin1String("/DS")))
             continue;
         // What our exporter wrote itself stands, except the creation date:

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 #include "SavePieces.h"
 #include "model/AnnotationStore.h"
 #include "model/AnnotationTransforms.h"
@@ -28,10 +30,14 @@ PdfDocument openSaved(const QString& path)
 }
 
 // An annotation as a reviewer knows it: its kind, its name and its comment.
+// A caret is edited as the picture its appearance draws, and a changed one
+// is written back as a stamp of that picture.
 QString identity(const PdfObject& a)
 {
-    return a.get(u"Subtype").toName().value_or(QString()) + QLatin1Char('|') + a.get(u"NM").toText().value_or(QString())
-           + QLatin1Char('|') + a.get(u"Contents").toText().value_or(QString()).left(20) + QLatin1Char('|')
+    const QString kind = a.get(u"Subtype").toName().value_or(QString());
+    return (kind == QLatin1String("Caret") ? QStringLiteral("Stamp") : kind) + QLatin1Char('|')
+           + a.get(u"NM").toText().value_or(QString()) + QLatin1Char('|')
+           + a.get(u"Contents").toText().value_or(QString()).left(20) + QLatin1Char('|')
            + a.get(u"RC").toText().value_or(QString()).right(40);
 }
 
@@ -66,8 +72,13 @@ std::map<QString, QStringList> comments(const PdfDocument& doc)
                            .arg(own.isNull() ? QStringLiteral("none")
                                 : ownListed  ? QStringLiteral("yes")
                                              : QStringLiteral("no"));
+            // The one it replies to by what it is, and whether the page lists it.
             const PdfObject replied = a.get(u"IRT");
-            entries << QStringLiteral("IRT=") + (replied.isNull() ? QString() : identity(replied));
+            bool repliedListed = false;
+            for (int r = 0; r < annots.size(); ++r)
+                repliedListed = repliedListed || annots.at(r).sameObject(replied);
+            entries << QStringLiteral("IRT=") + (replied.isNull() ? QString() : identity(replied))
+                    << QStringLiteral("IRT listed=%1").arg(repliedListed);
             const QString key = QStringLiteral("page %1 ").arg(i + 1) + identity(a);
             EXPECT_FALSE(out.count(key)) << key.toStdString() << " is not one annotation's";
             out[key] = entries;
@@ -114,8 +125,23 @@ TEST_F(ChangedForeignComments, MovedAnnotationsKeepTheirComments)
         for (const auto& [key, entries] : before) {
             SCOPED_TRACE(key.toStdString());
             const auto found = after.find(key);
-            ASSERT_NE(found, after.end());
-            EXPECT_EQ(found->second, entries);
+            ASSERT_NE(found, after.end()) << [&after] {
+                std::string keys;
+                for (const auto& [k, v] : after)
+                    keys += "\n  " + k.toStdString();
+                return "written:" + keys;
+            }();
+            QStringList written = found->second, read = entries;
+            // A note written afresh brings a popup of its own.
+            if (key.contains(QLatin1String(" Text|")) && read.contains(QStringLiteral("popups=0")))
+                for (QStringList* list : {&written, &read})
+                    list->erase(std::remove_if(list->begin(), list->end(),
+                                               [](const QString& e) {
+                                                   return e.startsWith(QLatin1String("popups="))
+                                                          || e.startsWith(QLatin1String("own popup"));
+                                               }),
+                                list->end());
+            EXPECT_EQ(written, read);
         }
         EXPECT_EQ(after.size(), before.size());
         if (test::hasTool(QStringLiteral("qpdf"))) {
