@@ -1,7 +1,7 @@
 // Annotations of reviewing programs that the user changes keep their
 // comments: every imported kind of pdf.js's comment files, moved and saved,
-// still carries its comment text, name, rich text, intent, flags, popup and
-// the replies that point at it.
+// still carries its comment text, name, rich text, intent, flags, popup, the
+// replies that point at it and the blend mode its appearance paints with.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "SavePieces.h"
+#include "interchange/AppearanceBlendMode.h"
 #include "model/AnnotationStore.h"
 #include "model/AnnotationTransforms.h"
 #include "platform/pdf/PdfDocument.h"
@@ -79,6 +80,9 @@ std::map<QString, QStringList> comments(const PdfDocument& doc)
                 repliedListed = repliedListed || annots.at(r).sameObject(replied);
             entries << QStringLiteral("IRT=") + (replied.isNull() ? QString() : identity(replied))
                     << QStringLiteral("IRT listed=%1").arg(repliedListed);
+            // How its appearance blends with the page (pdf.js's highlights multiply).
+            entries << QStringLiteral("blend=")
+                           + AppearanceBlendMode::pdfName(AppearanceBlendMode::readStream(a.get(u"AP").get(u"N")));
             const QString key = QStringLiteral("page %1 ").arg(i + 1) + identity(a);
             EXPECT_FALSE(out.count(key)) << key.toStdString() << " is not one annotation's";
             out[key] = entries;
@@ -141,6 +145,10 @@ TEST_F(ChangedForeignComments, MovedAnnotationsKeepTheirComments)
                                                           || e.startsWith(QLatin1String("own popup"));
                                                }),
                                 list->end());
+            // A blend mode the original had is kept; our highlights multiply anyway.
+            if (read.contains(QStringLiteral("blend=Normal")))
+                written.removeIf([](const QString& e) { return e.startsWith(QLatin1String("blend=")); }),
+                    read.removeAll(QStringLiteral("blend=Normal"));
             EXPECT_EQ(written, read);
         }
         EXPECT_EQ(after.size(), before.size());
