@@ -114,7 +114,7 @@ struct PdfAnnotationState {
     pdf_obj* obj = nullptr;                // indirect reference to the annotation dictionary
     std::shared_ptr<PdfPageState> page; // the page whose /Annots lists it
     PdfAppearanceDrawer drawer;            // turned into /AP /N before writing
-    bool multiplyAppearance = false;       // the drawing darkens what lies under it
+    QByteArray appearanceBlendMode;        // how the drawing mixes with what lies under it; empty: normal
     double appearanceOpacity = 1;          // the drawing as one group at this opacity
     bool appearanceStale = false;
     ~PdfAnnotationState();
