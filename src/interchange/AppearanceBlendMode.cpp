@@ -73,24 +73,28 @@ bool namesBlendMode(const PdfObject& resources)
     return found;
 }
 
-// The scan: the mode in force (a graphics-state entry the content reader
-// does not keep, saved and restored with q and Q here) at every paint.
+// The mode in force, kept in the reader's graphics state so that q, Q and
+// forms save and restore it with the rest; none: a mode that cannot be drawn.
+struct BlendState {
+    std::optional<BlendMode> mode = BlendMode::normal;
+};
+
 struct Scan {
     ContentStreamReader reader;
     PdfObject resources;
-    std::optional<BlendMode> current = BlendMode::normal; // none: a mode that cannot be drawn
-    std::vector<std::optional<BlendMode>> saved;
     std::optional<std::optional<BlendMode>> painted; // the mode of the paints so far
     bool mixed = false;
     std::vector<PdfObject> openForms;
     qsizetype scannedBytes = 0;
+
+    std::optional<BlendMode>& current() { return reader.callerState<BlendState>().mode; }
 };
 
 void paintedWith(Scan& s)
 {
     if (!s.painted)
-        s.painted = s.current;
-    else if (*s.painted != s.current)
+        s.painted = s.current();
+    else if (*s.painted != s.current())
         s.mixed = true;
 }
 
@@ -103,7 +107,7 @@ void setState(Scan& s, const ContentOperation& op)
     const PdfObject state = s.resources.get(u"ExtGState").get(QString::fromStdString(op.operands.back().name()));
     const PdfObject mode = state.get(u"BM");
     if (!mode.isNull())
-        s.current = fromPdf(mode);
+        s.current() = fromPdf(mode);
 }
 
 void drawObject(Scan& s, const ContentOperation& op)
@@ -136,19 +140,12 @@ void readOperations(Scan& s, const PdfObject& stream, const std::optional<QTrans
     const PdfObject own = stream.get(u"Resources");
     if (own.isDictionary())
         s.resources = own;
-    // A form keeps the graphics state it was drawn in and gives back what it
-    // was given.
-    const std::optional<BlendMode> outerMode = s.current;
-    const std::vector<std::optional<BlendMode>> outerSaved = std::move(s.saved);
-    s.saved.clear();
     s.openForms.push_back(stream);
     if (s.openForms.size() == 1)
         s.reader.read(*data->operations);
     else
         s.reader.readForm(*data->operations, formMatrix.value_or(QTransform()));
     s.openForms.pop_back();
-    s.saved = outerSaved;
-    s.current = outerMode;
     s.resources = outerResources;
 }
 
@@ -179,13 +176,6 @@ BlendMode readStream(const PdfObject& stream)
     Scan s;
     s.resources = stream.get(u"Resources");
     s.reader.on({"gs"}, [&s](const ContentOperation& op) { setState(s, op); });
-    s.reader.on({"q"}, [&s](const ContentOperation&) { s.saved.push_back(s.current); });
-    s.reader.on({"Q"}, [&s](const ContentOperation&) {
-        if (!s.saved.empty()) {
-            s.current = s.saved.back();
-            s.saved.pop_back();
-        }
-    });
     s.reader.on({"Do"}, [&s](const ContentOperation& op) { drawObject(s, op); });
     s.reader.on({"f", "F", "f*", "B", "B*", "b", "b*", "S", "s", "sh", "Tj", "TJ", "'", "\"", "BI"},
                 [&s](const ContentOperation&) { paintedWith(s); });

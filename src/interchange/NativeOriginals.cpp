@@ -43,7 +43,9 @@ BlendModes NativeOriginals::blendModes() const
 {
     BlendModes out;
     for (auto it = m_byId.cbegin(); it != m_byId.cend(); ++it) {
-        if (it->source.isNull())
+        // Our own annotations keep the editor's drawing (their saved
+        // appearance multiplies only for other readers' sake).
+        if (it->source.isNull() || it->source.value(PrivateKeys::modelId).typeId() == QMetaType::QString)
             continue;
         if (const BlendMode mode = AppearanceBlendMode::read(it->source); mode != BlendMode::normal)
             out.insert(it.key(), mode);
