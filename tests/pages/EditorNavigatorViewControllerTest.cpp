@@ -227,6 +227,56 @@ TEST(EditorNavigatorViewControllerTest, SearchFoldsAccentsAndStepsIntoThePageVie
     EXPECT_EQ(search->emptyLabel()->text(), QStringLiteral("Type a word to find it in this document."));
 }
 
+// A chosen result out of view comes into the view's upper part, never to
+// its bottom edge; one already in view is shown where it is.
+TEST(EditorNavigatorViewControllerTest, AResultOutOfViewComesToTheViewsUpperPart)
+{
+    const TempEnvironment env;
+    PdfFixtureBuilder builder;
+    for (int page = 0; page < 40; ++page) {
+        FixturePage filler{.lines = {QStringLiteral("filler")}};
+        if (page == 10 || page == 30)
+            filler.lines = {QStringLiteral("quantile here"), QStringLiteral("and quantile again")};
+        builder.addPage(filler);
+    }
+    NavigatorFixture f(PdfDocument::openData(builder.build()).value());
+    NavigatorSearchTab* search = f.panel.search();
+    f.panel.setSearchText(QStringLiteral("quantile"));
+    ASSERT_TRUE(waitFor([&] { return !search->isSearching(); }));
+    ASSERT_EQ(search->hits().size(), 4);
+    const auto shownAt = [&] {
+        const PageSelectionRect& hit = f.view.currentSelection().front();
+        return f.view.convertRectFromPage(hit.pageIndex, hit.rect);
+    };
+
+    struct Case {
+        const char* what;
+        int step;
+        int page;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"from page 1 to page 11", +1, 10, true},
+        {"the hit below it, in view", +1, 10, false},
+        {"on to page 31", +1, 30, true},
+        {"back to page 11", -1, 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QPointF before = f.view.scrollOrigin();
+        f.panel.stepSearchResult(c.step);
+        ASSERT_EQ(f.view.currentSelection().front().pageIndex, c.page);
+        const QRectF shown = shownAt();
+        const double height = f.view.viewport()->height();
+        EXPECT_EQ(f.view.scrollOrigin() != before, c.scrolls);
+        EXPECT_GE(shown.top(), 0);
+        EXPECT_LE(shown.bottom(), height);
+        if (c.scrolls) {
+            EXPECT_LE(shown.center().y(), height / 2) << shown.center().y() << " of " << height;
+        }
+    }
+}
+
 // A step asked for within the typing pause (the new text's search not yet
 // started) drops that search and moves on through the results listed, those
 // of the earlier text. One asked for while the new text's search runs waits
