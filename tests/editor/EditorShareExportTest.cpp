@@ -427,13 +427,8 @@ TEST_F(EditorShareExportTest, FlattenedCopyKeepsWhatTheDocumentCarries)
 TEST_F(EditorShareExportTest, ReduceKeepsOnlyARealSavingAndNumbersItsCopies)
 {
     DAVU_REQUIRE_TOOLS("qpdf");
-    // Text only, its streams deflated and its objects already packed into
-    // object streams: nothing to gain, and no file is left.
-    PdfWriteOptions compact;
-    compact.layout = PdfLayout::Compact;
-    const PdfResult<PdfDocument> report = PdfDocument::openData(twoPageReportPdf());
-    ASSERT_TRUE(report.ok());
-    openDocument(report.value().writeToData(compact).valueOr({}), QStringLiteral("Notes.pdf"));
+    // Text only: nothing the compressor can make smaller, and no file is left.
+    openDocument(twoPageReportPdf(), QStringLiteral("Notes.pdf"));
     share().runReduceFileSize(1);
     ASSERT_TRUE(waitForAnswer());
     ASSERT_EQ(alerts.size(), 1u);
