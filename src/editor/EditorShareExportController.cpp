@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RecentDocuments.h"
+#include "platform/core/SaveScratchFile.h"
 #include "platform/ui/FileManagerReveal.h"
 #include "platform/ui/ShareMenu.h"
 #include "strings/Strings.h"
@@ -24,7 +25,11 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTemporaryFile>
 #include <QWidget>
+
+#include <cerrno>
+#include <cstring>
 
 namespace davu {
 namespace {
@@ -33,6 +38,36 @@ std::function<void(const QString&)>& defaultOpener()
 {
     static std::function<void(const QString&)> open;
     return open;
+}
+
+// The file at `written` copied over the file at `path`: the copy is made
+// beside it and renamed over it once whole, so a file being replaced stays
+// whole until then. Read and written a block at a time, never held whole.
+Status<FileError> replaceWithCopyOf(const QString& path, const QString& written)
+{
+    const auto failure = [](const QString& description) {
+        return Status<FileError>::failure(FileError{QFileDevice::WriteError, description, 0});
+    };
+    QFile source(written);
+    if (!source.open(QIODevice::ReadOnly))
+        return failure(source.errorString());
+    QString error;
+    const std::unique_ptr<SaveScratchFile> copy = SaveScratchFile::create(
+        Paths::replacementFolder(path), QFileInfo(path).fileName(), SaveScratchFile::Kind::replacement, &error);
+    if (!copy)
+        return failure(error);
+    constexpr qint64 blockSize = 4 << 20;
+    while (!source.atEnd()) {
+        const QByteArray block = source.read(blockSize);
+        if (block.isEmpty() && source.error() != QFileDevice::NoError)
+            return failure(source.errorString());
+        if (!copy->write(block))
+            return failure(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    if (Status<FileError> replaced = Paths::replaceWithFile(path, copy->path(), copy->handle()); !replaced)
+        return replaced;
+    copy->renamedAway();
+    return {};
 }
 
 } // namespace
@@ -192,6 +227,21 @@ void EditorShareExportController::saveCopy()
         return;
     wireExportPrompts();
     emit pendingWorkFinishRequested();
+    // Made before any panel, so the sidecar for these bytes exists even if
+    // the user then cancels. Written once into a private file of its own
+    // (the document's one write, with the sidecar for the copy's bytes).
+    const std::unique_ptr<QTemporaryFile> made =
+        Paths::makeTemporaryFile(QStringLiteral("vexa_copy_"), QStringLiteral(".pdf"));
+    if (!made) {
+        runExportAlert(Strings::saveAsCopyFailed(), saveErrorText(SaveErrorReason::WriteFailed), {});
+        return;
+    }
+    made->close();
+    if (const SaveStatus written = m_session.exportPDFFile(made->fileName(), true); !written) {
+        davuLog("[Editor]", "Making a copy failed: %s", qPrintable(written.error().detail));
+        runExportAlert(Strings::saveAsCopyFailed(), saveErrorText(written.error().reason), {});
+        return;
+    }
     QString proposed;
     if (!m_session.pdfFileURL.isEmpty()) {
         const QString folder = QFileInfo(m_session.pdfFileURL).absolutePath();
@@ -205,12 +255,10 @@ void EditorShareExportController::saveCopy()
     const std::optional<QString> chosen = exportPrompts.chooseSavePath(Strings::moreSaveAsCopy(), proposed);
     if (!chosen)
         return;
-    // Written once, straight into its place (the document's one write, with
-    // the sidecar for the copy's bytes); the user may have agreed to replace
-    // a file: it is replaced whole or not at all.
-    if (const SaveStatus written = m_session.exportPDFFile(*chosen, true); !written) {
-        davuLog("[Editor]", "Saving a copy failed: %s", qPrintable(written.error().detail));
-        runExportAlert(Strings::saveAsCopyFailed(), saveErrorText(written.error().reason), {});
+    // The user may have agreed to replace a file: it is replaced whole or not at all.
+    if (const Status<FileError> placed = replaceWithCopyOf(*chosen, made->fileName()); !placed) {
+        davuLog("[Editor]", "Saving a copy failed: %s", qPrintable(placed.error().description));
+        runExportAlert(Strings::saveAsCopyFailed(), placed.error().description, {});
         return;
     }
     showCopySavedAlert(*chosen);

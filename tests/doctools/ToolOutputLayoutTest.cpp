@@ -1,12 +1,12 @@
 // Every tool's PDF output is laid out as its input's file: in object streams
 // when the input kept them (protected inputs too, under their own
-// protection), with a classic table when it did not; compress packs
-// whatever it is given. Each output passes qpdf's check, and a packed one is
-// within 1.1x of qpdf's own packing of it. The metadata of a protected input
-// that keeps it in clear stays readable XML in every output.
+// protection), with a classic table when it did not. Each output passes
+// qpdf's check, and a packed one is within 1.1x of qpdf's own packing of it.
+// The metadata of a protected input that keeps it in clear stays readable
+// XML in every output. Compress is the one tool whose output is not laid
+// out so: it gives the compressor's own file (CompressionEnginesTest).
 #include "DoctoolsTestSupport.h"
 
-#include "doctools/CompressionEngines.h"
 #include "doctools/ImageConversions.h"
 #include "doctools/OverlayEngine.h"
 #include "doctools/PageImposition.h"
@@ -46,7 +46,6 @@ struct LayoutTool {
     const char* name;
     // Runs the tool on the unlocked input; the run publishes afterwards.
     std::function<ToolStatus(ToolRun& run, PdfDocument& input, const QString& inputPath, const QString& typed)> run;
-    bool packsAnyInput = false; // compress: packing is part of its work
     bool removesProtection = false;
     // What the output's XMP title is made; null: the XMP stays as it was.
     const char* title = nullptr;
@@ -137,11 +136,6 @@ const LayoutTool layoutTools[] = {
                               const QString&) { return stripAnnotations(run, input, "out", true); }},
     {"repair", [](ToolRun& run, PdfDocument&, const QString& path,
                   const QString& typed) { return repairPDF(run, path, "out", typed); }},
-    {"compress",
-     [](ToolRun& run, PdfDocument& input, const QString& path, const QString&) {
-         return compressPDFFile(run, input, path, "out", 1);
-     },
-     true},
 };
 
 class ToolOutputLayoutTest : public ::testing::TestWithParam<std::tuple<LayoutInput, int>> {
@@ -212,7 +206,7 @@ TEST_P(ToolOutputLayoutTest, OutputIsLaidOutAsItsInputsFile)
     QFile file(output);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    const bool packed = input != LayoutInput::classic || tool.packsAnyInput;
+    const bool packed = input != LayoutInput::classic;
     EXPECT_EQ(bytes.contains("/Type/ObjStm"), packed);
     EXPECT_EQ(bytes.contains("/Encrypt"), protectedInput && !tool.removesProtection);
     QByteArray checked;

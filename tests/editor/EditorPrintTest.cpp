@@ -132,6 +132,17 @@ void record(EditorPrintJob& job, Outcome& outcome)
                      [&outcome](const SaveStatus& status) { outcome.status = status; });
 }
 
+// Runs the job to its end: how it ended, none when it hung.
+std::optional<SaveStatus> runToEnd(EditorPrintJob& job)
+{
+    Outcome outcome;
+    record(job, outcome);
+    job.start();
+    if (!spinUntil([&] { return outcome.status.has_value(); }))
+        return std::nullopt;
+    return outcome.status;
+}
+
 // The colour in the middle of a printed page, where the source's block lies.
 QColor middleColour(const PdfPage& page)
 {
@@ -237,7 +248,8 @@ TEST_F(EditorPrintTest, PrintsTheRangeIntoTheFileAsPagesThatKeepTheirText)
 
 // A file holds what the printer would have put out: every copy, collated
 // or not, last page first when asked, each on a sheet of the chosen paper
-// with the page fitted inside its margins and centred.
+// with the page fitted inside its margins and centred (across the sheet, or
+// along it for a page turned to fill it).
 TEST_F(EditorPrintTest, TheFileHoldsTheCopiesOrderAndPaperAsked)
 {
     const QPageLayout letter(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF());
@@ -266,11 +278,9 @@ TEST_F(EditorPrintTest, TheFileHoldsTheCopiesOrderAndPaperAsked)
         settings.paper = c.paper;
         EditorPrintJob job(settings, colouredDocument(), 1, 2);
         EXPECT_EQ(job.pageTotal(), int(c.sourcePages.size()));
-        Outcome outcome;
-        record(job, outcome);
-        job.start();
-        ASSERT_TRUE(spinUntil([&] { return outcome.status.has_value(); }));
-        ASSERT_TRUE(outcome.status->ok()) << outcome.status->error().detail.toStdString();
+        const std::optional<SaveStatus> ended = runToEnd(job);
+        ASSERT_TRUE(ended);
+        ASSERT_TRUE(ended->ok()) << ended->error().detail.toStdString();
         auto printed = PdfDocument::openFile(path);
         ASSERT_TRUE(printed);
         ASSERT_EQ(printed.value().pageCount(), int(c.sourcePages.size()));
@@ -292,8 +302,71 @@ TEST_F(EditorPrintTest, TheFileHoldsTheCopiesOrderAndPaperAsked)
             ASSERT_FALSE(inked.isEmpty());
             EXPECT_TRUE(paint.adjusted(-1, -1, 1, 1).contains(QRectF(inked)))
                 << "drawn " << inked.x() << "," << inked.y() << " " << inked.width() << "x" << inked.height();
-            EXPECT_NEAR(QRectF(inked).center().x(), sheet.center().x(), 2.0);
+            // The page's width, where its drawing is centred, runs along the
+            // sheet when the page is turned.
+            const bool turned = c.paper.orientation() == QPageLayout::Landscape;
+            EXPECT_NEAR(turned ? QRectF(inked).center().y() : QRectF(inked).center().x(),
+                        turned ? sheet.center().y() : sheet.center().x(), 2.0);
         }
+    }
+}
+
+// A page across the sheet's grain is turned a quarter to fill it: a
+// landscape page on portrait paper (and the reverse) is printed as large as
+// the turned page fits, its top to the sheet's left. A page of the sheet's
+// own grain stays upright.
+TEST_F(EditorPrintTest, APageAcrossTheSheetIsTurnedToFillIt)
+{
+    // Red over blue, edge to edge.
+    QImage halves(4, 4, QImage::Format_RGB32);
+    halves.fill(Qt::blue);
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 2; ++y)
+            halves.setPixelColor(x, y, Qt::red);
+    struct Case {
+        const char* name;
+        QSizeF page;
+        QPageLayout::Orientation sheet;
+        bool turned;
+    };
+    const Case cases[] = {
+        {"landscape page, portrait sheet", {792, 612}, QPageLayout::Portrait, true},
+        {"portrait page, landscape sheet", {612, 792}, QPageLayout::Landscape, true},
+        {"portrait page, portrait sheet", {612, 792}, QPageLayout::Portrait, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FixturePage page;
+        page.size = c.page;
+        page.image = halves;
+        test::PdfFixtureBuilder builder;
+        builder.addPage(page);
+        auto source = PdfDocument::openData(builder.build());
+        ASSERT_TRUE(source);
+        const QString path = printTarget(false);
+        EditorPrintJob::Settings settings = fileSettings(path);
+        settings.paper = QPageLayout(QPageSize(QPageSize::Letter), c.sheet, QMarginsF());
+        EditorPrintJob job(settings, source.value(), 0, 0);
+        const std::optional<SaveStatus> ended = runToEnd(job);
+        ASSERT_TRUE(ended);
+        ASSERT_TRUE(ended->ok()) << ended->error().detail.toStdString();
+        auto printed = PdfDocument::openFile(path);
+        ASSERT_TRUE(printed);
+        const QSize sheet = settings.paper.fullRectPoints().size() / 4;
+        auto picture = printed.value().page(0).thumbnail(sheet);
+        ASSERT_TRUE(picture);
+        const QImage& image = picture.value();
+        ASSERT_EQ(image.size(), sheet);
+        // Filled: inked up to every edge of the sheet.
+        for (const QPoint& edge : {QPoint(1, image.height() / 2), QPoint(image.width() - 2, image.height() / 2),
+                                   QPoint(image.width() / 2, 1), QPoint(image.width() / 2, image.height() - 2)})
+            EXPECT_LT(qGray(image.pixel(edge)), 200) << edge.x() << "," << edge.y();
+        // The page's top half (red) to the sheet's left when turned, else at its top.
+        const int w = image.width(), h = image.height();
+        const QPoint redAt = c.turned ? QPoint(w / 4, h / 2) : QPoint(w / 2, h / 4);
+        const QPoint blueAt = c.turned ? QPoint(3 * w / 4, h / 2) : QPoint(w / 2, 3 * h / 4);
+        EXPECT_TRUE(near(image.pixelColor(redAt), Qt::red)) << image.pixelColor(redAt).name().toStdString();
+        EXPECT_TRUE(near(image.pixelColor(blueAt), Qt::blue)) << image.pixelColor(blueAt).name().toStdString();
     }
 }
 
