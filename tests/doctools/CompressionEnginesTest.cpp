@@ -3,6 +3,7 @@
 #include "doctools/CompressionEngines.h"
 #include "doctools/OutputNaming.h"
 #include "pdfedit/PDFCompressor.h"
+#include "support/ClearMetadataFixtures.h"
 #include "support/DamagedPdf.h"
 
 #include <QBuffer>
@@ -207,6 +208,26 @@ TEST_F(CompressionEnginesTest, TheCopyIsTheCompressorsOwnFile)
         EXPECT_EQ(out.count("startxref"), 1);
         EXPECT_LT(out.size(), fileSizeAtURL(c.path));
         expectSoundPdf(published.value().paths.front());
+    }
+}
+
+// The compressor's copy of a protected file whose metadata is kept in clear:
+// when it gains, its XMP is still the packet the input holds.
+TEST_F(CompressionEnginesTest, MetadataKeptInClearStaysReadable)
+{
+    DAVU_REQUIRE_TOOLS("qpdf");
+    for (const ClearMetadataFixture& fixture : clearMetadataFixtures) {
+        SCOPED_TRACE(fixture.name);
+        const QString path = QStringLiteral(DAVU_SOURCE_DIR "/tests/support/protected/") + QLatin1String(fixture.file);
+        const std::optional<QByteArray> packet = xmpAsQpdfReads(path, clearMetadataPassword);
+        ASSERT_TRUE(packet && packet->startsWith("<?xpacket"));
+        PdfDocument doc = openPdfFile(path, clearMetadataPassword);
+        ToolRun run(protectedLike(doc));
+        ASSERT_TRUE(compressPDFFile(run, doc, path, "Rich", 0).ok());
+        auto published = run.publish();
+        ASSERT_TRUE(published.ok());
+        for (const QString& out : published.value().paths)
+            EXPECT_EQ(xmpAsQpdfReads(out, clearMetadataPassword), packet);
     }
 }
 

@@ -123,15 +123,15 @@ const LayoutTool layoutTools[] = {
      [](ToolRun& run, PdfDocument& input, const QString&, const QString&) {
          return writeDocumentInfo(run, input, "out", QStringLiteral("Title"), "Ann", "Sub", "a, b");
      },
-     false, false, "Title"},
+     false, "Title"},
     {"remove document info",
      [](ToolRun& run, PdfDocument& input, const QString&, const QString&) {
          return stripDocumentInfo(run, input, "out");
      },
-     false, false, ""},
+     false, ""},
     {"unlock",
      [](ToolRun& run, PdfDocument& input, const QString&, const QString&) { return unlockPDF(run, input, "out"); },
-     false, true},
+     true},
     {"remove annotations", [](ToolRun& run, PdfDocument& input, const QString&,
                               const QString&) { return stripAnnotations(run, input, "out", true); }},
     {"repair", [](ToolRun& run, PdfDocument&, const QString& path,
@@ -142,8 +142,7 @@ class ToolOutputLayoutTest : public ::testing::TestWithParam<std::tuple<LayoutIn
 protected:
     TempEnvironment env;
 
-    // The carried-content fixture (a large unused stream of spaces in it,
-    // so compressing always gains), packed and protected by qpdf as asked.
+    // The carried-content fixture, packed and protected by qpdf as asked.
     QString makeLayoutInput(LayoutInput input)
     {
         if (input == LayoutInput::clearMetadataR4 || input == LayoutInput::clearMetadataR6) {
