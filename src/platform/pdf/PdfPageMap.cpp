@@ -144,13 +144,37 @@ void detachPageMap(PdfDocumentState& state)
     doc->page_map_nesting = 0;
 }
 
+namespace {
+
+// MuPDF's walk up from a page refuses one whose /Type a flipped bit
+// damaged, though its walk down the tree reaches it as a page: its place is
+// found from the top, slowly, for such a page alone.
+int placeFromTop(fz_context* ctx, pdf_document* doc, int num)
+{
+    int count = 0;
+    if (num <= 0 || mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, doc); }).failed())
+        return -1;
+    for (int i = 0; i < count; ++i) {
+        int found = 0;
+        mu::guarded(ctx, [&] { found = pdf_to_num(ctx, lookupPageObject(ctx, doc, i)); });
+        if (found == num)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
 pdf_page* loadPage(fz_context* ctx, PdfDocumentState& state, pdf_obj* pageObj)
 {
     const bool attached = attachPageMap(ctx, state);
     pdf_page* page = nullptr;
     fz_try(ctx)
     {
-        const int number = pdf_lookup_page_number(ctx, state.doc, pageObj);
+        int number = -1;
+        mu::guarded(ctx, [&] { number = pdf_lookup_page_number(ctx, state.doc, pageObj); });
+        if (number < 0)
+            number = placeFromTop(ctx, state.doc, pdf_to_num(ctx, pageObj));
         if (number < 0)
             fz_throw(ctx, FZ_ERROR_GENERIC, "page is not in its document");
         // Finding the number walks the tree, and loading the page by it again.
