@@ -56,6 +56,7 @@ private:
     NavigatorOutlineTab* m_outline;
     NavigatorSearchTab* m_search;
     QMetaObject::Connection m_pageConnection;
+    QMetaObject::Connection m_pagesConnection;
 };
 
 } // namespace davu
