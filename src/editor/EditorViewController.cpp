@@ -87,6 +87,7 @@ void EditorViewController::buildViews()
     m_pageView = new PageView;
     m_pageView->setAutoScales(true);
     m_pageView->setBackgroundColor(DSPalette::canvas().current());
+    m_pageView->setPageNotices({Strings::readerPageUnreadable(), Strings::readerPageStopped()});
     m_display = new EditorDisplayController(m_pageView, this);
     m_zoomControls = new EditorZoomControls(m_display, m_pageView, this);
     connect(m_display, &EditorDisplayController::zoomControlsNeedRefresh, m_zoomControls,

@@ -66,17 +66,20 @@ void EditorNavigatorViewController::setAnnotationsProvider(std::function<std::ve
 void EditorNavigatorViewController::attach(PageView* pageView)
 {
     disconnect(m_pageConnection);
+    disconnect(m_pagesConnection);
     m_context.pageView = pageView;
-    if (pageView)
+    if (pageView) {
         m_pageConnection = connect(pageView, &PageView::currentPageChanged, this,
                                    [this] { m_pages->updateCurrentPage(false); });
+        m_pagesConnection = connect(pageView, &PageView::pagesChanged, m_pages, &NavigatorPagesTab::pagesChanged);
+    }
     reloadDocument();
 }
 
 void EditorNavigatorViewController::reloadDocument()
 {
     m_pages->reload();
-    m_outline->reload(false);
+    m_outline->invalidate();
     m_search->reload();
 }
 

@@ -57,6 +57,7 @@ private:
     NavigatorOutlineTab* m_outline;
     NavigatorSearchTab* m_search;
     QMetaObject::Connection m_pageConnection;
+    QMetaObject::Connection m_pagesConnection;
 };
 
 } // namespace davu

@@ -122,8 +122,28 @@ QTreeWidget* NavigatorOutlineTab::tree() const
     return m_tree;
 }
 
+void NavigatorOutlineTab::invalidate()
+{
+    m_stale = true;
+    if (isVisible())
+        ensureLoaded();
+}
+
+void NavigatorOutlineTab::ensureLoaded()
+{
+    if (m_stale)
+        reload(false);
+}
+
+void NavigatorOutlineTab::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    ensureLoaded();
+}
+
 void NavigatorOutlineTab::reload(bool notify)
 {
+    m_stale = false;
     const PdfDocument document = m_context.document();
     m_outline = document.isNull() ? Outline{} : document.outline().value_or(Outline{});
     m_tree->clear();
@@ -175,6 +195,7 @@ void NavigatorOutlineTab::updateButtons()
 
 void NavigatorOutlineTab::addItem()
 {
+    ensureLoaded();
     const PdfDocument document = m_context.document();
     if (document.isNull() || !askItem)
         return;
@@ -197,6 +218,7 @@ void NavigatorOutlineTab::addItem()
 
 void NavigatorOutlineTab::renameItem()
 {
+    ensureLoaded();
     const PdfDocument document = m_context.document();
     const auto path = selectedPath();
     if (document.isNull() || !path || !askItem)
@@ -219,6 +241,7 @@ void NavigatorOutlineTab::renameItem()
 
 void NavigatorOutlineTab::deleteItem()
 {
+    ensureLoaded();
     const auto path = selectedPath();
     if (!path || !OutlineEditing::remove(m_outline, *path))
         return;
@@ -227,6 +250,7 @@ void NavigatorOutlineTab::deleteItem()
 
 bool NavigatorOutlineTab::moveItem(const OutlinePath& from, const OutlinePath& newParent, int childIndex)
 {
+    ensureLoaded();
     if (m_context.document().isNull() || !OutlineEditing::move(m_outline, from, newParent, childIndex))
         return false;
     write();

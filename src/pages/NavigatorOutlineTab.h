@@ -1,7 +1,10 @@
 #pragma once
 // The Outline tab: the document's bookmarks, always fully open, with add,
 // rename, delete and reordering by drag. Every edit is written into the
-// document at once and reported through onChanged.
+// document at once and reported through onChanged. A document's outline is
+// read when the tab is first shown or edited, not when the document opens:
+// reading it can take long (a damaged file's named destinations), and the
+// pages must show first.
 #include "pages/NavigatorContext.h"
 #include "pages/OutlineEditing.h"
 #include "pages/OutlineItemSheetController.h"
@@ -32,6 +35,9 @@ public:
         askItem;
 
     void reload(bool notify);
+    // The document changed: its outline is read again when next shown or
+    // edited (at once while shown).
+    void invalidate();
     void addItem();
     void renameItem();
     void deleteItem();
@@ -47,13 +53,18 @@ public:
     QLabel* emptyLabel() const { return m_empty; }
     bool canRename() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void ensureLoaded();
     void write();
     void followItem(QTreeWidgetItem* item);
     void updateButtons();
 
     NavigatorContext& m_context;
     Outline m_outline;
+    bool m_stale = false;
     OutlineTree* m_tree;
     QLabel* m_count;
     QLabel* m_empty;

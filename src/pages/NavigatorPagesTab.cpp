@@ -36,6 +36,7 @@ constexpr int rowHeight = 196;
 constexpr int maxThumbnails = 400;
 constexpr int pageSizeRole = Qt::UserRole + 1;
 constexpr int currentRole = Qt::UserRole + 2;
+constexpr int unreadableRole = Qt::UserRole + 3;
 
 // The card of a page fits its proportions into 112 × 150 points.
 QSize cardSize(QSizeF page)
@@ -72,7 +73,13 @@ public:
         clip.addRoundedRect(cardRect, 5, 5);
         p->fillPath(clip, Qt::white);
         const QImage image = index.data(Qt::DecorationRole).value<QImage>();
-        if (!image.isNull()) {
+        if (index.data(unreadableRole).toBool()) {
+            // Said on the card, so the page is not taken for a blank one.
+            p->setFont(DSFont::system(10));
+            p->setPen(DSPalette::textSecondary().current());
+            p->drawText(cardRect.adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
+                        Strings::readerPageUnreadable());
+        } else if (!image.isNull()) {
             p->save();
             p->setClipPath(clip);
             p->drawImage(cardRect, image);
@@ -105,24 +112,31 @@ class NavigatorPagesModel : public QAbstractListModel {
 public:
     NavigatorPagesModel(NavigatorPagesTab& tab) : QAbstractListModel(&tab), m_tab(tab) {}
 
-    void reset(QList<PdfPageFrame> frames)
+    // One row for each page the page view lays out.
+    void reset(int pages)
     {
         beginResetModel();
-        m_frames = std::move(frames);
+        m_count = pages;
         endResetModel();
     }
     void changed(int row)
     {
-        if (row >= 0 && row < m_frames.size())
+        if (row >= 0 && row < rowCount())
             emit dataChanged(index(row), index(row));
     }
+    // The page view's answer: the document cannot read the page.
+    bool unreadable(int row) const
+    {
+        const PageView* view = m_tab.m_context.pageView;
+        return view && view->drawStates().unreadable(row);
+    }
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_frames.size()); }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_count; }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
         const int row = index.row();
-        if (row < 0 || row >= m_frames.size())
+        if (row < 0 || row >= rowCount())
             return {};
         switch (role) {
         case Qt::DisplayRole:
@@ -132,14 +146,15 @@ public:
         case Qt::DecorationRole:
             return m_tab.m_thumbs.value(row);
         case pageSizeRole: {
-            const PdfPageFrame& f = m_frames[row];
-            QSizeF size = f.cropBox.size();
-            if (size.isEmpty())
-                size = QSizeF(612, 792);
-            return f.rotation % 180 ? size.transposed() : size;
+            // The size the page view gives it: an unreadable page's is its neighbour's.
+            const PageView* view = m_tab.m_context.pageView;
+            const QSizeF size = view ? view->pageGeometry(row).displayedSize() : QSizeF();
+            return size.isEmpty() ? QSizeF(612, 792) : size;
         }
         case currentRole:
             return row == m_tab.m_current;
+        case unreadableRole:
+            return unreadable(row);
         default:
             return {};
         }
@@ -147,7 +162,7 @@ public:
 
 private:
     NavigatorPagesTab& m_tab;
-    QList<PdfPageFrame> m_frames;
+    int m_count = 0;
 };
 
 NavigatorPagesTab::NavigatorPagesTab(NavigatorContext& context, QWidget* parent)
@@ -206,6 +221,11 @@ NavigatorPagesTab::NavigatorPagesTab(NavigatorContext& context, QWidget* parent)
 
 NavigatorPagesTab::~NavigatorPagesTab() = default;
 
+bool NavigatorPagesTab::isUnreadable(int page) const
+{
+    return m_model->unreadable(page);
+}
+
 bool NavigatorPagesTab::isRendering() const
 {
     return !m_queue->isIdle();
@@ -221,9 +241,15 @@ void NavigatorPagesTab::reload()
     ++m_generation;
     const PdfDocument document = m_context.document();
     m_clone = std::make_shared<CloneHolder>(CloneHolder{document, {}});
-    m_model->reset(document.isNull() ? QList<PdfPageFrame>{} : document.pageFrames());
+    m_model->reset(m_context.pageView ? m_context.pageView->pageCount() : 0);
     updateCurrentPage(true);
     QTimer::singleShot(0, this, [this] { requestVisible(); });
+}
+
+void NavigatorPagesTab::pagesChanged()
+{
+    m_list->viewport()->update();
+    requestVisible();
 }
 
 void NavigatorPagesTab::scheduleRefresh()
@@ -280,7 +306,7 @@ void NavigatorPagesTab::requestVisible()
     m_queue->retainRange(first - margin, last + margin);
     m_queue->setFocus(first);
     for (int page = std::max(0, first - margin); page <= std::min(count - 1, last + margin); ++page)
-        if (!m_fingerprints.contains(page) && !m_queue->isQueued(QString::number(page)))
+        if (!m_fingerprints.contains(page) && !m_queue->isQueued(QString::number(page)) && !m_model->unreadable(page))
             request(page);
 }
 

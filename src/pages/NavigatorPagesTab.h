@@ -2,7 +2,9 @@
 // The Pages tab: one thumbnail per page with the annotations drawn in, the
 // current page marked, and a footer with the page number and Manage.
 // Thumbnails render on a worker from the document's own copy, visible pages
-// first; pages whose annotations change are drawn again.
+// first; pages whose annotations change are drawn again. The pages are those
+// the page view lays out, at its sizes: a page the document cannot read has
+// a card the size of the page beside it that says so, and is never drawn.
 #include "pages/NavigatorContext.h"
 
 #include <QHash>
@@ -31,6 +33,8 @@ public:
 
     // The document was loaded or replaced: every thumbnail is dropped.
     void reload();
+    // The page view learnt more of the pages (their sizes, which cannot be read).
+    void pagesChanged();
     // Annotations changed: a burst of calls within 0.35 s costs one refresh.
     void scheduleRefresh();
     // Draws again the thumbnails whose annotations changed since they were made.
@@ -39,6 +43,8 @@ public:
 
     int currentPageIndex() const { return m_current; }
     bool hasThumbnail(int page) const { return m_thumbs.contains(page); }
+    // A page the document cannot read: its card says so and is never drawn.
+    bool isUnreadable(int page) const;
     QImage thumbnail(int page) const { return m_thumbs.value(page); }
     bool isRendering() const;
     QListView* list() const { return m_list; }

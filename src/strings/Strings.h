@@ -428,6 +428,8 @@ public:
     static const QString& readerModeVertical();
     static const QString& readerModeHorizontal();
     static const QString& readerModeBook();
+    static const QString& readerPageUnreadable();
+    static const QString& readerPageStopped();
     static const QString& editorScrollDirectionCaption();
     static const QString& editorBackgroundCaption();
     static const QString& editorFitCaption();

@@ -123,6 +123,8 @@
     X(readerModeVertical, "Reader ModeVertical", "Vertical") \
     X(readerModeHorizontal, "Reader ModeHorizontal", "Horizontal") \
     X(readerModeBook, "Reader ModeBook", "Book") \
+    X(readerPageUnreadable, "Reader PageUnreadable", "This page can't be read.") \
+    X(readerPageStopped, "Reader PageStopped", "This page took too long to draw. Scroll away and back, or zoom, to try again.") \
 
 
 #define DAVU_STRINGS_EDITOR(X) \

@@ -12,6 +12,7 @@
 #include "platform/core/Settings.h"
 #include "platform/ui/PageView.h"
 #include "PagesTestSupport.h"
+#include "support/DamagedPdf.h"
 #include "support/DestinationsPdf.h"
 #include "support/TempEnvironment.h"
 
@@ -77,6 +78,32 @@ TEST(EditorNavigatorViewControllerTest, ThumbnailsRenderVisiblePagesAndRefreshOn
     f.view.navigator().goToPage(7);
     ASSERT_TRUE(waitFor([&] { return pages->currentPageIndex() == 7; }));
     EXPECT_EQ(pages->footer()->text(), QStringLiteral("Page 8 / 60"));
+}
+
+// Every page the document counts has a card: one it cannot read says so
+// and is never drawn, the others get their thumbnails, also one whose
+// damaged /Type MuPDF's own lookup refuses.
+TEST(EditorNavigatorViewControllerTest, APageThatCannotBeReadHasACardThatSaysSo)
+{
+    const PdfDocument document = PdfDocument::openData(threePagePdf(PdfDamage::firstTwoPagesHit)).value();
+    ASSERT_EQ(document.pageCount(), 3);
+    ASSERT_FALSE(document.isReadablePage(0));
+    NavigatorFixture f(document);
+    NavigatorPagesTab* pages = f.panel.pages();
+    ASSERT_EQ(pages->list()->model()->rowCount(), 3);
+    ASSERT_TRUE(waitFor([&] { return pages->hasThumbnail(1) && pages->hasThumbnail(2) && !pages->isRendering(); }));
+    EXPECT_TRUE(pages->isUnreadable(0));
+    EXPECT_FALSE(pages->hasThumbnail(0));
+    for (int page : {1, 2}) {
+        EXPECT_FALSE(pages->isUnreadable(page)) << page;
+        const QImage thumb = pages->thumbnail(page).convertToFormat(QImage::Format_Grayscale8);
+        int ink = 0;
+        for (int y = 0; y < thumb.height(); ++y)
+            for (int x = 0; x < thumb.width(); ++x)
+                ink += qGray(thumb.pixel(x, y)) < 100;
+        EXPECT_GT(ink, 0) << "page " << page << " shows its number";
+    }
+    EXPECT_EQ(pages->footer()->text(), QStringLiteral("Page 1 / 3"));
 }
 
 TEST(EditorNavigatorViewControllerTest, TabTitlesShowWholeFromTheNarrowestPanelUp)
@@ -161,6 +188,9 @@ TEST(EditorNavigatorViewControllerTest, OutlineEntriesShowAndGoToTheirPages)
     const PdfDocument document = PdfDocument::openData(destinationsPdf()).value();
     NavigatorFixture f(document);
     QTreeWidget* tree = f.panel.outline()->tree();
+    // Read when its tab shows, not with the document.
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    f.panel.selectTab(EditorNavigatorViewController::outlineTab);
     ASSERT_EQ(tree->topLevelItemCount(), 6);
     ASSERT_EQ(tree->topLevelItem(5)->childCount(), 1);
     struct Case {

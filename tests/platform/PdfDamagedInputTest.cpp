@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
+
+#include <optional>
 
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/pdf/PdfSelection.h"
+#include "support/DamagedPdf.h"
 #include "support/PdfFixtureBuilder.h"
 
 using namespace davu;
@@ -178,5 +183,55 @@ TEST(PdfDamagedInput, PageCountsThatLieAreRecounted)
         PdfResult<QByteArray> saved = doc.writeToData();
         ASSERT_TRUE(saved.ok()) << c.name;
         EXPECT_EQ(PdfDocument::openData(saved.value()).value().pageCount(), c.pages) << c.name;
+    }
+}
+
+// Every reader of a page's place (the view, the navigator, the page manager,
+// Add PDF) asks page(i).index(): it must give the page's place exactly where
+// isReadablePage() counts the page readable, and nothing elsewhere, or the
+// page manager writes a readable page empty.
+TEST(PdfDamagedInput, APageHasItsPlaceExactlyWhereItIsReadable)
+{
+    struct Case {
+        QString name;
+        QByteArray bytes;
+        std::optional<QList<int>> unreadable; // where the case settles it
+    };
+    QList<Case> cases;
+    const QDir folder(QString::fromUtf8(DAVU_SOURCE_DIR "/tests/platform/damaged"));
+    for (const QString& name : folder.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name)) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        cases.append({name, file.readAll(), {}});
+    }
+    ASSERT_FALSE(cases.isEmpty());
+    for (PdfDamage damage : {PdfDamage::kidsEntryFlipped, PdfDamage::pageTypeFlipped, PdfDamage::countTooLarge,
+                             PdfDamage::cutAtLastPage, PdfDamage::pageObjLineFlipped, PdfDamage::firstTwoPagesHit})
+        cases.append({QStringLiteral("three pages, damage %1").arg(int(damage)), threePagePdf(damage), {}});
+    // A flipped bit in /Kids names an action: MuPDF's walk takes any
+    // dictionary without /Kids for a page, but nothing of a page is there.
+    cases.append({QStringLiteral("kids naming an action"),
+                  rawObjectsPdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                 "<< /Type /Pages /Kids [3 0 R 5 0 R 4 0 R] /Count 3 /MediaBox [0 0 300 400] >>",
+                                 "<< /Type /Page /Parent 2 0 R >>", "<< /Parent 2 0 R >>", "<< /S /GoTo /D (ch.1) >>"}),
+                  QList<int>{1}});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        PdfResult<PdfDocument> opened = PdfDocument::openData(c.bytes);
+        if (!opened.ok())
+            continue; // refused whole: no page has a place to disagree on
+        const PdfDocument& doc = opened.value();
+        const QList<int> unreadable = doc.unreadablePages();
+        if (c.unreadable) {
+            EXPECT_EQ(unreadable, *c.unreadable);
+        }
+        for (int i = 0; i < doc.pageCount(); ++i) {
+            const bool readable = doc.isReadablePage(i);
+            EXPECT_EQ(readable, !unreadable.contains(i)) << "page " << i + 1;
+            const PdfPage page = doc.page(i);
+            EXPECT_EQ(page.index(), readable ? i : -1) << "page " << i + 1;
+            EXPECT_EQ(doc.indexOf(page), readable ? i : -1) << "page " << i + 1;
+        }
     }
 }

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfPage.h"
+#include "platform/ui/PagePdfSource.h"
 #include "platform/ui/PageView.h"
 #include "support/PdfFixtureBuilder.h"
+#include "support/SlowPdf.h"
 
+#include <QFile>
 #include <QTest>
 
 using davu::PageView;
@@ -107,6 +111,135 @@ TEST(PagePdfSource, LockedDocumentShowsNoPages)
     view.setDocument(locked.value());
     EXPECT_EQ(view.pageCount(), 3);
     EXPECT_EQ(view.currentPage(), 0);
+}
+
+QByteArray damagedFixture(const char* name)
+{
+    QFile file(QStringLiteral(DAVU_SOURCE_DIR "/tests/platform_ui/damaged/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Pages with their number written on them, the first one an annotation
+// where the page should be, so that it cannot be read: long enough that the
+// view lays it out before it knows every page's size.
+QByteArray longDocumentFirstPageNoPage(int pages)
+{
+    PdfFixtureBuilder builder;
+    for (int i = 0; i < pages; ++i) {
+        FixturePage page;
+        page.lines = {QStringLiteral("Page %1").arg(i + 1)};
+        page.fontSize = 48;
+        builder.addPage(page);
+    }
+    QByteArray bytes = builder.build();
+    const qsizetype first = bytes.indexOf("/Type /Page ");
+    if (first >= 0)
+        bytes.replace(first, 12, "/Type /Annot"); // as long: the offsets stay
+    return bytes;
+}
+
+// Whether the page shows some dark ink (its text) anywhere in view.
+bool showsInk(const QImage& shot, const QRectF& area)
+{
+    const QRect r = area.toAlignedRect() & shot.rect();
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2)
+            if (qGray(shot.pixel(x, y)) < 60)
+                return true;
+    return false;
+}
+
+// A document whose first page cannot be read shows every page: the first as
+// a notice the size of its neighbour, the others drawn; it zooms, and the
+// reading keys move through it to its last page.
+TEST(PagePdfSource, ADocumentWhoseFirstPageCannotBeReadShowsTheOthers)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool inked; // the fixture's font is gone with its damage: its pages draw blank
+    };
+    const Case cases[] = {
+        {"fixture of three pages", damagedFixture("damaged-3-pages-first-unreadable.pdf"), false},
+        {"long document", longDocumentFirstPageNoPage(PageView::eagerGeometryPages + 6), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto opened = PdfDocument::openData(c.bytes);
+        ASSERT_TRUE(opened.ok());
+        const PdfDocument doc = opened.value();
+        const int count = doc.pageCount();
+        ASSERT_GE(count, 3);
+        ASSERT_FALSE(doc.isReadablePage(0));
+
+        PageView view;
+        view.resize(700, 500);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.setPageNotices({QStringLiteral("This page cannot be read"), QStringLiteral("Stopped")});
+        view.setDocument(doc);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.geometryComplete() && view.renderingIdle(); }, 20000));
+        ASSERT_EQ(view.pageCount(), count);
+        for (int page = 0; page < count; ++page) {
+            EXPECT_EQ(view.pageGeometry(page).box, QRectF(0, 0, 612, 792)) << page;
+            EXPECT_EQ(view.drawStates().unreadable(page), !doc.isReadablePage(page)) << page;
+        }
+        ASSERT_TRUE(view.fitWidthScale().has_value());
+        view.setScaleFactor(0.5);
+        EXPECT_EQ(view.scaleFactor(), 0.5);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.renderingIdle(); }, 20000));
+        QImage shot = view.viewport()->grab().toImage();
+        auto pageInView = [&](int page) { return view.convertRectFromPage(page, view.pageGeometry(page).box); };
+        auto drawn = [&](int page) {
+            const auto tiles = view.renderCache().tiles(page);
+            return std::any_of(tiles.begin(), tiles.end(), [&](const auto* t) {
+                return t->scale == view.scaleFactor() * view.devicePixelRatioF();
+            });
+        };
+        EXPECT_FALSE(drawn(0));
+        EXPECT_FALSE(showsInk(shot, pageInView(0))) << "nothing of the page is drawn; its notice is grey";
+        EXPECT_TRUE(drawn(1));
+        EXPECT_EQ(showsInk(shot, pageInView(1)), c.inked);
+
+        view.setScaleFactor(1.0);
+        EXPECT_EQ(view.currentPage(), 0);
+        QTest::keyClick(&view, Qt::Key_PageDown);
+        QTest::keyClick(&view, Qt::Key_PageDown);
+        EXPECT_GT(view.scrollOrigin().y(), 0);
+        EXPECT_EQ(view.currentPage(), 1);
+        QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(view.currentPage(), count - 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.renderingIdle(); }, 20000));
+        EXPECT_TRUE(drawn(count - 1));
+    }
+}
+
+// A page that draws past the source's limit is stopped rather than taken
+// for one that cannot be read, and each time it is asked for again it may
+// take twice as long, up to a cap; without a limit it draws.
+TEST(PagePdfSource, APageStoppedByItsTimeLimitMayTakeLongerWhenAskedAgain)
+{
+    auto slow = PdfDocument::openData(davu::test::slowRenderingPdf(14));
+    ASSERT_TRUE(slow.ok());
+    davu::PagePdfSource limited(slow.value(), 100);
+    davu::PdfRenderCookie cookie;
+    EXPECT_EQ(limited.render(0, 1, QRect(0, 0, 100, 100), cookie, 0).status, davu::PageRenderStatus::Stopped);
+    const int expected[] = {100, 200, 400, 800, 800, 800};
+    for (int retry = 0; retry < 6; ++retry)
+        EXPECT_EQ(limited.timeLimitMs(retry), expected[retry]) << retry;
+    EXPECT_EQ(davu::PagePdfSource(slow.value(), 0).timeLimitMs(3), 0);
+
+    auto modest = PdfDocument::openData(davu::test::slowRenderingPdf(4));
+    ASSERT_TRUE(modest.ok());
+    const davu::PageRenderResult drawn =
+        davu::PagePdfSource(modest.value(), 0).render(0, 1, QRect(0, 0, 100, 100), cookie, 0);
+    EXPECT_EQ(drawn.status, davu::PageRenderStatus::Drawn);
+    EXPECT_EQ(drawn.image.size(), QSize(100, 100));
+
+    auto damaged = PdfDocument::openData(damagedFixture("damaged-3-pages-first-unreadable.pdf"));
+    ASSERT_TRUE(damaged.ok());
+    EXPECT_EQ(davu::PagePdfSource(damaged.value()).render(0, 1, QRect(0, 0, 100, 100), cookie, 0).status,
+              davu::PageRenderStatus::Unreadable);
 }
 
 } // namespace

@@ -53,9 +53,9 @@ QRgb pixelIn(const QImage& shot, const QRectF& r, QPointF at)
 
 } // namespace
 
-// A page that draws without end is given up after the source's time limit
-// and shows as hatched paper; the pages around it draw, and the UI thread
-// never waits for it.
+// A page that draws without end is stopped at the source's time limit and
+// shows as hatched paper; the pages around it draw, and the UI thread never
+// waits for it.
 TEST(PageViewSlowPages, APageThatTakesTooLongShowsAPlaceholder)
 {
     PdfDocument doc = withSlowPage(3, 1);
@@ -89,6 +89,42 @@ TEST(PageViewSlowPages, APageThatTakesTooLongShowsAPlaceholder)
     EXPECT_GT(grey, 50);
     EXPECT_GT(white, 50);
     EXPECT_EQ(other, 0);
+}
+
+// A page stopped by its time limit says so, and is tried again, with more
+// time, when the user scrolls back to it or zooms: never while it stays.
+TEST(PageViewSlowPages, AStoppedPageSaysWhyAndIsTriedAgainWhenComeBackTo)
+{
+    PdfDocument doc = withSlowPage(8, 0);
+    PageView view;
+    view.resize(300, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.setPageNotices({QStringLiteral("Unreadable"), QStringLiteral("This page took too long")});
+    view.setScaleFactor(2.0);
+    view.setPageSource(std::make_shared<PagePdfSource>(doc, 150));
+    const auto stoppedTimes = [&](int times) {
+        return QTest::qWaitFor(
+            [&] { return view.renderingIdle() && view.drawStates().stopped(0) && view.drawStates().stops(0) == times; },
+            20000);
+    };
+    ASSERT_TRUE(stoppedTimes(1));
+    const QImage shot = view.viewport()->grab().toImage();
+    const QRectF page = view.convertRectFromPage(0, view.pageGeometry(0).box);
+    int ink = 0;
+    for (int y = int(page.top()) + 1; y < int(page.bottom()); ++y)
+        for (int x = int(page.left()) + 1; x < int(page.right()); ++x)
+            ink += qGray(shot.pixel(x, y)) < 0x90;
+    EXPECT_GT(ink, 20) << "the notice's words";
+
+    QTest::qWait(400);
+    EXPECT_EQ(view.drawStates().stops(0), 1) << "not tried again while it stays in view";
+    view.navigator().goToPage(7);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.renderingIdle(); }, 20000));
+    view.navigator().goToPage(0);
+    ASSERT_TRUE(stoppedTimes(2));
+    view.setScaleFactor(1.5);
+    ASSERT_TRUE(stoppedTimes(3));
 }
 
 // Without a time limit, leaving the document stops its render at once: the

@@ -417,4 +417,105 @@ TEST_F(PageViewTest, ThemesTintPagesAndBackground)
     }
 }
 
+// Dark grey pixels of a notice's words inside `area` of a shot.
+int noticeInk(const QImage& shot, const QRectF& area)
+{
+    int ink = 0;
+    const QRect r = area.toAlignedRect() & shot.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            ink += c.red() < 0x90 && c.red() == c.green() && c.green() == c.blue();
+        }
+    return ink;
+}
+
+const davu::PageNotices notices{QStringLiteral("This page cannot be read"), QStringLiteral("Stopped, try again")};
+
+// Pages the source cannot read, known from their geometry or from a render,
+// are laid out as their neighbours, painted with the notice and never asked
+// for (again); the view still counts as shown.
+TEST_F(PageViewTest, UnreadablePagesAreLaidOutAndSaySo)
+{
+    source = std::make_shared<FakePageSource>(
+        std::vector<PageGeometry>{{}, {QRectF(0, 0, 400, 500), 0}, {QRectF(0, 0, 400, 500), 0}});
+    source->unreadable = {2};
+    view.resize(500, 1700);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.setPageNotices(notices);
+    QSignalSpy shown(&view, &PageView::documentShown);
+    view.setPageSource(source);
+    ASSERT_TRUE(waitForRenders());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.count() == 1; }, 5000));
+
+    EXPECT_EQ(view.pageCount(), 3);
+    EXPECT_EQ(view.pageGeometry(0).box, QRectF(0, 0, 400, 500));
+    ASSERT_TRUE(view.fitWidthScale().has_value());
+    EXPECT_TRUE(view.drawStates().unreadable(0));
+    EXPECT_FALSE(view.drawStates().unreadable(1));
+    EXPECT_TRUE(view.drawStates().unreadable(2));
+    EXPECT_TRUE(source->callsFor(0).empty());
+    ASSERT_EQ(source->callsFor(2).size(), 1u);
+
+    const QImage shot = view.viewport()->grab().toImage();
+    EXPECT_GT(noticeInk(shot, pageInView(0)), 20);
+    EXPECT_GT(noticeInk(shot, pageInView(2)), 20);
+    EXPECT_EQ(noticeInk(shot, pageInView(1)), 0);
+    EXPECT_EQ(QColor(shot.pixel(pageInView(1).center().toPoint())), source->color);
+
+    view.setScaleFactor(0.8);
+    ASSERT_TRUE(waitForRenders());
+    EXPECT_TRUE(source->callsFor(0).empty());
+    EXPECT_EQ(source->callsFor(2).size(), 1u);
+}
+
+// A page stopped by its limit is hatched with the notice and not asked for
+// again while the user stays on it; scrolling away and back, or zooming,
+// asks for it again, telling the source how often it was stopped, and the
+// page then shows.
+TEST_F(PageViewTest, AStoppedPageIsTriedAgainWhenTheUserComesBack)
+{
+    enum class Back { ScrollAwayAndBack, Zoom };
+    for (Back back : {Back::ScrollAwayAndBack, Back::Zoom}) {
+        SCOPED_TRACE(int(back));
+        source = std::make_shared<FakePageSource>(letterSheets(12));
+        source->slowPage = 0;
+        source->slowStops = 1;
+        view.resize(800, 600);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.setPageNotices(notices);
+        view.setScaleFactor(1.0);
+        view.setPageSource(source);
+        ASSERT_TRUE(waitForRenders());
+        ASSERT_TRUE(view.drawStates().stopped(0));
+        const QImage hatched = view.viewport()->grab().toImage();
+        EXPECT_GT(noticeInk(hatched, pageInView(0)), 20);
+
+        // Looking around on the page tries nothing.
+        view.scrollToOrigin(view.scrollOrigin() + QPointF(0, 120));
+        view.scrollToOrigin(view.scrollOrigin() - QPointF(0, 60));
+        ASSERT_TRUE(waitForRenders());
+        EXPECT_EQ(source->callsFor(0).size(), 1u);
+
+        if (back == Back::ScrollAwayAndBack) {
+            view.navigator().goToPage(9);
+            ASSERT_TRUE(waitForRenders());
+            EXPECT_EQ(source->callsFor(0).size(), 1u);
+            view.navigator().goToPage(0);
+        } else {
+            view.setScaleFactor(0.75);
+        }
+        ASSERT_TRUE(waitForRenders());
+        const auto calls = source->callsFor(0);
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls.back().retry, 1);
+        EXPECT_FALSE(view.drawStates().stopped(0));
+        const QImage drawn = view.viewport()->grab().toImage();
+        EXPECT_EQ(QColor(drawn.pixel(pageInView(0).center().toPoint())), source->color);
+        EXPECT_EQ(noticeInk(drawn, pageInView(0)), 0);
+    }
+}
+
 } // namespace

@@ -116,6 +116,7 @@ const Sample samples[] = {
     {"FilePreview OnPageFormat", &Strings::filePreviewOnPageFormat, u"attached on page %d"},
     {"Reader DisplayOptions", &Strings::readerDisplayOptions, u"Display Options"},
     {"Reader ModeBook", &Strings::readerModeBook, u"Book"},
+    {"Reader PageStopped", &Strings::readerPageStopped, u"This page took too long to draw. Scroll away and back, or zoom, to try again."},
     {"Editor ScrollDirectionCaption", &Strings::editorScrollDirectionCaption, u"Scroll Direction"},
     {"Editor ZoomInTip", &Strings::editorZoomInTip, u"Zoom In"},
     {"Theme White", &Strings::themeWhite, u"White"},

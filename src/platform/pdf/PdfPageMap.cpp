@@ -14,6 +14,7 @@
 // map built: a document read a page or two at a time never builds it, a
 // pass over every page builds it early and stays linear.
 #include "PdfDocumentState.h"
+#include "PdfPageScan.h"
 
 #include <algorithm>
 
@@ -144,13 +145,45 @@ void detachPageMap(PdfDocumentState& state)
     doc->page_map_nesting = 0;
 }
 
+namespace {
+
+// MuPDF's walk up from a page refuses one whose /Type a flipped bit
+// damaged, though its walk down the tree reaches it as a page: its place is
+// found from the top, slowly, for such a page alone (loaded or asked for
+// its index).
+int placeFromTop(fz_context* ctx, pdf_document* doc, pdf_obj* pageObj)
+{
+    int num = 0;
+    int count = 0;
+    bool page = false;
+    mu::guarded(ctx, [&] {
+        num = pdf_to_num(ctx, pageObj);
+        page = isPageDict(ctx, pageObj);
+        count = pdf_count_pages(ctx, doc);
+    });
+    if (num <= 0 || !page)
+        return -1;
+    for (int i = 0; i < count; ++i) {
+        int found = 0;
+        mu::guarded(ctx, [&] { found = pdf_to_num(ctx, lookupPageObject(ctx, doc, i)); });
+        if (found == num)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
 pdf_page* loadPage(fz_context* ctx, PdfDocumentState& state, pdf_obj* pageObj)
 {
     const bool attached = attachPageMap(ctx, state);
     pdf_page* page = nullptr;
     fz_try(ctx)
     {
-        const int number = pdf_lookup_page_number(ctx, state.doc, pageObj);
+        int number = -1;
+        mu::guarded(ctx, [&] { number = pdf_lookup_page_number(ctx, state.doc, pageObj); });
+        if (number < 0)
+            number = placeFromTop(ctx, state.doc, pageObj);
         if (number < 0)
             fz_throw(ctx, FZ_ERROR_GENERIC, "page is not in its document");
         // Finding the number walks the tree, and loading the page by it again.
@@ -173,7 +206,9 @@ int pageNumber(fz_context* ctx, PdfDocumentState& state, pdf_obj* pageObj)
     int number = -1;
     fz_try(ctx)
     {
-        number = pdf_lookup_page_number(ctx, state.doc, pageObj);
+        mu::guarded(ctx, [&] { number = pdf_lookup_page_number(ctx, state.doc, pageObj); });
+        if (number < 0)
+            number = placeFromTop(ctx, state.doc, pageObj);
         walkedTo(state, attached, number);
     }
     fz_always(ctx)

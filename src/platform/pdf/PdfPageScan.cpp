@@ -14,8 +14,14 @@ bool isPageDict(fz_context* ctx, pdf_obj* obj)
     if (!pdf_is_dict(ctx, obj) || pdf_is_stream(ctx, obj))
         return false;
     pdf_obj* type = pdf_dict_get(ctx, obj, PDF_NAME(Type));
-    if (!type || pdf_name_eq(ctx, type, PDF_NAME(Page)))
+    if (type && pdf_name_eq(ctx, type, PDF_NAME(Page)))
         return true;
+    // No /Type: a page if it carries anything a page does. A flipped bit in
+    // a reference in /Kids can make it name any dictionary (an action, say),
+    // which MuPDF's walk takes for a page: that one cannot be read.
+    if (!type)
+        return pdf_dict_get(ctx, obj, PDF_NAME(Parent)) || pdf_dict_get(ctx, obj, PDF_NAME(MediaBox))
+               || pdf_dict_get(ctx, obj, PDF_NAME(Contents)) || pdf_dict_get(ctx, obj, PDF_NAME(Resources));
     // A /Type a flipped bit damaged ("/Pagd"): a dictionary hanging in the
     // tree with what only a page carries is one. A node or an annotation
     // where a page was is none.

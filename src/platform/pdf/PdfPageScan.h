@@ -31,10 +31,10 @@ struct PdfTreePage {
 // own where that can be done. The caller holds the document's lock.
 std::vector<PdfTreePage> readTreePages(fz_context* ctx, pdf_document* doc);
 
-// A dictionary that can stand for a page: untyped, typed /Page, or typed
-// with a damaged name but carrying a page's parent and content, box or
-// resources. A stream, a node, a font or an annotation where a page object
-// was cannot.
+// A dictionary that can stand for a page: typed /Page, untyped but carrying
+// any of a page's parent, content, box or resources, or typed with a damaged
+// name but carrying a page's parent and content, box or resources. A stream,
+// a node, a font, an annotation or an action where a page object was cannot.
 bool isPageDict(fz_context* ctx, pdf_obj* obj);
 
 // The keys a page inherits from the tree when it does not set them.

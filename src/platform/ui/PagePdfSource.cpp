@@ -2,6 +2,9 @@
 
 #include "platform/pdf/PdfPage.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace davu {
 
 int PagePdfSource::pageCount() const
@@ -11,6 +14,8 @@ int PagePdfSource::pageCount() const
 
 PageGeometry PagePdfSource::geometry(int index) const
 {
+    if (!m_document.isReadablePage(index))
+        return {};
     const PdfPage page = m_document.page(index);
     if (page.isNull())
         return {};
@@ -19,31 +24,59 @@ PageGeometry PagePdfSource::geometry(int index) const
 
 std::vector<PageGeometry> PagePdfSource::allGeometry() const
 {
-    std::vector<PageGeometry> all;
+    const int count = pageCount();
     const QList<PdfPageFrame> frames = m_document.pageFrames();
+    // A tree too damaged to be read in one pass is read page by page.
+    if (frames.size() != count)
+        return PageSource::allGeometry();
+    std::vector<PageGeometry> all;
     all.reserve(frames.size());
     for (const PdfPageFrame& f : frames)
         all.push_back(PageGeometry{f.cropBox, f.rotation});
+    for (int index : m_document.unreadablePages()) {
+        if (index >= 0 && index < count)
+            all[size_t(index)] = {};
+    }
     return all;
 }
 
-PageRenderResult PagePdfSource::render(int index, double scale, const QRect& region, const PdfRenderCookie& cookie)
+int PagePdfSource::timeLimitMs(int retry) const
 {
+    qint64 factor = 1;
+    for (int i = 0; i < retry && factor < maxRetryFactor; ++i)
+        factor *= 2;
+    return int(std::min<qint64>(m_timeLimitMs * factor, INT_MAX));
+}
+
+PageRenderResult PagePdfSource::render(int index, double scale, const QRect& region, const PdfRenderCookie& cookie,
+                                       int retry)
+{
+    if (!m_document.isReadablePage(index))
+        return {QImage(), PageRenderStatus::Unreadable};
     const PdfPage page = m_document.page(index);
     if (page.isNull())
-        return {};
+        return {QImage(), PageRenderStatus::Unreadable};
     // Pixels at `scale` → display-space points, which the page renders back
     // to exactly this many pixels.
     const QRectF points(region.x() / scale, region.y() / scale, region.width() / scale, region.height() / scale);
     PdfRenderOptions options;
     options.cookie = &cookie;
-    options.timeLimitMs = m_timeLimitMs;
+    options.timeLimitMs = timeLimitMs(retry);
     // 32-bit pixels paint much faster than packed RGB.
     options.rgb32 = true;
     PdfResult<QImage> image = page.render(points, scale, options);
-    if (!image)
-        return {QImage(), image.error().code == PdfErrorCode::TimedOut};
-    return {image.value()};
+    if (image)
+        return {image.value()};
+    switch (image.error().code) {
+    case PdfErrorCode::Aborted:
+        return {QImage(), PageRenderStatus::Failed};
+    case PdfErrorCode::TimedOut:
+    case PdfErrorCode::OutOfMemory:
+    case PdfErrorCode::TooLarge:
+        return {QImage(), PageRenderStatus::Stopped};
+    default:
+        return {QImage(), PageRenderStatus::Unreadable};
+    }
 }
 
 } // namespace davu

@@ -36,8 +36,9 @@ QRect pixelBounds(QSizeF displayed, double scale)
 void planPage(const PageRenderPlanner::View& v, int page, const QRectF& area, std::vector<PageRenderRequest>& out,
               std::vector<PageRenderRequest>* placeholders)
 {
-    if (v.givenUp[page])
+    if (!v.states.wanted(page))
         return;
+    const int retry = v.states.stops(page);
     const double ds = v.deviceScale;
     const double dpr = v.devicePixelRatio;
     const QRectF pageRect = v.layout.pageRect(page);
@@ -53,13 +54,13 @@ void planPage(const PageRenderPlanner::View& v, int page, const QRectF& area, st
     if (!whole && placeholders && !v.cache.hasAny(page)) {
         const double pageArea = displayed.width() * displayed.height();
         const double low = std::sqrt(kPlaceholderPixels / std::max(pageArea, 1.0));
-        placeholders->push_back({page, low, pixelBounds(displayed, low)});
+        placeholders->push_back({page, low, pixelBounds(displayed, low), retry});
     }
     // Half a screen of margin around deep-zoom pieces, snapped to the grid.
     const double marginX = v.viewportSize.width() * dpr / 2;
     const double marginY = v.viewportSize.height() * dpr / 2;
     const QRectF margin = QRectF(needed).adjusted(-marginX, -marginY, marginX, marginY);
-    out.push_back({page, ds, whole ? bounds : snapOut(margin) & bounds});
+    out.push_back({page, ds, whole ? bounds : snapOut(margin) & bounds, retry});
 }
 } // namespace
 
@@ -81,9 +82,7 @@ std::vector<PageRenderRequest> PageRenderPlanner::plan(const View& v)
         planPage(v, page, visible, wanted, &placeholders);
 
     // One screen ahead and behind along the scroll direction, whole pages only.
-    const QRectF around = v.vertical ? visible.adjusted(0, -visible.height(), 0, visible.height())
-                                     : visible.adjusted(-visible.width(), 0, visible.width(), 0);
-    for (int page : v.layout.pagesIn(around)) {
+    for (int page : v.layout.pagesIn(around(visible, v.vertical))) {
         if (std::find(pages.begin(), pages.end(), page) == pages.end())
             planPage(v, page, QRectF(), ahead, nullptr);
     }
@@ -92,6 +91,12 @@ std::vector<PageRenderRequest> PageRenderPlanner::plan(const View& v)
     placeholders.insert(placeholders.end(), wanted.begin(), wanted.end());
     placeholders.insert(placeholders.end(), ahead.begin(), ahead.end());
     return placeholders;
+}
+
+QRectF PageRenderPlanner::around(const QRectF& visible, bool vertical)
+{
+    return vertical ? visible.adjusted(0, -visible.height(), 0, visible.height())
+                    : visible.adjusted(-visible.width(), 0, visible.width(), 0);
 }
 
 } // namespace davu

@@ -4,6 +4,7 @@
 // first), then one screen ahead and behind along the scroll direction.
 // Pages up to a few million device pixels render whole; larger ones (deep
 // zoom) render only around what is on screen.
+#include "platform/ui/PageDrawStates.h"
 #include "platform/ui/PageLayout.h"
 #include "platform/ui/PageRenderCache.h"
 #include "platform/ui/PageRenderer.h"
@@ -22,7 +23,7 @@ public:
         const PageLayout& layout;
         const std::vector<PageGeometry>& geometry;
         const PageRenderCache& cache;
-        const std::vector<bool>& givenUp; // pages that took too long to draw
+        const PageDrawStates& states;      // pages not to ask for, and their stops
         QRectF visible;                    // document space
         QSize viewportSize;
         double deviceScale = 1;
@@ -32,6 +33,9 @@ public:
     };
 
     static std::vector<PageRenderRequest> plan(const View& view);
+    // Where pages are drawn ahead of need: `visible` (document space) and a
+    // screen before and after it along the scroll direction.
+    static QRectF around(const QRectF& visible, bool vertical);
 };
 
 } // namespace davu

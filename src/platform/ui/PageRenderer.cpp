@@ -76,23 +76,23 @@ void PageRenderer::startNext()
     const PageRenderRequest req = m_current;
     m_cookie = std::make_shared<PdfRenderCookie>();
     QThreadPool::globalInstance()->start([self, source, generation, req, cookie = m_cookie]() mutable {
-        PageRenderResult result = source->render(req.page, req.scale, req.region, *cookie);
+        PageRenderResult result = source->render(req.page, req.scale, req.region, *cookie, req.retry);
         PageTile tile{req.page, req.scale, req.region, std::move(result.image)};
-        const bool timedOut = result.timedOut;
+        const PageRenderStatus status = result.status;
         source.reset();
         // Posted to the application object, which outlives every view; the
         // guard is read only there, on the UI thread.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, generation, timedOut, tile = std::move(tile)]() mutable {
+            [self, generation, status, tile = std::move(tile)]() mutable {
                 if (self)
-                    self->finish(generation, std::move(tile), timedOut);
+                    self->finish(generation, std::move(tile), status);
             },
             Qt::QueuedConnection);
     });
 }
 
-void PageRenderer::finish(quint64 generation, PageTile tile, bool gaveUp)
+void PageRenderer::finish(quint64 generation, PageTile tile, PageRenderStatus status)
 {
     if (generation != m_generation)
         return;
@@ -100,8 +100,8 @@ void PageRenderer::finish(quint64 generation, PageTile tile, bool gaveUp)
     m_cookie.reset();
     if (!tile.image.isNull())
         emit rendered(tile);
-    if (gaveUp)
-        emit timedOut(tile.page);
+    else if (status == PageRenderStatus::Stopped || status == PageRenderStatus::Unreadable)
+        emit refused(tile.page, status);
     emit finished();
     startNext();
 }

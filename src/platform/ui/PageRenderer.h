@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/PageRenderCache.h"
+#include "platform/ui/PageSource.h"
 
 #include <QObject>
 #include <QRect>
@@ -9,13 +10,13 @@
 
 namespace davu {
 
-class PageSource;
 class PdfRenderCookie;
 
 struct PageRenderRequest {
     int page = 0;
     double scale = 0;
     QRect region;
+    int retry = 0; // times the page was stopped before (PageSource::render)
 
     bool operator==(const PageRenderRequest&) const = default;
 };
@@ -40,14 +41,15 @@ public:
 
 signals:
     void rendered(const davu::PageTile& tile);
-    // The source gave up on this page: it takes too long to draw.
-    void timedOut(int page);
+    // The source drew nothing of this page: `status` says why (Stopped or
+    // Unreadable).
+    void refused(int page, davu::PageRenderStatus status);
     // A render for the current source ended, whatever came of it.
     void finished();
 
 private:
     void startNext();
-    void finish(quint64 generation, PageTile tile, bool gaveUp);
+    void finish(quint64 generation, PageTile tile, PageRenderStatus status);
     void abortCurrent();
 
     std::shared_ptr<PageSource> m_source;

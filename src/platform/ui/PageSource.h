@@ -10,11 +10,20 @@ namespace davu {
 
 class PdfRenderCookie;
 
-// What one render gave: the image, or a null image and whether the page
-// took longer than the source allows (it is then not asked for again).
+// What came of one render.
+enum class PageRenderStatus {
+    Drawn,
+    // Stopped by a limit (time, memory): asked again, it may draw.
+    Stopped,
+    // The page cannot be read: asking again gives the same.
+    Unreadable,
+    // Aborted, or nothing worth remembering.
+    Failed,
+};
+
 struct PageRenderResult {
     QImage image;
-    bool timedOut = false;
+    PageRenderStatus status = PageRenderStatus::Drawn;
 };
 
 // What the page view draws from. The view reads the page count and the
@@ -26,6 +35,8 @@ public:
     virtual ~PageSource() = default;
 
     virtual int pageCount() const = 0;
+    // An empty box for a page the source cannot read: the view lays it out
+    // as the page before it and never asks to render it.
     virtual PageGeometry geometry(int page) const = 0;
     // Every page's geometry in order. Sources that can read it in one pass
     // do so; this one asks page by page.
@@ -40,8 +51,11 @@ public:
     }
     // Renders `region` (device pixels of the displayed page at `scale`, origin
     // at its top left) into an image of exactly that size. Called on a worker
-    // thread; another thread may abort `cookie` to stop it early.
-    virtual PageRenderResult render(int page, double scale, const QRect& region, const PdfRenderCookie& cookie) = 0;
+    // thread; another thread may abort `cookie` to stop it early. `retry`
+    // counts the times this page was stopped before: a source with a time
+    // limit allows a page asked for again longer.
+    virtual PageRenderResult render(int page, double scale, const QRect& region, const PdfRenderCookie& cookie,
+                                    int retry) = 0;
 };
 
 } // namespace davu

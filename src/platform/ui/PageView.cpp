@@ -21,6 +21,9 @@ namespace {
 // Enough for a screenful of pages plus neighbours on a common screen; the
 // budget grows with the view (see resizeEvent), never below this.
 constexpr qint64 kCacheBudget = 16LL * 1024 * 1024;
+// Pages asked for their size before a long document is laid out, for one
+// that can be read when the first cannot.
+constexpr int kProbedPages = 8;
 
 bool usableScale(double s)
 {
@@ -52,7 +55,7 @@ PageView::PageView(QWidget* parent)
     horizontalScrollBar()->setSingleStep(20);
     verticalScrollBar()->setSingleStep(20);
     connect(m_renderer, &PageRenderer::rendered, this, &PageView::onRendered);
-    connect(m_renderer, &PageRenderer::timedOut, this, &PageView::onTimedOut);
+    connect(m_renderer, &PageRenderer::refused, this, &PageView::onRefused);
     // The sizes of a long document's other pages are read once page 1 is
     // drawn, so that read never delays it (both need the document).
     connect(m_renderer, &PageRenderer::finished, this, [this] {
@@ -77,7 +80,7 @@ void PageView::setPageSource(std::shared_ptr<PageSource> source)
     m_source = std::move(source);
     ++m_sourceGeneration;
     m_geometry.clear();
-    m_givenUp.clear();
+    m_states.reset(0);
     m_geometryComplete = true;
     m_geometryPending = false;
     m_shownSignalled = false;
@@ -87,15 +90,24 @@ void PageView::setPageSource(std::shared_ptr<PageSource> source)
     m_renderer->setSource(m_source);
     if (m_source) {
         const int n = std::clamp(m_source->pageCount(), 0, maxPages);
+        std::vector<PageGeometry> geometry;
         if (n <= eagerGeometryPages) {
-            m_geometry = m_source->allGeometry();
-            m_geometry.resize(n);
+            geometry = m_source->allGeometry();
+            geometry.resize(n);
         } else {
-            // Page 1 shows as soon as it is drawn; the other sizes follow.
-            m_geometry.assign(n, m_source->geometry(0));
+            // Page 1 shows as soon as it is drawn; the other sizes follow,
+            // the size of the first page that can be read until then.
+            geometry.reserve(n);
+            for (int i = 0; i < std::min(n, kProbedPages) && (i == 0 || geometry.back().box.isEmpty()); ++i)
+                geometry.push_back(m_source->geometry(i));
+            const PageGeometry first =
+                geometry.back().box.isEmpty() ? PageGeometry{QRectF(0, 0, 612, 792), 0} : geometry.back();
+            geometry.resize(n, first);
             m_geometryComplete = false;
         }
-        m_givenUp.assign(m_geometry.size(), false);
+        m_states.reset(n);
+        m_states.takeGeometry(geometry);
+        m_geometry = std::move(geometry);
     }
     m_navigator.clearHistory();
     m_selection.clear();
@@ -142,14 +154,18 @@ void PageView::applyGeometry(quint64 generation, std::vector<PageGeometry> geome
     m_geometryComplete = true;
     // The page count was read first; a source that changed since keeps it.
     geometry.resize(m_geometry.size(), m_geometry.empty() ? PageGeometry{} : m_geometry.front());
-    if (geometry == m_geometry)
+    m_states.takeGeometry(geometry);
+    if (geometry == m_geometry) {
+        emit pagesChanged();
         return;
+    }
     // Tiles of pages whose size changed no longer fit them.
     for (size_t i = 0; i < geometry.size(); ++i)
         if (!(geometry[i] == m_geometry[i]))
             m_cache.remove(int(i));
     m_geometry = std::move(geometry);
     relayout(Anchor::TopCentre);
+    emit pagesChanged();
 }
 
 PageGeometry PageView::pageGeometry(int page) const
@@ -189,6 +205,12 @@ void PageView::setBackgroundColor(const QColor& color)
 void PageView::setPageTheme(PageTheme theme)
 {
     m_theme = theme;
+    viewport()->update();
+}
+
+void PageView::setPageNotices(const PageNotices& notices)
+{
+    m_notices = notices;
     viewport()->update();
 }
 
@@ -281,6 +303,10 @@ void PageView::relayout(Anchor anchor)
         m_scale = s;
         return true;
     }();
+
+    // A new scale is a new try for the pages a limit stopped.
+    if (m_scale != m_layout.params().scale)
+        m_states.releaseAllStops();
 
     PageLayout::Params params;
     params.mode = m_mode;

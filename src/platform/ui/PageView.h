@@ -4,14 +4,17 @@
 #include "platform/pdf/PdfLink.h"
 #include "platform/pdf/PdfSelection.h"
 #include "platform/ui/PageDestination.h"
+#include "platform/ui/PageDrawStates.h"
 #include "platform/ui/PageLayout.h"
 #include "platform/ui/PageNavigator.h"
 #include "platform/ui/PageRenderCache.h"
 #include "platform/ui/PageSelectionRect.h"
+#include "platform/ui/PageSource.h"
 #include "platform/ui/PageTextSelection.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,10 +26,15 @@ namespace davu {
 
 class PageLinkCache;
 class PageRenderer;
-class PageSource;
 
 // How the page view tints what it paints (pages and background alike).
 enum class PageTheme { Light = 0, Sepia = 1, Dark = 2 };
+
+// What the page view writes on pages it cannot show.
+struct PageNotices {
+    QString unreadable; // on a page the document cannot read
+    QString stopped;    // on a page a limit stopped, until it is tried again
+};
 
 // The continuous page view. Coordinates:
 // - page space: PDF user space of one page (points, y up, unrotated);
@@ -35,6 +43,9 @@ enum class PageTheme { Light = 0, Sepia = 1, Dark = 2 };
 // - document space: view pixels of the whole scrollable content.
 // Pages render on worker threads; until a page's image at the current scale
 // arrives, any older image of it is stretched in its place, else plain paper.
+// A page the document cannot read is paper with a notice, the size of the
+// page before it; one stopped by a time limit is hatched with a notice, and
+// drawn again when the user comes back to it or zooms (PageDrawStates).
 class PageView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -74,6 +85,8 @@ public:
     void setBackgroundColor(const QColor& color);
     PageTheme pageTheme() const { return m_theme; }
     void setPageTheme(PageTheme theme);
+    const PageNotices& pageNotices() const { return m_notices; }
+    void setPageNotices(const PageNotices& notices);
 
     // Scale. The factor is clamped into [min, max] when set; moving a limit
     // leaves the current factor alone. Auto-scaling keeps the fit-width scale
@@ -144,6 +157,8 @@ public:
 
     // Rendering.
     PageRenderCache& renderCache() { return m_cache; }
+    // Pages the document cannot read, and pages a limit stopped.
+    const PageDrawStates& drawStates() const { return m_states; }
     bool renderingIdle() const;
     // The document's drawing of these pages changed (annotations taken off
     // them): they render again.
@@ -156,8 +171,11 @@ signals:
     // The document moved under the view: scrolling, or a layout change.
     void scrolled();
     void textSelectionChanged();
-    // Once per source: the current page was painted from its render (or
-    // given up as too slow to draw).
+    // More became known of the pages: their real sizes (read in the
+    // background), or that one cannot be read.
+    void pagesChanged();
+    // Once per source: the current page was painted from its render (or as
+    // a page that cannot be read or was stopped).
     void documentShown();
 
 protected:
@@ -194,10 +212,11 @@ private:
     // Rendering and painting.
     void scheduleRenders();
     void onRendered(const PageTile& tile);
-    void onTimedOut(int page);
+    void onRefused(int page, PageRenderStatus status);
     void readGeometryInBackground();
     void applyGeometry(quint64 generation, std::vector<PageGeometry> geometry);
     void paintPage(QPainter& painter, int page);
+    void paintNotice(QPainter& painter, const QRectF& pageRect, const QString& text) const;
     void paintTextSelection(QPainter& painter);
     void forgetPageText();
     double deviceScale() const;
@@ -228,7 +247,8 @@ private:
     quint64 m_sourceGeneration = 0;
     bool m_geometryComplete = true;
     bool m_geometryPending = false; // read once the render under way ends
-    std::vector<bool> m_givenUp; // pages that took too long to draw
+    PageDrawStates m_states;
+    PageNotices m_notices;
     bool m_shownSignalled = false;
     PageNavigator m_navigator{*this};
 };

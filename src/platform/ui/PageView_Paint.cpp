@@ -3,6 +3,7 @@
 #include "platform/ui/PageRenderPlanner.h"
 #include "platform/ui/PageRenderer.h"
 
+#include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
@@ -27,16 +28,19 @@ void PageView::scheduleRenders()
     // scale or page just left must already count as unwanted.
     if (!m_source)
         return;
+    const QRectF visible = visibleRect();
+    const bool vertical = m_direction == PageDisplayDirection::Vertical;
+    m_states.releaseStops(m_layout.pagesIn(PageRenderPlanner::around(visible, vertical)), m_layout.pagesIn(visible));
     const PageRenderPlanner::View shown{m_layout,
                                         m_geometry,
                                         m_cache,
-                                        m_givenUp,
-                                        visibleRect(),
+                                        m_states,
+                                        visible,
                                         viewport()->size(),
                                         deviceScale(),
                                         viewport()->devicePixelRatioF(),
                                         m_currentPage,
-                                        m_direction == PageDisplayDirection::Vertical};
+                                        vertical};
     m_renderer->setWanted(PageRenderPlanner::plan(shown));
 }
 
@@ -58,30 +62,44 @@ void PageView::reloadPages(const QList<int>& pages)
         readGeometryInBackground();
     }
     for (int page : pages) {
-        if (page >= 0 && page < pageCount())
+        if (page >= 0 && page < pageCount()) {
             m_cache.remove(page);
+            m_states.forget(page);
+        }
     }
     scheduleRenders();
     viewport()->update();
 }
 
-void PageView::onTimedOut(int page)
+void PageView::onRefused(int page, PageRenderStatus status)
 {
     if (page < 0 || page >= pageCount())
         return;
-    m_givenUp[page] = true;
+    if (status == PageRenderStatus::Unreadable) {
+        m_states.markUnreadable(page);
+    } else {
+        const std::vector<int> shown = visiblePages();
+        m_states.markStopped(page, std::find(shown.begin(), shown.end(), page) != shown.end());
+    }
     const QRectF r = m_layout.pageRect(page).translated(documentToView(QPointF(0, 0)) - viewportOffset());
     viewport()->update(r.toAlignedRect());
+    if (status == PageRenderStatus::Unreadable)
+        emit pagesChanged();
 }
 
 void PageView::paintPage(QPainter& p, int page)
 {
     const QRectF rect = m_layout.pageRect(page).translated(documentToView(QPointF(0, 0)) - viewportOffset());
     p.fillRect(rect, Qt::white);
-    if (m_givenUp[page] && !m_cache.hasAny(page)) {
-        // A page that could not be drawn in time: paper with a light hatch,
-        // so it is not taken for a blank page.
+    if (m_states.unreadable(page)) {
+        paintNotice(p, rect, m_notices.unreadable);
+        return;
+    }
+    const bool stopped = m_states.stopped(page);
+    if (stopped && !m_cache.hasAny(page)) {
+        // Paper with a light hatch, so it is not taken for a blank page.
         p.fillRect(rect, QBrush(QColor(0xc8, 0xc8, 0xc8), Qt::BDiagPattern));
+        paintNotice(p, rect, m_notices.stopped);
         return;
     }
 
@@ -103,6 +121,37 @@ void PageView::paintPage(QPainter& p, int page)
         p.drawImage(target, t->image);
     }
     p.restore();
+    // Stretched stand-ins of a stopped page say why they stay blurred.
+    if (stopped)
+        paintNotice(p, rect, m_notices.stopped);
+}
+
+void PageView::paintNotice(QPainter& p, const QRectF& pageRect, const QString& text) const
+{
+    // Too small a page to hold a readable line: the paper alone says it.
+    if (text.isEmpty() || pageRect.width() < 80 || pageRect.height() < 60)
+        return;
+    QFont font = this->font();
+    font.setPixelSize(int(std::clamp(pageRect.width() / 36, 11.0, 18.0)));
+    const QFontMetricsF metrics(font);
+    const double margin = metrics.height();
+    const double width = std::min(pageRect.width() - 2 * margin, metrics.averageCharWidth() * 40);
+    const QRectF bounds =
+        metrics.boundingRect(QRectF(0, 0, width, pageRect.height()), Qt::TextWordWrap | Qt::AlignCenter, text);
+    QRectF box(0, 0, width, bounds.height());
+    // Amid the part of the page in view: a large page's middle may be far off.
+    const QRectF shown = pageRect.intersected(QRectF(viewport()->rect()));
+    box.moveCenter(shown.isEmpty() ? pageRect.center() : shown.center());
+    p.save();
+    p.setClipRect(pageRect);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(box.adjusted(-margin / 2, -margin / 2, margin / 2, margin / 2), margin / 3, margin / 3);
+    p.setFont(font);
+    p.setPen(QColor(0x55, 0x55, 0x55));
+    p.drawText(box, Qt::TextWordWrap | Qt::AlignCenter, text);
+    p.restore();
 }
 
 void PageView::paintEvent(QPaintEvent* event)
@@ -117,7 +166,7 @@ void PageView::paintEvent(QPaintEvent* event)
     };
     for (int page : m_layout.pagesIn(dirty)) {
         paintPage(p, page);
-        if (!m_shownSignalled && page == m_currentPage && (m_givenUp[page] || drawnExactly(page))) {
+        if (!m_shownSignalled && page == m_currentPage && (!m_states.wanted(page) || drawnExactly(page))) {
             m_shownSignalled = true;
             QMetaObject::invokeMethod(this, &PageView::documentShown, Qt::QueuedConnection);
         }
