@@ -14,6 +14,7 @@
 // map built: a document read a page or two at a time never builds it, a
 // pass over every page builds it early and stays linear.
 #include "PdfDocumentState.h"
+#include "PdfPageScan.h"
 
 #include <algorithm>
 
@@ -167,13 +168,66 @@ pdf_page* loadPage(fz_context* ctx, PdfDocumentState& state, pdf_obj* pageObj)
     return page;
 }
 
+namespace {
+
+// The place whose lookup finds `pageObj`, for a page MuPDF's lookup of its
+// number misses (a damaged /Type, a node that lists it under another
+// count): found as lookups by place find pages, so that a page's number and
+// the page at that number agree. -1 for none, and for an object that can
+// stand for no page. Plain C-style.
+bool foundAt(fz_context* ctx, pdf_document* doc, int index, pdf_obj* dict)
+{
+    pdf_obj* found = nullptr;
+    fz_try(ctx)
+    {
+        found = pdf_resolve_indirect(ctx, lookupPageObject(ctx, doc, index));
+    }
+    fz_catch(ctx)
+    {
+        if (fz_caught(ctx) == FZ_ERROR_MEMORY)
+            fz_rethrow(ctx);
+        return false;
+    }
+    return found == dict;
+}
+
+int placeByLookups(fz_context* ctx, pdf_document* doc, pdf_obj* pageObj)
+{
+    pdf_obj* dict = pdf_resolve_indirect(ctx, pageObj);
+    if (!isPageDict(ctx, dict))
+        return -1;
+    const int count = pdf_count_pages(ctx, doc);
+    for (int i = 0; i < count; ++i) {
+        if (foundAt(ctx, doc, i, dict))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
 int pageNumber(fz_context* ctx, PdfDocumentState& state, pdf_obj* pageObj)
 {
     const bool attached = attachPageMap(ctx, state);
     int number = -1;
     fz_try(ctx)
     {
-        number = pdf_lookup_page_number(ctx, state.doc, pageObj);
+        fz_try(ctx)
+        {
+            number = pdf_lookup_page_number(ctx, state.doc, pageObj);
+        }
+        fz_catch(ctx)
+        {
+            if (fz_caught(ctx) == FZ_ERROR_MEMORY)
+                fz_rethrow(ctx);
+            number = -1;
+        }
+        // In a damaged tree MuPDF's count can name another place than the
+        // lookup by place finds the page at.
+        if (number >= 0 && !foundAt(ctx, state.doc, number, pdf_resolve_indirect(ctx, pageObj)))
+            number = -1;
+        if (number < 0)
+            number = placeByLookups(ctx, state.doc, pageObj);
         walkedTo(state, attached, number);
     }
     fz_always(ctx)
