@@ -272,45 +272,53 @@ TEST(PdfDamagedWrite, StreamsThatDoNotDecodeKeepTheirBytes)
     DAVU_REQUIRE_TOOLS("qpdf");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QByteArray hex = QByteArray("BT /F1 24 Tf 50 200 Td (Hex) Tj ET").toHex() + " zz 4254 >";
-    const QByteArray bytes = rawObjectsPdf(
-        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R "
-         ">>",
-         rawStream(hex, "/Filter /ASCIIHexDecode"), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
-    // The stored bytes of the written page's contents, with the Flate
-    // compression put over them taken off again.
-    const auto storedContents = [&](const QString& path) {
-        const PdfDocument written = PdfDocument::openFile(path).value();
-        const int num = PdfObject::pageDictionary(written.page(0)).get(u"Contents").objectNumber();
-        const ToolRun shown =
-            runTool(findTool(QStringLiteral("qpdf")),
-                    {QStringLiteral("--show-object=%1").arg(num), QStringLiteral("--raw-stream-data"), path},
-                    {ToolChannels::Separate});
-        const QString filters = QString::fromLatin1(
-            runTool(findTool(QStringLiteral("qpdf")), {QStringLiteral("--show-object=%1").arg(num), path}).out);
-        if (!filters.contains(QLatin1String("FlateDecode")))
-            return shown.out;
-        QByteArray sized(4, '\0');
-        qToBigEndian<quint32>(quint32(hex.size()), sized.data());
-        return qUncompress(sized + shown.out);
-    };
-    for (const PdfLayout layout : {PdfLayout::Classic, PdfLayout::LikeSource, PdfLayout::Compact}) {
-        SCOPED_TRACE(int(layout));
-        for (bool fromFile : {false, true}) {
-            const QString source = dir.filePath(QStringLiteral("hex.pdf"));
-            QFile in(source);
-            ASSERT_TRUE(in.open(QIODevice::WriteOnly));
-            in.write(bytes);
-            in.close();
-            PdfDocument doc = fromFile ? PdfDocument::openFile(source).value() : PdfDocument::openData(bytes).value();
-            PdfWriteOptions options;
-            options.layout = layout;
-            const QString path = dir.filePath(QStringLiteral("written.pdf"));
-            ASSERT_TRUE(doc.writeToFile(path, options).ok());
-            EXPECT_EQ(storedContents(path), hex);
+    // Bytes that are no hex, and data that stops in half a byte without
+    // the end marker; the filter by its full name and by its short one.
+    const QByteArray text = QByteArray("BT /F1 24 Tf 50 200 Td (Hex) Tj ET").toHex();
+    for (const QByteArray& hex : {text + " zz 4254 >", text + "0A2"})
+        for (const char* filter : {"/Filter /ASCIIHexDecode", "/Filter /AHx"}) {
+            SCOPED_TRACE(filter + (" " + hex.right(8)).toStdString());
+            const QByteArray bytes = rawObjectsPdf(
+                {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 5 0 R >> "
+                 ">> /Contents 4 0 R "
+                 ">>",
+                 rawStream(hex, filter), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+            // The stored bytes of the written page's contents, with the Flate
+            // compression put over them taken off again.
+            const auto storedContents = [&](const QString& path) {
+                const PdfDocument written = PdfDocument::openFile(path).value();
+                const int num = PdfObject::pageDictionary(written.page(0)).get(u"Contents").objectNumber();
+                const ToolRun shown =
+                    runTool(findTool(QStringLiteral("qpdf")),
+                            {QStringLiteral("--show-object=%1").arg(num), QStringLiteral("--raw-stream-data"), path},
+                            {ToolChannels::Separate});
+                const QString filters = QString::fromLatin1(
+                    runTool(findTool(QStringLiteral("qpdf")), {QStringLiteral("--show-object=%1").arg(num), path}).out);
+                if (!filters.contains(QLatin1String("FlateDecode")))
+                    return shown.out;
+                QByteArray sized(4, '\0');
+                qToBigEndian<quint32>(quint32(hex.size()), sized.data());
+                return qUncompress(sized + shown.out);
+            };
+            for (const PdfLayout layout : {PdfLayout::Classic, PdfLayout::LikeSource, PdfLayout::Compact}) {
+                SCOPED_TRACE(int(layout));
+                for (bool fromFile : {false, true}) {
+                    const QString source = dir.filePath(QStringLiteral("hex.pdf"));
+                    QFile in(source);
+                    ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+                    in.write(bytes);
+                    in.close();
+                    PdfDocument doc =
+                        fromFile ? PdfDocument::openFile(source).value() : PdfDocument::openData(bytes).value();
+                    PdfWriteOptions options;
+                    options.layout = layout;
+                    const QString path = dir.filePath(QStringLiteral("written.pdf"));
+                    ASSERT_TRUE(doc.writeToFile(path, options).ok());
+                    EXPECT_EQ(storedContents(path), hex);
+                }
+            }
         }
-    }
 }
 
 // The pages a written file holds are the pages the document shows: also

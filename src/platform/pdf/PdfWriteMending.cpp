@@ -297,13 +297,13 @@ bool isHexDigitOrSpace(unsigned char c)
            || c == '\r' || c == '\t' || c == '\f' || c == '\0';
 }
 
-// The stream's filter list begins with /ASCIIHexDecode.
+// The stream's filter list begins with /ASCIIHexDecode, or its short name.
 bool hexFirst(fz_context* ctx, pdf_obj* dict)
 {
     pdf_obj* filter = pdf_dict_get(ctx, dict, PDF_NAME(Filter));
     if (pdf_is_array(ctx, filter))
         filter = pdf_array_get(ctx, filter, 0);
-    return pdf_name_eq(ctx, filter, PDF_NAME(ASCIIHexDecode));
+    return pdf_name_eq(ctx, filter, PDF_NAME(ASCIIHexDecode)) || pdf_name_eq(ctx, filter, PDF_NAME(AHx));
 }
 
 } // namespace
@@ -320,7 +320,9 @@ bool hexWouldLoseBytes(fz_context* ctx, pdf_document* doc, int num, pdf_obj* dic
         ++at;
     fz_drop_buffer(ctx, raw);
     // What follows ">", the end of the data, every reader leaves alone.
-    return at < size && data[at] != '>';
+    // Data without that end the writer loses whole where it ends in half a
+    // byte, and may where it is cut short: kept as it is too.
+    return at == size || data[at] != '>';
 }
 
 void keepHexStreamsWhole(fz_context* ctx, pdf_document* doc)

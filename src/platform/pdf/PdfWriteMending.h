@@ -108,8 +108,9 @@ void settleStreams(fz_context* ctx, pdf_document* doc);
 
 // Whether MuPDF's writer, which takes a first /ASCIIHexDecode filter off a
 // stream it compresses, would lose bytes of stream `num` (its dictionary
-// `dict`): its data is not hex to its end, and the writer keeps what it
-// decodes up to the first byte that is not. Plain C-style.
+// `dict`): its data is not hex up to its end marker ">", and the writer
+// keeps what it decodes up to the first byte that is not, or nothing where
+// the data stops short of the marker. Plain C-style.
 bool hexWouldLoseBytes(fz_context* ctx, pdf_document* doc, int num, pdf_obj* dict);
 
 // On a copy about to be written by MuPDF's writer: each such stream keeps
