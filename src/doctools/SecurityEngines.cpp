@@ -29,10 +29,7 @@ ToolStatus fail(const QString& message)
 // "Left …: Page 2, Page 5" for the 0-based `indexes`; empty for none.
 QString pageListNote(const QString& format, const QList<int>& indexes)
 {
-    QStringList pages;
-    for (int index : indexes)
-        pages.append(Strings::format(Strings::toolsPageWordFormat(), index + 1));
-    return pages.isEmpty() ? QString() : Strings::format(format, pages.join(QStringLiteral(", ")));
+    return indexes.isEmpty() ? QString() : Strings::format(format, Strings::pageList(indexes));
 }
 
 const QSizeF a4(595, 842);

@@ -329,7 +329,8 @@ std::vector<AnyAnnotation> EditorDocumentSession::recoverEmbeddedMedia(const Nat
     return result;
 }
 
-SaveStatus EditorDocumentSession::exportPDFFile(const QString& path, bool recordSidecar)
+SaveStatus EditorDocumentSession::exportPDFFile(const QString& path, bool recordSidecar, PdfLostPages lostPages,
+                                                QList<int>* emptied)
 {
     // A document still locked cannot be written without losing what it holds.
     if (pdfDocument.isNull())
@@ -352,6 +353,8 @@ SaveStatus EditorDocumentSession::exportPDFFile(const QString& path, bool record
     // The sidecar's key is the saved file's digest, taken as it is written.
     QString digest;
     options.digest = recordSidecar ? &digest : nullptr;
+    options.lostPages = lostPages;
+    options.emptiedPages = emptied;
     if (SaveStatus saved = NativePDFAnnotationConverter::save(annotations, pdfDocument, path, options); !saved)
         return saved;
     if (QFileInfo(path).size() <= 0)
@@ -387,7 +390,7 @@ PdfOutputProtection EditorDocumentSession::outputProtection() const
     return PdfOutputProtection::withPassword(currentUserPassword.value_or(QString()));
 }
 
-SaveResult<QByteArray> EditorDocumentSession::exportPDFData(bool recordSidecar)
+SaveResult<QByteArray> EditorDocumentSession::exportPDFData(bool recordSidecar, PdfLostPages lostPages)
 {
     using Failure = SaveResult<QByteArray>;
     // A private 0600 file, never a guessable name in the shared /tmp.
@@ -396,7 +399,7 @@ SaveResult<QByteArray> EditorDocumentSession::exportPDFData(bool recordSidecar)
         return Failure::failure({SaveErrorReason::WriteFailed, QStringLiteral("no temporary file")});
     const QString path = temporary->fileName();
     temporary->close();
-    if (SaveStatus exported = exportPDFFile(path, recordSidecar); !exported)
+    if (SaveStatus exported = exportPDFFile(path, recordSidecar, lostPages); !exported)
         return Failure::failure(exported.error());
     QFile written(path);
     if (!written.open(QIODevice::ReadOnly))

@@ -127,11 +127,14 @@ public:
     // protected output). With recordSidecar, the sidecar is saved under the
     // key of exactly these bytes before they are returned. The error says why
     // there are no bytes; nothing is written anywhere but a private file.
-    SaveResult<QByteArray> exportPDFData(bool recordSidecar);
+    // Pages nothing can be read of are written as empty pages (listed in
+    // `emptied`, when given) or refused as `lostPages` says.
+    SaveResult<QByteArray> exportPDFData(bool recordSidecar, PdfLostPages lostPages = PdfLostPages::writtenEmpty);
     // The same written into the file at `path` (a private file the caller
     // made; a save puts it beside the file it replaces), never held whole in
     // memory; the sidecar's key is that file's.
-    SaveStatus exportPDFFile(const QString& path, bool recordSidecar);
+    SaveStatus exportPDFFile(const QString& path, bool recordSidecar,
+                             PdfLostPages lostPages = PdfLostPages::writtenEmpty, QList<int>* emptied = nullptr);
 
     // The protection every copy made of the document takes (a flattened or
     // reduced copy, an edited copy, the page manager's result): the

@@ -197,6 +197,10 @@ void EditorPageEditController::applyEditedDocument(const PdfDocument& editedDocu
     // The edited copy's bytes have a classic table (the edit engines write
     // no other); saved, it is laid out as the document it was made from.
     document.takeLayoutOf(m_session.pdfDocument);
+    // An in-page edit keeps every page at its place: a page nothing could be
+    // read of stays one, also where the edited bytes hold an empty page.
+    for (int lost : m_session.pdfDocument.lostPages())
+        document.markStandInForLostPage(document.page(lost));
     m_session.pdfDocument = document;
     emit documentReplaced(document);
     m_shownBytes = bytes;

@@ -224,7 +224,7 @@ EditorSaveController::Put EditorSaveController::putDocument(const QString& path,
     // The document's one write replaces the file: written beside it, checked,
     // put on the disk and renamed over it. Large documents pass through the
     // disk once, never whole through memory.
-    if (SaveStatus exported = m_session.exportPDFFile(path, true); !exported)
+    if (SaveStatus exported = m_session.exportPDFFile(path, true, PdfLostPages::refused); !exported)
         return Put{exported.error()};
     return Put{};
 }
@@ -240,7 +240,10 @@ SaveStatus EditorSaveController::saveInPlace()
     // each place gets its own file, written beside it.
     std::optional<QByteArray> bytes;
     if (exportBytes || writeFile) {
-        SaveResult<QByteArray> made = exportBytes ? exportBytes(true) : m_session.exportPDFData(true);
+        SaveResult<QByteArray> made =
+            exportBytes ? exportBytes(true) : m_session.exportPDFData(true, PdfLostPages::refused);
+        if (!made && made.error().reason == SaveErrorReason::PagesUnreadable)
+            return offerInsteadOfLosingPages(made.error());
         if (!made)
             return fail(Strings::saveFailed(), made.error());
         bytes = std::move(made).value();
@@ -260,6 +263,9 @@ SaveStatus EditorSaveController::saveInPlace()
             target = other;
         }
     }
+    if (const SaveError* failed = std::get_if<SaveError>(&put);
+        failed && failed->reason == SaveErrorReason::PagesUnreadable)
+        return offerInsteadOfLosingPages(*failed);
     if (const SaveError* failed = std::get_if<SaveError>(&put))
         return fail(Strings::saveFailed(), *failed);
     if (const FileError* failed = std::get_if<FileError>(&put))
@@ -268,6 +274,25 @@ SaveStatus EditorSaveController::saveInPlace()
     emit savedTo(*target);
     emit editsSettled();
     return {};
+}
+
+SaveStatus EditorSaveController::offerInsteadOfLosingPages(const SaveError& error)
+{
+    // Never "Saved" over a loss: the file stays as it was, and the user
+    // chooses what to do instead.
+    davuLog("[Editor]", "%s %s", qPrintable(Strings::saveFailed()), qPrintable(error.detail));
+    const bool asking = m_prompts && !m_quitting;
+    switch (asking ? m_prompts->askAboutLostPages(error.pages) : LostPagesChoice::cancel) {
+    case LostPagesChoice::saveCopy:
+        emit saveCopyRequested();
+        break;
+    case LostPagesChoice::repair:
+        emit repairRequested();
+        break;
+    case LostPagesChoice::cancel:
+        break;
+    }
+    return SaveStatus::failure(error);
 }
 
 SaveStatus EditorSaveController::printDocument(QWidget* parent)

@@ -34,6 +34,7 @@ class EditorSaveController : public QObject {
 public:
     using FailureAlert = EditorSavePrompts::FailureAlert;
     using RedactionChoice = EditorSavePrompts::RedactionChoice;
+    using LostPagesChoice = EditorSavePrompts::LostPagesChoice;
 
     explicit EditorSaveController(EditorDocumentSession& session, QObject* parent = nullptr);
     ~EditorSaveController() override;
@@ -68,13 +69,17 @@ public:
     // The window's close check: true when it may close (an edited document
     // is saved first; a failed save keeps the window open).
     bool closeCheck();
-    // Quitting with unsaved edits saves without asking.
+    // Quitting with unsaved edits saves without asking; where that save
+    // would write pages nothing can be read of empty, the file stays as it
+    // was and the edits go to the sidecar alone.
     void saveOnQuit();
     // Prints; a failure shows "Print Failed" with its reason.
     void printAfterLoad();
 
     // Writes the annotated document to its file. A failure other than a
     // cancelled panel has been shown; the file on disk is left as it was.
+    // Pages nothing can be read of are never written empty over the file:
+    // such a save asks whether to save a copy or repair the file instead.
     SaveStatus saveInPlace();
     // Whether saving may go on for a signed document whose overwrite is not
     // decided yet: asks once per editor; a copy moves the editor to it.
@@ -128,6 +133,10 @@ signals:
     // A print started by printDocument() ended: done, cancelled (reason
     // Cancelled) or failed.
     void printFinished(const davu::SaveStatus& status);
+    // A save that would have written pages nothing can be read of as empty
+    // pages left the file as it was; the user chose a copy or a repair instead.
+    void saveCopyRequested();
+    void repairRequested();
 
 private:
     // What putting the document at a path came to: done, a file the system
@@ -136,12 +145,16 @@ private:
     Put putDocument(const QString& path, const std::optional<QByteArray>& bytes);
     // Shows the failure (unless cancelled), logs it and returns it.
     SaveStatus fail(const QString& message, const SaveError& error);
+    // A save refused as it would write pages empty: asks what to do
+    // instead, and returns the refusal.
+    SaveStatus offerInsteadOfLosingPages(const SaveError& error);
 
     bool edited() const;
 
     EditorDocumentSession& m_session;
     std::unique_ptr<EditorSavePrompts> m_prompts;
     std::optional<QPageLayout> m_pageLayout;
+    bool m_quitting = false; // a save at quit asks nothing
     QPointer<EditorPrintJob> m_printJob;
 };
 

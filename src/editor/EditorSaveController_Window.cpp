@@ -32,10 +32,17 @@ void EditorSaveController::saveOnQuit()
     emit completeLoadRequested();
     // Quitting never asks: a signed document not yet decided keeps its file
     // and gets its sidecar alone.
-    if (m_session.signedSaveState == SignedSaveState::undecided)
+    if (m_session.signedSaveState == SignedSaveState::undecided) {
         saveSidecarOnly();
-    else
-        saveInPlace();
+        return;
+    }
+    // Nor over pages nothing can be read of: the file stays as it was, and
+    // the edits are kept in the sidecar.
+    m_quitting = true;
+    const SaveStatus saved = saveInPlace();
+    m_quitting = false;
+    if (!saved && saved.error().reason == SaveErrorReason::PagesUnreadable)
+        saveSidecarOnly();
 }
 
 void EditorSaveController::printAfterLoad()

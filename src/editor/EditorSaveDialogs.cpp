@@ -62,6 +62,22 @@ EditorSavePrompts::RedactionChoice EditorSaveDialogs::askRedactionChoice()
     return RedactionChoice::cancel;
 }
 
+EditorSavePrompts::LostPagesChoice EditorSaveDialogs::askAboutLostPages(const QList<int>& pages)
+{
+    QMessageBox box(QMessageBox::Warning, Strings::savePagesLostTitle(), Strings::savePagesLostTitle(),
+                    QMessageBox::NoButton, dialogParent());
+    box.setInformativeText(Strings::format(Strings::savePagesLostMessage(), Strings::pageList(pages)));
+    QAbstractButton* copy = box.addButton(mnemonicSafe(Strings::menuSaveCopy()), QMessageBox::AcceptRole);
+    QAbstractButton* repair = box.addButton(mnemonicSafe(Strings::savePagesLostRepair()), QMessageBox::ActionRole);
+    box.addButton(mnemonicSafe(Strings::commonCancel()), QMessageBox::RejectRole);
+    box.exec();
+    if (box.clickedButton() == copy)
+        return LostPagesChoice::saveCopy;
+    if (box.clickedButton() == repair)
+        return LostPagesChoice::repair;
+    return LostPagesChoice::cancel;
+}
+
 int EditorSaveDialogs::askSignedDecision(bool allowDiscard)
 {
     return SignedSaveGate::askDecision(allowDiscard, dialogParent());

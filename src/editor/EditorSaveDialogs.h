@@ -16,6 +16,7 @@ public:
     std::optional<QString> askUntitledSavePath() override;
     std::optional<QString> askWritableSavePath(const QString& refusedPath) override;
     RedactionChoice askRedactionChoice() override;
+    LostPagesChoice askAboutLostPages(const QList<int>& pages) override;
     int askSignedDecision(bool allowDiscard) override;
     std::optional<QString> chooseCopyPath(const QString& documentPath) override;
     std::optional<QPageLayout> askPageSetup(const QPageLayout& current, QWidget* parent) override;

@@ -4,6 +4,7 @@
 // with its dialogs; tests answer without a person.
 #include "interchange/SaveError.h"
 
+#include <QList>
 #include <QPageLayout>
 #include <QString>
 #include <optional>
@@ -28,6 +29,8 @@ public:
     };
     // The answers to the question before saving with redaction marks.
     enum class RedactionChoice { apply, discard, cancel };
+    // What to do instead of a save that would write pages empty.
+    enum class LostPagesChoice { saveCopy, repair, cancel };
 
     // Save panel for an untitled document, proposing "Untitled.pdf"; none
     // when dismissed.
@@ -35,6 +38,9 @@ public:
     // Save panel in the refused file's folder with the permission message.
     virtual std::optional<QString> askWritableSavePath(const QString& refusedPath) = 0;
     virtual RedactionChoice askRedactionChoice() = 0;
+    // Nothing can be read of `pages` (0-based): a save would write them
+    // empty, so the file was left as it is. Offers a copy or a repair.
+    virtual LostPagesChoice askAboutLostPages(const QList<int>& pages) = 0;
     // The signed-document decision (SignedSaveGate's numbers: 0 save a copy,
     // 1 save anyway, 2 do not save, 3 cancel) and the copy's file.
     virtual int askSignedDecision(bool allowDiscard) = 0;

@@ -237,7 +237,12 @@ void EditorShareExportController::saveCopy()
         return;
     }
     made->close();
-    if (const SaveStatus written = m_session.exportPDFFile(made->fileName(), true); !written) {
+    // Pages nothing can be read of go into the copy as empty pages, and the
+    // alert after it names them.
+    QList<int> emptied;
+    if (const SaveStatus written =
+            m_session.exportPDFFile(made->fileName(), true, PdfLostPages::writtenEmpty, &emptied);
+        !written) {
         davuLog("[Editor]", "Making a copy failed: %s", qPrintable(written.error().detail));
         runExportAlert(Strings::saveAsCopyFailed(), saveErrorText(written.error().reason), {});
         return;
@@ -261,15 +266,18 @@ void EditorShareExportController::saveCopy()
         runExportAlert(Strings::saveAsCopyFailed(), placed.error().description, {});
         return;
     }
-    showCopySavedAlert(*chosen);
+    showCopySavedAlert(*chosen, emptied);
 }
 
-void EditorShareExportController::showCopySavedAlert(const QString& copyPath)
+void EditorShareExportController::showCopySavedAlert(const QString& copyPath, const QList<int>& emptied)
 {
     RecentDocuments::noteNewRecentDocument(copyPath);
-    const int pressed = runExportAlert(Strings::saveAsCopySuccess(),
-                                       ExportTexts::copySavedMessage(m_session.pdfFileURL, copyPath),
-                                       {Strings::saveAsCopyOpen(), Strings::toolsRevealInFinder(), Strings::commonDone()});
+    QString text = ExportTexts::copySavedMessage(m_session.pdfFileURL, copyPath);
+    if (!emptied.isEmpty())
+        text += QStringLiteral("\n\n") + Strings::format(Strings::saveCopyPagesEmpty(), Strings::pageList(emptied));
+    const int pressed =
+        runExportAlert(Strings::saveAsCopySuccess(), text,
+                       {Strings::saveAsCopyOpen(), Strings::toolsRevealInFinder(), Strings::commonDone()});
     if (pressed == 0)
         openResultCopy(copyPath);
     else if (pressed == 1)

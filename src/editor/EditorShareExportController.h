@@ -1,6 +1,7 @@
 #pragma once
 // Copies of the annotated document that leave the editor without touching
-// its own file: Share, Save a Copy, Export Flattened and Reduce File Size.
+// its own file: Share, Save a Copy, Export Flattened, Reduce File Size and
+// the repaired copy a save refused over unreadable pages offers.
 // The heavy parts run off the UI thread on bytes and documents of their own;
 // every failure is shown with its reason.
 #include "editor/EditorExportPrompts.h"
@@ -21,6 +22,7 @@ namespace davu {
 class EditorCommands;
 class EditorDocumentSession;
 class ReduceFileSizeSheetController;
+struct ToolResultFacts;
 
 class EditorShareExportController : public QObject {
     Q_OBJECT
@@ -54,6 +56,9 @@ public:
     ReduceFileSizeSheetController* showReduceFileSizeSheet();
     // A smaller copy into the Documents folder, compressed in the background.
     void runReduceFileSize(int preset);
+    // The document's file repaired (as the Repair PDF tool repairs it) into
+    // a copy in the Documents folder, in the background; the file stays.
+    void repairFile();
 
     // The toolbar's share control, where the share menu opens; the host
     // when it is not set.
@@ -77,10 +82,11 @@ private:
     // The copy written for the state on screen, written now unless an
     // earlier share wrote it and it is still there.
     std::optional<QString> shareCopy();
-    void showCopySavedAlert(const QString& copyPath);
+    void showCopySavedAlert(const QString& copyPath, const QList<int>& emptied = {});
     void saveFlattenedExport(const QByteArray& bytes);
     void finishReduceFileSize(const QStringList& outputs, qint64 sizeBefore, bool passwordKept);
     void showReduceResult(qint64 sizeBefore, qint64 sizeAfter, const QString& outputPath, bool passwordKept);
+    void showRepairResult(const ToolResultFacts& facts);
     void showReduceNoGainAlert();
     int runExportAlert(const QString& message, const QString& informativeText, const QStringList& buttons);
     void openResultCopy(const QString& path);

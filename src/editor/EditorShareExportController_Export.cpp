@@ -9,7 +9,10 @@
 #include "doctools/CompressionEngines.h"
 #include "doctools/FlattenedExport.h"
 #include "doctools/OutputNaming.h"
+#include "doctools/SecurityEngines.h"
+#include "doctools_ui/ToolResultReport.h"
 #include "doctools_ui/ToolRunController.h"
+#include "doctools_ui/ToolsRouter.h"
 #include "editor/ExportTexts.h"
 #include "editor/sheets/ReduceFileSizeSheetController.h"
 #include "interchange/SaveErrorText.h"
@@ -209,6 +212,47 @@ void EditorShareExportController::showReduceResult(qint64 sizeBefore, qint64 siz
         openResultCopy(outputPath);
     else if (pressed == 1)
         exportPrompts.revealInFolder(outputPath);
+}
+
+void EditorShareExportController::repairFile()
+{
+    if (m_session.pdfFileURL.isEmpty())
+        return;
+    wireExportPrompts();
+    const QString path = m_session.pdfFileURL;
+    const QString password = m_session.currentUserPassword.value_or(QString());
+    ToolRunRequest request;
+    request.work = [path, password](ToolRun& run) { return repairPDF(run, path, toolBaseName(path), password); };
+    // A protected file comes back protected as it was.
+    if (m_session.pdfDocument.isEncrypted())
+        request.protection = PdfOutputProtection::like(m_session.pdfDocument);
+    auto* runner = new ToolRunController(m_host);
+    QPointer<EditorShareExportController> self(this);
+    runner->onFinished = [self, runner](const ToolResultFacts& facts) {
+        runner->deleteLater();
+        if (self)
+            self->showRepairResult(facts);
+    };
+    runner->onFailed = [self, runner](const QString& message) {
+        runner->deleteLater();
+        if (self)
+            self->runExportAlert(message, QString(), {});
+    };
+    runner->start(std::move(request), m_host);
+}
+
+void EditorShareExportController::showRepairResult(const ToolResultFacts& facts)
+{
+    const std::optional<ToolResultReport> report = ToolResultReport::make(facts);
+    if (!report)
+        return;
+    const int pressed =
+        runExportAlert(report->title, report->text,
+                       {Strings::toolsOpenInEditor(), Strings::toolsRevealInFinder(), Strings::commonDone()});
+    if (pressed == 0)
+        openResultCopy(facts.outputs.front());
+    else if (pressed == 1)
+        exportPrompts.revealInFolder(facts.outputs.front());
 }
 
 void EditorShareExportController::showReduceNoGainAlert()

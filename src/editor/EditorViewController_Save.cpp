@@ -8,6 +8,7 @@
 #include "editor/EditorPageEditController.h"
 #include "editor/EditorSaveController.h"
 #include "editor/EditorSaveDialogs.h"
+#include "editor/EditorShareExportController.h"
 #include "platform/core/RecentDocuments.h"
 
 #include <QFileInfo>
@@ -39,6 +40,12 @@ void EditorViewController::wireSave()
         installFlattenedDocument(document);
         m_pageEdits->forgetEditedBytes();
     });
+    // What a save refused over pages nothing can be read of offers instead,
+    // once that save is over.
+    connect(save, &EditorSaveController::saveCopyRequested, m_shareExport, &EditorShareExportController::saveCopy,
+            Qt::QueuedConnection);
+    connect(save, &EditorSaveController::repairRequested, m_shareExport, &EditorShareExportController::repairFile,
+            Qt::QueuedConnection);
 }
 
 } // namespace davu

@@ -48,6 +48,10 @@ struct SaveOptions {
     // Set to the saved file's SHA-256 (the sidecar's key), taken while the
     // file is written.
     QString* digest = nullptr;
+    // Pages nothing can be read of: written as empty pages (and listed in
+    // `emptiedPages`, when given), or refused (PagesUnreadable, nothing written).
+    PdfLostPages lostPages = PdfLostPages::writtenEmpty;
+    QList<int>* emptiedPages = nullptr;
 };
 
 // Adds one native annotation per model (popups for notes, a border box for

@@ -360,6 +360,7 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
                              : PdfStatus::failure(pdfError(PdfErrorCode::WriteFailed, verified.error().detail));
     };
     write.digest = options.digest != nullptr;
+    write.lostPages = options.lostPages;
     PdfResult<PdfWritten> written = PdfResult<PdfWritten>::failure(pdfError(PdfErrorCode::Locked, {}));
     if (allowed)
         written = options.privateFile ? document.writeToPrivateFile(path, write) : document.writeToFile(path, write);
@@ -374,6 +375,10 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
     if (!allowed) {
         davuLog(tag, "Failed to create data representation");
         return SaveStatus::failure(bytesFailure(document, options));
+    }
+    if (!written.ok() && written.error().code == PdfErrorCode::PagesUnreadable) {
+        davuLog(tag, "Not saved: %s", qPrintable(written.error().message));
+        return SaveStatus::failure({SaveErrorReason::PagesUnreadable, written.error().message, written.error().pages});
     }
     if (!written.ok()) {
         if (!verified.ok()) {
@@ -394,6 +399,8 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
     }
     if (options.digest)
         *options.digest = written.value().sha256;
+    if (options.emptiedPages)
+        *options.emptiedPages = written.value().emptiedPages;
     davuLog(tag, "Saved %d annotations to PDF: %s", int(annotations.size()),
             qPrintable(QFileInfo(path).fileName()));
     return {};

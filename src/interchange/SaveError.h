@@ -4,6 +4,7 @@
 // window shows the reason's text to the user.
 #include "platform/core/Result.h"
 
+#include <QList>
 #include <QString>
 
 namespace davu {
@@ -16,12 +17,14 @@ enum class SaveErrorReason {
     VerificationFailed, // the written bytes do not reopen or lost annotations
     EncryptionFailed,   // protecting the output failed; nothing unprotected left
     MediaFailed,        // voice notes or attachments could not be embedded
+    PagesUnreadable,    // pages nothing can be read of would have been written empty (`pages`)
     Cancelled,          // the user stopped it
 };
 
 struct SaveError {
     SaveErrorReason reason = SaveErrorReason::WriteFailed;
     QString detail; // for the log and, where useful, the message's details
+    QList<int> pages; // the pages (0-based) it is about, where it is about some
 
     bool operator==(const SaveError&) const = default;
 };

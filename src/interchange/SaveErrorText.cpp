@@ -15,6 +15,7 @@ QString saveErrorText(SaveErrorReason reason)
     case SaveErrorReason::VerificationFailed: return Strings::saveErrVerify();
     case SaveErrorReason::EncryptionFailed: return Strings::saveErrEncrypt();
     case SaveErrorReason::MediaFailed: return Strings::saveErrMedia();
+    case SaveErrorReason::PagesUnreadable: return Strings::saveErrPagesUnreadable();
     case SaveErrorReason::Cancelled: return {};
     }
     return Strings::toolsErrWrite();

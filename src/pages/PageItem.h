@@ -17,7 +17,8 @@ struct PageItem {
     QUuid id;
     // The page it shows, never changed while the manager runs (a turn is kept
     // in `rotation`), so thumbnails can read it on a worker. For a page of
-    // the document that cannot be read, an empty page made in the manager.
+    // the document that cannot be read, the page its file holds there read
+    // again, else an empty page made in the manager that stands in for it.
     PdfPage page;
     int rotation = 0; // 0, 90, 180 or 270
     std::vector<AnyAnnotation> annotations; // in the store's order

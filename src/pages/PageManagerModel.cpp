@@ -13,34 +13,10 @@ PageManagerModel::PageManagerModel(const PdfDocument& source, const std::vector<
                                    const NativeOriginals& originals)
     : m_source(source)
 {
-    const int count = source.isNull() ? 0 : source.pageCount();
-    // A page the document cannot read is shown, and kept, as an empty page
-    // made here: the size of the readable page before it (of the first
-    // readable page for a first), as a save of the document writes it.
-    const QList<int> unreadable = source.isNull() ? QList<int>() : source.unreadablePages();
-    QList<PdfPage> pages;
-    QRectF firstBox;
+    const QList<PdfPage> pages = shownPages(source);
+    const int count = int(pages.size());
     for (int i = 0; i < count; ++i) {
-        PdfPage page = source.page(i);
-        if (page.isNull() || unreadable.contains(i) || page.index() != i)
-            page = PdfPage();
-        else if (firstBox.isEmpty())
-            firstBox = page.mediaBox();
-        pages.append(page);
-    }
-    QRectF box = firstBox.isEmpty() ? QRectF(0, 0, 595, 842) : firstBox;
-    for (int i = 0; i < count; ++i) {
-        PdfPage page = pages[i];
-        if (page.isNull()) {
-            if (m_scratch.isNull())
-                m_scratch = PdfDocument::create();
-            auto blank = m_scratch.insertBlankPage(box, m_scratch.pageCount());
-            if (!blank.ok())
-                continue;
-            page = blank.value();
-        } else if (const QRectF own = page.mediaBox(); !own.isEmpty()) {
-            box = own;
-        }
+        const PdfPage& page = pages[i];
         PageItem item{QUuid::createUuid(), page, page.rotation(), {}, i + 1, {}};
         for (const AnyAnnotation& a : annotations) {
             if (a.pageIndex() != i)
@@ -54,6 +30,51 @@ PageManagerModel::PageManagerModel(const PdfDocument& source, const std::vector<
     for (const AnyAnnotation& a : annotations)
         if (a.pageIndex() < 0 || a.pageIndex() >= count)
             m_orphans.push_back(a);
+}
+
+QList<PdfPage> PageManagerModel::shownPages(const PdfDocument& document)
+{
+    QList<PdfPage> pages;
+    const int count = document.isNull() ? 0 : document.pageCount();
+    if (count == 0)
+        return pages;
+    // A page the document cannot read is the page its file holds there, read
+    // again as Repair reads it; where nothing is left of it, an empty page
+    // made here, the size of the page before it (of the first page for a
+    // first), stands in for it, as a save of the document would write it.
+    const QList<int> unreadable = document.unreadablePages();
+    QList<PdfPage> found;
+    if (!unreadable.isEmpty()) {
+        const PdfLenientReading reading = document.lenientReading();
+        found = reading.pagesFor(document, unreadable);
+        if (!reading.document.isNull())
+            m_imported.append(reading.document);
+    }
+    QRectF firstBox;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype at = unreadable.indexOf(i);
+        PdfPage page = at >= 0 ? found[at] : document.page(i);
+        if (!page.isNull() && firstBox.isEmpty())
+            firstBox = page.mediaBox();
+        pages.append(page);
+    }
+    QRectF box = firstBox.isEmpty() ? QRectF(0, 0, 595, 842) : firstBox;
+    for (PdfPage& page : pages) {
+        if (!page.isNull()) {
+            if (const QRectF own = page.mediaBox(); !own.isEmpty())
+                box = own;
+            continue;
+        }
+        if (m_scratch.isNull())
+            m_scratch = PdfDocument::create();
+        auto blank = m_scratch.insertBlankPage(box, m_scratch.pageCount());
+        if (blank.ok()) {
+            m_scratch.markStandInForLostPage(blank.value());
+            page = blank.value();
+        }
+    }
+    pages.removeAll(PdfPage());
+    return pages;
 }
 
 QList<int> PageManagerModel::visibleIndexes() const
@@ -194,11 +215,7 @@ int PageManagerModel::addPdfPages(const QStringList& paths)
         if (!opened.ok() || opened.value().isLocked())
             continue;
         const PdfDocument& doc = opened.value();
-        for (int i = 0; i < doc.pageCount(); ++i) {
-            const PdfPage page = doc.page(i);
-            if (!page.isNull())
-                pages.append(page);
-        }
+        pages.append(shownPages(doc));
         m_imported.append(doc);
     }
     insertPages(pages);

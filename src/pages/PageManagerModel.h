@@ -50,7 +50,8 @@ public:
     PdfStatus addBlankPage();
     // One page per image; returns how many were added.
     int addImagePages(const QList<QImage>& images);
-    // Every page of every readable PDF file, in order; returns how many.
+    // Every page of every PDF file that opens, in order, as the document
+    // shows them (see shownPages); returns how many.
     int addPdfPages(const QStringList& paths);
 
     void rotateSelected();
@@ -70,6 +71,11 @@ public:
     PdfResult<PageManagerResult> buildResult() const;
 
 private:
+    // The pages `document` shows, one per page it counts: a page it cannot
+    // read is the page its file holds there, read again, or an empty page
+    // made here standing in for one nothing is left of.
+    QList<PdfPage> shownPages(const PdfDocument& document);
+
     PdfDocument m_source;
     PdfDocument m_scratch; // blank and image pages made here
     QList<PdfDocument> m_imported;

@@ -14,6 +14,14 @@ QString Strings::countText(qint64 count, const QString& one, const QString& othe
     return format(count == 1 ? one : other, count);
 }
 
+QString Strings::pageList(const QList<int>& indexes)
+{
+    QStringList pages;
+    for (int index : indexes)
+        pages.append(format(toolsPageWordFormat(), index + 1));
+    return pages.join(QStringLiteral(", "));
+}
+
 const QString& Strings::chartKindName(QStringView kind)
 {
     using Reader = const QString& (*)();

@@ -2,6 +2,7 @@
 
 #include "strings/StringFormat.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QStringView>
@@ -38,6 +39,8 @@ public:
     // A count in words: the singular text for exactly 1, the plural one
     // otherwise (0 included); %d in either takes the count.
     static QString countText(qint64 count, const QString& one, const QString& other);
+    // "Page 2, Page 5" for the 0-based `indexes`.
+    static QString pageList(const QList<int>& indexes);
 
     // Display name of a chart kind, given by its stored case name ("line",
     // "bar", "horizontalBar", "stackedBar", "groupedBar", "area", "pie",
@@ -343,6 +346,11 @@ public:
     static const QString& saveErrVerify();
     static const QString& saveErrEncrypt();
     static const QString& saveErrMedia();
+    static const QString& saveErrPagesUnreadable();
+    static const QString& savePagesLostTitle();
+    static const QString& savePagesLostMessage();
+    static const QString& savePagesLostRepair();
+    static const QString& saveCopyPagesEmpty();
     static const QString& navPagesTab();
     static const QString& navOutlineTab();
     static const QString& navSearchTab();

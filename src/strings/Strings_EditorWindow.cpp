@@ -26,6 +26,11 @@
     X(saveErrVerify, "Save ErrVerify", "The written file did not read back correctly, so it was not kept.") \
     X(saveErrEncrypt, "Save ErrEncrypt", "The password could not be applied, so nothing was written.") \
     X(saveErrMedia, "Save ErrMedia", "Voice notes or attached files could not be added to the file.") \
+    X(saveErrPagesUnreadable, "Save ErrPagesUnreadable", "Nothing can be read of some pages, so saving would leave them empty. The file was left as it is.") \
+    X(savePagesLostTitle, "Save PagesLostTitle", "Some Pages Cannot Be Read") \
+    X(savePagesLostMessage, "Save PagesLostMessage", "Nothing can be read of these pages, also when the file is read again as Repair reads it: %@. Saving would write them as empty pages, so the file was left as it is. Save a copy with your changes, or repair the file.") \
+    X(savePagesLostRepair, "Save PagesLostRepair", "Repair…") \
+    X(saveCopyPagesEmpty, "Save CopyPagesEmpty", "Nothing could be read of these pages, so the copy holds empty pages there: %@.") \
 
 
 #define DAVU_STRINGS_NAV(X) \

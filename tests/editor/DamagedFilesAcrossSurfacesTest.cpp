@@ -47,16 +47,19 @@ QStringList shownTexts(const PdfDocument& doc)
     return texts;
 }
 
-// A written file shows the document's pages, each with its text.
+// A written file shows the document's pages, each with its text. Spaces
+// aside: a font the document could not read, written as the file holds it,
+// spaces the words as its own widths say.
 void expectSamePages(const QString& path, const QStringList& shown, const std::string& what)
 {
     PdfResult<PdfDocument> written = PdfDocument::openFile(path);
     ASSERT_TRUE(written.ok()) << what;
     const QStringList texts = shownTexts(written.value());
     ASSERT_EQ(texts.size(), shown.size()) << what;
+    const auto words = [](QString text) { return text.remove(QLatin1Char(' ')); };
     for (int i = 0; i < texts.size(); ++i) {
         if (shown[i] != anyText)
-            EXPECT_EQ(texts[i], shown[i]) << what << ", page " << i + 1;
+            EXPECT_EQ(words(texts[i]), words(shown[i])) << what << ", page " << i + 1;
     }
 }
 

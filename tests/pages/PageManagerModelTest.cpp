@@ -1,5 +1,4 @@
 #include "pages/PageManagerModel.h"
-#include "pages/PageItemsDocument.h"
 #include "PagesTestSupport.h"
 #include "support/TempEnvironment.h"
 
@@ -8,6 +7,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include "support/DamagedPdf.h"
 
 using namespace davu;
 using namespace davu::test;
@@ -221,11 +222,11 @@ TEST(PageManagerModelTest, ResultDocumentEndToEnd)
     EXPECT_EQ(outline->at(0).destination->pageIndex, 0);
 }
 
-// A page the document cannot read stays at its place as an empty page the
-// size of the readable page before it, moves like the others and comes
-// out in the result; handed over as the document's own unreadable page,
-// the result refuses it by its number.
-TEST(PageManagerModelTest, UnreadablePagesStayAsEmptyPages)
+// A page the document cannot read is the page its file holds there, read
+// again; where nothing is left of it, an empty page the size of the readable
+// page before it stands in for it, moves like the others and comes out in
+// the result as a page nothing could be read of, which a save names.
+TEST(PageManagerModelTest, UnreadablePagesStayAsTheFileHoldsThem)
 {
     const QString path = QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/count-10-over-one-page-objstm.pdf");
     PdfDocument source = PdfDocument::openFile(path).value();
@@ -244,23 +245,25 @@ TEST(PageManagerModelTest, UnreadablePagesStayAsEmptyPages)
     const PdfDocument& made = result.value().document;
     ASSERT_EQ(made.pageCount(), 10);
     EXPECT_TRUE(made.unreadablePages().isEmpty());
-    for (int i = 0; i < 9; ++i)
+    QList<int> lost;
+    for (int i = 0; i < 9; ++i) {
         EXPECT_TRUE(made.page(i).string().simplified().isEmpty()) << i;
+        lost.append(i);
+    }
     EXPECT_EQ(made.page(9).string().simplified(), text);
+    EXPECT_EQ(made.lostPages(), lost);
 
-    // The first page of this one cannot be read, yet its handle is not null.
-    PdfDocument damaged =
-        PdfDocument::openFile(
-            QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/damaged-3-pages-first-unreadable.pdf"))
-            .value();
-    ASSERT_EQ(damaged.unreadablePages(), QList<int>{0});
-    QList<PageItem> items = PageManagerModel(damaged, {}).items();
-    ASSERT_EQ(items.size(), 3);
-    items[0].page = damaged.page(0);
-    ASSERT_FALSE(items[0].page.isNull());
-    auto refused = PageItemsDocument::build(damaged, items);
-    ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error().message, QStringLiteral("page 1 cannot be read"));
+    // Here the file still holds page 2, whose dictionary MuPDF gives up:
+    // it comes along as the file holds it, and nothing is lost.
+    PdfDocument damaged = PdfDocument::openData(test::threePagePdf(test::PdfDamage::pageDictTokenFlipped)).value();
+    ASSERT_EQ(damaged.unreadablePages(), QList<int>{1});
+    auto built = PageManagerModel(damaged, {}).buildResult();
+    ASSERT_TRUE(built.ok()) << built.error().message.toStdString();
+    QStringList texts;
+    for (const PdfPage& page : built.value().document.pages())
+        texts.append(page.string().simplified());
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3")}));
+    EXPECT_TRUE(built.value().document.lostPages().isEmpty());
 }
 
 } // namespace

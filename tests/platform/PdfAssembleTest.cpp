@@ -308,7 +308,8 @@ TEST(PdfAssemble, DamagedPagesAreFoundAndNeverCopiedSilently)
         if (!c.unreadable.isEmpty()) {
             auto refused = document.withPages({0, 1, 2});
             ASSERT_FALSE(refused.ok());
-            EXPECT_EQ(refused.error().code, PdfErrorCode::PageOutOfRange);
+            EXPECT_EQ(refused.error().code, PdfErrorCode::PagesUnreadable);
+            EXPECT_EQ(refused.error().pages, c.unreadable);
         }
     }
     // A page asked for twice, or no page at all, is refused too.

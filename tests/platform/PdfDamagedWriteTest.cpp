@@ -7,8 +7,11 @@
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
+#include "platform/pdf/PdfObject.h"
 #include "support/DamagedPdf.h"
 #include "support/ExternalTools.h"
+
+#include <QtEndian>
 
 using namespace davu;
 using namespace davu::test;
@@ -76,6 +79,7 @@ QList<DamagedCase> damagedCases()
         {"objects a rebuilt table loses", fixture("damaged-3-pages-qpdf-recovers.pdf")},
         {"a stream length that is negative", fixture("stream-length-negative.pdf")},
         {"a manual whose /Kids entries are damaged", fixture("damaged-kids-36-pages.pdf")},
+        {"every object after a damaged string lost to MuPDF", fixture("damaged-string-swallows-every-page.pdf")},
         {"a node holding more kids than its /Count", kidsBeyondCount()},
         {"one page listed twice", pageListedTwice()},
         {"page object line flipped", threePagePdf(PdfDamage::pageObjLineFlipped)},
@@ -202,36 +206,168 @@ TEST(PdfDamagedWrite, AnEncryptionDictionaryThatDoesNotParseProtectsNothing)
     }
 }
 
-// A page nothing is left of is written as an empty page in its place, so
-// the pages after it keep their numbers (and edits on them their page).
+// What a damaged file still holds is written, page for page: pages and
+// objects MuPDF's reading gives up are read again from the file, as Repair
+// reads it. Only a page nothing is left of is written empty, in its place
+// (the pages after it keep their numbers, and edits on them their page); the
+// write names such pages, and refuses to write them when asked to. The same
+// document written again writes the same.
 TEST(PdfDamagedWrite, LostPagesKeepTheirPlaces)
 {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
     const struct {
         const char* name;
         QByteArray bytes;
         QStringList saved; // each page's text after a save
+        QList<int> emptied;
     } cases[] = {
-        {"first page object unreadable", threePagePdf(PdfDamage::pageObjLineFlipped), {"", "P2", "P3"}},
-        {"second kid damaged", threePagePdf(PdfDamage::kidsEntryFlipped), {"P1", "", "P3"}},
-        {"a /Count larger than the tree", threePagePdf(PdfDamage::countTooLarge), {"P1", "P2", "P3", "", "", "", ""}},
-        {"intact", threePagePdf(), {"P1", "P2", "P3"}},
+        {"first page object unreadable", threePagePdf(PdfDamage::pageObjLineFlipped), {"", "P2", "P3"}, {0}},
+        {"second kid damaged", threePagePdf(PdfDamage::kidsEntryFlipped), {"P1", "P2", "P3"}, {}},
+        {"a /Count larger than the tree",
+         threePagePdf(PdfDamage::countTooLarge),
+         {"P1", "P2", "P3", "", "", "", ""},
+         {3, 4, 5, 6}},
+        {"intact", threePagePdf(), {"P1", "P2", "P3"}, {}},
         // What the document shows, page for page: C, beyond its node's
         // /Count, is no page of it.
-        {"a node holding more kids than its /Count", kidsBeyondCount(), {"A", "B", "D"}},
-        {"one page listed twice", pageListedTwice(), {"Twice", "Twice"}},
+        {"a node holding more kids than its /Count", kidsBeyondCount(), {"A", "B", "D"}, {}},
+        {"one page listed twice", pageListedTwice(), {"Twice", "Twice"}, {}},
+        {"a page's dictionary does not parse", threePagePdf(PdfDamage::pageDictTokenFlipped), {"P1", "P2", "P3"}, {}},
+        {"a page's content stream does not parse",
+         threePagePdf(PdfDamage::contentsDictTokenFlipped),
+         {"P1", "P2", "P3"},
+         {}},
+        // MuPDF's rebuilt table loses every object after a string left
+        // open, which runs to another object's text; Poppler and qpdf read
+        // every page.
+        {"every object after a damaged string lost to MuPDF",
+         fixture("damaged-string-swallows-every-page.pdf"),
+         {"Page 1", "Page 2", "Page 3"},
+         {}},
+        {"page 1 lost, the table and page 2's contents damaged",
+         fixture("damaged-3-pages-first-unreadable.pdf"),
+         {"", "Page 2", "Page 3"},
+         {0}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         PdfResult<PdfDocument> opened = PdfDocument::openData(c.bytes);
-        ASSERT_TRUE(opened.ok()) << c.name;
-        PdfResult<QByteArray> written = opened.value().writeToData();
-        ASSERT_TRUE(written.ok()) << c.name;
-        PdfResult<PdfDocument> saved = PdfDocument::openData(written.value());
-        ASSERT_TRUE(saved.ok()) << c.name;
-        QStringList texts;
-        for (const PdfPage& page : saved.value().pages())
-            texts.append(page.string().trimmed());
-        EXPECT_EQ(texts, c.saved) << c.name;
+        ASSERT_TRUE(opened.ok());
+        const PdfDocument doc = opened.value();
+        for (int round = 0; round < 2; ++round) {
+            PdfResult<QByteArray> written = doc.writeToData();
+            ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
+            PdfResult<PdfDocument> saved = PdfDocument::openData(written.value());
+            ASSERT_TRUE(saved.ok());
+            QStringList texts;
+            for (const PdfPage& page : saved.value().pages())
+                texts.append(page.string().simplified());
+            EXPECT_EQ(texts, c.saved) << "round " << round + 1;
+        }
+        const QString path = dir.filePath(QStringLiteral("saved.pdf"));
+        QFile::remove(path);
+        const PdfResult<PdfWritten> written = doc.writeToFile(path);
+        ASSERT_TRUE(written.ok());
+        EXPECT_EQ(written.value().emptiedPages, c.emptied);
+        // Asked to, a write that would leave pages empty writes nothing.
+        const QString refusedPath = dir.filePath(QStringLiteral("refused.pdf"));
+        PdfWriteOptions refusing;
+        refusing.lostPages = PdfLostPages::refused;
+        const PdfResult<PdfWritten> refused = doc.writeToFile(refusedPath, refusing);
+        EXPECT_EQ(refused.ok(), c.emptied.isEmpty());
+        if (!refused.ok()) {
+            EXPECT_EQ(refused.error().code, PdfErrorCode::PagesUnreadable);
+            EXPECT_EQ(refused.error().pages, c.emptied);
+            EXPECT_FALSE(QFile::exists(refusedPath));
+        }
+        QFile::remove(refusedPath);
     }
+}
+
+// One answer for a page's place: the page at a place is a page exactly when
+// the document can read it, and such a page names that place as its own
+// (the first one, for a page object the tree lists twice).
+TEST(PdfDamagedWrite, PagesAndTheirPlacesAgree)
+{
+    for (const DamagedCase& c : damagedCases()) {
+        SCOPED_TRACE(c.name);
+        PdfResult<PdfDocument> opened = PdfDocument::openData(c.bytes);
+        if (!opened.ok())
+            continue;
+        const PdfDocument doc = opened.value();
+        const QList<int> unreadable = doc.unreadablePages();
+        const QList<PdfPage> all = doc.pages();
+        ASSERT_EQ(all.size(), doc.pageCount());
+        for (int i = 0; i < doc.pageCount(); ++i) {
+            const bool readable = doc.isReadablePage(i);
+            EXPECT_EQ(readable, !unreadable.contains(i)) << "page " << i + 1;
+            EXPECT_EQ(doc.page(i).isNull(), !readable) << "page " << i + 1;
+            EXPECT_EQ(all[i].isNull(), !readable) << "page " << i + 1;
+            // A page object the tree lists twice names its first place.
+            if (readable) {
+                EXPECT_EQ(doc.page(i).index(), all.indexOf(all[i])) << "page " << i + 1;
+            }
+        }
+    }
+}
+
+// A stream whose data an ASCIIHexDecode filter cannot take to its end keeps
+// every byte it holds in every layout: MuPDF's writer, which takes that
+// filter off as it compresses, kept only what decodes before the first
+// byte that is no hex.
+TEST(PdfDamagedWrite, StreamsThatDoNotDecodeKeepTheirBytes)
+{
+    DAVU_REQUIRE_TOOLS("qpdf");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Bytes that are no hex, and data that stops in half a byte without
+    // the end marker; the filter by its full name and by its short one.
+    const QByteArray text = QByteArray("BT /F1 24 Tf 50 200 Td (Hex) Tj ET").toHex();
+    for (const QByteArray& hex : {text + " zz 4254 >", text + "0A2"})
+        for (const char* filter : {"/Filter /ASCIIHexDecode", "/Filter /AHx"}) {
+            SCOPED_TRACE(filter + (" " + hex.right(8)).toStdString());
+            const QByteArray bytes = rawObjectsPdf(
+                {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 5 0 R >> "
+                 ">> /Contents 4 0 R "
+                 ">>",
+                 rawStream(hex, filter), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+            // The stored bytes of the written page's contents, with the Flate
+            // compression put over them taken off again.
+            const auto storedContents = [&](const QString& path) {
+                const PdfDocument written = PdfDocument::openFile(path).value();
+                const int num = PdfObject::pageDictionary(written.page(0)).get(u"Contents").objectNumber();
+                const ToolRun shown =
+                    runTool(findTool(QStringLiteral("qpdf")),
+                            {QStringLiteral("--show-object=%1").arg(num), QStringLiteral("--raw-stream-data"), path},
+                            {ToolChannels::Separate});
+                const QString filters = QString::fromLatin1(
+                    runTool(findTool(QStringLiteral("qpdf")), {QStringLiteral("--show-object=%1").arg(num), path}).out);
+                if (!filters.contains(QLatin1String("FlateDecode")))
+                    return shown.out;
+                QByteArray sized(4, '\0');
+                qToBigEndian<quint32>(quint32(hex.size()), sized.data());
+                return qUncompress(sized + shown.out);
+            };
+            for (const PdfLayout layout : {PdfLayout::Classic, PdfLayout::LikeSource, PdfLayout::Compact}) {
+                SCOPED_TRACE(int(layout));
+                for (bool fromFile : {false, true}) {
+                    const QString source = dir.filePath(QStringLiteral("hex.pdf"));
+                    QFile in(source);
+                    ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+                    in.write(bytes);
+                    in.close();
+                    PdfDocument doc =
+                        fromFile ? PdfDocument::openFile(source).value() : PdfDocument::openData(bytes).value();
+                    PdfWriteOptions options;
+                    options.layout = layout;
+                    const QString path = dir.filePath(QStringLiteral("written.pdf"));
+                    ASSERT_TRUE(doc.writeToFile(path, options).ok());
+                    EXPECT_EQ(storedContents(path), hex);
+                }
+            }
+        }
 }
 
 // The pages a written file holds are the pages the document shows: also

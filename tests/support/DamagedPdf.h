@@ -11,12 +11,14 @@ namespace davu::test {
 
 enum class PdfDamage {
     none,
-    kidsEntryFlipped,  // "8 0 R" in /Kids reads "8 0!R": page 2 leaves the tree
-    pageTypeFlipped,   // page 2 says /Type /Pagd
-    countTooLarge,     // /Count 7 for three kids
-    cutAtLastPage,     // the file ends where the third page object begins
-    pageObjLineFlipped, // the line break after page 1's "obj" is a vertical tab
-    firstTwoPagesHit    // page 1 as pageObjLineFlipped, page 2 as pageTypeFlipped
+    kidsEntryFlipped,        // "8 0 R" in /Kids reads "8 0!R": page 2 leaves the tree
+    pageTypeFlipped,         // page 2 says /Type /Pagd
+    countTooLarge,           // /Count 7 for three kids
+    cutAtLastPage,           // the file ends where the third page object begins
+    pageObjLineFlipped,      // the line break after page 1's "obj" is a vertical tab
+    firstTwoPagesHit,        // page 1 as pageObjLineFlipped, page 2 as pageTypeFlipped
+    pageDictTokenFlipped,    // a "$" between two entries of page 2: its dictionary does not parse
+    contentsDictTokenFlipped // "<<$/Length": page 2's content stream's dictionary does not parse
 };
 
 // Pages "P1", "P2", "P3" of 300 × 400 points. The page objects come last,
@@ -37,6 +39,12 @@ inline QByteArray threePagePdf(PdfDamage damage = PdfDamage::none)
     case PdfDamage::pageTypeFlipped:
     case PdfDamage::firstTwoPagesHit: bodies[7].replace("/Type /Page ", "/Type /Pagd "); break;
     case PdfDamage::countTooLarge: bodies[1].replace("/Count 3", "/Count 7"); break;
+    case PdfDamage::pageDictTokenFlipped:
+        bodies[7].replace("/Parent 2 0 R ", "/Parent 2 0 R $ ");
+        break;
+    case PdfDamage::contentsDictTokenFlipped:
+        bodies[4].replace("<< /Length", "<<$/Length");
+        break;
     default: break;
     }
     QByteArray bytes = rawObjectsPdf(bodies);

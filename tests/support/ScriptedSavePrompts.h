@@ -15,6 +15,7 @@ public:
     std::function<std::optional<QString>()> untitledSavePath;
     std::function<std::optional<QString>(const QString& refusedPath)> writableSavePath;
     std::function<RedactionChoice()> redactionChoice;
+    std::function<LostPagesChoice(const QList<int>& pages)> lostPagesChoice;
     std::function<int(bool allowDiscard)> signedDecision;
     std::function<std::optional<QString>(const QString& documentPath)> copyPath;
     std::function<std::optional<QPageLayout>(const QPageLayout& current, QWidget* parent)> pageSetup;
@@ -33,6 +34,10 @@ public:
     RedactionChoice askRedactionChoice() override
     {
         return redactionChoice ? redactionChoice() : RedactionChoice::cancel;
+    }
+    LostPagesChoice askAboutLostPages(const QList<int>& pages) override
+    {
+        return lostPagesChoice ? lostPagesChoice(pages) : LostPagesChoice::cancel;
     }
     int askSignedDecision(bool allowDiscard) override
     {

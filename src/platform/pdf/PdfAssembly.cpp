@@ -8,6 +8,7 @@
 #include "PdfDocumentState.h"
 #include "PdfFormFields.h"
 #include "PdfObjectCopier.h"
+#include "PdfWriteRecovery.h"
 #include "PdfObjectStreamPacking.h"
 #include "PdfPageCopying.h"
 
@@ -56,6 +57,7 @@ mu::Caught copySource(PdfAssembly& a, PdfAssemblySource& source, bool first)
     pdf_document* dst = a.made.doc;
     PdfObjectCopier copier(ctx, src, dst);
     copier.borrowStreamsAt(lendFile(ctx, a.made, *source.state));
+    copier.readAgainFrom(readAgainOf(source.state));
     std::unordered_set<int> keptAnnots;
     pdf_obj* fields = nullptr;
     pdf_obj* named = nullptr;
@@ -175,6 +177,18 @@ mu::Caught assemblePages(PdfAssembly& a, std::vector<PdfAssemblySource>& sources
     return caught;
 }
 
+// A copy of an empty page standing in for one nothing could be read of
+// stands in for it too.
+void carryStandIns(const PdfAssembly& a, const std::vector<PdfAssemblySource>& sources)
+{
+    for (size_t k = 0; k < a.order.size(); ++k) {
+        const PdfAssemblySource& source = sources[size_t(a.order[k].document)];
+        const int num = pageOf(source, a.order[k].page).num;
+        if (num > 0 && source.state->lostStandIns.count(num) && a.dstNums[k] > 0)
+            a.made.lostStandIns.insert(a.dstNums[k]);
+    }
+}
+
 // Each page keeps the label it had in its source, when any source had labels.
 mu::Caught carryPageLabels(fz_context* ctx, pdf_document* dst, const std::vector<PdfAssemblySource>& sources,
                            const std::vector<PdfAssemblyPick>& order)
@@ -216,6 +230,7 @@ PdfStatus assembleDocument(const std::shared_ptr<PdfDocumentState>& made,
     PdfAssembly assembly{ctx, *made, order, merges, {}, {}, nullptr, nullptr, {}};
     if (mu::Caught caught = assemblePages(assembly, sources); caught.failed())
         return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));
+    carryStandIns(assembly, sources);
     if (mu::Caught caught = carryPageLabels(ctx, made->doc, sources, order); caught.failed())
         return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));
     if (offPageCopies)
@@ -258,6 +273,7 @@ PdfStatus insertCopiedPages(const std::shared_ptr<PdfDocumentState>& target,
             continue;
         // The target's own file stays its own: nothing is borrowed into it.
         PdfObjectCopier copier(ctx, source.state->doc, target->doc);
+        copier.readAgainFrom(readAgainOf(source.state));
         std::unordered_set<int> keptAnnots;
         caught = mu::guarded(ctx, [&] { bindPages(assembly, copier, source, keptAnnots); });
         if (!caught.failed())
@@ -281,6 +297,7 @@ PdfStatus insertCopiedPages(const std::shared_ptr<PdfDocumentState>& target,
     }
     if (caught.failed())
         return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));
+    carryStandIns(assembly, sources);
     return {};
 }
 

@@ -97,13 +97,26 @@ PdfStatus pickPages(fz_context* ctx, std::vector<PdfAssemblySource>& sources, co
             source.pages = readTreePages(ctx, source.state->doc);
     }
     const auto refused = [](int page) {
-        return PdfStatus::failure(pdfError(PdfErrorCode::PageOutOfRange,
-                                           QStringLiteral("page %1 cannot be read or is repeated").arg(page + 1)));
+        return PdfStatus::failure(
+            pdfError(PdfErrorCode::PageOutOfRange, QStringLiteral("page %1 is repeated").arg(page + 1)));
     };
+    // Picks of pages their source cannot read are named, for the caller to
+    // stand something in for them.
+    QList<int> unreadable;
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (!pageOf(sources[size_t(order[k].document)], order[k].page).obj)
+            unreadable.append(int(k));
+    }
+    if (!unreadable.isEmpty()) {
+        PdfError error = pdfError(PdfErrorCode::PagesUnreadable,
+                                  QStringLiteral("page %1 cannot be read").arg(order[size_t(unreadable[0])].page + 1));
+        error.pages = unreadable;
+        return PdfStatus::failure(error);
+    }
     // Each page carried once, wherever its repeats stand.
     for (const PdfAssemblyPick& pick : order) {
         PdfAssemblySource& source = sources[size_t(pick.document)];
-        if (!pageOf(source, pick.page).obj || (!pick.again && !source.kept.insert(pick.page).second))
+        if (!pick.again && !source.kept.insert(pick.page).second)
             return refused(pick.page);
     }
     for (size_t k = 0; k < order.size(); ++k) {

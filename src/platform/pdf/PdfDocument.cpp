@@ -5,6 +5,7 @@
 #include "PdfClearStreams.h"
 #include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
+#include "PdfPageScan.h"
 #include "PdfFileSource.h"
 #include "PdfObjectSalvage.h"
 #include "PdfPageTreeRepair.h"
@@ -328,8 +329,19 @@ PdfPage PdfDocument::page(int index) const
     if (num <= 0)
         return {};
     pdf_obj* ref = nullptr;
-    if (mu::guarded(ctx, [&] { ref = pdf_new_indirect(ctx, d->doc, num, 0); }).failed() || !ref)
+    // What the tree holds at a place whose page cannot be read (debris, a
+    // font where a page was) is no page, as isReadablePage says.
+    bool isPage = false;
+    if (mu::guarded(ctx,
+                    [&] {
+                        ref = pdf_new_indirect(ctx, d->doc, num, 0);
+                        isPage = detail::isPageDict(ctx, ref);
+                    })
+            .failed()
+        || !ref || !isPage) {
+        pdf_drop_obj(ctx, ref);
         return {};
+    }
     PdfPage page(detail::pageState(d, ref));
     pdf_drop_obj(ctx, ref);
     return page;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "PdfAnnotation.h"
 #include "PdfError.h"
@@ -61,6 +62,15 @@ enum class PdfLayout {
 
 class PdfDocument;
 
+// What a write does about a page nothing can be read of, by the document
+// or by reading its file again as Repair reads it (PdfDocument::lenientReading):
+// such a page, and an empty page standing in for one (PdfDocument::standsInForLostPage),
+// can only be written empty.
+enum class PdfLostPages {
+    writtenEmpty, // an empty page in its place, so the pages after it keep their numbers (PdfWritten::emptiedPages)
+    refused,      // the write fails (PagesUnreadable, naming them in PdfError::pages); nothing is written
+};
+
 struct PdfWriteOptions {
     PdfEncryption encryption = PdfEncryption::Keep;
     QString userPassword;
@@ -88,12 +98,14 @@ struct PdfWriteOptions {
     // The SHA-256 of the written file (PdfWritten::sha256), taken while it
     // is written.
     bool digest = false;
+    PdfLostPages lostPages = PdfLostPages::writtenEmpty;
 };
 
 // What a write to a file made.
 struct PdfWritten {
     QString sha256;      // when asked for: 64 lower-case hexadecimal digits
     bool packed = false; // its objects are in object streams
+    QList<int> emptiedPages; // the pages (0-based) written empty: nothing of them could be read
 };
 
 // One entry of the document's /EmbeddedFiles name tree.
@@ -125,6 +137,7 @@ struct PdfArrangedPage {
 };
 
 struct PdfArrangement;
+struct PdfLenientReading;
 
 // A PDF document. A handle: copies share the document, and equality is
 // identity. All calls are serialised per document, so any thread may use it,
@@ -157,10 +170,13 @@ public:
 
     // 0 while locked.
     int pageCount() const;
-    // A null page when out of range or locked. The same page gives equal handles.
+    // A null page when out of range, locked, or where no page can be read
+    // (isReadablePage); a page's index() is the place it was asked for (the
+    // first one, for a page object the tree lists twice). The same page
+    // gives equal handles.
     PdfPage page(int index) const;
-    // Every page in order, found in one walk over the page tree (page(i)
-    // walks from the root each time). Empty while locked.
+    // Every page in order, as page(i) gives it, found in one walk over the
+    // page tree (page(i) walks from the root each time). Empty while locked.
     QList<PdfPage> pages() const;
     // -1 when the page is not (or no longer) in this document.
     int indexOf(const PdfPage& page) const;
@@ -212,14 +228,34 @@ public:
     // Returns the indices of the empty pages; nothing when every page could
     // be read or while locked.
     QList<int> mendPageTree();
+    // The document's own file (or bytes) read again as Repair reads it
+    // (openFileForRepair, then mendPageTree): what MuPDF's reading lost read
+    // leniently, the pages the damaged tree lost back at their places. For
+    // the pages this document cannot read: the reading's page at the same
+    // index is the page the file holds there, unless nothing was left of it.
+    // A new reading each time; none for a document with no file or bytes of
+    // its own, or whose file changed on disk since it was opened.
+    PdfLenientReading lenientReading() const;
+    // Whether `page` is an empty page standing in for one nothing could be
+    // read of (a copy of a page of the document that cannot be read, or of
+    // such a stand-in): a write counts it as a page written empty.
+    bool standsInForLostPage(const PdfPage& page) const;
+    // Makes `page` such a stand-in.
+    void markStandInForLostPage(const PdfPage& page);
+    // The pages a write would write empty: the stand-ins, and the pages the
+    // document cannot read of which its file read again holds nothing
+    // either. A document made from this one page for page (an in-page
+    // edit) marks its pages at these places as stand-ins.
+    QList<int> lostPages() const;
     // A new document of the pages at `order` (each at most once), carrying
     // what the document carries: annotations, form fields with the widgets
     // that stay, links, outline entries, named destinations and the open
     // action re-pointed to the copied pages (dropped where their page stays
     // behind), page labels as the pages were labelled, names and
     // attachments, XMP, language, viewer preferences and the Info
-    // dictionary. Shared resources are copied once. Fails (PageOutOfRange)
-    // for an unreadable or repeated page.
+    // dictionary. Shared resources are copied once. Fails for a page that
+    // cannot be read (PagesUnreadable, naming the positions in `order` in
+    // PdfError::pages) or is repeated (PageOutOfRange).
     PdfResult<PdfDocument> withPages(const QList<int>& order) const;
     // A new document of pages of `sources` in `order`: annotations, form
     // fields with their widgets, links, outline entries and named
@@ -365,6 +401,26 @@ private:
 struct PdfArrangement {
     PdfDocument document;
     QList<QList<PdfAnnotation>> offPage;
+};
+
+// A document's file read again as Repair reads it (PdfDocument::lenientReading).
+struct PdfLenientReading {
+    PdfDocument document; // null when there is nothing to read again
+    QList<int> emptied;   // the pages nothing was left of: empty pages in their places
+    // Objects numbered below this are the file's own, numbered as in the
+    // document read from it; those above were made by the reading.
+    int fileObjects = 0;
+
+    // The reading's pages that go to the places of `shownBy` (the document
+    // read again) it cannot read, `places` in order: the page the reading
+    // holds at that place, unless the document shows that page elsewhere,
+    // else the next page it shows nowhere, in order (a damaged node's
+    // /Count moved pages the document shows into the places of others).
+    // Null where no page is left.
+    QList<PdfPage> pagesFor(const PdfDocument& shownBy, const QList<int>& places) const;
+    // Each of its pages by the file's object number: 0 for a page the
+    // reading made, -1 where nothing was left of it.
+    std::vector<int> pageNumbers() const;
 };
 
 } // namespace davu

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <optional>
 
 #include "MuContext.h"
@@ -63,6 +64,12 @@ struct PdfDocumentState {
     // Whether its own file kept objects in object streams, once asked.
     std::optional<bool> fileKeptObjectStreams;
     QByteArray password; // what unlocked it, needed to re-open our own snapshots
+    // Objects a write took as the null (or the empty stream) every reader
+    // already takes them for, so that MuPDF's writer could write them: the
+    // writes after it put them back as the file read again holds them.
+    std::set<int> takenAsEmpty;
+    // Empty pages standing in for pages nothing could be read of, by object number.
+    std::set<int> lostStandIns;
     // Handles are unique per object so that identity comparisons hold.
     std::map<int, std::weak_ptr<PdfPageState>> pages;
     std::map<int, std::weak_ptr<PdfAnnotationState>> annotations;

@@ -2,6 +2,7 @@
 #include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
 #include "PdfPage.h"
+#include "PdfPageScan.h"
 
 namespace davu {
 
@@ -23,10 +24,16 @@ QList<PdfPage> PdfDocument::pages() const
         // The loaded tree hands out the page dictionaries themselves; a page
         // handle holds a reference to the page object, as page(i) gives it.
         int num = 0;
+        bool isPage = false;
         mu::guarded(ctx, [&] {
             pdf_obj* obj = detail::lookupPageObject(ctx, d->doc, i);
             num = pdf_is_indirect(ctx, obj) ? pdf_to_num(ctx, obj) : pdf_obj_parent_num(ctx, obj);
+            isPage = detail::isPageDict(ctx, obj);
         });
+        if (!isPage) {
+            all.append(PdfPage()); // as page(i): no page stands there
+            continue;
+        }
         // The loaded tree knows a page written directly in /Kids by no number:
         // page(i) looks it up in the tree itself once the map is gone.
         if (num <= 0)

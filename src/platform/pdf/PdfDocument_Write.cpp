@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "PdfTreeWalk.h"
 #include "PdfWholeWrite.h"
 #include "PdfWriteMending.h"
+#include "PdfWriteRecovery.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/SaveLeftovers.h"
@@ -137,22 +139,89 @@ mu::Caught intoTarget(fz_context* ctx, const WriteTarget& target, const std::fun
     return caught;
 }
 
+// What the copy a write mends takes from the document: the objects earlier
+// writes took as empty, and its file read again for what the copy cannot
+// read; and what the mending left empty.
+struct Mending {
+    const std::set<int>& takenAsEmpty;
+    detail::PdfWriteRecovery& recovery;
+    QList<int> emptied; // the places written as empty pages
+};
+
+// Mends the private copy `doc` for its final write: the pages it shows, as
+// many as `expected`, each from the copy, else from the file read again,
+// else an empty page. Returns how many pages it then holds, -1 (with the
+// error in `caught`) when it cannot be mended.
+int mendCopy(fz_context* ctx, pdf_document* doc, const ExpectedPages& expected, const WriteForm& form, Mending& mending,
+             mu::Caught& caught)
+{
+    // Damage is mended here, in our own copy, never in the document the
+    // user has open.
+    detail::dropDanglingEncryption(ctx, doc);
+    if (!detail::hasPageTree(ctx, doc)) {
+        caught = caughtMessage(QStringLiteral("the document has no page tree to write"));
+        return -1;
+    }
+    // An object whose text does not parse is read again from the file, else
+    // taken as the null every reader takes it for. (A stream whose bytes
+    // cannot be read fails the write, and the whole snapshot takes it.)
+    detail::nullDanglingReferences(ctx, doc);
+    std::set<int> lost = mending.takenAsEmpty;
+    const detail::UnreadableObjects unparsed = detail::findUnreadableObjects(ctx, doc, detail::ObjectCheck::text);
+    lost.insert(unparsed.objects.begin(), unparsed.objects.end());
+    if (const int back = mending.recovery.putBackObjects(ctx, doc, lost); back > 0)
+        davuLog("[PDF]", "%d object(s) read again from the file", back);
+    if (!unparsed.objects.isEmpty())
+        detail::takeUnreadableObjectsAsEmpty(ctx, doc, detail::ObjectCheck::text);
+    // The places the copy holds no page for take the pages the file read
+    // again holds there; every page the document shows keeps its place.
+    detail::CopyPlaces places = detail::placesOfPages(ctx, doc, expected.counted());
+    if (places.read && !places.settled) {
+        std::vector<int> missing;
+        for (size_t i = 0; i < places.shown.size(); ++i) {
+            if (!places.holdsPage(i))
+                missing.push_back(int(i));
+        }
+        const std::vector<int> from = mending.recovery.pagesFor(missing, places.shown);
+        int recovered = 0;
+        for (size_t k = 0; k < missing.size(); ++k) {
+            if ((places.shown[size_t(missing[k])] = mending.recovery.copyPage(ctx, doc, from[k])))
+                ++recovered;
+        }
+        if (recovered > 0)
+            davuLog("[PDF]", "%d unreadable page(s) read again from the file", recovered);
+    }
+    const std::optional<QList<int>> emptied = detail::rebuildFromPlaces(ctx, doc, places);
+    mending.recovery.doneWith(doc);
+    if (!emptied) {
+        caught = caughtMessage(QStringLiteral("the document's page tree cannot be mended"));
+        return -1;
+    }
+    if (!emptied->isEmpty())
+        davuLog("[PDF]", "%d page(s) nothing can be read of written as empty pages", int(emptied->size()));
+    mending.emptied = *emptied;
+    detail::settleStreams(ctx, doc);
+    if (!form.packed)
+        detail::keepHexStreamsWhole(ctx, doc);
+    int written = -1;
+    caught = mu::guarded(ctx, [&] { written = pdf_count_pages(ctx, doc); });
+    return written;
+}
+
 // Opens our own snapshot again (`head`, followed by `tail` when the update
 // lies in a file of its own) as a private copy, mends its damage and writes
 // it in its final form into `out`.
 mu::Caught rewritePdf(fz_context* ctx, const std::shared_ptr<PdfFileSource>& head,
                       const std::shared_ptr<PdfFileSource>& tail, const char* password,
                       const pdf_write_options* options, const WriteForm& form, fz_output* out,
-                      const ExpectedPages& expected, int* repaired = nullptr)
+                      const ExpectedPages& expected, Mending& mending, int* repaired = nullptr)
 {
     mu::Caught caught;
     pdf_document* doc = nullptr;
     fz_stream* stream = nullptr;
-    int written = -1;
     int damaged = 0;
     fz_var(doc);
     fz_var(stream);
-    fz_var(written);
     fz_var(damaged);
     fz_try(ctx)
     {
@@ -166,20 +235,6 @@ mu::Caught rewritePdf(fz_context* ctx, const std::shared_ptr<PdfFileSource>& hea
         // null kids of the page tree.
         if (repaired)
             damaged = doc->repair_attempted || hasUnreadableKid(ctx, doc);
-        if (!damaged) {
-            // Damage is mended here, in our own copy, never in the
-            // document the user has open.
-            detail::dropDanglingEncryption(ctx, doc);
-            if (!detail::hasPageTree(ctx, doc))
-                fz_throw(ctx, FZ_ERROR_GENERIC, "the document has no page tree to write");
-            const int blanks = detail::blankUnreadablePages(ctx, doc, expected.counted());
-            if (blanks < 0)
-                fz_throw(ctx, FZ_ERROR_GENERIC, "the document's page tree cannot be mended");
-            if (blanks > 0)
-                davuLog("[PDF]", "%d unreadable page(s) written as empty pages", blanks);
-            detail::settleStreams(ctx, doc);
-            written = pdf_count_pages(ctx, doc);
-        }
     }
     fz_catch(ctx)
     {
@@ -188,13 +243,18 @@ mu::Caught rewritePdf(fz_context* ctx, const std::shared_ptr<PdfFileSource>& hea
     if (repaired)
         *repaired = damaged;
     if (!caught.failed() && !damaged) {
-        if (!expected.heldBy(written)) {
+        // The copy is read through its own table, as qpdf reads a file:
+        // MuPDF rebuilding it on the way would read another file than the
+        // one mended.
+        const detail::RepairsHeldOff unrepaired(doc);
+        const int written = mendCopy(ctx, doc, expected, form, mending, caught);
+        if (!caught.failed() && !expected.heldBy(written))
             caught = caughtMessage(
                 QStringLiteral("the written document would hold %1 pages, not as many as the document shows")
                     .arg(written));
-        } else if (form.packed) {
+        if (!caught.failed() && form.packed) {
             caught = detail::writePacked(ctx, doc, packedProtection(ctx, doc, form), out, true);
-        } else {
+        } else if (!caught.failed()) {
             caught = mu::guarded(ctx, [&] {
                 detail::fillEmptyStreamsBeforeEncryptedWrite(ctx, doc, options);
                 detail::writeKeepingClearStreams(ctx, doc, out, options);
@@ -324,10 +384,11 @@ PdfStatus writeUpdateAfterFile(fz_context* ctx, PdfDocumentState& state, int fd,
 
 // The live document written whole as it stands into the snapshot open as
 // `fd`, without collecting (which would renumber the objects our handles
-// hold). Objects nothing can read are written as the null (or empty stream)
-// every reader already takes them for; no page leaves the tree, so what the
-// user has open stays as it is. The pages they leave empty are mended on
-// the way to the target, in a copy of our own (rewritePdf).
+// hold). Objects MuPDF cannot read are written as the null (or empty
+// stream) every reader already takes them for; no page leaves the tree, so
+// what the user has open stays as it is. On the way to the target, in a
+// copy of our own (rewritePdf), they are put back as the file read again
+// leniently holds them, by this write and every later one.
 PdfStatus wholeSnapshot(fz_context* ctx, PdfDocumentState& state, int fd)
 {
     // Whatever it meets, the write does not rebuild the open document.
@@ -347,9 +408,11 @@ PdfStatus wholeSnapshot(fz_context* ctx, PdfDocumentState& state, int fd)
     if (caught.failed() && caught.code != FZ_ERROR_MEMORY) {
         const detail::UnreadableObjects taken = detail::takeUnreadableObjectsAsEmpty(ctx, state.doc);
         for (int num : taken.objects)
-            davuLog("[PDF]", "object %d cannot be parsed; written as null", num);
+            davuLog("[PDF]", "object %d cannot be parsed; snapshotted as null", num);
         for (int num : taken.streams)
-            davuLog("[PDF]", "the stream of object %d cannot be read; written empty", num);
+            davuLog("[PDF]", "the stream of object %d cannot be read; snapshotted empty", num);
+        state.takenAsEmpty.insert(taken.objects.begin(), taken.objects.end());
+        state.takenAsEmpty.insert(taken.streams.begin(), taken.streams.end());
         if (!taken.objects.isEmpty() || !taken.streams.isEmpty())
             caught = write();
     }
@@ -414,6 +477,7 @@ mu::Caught readyInPlace(fz_context* ctx, PdfDocumentState& d)
         return caughtMessage(
             QStringLiteral("the written document would hold %1 pages, not as many as the document").arg(leaves));
     detail::settleStreams(ctx, d.doc);
+    detail::keepHexStreamsWhole(ctx, d.doc);
     // Every kept object number is out of date once renumbered.
     detail::pagesChanged(d);
     d.pages.clear();
@@ -456,7 +520,8 @@ std::unique_ptr<SaveScratchFile> makeSnapshot(const WriteTarget& target, PdfStat
 //   generations, numbers kept) a snapshot of the live document, opened
 //   again as a private copy that is mended, collected and protected on its
 //   way to the target.
-PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, const WriteTarget& target, bool* packed)
+PdfStatus writeOnce(PdfDocumentState& d, const PdfWriteOptions& options, const WriteTarget& target,
+                    detail::PdfWriteRecovery& recovery, bool* packed, QList<int>* emptied)
 {
     const QByteArray user = options.userPassword.toUtf8();
     const QByteArray owner = options.ownerPassword.toUtf8();
@@ -571,6 +636,7 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
     }
     const ExpectedPages expected{ctx, d.doc};
     const char* password = d.password.constData();
+    Mending mending{d.takenAsEmpty, recovery, {}};
     if (appendable) {
         std::shared_ptr<PdfFileSource> head = d.file;
         std::shared_ptr<PdfFileSource> tail;
@@ -595,8 +661,9 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
         if (appended.ok()) {
             int repaired = 0;
             const mu::Caught caught = intoTarget(ctx, target, [&](fz_output* out) {
-                return rewritePdf(ctx, head, tail, password, &final, form, out, expected, &repaired);
+                return rewritePdf(ctx, head, tail, password, &final, form, out, expected, mending, &repaired);
             });
+            *emptied = mending.emptied;
             if ((!caught.failed() && !repaired) || caught.code == FZ_ERROR_MEMORY)
                 return finish(caught);
             davuLog("[PDF]", "the snapshot's update could not be written (%s): written from a whole snapshot",
@@ -616,9 +683,63 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
         finish({});
         return failure(PdfErrorCode::WriteFailed, QStringLiteral("cannot re-open the written document: ") + error);
     }
-    return finish(intoTarget(ctx, target, [&](fz_output* out) {
-        return rewritePdf(ctx, whole, nullptr, password, &final, form, out, expected);
-    }));
+    const mu::Caught caught = intoTarget(ctx, target, [&](fz_output* out) {
+        return rewritePdf(ctx, whole, nullptr, password, &final, form, out, expected, mending);
+    });
+    *emptied = mending.emptied;
+    return finish(caught);
+}
+
+// The places of the pages that stand in for pages nothing could be read of.
+QList<int> standInPlaces(fz_context* ctx, PdfDocumentState& d)
+{
+    QList<int> places;
+    if (d.lostStandIns.empty())
+        return places;
+    int count = 0;
+    mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, d.doc); });
+    for (int i = 0; i < count; ++i) {
+        int num = 0;
+        mu::guarded(ctx, [&] { num = detail::pageObjectNumber(ctx, d, i); });
+        if (num > 0 && d.lostStandIns.count(num))
+            places.append(i);
+    }
+    return places;
+}
+
+PdfStatus lostPagesFailure(const QList<int>& pages)
+{
+    QStringList numbers;
+    for (int page : pages)
+        numbers.append(QString::number(page + 1));
+    PdfError error = pdfError(PdfErrorCode::PagesUnreadable,
+                              QStringLiteral("nothing can be read of page(s) %1: they would be written empty")
+                                  .arg(numbers.join(QStringLiteral(", "))));
+    error.pages = pages;
+    return PdfStatus::failure(error);
+}
+
+// Writes the document once (writeOnce), and tells which pages it wrote
+// empty: pages nothing could be read of, and the empty pages standing in
+// for such pages. Where the caller refuses them, the write fails.
+PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, const WriteTarget& target,
+                        detail::PdfWriteRecovery& recovery, PdfWritten* made)
+{
+    fz_context* ctx = mu::context();
+    const bool refused = options.lostPages == PdfLostPages::refused;
+    QList<int> emptied = d.locked ? QList<int>() : standInPlaces(ctx, d);
+    if (refused && !emptied.isEmpty())
+        return lostPagesFailure(emptied);
+    QList<int> blanked;
+    if (PdfStatus written = writeOnce(d, options, target, recovery, &made->packed, &blanked); !written.ok())
+        return written;
+    emptied.append(blanked);
+    std::sort(emptied.begin(), emptied.end());
+    emptied.erase(std::unique(emptied.begin(), emptied.end()), emptied.end());
+    made->emptiedPages = emptied;
+    if (refused && !emptied.isEmpty())
+        return lostPagesFailure(emptied);
+    return {};
 }
 
 // The written file, opened once, holds what it must: every page the
@@ -740,8 +861,9 @@ PdfResult<QByteArray> PdfDocument::writeToData(const PdfWriteOptions& options) c
         };
     }
     const int expected = pagesToHold(*d, options);
-    bool packed = false;
-    if (PdfStatus written = writeDocument(*d, options, target, &packed); !written.ok())
+    detail::PdfWriteRecovery recovery(*this);
+    PdfWritten made;
+    if (PdfStatus written = writeDocument(*d, options, target, recovery, &made); !written.ok())
         return R::failure(written.error());
     if (PdfStatus checked = checkWritten(openData(bytes), *this, options, expected); !checked.ok())
         return R::failure(checked.error());
@@ -765,7 +887,8 @@ PdfResult<PdfWritten> PdfDocument::writeToPrivateFile(const QString& path, const
     target.snapshotFolder = snapshotFolderFor(d->encrypted, QFileInfo(path).absolutePath(), memory);
     const int expected = pagesToHold(*d, options);
     PdfWritten result;
-    PdfStatus status = writeDocument(*d, options, target, &result.packed);
+    detail::PdfWriteRecovery recovery(*this);
+    PdfStatus status = writeDocument(*d, options, target, recovery, &result);
     if (status.ok())
         status = checkWritten(openHeldFile(fd), *this, options, expected);
     if (status.ok() && options.digest)
@@ -799,7 +922,8 @@ PdfResult<PdfWritten> PdfDocument::writeToFile(const QString& path, const PdfWri
     target.snapshotFolder = snapshotFolderFor(d->encrypted, folder, memory);
     const int expected = pagesToHold(*d, options);
     PdfWritten result;
-    if (PdfStatus written = writeDocument(*d, options, target, &result.packed); !written.ok())
+    detail::PdfWriteRecovery recovery(*this);
+    if (PdfStatus written = writeDocument(*d, options, target, recovery, &result); !written.ok())
         return R::failure(written.error());
     if (PdfStatus checked = checkWritten(openHeldFile(file->handle()), *this, options, expected); !checked.ok())
         return R::failure(checked.error());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include "platform/core/Result.h"
@@ -23,12 +24,14 @@ enum class PdfErrorCode {
     WriteFailed,
     NotFound,
     OutOfMemory,
+    PagesUnreadable,  // pages nothing can be read of would be written empty (PdfError::pages)
     Failed,           // any other MuPDF error
 };
 
 struct PdfError {
     PdfErrorCode code = PdfErrorCode::Failed;
     QString message;
+    QList<int> pages; // the pages (0-based) the failure is about, where it is about some
     bool operator==(const PdfError&) const = default;
 };
 

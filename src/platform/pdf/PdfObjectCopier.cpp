@@ -138,6 +138,15 @@ pdf_obj* PdfObjectCopier::copyValue(pdf_obj* obj, int depth)
     return pdf_keep_obj(m_ctx, obj);
 }
 
+pdf_document* PdfObjectCopier::againFor(int num)
+{
+    if (!m_readAgain)
+        return nullptr;
+    if (!m_again)
+        m_again = m_readAgain();
+    return m_again->doc && num < m_again->fileObjects ? m_again->doc : nullptr;
+}
+
 void PdfObjectCopier::copyObject(int num, int dstNum)
 {
     pdf_obj* source = nullptr;
@@ -148,30 +157,65 @@ void PdfObjectCopier::copyObject(int num, int dstNum)
     fz_var(made);
     fz_var(ref);
     fz_var(raw);
+    // Where the object's text comes from: the source, else its file read again.
+    pdf_document* from = m_src;
+    fz_var(from);
     fz_try(m_ctx)
     {
         ref = pdf_new_indirect(m_ctx, m_dst, dstNum, 0);
         fz_try(m_ctx)
         {
             source = pdf_load_object(m_ctx, m_src, num);
-            made = copyValue(source, 0);
         }
         fz_catch(m_ctx)
         {
-            // An object nothing can parse is the null every reader takes it for.
             if (fz_caught(m_ctx) == FZ_ERROR_MEMORY)
                 fz_rethrow(m_ctx);
-            made = PDF_NULL;
+            source = nullptr;
         }
+        if ((!source || pdf_is_null(m_ctx, source)) && againFor(num)) {
+            pdf_drop_obj(m_ctx, source);
+            source = nullptr;
+            fz_try(m_ctx)
+            {
+                source = pdf_load_object(m_ctx, againFor(num), num);
+                from = againFor(num);
+            }
+            fz_catch(m_ctx)
+            {
+                if (fz_caught(m_ctx) == FZ_ERROR_MEMORY)
+                    fz_rethrow(m_ctx);
+                source = nullptr;
+            }
+        }
+        // An object nothing can parse is the null every reader takes it for.
+        made = source ? copyValue(source, 0) : PDF_NULL;
         pdf_update_object(m_ctx, m_dst, dstNum, made);
-        if (pdf_is_dict(m_ctx, made) && pdf_obj_num_is_stream(m_ctx, m_src, num) && !borrowStream(num, dstNum, made)) {
+        if (pdf_is_dict(m_ctx, made) && pdf_obj_num_is_stream(m_ctx, from, num)
+            && (from != m_src || !borrowStream(num, dstNum, made))) {
             // Raw: still compressed as stored (decrypted when the source is).
-            fz_try(m_ctx) { raw = loadRawStream(m_ctx, m_src, num); }
+            fz_try(m_ctx) { raw = loadRawStream(m_ctx, from, num); }
             fz_catch(m_ctx)
             {
                 if (fz_caught(m_ctx) == FZ_ERROR_MEMORY)
                     fz_rethrow(m_ctx);
                 raw = nullptr;
+            }
+            // A stream an earlier write took as empty reads again too.
+            if ((!raw || fz_buffer_storage(m_ctx, raw, nullptr) == 0) && from == m_src && againFor(num)) {
+                fz_drop_buffer(m_ctx, raw);
+                raw = nullptr;
+                fz_try(m_ctx)
+                {
+                    if (pdf_obj_num_is_stream(m_ctx, againFor(num), num))
+                        raw = loadRawStream(m_ctx, againFor(num), num);
+                }
+                fz_catch(m_ctx)
+                {
+                    if (fz_caught(m_ctx) == FZ_ERROR_MEMORY)
+                        fz_rethrow(m_ctx);
+                    raw = nullptr;
+                }
             }
             if (raw) {
                 pdf_update_stream(m_ctx, m_dst, ref, raw, 1);

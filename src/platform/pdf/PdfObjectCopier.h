@@ -4,6 +4,8 @@
 
 #include <QTransform>
 
+#include <functional>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -33,6 +35,16 @@ public:
     // file, which begins at `offset` of the copy's own file, when it needs
     // them. A picture-heavy copy then holds none of its pictures in memory.
     void borrowStreamsAt(int64_t offset) { m_borrowedAt = offset; }
+    // Where an object of the source that cannot be read (its text, or its
+    // stream's bytes) is read again: the source's file read as Repair reads
+    // it, which numbers the file's objects as the source does (those from
+    // `fileObjects` on are its own). Asked for when first needed; a null
+    // document when there is none, and the object arrives as null.
+    struct ReadAgain {
+        pdf_document* doc = nullptr;
+        int fileObjects = 0;
+    };
+    void readAgainFrom(std::function<ReadAgain()> reading) { m_readAgain = std::move(reading); }
     // Source object `num` becomes object `dstNum` of the copy, or null for 0;
     // -1 copies it as any other object, even when it is left behind.
     void bind(int num, int dstNum) { m_map[num] = dstNum; }
@@ -54,12 +66,16 @@ public:
     // `obj` as an object of the copy (a new reference the caller drops).
     pdf_obj* copy(pdf_obj* obj);
     // Copies the content of every queued object. An object that cannot be
-    // read arrives as null, a stream that cannot be read as an empty one.
+    // read, there or read again, arrives as null, a stream that cannot be
+    // read as an empty one.
     void drain();
 
 private:
     pdf_obj* copyValue(pdf_obj* obj, int depth);
     void copyObject(int num, int dstNum);
+    // The document an object of the source that cannot be read is read
+    // again from, when it holds `num`; null otherwise.
+    pdf_document* againFor(int num);
     bool borrowStream(int num, int dstNum, pdf_obj* made);
     void placeDestination(pdf_obj* source, pdf_obj* out);
 
@@ -71,6 +87,8 @@ private:
     std::unordered_map<int, QTransform> m_placements;
     std::vector<int> m_queue;
     int64_t m_borrowedAt = -1;
+    std::function<ReadAgain()> m_readAgain;
+    std::optional<ReadAgain> m_again;
 };
 
 } // namespace davu::detail

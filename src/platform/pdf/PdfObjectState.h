@@ -34,6 +34,7 @@ struct PdfObjectAccess {
         return PdfObject(std::move(state));
     }
     static const std::shared_ptr<PdfDocumentState>& doc(const PdfDocument& d) { return d.d; }
+    static PdfDocument makeDocument(std::shared_ptr<PdfDocumentState> state) { return PdfDocument(std::move(state)); }
     static const std::shared_ptr<PdfPageState>& page(const PdfPage& p) { return p.d; }
     static const std::shared_ptr<PdfAnnotationState>& annotation(const PdfAnnotation& a) { return a.d; }
     static PdfAnnotation makeAnnotation(std::shared_ptr<PdfAnnotationState> state)

@@ -172,6 +172,35 @@ int placeFromTop(fz_context* ctx, pdf_document* doc, pdf_obj* pageObj)
     return -1;
 }
 
+// Whether the lookup by place `index` finds `dict`. Plain C-style.
+bool foundAt(fz_context* ctx, pdf_document* doc, int index, pdf_obj* dict)
+{
+    pdf_obj* found = nullptr;
+    fz_try(ctx)
+    {
+        found = pdf_resolve_indirect(ctx, lookupPageObject(ctx, doc, index));
+    }
+    fz_catch(ctx)
+    {
+        if (fz_caught(ctx) == FZ_ERROR_MEMORY)
+            fz_rethrow(ctx);
+        return false;
+    }
+    return found == dict;
+}
+
+// A page's place as lookups by place find it, so that a page's number and
+// the page at that number agree: in a damaged tree MuPDF's count can name
+// another place than the lookup finds the page at. -1 for none.
+int placeOf(fz_context* ctx, pdf_document* doc, pdf_obj* pageObj)
+{
+    int number = -1;
+    mu::guarded(ctx, [&] { number = pdf_lookup_page_number(ctx, doc, pageObj); });
+    if (number >= 0 && !foundAt(ctx, doc, number, pdf_resolve_indirect(ctx, pageObj)))
+        number = -1;
+    return number >= 0 ? number : placeFromTop(ctx, doc, pageObj);
+}
+
 } // namespace
 
 pdf_page* loadPage(fz_context* ctx, PdfDocumentState& state, pdf_obj* pageObj)
@@ -180,10 +209,7 @@ pdf_page* loadPage(fz_context* ctx, PdfDocumentState& state, pdf_obj* pageObj)
     pdf_page* page = nullptr;
     fz_try(ctx)
     {
-        int number = -1;
-        mu::guarded(ctx, [&] { number = pdf_lookup_page_number(ctx, state.doc, pageObj); });
-        if (number < 0)
-            number = placeFromTop(ctx, state.doc, pageObj);
+        const int number = placeOf(ctx, state.doc, pageObj);
         if (number < 0)
             fz_throw(ctx, FZ_ERROR_GENERIC, "page is not in its document");
         // Finding the number walks the tree, and loading the page by it again.
@@ -206,9 +232,7 @@ int pageNumber(fz_context* ctx, PdfDocumentState& state, pdf_obj* pageObj)
     int number = -1;
     fz_try(ctx)
     {
-        mu::guarded(ctx, [&] { number = pdf_lookup_page_number(ctx, state.doc, pageObj); });
-        if (number < 0)
-            number = placeFromTop(ctx, state.doc, pageObj);
+        number = placeOf(ctx, state.doc, pageObj);
         walkedTo(state, attached, number);
     }
     fz_always(ctx)

@@ -7,6 +7,7 @@
 #include "PdfObjectSalvage.h"
 #include "PdfPageScan.h"
 #include "PdfTreeWalk.h"
+#include "PdfWriteMending.h"
 
 namespace davu::detail {
 namespace {
@@ -326,6 +327,7 @@ QList<int> mendPageTree(fz_context* ctx, PdfDocumentState& state)
     const std::vector<int> placed = placeStrays(pages, strays, layout, kept);
     std::vector<char> blank(kept, 0);
     pdf_obj* list = nullptr;
+    nullDanglingReferences(ctx, doc);
     const mu::Caught caught = mu::guarded(ctx, [&] {
         list = pdf_new_array(ctx, doc, int(kept));
         fillPlaces(ctx, doc, pages, placed, kept, list, blank.data());

@@ -54,6 +54,11 @@ bool everyReferenceHolds(fz_context* ctx, pdf_document* doc, std::vector<char>& 
                 return false;
             if (pdf_obj_num_is_stream(ctx, doc, num) && !streamIsSettled(ctx, target))
                 return false;
+            // MuPDF's writer would drop what such a stream holds past its
+            // first byte that is no hex: the snapshot's way keeps it.
+            if (numbering != StandingNumbers::any && pdf_obj_num_is_stream(ctx, doc, num)
+                && hexWouldLoseBytes(ctx, doc, num, target))
+                return false;
             pending.push_back(target);
             continue;
         }

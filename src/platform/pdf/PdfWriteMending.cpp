@@ -6,6 +6,7 @@
 #include "PdfTreeWalk.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iterator>
 #include <vector>
 
@@ -36,7 +37,7 @@ int leavesUnder(fz_context* ctx, pdf_obj* root)
 
 } // namespace
 
-UnreadableObjects findUnreadableObjects(fz_context* ctx, pdf_document* doc)
+UnreadableObjects findUnreadableObjects(fz_context* ctx, pdf_document* doc, ObjectCheck check)
 {
     UnreadableObjects found;
     const int count = objectCount(ctx, doc);
@@ -46,7 +47,7 @@ UnreadableObjects findUnreadableObjects(fz_context* ctx, pdf_document* doc)
         const mu::Caught caught = mu::guarded(ctx, [&] {
             pdf_drop_obj(ctx, pdf_load_object(ctx, doc, num));
             parsed = true;
-            if (pdf_obj_num_is_stream(ctx, doc, num))
+            if (check == ObjectCheck::textAndBytes && pdf_obj_num_is_stream(ctx, doc, num))
                 raw = pdf_load_raw_stream_number(ctx, doc, num);
         });
         mu::guarded(ctx, [&] { fz_drop_buffer(ctx, raw); });
@@ -57,10 +58,10 @@ UnreadableObjects findUnreadableObjects(fz_context* ctx, pdf_document* doc)
     return found;
 }
 
-UnreadableObjects takeUnreadableObjectsAsEmpty(fz_context* ctx, pdf_document* doc)
+UnreadableObjects takeUnreadableObjectsAsEmpty(fz_context* ctx, pdf_document* doc, ObjectCheck check)
 {
     UnreadableObjects taken;
-    const UnreadableObjects found = findUnreadableObjects(ctx, doc);
+    const UnreadableObjects found = findUnreadableObjects(ctx, doc, check);
     for (int num : found.objects) {
         if (!mu::guarded(ctx, [&] { pdf_update_object(ctx, doc, num, PDF_NULL); }).failed())
             taken.objects.append(num);
@@ -105,22 +106,22 @@ void placesInTree(fz_context* ctx, pdf_obj* root, std::vector<int>& places, int&
 
 } // namespace
 
-int blankUnreadablePages(fz_context* ctx, pdf_document* doc, int wanted)
+CopyPlaces placesOfPages(fz_context* ctx, pdf_document* doc, int wanted)
 {
     const std::vector<PdfTreePage> pages = readTreePages(ctx, doc);
     const int count = int(pages.size());
     if (wanted < 0)
         wanted = count;
-    // What the document shows, place by place: the page read there, or 0.
-    std::vector<int> shown(size_t(wanted), 0);
-    std::vector<pdf_obj*> direct(size_t(wanted), nullptr);
+    CopyPlaces out;
+    out.shown.assign(size_t(wanted), 0);
+    out.direct.assign(size_t(wanted), nullptr);
     bool allShown = true;
     for (int i = 0; i < wanted; ++i) {
         const PdfTreePage* page = i < count ? &pages[size_t(i)] : nullptr;
         if (page && page->obj && page->num > 0)
-            shown[size_t(i)] = page->num;
+            out.shown[size_t(i)] = page->num;
         else if (page && page->obj)
-            direct[size_t(i)] = page->obj;
+            out.direct[size_t(i)] = page->obj;
         else
             allShown = false;
     }
@@ -128,14 +129,14 @@ int blankUnreadablePages(fz_context* ctx, pdf_document* doc, int wanted)
     int readable = 0;
     bool whole = true;
     if (mu::guarded(ctx, [&] { placesInTree(ctx, pageTreeRoot(ctx, doc), places, readable, whole); }).failed())
-        return -1;
-    if (allShown && count == wanted && whole && readable == count)
-        return 0; // every page read, and the tree holds no more than them
-    // Where the kids of the tree hold pages the lookups do not reach (the
-    // debris of a damaged reference in /Kids moves them), those fill the
-    // places the document shows as lost: read in the tree's order with as
-    // many lost kids as places are missing, they must fall on such a place,
-    // and no page the document shows moves.
+        return out;
+    out.read = true;
+    out.settled = allShown && count == wanted && whole && readable == count;
+    if (out.settled)
+        return out;
+    // Read in the tree's order with as many lost kids as places are
+    // missing, the pages the lookups do not reach must fall on such a
+    // place, and no page the document shows moves.
     if (readable <= wanted && size_t(wanted) <= places.size()) {
         std::vector<int> inOrder;
         int lostLeft = wanted - readable;
@@ -143,21 +144,31 @@ int blankUnreadablePages(fz_context* ctx, pdf_document* doc, int wanted)
             if (num > 0 || lostLeft-- > 0)
                 inOrder.push_back(num);
         }
+        std::vector<int>& shown = out.shown;
         for (size_t i = 0; i < shown.size() && i < inOrder.size(); ++i) {
-            if (!shown[i] && !direct[i] && inOrder[i] > 0
-                && std::find(shown.begin(), shown.end(), inOrder[i]) == shown.end())
+            if (!out.holdsPage(i) && inOrder[i] > 0 && std::find(shown.begin(), shown.end(), inOrder[i]) == shown.end())
                 shown[i] = inOrder[i];
         }
     }
+    return out;
+}
+
+std::optional<QList<int>> rebuildFromPlaces(fz_context* ctx, pdf_document* doc, const CopyPlaces& places)
+{
+    if (!places.read)
+        return std::nullopt;
+    if (places.settled)
+        return QList<int>();
+    const int wanted = int(places.shown.size());
     std::vector<char> blank(size_t(wanted), 0);
     pdf_obj* list = nullptr;
     const mu::Caught caught = mu::guarded(ctx, [&] {
         list = pdf_new_array(ctx, doc, wanted);
         for (int i = 0; i < wanted; ++i) {
-            if (shown[size_t(i)])
-                pdf_array_push_drop(ctx, list, pdf_new_indirect(ctx, doc, shown[size_t(i)], 0));
-            else if (direct[size_t(i)])
-                pdf_array_push_drop(ctx, list, pdf_add_object(ctx, doc, direct[size_t(i)]));
+            if (places.shown[size_t(i)])
+                pdf_array_push_drop(ctx, list, pdf_new_indirect(ctx, doc, places.shown[size_t(i)], 0));
+            else if (places.direct[size_t(i)])
+                pdf_array_push_drop(ctx, list, pdf_add_object(ctx, doc, places.direct[size_t(i)]));
             else
                 pdf_array_push(ctx, list, PDF_NULL);
         }
@@ -165,8 +176,51 @@ int blankUnreadablePages(fz_context* ctx, pdf_document* doc, int wanted)
     });
     mu::guarded(ctx, [&] { pdf_drop_obj(ctx, list); });
     if (caught.failed())
-        return -1;
-    return int(std::count(blank.begin(), blank.end(), 1));
+        return std::nullopt;
+    QList<int> emptied;
+    for (int i = 0; i < wanted; ++i) {
+        if (blank[size_t(i)])
+            emptied.append(i);
+    }
+    return emptied;
+}
+
+void nullDanglingReferences(fz_context* ctx, pdf_document* doc)
+{
+    const int count = objectCount(ctx, doc);
+    std::vector<pdf_obj*> pending;
+    const auto mend = [&](pdf_obj* root) {
+        // A stack of its own, not recursion: hostile files nest deep.
+        pending.assign(1, root);
+        while (!pending.empty()) {
+            pdf_obj* obj = pending.back();
+            pending.pop_back();
+            const bool dict = pdf_is_dict(ctx, obj);
+            const int n = dict ? pdf_dict_len(ctx, obj) : pdf_array_len(ctx, obj);
+            for (int i = 0; i < n; ++i) {
+                pdf_obj* member = dict ? pdf_dict_get_val(ctx, obj, i) : pdf_array_get(ctx, obj, i);
+                if (pdf_is_indirect(ctx, member)) {
+                    if (pdf_to_num(ctx, member) < count)
+                        continue;
+                    if (dict)
+                        pdf_dict_put(ctx, obj, pdf_dict_get_key(ctx, obj, i), PDF_NULL);
+                    else
+                        pdf_array_put(ctx, obj, i, PDF_NULL);
+                } else if (pdf_is_dict(ctx, member) || pdf_is_array(ctx, member)) {
+                    pending.push_back(member);
+                }
+            }
+        }
+    };
+    mu::guarded(ctx, [&] { mend(pdf_trailer(ctx, doc)); });
+    for (int num = 1; num < count; ++num) {
+        pdf_obj* obj = nullptr;
+        mu::guarded(ctx, [&] {
+            obj = pdf_load_object(ctx, doc, num);
+            mend(obj);
+        });
+        mu::guarded(ctx, [&] { pdf_drop_obj(ctx, obj); });
+    }
 }
 
 void dropDanglingEncryption(fz_context* ctx, pdf_document* doc)
@@ -230,6 +284,106 @@ void settleStreams(fz_context* ctx, pdf_document* doc)
         });
         mu::guarded(ctx, [&] {
             fz_drop_buffer(ctx, raw);
+            pdf_drop_obj(ctx, obj);
+        });
+    }
+}
+
+namespace {
+
+bool isHexDigitOrSpace(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ' ' || c == '\n'
+           || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+}
+
+// The stream's filter list begins with /ASCIIHexDecode, or its short name.
+bool hexFirst(fz_context* ctx, pdf_obj* dict)
+{
+    pdf_obj* filter = pdf_dict_get(ctx, dict, PDF_NAME(Filter));
+    if (pdf_is_array(ctx, filter))
+        filter = pdf_array_get(ctx, filter, 0);
+    return pdf_name_eq(ctx, filter, PDF_NAME(ASCIIHexDecode)) || pdf_name_eq(ctx, filter, PDF_NAME(AHx));
+}
+
+} // namespace
+
+bool hexWouldLoseBytes(fz_context* ctx, pdf_document* doc, int num, pdf_obj* dict)
+{
+    if (!hexFirst(ctx, dict))
+        return false;
+    fz_buffer* raw = loadRawStream(ctx, doc, num);
+    unsigned char* data = nullptr;
+    const size_t size = fz_buffer_storage(ctx, raw, &data);
+    size_t at = 0;
+    while (at < size && isHexDigitOrSpace(data[at]))
+        ++at;
+    fz_drop_buffer(ctx, raw);
+    // What follows ">", the end of the data, every reader leaves alone.
+    // Data without that end the writer loses whole where it ends in half a
+    // byte, and may where it is cut short: kept as it is too.
+    return at == size || data[at] != '>';
+}
+
+void keepHexStreamsWhole(fz_context* ctx, pdf_document* doc)
+{
+    const int count = objectCount(ctx, doc);
+    for (int num = 1; num < count; ++num) {
+        pdf_obj* obj = nullptr;
+        pdf_obj* ref = nullptr;
+        fz_buffer* raw = nullptr;
+        fz_buffer* kept = nullptr;
+        mu::guarded(ctx, [&] {
+            if (!pdf_obj_num_is_stream(ctx, doc, num))
+                return;
+            obj = pdf_load_object(ctx, doc, num);
+            if (!hexWouldLoseBytes(ctx, doc, num, obj))
+                return;
+            raw = loadRawStream(ctx, doc, num);
+            size_t length = 0;
+            unsigned char* packed = fz_new_deflated_data_from_buffer(ctx, &length, raw, FZ_DEFLATE_DEFAULT);
+            kept = fz_new_buffer_from_data(ctx, packed, length);
+            // Flate first, then the stream's own filters with their parameters.
+            // Kept: putting the new lists in drops the old ones.
+            pdf_obj* filters = pdf_keep_obj(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Filter)));
+            pdf_obj* params = pdf_keep_obj(ctx, pdf_dict_get(ctx, obj, PDF_NAME(DecodeParms)));
+            const bool list = pdf_is_array(ctx, filters);
+            const int own = list ? pdf_array_len(ctx, filters) : 1;
+            pdf_obj* newParams = nullptr;
+            fz_var(newParams);
+            fz_try(ctx)
+            {
+                pdf_obj* newFilters = pdf_dict_put_array(ctx, obj, PDF_NAME(Filter), own + 1);
+                pdf_array_push(ctx, newFilters, PDF_NAME(FlateDecode));
+                if (params)
+                    newParams = pdf_new_array(ctx, doc, own + 1);
+                for (int i = 0; i < own; ++i)
+                    pdf_array_push(ctx, newFilters, list ? pdf_array_get(ctx, filters, i) : filters);
+                if (newParams) {
+                    pdf_array_push(ctx, newParams, PDF_NULL);
+                    for (int i = 0; i < own; ++i)
+                        pdf_array_push(ctx, newParams,
+                                       pdf_is_array(ctx, params) ? pdf_array_get(ctx, params, i) : params);
+                    pdf_dict_put(ctx, obj, PDF_NAME(DecodeParms), newParams);
+                }
+            }
+            fz_always(ctx)
+            {
+                pdf_drop_obj(ctx, newParams);
+                pdf_drop_obj(ctx, params);
+                pdf_drop_obj(ctx, filters);
+            }
+            fz_catch(ctx)
+            {
+                fz_rethrow(ctx);
+            }
+            ref = pdf_new_indirect(ctx, doc, num, 0);
+            pdf_update_stream(ctx, doc, ref, kept, 1);
+        });
+        mu::guarded(ctx, [&] {
+            fz_drop_buffer(ctx, kept);
+            fz_drop_buffer(ctx, raw);
+            pdf_drop_obj(ctx, ref);
             pdf_drop_obj(ctx, obj);
         });
     }

@@ -8,6 +8,9 @@
 
 #include <QList>
 
+#include <optional>
+#include <vector>
+
 #include "MuContext.h"
 
 namespace davu::detail {
@@ -19,29 +22,57 @@ struct UnreadableObjects {
     QList<int> objects;
     QList<int> streams;
 };
-UnreadableObjects findUnreadableObjects(fz_context* ctx, pdf_document* doc);
+// What is looked at: each object's text, and (reading the whole file) each
+// stream's bytes too.
+enum class ObjectCheck { text, textAndBytes };
+UnreadableObjects findUnreadableObjects(fz_context* ctx, pdf_document* doc,
+                                        ObjectCheck check = ObjectCheck::textAndBytes);
 
 // Each unreadable object is made the null (or the empty stream) that every
 // reader already takes it for, so that the writer can write it. What a
 // reader sees stays the same: no page moves, none goes. Returns what it
 // replaced.
-UnreadableObjects takeUnreadableObjectsAsEmpty(fz_context* ctx, pdf_document* doc);
+UnreadableObjects takeUnreadableObjectsAsEmpty(fz_context* ctx, pdf_document* doc,
+                                               ObjectCheck check = ObjectCheck::textAndBytes);
 
-// On a private copy about to be written: the pages it shows become the
-// pages of a tree of one node, page for page, as many as `wanted` (all of
-// them when negative): a place whose page cannot be read, and a place
-// beyond the pages the copy holds, get an empty page the size of the page
-// before; pages the tree holds beyond `wanted` (kids past what a node's
-// /Count claims) go. So each page keeps its place and its number, and the
-// written file holds the pages the document shows. Nothing changes when
-// every page can be read and the tree holds just them. Returns how many
-// empty pages it made, -1 when the tree could not be mended whole.
-int blankUnreadablePages(fz_context* ctx, pdf_document* doc, int wanted);
+// The pages a private copy about to be written shows, place by place, as
+// many as `wanted` (all of them when negative): the object number of the
+// page read at each place, or the page written directly in /Kids there, or
+// neither where the copy holds no page for it. Where the kids of the tree
+// hold pages the lookups do not reach (the debris of a damaged reference in
+// /Kids moves them), those fill the places the lookups find none for.
+struct CopyPlaces {
+    std::vector<int> shown;
+    std::vector<pdf_obj*> direct; // borrowed
+    // Every place holds a page, and the tree holds just them: nothing to mend.
+    bool settled = false;
+    // False when the tree could not be read.
+    bool read = false;
+
+    bool holdsPage(size_t place) const { return shown[place] > 0 || direct[place]; }
+};
+CopyPlaces placesOfPages(fz_context* ctx, pdf_document* doc, int wanted);
+
+// The copy's pages become `places`, page for page, in a tree of one node: a
+// place that holds none gets an empty page the size of the page before;
+// pages the tree holds beyond them (kids past what a node's /Count claims)
+// go. So each page keeps its place and its number, and the written file
+// holds the pages the document shows. Nothing changes for settled places.
+// Returns the places that got an empty page; none when the tree could not
+// be mended whole.
+std::optional<QList<int>> rebuildFromPlaces(fz_context* ctx, pdf_document* doc, const CopyPlaces& places);
 
 // On a private copy about to be written: a trailer /Encrypt that names no
 // dictionary goes, so that no object made for the copy takes its number
 // (the file would then read as encrypted by a page).
 void dropDanglingEncryption(fz_context* ctx, pdf_document* doc);
+
+// Before objects are made in a damaged document: a reference to a number
+// past its last object reads as null, until an object made later takes that
+// number (MuPDF numbers new objects after its last) and the reference leads
+// there, a font to an empty page. Such references become the nulls they
+// read as.
+void nullDanglingReferences(fz_context* ctx, pdf_document* doc);
 
 // Whether the catalog holds a page tree with a /Kids array to write.
 bool hasPageTree(fz_context* ctx, pdf_document* doc);
@@ -74,6 +105,19 @@ bool streamIsSettled(fz_context* ctx, pdf_obj* dict);
 // entries (the filter's defaults) or loses the extra ones: MuPDF's writer
 // fails on it when it takes a filter off the stream.
 void settleStreams(fz_context* ctx, pdf_document* doc);
+
+// Whether MuPDF's writer, which takes a first /ASCIIHexDecode filter off a
+// stream it compresses, would lose bytes of stream `num` (its dictionary
+// `dict`): its data is not hex up to its end marker ">", and the writer
+// keeps what it decodes up to the first byte that is not, or nothing where
+// the data stops short of the marker. Plain C-style.
+bool hexWouldLoseBytes(fz_context* ctx, pdf_document* doc, int num, pdf_obj* dict);
+
+// On a copy about to be written by MuPDF's writer: each such stream keeps
+// every byte it holds, compressed under a /FlateDecode put before its
+// filters, which the writer leaves as they are; decoded, it gives what it
+// gave before.
+void keepHexStreamsWhole(fz_context* ctx, pdf_document* doc);
 
 // The pages the page tree really holds, whatever its /Count entries say: its
 // leaves that are dictionaries.

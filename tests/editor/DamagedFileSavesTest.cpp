@@ -1,0 +1,323 @@
+// Damaged files through every surface that writes them, as the user meets
+// them in the editor: Save and Save again, an in-page edit and its Save,
+// Save a Copy, the page manager's Done and Save and its export, and Add PDF.
+// Every written page holds the text Poppler reads on the file's page at that
+// place (where Poppler reads none, what Davu ROR read there), the pages are
+// as many as the document showed, and a save that would write empty a page
+// nothing can be read of replaces no file: it offers a copy or a repair.
+#include "editor/EditorPageEditController.h"
+#include "editor/EditorPagesController.h"
+#include "editor/EditorSidePanels.h"
+#include "model/AnnotationStore.h"
+#include "pages/PageExport.h"
+#include "pages/PageManagerModel.h"
+#include "pagetext/PageTextExtraction.h"
+#include "platform/pdf/PdfPage.h"
+
+#include "editor/PageEditPieces.h"
+#include "editor/SavePieces.h"
+#include "support/ExternalTools.h"
+#include "support/PdfFixtureBuilder.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace davu;
+
+namespace {
+
+struct DamagedFile {
+    const char* name;
+    QList<int> lost; // the pages nothing can be read of, by any reading
+};
+
+const DamagedFile damagedFiles[] = {
+    // MuPDF's rebuilt table loses every object after a string left open.
+    {"damaged-string-swallows-every-page.pdf", {}},
+    // A /Kids entry damaged: the tree loses pages 28 to 36 of a manual.
+    {"damaged-kids-36-pages.pdf", {}},
+    // Page 1 lost whole; page 2's contents do not parse.
+    {"damaged-3-pages-first-unreadable.pdf", {0}},
+    // One page under /Count 10.
+    {"count-10-over-one-page-objstm.pdf", {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+};
+
+QString fixturePath(const char* name)
+{
+    return QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/") + QLatin1String(name);
+}
+
+// A private copy of the fixture, as the user's file.
+QString copyOf(const test::TempEnvironment& env, const char* name)
+{
+    const QString path = QDir(env.root()).filePath(QLatin1String(name));
+    QFile::remove(path);
+    EXPECT_TRUE(QFile::copy(fixturePath(name), path));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return path;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Each page's text as Poppler reads it, page by page (pdftotext -f N -l N).
+QStringList popplerTexts(const QString& path, int pages)
+{
+    QStringList texts;
+    for (int n = 1; n <= pages; ++n) {
+        const test::ToolRun run = test::runTool(test::findTool(QStringLiteral("pdftotext")),
+                                                {QStringLiteral("-q"), QStringLiteral("-f"), QString::number(n),
+                                                 QStringLiteral("-l"), QString::number(n), path, QStringLiteral("-")},
+                                                {test::ToolChannels::Separate});
+        texts.append(QString::fromUtf8(run.out).simplified());
+    }
+    return texts;
+}
+
+// What the file holds, page by page, as the document shows it: Poppler's
+// text, and Davu ROR's where Poppler reads none.
+struct Shown {
+    QStringList poppler;
+    QStringList ours;
+};
+
+Shown shownBy(const QString& path)
+{
+    const PdfDocument doc = PdfDocument::openFile(path).value();
+    Shown shown;
+    shown.poppler = popplerTexts(path, doc.pageCount());
+    for (int i = 0; i < doc.pageCount(); ++i)
+        shown.ours.append(doc.page(i).string().simplified());
+    return shown;
+}
+
+// The written file holds `shown`'s pages from `first` on (pages `skipped`
+// of them changed on purpose): as many as shown, each holding text where
+// Poppler reads some on the file's page (the same text; when the damaged
+// tree leads Poppler to another order, on a page of the output, in order),
+// and where Poppler reads none, what Davu ROR read there.
+void expectHolds(const QString& written, const Shown& shown, const std::string& what, int first = 0,
+                 const QList<int>& skipped = {})
+{
+    SCOPED_TRACE(what);
+    PdfResult<PdfDocument> opened = PdfDocument::openFile(written);
+    ASSERT_TRUE(opened.ok());
+    const PdfDocument out = opened.value();
+    ASSERT_EQ(out.pageCount(), first + shown.poppler.size());
+    EXPECT_TRUE(out.unreadablePages().isEmpty());
+    const QStringList poppler = popplerTexts(written, out.pageCount());
+    const QString all = poppler.join(QLatin1Char('\n'));
+    qsizetype from = 0;
+    for (int i = 0; i < shown.poppler.size(); ++i) {
+        if (skipped.contains(i))
+            continue;
+        const QString& text = shown.poppler[i];
+        if (text.isEmpty()) {
+            if (!shown.ours[i].isEmpty())
+                EXPECT_EQ(out.page(first + i).string().simplified(), shown.ours[i]) << "page " << i + 1;
+            continue;
+        }
+        EXPECT_FALSE(poppler[first + i].isEmpty()) << "page " << i + 1 << " written empty";
+        const qsizetype at = all.indexOf(text, from);
+        EXPECT_GE(at, 0) << "page " << i + 1 << ": " << text.left(60).toStdString();
+        if (at >= 0)
+            from = at + text.size();
+    }
+}
+
+// A save refused over pages nothing can be read of: the file as it was,
+// the pages named, a copy offered.
+void expectRefused(const SaveStatus& status, const QList<int>& asked, const QList<int>& lost)
+{
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().reason, SaveErrorReason::PagesUnreadable);
+    EXPECT_EQ(status.error().pages, lost);
+    EXPECT_EQ(asked, lost);
+}
+
+// The page manager's Done, as the editor takes its result, then Save.
+SaveStatus doneAndSave(test::SavePieces& pieces, const PageManagerModel& model)
+{
+    PdfResult<PageManagerResult> built = model.buildResult();
+    if (!built.ok())
+        return SaveStatus::failure({SaveErrorReason::EncodeFailed, built.error().message});
+    QWidget host;
+    EditorSidePanels panels(new QWidget);
+    EditorPagesController pagesController(pieces.session, &pieces.pageView, &panels, &host);
+    pagesController.applyPageManagerResult(built.value());
+    pieces.session.hasEdits = true;
+    return pieces.save.saveCommand();
+}
+
+} // namespace
+
+TEST(DamagedFileSaves, SavesKeepEveryPageSomethingCanRead)
+{
+    DAVU_REQUIRE_TOOLS("pdftotext");
+    for (const DamagedFile& file : damagedFiles) {
+        SCOPED_TRACE(file.name);
+        test::TempEnvironment env;
+        const QString path = copyOf(env, file.name);
+        const Shown shown = shownBy(path);
+        const QByteArray before = bytesOf(path);
+
+        test::SavePieces pieces;
+        pieces.open(path);
+        QList<int> asked;
+        pieces.prompts.lostPagesChoice = [&asked](const QList<int>& pages) {
+            asked = pages;
+            return EditorSavePrompts::LostPagesChoice::saveCopy;
+        };
+        QSignalSpy copyWanted(&pieces.save, &EditorSaveController::saveCopyRequested);
+
+        // Save, and Save again over what it wrote.
+        for (int round = 0; round < 2; ++round) {
+            pieces.session.hasEdits = true;
+            const SaveStatus saved = pieces.save.saveCommand();
+            if (!file.lost.isEmpty()) {
+                expectRefused(saved, asked, file.lost);
+                EXPECT_EQ(bytesOf(path), before);
+                EXPECT_EQ(copyWanted.count(), round + 1);
+                continue;
+            }
+            ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
+            expectHolds(path, shown, "save " + std::to_string(round + 1));
+        }
+
+        // Quitting asks nothing, and leaves such a file as it was too.
+        if (!file.lost.isEmpty()) {
+            asked.clear();
+            pieces.session.hasEdits = true;
+            pieces.save.saveOnQuit();
+            EXPECT_TRUE(asked.isEmpty());
+            EXPECT_EQ(bytesOf(path), before);
+        }
+
+        // Save a Copy: written whole, the empty pages named.
+        const QString copyPath = QDir(env.root()).filePath(QStringLiteral("copy.pdf"));
+        QList<int> emptied;
+        ASSERT_TRUE(pieces.session.exportPDFFile(copyPath, true, PdfLostPages::writtenEmpty, &emptied).ok());
+        EXPECT_EQ(emptied, file.lost);
+        expectHolds(copyPath, shown, "save a copy");
+
+        // The page manager's export, and its Done with a page added, then Save.
+        PageManagerModel model(pieces.session.pdfDocument, pieces.store().annotations());
+        ASSERT_EQ(model.items().size(), shown.poppler.size());
+        const QString exported = QDir(env.root()).filePath(QStringLiteral("export.pdf"));
+        ASSERT_TRUE(
+            PageExport::writeExportPDF(pieces.session.pdfDocument, model.items(), nullptr, {}, std::nullopt, exported));
+        expectHolds(exported, shown, "page manager export");
+        ASSERT_TRUE(model.addBlankPage().ok());
+        const SaveStatus done = doneAndSave(pieces, model);
+        if (!file.lost.isEmpty()) {
+            expectRefused(done, asked, file.lost);
+            EXPECT_EQ(bytesOf(path), before);
+        } else {
+            ASSERT_TRUE(done.ok()) << done.error().detail.toStdString();
+            PdfDocument saved = PdfDocument::openFile(path).value();
+            EXPECT_EQ(saved.pageCount(), shown.poppler.size() + 1);
+        }
+    }
+}
+
+// An in-page edit keeps every other page as the file holds it, and a page
+// nothing can be read of stays one for the save after it.
+TEST(DamagedFileSaves, AnInPageEditAndItsSaveKeepTheOtherPages)
+{
+    DAVU_REQUIRE_TOOLS("pdftotext");
+    for (const DamagedFile& file : damagedFiles) {
+        SCOPED_TRACE(file.name);
+        test::PageEditPieces run;
+        const QString path = copyOf(run.env, file.name);
+        const Shown shown = shownBy(path);
+        const QByteArray before = bytesOf(path);
+        run.open(path);
+        QList<int> asked;
+        auto& prompts = test::scriptSavePrompts(run.save);
+        prompts.lostPagesChoice = [&asked](const QList<int>& pages) {
+            asked = pages;
+            return EditorSavePrompts::LostPagesChoice::cancel;
+        };
+        // The first line of the first page whose text can be edited goes
+        // (text in fonts the editor cannot write is left alone).
+        int edited = -1;
+        for (int i = 0; i < shown.ours.size() && edited < 0; ++i) {
+            if (shown.ours[i].isEmpty() || file.lost.contains(i))
+                continue;
+            const QList<PageTextBlock> blocks = extractTextBlocks(run.session.pdfDocument.page(i), i);
+            if (blocks.isEmpty())
+                continue;
+            // A page the in-page editor cannot read says so in an alert,
+            // which is closed here: the next page is tried.
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, [] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                    box->reject();
+            });
+            closer.start(20);
+            run.pageEdits.eraseText(i, blocks.first().lineRects.first());
+            run.settle();
+            closer.stop();
+            if (run.session.hasEdits)
+                edited = i;
+        }
+        if (edited < 0)
+            continue; // no page the document reads holds text to edit
+        const SaveStatus saved = run.save.saveCommand();
+        if (!file.lost.isEmpty()) {
+            expectRefused(saved, asked, file.lost);
+            EXPECT_EQ(bytesOf(path), before);
+            continue;
+        }
+        ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
+        expectHolds(path, shown, "edit and save", 0, {edited});
+    }
+}
+
+// Add PDF puts in the pages the added file shows, as the document shows
+// them; their Save keeps what can be read and refuses over a page nothing
+// can be read of.
+TEST(DamagedFileSaves, AddedPdfPagesAreThePagesTheFileShows)
+{
+    DAVU_REQUIRE_TOOLS("pdftotext");
+    for (const DamagedFile& file : damagedFiles) {
+        SCOPED_TRACE(file.name);
+        test::TempEnvironment env;
+        const QString added = copyOf(env, file.name);
+        const Shown shown = shownBy(added);
+        test::PdfFixtureBuilder builder;
+        builder.addPage({.lines = {QStringLiteral("Base")}});
+        const QString path = QDir(env.root()).filePath(QStringLiteral("base.pdf"));
+        QFile base(path);
+        ASSERT_TRUE(base.open(QIODevice::WriteOnly));
+        base.write(builder.build());
+        base.close();
+
+        test::SavePieces pieces;
+        pieces.open(path);
+        QList<int> asked;
+        pieces.prompts.lostPagesChoice = [&asked](const QList<int>& pages) {
+            asked = pages;
+            return EditorSavePrompts::LostPagesChoice::cancel;
+        };
+        PageManagerModel model(pieces.session.pdfDocument, pieces.store().annotations());
+        ASSERT_EQ(model.addPdfPages({added}), shown.poppler.size());
+        const SaveStatus saved = doneAndSave(pieces, model);
+        if (!file.lost.isEmpty()) {
+            QList<int> lost;
+            for (int page : file.lost)
+                lost.append(page + 1);
+            expectRefused(saved, asked, lost);
+            continue;
+        }
+        ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
+        expectHolds(path, shown, "added pages", 1);
+    }
+}
