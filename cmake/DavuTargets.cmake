@@ -83,6 +83,8 @@ endfunction()
 
 # davu_batch_library_sources(<target>): puts the target's .cpp files into
 # batch files (first fit: the first batch with room and no shared name).
+# A file is batched only with files of its own DAVU_BATCH_GROUP (unset is a
+# group too): a program that links one group never pulls in the other's code.
 function(davu_batch_library_sources target)
   get_target_property(srcs ${target} SOURCES)
   set(batch_count 0)
@@ -98,11 +100,12 @@ function(davu_batch_library_sources target)
       continue()
     endif()
     davu_file_local_names(names "${src}")
+    get_source_file_property(group "${src}" DAVU_BATCH_GROUP)
     set(placed -1)
     set(i 0)
     while(i LESS batch_count)
       list(LENGTH files_${i} n)
-      if(n LESS DAVU_UNITY_SOURCE_BATCH)
+      if(n LESS DAVU_UNITY_SOURCE_BATCH AND group STREQUAL group_${i})
         set(common ${names})
         list(REMOVE_ITEM common ${names_${i}} "")
         list(LENGTH common left)
@@ -118,6 +121,7 @@ function(davu_batch_library_sources target)
       set(placed ${batch_count})
       set(files_${placed} "")
       set(names_${placed} "")
+      set(group_${placed} "${group}")
       math(EXPR batch_count "${batch_count} + 1")
     endif()
     list(APPEND files_${placed} "${src}")
@@ -143,11 +147,9 @@ function(davu_batch_library_sources target)
   endwhile()
 endfunction()
 
-# davu_library(<name> DIR <folder> [WIDGETS] [UNBATCHED] [DEPS <targets...>])
-# UNBATCHED compiles each file alone: a program links only the files it
-# calls into, not whole batches of their neighbours.
+# davu_library(<name> DIR <folder> [WIDGETS] [DEPS <targets...>])
 function(davu_library name)
-  cmake_parse_arguments(ARG "WIDGETS;NO_PCH;UNBATCHED" "DIR" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS;NO_PCH" "DIR" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
     "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h" "${ARG_DIR}/*.qrc")
   foreach(ex IN LISTS ARG_EXCLUDE)
@@ -160,7 +162,7 @@ function(davu_library name)
     list(APPEND srcs "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
   endif()
   add_library(${name} STATIC ${srcs})
-  if(DAVU_UNITY_SOURCES AND NOT ARG_UNBATCHED)
+  if(DAVU_UNITY_SOURCES)
     # Batched at the end of the folder's list file, so per-source settings
     # made after this call are seen and keep their file out of the batches.
     # (DEFER reads variables when the call runs, so the name goes in as text.)
