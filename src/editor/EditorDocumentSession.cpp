@@ -328,7 +328,7 @@ std::vector<AnyAnnotation> EditorDocumentSession::recoverEmbeddedMedia(const Nat
     return result;
 }
 
-SaveStatus EditorDocumentSession::exportPDFFile(const QString& path, bool recordSidecar)
+SaveStatus EditorDocumentSession::exportPDFFile(const QString& path, bool recordSidecar, ExportInto into)
 {
     // A document still locked cannot be written without losing what it holds.
     if (pdfDocument.isNull())
@@ -347,6 +347,7 @@ SaveStatus EditorDocumentSession::exportPDFFile(const QString& path, bool record
     options.removePassword = pdfDocument.isEncrypted() && passwordChosen && options.writeOptions.isEmpty();
     options.currentPassword = options.removePassword ? m_documentPassword : currentUserPassword;
     options.originals = &originals;
+    options.privateFile = into == ExportInto::privateFile;
     const std::vector<AnyAnnotation>& annotations = store->annotations();
     // The sidecar's key is the saved file's digest, taken as it is written.
     QString digest;
@@ -395,7 +396,7 @@ SaveResult<QByteArray> EditorDocumentSession::exportPDFData(bool recordSidecar)
         return Failure::failure({SaveErrorReason::WriteFailed, QStringLiteral("no temporary file")});
     const QString path = temporary->fileName();
     temporary->close();
-    if (SaveStatus exported = exportPDFFile(path, recordSidecar); !exported)
+    if (SaveStatus exported = exportPDFFile(path, recordSidecar, ExportInto::privateFile); !exported)
         return Failure::failure(exported.error());
     QFile written(path);
     if (!written.open(QIODevice::ReadOnly))

@@ -125,10 +125,14 @@ public:
     // key of exactly these bytes before they are returned. The error says why
     // there are no bytes; nothing is written anywhere but a private file.
     SaveResult<QByteArray> exportPDFData(bool recordSidecar);
-    // The same written into the file at `path` (a private file the caller
-    // made; a save puts it beside the file it replaces), never held whole in
+    // How exportPDFFile puts the document at its path.
+    enum class ExportInto {
+        replacement, // replaces the file there once checked (a save, a copy)
+        privateFile, // written straight into a private file the caller made
+    };
+    // The same written once into the file at `path`, never held whole in
     // memory; the sidecar's key is that file's.
-    SaveStatus exportPDFFile(const QString& path, bool recordSidecar);
+    SaveStatus exportPDFFile(const QString& path, bool recordSidecar, ExportInto into = ExportInto::replacement);
 
     // The protection every copy made of the document takes (a flattened or
     // reduced copy, an edited copy, the page manager's result): the

@@ -3,6 +3,7 @@
 // its own file: Share, Save a Copy, Export Flattened and Reduce File Size.
 // The heavy parts run off the UI thread on bytes and documents of their own;
 // every failure is shown with its reason.
+#include "doctools/FlattenedExport.h"
 #include "editor/EditorExportPrompts.h"
 #include "platform/pdf/PdfDocument.h"
 
@@ -78,7 +79,7 @@ private:
     // earlier share wrote it and it is still there.
     std::optional<QString> shareCopy();
     void showCopySavedAlert(const QString& copyPath);
-    void saveFlattenedExport(const QByteArray& bytes);
+    void saveFlattenedExport(FlattenedExport::Output copy);
     void finishReduceFileSize(const QStringList& outputs, qint64 sizeBefore, bool passwordKept);
     void showReduceResult(qint64 sizeBefore, qint64 sizeAfter, const QString& outputPath, bool passwordKept);
     void showReduceNoGainAlert();

@@ -14,6 +14,7 @@
 
 #include "editor/SessionPieces.h"
 #include "support/ExternalTools.h"
+#include "support/FailingWrites.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/ScriptedSavePrompts.h"
 #include "support/TempEnvironment.h"
@@ -32,8 +33,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -475,11 +479,7 @@ TEST_F(EditorPrintCommandTest, PrintsBehindTheSheetThenDismissesIt)
 // window is not.
 TEST_F(EditorPrintCommandTest, OtherWindowsTakeInputWhileAPrintRuns)
 {
-    save.exportBytes = [](bool) {
-        auto bytes = longDocument().writeToData();
-        return bytes ? SaveResult<QByteArray>(std::move(bytes).value())
-                     : SaveResult<QByteArray>::failure({SaveErrorReason::EncodeFailed, QString()});
-    };
+    pieces.session.pdfDocument = longDocument();
     struct Window {
         QWidget window;
         QPushButton* button = new QPushButton(QStringLiteral("Press"), &window);
@@ -515,11 +515,7 @@ TEST_F(EditorPrintCommandTest, OtherWindowsTakeInputWhileAPrintRuns)
 TEST_F(EditorPrintCommandTest, CancelOnTheSheetStopsThePrintWithoutAnAlert)
 {
     target = folder + QStringLiteral("/Printed.pdf");
-    save.exportBytes = [](bool) {
-        auto bytes = longDocument().writeToData();
-        return bytes ? SaveResult<QByteArray>(std::move(bytes).value())
-                     : SaveResult<QByteArray>::failure({SaveErrorReason::EncodeFailed, QString()});
-    };
+    pieces.session.pdfDocument = longDocument();
     ASSERT_TRUE(save.printDocument(nullptr).ok());
     ASSERT_NE(sheet(), nullptr);
     EXPECT_TRUE(sheetShows(Strings::format(Strings::navPageOfFormat(), 1, 600)));
@@ -533,6 +529,83 @@ TEST_F(EditorPrintCommandTest, CancelOnTheSheetStopsThePrintWithoutAnAlert)
     EXPECT_EQ(sheet(), nullptr);
     EXPECT_TRUE(alerts.empty());
     EXPECT_TRUE(folderEntries().isEmpty());
+}
+
+// Cancel clicked once every page is placed, while the file is put on the
+// disk, still stops the print: nothing is published and the folder keeps
+// what it had. A print left alone keeps its sheet until its file is there.
+TEST_F(EditorPrintCommandTest, ALateCancelStopsThePrintAndTheSheetLastsUntilTheFileIsThere)
+{
+    struct Case {
+        const char* name;
+        bool cancel;
+        bool olderFileThere;
+    };
+    const Case cases[] = {
+        {"cancelled as the file goes onto the disk", true, false},
+        {"the same over an older file", true, true},
+        {"left to finish", false, false},
+    };
+    const int pages = 600;
+    pieces.session.pdfDocument = longDocument(pages);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        target = printTarget(c.olderFileThere);
+        finished.reset();
+        // The print's worker waits at the sync, when every page is placed
+        // and written, until the test lets it go on.
+        std::atomic<bool> waiting{false};
+        std::atomic<bool> goOn{false};
+        std::atomic<bool> held{false};
+        struct Release {
+            std::atomic<bool>& goOn;
+            ~Release() { goOn = true; } // however the case ends
+        } release{goOn};
+        test::FailingWrites hold(
+            [&](WriteFaults::Step step) {
+                if (step == WriteFaults::Step::sync && !held.exchange(true)) {
+                    waiting = true;
+                    while (!goOn)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                return 0;
+            },
+            test::FailingWrites::On::anyThread);
+        ASSERT_TRUE(save.printDocument(nullptr).ok());
+        ASSERT_TRUE(spinUntil([&] { return waiting.load(); }));
+        ASSERT_TRUE(spinUntil([&] { return sheetShows(Strings::format(Strings::navPageOfFormat(), pages, pages)); }))
+            << "the sheet shows the last page while the file is written";
+        if (c.cancel) {
+            auto* cancel = dynamic_cast<DSButton*>(sheet()->findChild<QPushButton*>());
+            ASSERT_NE(cancel, nullptr);
+            cancel->click();
+        }
+        EXPECT_FALSE(finished.has_value());
+        goOn = true;
+        // What the folder holds at the moment the sheet goes.
+        std::optional<QByteArray> whenTheSheetWent;
+        ASSERT_TRUE(spinUntil([&] {
+            if (sheet() == nullptr && !whenTheSheetWent)
+                whenTheSheetWent = printedBytes(target);
+            return finished.has_value();
+        }));
+        ASSERT_TRUE(whenTheSheetWent.has_value()) << "the sheet went before the print finished";
+        EXPECT_TRUE(alerts.empty());
+        if (c.cancel) {
+            ASSERT_FALSE(finished->ok());
+            EXPECT_EQ(finished->error().reason, SaveErrorReason::Cancelled);
+            EXPECT_EQ(folderEntries(), c.olderFileThere ? QStringList{QStringLiteral("out.pdf")} : QStringList());
+            if (c.olderFileThere) {
+                EXPECT_EQ(printedBytes(target), QByteArray("an older print"));
+            }
+        } else {
+            ASSERT_TRUE(finished->ok()) << finished->error().detail.toStdString();
+            EXPECT_TRUE(whenTheSheetWent->startsWith("%PDF-")) << "the file was there when the sheet went";
+            auto printed = PdfDocument::openFile(target);
+            ASSERT_TRUE(printed);
+            EXPECT_EQ(printed.value().pageCount(), pages);
+        }
+    }
 }
 
 TEST_F(EditorPrintCommandTest, AFileThatCannotBeWrittenShowsPrintFailedWithTheReason)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -209,6 +210,12 @@ mu::Caught rewritePdf(fz_context* ctx, const std::shared_ptr<PdfFileSource>& hea
 PdfStatus failure(PdfErrorCode code, const QString& message)
 {
     return PdfStatus::failure(pdfError(code, message));
+}
+
+// The file system refused the write's file, or its publishing.
+PdfError writeRefused(const FileError& error)
+{
+    return PdfError{PdfErrorCode::WriteFailed, error.description, error.systemError};
 }
 
 // After a failed write of a damaged document: the first object MuPDF cannot
@@ -434,12 +441,13 @@ bool packs(fz_context* ctx, PdfDocumentState& d, const PdfWriteOptions& options)
 std::unique_ptr<SaveScratchFile> makeSnapshot(const WriteTarget& target, PdfStatus* status)
 {
     const QString folder = target.snapshotFolder ? target.snapshotFolder() : QString();
-    QString error;
+    FileError error;
     std::unique_ptr<SaveScratchFile> snapshot =
         folder.isEmpty() ? nullptr : SaveScratchFile::create(folder, {}, SaveScratchFile::Kind::snapshot, &error);
     if (!snapshot)
-        *status = failure(PdfErrorCode::WriteFailed,
-                          folder.isEmpty() ? QStringLiteral("no private folder for the write") : error);
+        *status = folder.isEmpty()
+                      ? failure(PdfErrorCode::WriteFailed, QStringLiteral("no private folder for the write"))
+                      : PdfStatus::failure(writeRefused(error));
     return snapshot;
 }
 
@@ -780,15 +788,16 @@ PdfResult<PdfWritten> PdfDocument::writeToFile(const QString& path, const PdfWri
     const detail::PdfDocumentCall call(d);
     if (!call)
         return call.failure<PdfWritten>();
-    // Written next to the target under a private name, then renamed over it.
-    // What killed saves left goes first.
+    // Written in the target's folder into a file of its own (without a name
+    // where the file system allows), then published over the target. What
+    // killed saves left goes first.
     SaveLeftovers::removeRecorded();
     const QString folder = Paths::replacementFolder(path);
-    QString error;
+    FileError error;
     const std::unique_ptr<SaveScratchFile> file =
         SaveScratchFile::create(folder, QFileInfo(path).fileName(), SaveScratchFile::Kind::replacement, &error);
     if (!file)
-        return R::failure(pdfError(PdfErrorCode::WriteFailed, error));
+        return R::failure(writeRefused(error));
     std::unique_ptr<QTemporaryDir> memory;
     PdfOutputDigest digest;
     WriteTarget target;
@@ -803,9 +812,10 @@ PdfResult<PdfWritten> PdfDocument::writeToFile(const QString& path, const PdfWri
         return R::failure(checked.error());
     if (options.digest)
         result.sha256 = writtenDigest(digest, file->handle());
-    if (const Status<FileError> replaced = Paths::replaceWithFile(path, file->path(), file->handle()); !replaced)
-        return R::failure(pdfError(PdfErrorCode::WriteFailed, replaced.error().description));
-    file->renamedAway();
+    if (const Status<FileError> published = file->publish(path, options.mayPublish); !published)
+        return R::failure(published.error().systemError == ECANCELED
+                              ? pdfError(PdfErrorCode::Aborted, published.error().description)
+                              : writeRefused(published.error()));
     return result;
 }
 

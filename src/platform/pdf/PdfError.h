@@ -29,6 +29,9 @@ enum class PdfErrorCode {
 struct PdfError {
     PdfErrorCode code = PdfErrorCode::Failed;
     QString message;
+    // The system's errno when the file system refused a write (0 otherwise),
+    // so callers can tell a refused folder or file from other failures.
+    int systemError = 0;
     bool operator==(const PdfError&) const = default;
 };
 

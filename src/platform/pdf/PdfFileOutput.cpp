@@ -10,6 +10,7 @@
 
 #include "PdfFileSource.h"
 #include "PdfWriteTally.h"
+#include "platform/core/WriteFaults.h"
 
 namespace davu {
 
@@ -42,6 +43,8 @@ void writeFileBytes(fz_context* ctx, void* opaque, const void* data, size_t n)
     if (file->pos == 0 && n > 0)
         detail::tallyDocument();
     detail::tallyWritten(qint64(n));
+    if (WriteFaults::at(WriteFaults::Step::write) != 0)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write: %s", strerror(errno));
     while (n > 0) {
         const ssize_t done = ::pwrite(file->fd, bytes, n, off_t(file->pos));
         if (done < 0 && errno == EINTR)
