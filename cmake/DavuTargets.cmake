@@ -378,8 +378,12 @@ function(davu_module name)
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/src")
   target_compile_options(${name} PRIVATE ${DAVU_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-  # Everything it uses resolved at link time, from the libraries it names.
-  target_link_options(${name} PRIVATE -Wl,-z,defs -Wl,--as-needed -Wl,-O1)
+  # Everything it uses resolved at link time, from the libraries it names;
+  # not under the fuzzers' sanitizers, whose runtime only programs link.
+  if(NOT DAVU_LIBFUZZER)
+    target_link_options(${name} PRIVATE -Wl,-z,defs)
+  endif()
+  target_link_options(${name} PRIVATE -Wl,--as-needed -Wl,-O1)
   if(ARG_FOR)
     add_dependencies(${ARG_FOR} ${name})
   endif()

@@ -22,3 +22,7 @@ endforeach()
 add_library(davu_mupdf INTERFACE)
 target_link_libraries(davu_mupdf INTERFACE
   ${MUPDF_LIB} ${MUPDF_THIRD_LIB} ${davu_mupdf_decoders} PkgConfig::MUPDF_DEPS z m)
+# MuPDF 1.21 compares objects of two documents by looking into both
+# documents' tables, from a store lookup that holds neither's lock:
+# platform/pdf/MuContext.cpp answers such comparisons itself.
+target_link_options(davu_mupdf INTERFACE "LINKER:--wrap=pdf_objcmp")

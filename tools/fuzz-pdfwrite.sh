@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the PDF writer fuzzer with clang (libFuzzer, ASan, UBSan) outside the
-# normal build and runs it on a copy of the seed corpus: the damaged-file
+# Builds the PDF writer fuzzer with clang (libFuzzer, ASan, UBSan) and runs
+# it on a copy of the seed corpus: the damaged-file
 # fixtures, the raw reader's corpus, the test suite's small PDFs and
 # encrypted copies of one of them made with qpdf.
 #   tools/fuzz-pdfwrite.sh [seconds] [extra libFuzzer flags...]
@@ -10,6 +10,8 @@
 # Failing inputs land in build/fuzz-pdfwrite/crashes/, listed at the end
 # with what each one broke; a broken invariant reads "pdfwrite invariant
 # broken: ..." and aborts.
+# It builds the fuzzer target of the normal build (tools/fuzz) in a build
+# folder of its own, configured with clang, libFuzzer and the sanitizers.
 # Our sources are instrumented; MuPDF is Debian's archive as the normal build
 # links it, so only its heap use (frees, leaks) is checked, not its reads and
 # writes.
@@ -18,43 +20,16 @@ cd "$(dirname "$0")/.."
 SECONDS_TO_RUN=${1:-600}
 shift || true
 OUT=build/fuzz-pdfwrite
-mkdir -p "$OUT/obj" "$OUT/corpus" "$OUT/crashes" "$OUT/tmp"
+mkdir -p "$OUT/corpus" "$OUT/crashes" "$OUT/tmp"
+CC=${CC:-clang-14}
 CXX=${CXX:-clang++-14}
 JOBS=${JOBS:-2}
-QT_FLAGS=$(pkg-config --cflags Qt6Core Qt6Gui)
-QT_LIBS=$(pkg-config --libs Qt6Core Qt6Gui)
-MUPDF_LIBS="/usr/lib/libmupdf.a /usr/lib/libmupdf-third.a $(pkg-config --libs harfbuzz freetype2 libopenjp2 libjpeg) -ljbig2dec -lgumbo -lmujs -lz -lm"
-SOURCES=(
-  src/platform/pdf/*.cpp
-  src/platform/core/Allocator.cpp src/platform/core/Log.cpp src/platform/core/Paths.cpp
-  src/platform/core/Paths_Temporary.cpp src/platform/core/SaveLeftovers.cpp src/platform/core/FileCreation.cpp
-  tests/support/PdfFixtureBuilder.cpp
-  tools/fuzz/pdfwrite_fuzzer.cpp
-)
-# shellcheck disable=SC2054,SC2206 # a sanitizer list, and Qt's flags split on purpose
-FLAGS=(-std=c++20 -O1 -g -fPIC -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-  -include cstddef -Isrc -Itests $QT_FLAGS)
-
-# One object per source, rebuilt when its source or any header is newer.
-newest_header=$(find src/platform/pdf src/platform/core tests/support -name '*.h' -printf '%T@\n' | sort -n | tail -1)
-stale=()
-for src in "${SOURCES[@]}"; do
-  obj="$OUT/obj/$(echo "$src" | tr / _).o"
-  if [[ ! -f $obj || $src -nt $obj ]] || (( $(stat -c %Y "$obj") < ${newest_header%.*} )); then
-    stale+=("$src")
-  fi
-done
-running=0
-for src in "${stale[@]}"; do
-  echo "compiling $src"
-  "$CXX" "${FLAGS[@]}" -c "$src" -o "$OUT/obj/$(echo "$src" | tr / _).o" &
-  if ((++running >= JOBS)); then wait -n; running=$((running - 1)); fi
-done
-while ((running > 0)); do wait -n; running=$((running - 1)); done
-OBJECTS=()
-for src in "${SOURCES[@]}"; do OBJECTS+=("$OUT/obj/$(echo "$src" | tr / _).o"); done
-# shellcheck disable=SC2086
-"$CXX" -fsanitize=fuzzer,address,undefined "${OBJECTS[@]}" -o "$OUT/pdfwrite_fuzzer" $QT_LIBS $MUPDF_LIBS
+SANITIZE="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
+cmake -S . -B "$OUT/cmake" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER="$CC" \
+  -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_C_FLAGS="$SANITIZE" -DCMAKE_CXX_FLAGS="$SANITIZE" \
+  -DDAVU_LIBFUZZER=ON -DDAVU_BUILD_BENCH=OFF >/dev/null
+cmake --build "$OUT/cmake" -j "$JOBS" --target pdfwrite_fuzzer
+cp "$OUT/cmake/tools/fuzz/pdfwrite_fuzzer" "$OUT/pdfwrite_fuzzer"
 
 cp -n tests/platform/damaged/*.pdf tests/pdfraw/corpus/*.pdf "$OUT/corpus/" 2>/dev/null || true
 DAVU_FUZZ_WRITE_SEEDS="$OUT/corpus" "$OUT/pdfwrite_fuzzer"

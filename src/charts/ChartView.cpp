@@ -50,8 +50,6 @@ ChartView::ChartView(const ChartSpec& spec, qreal width, qreal height)
     if (m_chart) {
         m_chart->setGeometry(QRectF(QPointF(0, 0), m_plotRect.size()));
         m_chart->layout()->activate();
-        if (m_markerSize > 0)
-            keepPointsInside();
     }
 }
 
@@ -240,10 +238,12 @@ void ChartView::draw(QPainter& painter) const
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.fillRect(QRectF(QPointF(0, 0), m_size), Qt::white);
-    if (m_chart)
+    if (m_chart) {
         m_scene->render(&painter, m_plotRect, QRectF(QPointF(0, 0), m_plotRect.size()));
-    else
+        drawMarkers(painter);
+    } else {
         drawRadar(painter);
+    }
     drawAxisLabels(painter);
     drawLegend(painter);
     const std::vector<ValueLabel> labels = valueLabels();

@@ -73,7 +73,9 @@ private:
     void buildPieChart();
     void buildScatterChart();
     void styleAxes(double valueMax);
-    void keepPointsInside();
+    void drawMarkers(QPainter& painter) const;
+    // How far a point marker reaches past its point: its radius and its edge.
+    qreal markerReach() const { return m_markerSize > 0 ? m_markerSize / 2 + 1 : 0; }
     void drawLegend(QPainter& painter) const;
     void drawAxisLabels(QPainter& painter) const;
     QString axisValueText(double value) const;
@@ -100,10 +102,16 @@ private:
     QRectF m_plotRect;
     double m_valueMax = 1;
     double m_valueStep = 0.2;
-    // The point markers' diameter (0: no markers), and whether points at 0
-    // need room below the axis too (no area is filled down to it).
-    qreal m_markerSize = 0;
-    bool m_markerRoomBelow = false;
+    // The point markers of lines and scatters, drawn over the plot by us:
+    // Qt Charts clips its series to the plot, which would cut a marker at
+    // either end of the value axis in half. The plot's margins leave room
+    // for the half beyond.
+    struct PointMarkers {
+        QColor color;
+        std::vector<QPointF> points; // (position, value)
+    };
+    std::vector<PointMarkers> m_markers;
+    qreal m_markerSize = 0; // their diameter in points
     std::unique_ptr<QGraphicsScene> m_scene;
     QChart* m_chart = nullptr; // owned by m_scene
 };

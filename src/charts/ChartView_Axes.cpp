@@ -113,23 +113,34 @@ void ChartView::styleAxes(double valueMax)
         if (horizontal)
             margins.setRight(std::max(margins.right(), qRound(valueWidth / 2 + 2)));
     }
+    // A marker at an end of an axis reaches past the plot by its radius and
+    // its edge: the margins hold that half.
+    const int markerRoom = int(std::ceil(markerReach()));
+    margins = QMargins(std::max(margins.left(), markerRoom), std::max(margins.top(), markerRoom),
+                       std::max(margins.right(), markerRoom), std::max(margins.bottom(), markerRoom));
     m_chart->setMargins(margins);
 }
 
-void ChartView::keepPointsInside()
+void ChartView::drawMarkers(QPainter& painter) const
 {
-    // Qt Charts clips the series to the plot: a point at the top of the value
-    // axis (or, for a scatter, at 0) would show half its marker. The axis
-    // reaches a marker's radius beyond those values; its ticks stay.
-    auto* valueAxis = qobject_cast<QValueAxis*>(m_chart->axes(Qt::Vertical).value(0));
-    const qreal height = m_chart->plotArea().height();
-    const qreal room = m_markerSize / 2 + 1; // the radius and the marker's edge
-    const int edges = m_markerRoomBelow ? 2 : 1;
-    if (!valueAxis || !(height > 4 * room) || !(m_valueMax > 0))
+    if (m_markers.empty() || m_chart->series().isEmpty())
         return;
-    const double perPixel = m_valueMax / (height - edges * room);
-    valueAxis->setRange(m_markerRoomBelow ? -room * perPixel : 0, m_valueMax + room * perPixel);
-    m_chart->layout()->activate();
+    QAbstractSeries* any = m_chart->series().first();
+    // Points on the plot's edges count as on it; the others lie outside the
+    // axes' ranges and are not shown.
+    const QRectF plot = m_chart->plotArea().adjusted(-0.5, -0.5, 0.5, 0.5);
+    const qreal r = m_markerSize / 2;
+    painter.save();
+    for (const PointMarkers& series : m_markers) {
+        painter.setPen(QPen(series.color, 1));
+        painter.setBrush(series.color);
+        for (const QPointF& point : series.points) {
+            const QPointF p = m_chart->mapToPosition(point, any);
+            if (plot.contains(p))
+                painter.drawEllipse(p + m_plotRect.topLeft(), r, r);
+        }
+    }
+    painter.restore();
 }
 
 void ChartView::drawAxisLabels(QPainter& painter) const
@@ -183,8 +194,8 @@ void ChartView::drawAxisLabels(QPainter& painter) const
             } else {
                 const qreal w = std::max(slot * double(stride), metrics.horizontalAdvance(QStringLiteral("…")));
                 const QString text = metrics.elidedText(m_spec.categories[i], Qt::ElideRight, w);
-                painter.drawText(QRectF(p.x() - w / 2, plot.bottom() + 0.3 * f, w, h), Qt::AlignHCenter | Qt::AlignTop,
-                                 text);
+                painter.drawText(QRectF(p.x() - w / 2, plot.bottom() + std::max(0.3 * f, markerReach()), w, h),
+                                 Qt::AlignHCenter | Qt::AlignTop, text);
             }
         }
     }

@@ -163,16 +163,8 @@ void ChartView::buildLineChart()
         line->append(curves[s]);
         line->setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         m_chart->addSeries(line);
-        auto* dots = new QScatterSeries;
-        dots->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-        dots->setMarkerSize(lineMarkerSize);
-        dots->setColor(color);
-        dots->setBorderColor(color);
-        for (const QPointF& p : points[s])
-            dots->append(p);
-        m_chart->addSeries(dots);
+        m_markers.push_back({color, std::move(points[s])});
     }
-    // Lines and areas stand on the axis at 0; only the top needs room.
     m_markerSize = lineMarkerSize;
     styleAxes(m_spec.style.showValueLabels ? maximum * 1.08 : maximum);
 }
@@ -183,23 +175,24 @@ void ChartView::buildScatterChart()
     m_chart = newChart(*m_scene, true);
     double maximum = 0;
     for (size_t s = 0; s < m_spec.series.size(); ++s) {
+        // The series places the points on the axes; their markers are ours.
         auto* dots = new QScatterSeries;
         dots->setName(m_spec.series[s].name);
-        dots->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-        dots->setMarkerSize(scatterMarkerSize);
-        dots->setColor(m_colors[s]);
-        dots->setBorderColor(m_colors[s]);
+        dots->setColor(Qt::transparent);
+        dots->setBorderColor(Qt::transparent);
+        PointMarkers markers{m_colors[s], {}};
         for (size_t j = 0; j < m_spec.series[s].values.size(); ++j) {
             const double v = m_spec.series[s].values[j];
             if (!std::isfinite(v))
                 continue;
             dots->append(double(j), v);
+            markers.points.emplace_back(double(j), v);
             maximum = std::max(maximum, v);
         }
         m_chart->addSeries(dots);
+        m_markers.push_back(std::move(markers));
     }
     m_markerSize = scatterMarkerSize;
-    m_markerRoomBelow = true;
     styleAxes(m_spec.style.showValueLabels ? maximum * 1.08 : maximum);
 }
 

@@ -6,6 +6,8 @@
 
 #include <QEvent>
 #include <QPainter>
+
+#include <algorithm>
 #include <cmath>
 
 namespace davu {
@@ -76,6 +78,36 @@ void DSLabel::setCompressible(bool compressible)
     updateGeometry();
 }
 
+void DSLabel::setKeptTail(int characters)
+{
+    m_keptTail = std::max(characters, 0);
+    updateGeometry();
+    update();
+}
+
+QString DSLabel::shownText() const
+{
+    const QString all = text();
+    const int width = contentsRect().width();
+    const QFontMetrics metrics = fontMetrics();
+    switch (m_lineBreak) {
+    case LineBreak::truncateTail: {
+        if (m_keptTail <= 0 || m_keptTail >= all.size() || metrics.horizontalAdvance(all) <= width)
+            return metrics.elidedText(all, Qt::ElideRight, width);
+        const QString tail = all.right(m_keptTail);
+        return metrics.elidedText(all.left(all.size() - m_keptTail), Qt::ElideRight,
+                                  width - metrics.horizontalAdvance(tail))
+               + tail;
+    }
+    case LineBreak::truncateMiddle:
+        return metrics.elidedText(all, Qt::ElideMiddle, width);
+    case LineBreak::clip:
+    case LineBreak::wrap:
+        break;
+    }
+    return all;
+}
+
 int DSLabel::naturalWidth() const
 {
     return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text())));
@@ -92,7 +124,12 @@ QSize DSLabel::minimumSizeHint() const
 {
     if (m_lineBreak == LineBreak::wrap)
         return QLabel::minimumSizeHint();
-    return QSize(m_compressible ? 0 : naturalWidth(), fontMetrics().height());
+    if (!m_compressible)
+        return QSize(naturalWidth(), fontMetrics().height());
+    // At least an ellipsis and the kept tail.
+    const bool keeps = m_lineBreak == LineBreak::truncateTail && m_keptTail > 0 && m_keptTail < text().size();
+    const QString least = keeps ? QStringLiteral("\u2026") + text().right(m_keptTail) : QString();
+    return QSize(int(std::ceil(QFontMetricsF(font()).horizontalAdvance(least))), fontMetrics().height());
 }
 
 void DSLabel::paintEvent(QPaintEvent* event)
@@ -105,13 +142,8 @@ void DSLabel::paintEvent(QPaintEvent* event)
     p.setPen(m_resolved);
     p.setFont(font());
     const QRect r = contentsRect();
-    QString shown = text();
-    if (m_lineBreak == LineBreak::truncateTail)
-        shown = fontMetrics().elidedText(shown, Qt::ElideRight, r.width());
-    else if (m_lineBreak == LineBreak::truncateMiddle)
-        shown = fontMetrics().elidedText(shown, Qt::ElideMiddle, r.width());
     p.setClipRect(r);
-    p.drawText(r, int(alignment()) | Qt::TextSingleLine, shown);
+    p.drawText(r, int(alignment()) | Qt::TextSingleLine, shownText());
 }
 
 DSLabel* makeTextLabel(const QString& text, qreal points, QFont::Weight weight, const DSColor& color)

@@ -25,6 +25,11 @@ public:
     int naturalWidth() const;
     // Whether a one-line label may be narrower than its text (default true).
     void setCompressible(bool compressible);
+    // A label truncated at its tail keeps its last `characters` whole (a
+    // count after a title): the text before them gives way.
+    void setKeptTail(int characters);
+    // The text as drawn at the label's width, truncated where it must be.
+    QString shownText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -41,6 +46,7 @@ private:
     LineBreak m_lineBreak = LineBreak::truncateTail;
     int m_maxLines = 0;
     bool m_compressible = true;
+    int m_keptTail = 0;
 };
 
 // A one-line label in the interface font, truncated at the tail.

@@ -70,27 +70,22 @@ ToolStatus compressPDFFile(ToolRun& run, const PdfDocument& document, const QStr
     // so is one that lost pages (the compressor reads a damaged file its own
     // way).
     std::optional<ToolStatus> lost;
-    const auto attempt = [&](const QByteArray& bytes) -> std::optional<PdfDocument> {
+    const auto attempt = [&](const QByteArray& bytes) -> std::optional<QByteArray> {
         CompressionResult compressed = compressPDFData(bytes, dpi[index], quality[index], progress);
         if (!compressed)
             return std::nullopt;
-        PdfResult<PdfDocument> opened = PdfDocument::openData(compressed.value().data);
-        if (!opened.ok()) {
-            lost = toolFailure(ToolEngineError::message(Strings::format(Strings::toolsErrPagesLost(), 0, pages)));
-            return std::nullopt;
-        }
-        if (auto whole = checkWrittenDocument(opened.value(), pages); !whole) {
+        if (auto whole = checkWrittenPages(compressed.value().data, pages); !whole) {
             lost = whole;
             return std::nullopt;
         }
-        return opened.value();
+        return std::move(compressed).value().data;
     };
     // The raw compressor reads classic cross-references and no encrypted
     // file: when the file itself will not do, it is given the document
     // written out plain, in memory.
     PdfWriteOptions classic;
     classic.layout = PdfLayout::Classic;
-    std::optional<PdfDocument> result;
+    std::optional<QByteArray> result;
     if (const auto bytes = readSource(sourcePath))
         result = attempt(*bytes);
     if (auto s = run.check(); !s)
@@ -110,22 +105,25 @@ ToolStatus compressPDFFile(ToolRun& run, const PdfDocument& document, const QStr
     }
     if (auto s = run.check(); !s)
         return s;
-    // Written once: its objects packed into object streams as part of the
-    // compression, and protected exactly as the input is (owner password and
-    // permissions included) before anything is written. A copy that gains
-    // nothing is not kept.
-    PdfDocument compressed = *result;
-    if (!PdfOutputProtection::like(document).protect(compressed).ok())
+    // The compressor's own bytes are the copy. A protected input's copy is
+    // protected as the run publishes it before it is staged, in memory, so
+    // that no plain copy of it reaches a disk.
+    if (!run.protection().isNone()) {
+        auto protectedBytes = run.protection().protectData(*result);
+        if (!protectedBytes.ok())
+            return fail(Strings::toolsErrWrite());
+        result = std::move(protectedBytes).value();
+    }
+    // A copy that gains nothing is not kept.
+    if (!compressionGainAccepted(sourceSize, result->size()))
+        return {};
+    auto path = run.stageFile(outputBaseName(baseName, Strings::toolsSuffixCompressed()), QStringLiteral("pdf"));
+    if (!path.ok())
+        return toolFailure(path.error());
+    if (!Paths::writeFileAtomically(path.value(), *result)) {
+        run.discardStaged(path.value());
         return fail(Strings::toolsErrWrite());
-    PdfWriteOptions packed;
-    packed.layout = PdfLayout::Compact;
-    if (auto written = writeStagedDocument(run, compressed, outputBaseName(baseName, Strings::toolsSuffixCompressed()),
-                                           pages, packed);
-        !written)
-        return written;
-    const QString staged = run.stagedPaths().constLast();
-    if (!compressionGainAccepted(sourceSize, fileSizeAtURL(staged)))
-        run.discardStaged(staged);
+    }
     return {};
 }
 

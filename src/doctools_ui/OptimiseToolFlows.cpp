@@ -123,10 +123,12 @@ void runCompressFlow(ToolsRouter& router, const ToolTask& task)
             return;
         ToolRunRequest run;
         run.work = [input, preset = compressPresetFromValues(values)](ToolRun& job) -> ToolStatus {
-            return compressPDFFile(job, input.document, input.path, toolBaseName(input.path), preset);
+            if (auto s = compressPDFFile(job, input.document, input.path, toolBaseName(input.path), preset); !s)
+                return s;
+            if (job.stagedPaths().isEmpty())
+                return toolFailure(ToolEngineError::message(Strings::reduceNoGain()));
+            return {};
         };
-        // Nothing to gain is no failure: the file is as small as it gets.
-        run.noOutputNotice = Strings::reduceNoGain();
         run.protection = PdfOutputProtection::like(input.document);
         run.sizeBefore = sizeBefore;
         weak->startRun(std::move(run));

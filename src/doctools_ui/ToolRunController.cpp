@@ -73,11 +73,6 @@ void ToolRunController::finish(ToolResult<PublishedOutputs> result, ToolRunReque
             onFailed(result.error().localizedDescription());
         return;
     }
-    if (result.value().paths.isEmpty() && !request.noOutputNotice.isEmpty()) {
-        if (onNotice)
-            onNotice(request.noOutputNotice);
-        return;
-    }
     ToolResultFacts facts;
     facts.outputs = result.value().paths;
     facts.sizeBefore = request.sizeBefore;

@@ -26,9 +26,6 @@ struct ToolRunRequest {
     std::optional<qint64> sizeBefore;         // the compress tool's input size
     bool newPassword = false;
     QString outputFolder; // empty: the user's Documents folder
-    // A run that succeeds without an output tells the user this, as
-    // information (the compress tool when nothing could be gained).
-    QString noOutputNotice;
 };
 
 class ToolRunController : public QObject {
@@ -45,8 +42,6 @@ public:
     // Called on the UI thread once the sheet is gone.
     std::function<void(const ToolResultFacts&)> onFinished;
     std::function<void(const QString& message)> onFailed;
-    // A run that made nothing, with its request's notice.
-    std::function<void(const QString& message)> onNotice;
 
 private:
     void finish(ToolResult<PublishedOutputs> result, ToolRunRequest request);

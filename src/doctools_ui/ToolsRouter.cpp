@@ -96,13 +96,6 @@ void ToolsRouter::startRun(ToolRunRequest request)
             runner->deleteLater();
         Q_EMIT runEnded();
     };
-    runner->onNotice = [this, runner](const QString& message) {
-        if (hooks.showNotice)
-            hooks.showNotice(message);
-        if (runner != m_runner)
-            runner->deleteLater();
-        Q_EMIT runEnded();
-    };
     runner->onFailed = [this, runner](const QString& message) {
         showError(message);
         if (runner != m_runner)

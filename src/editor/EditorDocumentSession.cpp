@@ -189,6 +189,7 @@ EditorLoadReport EditorDocumentSession::loadAnnotations(const std::optional<Edit
                 return rebuilt(a);
             }));
     }
+    *blendModes = originals.blendModes();
     report.source = fromSidecar ? AnnotationSource::sidecar : AnnotationSource::native;
     report.annotationCount = int(annotations.size());
     for (AnyAnnotation& model : addedMeanwhile)

@@ -80,6 +80,9 @@ public:
     // What each loaded model was read from in the PDF, so that a save keeps
     // what other programs wrote.
     NativeOriginals originals;
+    // How those models' appearances blend with the page (the canvas draws
+    // them so); set with `originals`.
+    std::shared_ptr<BlendModes> blendModes = std::make_shared<BlendModes>();
     // The managed annotations the last load left on the pages because no
     // model was made of them (a protected file's voice notes and attached
     // files, what could not be read), by type, page, place and contents. The

@@ -46,7 +46,7 @@ void EditorPagesController::buildNavigator()
             const auto s = store.lock();
             return s ? s->annotationsOnPage(page) : std::vector<AnyAnnotation>{};
         },
-        m_session.imageService);
+        m_session.imageService, m_session.blendModes);
     // Outline edits are written into the document, so it needs saving.
     m_navigator->onOutlineChanged = [this] { emit outlineEdited(); };
     m_navigator->onOpenPageManager = [this] { openPageManager(); };
@@ -102,6 +102,7 @@ void EditorPagesController::applyPageManagerResult(const PageManagerResult& resu
     // What the models were read from, copied with their pages: a save
     // writes other programs' annotations back as they were.
     m_session.originals = result.originals;
+    *m_session.blendModes = result.originals.blendModes();
     emit documentAboutToBeReplaced();
     m_pageView->setDocument(result.document);
     emit pagesShowNewDocument();

@@ -32,16 +32,25 @@ std::vector<int> pageOrder(int first, int last, int copies, bool collate, bool l
 namespace {
 
 // Where `source` goes on a sheet whose printable area is `area` (sheet
-// space, y up): as large as fits, centred. None for a page of no size.
+// space, y up): as large as fits, centred, turned a quarter when that makes
+// it larger (a landscape page on a portrait sheet), its top to the sheet's
+// left. None for a page of no size.
 std::optional<QTransform> placement(const PdfPage& source, const QRectF& area)
 {
     const QSizeF shown = source.displaySize(PdfBox::Crop);
     if (!(shown.width() > 0) || !(shown.height() > 0) || area.isEmpty())
         return std::nullopt;
-    const double scale = std::min(area.width() / shown.width(), area.height() / shown.height());
-    const QPointF origin(area.left() + (area.width() - shown.width() * scale) / 2,
-                         area.top() + (area.height() - shown.height() * scale) / 2);
-    return source.displayTransform(PdfBox::Crop) * QTransform::fromScale(scale, scale)
+    const auto fit = [&area](QSizeF size) {
+        return std::min(area.width() / size.width(), area.height() / size.height());
+    };
+    const bool turned = fit(shown.transposed()) > fit(shown);
+    const QSizeF onSheet = turned ? shown.transposed() : shown;
+    const double scale = fit(onSheet);
+    const QPointF origin(area.left() + (area.width() - onSheet.width() * scale) / 2,
+                         area.top() + (area.height() - onSheet.height() * scale) / 2);
+    // A quarter turn anticlockwise (y up) that keeps the page at the origin.
+    const QTransform turn = turned ? QTransform(0, 1, -1, 0, shown.height(), 0) : QTransform();
+    return source.displayTransform(PdfBox::Crop) * turn * QTransform::fromScale(scale, scale)
            * QTransform::fromTranslate(origin.x(), origin.y());
 }
 

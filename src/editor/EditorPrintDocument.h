@@ -2,7 +2,8 @@
 // What a print hands to the printer or writes into a file: a PDF with one
 // sheet of the chosen paper per printed page, each page drawn on it as
 // vectors with its annotations (text stays text), turned upright as the
-// view shows it, scaled to fit inside the paper's margins and centred.
+// view shows it, scaled to fit inside the paper's margins and centred; a
+// page across a sheet upright (or the reverse) is turned to fill it.
 #include "platform/pdf/PdfDocument.h"
 
 #include <QByteArray>

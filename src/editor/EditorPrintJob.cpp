@@ -212,7 +212,9 @@ SaveStatus EditorPrintJob::printPages(Shared& job)
     }
     // Written once by the one write path, checked to hold every sheet, and
     // published over the target only if no Cancel came first: until that
-    // moment a Cancel still stops the print.
+    // moment a Cancel still stops the print, and one that comes while the
+    // file is written stops the writing.
+    write.stop = [&job] { return job.cancelled.load(); };
     write.mayPublish = [&job] { return job.commit(); };
     const PdfResult<PdfWritten> written = sheets.writeToFile(settings.outputFile, write);
     if (job.cancelled)

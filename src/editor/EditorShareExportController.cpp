@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RecentDocuments.h"
+#include "platform/core/SaveScratchFile.h"
 #include "platform/ui/FileManagerReveal.h"
 #include "platform/ui/ShareMenu.h"
 #include "strings/Strings.h"
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTemporaryFile>
 #include <QWidget>
 
 namespace davu {
@@ -192,6 +194,23 @@ void EditorShareExportController::saveCopy()
         return;
     wireExportPrompts();
     emit pendingWorkFinishRequested();
+    // Made before any panel, so the sidecar for these bytes exists even if
+    // the user then cancels. Written once into a private file of its own
+    // (the document's one write, with the sidecar for the copy's bytes).
+    const std::unique_ptr<QTemporaryFile> made =
+        Paths::makeTemporaryFile(QStringLiteral("vexa_copy_"), QStringLiteral(".pdf"));
+    if (!made) {
+        runExportAlert(Strings::saveAsCopyFailed(), saveErrorText(SaveErrorReason::WriteFailed), {});
+        return;
+    }
+    made->close();
+    if (const SaveStatus written =
+            m_session.exportPDFFile(made->fileName(), true, EditorDocumentSession::ExportInto::privateFile);
+        !written) {
+        davuLog("[Editor]", "Making a copy failed: %s", qPrintable(written.error().detail));
+        runExportAlert(Strings::saveAsCopyFailed(), saveErrorText(written.error().reason), {});
+        return;
+    }
     QString proposed;
     if (!m_session.pdfFileURL.isEmpty()) {
         const QString folder = QFileInfo(m_session.pdfFileURL).absolutePath();
@@ -205,12 +224,11 @@ void EditorShareExportController::saveCopy()
     const std::optional<QString> chosen = exportPrompts.chooseSavePath(Strings::moreSaveAsCopy(), proposed);
     if (!chosen)
         return;
-    // Written once, straight into its place (the document's one write, with
-    // the sidecar for the copy's bytes); the user may have agreed to replace
-    // a file: it is replaced whole or not at all.
-    if (const SaveStatus written = m_session.exportPDFFile(*chosen, true); !written) {
-        davuLog("[Editor]", "Saving a copy failed: %s", qPrintable(written.error().detail));
-        runExportAlert(Strings::saveAsCopyFailed(), saveErrorText(written.error().reason), {});
+    // The user may have agreed to replace a file: it is replaced whole or not
+    // at all, by a copy made beside it a block at a time.
+    if (const Status<FileError> placed = SaveScratchFile::publishCopy(made->fileName(), *chosen); !placed) {
+        davuLog("[Editor]", "Saving a copy failed: %s", qPrintable(placed.error().description));
+        runExportAlert(Strings::saveAsCopyFailed(), placed.error().description, {});
         return;
     }
     showCopySavedAlert(*chosen);

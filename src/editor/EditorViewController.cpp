@@ -166,6 +166,7 @@ void EditorViewController::buildPageLayers()
     m_canvas->setStore(m_session.store);
     m_canvas->setToolState(m_toolState);
     m_canvas->setImageService(m_session.imageService);
+    m_canvas->setBlendModes(m_session.blendModes);
     m_canvas->attach(m_geometry);
     m_interaction = new InteractionView(viewport);
     m_interaction->setPdfView(m_geometry);

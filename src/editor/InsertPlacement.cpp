@@ -2,7 +2,6 @@
 
 #include "model/StampAnnotation.h"
 #include "model/StickerAnnotation.h"
-#include "platform/core/NamedImage.h"
 
 #include <algorithm>
 
@@ -111,22 +110,11 @@ QRectF dateFrame(QSizeF fitted, const QRectF& pageBox)
     return centred(QSizeF(std::max(least.width(), fitted.width()), std::max(least.height(), fitted.height())), pageBox);
 }
 
-QRectF assetFrame(Kind kind, QSizeF picture, const QRectF& pageBox)
-{
-    const QSizeF box = traits(kind).size;
-    if (picture.isEmpty())
-        return centred(box, pageBox);
-    return centred(picture.scaled(box, Qt::KeepAspectRatio), pageBox);
-}
-
 AnyAnnotation makeStampOrSticker(const QString& assetName, bool isSticker, int pageIndex, const QRectF& pageBox,
                                  double opacity)
 {
     const Kind kind = isSticker ? Kind::sticker : Kind::stamp;
-    // The frame (and so the saved rectangle) is the picture's own shape: a
-    // wide label gets a wide frame, not a square around it.
-    AnnotationBase base =
-        AnnotationBase::fresh(pageIndex, assetFrame(kind, NamedImage::naturalSize(assetName), pageBox));
+    AnnotationBase base = AnnotationBase::fresh(pageIndex, fixedFrame(kind, pageBox));
     base.color = traits(kind).color;
     base.opacity = opacity;
     if (isSticker) {

@@ -67,12 +67,8 @@ DrawnSignature drawnSignature(const std::vector<std::vector<QPointF>>& strokes,
 // The date box: the text's fitted size, at least the kind's smallest box, centred.
 QRectF dateFrame(QSizeF fitted, const QRectF& pageBox);
 
-// A stamp's or sticker's frame: its picture's shape as large as the kind's
-// box allows, centred (the whole box for a picture of no size).
-QRectF assetFrame(Kind kind, QSizeF picture, const QRectF& pageBox);
-
-// A picked stamp or sticker in its picture's frame: black, with the opacity
-// of the current tool.
+// A picked stamp or sticker in the kind's square frame, centred: black, with
+// the opacity of the current tool.
 AnyAnnotation makeStampOrSticker(const QString& assetName, bool isSticker, int pageIndex, const QRectF& pageBox,
                                  double opacity);
 

@@ -1,5 +1,6 @@
 #include "interchange/NativeOriginals.h"
 
+#include "interchange/AppearanceBlendMode.h"
 #include "interchange/PrivateKeys.h"
 #include "platform/pdf/PdfPage.h"
 
@@ -35,6 +36,20 @@ std::set<int> NativeOriginals::pages() const
     std::set<int> out;
     for (const NativeOriginal& original : m_byId)
         out.insert(int(original.asRead.pageIndex()));
+    return out;
+}
+
+BlendModes NativeOriginals::blendModes() const
+{
+    BlendModes out;
+    for (auto it = m_byId.cbegin(); it != m_byId.cend(); ++it) {
+        // Our own annotations keep the editor's drawing (their saved
+        // appearance multiplies only for other readers' sake).
+        if (it->source.isNull() || it->source.value(PrivateKeys::modelId).typeId() == QMetaType::QString)
+            continue;
+        if (const BlendMode mode = AppearanceBlendMode::read(it->source); mode != BlendMode::normal)
+            out.insert(it.key(), mode);
+    }
     return out;
 }
 

@@ -4,6 +4,7 @@
 // annotation the user did not change back as it was, and carries the entries
 // the model does not represent over to one the user changed.
 #include "model/AnyAnnotation.h"
+#include "model/BlendMode.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
 
@@ -32,6 +33,9 @@ public:
     bool hasSource(const PdfAnnotation& annotation) const;
     // The pages the models were read from.
     std::set<int> pages() const;
+    // How each model's original appearance blends with the page; only
+    // those that do not draw normally are listed.
+    BlendModes blendModes() const;
     bool isEmpty() const { return m_byId.isEmpty(); }
     int size() const { return int(m_byId.size()); }
 

@@ -79,10 +79,11 @@ ShapeAnnotation importShape(const PdfAnnotation& annotation, int pageIndex, Shap
     if (appearance) {
         for (auto it = appearance->paints.rbegin(); it != appearance->paints.rend(); ++it) {
             const double lw = shape.lineWidth;
-            std::optional<PaintGeometry> g = detectOutlined(
+            // A box drawn with "re" is never read as turned (producers draw
+            // their plain boxes so under a matrix that turns the whole
+            // appearance): it stays the upright box of its bounds.
+            const std::optional<PaintGeometry> g = detectOutlined(
                 *it, [&](const AppearanceRotationReader::PaintCapture& p) { return detect(type, p, lw); });
-            if (!g && type == ShapeType::rectangle)
-                g = reRectangleGeometry(*it);
             if (!g)
                 continue;
             const TurnedBox box = appearanceRotation(it->ctm, *g);

@@ -32,10 +32,19 @@ const QSet<QString>& rebuiltKeys()
 }
 
 // The model holds the text of notes and text boxes; their rich-text forms
-// would contradict an edited text.
-bool modelHoldsText(const AnyAnnotation& model)
+// would contradict an edited text, and stay while the text is the one read
+// with them (a note whose comment is in /RC alone reads as empty).
+bool textEdited(const NativeOriginal& original, const AnyAnnotation& model)
 {
-    return model.is<StickyNoteAnnotation>() || model.is<FreeTextAnnotation>();
+    if (const StickyNoteAnnotation* note = model.as<StickyNoteAnnotation>()) {
+        const StickyNoteAnnotation* read = original.asRead.as<StickyNoteAnnotation>();
+        return !read || read->text != note->text;
+    }
+    if (const FreeTextAnnotation* box = model.as<FreeTextAnnotation>()) {
+        const FreeTextAnnotation* read = original.asRead.as<FreeTextAnnotation>();
+        return !read || read->text != box->text;
+    }
+    return false;
 }
 
 bool isPrivate(const QString& key)
@@ -78,7 +87,7 @@ void carryOver(const NativeOriginal& original, const AnyAnnotation& model, PdfAn
     for (const QString& key : source.keys()) {
         if (rebuiltKeys().contains(key) || isPrivate(key))
             continue;
-        if (modelHoldsText(model)
+        if (textEdited(original, model)
             && (key == QLatin1String("/Contents") || key == QLatin1String("/RC") || key == QLatin1String("/DS")))
             continue;
         // What our exporter wrote itself stands, except the creation date:
@@ -88,13 +97,11 @@ void carryOver(const NativeOriginal& original, const AnyAnnotation& model, PdfAn
         keys.append(key);
     }
     annotation.copyEntries(source, keys);
-    // Hidden, no-view or print bits stay as the other program set them; the
-    // lock is the model's.
-    if (source.value(QStringLiteral("/F")).isValid()) {
-        const qlonglong flags = (flagsOf(source) & ~qlonglong(128)) | (flagsOf(annotation) & 4)
-                                | (model.isLocked() ? 128 : 0);
-        annotation.setValue(QStringLiteral("/F"), flags);
-    }
+    // Hidden, no-view or print bits stay as the other program set them (no
+    // /F at all is none of them); the lock is the model's.
+    const qlonglong flags = (flagsOf(source) & ~qlonglong(128)) | (model.isLocked() ? 128 : 0);
+    annotation.setValue(QStringLiteral("/F"),
+                        flags == 0 && !source.value(QStringLiteral("/F")).isValid() ? QVariant() : QVariant(flags));
     if (source.type() == annotation.type() && !annotation.value(QStringLiteral("/Name")).isValid())
         annotation.copyEntries(source, {QStringLiteral("/Name")});
 }

@@ -1,12 +1,13 @@
 // The save flow: our models as native annotations in a written file.
 #include "interchange/NativePDFAnnotationConverter.h"
 
+#include "interchange/AppearanceBlendMode.h"
 #include "interchange/NativeAnnotationFamily.h"
 #include "interchange/NativePDFAnnotationConverter_Media.h"
 #include "interchange/NativePDFAnnotationConverter_Originals.h"
 #include "interchange/NativePopupMap.h"
 #include "interchange/SavedFileVerifier.h"
-#include "interchange/UnnamedPopups.h"
+#include "interchange/StandInLinks.h"
 #include "platform/core/Log.h"
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
@@ -251,7 +252,7 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
     std::vector<Added> added;
     std::map<int, std::pair<PdfPage, QList<PdfAnnotation>>> snapshots; // by page index
     // What was read from the file and is written afresh.
-    std::vector<UnnamedPopups::StandIn> standIns;
+    std::vector<StandInLinks::StandIn> standIns;
     const int pageCount = document.pageCount();
     for (const AnyAnnotation& model : annotations) {
         if (model.pageIndex() < 0 || model.pageIndex() >= pageCount)
@@ -294,6 +295,10 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
         if (original && !original->source.isNull()) {
             standIns.emplace_back(original->source, annotation);
             carryOver(*original, model, annotation);
+            // The new drawing blends with the page as the one it replaces did.
+            if (const BlendMode mode = AppearanceBlendMode::read(original->source);
+                mode != BlendMode::normal && annotation.hasPendingDrawing())
+                annotation.setAppearanceBlendMode(AppearanceBlendMode::pdfName(mode));
             if (!note)
                 keepOriginalPopup(page, *original, annotation, added);
         }
@@ -336,12 +341,12 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
         }
     }
 
-    UnnamedPopups unnamedPopups = UnnamedPopups::follow(document, standIns, options.originals);
+    StandInLinks standInLinks = StandInLinks::follow(document, standIns, options.originals);
     NativePopupMap::PopupRelinks relinked = NativePopupMap::relinkStrayPopups(document);
     const MediaListing listing = listMedia(document, addedList);
     for (const auto& [index, snapshot] : snapshots)
         changedPages.insert(index);
-    changedPages.merge(unnamedPopups.pages());
+    changedPages.merge(standInLinks.pages());
     for (const NativePopupMap::PopupRelinks::Change& change : relinked.changes)
         changedPages.insert(change.pageIndex);
 
@@ -367,7 +372,7 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
         if (a.annotation.page() == a.page)
             a.page.removeAnnotation(a.annotation);
     unlistMedia(document, listing);
-    unnamedPopups.restore();
+    standInLinks.restore();
 
     if (!allowed) {
         davuLog(tag, "Failed to create data representation");

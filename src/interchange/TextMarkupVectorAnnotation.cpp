@@ -72,7 +72,7 @@ PdfAnnotation TextMarkupVectorAnnotation::annotation() const
                                             [self](QPainter& p) { self.draw(p); });
     // The recorded drawing loses its blend mode, so the appearance carries it.
     if (kind == TextMarkupType::highlight)
-        a.setAppearanceMultiplies(true);
+        a.setAppearanceBlendMode(QStringLiteral("Multiply"));
     a.setColor(kind == TextMarkupType::highlight ? mainColor : drawColor);
     a.setBorderWidth(1);
     if (opacity < 0.999)

@@ -55,10 +55,12 @@ EditorNavigatorViewController::EditorNavigatorViewController(QWidget* parent)
 EditorNavigatorViewController::~EditorNavigatorViewController() = default;
 
 void EditorNavigatorViewController::setAnnotationsProvider(std::function<std::vector<AnyAnnotation>(int)> provider,
-                                                           std::shared_ptr<ImageStorageService> images)
+                                                           std::shared_ptr<ImageStorageService> images,
+                                                           std::weak_ptr<const BlendModes> blendModes)
 {
     m_context.annotationsProvider = std::move(provider);
     m_context.images = std::move(images);
+    m_context.blendModes = std::move(blendModes);
 }
 
 void EditorNavigatorViewController::attach(PageView* pageView)

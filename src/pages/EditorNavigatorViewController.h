@@ -29,7 +29,8 @@ public:
 
     // The annotations drawn into thumbnails; `images` resolves image annotations.
     void setAnnotationsProvider(std::function<std::vector<AnyAnnotation>(int)> provider,
-                                std::shared_ptr<ImageStorageService> images);
+                                std::shared_ptr<ImageStorageService> images,
+                                std::weak_ptr<const BlendModes> blendModes = {});
     std::function<void()> onOutlineChanged;
     std::function<void()> onOpenPageManager;
 

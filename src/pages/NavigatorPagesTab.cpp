@@ -291,27 +291,29 @@ void NavigatorPagesTab::request(int page)
     const std::shared_ptr<CloneHolder> holder = m_clone;
     std::shared_ptr<ImageStorageService> images = m_context.images;
     const double ratio = std::max(1.0, m_list->devicePixelRatioF());
-    m_queue->enqueue(QString::number(page), page, [holder, page, annotations = std::move(annotations), images, ratio] {
-        if (!holder || holder->source.isNull())
-            return QImage();
-        if (holder->copy.isNull()) {
-            auto copy = holder->source.clone();
-            if (!copy.ok())
+    m_queue->enqueue(
+        QString::number(page), page,
+        [holder, page, annotations = std::move(annotations), images, ratio, blendModes = m_context.blendModesNow()] {
+            if (!holder || holder->source.isNull())
                 return QImage();
-            holder->copy = copy.value();
-        }
-        const PdfPage p = holder->copy.page(page);
-        if (p.isNull())
-            return QImage();
-        QImage image = PDFExportService::pageImage(p, annotations, images.get(), 150, PdfBox::Crop);
-        // Kept at the card's size on this screen, not at the render's.
-        const QSize fitted = image.size().scaled(QSize(int(112 * ratio), int(150 * ratio)), Qt::KeepAspectRatio);
-        if (!image.isNull() && fitted.width() < image.width()) {
-            image = image.scaled(fitted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            image.setDevicePixelRatio(ratio);
-        }
-        return image;
-    });
+            if (holder->copy.isNull()) {
+                auto copy = holder->source.clone();
+                if (!copy.ok())
+                    return QImage();
+                holder->copy = copy.value();
+            }
+            const PdfPage p = holder->copy.page(page);
+            if (p.isNull())
+                return QImage();
+            QImage image = PDFExportService::pageImage(p, annotations, images.get(), 150, PdfBox::Crop, blendModes);
+            // Kept at the card's size on this screen, not at the render's.
+            const QSize fitted = image.size().scaled(QSize(int(112 * ratio), int(150 * ratio)), Qt::KeepAspectRatio);
+            if (!image.isNull() && fitted.width() < image.width()) {
+                image = image.scaled(fitted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                image.setDevicePixelRatio(ratio);
+            }
+            return image;
+        });
 }
 
 void NavigatorPagesTab::thumbnailReady(const QString& key, const QImage& image)

@@ -177,9 +177,9 @@ NavigatorSearchTab::NavigatorSearchTab(NavigatorContext& context, QWidget* paren
     , m_summary(new QLabel(this))
     , m_empty(new QLabel(this))
     , m_prev(new RoundIconButton(QStringLiteral("chevron.left"), Strings::navSearchPrevTip(),
-                                 [this] { stepSearchResult(-1); }, 24, this))
+                                 [this] { stepOrWait(-1); }, 24, this))
     , m_next(new RoundIconButton(QStringLiteral("chevron.right"), Strings::navSearchNextTip(),
-                                 [this] { stepSearchResult(+1); }, 24, this))
+                                 [this] { stepOrWait(+1); }, 24, this))
     , m_list(new QListView(this))
     , m_model(new SearchResultsModel(*this))
     , m_debounce(new QTimer(this))
@@ -188,7 +188,15 @@ NavigatorSearchTab::NavigatorSearchTab(NavigatorContext& context, QWidget* paren
     m_debounce->setInterval(250);
     connect(m_debounce, &QTimer::timeout, this, [this] { performSearch(m_field->text()); });
     m_field->onChange = [this](const QString&) { m_debounce->start(); };
-    m_field->onSubmit = [this] { stepSearchResult(+1); };
+    // Return drops a search still waiting for the typing pause and steps
+    // through the results listed; with none, it searches now.
+    m_field->onSubmit = [this] {
+        m_debounce->stop();
+        if (m_searching || !m_hits.isEmpty())
+            stepOrWait(+1);
+        else
+            performSearch(m_field->text());
+    };
     m_field->enableClearButton(Strings::commonClear(), [this] { performSearch(QString()); });
     m_prev->setToolTip(Strings::navSearchPrevTip());
     m_next->setToolTip(Strings::navSearchNextTip());
@@ -306,6 +314,11 @@ void NavigatorSearchTab::finished(quint64 generation, QList<SearchHit> hits)
     emit searchFinished();
 }
 
+bool NavigatorSearchTab::isSearchPending() const
+{
+    return m_debounce->isActive();
+}
+
 bool NavigatorSearchTab::hasSearchText() const
 {
     QString text = m_field->text();
@@ -323,10 +336,15 @@ void NavigatorSearchTab::setSearchText(const QString& text)
 void NavigatorSearchTab::stepSearchResult(int delta)
 {
     m_debounce->stop();
-    // The hits held while a search runs are the previous query's: the step
-    // waits for the typed query's own.
-    if (m_field->text().trimmed() != m_query)
+    if (!m_searching && m_hits.isEmpty())
         performSearch(m_field->text());
+    stepOrWait(delta);
+}
+
+void NavigatorSearchTab::stepOrWait(int delta)
+{
+    // The hits held while a search runs are the previous query's: the step
+    // waits for the running search's own.
     if (m_searching) {
         m_pendingStep = delta;
         return;

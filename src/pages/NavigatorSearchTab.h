@@ -38,8 +38,9 @@ public:
     void reload();
     bool hasSearchText() const;
     void setSearchText(const QString& text);
-    // Find Next / Find Previous (and Return in the field): on the typed
-    // query's hits, once they are in.
+    // Find Next / Find Previous: a search waiting for the typing pause is
+    // dropped and the step goes through the results listed (the text is
+    // searched first when none are).
     void stepSearchResult(int delta);
     void selectResult(int index);
     void focusField();
@@ -48,6 +49,8 @@ public:
     const QList<SearchRow>& rows() const { return m_rows; }
     std::optional<int> currentResult() const { return m_current; }
     bool isSearching() const { return m_searching; }
+    // A search waits for the pause after typing.
+    bool isSearchPending() const;
     DSInputField* field() const { return m_field; }
     QLabel* summary() const { return m_summary; }
     QLabel* emptyLabel() const { return m_empty; }
@@ -58,6 +61,9 @@ signals:
     void searchFinished();
 
 private:
+    // A step on the results listed, or on those of the search running once
+    // they are in.
+    void stepOrWait(int delta);
     void moveCurrent(int delta);
     void updateUI();
     void finished(quint64 generation, QList<SearchHit> hits);

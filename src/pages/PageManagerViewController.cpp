@@ -105,7 +105,7 @@ void PageManagerViewController::loadThumbnail(const PageItem& item)
     // in the item), so the worker reads it safely under the document's lock.
     m_queue->enqueue(key, order,
                      [page = item.page, annotations = item.annotations, images, rotation = item.rotation,
-                      copy = m_sourceCopy, fromSource, sourceIndex] {
+                      copy = m_sourceCopy, fromSource, sourceIndex, blendModes = m_blendModes] {
                          PdfPage drawn = page;
                          // One job at a time, so the copy is made once, here.
                          if (fromSource) {
@@ -115,8 +115,8 @@ void PageManagerViewController::loadThumbnail(const PageItem& item)
                              if (!copy->copy.isNull() && !copy->copy.page(sourceIndex).isNull())
                                  drawn = copy->copy.page(sourceIndex);
                          }
-                         const QImage image =
-                             PDFExportService::pageImage(drawn, annotations, images.get(), 344, PdfBox::Media);
+                         const QImage image = PDFExportService::pageImage(drawn, annotations, images.get(), 344,
+                                                                          PdfBox::Media, blendModes);
                          return turned(image, rotation - page.rotation());
                      });
 }

@@ -3,6 +3,7 @@
 // reordered, added to, turned, duplicated, deleted and exported. Done hands a
 // new document with the annotations moved along to onApply, and only when
 // something changed; Cancel drops everything.
+#include "model/BlendMode.h"
 #include "pages/PageManagerModel.h"
 #include "platform/pdf/PdfOutputProtection.h"
 
@@ -122,6 +123,7 @@ private:
 
     PageManagerModel m_model;
     std::shared_ptr<ImageStorageService> m_images;
+    BlendModes m_blendModes; // of the annotations read from the document
     PageGridModel* m_gridModel;
     PageGridCollectionView* m_grid;
     SerialRenderQueue* m_queue;

@@ -60,14 +60,10 @@ PageManagerViewController::PageManagerViewController(const PdfDocument& document
                                                      const std::vector<AnyAnnotation>& annotations,
                                                      const NativeOriginals& originals,
                                                      std::shared_ptr<ImageStorageService> images, QWidget* parent)
-    : QDialog(parent)
-    , m_model(document, annotations, originals)
-    , m_images(std::move(images))
-    , m_gridModel(new PageGridModel(this))
-    , m_grid(new PageGridCollectionView(this))
-    , m_queue(new SerialRenderQueue(this))
-    , m_subtitle(new QLabel(this))
-    , m_empty(new QLabel(Strings::pageManagerEmpty(), this))
+    : QDialog(parent), m_model(document, annotations, originals), m_images(std::move(images)),
+      m_blendModes(originals.blendModes()), m_gridModel(new PageGridModel(this)),
+      m_grid(new PageGridCollectionView(this)), m_queue(new SerialRenderQueue(this)), m_subtitle(new QLabel(this)),
+      m_empty(new QLabel(Strings::pageManagerEmpty(), this))
 {
     setWindowTitle(Strings::pageManagerNavTitle());
     setModal(true);

@@ -4,6 +4,7 @@
 
 #include <QTransform>
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -41,7 +42,7 @@ public:
     struct GraphicsState {
         QTransform ctm;
         TextState text;
-        bool operator==(const GraphicsState&) const = default;
+        std::any caller; // callerState()
     };
 
     // What a Q with nothing saved does. Viewers ignore it; the appearance
@@ -73,6 +74,17 @@ public:
     void readForm(const std::vector<ContentOperation>& operations, const QTransform& matrix);
 
     const GraphicsState& state() const { return m_state; }
+    // The caller's own part of the graphics state (the colours or line
+    // width it tracks, say), saved by q and restored by Q with the rest,
+    // and a form's own while it is read (readForm): a caller keeps no save
+    // stack of its own. A default T until set.
+    template <typename T>
+    T& callerState()
+    {
+        if (T* state = std::any_cast<T>(&m_state.caller))
+            return *state;
+        return m_state.caller.emplace<T>();
+    }
     const QTransform& ctm() const { return m_state.ctm; }
     const QTransform& textMatrix() const { return m_textMatrix; }
     bool insideText() const { return m_insideText; }

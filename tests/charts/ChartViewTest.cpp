@@ -221,21 +221,38 @@ TEST(ChartViewTest, StackedBarsStackZeroForMissingValues)
     EXPECT_EQ(view.legendEntries()[1].label, QStringLiteral("Ops"));
 }
 
+// The value axis starts at 0 and ends at its round maximum, for every kind
+// with axes, also those that draw point markers at its ends.
 TEST(ChartViewTest, AxesStartAtZeroAndFollowGridSetting)
 {
-    for (bool grid : {true, false}) {
-        ChartSpec s = spec(ChartKind::line, {{"L", {-20, 35, 80, 10}, "#378ADD"}});
-        s.style.showGrid = grid;
-        ChartView view(s, 400, 300);
-        const QList<QAbstractAxis*> axes = view.chart()->axes();
-        ASSERT_EQ(axes.size(), 2);
-        for (QAbstractAxis* axis : axes)
-            EXPECT_EQ(axis->isGridLineVisible(), grid);
-        auto* value = qobject_cast<QValueAxis*>(view.chart()->axes(Qt::Vertical).first());
-        ASSERT_TRUE(value);
-        EXPECT_EQ(value->min(), 0); // the negative point lies below the visible range
-        EXPECT_GE(value->max(), 80);
-    }
+    struct Case {
+        const char* name;
+        ChartKind kind;
+        std::vector<double> values;
+        double max;
+    };
+    const Case cases[] = {
+        {"line with a negative point", ChartKind::line, {-20, 35, 80, 10}, 80},
+        {"scatter with points at 0 and at the top", ChartKind::scatter, {0, 50, 100, 30}, 100},
+        {"bar", ChartKind::bar, {3, 7, 1}, 8},
+    };
+    for (const Case& c : cases)
+        for (bool grid : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (grid ? ", grid" : ""));
+            ChartSpec s = spec(c.kind, {{"L", c.values, "#378ADD"}});
+            s.style.showGrid = grid;
+            s.style.showValueLabels = false;
+            ChartView view(s, 400, 300);
+            const QList<QAbstractAxis*> axes = view.chart()->axes();
+            ASSERT_EQ(axes.size(), 2);
+            for (QAbstractAxis* axis : axes)
+                EXPECT_EQ(axis->isGridLineVisible(), grid);
+            auto* value = qobject_cast<QValueAxis*>(view.chart()->axes(Qt::Vertical).first());
+            ASSERT_TRUE(value);
+            EXPECT_EQ(value->min(), 0); // a negative point lies below the visible range
+            EXPECT_EQ(value->max(), c.max);
+            EXPECT_EQ(view.valueAxisMax(), c.max);
+        }
 }
 
 // A point at the top of the value axis (and a scatter's point at 0) shows

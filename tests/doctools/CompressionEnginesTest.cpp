@@ -2,6 +2,8 @@
 
 #include "doctools/CompressionEngines.h"
 #include "doctools/OutputNaming.h"
+#include "pdfedit/PDFCompressor.h"
+#include "support/ClearMetadataFixtures.h"
 #include "support/DamagedPdf.h"
 
 #include <QBuffer>
@@ -169,42 +171,63 @@ TEST_F(CompressionEnginesTest, ZipFailuresLeaveNoArchive)
 
 namespace davu::test {
 
-// A file with nothing left to compress in its streams but a classic table
-// (each object on its own) still gains: packing its objects into object
-// streams is part of compressing. What is packed already gains nothing.
-TEST_F(CompressionEnginesTest, PackingIsPartOfCompressing)
+// The copy is the compressor's own file, byte for byte: one classic
+// cross-reference table, every object under its own number, nothing written
+// again into object streams. Files of either layout give such a copy.
+TEST_F(CompressionEnginesTest, TheCopyIsTheCompressorsOwnFile)
 {
-    PdfWriteOptions classic;
-    classic.layout = PdfLayout::Classic;
-    PdfWriteOptions compact;
-    compact.layout = PdfLayout::Compact;
-    const PdfDocument text = openPdf(labelledPdf(40));
-    const QByteArray deflatedClassic = text.writeToData(classic).valueOr({});
-    const QByteArray packed = text.writeToData(compact).valueOr({});
-    ASSERT_FALSE(deflatedClassic.contains("/Type/ObjStm"));
-    ASSERT_TRUE(packed.contains("/Type/ObjStm"));
+    DAVU_REQUIRE_TOOLS("qpdf");
+    const QByteArray photo = photoPdf();
+    const QString classicPath = write(QStringLiteral("classic.pdf"), photo);
+    const QString packedPath = QDir(env.root()).filePath(QStringLiteral("packed.pdf"));
+    ASSERT_EQ(
+        runProgram(QStringLiteral("qpdf"), {QStringLiteral("--object-streams=generate"), classicPath, packedPath}), 0);
     struct Case {
         const char* name;
-        QByteArray bytes;
-        bool gains;
+        QString path;
+        std::optional<QByteArray> compressorInput; // the file itself, when the compressor reads it
     };
-    for (const Case& c : {Case{"classic table", deflatedClassic, true}, Case{"packed already", packed, false}}) {
+    for (const Case& c : {Case{"classic table", classicPath, photo}, Case{"object streams", packedPath, {}}}) {
         SCOPED_TRACE(c.name);
-        const QString path = write(QString::fromLatin1(c.name) + QStringLiteral(".pdf"), c.bytes);
         ToolRun run;
-        ASSERT_TRUE(compressPDFFile(run, openPdfFile(path), path, "Text", 1).ok());
+        ASSERT_TRUE(compressPDFFile(run, openPdfFile(c.path), c.path, "Photo", 0).ok());
         auto published = run.publish();
         ASSERT_TRUE(published.ok());
-        ASSERT_EQ(published.value().paths.size(), c.gains ? 1 : 0);
-        if (!c.gains)
-            continue;
-        const QString out = published.value().paths.front();
-        QFile file(out);
+        ASSERT_EQ(published.value().paths.size(), 1);
+        QFile file(published.value().paths.front());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(file.readAll().contains("/Type/ObjStm"));
-        EXPECT_LT(fileSizeAtURL(out), fileSizeAtURL(path));
-        EXPECT_EQ(pageTexts(openPdfFile(out)), pageTexts(text));
-        expectSoundPdf(out);
+        const QByteArray out = file.readAll();
+        if (c.compressorInput) {
+            const CompressionResult compressed = compressPDFData(*c.compressorInput, 72, 0.5);
+            ASSERT_TRUE(compressed.ok());
+            EXPECT_TRUE(out == compressed.value().data) << "the compressor's bytes, unchanged";
+        }
+        EXPECT_FALSE(out.contains("/ObjStm"));
+        EXPECT_FALSE(out.contains("/XRef"));
+        EXPECT_EQ(out.count("\nxref\n"), 1);
+        EXPECT_EQ(out.count("startxref"), 1);
+        EXPECT_LT(out.size(), fileSizeAtURL(c.path));
+        expectSoundPdf(published.value().paths.front());
+    }
+}
+
+// The compressor's copy of a protected file whose metadata is kept in clear:
+// when it gains, its XMP is still the packet the input holds.
+TEST_F(CompressionEnginesTest, MetadataKeptInClearStaysReadable)
+{
+    DAVU_REQUIRE_TOOLS("qpdf");
+    for (const ClearMetadataFixture& fixture : clearMetadataFixtures) {
+        SCOPED_TRACE(fixture.name);
+        const QString path = QStringLiteral(DAVU_SOURCE_DIR "/tests/support/protected/") + QLatin1String(fixture.file);
+        const std::optional<QByteArray> packet = xmpAsQpdfReads(path, clearMetadataPassword);
+        ASSERT_TRUE(packet && packet->startsWith("<?xpacket"));
+        PdfDocument doc = openPdfFile(path, clearMetadataPassword);
+        ToolRun run(protectedLike(doc));
+        ASSERT_TRUE(compressPDFFile(run, doc, path, "Rich", 0).ok());
+        auto published = run.publish();
+        ASSERT_TRUE(published.ok());
+        for (const QString& out : published.value().paths)
+            EXPECT_EQ(xmpAsQpdfReads(out, clearMetadataPassword), packet);
     }
 }
 

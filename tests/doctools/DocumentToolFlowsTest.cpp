@@ -42,7 +42,6 @@ struct FlowUser {
     int sheets = 0;
     std::vector<ToolOptionRow> shownRows;
     QStringList errors;
-    QStringList notices;
     std::optional<ToolResultReport> report;
     QStringList outputs;
     std::vector<std::unique_ptr<ToolOptionsSheetController>> kept;
@@ -55,7 +54,6 @@ struct FlowUser {
             return password;
         };
         router.hooks.showError = [this](const QString& message) { errors << message; };
-        router.hooks.showNotice = [this](const QString& message) { notices << message; };
         router.hooks.showResult = [this](const ToolResultReport& r, const QStringList& paths) {
             report = r;
             outputs = paths;
@@ -72,7 +70,7 @@ struct FlowUser {
             kept.push_back(std::move(sheet));
         };
     }
-    bool answered() const { return report || !errors.isEmpty() || !notices.isEmpty(); }
+    bool answered() const { return report || !errors.isEmpty(); }
 };
 
 QByteArray annotatedFlowPdf(int pages)
@@ -280,15 +278,12 @@ TEST_F(DocumentToolFlowsTest, ProtectedInputsGiveOutputsWithTheSamePassword)
     }
 }
 
-TEST_F(DocumentToolFlowsTest, CompressOpensOnTheStoredPresetAndTellsOfAResultWithoutGain)
+TEST_F(DocumentToolFlowsTest, CompressOpensOnTheStoredPresetAndRefusesAResultWithoutGain)
 {
     const QDir dir(tmp.path());
     const QString photo = writeFlowInput(dir, "Photo.pdf", photoFlowPdf());
-    // Already as small as compressing makes it: its streams deflated and its
-    // objects packed into object streams, as compressing leaves a file.
-    PdfWriteOptions compact;
-    compact.layout = PdfLayout::Compact;
-    const QString plain = writeFlowInput(dir, "Plain.pdf", openPdf(labelledPdf(2)).writeToData(compact).valueOr({}));
+    // A small text file: nothing in it the compressor can make smaller.
+    const QString plain = writeFlowInput(dir, "Plain.pdf", labelledPdf(2));
     Settings::shared().setInteger(QStringLiteral("ToolsCompressPreset"), 7);
 
     FlowUser gains;
@@ -309,9 +304,8 @@ TEST_F(DocumentToolFlowsTest, CompressOpensOnTheStoredPresetAndTellsOfAResultWit
     FlowUser none;
     none.pick = {plain};
     runFlow(none, "compress", "plain");
-    // Nothing to gain is told as information, not as an error.
-    EXPECT_TRUE(none.errors.isEmpty()) << none.errors.join(' ').toStdString();
-    EXPECT_EQ(none.notices,
+    // Nothing to gain fails the run: the error alert says so.
+    EXPECT_EQ(none.errors,
               QStringList{QStringLiteral("This file is already optimized — it can’t be reduced further.")});
     EXPECT_FALSE(none.report);
     EXPECT_TRUE(QDir(dir.filePath("plain")).isEmpty());

@@ -1,6 +1,7 @@
 #include "DoctoolsTestSupport.h"
 
 #include "doctools/FlattenedExport.h"
+#include "doctools/PageOrganisation.h"
 #include "doctools/SecurityEngines.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "support/DamagedPdf.h"
@@ -8,6 +9,7 @@
 
 #include <QPainter>
 
+#include <functional>
 #include <map>
 
 namespace davu::test {
@@ -319,6 +321,42 @@ TEST_F(SecurityEnginesTest, RepairKeepsWhatQpdfKeepsAtItsPlace)
                 EXPECT_EQ(texts[i], qpdfTexts[i]) << "page " << i + 1;
         }
         QFile::remove(byQpdf);
+    }
+}
+
+// pdf.js's PDFBOX-4352-0.pdf, whose /Encrypt names an object that does not
+// parse: nothing in it is encrypted, and the tools write its one blank page
+// (200 x 50) as a file without protection that qpdf reads clean.
+TEST_F(SecurityEnginesTest, AFileWhoseEncryptionDoesNotParseIsWrittenWithItsPage)
+{
+    DAVU_REQUIRE_TOOLS("qpdf");
+    const QString input = QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/pdfjs-pdfbox-4352-0.pdf");
+    const std::pair<const char*, std::function<ToolStatus(ToolRun&, PdfDocument&)>> tools[] = {
+        {"rotate", [](ToolRun& run, PdfDocument& in) { return rotatePagesToFile(run, in, "Out", {0}, 90); }},
+        {"remove annotations", [](ToolRun& run, PdfDocument& in) { return stripAnnotations(run, in, "Out", true); }},
+        {"repair", [input](ToolRun& run, PdfDocument&) { return repairPDF(run, input, "Out"); }},
+    };
+    for (const auto& [name, engine] : tools) {
+        SCOPED_TRACE(name);
+        PdfDocument document = openPdfFile(input);
+        ASSERT_EQ(document.pageCount(), 1);
+        ToolRun run;
+        const ToolStatus ran = engine(run, document);
+        ASSERT_TRUE(ran.ok()) << ran.error().text.toStdString();
+        auto published = run.publish();
+        ASSERT_TRUE(published.ok());
+        ASSERT_EQ(published.value().paths.size(), 1);
+        // qpdf opens it; the page's content stays as stored, 64 bytes no
+        // reader can inflate.
+        const QString out = published.value().paths[0];
+        QByteArray pages;
+        EXPECT_EQ(runProgram(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), out}, &pages), 0)
+            << pages.constData();
+        const PdfDocument written = openPdfFile(out);
+        EXPECT_FALSE(written.isEncrypted());
+        ASSERT_EQ(written.pageCount(), 1);
+        EXPECT_EQ(written.page(0).mediaBox(), QRectF(0, 0, 200, 50));
+        QFile::remove(out);
     }
 }
 

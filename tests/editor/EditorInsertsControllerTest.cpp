@@ -151,7 +151,7 @@ TEST_F(EditorInsertsControllerTest, EachKindLandsInItsFrameAsOneStepAndSurvivesS
         {"attachment as the attach tool asks", [&] { inserts.insertAttachment(); }, AnnotationType::fileAttach,
          AnnotationType::fileAttach, QRectF(283, 369, 46, 54)},
         {"stamp", [&] { inserts.insertStampOrSticker(QStringLiteral("approved_label"), false); }, AnnotationType::stamp,
-         AnnotationType::image, QRectF(261, 382.5, 90, 27)},
+         AnnotationType::image, QRectF(261, 351, 90, 90)},
         // The media box in the page's own unrotated space decides, not the page as shown.
         {"sticker on a page turned a quarter", [&] { inserts.insertStampOrSticker(QStringLiteral("react_wow"), true); },
          AnnotationType::sticker, AnnotationType::image, QRectF(256, 346, 100, 100), true, 2},

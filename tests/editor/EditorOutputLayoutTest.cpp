@@ -2,10 +2,14 @@
 // file: in object streams when the file kept them (protected files too,
 // under their own protection), with a classic table when it did not. That
 // holds for the save, the save after an in-page edit, Save a Copy, both
-// flattened exports, the save that burns redactions in and the page
-// manager's export. Each file passes qpdf's check, a packed one is within
+// flattened exports, the save that burns redactions in, the page manager's
+// Done and save, and its export. Each file passes qpdf's check, a packed one is within
 // 1.1x of qpdf's own packing of it, and a save writes the document once.
+// The metadata of a protected file that keeps it in clear stays readable XML
+// in each.
 #include "doctools/SecurityEngines.h"
+#include "editor/EditorPagesController.h"
+#include "editor/EditorSidePanels.h"
 #include "editor/EditorPageEditController.h"
 #include "editor/EditorShareExportController.h"
 #include "model/InkAnnotation.h"
@@ -13,9 +17,11 @@
 #include "pageedit/InPageEditRunner.h"
 #include "pages/PageExport.h"
 #include "pages/PageManagerModel.h"
+#include "pages/PageManagerViewController.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/pdf/PdfWriteTally.h"
 
+#include "support/ClearMetadataFixtures.h"
 #include "support/ExternalTools.h"
 #include "support/RichPdf.h"
 #include "support/TempEnvironment.h"
@@ -32,7 +38,7 @@ using namespace davu;
 
 namespace {
 
-enum class SourceLayout { classic, packed, protectedR4, protectedR6 };
+enum class SourceLayout { classic, packed, protectedR4, protectedR6, clearMetadataR4, clearMetadataR6 };
 
 const char* layoutName(SourceLayout layout)
 {
@@ -45,6 +51,10 @@ const char* layoutName(SourceLayout layout)
         return "in object streams, AES-128";
     case SourceLayout::protectedR6:
         return "in object streams, AES-256";
+    case SourceLayout::clearMetadataR4:
+        return test::clearMetadataFixtures[0].name;
+    case SourceLayout::clearMetadataR6:
+        return test::clearMetadataFixtures[1].name;
     }
     return "";
 }
@@ -56,6 +66,7 @@ enum class EditorOutput {
     exportFlattened,
     flattenedCopy,
     redaction,
+    pageManagerDone,
     pageManagerExport
 };
 
@@ -66,6 +77,7 @@ const std::pair<EditorOutput, const char*> editorOutputs[] = {
     {EditorOutput::exportFlattened, "Export Flattened"},
     {EditorOutput::flattenedCopy, "a flattened copy from the library"},
     {EditorOutput::redaction, "save with redactions burnt in"},
+    {EditorOutput::pageManagerDone, "page manager Done and save"},
     {EditorOutput::pageManagerExport, "page manager export"},
 };
 
@@ -107,6 +119,7 @@ protected:
     QString documentPath;
     QString password;
     QString chosen; // where the last panel put a file
+    QRectF words{30, 140, 160, 50}; // words on the first page, in PDF space
     QStringList revealed;
 
     void SetUp() override { DAVU_REQUIRE_TOOLS("qpdf"); }
@@ -127,12 +140,21 @@ protected:
         if (layout == SourceLayout::protectedR6)
             args << QStringLiteral("--encrypt") << QStringLiteral("user") << QStringLiteral("owner")
                  << QStringLiteral("256") << QStringLiteral("--");
-        if (layout == SourceLayout::classic)
+        const bool clearMetadata = layout == SourceLayout::clearMetadataR4 || layout == SourceLayout::clearMetadataR6;
+        if (clearMetadata) {
+            const test::ClearMetadataFixture& fixture =
+                test::clearMetadataFixtures[layout == SourceLayout::clearMetadataR4 ? 0 : 1];
+            ASSERT_TRUE(
+                QFile::copy(QStringLiteral(DAVU_SOURCE_DIR "/tests/support/protected/") + fixture.file, documentPath));
+            QFile(documentPath).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            words = QRectF(60, 730, 280, 35); // "Rich page one ALPHAWORD"
+        } else if (layout == SourceLayout::classic) {
             ASSERT_TRUE(QFile::copy(plain, documentPath));
-        else
+        } else {
             ASSERT_EQ(test::runProgram(QStringLiteral("qpdf"), args << plain << documentPath), 0);
-        password = layout == SourceLayout::protectedR4 || layout == SourceLayout::protectedR6 ? QStringLiteral("user")
-                                                                                              : QString();
+        }
+        password =
+            layout == SourceLayout::classic || layout == SourceLayout::packed ? QString() : QStringLiteral("user");
         editor = std::make_unique<LayoutPieces>();
         const QString typed = password;
         editor->session.requestPassword = [typed](const std::function<bool(const QString&)>& unlock) {
@@ -162,7 +184,7 @@ protected:
             path = documentPath;
             break;
         case EditorOutput::saveAfterTextEdit:
-            editor->pageEdits.eraseText(0, QRectF(30, 140, 160, 50));
+            editor->pageEdits.eraseText(0, words);
             editor->pageEdits.runner().waitForDone();
             EXPECT_TRUE(QTest::qWaitFor([&] { return editor->pageEdits.runner().pendingCount() == 0; }, 10000));
             QCoreApplication::processEvents();
@@ -190,9 +212,25 @@ protected:
         }
         case EditorOutput::redaction: {
             RedactAnnotation mark;
-            static_cast<AnnotationBase&>(mark) = AnnotationBase::fresh(0, QRectF(30, 140, 160, 50));
+            static_cast<AnnotationBase&>(mark) = AnnotationBase::fresh(0, words);
             editor->store().addAnnotation(mark);
             EXPECT_TRUE(editor->save.saveInPlace().ok());
+            path = documentPath;
+            break;
+        }
+        case EditorOutput::pageManagerDone: {
+            QWidget host;
+            EditorSidePanels panels(new QWidget);
+            EditorPagesController pages(editor->session, &editor->pageView, &panels, &host);
+            pages.openPageManager();
+            PageManagerViewController* sheet = pages.pageManager();
+            EXPECT_NE(sheet, nullptr);
+            if (!sheet)
+                break;
+            sheet->quiet = true;
+            sheet->model().moveItems({0}, int(sheet->model().items().size()));
+            sheet->applyAndClose();
+            EXPECT_TRUE(editor->save.saveInPlaceAfterLoad().ok());
             path = documentPath;
             break;
         }
@@ -250,4 +288,33 @@ TEST_P(EditorOutputLayoutTest, OutputIsLaidOutAsTheDocumentsFile)
 INSTANTIATE_TEST_SUITE_P(EveryOutput, EditorOutputLayoutTest,
                          ::testing::Combine(::testing::Values(SourceLayout::classic, SourceLayout::packed,
                                                               SourceLayout::protectedR4, SourceLayout::protectedR6),
+                                            ::testing::Range(0, int(std::size(editorOutputs)))));
+
+// The fixtures' 1,162-byte XMP packet (dc:title "Rich Title"), which their
+// protection keeps in clear, as qpdf reads it in everything the editor
+// writes of them, byte for byte.
+using EditorClearMetadataTest = EditorOutputLayoutTest;
+
+TEST_P(EditorClearMetadataTest, XmpStaysReadableInEveryOutput)
+{
+    const auto [layout, index] = GetParam();
+    const auto [output, name] = editorOutputs[index];
+    SCOPED_TRACE(std::string(name) + " of a file " + layoutName(layout));
+    open(layout);
+    const std::optional<QByteArray> stored = test::xmpAsQpdfReads(documentPath, password);
+    ASSERT_TRUE(stored && stored->size() == 1162);
+    qint64 written = 0;
+    const QString path = make(output, &written);
+    ASSERT_FALSE(path.isEmpty());
+    QByteArray checked;
+    EXPECT_EQ(test::runProgram(QStringLiteral("qpdf"),
+                               {QStringLiteral("--check"), QStringLiteral("--password=") + password, path}, &checked),
+              0)
+        << checked.constData();
+    EXPECT_EQ(test::xmpAsQpdfReads(path, password), stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOutput, EditorClearMetadataTest,
+                         ::testing::Combine(::testing::Values(SourceLayout::clearMetadataR4,
+                                                              SourceLayout::clearMetadataR6),
                                             ::testing::Range(0, int(std::size(editorOutputs)))));

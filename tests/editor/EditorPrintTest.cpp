@@ -136,6 +136,17 @@ void record(EditorPrintJob& job, Outcome& outcome)
                      [&outcome](const SaveStatus& status) { outcome.status = status; });
 }
 
+// Runs the job to its end: how it ended, none when it hung.
+std::optional<SaveStatus> runToEnd(EditorPrintJob& job)
+{
+    Outcome outcome;
+    record(job, outcome);
+    job.start();
+    if (!spinUntil([&] { return outcome.status.has_value(); }))
+        return std::nullopt;
+    return outcome.status;
+}
+
 // The colour in the middle of a printed page, where the source's block lies.
 QColor middleColour(const PdfPage& page)
 {
@@ -241,7 +252,8 @@ TEST_F(EditorPrintTest, PrintsTheRangeIntoTheFileAsPagesThatKeepTheirText)
 
 // A file holds what the printer would have put out: every copy, collated
 // or not, last page first when asked, each on a sheet of the chosen paper
-// with the page fitted inside its margins and centred.
+// with the page fitted inside its margins and centred (across the sheet, or
+// along it for a page turned to fill it).
 TEST_F(EditorPrintTest, TheFileHoldsTheCopiesOrderAndPaperAsked)
 {
     const QPageLayout letter(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF());
@@ -270,11 +282,9 @@ TEST_F(EditorPrintTest, TheFileHoldsTheCopiesOrderAndPaperAsked)
         settings.paper = c.paper;
         EditorPrintJob job(settings, colouredDocument(), 1, 2);
         EXPECT_EQ(job.pageTotal(), int(c.sourcePages.size()));
-        Outcome outcome;
-        record(job, outcome);
-        job.start();
-        ASSERT_TRUE(spinUntil([&] { return outcome.status.has_value(); }));
-        ASSERT_TRUE(outcome.status->ok()) << outcome.status->error().detail.toStdString();
+        const std::optional<SaveStatus> ended = runToEnd(job);
+        ASSERT_TRUE(ended);
+        ASSERT_TRUE(ended->ok()) << ended->error().detail.toStdString();
         auto printed = PdfDocument::openFile(path);
         ASSERT_TRUE(printed);
         ASSERT_EQ(printed.value().pageCount(), int(c.sourcePages.size()));
@@ -296,8 +306,71 @@ TEST_F(EditorPrintTest, TheFileHoldsTheCopiesOrderAndPaperAsked)
             ASSERT_FALSE(inked.isEmpty());
             EXPECT_TRUE(paint.adjusted(-1, -1, 1, 1).contains(QRectF(inked)))
                 << "drawn " << inked.x() << "," << inked.y() << " " << inked.width() << "x" << inked.height();
-            EXPECT_NEAR(QRectF(inked).center().x(), sheet.center().x(), 2.0);
+            // The page's width, where its drawing is centred, runs along the
+            // sheet when the page is turned.
+            const bool turned = c.paper.orientation() == QPageLayout::Landscape;
+            EXPECT_NEAR(turned ? QRectF(inked).center().y() : QRectF(inked).center().x(),
+                        turned ? sheet.center().y() : sheet.center().x(), 2.0);
         }
+    }
+}
+
+// A page across the sheet's grain is turned a quarter to fill it: a
+// landscape page on portrait paper (and the reverse) is printed as large as
+// the turned page fits, its top to the sheet's left. A page of the sheet's
+// own grain stays upright.
+TEST_F(EditorPrintTest, APageAcrossTheSheetIsTurnedToFillIt)
+{
+    // Red over blue, edge to edge.
+    QImage halves(4, 4, QImage::Format_RGB32);
+    halves.fill(Qt::blue);
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 2; ++y)
+            halves.setPixelColor(x, y, Qt::red);
+    struct Case {
+        const char* name;
+        QSizeF page;
+        QPageLayout::Orientation sheet;
+        bool turned;
+    };
+    const Case cases[] = {
+        {"landscape page, portrait sheet", {792, 612}, QPageLayout::Portrait, true},
+        {"portrait page, landscape sheet", {612, 792}, QPageLayout::Landscape, true},
+        {"portrait page, portrait sheet", {612, 792}, QPageLayout::Portrait, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FixturePage page;
+        page.size = c.page;
+        page.image = halves;
+        test::PdfFixtureBuilder builder;
+        builder.addPage(page);
+        auto source = PdfDocument::openData(builder.build());
+        ASSERT_TRUE(source);
+        const QString path = printTarget(false);
+        EditorPrintJob::Settings settings = fileSettings(path);
+        settings.paper = QPageLayout(QPageSize(QPageSize::Letter), c.sheet, QMarginsF());
+        EditorPrintJob job(settings, source.value(), 0, 0);
+        const std::optional<SaveStatus> ended = runToEnd(job);
+        ASSERT_TRUE(ended);
+        ASSERT_TRUE(ended->ok()) << ended->error().detail.toStdString();
+        auto printed = PdfDocument::openFile(path);
+        ASSERT_TRUE(printed);
+        const QSize sheet = settings.paper.fullRectPoints().size() / 4;
+        auto picture = printed.value().page(0).thumbnail(sheet);
+        ASSERT_TRUE(picture);
+        const QImage& image = picture.value();
+        ASSERT_EQ(image.size(), sheet);
+        // Filled: inked up to every edge of the sheet.
+        for (const QPoint& edge : {QPoint(1, image.height() / 2), QPoint(image.width() - 2, image.height() / 2),
+                                   QPoint(image.width() / 2, 1), QPoint(image.width() / 2, image.height() - 2)})
+            EXPECT_LT(qGray(image.pixel(edge)), 200) << edge.x() << "," << edge.y();
+        // The page's top half (red) to the sheet's left when turned, else at its top.
+        const int w = image.width(), h = image.height();
+        const QPoint redAt = c.turned ? QPoint(w / 4, h / 2) : QPoint(w / 2, h / 4);
+        const QPoint blueAt = c.turned ? QPoint(3 * w / 4, h / 2) : QPoint(w / 2, 3 * h / 4);
+        EXPECT_TRUE(near(image.pixelColor(redAt), Qt::red)) << image.pixelColor(redAt).name().toStdString();
+        EXPECT_TRUE(near(image.pixelColor(blueAt), Qt::blue)) << image.pixelColor(blueAt).name().toStdString();
     }
 }
 
@@ -531,20 +604,23 @@ TEST_F(EditorPrintCommandTest, CancelOnTheSheetStopsThePrintWithoutAnAlert)
     EXPECT_TRUE(folderEntries().isEmpty());
 }
 
-// Cancel clicked once every page is placed, while the file is put on the
-// disk, still stops the print: nothing is published and the folder keeps
-// what it had. A print left alone keeps its sheet until its file is there.
+// Cancel clicked once every page is placed, while the file is written or
+// put on the disk, still stops the print: nothing is published, the folder
+// keeps what it had, and a file being written is written no further. A
+// print left alone keeps its sheet until its file is there.
 TEST_F(EditorPrintCommandTest, ALateCancelStopsThePrintAndTheSheetLastsUntilTheFileIsThere)
 {
     struct Case {
         const char* name;
+        WriteFaults::Step heldAt; // where the worker waits for the test
         bool cancel;
         bool olderFileThere;
     };
     const Case cases[] = {
-        {"cancelled as the file goes onto the disk", true, false},
-        {"the same over an older file", true, true},
-        {"left to finish", false, false},
+        {"cancelled while the file is written", WriteFaults::Step::write, true, false},
+        {"cancelled as the file goes onto the disk", WriteFaults::Step::sync, true, false},
+        {"the same over an older file", WriteFaults::Step::sync, true, true},
+        {"left to finish", WriteFaults::Step::write, false, false},
     };
     const int pages = 600;
     pieces.session.pdfDocument = longDocument(pages);
@@ -552,18 +628,28 @@ TEST_F(EditorPrintCommandTest, ALateCancelStopsThePrintAndTheSheetLastsUntilTheF
         SCOPED_TRACE(c.name);
         target = printTarget(c.olderFileThere);
         finished.reset();
-        // The print's worker waits at the sync, when every page is placed
-        // and written, until the test lets it go on.
+        // The print's worker waits at its first write into the file, or at
+        // the sync once the file is written, until the test lets it go on.
+        // What this thread writes (the print's bytes) goes on.
+        const std::thread::id self = std::this_thread::get_id();
         std::atomic<bool> waiting{false};
         std::atomic<bool> goOn{false};
         std::atomic<bool> held{false};
+        std::atomic<int> writesAfter{0}; // pieces written after the held one
+        std::atomic<bool> synced{false};
         struct Release {
             std::atomic<bool>& goOn;
             ~Release() { goOn = true; } // however the case ends
         } release{goOn};
         test::FailingWrites hold(
             [&](WriteFaults::Step step) {
-                if (step == WriteFaults::Step::sync && !held.exchange(true)) {
+                if (std::this_thread::get_id() == self)
+                    return 0;
+                if (step == WriteFaults::Step::sync)
+                    synced = true;
+                if (step == WriteFaults::Step::write && held)
+                    ++writesAfter;
+                if (step == c.heldAt && !held.exchange(true)) {
                     waiting = true;
                     while (!goOn)
                         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -594,12 +680,19 @@ TEST_F(EditorPrintCommandTest, ALateCancelStopsThePrintAndTheSheetLastsUntilTheF
         if (c.cancel) {
             ASSERT_FALSE(finished->ok());
             EXPECT_EQ(finished->error().reason, SaveErrorReason::Cancelled);
+            if (c.heldAt == WriteFaults::Step::write) {
+                EXPECT_EQ(writesAfter, 0) << "the file was written on after the Cancel";
+                EXPECT_FALSE(synced);
+            }
             EXPECT_EQ(folderEntries(), c.olderFileThere ? QStringList{QStringLiteral("out.pdf")} : QStringList());
             if (c.olderFileThere) {
                 EXPECT_EQ(printedBytes(target), QByteArray("an older print"));
             }
         } else {
             ASSERT_TRUE(finished->ok()) << finished->error().detail.toStdString();
+            // The file is written in many pieces, so a Cancel after the
+            // first one has more to stop.
+            EXPECT_GT(writesAfter, 1);
             EXPECT_TRUE(whenTheSheetWent->startsWith("%PDF-")) << "the file was there when the sheet went";
             auto printed = PdfDocument::openFile(target);
             ASSERT_TRUE(printed);

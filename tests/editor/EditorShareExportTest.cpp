@@ -428,13 +428,8 @@ TEST_F(EditorShareExportTest, FlattenedCopyKeepsWhatTheDocumentCarries)
 TEST_F(EditorShareExportTest, ReduceKeepsOnlyARealSavingAndNumbersItsCopies)
 {
     DAVU_REQUIRE_TOOLS("qpdf");
-    // Text only, its streams deflated and its objects already packed into
-    // object streams: nothing to gain, and no file is left.
-    PdfWriteOptions compact;
-    compact.layout = PdfLayout::Compact;
-    const PdfResult<PdfDocument> report = PdfDocument::openData(twoPageReportPdf());
-    ASSERT_TRUE(report.ok());
-    openDocument(report.value().writeToData(compact).valueOr({}), QStringLiteral("Notes.pdf"));
+    // Text only: nothing the compressor can make smaller, and no file is left.
+    openDocument(twoPageReportPdf(), QStringLiteral("Notes.pdf"));
     share().runReduceFileSize(1);
     ASSERT_TRUE(waitForAnswer());
     ASSERT_EQ(alerts.size(), 1u);
@@ -480,11 +475,23 @@ TEST_F(EditorShareExportTest, SaveACopyWritesWhereChosenAndSaysWhere)
 {
     openDocument(twoPageReportPdf());
     store().addAnnotation(filledRedBox());
-    // Cancelled: nothing written, nothing said.
+    // The copy's bytes and their sidecar are made before the panel shows:
+    // the sidecars there while it shows.
+    const QDir sidecars(session().storageService->storageDirectory());
+    const QStringList before = sidecars.entryList(QDir::Files);
+    QStringList atPanel;
+    const auto answer = share().exportPrompts.chooseSavePath;
+    share().exportPrompts.chooseSavePath = [&](const QString& title, const QString& proposed) {
+        atPanel = sidecars.entryList(QDir::Files);
+        return answer(title, proposed);
+    };
+    // Cancelled: no copy written, nothing said; the sidecar stays.
     commands().performMenuCommand(MenuCommand::of(CommandId::saveAsCopy));
     EXPECT_EQ(proposedPaths, QStringList{documents() + QStringLiteral("/work/Report (1).pdf")});
     EXPECT_TRUE(alerts.empty());
     EXPECT_FALSE(QFileInfo::exists(proposedPaths.front()));
+    EXPECT_EQ(atPanel.size(), before.size() + 1);
+    EXPECT_EQ(sidecars.entryList(QDir::Files), atPanel);
 
     const struct {
         QString target;
@@ -509,6 +516,11 @@ TEST_F(EditorShareExportTest, SaveACopyWritesWhereChosenAndSaysWhere)
         auto copy = PdfDocument::openFile(c.target);
         ASSERT_TRUE(copy.ok());
         EXPECT_EQ(copy.value().page(0).annotations().size(), 1) << "the annotation is written natively";
+        // The copy's own sidecar, there already while the panel showed.
+        const QString sidecar =
+            QFileInfo(session().storageService->sidecarPath(session().storageService->documentKey(c.target)))
+                .fileName();
+        EXPECT_TRUE(atPanel.contains(sidecar)) << sidecar.toStdString();
     }
     // A place that cannot be written says so, and offers nothing to open.
     alerts.clear();

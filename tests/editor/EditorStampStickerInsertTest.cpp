@@ -85,7 +85,7 @@ TEST_F(EditorStampStickerInsertTest, eachKindLandsCentredOnTheCurrentPageAsOneUn
         bool sticker;
     };
     const std::vector<Case> cases = {
-        {EditorTool::Kind::stampPicker, QStringLiteral("approved_label"), 0, QRectF(261, 382.5, 90, 27), false},
+        {EditorTool::Kind::stampPicker, QStringLiteral("approved_label"), 0, QRectF(261, 351, 90, 90), false},
         {EditorTool::Kind::sticker, QStringLiteral("react_wow"), 1, QRectF(150, 100, 100, 100), true},
     };
     for (const Case& c : cases) {

@@ -116,7 +116,8 @@ QByteArray inlineAttachmentPdf()
         "/EF << /F 4 0 R >> >> >> 5 0 R 6 0 R ] >>",
         test::rawStream(hex, "/Type /EmbeddedFile /Filter /ASCIIHexDecode"),
         "<< /Type /Annot /Subtype /Square /Rect [100 100 200 200] /C [0 0 1] /F 4 /Contents (square) /NM (in-2) >>",
-        // A square drawn turned by 30 degrees: read as a turned shape, written back a square.
+        // A square whose box is drawn with "re" under a turn of 30 degrees: read
+        // as the upright box of its bounds, written back a square.
         "<< /Type /Annot /Subtype /Square /Rect [300 300 400 400] /C [1 0 0] /F 4 /Contents (turned) /NM (in-3) "
         "/AP << /N 7 0 R >> >>",
         test::rawStream("1 0 0 RG 2 w 0.866 0.5 -0.5 0.866 40 10 cm 0 0 60 40 re S",
@@ -356,9 +357,9 @@ TEST_F(ForeignAnnotationsSave, UntouchedAnnotationsSurviveSaveCycles)
             if (cycle == 0)
                 models = editor->store().annotations().size();
             if (cycle == 0 && kind == QLatin1String("inline attachment")) {
-                // The turned square is edited as a turned shape, yet saved as the square it is.
+                // The square drawn with "re" under a turn is not turned.
                 const auto& all = editor->store().annotations();
-                EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const AnyAnnotation& a) {
+                EXPECT_TRUE(std::none_of(all.begin(), all.end(), [](const AnyAnnotation& a) {
                     return a.rotation() != 0 || a.is<PolyShapeAnnotation>();
                 }));
             }

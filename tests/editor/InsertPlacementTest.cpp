@@ -1,10 +1,6 @@
 // The frames inserted content lands in: every kind against the page's media
 // box, pictures kept on the page, signatures fitted into the signature box.
 #include "editor/InsertPlacement.h"
-#include "platform/core/NamedImage.h"
-
-#include <QImage>
-#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -57,45 +53,28 @@ TEST(InsertPlacementTest, eachKindHasItsFrameAndColour)
     EXPECT_EQ(InsertPlacement::dateFrame({100, 44}, letterPage), QRectF(226, 374, 160, 44));
 }
 
-// A stamp's frame, the selection frame and the saved rectangle alike, is
-// the shape of its artwork: drawn into the frame, the picture reaches every
-// edge of it, a wide label as much as a round seal.
-TEST(InsertPlacementTest, aStampOrStickerFrameFitsItsPicture)
+// A picked stamp or sticker gets the kind's square frame whatever the
+// shape of its picture (which is drawn inside it with its proportions).
+TEST(InsertPlacementTest, aStampOrStickerFrameIsTheKindsSquare)
 {
     struct Case {
         const char* asset;
         bool sticker;
-        QSizeF frame;
+        QRectF frame;
     };
     const Case cases[] = {
-        {"approved_label", false, {90, 27}},                // 240 x 72
-        {"approved_classic", false, {90, 90 * 90.0 / 260}}, // 260 x 90
-        {"approved_seal", false, {90, 90}},
-        {"react_wow", true, {100, 100}},
-        {"no such asset", false, {90, 90}}, // the kind's box
+        {"approved_label", false, {261, 351, 90, 90}}, // a wide label, 240 x 72
+        {"approved_seal", false, {261, 351, 90, 90}},
+        {"no such asset", false, {261, 351, 90, 90}},
+        {"react_wow", true, {256, 346, 100, 100}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.asset);
         const AnyAnnotation made =
-            InsertPlacement::makeStampOrSticker(QString::fromLatin1(c.asset), c.sticker, 0, letterPage, 1);
-        const QRectF frame = made.bounds();
-        expectFrameNear(frame, QRectF(QPointF(306 - c.frame.width() / 2, 396 - c.frame.height() / 2), c.frame));
-        if (!NamedImage::exists(QString::fromLatin1(c.asset)))
-            continue;
-        // The artwork drawn into its frame, four pixels a point: what it
-        // covers reaches the frame's edges (a little inside for soft edges).
-        QImage drawn((frame.size() * 4).toSize(), QImage::Format_ARGB32_Premultiplied);
-        drawn.fill(Qt::transparent);
-        QPainter painter(&drawn);
-        ASSERT_TRUE(NamedImage::draw(painter, QString::fromLatin1(c.asset), QRectF(QPointF(0, 0), frame.size() * 4)));
-        painter.end();
-        QRect inked;
-        for (int y = 0; y < drawn.height(); ++y)
-            for (int x = 0; x < drawn.width(); ++x)
-                if (qAlpha(drawn.pixel(x, y)) > 32)
-                    inked |= QRect(x, y, 1, 1);
-        EXPECT_GE(inked.width(), 0.9 * drawn.width());
-        EXPECT_GE(inked.height(), 0.9 * drawn.height());
+            InsertPlacement::makeStampOrSticker(QString::fromLatin1(c.asset), c.sticker, 0, letterPage, 0.5);
+        EXPECT_EQ(made.bounds(), c.frame);
+        EXPECT_EQ(made.annotationType(), c.sticker ? AnnotationType::sticker : AnnotationType::stamp);
+        EXPECT_EQ(made.opacity(), 0.5);
     }
 }
 

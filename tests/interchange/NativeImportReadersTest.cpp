@@ -138,13 +138,20 @@ TEST(ShapeImport, TurnedBoxesFromTheAppearance)
         QByteArray content;
         double rotation;
         QRectF bounds;
+        QByteArray extra = {}; // of the appearance's dictionary
     } cases[] = {
         {"turned", rectPath(60, 30), 30, QRectF(4, 14, 62, 32)},
         {"too small", rectPath(14, 10), 0, QRectF(0, 0, 70, 60)},
         {"upright", "5 5 m 65 5 l 65 55 l 5 55 l h S", 0, QRectF(0, 0, 70, 60)},
+        // Boxes drawn with "re" are never turned: under a turning matrix as
+        // pdf.js's test files draw them, and under a turn of 30 degrees.
+        {"re under a quarter-turned form", "8 w 0 0 1 RG 0 0 1 rg 0 0 60 70 re B", 0, QRectF(0, 0, 70, 60),
+         "/Matrix [0 1 -1 0 70 0]"},
+        {"re under a turn", "0.866 -0.5 0.5 0.866 5 35 cm 0 0 60 30 re S", 0, QRectF(0, 0, 70, 60)},
     };
     for (const auto& c : cases) {
-        OneAnnotation one(annot("Square", "0 0 70 60", "/AP << /N 5 0 R >>"), {appearanceForm(c.content, "0 0 70 60")});
+        OneAnnotation one(annot("Square", "0 0 70 60", "/AP << /N 5 0 R >>"),
+                          {appearanceForm(c.content, "0 0 70 60", "<< >>", c.extra)});
         const ShapeAnnotation s = Convert::importShape(one.annotation, 0, ShapeType::rectangle, one.page());
         EXPECT_NEAR(s.rotation, c.rotation, 1e-6) << c.name;
         EXPECT_NEAR(s.bounds.x(), c.bounds.x(), 1e-6) << c.name;

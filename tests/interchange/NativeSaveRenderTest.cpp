@@ -3,7 +3,10 @@
 #include "InterchangeTestSupport.h"
 #include "MediaFixtures.h"
 
+#include "interchange/AppearanceBlendMode.h"
+#include "interchange/NativeOriginals.h"
 #include "interchange/NativePDFAnnotationConverter.h"
+#include "interchange/NativePDFAnnotationConverter_Import.h"
 #include "render/AnnotationPainter.h"
 #include "model/AttachmentStorageService.h"
 #include "model/AudioStorageService.h"
@@ -380,6 +383,27 @@ TEST_F(NativeSaveRender, HighlightsLeaveTheTextUnderThemReadable)
         EXPECT_TRUE(regionHas(shot, QRectF(0, 700, 400, 92), Qt::black, 80)) << tool;
         EXPECT_TRUE(regionHas(shot, QRectF(0, 700, 400, 92), rgb("#F0C020"))) << tool;
     }
+}
+
+// Our highlight's saved appearance multiplies for other readers, but when
+// the file is opened again the editor draws it as it drew it before: only
+// other programs' annotations take their appearance's blend mode.
+TEST_F(NativeSaveRender, OurHighlightsReopenedKeepTheEditorsOwnDrawing)
+{
+    PdfDocument doc = blankDocument();
+    auto highlight = modelOn<TextMarkupAnnotation>(0, QRectF(100, 600, 200, 20), "#F0C020");
+    highlight.quads = {highlight.bounds};
+    QTemporaryDir dir;
+    const QString path = dir.filePath("h.pdf");
+    ASSERT_TRUE(NativePDFAnnotationConverter::save({highlight}, doc, path));
+    PdfResult<PdfDocument> reopened = PdfDocument::openFile(path);
+    ASSERT_TRUE(reopened.ok());
+    const auto found = NativePDFAnnotationConverter::extractWithSources(reopened.value(), nullptr);
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_EQ(AppearanceBlendMode::read(found.front().source), BlendMode::multiply);
+    NativeOriginals originals;
+    originals.add({found.front().model, found.front().source, found.front().folded});
+    EXPECT_TRUE(originals.blendModes().isEmpty());
 }
 
 // A cloud bulges outward as on the canvas: its scallops reach out towards

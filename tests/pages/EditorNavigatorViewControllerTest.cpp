@@ -227,10 +227,61 @@ TEST(EditorNavigatorViewControllerTest, SearchFoldsAccentsAndStepsIntoThePageVie
     EXPECT_EQ(search->emptyLabel()->text(), QStringLiteral("Type a word to find it in this document."));
 }
 
-// Return in the field steps through the typed query's own hits: while the
-// search for a new query runs, the list still holds the previous query's
-// hits, and a step taken on them would show the old query's page.
-TEST(EditorNavigatorViewControllerTest, ReturnAfterANewQueryGoesToItsOwnFirstHit)
+// A chosen result out of view comes into the view's upper part, never to
+// its bottom edge; one already in view is shown where it is.
+TEST(EditorNavigatorViewControllerTest, AResultOutOfViewComesToTheViewsUpperPart)
+{
+    const TempEnvironment env;
+    PdfFixtureBuilder builder;
+    for (int page = 0; page < 40; ++page) {
+        FixturePage filler{.lines = {QStringLiteral("filler")}};
+        if (page == 10 || page == 30)
+            filler.lines = {QStringLiteral("quantile here"), QStringLiteral("and quantile again")};
+        builder.addPage(filler);
+    }
+    NavigatorFixture f(PdfDocument::openData(builder.build()).value());
+    NavigatorSearchTab* search = f.panel.search();
+    f.panel.setSearchText(QStringLiteral("quantile"));
+    ASSERT_TRUE(waitFor([&] { return !search->isSearching(); }));
+    ASSERT_EQ(search->hits().size(), 4);
+    const auto shownAt = [&] {
+        const PageSelectionRect& hit = f.view.currentSelection().front();
+        return f.view.convertRectFromPage(hit.pageIndex, hit.rect);
+    };
+
+    struct Case {
+        const char* what;
+        int step;
+        int page;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"from page 1 to page 11", +1, 10, true},
+        {"the hit below it, in view", +1, 10, false},
+        {"on to page 31", +1, 30, true},
+        {"back to page 11", -1, 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QPointF before = f.view.scrollOrigin();
+        f.panel.stepSearchResult(c.step);
+        ASSERT_EQ(f.view.currentSelection().front().pageIndex, c.page);
+        const QRectF shown = shownAt();
+        const double height = f.view.viewport()->height();
+        EXPECT_EQ(f.view.scrollOrigin() != before, c.scrolls);
+        EXPECT_GE(shown.top(), 0);
+        EXPECT_LE(shown.bottom(), height);
+        if (c.scrolls) {
+            EXPECT_LE(shown.center().y(), height / 2) << shown.center().y() << " of " << height;
+        }
+    }
+}
+
+// A step asked for within the typing pause (the new text's search not yet
+// started) drops that search and moves on through the results listed, those
+// of the earlier text. One asked for while the new text's search runs waits
+// for its results: the ones listed meanwhile are the earlier text's.
+TEST(EditorNavigatorViewControllerTest, AStepAfterChangingTheTextMovesThroughTheResultsListed)
 {
     const TempEnvironment env;
     Settings::shared().setBoolean(QString::fromLatin1(NavigatorSearchTab::matchDiacriticsKey), false);
@@ -246,32 +297,54 @@ TEST(EditorNavigatorViewControllerTest, ReturnAfterANewQueryGoesToItsOwnFirstHit
         return f.view.currentSelection().empty() ? -1 : f.view.currentSelection().front().pageIndex;
     };
 
+    enum class Step { returnKey, findNext };
     struct Case {
         const char* what;
-        bool searchStartedBeforeReturn; // the typing pause started the search, still running
+        Step step;
+        bool pauseOver; // the pause after typing has passed: the new text's search runs
+        int page;       // of the result chosen by the step: the first of those listed
     };
-    for (const Case& c : {Case{"Return before the pause", false}, Case{"Return while searching", true}}) {
+    const Case cases[] = {
+        // From the second "quantile" result on to the first, wrapping round.
+        {"Return within the pause", Step::returnKey, false, 0},
+        {"Find Next within the pause", Step::findNext, false, 0},
+        // The first "gaussian" result.
+        {"Return while the search runs", Step::returnKey, true, 2},
+        {"Find Next while the search runs", Step::findNext, true, 2},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         f.panel.setSearchText(QStringLiteral("quantile"));
         ASSERT_TRUE(waitFor([&] { return !search->isSearching(); }));
         QTest::keyClick(editor, Qt::Key_Return);
         QTest::keyClick(editor, Qt::Key_Return);
-        EXPECT_EQ(search->currentResult(), 1);
-        EXPECT_EQ(shownPage(), 1);
+        ASSERT_EQ(search->currentResult(), 1);
+        ASSERT_EQ(shownPage(), 1);
 
+        // No event is handled between typing and the step: the pause has
+        // not passed unless the search it starts is run here.
         editor->selectAll();
         QTest::keyClicks(editor, QStringLiteral("gaussian"));
-        if (c.searchStartedBeforeReturn) {
-            search->performSearch(search->field()->text()); // what the pause after typing runs
+        ASSERT_TRUE(search->isSearchPending());
+        if (c.pauseOver) {
+            search->performSearch(search->field()->text());
             ASSERT_TRUE(search->isSearching());
         }
-        QTest::keyClick(editor, Qt::Key_Return);
+        if (c.step == Step::returnKey)
+            QTest::keyClick(editor, Qt::Key_Return);
+        else
+            f.panel.stepSearchResult(+1);
+        EXPECT_FALSE(search->isSearchPending());
         ASSERT_TRUE(waitFor([&] { return !search->isSearching(); }));
         EXPECT_EQ(search->currentResult(), 0);
-        EXPECT_EQ(shownPage(), 2);
+        EXPECT_EQ(shownPage(), c.page);
+        ASSERT_EQ(search->hits().size(), 2);
+        EXPECT_EQ(search->hits().front().pageIndex, c.page);
+        EXPECT_EQ(search->field()->text(), QStringLiteral("gaussian"));
+        // The next Return goes on through the same results.
         QTest::keyClick(editor, Qt::Key_Return);
         EXPECT_EQ(search->currentResult(), 1);
-        EXPECT_EQ(shownPage(), 3);
+        EXPECT_EQ(shownPage(), c.page + 1);
     }
 }
 

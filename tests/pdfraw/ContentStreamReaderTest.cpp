@@ -172,3 +172,29 @@ TEST(ContentStreamReader, FormsReadInPlace)
     EXPECT_EQ(images, expected);
     EXPECT_EQ(reader.saveDepth(), 0);
 }
+
+// A caller's own part of the graphics state (here a line width, set by w)
+// comes back with Q, also across streams and past the kept depth, and a
+// form's changes stay inside the form.
+TEST(ContentStreamReader, CallerStateIsSavedAndRestoredWithTheRest)
+{
+    struct Width {
+        double value = 1;
+    };
+    const std::vector<ContentOperation> form = parsedForReader("Q 5 w /Show Do q 6 w");
+    ContentStreamReader reader;
+    std::vector<double> shown;
+    reader.on({"w"}, [&](const ContentOperation& op) { reader.callerState<Width>().value = (*op.lastNumbers(1))[0]; });
+    reader.on({"Do"}, [&](const ContentOperation& op) {
+        if (op.operands.back().name() == "Form")
+            reader.readForm(form, QTransform());
+        else
+            shown.push_back(reader.callerState<Width>().value);
+    });
+    reader.read(parsedForReader("/Show Do q 2 w /Show Do q 3 w"));
+    reader.read(parsedForReader("/Form Do /Show Do Q /Show Do Q /Show Do"));
+    reader.read(parsedForReader("4 w " + QByteArray("q 7 w ").repeated(5000) + QByteArray("Q ").repeated(4999)
+                                + "/Show Do Q /Show Do"));
+    const std::vector<double> expected = {1, 2, 5, 3, 2, 1, 7, 4};
+    EXPECT_EQ(shown, expected);
+}

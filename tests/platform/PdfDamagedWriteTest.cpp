@@ -8,6 +8,7 @@
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
 #include "support/DamagedPdf.h"
+#include "support/ExternalTools.h"
 
 using namespace davu;
 using namespace davu::test;
@@ -149,6 +150,55 @@ TEST(PdfDamagedWrite, WritesNeverChangeTheOpenDocumentNorDropPages)
             for (int i = 0; i < pages; ++i)
                 (void)doc.page(i); // still readable as far as it was
         }
+    }
+}
+
+// pdf.js's PDFBOX-4352-0.pdf: its trailer's /Encrypt names an object that
+// does not parse, so nothing in it is encrypted as readers read it. Its one
+// blank page is saved, and copied, as a file without protection that qpdf
+// opens, the page's content (64 bytes no reader can inflate) kept as the
+// file stores it. A write that comes out protected otherwise than the
+// document still fails (PdfProtectedWriteTest, PdfEncryptedWriteTest).
+TEST(PdfDamagedWrite, AnEncryptionDictionaryThatDoesNotParseProtectsNothing)
+{
+    DAVU_REQUIRE_TOOLS("qpdf");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pdfbox-4352.pdf"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_GT(file.write(fixture("pdfjs-pdfbox-4352-0.pdf")), 0);
+    }
+    const QByteArray stored = fixture("pdfjs-pdfbox-4352-0.pdf");
+    const QByteArray content = stored.mid(stored.indexOf("stream\n", stored.indexOf("4 0 obj")) + 7, 64);
+    PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
+    ASSERT_TRUE(opened.ok());
+    const PdfDocument doc = opened.value();
+    EXPECT_FALSE(doc.isEncrypted());
+    ASSERT_EQ(doc.pageCount(), 1);
+
+    const QString copy = dir.filePath(QStringLiteral("copy.pdf"));
+    const PdfResult<QByteArray> data = doc.writeToData();
+    ASSERT_TRUE(data.ok()) << data.error().message.toStdString();
+    ASSERT_TRUE(doc.writeToFile(copy).ok());
+    const PdfResult<PdfWritten> saved = doc.writeToFile(path);
+    ASSERT_TRUE(saved.ok()) << saved.error().message.toStdString();
+    for (const QString& written : {path, copy}) {
+        SCOPED_TRACE(written.toStdString());
+        const ToolRun pages = runTool(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), written});
+        EXPECT_EQ(pages.exitCode, 0) << pages.out.constData();
+        EXPECT_EQ(pages.out.trimmed(), "1");
+        QFile file(written);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.contains(content));
+        EXPECT_FALSE(bytes.contains("/Encrypt"));
+        PdfResult<PdfDocument> reopened = PdfDocument::openFile(written);
+        ASSERT_TRUE(reopened.ok());
+        EXPECT_FALSE(reopened.value().isEncrypted());
+        ASSERT_EQ(reopened.value().pageCount(), 1);
+        EXPECT_EQ(reopened.value().page(0).mediaBox(), QRectF(0, 0, 200, 50));
+        EXPECT_TRUE(reopened.value().unreadablePages().isEmpty());
     }
 }
 

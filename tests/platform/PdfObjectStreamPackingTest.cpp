@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <map>
@@ -18,6 +21,7 @@
 #include "platform/pdf/PdfPage.h"
 #include "platform/pdf/PdfWriteTally.h"
 #include "support/PdfFixtureBuilder.h"
+#include "support/RawObjectsPdf.h"
 
 using namespace davu;
 using namespace davu::test;
@@ -73,6 +77,47 @@ QString sourceFile(const QTemporaryDir& dir, Source source, int pages,
         args << QStringLiteral("--encrypt") << QString() << QStringLiteral("owner") << QStringLiteral("256")
              << QStringLiteral("--print=none") << QStringLiteral("--");
     return runProgram(QStringLiteral("qpdf"), args << classic << out) == 0 ? out : QString();
+}
+
+// 600 pages of text under a tree of 60 nodes of ten pages each, in 6 nodes
+// of ten nodes, under the root; the objects in object streams as qpdf
+// packs them.
+QString nestedTreeFile(const QTemporaryDir& dir)
+{
+    constexpr int leaves = 60, middles = 6, fanout = 10;
+    // 1 the catalog, 2 the font, 3 the root, then the middle nodes, the
+    // leaf nodes, and each page followed by its content.
+    const int firstMiddle = 4, firstLeaf = firstMiddle + middles, firstPage = firstLeaf + leaves;
+    const auto ref = [](int num) { return QByteArray::number(num) + " 0 R"; };
+    const auto kidsFrom = [&](int first, int count, int step) {
+        QByteArray kids;
+        for (int k = 0; k < count; ++k)
+            kids += ref(first + k * step) + " ";
+        return kids.trimmed();
+    };
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 3 0 R >>",
+                              "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                              "<< /Type /Pages /Kids [" + kidsFrom(firstMiddle, middles, 1) + "] /Count "
+                                  + QByteArray::number(leaves * fanout) + " >>"};
+    for (int m = 0; m < middles; ++m)
+        objects << "<< /Type /Pages /Parent 3 0 R /Kids [" + kidsFrom(firstLeaf + m * (leaves / middles), leaves / middles, 1)
+                       + "] /Count " + QByteArray::number(leaves / middles * fanout) + " >>";
+    for (int l = 0; l < leaves; ++l)
+        objects << "<< /Type /Pages /Parent " + ref(firstMiddle + l / (leaves / middles)) + " /Kids ["
+                       + kidsFrom(firstPage + 2 * l * fanout, fanout, 2) + "] /Count " + QByteArray::number(fanout)
+                       + " >>";
+    for (int p = 0; p < leaves * fanout; ++p) {
+        objects << "<< /Type /Page /Parent " + ref(firstLeaf + p / fanout) + " /MediaBox [0 0 200 200] /Contents "
+                       + ref(firstPage + 2 * p + 1) + " /Resources << /Font << /F1 2 0 R >> >> >>";
+        objects << rawStream("BT /F1 12 Tf 20 100 Td (Page " + QByteArray::number(p + 1) + ") Tj ET");
+    }
+    const QString classic = dir.filePath(QStringLiteral("nested-classic.pdf"));
+    const QString out = dir.filePath(QStringLiteral("nested.pdf"));
+    if (!writeFile(classic, rawObjectsPdf(objects)))
+        return QString();
+    return runProgram(QStringLiteral("qpdf"), {QStringLiteral("--object-streams=generate"), classic, out}) == 0
+               ? out
+               : QString();
 }
 
 // qpdf's own packing of `path` (its protection kept), for the size it makes.
@@ -289,12 +334,13 @@ TEST(PdfObjectStreamPacking, ADocumentMadeFromAnotherIsLaidOutAsThatOnesFile)
 // In a file of more than a few object streams, the catalog, the page
 // tree's nodes and its pages are packed into object streams of their own,
 // apart from fonts, resources and the rest: a reader finding the pages
-// decodes those streams, not the whole file.
+// decodes those streams, not the whole file. The tree nests three deep, as
+// those of long documents do.
 TEST(PdfObjectStreamPacking, ThePageTreeIsPackedApart)
 {
     DAVU_REQUIRE_TOOLS("qpdf");
     QTemporaryDir dir;
-    const QString source = sourceFile(dir, Source::packed, 600);
+    const QString source = nestedTreeFile(dir);
     ASSERT_FALSE(source.isEmpty());
     PdfResult<PdfDocument> opened = PdfDocument::openFile(source);
     ASSERT_TRUE(opened.ok());
@@ -303,35 +349,45 @@ TEST(PdfObjectStreamPacking, ThePageTreeIsPackedApart)
 
     QByteArray shown;
     ASSERT_EQ(runProgram(QStringLiteral("qpdf"), {QStringLiteral("--show-xref"), out}, &shown), 0);
-    // Object number -> the object stream holding it.
+    // Object number -> the object stream holding it (0: none).
     std::map<int, int> streamOf;
     for (const QByteArray& line : shown.split('\n')) {
         const int at = line.indexOf("compressed; stream = ");
         if (at > 0)
             streamOf[line.left(line.indexOf('/')).toInt()] = line.mid(at + 21).split(',').value(0).toInt();
     }
-    ASSERT_EQ(runProgram(QStringLiteral("qpdf"), {QStringLiteral("--show-pages"), out}, &shown), 0);
-    std::set<int> tree;
-    for (const QByteArray& line : shown.split('\n')) {
-        if (line.startsWith("page "))
-            tree.insert(line.mid(line.indexOf(": ") + 2).split(' ').value(0).toInt());
+    // Each object's /Type, as qpdf reads the written file.
+    ASSERT_EQ(runProgram(QStringLiteral("qpdf"),
+                         {QStringLiteral("--json=2"), QStringLiteral("--json-key=qpdf"), out}, &shown),
+              0);
+    const QJsonArray qpdf = QJsonDocument::fromJson(shown).object().value(QStringLiteral("qpdf")).toArray();
+    const QJsonObject objects = qpdf.at(1).toObject();
+    ASSERT_FALSE(objects.isEmpty());
+    std::map<QString, std::set<int>> byType;
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        const QString type = it.value().toObject().value(QStringLiteral("value")).toObject().value(
+            QStringLiteral("/Type")).toString();
+        if (it.key().startsWith(QStringLiteral("obj:")))
+            byType[type].insert(it.key().mid(4).split(QLatin1Char(' ')).value(0).toInt());
     }
-    ASSERT_EQ(tree.size(), size_t(600));
+    ASSERT_EQ(byType[QStringLiteral("/Catalog")].size(), size_t(1));
+    ASSERT_EQ(byType[QStringLiteral("/Pages")].size(), size_t(1 + 6 + 60));
+    ASSERT_EQ(byType[QStringLiteral("/Page")].size(), size_t(600));
+    std::set<int> tree;
+    for (const char* type : {"/Catalog", "/Pages", "/Page"})
+        tree.insert(byType[QLatin1String(type)].begin(), byType[QLatin1String(type)].end());
     std::set<int> treeStreams;
-    for (int page : tree)
-        treeStreams.insert(streamOf[page]);
-    EXPECT_LE(treeStreams.size(), size_t(4)) << "600 pages, 200 objects a stream, with the nodes and the catalog";
+    for (int num : tree) {
+        EXPECT_GT(streamOf[num], 0) << "object " << num << " is packed";
+        treeStreams.insert(streamOf[num]);
+    }
+    EXPECT_LE(treeStreams.size(), size_t(4)) << "668 objects of the tree, 200 a stream";
     int others = 0;
     for (const auto& [num, stream] : streamOf) {
-        if (tree.count(num) || !treeStreams.count(stream)) {
-            others += !tree.count(num) && !treeStreams.count(stream);
+        if (tree.count(num))
             continue;
-        }
-        QByteArray object;
-        ASSERT_EQ(runProgram(QStringLiteral("qpdf"), {QStringLiteral("--show-object=") + QString::number(num), out},
-                             &object),
-                  0);
-        EXPECT_TRUE(object.contains("/Type /Catalog") || object.contains("/Type /Pages")) << num << object.constData();
+        EXPECT_FALSE(treeStreams.count(stream)) << "object " << num << " is packed with the tree";
+        ++others;
     }
     EXPECT_GT(others, 0) << "the rest is packed too";
 }

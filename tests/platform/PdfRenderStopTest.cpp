@@ -4,9 +4,11 @@
 #include <QFile>
 
 #include <thread>
+#include <vector>
 
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
+#include "support/RawObjectsPdf.h"
 #include "support/SlowPdf.h"
 
 using namespace davu;
@@ -21,7 +23,95 @@ PdfPage slowPage(PdfDocument& keep, const QByteArray& bytes = test::slowRenderin
     return keep.page(0);
 }
 
+// A page showing "AAA" in a font written in place in the page's resources,
+// whose encoding (an object of its own) draws "A" as `glyph`; and a page
+// whose forms, nested `depth` deep, draw one another four times and show
+// the text in the same font at the bottom. Files made with different
+// glyphs differ only in that object: their fonts read alike, but are not
+// the same font.
+QByteArray sharedLookingFontPdf(char glyph, int depth = 10)
+{
+    const QByteArray font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding 5 0 R >>";
+    QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /Font << /F1 " + font
+            + " >> >> >>",
+        test::rawStream("BT /F1 24 Tf 10 40 Td (AAA) Tj ET"),
+        "<< /Type /Encoding /Differences [65 /" + QByteArray(1, glyph) + "] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 7 0 R /Resources << /XObject << /X "
+            + QByteArray::number(8 + depth) + " 0 R >> >> >>",
+        test::rawStream("/X Do"),
+        test::rawStream("BT /F1 8 Tf 10 10 Td (AAA) Tj ET",
+                        "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources << /Font << /F1 " + font
+                            + " >> >>"),
+    };
+    for (int k = 1; k <= depth; ++k)
+        objects << test::rawStream("/X Do /X Do /X Do /X Do", "/Type /XObject /Subtype /Form /BBox [0 0 100 100] "
+                                                              "/Resources << /XObject << /X "
+                                                                  + QByteArray::number(7 + k) + " 0 R >> >>");
+    return test::rawObjectsPdf(objects);
+}
+
 } // namespace
+
+// MuPDF keeps the fonts it loads for every open document in one store, and
+// finds a font written in place by comparing its dictionary with the
+// others': two files' fonts that read alike (their references are the same
+// numbers in two files) are still two fonts.
+TEST(PdfRenderStop, FontsOfTwoDocumentsThatReadAlikeStayApart)
+{
+    PdfDocument first = PdfDocument::openData(sharedLookingFontPdf('B')).valueOr(PdfDocument());
+    PdfDocument second = PdfDocument::openData(sharedLookingFontPdf('C')).valueOr(PdfDocument());
+    ASSERT_EQ(first.pageCount(), 2);
+    ASSERT_EQ(second.pageCount(), 2);
+    EXPECT_EQ(first.page(0).plainText(), QStringLiteral("BBB"));
+    EXPECT_EQ(second.page(0).plainText(), QStringLiteral("CCC"));
+}
+
+// Renders stopped by their time limit, which then have their allocations
+// refused, while other threads render and read other documents whose
+// fonts MuPDF looks up in the same store: every stopped render says so,
+// and every other one draws its page whole.
+TEST(PdfRenderStop, RendersStoppedWhileOthersRenderLeaveThemWhole)
+{
+    constexpr int threads = 4;
+    constexpr int rounds = 12;
+    std::vector<PdfDocument> docs;
+    std::vector<QImage> expected;
+    for (int t = 0; t < threads; ++t) {
+        docs.push_back(PdfDocument::openData(sharedLookingFontPdf(char('B' + t))).valueOr(PdfDocument()));
+        ASSERT_EQ(docs.back().pageCount(), 2);
+        PdfResult<QImage> image = docs.back().page(0).render(QRectF(), 1, PdfRenderOptions());
+        ASSERT_TRUE(image.ok());
+        expected.push_back(image.value());
+    }
+    std::vector<int> stopped(threads, 0), whole(threads, 0), read(threads, 0);
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t) {
+        running.emplace_back([&, t] {
+            const PdfPage text = docs[size_t(t)].page(0);
+            const PdfPage slow = docs[size_t(t)].page(1);
+            const QString shown = QString(3, QChar(u'B' + t));
+            for (int round = 0; round < rounds; ++round) {
+                PdfRenderOptions limited;
+                limited.timeLimitMs = 1 + (round + t) % 4;
+                stopped[size_t(t)] += slow.render(QRectF(), 1, limited).error().code == PdfErrorCode::TimedOut;
+                PdfResult<QImage> image = text.render(QRectF(), 1, PdfRenderOptions());
+                whole[size_t(t)] += image.ok() && image.value() == expected[size_t(t)];
+                read[size_t(t)] += text.plainText() == shown;
+            }
+        });
+    }
+    for (std::thread& thread : running)
+        thread.join();
+    for (int t = 0; t < threads; ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(stopped[size_t(t)], rounds);
+        EXPECT_EQ(whole[size_t(t)], rounds);
+        EXPECT_EQ(read[size_t(t)], rounds);
+    }
+}
 
 // Forms nested inside forms draw billions of times: only the time limit or
 // an abort ends the render, and the render says which.

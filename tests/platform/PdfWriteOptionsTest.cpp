@@ -40,20 +40,31 @@ TEST(PdfWriteOptions, NoEncryptionTakesAnOpenedPasswordOff)
     EXPECT_FALSE(locked.writeToData(none).ok());
 }
 
-TEST(PdfWriteOptions, MultiplyingAppearancesCarryTheBlendMode)
+// The blend mode asked for is written as named; none, "Normal" and a name
+// that is not one word write no graphics state.
+TEST(PdfWriteOptions, BlendedAppearancesCarryTheBlendMode)
 {
     DAVU_REQUIRE_TOOLS("mutool");
     PdfDocument doc = openPdf(PdfFixtureBuilder().addPages(1).build());
-    for (bool multiply : {true, false}) {
+    const std::pair<QString, QByteArray> cases[] = {{QStringLiteral("Multiply"), "/BM/Multiply"},
+                                                    {QStringLiteral("Screen"), "/BM/Screen"},
+                                                    {QString(), QByteArray()},
+                                                    {QStringLiteral("Normal"), QByteArray()},
+                                                    {QStringLiteral("Multiply/Evil"), QByteArray()}};
+    for (const auto& [name, written] : cases) {
+        SCOPED_TRACE(name.toStdString());
         PdfAnnotation a = PdfAnnotation::create(QStringLiteral("Highlight"), QRectF(10, 10, 50, 20));
         a.setAppearanceDrawer([](QPainter& p, const QSizeF& s) { p.fillRect(QRectF(QPointF(), s), Qt::yellow); });
-        a.setAppearanceMultiplies(multiply);
+        a.setAppearanceBlendMode(name);
         ASSERT_TRUE(doc.page(0).addAnnotation(a).ok());
         QTemporaryDir dir;
         ASSERT_TRUE(doc.writeToFile(dir.filePath("m.pdf")).ok());
         const QByteArray objects =
             runTool(QStringLiteral("mutool"), {QStringLiteral("show"), dir.filePath("m.pdf"), QStringLiteral("grep")}).out;
-        EXPECT_EQ(objects.contains("/BM/Multiply"), multiply) << objects.toStdString();
+        if (written.isEmpty())
+            EXPECT_FALSE(objects.contains("/BM")) << objects.toStdString();
+        else
+            EXPECT_TRUE(objects.contains(written)) << objects.toStdString();
         ASSERT_TRUE(doc.page(0).removeAnnotation(a).ok());
     }
 }

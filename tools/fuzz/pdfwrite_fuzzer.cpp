@@ -167,7 +167,7 @@ void exercise(const QByteArray& input)
     }
 
     const QString path = outputPath();
-    PdfStatus toFile = document.writeToFile(path);
+    const PdfResult<PdfWritten> toFile = document.writeToFile(path);
     expectUnchanged(document, pages, "open document's page count after writeToFile");
     if (toFile.ok()) {
         ++tally.fileWrites;

@@ -45,6 +45,26 @@ DSLabel* makeListLabel(const QString& text, qreal points, bool bold, const DSCol
 }
 
 QString pageLabelText(qint64 pageIndex) { return Strings::format(Strings::annListPageFmt(), pageIndex + 1); }
+
+// How many characters at the end of `title` hold `count` (with what opens
+// it and the spaces before it): the part that stays whole when the title is
+// cut. None when the count does not end the title.
+int countTail(const QString& title, qint64 count)
+{
+    const QString number = QString::number(count);
+    qsizetype start = title.lastIndexOf(number);
+    if (start <= 0)
+        return 0;
+    for (qsizetype i = start + number.size(); i < title.size(); ++i)
+        if (title[i].isLetterOrNumber())
+            return 0;
+    while (start > 0 && !title[start - 1].isSpace() && !title[start - 1].isLetterOrNumber())
+        --start;
+    while (start > 0 && title[start - 1].isSpace())
+        --start;
+    return start > 0 ? int(title.size() - start) : 0;
+}
+
 } // namespace
 
 // ---- rows --------------------------------------------------------------------
@@ -53,6 +73,8 @@ AnnotationListRow::AnnotationListRow(const AnnotationList::Entry& entry, Handler
     : ChromeHoverButton(QString(), std::move(handler), parent), m_annotationID(entry.id)
 {
     setFixedHeight(30);
+    // As wide as the list, never as wide as its texts: the name gives way.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layer().setCornerRadius(7);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(6, 0, 8, 0);
@@ -186,7 +208,10 @@ void AnnotationListPanelView::reload()
 {
     static const std::vector<AnyAnnotation> none;
     std::vector<AnnotationList::Entry> fresh = AnnotationList::makeEntries(m_store ? m_store->annotations() : none);
-    m_title->setText(Strings::format(Strings::annListTitle(), qint64(fresh.size())));
+    const QString title = Strings::format(Strings::annListTitle(), qint64(fresh.size()));
+    m_title->setText(title);
+    // A narrow panel cuts the word, never the count.
+    m_title->setKeptTail(countTail(title, qint64(fresh.size())));
     if (fresh != m_entries) {
         m_entries = std::move(fresh);
         rebuildRows();

@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace davu {
 
 class AnnotationStore;
+class DSLabel;
 class VexaIconView;
 
 // One row: icon, label and page; active while its annotation is selected.
@@ -74,7 +75,7 @@ private:
 
     QPointer<AnnotationStore> m_store;
     QMetaObject::Connection m_changed, m_selection;
-    QLabel* m_title;
+    DSLabel* m_title;
     QScrollArea* m_scroll;
     QWidget* m_emptyState;
     QWidget* m_list;

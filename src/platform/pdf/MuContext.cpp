@@ -27,14 +27,16 @@ struct BaseContext {
 };
 
 // How many of MuPDF's locks other than the allocation lock this thread
-// holds (see `refused`).
+// holds, and how often it holds that one (see `refused`).
 thread_local int heldLocks = 0;
+thread_local int allocationHolds = 0;
 
 void lockCallback(void* user, int lock)
 {
     auto* base = static_cast<BaseContext*>(user);
     if (lock == FZ_LOCK_ALLOC) {
         base->alloc.lock();
+        ++allocationHolds;
     } else {
         base->mutexes[lock].lock();
         ++heldLocks;
@@ -45,6 +47,7 @@ void unlockCallback(void* user, int lock)
 {
     auto* base = static_cast<BaseContext*>(user);
     if (lock == FZ_LOCK_ALLOC) {
+        --allocationHolds;
         base->alloc.unlock();
     } else {
         --heldLocks;
@@ -55,17 +58,22 @@ void unlockCallback(void* user, int lock)
 thread_local bool zeroing = false;
 thread_local AllocationLimit* limit = nullptr;
 
-// A refused block makes MuPDF empty its resource store to find room, and
-// dropping a font from the store takes the FreeType lock. FreeType asks for
-// memory while MuPDF holds that lock for it (measuring or drawing a glyph),
-// so a refusal there stopped the thread on a lock it held itself, and with
-// it everyone waiting on the document (a render stopped as its editor
-// closed). Under such a lock the block is given; the stop takes effect at
-// the next allocation outside it, or at the render's own checks.
+// A refused block makes MuPDF empty its resource store to find room. MuPDF
+// takes its allocation lock around every allocation; held once more, it
+// is held by the store itself, which allocates while it walks its items
+// (comparing keys, growing its table): emptying it then would free the item
+// the walk stands on. And dropping a font from the store takes the FreeType
+// lock, which MuPDF holds while FreeType asks for memory (measuring or
+// drawing a glyph): a refusal there stopped the thread on a lock it held
+// itself, and with it everyone waiting on the document. Under such locks
+// the block is given; the stop takes effect at the next allocation outside
+// them, or at the render's own checks.
 bool refused(size_t size)
 {
     AllocationLimit* l = limit;
-    if (!l || heldLocks > 0 || (size <= l->largest && (size < l->afterDue || !l->due || !l->due(l->context))))
+    if (!l || heldLocks > 0 || allocationHolds > 1)
+        return false;
+    if (size <= l->largest && !(l->stop && __atomic_load_n(l->stop, __ATOMIC_RELAXED)))
         return false;
     l->refused = true;
     return true;
@@ -216,3 +224,26 @@ PdfError toError(const Caught& caught, PdfErrorCode fallback)
 }
 
 } // namespace davu::mu
+
+// MuPDF's resource store keeps the keys it cannot hash (the dictionaries and
+// arrays written in place that name a font, a shading, a function or a
+// colour space) in one list for every open document, and a lookup compares
+// its key with each of them by pdf_objcmp, under the allocation lock. In
+// MuPDF 1.21 two dictionaries that read alike are then looked up in their
+// documents' cross-reference tables, which can grow a table of a document
+// whose lock the looking thread does not hold (and never needs to). Nor
+// are they the same: their references are numbers in two different files,
+// so a page could be handed another document's font. Objects of two
+// documents are therefore never equal, and neither is looked into. The
+// linker sends every call of pdf_objcmp here (--wrap, cmake/MuPDF.cmake);
+// this file is in every program that uses MuPDF, as its context is.
+extern "C" int __real_pdf_objcmp(fz_context* ctx, pdf_obj* a, pdf_obj* b);
+
+extern "C" int __wrap_pdf_objcmp(fz_context* ctx, pdf_obj* a, pdf_obj* b)
+{
+    pdf_document* first = pdf_get_bound_document(ctx, a);
+    pdf_document* second = pdf_get_bound_document(ctx, b);
+    if (first && second && first != second)
+        return 1;
+    return __real_pdf_objcmp(ctx, a, b);
+}

@@ -44,16 +44,18 @@ template <typename Body>
 bool zeroAllocations(bool on);
 
 // While one is set on a thread, MuPDF's allocations there fail when larger
-// than `largest`, and once `due(context)` says so when of `afterDue` bytes
-// or more; MuPDF then gives its work up as out of memory, and `refused`
-// is set. For page work that must end: a decoder (JBIG2's, say) that makes
-// a picture of gigabytes runs for minutes inside one call, where no cookie
-// is looked at, but it allocates that picture first.
+// than `largest`, and all of them once `*stop` is non-zero; MuPDF then gives
+// its work up as out of memory, and `refused` is set. For page work that
+// must end: a decoder (JBIG2's, say) that makes a picture of gigabytes runs
+// for minutes inside one call, where no cookie is looked at, but it
+// allocates that picture first. No block is refused while the thread holds
+// one of MuPDF's locks for anything but the allocation itself: a refusal
+// makes MuPDF empty its store to find room, which must not happen under a
+// walk of the store (its lookups allocate while they compare keys) nor
+// under a lock the emptying takes again.
 struct AllocationLimit {
     size_t largest = 0;
-    size_t afterDue = 0;
-    bool (*due)(const void* context) = nullptr;
-    const void* context = nullptr;
+    const int* stop = nullptr; // read as the thread allocates; set by another
     bool refused = false;
 };
 // Sets `limit` (null for none) on the calling thread; returns the one before.

@@ -121,6 +121,11 @@ public:
     PdfAnnotation popup() const;
     PdfStatus setPopup(PdfAnnotation popup);
     PdfAnnotation parent() const; // /Parent
+    // /IRT: the annotation this one replies to (or, for a popup-less reply
+    // group, belongs with); null without one.
+    PdfAnnotation inReplyTo() const;
+    // Points /IRT at `target`, an annotation of the same document.
+    PdfStatus setInReplyTo(const PdfAnnotation& target);
 
     // /A /URI, or nothing.
     std::optional<QUrl> url() const;
@@ -136,10 +141,11 @@ public:
     // readers show exactly what was drawn. Redrawn after the bounds change.
     using Drawer = std::function<void(QPainter& painter, const QSizeF& size)>;
     void setAppearanceDrawer(Drawer draw);
-    // Paints the drawing with the multiply blend mode, so that it darkens
-    // what lies under it (highlighter ink) instead of covering it; Qt's PDF
-    // recorder has no blend modes of its own.
-    void setAppearanceMultiplies(bool multiply);
+    // Paints the drawing with a blend mode, named as PDF names it
+    // ("Multiply" darkens what lies under it, as highlighter ink, instead of
+    // covering it); empty or "Normal" for none. Qt's PDF recorder has no
+    // blend modes of its own.
+    void setAppearanceBlendMode(const QString& name);
     // Paints the drawing as one transparency group at `opacity` (0...1), so
     // that it can be drawn with opaque colours: overlapping strokes and fills
     // do not darken each other, and strokes stay strokes (Qt's PDF recorder

@@ -111,7 +111,7 @@ struct Graft {
     pdf_document* source; // the recorded drawings
     int page;             // the drawing's page in `source`
     pdf_graft_map* map;   // shared by the grafts from one source
-    bool multiply;
+    const char* blendMode; // a PDF blend mode's name; none for normal
     double opacity; // below 1: the drawing is a transparency group painted at it
     GraftCache* cache;
 };
@@ -176,7 +176,7 @@ pdf_obj* wrapperForm(fz_context* ctx, const Graft& g, pdf_obj* inner, const char
     fz_try(ctx)
     {
         outer = fz_new_buffer(ctx, 64);
-        fz_append_printf(ctx, outer, "q %s%s%s /Fm0 Do Q\n", g.multiply ? "/GsM gs " : "",
+        fz_append_printf(ctx, outer, "q %s%s%s /Fm0 Do Q\n", g.blendMode ? "/GsM gs " : "",
                          translucent ? "/GsA gs " : "", placement);
         outerDict = pdf_new_dict(ctx, g.target, 5);
         pdf_dict_put(ctx, outerDict, PDF_NAME(Type), PDF_NAME(XObject));
@@ -186,11 +186,11 @@ pdf_obj* wrapperForm(fz_context* ctx, const Graft& g, pdf_obj* inner, const char
         pdf_obj* resources = pdf_dict_put_dict(ctx, outerDict, PDF_NAME(Resources), 1);
         pdf_obj* xobjects = pdf_dict_put_dict(ctx, resources, PDF_NAME(XObject), 1);
         pdf_dict_puts(ctx, xobjects, "Fm0", inner);
-        if (g.multiply || translucent) {
+        if (g.blendMode || translucent) {
             pdf_obj* states = pdf_dict_put_dict(ctx, resources, PDF_NAME(ExtGState), 2);
-            if (g.multiply) {
+            if (g.blendMode) {
                 pdf_obj* gs = pdf_dict_puts_dict(ctx, states, "GsM", 1);
-                pdf_dict_put(ctx, gs, PDF_NAME(BM), PDF_NAME(Multiply));
+                pdf_dict_put_name(ctx, gs, PDF_NAME(BM), g.blendMode);
             }
             if (translucent) {
                 pdf_obj* gs = pdf_dict_puts_dict(ctx, states, "GsA", 2);
@@ -226,7 +226,7 @@ mu::Caught graftAppearance(fz_context* ctx, const Graft& g)
         pdf_obj* page = detail::lookupPageObject(ctx, g.source, g.page);
         const fz_rect media = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(MediaBox)));
         const bool translucent = g.opacity < 1;
-        const bool plain = !translucent && !g.multiply;
+        const bool plain = !translucent && !g.blendMode;
         const QByteArray key = plain ? drawingKey(ctx, page, g.rect) : QByteArray();
         const auto earlier = plain ? g.cache->drawings.find(key) : g.cache->drawings.end();
         if (earlier != g.cache->drawings.end()) {
@@ -297,7 +297,8 @@ PdfStatus graftAll(const QByteArray& recorded, const std::vector<PendingDrawing>
         for (size_t i = 0; i < drawings.size(); ++i) {
             PdfAnnotationState& a = *drawings[i].annotation;
             const fz_rect rect = pdf_to_rect(ctx, pdf_dict_get(ctx, a.obj, PDF_NAME(Rect)));
-            const Graft g{target, a.obj, rect, source, int(i), map, a.multiplyAppearance, a.appearanceOpacity, &cache};
+            const char* blendMode = a.appearanceBlendMode.isEmpty() ? nullptr : a.appearanceBlendMode.constData();
+            const Graft g{target, a.obj, rect, source, int(i), map, blendMode, a.appearanceOpacity, &cache};
             caught = graftAppearance(ctx, g);
             if (caught.failed()) {
                 status = PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
@@ -381,12 +382,15 @@ void PdfAnnotation::setAppearanceDrawer(Drawer draw)
     d->appearanceStale = bool(d->drawer);
 }
 
-void PdfAnnotation::setAppearanceMultiplies(bool multiply)
+void PdfAnnotation::setAppearanceBlendMode(const QString& name)
 {
     if (!d)
         return;
     DocLock lock(d->doc->mutex);
-    d->multiplyAppearance = multiply;
+    // A name of letters only: it is written into the file as it stands.
+    const bool usable =
+        std::all_of(name.begin(), name.end(), [](QChar c) { return c.isLetter() && c.unicode() < 128; });
+    d->appearanceBlendMode = usable && name != QLatin1String("Normal") ? name.toLatin1() : QByteArray();
     d->appearanceStale = bool(d->drawer);
 }
 

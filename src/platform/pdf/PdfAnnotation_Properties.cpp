@@ -298,6 +298,29 @@ PdfAnnotation PdfAnnotation::parent() const
     return PdfAnnotation(detail::annotationState(d->doc, ref));
 }
 
+PdfAnnotation PdfAnnotation::inReplyTo() const
+{
+    if (!d)
+        return {};
+    DocLock lock(d->doc->mutex);
+    fz_context* ctx = mu::context();
+    pdf_obj* ref = pdf_dict_get(ctx, d->obj, PDF_NAME(IRT));
+    if (!pdf_is_indirect(ctx, ref) || !pdf_is_dict(ctx, ref))
+        return {};
+    return PdfAnnotation(detail::annotationState(d->doc, ref));
+}
+
+PdfStatus PdfAnnotation::setInReplyTo(const PdfAnnotation& target)
+{
+    if (!d || !target.d || target.d->doc != d->doc)
+        return PdfStatus::failure(
+            pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("no annotation of this document")));
+    DocLock lock(d->doc->mutex);
+    fz_context* ctx = mu::context();
+    mu::Caught caught = mu::guarded(ctx, [&] { pdf_dict_put(ctx, d->obj, PDF_NAME(IRT), target.d->obj); });
+    return caught.failed() ? PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed)) : PdfStatus();
+}
+
 PdfStatus PdfAnnotation::setPopup(PdfAnnotation popup)
 {
     if (!d)

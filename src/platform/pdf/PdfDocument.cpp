@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "PdfClearStreams.h"
 #include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
 #include "PdfFileSource.h"
@@ -70,8 +71,9 @@ mu::Caught openPdf(fz_context* ctx, const PdfDocumentState& from, Opened& out)
     {
         stream = from.file ? PdfFileSource::openStream(ctx, from.file) : fz_open_buffer(ctx, from.source);
         out.doc = pdf_open_document_with_stream(ctx, stream);
-        pdf_obj* trailer = pdf_trailer(ctx, out.doc);
-        out.encrypted = pdf_dict_get(ctx, trailer, PDF_NAME(Encrypt)) != nullptr;
+        // Protected as MuPDF reads it: an /Encrypt that leads to no
+        // dictionary (an object that does not parse) protects nothing.
+        out.encrypted = out.doc->crypt != nullptr;
         out.needsPassword = pdf_needs_password(ctx, out.doc);
         // Without the password the catalog may be unreadable (it often sits
         // in an encrypted object stream): the tree is checked on unlock.
@@ -182,6 +184,8 @@ PdfResult<PdfDocument> PdfDocument::openState(std::shared_ptr<PdfDocumentState> 
         return fail(PdfErrorCode::NoDocumentRoot, QStringLiteral("no document catalog or page tree"));
     state->encrypted = opened.encrypted;
     state->locked = opened.needsPassword;
+    if (!state->locked)
+        detail::holdClearStreams(ctx, state->doc);
     return PdfDocument(std::move(state));
 }
 
@@ -281,6 +285,7 @@ bool PdfDocument::unlock(const QString& password)
             return false;
         d->locked = false;
         d->password = utf8;
+        detail::holdClearStreams(ctx, d->doc);
     }
     return true;
 }

@@ -92,6 +92,10 @@ struct PdfWriteOptions {
     // disk, just before it replaces the target. False stops the write
     // (Aborted) and leaves the target as it was: a Cancel that comes in time.
     std::function<bool()> mayPublish;
+    // writeToFile: asked as the file's bytes are written; true stops the
+    // write there (Aborted), the target left as it was: a Cancel that comes
+    // while the file is written stops the writing too.
+    std::function<bool()> stop;
 };
 
 // What a write to a file made.

@@ -114,7 +114,7 @@ struct PdfAnnotationState {
     pdf_obj* obj = nullptr;                // indirect reference to the annotation dictionary
     std::shared_ptr<PdfPageState> page; // the page whose /Annots lists it
     PdfAppearanceDrawer drawer;            // turned into /AP /N before writing
-    bool multiplyAppearance = false;       // the drawing darkens what lies under it
+    QByteArray appearanceBlendMode;        // how the drawing mixes with what lies under it; empty: normal
     double appearanceOpacity = 1;          // the drawing as one group at this opacity
     bool appearanceStale = false;
     ~PdfAnnotationState();
@@ -125,7 +125,9 @@ struct PdfPageFrame;
 
 namespace detail {
 // Why a render (or a reading of a page's text) stopped early, if it did,
-// and what stops it.
+// and what stops it. One flag stops the work, MuPDF's cookie's `abort`:
+// the watch (WatchedStop) sets it once the caller's cookie is aborted or
+// the time limit passes, and everything that can end the work reads it.
 struct RenderStop {
     enum Reason { None, Aborted, TimedOut };
     const PdfRenderCookie* cookie = nullptr;
@@ -134,23 +136,23 @@ struct RenderStop {
     Reason reason = None;
     fz_cookie mupdfCookie{};
     void start(const PdfRenderCookie* cookie, int timeLimitMs);
-    // Why the work stopped, once MuPDF's cookie is set (by the guard device
-    // or the watch below).
+    // Why the work stopped, once the flag is set.
     Reason finish();
     // Whether the caller's cookie is aborted or the time limit has passed.
     bool due() const;
+    bool flagged() const;
 };
 
-// While it lives, a thread of its own watches `stop` and sets MuPDF's
-// cookie once the caller's cookie is aborted or the time limit passes.
-// MuPDF checks its cookie between the operators of a content stream, also
-// where nothing is drawn (a content stream of gigabytes of junk), which the
-// guard device, called only when something is drawn, never sees. And the
-// page's work allocates no block larger than any page needs
-// (largestPageBlock), nor any at all once the stop is due: a decoder making
-// a picture of gigabytes (a JBIG2 bomb) runs for minutes inside one call,
-// and forms nested in forms run where MuPDF looks at no cookie, but both
-// allocate. A refused block stops the work as the cookie does.
+// While it lives, one thread watches `stop` (the same thread for every
+// stop under way) and sets its flag once it is due. Three things read the
+// flag: MuPDF between the operators of a content stream, also where nothing
+// is drawn (a content stream of gigabytes of junk); the guard device below
+// at every drawing call, also inside forms, patterns and glyph procedures,
+// where MuPDF looks at no cookie; and the allocations of the page's work,
+// which are refused once it is set, for work that neither sees (a decoder
+// making a picture of gigabytes, a JBIG2 bomb; forms nested in forms that
+// draw nothing). No block larger than any page needs (largestPageBlock) is
+// given either; a refused block sets the flag, as a stop.
 class WatchedStop {
 public:
     static constexpr size_t largestPageBlock = size_t(512) << 20;
@@ -166,7 +168,7 @@ private:
     mu::AllocationLimit* m_outer;
 };
 // A device that forwards to `drawDevice` (kept) and throws MuPDF's abort
-// error from the next drawing call once `stop` says so.
+// error from the next drawing call once the flag of `stop` is set.
 fz_device* newGuardDevice(fz_context* ctx, fz_device* drawDevice, RenderStop& stop);
 
 // The page at `index` as pdf_lookup_page_obj finds it, borrowed either way:

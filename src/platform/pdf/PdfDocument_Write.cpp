@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "PdfAppendOutput.h"
+#include "PdfClearStreams.h"
 #include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
 #include "PdfFileOutput.h"
@@ -86,6 +87,8 @@ struct WriteTarget {
     PdfOutputDigest* digest = nullptr;
     // A folder for a snapshot, made when first asked for; empty when none.
     std::function<QString()> snapshotFolder;
+    // Asked before each piece written into `fd`: true stops the write.
+    const std::function<bool()>* stop = nullptr;
 };
 
 // What the final write makes of the document's objects and protection.
@@ -126,7 +129,7 @@ mu::Caught intoTarget(fz_context* ctx, const WriteTarget& target, const std::fun
         if (mu::Caught caught = mu::guarded(ctx, [&] { out = openMemoryOutput(ctx, target.memory); }); caught.failed())
             return caught;
     } else {
-        out = openFileOutput(ctx, target.fd, target.digest, &error);
+        out = openFileOutput(ctx, target.fd, target.digest, &error, target.stop);
         if (!out)
             return caughtMessage(QStringLiteral("cannot write: ") + error);
     }
@@ -160,6 +163,7 @@ mu::Caught rewritePdf(fz_context* ctx, const std::shared_ptr<PdfFileSource>& hea
         doc = pdf_open_document_with_stream(ctx, stream);
         if (pdf_needs_password(ctx, doc) && !pdf_authenticate_password(ctx, doc, password))
             fz_throw(ctx, FZ_ERROR_GENERIC, "cannot re-open the written document");
+        detail::holdClearStreams(ctx, doc);
         // A snapshot with damage left in it (the caller mends it another
         // way) is not written: collecting would turn unreadable pages into
         // null kids of the page tree.
@@ -196,7 +200,7 @@ mu::Caught rewritePdf(fz_context* ctx, const std::shared_ptr<PdfFileSource>& hea
         } else {
             caught = mu::guarded(ctx, [&] {
                 detail::fillEmptyStreamsBeforeEncryptedWrite(ctx, doc, options);
-                pdf_write_document(ctx, doc, out, options);
+                detail::writeKeepingClearStreams(ctx, doc, out, options);
             });
         }
     }
@@ -271,7 +275,7 @@ mu::Caught writeIncremental(fz_context* ctx, PdfDocumentState& state, fz_output*
         const detail::RepairsHeldOff unrepaired(state.doc);
         detail::fillEmptyStreamsBeforeEncryptedWrite(ctx, state.doc, &opts);
     }
-    mu::Caught caught = mu::guarded(ctx, [&] { pdf_write_document(ctx, state.doc, out, &opts); });
+    mu::Caught caught = mu::guarded(ctx, [&] { detail::writeKeepingClearStreams(ctx, state.doc, out, &opts); });
     state.doc->startxref = startxref;
     state.doc->file_size = fileSize;
     return caught;
@@ -332,23 +336,27 @@ PdfStatus writeUpdateAfterFile(fz_context* ctx, PdfDocumentState& state, int fd,
 // hold). Objects nothing can read are written as the null (or empty stream)
 // every reader already takes them for; no page leaves the tree, so what the
 // user has open stays as it is. The pages they leave empty are mended on
-// the way to the target, in a copy of our own (rewritePdf).
-PdfStatus wholeSnapshot(fz_context* ctx, PdfDocumentState& state, int fd)
+// the way to the target, in a copy of our own (rewritePdf). `stop`, when
+// given, can end it (Aborted).
+PdfStatus wholeSnapshot(fz_context* ctx, PdfDocumentState& state, int fd, const std::function<bool()>* stop)
 {
     // Whatever it meets, the write does not rebuild the open document.
     const detail::RepairsHeldOff unrepaired(state.doc);
     pdf_write_options plain = pdf_default_write_options;
     WriteTarget snapshot;
     snapshot.fd = fd;
+    snapshot.stop = stop;
     const auto write = [&] {
         return intoTarget(ctx, snapshot, [&](fz_output* out) {
             return mu::guarded(ctx, [&] {
                 detail::fillEmptyStreamsBeforeEncryptedWrite(ctx, state.doc, &plain);
-                pdf_write_document(ctx, state.doc, out, &plain);
+                detail::writeKeepingClearStreams(ctx, state.doc, out, &plain);
             });
         });
     };
     mu::Caught caught = write();
+    if (caught.failed() && stop && (*stop)())
+        return failure(PdfErrorCode::Aborted, QStringLiteral("stopped while the file was written"));
     if (caught.failed() && caught.code != FZ_ERROR_MEMORY) {
         const detail::UnreadableObjects taken = detail::takeUnreadableObjectsAsEmpty(ctx, state.doc);
         for (int num : taken.objects)
@@ -526,7 +534,7 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
         const mu::Caught caught = intoTarget(ctx, target, [&](fz_output* out) {
             if (mu::Caught ready = readyInPlace(ctx, d); ready.failed())
                 return ready;
-            return mu::guarded(ctx, [&] { pdf_write_document(ctx, d.doc, out, &final); });
+            return mu::guarded(ctx, [&] { detail::writeKeepingClearStreams(ctx, d.doc, out, &final); });
         });
         if (settled(caught))
             return finish(caught);
@@ -586,6 +594,7 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
         } else {
             WriteTarget whole;
             whole.fd = snapshot->handle();
+            whole.stop = target.stop;
             const mu::Caught caught = intoTarget(ctx, whole, [&](fz_output* out) { return appendUpdate(ctx, d, out); });
             appended =
                 caught.failed() ? PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed)) : PdfStatus();
@@ -612,7 +621,7 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
         // MuPDF would write as null pages or had to repair around) is mended
         // by the whole snapshot below.
     }
-    if (PdfStatus written = wholeSnapshot(ctx, d, snapshot->handle()); !written.ok()) {
+    if (PdfStatus written = wholeSnapshot(ctx, d, snapshot->handle(), target.stop); !written.ok()) {
         finish({});
         return written;
     }
@@ -804,10 +813,13 @@ PdfResult<PdfWritten> PdfDocument::writeToFile(const QString& path, const PdfWri
     target.fd = file->handle();
     target.digest = options.digest ? &digest : nullptr;
     target.snapshotFolder = snapshotFolderFor(d->encrypted, folder, memory);
+    target.stop = options.stop ? &options.stop : nullptr;
     const int expected = pagesToHold(*d, options);
     PdfWritten result;
     if (PdfStatus written = writeDocument(*d, options, target, &result.packed); !written.ok())
-        return R::failure(written.error());
+        return R::failure(options.stop && options.stop()
+                              ? pdfError(PdfErrorCode::Aborted, QStringLiteral("stopped while the file was written"))
+                              : written.error());
     if (PdfStatus checked = checkWritten(openHeldFile(file->handle()), *this, options, expected); !checked.ok())
         return R::failure(checked.error());
     if (options.digest)

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "PdfClearStreams.h"
 #include "PdfDocumentState.h"
 #include "PdfObjectStreamWriter.h"
 #include "PdfTreeWalk.h"
@@ -178,10 +179,12 @@ void readPacked(fz_context* ctx, pdf_document* doc, int num, const PackedProtect
             out.direct = 1;
             out.data = pdf_load_raw_stream_number(ctx, doc, num);
             out.dict = pdf_copy_dict(ctx, obj);
+            if (!protection.crypt)
+                dropIdentityCryptFilter(ctx, out.dict);
             const int metadata = pdf_name_eq(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Type)), PDF_NAME(Metadata));
             out.deflate = !pdf_dict_get(ctx, obj, PDF_NAME(Filter))
                           && !(metadata && pdf_name_eq(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Subtype)), PDF_NAME(XML)));
-            out.seal = protection.crypt && !(metadata && !pdf_crypt_encrypt_metadata(ctx, protection.crypt));
+            out.seal = protection.crypt && !storedInClear(ctx, protection.encrypt, obj);
         } else if (out.gen != 0) {
             out.direct = 1;
             out.text = printObject(ctx, obj, protection.crypt, num, out.gen, &out.length);
@@ -338,13 +341,13 @@ mu::Caught writePacked(fz_context* ctx, pdf_document* doc, const PackedProtectio
                 pageTree[size_t(num)] = 1;
         };
         mark(pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root)));
+        // Each node walked is left once, the root too, as the reference
+        // its parent (or the catalog) holds.
         walkPageTree(ctx, pageTreeRoot(ctx, doc), [&](const TreeStep& step) {
-            if (step.kind == TreeStep::Enter)
-                mark(step.index < 0 ? pdf_dict_get(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root)),
-                                                   PDF_NAME(Pages))
-                                    : pdf_array_get(ctx, pdf_dict_get(ctx, step.parent, PDF_NAME(Kids)), step.index));
+            if (step.kind == TreeStep::Leave)
+                mark(step.node);
             else if (step.kind == TreeStep::Page)
-                mark(pdf_array_get(ctx, pdf_dict_get(ctx, step.node, PDF_NAME(Kids)), step.index));
+                mark(step.kid);
             return true;
         });
     });

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -14,62 +15,21 @@
 
 namespace davu {
 
-struct PdfRenderCookie::State {
-    std::atomic<bool> aborted{false};
-};
-
-PdfRenderCookie::PdfRenderCookie() : d(std::make_unique<State>()) {}
-PdfRenderCookie::~PdfRenderCookie() = default;
-
-void PdfRenderCookie::abort()
-{
-    d->aborted.store(true, std::memory_order_relaxed);
-}
-
-bool PdfRenderCookie::aborted() const
-{
-    return d->aborted.load(std::memory_order_relaxed);
-}
-
 namespace detail {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Sits in front of the draw device. MuPDF checks its own cookie only between
-// the operators of the page's top-level content, never inside forms, patterns
-// or glyph procedures, where rendering bombs nest. Every drawing call passes
-// through here, so a stop or an expired time limit ends the render wherever
-// it is, by throwing MuPDF's abort error.
-struct GuardDevice {
-    fz_device super;
-    fz_device* target;
-    RenderStop* stop;
-};
-
-// MuPDF's cookie, set from the watching thread while MuPDF reads it.
+// MuPDF's cookie flag, set from the watching thread while MuPDF reads it.
 void setAbort(fz_cookie& cookie)
 {
     __atomic_store_n(&cookie.abort, 1, __ATOMIC_RELAXED);
 }
 
-bool aborting(const fz_cookie& cookie)
-{
-    return __atomic_load_n(&cookie.abort, __ATOMIC_RELAXED) != 0;
-}
-
-void check(fz_context* ctx, fz_device* dev)
-{
-    RenderStop& stop = *reinterpret_cast<GuardDevice*>(dev)->stop;
-    // The cookie set also stops the top-level interpreter loop.
-    if (stop.reason == RenderStop::None && stop.due())
-        setAbort(stop.mupdfCookie);
-    if (stop.finish() != RenderStop::None)
-        fz_throw(ctx, FZ_ERROR_ABORT, "render stopped");
-}
-
-// The one watching thread: it looks at the stops under way every few
-// milliseconds while there are any, and sleeps while there are none.
+// The one watching thread: it sets the flag of each stop under way when
+// its time limit passes, or at once when its caller's cookie is aborted
+// (the cookie wakes it). It sleeps until the nearest time limit, or for
+// good while there is none. It is the only one that reads the clock.
 class Watch {
 public:
     static Watch& instance()
@@ -87,6 +47,7 @@ public:
             m_started = true;
             std::thread([this] { run(); }).detach();
         }
+        m_looked = false;
         m_wake.notify_one();
     }
     void remove(RenderStop* stop)
@@ -94,26 +55,83 @@ public:
         std::lock_guard lock(m_mutex);
         m_stops.erase(std::remove(m_stops.begin(), m_stops.end(), stop), m_stops.end());
     }
+    // A cookie was aborted: look again now.
+    void wake()
+    {
+        std::lock_guard lock(m_mutex);
+        m_looked = false;
+        m_wake.notify_one();
+    }
 
 private:
     void run()
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            if (m_stops.empty())
-                m_wake.wait(lock, [this] { return !m_stops.empty(); });
+            m_looked = true;
+            long long nearest = std::numeric_limits<long long>::max();
             for (RenderStop* stop : m_stops) {
+                if (stop->flagged())
+                    continue;
                 if (stop->due())
                     setAbort(stop->mupdfCookie);
+                else if (stop->hasDeadline)
+                    nearest = std::min(nearest, stop->deadline);
             }
-            m_wake.wait_for(lock, std::chrono::milliseconds(20));
+            const auto woken = [this] { return !m_looked; };
+            if (nearest == std::numeric_limits<long long>::max())
+                m_wake.wait(lock, woken);
+            else
+                m_wake.wait_until(lock, Clock::time_point(Clock::duration(nearest)), woken);
         }
     }
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::vector<RenderStop*> m_stops;
     bool m_started = false;
+    bool m_looked = false; // since the last add or wake
 };
+
+} // namespace
+} // namespace detail
+
+struct PdfRenderCookie::State {
+    std::atomic<bool> aborted{false};
+};
+
+PdfRenderCookie::PdfRenderCookie() : d(std::make_unique<State>()) {}
+PdfRenderCookie::~PdfRenderCookie() = default;
+
+void PdfRenderCookie::abort()
+{
+    d->aborted.store(true, std::memory_order_relaxed);
+    detail::Watch::instance().wake();
+}
+
+bool PdfRenderCookie::aborted() const
+{
+    return d->aborted.load(std::memory_order_relaxed);
+}
+
+namespace detail {
+namespace {
+
+// Sits in front of the draw device. MuPDF checks its own cookie only between
+// the operators of the page's top-level content, never inside forms, patterns
+// or glyph procedures, where rendering bombs nest. Every drawing call passes
+// through here, so a stop ends the render wherever it is, by throwing
+// MuPDF's abort error.
+struct GuardDevice {
+    fz_device super;
+    fz_device* target;
+    RenderStop* stop;
+};
+
+void check(fz_context* ctx, fz_device* dev)
+{
+    if (reinterpret_cast<GuardDevice*>(dev)->stop->flagged())
+        fz_throw(ctx, FZ_ERROR_ABORT, "render stopped");
+}
 
 fz_device* target(fz_device* dev)
 {
@@ -193,9 +211,14 @@ bool RenderStop::due() const
     return (cookie && cookie->aborted()) || (hasDeadline && Clock::now().time_since_epoch().count() > deadline);
 }
 
+bool RenderStop::flagged() const
+{
+    return __atomic_load_n(&mupdfCookie.abort, __ATOMIC_RELAXED) != 0;
+}
+
 RenderStop::Reason RenderStop::finish()
 {
-    if (reason == None && aborting(mupdfCookie))
+    if (reason == None && flagged())
         reason = cookie && cookie->aborted() ? Aborted : TimedOut;
     return reason;
 }
@@ -203,9 +226,7 @@ RenderStop::Reason RenderStop::finish()
 WatchedStop::WatchedStop(RenderStop& stop) : m_stop(stop), m_watched(stop.cookie || stop.hasDeadline)
 {
     m_limit.largest = largestPageBlock;
-    m_limit.afterDue = 0;
-    m_limit.due = [](const void* s) { return static_cast<const RenderStop*>(s)->due(); };
-    m_limit.context = &stop;
+    m_limit.stop = &stop.mupdfCookie.abort;
     m_outer = mu::limitAllocations(&m_limit);
     if (m_watched)
         Watch::instance().add(&m_stop);

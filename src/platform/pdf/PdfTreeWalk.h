@@ -16,7 +16,7 @@ namespace davu::detail {
 // What a walk meets, in order.
 struct TreeStep {
     enum Kind {
-        Enter,   // a node, before its kids
+        Enter,   // name and number trees: a node, before its kids
         Page,    // page trees: a dictionary that is no tree node, a page whatever its /Type says
         Lost,    // a kid that is no dictionary: an object that does not parse, the debris of a reference
         Again,   // a node met before: not walked again; or a page met before

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "PdfClearStreams.h"
 #include "PdfFileOutput.h"
 #include "PdfObjectStreamPacking.h"
 #include "PdfTreeWalk.h"
@@ -137,7 +138,7 @@ std::optional<mu::Caught> writeAsItStands(fz_context* ctx, pdf_document* doc, co
         } else {
             caught = mu::guarded(ctx, [&] {
                 fillEmptyStreamsBeforeEncryptedWrite(ctx, doc, &once);
-                pdf_write_document(ctx, doc, out, &once);
+                writeKeepingClearStreams(ctx, doc, out, &once);
             });
         }
     }

@@ -126,7 +126,10 @@ void PageNavigator::goToSelection(const std::vector<PageSelectionRect>& rects)
     if (rects.empty())
         return;
     const PageSelectionRect& first = rects.front();
-    goToRect(first.pageIndex, first.rect);
+    if (first.pageIndex < 0 || first.pageIndex >= m_view.pageCount())
+        return;
+    recordCurrent();
+    m_view.scrollToPageRect(first.pageIndex, first.rect, PageView::RectPlacement::upperPart);
 }
 
 void PageNavigator::goToLink(const PdfLink& link)

@@ -41,7 +41,8 @@ public:
     // The current page and the page point at the view's top left.
     std::optional<PageDestination> currentDestination() const;
 
-    // Shows the first of the rectangles (a search hit).
+    // Shows the first of the rectangles (a search hit), in the view's upper
+    // part when it was out of view.
     void goToSelection(const std::vector<PageSelectionRect>& rects);
     // Shows an internal link's target: its point at the top left when the
     // destination names one, else the top of its page.

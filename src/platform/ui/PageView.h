@@ -175,7 +175,10 @@ private:
     void scrollToDestination(const PageDestination& destination);
     // The page's spread to the top (or left), the cross-axis scroll kept.
     void scrollToPage(int page);
-    void scrollToPageRect(int page, const QRectF& pageRect);
+    // Where a rectangle not in view comes to: the nearest edge of the view
+    // (the least movement), or the view's upper part (a found word).
+    enum class RectPlacement { nearestEdge, upperPart };
+    void scrollToPageRect(int page, const QRectF& pageRect, RectPlacement placement = RectPlacement::nearestEdge);
 
     enum class Anchor { Centre, TopCentre, None };
     void relayout(Anchor anchor);
@@ -186,7 +189,7 @@ private:
     QPointF viewportOffset() const;
     QPointF documentToView(QPointF p) const { return p - scrollOrigin() + viewportOffset(); }
     QPointF viewToDocument(QPointF p) const { return p + scrollOrigin() - viewportOffset(); }
-    void scrollDocumentRectToVisible(const QRectF& documentRect);
+    void scrollDocumentRectToVisible(const QRectF& documentRect, RectPlacement placement = RectPlacement::nearestEdge);
 
     // Rendering and painting.
     void scheduleRenders();

@@ -4,6 +4,8 @@
 
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace davu {
 
 std::vector<int> PageView::visiblePages() const
@@ -93,29 +95,32 @@ void PageView::scrollToPage(int page)
     setCurrentPageIndex(page);
 }
 
-void PageView::scrollToPageRect(int page, const QRectF& pageRect)
+void PageView::scrollToPageRect(int page, const QRectF& pageRect, RectPlacement placement)
 {
-    scrollDocumentRectToVisible(m_layout.pageToDocument(page).mapRect(pageRect.normalized()));
+    scrollDocumentRectToVisible(m_layout.pageToDocument(page).mapRect(pageRect.normalized()), placement);
     setCurrentPageIndex(page);
 }
 
-void PageView::scrollDocumentRectToVisible(const QRectF& r)
+void PageView::scrollDocumentRectToVisible(const QRectF& r, RectPlacement placement)
 {
-    // Least movement that shows the rectangle; one larger than the view is
-    // centred on.
+    // A rectangle in view stays where it is. Otherwise the least movement
+    // shows it, or it comes to a quarter below the view's top, where the eye
+    // finds it (a found word at the bottom edge is easily missed); one
+    // larger than the view is centred on.
     const QRectF visible = visibleRect();
     QPointF origin = visible.topLeft();
-    auto axis = [](double lo, double hi, double viewLo, double viewSize) {
+    auto axis = [](double lo, double hi, double viewLo, double viewSize, bool upperPart) {
         if (hi - lo > viewSize)
             return (lo + hi) / 2 - viewSize / 2;
-        if (lo < viewLo)
-            return lo;
-        if (hi > viewLo + viewSize)
-            return hi - viewSize;
-        return viewLo;
+        if (lo >= viewLo && hi <= viewLo + viewSize)
+            return viewLo;
+        if (upperPart)
+            return std::max(lo - viewSize / 4, hi - viewSize);
+        return lo < viewLo ? lo : hi - viewSize;
     };
-    origin.setX(axis(r.left(), r.right(), visible.left(), visible.width()));
-    origin.setY(axis(r.top(), r.bottom(), visible.top(), visible.height()));
+    const bool upperPart = placement == RectPlacement::upperPart;
+    origin.setX(axis(r.left(), r.right(), visible.left(), visible.width(), false));
+    origin.setY(axis(r.top(), r.bottom(), visible.top(), visible.height(), upperPart));
     scrollToOrigin(origin);
 }
 

@@ -3,11 +3,13 @@
 #include "design/Theme.h"
 #include "model/AnnotationStore.h"
 #include "model/ImageStorageService.h"
+#include "render/BlendComposition.h"
 #include "render/CanvasExportDrawer.h"
 #include "tools/state/EditorToolState.h"
 
 #include <QHash>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <cmath>
 
@@ -211,6 +213,10 @@ void AnnotationCanvasView::drawContent(QPainter& painter, const QRectF& dirty)
     for (const AnyAnnotation& a : store->annotations())
         byPage[a.pageIndex()].push_back(&a);
     const int pageCount = view ? view->pageCount() : 0;
+    const std::shared_ptr<const BlendModes> blendModes = m_blendModes.lock();
+    // The canvas lies over the drawn page: a blend mode mixes with it.
+    const bool blends = blendModes && !blendModes->isEmpty() && painter.paintEngine()
+                        && painter.paintEngine()->hasFeature(QPaintEngine::BlendModes);
     for (auto it = byPage.cbegin(); it != byPage.cend(); ++it) {
         if (it.key() < 0 || it.key() >= pageCount)
             continue;
@@ -227,7 +233,10 @@ void AnnotationCanvasView::drawContent(QPainter& painter, const QRectF& dirty)
             const double pad = 2 + std::max(pagePainter.scale(), 1.0) * 2;
             if (!extent.adjusted(-pad, -pad, pad, pad).intersects(area))
                 continue;
-            m_sprites.draw(pagePainter, *a, painter, extent);
+            const QPainter::CompositionMode mode = blends
+                                                       ? compositionMode(blendModes->value(a->id(), BlendMode::normal))
+                                                       : QPainter::CompositionMode_SourceOver;
+            m_sprites.draw(pagePainter, *a, painter, extent, mode);
         }
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/AnyAnnotation.h"
+#include "model/BlendMode.h"
 #include "tools/geometry/PageGeometryProvider.h"
 #include "tools/geometry/SelectionHandleLayout.h"
 #include "render/AnnotationPainter.h"
@@ -47,6 +48,9 @@ public:
     // The editor's tool state: the running gesture, the current tool and its defaults.
     void setToolState(std::weak_ptr<EditorToolState> toolState) { m_toolState = std::move(toolState); }
     void setImageService(std::weak_ptr<ImageStorageService> service) { m_images = std::move(service); }
+    // How the annotations read from the document blend with the page, as
+    // their appearances in the file say.
+    void setBlendModes(std::weak_ptr<const BlendModes> modes) { m_blendModes = std::move(modes); }
 
     // ---- live previews (page space of their page unless told) ---------------
     std::vector<QPointF> currentStrokePoints;
@@ -208,6 +212,7 @@ private:
     std::weak_ptr<AnnotationStore> m_store;
     std::weak_ptr<EditorToolState> m_toolState;
     std::weak_ptr<ImageStorageService> m_images;
+    std::weak_ptr<const BlendModes> m_blendModes;
     PageGeometryProvider::Token m_observer;
     AnnotationSpriteCache m_sprites;
     std::optional<QString> m_dragLabel;

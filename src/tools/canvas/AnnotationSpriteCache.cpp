@@ -20,11 +20,26 @@ bool sameTransform(const QTransform& a, const QTransform& b)
 }
 
 // drawAnnotation leaves its rotation and opacity on the painter.
-void drawDirectly(const AnnotationPainter& drawer, const AnyAnnotation& annotation, QPainter& painter)
+void drawDirectly(const AnnotationPainter& drawer, const AnyAnnotation& annotation, QPainter& painter,
+                  QPainter::CompositionMode mode)
 {
     painter.save();
+    painter.setCompositionMode(mode);
     drawer.drawAnnotation(annotation, painter);
     painter.restore();
+}
+
+// A finished drawing laid on the painter with `mode`.
+void blit(QPainter& painter, const QPointF& at, const QImage& image, QPainter::CompositionMode mode)
+{
+    if (mode == QPainter::CompositionMode_SourceOver) {
+        painter.drawImage(at, image);
+        return;
+    }
+    const QPainter::CompositionMode before = painter.compositionMode();
+    painter.setCompositionMode(mode);
+    painter.drawImage(at, image);
+    painter.setCompositionMode(before);
 }
 
 } // namespace
@@ -51,7 +66,7 @@ std::optional<QPointF> AnnotationSpriteCache::movedDrawingOrigin(const Sprite& s
 AnnotationSpriteCache::AnnotationSpriteCache(qint64 maximumBytes) : m_sprites(maximumBytes) {}
 
 void AnnotationSpriteCache::draw(const AnnotationPainter& drawer, const AnyAnnotation& annotation, QPainter& painter,
-                                 const QRectF& extent)
+                                 const QRectF& extent, QPainter::CompositionMode mode)
 {
     const double ratio = painter.device() ? std::max(1.0, painter.device()->devicePixelRatioF()) : 1.0;
     // Room for strokes, arrow heads and labels past the bounds; kinds drawn
@@ -67,7 +82,7 @@ void AnnotationSpriteCache::draw(const AnnotationPainter& drawer, const AnyAnnot
                             painter.worldTransform().dx() == 0 && painter.worldTransform().dy() == 0;
     if (annotation.is<FreeTextAnnotation>() || !plainWorld || !std::isfinite(area.width()) ||
         !std::isfinite(area.height()) || area.width() * ratio > maximumSide || area.height() * ratio > maximumSide) {
-        drawDirectly(drawer, annotation, painter);
+        drawDirectly(drawer, annotation, painter, mode);
         return;
     }
     // The drawing's top-left corner on the device pixel grid, so a blit lands
@@ -81,10 +96,10 @@ void AnnotationSpriteCache::draw(const AnnotationPainter& drawer, const AnyAnnot
         // at the new spot, to the nearest pixel; it is made afresh once the
         // gesture is over.
         if (const auto at = movedDrawingOrigin(*sprite, annotation, drawer.pageToCanvas(), ratio)) {
-            painter.drawImage(*at, sprite->image);
+            blit(painter, *at, sprite->image, mode);
             return;
         }
-        drawDirectly(drawer, annotation, painter);
+        drawDirectly(drawer, annotation, painter, mode);
         return;
     }
     if (!sprite || sprite->ratio != ratio || !sameTransform(sprite->pageToSprite, pageToSprite) ||
@@ -93,7 +108,7 @@ void AnnotationSpriteCache::draw(const AnnotationPainter& drawer, const AnyAnnot
                            int(std::ceil((area.bottom() - origin.y()) * ratio)) + 1);
         QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
         if (image.isNull()) {
-            drawDirectly(drawer, annotation, painter);
+            drawDirectly(drawer, annotation, painter, mode);
             return;
         }
         image.setDevicePixelRatio(ratio);
@@ -109,18 +124,18 @@ void AnnotationSpriteCache::draw(const AnnotationPainter& drawer, const AnyAnnot
         if (spriteDrawer.missedStoredImage()) {
             // Its picture may be written later: try again on the next repaint.
             m_sprites.remove(annotation.id());
-            painter.drawImage(origin, image);
+            blit(painter, origin, image, mode);
             return;
         }
         auto* made = new Sprite{annotation, pageToSprite, ratio, image};
         if (!m_sprites.insert(annotation.id(), made, qint64(image.sizeInBytes()))) {
             // Larger than the whole cache: draw this one directly.
-            drawDirectly(drawer, annotation, painter);
+            drawDirectly(drawer, annotation, painter, mode);
             return;
         }
         sprite = m_sprites.object(annotation.id());
     }
-    painter.drawImage(origin, sprite->image);
+    blit(painter, origin, sprite->image, mode);
 }
 
 } // namespace davu

@@ -5,11 +5,10 @@
 #include <QCache>
 #include <QPointF>
 #include <QImage>
+#include <QPainter>
 #include <QTransform>
 #include <QUuid>
 #include <optional>
-
-class QPainter;
 
 namespace davu {
 
@@ -27,9 +26,10 @@ public:
     explicit AnnotationSpriteCache(qint64 maximumBytes = 192ll << 20);
 
     // Draws the annotation through the cache (or directly when it is not
-    // cached); extent is its canvas rectangle, rotation included.
-    void draw(const AnnotationPainter& drawer, const AnyAnnotation& annotation, QPainter& painter,
-              const QRectF& extent);
+    // cached), composited with `mode` on what the painter holds; extent is
+    // its canvas rectangle, rotation included.
+    void draw(const AnnotationPainter& drawer, const AnyAnnotation& annotation, QPainter& painter, const QRectF& extent,
+              QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver);
 
     // Set while a gesture changes annotations at every pointer move: an
     // annotation whose drawing is out of date is then drawn directly, since

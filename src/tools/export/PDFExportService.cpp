@@ -1,6 +1,7 @@
 #include "tools/export/PDFExportService.h"
 
 #include "render/AnnotationPainter.h"
+#include "render/BlendComposition.h"
 
 #include <QPainter>
 
@@ -38,7 +39,7 @@ QTransform pageImageTransform(const QRectF& box, double s, int rotation)
 }
 
 QImage pageImage(const PdfPage& page, const std::vector<AnyAnnotation>& annotations, ImageStorageService* images,
-                 double maximumDimension, PdfBox box)
+                 double maximumDimension, PdfBox box, const BlendModes& blendModes)
 {
     if (page.isNull())
         return {};
@@ -71,6 +72,7 @@ QImage pageImage(const PdfPage& page, const std::vector<AnyAnnotation>& annotati
         const QTransform toImage = pageImageTransform(bounds, s, rotation);
         for (const AnyAnnotation& annotation : annotations) {
             p.save();
+            p.setCompositionMode(compositionMode(blendModes.value(annotation.id(), BlendMode::normal)));
             renderAnnotations(annotation, p, toImage, s, images, rotation);
             p.restore();
         }

@@ -5,6 +5,7 @@
 // painter and writes with the converter; every failure says why.
 #include "interchange/SaveError.h"
 #include "model/AnyAnnotation.h"
+#include "model/BlendMode.h"
 #include "model/ModelHelpers.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
@@ -39,9 +40,10 @@ QTransform pageImageTransform(const QRectF& box, double scale, int rotation);
 
 // The displayed page fitted into maximumDimension points (2 pixels per point,
 // device pixel ratio 2) with the given annotations (those of this page) over
-// it. A null image for an empty box.
+// it, each blending with the page as `blendModes` says. A null image for an
+// empty box.
 QImage pageImage(const PdfPage& page, const std::vector<AnyAnnotation>& annotations, ImageStorageService* images,
-                 double maximumDimension, PdfBox box);
+                 double maximumDimension, PdfBox box, const BlendModes& blendModes = {});
 
 struct ExportOptions {
     ImageStorageService* images = nullptr;

@@ -237,6 +237,56 @@ TEST(AnnotationListPanelTest, EmptyStateHeadingsAndRowsAsLaidOut)
     EXPECT_EQ(count->x(), title->geometry().right() + 1 + 4);
 }
 
+// At the panel's narrowest, with many rows of long quoted text, every row is
+// as wide as the list: the quoted text is cut, the page stays whole in view,
+// and the title keeps its count whole, cutting its word instead.
+TEST(AnnotationListPanelTest, NamesGiveWayToThePageAndTheTitleToItsCount)
+{
+    AnnotationStore store;
+    AnnotationListPanelView panel;
+    panel.resize(230, 500);
+    panel.show();
+    panel.setStore(&store);
+    std::vector<AnyAnnotation> notes;
+    for (int i = 0; i < 18; ++i)
+        notes.push_back(listNote(i * 7 + 1, QStringLiteral("Please check this figure again before printing")));
+    store.addAnnotations(notes);
+    panel.reload();
+    QTest::qWait(50); // the list settles its width
+    ASSERT_EQ(panel.rows().size(), 18u);
+    const QWidget* viewport = panel.rows().front()->parentWidget();
+    while (viewport && !viewport->objectName().contains(QStringLiteral("viewport")))
+        viewport = viewport->parentWidget();
+    ASSERT_TRUE(viewport);
+    for (AnnotationListRow* row : panel.rows()) {
+        SCOPED_TRACE(row->pageText().toStdString());
+        const auto* page = row->findChildren<DSLabel*>().back();
+        ASSERT_EQ(page->text(), row->pageText());
+        EXPECT_EQ(page->shownText(), page->text());
+        EXPECT_LE(page->mapTo(viewport, QPoint(page->width(), 0)).x(), viewport->width());
+        const auto* name = row->findChildren<DSLabel*>().front();
+        EXPECT_TRUE(name->shownText().endsWith(QStringLiteral("…"))) << name->shownText().toStdString();
+    }
+
+    DSLabel* title = nullptr;
+    for (DSLabel* label : panel.findChildren<DSLabel*>())
+        if (label->text() == panel.titleText())
+            title = label;
+    ASSERT_TRUE(title);
+    ASSERT_EQ(title->text(), QStringLiteral("Annotations (18)"));
+    struct Case {
+        int width;
+        bool cut;
+    };
+    for (const Case& c : {Case{1000, false}, Case{230, true}}) {
+        panel.resize(c.width, 500);
+        QTest::qWait(20);
+        const QString shown = title->shownText();
+        EXPECT_EQ(shown != title->text(), c.cut) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QStringLiteral(" (18)"))) << shown.toStdString();
+    }
+}
+
 TEST(AnnotationListPanelTest, AHiddenListWaitsUntilItIsShownAgain)
 {
     AnnotationStore store;
