@@ -131,12 +131,12 @@ int flattenOnce(const QString& in, const QString& out, bool fromSidecar)
     request.document = document;
     const qint64 loaded = timer.elapsed();
     const auto flat = FlattenedExport::make(request);
+    const bool written = flat.ok() && FlattenedExport::write(flat.value(), out).ok();
     if (qEnvironmentVariableIsSet("DAVU_BENCH_PHASES"))
         std::fprintf(stderr, "load %lld ms, export %lld ms\n", loaded, timer.elapsed() - loaded);
     if (!flat.ok())
         return 2;
-    QFile file(out);
-    return file.open(QIODevice::WriteOnly) && file.write(flat.value().bytes) == flat.value().bytes.size() ? 0 : 3;
+    return written ? 0 : 3;
 }
 
 } // namespace

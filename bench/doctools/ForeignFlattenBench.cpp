@@ -125,15 +125,16 @@ int flattenOnce(const QString& in, const QString& out)
     request.document = copy.value();
     const qint64 loaded = timer.elapsed();
     const auto flat = FlattenedExport::make(request);
-    // The editor's own step, with the document open and its annotations read.
+    const bool written = flat.ok() && FlattenedExport::write(flat.value(), out).ok();
+    // The editor's own step, with the document open and its annotations read:
+    // the copy made and written into its file.
     std::printf("%lld\n", timer.elapsed() - loaded);
     if (qEnvironmentVariableIsSet("DAVU_BENCH_PHASES"))
         std::fprintf(stderr, "%zu annotations; load %lld ms, export %lld ms\n", request.annotations.size(), loaded,
                      timer.elapsed() - loaded);
     if (!flat.ok())
         return 2;
-    QFile file(out);
-    return file.open(QIODevice::WriteOnly) && file.write(flat.value().bytes) == flat.value().bytes.size() ? 0 : 3;
+    return written ? 0 : 3;
 }
 
 } // namespace

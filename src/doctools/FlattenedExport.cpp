@@ -127,31 +127,6 @@ std::vector<AnyAnnotation> placedMedia(const std::vector<AnyAnnotation>& annotat
     return placed;
 }
 
-// The copy's bytes, with every page it was made with, written once into
-// memory and laid out as the document's file is. A protected one is
-// protected before it is written, so not even the writer's scratch files
-// hold its content plain; the write's own check reads it back with its
-// protection and counts its pages.
-ToolResult<QByteArray> writeCopy(PdfDocument& copy, const PdfOutputProtection& protection, int pages)
-{
-    using R = ToolResult<QByteArray>;
-    if (copy.pageCount() != pages)
-        return R::failure(
-            ToolEngineError::message(Strings::format(Strings::toolsErrPagesLost(), copy.pageCount(), pages)));
-    if (!protection.protect(copy).ok())
-        return R::failure(ToolEngineError::message(Strings::toolsErrWrite()));
-    std::optional<ToolStatus> lost;
-    PdfWriteOptions options;
-    options.expectedPages = pages;
-    options.lastUse = true;
-    // The writer leaves out a page it cannot write: such a copy is not handed on.
-    requireWrittenPages(options, pages, lost);
-    PdfResult<QByteArray> written = copy.writeToData(options);
-    if (!written.ok())
-        return R::failure(lost ? lost->error() : ToolEngineError::message(Strings::toolsErrWrite()));
-    return std::move(written.value());
-}
-
 } // namespace
 
 ToolResult<Output> make(const Request& request)
@@ -227,17 +202,41 @@ ToolResult<Output> make(const Request& request)
     const NativePDFAnnotationConverter::EmbeddedMedia media =
         NativePDFAnnotationConverter::embedMedia(out, placedMedia(request.annotations, drawn));
     drawn.clear(); // no handle into the copy outlives its making
-    ToolResult<QByteArray> written = writeCopy(out, request.protection, source.pageCount());
-    if (!written.ok())
-        return ToolResult<Output>::failure(written.error());
+    // A protected copy is protected before it is written, so not even the
+    // writer's scratch files hold its content plain.
+    if (!request.protection.protect(out).ok())
+        return failure(Strings::toolsErrWrite());
     Output output;
-    output.bytes = std::move(written.value());
+    output.document = out;
+    output.pages = source.pageCount();
     output.embeddedMedia = media.voiceNotes + media.attachments;
     output.expectedMedia = media.expectedVoiceNotes + media.expectedAttachments;
     if (output.embeddedMedia < output.expectedMedia)
         davuLog("[Export]", "Embedded %d of %d media file(s) into the flattened copy", output.embeddedMedia,
                 output.expectedMedia);
     return output;
+}
+
+ToolStatus write(const Output& output, const QString& path)
+{
+    PdfDocument copy = output.document;
+    if (copy.pageCount() != output.pages)
+        return toolFailure(
+            ToolEngineError::message(Strings::format(Strings::toolsErrPagesLost(), copy.pageCount(), output.pages)));
+    std::optional<ToolStatus> lost;
+    PdfWriteOptions options;
+    options.expectedPages = output.pages;
+    options.lastUse = true;
+    // The writer leaves out a page it cannot write: such a copy is not put
+    // in place. The write's check reads it back with its protection.
+    requireWrittenPages(options, output.pages, lost);
+    const PdfResult<PdfWritten> written = copy.writeToFile(path, options);
+    if (written.ok())
+        return {};
+    if (lost)
+        return *lost;
+    davuLog("[Export]", "Writing the flattened copy failed: %s", qPrintable(written.error().message));
+    return toolFailure(ToolEngineError::platform(written.error().message));
 }
 
 } // namespace davu::FlattenedExport

@@ -6,15 +6,13 @@
 // files stay live annotations, and the outline, page labels, document
 // information, XMP metadata and the document's attached files come along;
 // then the voice notes and attached files of the editor are embedded, then
-// the protection put on before the copy is written, so no unprotected copy
-// of a protected document is written anywhere.
+// the protection put on before the copy is written (into its file, once),
+// so no unprotected copy of a protected document is written anywhere.
 
 #include "doctools/ToolEngineError.h"
 #include "model/AnyAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfOutputProtection.h"
-
-#include <QByteArray>
 
 #include <vector>
 
@@ -33,16 +31,25 @@ struct Request {
 };
 
 struct Output {
-    QByteArray bytes;
+    // The copy, protected as asked, written by write(); nothing else holds
+    // a handle into it.
+    PdfDocument document;
+    int pages = 0; // as many as the document's
     int embeddedMedia = 0;
     int expectedMedia = 0; // voice notes and files whose stored file was found
 };
 
 // Thread-safe for a request of its own. "Tools ErrCannotOpen" for a locked or
 // null document, "Tools ErrPageUnreadable" for a page that cannot be read or
-// drawn, "Tools ErrPagesLost" when the written copy lacks a page, "Tools
-// ErrWrite" when a step of writing fails; never bytes without the requested
-// protection.
+// drawn, "Tools ErrWrite" when a step of making the copy fails; never a copy
+// without the requested protection.
 ToolResult<Output> make(const Request& request);
+
+// Writes the copy once into the file at `path` through the document's one
+// write: laid out as the document's file is, checked to hold every page
+// before it replaces what is there (mode kept, or the umask's for a new
+// file). "Tools ErrPagesLost" when it would lack a page; else the write's
+// own reason. Done with the copy: it is not written again.
+ToolStatus write(const Output& output, const QString& path);
 
 } // namespace davu::FlattenedExport

@@ -14,15 +14,20 @@
 #include "strings/Strings.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <optional>
 #include <vector>
+
+#include <unistd.h>
 
 namespace davu {
 namespace {
@@ -207,33 +212,37 @@ std::optional<QByteArray> mergeProtected(const PdfDocument& document, const QByt
 }
 
 // Writes into the private file at `path` the file at `copiedFrom` (when
-// given) as it is, then `bytes`, then `update`, and puts it on the disk. A
-// file is copied in pieces, never held whole.
-Status<FileError> writeStagedBytes(const QString& path, const QString& copiedFrom, const QByteArray& bytes,
-                                   const QByteArray& update)
+// given) as it is, then `bytes`, then `update`; checks it through the file
+// held open to hold `expectedPages` readable pages (opened as `writtenFrom`
+// is), and puts it on the disk. A file is copied in pieces, never held whole.
+// Empty on success, else why not.
+QString writeStagedBytes(const QString& path, const QString& copiedFrom, const QByteArray& bytes,
+                         const QByteArray& update, int expectedPages, const PdfDocument& writtenFrom)
 {
-    const auto failed = [](const QFile& file) {
-        return Status<FileError>::failure(FileError{file.error(), file.errorString(), 0});
-    };
+    // Read and written: it is checked through this descriptor.
     QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return failed(out);
+    if (!out.open(QIODevice::ReadWrite | QIODevice::Truncate))
+        return out.errorString();
     if (!copiedFrom.isEmpty()) {
         QFile in(copiedFrom);
         if (!in.open(QIODevice::ReadOnly))
-            return failed(in);
+            return in.errorString();
         QByteArray chunk(1 << 20, Qt::Uninitialized);
         for (qint64 n; (n = in.read(chunk.data(), chunk.size())) != 0;) {
             if (n < 0)
-                return failed(in);
+                return in.errorString();
             if (out.write(chunk.constData(), n) != n)
-                return failed(out);
+                return out.errorString();
         }
     }
     if (out.write(bytes) != bytes.size() || out.write(update) != update.size() || !out.flush())
-        return failed(out);
-    out.close();
-    return Paths::syncFile(path);
+        return out.errorString();
+    // A merge short of pages goes to the redraw, which refuses it in words.
+    if (!checkWrittenFile(out.handle(), expectedPages, &writtenFrom).ok())
+        return QStringLiteral("pageCountMismatch");
+    if (::fdatasync(out.handle()) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return {};
 }
 
 // Merge path; false (after logging why) when the redraw path must run.
@@ -321,18 +330,13 @@ bool tryMerge(ToolRun& run, const PdfDocument& document, const OverlayTarget& ta
         logFallback(QStringLiteral("invalidOutput"));
         return false;
     }
-    const auto written = writeStagedBytes(path.value(), copiedFrom, source && !source->fromFile ? source->bytes : head,
-                                          update);
+    const QString failed =
+        writeStagedBytes(path.value(), copiedFrom, source && !source->fromFile ? source->bytes : head, update,
+                         int(pageFrames.size()), document);
     source.reset();
-    if (!written.ok()) {
+    if (!failed.isEmpty()) {
         run.discardStaged(path.value());
-        logFallback(written.error().description);
-        return false;
-    }
-    // A merge short of pages goes to the redraw, which refuses it in words.
-    if (!checkWrittenFile(path.value(), int(pageFrames.size()), &document).ok()) {
-        run.discardStaged(path.value());
-        logFallback(QStringLiteral("pageCountMismatch"));
+        logFallback(failed);
         return false;
     }
     run.report(1.0);

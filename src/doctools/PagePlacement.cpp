@@ -88,9 +88,9 @@ ToolStatus checkWrittenPages(const QByteArray& bytes, int expectedPages, const P
     return checkReopened(PdfDocument::openData(bytes), expectedPages, writtenFrom);
 }
 
-ToolStatus checkWrittenFile(const QString& path, int expectedPages, const PdfDocument* writtenFrom)
+ToolStatus checkWrittenFile(int fd, int expectedPages, const PdfDocument* writtenFrom)
 {
-    return checkReopened(PdfDocument::openFile(path), expectedPages, writtenFrom);
+    return checkReopened(PdfDocument::openHeldFile(fd), expectedPages, writtenFrom);
 }
 
 ToolStatus pageUnreadable(int index, const QString& documentName)

@@ -63,8 +63,9 @@ void requireWrittenPages(PdfWriteOptions& options, int expectedPages, std::optio
 // pages that can all be read; else "Tools ErrPagesLost". Protected bytes are
 // opened with the password that opened `writtenFrom`, when given.
 ToolStatus checkWrittenPages(const QByteArray& bytes, int expectedPages, const PdfDocument* writtenFrom = nullptr);
-// The same for an output written into the file at `path`.
-ToolStatus checkWrittenFile(const QString& path, int expectedPages, const PdfDocument* writtenFrom = nullptr);
+// The same for an output written by a writer of its own into the file held
+// open as `fd`, read through that descriptor (never opened again by name).
+ToolStatus checkWrittenFile(int fd, int expectedPages, const PdfDocument* writtenFrom = nullptr);
 
 // "Tools ErrPageUnreadable" naming page `index` (0-based) of `documentName`:
 // a page that cannot be read or drawn, so nothing was made.

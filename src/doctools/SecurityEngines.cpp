@@ -259,12 +259,8 @@ ToolStatus stripDocumentInfo(ToolRun& run, PdfDocument& document, const QString&
     return writeStagedDocument(run, document, outputBaseName(baseName, Strings::toolsSuffixNoMeta()));
 }
 
-ToolResult<QString> exportFlattenedCopy(const PdfDocument& document, const QString& baseName)
+ToolResult<FlattenedExport::Output> exportFlattenedCopy(const PdfDocument& document, const QString& baseName)
 {
-    using R = ToolResult<QString>;
-    auto folder = Paths::makeTemporaryFolder(QStringLiteral("FlattenExport"));
-    if (!folder || !folder->isValid())
-        return R::failure(ToolEngineError::message(Strings::toolsErrWrite()));
     // The editor's flattened copy without annotations of the editor's own:
     // outline, links, labels, information and attached files come along, and
     // the document's own protection goes on before it is written.
@@ -272,15 +268,12 @@ ToolResult<QString> exportFlattenedCopy(const PdfDocument& document, const QStri
     request.document = document;
     request.protection = PdfOutputProtection::like(document);
     request.documentName = baseName;
-    ToolResult<FlattenedExport::Output> made = FlattenedExport::make(request);
-    if (!made.ok())
-        return R::failure(made.error());
-    const QString path = uniqueOutputURL(outputBaseName(baseName, Strings::toolsSuffixFlattened()), QStringLiteral("pdf"),
-                                         folder->path());
-    if (!Paths::writeFileAtomically(path, made.value().bytes))
-        return R::failure(ToolEngineError::message(Strings::toolsErrWrite()));
-    folder->setAutoRemove(false);
-    return path;
+    return FlattenedExport::make(request);
+}
+
+QString flattenedCopyName(const QString& baseName)
+{
+    return outputBaseName(baseName, Strings::toolsSuffixFlattened()) + QStringLiteral(".pdf");
 }
 
 } // namespace davu

@@ -2,6 +2,7 @@
 // Unlock, protect, flatten, repair, strip annotations and document
 // information: whole documents rewritten into a new file.
 
+#include "doctools/FlattenedExport.h"
 #include "doctools/ToolEngineError.h"
 
 #include <QString>
@@ -30,12 +31,13 @@ ToolStatus writeDocumentInfo(ToolRun& run, PdfDocument& document, const QString&
 // The Info entries and the XMP metadata removed.
 ToolStatus stripDocumentInfo(ToolRun& run, PdfDocument& document, const QString& baseName);
 
-// A flattened copy, for the library's export, in a new private folder (0700)
-// of its own: the caller removes that folder (the returned file's folder)
-// once it has copied the file out. The copy is protected exactly as the
-// (unlocked) document is before it is written, so no unprotected copy of a
-// protected document ever exists on disk.
-ToolResult<QString> exportFlattenedCopy(const PdfDocument& document, const QString& baseName);
+// A flattened copy, for the library's export, made and not yet written:
+// FlattenedExport::write puts it, once, where the user chooses. The copy is
+// protected exactly as the (unlocked) document is before it is written, so
+// no unprotected copy of a protected document ever exists on disk.
+ToolResult<FlattenedExport::Output> exportFlattenedCopy(const PdfDocument& document, const QString& baseName);
+// The name the library proposes for it: "<base> <flattened suffix>.pdf".
+QString flattenedCopyName(const QString& baseName);
 
 // The keyword list of a comma-separated text: trimmed of spaces and tabs, empty ones dropped.
 QStringList keywordList(const QString& text);

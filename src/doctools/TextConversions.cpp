@@ -1,6 +1,7 @@
 #include "doctools/TextConversions.h"
 
 #include "doctools/OutputNaming.h"
+#include "doctools/PagePlacement.h"
 #include "doctools/ToolRun.h"
 #include "pagetext/PageOCRService.h"
 #include "platform/pdf/PdfDocument.h"
@@ -52,6 +53,7 @@ public:
                 newPage = true;
             }
             m_started = true;
+            ++m_pages;
             m_painter.fillRect(QRectF(0, 0, pageWidth, pageHeight), Qt::white);
             m_painter.setPen(Qt::black);
             m_y = inset;
@@ -66,10 +68,14 @@ public:
     static constexpr double frameWidth = pageWidth - 2 * inset;
     static constexpr double frameHeight = pageHeight - 2 * inset;
 
+    // The pages begun so far.
+    int count() const { return m_pages; }
+
 private:
     QPdfWriter& m_writer;
     QPainter& m_painter;
     bool m_started = false;
+    int m_pages = 0;
     double m_y = inset;
     int m_onPage = 0;
 };
@@ -225,7 +231,14 @@ ToolStatus typesetTextToPDF(ToolRun& run, const QString& textPath, double fontSi
     auto path = run.stageFile(QFileInfo(textPath).completeBaseName(), QStringLiteral("pdf"));
     if (!path.ok())
         return toolFailure(path.error());
-    QPdfWriter writer(path.value());
+    // The drawing layer writes into the staged file held open here; it is
+    // checked through that descriptor before the run publishes it.
+    QFile staged(path.value());
+    if (!staged.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+        run.discardStaged(path.value());
+        return toolFailure(ToolEngineError::platform(staged.errorString()));
+    }
+    QPdfWriter writer(&staged);
     writer.setResolution(72);
     writer.setCreator(QString());
     writer.setPageLayout(QPageLayout(QPageSize(QSizeF(pageWidth, pageHeight), QPageSize::Point, QString(), QPageSize::ExactMatch),
@@ -258,9 +271,14 @@ ToolStatus typesetTextToPDF(ToolRun& run, const QString& textPath, double fontSi
         }
         offset = end + 1;
     }
-    if (!painter.end()) {
+    if (!painter.end() || !staged.flush()) {
         run.discardStaged(path.value());
         return fail(Strings::toolsErrWrite());
+    }
+    // Every page laid out is in the file, each readable.
+    if (ToolStatus whole = checkWrittenFile(staged.handle(), pages.count()); !whole) {
+        run.discardStaged(path.value());
+        return whole;
     }
     run.report(1.0);
     return {};

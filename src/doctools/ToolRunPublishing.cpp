@@ -71,6 +71,27 @@ bool copyTree(const QString& from, const QString& to)
     return true;
 }
 
+// An output takes the modes new files and folders get under the user's
+// umask, whatever its engine wrote it with (a private file is 0600): as
+// any file the user saves. Done inside the set's own folder (0700), before
+// the output is revealed.
+bool giveNewModes(const QString& path, bool folderItem)
+{
+    if (::chmod(QFile::encodeName(path).constData(), folderItem ? Paths::newFolderMode() : Paths::newFileMode()) != 0)
+        return false;
+    if (!folderItem)
+        return true;
+    QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString item = it.next();
+        const mode_t mode = it.fileInfo().isDir() ? Paths::newFolderMode() : Paths::newFileMode();
+        if (::chmod(QFile::encodeName(item).constData(), mode) != 0)
+            return false;
+    }
+    return true;
+}
+
 void removeItem(const QString& path, bool folderItem)
 {
     if (folderItem)
@@ -240,9 +261,10 @@ ToolResult<QStringList> publishSet(const std::vector<StagedOutput>& items, const
         const StagedOutput& item = items[i];
         const QString entry = item.extension.isEmpty() ? QString::number(i)
                                                        : QString::number(i) + QLatin1Char('.') + item.extension;
-        if (std::rename(QFile::encodeName(item.path).constData(),
-                        QFile::encodeName(QDir(setFolder).filePath(entry)).constData())
-            == 0) {
+        const QString inSet = QDir(setFolder).filePath(entry);
+        if (std::rename(QFile::encodeName(item.path).constData(), QFile::encodeName(inSet).constData()) == 0) {
+            if (!giveNewModes(inSet, item.folder))
+                return R::failure(systemError(errno));
             entries.append(entry);
             continue;
         }
@@ -251,7 +273,7 @@ ToolResult<QStringList> publishSet(const std::vector<StagedOutput>& items, const
         // Staged on another file system (always so for outputs held in
         // memory): a complete copy, flushed to disk.
         const QString copy = copyUnderHiddenName(item.path, setFolder, item.folder);
-        if (copy.isEmpty())
+        if (copy.isEmpty() || !giveNewModes(copy, item.folder))
             return R::failure(systemError(errno));
         entries.append(QFileInfo(copy).fileName());
     }

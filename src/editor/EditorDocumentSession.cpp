@@ -329,8 +329,8 @@ std::vector<AnyAnnotation> EditorDocumentSession::recoverEmbeddedMedia(const Nat
     return result;
 }
 
-SaveStatus EditorDocumentSession::exportPDFFile(const QString& path, bool recordSidecar, PdfLostPages lostPages,
-                                                QList<int>* emptied)
+SaveStatus EditorDocumentSession::exportPDFFile(const QString& path, bool recordSidecar, ExportInto into,
+                                                PdfLostPages lostPages, QList<int>* emptied)
 {
     // A document still locked cannot be written without losing what it holds.
     if (pdfDocument.isNull())
@@ -349,6 +349,7 @@ SaveStatus EditorDocumentSession::exportPDFFile(const QString& path, bool record
     options.removePassword = pdfDocument.isEncrypted() && passwordChosen && options.writeOptions.isEmpty();
     options.currentPassword = options.removePassword ? m_documentPassword : currentUserPassword;
     options.originals = &originals;
+    options.privateFile = into == ExportInto::privateFile;
     const std::vector<AnyAnnotation>& annotations = store->annotations();
     // The sidecar's key is the saved file's digest, taken as it is written.
     QString digest;
@@ -399,7 +400,7 @@ SaveResult<QByteArray> EditorDocumentSession::exportPDFData(bool recordSidecar, 
         return Failure::failure({SaveErrorReason::WriteFailed, QStringLiteral("no temporary file")});
     const QString path = temporary->fileName();
     temporary->close();
-    if (SaveStatus exported = exportPDFFile(path, recordSidecar, lostPages); !exported)
+    if (SaveStatus exported = exportPDFFile(path, recordSidecar, ExportInto::privateFile, lostPages); !exported)
         return Failure::failure(exported.error());
     QFile written(path);
     if (!written.open(QIODevice::ReadOnly))

@@ -130,10 +130,14 @@ public:
     // Pages nothing can be read of are written as empty pages (listed in
     // `emptied`, when given) or refused as `lostPages` says.
     SaveResult<QByteArray> exportPDFData(bool recordSidecar, PdfLostPages lostPages = PdfLostPages::writtenEmpty);
-    // The same written into the file at `path` (a private file the caller
-    // made; a save puts it beside the file it replaces), never held whole in
+    // How exportPDFFile puts the document at its path.
+    enum class ExportInto {
+        replacement, // replaces the file there once checked (a save, a copy)
+        privateFile, // written straight into a private file the caller made
+    };
+    // The same written once into the file at `path`, never held whole in
     // memory; the sidecar's key is that file's.
-    SaveStatus exportPDFFile(const QString& path, bool recordSidecar,
+    SaveStatus exportPDFFile(const QString& path, bool recordSidecar, ExportInto into = ExportInto::replacement,
                              PdfLostPages lostPages = PdfLostPages::writtenEmpty, QList<int>* emptied = nullptr);
 
     // The protection every copy made of the document takes (a flattened or

@@ -56,10 +56,10 @@ std::optional<QTransform> placement(const PdfPage& source, const QRectF& area)
 
 } // namespace
 
-PdfResult<QByteArray> make(const PdfDocument& document, const std::vector<int>& pages, const QPageLayout& paper,
-                           const std::function<bool()>& stop, const std::function<void(int placed)>& placed)
+PdfResult<PdfDocument> make(const PdfDocument& document, const std::vector<int>& pages, const QPageLayout& paper,
+                            const std::function<bool()>& stop, const std::function<void(int placed)>& placed)
 {
-    using R = PdfResult<QByteArray>;
+    using R = PdfResult<PdfDocument>;
     if (document.isNull() || document.isLocked())
         return R::failure({PdfErrorCode::InvalidArgument, QStringLiteral("no readable document to print")});
     const QRectF sheet = paper.fullRectPoints();
@@ -87,9 +87,15 @@ PdfResult<QByteArray> make(const PdfDocument& document, const std::vector<int>& 
                 placed(int(i) + 1);
         }
     }
+    return out;
+}
+
+PdfWriteOptions writeOptions(int sheets)
+{
     PdfWriteOptions write;
     write.lastUse = true;
-    return out.writeToData(write);
+    write.expectedPages = sheets;
+    return write;
 }
 
 } // namespace davu::EditorPrintDocument

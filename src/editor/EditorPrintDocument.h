@@ -20,12 +20,15 @@ namespace davu::EditorPrintDocument {
 std::vector<int> pageOrder(int first, int last, int copies, bool collate, bool lastPageFirst);
 
 // Each of `pages` of `document` on a sheet of `paper` (its size,
-// orientation and margins; a full-page layout has no margins). `stop` is
-// asked before each sheet: when it says so, the result is Aborted. `placed`
-// is told how many sheets are done after each. A page that cannot be drawn
-// leaves its sheet blank (and is logged) rather than stop the print.
-// Thread-safe for a document of the caller's own.
-PdfResult<QByteArray> make(const PdfDocument& document, const std::vector<int>& pages, const QPageLayout& paper,
-                           const std::function<bool()>& stop, const std::function<void(int placed)>& placed);
+// orientation and margins; a full-page layout has no margins), as a new
+// document not yet written. `stop` is asked before each sheet: when it says
+// so, the result is Aborted. `placed` is told how many sheets are done after
+// each. A page that cannot be drawn leaves its sheet blank (and is logged)
+// rather than stop the print. Thread-safe for a document of the caller's own.
+PdfResult<PdfDocument> make(const PdfDocument& document, const std::vector<int>& pages, const QPageLayout& paper,
+                            const std::function<bool()>& stop, const std::function<void(int placed)>& placed);
+
+// How the print's document is written, once: it must hold all its `sheets`.
+PdfWriteOptions writeOptions(int sheets);
 
 } // namespace davu::EditorPrintDocument

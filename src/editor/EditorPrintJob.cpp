@@ -4,8 +4,6 @@
 #include "platform/core/FileBookmarks.h"
 #include "platform/core/Paths.h"
 #include "platform/core/PlatformModule.h"
-#include "platform/core/SaveLeftovers.h"
-#include "platform/core/SaveScratchFile.h"
 #include "platform/ui/PrintQueue.h"
 
 #include <QFileInfo>
@@ -140,37 +138,32 @@ SaveStatus fileFailure(const FileError& error)
                   error.description);
 }
 
-// A private file beside `target` that the print goes to until it is
-// complete, held and recorded as a save's is, so that what a killed print
-// leaves is swept.
-Result<std::unique_ptr<SaveScratchFile>, FileError> openSpool(const QString& target)
+// A place the print cannot go fails before any page is placed: a folder
+// that is not there, or a file its owner made read-only (not replaced, as a
+// save refuses it).
+SaveStatus refusedTarget(const QString& target)
 {
-    using Made = Result<std::unique_ptr<SaveScratchFile>, FileError>;
-    // As a save refuses it: a file its owner made read-only is not replaced.
     const QFileInfo existing(target);
     if (existing.exists() && !existing.isWritable())
-        return Made::failure(FileError{QFileDevice::PermissionsError,
-                                       QStringLiteral("the file %1 is not writable").arg(existing.fileName()), EACCES});
-    SaveLeftovers::removeRecorded();
-    QString error;
-    auto spool = SaveScratchFile::create(Paths::replacementFolder(target), existing.fileName(),
-                                         SaveScratchFile::Kind::replacement, &error);
-    if (!spool) {
-        const int systemError = errno;
-        return Made::failure(FileError{QFileDevice::OpenError, error, systemError});
-    }
-    return Made(std::move(spool));
+        return fileFailure(FileError{QFileDevice::PermissionsError,
+                                     QStringLiteral("the file %1 is not writable").arg(existing.fileName()), EACCES});
+    const QString folder = Paths::replacementFolder(target);
+    if (!QFileInfo(folder).isDir())
+        return failed(
+            SaveErrorReason::WriteFailed,
+            QStringLiteral("cannot write in %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(ENOENT))));
+    return {};
 }
 
-SaveStatus checkWritten(const QString& path, int sheets)
+// A write into the file that failed: refused by the folder or the file, or
+// another failure.
+SaveStatus writeFailure(const QString& target, const PdfError& error)
 {
-    const auto written = PdfDocument::openFile(path);
-    if (!written)
-        return failed(SaveErrorReason::VerificationFailed, written.error().message);
-    if (const int held = written.value().pageCount(); held != sheets)
-        return failed(SaveErrorReason::VerificationFailed,
-                      QStringLiteral("the printed file holds %1 of %2 pages").arg(held).arg(sheets));
-    return {};
+    const QFileInfo file(Paths::replacedFile(target));
+    const QFileInfo folder(file.absolutePath());
+    const bool refused = (file.exists() && !file.isWritable()) || !folder.isWritable() || error.systemError == EACCES
+                         || error.systemError == EPERM || error.systemError == EROFS;
+    return failed(refused ? SaveErrorReason::PermissionDenied : SaveErrorReason::WriteFailed, error.message);
 }
 
 // The print handed to the printer's queue.
@@ -190,17 +183,13 @@ SaveStatus EditorPrintJob::printPages(Shared& job)
 {
     const Settings& settings = job.settings;
     const bool intoFile = !settings.outputFile.isEmpty();
-    // A folder that cannot take the file fails before any page is placed.
-    std::unique_ptr<SaveScratchFile> spool;
     if (intoFile) {
-        auto opened = openSpool(settings.outputFile);
-        if (!opened)
-            return fileFailure(opened.error());
-        spool = std::move(opened).value();
+        if (const SaveStatus refused = refusedTarget(settings.outputFile); !refused.ok())
+            return refused;
     }
 
     const int total = int(job.order.size());
-    PdfResult<QByteArray> made = EditorPrintDocument::make(
+    PdfResult<PdfDocument> made = EditorPrintDocument::make(
         job.document, job.order, settings.paper, [&job] { return job.cancelled.load(); },
         [&job, total](int done) {
             job.post([done, total](EditorPrintJob& receiver) { emit receiver.progressed(done, total); });
@@ -210,28 +199,28 @@ SaveStatus EditorPrintJob::printPages(Shared& job)
         return failed(SaveErrorReason::Cancelled, {});
     if (!made)
         return failed(SaveErrorReason::EncodeFailed, made.error().message);
-    const QByteArray& pdf = made.value();
+    const PdfDocument sheets = std::move(made).value();
+    PdfWriteOptions write = EditorPrintDocument::writeOptions(total);
 
     if (!intoFile) {
+        const PdfResult<QByteArray> pdf = sheets.writeToData(write);
+        if (!pdf)
+            return failed(SaveErrorReason::EncodeFailed, pdf.error().message);
         if (!job.commit())
             return failed(SaveErrorReason::Cancelled, {});
-        return sendToPrinter(settings, pdf);
+        return sendToPrinter(settings, pdf.value());
     }
-    if (!spool->write(pdf)) {
-        const int systemError = errno;
-        return fileFailure(
-            FileError{QFileDevice::WriteError, QString::fromLocal8Bit(std::strerror(systemError)), systemError});
-    }
-    // What the file holds, read back, must be every sheet before it
-    // replaces anything.
-    if (const SaveStatus whole = checkWritten(spool->path(), total); !whole.ok())
-        return whole;
-    if (!job.commit())
+    // Written once by the one write path, checked to hold every sheet, and
+    // published over the target only if no Cancel came first: until that
+    // moment a Cancel still stops the print, and one that comes while the
+    // file is written stops the writing.
+    write.stop = [&job] { return job.cancelled.load(); };
+    write.mayPublish = [&job] { return job.commit(); };
+    const PdfResult<PdfWritten> written = sheets.writeToFile(settings.outputFile, write);
+    if (job.cancelled)
         return failed(SaveErrorReason::Cancelled, {});
-    if (Status<FileError> replaced = Paths::replaceWithFile(settings.outputFile, spool->path(), spool->handle());
-        !replaced)
-        return fileFailure(replaced.error());
-    spool->renamedAway();
+    if (!written)
+        return writeFailure(settings.outputFile, written.error());
     return {};
 }
 

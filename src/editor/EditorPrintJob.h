@@ -5,10 +5,11 @@
 // file or to the printer through the system's print service. The pages done
 // and the outcome come back on the UI thread as signals.
 //
-// A print into a file is written to a private file beside the chosen one and
-// renamed over it only when every page is in, so a cancelled or failed print
-// leaves the folder as it was; the file holds the copies and the page order
-// asked for. A printer gets the PDF as one job once every page is placed,
+// A print into a file is written once through the document's write path,
+// checked to hold every sheet and only then published over the chosen file,
+// so a cancelled or failed print leaves the folder as it was; the file holds
+// the copies and the page order asked for, and finished() comes once it is
+// there. A printer gets the PDF as one job once every page is placed,
 // with the dialog's choices (paper, copies, collation, sides, order, colour
 // and the print service's own options) as job options; a cancel before then
 // sends nothing.
@@ -60,8 +61,10 @@ public:
     ~EditorPrintJob() override;
 
     void start();
-    // Stops the print before its next page; finished() then reports
-    // SaveErrorReason::Cancelled. Too late once the print is handed on.
+    // Stops the print before its next page, or once the pages are placed,
+    // before its file is published; finished() then reports
+    // SaveErrorReason::Cancelled. Too late once the file is published or the
+    // job handed to the printer.
     void cancel();
     bool isRunning() const { return m_running; }
     // The sheets the print puts out (every copy counted when it goes into a

@@ -8,6 +8,7 @@
 #include "model/RedactAnnotation.h"
 #include "platform/core/FileBookmarks.h"
 #include "platform/core/Log.h"
+#include "platform/core/SaveScratchFile.h"
 #include "strings/Strings.h"
 #include "tools/export/PDFExportService.h"
 
@@ -54,17 +55,6 @@ SaveStatus EditorSaveController::fail(const QString& message, const SaveError& e
     if (m_prompts)
         m_prompts->showFailure({message, saveErrorText(error.reason), error.detail, error.reason});
     return SaveStatus::failure(error);
-}
-
-Status<FileError> EditorSaveController::writeReplacing(const QString& path, const QByteArray& bytes)
-{
-    // QSaveFile (behind writeFileAtomically) writes beside the file and renames
-    // over it, carrying the existing file's permissions to the new one.
-    const QFile::Permissions before = QFileInfo::exists(path) ? QFile::permissions(path) : QFile::Permissions();
-    Status<FileError> status = Paths::writeFileAtomically(path, bytes);
-    if (status && before && QFile::permissions(path) != before)
-        QFile::setPermissions(path, before);
-    return status;
 }
 
 SaveStatus EditorSaveController::saveCommand()
@@ -167,11 +157,7 @@ bool EditorSaveController::confirmSignedSave(const std::function<void()>& discar
         if (Paths::standardizedPath(*copy) != Paths::standardizedPath(m_session.pdfFileURL)) {
             // The signed file itself stays untouched: the copy gets its bytes,
             // and every later save of this editor goes to the copy.
-            QFile original(m_session.pdfFileURL);
-            const QByteArray bytes = original.open(QIODevice::ReadOnly) ? original.readAll() : QByteArray();
-            const Status<FileError> written = bytes.isEmpty()
-                ? Status<FileError>::failure(FileError{original.error(), original.errorString()})
-                : (writeFile ? writeFile(*copy, bytes) : writeReplacing(*copy, bytes));
+            const Status<FileError> written = SaveScratchFile::publishCopy(m_session.pdfFileURL, *copy);
             if (!written.ok()) {
                 fail(Strings::saveAsCopyFailed(), saveErrorOf(written.error()));
                 return false;
@@ -208,13 +194,8 @@ std::optional<QString> EditorSaveController::saveTargetURL()
     return std::nullopt;
 }
 
-EditorSaveController::Put EditorSaveController::putDocument(const QString& path,
-                                                            const std::optional<QByteArray>& bytes)
+EditorSaveController::Put EditorSaveController::putDocument(const QString& path)
 {
-    if (bytes) {
-        const Status<FileError> written = writeFile ? writeFile(path, *bytes) : writeReplacing(path, *bytes);
-        return written ? Put{} : Put{written.error()};
-    }
     // As a replacing write refuses it: a file its owner made read-only is
     // not renamed over.
     const QFileInfo existing(path);
@@ -224,7 +205,8 @@ EditorSaveController::Put EditorSaveController::putDocument(const QString& path,
     // The document's one write replaces the file: written beside it, checked,
     // put on the disk and renamed over it. Large documents pass through the
     // disk once, never whole through memory.
-    if (SaveStatus exported = m_session.exportPDFFile(path, true, PdfLostPages::refused); !exported)
+    if (SaveStatus exported = m_session.exportPDFFile(path, true, EditorDocumentSession::ExportInto::replacement,
+                                                               PdfLostPages::refused); !exported)
         return Put{exported.error()};
     return Put{};
 }
@@ -236,19 +218,7 @@ SaveStatus EditorSaveController::saveInPlace()
     std::optional<QString> target = saveTargetURL();
     if (!target)
         return SaveStatus::failure(cancelled);
-    // Made once and handed to the writer when either is replaced; otherwise
-    // each place gets its own file, written beside it.
-    std::optional<QByteArray> bytes;
-    if (exportBytes || writeFile) {
-        SaveResult<QByteArray> made =
-            exportBytes ? exportBytes(true) : m_session.exportPDFData(true, PdfLostPages::refused);
-        if (!made && made.error().reason == SaveErrorReason::PagesUnreadable)
-            return offerInsteadOfLosingPages(made.error());
-        if (!made)
-            return fail(Strings::saveFailed(), made.error());
-        bytes = std::move(made).value();
-    }
-    Put put = putDocument(*target, bytes);
+    Put put = putDocument(*target);
     const FileError* refused = std::get_if<FileError>(&put);
     const SaveError* failedSave = std::get_if<SaveError>(&put);
     if ((refused && FileBookmarks::isFilePermissionError(*refused))
@@ -256,7 +226,7 @@ SaveStatus EditorSaveController::saveInPlace()
         std::optional<QString> other = m_prompts ? m_prompts->askWritableSavePath(*target) : std::nullopt;
         if (!other)
             return SaveStatus::failure(cancelled);
-        put = putDocument(*other, bytes);
+        put = putDocument(*other);
         if (std::holds_alternative<std::monostate>(put)) {
             m_session.pdfFileURL = *other;
             emit documentMoved(*other);
@@ -300,7 +270,7 @@ SaveStatus EditorSaveController::printDocument(QWidget* parent)
     // The sheet covers the window while a print runs; this guards the rest.
     if (isPrinting())
         return {};
-    SaveResult<QByteArray> bytes = exportBytes ? exportBytes(false) : m_session.exportPDFData(false);
+    SaveResult<QByteArray> bytes = m_session.exportPDFData(false);
     if (!bytes && !m_session.pdfDocument.isNull()) {
         if (auto data = m_session.pdfDocument.writeToData())
             bytes = std::move(data).value();

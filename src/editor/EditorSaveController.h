@@ -48,14 +48,6 @@ public:
     void setPrompts(std::unique_ptr<EditorSavePrompts> prompts);
     EditorSavePrompts* prompts() const { return m_prompts.get(); }
 
-    // The writer and the annotated bytes, replaceable for tests. Unset, a
-    // save writes the document into a new file in the target's folder and
-    // renames it over the old one (mode and symbolic link kept), without
-    // holding the file in memory; set, the bytes (by default the session's)
-    // go to the writer (by default writeReplacing).
-    std::function<Status<FileError>(const QString& path, const QByteArray& bytes)> writeFile;
-    std::function<SaveResult<QByteArray>(bool recordSidecar)> exportBytes;
-
     // Saves an edited or untitled document; an unedited one is only marked
     // saved.
     SaveStatus saveCommand();
@@ -109,7 +101,6 @@ public:
     // Names the document and gives the printer the kept page setup.
     void preparePrinter(QPrinter& printer) const;
 
-    static Status<FileError> writeReplacing(const QString& path, const QByteArray& bytes);
     // A refused permission, or another write failure.
     static SaveError saveErrorOf(const FileError& error);
 
@@ -142,7 +133,7 @@ private:
     // What putting the document at a path came to: done, a file the system
     // refused, or no document to put there.
     using Put = std::variant<std::monostate, FileError, SaveError>;
-    Put putDocument(const QString& path, const std::optional<QByteArray>& bytes);
+    Put putDocument(const QString& path);
     // Shows the failure (unless cancelled), logs it and returns it.
     SaveStatus fail(const QString& message, const SaveError& error);
     // A save refused as it would write pages empty: asks what to do

@@ -28,9 +28,6 @@
 #include <QTemporaryFile>
 #include <QWidget>
 
-#include <cerrno>
-#include <cstring>
-
 namespace davu {
 namespace {
 
@@ -38,36 +35,6 @@ std::function<void(const QString&)>& defaultOpener()
 {
     static std::function<void(const QString&)> open;
     return open;
-}
-
-// The file at `written` copied over the file at `path`: the copy is made
-// beside it and renamed over it once whole, so a file being replaced stays
-// whole until then. Read and written a block at a time, never held whole.
-Status<FileError> replaceWithCopyOf(const QString& path, const QString& written)
-{
-    const auto failure = [](const QString& description) {
-        return Status<FileError>::failure(FileError{QFileDevice::WriteError, description, 0});
-    };
-    QFile source(written);
-    if (!source.open(QIODevice::ReadOnly))
-        return failure(source.errorString());
-    QString error;
-    const std::unique_ptr<SaveScratchFile> copy = SaveScratchFile::create(
-        Paths::replacementFolder(path), QFileInfo(path).fileName(), SaveScratchFile::Kind::replacement, &error);
-    if (!copy)
-        return failure(error);
-    constexpr qint64 blockSize = 4 << 20;
-    while (!source.atEnd()) {
-        const QByteArray block = source.read(blockSize);
-        if (block.isEmpty() && source.error() != QFileDevice::NoError)
-            return failure(source.errorString());
-        if (!copy->write(block))
-            return failure(QString::fromLocal8Bit(std::strerror(errno)));
-    }
-    if (Status<FileError> replaced = Paths::replaceWithFile(path, copy->path(), copy->handle()); !replaced)
-        return replaced;
-    copy->renamedAway();
-    return {};
 }
 
 } // namespace
@@ -240,8 +207,8 @@ void EditorShareExportController::saveCopy()
     // Pages nothing can be read of go into the copy as empty pages, and the
     // alert after it names them.
     QList<int> emptied;
-    if (const SaveStatus written =
-            m_session.exportPDFFile(made->fileName(), true, PdfLostPages::writtenEmpty, &emptied);
+    if (const SaveStatus written = m_session.exportPDFFile(
+            made->fileName(), true, EditorDocumentSession::ExportInto::privateFile, PdfLostPages::writtenEmpty, &emptied);
         !written) {
         davuLog("[Editor]", "Making a copy failed: %s", qPrintable(written.error().detail));
         runExportAlert(Strings::saveAsCopyFailed(), saveErrorText(written.error().reason), {});
@@ -260,8 +227,9 @@ void EditorShareExportController::saveCopy()
     const std::optional<QString> chosen = exportPrompts.chooseSavePath(Strings::moreSaveAsCopy(), proposed);
     if (!chosen)
         return;
-    // The user may have agreed to replace a file: it is replaced whole or not at all.
-    if (const Status<FileError> placed = replaceWithCopyOf(*chosen, made->fileName()); !placed) {
+    // The user may have agreed to replace a file: it is replaced whole or not
+    // at all, by a copy made beside it a block at a time.
+    if (const Status<FileError> placed = SaveScratchFile::publishCopy(made->fileName(), *chosen); !placed) {
         davuLog("[Editor]", "Saving a copy failed: %s", qPrintable(placed.error().description));
         runExportAlert(Strings::saveAsCopyFailed(), placed.error().description, {});
         return;

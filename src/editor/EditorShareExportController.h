@@ -4,6 +4,7 @@
 // the repaired copy a save refused over unreadable pages offers.
 // The heavy parts run off the UI thread on bytes and documents of their own;
 // every failure is shown with its reason.
+#include "doctools/FlattenedExport.h"
 #include "editor/EditorExportPrompts.h"
 #include "platform/pdf/PdfDocument.h"
 
@@ -83,7 +84,7 @@ private:
     // earlier share wrote it and it is still there.
     std::optional<QString> shareCopy();
     void showCopySavedAlert(const QString& copyPath, const QList<int>& emptied = {});
-    void saveFlattenedExport(const QByteArray& bytes);
+    void saveFlattenedExport(FlattenedExport::Output copy);
     void finishReduceFileSize(const QStringList& outputs, qint64 sizeBefore, bool passwordKept);
     void showReduceResult(qint64 sizeBefore, qint64 sizeAfter, const QString& outputPath, bool passwordKept);
     void showRepairResult(const ToolResultFacts& facts);

@@ -82,11 +82,11 @@ void EditorShareExportController::exportFlattened()
                 self->runExportAlert(Strings::exportFailed(), result.error().localizedDescription(), {});
                 return;
             }
-            self->saveFlattenedExport(result.value().bytes);
+            self->saveFlattenedExport(std::move(result).value());
         });
 }
 
-void EditorShareExportController::saveFlattenedExport(const QByteArray& bytes)
+void EditorShareExportController::saveFlattenedExport(FlattenedExport::Output copy)
 {
     if (!m_host->window()->isVisible()) {
         runExportAlert(Strings::exportFailed(), QString(), {});
@@ -97,14 +97,23 @@ void EditorShareExportController::saveFlattenedExport(const QByteArray& bytes)
     const QString proposed = QDir(folder).filePath(ExportTexts::flattenedFileName(m_session.pdfFileURL));
     const std::optional<QString> chosen = exportPrompts.chooseSavePath(Strings::moreExportFlattened(), proposed);
     if (!chosen)
-        return; // the bytes were never on disk: nothing to clean up
-    // A file being replaced stays whole until the new one is complete.
-    if (const Status<FileError> written = Paths::writeFileAtomically(*chosen, bytes); !written) {
-        davuLog("[Editor]", "Writing the flattened copy failed: %s", qPrintable(written.error().description));
-        runExportAlert(Strings::exportFailed(), written.error().description, {});
-        return;
-    }
-    exportPrompts.revealInFolder(*chosen);
+        return; // the copy was never on disk: nothing to clean up
+    // Written once, off the UI thread, in the chosen folder: a file being
+    // replaced stays whole until the new one is complete and checked.
+    SVProgressLite hud = SVProgressLite::show(m_host, Strings::hudExporting());
+    QPointer<EditorShareExportController> self(this);
+    Dispatch::async(
+        this, [copy = std::move(copy), path = *chosen] { return FlattenedExport::write(copy, path); },
+        [self, hud, path = *chosen](ToolStatus written) mutable {
+            hud.dismiss();
+            if (!self)
+                return;
+            if (!written) {
+                self->runExportAlert(Strings::exportFailed(), written.error().localizedDescription(), {});
+                return;
+            }
+            self->exportPrompts.revealInFolder(path);
+        });
 }
 
 ReduceFileSizeSheetController* EditorShareExportController::showReduceFileSizeSheet()
@@ -132,24 +141,24 @@ void EditorShareExportController::runReduceFileSize(int preset)
     emit pendingWorkFinishRequested();
     preset = preset == 0 || preset == 2 ? preset : 1;
     // The file itself when it holds everything; else the document as it
-    // would be saved, in a private file of the job's own.
+    // would be saved, written once into a private file of the job's own and
+    // read from there.
     QString sourcePath;
-    qint64 sizeBefore = 0;
     std::shared_ptr<QTemporaryFile> exported;
     if (!m_session.hasEdits && !m_session.pdfFileURL.isEmpty() && fileSizeAtURL(m_session.pdfFileURL) >= 1) {
         sourcePath = m_session.pdfFileURL;
-        sizeBefore = fileSizeAtURL(sourcePath);
     } else {
-        const SaveResult<QByteArray> bytes = m_session.exportPDFData(false);
         exported = Paths::makeTemporaryFile(QStringLiteral("reduce_"), QStringLiteral(".pdf"));
-        if (!bytes || !exported || exported->write(bytes.value()) != bytes.value().size() || !exported->flush()) {
+        if (exported)
+            exported->close();
+        if (!exported
+            || !m_session.exportPDFFile(exported->fileName(), false, EditorDocumentSession::ExportInto::privateFile)) {
             runExportAlert(Strings::toolsErrCannotOpen(), QString(), {});
             return;
         }
-        exported->close();
         sourcePath = exported->fileName();
-        sizeBefore = bytes.value().size();
     }
+    const qint64 sizeBefore = fileSizeAtURL(sourcePath);
     PdfResult<PdfDocument> opened = PdfDocument::openFile(sourcePath);
     if (!opened.ok()) {
         runExportAlert(Strings::toolsErrCannotOpen(), QString(), {});

@@ -2,6 +2,7 @@
 // The library browser page: the library home (Documents, the added folders,
 // the recently edited documents) or one folder, as cards or rows, with
 // breadcrumbs, search, sort order, grid/list switch and the folder commands.
+#include "doctools/FlattenedExport.h"
 #include "home/BrowserCollectionView.h"
 #include "home/library/LibraryListing.h"
 
@@ -76,7 +77,7 @@ public:
     void showInfo(const BrowserEntry& entry);
     void share(const QString& path, QWidget* anchor);
     void exportFlattened(const QString& path);
-    void storeExportedCopy(const std::optional<QString>& destination, const QString& copy);
+    void storeExportedCopy(const std::optional<QString>& destination, FlattenedExport::Output copy);
     QWidget* anchorView(BrowserIndexPath index) const;
     // Asked while exporting: a locked file's password (none: cancelled, an
     // empty text: not needed), and where the copy goes. The defaults show

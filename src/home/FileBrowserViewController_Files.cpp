@@ -5,7 +5,6 @@
 #include "doctools/SecurityEngines.h"
 #include "doctools_ui/ToolProgressController.h"
 #include "editor/sheets/PasswordUnlockSheet.h"
-#include "home/library/LibraryFiles.h"
 #include "platform/core/Dispatch.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/ui/FileManagerReveal.h"
@@ -19,16 +18,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
-#include <QSaveFile>
 
 namespace davu {
 
 namespace {
 
 bool isPDF(const QString& path) { return QFileInfo(path).suffix().toLower() == QLatin1String("pdf"); }
-
-// The private folder the engine made for the copy goes with it.
-void removeExportedCopy(const QString& copy) { LibraryFiles::removeFileItem(QFileInfo(copy).absolutePath()); }
 
 } // namespace
 
@@ -105,23 +100,19 @@ void FileBrowserViewController::exportFlattened(const QString& path)
     QPointer<ToolProgressController> sheet(progress);
     Dispatch::async(
         this, [document, baseName] { return exportFlattenedCopy(document, baseName); },
-        [weak, sheet, folder, baseName](ToolResult<QString> exported) {
+        [weak, sheet, folder, baseName](ToolResult<FlattenedExport::Output> exported) {
             if (sheet) {
                 sheet->dismiss();
                 sheet->deleteLater();
             }
-            if (!weak) {
-                if (exported)
-                    removeExportedCopy(exported.value());
+            if (!weak)
                 return;
-            }
             if (!exported) {
                 weak->reportError(Strings::exportFailed() + QLatin1Char('\n') + exported.error().localizedDescription());
                 emit weak->exportFinished();
                 return;
             }
-            const QString copy = exported.value();
-            const QString suggested = QDir(folder).filePath(QFileInfo(copy).fileName());
+            const QString suggested = QDir(folder).filePath(flattenedCopyName(baseName));
             std::optional<QString> destination;
             if (weak->chooseSavePath) {
                 destination = weak->chooseSavePath(suggested);
@@ -131,30 +122,42 @@ void FileBrowserViewController::exportFlattened(const QString& path)
                 if (!chosen.isEmpty())
                     destination = chosen;
             }
-            weak->storeExportedCopy(destination, copy);
+            weak->storeExportedCopy(destination, std::move(exported).value());
         });
 }
 
-void FileBrowserViewController::storeExportedCopy(const std::optional<QString>& destination, const QString& copy)
+void FileBrowserViewController::storeExportedCopy(const std::optional<QString>& destination,
+                                                  FlattenedExport::Output copy)
 {
-    if (destination && !destination->isEmpty()) {
-        // The new file is written beside the old one and renamed over it, so
-        // a failed copy never costs the user the file that was there, nor
-        // the source itself when that was chosen.
-        QFile source(copy);
-        QSaveFile target(*destination);
-        const bool stored = source.open(QIODevice::ReadOnly) && target.open(QIODevice::WriteOnly)
-                            && target.write(source.readAll()) == source.size() && target.flush() && target.commit();
-        if (stored) {
-            FileManagerReveal::showInFolder({*destination});
-            reload();
-        } else {
-            const QString reason = target.errorString().isEmpty() ? source.errorString() : target.errorString();
-            reportError(Strings::exportFailed() + QLatin1Char('\n') + reason);
-        }
+    if (!destination || destination->isEmpty()) {
+        emit exportFinished();
+        return;
     }
-    removeExportedCopy(copy);
-    emit exportFinished();
+    // Written once, in the destination's folder, and put over the file there
+    // only when complete and checked: a failed copy never costs the user
+    // the file that was there, nor the source itself when that was chosen.
+    auto* progress = new ToolProgressController(this);
+    progress->update(0, Strings::hudExporting());
+    progress->present(this);
+    QPointer<FileBrowserViewController> weak(this);
+    QPointer<ToolProgressController> sheet(progress);
+    Dispatch::async(
+        this, [copy = std::move(copy), path = *destination] { return FlattenedExport::write(copy, path); },
+        [weak, sheet, path = *destination](ToolStatus written) {
+            if (sheet) {
+                sheet->dismiss();
+                sheet->deleteLater();
+            }
+            if (!weak)
+                return;
+            if (written) {
+                FileManagerReveal::showInFolder({path});
+                weak->reload();
+            } else {
+                weak->reportError(Strings::exportFailed() + QLatin1Char('\n') + written.error().localizedDescription());
+            }
+            emit weak->exportFinished();
+        });
 }
 
 } // namespace davu

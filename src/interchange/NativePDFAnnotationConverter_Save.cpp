@@ -14,6 +14,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <cerrno>
 #include <QSet>
 
 #include <map>
@@ -124,12 +126,13 @@ SaveError bytesFailure(const PdfDocument& document, const SaveOptions& options)
 
 // A refused file or folder is the user's to fix (another place, other
 // rights); anything else is a plain write failure.
-SaveError writeFailure(const QString& path, const QString& detail)
+SaveError writeFailure(const QString& path, const PdfError& error)
 {
     const QFileInfo file(path);
     const QFileInfo folder(file.absolutePath());
-    const bool refused = (file.exists() && !file.isWritable()) || (folder.exists() && !folder.isWritable());
-    return {refused ? SaveErrorReason::PermissionDenied : SaveErrorReason::WriteFailed, detail};
+    const bool refused = (file.exists() && !file.isWritable()) || (folder.exists() && !folder.isWritable())
+                         || error.systemError == EACCES || error.systemError == EPERM || error.systemError == EROFS;
+    return {refused ? SaveErrorReason::PermissionDenied : SaveErrorReason::WriteFailed, error.message};
 }
 
 } // namespace
@@ -393,8 +396,9 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
         const QFileInfo target(path);
         const QFileInfo folder(target.absolutePath());
         const bool refused = !folder.exists() || !folder.isWritable() || (target.exists() && !target.isWritable());
-        if (refused || message.contains(QLatin1String("write"), Qt::CaseInsensitive))
-            return SaveStatus::failure(writeFailure(path, message));
+        if (refused || written.error().systemError != 0
+            || message.contains(QLatin1String("write"), Qt::CaseInsensitive))
+            return SaveStatus::failure(writeFailure(path, written.error()));
         return SaveStatus::failure(bytesFailure(document, options));
     }
     if (options.digest)

@@ -55,21 +55,18 @@ TEST(FlattenedExport, KeepsOutlineLinksLabelsInformationAndAttachments)
         }
         const QString given = c.isProtected ? password : QString();
         QTemporaryDir dir;
-        QString path;
+        const QString path = dir.filePath(QStringLiteral("flat.pdf"));
         if (c.throughLibrary) {
-            ToolResult<QString> exported = exportFlattenedCopy(document, QStringLiteral("Rich"));
+            ToolResult<FlattenedExport::Output> exported = exportFlattenedCopy(document, QStringLiteral("Rich"));
             ASSERT_TRUE(exported.ok());
-            path = exported.value();
+            ASSERT_TRUE(FlattenedExport::write(exported.value(), path).ok());
         } else {
             FlattenedExport::Request request;
             request.document = document;
             request.protection = PdfOutputProtection::like(document);
             ToolResult<FlattenedExport::Output> made = FlattenedExport::make(request);
             ASSERT_TRUE(made.ok());
-            path = dir.filePath(QStringLiteral("flat.pdf"));
-            QFile out(path);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(made.value().bytes);
+            ASSERT_TRUE(FlattenedExport::write(made.value(), path).ok());
         }
         expectCarriedParts(path, given);
         // Flattened still: the drawing is there, and no annotation but the
@@ -138,31 +135,28 @@ TEST(FlattenedExport, ExportsWhatReadsWholeAndNamesAPageThatCannotBeRead)
             // Opened afresh each time: reading pages must not depend on what was read before.
             PdfResult<PdfDocument> opened = PdfDocument::openData(c.bytes);
             ASSERT_TRUE(opened.ok());
-            QByteArray copy;
             QString error;
+            ToolResult<FlattenedExport::Output> made = ToolResult<FlattenedExport::Output>::failure({});
             if (throughLibrary) {
-                ToolResult<QString> exported = exportFlattenedCopy(opened.value(), QStringLiteral("Doc"));
-                if (exported.ok()) {
-                    QFile f(exported.value());
-                    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-                    copy = f.readAll();
-                } else {
-                    error = exported.error().text;
-                }
+                made = exportFlattenedCopy(opened.value(), QStringLiteral("Doc"));
             } else {
                 FlattenedExport::Request request;
                 request.document = opened.value();
                 request.documentName = QStringLiteral("Doc");
-                ToolResult<FlattenedExport::Output> made = FlattenedExport::make(request);
-                if (made.ok())
-                    copy = made.value().bytes;
-                else
-                    error = made.error().text;
+                made = FlattenedExport::make(request);
+            }
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("flat.pdf"));
+            if (made.ok()) {
+                if (ToolStatus written = FlattenedExport::write(made.value(), path); !written)
+                    error = written.error().text;
+            } else {
+                error = made.error().text;
             }
             EXPECT_EQ(error, c.refusal);
             if (c.texts.isEmpty())
                 continue;
-            PdfResult<PdfDocument> flat = PdfDocument::openData(copy);
+            PdfResult<PdfDocument> flat = PdfDocument::openFile(path);
             ASSERT_TRUE(flat.ok());
             QStringList texts;
             for (int i = 0; i < flat.value().pageCount(); ++i)
@@ -217,10 +211,7 @@ TEST(FlattenedExport, EmbedsTheEditorsAttachedFileBesideTheDocumentsOwn)
         ASSERT_TRUE(made.ok());
         EXPECT_EQ(made.value().embeddedMedia, 1);
         const QString path = env.root() + QStringLiteral("/flat.pdf");
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(made.value().bytes);
-        out.close();
+        ASSERT_TRUE(FlattenedExport::write(made.value(), path).ok());
         EXPECT_EQ(carried::run(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}).exitCode, 0);
         const carried::Run json = carried::run(QStringLiteral("qpdf"), {QStringLiteral("--json"), path});
         const QJsonObject attached = QJsonDocument::fromJson(json.out).object().value(QStringLiteral("attachments")).toObject();
@@ -321,10 +312,7 @@ TEST(FlattenedExport, PagesAreTheirCropBoxTurnedByTheirRotation)
     ToolResult<FlattenedExport::Output> made = FlattenedExport::make(request);
     ASSERT_TRUE(made.ok());
     const QString flatPath = dir.filePath(QStringLiteral("flat.pdf"));
-    QFile flat(flatPath);
-    ASSERT_TRUE(flat.open(QIODevice::WriteOnly));
-    flat.write(made.value().bytes);
-    flat.close();
+    ASSERT_TRUE(FlattenedExport::write(made.value(), flatPath).ok());
     EXPECT_EQ(carried::run(QStringLiteral("qpdf"), {QStringLiteral("--check"), flatPath}).exitCode, 0);
 
     QDir().mkpath(dir.filePath(QStringLiteral("source")));
@@ -376,10 +364,7 @@ TEST(FlattenedExport, WhatPagesShareArrivesOnce)
     ASSERT_TRUE(made.ok());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("flat.pdf"));
-    QFile out(path);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(made.value().bytes);
-    out.close();
+    ASSERT_TRUE(FlattenedExport::write(made.value(), path).ok());
     const carried::Run json = carried::run(QStringLiteral("qpdf"), {QStringLiteral("--json"), path});
     ASSERT_EQ(json.exitCode, 0);
     EXPECT_EQ(json.out.count("\"/Type\": \"/Font\""), 1);

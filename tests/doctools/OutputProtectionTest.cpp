@@ -230,16 +230,13 @@ TEST_F(OutputProtectionTest, FlattenedExportsKeepTheTextAndTheProtectionOfTheDoc
         request.document = document;
         request.protection = PdfOutputProtection::like(document); // as the editor asks for it
         ToolResult<FlattenedExport::Output> made = FlattenedExport::make(request);
-        EXPECT_TRUE(made.ok());
-        QFile out(to);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(made.ok() ? made.value().bytes : QByteArray());
+        EXPECT_TRUE(made.ok() && FlattenedExport::write(made.value(), to).ok());
         return to;
     };
-    const auto libraryExport = [](const PdfDocument& document, const QString&) {
-        ToolResult<QString> made = exportFlattenedCopy(document, QStringLiteral("Rich"));
-        EXPECT_TRUE(made.ok());
-        return made.ok() ? made.value() : QString();
+    const auto libraryExport = [](const PdfDocument& document, const QString& to) {
+        ToolResult<FlattenedExport::Output> made = exportFlattenedCopy(document, QStringLiteral("Rich"));
+        EXPECT_TRUE(made.ok() && FlattenedExport::write(made.value(), to).ok());
+        return to;
     };
     const std::pair<const char*, std::function<QString(const PdfDocument&, const QString&)>> exports[] = {
         {"editor", editorExport},

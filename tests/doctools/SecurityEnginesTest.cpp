@@ -1,5 +1,6 @@
 #include "DoctoolsTestSupport.h"
 
+#include "doctools/FlattenedExport.h"
 #include "doctools/PageOrganisation.h"
 #include "doctools/SecurityEngines.h"
 #include "platform/pdf/PdfAnnotation.h"
@@ -359,15 +360,17 @@ TEST_F(SecurityEnginesTest, AFileWhoseEncryptionDoesNotParseIsWrittenWithItsPage
     }
 }
 
-TEST_F(SecurityEnginesTest, FlattenedExportIsPrivateAndProtectedFromTheStart)
+// The library's flattened copy is named for its document and, for a
+// protected one, protected as it is before it is written anywhere.
+TEST_F(SecurityEnginesTest, FlattenedExportIsProtectedFromTheStart)
 {
+    EXPECT_EQ(flattenedCopyName(QStringLiteral("Report")), QStringLiteral("Report \u2013 flattened.pdf"));
+    QTemporaryDir dir;
     auto plain = exportFlattenedCopy(openPdf(annotatedPdf()), "Report");
     ASSERT_TRUE(plain.ok());
-    EXPECT_EQ(QFileInfo(plain.value()).fileName(), QStringLiteral("Report \u2013 flattened.pdf"));
-    EXPECT_EQ(requiresPassword(plain.value()), std::optional<bool>(false));
-    const QFileInfo folder(QFileInfo(plain.value()).path());
-    EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), QFile::Permissions());
-    EXPECT_FALSE(folder.absoluteFilePath().startsWith(QStringLiteral("/tmp/FlattenExport")));
+    const QString plainPath = dir.filePath(QStringLiteral("plain.pdf"));
+    ASSERT_TRUE(FlattenedExport::write(plain.value(), plainPath).ok());
+    EXPECT_EQ(requiresPassword(plainPath), std::optional<bool>(false));
 
     // A protected document's copy is protected as it is.
     PdfWriteOptions options;
@@ -377,13 +380,11 @@ TEST_F(SecurityEnginesTest, FlattenedExportIsPrivateAndProtectedFromTheStart)
     ASSERT_TRUE(protectedDocument.unlock(QStringLiteral("pw12")));
     auto locked = exportFlattenedCopy(protectedDocument, "Report");
     ASSERT_TRUE(locked.ok());
-    // Each export has its own folder: the first copy is still there.
-    EXPECT_TRUE(QFileInfo::exists(plain.value()));
-    EXPECT_NE(QFileInfo(locked.value()).path(), QFileInfo(plain.value()).path());
-    EXPECT_EQ(requiresPassword(locked.value()), std::optional<bool>(true));
-    expectSoundPdf(locked.value(), QStringLiteral("pw12"));
-    QDir(QFileInfo(plain.value()).path()).removeRecursively();
-    QDir(QFileInfo(locked.value()).path()).removeRecursively();
+    EXPECT_TRUE(locked.value().document.isEncrypted()) << "protected before it is written";
+    const QString lockedPath = dir.filePath(QStringLiteral("locked.pdf"));
+    ASSERT_TRUE(FlattenedExport::write(locked.value(), lockedPath).ok());
+    EXPECT_EQ(requiresPassword(lockedPath), std::optional<bool>(true));
+    expectSoundPdf(lockedPath, QStringLiteral("pw12"));
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "DoctoolsTestSupport.h"
 
 #include "doctools/OutputNaming.h"
+#include "doctools/PagePlacement.h"
 #include "doctools/PageRanges.h"
 #include "doctools/ToolPasswords.h"
 #include "doctools/ToolRun.h"
 #include "doctools/ToolRunPublishing.h"
 #include "platform/core/Paths.h"
+#include "support/FailingWrites.h"
 
 #include <QDir>
 
@@ -230,6 +232,57 @@ TEST_F(OutputNamingTest, ACancelledRunPublishesNothing)
     ASSERT_FALSE(published.ok());
     EXPECT_TRUE(published.error().isCancelled());
     EXPECT_TRUE(documentsEntries(env).isEmpty());
+}
+
+mode_t modeAt(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+// Published outputs take the modes a new file and folder get under the
+// user's umask, as Save a Copy's do, whatever their engine wrote them with
+// (a PDF output is written private, 0600), staged on disk or in memory.
+TEST_F(OutputNamingTest, OutputsTakeTheModesOfNewFilesUnderTheUmask)
+{
+    struct Case {
+        const char* name;
+        mode_t umask;
+        ToolStaging staging;
+        mode_t file;
+        mode_t folder;
+    };
+    const Case cases[] = {
+        {"umask 022, staged on disk", 022, ToolStaging::privateFolder, 0644, 0755},
+        {"umask 022, staged in memory", 022, ToolStaging::memory, 0644, 0755},
+        {"umask 077", 077, ToolStaging::privateFolder, 0600, 0700},
+        {"umask 002", 002, ToolStaging::privateFolder, 0664, 0775},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempEnvironment own;
+        if (c.staging == ToolStaging::memory && Paths::privateMemoryRoot().isEmpty())
+            continue;
+        const Umask mask(c.umask);
+        ToolRun run(ToolRun::Options{QString(), {}, {}, c.staging, {}});
+        // A PDF as every page tool writes one, and a folder of outputs.
+        ASSERT_TRUE(writeStagedDocument(run, openPdf(PdfFixtureBuilder().addPages(2).build()),
+                                        QStringLiteral("Report \u2013 rotated"))
+                        .ok());
+        auto folder = run.stageFolder(QStringLiteral("Report \u2013 parts"));
+        ASSERT_TRUE(folder.ok());
+        ASSERT_TRUE(QDir().mkpath(folder.value() + QStringLiteral("/sub")));
+        const QString part = folder.value() + QStringLiteral("/sub/Part 1.pdf");
+        ASSERT_TRUE(PdfFixtureBuilder().addPages(1).writeTo(part));
+        ASSERT_TRUE(QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner));
+        auto published = run.publish();
+        ASSERT_TRUE(published.ok()) << published.error().text.toStdString();
+        ASSERT_EQ(published.value().paths.size(), 2);
+        EXPECT_EQ(modeAt(published.value().paths[0]), c.file);
+        EXPECT_EQ(modeAt(published.value().paths[1]), c.folder);
+        EXPECT_EQ(modeAt(published.value().paths[1] + QStringLiteral("/sub")), c.folder);
+        EXPECT_EQ(modeAt(published.value().paths[1] + QStringLiteral("/sub/Part 1.pdf")), c.file);
+    }
 }
 
 bool heldInMemory(const QString& path)

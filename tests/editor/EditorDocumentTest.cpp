@@ -19,6 +19,7 @@
 #include "strings/Strings.h"
 
 #include "editor/WindowEditMarks.h"
+#include "support/FailingWrites.h"
 #include "support/ScriptedSavePrompts.h"
 #include "support/ExternalTools.h"
 #include "support/PdfFixtureBuilder.h"
@@ -324,16 +325,14 @@ TEST_F(EditorDocumentTest, PermissionFailureOffersAnotherPlaceAndAdoptsIt)
         auto opened = openDocument(path);
         opened->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));
         EditorSaveController& save = opened->save;
-        save.writeFile = [path, &c](const QString& target, const QByteArray& bytes) {
-            if (target == path) {
-                FileError refused;
-                refused.code = QFileDevice::OpenError;
-                refused.systemError = c.refusedForPermission ? EACCES : EIO;
-                refused.description = QStringLiteral("refused");
-                return Status<FileError>::failure(refused);
-            }
-            return EditorSaveController::writeReplacing(target, bytes);
-        };
+        // The document's folder refuses the first file the save makes there;
+        // the other place takes it.
+        int made = 0;
+        test::FailingWrites refused([&made, &c](WriteFaults::Step step) {
+            if (step != WriteFaults::Step::make || made++ > 0)
+                return 0;
+            return c.refusedForPermission ? EACCES : EIO;
+        });
         QString askedIn;
         test::scriptSavePrompts(save).writableSavePath = [&](const QString& refused) -> std::optional<QString> {
             askedIn = refused;
@@ -362,17 +361,13 @@ TEST_F(EditorDocumentTest, ClosingAnEditedDocumentSavesAndAFailedSaveKeepsItOpen
     EXPECT_TRUE(opened->save.closeCheck()) << "nothing to save";
 
     opened->store().addAnnotation(rectangle(0, QRectF(40, 40, 100, 60)));
-    opened->save.writeFile = [](const QString&, const QByteArray&) {
-        FileError full;
-        full.systemError = ENOSPC;
-        full.description = QStringLiteral("disk full");
-        return Status<FileError>::failure(full);
-    };
     test::scriptSavePrompts(opened->save).failure = [](const EditorSaveController::FailureAlert&) {};
-    EXPECT_FALSE(opened->save.closeCheck());
+    {
+        test::FailingWrites full(test::FailingWrites::at({WriteFaults::Step::write}, ENOSPC));
+        EXPECT_FALSE(opened->save.closeCheck());
+    }
     EXPECT_TRUE(opened->session.hasEdits);
 
-    opened->save.writeFile = &EditorSaveController::writeReplacing;
     EXPECT_TRUE(opened->save.closeCheck());
     EXPECT_FALSE(opened->session.hasEdits);
     EXPECT_EQ(openDocument(path)->store().annotations().size(), 1u);

@@ -204,9 +204,10 @@ protected:
             path = revealed.value(0);
             break;
         case EditorOutput::flattenedCopy: {
-            const ToolResult<QString> made = exportFlattenedCopy(editor->session.pdfDocument, QStringLiteral("Rich"));
-            EXPECT_TRUE(made.ok());
-            path = made.ok() ? made.value() : QString();
+            const ToolResult<FlattenedExport::Output> made =
+                exportFlattenedCopy(editor->session.pdfDocument, QStringLiteral("Rich"));
+            path = env.root() + QStringLiteral("/flattened-copy.pdf");
+            EXPECT_TRUE(made.ok() && FlattenedExport::write(made.value(), path).ok());
             break;
         }
         case EditorOutput::redaction: {

@@ -14,6 +14,7 @@
 
 #include "editor/SessionPieces.h"
 #include "support/ExternalTools.h"
+#include "support/FailingWrites.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/ScriptedSavePrompts.h"
 #include "support/TempEnvironment.h"
@@ -32,8 +33,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -548,11 +552,7 @@ TEST_F(EditorPrintCommandTest, PrintsBehindTheSheetThenDismissesIt)
 // window is not.
 TEST_F(EditorPrintCommandTest, OtherWindowsTakeInputWhileAPrintRuns)
 {
-    save.exportBytes = [](bool) {
-        auto bytes = longDocument().writeToData();
-        return bytes ? SaveResult<QByteArray>(std::move(bytes).value())
-                     : SaveResult<QByteArray>::failure({SaveErrorReason::EncodeFailed, QString()});
-    };
+    pieces.session.pdfDocument = longDocument();
     struct Window {
         QWidget window;
         QPushButton* button = new QPushButton(QStringLiteral("Press"), &window);
@@ -588,11 +588,7 @@ TEST_F(EditorPrintCommandTest, OtherWindowsTakeInputWhileAPrintRuns)
 TEST_F(EditorPrintCommandTest, CancelOnTheSheetStopsThePrintWithoutAnAlert)
 {
     target = folder + QStringLiteral("/Printed.pdf");
-    save.exportBytes = [](bool) {
-        auto bytes = longDocument().writeToData();
-        return bytes ? SaveResult<QByteArray>(std::move(bytes).value())
-                     : SaveResult<QByteArray>::failure({SaveErrorReason::EncodeFailed, QString()});
-    };
+    pieces.session.pdfDocument = longDocument();
     ASSERT_TRUE(save.printDocument(nullptr).ok());
     ASSERT_NE(sheet(), nullptr);
     EXPECT_TRUE(sheetShows(Strings::format(Strings::navPageOfFormat(), 1, 600)));
@@ -606,6 +602,103 @@ TEST_F(EditorPrintCommandTest, CancelOnTheSheetStopsThePrintWithoutAnAlert)
     EXPECT_EQ(sheet(), nullptr);
     EXPECT_TRUE(alerts.empty());
     EXPECT_TRUE(folderEntries().isEmpty());
+}
+
+// Cancel clicked once every page is placed, while the file is written or
+// put on the disk, still stops the print: nothing is published, the folder
+// keeps what it had, and a file being written is written no further. A
+// print left alone keeps its sheet until its file is there.
+TEST_F(EditorPrintCommandTest, ALateCancelStopsThePrintAndTheSheetLastsUntilTheFileIsThere)
+{
+    struct Case {
+        const char* name;
+        WriteFaults::Step heldAt; // where the worker waits for the test
+        bool cancel;
+        bool olderFileThere;
+    };
+    const Case cases[] = {
+        {"cancelled while the file is written", WriteFaults::Step::write, true, false},
+        {"cancelled as the file goes onto the disk", WriteFaults::Step::sync, true, false},
+        {"the same over an older file", WriteFaults::Step::sync, true, true},
+        {"left to finish", WriteFaults::Step::write, false, false},
+    };
+    const int pages = 600;
+    pieces.session.pdfDocument = longDocument(pages);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        target = printTarget(c.olderFileThere);
+        finished.reset();
+        // The print's worker waits at its first write into the file, or at
+        // the sync once the file is written, until the test lets it go on.
+        // What this thread writes (the print's bytes) goes on.
+        const std::thread::id self = std::this_thread::get_id();
+        std::atomic<bool> waiting{false};
+        std::atomic<bool> goOn{false};
+        std::atomic<bool> held{false};
+        std::atomic<int> writesAfter{0}; // pieces written after the held one
+        std::atomic<bool> synced{false};
+        struct Release {
+            std::atomic<bool>& goOn;
+            ~Release() { goOn = true; } // however the case ends
+        } release{goOn};
+        test::FailingWrites hold(
+            [&](WriteFaults::Step step) {
+                if (std::this_thread::get_id() == self)
+                    return 0;
+                if (step == WriteFaults::Step::sync)
+                    synced = true;
+                if (step == WriteFaults::Step::write && held)
+                    ++writesAfter;
+                if (step == c.heldAt && !held.exchange(true)) {
+                    waiting = true;
+                    while (!goOn)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                return 0;
+            },
+            test::FailingWrites::On::anyThread);
+        ASSERT_TRUE(save.printDocument(nullptr).ok());
+        ASSERT_TRUE(spinUntil([&] { return waiting.load(); }));
+        ASSERT_TRUE(spinUntil([&] { return sheetShows(Strings::format(Strings::navPageOfFormat(), pages, pages)); }))
+            << "the sheet shows the last page while the file is written";
+        if (c.cancel) {
+            auto* cancel = dynamic_cast<DSButton*>(sheet()->findChild<QPushButton*>());
+            ASSERT_NE(cancel, nullptr);
+            cancel->click();
+        }
+        EXPECT_FALSE(finished.has_value());
+        goOn = true;
+        // What the folder holds at the moment the sheet goes.
+        std::optional<QByteArray> whenTheSheetWent;
+        ASSERT_TRUE(spinUntil([&] {
+            if (sheet() == nullptr && !whenTheSheetWent)
+                whenTheSheetWent = printedBytes(target);
+            return finished.has_value();
+        }));
+        ASSERT_TRUE(whenTheSheetWent.has_value()) << "the sheet went before the print finished";
+        EXPECT_TRUE(alerts.empty());
+        if (c.cancel) {
+            ASSERT_FALSE(finished->ok());
+            EXPECT_EQ(finished->error().reason, SaveErrorReason::Cancelled);
+            if (c.heldAt == WriteFaults::Step::write) {
+                EXPECT_EQ(writesAfter, 0) << "the file was written on after the Cancel";
+                EXPECT_FALSE(synced);
+            }
+            EXPECT_EQ(folderEntries(), c.olderFileThere ? QStringList{QStringLiteral("out.pdf")} : QStringList());
+            if (c.olderFileThere) {
+                EXPECT_EQ(printedBytes(target), QByteArray("an older print"));
+            }
+        } else {
+            ASSERT_TRUE(finished->ok()) << finished->error().detail.toStdString();
+            // The file is written in many pieces, so a Cancel after the
+            // first one has more to stop.
+            EXPECT_GT(writesAfter, 1);
+            EXPECT_TRUE(whenTheSheetWent->startsWith("%PDF-")) << "the file was there when the sheet went";
+            auto printed = PdfDocument::openFile(target);
+            ASSERT_TRUE(printed);
+            EXPECT_EQ(printed.value().pageCount(), pages);
+        }
+    }
 }
 
 TEST_F(EditorPrintCommandTest, AFileThatCannotBeWrittenShowsPrintFailedWithTheReason)

@@ -10,6 +10,8 @@
 #include "strings/Strings.h"
 
 #include "SavePieces.h"
+#include "interchange/SaveErrorText.h"
+#include "support/FailingWrites.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 
@@ -22,6 +24,9 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
+
+#include <optional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -50,15 +55,6 @@ QByteArray readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-FileError fileError(int systemError, const char* description)
-{
-    FileError error;
-    error.code = QFileDevice::WriteError;
-    error.systemError = systemError;
-    error.description = QString::fromLatin1(description);
-    return error;
 }
 
 // Files written by this process stop growing at `bytes` for as long as it
@@ -119,33 +115,51 @@ protected:
 
 } // namespace
 
-// Every reason a save can fail for reaches the alert as its catalog text
-// under "Could not save the document."; the file on disk stays as it was and
-// the document stays edited.
-TEST_F(EditorSaveFailureTest, EachReasonReachesTheAlertAndTheFileStaysAsItWas)
+// A save that fails on its way to the disk (the failures answered where the
+// one write path makes its calls) reaches the alert under "Could not save
+// the document." with its reason's catalog text and the cause; the file on
+// disk stays as it was, nothing is left beside it and the document stays
+// edited.
+TEST_F(EditorSaveFailureTest, EachFailureReachesTheAlertAndTheFileStaysAsItWas)
 {
-    enum class Stage { export_, write, writeAgain, exportLimit, writeLimit };
+    using Step = WriteFaults::Step;
+    using Faults = test::FailingWrites;
+    enum class Stage { faults, noDocument, fileSizeLimit };
     struct Case {
         const char* name;
         Stage stage;
+        WriteFaults::Answer faults;
         SaveErrorReason reason;
         const QString& (*text)();
+        const char* detail; // a part of what the alert's details say
     };
     const Case cases[] = {
-        {"write failed while exporting", Stage::export_, SaveErrorReason::WriteFailed, &Strings::toolsErrWrite},
-        {"permission denied while exporting", Stage::export_, SaveErrorReason::PermissionDenied,
-         &Strings::saveErrPermission},
-        {"document locked", Stage::export_, SaveErrorReason::DocumentLocked, &Strings::saveErrLocked},
-        {"encoding failed", Stage::export_, SaveErrorReason::EncodeFailed, &Strings::saveErrEncode},
-        {"verification failed", Stage::export_, SaveErrorReason::VerificationFailed, &Strings::saveErrVerify},
-        {"encryption failed", Stage::export_, SaveErrorReason::EncryptionFailed, &Strings::saveErrEncrypt},
-        {"media failed", Stage::export_, SaveErrorReason::MediaFailed, &Strings::saveErrMedia},
-        {"the final write fails", Stage::write, SaveErrorReason::WriteFailed, &Strings::toolsErrWrite},
-        {"the other place is refused too", Stage::writeAgain, SaveErrorReason::PermissionDenied,
-         &Strings::saveErrPermission},
-        {"the disk fills while exporting", Stage::exportLimit, SaveErrorReason::WriteFailed, &Strings::toolsErrWrite},
-        {"the disk fills while replacing the file", Stage::writeLimit, SaveErrorReason::WriteFailed,
-         &Strings::toolsErrWrite},
+        {"the disk fills while the file is written", Stage::faults, Faults::at({Step::write}, ENOSPC),
+         SaveErrorReason::WriteFailed, &Strings::toolsErrWrite, "No space left on device"},
+        {"the disk fails as the file is put on it", Stage::faults, Faults::at({Step::sync}, EIO),
+         SaveErrorReason::WriteFailed, &Strings::toolsErrWrite, "Input/output error"},
+        {"the new file cannot replace the old one", Stage::faults, Faults::at({Step::rename}, EIO),
+         SaveErrorReason::WriteFailed, &Strings::toolsErrWrite, "cannot replace the file"},
+        {"the folder refuses the file, and the other place too", Stage::faults, Faults::at({Step::make}, EACCES),
+         SaveErrorReason::PermissionDenied, &Strings::saveErrPermission, "Permission denied"},
+        {"no unnamed files here and the data folder is full", Stage::faults,
+         Faults::namedOnly(Faults::at({Step::record}, ENOSPC)), SaveErrorReason::WriteFailed, &Strings::toolsErrWrite,
+         "save's record"},
+        {"no unnamed files here and the data folder is read-only", Stage::faults,
+         Faults::namedOnly(Faults::at({Step::record}, EROFS)), SaveErrorReason::WriteFailed, &Strings::toolsErrWrite,
+         "Read-only file system"},
+        {"no document to write",
+         Stage::noDocument,
+         {},
+         SaveErrorReason::EncodeFailed,
+         &Strings::saveErrEncode,
+         "no document"},
+        {"the disk fills while the document is written",
+         Stage::fileSizeLimit,
+         {},
+         SaveErrorReason::WriteFailed,
+         &Strings::toolsErrWrite,
+         "write"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,43 +169,27 @@ TEST_F(EditorSaveFailureTest, EachReasonReachesTheAlertAndTheFileStaysAsItWas)
         auto pieces = edited(path, alerts);
         EditorSaveController& save = pieces->save;
         EditorDocumentSession& session = pieces->session;
-        std::unique_ptr<FileSizeLimit> limit;
+        pieces->prompts.writableSavePath = [this](const QString&) -> std::optional<QString> {
+            return folder + QStringLiteral("/elsewhere.pdf");
+        };
+        std::optional<test::FailingWrites> faults;
+        std::optional<FileSizeLimit> limit;
         switch (c.stage) {
-        case Stage::export_:
-            save.exportBytes = [&c](bool) {
-                return SaveResult<QByteArray>::failure({c.reason, QStringLiteral("detail of the failure")});
-            };
+        case Stage::faults:
+            faults.emplace(c.faults);
             break;
-        case Stage::write:
-            save.writeFile = [](const QString&, const QByteArray&) {
-                return Status<FileError>::failure(fileError(EIO, "input/output error"));
-            };
+        case Stage::noDocument:
+            session.pdfDocument = PdfDocument();
             break;
-        case Stage::writeAgain:
-            save.writeFile = [](const QString&, const QByteArray&) {
-                return Status<FileError>::failure(fileError(EACCES, "permission denied"));
-            };
-            pieces->prompts.writableSavePath = [this](const QString&) -> std::optional<QString> {
-                return folder + QStringLiteral("/elsewhere.pdf");
-            };
-            break;
-        case Stage::exportLimit:
-            limit = std::make_unique<FileSizeLimit>(512);
-            break;
-        case Stage::writeLimit:
-            // The bytes are made in full; only replacing the file runs out.
-            save.exportBytes = [&](bool recordSidecar) {
-                SaveResult<QByteArray> bytes = session.exportPDFData(recordSidecar);
-                if (bytes)
-                    limit = std::make_unique<FileSizeLimit>(rlim_t(bytes.value().size() / 2));
-                return bytes;
-            };
+        case Stage::fileSizeLimit:
+            limit.emplace(512);
+            if (!limit->active())
+                GTEST_SKIP() << "file size limits cannot be set here";
             break;
         }
-        if (limit && !limit->active())
-            GTEST_SKIP() << "file size limits cannot be set here";
 
         const SaveStatus saved = save.saveInPlace();
+        faults.reset();
         limit.reset();
 
         ASSERT_FALSE(saved.ok());
@@ -200,16 +198,32 @@ TEST_F(EditorSaveFailureTest, EachReasonReachesTheAlertAndTheFileStaysAsItWas)
         EXPECT_EQ(alerts[0].message, Strings::saveFailed());
         EXPECT_EQ(alerts[0].reason, c.text());
         EXPECT_EQ(alerts[0].cause, c.reason);
-        if (c.stage == Stage::export_) {
-            EXPECT_EQ(alerts[0].detail, QStringLiteral("detail of the failure"));
-        }
+        EXPECT_TRUE(alerts[0].detail.contains(QString::fromLatin1(c.detail))) << alerts[0].detail.toStdString();
         EXPECT_EQ(readAll(path), original) << "the file on disk is untouched";
         EXPECT_TRUE(session.hasEdits);
         EXPECT_EQ(session.pdfFileURL, path);
         EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/elsewhere.pdf")));
         for (const QString& name : folderEntries())
-            EXPECT_TRUE(name.endsWith(QStringLiteral(".pdf"))) << "left behind: " << name.toStdString();
+            EXPECT_TRUE(name.endsWith(QStringLiteral(".pdf")) && !name.startsWith(QLatin1Char('.')))
+                << "left behind: " << name.toStdString();
     }
+}
+
+// Each reason has its own catalog text (a cancelled save has none).
+TEST(EditorSaveErrorText, EachReasonHasItsCatalogText)
+{
+    const std::pair<SaveErrorReason, const QString& (*)()> texts[] = {
+        {SaveErrorReason::WriteFailed, &Strings::toolsErrWrite},
+        {SaveErrorReason::PermissionDenied, &Strings::saveErrPermission},
+        {SaveErrorReason::DocumentLocked, &Strings::saveErrLocked},
+        {SaveErrorReason::EncodeFailed, &Strings::saveErrEncode},
+        {SaveErrorReason::VerificationFailed, &Strings::saveErrVerify},
+        {SaveErrorReason::EncryptionFailed, &Strings::saveErrEncrypt},
+        {SaveErrorReason::MediaFailed, &Strings::saveErrMedia},
+    };
+    for (const auto& [reason, text] : texts)
+        EXPECT_EQ(saveErrorText(reason), text()) << int(reason);
+    EXPECT_TRUE(saveErrorText(SaveErrorReason::Cancelled).isEmpty());
 }
 
 // Flows the user stopped show nothing; a later save still works.
@@ -219,20 +233,17 @@ TEST_F(EditorSaveFailureTest, CancelledSavesShowNothing)
     std::vector<Alert> alerts;
     auto pieces = edited(path, alerts);
     EditorSaveController& save = pieces->save;
-    save.writeFile = [](const QString&, const QByteArray&) {
-        return Status<FileError>::failure(fileError(EACCES, "permission denied"));
-    };
     pieces->prompts.writableSavePath = [](const QString&) -> std::optional<QString> { return std::nullopt; };
-    SaveStatus saved = save.saveInPlace();
-    ASSERT_FALSE(saved.ok());
-    EXPECT_EQ(saved.error().reason, SaveErrorReason::Cancelled);
-
-    save.exportBytes = [](bool) {
-        return SaveResult<QByteArray>::failure({SaveErrorReason::Cancelled, {}});
-    };
-    EXPECT_FALSE(save.saveInPlace().ok());
+    {
+        test::FailingWrites refused(test::FailingWrites::at({WriteFaults::Step::make}, EACCES));
+        SaveStatus saved = save.saveInPlace();
+        ASSERT_FALSE(saved.ok());
+        EXPECT_EQ(saved.error().reason, SaveErrorReason::Cancelled);
+    }
     EXPECT_TRUE(alerts.empty());
     EXPECT_TRUE(pieces->session.hasEdits);
+    EXPECT_TRUE(save.saveInPlace().ok());
+    EXPECT_FALSE(pieces->session.hasEdits);
 }
 
 // The other flows of the save controller carry their own failure text with
@@ -251,14 +262,16 @@ TEST_F(EditorSaveFailureTest, CopiesRedactionsAndPrintingSayWhyTheyFailed)
         pieces->prompts.copyPath = [this](const QString&) -> std::optional<QString> {
             return folder + QStringLiteral("/copy.pdf");
         };
-        save.writeFile = [](const QString&, const QByteArray&) {
-            return Status<FileError>::failure(fileError(ENOSPC, "no space left on device"));
-        };
-        EXPECT_FALSE(save.saveInPlace().ok());
+        {
+            test::FailingWrites full(test::FailingWrites::at({WriteFaults::Step::write}, ENOSPC));
+            EXPECT_FALSE(save.saveInPlace().ok());
+        }
         ASSERT_EQ(alerts.size(), 1u);
         EXPECT_EQ(alerts[0].message, Strings::saveAsCopyFailed());
         EXPECT_EQ(alerts[0].reason, Strings::toolsErrWrite());
-        EXPECT_EQ(alerts[0].detail, QStringLiteral("no space left on device"));
+        EXPECT_TRUE(alerts[0].detail.contains(QStringLiteral("No space left on device")))
+            << alerts[0].detail.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/copy.pdf")));
         EXPECT_EQ(readAll(path), original);
         EXPECT_EQ(pieces->session.signedSaveState, SignedSaveState::undecided);
     }
@@ -285,9 +298,6 @@ TEST_F(EditorSaveFailureTest, CopiesRedactionsAndPrintingSayWhyTheyFailed)
         const QString path = writeFixture(QStringLiteral("print.pdf"));
         std::vector<Alert> alerts;
         auto pieces = edited(path, alerts);
-        pieces->save.exportBytes = [](bool) {
-            return SaveResult<QByteArray>::failure({SaveErrorReason::EncodeFailed, QStringLiteral("engine")});
-        };
         pieces->session.pdfDocument = PdfDocument();
         const SaveStatus printed = pieces->save.printDocument(nullptr);
         ASSERT_FALSE(printed.ok());

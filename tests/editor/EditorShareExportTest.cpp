@@ -2,6 +2,7 @@
 // through their controller on a loaded session, their panels and alerts
 // answered by the test; the files they write are checked the way other
 // programs read them. The window's part is only how its items reach them.
+#include "editor/EditorSaveController.h"
 #include "editor/EditorShareExportController.h"
 #include "editor/EditorViewController.h"
 
@@ -536,6 +537,53 @@ TEST_F(EditorShareExportTest, SaveACopyWritesWhereChosenAndSaysWhere)
     panelAnswer.reset();
     share().saveCopy();
     EXPECT_EQ(proposedPaths, QStringList{documents() + QStringLiteral("/work/Report (2).pdf")});
+}
+
+// With the data folder full or read-only (here a place where no folder can
+// be made) and room beside the document: Save, Save a Copy, Export
+// Flattened and Reduce File Size of an edited document each write their
+// file, needing nothing from the data folder.
+TEST_F(EditorShareExportTest, SavesCopiesAndExportsNeedNoDataFolder)
+{
+    openDocument(grainyScanPdf(), QStringLiteral("Scan.pdf"));
+    store().addAnnotation(filledRedBox());
+    const QString plain = env.root() + QStringLiteral("/plain");
+    QFile file(plain);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("a file, not a folder") > 0);
+    file.close();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(plain + QStringLiteral("/data")));
+
+    EditorSaveController save(session());
+    const SaveStatus saved = save.saveInPlace();
+    ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
+    auto reopened = PdfDocument::openFile(documentPath);
+    ASSERT_TRUE(reopened.ok());
+    EXPECT_EQ(reopened.value().page(0).annotations().size(), 1);
+
+    store().addAnnotation(filledRedBox());
+    const QString copy = documents() + QStringLiteral("/work/Copy.pdf");
+    panelAnswer = copy;
+    alertAnswer = 2;
+    share().saveCopy();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts.front().message, QStringLiteral("Copy saved"));
+    EXPECT_TRUE(PdfDocument::openFile(copy).ok());
+
+    alerts.clear();
+    const QString flat = documents() + QStringLiteral("/work/Flat.pdf");
+    panelAnswer = flat;
+    share().exportFlattened();
+    ASSERT_TRUE(waitForAnswer());
+    EXPECT_TRUE(alerts.empty()) << alerts.front().informativeText.toStdString();
+    EXPECT_EQ(revealed, QStringList{flat});
+    EXPECT_TRUE(PdfDocument::openFile(flat).ok());
+
+    alerts.clear();
+    revealed.clear();
+    share().runReduceFileSize(2);
+    ASSERT_TRUE(waitForAnswer());
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts.front().message, QStringLiteral("File size reduced"));
 }
 
 TEST_F(EditorShareExportTest, NothingIsLeftInTheSharedTemporaryFolder)

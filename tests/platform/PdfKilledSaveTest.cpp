@@ -1,8 +1,9 @@
 // A save killed part-way (while it writes, before its file reaches the disk,
-// at its rename) leaves the user's file as it was, and after the next
-// start's sweep no hidden file of its own; files of the user's named like
-// ours stay. The save runs in a child process that strace kills at the
-// chosen system call, as the system would kill it.
+// as the file gets its name, at its rename) leaves the user's file as it
+// was, and after the next start's sweep no hidden file of its own; files of
+// the user's named like ours stay. So it is where the file system cannot
+// make files without a name. The save runs in a child process that strace
+// kills at the chosen system call, as the system would kill it.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
+#include "support/FailingWrites.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 
@@ -28,6 +30,8 @@ const char* const childVariable = "DAVU_KILLED_SAVE_TARGET";
 // The parent's data folder, where the child's save keeps its records as the
 // program's would across runs.
 const char* const dataVariable = "DAVU_KILLED_SAVE_DATA";
+// Set: the child's file system makes no files without a name.
+const char* const namedVariable = "DAVU_KILLED_SAVE_NAMED";
 
 QByteArray fileContents(const QString& path)
 {
@@ -45,6 +49,8 @@ TEST(PdfKilledSave, SaveTheParentKills)
     if (target.isEmpty())
         GTEST_SKIP() << "run by PdfKilledSave.NothingIsLeftAfterTheNextStart";
     qputenv("XDG_DATA_HOME", qgetenv(dataVariable));
+    const bool named = qEnvironmentVariableIsSet(namedVariable);
+    FailingWrites writes(named ? FailingWrites::namedOnly() : WriteFaults::Answer());
     PdfResult<PdfDocument> opened = PdfDocument::openFile(target);
     ASSERT_TRUE(opened.ok());
     PdfDocument doc = opened.value();
@@ -73,12 +79,23 @@ TEST(PdfKilledSave, NothingIsLeftAfterTheNextStart)
         ASSERT_TRUE(writeFile(dir.filePath(name), "mine"));
     const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     const QString report = dir.filePath(QStringLiteral("Report.pdf"));
-    // Killed while the file is written, before it is put on the disk, and
-    // at the rename that replaces the user's file.
-    for (const char* at :
-         {"pwrite64:signal=KILL:when=1", "fdatasync:signal=KILL:when=1", "rename:signal=KILL:when=1"}) {
+    // Killed while the file is written, before it is put on the disk, as it
+    // gets its name, and at the rename that replaces the user's file.
+    struct Kill {
+        const char* at;
+        bool named;
+    };
+    const Kill kills[] = {
+        {"pwrite64:signal=KILL:when=1", false}, {"fdatasync:signal=KILL:when=1", false},
+        {"linkat:signal=KILL:when=1", false},   {"rename:signal=KILL:when=1", false},
+        {"pwrite64:signal=KILL:when=1", true},  {"fdatasync:signal=KILL:when=1", true},
+        {"rename:signal=KILL:when=1", true},
+    };
+    for (const Kill& kill : kills) {
+        const char* at = kill.at;
         for (const QString& source : {classic, packed}) {
-            SCOPED_TRACE(std::string(at) + (source == packed ? ", packed" : ", classic"));
+            SCOPED_TRACE(std::string(at) + (source == packed ? ", packed" : ", classic")
+                         + (kill.named ? ", named files" : ""));
             QFile::remove(report);
             ASSERT_TRUE(QFile::copy(source, report));
             const QByteArray before = fileContents(report);
@@ -86,6 +103,8 @@ TEST(PdfKilledSave, NothingIsLeftAfterTheNextStart)
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QString::fromLatin1(childVariable), report);
             environment.insert(QString::fromLatin1(dataVariable), env.dataHome());
+            if (kill.named)
+                environment.insert(QString::fromLatin1(namedVariable), QStringLiteral("1"));
             // The child's own private folders go inside this test's, which it cleans.
             environment.insert(QStringLiteral("TMPDIR"), env.root());
             child.setProcessEnvironment(environment);

@@ -2,12 +2,14 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 
 #include <sys/xattr.h>
 
 #include "platform/core/FileCreation.h"
 #include "platform/core/Paths.h"
+#include "platform/core/SaveScratchFile.h"
+#include "support/FailingWrites.h"
+#include "support/TempEnvironment.h"
 
 using namespace davu;
 
@@ -26,6 +28,7 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 // system alone would give as the save's.
 TEST(FileCreation, ASaveKeepsTheDocumentsCreationTime)
 {
+    test::TempEnvironment env;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString probe = dir.filePath(QStringLiteral("probe"));
@@ -39,14 +42,19 @@ TEST(FileCreation, ASaveKeepsTheDocumentsCreationTime)
     FileCreation::carry(longAgo, document); // as a save made long ago left it
     ASSERT_EQ(FileCreation::of(document), longAgo);
 
-    // Replaced by a file written beside it.
-    QTemporaryFile replacement(Paths::replacementFolder(document) + QStringLiteral("/.Report.XXXXXX"));
-    ASSERT_TRUE(replacement.open());
-    replacement.write("second");
-    replacement.close();
-    ASSERT_TRUE(Paths::replaceWithFile(document, replacement.fileName()));
-    replacement.setAutoRemove(false);
-    EXPECT_EQ(FileCreation::of(document), longAgo);
+    // Replaced by a file written beside it: made without a name, or with
+    // one where the file system needs it.
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named" : "unnamed");
+        test::FailingWrites writes(named ? test::FailingWrites::namedOnly() : WriteFaults::Answer());
+        FileError error;
+        auto replacement = SaveScratchFile::create(Paths::replacementFolder(document), QStringLiteral("Report.pdf"),
+                                                   SaveScratchFile::Kind::replacement, &error);
+        ASSERT_TRUE(replacement) << error.description.toStdString();
+        ASSERT_TRUE(replacement->write("second"));
+        ASSERT_TRUE(replacement->publish(document));
+        EXPECT_EQ(FileCreation::of(document), longAgo);
+    }
 
     // Replaced whole from bytes.
     ASSERT_TRUE(Paths::writeFileAtomically(document, "third"));

@@ -1,159 +1,169 @@
+// What a killed save leaves beside a document: after the next start's
+// sweep nothing of its own, and never a file of the user's, whatever its
+// name and even when it was given the inode of something a save left.
 #include <gtest/gtest.h>
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/core/SaveLeftovers.h"
 #include "platform/core/SaveScratchFile.h"
+#include "support/FailingWrites.h"
+#include "support/FileBytes.h"
 #include "support/TempEnvironment.h"
 
 using namespace davu;
+using Step = WriteFaults::Step;
 
 namespace {
 
-QString makeFile(const QDir& dir, const QString& name, const QDateTime& changed)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write("x");
-    file.setFileTime(changed, QFileDevice::FileModificationTime);
-    return path;
-}
+class SaveLeftoversTest : public ::testing::Test {
+protected:
+    test::TempEnvironment env;
+    QDir docs{env.root() + QStringLiteral("/docs")};
+    // The user's own files, named like ours.
+    const QStringList own = {QStringLiteral(".Report.pdf.davu-save-backup"),
+                             QStringLiteral(".davu-snapshot-2024ab.pdf"),
+                             QStringLiteral(".Report.pdf.davu-save-AbC123")};
 
-// A save killed while its file was open: a child makes the file and its
-// record and ends without tidying up, as a killed process does. The path
-// of what it left.
-QString killedSave(const QString& folder, SaveScratchFile::Kind kind)
-{
-    int pipe[2];
-    if (::pipe(pipe) != 0)
-        return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipe[0]);
-        QString error;
-        const std::unique_ptr<SaveScratchFile> file =
-            SaveScratchFile::create(folder, QStringLiteral("Report.pdf"), kind, &error);
-        const QByteArray path = file ? QFile::encodeName(file->path()) : QByteArray();
-        if (!path.isEmpty() && ::write(file->handle(), "%PDF-", 5) == 5)
-            (void)::write(pipe[1], path.constData(), size_t(path.size()));
-        ::_exit(0); // no destructor runs
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(docs.path()));
+        for (const QString& name : own)
+            ASSERT_TRUE(test::putFileBytes(docs.filePath(name), "mine"));
     }
-    ::close(pipe[1]);
-    QByteArray path;
-    char chunk[512];
-    for (ssize_t n; (n = ::read(pipe[0], chunk, sizeof chunk)) > 0;)
-        path.append(chunk, n);
-    ::close(pipe[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return QFile::decodeName(path);
-}
 
-QStringList hiddenFiles(const QDir& dir)
-{
-    return dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-}
+    QStringList entries() const
+    {
+        QStringList names = docs.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    }
+    QStringList hiddenOfOurs() const
+    {
+        QStringList names = entries();
+        for (const QString& name : own)
+            names.removeAll(name);
+        names.removeAll(QStringLiteral("Report.pdf"));
+        return names;
+    }
+
+    // A save of Report.pdf in a child process that `faults` kill part-way,
+    // as the system would: no destructor runs. Whether it was killed.
+    bool killedSave(const WriteFaults::Answer& faults, Step at, SaveScratchFile::Kind kind) const
+    {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            WriteFaults::set([faults, at](Step step) {
+                const int answer = faults ? faults(step) : 0;
+                return answer != 0 ? answer : test::FailingWrites::killAt(at)(step);
+            });
+            FileError error;
+            auto file = SaveScratchFile::create(docs.path(), QStringLiteral("Report.pdf"), kind, &error);
+            if (file && file->write("%PDF-1.7 new"))
+                (void)file->publish(docs.filePath(QStringLiteral("Report.pdf")));
+            ::_exit(0); // not killed: the step was never reached
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+};
 
 } // namespace
 
-// What a killed save left beside a document goes at the next sweep, in
-// whichever folder it lies; the user's own files named like ours, a save
-// still running and a file that replaced a leftover's name stay.
-TEST(SaveLeftovers, ASweepTakesOnlyWhatKilledSavesLeft)
+// Killed at each step, with files made without a name and where the file
+// system needs one: the old file is whole, and after the sweep nothing of
+// the save's is left and every file of the user's is.
+TEST_F(SaveLeftoversTest, AKillAtAnyStepLeavesNothingAfterTheSweep)
 {
-    test::TempEnvironment env;
-    QTemporaryDir first;
-    QTemporaryDir second;
-    ASSERT_TRUE(first.isValid() && second.isValid());
-    const QDir here(first.path());
-    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
-
-    const QString killedReplacement = killedSave(first.path(), SaveScratchFile::Kind::replacement);
-    const QString killedSnapshot = killedSave(second.path(), SaveScratchFile::Kind::snapshot);
-    ASSERT_FALSE(killedReplacement.isEmpty());
-    ASSERT_FALSE(killedSnapshot.isEmpty());
-    EXPECT_TRUE(QFileInfo(killedReplacement).fileName().startsWith(QStringLiteral(".Report.pdf.davu-save-")));
-    EXPECT_TRUE(QFileInfo(killedSnapshot).fileName().startsWith(QStringLiteral(".davu-snapshot-")));
-
-    // A leftover whose name a new file took since is not the file the save
-    // made. The new file is made before the leftover goes, so it cannot be
-    // given the leftover's inode (some file systems report a reused inode's
-    // old birth time, which would make the two look alike).
-    const QString retaken = killedSave(first.path(), SaveScratchFile::Kind::replacement);
-    const QString userCopy = makeFile(here, QStringLiteral("user-copy"), old);
-    ASSERT_TRUE(QFile::remove(retaken));
-    ASSERT_TRUE(QFile::rename(userCopy, retaken));
-    const QString retakenByUser = retaken;
-
-    // A save still running holds its file and its record.
-    QString error;
-    const std::unique_ptr<SaveScratchFile> running =
-        SaveScratchFile::create(first.path(), QStringLiteral("Notes.pdf"), SaveScratchFile::Kind::replacement, &error);
-    ASSERT_TRUE(running) << error.toStdString();
-
-    const QStringList own = {
-        makeFile(here, QStringLiteral("Report.pdf"), old),
-        makeFile(here, QStringLiteral(".notes.davu-save-backup"), old),
-        makeFile(here, QStringLiteral(".davu-snapshot-2024ab.pdf"), old),
-        makeFile(here, QStringLiteral(".Report.pdf.davu-save-AbC123"), old),
-        retakenByUser,
+    struct Case {
+        const char* name;
+        bool unnamed;
+        Step at;
+        SaveScratchFile::Kind kind = SaveScratchFile::Kind::replacement;
     };
-
-    EXPECT_EQ(SaveLeftovers::removeRecorded(), 2);
-    EXPECT_FALSE(QFile::exists(killedReplacement));
-    EXPECT_FALSE(QFile::exists(killedSnapshot));
-    EXPECT_TRUE(QFile::exists(running->path()));
-    for (const QString& path : own)
-        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
-    // The records of the saves that ended went with them; the running one's stays.
-    EXPECT_EQ(QDir(SaveLeftovers::recordsFolder()).entryList({QStringLiteral("*.rec")}, QDir::Files).size(), 1);
-    EXPECT_EQ(SaveLeftovers::removeRecorded(), 0);
+    const Case cases[] = {
+        {"unnamed, while written", true, Step::write},
+        {"unnamed, at the sync", true, Step::sync},
+        {"unnamed, as it gets its name", true, Step::link},
+        {"unnamed, at the rename", true, Step::rename},
+        {"named, while written", false, Step::write},
+        {"named, at the sync", false, Step::sync},
+        {"named, at the rename", false, Step::rename},
+        {"a named snapshot, while written", false, Step::write, SaveScratchFile::Kind::snapshot},
+    };
+    const QString report = docs.filePath(QStringLiteral("Report.pdf"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(test::putFileBytes(report, "old"));
+        const QStringList before = entries();
+        ASSERT_TRUE(killedSave(c.unnamed ? WriteFaults::Answer() : test::FailingWrites::namedOnly(), c.at, c.kind));
+        EXPECT_EQ(test::fileBytes(report), QByteArray("old"));
+        SaveLeftovers::removeRecorded(); // what the next start does
+        EXPECT_EQ(entries(), before) << hiddenOfOurs().join(u", ").toStdString();
+        EXPECT_TRUE(QDir(SaveLeftovers::recordsFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
 }
 
-// A file made for a save is new, private and gone with its owner unless it
-// was renamed over its target, which then keeps it.
-TEST(SaveLeftovers, AScratchFileIsRemovedUnlessRenamedAway)
+// Where nothing proves a file the save's, it stays: a kill in the moment
+// before a named file's record holds what the file is leaves that (empty)
+// file; and a file of the user's made later under a leftover's exact name,
+// after the user removed the leftover, stays, also where a file system would
+// give it the leftover's inode.
+TEST_F(SaveLeftoversTest, WhatARecordCannotProveIsNeverTaken)
 {
-    test::TempEnvironment env;
-    QTemporaryDir dir;
-    const QDir here(dir.path());
-    QString error;
-    QString dropped;
-    {
-        const auto file =
-            SaveScratchFile::create(dir.path(), QStringLiteral("a.pdf"), SaveScratchFile::Kind::replacement, &error);
-        ASSERT_TRUE(file) << error.toStdString();
-        dropped = file->path();
-        EXPECT_EQ(QFileInfo(dropped).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+    struct Case {
+        const char* name;
+        Step at;
+        bool userMakesTheName;
+    };
+    const Case cases[] = {
+        {"killed before the record held what the file is", Step::named, false},
+        {"the same, the name then taken by the user", Step::named, true},
+        {"killed at the rename, the name then taken by the user", Step::rename, true},
+    };
+    const QString report = docs.filePath(QStringLiteral("Report.pdf"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(test::putFileBytes(report, "old"));
+        const QStringList before = entries();
+        ASSERT_TRUE(killedSave(test::FailingWrites::namedOnly(), c.at, SaveScratchFile::Kind::replacement));
+        const QStringList left = hiddenOfOurs();
+        ASSERT_EQ(left.size(), 1) << left.join(u", ").toStdString();
+        const QString leftover = docs.filePath(left.first());
+        if (c.userMakesTheName) {
+            ASSERT_TRUE(QFile::remove(leftover));
+            ASSERT_TRUE(test::putFileBytes(leftover, "%PDF-1.7 new")); // even with the same bytes
+        }
+        EXPECT_EQ(SaveLeftovers::removeRecorded(), 0);
+        EXPECT_TRUE(QFile::exists(leftover));
+        EXPECT_TRUE(QDir(SaveLeftovers::recordsFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+            << "a record that proves nothing goes";
+        ASSERT_TRUE(QFile::remove(leftover));
+        EXPECT_EQ(entries(), before);
     }
-    EXPECT_FALSE(QFile::exists(dropped));
-    const QString target = here.filePath(QStringLiteral("a.pdf"));
-    {
-        const auto file =
-            SaveScratchFile::create(dir.path(), QStringLiteral("a.pdf"), SaveScratchFile::Kind::replacement, &error);
-        ASSERT_TRUE(file);
-        ASSERT_EQ(::write(file->handle(), "new", 3), 3);
-        ASSERT_TRUE(QFile::rename(file->path(), target));
-        file->renamedAway();
-    }
-    QFile kept(target);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), "new");
-    EXPECT_EQ(hiddenFiles(here), QStringList{QStringLiteral("a.pdf")});
-    EXPECT_TRUE(QDir(SaveLeftovers::recordsFolder()).entryList({QStringLiteral("*.rec")}, QDir::Files).isEmpty());
+}
 
-    // A folder that cannot take the file says why and leaves no record.
-    EXPECT_FALSE(SaveScratchFile::create(here.filePath(QStringLiteral("missing")), QStringLiteral("a.pdf"),
-                                         SaveScratchFile::Kind::replacement, &error));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_TRUE(QDir(SaveLeftovers::recordsFolder()).entryList({QStringLiteral("*.rec")}, QDir::Files).isEmpty());
+// A save still running holds its file and its record: the sweep passes over
+// both, and its write goes on to be published.
+TEST_F(SaveLeftoversTest, ARunningSaveIsLeftAlone)
+{
+    test::FailingWrites writes(test::FailingWrites::namedOnly());
+    FileError error;
+    auto running =
+        SaveScratchFile::create(docs.path(), QStringLiteral("Notes.pdf"), SaveScratchFile::Kind::replacement, &error);
+    ASSERT_TRUE(running) << error.description.toStdString();
+    ASSERT_TRUE(running->write("%PDF-1.7 notes"));
+    EXPECT_EQ(SaveLeftovers::removeRecorded(), 0);
+    EXPECT_EQ(QDir(SaveLeftovers::recordsFolder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    ASSERT_TRUE(running->publish(docs.filePath(QStringLiteral("Notes.pdf"))));
+    running.reset();
+    EXPECT_EQ(test::fileBytes(docs.filePath(QStringLiteral("Notes.pdf"))), QByteArray("%PDF-1.7 notes"));
+    EXPECT_TRUE(QDir(SaveLeftovers::recordsFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }

@@ -52,4 +52,12 @@ void FileCreation::carry(const std::optional<QDateTime>& created, const QString&
     ::setxattr(QFile::encodeName(replacement).constData(), createdAttribute, text.constData(), size_t(text.size()), 0);
 }
 
+void FileCreation::carry(const std::optional<QDateTime>& created, int fd)
+{
+    if (!created || !created->isValid())
+        return;
+    const QByteArray text = QByteArray::number(created->toMSecsSinceEpoch());
+    ::fsetxattr(fd, createdAttribute, text.constData(), size_t(text.size()), 0);
+}
+
 } // namespace davu

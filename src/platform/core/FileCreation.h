@@ -20,6 +20,8 @@ public:
     // has one), before or after it takes that file's place. Where extended
     // attributes cannot be written nothing is kept.
     static void carry(const std::optional<QDateTime>& created, const QString& replacement);
+    // The same for a replacement open as `fd` (which may have no name yet).
+    static void carry(const std::optional<QDateTime>& created, int fd);
 };
 
 } // namespace davu

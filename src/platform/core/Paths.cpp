@@ -115,31 +115,24 @@ Status<FileError> systemFailure(const QString& what)
 
 } // namespace
 
+QString Paths::replacedFile(const QString& path)
+{
+    return targetOf(path);
+}
+
 QString Paths::replacementFolder(const QString& path)
 {
     return QFileInfo(targetOf(path)).absolutePath();
 }
 
-Status<FileError> Paths::replaceWithFile(const QString& path, const QString& written, int writtenFd)
+mode_t Paths::newFileMode()
 {
-    const QByteArray destination = QFile::encodeName(targetOf(path));
-    const QByteArray source = QFile::encodeName(written);
-    // Durable before it replaces anything: a crash leaves the old file or the new.
-    if (writtenFd >= 0) {
-        if (::fdatasync(writtenFd) != 0)
-            return systemFailure(QStringLiteral("cannot write the file to disk"));
-    } else if (Status<FileError> synced = syncFile(written); !synced) {
-        return synced;
-    }
-    struct stat old {};
-    const mode_t mode = ::stat(destination.constData(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~processUmask());
-    if ((writtenFd >= 0 ? ::fchmod(writtenFd, mode) : ::chmod(source.constData(), mode)) != 0)
-        return systemFailure(QStringLiteral("cannot set the file's mode"));
-    if (QFile::exists(QFile::decodeName(destination)))
-        FileCreation::carry(FileCreation::of(QFile::decodeName(destination)), written);
-    if (::rename(source.constData(), destination.constData()) != 0)
-        return systemFailure(QStringLiteral("cannot replace the file"));
-    return {};
+    return 0666 & ~processUmask();
+}
+
+mode_t Paths::newFolderMode()
+{
+    return 0777 & ~processUmask();
 }
 
 Status<FileError> Paths::syncFile(const QString& path)

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+#include <sys/types.h>
+
 namespace davu {
 
 // Why a file operation failed, in the platform's words.
@@ -68,19 +70,18 @@ public:
     // temporary file in the same folder, which is then renamed over the old
     // one. When anything fails the old file is left as it was.
     static Status<FileError> writeFileAtomically(const QString& path, const QByteArray& bytes);
-    // The same for a file already written in full (large files are written
-    // straight to disk, never held whole): `written`, a private file in
-    // replacementFolder(path), is synced and renamed over the file at path,
-    // with the old file's mode (a new one gets the usual mode). A symbolic
-    // link at path stays and its file is replaced.
-    // `writtenFd`, when given, is `written` held open: it is synced through
-    // that descriptor rather than opened again.
-    static Status<FileError> replaceWithFile(const QString& path, const QString& written, int writtenFd = -1);
     // Puts what was written into the file at `path` on the disk.
     static Status<FileError> syncFile(const QString& path);
+    // The file a replacement of the file at path replaces: that file, or
+    // the one a symbolic link there names (the link stays).
+    static QString replacedFile(const QString& path);
     // The folder where a replacement for the file at path is written: its
     // own, or that of the file a symbolic link names.
     static QString replacementFolder(const QString& path);
+    // The modes a new file and a new folder get under the process's umask
+    // (0666 and 0777 less the mask), read without changing the mask.
+    static mode_t newFileMode();
+    static mode_t newFolderMode();
 
     // Moves an unreadable store file out of the way (same folder, name +
     // ".unreadable-<UTC timestamp>") so nothing overwrites it. Returns the new

@@ -1,14 +1,17 @@
 #include "SaveLeftovers.h"
 
+#include "FileIdentity.h"
 #include "Paths.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QList>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,7 +26,9 @@ constexpr qint64 youngestUnfinishedRecordSeconds = 60;
 
 struct Record {
     QByteArray path;
-    QByteArray identity; // empty: the save was killed before it recorded one
+    // What the file was last recorded as; none: the save was killed before
+    // it recorded anything (or wrote a line only in part).
+    std::optional<FileIdentity> identity;
 };
 
 Record readRecord(int fd)
@@ -37,15 +42,17 @@ Record readRecord(int fd)
         bytes.append(chunk, qsizetype(n));
     }
     Record record;
-    const QList<QByteArray> lines = bytes.split('\n');
-    if (lines.size() >= 2)
-        record.path = QByteArray::fromHex(lines[0]);
-    if (lines.size() >= 3)
-        record.identity = lines[1];
+    // Only whole lines count: a line a kill cut short has no line feed.
+    QList<QByteArray> lines = bytes.split('\n');
+    lines.removeLast();
+    if (!lines.isEmpty())
+        record.path = QByteArray::fromHex(lines.takeFirst());
+    if (!lines.isEmpty())
+        record.identity = FileIdentity::parse(lines.last());
     return record;
 }
 
-enum class Found { nothing, held, leftover };
+enum class Found { nothing, held, leftover, unproven };
 
 // Whether the file a record names is still the one its save made, and
 // whether anybody holds it.
@@ -55,37 +62,56 @@ Found lookFor(const Record& record)
     if (fd < 0)
         return errno == ENOENT ? Found::nothing : Found::held; // else cannot tell: asked again next time
     struct stat st {};
-    Found found = Found::nothing;
-    // Made by that save with O_EXCL under a name of its own: without an
-    // identity (a kill in the moment between making and recording it) the
-    // name alone is as good as one.
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
-        && (record.identity.isEmpty() || SaveLeftovers::identityOf(fd) == record.identity))
-        found = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? Found::leftover : Found::held;
+    Found found = Found::unproven;
+    if (record.identity && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const auto contents = record.identity->size ? FileIdentity::Contents::read : FileIdentity::Contents::left;
+        const std::optional<FileIdentity> now = FileIdentity::of(fd, contents);
+        if (now && record.identity->proves(*now))
+            found = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? Found::leftover : Found::held;
+    }
     ::close(fd);
     return found;
 }
 
-} // namespace
-
-std::optional<QByteArray> SaveLeftovers::identityOf(int fd)
+// Makes `folder` (mode `mode`) and the folders above it that are missing:
+// 0, or the error of the first that cannot be made, which names the real
+// cause (a read-only or full file system) where a missing parent would not.
+int makeFolders(const QByteArray& folder, mode_t mode)
 {
-    struct statx st {};
-    if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &st) != 0)
-        return std::nullopt;
-    const bool born = (st.stx_mask & STATX_BTIME) != 0;
-    return QByteArray::number(st.stx_dev_major) + ':' + QByteArray::number(st.stx_dev_minor) + ' '
-           + QByteArray::number(qulonglong(st.stx_ino)) + ' '
-           + (born ? QByteArray::number(qlonglong(st.stx_btime.tv_sec)) + '.' + QByteArray::number(st.stx_btime.tv_nsec)
-                   : QByteArray("-"));
+    if (::mkdir(folder.constData(), mode) == 0 || errno == EEXIST)
+        return 0;
+    if (errno != ENOENT)
+        return errno;
+    const qsizetype slash = folder.lastIndexOf('/');
+    if (slash <= 0)
+        return ENOENT;
+    if (const int above = makeFolders(folder.left(slash), 0777))
+        return above;
+    return ::mkdir(folder.constData(), mode) == 0 || errno == EEXIST ? 0 : errno;
 }
 
-QString SaveLeftovers::recordsFolder()
+} // namespace
+
+QString SaveLeftovers::recordsFolder(FileError* error)
 {
-    const QString folder = Paths::applicationSupportSubfolder(QStringLiteral("Saves in progress"));
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    const QString folder = QDir(Paths::applicationSupportFolder()).filePath(QStringLiteral("Saves in progress"));
+    const QByteArray name = QFile::encodeName(folder);
+    struct stat st {};
+    int why = makeFolders(name, 0700);
+    if (why == 0 && ::stat(name.constData(), &st) != 0)
+        why = errno;
+    else if (why == 0 && !S_ISDIR(st.st_mode))
+        why = ENOTDIR;
+    if (why != 0) {
+        if (error)
+            *error = FileError{QFileDevice::WriteError,
+                               QStringLiteral("cannot write the save's records in %1: %2")
+                                   .arg(folder, QString::fromLocal8Bit(std::strerror(why))),
+                               why};
         return {};
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    if ((st.st_mode & 07777) != 0700)
+        ::chmod(name.constData(), 0700);
     return folder;
 }
 
@@ -113,6 +139,8 @@ int SaveLeftovers::removeRecorded()
             done = ::fstat(fd, &st) == 0
                    && QDateTime::currentSecsSinceEpoch() - qint64(st.st_mtim.tv_sec) >= youngestUnfinishedRecordSeconds;
         } else {
+            // A file the record cannot prove to be its save's stays, and the
+            // record goes: it will never prove more.
             const Found found = lookFor(record);
             if (found == Found::leftover && ::unlink(record.path.constData()) == 0)
                 ++removed;

@@ -1,18 +1,19 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+#include "Paths.h"
 
-#include <optional>
+#include <QString>
 
 namespace davu {
 
-// What killed saves left: the hidden files a save writes beside the file it
-// replaces (SaveScratchFile.h), each known by a record the save keeps for
-// as long as the file lives. The sweep removes a file only when its record
-// names it and no running save holds the record, and only when the file at
-// the recorded place is still the one that save made (the same device and
-// inode): a user's file named like ours is never a leftover.
+// What killed saves left: the hidden files a save puts under a name beside
+// the file it replaces (SaveScratchFile.h), each known by the record
+// (SaveRecord.h) the save keeps for as long as that name lives. The sweep
+// removes a file only when its record names it, no running save holds the
+// record, and the record proves that the file there is still the one that
+// save made (FileIdentity::proves): a user's file named like ours, even one
+// given the same inode later, is never a leftover. A record that proves
+// nothing is dropped and its file kept.
 class SaveLeftovers {
 public:
     // Removes every file a save recorded and did not finish with, in any
@@ -21,11 +22,10 @@ public:
     static int removeRecorded();
 
     // The folder the records live in (private to the user, kept across
-    // restarts so that a save killed before a reboot is still swept).
-    static QString recordsFolder();
-    // How a record names the file open as `fd`: device, inode and, where
-    // the file system keeps it, the time the file was made.
-    static std::optional<QByteArray> identityOf(int fd);
+    // restarts so that a save killed before a reboot is still swept), made
+    // when missing. Empty, with `error` saying why when given, when it
+    // cannot be made.
+    static QString recordsFolder(FileError* error = nullptr);
 };
 
 } // namespace davu

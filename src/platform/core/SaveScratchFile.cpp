@@ -1,15 +1,19 @@
 #include "SaveScratchFile.h"
 
-#include "SaveLeftovers.h"
+#include "FileCreation.h"
+#include "Log.h"
+#include "WriteFaults.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace davu {
@@ -25,86 +29,103 @@ QString randomLetters(int count)
     return out;
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
+QString systemError(int error)
 {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t done = ::write(fd, data, size_t(left));
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        data += done;
-        left -= done;
-    }
-    return true;
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
-QString systemError()
+Status<FileError> failure(const QString& what)
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    const int error = errno;
+    return Status<FileError>::failure(
+        FileError{QFileDevice::WriteError, what + QStringLiteral(": ") + systemError(error), error});
+}
+
+QString hiddenName(const QString& folder, const QString& fileName, SaveScratchFile::Kind kind)
+{
+    const QString letters = randomLetters(6);
+    return kind == SaveScratchFile::Kind::replacement
+               ? folder + QStringLiteral("/.") + fileName + QStringLiteral(".davu-save-") + letters
+               : folder + QStringLiteral("/.davu-snapshot-") + letters + QStringLiteral(".pdf");
+}
+
+// An unnamed file gets its name through /proc; without it, files get names
+// from the start.
+bool procFilesReachable()
+{
+    static const bool reachable = ::access("/proc/self/fd", X_OK) == 0;
+    return reachable;
+}
+
+// A record the data folder cannot keep fails the write, naming why, but is
+// no refusal of the document's own folder: another place would not help.
+std::nullptr_t notRefused(FileError* error)
+{
+    error->systemError = 0;
+    return nullptr;
+}
+
+// The file system cannot make a file without a name there.
+bool refusesUnnamed(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOSYS;
 }
 
 } // namespace
 
 std::unique_ptr<SaveScratchFile> SaveScratchFile::create(const QString& folder, const QString& fileName, Kind kind,
-                                                         QString* error)
+                                                         FileError* error)
 {
-    const QString records = SaveLeftovers::recordsFolder();
-    if (records.isEmpty()) {
-        *error = QStringLiteral("no folder for the save's records");
+    const auto refuse = [error](QString description, int systemError) {
+        *error = FileError{QFileDevice::WriteError, std::move(description), systemError};
         return nullptr;
-    }
+    };
     std::unique_ptr<SaveScratchFile> file(new SaveScratchFile);
-    // Made new under a random name each time; a name taken by chance is
-    // another try, never another's file opened.
+    file->m_folder = folder;
+    file->m_fileName = fileName;
+    const QByteArray encodedFolder = QFile::encodeName(folder);
+    int refused = procFilesReachable() ? WriteFaults::at(WriteFaults::Step::make) : EOPNOTSUPP;
+    if (refused == 0) {
+        file->m_fd = ::open(encodedFolder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        refused = file->m_fd < 0 ? errno : 0;
+    }
+    if (file->m_fd >= 0) {
+        ::flock(file->m_fd, LOCK_EX | LOCK_NB);
+        return file;
+    }
+    if (!refusesUnnamed(refused))
+        return refuse(QStringLiteral("cannot write in %1: %2").arg(folder, systemError(refused)), refused);
+
+    // A name of its own, recorded before it exists. Made new under a random
+    // name each time; a name taken by chance is another try, never
+    // another's file opened.
     for (int attempt = 0; attempt < 16 && file->m_fd < 0; ++attempt) {
-        const QString letters = randomLetters(6);
-        file->m_path = kind == Kind::replacement
-                           ? folder + QStringLiteral("/.") + fileName + QStringLiteral(".davu-save-") + letters
-                           : folder + QStringLiteral("/.davu-snapshot-") + letters + QStringLiteral(".pdf");
-        // The record comes first and is held from its first moment on: a
-        // kill at any later point leaves a record the sweep follows.
-        file->m_record = QDir(records).filePath(randomLetters(16) + QStringLiteral(".rec"));
-        file->m_recordFd =
-            ::open(QFile::encodeName(file->m_record).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
-        if (file->m_recordFd < 0) {
-            *error = systemError();
-            return nullptr;
-        }
-        ::flock(file->m_recordFd, LOCK_EX);
-        const QByteArray encoded = QFile::encodeName(file->m_path);
-        if (!writeAll(file->m_recordFd, encoded.toHex() + '\n')) {
-            *error = systemError();
-            return nullptr;
-        }
-        file->m_fd = ::open(encoded.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const QString path = hiddenName(folder, fileName, kind);
+        file->m_record = SaveRecord::create(path, error);
+        if (!file->m_record)
+            return notRefused(error);
+        file->m_fd =
+            ::open(QFile::encodeName(path).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (file->m_fd < 0) {
             const int why = errno;
-            ::unlink(QFile::encodeName(file->m_record).constData());
-            ::close(file->m_recordFd);
-            file->m_recordFd = -1;
-            if (why != EEXIST) {
-                errno = why;
-                *error = systemError();
-                return nullptr;
-            }
+            file->m_record.reset();
+            if (why != EEXIST)
+                return refuse(QStringLiteral("cannot write in %1: %2").arg(folder, systemError(why)), why);
+            continue;
         }
+        file->m_path = path;
     }
-    if (file->m_fd < 0) {
-        *error = QStringLiteral("no free name for the save's file");
-        return nullptr;
-    }
+    if (file->m_fd < 0)
+        return refuse(QStringLiteral("no free name for the save's file in %1").arg(folder), EEXIST);
     ::flock(file->m_fd, LOCK_EX | LOCK_NB);
-    // Its identity, what the sweep checks before it takes a file: the
-    // inode, and when the file system keeps it the moment the file was
-    // made, which a later file given the same inode does not share.
-    const std::optional<QByteArray> identity = SaveLeftovers::identityOf(file->m_fd);
-    if (!identity || !writeAll(file->m_recordFd, *identity + '\n')) {
-        *error = systemError();
-        return nullptr;
-    }
+    WriteFaults::at(WriteFaults::Step::named);
+    // What the file is, which the sweep checks before it takes a file: a
+    // record that never learns it proves nothing and takes nothing.
+    const std::optional<FileIdentity> identity = FileIdentity::of(file->m_fd, FileIdentity::Contents::left);
+    if (!identity)
+        return refuse(QStringLiteral("cannot look at the save's file: ") + systemError(errno), errno);
+    if (!file->m_record->add(*identity, error))
+        return notRefused(error);
     return file;
 }
 
@@ -113,29 +134,128 @@ SaveScratchFile::~SaveScratchFile()
     // The file goes before its record: a kill in between leaves a record
     // that names nothing, which the sweep drops.
     if (m_fd >= 0) {
-        if (!m_renamed)
+        if (named() && !m_published)
             ::unlink(QFile::encodeName(m_path).constData());
         ::close(m_fd);
     }
-    if (m_recordFd >= 0) {
-        ::unlink(QFile::encodeName(m_record).constData());
-        ::close(m_recordFd);
-    }
+    m_record.reset();
 }
 
 bool SaveScratchFile::write(const QByteArray& bytes)
 {
-    return writeAll(m_fd, bytes);
+    return WriteFaults::writeAll(m_fd, bytes, WriteFaults::Step::write);
 }
 
-void SaveScratchFile::renamedAway()
+Status<FileError> SaveScratchFile::publish(const QString& target, const std::function<bool()>& mayPublish)
 {
-    m_renamed = true;
-    if (m_recordFd >= 0) {
-        ::unlink(QFile::encodeName(m_record).constData());
-        ::close(m_recordFd);
-        m_recordFd = -1;
+    const QString destinationPath = Paths::replacedFile(target);
+    const QByteArray destination = QFile::encodeName(destinationPath);
+    // Durable before it replaces anything: a crash leaves the old file or the new.
+    if (WriteFaults::at(WriteFaults::Step::sync) != 0 || ::fdatasync(m_fd) != 0)
+        return failure(QStringLiteral("cannot write the file to disk"));
+    struct stat old {};
+    const bool replaces = ::stat(destination.constData(), &old) == 0;
+    if (::fchmod(m_fd, replaces ? (old.st_mode & 07777) : Paths::newFileMode()) != 0)
+        return failure(QStringLiteral("cannot set the file's mode"));
+    if (replaces)
+        FileCreation::carry(FileCreation::of(destinationPath), m_fd);
+    if (mayPublish && !mayPublish()) {
+        errno = ECANCELED;
+        return failure(QStringLiteral("stopped before the file was put in place"));
     }
+    if (!named())
+        return publishUnnamed(destination, replaces);
+    // The record learns what the file holds in full, which proves it ours
+    // where the file system keeps no birth time; without that line the
+    // first one still counts.
+    if (const auto written = FileIdentity::of(m_fd, FileIdentity::Contents::read)) {
+        FileError error;
+        if (!m_record->add(*written, &error))
+            davuLog("[Save]", "%s", qPrintable(error.description));
+    }
+    return renameOver(destination);
+}
+
+Status<FileError> SaveScratchFile::publishUnnamed(const QByteArray& destination, bool replaces)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+    const auto link = [&self](const QByteArray& name) {
+        return WriteFaults::at(WriteFaults::Step::link) == 0
+               && ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+    };
+    if (!replaces) {
+        if (link(destination)) {
+            m_published = true;
+            return {};
+        }
+        if (errno != EEXIST)
+            return failure(QStringLiteral("cannot put the file in place"));
+        // A file took the name meanwhile: replaced as any other.
+    }
+    // No link replaces a file: the file gets a hidden name beside its
+    // target and is renamed over it. For that moment it is recorded first,
+    // with all it is; a data folder that cannot keep the record does not
+    // stop the save.
+    const std::optional<FileIdentity> written = FileIdentity::of(m_fd, FileIdentity::Contents::read);
+    for (int attempt = 0; attempt < 16 && !named(); ++attempt) {
+        const QString name = hiddenName(m_folder, m_fileName, Kind::replacement);
+        FileError error;
+        m_record = SaveRecord::create(name, &error);
+        if (m_record && (!written || !m_record->add(*written, &error)))
+            m_record.reset();
+        if (!m_record)
+            davuLog("[Save]", "published without a record (%s)", qPrintable(error.description));
+        if (link(QFile::encodeName(name))) {
+            m_path = name;
+            break;
+        }
+        const int why = errno;
+        m_record.reset();
+        errno = why;
+        if (why != EEXIST)
+            return failure(QStringLiteral("cannot put the file in place"));
+    }
+    if (!named())
+        return Status<FileError>::failure(
+            FileError{QFileDevice::WriteError, QStringLiteral("no free name beside the file"), EEXIST});
+    return renameOver(destination);
+}
+
+Status<FileError> SaveScratchFile::publishCopy(const QString& source, const QString& target)
+{
+    const int from = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (from < 0)
+        return failure(QStringLiteral("cannot read %1").arg(source));
+    FileError error;
+    const std::unique_ptr<SaveScratchFile> file =
+        create(Paths::replacementFolder(target), QFileInfo(target).fileName(), Kind::replacement, &error);
+    Status<FileError> status;
+    if (!file)
+        status = Status<FileError>::failure(error);
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    while (status) {
+        const ssize_t n = ::read(from, chunk.data(), size_t(chunk.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            status = failure(QStringLiteral("cannot read %1").arg(source));
+        else if (n == 0)
+            break;
+        else if (!file->write(QByteArray::fromRawData(chunk.constData(), n)))
+            status = failure(QStringLiteral("cannot write"));
+    }
+    ::close(from);
+    return status ? file->publish(target) : status;
+}
+
+Status<FileError> SaveScratchFile::renameOver(const QByteArray& destination)
+{
+    if (WriteFaults::at(WriteFaults::Step::rename) != 0
+        || ::rename(QFile::encodeName(m_path).constData(), destination.constData()) != 0)
+        return failure(QStringLiteral("cannot replace the file"));
+    m_published = true;
+    m_record.reset();
+    return {};
 }
 
 } // namespace davu

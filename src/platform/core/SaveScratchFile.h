@@ -1,53 +1,75 @@
 #pragma once
 
+#include "Paths.h"
+#include "SaveRecord.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace davu {
 
-// A hidden file a save writes beside the file it replaces: the new bytes
-// before they are renamed over the old file, or a snapshot they are written
-// from. It is made new (never an existing file), held locked for its whole
-// life, and recorded with its identity before it exists, so that what a
-// killed save leaves is found and removed by SaveLeftovers::removeRecorded()
-// and nothing else is. Dropping it removes the file unless it was renamed
-// away, then its record.
+// The file a write makes in the folder of the file it replaces: the new
+// bytes before they are published over the old file, or a snapshot they
+// are written from. Where the file system allows it the file has no name
+// until it is published (O_TMPFILE, then linkat through /proc/self/fd), so
+// a killed write leaves nothing to sweep and needs no record. Elsewhere it
+// is a hidden file made new under a random name, recorded (SaveRecord.h)
+// before it exists and with its identity right after, so that what a kill
+// leaves is swept (SaveLeftovers.h). Either way it is held locked for its
+// whole life and dropped with this object unless published.
 class SaveScratchFile {
 public:
     enum class Kind {
-        replacement, // ".NAME.davu-save-XXXXXX": the new bytes of NAME
-        snapshot,    // ".davu-snapshot-XXXXXX.pdf": what a write is made from
+        replacement, // published over NAME; named ".NAME.davu-save-XXXXXX" where it needs a name
+        snapshot,    // never published; named ".davu-snapshot-XXXXXX.pdf" where it needs one
     };
 
     // A new file in `folder` (for `fileName`, the name of the file it will
     // replace, when a replacement), open for reading and writing, mode 0600.
-    // Null with `error` set when it cannot be made or recorded.
+    // Null with `error` naming the cause when it cannot be made (or, where
+    // it needs a name, recorded).
     static std::unique_ptr<SaveScratchFile> create(const QString& folder, const QString& fileName, Kind kind,
-                                                   QString* error);
+                                                   FileError* error);
     ~SaveScratchFile();
     SaveScratchFile(const SaveScratchFile&) = delete;
     SaveScratchFile& operator=(const SaveScratchFile&) = delete;
 
-    QString path() const { return m_path; }
     // The open descriptor, held (locked) until this goes; the caller never
     // closes it.
     int handle() const { return m_fd; }
+    // Whether the file has a name of its own before it is published.
+    bool named() const { return !m_path.isEmpty(); }
     // `bytes` written at the current offset; false with errno set when the
     // file system refuses them.
     bool write(const QByteArray& bytes);
-    // The file was renamed over its target: it is no longer ours, and only
-    // its record goes.
-    void renamedAway();
+
+    // Puts the file, written in full, at `target` (or at the file a
+    // symbolic link there names): on the disk first, then given the mode of
+    // the file it replaces (a new file: the mode the user's umask gives) and
+    // its creation time, then one link or rename over it. `mayPublish`, when
+    // given, is asked last, just before that: false stops it (ECANCELED). A
+    // failure leaves whatever was at `target` as it was.
+    Status<FileError> publish(const QString& target, const std::function<bool()>& mayPublish = {});
+
+    // The file at `source` as it is (read in pieces, never held whole),
+    // written into a scratch file beside `target` and published over it.
+    static Status<FileError> publishCopy(const QString& source, const QString& target);
 
 private:
     SaveScratchFile() = default;
-    QString m_path;
-    QString m_record;
+    Status<FileError> publishUnnamed(const QByteArray& destination, bool replaces);
+    // The named file renamed over `destination`, its record then gone.
+    Status<FileError> renameOver(const QByteArray& destination);
+
+    QString m_folder;
+    QString m_fileName;
+    QString m_path; // empty while the file has no name
+    std::unique_ptr<SaveRecord> m_record;
     int m_fd = -1;
-    int m_recordFd = -1;
-    bool m_renamed = false;
+    bool m_published = false;
 };
 
 } // namespace davu

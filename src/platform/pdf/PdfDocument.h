@@ -99,6 +99,14 @@ struct PdfWriteOptions {
     // is written.
     bool digest = false;
     PdfLostPages lostPages = PdfLostPages::writtenEmpty;
+    // writeToFile: asked last, once the written file is checked and on the
+    // disk, just before it replaces the target. False stops the write
+    // (Aborted) and leaves the target as it was: a Cancel that comes in time.
+    std::function<bool()> mayPublish;
+    // writeToFile: asked as the file's bytes are written; true stops the
+    // write there (Aborted), the target left as it was: a Cancel that comes
+    // while the file is written stops the writing too.
+    std::function<bool()> stop;
 };
 
 // What a write to a file made.
@@ -148,6 +156,9 @@ public:
 
     static PdfResult<PdfDocument> openFile(const QString& path);
     static PdfResult<PdfDocument> openData(const QByteArray& bytes);
+    // The file open as `fd` (a copy of the descriptor is kept), never opened
+    // again by name: how a file a writer of its own wrote is checked.
+    static PdfResult<PdfDocument> openHeldFile(int fd);
     // As openFile, for repair: where MuPDF cannot read the catalog or the
     // page tree, the objects its reading lost are read again leniently
     // before the file is given up (what the repair would do next).
@@ -326,9 +337,11 @@ public:
     // The file made in memory; neither put in a file nor read back.
     PdfResult<QByteArray> writeToData(const PdfWriteOptions& options = {}) const;
     // Replaces the file at `path` (a symbolic link's file) once the written
-    // file is checked and on the disk, keeping its mode and creation time:
-    // written beside it under a private name and renamed over it, so a
-    // failure leaves the old file. What killed saves left goes first.
+    // file is checked and on the disk, keeping its mode and creation time (a
+    // new file gets the mode of the user's umask): written in its folder
+    // into a file without a name where the file system allows
+    // (SaveScratchFile.h), then linked or renamed over it, so a failure
+    // leaves the old file. What killed saves left goes first.
     PdfResult<PdfWritten> writeToFile(const QString& path, const PdfWriteOptions& options = {}) const;
     // Written straight into `path` (created or emptied, mode 0600), neither
     // put on the disk nor renamed: for a private file nobody sees until it
@@ -387,8 +400,6 @@ private:
     static PdfResult<PdfDocument> openState(std::shared_ptr<PdfDocumentState> state,
                                             LostObjects lost = LostObjects::givenUp);
     static PdfResult<PdfDocument> openFileReading(const QString& path, LostObjects lost);
-    // The file open as `fd` (a copy of the descriptor is kept).
-    static PdfResult<PdfDocument> openHeldFile(int fd);
     // `scan`, when given, is the first source's pages read beforehand.
     static PdfResult<PdfDocument> buildFromPages(const QList<PdfDocument>& sources, const QList<PdfPagePick>& order,
                                                  bool carryCatalog, const detail::PdfPageScan* scan = nullptr);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -88,6 +89,8 @@ struct WriteTarget {
     PdfOutputDigest* digest = nullptr;
     // A folder for a snapshot, made when first asked for; empty when none.
     std::function<QString()> snapshotFolder;
+    // Asked before each piece written into `fd`: true stops the write.
+    const std::function<bool()>* stop = nullptr;
 };
 
 // What the final write makes of the document's objects and protection.
@@ -128,7 +131,7 @@ mu::Caught intoTarget(fz_context* ctx, const WriteTarget& target, const std::fun
         if (mu::Caught caught = mu::guarded(ctx, [&] { out = openMemoryOutput(ctx, target.memory); }); caught.failed())
             return caught;
     } else {
-        out = openFileOutput(ctx, target.fd, target.digest, &error);
+        out = openFileOutput(ctx, target.fd, target.digest, &error, target.stop);
         if (!out)
             return caughtMessage(QStringLiteral("cannot write: ") + error);
     }
@@ -273,6 +276,12 @@ PdfStatus failure(PdfErrorCode code, const QString& message)
     return PdfStatus::failure(pdfError(code, message));
 }
 
+// The file system refused the write's file, or its publishing.
+PdfError writeRefused(const FileError& error)
+{
+    return PdfError{PdfErrorCode::WriteFailed, error.description, error.systemError};
+}
+
 // After a failed write of a damaged document: the first object MuPDF cannot
 // read back as the writer would (its dictionary, or its stream's bytes), so
 // the error can say which part of the file stops the save.
@@ -388,14 +397,16 @@ PdfStatus writeUpdateAfterFile(fz_context* ctx, PdfDocumentState& state, int fd,
 // stream) every reader already takes them for; no page leaves the tree, so
 // what the user has open stays as it is. On the way to the target, in a
 // copy of our own (rewritePdf), they are put back as the file read again
-// leniently holds them, by this write and every later one.
-PdfStatus wholeSnapshot(fz_context* ctx, PdfDocumentState& state, int fd)
+// leniently holds them, by this write and every later one. `stop`, when
+// given, can end it (Aborted).
+PdfStatus wholeSnapshot(fz_context* ctx, PdfDocumentState& state, int fd, const std::function<bool()>* stop)
 {
     // Whatever it meets, the write does not rebuild the open document.
     const detail::RepairsHeldOff unrepaired(state.doc);
     pdf_write_options plain = pdf_default_write_options;
     WriteTarget snapshot;
     snapshot.fd = fd;
+    snapshot.stop = stop;
     const auto write = [&] {
         return intoTarget(ctx, snapshot, [&](fz_output* out) {
             return mu::guarded(ctx, [&] {
@@ -405,6 +416,8 @@ PdfStatus wholeSnapshot(fz_context* ctx, PdfDocumentState& state, int fd)
         });
     };
     mu::Caught caught = write();
+    if (caught.failed() && stop && (*stop)())
+        return failure(PdfErrorCode::Aborted, QStringLiteral("stopped while the file was written"));
     if (caught.failed() && caught.code != FZ_ERROR_MEMORY) {
         const detail::UnreadableObjects taken = detail::takeUnreadableObjectsAsEmpty(ctx, state.doc);
         for (int num : taken.objects)
@@ -500,12 +513,13 @@ bool packs(fz_context* ctx, PdfDocumentState& d, const PdfWriteOptions& options)
 std::unique_ptr<SaveScratchFile> makeSnapshot(const WriteTarget& target, PdfStatus* status)
 {
     const QString folder = target.snapshotFolder ? target.snapshotFolder() : QString();
-    QString error;
+    FileError error;
     std::unique_ptr<SaveScratchFile> snapshot =
         folder.isEmpty() ? nullptr : SaveScratchFile::create(folder, {}, SaveScratchFile::Kind::snapshot, &error);
     if (!snapshot)
-        *status = failure(PdfErrorCode::WriteFailed,
-                          folder.isEmpty() ? QStringLiteral("no private folder for the write") : error);
+        *status = folder.isEmpty()
+                      ? failure(PdfErrorCode::WriteFailed, QStringLiteral("no private folder for the write"))
+                      : PdfStatus::failure(writeRefused(error));
     return snapshot;
 }
 
@@ -646,6 +660,7 @@ PdfStatus writeOnce(PdfDocumentState& d, const PdfWriteOptions& options, const W
         } else {
             WriteTarget whole;
             whole.fd = snapshot->handle();
+            whole.stop = target.stop;
             const mu::Caught caught = intoTarget(ctx, whole, [&](fz_output* out) { return appendUpdate(ctx, d, out); });
             appended =
                 caught.failed() ? PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed)) : PdfStatus();
@@ -673,7 +688,7 @@ PdfStatus writeOnce(PdfDocumentState& d, const PdfWriteOptions& options, const W
         // MuPDF would write as null pages or had to repair around) is mended
         // by the whole snapshot below.
     }
-    if (PdfStatus written = wholeSnapshot(ctx, d, snapshot->handle()); !written.ok()) {
+    if (PdfStatus written = wholeSnapshot(ctx, d, snapshot->handle(), target.stop); !written.ok()) {
         finish({});
         return written;
     }
@@ -905,33 +920,38 @@ PdfResult<PdfWritten> PdfDocument::writeToFile(const QString& path, const PdfWri
     const detail::PdfDocumentCall call(d);
     if (!call)
         return call.failure<PdfWritten>();
-    // Written next to the target under a private name, then renamed over it.
-    // What killed saves left goes first.
+    // Written in the target's folder into a file of its own (without a name
+    // where the file system allows), then published over the target. What
+    // killed saves left goes first.
     SaveLeftovers::removeRecorded();
     const QString folder = Paths::replacementFolder(path);
-    QString error;
+    FileError error;
     const std::unique_ptr<SaveScratchFile> file =
         SaveScratchFile::create(folder, QFileInfo(path).fileName(), SaveScratchFile::Kind::replacement, &error);
     if (!file)
-        return R::failure(pdfError(PdfErrorCode::WriteFailed, error));
+        return R::failure(writeRefused(error));
     std::unique_ptr<QTemporaryDir> memory;
     PdfOutputDigest digest;
     WriteTarget target;
     target.fd = file->handle();
     target.digest = options.digest ? &digest : nullptr;
     target.snapshotFolder = snapshotFolderFor(d->encrypted, folder, memory);
+    target.stop = options.stop ? &options.stop : nullptr;
     const int expected = pagesToHold(*d, options);
     PdfWritten result;
     detail::PdfWriteRecovery recovery(*this);
     if (PdfStatus written = writeDocument(*d, options, target, recovery, &result); !written.ok())
-        return R::failure(written.error());
+        return R::failure(options.stop && options.stop()
+                              ? pdfError(PdfErrorCode::Aborted, QStringLiteral("stopped while the file was written"))
+                              : written.error());
     if (PdfStatus checked = checkWritten(openHeldFile(file->handle()), *this, options, expected); !checked.ok())
         return R::failure(checked.error());
     if (options.digest)
         result.sha256 = writtenDigest(digest, file->handle());
-    if (const Status<FileError> replaced = Paths::replaceWithFile(path, file->path(), file->handle()); !replaced)
-        return R::failure(pdfError(PdfErrorCode::WriteFailed, replaced.error().description));
-    file->renamedAway();
+    if (const Status<FileError> published = file->publish(path, options.mayPublish); !published)
+        return R::failure(published.error().systemError == ECANCELED
+                              ? pdfError(PdfErrorCode::Aborted, published.error().description)
+                              : writeRefused(published.error()));
     return result;
 }
 

@@ -32,6 +32,9 @@ struct PdfError {
     PdfErrorCode code = PdfErrorCode::Failed;
     QString message;
     QList<int> pages; // the pages (0-based) the failure is about, where it is about some
+    // The system's errno when the file system refused a write (0 otherwise),
+    // so callers can tell a refused folder or file from other failures.
+    int systemError = 0;
     bool operator==(const PdfError&) const = default;
 };
 

@@ -10,6 +10,7 @@
 
 #include "PdfFileSource.h"
 #include "PdfWriteTally.h"
+#include "platform/core/WriteFaults.h"
 
 namespace davu {
 
@@ -25,11 +26,14 @@ struct FileOutput {
     int64_t pos = 0;       // where the next write lands
     int64_t startedTo = 0; // bytes before this are on their way to the disk
     PdfOutputDigest* digest = nullptr;
+    const std::function<bool()>* stop = nullptr;
 };
 
 void writeFileBytes(fz_context* ctx, void* opaque, const void* data, size_t n)
 {
     auto* file = static_cast<FileOutput*>(opaque);
+    if (file->stop && (*file->stop)())
+        fz_throw(ctx, FZ_ERROR_GENERIC, "stopped while the file was written");
     const char* bytes = static_cast<const char*>(data);
     if (PdfOutputDigest* digest = file->digest; digest && !digest->broken) {
         if (file->pos == digest->hashed) {
@@ -42,6 +46,8 @@ void writeFileBytes(fz_context* ctx, void* opaque, const void* data, size_t n)
     if (file->pos == 0 && n > 0)
         detail::tallyDocument();
     detail::tallyWritten(qint64(n));
+    if (WriteFaults::at(WriteFaults::Step::write) != 0)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write: %s", strerror(errno));
     while (n > 0) {
         const ssize_t done = ::pwrite(file->fd, bytes, n, off_t(file->pos));
         if (done < 0 && errno == EINTR)
@@ -109,7 +115,8 @@ void detail::closeOutputFile(fz_context* ctx, int& fd)
         fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write: %s", strerror(errno));
 }
 
-fz_output* openFileOutput(fz_context* ctx, int fd, PdfOutputDigest* digest, QString* error)
+fz_output* openFileOutput(fz_context* ctx, int fd, PdfOutputDigest* digest, QString* error,
+                          const std::function<bool()>* stop)
 {
     const int own = fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
     if (own < 0 || ::ftruncate(own, 0) != 0) {
@@ -118,7 +125,7 @@ fz_output* openFileOutput(fz_context* ctx, int fd, PdfOutputDigest* digest, QStr
             ::close(own);
         return nullptr;
     }
-    auto* file = new (std::nothrow) FileOutput{own, 0, 0, digest};
+    auto* file = new (std::nothrow) FileOutput{own, 0, 0, digest, stop};
     if (!file) {
         ::close(own);
         *error = QStringLiteral("out of memory");

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include <unistd.h>
@@ -67,6 +68,9 @@ struct PdfOutputDigest {
 // what was written (an update appended to it compares the file with its
 // document). `digest`, when given, follows the bytes. Null with `error` set
 // when the file cannot be used.
-fz_output* openFileOutput(fz_context* ctx, int fd, PdfOutputDigest* digest, QString* error);
+// `stop`, when given, is asked before each piece is written: true fails
+// the write there.
+fz_output* openFileOutput(fz_context* ctx, int fd, PdfOutputDigest* digest, QString* error,
+                          const std::function<bool()>* stop = nullptr);
 
 } // namespace davu

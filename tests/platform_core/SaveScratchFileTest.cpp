@@ -1,0 +1,212 @@
+// The file a write makes beside its target: nothing but the target changes
+// when it is published (no name before, no record where the file system
+// makes unnamed files, so no data folder is needed), the mode is the
+// replaced file's or the umask's, and a failure names its cause and leaves
+// the target as it was.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/core/SaveLeftovers.h"
+#include "platform/core/SaveScratchFile.h"
+#include "support/FailingWrites.h"
+#include "support/FileBytes.h"
+#include "support/TempEnvironment.h"
+
+using namespace davu;
+using Step = WriteFaults::Step;
+
+namespace {
+
+mode_t fileModeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+class SaveScratchFileTest : public ::testing::Test {
+protected:
+    test::TempEnvironment env;
+    test::Umask umask{022};
+    QDir docs{env.root() + QStringLiteral("/docs")};
+
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(docs.path())); }
+
+    QStringList entries() const { return docs.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
+    static QStringList records()
+    {
+        const QString folder = SaveLeftovers::recordsFolder();
+        return folder.isEmpty() ? QStringList() : QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    }
+    // The data folder cannot be made: its place lies below a plain file.
+    void dataFolderUnusable()
+    {
+        const QString plain = env.root() + QStringLiteral("/plain");
+        ASSERT_TRUE(test::putFileBytes(plain, "a file, not a folder"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(plain + QStringLiteral("/data")));
+    }
+};
+
+} // namespace
+
+TEST_F(SaveScratchFileTest, PublishingChangesNothingButTheTarget)
+{
+    enum class Target { fresh, existing, throughLink };
+    struct Case {
+        const char* name;
+        bool unnamed;
+        bool dataFolder;
+        Target target;
+    };
+    const Case cases[] = {
+        {"unnamed, a new file", true, true, Target::fresh},
+        {"unnamed, over a file", true, true, Target::existing},
+        {"unnamed, through a link", true, true, Target::throughLink},
+        {"unnamed, no data folder, a new file", true, false, Target::fresh},
+        {"unnamed, no data folder, over a file", true, false, Target::existing},
+        {"named, a new file", false, true, Target::fresh},
+        {"named, over a file", false, true, Target::existing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempEnvironment own;
+        test::FailingWrites writes(c.unnamed ? WriteFaults::Answer() : test::FailingWrites::namedOnly());
+        if (!c.dataFolder)
+            dataFolderUnusable();
+        for (const QString& name : entries())
+            ASSERT_TRUE(QFile::remove(docs.filePath(name)));
+        const QString report = docs.filePath(QStringLiteral("Report.pdf"));
+        QString target = report;
+        if (c.target != Target::fresh) {
+            ASSERT_TRUE(test::putFileBytes(report, "old"));
+            ASSERT_EQ(::chmod(QFile::encodeName(report).constData(), 0640), 0);
+        }
+        if (c.target == Target::throughLink) {
+            target = docs.filePath(QStringLiteral("link.pdf"));
+            ASSERT_TRUE(QFile::link(report, target));
+        }
+        const QStringList before = entries();
+        FileError error;
+        {
+            // Dropped unpublished: gone, record and all.
+            auto dropped = SaveScratchFile::create(docs.path(), QStringLiteral("Report.pdf"),
+                                                   SaveScratchFile::Kind::replacement, &error);
+            ASSERT_TRUE(dropped) << error.description.toStdString();
+        }
+        EXPECT_EQ(entries(), before);
+        auto file = SaveScratchFile::create(docs.path(), QStringLiteral("Report.pdf"),
+                                            SaveScratchFile::Kind::replacement, &error);
+        ASSERT_TRUE(file) << error.description.toStdString();
+        EXPECT_EQ(file->named(), !c.unnamed);
+        // While it is written nothing shows beside the target, nor in the
+        // data folder, unless the file system needs a name.
+        EXPECT_EQ(entries().size(), before.size() + (c.unnamed ? 0 : 1));
+        EXPECT_EQ(records().size(), c.unnamed ? 0 : 1);
+        ASSERT_TRUE(file->write("%PDF-1.7 new"));
+        const Status<FileError> published = file->publish(target);
+        ASSERT_TRUE(published) << published.error().description.toStdString();
+        file.reset();
+        EXPECT_EQ(test::fileBytes(target), QByteArray("%PDF-1.7 new"));
+        EXPECT_EQ(fileModeOf(report), c.target == Target::fresh ? mode_t(0644) : mode_t(0640));
+        EXPECT_EQ(QFileInfo(target).isSymLink(), c.target == Target::throughLink);
+        QStringList after = before;
+        if (c.target == Target::fresh)
+            after = QStringList{QStringLiteral("Report.pdf")};
+        EXPECT_EQ(entries(), after);
+        EXPECT_TRUE(records().isEmpty());
+    }
+}
+
+// A copy of a file's bytes goes the same way.
+TEST_F(SaveScratchFileTest, ACopyIsPublishedAsAWriteIs)
+{
+    const QString source = docs.filePath(QStringLiteral("Signed.pdf"));
+    QByteArray bytes(3 << 20, 'x'); // more than one piece
+    bytes.prepend("%PDF-1.7 ");
+    ASSERT_TRUE(test::putFileBytes(source, bytes));
+    const QString copy = docs.filePath(QStringLiteral("Copy.pdf"));
+    ASSERT_TRUE(SaveScratchFile::publishCopy(source, copy));
+    EXPECT_EQ(test::fileBytes(copy), bytes);
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("Copy.pdf"), QStringLiteral("Signed.pdf")}));
+    const Status<FileError> missing = SaveScratchFile::publishCopy(docs.filePath(QStringLiteral("none.pdf")), copy);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().systemError, ENOENT);
+    EXPECT_EQ(test::fileBytes(copy), bytes);
+}
+
+TEST_F(SaveScratchFileTest, AFailureNamesItsCauseAndLeavesTheTargetAsItWas)
+{
+    struct Case {
+        const char* name;
+        WriteFaults::Answer faults;
+        bool dataFolder;
+        bool targetThere;
+        bool madeAtAll;
+        int systemError;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"the disk fills while it is written", test::FailingWrites::at({Step::write}, ENOSPC), true, true, true, ENOSPC,
+         "No space left on device"},
+        {"the disk fails at the sync", test::FailingWrites::at({Step::sync}, EIO), true, true, true, EIO,
+         "cannot write the file to disk"},
+        {"the rename is refused", test::FailingWrites::at({Step::rename}, EACCES), true, true, true, EACCES,
+         "cannot replace the file"},
+        {"the link is refused", test::FailingWrites::at({Step::link}, ENOSPC), true, false, true, ENOSPC,
+         "cannot put the file in place"},
+        {"the folder refuses the file", test::FailingWrites::at({Step::make}, EACCES), true, true, false, EACCES,
+         "Permission denied"},
+        // The data folder's failures are no refusal of the document's folder.
+        {"named only, the data folder cannot be made", test::FailingWrites::namedOnly(), false, true, false, 0,
+         "Not a directory"},
+        {"named only, the data folder is full",
+         test::FailingWrites::namedOnly(test::FailingWrites::at({Step::record}, ENOSPC)), true, true, false, 0,
+         "No space left on device"},
+        {"named only, the disk fails at the rename",
+         test::FailingWrites::namedOnly(test::FailingWrites::at({Step::rename}, EIO)), true, true, true, EIO,
+         "cannot replace the file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempEnvironment own;
+        if (!c.dataFolder)
+            dataFolderUnusable();
+        for (const QString& name : entries())
+            ASSERT_TRUE(QFile::remove(docs.filePath(name)));
+        const QString target = docs.filePath(QStringLiteral("Report.pdf"));
+        if (c.targetThere) {
+            ASSERT_TRUE(test::putFileBytes(target, "old"));
+        }
+        const QStringList before = entries();
+        FileError error;
+        Status<FileError> outcome;
+        {
+            test::FailingWrites writes(c.faults);
+            auto file = SaveScratchFile::create(docs.path(), QStringLiteral("Report.pdf"),
+                                                SaveScratchFile::Kind::replacement, &error);
+            EXPECT_EQ(bool(file), c.madeAtAll);
+            if (file) {
+                if (!file->write("%PDF-1.7 new"))
+                    outcome = Status<FileError>::failure(
+                        FileError{QFileDevice::WriteError, QString::fromLocal8Bit(std::strerror(errno)), errno});
+                else
+                    outcome = file->publish(target);
+                ASSERT_FALSE(outcome);
+                error = outcome.error();
+            }
+        }
+        EXPECT_EQ(error.systemError, c.systemError);
+        EXPECT_TRUE(error.description.contains(QString::fromLatin1(c.says))) << error.description.toStdString();
+        EXPECT_EQ(entries(), before);
+        if (c.targetThere) {
+            EXPECT_EQ(test::fileBytes(target), QByteArray("old"));
+        }
+        EXPECT_TRUE(records().isEmpty());
+    }
+}
