@@ -203,7 +203,8 @@ TEST(DamagedFileSaves, SavesKeepEveryPageSomethingCanRead)
         // Save a Copy: written whole, the empty pages named.
         const QString copyPath = QDir(env.root()).filePath(QStringLiteral("copy.pdf"));
         QList<int> emptied;
-        ASSERT_TRUE(pieces.session.exportPDFFile(copyPath, true, PdfLostPages::writtenEmpty, &emptied).ok());
+        ASSERT_TRUE(pieces.session.exportPDFFile(copyPath, true, EditorDocumentSession::ExportInto::replacement,
+                                                 PdfLostPages::writtenEmpty, &emptied).ok());
         EXPECT_EQ(emptied, file.lost);
         expectHolds(copyPath, shown, "save a copy");
 

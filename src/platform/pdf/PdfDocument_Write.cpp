@@ -279,7 +279,7 @@ PdfStatus failure(PdfErrorCode code, const QString& message)
 // The file system refused the write's file, or its publishing.
 PdfError writeRefused(const FileError& error)
 {
-    return PdfError{PdfErrorCode::WriteFailed, error.description, error.systemError};
+    return PdfError{.code = PdfErrorCode::WriteFailed, .message = error.description, .systemError = error.systemError};
 }
 
 // After a failed write of a damaged document: the first object MuPDF cannot
