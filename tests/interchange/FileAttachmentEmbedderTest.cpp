@@ -41,7 +41,7 @@ protected:
     int made = 0;
     QString file(const QString& name, const QByteArray& bytes) const
     {
-        writeAll(dir.filePath(name), bytes);
+        putFileBytes(dir.filePath(name), bytes);
         return dir.filePath(name);
     }
     E::Item item(const QString& name, const QByteArray& bytes, int page = 0, QString color = "#0A84FF")
@@ -53,7 +53,7 @@ protected:
                                const QString& color = "#0A84FF")
     {
         const QString stored = QString::number(++made) + ".bin";
-        writeAll(QDir(AttachmentStorageService().storageDirectory()).filePath(stored), bytes);
+        putFileBytes(QDir(AttachmentStorageService().storageDirectory()).filePath(stored), bytes);
         auto m = modelOn<FileAttachAnnotation>(page, QRectF(100, 200, 40, 40), color);
         m.fileName = stored;
         m.displayName = name;

@@ -2,6 +2,7 @@
 // Hand-laid PDF bytes, and files, for the media tests.
 
 #include "platform/pdf/PdfDocument.h"
+#include "support/FileBytes.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -59,18 +60,6 @@ inline QByteArray toneWav()
     w << quint32(samples.size());
     w.writeRawData(samples.constData(), int(samples.size()));
     return wav;
-}
-
-inline QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // The names of a document's attached files, in their order.

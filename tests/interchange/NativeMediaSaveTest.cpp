@@ -83,8 +83,8 @@ protected:
         AudioStorageService audio;
         AttachmentStorageService files;
         wavPath = QDir(audio.storageDirectory()).filePath("note.wav");
-        ASSERT_TRUE(writeAll(wavPath, toneWav()));
-        ASSERT_TRUE(writeAll(QDir(files.storageDirectory()).filePath("a.txt"), "attached text"));
+        ASSERT_TRUE(putFileBytes(wavPath, toneWav()));
+        ASSERT_TRUE(putFileBytes(QDir(files.storageDirectory()).filePath("a.txt"), "attached text"));
         auto note = modelOn<AudioAnnotation>(0, QRectF(50, 50, 24, 24), "#FF3B30");
         note.audioFileName = QStringLiteral("note.wav");
         note.duration = 0.1;
@@ -107,7 +107,7 @@ TEST_F(NativeMediaSave, EveryInputFormGetsItsMediaInOneProtectedOrPlainWrite)
     if (!haveTool(QStringLiteral("qpdf")))
         GTEST_SKIP() << "qpdf not installed";
     const QString plain = dir.filePath("plain.pdf");
-    ASSERT_TRUE(writeAll(plain, PdfFixtureBuilder().addPages(2).build()));
+    ASSERT_TRUE(putFileBytes(plain, PdfFixtureBuilder().addPages(2).build()));
     const std::optional<DecodedPCM> pcm = PDFSoundEmbedder::decodePCM(wavPath);
     ASSERT_TRUE(pcm && pcm->completed);
 
@@ -281,7 +281,7 @@ TEST_F(NativeMediaSave, ACopyGetsItsMediaCountedAndProtectedByItsWrite)
     EXPECT_EQ(embeddedFileNames(back.embeddedFiles()), QStringList({"notes.txt"}));
     if (haveTool(QStringLiteral("qpdf"))) {
         const QString path = dir.filePath("copy.pdf");
-        ASSERT_TRUE(writeAll(path, bytes.value()));
+        ASSERT_TRUE(putFileBytes(path, bytes.value()));
         EXPECT_EQ(runTool(QStringLiteral("qpdf"), {"--password=user", "--check", path}).exitCode, 0);
         EXPECT_EQ(runTool(QStringLiteral("qpdf"), {"--password=user", "--show-attachment=notes.txt", path}).out,
                   QByteArray("attached text"));

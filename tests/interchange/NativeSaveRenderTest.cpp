@@ -251,8 +251,8 @@ TEST_F(NativeSaveRender, EveryKindIsShownByOtherReadersAndKeepsItsKeys)
     DAVU_REQUIRE_TOOLS("qpdf", "mutool", "pdftoppm");
     ImageStorageService images;
     ASSERT_TRUE(solidImage(QColor(0x20, 0xA0, 0x40)).save(QDir(images.storageDirectory()).filePath("green.png")));
-    ASSERT_TRUE(writeAll(QDir(AudioStorageService().storageDirectory()).filePath("note.wav"), toneWav()));
-    ASSERT_TRUE(writeAll(QDir(AttachmentStorageService().storageDirectory()).filePath("notes.txt"), "attached text"));
+    ASSERT_TRUE(putFileBytes(QDir(AudioStorageService().storageDirectory()).filePath("note.wav"), toneWav()));
+    ASSERT_TRUE(putFileBytes(QDir(AttachmentStorageService().storageDirectory()).filePath("notes.txt"), "attached text"));
 
     std::vector<KindCase> cases = kindCases();
     std::vector<AnyAnnotation> models;

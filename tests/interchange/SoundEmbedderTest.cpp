@@ -155,7 +155,7 @@ TEST(SoundEmbedder, RealRecordingsAreDecodedAndSurviveWriteReadWrite)
     for (int i = 0; i < 8000; ++i)
         eightK += char(i % 256);
     QString wav = dir.filePath("note.wav");
-    ASSERT_TRUE(writeAll(wav, *S::wavFile(eightK, 8, 1, 8000, S::SampleEncoding::raw)));
+    ASSERT_TRUE(putFileBytes(wav, *S::wavFile(eightK, 8, 1, 8000, S::SampleEncoding::raw)));
     S::Item item{0, QRectF(10, 10, 30, 30), wav, "#5E5CE6", 1.0};
     for (int round = 0; round < 2; ++round) {
         const std::optional<PdfAnnotation> made = S::annotation(item);
@@ -165,7 +165,7 @@ TEST(SoundEmbedder, RealRecordingsAreDecodedAndSurviveWriteReadWrite)
         const S::Recovered& back = media.sounds[0].recovered;
         EXPECT_NEAR(double(back.audioBytes.size() - 44), 44100, 441) << round;
         wav = dir.filePath(QStringLiteral("again%1.wav").arg(round));
-        ASSERT_TRUE(writeAll(wav, back.audioBytes));
+        ASSERT_TRUE(putFileBytes(wav, back.audioBytes));
         item = S::Item{back.pageIndex, back.rect, wav, back.colorHex, back.duration};
     }
 }
