@@ -89,6 +89,10 @@ const LayoutTool layoutTools[] = {
      [](ToolRun& run, PdfDocument& input, const QString&, const QString&) {
          return extractPagesToFile(run, input, "out", {1, 0});
      }},
+    {"split",
+     [](ToolRun& run, PdfDocument& input, const QString&, const QString&) {
+         return splitPDF(run, input, "out", SplitMode{SplitMode::ranges{{{1, 0}}}});
+     }},
     {"remove pages", [](ToolRun& run, PdfDocument& input, const QString&,
                         const QString&) { return writeWithoutPages(run, input, "out", {0}); }},
     {"reverse", [](ToolRun& run, PdfDocument& input, const QString&,
