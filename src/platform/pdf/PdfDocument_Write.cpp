@@ -1,34 +1,33 @@
 // The one way a document reaches a file or memory (PdfDocument.h,
-// "Every write goes one way"): which write it takes, where its bytes go,
-// the check of what was written and the file it replaces.
+// "Every write goes one way"): which write it takes (the snapshot's way in
+// PdfSnapshotWrite.h), where its bytes go (PdfWriteTarget.h), the check of
+// what was written and the file it replaces.
 #include "PdfDocument.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <cstdio>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "PdfAppendOutput.h"
+#include "PdfAppendedUpdate.h"
 #include "PdfClearStreams.h"
 #include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
 #include "PdfFileOutput.h"
 #include "PdfFileSource.h"
-#include "PdfMemoryOutput.h"
 #include "PdfObjectStreamPacking.h"
 #include "PdfProtectionCopy.h"
-#include "PdfTreeWalk.h"
 #include "PdfWholeWrite.h"
 #include "PdfWriteMending.h"
+#include "PdfSnapshotWrite.h"
 #include "PdfWriteRecovery.h"
+#include "PdfWriteTarget.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/SaveLeftovers.h"
@@ -36,403 +35,19 @@
 
 namespace davu {
 
-namespace detail {
-// Keeps empty streams readable through an encrypted write (PdfDocument_EncryptedStreams.cpp).
-void fillEmptyStreamsBeforeEncryptedWrite(fz_context* ctx, pdf_document* doc, const pdf_write_options* options);
-} // namespace detail
-
 namespace {
 
 constexpr int maxPasswordBytes = 127; // MuPDF keeps no more and would truncate
 
-mu::Caught caughtMessage(const QString& message)
-{
-    mu::Caught caught;
-    caught.code = FZ_ERROR_GENERIC;
-    std::snprintf(caught.message, sizeof caught.message, "%s", message.toLocal8Bit().constData());
-    return caught;
-}
-
-// Whether the page tree lists a kid that is no dictionary (an object that
-// does not parse reads as null). Plain C-style: runs under fz_try.
-int hasUnreadableKid(fz_context* ctx, pdf_document* doc)
-{
-    int found = 0;
-    detail::walkPageTree(ctx, detail::pageTreeRoot(ctx, doc), [&](const detail::TreeStep& step) {
-        found = step.kind == detail::TreeStep::Lost;
-        return !found;
-    });
-    return found;
-}
-
-// The pages the written document must hold: as many as the live document
-// shows.
-struct ExpectedPages {
-    fz_context* ctx = nullptr;
-    pdf_document* live = nullptr;
-
-    int counted() const
-    {
-        int count = -1;
-        if (live)
-            mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, live); });
-        return count;
-    }
-    bool heldBy(int written) const { return !live || written == counted(); }
-};
-
-// Where a write's bytes go: a file held open, or memory; and where a
-// snapshot may be written when the write needs one.
-struct WriteTarget {
-    int fd = -1;
-    QByteArray* memory = nullptr;
-    PdfOutputDigest* digest = nullptr;
-    // A folder for a snapshot, made when first asked for; empty when none.
-    std::function<QString()> snapshotFolder;
-    // Asked before each piece written into `fd`: true stops the write.
-    const std::function<bool()>* stop = nullptr;
-};
-
-// What the final write makes of the document's objects and protection.
-struct WriteForm {
-    bool packed = false;
-    PdfEncryption encryption = PdfEncryption::Keep;
-    // For a packed write with new passwords: the protection they make.
-    pdf_document* newProtection = nullptr;
-};
-
-// The protection a packed write of `doc` puts on what it writes.
-detail::PackedProtection packedProtection(fz_context* ctx, pdf_document* doc, const WriteForm& form)
-{
-    detail::PackedProtection protection;
-    pdf_document* from = form.encryption == PdfEncryption::Aes256 ? form.newProtection
-                         : form.encryption == PdfEncryption::Keep ? doc
-                                                                  : nullptr;
-    if (!from || !from->crypt)
-        return protection;
-    mu::guarded(ctx, [&] {
-        pdf_obj* trailer = pdf_trailer(ctx, from);
-        protection.crypt = from->crypt;
-        protection.encrypt = pdf_dict_get(ctx, trailer, PDF_NAME(Encrypt));
-        protection.id = pdf_dict_get(ctx, trailer, PDF_NAME(ID));
-    });
-    if (!protection.encrypt)
-        protection.crypt = nullptr;
-    return protection;
-}
-
-// Writes with `write` into a fresh output on the target (a file emptied
-// first), then closes it: a close that fails fails the write.
-mu::Caught intoTarget(fz_context* ctx, const WriteTarget& target, const std::function<mu::Caught(fz_output*)>& write)
-{
-    QString error;
-    fz_output* out = nullptr;
-    if (target.memory) {
-        if (mu::Caught caught = mu::guarded(ctx, [&] { out = openMemoryOutput(ctx, target.memory); }); caught.failed())
-            return caught;
-    } else {
-        out = openFileOutput(ctx, target.fd, target.digest, &error, target.stop);
-        if (!out)
-            return caughtMessage(QStringLiteral("cannot write: ") + error);
-    }
-    mu::Caught caught = write(out);
-    if (!caught.failed())
-        caught = mu::guarded(ctx, [&] { fz_close_output(ctx, out); });
-    mu::guarded(ctx, [&] { fz_drop_output(ctx, out); });
-    return caught;
-}
-
-// What the copy a write mends takes from the document: the objects earlier
-// writes took as empty, and its file read again for what the copy cannot
-// read; and what the mending left empty.
-struct Mending {
-    const std::set<int>& takenAsEmpty;
-    detail::PdfWriteRecovery& recovery;
-    QList<int> emptied; // the places written as empty pages
-};
-
-// Mends the private copy `doc` for its final write: the pages it shows, as
-// many as `expected`, each from the copy, else from the file read again,
-// else an empty page. Returns how many pages it then holds, -1 (with the
-// error in `caught`) when it cannot be mended.
-int mendCopy(fz_context* ctx, pdf_document* doc, const ExpectedPages& expected, const WriteForm& form, Mending& mending,
-             mu::Caught& caught)
-{
-    // Damage is mended here, in our own copy, never in the document the
-    // user has open.
-    detail::dropDanglingEncryption(ctx, doc);
-    if (!detail::hasPageTree(ctx, doc)) {
-        caught = caughtMessage(QStringLiteral("the document has no page tree to write"));
-        return -1;
-    }
-    // An object whose text does not parse is read again from the file, else
-    // taken as the null every reader takes it for. (A stream whose bytes
-    // cannot be read fails the write, and the whole snapshot takes it.)
-    detail::nullDanglingReferences(ctx, doc);
-    std::set<int> lost = mending.takenAsEmpty;
-    const detail::UnreadableObjects unparsed = detail::findUnreadableObjects(ctx, doc, detail::ObjectCheck::text);
-    lost.insert(unparsed.objects.begin(), unparsed.objects.end());
-    if (const int back = mending.recovery.putBackObjects(ctx, doc, lost); back > 0)
-        davuLog("[PDF]", "%d object(s) read again from the file", back);
-    if (!unparsed.objects.isEmpty())
-        detail::takeUnreadableObjectsAsEmpty(ctx, doc, detail::ObjectCheck::text);
-    // The places the copy holds no page for take the pages the file read
-    // again holds there; every page the document shows keeps its place.
-    detail::CopyPlaces places = detail::placesOfPages(ctx, doc, expected.counted());
-    if (places.read && !places.settled) {
-        std::vector<int> missing;
-        for (size_t i = 0; i < places.shown.size(); ++i) {
-            if (!places.holdsPage(i))
-                missing.push_back(int(i));
-        }
-        const std::vector<int> from = mending.recovery.pagesFor(missing, places.shown);
-        int recovered = 0;
-        for (size_t k = 0; k < missing.size(); ++k) {
-            if ((places.shown[size_t(missing[k])] = mending.recovery.copyPage(ctx, doc, from[k])))
-                ++recovered;
-        }
-        if (recovered > 0)
-            davuLog("[PDF]", "%d unreadable page(s) read again from the file", recovered);
-    }
-    const std::optional<QList<int>> emptied = detail::rebuildFromPlaces(ctx, doc, places);
-    mending.recovery.doneWith(doc);
-    if (!emptied) {
-        caught = caughtMessage(QStringLiteral("the document's page tree cannot be mended"));
-        return -1;
-    }
-    if (!emptied->isEmpty())
-        davuLog("[PDF]", "%d page(s) nothing can be read of written as empty pages", int(emptied->size()));
-    mending.emptied = *emptied;
-    detail::settleStreams(ctx, doc);
-    if (!form.packed)
-        detail::keepHexStreamsWhole(ctx, doc);
-    int written = -1;
-    caught = mu::guarded(ctx, [&] { written = pdf_count_pages(ctx, doc); });
-    return written;
-}
-
-// Opens our own snapshot again (`head`, followed by `tail` when the update
-// lies in a file of its own) as a private copy, mends its damage and writes
-// it in its final form into `out`.
-mu::Caught rewritePdf(fz_context* ctx, const std::shared_ptr<PdfFileSource>& head,
-                      const std::shared_ptr<PdfFileSource>& tail, const char* password,
-                      const pdf_write_options* options, const WriteForm& form, fz_output* out,
-                      const ExpectedPages& expected, Mending& mending, int* repaired = nullptr)
-{
-    mu::Caught caught;
-    pdf_document* doc = nullptr;
-    fz_stream* stream = nullptr;
-    int damaged = 0;
-    fz_var(doc);
-    fz_var(stream);
-    fz_var(damaged);
-    fz_try(ctx)
-    {
-        stream = PdfFileSource::openJoinedStream(ctx, head, tail);
-        doc = pdf_open_document_with_stream(ctx, stream);
-        if (pdf_needs_password(ctx, doc) && !pdf_authenticate_password(ctx, doc, password))
-            fz_throw(ctx, FZ_ERROR_GENERIC, "cannot re-open the written document");
-        detail::holdClearStreams(ctx, doc);
-        // A snapshot with damage left in it (the caller mends it another
-        // way) is not written: collecting would turn unreadable pages into
-        // null kids of the page tree.
-        if (repaired)
-            damaged = doc->repair_attempted || hasUnreadableKid(ctx, doc);
-    }
-    fz_catch(ctx)
-    {
-        mu::copyCaught(ctx, caught);
-    }
-    if (repaired)
-        *repaired = damaged;
-    if (!caught.failed() && !damaged) {
-        // The copy is read through its own table, as qpdf reads a file:
-        // MuPDF rebuilding it on the way would read another file than the
-        // one mended.
-        const detail::RepairsHeldOff unrepaired(doc);
-        const int written = mendCopy(ctx, doc, expected, form, mending, caught);
-        if (!caught.failed() && !expected.heldBy(written))
-            caught = caughtMessage(
-                QStringLiteral("the written document would hold %1 pages, not as many as the document shows")
-                    .arg(written));
-        if (!caught.failed() && form.packed) {
-            caught = detail::writePacked(ctx, doc, packedProtection(ctx, doc, form), out, true);
-        } else if (!caught.failed()) {
-            caught = mu::guarded(ctx, [&] {
-                detail::fillEmptyStreamsBeforeEncryptedWrite(ctx, doc, options);
-                detail::writeKeepingClearStreams(ctx, doc, out, options);
-            });
-        }
-    }
-    mu::guarded(ctx, [&] {
-        pdf_drop_document(ctx, doc);
-        fz_drop_stream(ctx, stream);
-    });
-    return caught;
-}
-
-PdfStatus failure(PdfErrorCode code, const QString& message)
-{
-    return PdfStatus::failure(pdfError(code, message));
-}
-
-// The file system refused the write's file, or its publishing.
-PdfError writeRefused(const FileError& error)
-{
-    return PdfError{.code = PdfErrorCode::WriteFailed, .message = error.description, .systemError = error.systemError};
-}
-
-// After a failed write of a damaged document: the first object MuPDF cannot
-// read back as the writer would (its dictionary, or its stream's bytes), so
-// the error can say which part of the file stops the save.
-QString unwritablePart(fz_context* ctx, pdf_document* doc)
-{
-    int count = 0;
-    mu::Caught caught = mu::guarded(ctx, [&] { count = pdf_xref_len(ctx, doc); });
-    for (int num = 1; num < count && !caught.failed(); ++num) {
-        fz_buffer* raw = nullptr;
-        caught = mu::guarded(ctx, [&] {
-            pdf_obj* obj = pdf_load_object(ctx, doc, num);
-            const int stream = pdf_is_stream(ctx, obj);
-            pdf_drop_obj(ctx, obj);
-            if (stream)
-                raw = pdf_load_raw_stream_number(ctx, doc, num);
-        });
-        fz_drop_buffer(ctx, raw);
-        if (caught.failed())
-            return QStringLiteral("object %1 cannot be written: %2").arg(num).arg(QString::fromUtf8(caught.message));
-    }
-    return {};
-}
-
-PdfStatus writeFailure(fz_context* ctx, pdf_document* doc, const mu::Caught& caught)
-{
-    PdfError error = mu::toError(caught, PdfErrorCode::WriteFailed);
-    if (error.code != PdfErrorCode::OutOfMemory) {
-        const QString part = unwritablePart(ctx, doc);
-        if (!part.isEmpty())
-            error.message = part + QStringLiteral(" (") + error.message + QStringLiteral(")");
-    }
-    return PdfStatus::failure(error);
-}
-
-// Appends what changed since the document was opened to `out` as MuPDF
-// appends updates. Only the changes are serialised.
-mu::Caught writeIncremental(fz_context* ctx, PdfDocumentState& state, fz_output* out)
-{
-    pdf_write_options opts = pdf_default_write_options;
-    opts.do_incremental = 1;
-    // Saving moves the document's notion of where its last cross-reference
-    // section lies to the file just written; the next update is appended to
-    // a fresh copy of the original bytes again, so it must point back into
-    // those, not at a section only that file holds.
-    const int64_t startxref = state.doc->startxref;
-    const int64_t fileSize = state.doc->file_size;
-    {
-        // Whatever it meets, the write does not rebuild the open document
-        // (MuPDF refuses to append to a repaired one, so only while the
-        // streams are looked at).
-        const detail::RepairsHeldOff unrepaired(state.doc);
-        detail::fillEmptyStreamsBeforeEncryptedWrite(ctx, state.doc, &opts);
-    }
-    mu::Caught caught = mu::guarded(ctx, [&] { detail::writeKeepingClearStreams(ctx, state.doc, out, &opts); });
-    state.doc->startxref = startxref;
-    state.doc->file_size = fileSize;
-    return caught;
-}
-
-// Writes into `out` the bytes the document was opened from, as they are,
-// followed by what changed since, appended as MuPDF appends updates.
-mu::Caught appendUpdate(fz_context* ctx, PdfDocumentState& state, fz_output* out)
-{
-    if (state.file) {
-        QByteArray chunk(1 << 20, Qt::Uninitialized);
-        for (qint64 offset = 0; offset < state.file->size();) {
-            const qint64 n =
-                state.file->readAt(offset, chunk.data(), std::min<qint64>(chunk.size(), state.file->size() - offset));
-            if (n <= 0)
-                return caughtMessage(QStringLiteral("cannot read the document's file"));
-            if (mu::Caught caught = mu::guarded(ctx, [&] { fz_write_data(ctx, out, chunk.constData(), size_t(n)); });
-                caught.failed())
-                return caught;
-            offset += n;
-        }
-    } else if (mu::Caught caught = mu::guarded(ctx,
-                                               [&] {
-                                                   unsigned char* data = nullptr;
-                                                   const size_t size = fz_buffer_storage(ctx, state.source, &data);
-                                                   fz_write_data(ctx, out, data, size);
-                                               });
-               caught.failed()) {
-        return caught;
-    }
-    return writeIncremental(ctx, state, out);
-}
-
-// For a document read from a file: only what changed goes into `tail` (a
-// private empty file, open as `fd`), to be read after the document's own
-// file as one. The original bytes, however large, are neither copied nor
-// held.
-PdfStatus writeUpdateAfterFile(fz_context* ctx, PdfDocumentState& state, int fd, std::shared_ptr<PdfFileSource>* tail)
-{
-    QString error;
-    *tail = PdfFileSource::adopt(fd, &error);
-    if (!*tail)
-        return failure(PdfErrorCode::WriteFailed, QStringLiteral("cannot write: ") + error);
-    fz_output* out = openUpdateOutput(ctx, state.file, *tail, fd, &error);
-    if (!out)
-        return failure(PdfErrorCode::WriteFailed, QStringLiteral("cannot write: ") + error);
-    mu::Caught caught = writeIncremental(ctx, state, out);
-    if (!caught.failed())
-        caught = mu::guarded(ctx, [&] { fz_close_output(ctx, out); });
-    mu::guarded(ctx, [&] { fz_drop_output(ctx, out); });
-    if (caught.failed())
-        return PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed));
-    return {};
-}
-
-// The live document written whole as it stands into the snapshot open as
-// `fd`, without collecting (which would renumber the objects our handles
-// hold). Objects MuPDF cannot read are written as the null (or empty
-// stream) every reader already takes them for; no page leaves the tree, so
-// what the user has open stays as it is. On the way to the target, in a
-// copy of our own (rewritePdf), they are put back as the file read again
-// leniently holds them, by this write and every later one. `stop`, when
-// given, can end it (Aborted).
-PdfStatus wholeSnapshot(fz_context* ctx, PdfDocumentState& state, int fd, const std::function<bool()>* stop)
-{
-    // Whatever it meets, the write does not rebuild the open document.
-    const detail::RepairsHeldOff unrepaired(state.doc);
-    pdf_write_options plain = pdf_default_write_options;
-    WriteTarget snapshot;
-    snapshot.fd = fd;
-    snapshot.stop = stop;
-    const auto write = [&] {
-        return intoTarget(ctx, snapshot, [&](fz_output* out) {
-            return mu::guarded(ctx, [&] {
-                detail::fillEmptyStreamsBeforeEncryptedWrite(ctx, state.doc, &plain);
-                detail::writeKeepingClearStreams(ctx, state.doc, out, &plain);
-            });
-        });
-    };
-    mu::Caught caught = write();
-    if (caught.failed() && stop && (*stop)())
-        return failure(PdfErrorCode::Aborted, QStringLiteral("stopped while the file was written"));
-    if (caught.failed() && caught.code != FZ_ERROR_MEMORY) {
-        const detail::UnreadableObjects taken = detail::takeUnreadableObjectsAsEmpty(ctx, state.doc);
-        for (int num : taken.objects)
-            davuLog("[PDF]", "object %d cannot be parsed; snapshotted as null", num);
-        for (int num : taken.streams)
-            davuLog("[PDF]", "the stream of object %d cannot be read; snapshotted empty", num);
-        state.takenAsEmpty.insert(taken.objects.begin(), taken.objects.end());
-        state.takenAsEmpty.insert(taken.streams.begin(), taken.streams.end());
-        if (!taken.objects.isEmpty() || !taken.streams.isEmpty())
-            caught = write();
-    }
-    if (caught.failed())
-        return writeFailure(ctx, state.doc, caught);
-    return {};
-}
+using detail::appendUpdate;
+using detail::caughtMessage;
+using detail::ExpectedPages;
+using detail::failure;
+using detail::intoTarget;
+using detail::packedProtection;
+using detail::WriteForm;
+using detail::writeRefused;
+using detail::WriteTarget;
 
 // Options of MuPDF's final write: collected, renumbered, compressed, with
 // the asked-for encryption.
@@ -507,20 +122,6 @@ bool packs(fz_context* ctx, PdfDocumentState& d, const PdfWriteOptions& options)
     if (options.incremental || options.keepObjectNumbers || options.layout == PdfLayout::Classic)
         return false;
     return options.layout == PdfLayout::Compact || detail::keptObjectStreams(ctx, d);
-}
-
-// The snapshot a write is made from: a private file in `folder`.
-std::unique_ptr<SaveScratchFile> makeSnapshot(const WriteTarget& target, PdfStatus* status)
-{
-    const QString folder = target.snapshotFolder ? target.snapshotFolder() : QString();
-    FileError error;
-    std::unique_ptr<SaveScratchFile> snapshot =
-        folder.isEmpty() ? nullptr : SaveScratchFile::create(folder, {}, SaveScratchFile::Kind::snapshot, &error);
-    if (!snapshot)
-        *status = folder.isEmpty()
-                      ? failure(PdfErrorCode::WriteFailed, QStringLiteral("no private folder for the write"))
-                      : PdfStatus::failure(writeRefused(error));
-    return snapshot;
 }
 
 // Writes the document in its final form into `target`, once. The caller
@@ -633,76 +234,7 @@ PdfStatus writeOnce(PdfDocumentState& d, const PdfWriteOptions& options, const W
                  wrote ? caught.message : "damage or numbers it cannot be written with");
     }
 
-    // MuPDF renumbers the document it writes with garbage collection, which
-    // would move the objects our handles hold, and mends damage in the
-    // document it writes. So the live document is only snapshotted into a
-    // private file, and the snapshot is opened from there, collected,
-    // renumbered and encrypted on its way to the target. The snapshot of a
-    // document read from a file is that file with the changes written beside
-    // it and read after it, which costs neither a copy nor a write of the
-    // original bytes; of one read from bytes, those bytes with the changes
-    // appended.
-    PdfStatus made;
-    const std::unique_ptr<SaveScratchFile> snapshot = makeSnapshot(target, &made);
-    if (!snapshot) {
-        finish({});
-        return made;
-    }
-    const ExpectedPages expected{ctx, d.doc};
-    const char* password = d.password.constData();
-    Mending mending{d.takenAsEmpty, recovery, {}};
-    if (appendable) {
-        std::shared_ptr<PdfFileSource> head = d.file;
-        std::shared_ptr<PdfFileSource> tail;
-        PdfStatus appended;
-        if (d.file) {
-            appended = writeUpdateAfterFile(ctx, d, snapshot->handle(), &tail);
-        } else {
-            WriteTarget whole;
-            whole.fd = snapshot->handle();
-            whole.stop = target.stop;
-            const mu::Caught caught = intoTarget(ctx, whole, [&](fz_output* out) { return appendUpdate(ctx, d, out); });
-            appended =
-                caught.failed() ? PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed)) : PdfStatus();
-            QString error;
-            head = appended.ok() ? PdfFileSource::adopt(snapshot->handle(), &error) : nullptr;
-            if (appended.ok() && !head)
-                appended = failure(PdfErrorCode::WriteFailed, error);
-        }
-        if (!appended.ok() && appended.error().code == PdfErrorCode::OutOfMemory) {
-            finish({});
-            return appended;
-        }
-        if (appended.ok()) {
-            int repaired = 0;
-            const mu::Caught caught = intoTarget(ctx, target, [&](fz_output* out) {
-                return rewritePdf(ctx, head, tail, password, &final, form, out, expected, mending, &repaired);
-            });
-            *emptied = mending.emptied;
-            if ((!caught.failed() && !repaired) || caught.code == FZ_ERROR_MEMORY)
-                return finish(caught);
-            davuLog("[PDF]", "the snapshot's update could not be written (%s): written from a whole snapshot",
-                    repaired ? "damage left in it" : caught.message);
-        }
-        // Damage the append leaves in place (objects that do not parse, which
-        // MuPDF would write as null pages or had to repair around) is mended
-        // by the whole snapshot below.
-    }
-    if (PdfStatus written = wholeSnapshot(ctx, d, snapshot->handle(), target.stop); !written.ok()) {
-        finish({});
-        return written;
-    }
-    QString error;
-    const std::shared_ptr<PdfFileSource> whole = PdfFileSource::adopt(snapshot->handle(), &error);
-    if (!whole) {
-        finish({});
-        return failure(PdfErrorCode::WriteFailed, QStringLiteral("cannot re-open the written document: ") + error);
-    }
-    const mu::Caught caught = intoTarget(ctx, target, [&](fz_output* out) {
-        return rewritePdf(ctx, whole, nullptr, password, &final, form, out, expected, mending);
-    });
-    *emptied = mending.emptied;
-    return finish(caught);
+    return detail::writeFromSnapshot(ctx, d, target, form, final, appendable, recovery, emptied, finish);
 }
 
 // The places of the pages that stand in for pages nothing could be read of.
