@@ -11,10 +11,10 @@ manuals of r-doc-pdf among them, when installed), always the same ones
 PDFs of each --also folder. Each
 file is opened and saved as the editor saves it (tools/sweep, built here),
 and every saved page is compared with the same page of the input as Poppler
-(pdftotext) reads it and with qpdf's rewrite of the input: a page is
-emptied where the saved page holds no text while Poppler reads text there,
-or qpdf's rewrite holds text there that no saved page holds (qpdf may
-order pages otherwise). Prints one line per file with such pages, then the totals.
+(pdftotext) reads it and as qpdf's rewrite of the input holds it: a page is
+emptied where the saved page holds no text while either of them reads text
+there that no saved page holds (pdftotext leaves out a page it cannot read
+and qpdf may order pages otherwise, so pages are matched by text). Prints one line per file with such pages, then the totals.
 """
 import argparse
 import os
@@ -103,16 +103,16 @@ def sweep_one(program, path, work):
     result["unchecked"] = not out and shown > 0
     qpdf = run(["qpdf", "--warning-exit-0", path, rewritten])
     rewrite = page_texts(rewritten) if qpdf is not None and qpdf.returncode == 0 else []
-    # qpdf's rewrite may hold the pages in another order (it drops a page
-    # it cannot read): its text counts as lost only where no saved page
-    # holds it. Poppler reads the input's pages in the order the save does.
+    # Places differ: qpdf's rewrite may order pages otherwise, and pdftotext
+    # leaves out a page it cannot read, so the pages after it move up. Text
+    # counts as lost only where no saved page holds it.
     saved_texts = {flat(t) for t in out if t}
+
+    def lost(texts, i):
+        return i < len(texts) and texts[i] and flat(texts[i]) not in saved_texts
+
     for i, text in enumerate(out):
-        if text:
-            continue
-        by_poppler = i < len(poppler) and poppler[i]
-        by_qpdf = i < len(rewrite) and rewrite[i] and flat(rewrite[i]) not in saved_texts
-        if by_poppler or by_qpdf:
+        if not text and (lost(poppler, i) or lost(rewrite, i)):
             result["emptied"].append(i + 1)
     result["pages"] = len(out)
     return result
