@@ -111,6 +111,47 @@ Result<QByteArray, DeflateError> Deflate::inflateZlib(const QByteArray& input, q
     return inflateRaw(input.mid(2), outputCap);
 }
 
+QByteArray Deflate::inflateDamaged(const QByteArray& input, qsizetype outputCap)
+{
+    const auto cmf = input.size() >= 2 ? uchar(input[0]) : 0;
+    const auto flg = input.size() >= 2 ? uchar(input[1]) : 0;
+    const bool header = (cmf & 0x0f) == 8 && (cmf >> 4) <= 7 && ((cmf << 8) | flg) % 31 == 0 && !(flg & 0x20);
+    const QByteArray data = header ? input.mid(2) : input;
+    outputCap = std::max<qsizetype>(outputCap, 0);
+    z_stream zs{};
+    if (inflateInit2(&zs, -15) != Z_OK)
+        return {};
+    // A window of zeros before the output: a distance too far back reads
+    // them instead of ending the stream there.
+    const QByteArray zeros(32768, '\0');
+    inflateSetDictionary(&zs, reinterpret_cast<const Bytef*>(zeros.constData()), uInt(zeros.size()));
+    QByteArray out;
+    qsizetype inPos = 0;
+    for (;;) {
+        if (zs.avail_in == 0 && inPos < data.size()) {
+            const qsizetype inSlice = std::min(maxSlice, data.size() - inPos);
+            zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData() + inPos));
+            zs.avail_in = uInt(inSlice);
+            inPos += inSlice;
+        }
+        if (out.size() >= outputCap)
+            break;
+        const qsizetype grow = std::min({std::max<qsizetype>(out.size(), 65536), outputCap - out.size(), maxSlice});
+        const qsizetype before = out.size();
+        out.resize(before + grow);
+        zs.next_out = reinterpret_cast<Bytef*>(out.data() + before);
+        zs.avail_out = uInt(grow);
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        out.resize(before + grow - qsizetype(zs.avail_out));
+        if (rc != Z_OK && rc != Z_BUF_ERROR)
+            break; // the end, or an error: what came out stays
+        if (zs.avail_out != 0 && zs.avail_in == 0 && inPos >= data.size())
+            break;
+    }
+    inflateEnd(&zs);
+    return out;
+}
+
 quint32 Deflate::adler32(const QByteArray& bytes)
 {
     uLong sum = ::adler32(0L, Z_NULL, 0);
