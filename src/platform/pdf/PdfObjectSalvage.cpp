@@ -152,6 +152,7 @@ struct Reader {
     pdf_lexbuf* buf;
     Lexed ahead[4];
     int pending = 0;
+    int damage = 0; // tokens dropped or taken as strings
 
     Lexed next()
     {
@@ -217,9 +218,11 @@ struct Reader {
             return depth < maxNesting ? dict(depth + 1) : PDF_NULL;
         case PDF_TOK_OPEN_ARRAY:
             return depth < maxNesting ? array(depth + 1) : PDF_NULL;
+        case PDF_TOK_KEYWORD:
+            ++damage;
+            return first.obj;
         case PDF_TOK_NAME:
         case PDF_TOK_STRING:
-        case PDF_TOK_KEYWORD:
             return first.obj;
         case PDF_TOK_REAL:
             return pdf_new_real(ctx, first.real);
@@ -241,6 +244,7 @@ struct Reader {
             return pdf_new_int(ctx, first.number);
         }
         default:
+            ++damage;
             return nullptr;
         }
     }
@@ -261,6 +265,7 @@ struct Reader {
                     break;
                 }
                 if (t.tok != PDF_TOK_NAME) {
+                    ++damage;
                     pdf_drop_obj(ctx, value(t, depth)); // no key: what it starts goes
                     continue;
                 }
@@ -447,8 +452,12 @@ int putBackFromStream(fz_context* ctx, pdf_document* doc, int stream, const std:
         decoded = pdf_open_stream_number(ctx, doc, stream);
         int truncated = 0;
         bytes = fz_read_best(ctx, decoded, 0, &truncated, 0);
-        // MuPDF's read ends quietly at an error: a longer reading read on.
-        if (size_t(damaged.size()) > fz_buffer_storage(ctx, bytes, nullptr)) {
+        // Past where MuPDF's read ends (quietly, at an error) a longer
+        // reading reads on. A bad copy there may have put the codes out of
+        // step, making text no object held: only objects that parse
+        // cleanly are taken from that part.
+        const size_t readByMuPdf = fz_buffer_storage(ctx, bytes, nullptr);
+        if (size_t(damaged.size()) > readByMuPdf) {
             fz_drop_buffer(ctx, bytes);
             bytes = nullptr;
             bytes = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(damaged.constData()),
@@ -470,9 +479,14 @@ int putBackFromStream(fz_context* ctx, pdf_document* doc, int stream, const std:
                 || offset.number < 0 || uint64_t(first) + uint64_t(offset.number) >= size)
                 continue;
             fz_seek(ctx, memory, int64_t(first) + offset.number, SEEK_SET);
+            reader.damage = 0;
             const Lexed start = reader.next();
             obj = reader.value(start, 0);
             reader.release();
+            if (obj && reader.damage > 0 && uint64_t(first) + uint64_t(offset.number) >= readByMuPdf) {
+                pdf_drop_obj(ctx, obj);
+                obj = nullptr;
+            }
             if (!obj)
                 continue;
             pdf_update_object(ctx, doc, int(num.number), obj);
