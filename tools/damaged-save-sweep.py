@@ -13,7 +13,8 @@ file is opened and saved as the editor saves it (tools/sweep, built here),
 and every saved page is compared with the same page of the input as Poppler
 (pdftotext) reads it and as qpdf's rewrite of the input holds it: a page is
 emptied where the saved page holds no text while either of them reads text
-there. Prints one line per file with such pages, then the totals.
+there that no saved page holds (pdftotext leaves out a page it cannot read
+and qpdf may order pages otherwise, so pages are matched by text). Prints one line per file with such pages, then the totals.
 """
 import argparse
 import os
@@ -78,6 +79,10 @@ def page_texts(path):
     return [p.strip() for p in pages[:-1]] if len(pages) > 1 else []
 
 
+def flat(text):
+    return " ".join(text.split())
+
+
 def sweep_one(program, path, work):
     stem = os.path.basename(path)[:-4]
     saved = os.path.join(work, stem + ".saved.pdf")
@@ -98,11 +103,16 @@ def sweep_one(program, path, work):
     result["unchecked"] = not out and shown > 0
     qpdf = run(["qpdf", "--warning-exit-0", path, rewritten])
     rewrite = page_texts(rewritten) if qpdf is not None and qpdf.returncode == 0 else []
+    # Places differ: qpdf's rewrite may order pages otherwise, and pdftotext
+    # leaves out a page it cannot read, so the pages after it move up. Text
+    # counts as lost only where no saved page holds it.
+    saved_texts = {flat(t) for t in out if t}
+
+    def lost(texts, i):
+        return i < len(texts) and texts[i] and flat(texts[i]) not in saved_texts
+
     for i, text in enumerate(out):
-        if text:
-            continue
-        kept = (i < len(poppler) and poppler[i]) or (i < len(rewrite) and rewrite[i])
-        if kept:
+        if not text and (lost(poppler, i) or lost(rewrite, i)):
             result["emptied"].append(i + 1)
     result["pages"] = len(out)
     return result

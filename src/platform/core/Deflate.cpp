@@ -12,6 +12,72 @@ namespace {
 // zlib counts in 32-bit units; larger buffers are fed in slices.
 constexpr qsizetype maxSlice = std::numeric_limits<uInt>::max();
 
+// A valid two-byte zlib header with no preset dictionary (never used by
+// the writers we read).
+bool hasZlibHeader(const QByteArray& input)
+{
+    if (input.size() < 2)
+        return false;
+    const auto cmf = uchar(input[0]);
+    const auto flg = uchar(input[1]);
+    return (cmf & 0x0f) == 8 && (cmf >> 4) <= 7 && ((cmf << 8) | flg) % 31 == 0 && !(flg & 0x20);
+}
+
+// How an inflate into a buffer ended.
+enum class InflateEnd { streamEnd, corrupt, truncated, full, failed };
+
+// Before the output: nothing, as the format says, or a window of zeros
+// (a distance too far back reads them instead of ending the stream).
+enum class Window { none, zeros };
+
+// Inflates raw deflate data into `out`, never past `limit` bytes; memory
+// grows with the output only.
+InflateEnd inflateInto(const QByteArray& input, qsizetype limit, Window window, QByteArray& out)
+{
+    z_stream zs{};
+    if (inflateInit2(&zs, -15) != Z_OK)
+        return InflateEnd::failed;
+    if (window == Window::zeros) {
+        const QByteArray zeros(32768, '\0');
+        inflateSetDictionary(&zs, reinterpret_cast<const Bytef*>(zeros.constData()), uInt(zeros.size()));
+    }
+    qsizetype inPos = 0;
+    InflateEnd end = InflateEnd::truncated;
+    for (;;) {
+        if (zs.avail_in == 0 && inPos < input.size()) {
+            const qsizetype inSlice = std::min(maxSlice, input.size() - inPos);
+            zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.constData() + inPos));
+            zs.avail_in = uInt(inSlice);
+            inPos += inSlice;
+        }
+        if (out.size() >= limit) {
+            end = InflateEnd::full;
+            break;
+        }
+        // Grow with the output actually produced, never past the limit.
+        const qsizetype grow = std::min({std::max<qsizetype>(out.size(), 65536), limit - out.size(), maxSlice});
+        const qsizetype before = out.size();
+        out.resize(before + grow);
+        zs.next_out = reinterpret_cast<Bytef*>(out.data() + before);
+        zs.avail_out = uInt(grow);
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        out.resize(before + grow - qsizetype(zs.avail_out));
+        if (rc == Z_STREAM_END) {
+            end = InflateEnd::streamEnd;
+            break;
+        }
+        if (rc == Z_MEM_ERROR || (rc != Z_OK && rc != Z_BUF_ERROR)) {
+            end = rc == Z_MEM_ERROR ? InflateEnd::failed : InflateEnd::corrupt;
+            break;
+        }
+        // inflate stops early only when it runs out of input.
+        if (zs.avail_out != 0 && zs.avail_in == 0 && inPos >= input.size())
+            break;
+    }
+    inflateEnd(&zs);
+    return end;
+}
+
 } // namespace
 
 Result<QByteArray, DeflateError> Deflate::deflateRaw(const QByteArray& input, int level)
@@ -51,64 +117,42 @@ Result<QByteArray, DeflateError> Deflate::inflateRaw(const QByteArray& input, qs
 {
     using R = Result<QByteArray, DeflateError>;
     outputCap = std::max<qsizetype>(outputCap, 0);
-    z_stream zs{};
-    if (inflateInit2(&zs, -15) != Z_OK)
-        return R::failure(DeflateError::Failed);
-    auto fail = [&zs](DeflateError error) {
-        inflateEnd(&zs);
-        return R::failure(error);
-    };
-
-    // Room for one byte past the cap tells "exactly the cap" from "more".
-    const qsizetype limit = outputCap + 1;
     QByteArray out;
-    qsizetype inPos = 0;
-    for (;;) {
-        if (zs.avail_in == 0 && inPos < input.size()) {
-            const qsizetype inSlice = std::min(maxSlice, input.size() - inPos);
-            zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.constData() + inPos));
-            zs.avail_in = uInt(inSlice);
-            inPos += inSlice;
-        }
-        if (out.size() >= limit)
-            return fail(DeflateError::OutputTooLarge);
-        // Grow with the output actually produced, never past the cap.
-        const qsizetype grow = std::min({std::max<qsizetype>(out.size(), 65536), limit - out.size(), maxSlice});
-        const qsizetype before = out.size();
-        out.resize(before + grow);
-        zs.next_out = reinterpret_cast<Bytef*>(out.data() + before);
-        zs.avail_out = uInt(grow);
-        const int rc = inflate(&zs, Z_NO_FLUSH);
-        out.resize(before + grow - qsizetype(zs.avail_out));
-
-        if (rc == Z_STREAM_END) {
-            if (out.size() > outputCap)
-                return fail(DeflateError::OutputTooLarge);
-            inflateEnd(&zs);
-            return out;
-        }
-        if (rc == Z_MEM_ERROR)
-            return fail(DeflateError::Failed);
-        if (rc != Z_OK && rc != Z_BUF_ERROR)
-            return fail(DeflateError::CorruptData);
-        // inflate stops early only when it runs out of input.
-        if (zs.avail_out != 0 && zs.avail_in == 0 && inPos >= input.size())
-            return fail(DeflateError::TruncatedData);
+    // Room for one byte past the cap tells "exactly the cap" from "more".
+    switch (inflateInto(input, outputCap + 1, Window::none, out)) {
+    case InflateEnd::streamEnd:
+        if (out.size() > outputCap)
+            return R::failure(DeflateError::OutputTooLarge);
+        return out;
+    case InflateEnd::full:
+        return R::failure(DeflateError::OutputTooLarge);
+    case InflateEnd::corrupt:
+        return R::failure(DeflateError::CorruptData);
+    case InflateEnd::truncated:
+        return R::failure(DeflateError::TruncatedData);
+    case InflateEnd::failed:
+        break;
     }
+    return R::failure(DeflateError::Failed);
 }
 
 Result<QByteArray, DeflateError> Deflate::inflateZlib(const QByteArray& input, qsizetype outputCap)
 {
     if (input.size() < 2)
         return Result<QByteArray, DeflateError>::failure(DeflateError::TruncatedData);
-    const auto cmf = uchar(input[0]);
-    const auto flg = uchar(input[1]);
-    const bool header = (cmf & 0x0f) == 8 && (cmf >> 4) <= 7 && ((cmf << 8) | flg) % 31 == 0;
-    // A preset dictionary is never used by the writers we read.
-    if (!header || (flg & 0x20))
+    if (!hasZlibHeader(input))
         return Result<QByteArray, DeflateError>::failure(DeflateError::CorruptData);
     // The Adler-32 trailer is not checked: many PDF writers get it wrong or drop it.
     return inflateRaw(input.mid(2), outputCap);
+}
+
+QByteArray Deflate::inflateDamaged(const QByteArray& input, qsizetype outputCap)
+{
+    const bool header = hasZlibHeader(input);
+    QByteArray out;
+    // What came out before an error or the end of the input stays.
+    inflateInto(header ? input.mid(2) : input, std::max<qsizetype>(outputCap, 0), Window::zeros, out);
+    return out;
 }
 
 quint32 Deflate::adler32(const QByteArray& bytes)

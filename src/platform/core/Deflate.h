@@ -34,6 +34,14 @@ public:
     static Result<QByteArray, DeflateError> inflateZlib(const QByteArray& input,
                                                         qsizetype outputCap = defaultOutputCap);
 
+    // As much of damaged zlib-format (or, without a valid header, raw)
+    // data as can be read, as lenient readers take it: a distance reaching
+    // before the start of the output reads zeros (a flipped bit in one
+    // code otherwise stops zlib with every byte after it lost), and what
+    // came out before an error or the end of the input is kept. At most
+    // outputCap bytes.
+    static QByteArray inflateDamaged(const QByteArray& input, qsizetype outputCap = defaultOutputCap);
+
     // The RFC 1950 checksum of bytes.
     static quint32 adler32(const QByteArray& bytes);
 };

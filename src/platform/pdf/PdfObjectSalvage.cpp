@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PdfStreamBytes.h"
+#include "platform/core/Deflate.h"
 
 namespace davu::detail {
 
@@ -151,6 +152,7 @@ struct Reader {
     pdf_lexbuf* buf;
     Lexed ahead[4];
     int pending = 0;
+    int damage = 0; // tokens dropped or taken as strings
 
     Lexed next()
     {
@@ -216,9 +218,11 @@ struct Reader {
             return depth < maxNesting ? dict(depth + 1) : PDF_NULL;
         case PDF_TOK_OPEN_ARRAY:
             return depth < maxNesting ? array(depth + 1) : PDF_NULL;
+        case PDF_TOK_KEYWORD:
+            ++damage;
+            return first.obj;
         case PDF_TOK_NAME:
         case PDF_TOK_STRING:
-        case PDF_TOK_KEYWORD:
             return first.obj;
         case PDF_TOK_REAL:
             return pdf_new_real(ctx, first.real);
@@ -240,6 +244,7 @@ struct Reader {
             return pdf_new_int(ctx, first.number);
         }
         default:
+            ++damage;
             return nullptr;
         }
     }
@@ -260,6 +265,7 @@ struct Reader {
                     break;
                 }
                 if (t.tok != PDF_TOK_NAME) {
+                    ++damage;
                     pdf_drop_obj(ctx, value(t, depth)); // no key: what it starts goes
                     continue;
                 }
@@ -388,9 +394,41 @@ void putBack(fz_context* ctx, pdf_document* doc, const Header& header)
     }
 }
 
+// The bytes of object stream `stream` decoded as Deflate::inflateDamaged
+// reads them, when its only filter is Flate (its usual form); empty
+// otherwise. MuPDF's inflate stops at a flipped bit's first bad distance,
+// losing every object after it.
+QByteArray inflatedDamaged(fz_context* ctx, pdf_document* doc, int stream)
+{
+    QByteArray stored;
+    const mu::Caught caught = mu::guarded(ctx, [&] {
+        pdf_obj* dict = pdf_load_object(ctx, doc, stream);
+        pdf_obj* filter = pdf_dict_get(ctx, dict, PDF_NAME(Filter));
+        if (pdf_is_array(ctx, filter) && pdf_array_len(ctx, filter) == 1)
+            filter = pdf_array_get(ctx, filter, 0);
+        const bool flate =
+            pdf_name_eq(ctx, filter, PDF_NAME(FlateDecode)) && !pdf_dict_get(ctx, dict, PDF_NAME(DecodeParms));
+        pdf_drop_obj(ctx, dict);
+        if (!flate)
+            return;
+        fz_buffer* raw = loadRawStream(ctx, doc, stream);
+        unsigned char* data = nullptr;
+        const size_t size = fz_buffer_storage(ctx, raw, &data);
+        // Copied in the guarded call: a QByteArray cannot fail but by aborting.
+        stored = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+        fz_drop_buffer(ctx, raw);
+    });
+    if (caught.failed() || stored.isEmpty())
+        return {};
+    return Deflate::inflateDamaged(stored);
+}
+
 // The objects `wanted` of the object stream `stream`, read from as much of
-// its bytes as still inflates, and put into the document. Plain C-style.
-int putBackFromStream(fz_context* ctx, pdf_document* doc, int stream, const std::vector<int>& wanted)
+// its bytes as still inflates (`damaged`, Deflate::inflateDamaged's reading,
+// where that reads more than MuPDF), and put into the document. Plain
+// C-style.
+int putBackFromStream(fz_context* ctx, pdf_document* doc, int stream, const std::vector<int>& wanted,
+                      const QByteArray& damaged)
 {
     pdf_lexbuf_large lexbuf;
     pdf_lexbuf_init(ctx, &lexbuf.base, PDF_LEXBUF_LARGE);
@@ -414,6 +452,17 @@ int putBackFromStream(fz_context* ctx, pdf_document* doc, int stream, const std:
         decoded = pdf_open_stream_number(ctx, doc, stream);
         int truncated = 0;
         bytes = fz_read_best(ctx, decoded, 0, &truncated, 0);
+        // Past where MuPDF's read ends (quietly, at an error) a longer
+        // reading reads on. A bad copy there may have put the codes out of
+        // step, making text no object held: only objects that parse
+        // cleanly are taken from that part.
+        const size_t readByMuPdf = fz_buffer_storage(ctx, bytes, nullptr);
+        if (size_t(damaged.size()) > readByMuPdf) {
+            fz_drop_buffer(ctx, bytes);
+            bytes = nullptr;
+            bytes = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(damaged.constData()),
+                                                   size_t(damaged.size()));
+        }
         memory = fz_open_buffer(ctx, bytes);
         reader.file = memory;
         const size_t size = fz_buffer_storage(ctx, bytes, nullptr);
@@ -430,9 +479,14 @@ int putBackFromStream(fz_context* ctx, pdf_document* doc, int stream, const std:
                 || offset.number < 0 || uint64_t(first) + uint64_t(offset.number) >= size)
                 continue;
             fz_seek(ctx, memory, int64_t(first) + offset.number, SEEK_SET);
+            reader.damage = 0;
             const Lexed start = reader.next();
             obj = reader.value(start, 0);
             reader.release();
+            if (obj && reader.damage > 0 && uint64_t(first) + uint64_t(offset.number) >= readByMuPdf) {
+                pdf_drop_obj(ctx, obj);
+                obj = nullptr;
+            }
             if (!obj)
                 continue;
             pdf_update_object(ctx, doc, int(num.number), obj);
@@ -511,8 +565,9 @@ int salvageObjects(fz_context* ctx, pdf_document* doc)
     for (const auto& lostInStream : lostFromStreams(ctx, doc)) {
         const auto& stream = lostInStream.first;
         const auto& nums = lostInStream.second;
+        const QByteArray damaged = inflatedDamaged(ctx, doc, stream);
         int count = 0;
-        mu::guarded(ctx, [&] { count = putBackFromStream(ctx, doc, stream, nums); });
+        mu::guarded(ctx, [&] { count = putBackFromStream(ctx, doc, stream, nums, damaged); });
         putBackCount += count;
     }
     return putBackCount;
