@@ -15,7 +15,7 @@ enum class PdfDamage {
     pageTypeFlipped,         // page 2 says /Type /Pagd
     countTooLarge,           // /Count 7 for three kids
     cutAtLastPage,           // the file ends where the third page object begins
-    pageObjLineFlipped,      // the line break after page 1's "obj" is a vertical tab
+    pageObjLineFlipped,      // page 1's "obj" keyword is damaged ("obk"): nothing reads its object
     firstTwoPagesHit,        // page 1 as pageObjLineFlipped, page 2 as pageTypeFlipped
     pageDictTokenFlipped,    // a "$" between two entries of page 2: its dictionary does not parse
     contentsDictTokenFlipped // "<<$/Length": page 2's content stream's dictionary does not parse
@@ -51,7 +51,7 @@ inline QByteArray threePagePdf(PdfDamage damage = PdfDamage::none)
     if (damage == PdfDamage::cutAtLastPage)
         bytes.truncate(bytes.indexOf("9 0 obj") + 4);
     if (damage == PdfDamage::pageObjLineFlipped || damage == PdfDamage::firstTwoPagesHit)
-        bytes[bytes.indexOf("7 0 obj\n") + 7] = '\v';
+        bytes[bytes.indexOf("7 0 obj\n") + 6] = 'k';
     return bytes;
 }
 

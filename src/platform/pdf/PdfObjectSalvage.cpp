@@ -41,7 +41,9 @@ bool isDigit(unsigned char c)
 // there is one.
 bool headerAt(const unsigned char* bytes, size_t size, size_t at, Header& header, int64_t base)
 {
-    if (at + 3 < size && !isDelimiter(bytes[at + 3]))
+    // A control character other readers pass over (a vertical tab) may
+    // follow the keyword.
+    if (at + 3 < size && !isDelimiter(bytes[at + 3]) && bytes[at + 3] >= 0x20)
         return false;
     size_t p = at;
     const auto skipSpaceBack = [&] {
@@ -323,6 +325,24 @@ struct Reader {
 
 // Reads the object at `header` leniently and puts it into the document.
 // Plain C-style.
+// Reads the keyword "obj" by hand: MuPDF's lexer refuses it where a
+// control character headerAt passes over runs into it, as other readers
+// take it.
+bool readObjKeyword(fz_context* ctx, fz_stream* file)
+{
+    int c = fz_read_byte(ctx, file);
+    while (c != EOF && isSpace((unsigned char)c))
+        c = fz_read_byte(ctx, file);
+    if (c != 'o' || fz_read_byte(ctx, file) != 'b' || fz_read_byte(ctx, file) != 'j')
+        return false;
+    c = fz_peek_byte(ctx, file);
+    while (c != EOF && c < 0x20 && !isSpace((unsigned char)c)) {
+        fz_read_byte(ctx, file);
+        c = fz_peek_byte(ctx, file);
+    }
+    return c == EOF || isDelimiter((unsigned char)c);
+}
+
 void putBack(fz_context* ctx, pdf_document* doc, const Header& header)
 {
     pdf_lexbuf_large lexbuf;
@@ -341,8 +361,7 @@ void putBack(fz_context* ctx, pdf_document* doc, const Header& header)
         fz_seek(ctx, doc->file, header.offset, SEEK_SET);
         const Lexed num = reader.next();
         const Lexed gen = reader.next();
-        const Lexed keyword = reader.next();
-        if (num.tok != PDF_TOK_INT || gen.tok != PDF_TOK_INT || keyword.tok != PDF_TOK_OBJ)
+        if (num.tok != PDF_TOK_INT || gen.tok != PDF_TOK_INT || !readObjKeyword(ctx, doc->file))
             fz_throw(ctx, FZ_ERROR_GENERIC, "no object header");
         const Lexed first = reader.next();
         obj = reader.value(first, 0);
