@@ -20,6 +20,23 @@ namespace detail {
 // followed by what changed since, appended as MuPDF appends updates.
 mu::Caught appendUpdate(fz_context* ctx, PdfDocumentState& state, fz_output* out);
 
+// The same for a document whose file MuPDF had to repair, or holds objects
+// that do not parse: a file written anew from such a reading loses, moves
+// or swaps what other readers read in it, so only what changed goes after
+// its bytes. The update's table names the file's own last section as the
+// one before it, so readers that follow the file's table read every other
+// object as before; readers that rebuild a damaged table by scanning take
+// the update's objects, which keep the file's numbers, as the last ones.
+mu::Caught appendToDamagedFile(fz_context* ctx, PdfDocumentState& state, fz_output* out);
+
+// For a document MuPDF repaired: the objects it makes from now on get
+// numbers past every object the file holds for some reader. MuPDF numbers
+// them after the last object its rebuilt table found, but objects it lost
+// (after a damaged string, in a damaged object stream) other readers still
+// read, and an appended object under one of their numbers would stand in
+// for them there. Once per document; the caller holds its lock.
+void numberPastFileObjects(fz_context* ctx, PdfDocumentState& state);
+
 // For a document read from a file: only what changed goes into `tail` (a
 // private empty file, open as `fd`), to be read after the document's own
 // file as one. The original bytes, however large, are neither copied nor

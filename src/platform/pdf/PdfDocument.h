@@ -114,6 +114,9 @@ struct PdfWritten {
     QString sha256;      // when asked for: 64 lower-case hexadecimal digits
     bool packed = false; // its objects are in object streams
     QList<int> emptiedPages; // the pages (0-based) written empty: nothing of them could be read
+    // Its changes were appended to the bytes of a damaged file, which stay
+    // as they were: every page the user did not change reads as before.
+    bool appended = false;
 };
 
 // One entry of the document's /EmbeddedFiles name tree.
