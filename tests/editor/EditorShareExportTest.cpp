@@ -429,14 +429,15 @@ TEST_F(EditorShareExportTest, FlattenedCopyKeepsWhatTheDocumentCarries)
 namespace {
 
 // Page 1 of `pdf` as mutool draws it in grey at 2 pixels per point.
-QImage mutoolGreyPage(const QString& pdf)
+QImage mutoolGreyPage(const QString& pdf, const QString& password = {})
 {
     const QString picture = pdf + QStringLiteral(".pgm");
-    if (test::runTool(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
-                                                 QStringLiteral("144"), QStringLiteral("-c"), QStringLiteral("gray"),
-                                                 QStringLiteral("-o"), picture, pdf, QStringLiteral("1")})
-            .exitCode
-        != 0)
+    QStringList args{QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("144"),
+                     QStringLiteral("-c"), QStringLiteral("gray"), QStringLiteral("-o"), picture};
+    if (!password.isEmpty())
+        args << QStringLiteral("-p") << password;
+    args << pdf << QStringLiteral("1");
+    if (test::runTool(QStringLiteral("mutool"), args).exitCode != 0)
         return {};
     QImage page(picture);
     QFile::remove(picture);
@@ -466,50 +467,69 @@ double darkShareIn(const QImage& page, const QList<QRectF>& rects)
 // pdf.js's comments: other programs' highlights multiply with the page. The
 // flattened copy shows the text under them as a reader shows the document
 // (mutool's picture of it the measure), not covered by paint, and they are
-// burnt in like the rest; the open document keeps them as models, off its
-// pages, and our own annotation keeps the editor's drawing.
+// burnt in like the rest, also from a protected document; the open document
+// keeps them as models, off its pages, and our own annotation keeps the
+// editor's drawing.
 TEST_F(EditorShareExportTest, FlattenedCopyShowsTheTextUnderOtherProgramsHighlights)
 {
-    DAVU_REQUIRE_TOOLS("mutool");
-    QFile input(QStringLiteral(DAVU_SOURCE_DIR "/tests/editor/foreign/pdfjs-comments-p1.pdf"));
-    ASSERT_TRUE(input.open(QIODevice::ReadOnly));
-    openDocument(input.readAll(), QStringLiteral("Comments.pdf"));
+    DAVU_REQUIRE_TOOLS("mutool", "qpdf");
+    const QString input = QStringLiteral(DAVU_SOURCE_DIR "/tests/editor/foreign/pdfjs-comments-p1.pdf");
     QList<QRectF> highlights;
     {
-        PdfResult<PdfDocument> original = PdfDocument::openFile(documentPath);
+        PdfResult<PdfDocument> original = PdfDocument::openFile(input);
         ASSERT_TRUE(original.ok());
         for (const PdfAnnotation& a : original.value().page(0).annotations())
             if (a.type() == QLatin1String("Highlight"))
                 highlights.append(a.bounds());
     }
     ASSERT_GE(highlights.size(), 5);
-    const size_t models = store().annotations().size();
-    ASSERT_GT(models, 5u);
-    // Ours, clear of the highlights.
-    ShapeAnnotation ours = filledRedBox();
-    ours.bounds = QRectF(440, 430, 100, 60);
-    ours.startPoint = ours.bounds.topLeft();
-    ours.endPoint = ours.bounds.bottomRight();
-    store().addAnnotation(ours);
-
-    const QString flat = env.root() + QStringLiteral("/flat.pdf");
-    panelAnswer = flat;
-    share().exportFlattened();
-    ASSERT_TRUE(waitForAnswer());
-    ASSERT_TRUE(alerts.empty()) << alerts.front().informativeText.toStdString();
-
-    const double shown = darkShareIn(mutoolGreyPage(documentPath), highlights);
-    const double flattened = darkShareIn(mutoolGreyPage(flat), highlights);
+    const double shown = darkShareIn(mutoolGreyPage(input), highlights);
     ASSERT_GT(shown, 0.05);
-    EXPECT_NEAR(flattened, shown, 0.2 * shown) << "document " << shown << ", flattened copy " << flattened;
-    EXPECT_TRUE(isAnnotationRed(renderedExportColour(flat, ours.bounds.center())));
-    PdfResult<PdfDocument> copy = PdfDocument::openFile(flat);
-    ASSERT_TRUE(copy.ok());
-    for (const PdfAnnotation& a : copy.value().page(0).annotations())
-        EXPECT_NE(a.type(), QLatin1String("Highlight"));
-    EXPECT_EQ(store().annotations().size(), models + 1);
-    for (const PdfAnnotation& a : session().pdfDocument.page(0).annotations())
-        EXPECT_NE(a.type(), QLatin1String("Highlight"));
+    const QString encrypted = env.root() + QStringLiteral("/comments-encrypted.pdf");
+    ASSERT_EQ(exportQpdf({QStringLiteral("--encrypt"), exportPassword, exportPassword, QStringLiteral("256"),
+                          QStringLiteral("--"), input, encrypted})
+                  .exitCode,
+              0);
+
+    for (const bool isProtected : {false, true}) {
+        SCOPED_TRACE(isProtected ? "protected" : "plain");
+        QFile source(isProtected ? encrypted : input);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        alerts.clear();
+        revealed.clear();
+        openDocument(source.readAll(), QStringLiteral("Comments.pdf"),
+                     isProtected ? std::optional(exportPassword) : std::nullopt);
+        const size_t models = store().annotations().size();
+        ASSERT_GT(models, 5u);
+        // Ours, clear of the highlights.
+        ShapeAnnotation ours = filledRedBox();
+        ours.bounds = QRectF(440, 430, 100, 60);
+        ours.startPoint = ours.bounds.topLeft();
+        ours.endPoint = ours.bounds.bottomRight();
+        store().addAnnotation(ours);
+
+        const QString flat = env.root() + (isProtected ? QStringLiteral("/flat-protected.pdf") : QStringLiteral("/flat.pdf"));
+        panelAnswer = flat;
+        share().exportFlattened();
+        ASSERT_TRUE(waitForAnswer());
+        ASSERT_TRUE(alerts.empty()) << alerts.front().informativeText.toStdString();
+
+        const QString password = isProtected ? exportPassword : QString();
+        const double flattened = darkShareIn(mutoolGreyPage(flat, password), highlights);
+        EXPECT_NEAR(flattened, shown, 0.2 * shown) << "document " << shown << ", flattened copy " << flattened;
+        EXPECT_TRUE(isAnnotationRed(renderedExportColour(flat, ours.bounds.center(), password)));
+        PdfResult<PdfDocument> copy = PdfDocument::openFile(flat);
+        ASSERT_TRUE(copy.ok());
+        ASSERT_EQ(copy.value().isLocked(), isProtected);
+        if (isProtected) {
+            ASSERT_TRUE(copy.value().unlock(exportPassword));
+        }
+        for (const PdfAnnotation& a : copy.value().page(0).annotations())
+            EXPECT_NE(a.type(), QLatin1String("Highlight"));
+        EXPECT_EQ(store().annotations().size(), models + 1);
+        for (const PdfAnnotation& a : session().pdfDocument.page(0).annotations())
+            EXPECT_NE(a.type(), QLatin1String("Highlight"));
+    }
 }
 
 TEST_F(EditorShareExportTest, ReduceKeepsOnlyARealSavingAndNumbersItsCopies)
