@@ -98,6 +98,9 @@ std::shared_ptr<QTextDocument> makePatchDocument(const AttributedText& text, dou
                                 QTextBlockFormat::LineDistanceHeight);
     }
     QTextCursor cursor(document.get());
+    // One layout when the text is in, not one per run: the runs all go into
+    // the one paragraph, which every insertion would lay out anew.
+    cursor.beginEditBlock();
     cursor.setBlockFormat(paragraph);
     for (const TextRun& run : text.runs) {
         QTextCharFormat format;
@@ -112,6 +115,7 @@ std::shared_ptr<QTextDocument> makePatchDocument(const AttributedText& text, dou
             cursor.insertText(paragraphs[i], format);
         }
     }
+    cursor.endEditBlock();
     document->setTextWidth(width);
     return document;
 }
