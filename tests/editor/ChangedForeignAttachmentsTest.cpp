@@ -15,8 +15,12 @@
 #include <functional>
 
 #include "SavePieces.h"
+#include "interchange/NativePDFAnnotationConverter.h"
 #include "model/AnnotationStore.h"
 #include "model/AnnotationTransforms.h"
+#include "model/AttachmentStorageService.h"
+#include "support/FileBytes.h"
+#include "support/PdfFixtureBuilder.h"
 #include "support/ExternalTools.h"
 #include "support/TempEnvironment.h"
 #include "strings/QStringPrinter.h"
@@ -74,6 +78,7 @@ struct QpdfView {
 struct Attachment {
     QStringList kept; // what the change must leave as it was
     QRectF rect;      // /Rect: x0 y0 x1 y1 as left, top, right, bottom
+    QJsonObject annotation, spec;
 };
 
 // The one file-attachment annotation of page `pageIndex` as qpdf reads it.
@@ -101,6 +106,8 @@ Attachment attachmentOn(const QString& path, int pageIndex)
                                : value.toVariant().toString());
     }
     const QJsonObject spec = view.resolved(a[QStringLiteral("/FS")]).toObject();
+    out.annotation = a;
+    out.spec = spec;
     const QJsonObject embedded = view.resolved(spec[QStringLiteral("/EF")]).toObject();
     out.kept << QStringLiteral("file=") + spec[QStringLiteral("/UF")].toString() + QLatin1Char(' ')
                     + QString::fromLatin1(view.streamData(embedded[QStringLiteral("/F")]));
@@ -198,4 +205,38 @@ TEST_F(ChangedForeignAttachments, KeepWhatTheOtherProgramWrote)
             EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
         }
     }
+}
+
+// An attachment made here, read back from its file without the sidecar (as
+// where the file is opened elsewhere), moved and saved: written as ours
+// again, its file listed in /EmbeddedFiles once.
+TEST_F(ChangedForeignAttachments, OursAreWrittenAsOursAgain)
+{
+    if (!test::haveTool(QStringLiteral("qpdf")))
+        GTEST_SKIP() << "qpdf not installed";
+    const QString path = folder + QStringLiteral("/ours.pdf");
+    {
+        ASSERT_TRUE(test::putFileBytes(path, test::PdfFixtureBuilder().addPages(1).build()));
+        ASSERT_TRUE(
+            test::putFileBytes(QDir(AttachmentStorageService().storageDirectory()).filePath("a.txt"), "attached text"));
+        FileAttachAnnotation file;
+        static_cast<AnnotationBase&>(file) = AnnotationBase::fresh(0, QRectF(100, 50, 24, 24));
+        file.color = QStringLiteral("#0A84FF");
+        file.fileName = QStringLiteral("a.txt");
+        file.displayName = QStringLiteral("notes.txt");
+        PdfResult<PdfDocument> blank = PdfDocument::openFile(path);
+        ASSERT_TRUE(blank.ok());
+        ASSERT_TRUE(NativePDFAnnotationConverter::save({file}, blank.value(), path));
+    }
+    const QRectF bounds = changeAndSave(path, moved);
+    const Attachment after = attachmentOn(path, 0);
+    EXPECT_EQ(after.kept, QStringList({"annotations on the page=1", "attachments on the page=1",
+                                       "/Contents=u:notes.txt", "/T=u:notes.txt", "/F=4",
+                                       "/NM=", "/Subj=", "/CreationDate=", "/C=", "file=u:notes.txt attached text",
+                                       "popup listed=no", "popup names it=no", "document files=notes.txt"}));
+    EXPECT_EQ(after.annotation[QStringLiteral("/VexaFile")].toInt(), 1);
+    EXPECT_EQ(after.annotation[QStringLiteral("/VexaFileColor")], QStringLiteral("u:#0A84FF"));
+    EXPECT_EQ(after.spec[QStringLiteral("/Desc")], QStringLiteral("u:Attachment"));
+    EXPECT_NEAR(after.rect.left(), bounds.left(), 0.01);
+    EXPECT_NEAR(after.rect.top(), bounds.top(), 0.01);
 }
