@@ -4,6 +4,7 @@
 // original (its comment, popup, name, flags, intent, rich text...).
 #include "interchange/NativePDFAnnotationConverter_Originals.h"
 
+#include "interchange/NativePDFAnnotationConverter.h"
 #include "interchange/PrivateKeys.h"
 #include "platform/pdf/PdfPage.h"
 
@@ -104,6 +105,33 @@ void carryOver(const NativeOriginal& original, const AnyAnnotation& model, PdfAn
                         flags == 0 && !source.value(QStringLiteral("/F")).isValid() ? QVariant() : QVariant(flags));
     if (source.type() == annotation.type() && !annotation.value(QStringLiteral("/Name")).isValid())
         annotation.copyEntries(source, {QStringLiteral("/Name")});
+}
+
+bool keepsOriginalFile(const NativeOriginal* original, const AnyAnnotation& model)
+{
+    const FileAttachAnnotation* attachment = model.as<FileAttachAnnotation>();
+    const FileAttachAnnotation* read = original ? original->asRead.as<FileAttachAnnotation>() : nullptr;
+    // Our own attachments carry the private key and are written afresh.
+    return attachment && read && !original->source.isNull()
+           && original->source.type() == QLatin1String("FileAttachment")
+           && !original->source.value(PrivateKeys::file).isValid() && attachment->fileName == read->fileName
+           && attachment->displayName == read->displayName;
+}
+
+void carryOverAttachment(const NativeOriginal& original, const AnyAnnotation& model, PdfAnnotation& annotation)
+{
+    // The model holds neither author nor subject of an attachment it read.
+    annotation.copyEntries(original.source, {QStringLiteral("/FS"), QStringLiteral("/T"), QStringLiteral("/Subj")});
+    carryOver(original, model, annotation);
+    // The colour as the other program wrote it, unless the user chose another
+    // (the model's holds eight bits a channel).
+    const std::optional<QColor> color = colorFromHex(model.color());
+    if (model.color() == original.asRead.color() || !color)
+        annotation.copyEntries(original.source, {QStringLiteral("/C")});
+    else
+        annotation.setColor(QColor(color->red(), color->green(), color->blue()));
+    annotation.setValue(QStringLiteral("/M"), pdfDateString(model.modifiedAt()));
+    markModelId(annotation, model.id());
 }
 
 } // namespace davu::NativePDFAnnotationConverter

@@ -18,4 +18,15 @@ bool isUntouched(const NativeOriginal* original, const AnyAnnotation& model);
 // the original's document) does not represent: copied onto it.
 void carryOver(const NativeOriginal& original, const AnyAnnotation& model, PdfAnnotation& annotation);
 
+// A changed attachment that another program made and that still holds the
+// file it was read with: it is drawn anew (PDFFileAttachmentEmbedder::
+// paperclip) and keeps the original's file specification, so its file is
+// neither embedded nor listed a second time.
+bool keepsOriginalFile(const NativeOriginal* original, const AnyAnnotation& model);
+// For such an attachment (already in the original's document): the original's
+// file, author, subject and colour (unless the user chose another), what
+// carryOver keeps, the model's modification date, and the model's id so that
+// a sidecar finds it again.
+void carryOverAttachment(const NativeOriginal& original, const AnyAnnotation& model, PdfAnnotation& annotation);
+
 } // namespace davu::NativePDFAnnotationConverter

@@ -6,6 +6,7 @@
 #include "interchange/NativePDFAnnotationConverter_Media.h"
 #include "interchange/NativePDFAnnotationConverter_Originals.h"
 #include "interchange/NativePopupMap.h"
+#include "interchange/PDFFileAttachmentEmbedder.h"
 #include "interchange/SavedFileVerifier.h"
 #include "interchange/StandInLinks.h"
 #include "platform/core/Log.h"
@@ -268,12 +269,22 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
             continue;
         }
         if (model.is<AudioAnnotation>() || model.is<FileAttachAnnotation>()) {
-            // Carried as the standard annotation alone: no model id, so that
-            // the file reads back as media rather than as a managed annotation.
-            if (std::optional<PdfAnnotation> media = makeMediaAnnotation(model)) {
+            // Ours are carried as the standard annotation alone: no model id,
+            // so that the file reads back as media rather than as a managed
+            // annotation. Another program's attachment keeps its file, entries
+            // and popup, and the model's id as other changed kinds do.
+            const bool keepsFile = keepsOriginalFile(original, model);
+            std::optional<PdfAnnotation> media =
+                keepsFile ? PDFFileAttachmentEmbedder::paperclip(model.bounds(), model.color())
+                          : makeMediaAnnotation(model);
+            if (media) {
                 addTo(page, *media, added);
                 if (original && !original->source.isNull())
                     standIns.emplace_back(original->source, *media);
+                if (keepsFile) {
+                    carryOverAttachment(*original, model, *media);
+                    keepOriginalPopup(page, *original, *media, added);
+                }
             }
             continue;
         }

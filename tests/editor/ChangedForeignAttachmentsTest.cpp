@@ -1,0 +1,242 @@
+// A file attachment another program made, moved or resized and saved, keeps
+// what that program wrote: its comment, author, flags, name, subject,
+// creation date, colour, popup and file; the document does not list its file a
+// second time. Read by qpdf, after the change and after a second change in
+// the file opened again with its sidecar.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <functional>
+
+#include "SavePieces.h"
+#include "interchange/NativePDFAnnotationConverter.h"
+#include "model/AnnotationStore.h"
+#include "model/AnnotationTransforms.h"
+#include "model/AttachmentStorageService.h"
+#include "support/FileBytes.h"
+#include "support/PdfFixtureBuilder.h"
+#include "support/ExternalTools.h"
+#include "support/TempEnvironment.h"
+#include "strings/QStringPrinter.h"
+
+using namespace davu;
+
+namespace {
+
+// Every object of a file as qpdf reads it, its pages and its /EmbeddedFiles.
+struct QpdfView {
+    QJsonObject objects; // "obj:N 0 R" -> {"value": ...} or {"stream": {"dict", "data"}}
+    QJsonArray pages;
+    QJsonObject attachments;
+
+    explicit QpdfView(const QString& path)
+    {
+        const test::ToolRun run = test::runTool(
+            QStringLiteral("qpdf"),
+            {QStringLiteral("--json=2"), QStringLiteral("--json-key=qpdf"), QStringLiteral("--json-key=pages"),
+             QStringLiteral("--json-key=attachments"), QStringLiteral("--decode-level=generalized"),
+             QStringLiteral("--json-stream-data=inline"), path},
+            {test::ToolChannels::Separate});
+        const QJsonObject json = QJsonDocument::fromJson(run.out).object();
+        const QJsonArray parts = json.value(QStringLiteral("qpdf")).toArray();
+        objects = parts.size() == 2 ? parts[1].toObject() : QJsonObject();
+        pages = json.value(QStringLiteral("pages")).toArray();
+        attachments = json.value(QStringLiteral("attachments")).toObject();
+    }
+
+    static bool isReference(const QJsonValue& value)
+    {
+        static const QRegularExpression reference(QStringLiteral("^\\d+ \\d+ R$"));
+        return value.isString() && reference.match(value.toString()).hasMatch();
+    }
+    QJsonObject object(const QJsonValue& reference) const
+    {
+        return objects.value(QStringLiteral("obj:") + reference.toString()).toObject();
+    }
+    // A value with its reference followed; a stream by its dictionary.
+    QJsonValue resolved(const QJsonValue& value) const
+    {
+        if (!isReference(value))
+            return value;
+        const QJsonObject o = object(value);
+        return o.contains(QStringLiteral("stream")) ? o[QStringLiteral("stream")].toObject()[QStringLiteral("dict")]
+                                                    : o[QStringLiteral("value")];
+    }
+    QByteArray streamData(const QJsonValue& reference) const
+    {
+        const QString data = object(reference)[QStringLiteral("stream")].toObject()[QStringLiteral("data")].toString();
+        return QByteArray::fromBase64(data.toLatin1());
+    }
+};
+
+struct Attachment {
+    QStringList kept; // what the change must leave as it was
+    QRectF rect;      // /Rect: x0 y0 x1 y1 as left, top, right, bottom
+    QJsonObject annotation, spec;
+};
+
+// The one file-attachment annotation of page `pageIndex` as qpdf reads it.
+Attachment attachmentOn(const QString& path, int pageIndex)
+{
+    const QpdfView view(path);
+    Attachment out;
+    const QJsonObject page = view.resolved(view.pages[pageIndex].toObject()[QStringLiteral("object")]).toObject();
+    const QJsonArray annots = view.resolved(page[QStringLiteral("/Annots")]).toArray();
+    QJsonValue found;
+    int attachments = 0;
+    for (const QJsonValue& ref : annots)
+        if (view.resolved(ref).toObject()[QStringLiteral("/Subtype")] == QStringLiteral("/FileAttachment")) {
+            found = ref;
+            ++attachments;
+        }
+    out.kept << QStringLiteral("annotations on the page=%1").arg(annots.size())
+             << QStringLiteral("attachments on the page=%1").arg(attachments);
+    const QJsonObject a = view.resolved(found).toObject();
+    for (const char* key : {"/Contents", "/T", "/F", "/NM", "/Subj", "/CreationDate", "/C"}) {
+        const QJsonValue value = a.value(QLatin1String(key));
+        out.kept << QLatin1String(key) + QLatin1Char('=')
+                        + (value.isArray()
+                               ? QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact))
+                               : value.toVariant().toString());
+    }
+    const QJsonObject spec = view.resolved(a[QStringLiteral("/FS")]).toObject();
+    out.annotation = a;
+    out.spec = spec;
+    const QJsonObject embedded = view.resolved(spec[QStringLiteral("/EF")]).toObject();
+    out.kept << QStringLiteral("file=") + spec[QStringLiteral("/UF")].toString() + QLatin1Char(' ')
+                    + QString::fromLatin1(view.streamData(embedded[QStringLiteral("/F")]));
+    // Its popup: listed on the page and naming it back.
+    const QJsonValue popup = a[QStringLiteral("/Popup")];
+    const bool namesIt = !found.isNull() && view.resolved(popup).toObject()[QStringLiteral("/Parent")] == found;
+    out.kept << QStringLiteral("popup listed=") + QLatin1String(annots.contains(popup) ? "yes" : "no")
+             << QStringLiteral("popup names it=") + QLatin1String(namesIt ? "yes" : "no");
+    out.kept << QStringLiteral("document files=") + view.attachments.keys().join(u',');
+    const QJsonArray rect = a[QStringLiteral("/Rect")].toArray();
+    if (rect.size() == 4)
+        out.rect =
+            QRectF(QPointF(rect[0].toDouble(), rect[1].toDouble()), QPointF(rect[2].toDouble(), rect[3].toDouble()));
+    return out;
+}
+
+using Change = std::function<AnyAnnotation(const AnyAnnotation&)>;
+
+AnyAnnotation moved(const AnyAnnotation& a)
+{
+    return translatedAnnotation(a, 30, -20);
+}
+
+AnyAnnotation resized(const AnyAnnotation& a)
+{
+    AnyAnnotation out = a;
+    out.base().bounds.setSize(a.bounds().size() * 1.5);
+    return out;
+}
+
+// Opens `path`, changes its one attachment and saves in place; the
+// attachment's bounds after the change.
+QRectF changeAndSave(const QString& path, const Change& change)
+{
+    test::SavePieces editor;
+    editor.open(path);
+    std::optional<AnyAnnotation> changed;
+    for (const AnyAnnotation& model : editor.store().annotations())
+        if (model.is<FileAttachAnnotation>()) {
+            EXPECT_FALSE(changed) << "more than one attachment";
+            changed = change(model);
+            editor.store().updateAnnotation(model.id(), *changed);
+        }
+    EXPECT_TRUE(changed) << "no attachment was read";
+    EXPECT_TRUE(editor.save.saveInPlaceAfterLoad());
+    return changed ? changed->bounds() : QRectF();
+}
+
+class ChangedForeignAttachments : public ::testing::Test {
+protected:
+    test::TempEnvironment env;
+    QString folder = env.root() + QStringLiteral("/docs");
+
+    void SetUp() override { QDir().mkpath(folder); }
+};
+
+} // namespace
+
+TEST_F(ChangedForeignAttachments, KeepWhatTheOtherProgramWrote)
+{
+    if (!test::haveTool(QStringLiteral("qpdf")))
+        GTEST_SKIP() << "qpdf not installed";
+    struct Case {
+        const char* file;
+        int page;
+        Change change;
+    };
+    const Case cases[] = {
+        {"foreign-extra.pdf", 0, moved},
+        // As pdf.js's annotation-fileattachment.pdf: name, subject, a file of
+        // the document's own in /EmbeddedFiles.
+        {"foreign-attachment.pdf", 0, resized},
+        {"att_p2.pdf", 1, moved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = folder + QLatin1Char('/') + QLatin1String(c.file);
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(DAVU_SOURCE_DIR "/tests/editor/foreign/") + QLatin1String(c.file), path));
+        const Attachment before = attachmentOn(path, c.page);
+        ASSERT_TRUE(before.kept.contains(QStringLiteral("popup names it=yes")))
+            << before.kept.join(u'\n').toStdString();
+
+        // Changed, then changed again in the file opened with its sidecar.
+        for (const char* round : {"first save", "after reopening"}) {
+            SCOPED_TRACE(round);
+            const QRectF bounds = changeAndSave(path, c.change);
+            const Attachment after = attachmentOn(path, c.page);
+            EXPECT_EQ(after.kept, before.kept);
+            EXPECT_NEAR(after.rect.left(), bounds.left(), 0.01);
+            EXPECT_NEAR(after.rect.top(), bounds.top(), 0.01);
+            EXPECT_NEAR(after.rect.right(), bounds.right(), 0.01);
+            EXPECT_NEAR(after.rect.bottom(), bounds.bottom(), 0.01);
+            const test::ToolRun check = test::runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+            EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+        }
+    }
+}
+
+// An attachment made here, read back from its file without the sidecar (as
+// where the file is opened elsewhere), moved and saved: written as ours
+// again, its file listed in /EmbeddedFiles once.
+TEST_F(ChangedForeignAttachments, OursAreWrittenAsOursAgain)
+{
+    if (!test::haveTool(QStringLiteral("qpdf")))
+        GTEST_SKIP() << "qpdf not installed";
+    const QString path = folder + QStringLiteral("/ours.pdf");
+    {
+        ASSERT_TRUE(test::putFileBytes(path, test::PdfFixtureBuilder().addPages(1).build()));
+        ASSERT_TRUE(
+            test::putFileBytes(QDir(AttachmentStorageService().storageDirectory()).filePath("a.txt"), "attached text"));
+        FileAttachAnnotation file;
+        static_cast<AnnotationBase&>(file) = AnnotationBase::fresh(0, QRectF(100, 50, 24, 24));
+        file.color = QStringLiteral("#0A84FF");
+        file.fileName = QStringLiteral("a.txt");
+        file.displayName = QStringLiteral("notes.txt");
+        PdfResult<PdfDocument> blank = PdfDocument::openFile(path);
+        ASSERT_TRUE(blank.ok());
+        ASSERT_TRUE(NativePDFAnnotationConverter::save({file}, blank.value(), path));
+    }
+    const QRectF bounds = changeAndSave(path, moved);
+    const Attachment after = attachmentOn(path, 0);
+    EXPECT_EQ(after.kept, QStringList({"annotations on the page=1", "attachments on the page=1",
+                                       "/Contents=u:notes.txt", "/T=u:notes.txt", "/F=4",
+                                       "/NM=", "/Subj=", "/CreationDate=", "/C=", "file=u:notes.txt attached text",
+                                       "popup listed=no", "popup names it=no", "document files=notes.txt"}));
+    EXPECT_EQ(after.annotation[QStringLiteral("/VexaFile")].toInt(), 1);
+    EXPECT_EQ(after.annotation[QStringLiteral("/VexaFileColor")], QStringLiteral("u:#0A84FF"));
+    EXPECT_EQ(after.spec[QStringLiteral("/Desc")], QStringLiteral("u:Attachment"));
+    EXPECT_NEAR(after.rect.left(), bounds.left(), 0.01);
+    EXPECT_NEAR(after.rect.top(), bounds.top(), 0.01);
+}
