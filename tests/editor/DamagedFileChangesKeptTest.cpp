@@ -9,6 +9,7 @@
 #include "model/InkAnnotation.h"
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
+#include "strings/Strings.h"
 
 #include "editor/SavePieces.h"
 #include "support/TempEnvironment.h"
@@ -278,4 +279,70 @@ TEST(DamagedFileChangesKept, TheWindowClosesAfterOneAlert)
 
     const std::map<QUuid, int> back = reopened(path);
     EXPECT_EQ(back.count(ink.id) ? back.at(ink.id) : -1, 0);
+}
+
+// A file whose page tree is its own parent: the document shows its pages,
+// but no write of it can be made (the engine fails), while Repair makes a
+// new file of its pages. The failure says so and offers Repair; chosen, the
+// editor's Repair runs. Closing with a change goes on after that one alert,
+// the change kept in the sidecar.
+TEST(DamagedFileChangesKept, ASaveNoWriteCanMakeOffersRepairAndClosingGoesOn)
+{
+    const char* name = "pages-root-is-its-own-parent-first-page-unreadable.pdf";
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "close" : "save");
+        test::TempEnvironment env;
+        const QString path = userCopy(env, name);
+        test::SavePieces pieces;
+        pieces.open(path);
+        const InkAnnotation ink = inkStroke(2);
+        pieces.store().addAnnotation(AnyAnnotation(ink));
+        pieces.session.hasEdits = true;
+        std::vector<EditorSavePrompts::FailureAlert> offered;
+        int plain = 0;
+        pieces.prompts.failureOfferingRepair = [&offered](const EditorSavePrompts::FailureAlert& alert) {
+            offered.push_back(alert);
+            return true;
+        };
+        pieces.prompts.failure = [&plain](const EditorSavePrompts::FailureAlert&) { ++plain; };
+        pieces.prompts.keptChangesChoice = [](const KeptChanges&) { return KeptChangesChoice::dismiss; };
+        QSignalSpy repairWanted(&pieces.save, &EditorSaveController::repairRequested);
+        const QByteArray before = bytesOnDisk(path);
+
+        bool closes = false;
+        SaveStatus saved;
+        if (closing)
+            closes = pieces.save.closeCheck();
+        else
+            saved = pieces.save.saveCommand();
+        EXPECT_EQ(plain, 0);
+        if (bytesOnDisk(path) == before) {
+            // No write could be made: the one alert offers Repair.
+            ASSERT_EQ(offered.size(), 1u);
+            EXPECT_EQ(offered[0].message, Strings::saveFailed());
+            EXPECT_TRUE(offered[0].reason.contains(Strings::saveRepairRecovers()));
+            EXPECT_EQ(offered[0].reason.contains(Strings::saveChangesKeptNote()), closing);
+            EXPECT_EQ(repairWanted.count(), 1);
+            if (!closing) {
+                ASSERT_FALSE(saved.ok());
+                EXPECT_TRUE(pieces.session.hasEdits);
+            }
+        } else {
+            EXPECT_TRUE(offered.empty());
+            EXPECT_EQ(pageInFile(path, ink.id), 2);
+        }
+        if (closing) {
+            // Repair was chosen there: the window stays for it, and the
+            // next close goes on.
+            if (!offered.empty()) {
+                EXPECT_FALSE(closes);
+                pieces.prompts.failureOfferingRepair = [](const EditorSavePrompts::FailureAlert&) { return false; };
+                EXPECT_TRUE(pieces.save.closeCheck());
+            } else {
+                EXPECT_TRUE(closes);
+            }
+            const std::map<QUuid, int> back = reopened(path);
+            EXPECT_EQ(back.count(ink.id) ? back.at(ink.id) : -1, 2);
+        }
+    }
 }
