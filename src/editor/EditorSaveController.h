@@ -64,7 +64,8 @@ public:
     SaveStatus saveCommandAfterLoad();
     SaveStatus saveInPlaceAfterLoad();
     // The window's close check: true when it may close (an edited document
-    // is saved first; a failed save keeps the window open).
+    // is saved first; a failed save keeps the window open, unless what the
+    // file cannot take went to the sidecar: see confirmClose).
     bool closeCheck();
     // Quitting with unsaved edits saves without asking; where that save
     // would write pages nothing can be read of empty, the file stays as it
