@@ -131,11 +131,17 @@ bool EditorSaveController::confirmClose()
         davuLog("[Editor]", "Signed PDF — closed without saving (session edits discarded)");
         return true;
     }
-    if (hasRedactions()) {
-        confirmRedactionsBeforeSave();
-        return !edited();
-    }
-    return saveInPlace().ok();
+    // A save that cannot keep every change keeps them in the sidecar and
+    // says so once; the window then closes, unless the user chose a copy
+    // or a repair, which need it.
+    m_closing = true;
+    m_stayOpen = false;
+    m_keptForClose = false;
+    const SaveStatus saved = hasRedactions() ? confirmRedactionsBeforeSave() : saveInPlace();
+    m_closing = false;
+    if (m_stayOpen)
+        return false;
+    return saved.ok() || m_keptForClose;
 }
 
 bool EditorSaveController::confirmSignedSave(const std::function<void()>& discard)
@@ -194,7 +200,7 @@ std::optional<QString> EditorSaveController::saveTargetURL()
     return std::nullopt;
 }
 
-EditorSaveController::Put EditorSaveController::putDocument(const QString& path)
+EditorSaveController::Put EditorSaveController::putDocument(const QString& path, QList<int>& unwritten)
 {
     // As a replacing write refuses it: a file its owner made read-only is
     // not renamed over.
@@ -206,7 +212,8 @@ EditorSaveController::Put EditorSaveController::putDocument(const QString& path)
     // put on the disk and renamed over it. Large documents pass through the
     // disk once, never whole through memory.
     if (SaveStatus exported = m_session.exportPDFFile(path, true, EditorDocumentSession::ExportInto::replacement,
-                                                               PdfLostPages::refused); !exported)
+                                                      PdfLostPages::refused, nullptr, &unwritten);
+        !exported)
         return Put{exported.error()};
     return Put{};
 }
@@ -218,7 +225,8 @@ SaveStatus EditorSaveController::saveInPlace()
     std::optional<QString> target = saveTargetURL();
     if (!target)
         return SaveStatus::failure(cancelled);
-    Put put = putDocument(*target);
+    QList<int> unwritten;
+    Put put = putDocument(*target, unwritten);
     const FileError* refused = std::get_if<FileError>(&put);
     const SaveError* failedSave = std::get_if<SaveError>(&put);
     if ((refused && FileBookmarks::isFilePermissionError(*refused))
@@ -226,7 +234,7 @@ SaveStatus EditorSaveController::saveInPlace()
         std::optional<QString> other = m_prompts ? m_prompts->askWritableSavePath(*target) : std::nullopt;
         if (!other)
             return SaveStatus::failure(cancelled);
-        put = putDocument(*other);
+        put = putDocument(*other, unwritten);
         if (std::holds_alternative<std::monostate>(put)) {
             m_session.pdfFileURL = *other;
             emit documentMoved(*other);
@@ -236,12 +244,20 @@ SaveStatus EditorSaveController::saveInPlace()
     if (const SaveError* failed = std::get_if<SaveError>(&put);
         failed && failed->reason == SaveErrorReason::PagesUnreadable)
         return offerInsteadOfLosingPages(*failed);
+    if (const SaveError* failed = std::get_if<SaveError>(&put); failed && repairMayHelp(*failed))
+        return failOfferingRepair(*failed);
     if (const SaveError* failed = std::get_if<SaveError>(&put))
         return fail(Strings::saveFailed(), *failed);
     if (const FileError* failed = std::get_if<FileError>(&put))
         return fail(Strings::saveFailed(), saveErrorOf(*failed));
     FileBookmarks::rememberFileBookmark(*target);
     emit savedTo(*target);
+    // Never "Saved" over a change the file does not hold: the sidecar the
+    // write recorded keeps it, and the document stays edited.
+    if (!unwritten.isEmpty()) {
+        sayChangesKept({unwritten, true, m_closing});
+        return {};
+    }
     emit editsSettled();
     return {};
 }
@@ -251,6 +267,13 @@ SaveStatus EditorSaveController::offerInsteadOfLosingPages(const SaveError& erro
     // Never "Saved" over a loss: the file stays as it was, and the user
     // chooses what to do instead.
     davuLog("[Editor]", "%s %s", qPrintable(Strings::saveFailed()), qPrintable(error.detail));
+    // Closing or quitting, the edits go to the sidecar of the file as it
+    // stays, and closing goes on after one alert.
+    if (m_closing || m_quitting) {
+        keepEditsInSidecar();
+        sayChangesKept({error.pages, false, m_closing});
+        return SaveStatus::failure(error);
+    }
     const bool asking = m_prompts && !m_quitting;
     switch (asking ? m_prompts->askAboutLostPages(error.pages) : LostPagesChoice::cancel) {
     case LostPagesChoice::saveCopy:

@@ -52,6 +52,11 @@ struct SaveOptions {
     // `emptiedPages`, when given), or refused (PagesUnreadable, nothing written).
     PdfLostPages lostPages = PdfLostPages::writtenEmpty;
     QList<int>* emptiedPages = nullptr;
+    // Set to the pages (0-based, in order) whose annotations the file could
+    // not take: pages nothing can be read of, where no annotation can be
+    // put. Those models are in no file this writes; the caller keeps them
+    // (the sidecar) and names the pages.
+    QList<int>* unwrittenPages = nullptr;
 };
 
 // Adds one native annotation per model (popups for notes, a border box for
@@ -62,7 +67,8 @@ struct SaveOptions {
 // added and changed off the pages again. On failure no
 // file was written (a file already at `path` is left as it was) and the
 // error says why. Models on pages that do not exist, or of kinds that are
-// not written natively, are skipped. Voice notes and attached files go in
+// not written natively, are skipped; so are models on pages nothing can be
+// read of, whose pages `unwrittenPages` names. Voice notes and attached files go in
 // as sound and file-attachment annotations with their samples and files,
 // and attached files are listed in the /EmbeddedFiles tree.
 SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& document, const QString& path,

@@ -255,12 +255,19 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
     // What was read from the file and is written afresh.
     std::vector<StandInLinks::StandIn> standIns;
     const int pageCount = document.pageCount();
+    // Pages nothing can be read of take no annotation: what is drawn there
+    // stays with the caller, who is told which pages those are.
+    std::set<int> unwritten;
+    int unwrittenModels = 0;
     for (const AnyAnnotation& model : annotations) {
         if (model.pageIndex() < 0 || model.pageIndex() >= pageCount)
             continue;
         PdfPage page = document.page(int(model.pageIndex()));
-        if (page.isNull())
+        if (page.isNull()) {
+            unwritten.insert(int(model.pageIndex()));
+            ++unwrittenModels;
             continue;
+        }
         if (!snapshots.count(int(model.pageIndex())))
             snapshots[int(model.pageIndex())] = {page, page.annotations()};
         const NativeOriginal* original = options.originals ? options.originals->find(model.id()) : nullptr;
@@ -416,7 +423,11 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
         *options.digest = written.value().sha256;
     if (options.emptiedPages)
         *options.emptiedPages = written.value().emptiedPages;
-    davuLog(tag, "Saved %d annotations to PDF: %s", int(annotations.size()),
+    if (options.unwrittenPages)
+        *options.unwrittenPages = QList<int>(unwritten.begin(), unwritten.end());
+    if (!unwritten.empty())
+        davuLog(tag, "Not in the file: the annotations of %d unreadable pages", int(unwritten.size()));
+    davuLog(tag, "Saved %d annotations to PDF: %s", int(annotations.size()) - unwrittenModels,
             qPrintable(QFileInfo(path).fileName()));
     return {};
 }

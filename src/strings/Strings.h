@@ -351,6 +351,12 @@ public:
     static const QString& savePagesLostMessage();
     static const QString& savePagesLostRepair();
     static const QString& saveCopyPagesEmpty();
+    static const QString& saveChangesKeptTitle();
+    static const QString& saveChangesKeptMessage();
+    static const QString& saveClosePagesLostMessage();
+    static const QString& saveRepairRecovers();
+    static const QString& saveChangesKeptNote();
+    static const QString& openRepairRecovers();
     static const QString& navPagesTab();
     static const QString& navOutlineTab();
     static const QString& navSearchTab();
