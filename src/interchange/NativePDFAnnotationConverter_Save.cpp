@@ -132,7 +132,9 @@ SaveError writeFailure(const QString& path, const PdfError& error)
     const QFileInfo folder(file.absolutePath());
     const bool refused = (file.exists() && !file.isWritable()) || (folder.exists() && !folder.isWritable())
                          || error.systemError == EACCES || error.systemError == EPERM || error.systemError == EROFS;
-    return {refused ? SaveErrorReason::PermissionDenied : SaveErrorReason::WriteFailed, error.message};
+    return {.reason = refused ? SaveErrorReason::PermissionDenied : SaveErrorReason::WriteFailed,
+            .detail = error.message,
+            .systemError = error.systemError};
 }
 
 } // namespace
