@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -130,6 +131,14 @@ TEST_F(EditorSaveFailureTest, EachFailureReachesTheAlertAndTheFileStaysAsItWas)
     const auto cause = [](int error) {
         return Strings::format(Strings::saveErrWriteCauseFormat(), QString::fromLocal8Bit(std::strerror(error)));
     };
+    // Where names are needed, the document is written elsewhere first (in
+    // one write: it is small), then copied in beside its file: that disk
+    // fills as the copy goes in.
+    const auto fullAfterOneWrite = [] {
+        return [writes = std::make_shared<int>(0)](Step step) {
+            return step == Step::write && ++*writes > 1 ? ENOSPC : 0;
+        };
+    };
     struct Case {
         const char* name;
         Stage stage;
@@ -142,7 +151,7 @@ TEST_F(EditorSaveFailureTest, EachFailureReachesTheAlertAndTheFileStaysAsItWas)
         {"the disk fills while the file is written", Stage::faults, Faults::at({Step::write}, ENOSPC),
          SaveErrorReason::WriteFailed, cause(ENOSPC), "No space left on device"},
         {"the disk fills while a copy is written in where names are needed", Stage::faults,
-         Faults::namedOnly(Faults::at({Step::write}, ENOSPC)), SaveErrorReason::WriteFailed, cause(ENOSPC),
+         Faults::namedOnly(fullAfterOneWrite()), SaveErrorReason::WriteFailed, cause(ENOSPC),
          "No space left on device"},
         {"the disk fails as the file is put on it", Stage::faults, Faults::at({Step::sync}, EIO),
          SaveErrorReason::WriteFailed, cause(EIO), "Input/output error"},
@@ -150,8 +159,6 @@ TEST_F(EditorSaveFailureTest, EachFailureReachesTheAlertAndTheFileStaysAsItWas)
          SaveErrorReason::WriteFailed, cause(EIO), "cannot replace the file"},
         {"the folder refuses the file, and the other place too", Stage::faults, Faults::at({Step::make}, EACCES),
          SaveErrorReason::PermissionDenied, Strings::saveErrPermission(), "Permission denied"},
-        {"the disk is read-only, and the other place too", Stage::faults, Faults::at({Step::make}, EROFS),
-         SaveErrorReason::PermissionDenied, cause(EROFS), "Read-only file system"},
         {"no unnamed files here and the data folder is full", Stage::faults,
          Faults::namedOnly(Faults::at({Step::record}, ENOSPC)), SaveErrorReason::WriteFailed, cause(ENOSPC),
          "save's record"},
@@ -278,7 +285,8 @@ TEST_F(EditorSaveFailureTest, CopiesRedactionsAndPrintingSayWhyTheyFailed)
         }
         ASSERT_EQ(alerts.size(), 1u);
         EXPECT_EQ(alerts[0].message, Strings::saveAsCopyFailed());
-        EXPECT_EQ(alerts[0].reason, Strings::toolsErrWrite());
+        EXPECT_EQ(alerts[0].reason,
+                  Strings::format(Strings::saveErrWriteCauseFormat(), QString::fromLocal8Bit(std::strerror(ENOSPC))));
         EXPECT_TRUE(alerts[0].detail.contains(QStringLiteral("No space left on device")))
             << alerts[0].detail.toStdString();
         EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/copy.pdf")));

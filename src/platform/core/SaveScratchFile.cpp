@@ -61,9 +61,12 @@ bool procFilesReachable()
 
 // A record the data folder cannot keep fails the write, naming why, but is
 // no refusal of the document's own folder: another place would not help.
+// So a permission it refuses is not passed on as one; a full or read-only
+// disk is, as the cause the user is told.
 std::nullptr_t notRefused(FileError* error)
 {
-    error->systemError = 0;
+    if (error->systemError == EACCES || error->systemError == EPERM)
+        error->systemError = 0;
     return nullptr;
 }
 
