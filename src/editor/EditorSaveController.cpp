@@ -42,9 +42,10 @@ const SaveError cancelled{SaveErrorReason::Cancelled, {}};
 
 SaveError EditorSaveController::saveErrorOf(const FileError& error)
 {
-    return {FileBookmarks::isFilePermissionError(error) ? SaveErrorReason::PermissionDenied
-                                                        : SaveErrorReason::WriteFailed,
-            error.description};
+    return {.reason = FileBookmarks::isFilePermissionError(error) ? SaveErrorReason::PermissionDenied
+                                                                  : SaveErrorReason::WriteFailed,
+            .detail = error.description,
+            .systemError = error.systemError};
 }
 
 SaveStatus EditorSaveController::fail(const QString& message, const SaveError& error)
@@ -53,7 +54,7 @@ SaveStatus EditorSaveController::fail(const QString& message, const SaveError& e
         return SaveStatus::failure(error);
     davuLog("[Editor]", "%s %s", qPrintable(message), qPrintable(error.detail));
     if (m_prompts)
-        m_prompts->showFailure({message, saveErrorText(error.reason), error.detail, error.reason});
+        m_prompts->showFailure({message, saveErrorText(error), error.detail, error.reason});
     return SaveStatus::failure(error);
 }
 

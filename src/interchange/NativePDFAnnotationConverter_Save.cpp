@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <cerrno>
 #include <QSet>
@@ -126,14 +127,19 @@ SaveError bytesFailure(const PdfDocument& document, const SaveOptions& options)
 }
 
 // A refused file or folder is the user's to fix (another place, other
-// rights); anything else is a plain write failure.
+// rights); anything else is a plain write failure. A read-only file system
+// is the folder's refusal where the folder is on one, not where the save's
+// record had no room (the data folder's disk).
 SaveError writeFailure(const QString& path, const PdfError& error)
 {
     const QFileInfo file(path);
     const QFileInfo folder(file.absolutePath());
+    const bool readOnlyHere = error.systemError == EROFS && QStorageInfo(folder.absoluteFilePath()).isReadOnly();
     const bool refused = (file.exists() && !file.isWritable()) || (folder.exists() && !folder.isWritable())
-                         || error.systemError == EACCES || error.systemError == EPERM || error.systemError == EROFS;
-    return {refused ? SaveErrorReason::PermissionDenied : SaveErrorReason::WriteFailed, error.message};
+                         || error.systemError == EACCES || error.systemError == EPERM || readOnlyHere;
+    return {.reason = refused ? SaveErrorReason::PermissionDenied : SaveErrorReason::WriteFailed,
+            .detail = error.message,
+            .systemError = error.systemError};
 }
 
 } // namespace

@@ -341,6 +341,7 @@ public:
     static const QString& saveNoPermissionMessage();
     static const QString& saveFailed();
     static const QString& saveErrPermission();
+    static const QString& saveErrWriteCauseFormat();
     static const QString& saveErrLocked();
     static const QString& saveErrEncode();
     static const QString& saveErrVerify();

@@ -21,6 +21,7 @@
     X(saveNoPermissionMessage, "Save NoPermissionMessage", "Davu ROR doesn't have permission to save this file here. Click Save to allow replacing it, or choose another location.") \
     X(saveFailed, "Save Failed", "Could not save the document.") \
     X(saveErrPermission, "Save ErrPermission", "You don't have permission to write this file or its folder.") \
+    X(saveErrWriteCauseFormat, "Save ErrWriteCauseFormat", "The file could not be written: %@.") \
     X(saveErrLocked, "Save ErrLocked", "The document is locked. Open it with its password, then save again.") \
     X(saveErrEncode, "Save ErrEncode", "The document could not be written as a PDF.") \
     X(saveErrVerify, "Save ErrVerify", "The written file did not read back correctly, so it was not kept.") \
