@@ -1111,6 +1111,7 @@ public:
     static const QString& toolsOptionPages();
     static const QString& toolsRangePlaceholder();
     static const QString& toolsRangeHint();
+    static const QString& toolsRangeHintDelete();
     static const QString& toolsOptionSplitMode();
     static const QString& toolsSplitEvery();
     static const QString& toolsSplitChunk();
