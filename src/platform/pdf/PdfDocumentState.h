@@ -73,6 +73,8 @@ struct PdfDocumentState {
     // Once MuPDF repaired it: objects made from then on are numbered past
     // every object its file may hold for any reader (PdfAppendedUpdate.h).
     bool numberedPastFile = false;
+    // Whether an object or page it reaches cannot be read, once looked at.
+    std::optional<bool> damageFound;
     // Handles are unique per object so that identity comparisons hold.
     std::map<int, std::weak_ptr<PdfPageState>> pages;
     std::map<int, std::weak_ptr<PdfAnnotationState>> annotations;
