@@ -238,15 +238,50 @@ PdfStatus assembleDocument(const std::shared_ptr<PdfDocumentState>& made,
     return {};
 }
 
+namespace {
+
+// The picks' pages copied into `target`, on no page tree yet. The caller
+// holds every document's lock and has picked the pages.
+mu::Caught copyPicks(PdfAssembly& assembly, std::vector<PdfAssemblySource>& sources)
+{
+    fz_context* ctx = assembly.ctx;
+    PdfDocumentState& target = assembly.made;
+    for (const PdfAssemblySource& source : sources)
+        target.objectStreams = target.objectStreams || keptObjectStreams(ctx, *source.state);
+    assembly.dstNums.assign(assembly.order.size(), 0);
+    assembly.offPageCopies.assign(assembly.order.size(), {});
+    mu::Caught caught;
+    for (PdfAssemblySource& source : sources) {
+        if (source.picked.empty() || caught.failed())
+            continue;
+        // The target's own file stays its own: nothing is borrowed into it.
+        PdfObjectCopier copier(ctx, source.state->doc, target.doc);
+        copier.readAgainFrom(readAgainOf(source.state));
+        std::unordered_set<int> keptAnnots;
+        caught = mu::guarded(ctx, [&] { bindPages(assembly, copier, source, keptAnnots); });
+        if (!caught.failed())
+            caught = copyPickedPages(assembly, copier, source);
+    }
+    return caught;
+}
+
+std::vector<PdfAssemblySource> pagesAloneOf(const std::vector<std::shared_ptr<PdfDocumentState>>& states)
+{
+    std::vector<PdfAssemblySource> sources;
+    for (const auto& state : states)
+        sources.push_back(PdfAssemblySource{state, PdfCarry::pagesAlone, nullptr, {}, {}, {}, {}, {}});
+    return sources;
+}
+
+} // namespace
+
 PdfStatus insertCopiedPages(const std::shared_ptr<PdfDocumentState>& target,
                             const std::vector<std::shared_ptr<PdfDocumentState>>& states,
                             const std::vector<PdfAssemblyPick>& order, const QList<int>& indexes)
 {
     if (size_t(indexes.size()) != order.size())
         return PdfStatus::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("one index per page")));
-    std::vector<PdfAssemblySource> sources;
-    for (const auto& state : states)
-        sources.push_back(PdfAssemblySource{state, PdfCarry::pagesAlone, nullptr, {}, {}, {}, {}, {}});
+    std::vector<PdfAssemblySource> sources = pagesAloneOf(states);
     std::vector<std::shared_ptr<PdfDocumentState>> all{target};
     all.insert(all.end(), states.begin(), states.end());
     const PdfDocumentCall call(std::move(all));
@@ -262,23 +297,8 @@ PdfStatus insertCopiedPages(const std::shared_ptr<PdfDocumentState>& target,
                 pdfError(PdfErrorCode::PageOutOfRange, QStringLiteral("page index out of range")));
     }
     PageTreeEdit edit(*target);
-    for (const PdfAssemblySource& source : sources)
-        target->objectStreams = target->objectStreams || keptObjectStreams(ctx, *source.state);
     PdfAssembly assembly{ctx, *target, order, false, {}, {}, nullptr, nullptr, {}};
-    assembly.dstNums.assign(order.size(), 0);
-    assembly.offPageCopies.assign(order.size(), {});
-    mu::Caught caught;
-    for (PdfAssemblySource& source : sources) {
-        if (source.picked.empty() || caught.failed())
-            continue;
-        // The target's own file stays its own: nothing is borrowed into it.
-        PdfObjectCopier copier(ctx, source.state->doc, target->doc);
-        copier.readAgainFrom(readAgainOf(source.state));
-        std::unordered_set<int> keptAnnots;
-        caught = mu::guarded(ctx, [&] { bindPages(assembly, copier, source, keptAnnots); });
-        if (!caught.failed())
-            caught = copyPickedPages(assembly, copier, source);
-    }
+    mu::Caught caught = copyPicks(assembly, sources);
     if (!caught.failed()) {
         DestinationKeys named;
         caught = mu::guarded(ctx, [&] {
@@ -298,6 +318,27 @@ PdfStatus insertCopiedPages(const std::shared_ptr<PdfDocumentState>& target,
     if (caught.failed())
         return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));
     carryStandIns(assembly, sources);
+    return {};
+}
+
+PdfStatus copyPagesOffTree(const std::shared_ptr<PdfDocumentState>& target,
+                           const std::vector<std::shared_ptr<PdfDocumentState>>& states,
+                           const std::vector<PdfAssemblyPick>& order, std::vector<int>& pages,
+                           std::vector<std::vector<int>>& offPage)
+{
+    std::vector<PdfAssemblySource> sources = pagesAloneOf(states);
+    std::vector<std::shared_ptr<PdfDocumentState>> all{target};
+    all.insert(all.end(), states.begin(), states.end());
+    const PdfDocumentCall call(std::move(all));
+    fz_context* ctx = mu::context();
+    if (PdfStatus picked = pickPages(ctx, sources, order, call); !picked)
+        return picked;
+    PdfAssembly assembly{ctx, *target, order, false, {}, {}, nullptr, nullptr, {}};
+    if (mu::Caught caught = copyPicks(assembly, sources); caught.failed())
+        return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));
+    carryStandIns(assembly, sources);
+    pages = std::move(assembly.dstNums);
+    offPage = std::move(assembly.offPageCopies);
     return {};
 }
 

@@ -67,6 +67,15 @@ PdfStatus insertCopiedPages(const std::shared_ptr<PdfDocumentState>& target,
                             const std::vector<std::shared_ptr<PdfDocumentState>>& sources,
                             const std::vector<PdfAssemblyPick>& order, const QList<int>& indexes);
 
+// The copies insertCopiedPages makes, made in `target` but put on no page
+// tree, for the caller to place: per pick, the number of its page object
+// (`pages`) and the copies of its off-page annotations (`offPage`). Takes
+// every document's lock.
+PdfStatus copyPagesOffTree(const std::shared_ptr<PdfDocumentState>& target,
+                           const std::vector<std::shared_ptr<PdfDocumentState>>& sources,
+                           const std::vector<PdfAssemblyPick>& order, std::vector<int>& pages,
+                           std::vector<std::vector<int>>& offPage);
+
 // The steps of the building (PdfAssembly.cpp), and of picking the sources'
 // pages (PdfAssembly_Sources.cpp).
 

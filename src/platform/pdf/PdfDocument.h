@@ -149,6 +149,9 @@ struct PdfArrangedPage {
 
 struct PdfArrangement;
 struct PdfLenientReading;
+struct PdfInPlaceArrangement;
+struct PdfPlacedPage;
+
 
 // A PDF document. A handle: copies share the document, and equality is
 // identity. All calls are serialised per document, so any thread may use it,
@@ -294,6 +297,28 @@ public:
     // say `again`. An off-page annotation of another document than its
     // page's is not copied. Fails as withPages does.
     static PdfResult<PdfArrangement> arrange(const QList<PdfDocument>& sources, const QList<PdfArrangedPage>& order);
+    // For a document whose writes append to its file (isDamaged): the
+    // same file opened again, holding every change made in this document
+    // (which stays as it is), with its page tree changed in place to hold
+    // the pages of `order`. A page left out is taken out of its parent's
+    // /Kids, a moved one taken out and put in at its new place (what it
+    // inherited at the old place and the new one would give otherwise
+    // made its own), a copy made as a new object and put in; every /Count
+    // above a change is corrected; pages turn as they say. Nothing else of
+    // the file changes: the objects keep their numbers (the same
+    // annotations are counterpart()s there), links and the outline keep
+    // leading to the pages they named, and page labels change only where a
+    // page would otherwise show another label. So every page the change
+    // does not touch reads as before for every reader, and the write
+    // appends the changed nodes and the new pages alone. Fails where that
+    // cannot be done soundly: a page the tree does not hold where the
+    // document shows one would have to move, go or turn, or a node to
+    // change reads as a damaged one; the caller then builds anew (arrange).
+    PdfResult<PdfInPlaceArrangement> arrangedInPlace(const QList<PdfPlacedPage>& order) const;
+    // This document's annotation with the object number `annotation` has in
+    // its own document, for documents over the same file that number their
+    // objects alike (arrangedInPlace): null when there is none.
+    PdfAnnotation counterpart(const PdfAnnotation& annotation) const;
     // Labels the pages as `from` labels its own: page i as page origins[i]
     // of `from`, and a page whose origin is -1 (one `from` does not hold)
     // as the numbering of the page before it goes on (the next number in
@@ -419,6 +444,30 @@ private:
 // of its off-page annotations in their order (a null handle for one not
 // copied).
 struct PdfArrangement {
+    PdfDocument document;
+    QList<QList<PdfAnnotation>> offPage;
+};
+
+// A page of a document rearranged in place (PdfDocument::arrangedInPlace).
+struct PdfPlacedPage {
+    // The index of a page of the document, kept where its page tree holds
+    // it or moved; -1 for a copy of page `page` of `from`.
+    int kept = -1;
+    // For a copy: any open document (the rearranged one included) and the
+    // index of its page copied in as a new page, as insertPageCopies copies it.
+    PdfDocument from;
+    int page = -1;
+    // Annotations of `from` that no page lists, copied along with the page
+    // (as PdfArrangedPage::offPage).
+    QList<PdfAnnotation> offPage;
+    // Degrees (a multiple of 90) the page turns further.
+    int extraRotation = 0;
+};
+
+// What PdfDocument::arrangedInPlace makes: the document, and per page the
+// copies of its off-page annotations in their order (a null handle for one
+// not copied; none for a page kept).
+struct PdfInPlaceArrangement {
     PdfDocument document;
     QList<QList<PdfAnnotation>> offPage;
 };

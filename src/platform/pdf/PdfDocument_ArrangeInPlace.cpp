@@ -1,0 +1,253 @@
+// A document's pages rearranged in its own page tree, for a damaged file
+// whose writes append to it: its file opened again, the document's changes
+// set there, and the tree changed node by node (PdfInPlaceTree.h), so that
+// the update holds the changed nodes and the new pages alone and every
+// other page reads as before for every reader.
+#include <memory>
+#include <vector>
+
+#include "PdfAppendedUpdate.h"
+#include "PdfAssembly.h"
+#include "PdfCarriedCatalog.h"
+#include "PdfChangesReplay.h"
+#include "PdfDocument.h"
+#include "PdfDocumentCall.h"
+#include "PdfDocumentState.h"
+#include "PdfFileSource.h"
+#include "PdfInPlaceTree.h"
+#include "PdfObjectState.h"
+#include "PdfWriteMending.h"
+
+namespace davu {
+namespace {
+
+using Arranged = PdfResult<PdfInPlaceArrangement>;
+
+Arranged failed(PdfErrorCode code, const QString& message)
+{
+    return Arranged::failure(pdfError(code, message));
+}
+
+Arranged failed(const mu::Caught& caught)
+{
+    return Arranged::failure(mu::toError(caught, PdfErrorCode::Failed));
+}
+
+// A reading of the file opened again that MuPDF repaired lazily (on meeting
+// an object that does not parse) is repaired the same way before anything
+// is set in it, so that it numbers the file's objects as the document does:
+// its objects are read until one makes it repair.
+void repairLike(fz_context* ctx, pdf_document* doc)
+{
+    int count = 0;
+    mu::guarded(ctx, [&] { count = pdf_xref_len(ctx, doc); });
+    for (int num = 1; num < count && !doc->repair_attempted; ++num)
+        mu::guarded(ctx, [&] { pdf_drop_obj(ctx, pdf_load_object(ctx, doc, num)); });
+}
+
+// The labels the pages get: a kept page keeps its own, a new page goes on
+// from the one before it. Empty when they are the labels the pages get
+// anyway at their new places (or the document has none): nothing to write.
+QList<detail::PdfPageLabel> labelsToWrite(fz_context* ctx, pdf_document* doc, const QList<PdfPlacedPage>& order)
+{
+    QList<detail::PdfPageLabel> labels;
+    QList<detail::PdfLabelRange> ranges;
+    if (mu::guarded(ctx, [&] { detail::readPageLabels(ctx, doc, ranges); }).failed() || ranges.isEmpty())
+        return labels;
+    bool changed = false;
+    for (qsizetype p = 0; p < order.size(); ++p) {
+        detail::PdfPageLabel label{"D", {}, 1};
+        if (order[p].kept >= 0) {
+            label = detail::labelOf(ctx, ranges, order[p].kept);
+        } else if (!labels.isEmpty()) {
+            label = labels.last();
+            ++label.number;
+        }
+        changed = changed || !(label == detail::labelOf(ctx, ranges, int(p)));
+        labels.append(label);
+    }
+    return changed ? labels : QList<detail::PdfPageLabel>();
+}
+
+} // namespace
+
+PdfResult<PdfInPlaceArrangement> PdfDocument::arrangedInPlace(const QList<PdfPlacedPage>& order) const
+{
+    if (order.isEmpty())
+        return failed(PdfErrorCode::InvalidArgument, QStringLiteral("no pages"));
+    fz_context* ctx = mu::context();
+    // What the document shows, read under its lock alone.
+    std::vector<int> shown;
+    QList<detail::PdfPageLabel> labels;
+    auto state = std::make_shared<PdfDocumentState>();
+    QByteArray password;
+    bool repaired = false;
+    {
+        const detail::PdfDocumentCall call(d);
+        if (!call)
+            return call.failure<PdfInPlaceArrangement>();
+        if (!d->hasSource() || (d->file && !d->file->unchanged()))
+            return failed(PdfErrorCode::Failed, QStringLiteral("not in place: no file of its own to open again"));
+        const int count = pageCount();
+        std::vector<char> kept(size_t(count), 0);
+        for (const PdfPlacedPage& placed : order) {
+            const bool copy = placed.kept < 0;
+            if ((copy && (placed.from.isNull() || placed.page < 0)) || placed.kept >= count
+                || (!copy && kept[size_t(placed.kept)]++) || placed.extraRotation % 90 != 0)
+                return failed(PdfErrorCode::InvalidArgument, QStringLiteral("no such page, or one kept twice"));
+        }
+        for (int i = 0; i < count; ++i) {
+            int num = 0;
+            mu::guarded(ctx, [&] { num = detail::pageObjectNumber(ctx, *d, i); });
+            shown.push_back(num);
+        }
+        labels = labelsToWrite(ctx, d->doc, order);
+        state->file = d->file;
+        if (!d->file) {
+            state->sourceBytes = d->sourceBytes;
+            state->source = fz_keep_buffer(ctx, d->source);
+        }
+        password = d->password;
+        repaired = d->doc->repair_attempted;
+    }
+
+    // The file opened again, holding every change of the document.
+    PdfResult<PdfDocument> opened = openState(std::move(state));
+    if (!opened.ok())
+        return Arranged::failure(opened.error());
+    PdfDocument made = opened.value();
+    if (made.isLocked() && !made.unlock(QString::fromUtf8(password)))
+        return failed(PdfErrorCode::Locked, QStringLiteral("the file opened again stays locked"));
+    {
+        const detail::PdfDocumentCall call({d, made.d});
+        if (!call)
+            return call.failure<PdfInPlaceArrangement>();
+        if (repaired && !made.d->doc->repair_attempted)
+            repairLike(ctx, made.d->doc);
+        if (made.d->doc->repair_attempted)
+            detail::numberPastFileObjects(ctx, *made.d);
+        if (mu::Caught caught = detail::replayChanges(ctx, d->doc, made.d->doc); caught.failed())
+            return failed(caught);
+        made.d->lostStandIns = d->lostStandIns;
+        made.d->takenAsEmpty = d->takenAsEmpty;
+        made.d->damageFound = d->damageFound;
+        made.d->objectStreams = d->objectStreams;
+        detail::pagesChanged(*made.d);
+    }
+
+    // The new pages copied in, on no page tree yet.
+    std::vector<std::shared_ptr<PdfDocumentState>> sources;
+    std::vector<detail::PdfAssemblyPick> picks;
+    std::vector<std::pair<int, int>> seen;
+    for (const PdfPlacedPage& placed : order) {
+        if (placed.kept >= 0)
+            continue;
+        const auto& from = placed.from.d;
+        int s = int(std::find(sources.begin(), sources.end(), from) - sources.begin());
+        if (size_t(s) == sources.size())
+            sources.push_back(from);
+        const bool again = std::find(seen.begin(), seen.end(), std::make_pair(s, placed.page)) != seen.end();
+        seen.emplace_back(s, placed.page);
+        detail::PdfAssemblyPick pick{s, placed.page, again, {}};
+        for (const PdfAnnotation& annotation : placed.offPage) {
+            const auto& annotationState = PdfObjectAccess::annotation(annotation);
+            pick.offPage.push_back(annotationState && annotationState->doc == from
+                                       ? pdf_to_num(ctx, annotationState->obj)
+                                       : 0);
+        }
+        picks.push_back(std::move(pick));
+    }
+    std::vector<int> copies;
+    std::vector<std::vector<int>> copiedOffPage;
+    if (!picks.empty()) {
+        if (PdfStatus copied = detail::copyPagesOffTree(made.d, sources, picks, copies, copiedOffPage); !copied)
+            return Arranged::failure(copied.error());
+    }
+
+    // The tree changed where it stands, the labels where they must.
+    std::vector<detail::PdfInPlaceItem> items;
+    size_t next = 0;
+    for (const PdfPlacedPage& placed : order)
+        items.push_back({placed.kept, placed.kept >= 0 ? 0 : copies[next++], placed.extraRotation});
+    std::vector<int> expected;
+    {
+        const detail::PdfDocumentCall call(made.d);
+        if (!call)
+            return call.failure<PdfInPlaceArrangement>();
+        const detail::RepairsHeldOff unrepaired(made.d->doc);
+        detail::PageTreeEdit edit(*made.d);
+        if (PdfStatus arranged = detail::arrangeTreeInPlace(ctx, made.d->doc, shown, items, expected); !arranged)
+            return Arranged::failure(arranged.error());
+        if (!labels.isEmpty()) {
+            if (mu::Caught caught = mu::guarded(ctx, [&] { detail::writePageLabels(ctx, made.d->doc, labels); });
+                caught.failed())
+                return failed(caught);
+        }
+    }
+    // The document finds each page where it must: a tree whose counts lead
+    // its lookups elsewhere is not one to write.
+    if (made.pageCount() != order.size())
+        return failed(PdfErrorCode::Failed, QStringLiteral("not in place: the tree counts other pages"));
+    {
+        const detail::PdfDocumentCall call(made.d);
+        for (size_t p = 0; p < expected.size(); ++p) {
+            int num = 0;
+            mu::guarded(ctx, [&] { num = detail::pageObjectNumber(ctx, *made.d, int(p)); });
+            if (expected[p] > 0 && num != expected[p])
+                return failed(PdfErrorCode::Failed,
+                              QStringLiteral("not in place: page %1 is found elsewhere").arg(p + 1));
+        }
+    }
+
+    PdfInPlaceArrangement result{made, {}};
+    const detail::PdfDocumentCall call(made.d);
+    next = 0;
+    for (const PdfPlacedPage& placed : order) {
+        QList<PdfAnnotation> annotations;
+        if (placed.kept < 0) {
+            for (int num : copiedOffPage[next]) {
+                pdf_obj* ref = nullptr;
+                if (num > 0)
+                    mu::guarded(ctx, [&] { ref = pdf_new_indirect(ctx, made.d->doc, num, 0); });
+                annotations.append(ref ? PdfObjectAccess::makeAnnotation(detail::annotationState(made.d, ref))
+                                       : PdfAnnotation());
+                pdf_drop_obj(ctx, ref);
+            }
+            ++next;
+        }
+        result.offPage.append(annotations);
+    }
+    return result;
+}
+
+PdfAnnotation PdfDocument::counterpart(const PdfAnnotation& annotation) const
+{
+    const auto& state = PdfObjectAccess::annotation(annotation);
+    if (!state)
+        return {};
+    fz_context* ctx = mu::context();
+    int num = 0;
+    {
+        const detail::PdfDocumentCall call(state->doc);
+        if (!call)
+            return {};
+        mu::guarded(ctx, [&] { num = pdf_to_num(ctx, state->obj); });
+    }
+    const detail::PdfDocumentCall call(d);
+    if (!call || num <= 0)
+        return {};
+    pdf_obj* ref = nullptr;
+    bool annotationThere = false;
+    mu::guarded(ctx, [&] {
+        if (num >= pdf_xref_len(ctx, d->doc))
+            return;
+        ref = pdf_new_indirect(ctx, d->doc, num, 0);
+        annotationThere = pdf_is_dict(ctx, ref) && pdf_dict_get(ctx, ref, PDF_NAME(Subtype));
+    });
+    PdfAnnotation found =
+        annotationThere ? PdfObjectAccess::makeAnnotation(detail::annotationState(d, ref)) : PdfAnnotation();
+    pdf_drop_obj(ctx, ref);
+    return found;
+}
+
+} // namespace davu

@@ -1,0 +1,235 @@
+// The page manager's Done and Save on a damaged file: the file's own page
+// tree changes where it stands and is appended to the file's bytes, so that
+// every page the user did not touch reads as before for Poppler and MuPDF,
+// and the readers count the pages the user left.
+#include "editor/EditorPagesController.h"
+#include "editor/EditorSidePanels.h"
+#include "model/AnnotationStore.h"
+#include "model/AnyAnnotation.h"
+#include "model/InkAnnotation.h"
+#include "pages/PageManagerModel.h"
+#include "platform/pdf/PdfPage.h"
+
+#include "editor/SavePieces.h"
+#include "support/ExternalTools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+using namespace davu;
+
+namespace {
+
+QString copyOf(const test::TempEnvironment& env, const char* name)
+{
+    const QString path = QDir(env.root()).filePath(QLatin1String(name));
+    QFile::remove(path);
+    EXPECT_TRUE(QFile::copy(QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/") + QLatin1String(name), path));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return path;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// How many pages qpdf and Poppler count.
+struct Counted {
+    int qpdf = -1;
+    int poppler = -1;
+    bool operator==(const Counted&) const = default;
+};
+
+Counted countedBy(const QString& path)
+{
+    Counted counted;
+    const test::ToolRun qpdf =
+        test::runTool(test::findTool(QStringLiteral("qpdf")), {QStringLiteral("--show-npages"), path},
+                      {test::ToolChannels::Separate});
+    counted.qpdf = qpdf.out.trimmed().toInt();
+    const test::ToolRun info = test::runTool(test::findTool(QStringLiteral("pdfinfo")), {path},
+                                             {test::ToolChannels::Separate});
+    static const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption);
+    if (const QRegularExpressionMatch found = pages.match(QString::fromUtf8(info.out)); found.hasMatch())
+        counted.poppler = found.captured(1).toInt();
+    return counted;
+}
+
+std::ostream& operator<<(std::ostream& out, const Counted& counted)
+{
+    return out << "qpdf " << counted.qpdf << ", Poppler " << counted.poppler;
+}
+
+// The errors qpdf --check names (without the file's name, which differs).
+QStringList qpdfErrors(const QString& path)
+{
+    const test::ToolRun run = test::runTool(test::findTool(QStringLiteral("qpdf")), {QStringLiteral("--check"), path});
+    QStringList errors;
+    for (QString line : QString::fromUtf8(run.out).split(QLatin1Char('\n'))) {
+        if (!line.contains(QStringLiteral("ERROR")))
+            continue;
+        errors.append(line.replace(path, QStringLiteral("FILE")).simplified());
+    }
+    return errors;
+}
+
+// Each page's text for both readers.
+struct Texts {
+    QStringList poppler;
+    QStringList mutool;
+};
+
+Texts textsOf(const QString& path, int pages)
+{
+    return {test::popplerPageTexts(path, pages), test::mutoolPageTexts(path, pages)};
+}
+
+// Both readers read the written file's pages as they read the input's at
+// `sources` (-1: a page that is new, read as empty).
+void expectPages(const Texts& written, const Texts& input, const QList<int>& sources)
+{
+    for (qsizetype p = 0; p < sources.size(); ++p) {
+        const int source = sources[p];
+        EXPECT_EQ(written.poppler.value(p), source < 0 ? QString() : input.poppler.value(source))
+            << "Poppler, page " << p + 1 << " (input page " << source + 1 << ")";
+        EXPECT_EQ(written.mutool.value(p), source < 0 ? QString() : input.mutool.value(source))
+            << "mutool, page " << p + 1 << " (input page " << source + 1 << ")";
+    }
+}
+
+// The page manager's Done, as the editor takes its result, then Save.
+SaveStatus doneAndSave(test::SavePieces& pieces, const PageManagerModel& model)
+{
+    PdfResult<PageManagerResult> built = model.buildResult();
+    if (!built.ok())
+        return SaveStatus::failure({SaveErrorReason::EncodeFailed, built.error().message});
+    QWidget host;
+    EditorSidePanels panels(new QWidget);
+    EditorPagesController pagesController(pieces.session, &pieces.pageView, &panels, &host);
+    pagesController.applyPageManagerResult(built.value());
+    pieces.session.hasEdits = true;
+    return pieces.save.saveCommand();
+}
+
+void addInk(AnnotationStore& store, int page)
+{
+    InkAnnotation ink;
+    ink.id = QUuid::createUuid();
+    ink.pageIndex = page;
+    ink.strokes = {{QPointF(100, 100), QPointF(200, 150)}};
+    ink.bounds = InkAnnotation::strokeBounds(ink.strokes, ink.lineWidth);
+    store.addAnnotation(AnyAnnotation(ink));
+}
+
+bool holdsInk(const PdfPage& page)
+{
+    const QList<PdfAnnotation> annotations = page.annotations();
+    return std::any_of(annotations.begin(), annotations.end(),
+                       [](const PdfAnnotation& a) { return a.type() == QLatin1String("Ink"); });
+}
+
+const char* const damagedFiles[] = {
+    // A /Kids entry damaged: the tree loses pages 28 to 36 of a manual.
+    "damaged-kids-36-pages.pdf",
+    // MuPDF's repaired reading gives page 69 another page's content.
+    "damaged-rints-page-69-given-another-page.pdf",
+    // Page tree nodes in a damaged object stream: MuPDF reads pages in
+    // another order than Poppler and qpdf.
+    "damaged-rintro-pages-reordered.pdf",
+    // Page 1 lost whole; page 2's contents do not parse.
+    "damaged-3-pages-first-unreadable.pdf",
+};
+
+} // namespace
+
+TEST(DamagedFilePageManager, DeletingAPageAppendsTheTreeAndKeepsEveryOtherPage)
+{
+    DAVU_REQUIRE_TOOLS("pdftotext", "pdfinfo", "mutool", "qpdf");
+    for (const char* name : damagedFiles) {
+        SCOPED_TRACE(name);
+        test::TempEnvironment env;
+        const QString path = copyOf(env, name);
+        const QByteArray before = bytesOf(path);
+        const Counted counted = countedBy(path);
+        const Texts input = textsOf(path, counted.poppler);
+        const QStringList inputErrors = qpdfErrors(path);
+
+        test::SavePieces pieces;
+        pieces.open(path);
+        const PdfDocument document = pieces.session.pdfDocument;
+        ASSERT_TRUE(document.isDamaged());
+        const int pages = document.pageCount();
+        ASSERT_EQ(pages, counted.poppler);
+        // A page in the middle the document reads, and a stroke on the one after it.
+        int deleted = pages / 2;
+        while (deleted < pages && !document.isReadablePage(deleted))
+            ++deleted;
+        ASSERT_LT(deleted + 1, pages);
+        const bool marked = document.isReadablePage(deleted + 1);
+        if (marked)
+            addInk(pieces.store(), deleted + 1);
+
+        PageManagerModel model(document, pieces.store().annotations(), pieces.session.originals);
+        model.toggleSelection(model.items()[deleted].id);
+        model.removeSelected();
+        const SaveStatus saved = doneAndSave(pieces, model);
+        ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
+        EXPECT_EQ(pieces.session.pdfDocument.pageCount(), pages - 1);
+
+        // The file's bytes, the tree's change after them.
+        EXPECT_TRUE(bytesOf(path).startsWith(before));
+        EXPECT_EQ(countedBy(path), (Counted{counted.qpdf - 1, counted.poppler - 1}));
+        // A page keeps its object: each reader reads input page i at i, or
+        // at i - 1 after the deleted one.
+        QList<int> sources;
+        for (int i = 0; i < pages; ++i) {
+            if (i != deleted)
+                sources.append(i);
+        }
+        expectPages(textsOf(path, pages - 1), input, sources);
+        for (const QString& error : qpdfErrors(path))
+            EXPECT_TRUE(inputErrors.contains(error)) << error.toStdString();
+        if (marked)
+            EXPECT_TRUE(holdsInk(PdfDocument::openFile(path).value().page(deleted)));
+    }
+}
+
+TEST(DamagedFilePageManager, AMovedAndAnAddedPageGoInWhereTheUserPutThem)
+{
+    DAVU_REQUIRE_TOOLS("pdftotext", "pdfinfo", "mutool", "qpdf");
+    test::TempEnvironment env;
+    const QString path = copyOf(env, "damaged-kids-36-pages.pdf");
+    const QByteArray before = bytesOf(path);
+    const Counted counted = countedBy(path);
+    const Texts input = textsOf(path, counted.poppler);
+
+    test::SavePieces pieces;
+    pieces.open(path);
+    PageManagerModel model(pieces.session.pdfDocument, pieces.store().annotations(), pieces.session.originals);
+    // Page 2 goes after page 8, under another node of the tree; a blank page
+    // after page 20.
+    model.moveItems({1}, 8);
+    model.toggleSelection(model.items()[19].id);
+    ASSERT_TRUE(model.addBlankPage().ok());
+    QList<int> sources{0, 2, 3, 4, 5, 6, 7, 1};
+    for (int i = 8; i < 20; ++i)
+        sources.append(i);
+    sources.append(-1);
+    for (int i = 20; i < counted.poppler; ++i)
+        sources.append(i);
+    ASSERT_EQ(model.items().size(), sources.size());
+    for (qsizetype p = 0; p < sources.size(); ++p)
+        ASSERT_EQ(model.items()[p].originalNumber.value_or(0), sources[p] + 1) << p;
+
+    const SaveStatus saved = doneAndSave(pieces, model);
+    ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
+    EXPECT_TRUE(bytesOf(path).startsWith(before));
+    EXPECT_EQ(countedBy(path), (Counted{counted.qpdf + 1, counted.poppler + 1}));
+    expectPages(textsOf(path, counted.poppler + 1), input, sources);
+}

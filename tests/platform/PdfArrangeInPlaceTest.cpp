@@ -1,0 +1,152 @@
+// A damaged file's pages rearranged in its own page tree
+// (PdfDocument::arrangedInPlace): the write appends the changed nodes and
+// pages to the file, and a page moved under another node draws as before
+// for every reader.
+#include "PdfTestTools.h"
+
+#include "platform/pdf/PdfPage.h"
+#include "support/TempEnvironment.h"
+
+#include <QDir>
+
+using namespace davu;
+
+namespace {
+
+// Four pages under two nodes: the first node gives its pages a quarter turn
+// and a narrow media box, the second an upright letter page; both give the
+// font. The cross-reference table points nowhere, so MuPDF repairs the file.
+QByteArray twoNodeFile()
+{
+    QByteArray pdf = "%PDF-1.4\n";
+    const auto object = [&pdf](int num, const QByteArray& body) {
+        pdf += QByteArray::number(num) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 4 >>");
+    object(3, "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 6 0 R] /Count 2 /Rotate 90 /MediaBox [0 0 300 500]"
+              " /Resources << /Font << /F1 9 0 R >> >> >>");
+    object(4, "<< /Type /Pages /Parent 2 0 R /Kids [7 0 R 8 0 R] /Count 2 /MediaBox [0 0 612 792]"
+              " /Resources << /Font << /F1 9 0 R >> >> >>");
+    const char* words[] = {"Alpha", "Bravo", "Charlie", "Delta"};
+    for (int i = 0; i < 4; ++i) {
+        object(5 + i, "<< /Type /Page /Parent " + QByteArray(i < 2 ? "3" : "4") + " 0 R /Contents "
+                          + QByteArray::number(10 + i) + " 0 R >>");
+        const QByteArray content = "BT /F1 24 Tf 40 200 Td (" + QByteArray(words[i]) + ") Tj ET";
+        object(10 + i, "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    }
+    object(9, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf += "xref\n0 14\n0000000000 65535 f \n";
+    for (int i = 1; i < 14; ++i)
+        pdf += "0000000001 00000 n \n";
+    pdf += "trailer\n<< /Size 14 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(pdf.size() + 7) + "\n%%EOF\n";
+    return pdf;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What pdfinfo says of page `n`: its size and turn.
+QString popplerPageInfo(const QString& path, int n)
+{
+    const test::ToolRun run =
+        test::runTool(test::findTool(QStringLiteral("pdfinfo")),
+                      {QStringLiteral("-f"), QString::number(n), QStringLiteral("-l"), QString::number(n), path});
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(run.out).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("Page ")) && (line.contains(QStringLiteral("size")) || line.contains(QStringLiteral("rot"))))
+            lines.append(line.simplified());
+    }
+    return lines.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+TEST(PdfArrangeInPlace, AMovedPageKeepsWhatItInheritedAndTheFileStaysAsItWas)
+{
+    DAVU_REQUIRE_TOOLS("pdftotext", "pdfinfo", "qpdf");
+    test::TempEnvironment env;
+    const QString input = QDir(env.root()).filePath(QStringLiteral("two-nodes.pdf"));
+    ASSERT_TRUE(test::writeFile(input, twoNodeFile()));
+    const QByteArray before = bytesOf(input);
+    PdfDocument doc = PdfDocument::openFile(input).value();
+    ASSERT_TRUE(doc.isDamaged());
+    ASSERT_EQ(doc.pageCount(), 4);
+    const QString alphaBefore = popplerPageInfo(input, 1);
+    ASSERT_TRUE(alphaBefore.contains(QStringLiteral("300 x 500"))) << alphaBefore.toStdString();
+    // A change made before stays with the rearranged document.
+    ASSERT_TRUE(doc.setAttributes({{QStringLiteral("Title"), QStringLiteral("Changed before")}}).ok());
+
+    // Alpha goes after Charlie, into the other node, turned once more;
+    // Bravo stays; a copy of Delta comes last.
+    QList<PdfPlacedPage> order;
+    for (int kept : {1, 2, 0, 3}) {
+        PdfPlacedPage placed;
+        placed.kept = kept;
+        order.append(placed);
+    }
+    order[2].extraRotation = 90;
+    PdfPlacedPage copy;
+    copy.from = doc;
+    copy.page = 3;
+    order.append(copy);
+    PdfResult<PdfInPlaceArrangement> arranged = doc.arrangedInPlace(order);
+    ASSERT_TRUE(arranged.ok()) << arranged.error().message.toStdString();
+    const PdfDocument made = arranged.value().document;
+    // The document it was made from is as it was.
+    EXPECT_EQ(doc.pageCount(), 4);
+    EXPECT_EQ(doc.page(0).string().simplified(), QStringLiteral("Alpha"));
+    EXPECT_EQ(made.attributes().value(QStringLiteral("Title")).toString(), QStringLiteral("Changed before"));
+
+    const QString output = QDir(env.root()).filePath(QStringLiteral("out.pdf"));
+    PdfResult<PdfWritten> written = made.writeToFile(output);
+    ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
+    EXPECT_TRUE(written.value().appended);
+    EXPECT_TRUE(bytesOf(output).startsWith(before));
+    const QStringList texts = test::popplerPageTexts(output, 5);
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Bravo"), QStringLiteral("Charlie"), QStringLiteral("Alpha"),
+                                  QStringLiteral("Delta"), QStringLiteral("Delta")}));
+    const test::ToolRun pages = test::runTool(test::findTool(QStringLiteral("qpdf")),
+                                              {QStringLiteral("--show-npages"), output});
+    EXPECT_EQ(pages.out.trimmed(), "5");
+    // Alpha keeps its narrow box and its turn, one more quarter on top; the
+    // pages that did not move are as they were.
+    EXPECT_EQ(popplerPageInfo(output, 3), QString(alphaBefore).replace(QStringLiteral("Page 1"), QStringLiteral("Page 3"))
+                                              .replace(QStringLiteral("rot: 90"), QStringLiteral("rot: 180")));
+    EXPECT_EQ(popplerPageInfo(output, 1), QString(popplerPageInfo(input, 2)).replace(QStringLiteral("Page 2"), QStringLiteral("Page 1")));
+    EXPECT_EQ(popplerPageInfo(output, 4), popplerPageInfo(input, 4));
+    const PdfDocument reread = PdfDocument::openFile(output).value();
+    EXPECT_EQ(reread.page(2).rotation(), 180);
+    EXPECT_EQ(reread.page(2).mediaBox(), QRectF(0, 0, 300, 500));
+    EXPECT_EQ(reread.attributes().value(QStringLiteral("Title")).toString(), QStringLiteral("Changed before"));
+}
+
+// A page the tree does not hold (a /Count larger than the tree) cannot be
+// taken out of it: the caller builds a new document instead.
+TEST(PdfArrangeInPlace, APageTheTreeDoesNotHoldCannotGo)
+{
+    PdfDocument doc =
+        PdfDocument::openFile(QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/count-10-over-one-page-objstm.pdf"))
+            .value();
+    ASSERT_TRUE(doc.isDamaged());
+    ASSERT_EQ(doc.pageCount(), 10);
+    QList<PdfPlacedPage> order;
+    for (int kept = 0; kept < 10; ++kept) {
+        if (kept == 4)
+            continue;
+        PdfPlacedPage placed;
+        placed.kept = kept;
+        order.append(placed);
+    }
+    EXPECT_FALSE(doc.arrangedInPlace(order).ok());
+    // Keeping every page in its place is no change at all.
+    PdfPlacedPage fifth;
+    fifth.kept = 4;
+    order.insert(4, fifth);
+    PdfResult<PdfInPlaceArrangement> same = doc.arrangedInPlace(order);
+    ASSERT_TRUE(same.ok()) << same.error().message.toStdString();
+    EXPECT_EQ(same.value().document.pageCount(), 10);
+}
