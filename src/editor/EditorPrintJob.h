@@ -73,9 +73,10 @@ public:
     void start();
 
     enum class CancelOutcome {
-        stopped, // nothing is published or sent; finished() reports Cancelled
-        tooLate, // the file was put in place, or the job handed to the
-                 // printer, before the cancel: finished() reports how that went
+        stopped, // nothing is published or sent; finished() reports
+                 // Cancelled (or a failure that came first)
+        tooLate, // the file was already going into place, or the job to the
+                 // printer: finished() reports how that went
     };
     // Stops the print before its next page, while its file is written, or
     // at the latest just before the file is published (or the job sent).

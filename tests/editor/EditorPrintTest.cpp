@@ -1,9 +1,10 @@
-// Printing off the UI thread: every page of the range reaches the file in
-// order as a page (its text still text, its annotations drawn in) on the
-// chosen paper, with the copies and order asked for; progress comes back in
-// order; the sheet holds its own window only, so other windows take input
-// while a print runs; and a cancelled or failed print leaves the folder as
-// it was.
+// Printing off the UI thread: every page chosen (a range or a list) reaches
+// the file in order as a page (its text still text, its annotations drawn
+// in) on the chosen paper, with the copies and order asked for; progress
+// comes back in order; the sheet holds its own window only, so other
+// windows take input while a print runs; a cancelled or failed print leaves
+// the folder as it was, and a Cancel too late to stop the file is answered
+// on the sheet.
 #include "design/DSButton.h"
 #include "editor/EditorPrintDialog.h"
 #include "editor/EditorPrintJob.h"
