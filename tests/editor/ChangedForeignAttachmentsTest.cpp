@@ -1,8 +1,9 @@
-// A file attachment another program made, moved or resized and saved, keeps
-// what that program wrote: its comment, author, flags, name, subject,
-// creation date, colour, popup and file; the document does not list its file a
-// second time. Read by qpdf, after the change and after a second change in
-// the file opened again with its sidecar.
+// A file attachment or voice note another program made, moved or resized and
+// saved, keeps what that program wrote: its comment, author, flags, name,
+// subject, creation date, colour, popup and its file or sound as stored; the
+// document does not list an attached file a second time. Read by qpdf, after
+// the change and after a second change in the file opened again with its
+// sidecar.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -75,42 +76,51 @@ struct QpdfView {
     }
 };
 
-struct Attachment {
+struct Media {
     QStringList kept; // what the change must leave as it was
     QRectF rect;      // /Rect: x0 y0 x1 y1 as left, top, right, bottom
     QJsonObject annotation, spec;
 };
 
-// The one file-attachment annotation of page `pageIndex` as qpdf reads it.
-Attachment attachmentOn(const QString& path, int pageIndex)
+QString shown(const QJsonValue& value)
+{
+    return value.isArray() || value.isObject()
+               ? QString::fromUtf8(value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                                                   : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact))
+               : value.toVariant().toString();
+}
+
+// The one annotation of `subtype` (/FileAttachment or /Sound) on page
+// `pageIndex` as qpdf reads it, with its file or its sound stream.
+Media mediaOn(const QString& path, int pageIndex, const QString& subtype)
 {
     const QpdfView view(path);
-    Attachment out;
+    Media out;
     const QJsonObject page = view.resolved(view.pages[pageIndex].toObject()[QStringLiteral("object")]).toObject();
     const QJsonArray annots = view.resolved(page[QStringLiteral("/Annots")]).toArray();
     QJsonValue found;
-    int attachments = 0;
+    int ofSubtype = 0;
     for (const QJsonValue& ref : annots)
-        if (view.resolved(ref).toObject()[QStringLiteral("/Subtype")] == QStringLiteral("/FileAttachment")) {
+        if (view.resolved(ref).toObject()[QStringLiteral("/Subtype")] == subtype) {
             found = ref;
-            ++attachments;
+            ++ofSubtype;
         }
     out.kept << QStringLiteral("annotations on the page=%1").arg(annots.size())
-             << QStringLiteral("attachments on the page=%1").arg(attachments);
+             << QStringLiteral("%1 on the page=%2").arg(subtype).arg(ofSubtype);
     const QJsonObject a = view.resolved(found).toObject();
-    for (const char* key : {"/Contents", "/T", "/F", "/NM", "/Subj", "/CreationDate", "/C"}) {
-        const QJsonValue value = a.value(QLatin1String(key));
-        out.kept << QLatin1String(key) + QLatin1Char('=')
-                        + (value.isArray()
-                               ? QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact))
-                               : value.toVariant().toString());
-    }
-    const QJsonObject spec = view.resolved(a[QStringLiteral("/FS")]).toObject();
+    for (const char* key : {"/Contents", "/T", "/F", "/NM", "/Subj", "/CreationDate", "/C"})
+        out.kept << QLatin1String(key) + QLatin1Char('=') + shown(a.value(QLatin1String(key)));
     out.annotation = a;
-    out.spec = spec;
-    const QJsonObject embedded = view.resolved(spec[QStringLiteral("/EF")]).toObject();
-    out.kept << QStringLiteral("file=") + spec[QStringLiteral("/UF")].toString() + QLatin1Char(' ')
-                    + QString::fromLatin1(view.streamData(embedded[QStringLiteral("/F")]));
+    if (subtype == QLatin1String("/Sound")) {
+        // The format its stream declares, and its samples.
+        out.kept << QStringLiteral("sound=") + shown(view.resolved(a[QStringLiteral("/Sound")])) + QLatin1Char(' ')
+                        + QString::fromLatin1(view.streamData(a[QStringLiteral("/Sound")]).toHex());
+    } else {
+        out.spec = view.resolved(a[QStringLiteral("/FS")]).toObject();
+        const QJsonObject embedded = view.resolved(out.spec[QStringLiteral("/EF")]).toObject();
+        out.kept << QStringLiteral("file=") + out.spec[QStringLiteral("/UF")].toString() + QLatin1Char(' ')
+                        + QString::fromLatin1(view.streamData(embedded[QStringLiteral("/F")]));
+    }
     // Its popup: listed on the page and naming it back.
     const QJsonValue popup = a[QStringLiteral("/Popup")];
     const bool namesIt = !found.isNull() && view.resolved(popup).toObject()[QStringLiteral("/Parent")] == found;
@@ -138,20 +148,25 @@ AnyAnnotation resized(const AnyAnnotation& a)
     return out;
 }
 
-// Opens `path`, changes its one attachment and saves in place; the
-// attachment's bounds after the change.
-QRectF changeAndSave(const QString& path, const Change& change)
+bool isOf(const AnyAnnotation& model, const QString& subtype)
+{
+    return subtype == QLatin1String("/Sound") ? model.is<AudioAnnotation>() : model.is<FileAttachAnnotation>();
+}
+
+// Opens `path`, changes its one attachment or voice note (by `subtype`) and
+// saves in place; its bounds after the change.
+QRectF changeAndSave(const QString& path, const QString& subtype, const Change& change)
 {
     test::SavePieces editor;
     editor.open(path);
     std::optional<AnyAnnotation> changed;
     for (const AnyAnnotation& model : editor.store().annotations())
-        if (model.is<FileAttachAnnotation>()) {
-            EXPECT_FALSE(changed) << "more than one attachment";
+        if (isOf(model, subtype)) {
+            EXPECT_FALSE(changed) << "more than one " << subtype.toStdString();
             changed = change(model);
             editor.store().updateAnnotation(model.id(), *changed);
         }
-    EXPECT_TRUE(changed) << "no attachment was read";
+    EXPECT_TRUE(changed) << "no " << subtype.toStdString() << " was read";
     EXPECT_TRUE(editor.save.saveInPlaceAfterLoad());
     return changed ? changed->bounds() : QRectF();
 }
@@ -172,30 +187,35 @@ TEST_F(ChangedForeignAttachments, KeepWhatTheOtherProgramWrote)
         GTEST_SKIP() << "qpdf not installed";
     struct Case {
         const char* file;
+        const char* subtype;
         int page;
         Change change;
     };
     const Case cases[] = {
-        {"foreign-extra.pdf", 0, moved},
+        {"foreign-extra.pdf", "/FileAttachment", 0, moved},
         // As pdf.js's annotation-fileattachment.pdf: name, subject, a file of
         // the document's own in /EmbeddedFiles.
-        {"foreign-attachment.pdf", 0, resized},
-        {"att_p2.pdf", 1, moved},
+        {"foreign-attachment.pdf", "/FileAttachment", 0, resized},
+        {"att_p2.pdf", "/FileAttachment", 1, moved},
+        // A voice note of 8-bit samples at 8 kHz: kept as they are, not made
+        // ours (16-bit at 22,050 Hz).
+        {"foreign-sound.pdf", "/Sound", 0, moved},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const QString path = folder + QLatin1Char('/') + QLatin1String(c.file);
         ASSERT_TRUE(
             QFile::copy(QStringLiteral(DAVU_SOURCE_DIR "/tests/editor/foreign/") + QLatin1String(c.file), path));
-        const Attachment before = attachmentOn(path, c.page);
+        const QString subtype = QLatin1String(c.subtype);
+        const Media before = mediaOn(path, c.page, subtype);
         ASSERT_TRUE(before.kept.contains(QStringLiteral("popup names it=yes")))
             << before.kept.join(u'\n').toStdString();
 
         // Changed, then changed again in the file opened with its sidecar.
         for (const char* round : {"first save", "after reopening"}) {
             SCOPED_TRACE(round);
-            const QRectF bounds = changeAndSave(path, c.change);
-            const Attachment after = attachmentOn(path, c.page);
+            const QRectF bounds = changeAndSave(path, subtype, c.change);
+            const Media after = mediaOn(path, c.page, subtype);
             EXPECT_EQ(after.kept, before.kept);
             EXPECT_NEAR(after.rect.left(), bounds.left(), 0.01);
             EXPECT_NEAR(after.rect.top(), bounds.top(), 0.01);
@@ -228,9 +248,9 @@ TEST_F(ChangedForeignAttachments, OursAreWrittenAsOursAgain)
         ASSERT_TRUE(blank.ok());
         ASSERT_TRUE(NativePDFAnnotationConverter::save({file}, blank.value(), path));
     }
-    const QRectF bounds = changeAndSave(path, moved);
-    const Attachment after = attachmentOn(path, 0);
-    EXPECT_EQ(after.kept, QStringList({"annotations on the page=1", "attachments on the page=1",
+    const QRectF bounds = changeAndSave(path, QStringLiteral("/FileAttachment"), moved);
+    const Media after = mediaOn(path, 0, QStringLiteral("/FileAttachment"));
+    EXPECT_EQ(after.kept, QStringList({"annotations on the page=1", "/FileAttachment on the page=1",
                                        "/Contents=u:notes.txt", "/T=u:notes.txt", "/F=4",
                                        "/NM=", "/Subj=", "/CreationDate=", "/C=", "file=u:notes.txt attached text",
                                        "popup listed=no", "popup names it=no", "document files=notes.txt"}));
@@ -240,3 +260,4 @@ TEST_F(ChangedForeignAttachments, OursAreWrittenAsOursAgain)
     EXPECT_NEAR(after.rect.left(), bounds.left(), 0.01);
     EXPECT_NEAR(after.rect.top(), bounds.top(), 0.01);
 }
+
