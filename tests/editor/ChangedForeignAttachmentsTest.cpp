@@ -3,7 +3,7 @@
 // subject, creation date, colour, popup and its file or sound as stored; the
 // document does not list an attached file a second time. Read by qpdf, after
 // the change and after a second change in the file opened again with its
-// sidecar.
+// sidecar. Ours, read back without the sidecar, are written as ours again.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -17,9 +17,12 @@
 
 #include "SavePieces.h"
 #include "interchange/NativePDFAnnotationConverter.h"
+#include "interchange/PDFSoundEmbedder.h"
+#include "interchange/PrivateKeys.h"
 #include "model/AnnotationStore.h"
 #include "model/AnnotationTransforms.h"
 #include "model/AttachmentStorageService.h"
+#include "model/AudioStorageService.h"
 #include "support/FileBytes.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/ExternalTools.h"
@@ -261,3 +264,45 @@ TEST_F(ChangedForeignAttachments, OursAreWrittenAsOursAgain)
     EXPECT_NEAR(after.rect.top(), bounds.top(), 0.01);
 }
 
+// The same for a voice note made here: its sound written afresh as ours, in
+// our sample format, with our entries.
+TEST_F(ChangedForeignAttachments, OurVoiceNoteIsWrittenAsOursAgain)
+{
+    if (!test::haveTool(QStringLiteral("qpdf")))
+        GTEST_SKIP() << "qpdf not installed";
+    const QString path = folder + QStringLiteral("/ours.pdf");
+    QByteArray samples;
+    for (int i = 0; i < 2205; ++i) {
+        const qint16 v = qint16(8000 * ((i / 25) % 2 ? 1 : -1));
+        samples.append(char(v >> 8)).append(char(v & 0xFF));
+    }
+    {
+        ASSERT_TRUE(test::putFileBytes(path, test::PdfFixtureBuilder().addPages(1).build()));
+        const std::optional<QByteArray> wav =
+            PDFSoundEmbedder::wavFile(samples, 16, 1, 22050, PDFSoundEmbedder::SampleEncoding::signed_);
+        ASSERT_TRUE(wav);
+        ASSERT_TRUE(test::putFileBytes(QDir(AudioStorageService().storageDirectory()).filePath("note.wav"), *wav));
+        AudioAnnotation note;
+        static_cast<AnnotationBase&>(note) = AnnotationBase::fresh(0, QRectF(100, 50, 24, 24));
+        note.color = QStringLiteral("#FF3B30");
+        note.audioFileName = QStringLiteral("note.wav");
+        note.duration = 0.1;
+        PdfResult<PdfDocument> blank = PdfDocument::openFile(path);
+        ASSERT_TRUE(blank.ok());
+        ASSERT_TRUE(NativePDFAnnotationConverter::save({note}, blank.value(), path));
+    }
+    const QRectF bounds = changeAndSave(path, QStringLiteral("/Sound"), moved);
+    const Media after = mediaOn(path, 0, QStringLiteral("/Sound"));
+    const QString format = QStringLiteral("sound={\"/B\":16,\"/C\":1,\"/E\":\"/Signed\","
+                                          "\"/R\":22050,\"/Type\":\"/Sound\"} ");
+    EXPECT_EQ(after.kept, QStringList({"annotations on the page=1", "/Sound on the page=1", "/Contents=u:Voice note",
+                                       "/T=u:Voice Note", "/F=4", "/NM=", "/Subj=", "/CreationDate=", "/C=",
+                                       format + QString::fromLatin1(samples.toHex()), "popup listed=no",
+                                       "popup names it=no", "document files="}));
+    EXPECT_EQ(after.annotation[QStringLiteral("/VexaAudio")].toInt(), 1);
+    EXPECT_EQ(after.annotation[QStringLiteral("/VexaAudioColor")], QStringLiteral("u:#FF3B30"));
+    EXPECT_DOUBLE_EQ(after.annotation[QStringLiteral("/VexaAudioDur")].toDouble(), 0.1);
+    EXPECT_FALSE(after.annotation.contains(QString(PrivateKeys::modelId)));
+    EXPECT_NEAR(after.rect.left(), bounds.left(), 0.01);
+    EXPECT_NEAR(after.rect.top(), bounds.top(), 0.01);
+}
