@@ -240,7 +240,8 @@ PdfStatus writeOnce(PdfDocumentState& d, const PdfWriteOptions& options, const W
     int repaired = 0;
     if (d.hasSource())
         mu::guarded(ctx, [&] { repaired = pdf_was_repaired(ctx, d.doc); });
-    if (repaired) {
+    // Damage found on opening (page tree nodes read leniently) counts too.
+    if (repaired || (d.hasSource() && d.damageFound.value_or(false))) {
         if (std::optional<PdfStatus> done = appendToDamage())
             return *done;
     }
