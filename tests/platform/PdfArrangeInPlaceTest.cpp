@@ -109,8 +109,9 @@ TEST(PdfArrangeInPlace, AMovedPageKeepsWhatItInheritedAndTheFileStaysAsItWas)
     const QStringList texts = test::popplerPageTexts(output, 5);
     EXPECT_EQ(texts, (QStringList{QStringLiteral("Bravo"), QStringLiteral("Charlie"), QStringLiteral("Alpha"),
                                   QStringLiteral("Delta"), QStringLiteral("Delta")}));
-    const test::ToolRun pages = test::runTool(test::findTool(QStringLiteral("qpdf")),
-                                              {QStringLiteral("--show-npages"), output});
+    const test::ToolRun pages =
+        test::runTool(test::findTool(QStringLiteral("qpdf")), {QStringLiteral("--show-npages"), output},
+                      {test::ToolChannels::Separate});
     EXPECT_EQ(pages.out.trimmed(), "5");
     // Alpha keeps its narrow box and its turn, one more quarter on top; the
     // pages that did not move are as they were.

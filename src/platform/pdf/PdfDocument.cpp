@@ -194,6 +194,7 @@ PdfResult<PdfDocument> PdfDocument::openState(std::shared_ptr<PdfDocumentState> 
     if (!opened.needsPassword && detail::readLostPageTreeNodes(ctx, opened.doc) > 0) {
         mu::guarded(ctx, [&] { detail::settlePageCount(ctx, opened.doc); });
         state->damageFound = true;
+        state->treeReadLeniently = true;
     }
     state->encrypted = opened.encrypted;
     state->locked = opened.needsPassword;

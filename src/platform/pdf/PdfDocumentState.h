@@ -75,6 +75,9 @@ struct PdfDocumentState {
     bool repairedTableCompleted = false;
     // Whether an object or page it reaches cannot be read, once looked at.
     std::optional<bool> damageFound;
+    // Whether nodes of its page tree MuPDF gives up were read leniently on
+    // opening: MuPDF alone reads the file's tree otherwise.
+    bool treeReadLeniently = false;
     // Handles are unique per object so that identity comparisons hold.
     std::map<int, std::weak_ptr<PdfPageState>> pages;
     std::map<int, std::weak_ptr<PdfAnnotationState>> annotations;

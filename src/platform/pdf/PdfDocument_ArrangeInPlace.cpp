@@ -16,6 +16,8 @@
 #include "PdfFileSource.h"
 #include "PdfInPlaceTree.h"
 #include "PdfObjectState.h"
+#include "PdfPageTreeEdits.h"
+#include "PdfRepairedTable.h"
 #include "PdfWriteMending.h"
 
 namespace davu {
@@ -124,8 +126,8 @@ PdfResult<PdfInPlaceArrangement> PdfDocument::arrangedInPlace(const QList<PdfPla
             return call.failure<PdfInPlaceArrangement>();
         if (repaired && !made.d->doc->repair_attempted)
             repairLike(ctx, made.d->doc);
-        if (made.d->doc->repair_attempted)
-            detail::numberPastFileObjects(ctx, *made.d);
+        if (made.d->doc->repair_attempted && !made.d->repairedTableCompleted)
+            detail::completeRepairedTable(ctx, *made.d);
         if (mu::Caught caught = detail::replayChanges(ctx, d->doc, made.d->doc); caught.failed())
             return failed(caught);
         made.d->lostStandIns = d->lostStandIns;
@@ -178,6 +180,16 @@ PdfResult<PdfInPlaceArrangement> PdfDocument::arrangedInPlace(const QList<PdfPla
         detail::PageTreeEdit edit(*made.d);
         if (PdfStatus arranged = detail::arrangeTreeInPlace(ctx, made.d->doc, shown, items, expected); !arranged)
             return Arranged::failure(arranged.error());
+        // Nodes MuPDF gives up, read leniently, are written with the
+        // change: a reader that gives them up too would otherwise read the
+        // changed nodes among pages standing in for the lost ones, each page
+        // after them in another page's place.
+        if (made.d->treeReadLeniently) {
+            if (mu::guarded(ctx, [&] {
+                    detail::rewriteEveryNode(ctx, made.d->doc, detail::treeLeaves(ctx, made.d->doc));
+                }).failed())
+                return failed(PdfErrorCode::Failed, QStringLiteral("not in place: a node reads as a damaged one"));
+        }
         if (!labels.isEmpty()) {
             if (mu::Caught caught = mu::guarded(ctx, [&] { detail::writePageLabels(ctx, made.d->doc, labels); });
                 caught.failed())

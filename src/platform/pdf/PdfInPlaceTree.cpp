@@ -238,6 +238,7 @@ PdfStatus arrangeTreeInPlace(fz_context* ctx, pdf_document* doc, const std::vect
                     continue;
                 pdf_obj* page = placing.leaf >= 0 ? leaves[size_t(placing.leaf)].kid : nullptr;
                 pdf_obj* made = placing.leaf < 0 ? pdf_new_indirect(ctx, doc, placing.num, 0) : nullptr;
+                fz_var(made);
                 fz_try(ctx)
                 {
                     pdf_obj* read = page ? page : made;

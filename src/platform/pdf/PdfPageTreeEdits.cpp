@@ -101,6 +101,22 @@ bool rewritableNode(fz_context* ctx, pdf_obj* node)
     return true;
 }
 
+void rewriteEveryNode(fz_context* ctx, pdf_document* doc, const std::vector<PdfTreeLeaf>& leaves)
+{
+    std::vector<int> nodes;
+    for (const PdfTreeLeaf& leaf : leaves) {
+        for (pdf_obj* node : leaf.path) {
+            if (!rewritableNode(ctx, node))
+                fz_throw(ctx, FZ_ERROR_GENERIC, "a node reads as a damaged one");
+            nodes.push_back(pdf_to_num(ctx, node));
+        }
+    }
+    std::sort(nodes.begin(), nodes.end());
+    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+    for (int num : nodes)
+        pdf_xref_ensure_incremental_object(ctx, doc, num);
+}
+
 int kidIndex(fz_context* ctx, const PdfTreeLeaf& leaf)
 {
     if (leaf.path.empty())

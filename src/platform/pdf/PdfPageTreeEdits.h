@@ -33,6 +33,12 @@ std::vector<PdfTreeLeaf> treeLeaves(fz_context* ctx, pdf_document* doc);
 // array that other readers may read otherwise) and its /Count is a number.
 bool rewritableNode(fz_context* ctx, pdf_obj* node);
 
+// Every node of the tree held as changed, to be written again as it is
+// read, so that a reader that could not read a node of the file reads the
+// whole tree as the others do. Throws where a node cannot be written back
+// as it is read (rewritableNode). Plain C-style.
+void rewriteEveryNode(fz_context* ctx, pdf_document* doc, const std::vector<PdfTreeLeaf>& leaves);
+
 // Where `leaf` stands in its parent's /Kids; -1 once it is taken out.
 int kidIndex(fz_context* ctx, const PdfTreeLeaf& leaf);
 
