@@ -412,6 +412,37 @@ TEST(PdfDamagedWrite, PagesComeInTheOrderOfTheFilesTree)
     }
 }
 
+// A whole write of a damaged document (a copy with its numbers kept) takes
+// the objects it cannot read as empty in the document and leaves the objects
+// of object streams it loaded marked as such; its next save still appends
+// exactly what the user changed: no reader loses a page to the objects taken
+// as empty, and the annotation is there.
+TEST(PdfDamagedWrite, AWholeCopyLeavesTheNextSaveAsTheFileHoldsIt)
+{
+    DAVU_REQUIRE_TOOLS("pdftotext");
+    const QString path =
+        QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/damaged-rints-page-69-given-another-page.pdf");
+    PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
+    ASSERT_TRUE(opened.ok());
+    const PdfDocument doc = opened.value();
+    PdfWriteOptions kept;
+    kept.keepObjectNumbers = true;
+    ASSERT_TRUE(doc.writeToData(kept).ok());
+    ASSERT_TRUE(doc.page(0).addAnnotation(PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 40, 40))).ok());
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("saved.pdf"));
+    const PdfResult<PdfWritten> written = doc.writeToFile(saved);
+    ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
+    EXPECT_TRUE(written.value().appended);
+    PdfResult<PdfDocument> again = PdfDocument::openFile(saved);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.value().page(0).annotations().size(), 1);
+    const QStringList before = popplerPageTexts(path, doc.pageCount());
+    const QStringList after = popplerPageTexts(saved, doc.pageCount());
+    for (int i = 0; i < doc.pageCount(); ++i)
+        EXPECT_TRUE(after.value(i) == before.value(i)) << "page " << i + 1;
+}
+
 // A stream whose data an ASCIIHexDecode filter cannot take to its end keeps
 // every byte it holds in every layout: MuPDF's writer, which takes that
 // filter off as it compresses, kept only what decodes before the first
