@@ -238,8 +238,9 @@ TEST(DamagedFileSaves, SavesKeepEveryPageSomethingCanRead)
     }
 }
 
-// An in-page edit keeps every other page as the file holds it, and a page
-// nothing can be read of stays one for the save after it.
+// An in-page edit goes into the damaged document itself: its Save appends
+// to the file as any other does, every other page as the file holds it
+// (pages nothing can be read of too, which no save then writes empty).
 TEST(DamagedFileSaves, AnInPageEditAndItsSaveKeepTheOtherPages)
 {
     DAVU_REQUIRE_TOOLS("pdftotext");
@@ -282,13 +283,15 @@ TEST(DamagedFileSaves, AnInPageEditAndItsSaveKeepTheOtherPages)
         if (edited < 0)
             continue; // no page the document reads holds text to edit
         const SaveStatus saved = run.save.saveCommand();
-        if (!file.lost.isEmpty()) {
-            expectRefused(saved, asked, file.lost);
-            EXPECT_EQ(bytesOf(path), before);
-            continue;
-        }
         ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
-        expectHolds(path, shown, "edit and save", 0, {edited});
+        EXPECT_TRUE(asked.isEmpty());
+        EXPECT_TRUE(bytesOf(path).startsWith(before));
+        const QStringList poppler = popplerTexts(path, int(shown.poppler.size()));
+        for (int i = 0; i < shown.poppler.size(); ++i) {
+            if (i != edited) {
+                EXPECT_EQ(poppler[i], shown.poppler[i]) << "page " << i + 1;
+            }
+        }
     }
 }
 
