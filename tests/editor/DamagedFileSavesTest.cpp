@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QUuid>
@@ -47,6 +48,9 @@ const DamagedFile damagedFiles[] = {
     {"damaged-3-pages-first-unreadable.pdf", {0}},
     // One page under /Count 10.
     {"count-10-over-one-page-objstm.pdf", {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+    // A bit flipped in R-FAQ: MuPDF's repair loses every object; the
+    // lenient reading of the tree finds all 52 pages.
+    {"damaged-rfaq-save-empties-every-page.pdf", {}},
 };
 
 QString fixturePath(const char* name)
@@ -234,6 +238,11 @@ TEST(DamagedFileSaves, SavesKeepEveryPageSomethingCanRead)
             ASSERT_TRUE(done.ok()) << done.error().detail.toStdString();
             PdfDocument saved = PdfDocument::openFile(path).value();
             EXPECT_EQ(saved.pageCount(), shown.poppler.size() + 1);
+            // Other readers count the added page too.
+            const test::ToolRun info = test::runTool(test::findTool(QStringLiteral("pdfinfo")), {path});
+            const QRegularExpressionMatch count =
+                QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.out));
+            EXPECT_EQ(count.captured(1).toInt(), shown.poppler.size() + 1) << info.out.constData();
         }
     }
 }
