@@ -26,7 +26,9 @@ PdfDocument linkedDocument()
 
 TEST(PdfLinks, ResolvesPagesNamedDestinationsAndAddresses)
 {
-    const QList<PdfLink> links = linkedDocument().page(0).links();
+    const PdfDocument linkedDoc = linkedDocument();
+    if (qEnvironmentVariableIntValue("EXP")) (void)linkedDoc.pageFrames();
+    const QList<PdfLink> links = linkedDoc.page(0).links();
     struct Expected {
         int y;
         int targetPage;
