@@ -319,19 +319,14 @@ SaveStatus EditorSaveController::printDocument(QWidget* parent)
     preparePrinter(*printer);
     if (!m_prompts || !m_prompts->askPrint(*printer, pageCount, parent))
         return {};
-    int first = 1;
-    int last = pageCount;
-    if (printer->printRange() == QPrinter::PageRange) {
-        first = std::clamp(printer->fromPage(), 1, pageCount);
-        last = std::clamp(printer->toPage(), first, pageCount);
-    }
-    auto* job = new EditorPrintJob(std::move(printer), std::move(document), first - 1, last - 1, this);
-    auto* sheet = new EditorPrintSheet(job);
+    std::vector<int> pages = EditorPrintJob::chosenPages(*printer, pageCount);
+    auto* job = new EditorPrintJob(std::move(printer), std::move(document), std::move(pages), this);
     m_printJob = job;
-    connect(job, &EditorPrintJob::progressed, sheet, &EditorPrintSheet::update);
-    connect(sheet, &EditorPrintSheet::cancelRequested, job, &EditorPrintJob::cancel);
-    connect(job, &EditorPrintJob::finished, this, [this, job, sheet](const SaveStatus& status) {
-        sheet->dismiss();
+    // The sheet may outlive the job, to say that a Cancel came too late.
+    auto* sheet = new EditorPrintSheet(this);
+    connect(sheet, &EditorPrintSheet::closed, sheet, &QObject::deleteLater);
+    sheet->follow(*job, parent);
+    connect(job, &EditorPrintJob::finished, this, [this, job](const SaveStatus& status) {
         job->deleteLater();
         if (!status.ok() && status.error().reason != SaveErrorReason::Cancelled) {
             davuLog("[Editor]", "%s %s", qPrintable(Strings::printFailed()), qPrintable(status.error().detail));
@@ -340,7 +335,6 @@ SaveStatus EditorSaveController::printDocument(QWidget* parent)
         }
         emit printFinished(status);
     });
-    sheet->present(parent, job->pageTotal());
     job->start();
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "design/SignedSaveGate.h"
 #include "design/WidgetText.h"
+#include "editor/EditorPrintDialog.h"
 #include "interchange/SaveErrorText.h"
 #include "strings/Strings.h"
 
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPageSetupDialog>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 
@@ -123,10 +123,7 @@ std::optional<QPageLayout> EditorSaveDialogs::askPageSetup(const QPageLayout& cu
 
 bool EditorSaveDialogs::askPrint(QPrinter& printer, int pageCount, QWidget* parent)
 {
-    QPrintDialog dialog(&printer, parent);
-    dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintToFile
-                      | QAbstractPrintDialog::PrintShowPageSize);
-    dialog.setMinMax(1, pageCount);
+    EditorPrintDialog dialog(&printer, pageCount, parent);
     return dialog.exec() == QDialog::Accepted;
 }
 

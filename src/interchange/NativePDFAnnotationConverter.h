@@ -155,6 +155,10 @@ std::optional<QPainterPath> typedSignaturePath(const QString& text, const std::o
 // file, not yet on a page; nothing for other models and for media whose
 // stored file is missing or cannot be embedded (it stays in the sidecar).
 std::optional<PdfAnnotation> makeMediaAnnotation(const AnyAnnotation& model);
+// The icon alone of a voice note or an attached file (the speaker or the
+// paperclip in the model's colour), not yet on a page, without its sound or
+// file; nothing for other models.
+std::optional<PdfAnnotation> makeMediaIcon(const AnyAnnotation& model);
 
 // Voice notes and attached files added to the pages of a document that
 // holds no annotations of ours yet (a flattened copy), with the attached

@@ -107,21 +107,30 @@ void carryOver(const NativeOriginal& original, const AnyAnnotation& model, PdfAn
         annotation.copyEntries(source, {QStringLiteral("/Name")});
 }
 
-bool keepsOriginalFile(const NativeOriginal* original, const AnyAnnotation& model)
+bool keepsOriginalMedia(const NativeOriginal* original, const AnyAnnotation& model)
 {
-    const FileAttachAnnotation* attachment = model.as<FileAttachAnnotation>();
-    const FileAttachAnnotation* read = original ? original->asRead.as<FileAttachAnnotation>() : nullptr;
-    // Our own attachments carry the private key and are written afresh.
-    return attachment && read && !original->source.isNull()
-           && original->source.type() == QLatin1String("FileAttachment")
-           && !original->source.value(PrivateKeys::file).isValid() && attachment->fileName == read->fileName
-           && attachment->displayName == read->displayName;
+    if (!original || original->source.isNull())
+        return false;
+    const PdfAnnotation& source = original->source;
+    // Our own carry a private key and are written afresh.
+    if (const FileAttachAnnotation* attachment = model.as<FileAttachAnnotation>()) {
+        const FileAttachAnnotation* read = original->asRead.as<FileAttachAnnotation>();
+        return read && source.type() == QLatin1String("FileAttachment") && !source.value(PrivateKeys::file).isValid()
+               && attachment->fileName == read->fileName && attachment->displayName == read->displayName;
+    }
+    if (const AudioAnnotation* note = model.as<AudioAnnotation>()) {
+        const AudioAnnotation* read = original->asRead.as<AudioAnnotation>();
+        return read && source.type() == QLatin1String("Sound") && !source.value(PrivateKeys::audio).isValid()
+               && note->audioFileName == read->audioFileName;
+    }
+    return false;
 }
 
-void carryOverAttachment(const NativeOriginal& original, const AnyAnnotation& model, PdfAnnotation& annotation)
+void carryOverMedia(const NativeOriginal& original, const AnyAnnotation& model, PdfAnnotation& annotation)
 {
-    // The model holds neither author nor subject of an attachment it read.
-    annotation.copyEntries(original.source, {QStringLiteral("/FS"), QStringLiteral("/T"), QStringLiteral("/Subj")});
+    // The model holds neither author nor subject of media it read.
+    annotation.copyEntries(original.source, {QStringLiteral("/FS"), QStringLiteral("/Sound"), QStringLiteral("/T"),
+                                             QStringLiteral("/Subj")});
     carryOver(original, model, annotation);
     // The colour as the other program wrote it, unless the user chose another
     // (the model's holds eight bits a channel).

@@ -6,7 +6,6 @@
 #include "interchange/NativePDFAnnotationConverter_Media.h"
 #include "interchange/NativePDFAnnotationConverter_Originals.h"
 #include "interchange/NativePopupMap.h"
-#include "interchange/PDFFileAttachmentEmbedder.h"
 #include "interchange/SavedFileVerifier.h"
 #include "interchange/StandInLinks.h"
 #include "platform/core/Log.h"
@@ -284,18 +283,17 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
         if (model.is<AudioAnnotation>() || model.is<FileAttachAnnotation>()) {
             // Ours are carried as the standard annotation alone: no model id,
             // so that the file reads back as media rather than as a managed
-            // annotation. Another program's attachment keeps its file, entries
-            // and popup, and the model's id as other changed kinds do.
-            const bool keepsFile = keepsOriginalFile(original, model);
-            std::optional<PdfAnnotation> media =
-                keepsFile ? PDFFileAttachmentEmbedder::paperclip(model.bounds(), model.color())
-                          : makeMediaAnnotation(model);
+            // annotation. Another program's voice note or attachment keeps its
+            // sound or file, entries and popup, and the model's id as other
+            // changed kinds do.
+            const bool keepsOwn = keepsOriginalMedia(original, model);
+            std::optional<PdfAnnotation> media = keepsOwn ? makeMediaIcon(model) : makeMediaAnnotation(model);
             if (media) {
                 addTo(page, *media, added);
                 if (original && !original->source.isNull())
                     standIns.emplace_back(original->source, *media);
-                if (keepsFile) {
-                    carryOverAttachment(*original, model, *media);
+                if (keepsOwn) {
+                    carryOverMedia(*original, model, *media);
                     keepOriginalPopup(page, *original, *media, added);
                 }
             }

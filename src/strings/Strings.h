@@ -622,6 +622,8 @@ public:
     static const QString& reduceSharpestDesc();
     static const QString& exportFailed();
     static const QString& printFailed();
+    static const QString& printAlreadyWritten();
+    static const QString& printAlreadySent();
 
     // Document tools: page, alerts, errors and output names
     static const QString& toolsTitle();

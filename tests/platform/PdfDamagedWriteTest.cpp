@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -375,6 +376,35 @@ TEST(PdfDamagedWrite, PagesAndTheirPlacesAgree)
                 EXPECT_EQ(doc.page(i).index(), all.indexOf(all[i])) << "page " << i + 1;
             }
         }
+    }
+}
+
+// A damaged file's pages come in the order of its page tree, as Poppler reads
+// them, where MuPDF's rebuilt reading would swap two runs of pages
+// (R-intro with one bit flipped: 78-83 and 103-108).
+TEST(PdfDamagedWrite, PagesComeInTheOrderOfTheFilesTree)
+{
+    DAVU_REQUIRE_TOOLS("pdftotext");
+    const QString path = QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/damaged-rintro-pages-reordered.pdf");
+    PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
+    ASSERT_TRUE(opened.ok());
+    const PdfDocument doc = opened.value();
+    ASSERT_EQ(doc.pageCount(), 113);
+    EXPECT_TRUE(doc.isDamaged());
+    const QStringList poppler = popplerPageTexts(path, doc.pageCount());
+    const auto words = [](const QString& text) {
+        const QStringList list = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        return QSet<QString>(list.begin(), list.end());
+    };
+    for (int i = 72; i < doc.pageCount(); ++i) {
+        if (!doc.isReadablePage(i))
+            continue;
+        const QSet<QString> ours = words(doc.page(i).string());
+        const QSet<QString> theirs = words(poppler.value(i));
+        if (ours.isEmpty() && theirs.isEmpty())
+            continue;
+        const double shared = double(QSet<QString>(ours).intersect(theirs).size()) / (ours | theirs).size();
+        EXPECT_GT(shared, 0.6) << "page " << i + 1;
     }
 }
 

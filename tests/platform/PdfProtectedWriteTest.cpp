@@ -131,7 +131,9 @@ TEST(PdfProtectedWrite, UnparsablePagesStayAsTheFileHoldsThem)
     PdfDocument again = openPdf(saved.value());
     EXPECT_EQ(again.pageCount(), 2);
     EXPECT_EQ(again.page(0).rotation(), 90);
-    EXPECT_FALSE(again.isReadablePage(1));
+    // Read leniently, as other readers take what the file holds of it.
+    EXPECT_TRUE(again.isReadablePage(1));
+    EXPECT_TRUE(doc.isDamaged());
     if (haveTool(QStringLiteral("qpdf"))) {
         QTemporaryDir dir;
         ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("in.pdf")), bytes));

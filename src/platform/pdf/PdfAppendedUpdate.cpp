@@ -43,7 +43,8 @@ mu::Caught writeIncremental(fz_context* ctx, PdfDocumentState& state, fz_output*
     return caught;
 }
 
-// Reads `size` bytes at `offset` of the document's bytes; how many it read.
+} // namespace
+
 qint64 readSource(fz_context* ctx, const PdfDocumentState& state, qint64 offset, char* into, qint64 size)
 {
     if (state.file)
@@ -63,6 +64,8 @@ qint64 sourceSize(fz_context* ctx, const PdfDocumentState& state)
     unsigned char* data = nullptr;
     return qint64(fz_buffer_storage(ctx, state.source, &data));
 }
+
+namespace {
 
 // Where the file's own last cross-reference section lies, as its last
 // "startxref" names it (looked for where every reader looks, in its last
@@ -249,75 +252,7 @@ bool endsInsideStream(fz_context* ctx, const PdfDocumentState& state)
 // that what follows the file stays.
 void keepWhatFollows(fz_context*, void*) {}
 
-// The highest object number the file's bytes name for some reader: in an
-// object's header ("12 0 obj") or a table's /Size, where it is a number a
-// file of this size could hold (a flipped bit can make any number of one).
-int highestFileObject(fz_context* ctx, const PdfDocumentState& state)
-{
-    const qint64 size = sourceSize(ctx, state);
-    const qint64 plausible = size / 8 + 1000;
-    qint64 highest = 0;
-    constexpr qint64 chunkSize = 1 << 20;
-    constexpr qint64 overlap = 64;
-    QByteArray chunk(int(chunkSize + overlap), Qt::Uninitialized);
-    const auto number = [](const QByteArray& bytes, qsizetype end) {
-        qsizetype from = end;
-        while (from > 0 && bytes[from - 1] >= '0' && bytes[from - 1] <= '9')
-            --from;
-        return from < end && end - from <= 9 ? std::make_pair(from, bytes.mid(from, end - from).toLongLong())
-                                             : std::make_pair(from, -1LL);
-    };
-    const auto space = [](char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == 0; };
-    for (qint64 offset = 0; offset < size; offset += chunkSize) {
-        const qint64 n = readSource(ctx, state, offset, chunk.data(), std::min(chunkSize + overlap, size - offset));
-        if (n <= 0)
-            break;
-        const QByteArray bytes = QByteArray::fromRawData(chunk.constData(), qsizetype(n));
-        // "<num> <gen> obj": the number two numbers before the keyword.
-        for (qsizetype at = bytes.indexOf("obj"); at >= 0; at = bytes.indexOf("obj", at + 3)) {
-            qsizetype i = at;
-            while (i > 0 && space(bytes[i - 1]))
-                --i;
-            const auto gen = number(bytes, i);
-            if (gen.second < 0 || gen.first == i)
-                continue;
-            i = gen.first;
-            while (i > 0 && space(bytes[i - 1]))
-                --i;
-            const auto num = number(bytes, i);
-            if (num.second > highest && num.second <= plausible)
-                highest = num.second;
-        }
-        for (qsizetype at = bytes.indexOf("/Size"); at >= 0; at = bytes.indexOf("/Size", at + 5)) {
-            qsizetype i = at + 5;
-            while (i < bytes.size() && space(bytes[i]))
-                ++i;
-            qsizetype end = i;
-            while (end < bytes.size() && end - i < 10 && bytes[end] >= '0' && bytes[end] <= '9')
-                ++end;
-            const qint64 count = end > i ? bytes.mid(i, end - i).toLongLong() : 0;
-            if (count - 1 > highest && count <= plausible)
-                highest = count - 1;
-        }
-    }
-    return int(std::min<qint64>(highest, PDF_MAX_OBJECT_NUMBER - 1));
-}
-
 } // namespace
-
-void numberPastFileObjects(fz_context* ctx, PdfDocumentState& state)
-{
-    if (state.numberedPastFile || !state.doc || !state.hasSource())
-        return;
-    state.numberedPastFile = true;
-    const int highest = highestFileObject(ctx, state);
-    mu::guarded(ctx, [&] {
-        // The file's own table grows to hold those numbers, free: MuPDF
-        // reads nothing there, and numbers what it makes after them.
-        if (highest >= pdf_xref_len(ctx, state.doc))
-            pdf_get_populating_xref_entry(ctx, state.doc, highest);
-    });
-}
 
 mu::Caught appendToDamagedFile(fz_context* ctx, PdfDocumentState& state, fz_output* out)
 {

@@ -4,6 +4,8 @@
 // opened, appended as MuPDF appends updates, after the bytes it was opened
 // from or into a file of its own read after them.
 
+#include <QtGlobal>
+
 #include <memory>
 
 #include "MuContext.h"
@@ -15,6 +17,12 @@ struct PdfDocumentState;
 class PdfFileSource;
 
 namespace detail {
+
+// The bytes the document was opened from (its file, or the bytes it was
+// opened from): `size` of them read at `offset` into `into`, how many it
+// read; and how many there are.
+qint64 readSource(fz_context* ctx, const PdfDocumentState& state, qint64 offset, char* into, qint64 size);
+qint64 sourceSize(fz_context* ctx, const PdfDocumentState& state);
 
 // Writes into `out` the bytes the document was opened from, as they are,
 // followed by what changed since, appended as MuPDF appends updates.
@@ -29,13 +37,6 @@ mu::Caught appendUpdate(fz_context* ctx, PdfDocumentState& state, fz_output* out
 // the update's objects, which keep the file's numbers, as the last ones.
 mu::Caught appendToDamagedFile(fz_context* ctx, PdfDocumentState& state, fz_output* out);
 
-// For a document MuPDF repaired: the objects it makes from now on get
-// numbers past every object the file holds for some reader. MuPDF numbers
-// them after the last object its rebuilt table found, but objects it lost
-// (after a damaged string, in a damaged object stream) other readers still
-// read, and an appended object under one of their numbers would stand in
-// for them there. Once per document; the caller holds its lock.
-void numberPastFileObjects(fz_context* ctx, PdfDocumentState& state);
 
 // For a document read from a file: only what changed goes into `tail` (a
 // private empty file, open as `fd`), to be read after the document's own

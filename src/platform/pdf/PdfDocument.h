@@ -230,6 +230,12 @@ public:
     // Indices of the pages the page tree counts but that cannot be read: a
     // damaged page object, a tree that loops or ends early. Empty while locked.
     QList<int> unreadablePages() const;
+    // Whether the document's file is damaged: MuPDF had to repair it, or an
+    // object or page the document reaches cannot be read. Writes that keep
+    // its protection and layout then append to the file (PdfWritten::appended),
+    // and what changes in it should change as little of the file as it can.
+    // The first answer may read every object the trailer reaches.
+    bool isDamaged() const;
     // Whether unreadablePages() would leave the page at `index` out, asked of
     // that page alone: nothing else of the tree is read.
     bool isReadablePage(int index) const;

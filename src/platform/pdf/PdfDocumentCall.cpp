@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "PdfAppendedUpdate.h"
+#include "PdfRepairedTable.h"
 
 namespace davu::detail {
 
@@ -42,10 +42,10 @@ void PdfDocumentCall::check(PdfDocumentState* document)
     else if (document->locked && m_whileLocked == WhileLocked::refused)
         m_error = lockedError();
     // MuPDF repairs a damaged file when it opens it or when it first meets
-    // an object that does not parse: before anything is made in it, what it
-    // makes is numbered past the file's objects.
-    else if (document->doc && document->doc->repair_attempted && !document->numberedPastFile)
-        numberPastFileObjects(mu::context(), *document);
+    // an object that does not parse: before anything is read or made in it
+    // since, its table holds what other readers find in the file.
+    else if (document->doc && document->doc->repair_attempted && !document->repairedTableCompleted)
+        completeRepairedTable(mu::context(), *document);
 }
 
 PdfError PdfDocumentCall::nullError()

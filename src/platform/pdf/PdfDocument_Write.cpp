@@ -240,7 +240,8 @@ PdfStatus writeOnce(PdfDocumentState& d, const PdfWriteOptions& options, const W
     int repaired = 0;
     if (d.hasSource())
         mu::guarded(ctx, [&] { repaired = pdf_was_repaired(ctx, d.doc); });
-    if (repaired) {
+    // Damage found on opening (page tree nodes read leniently) counts too.
+    if (repaired || (d.hasSource() && d.damageFound.value_or(false))) {
         if (std::optional<PdfStatus> done = appendToDamage())
             return *done;
     }
@@ -266,6 +267,8 @@ PdfStatus writeOnce(PdfDocumentState& d, const PdfWriteOptions& options, const W
         // be, else the snapshot's way below mends a copy.
         davuLog("[PDF]", "not written as it stands (%s)",
                 wrote ? caught.message : "damage or numbers it cannot be written with");
+        if (damaged)
+            d.damageFound = true;
         if (damaged || (wrote && caught.failed())) {
             if (std::optional<PdfStatus> done = appendToDamage())
                 return *done;
@@ -530,6 +533,19 @@ PdfResult<PdfWritten> PdfDocument::writeToFile(const QString& path, const PdfWri
                               ? pdfError(PdfErrorCode::Aborted, published.error().description)
                               : writeRefused(published.error()));
     return result;
+}
+
+bool PdfDocument::isDamaged() const
+{
+    const detail::PdfDocumentCall call(d);
+    if (!call || !d->hasSource())
+        return false;
+    fz_context* ctx = mu::context();
+    int repaired = 0;
+    mu::guarded(ctx, [&] { repaired = pdf_was_repaired(ctx, d->doc); });
+    if (!repaired && !d->damageFound)
+        d->damageFound = detail::damagedAsItStands(ctx, d->doc);
+    return repaired || *d->damageFound;
 }
 
 void PdfDocument::takeLayoutOf(const PdfDocument& source)

@@ -177,4 +177,13 @@ std::optional<mu::Caught> writeAsItStands(fz_context* ctx, pdf_document* doc, co
     return caught;
 }
 
+bool damagedAsItStands(fz_context* ctx, pdf_document* doc)
+{
+    mu::guarded(ctx, [&] { pdf_mark_xref(ctx, doc); });
+    bool damaged = false;
+    writableAsItStands(ctx, doc, StandingNumbers::any, damaged);
+    mu::guarded(ctx, [&] { pdf_clear_xref_to_mark(ctx, doc); });
+    return damaged;
+}
+
 } // namespace davu::detail

@@ -54,4 +54,8 @@ std::optional<mu::Caught> writeAsItStands(fz_context* ctx, pdf_document* doc, co
                                           fz_output* out, const PackedProtection* packed, StandingNumbers numbering,
                                           bool* damaged = nullptr);
 
+// Whether what the document reaches holds damage as writeAsItStands names
+// it. What the look reads goes again after it.
+bool damagedAsItStands(fz_context* ctx, pdf_document* doc);
+
 } // namespace davu::detail
