@@ -189,8 +189,12 @@ TEST(PdfDamagedWrite, WritesNeverChangeTheOpenDocumentNorDropPages)
 
             PdfResult<PdfDocument> copy = doc.clone();
             EXPECT_EQ(doc.pageCount(), pages) << what.toStdString();
-            if (copy.ok())
+            if (copy.ok()) {
                 EXPECT_EQ(copy.value().pageCount(), pages) << what.toStdString();
+                // An unchanged file's copy reads it again, as the document did.
+                if (fromFile)
+                    EXPECT_EQ(copy.value().unreadablePages(), doc.unreadablePages()) << what.toStdString();
+            }
 
             // Saved twice, as a user presses Ctrl+S twice: the second save
             // is no shorter than the first.

@@ -416,14 +416,13 @@ PdfResult<PdfDocument> PdfDocument::clone() const
     // A file-backed document not changed since it was opened is opened
     // again over the same file, read on demand: a copy written out whole
     // held the whole file in memory for as long as the copy lived (the
-    // navigator keeps one for its thumbnails). A repaired file may hold
-    // changes MuPDF does not count, so it is written out like any edited one.
+    // navigator keeps one for its thumbnails). A damaged file is read again
+    // the same way, repairs and lenient readings included, so it is opened
+    // again too: written out, it took longer than the reading it copies.
     if (d->file && !d->source && d->file->unchanged()) {
         fz_context* ctx = mu::context();
         int unchanged = 0;
-        mu::Caught caught = mu::guarded(ctx, [&] {
-            unchanged = !pdf_has_unsaved_changes(ctx, d->doc) && !pdf_was_repaired(ctx, d->doc);
-        });
+        mu::Caught caught = mu::guarded(ctx, [&] { unchanged = !pdf_has_unsaved_changes(ctx, d->doc); });
         if (!caught.failed() && unchanged) {
             auto state = std::make_shared<PdfDocumentState>();
             state->file = d->file;
