@@ -104,6 +104,48 @@ pdf_obj* lookupPageObject(fz_context* ctx, pdf_document* doc, int index)
     return obj;
 }
 
+pdf_obj* mappedPageDictionary(fz_context* ctx, pdf_document* doc, int index)
+{
+    const bool mapped = doc->fwd_page_map && index >= 0 && index < doc->map_page_count && doc->fwd_page_map[index] > 0;
+    return mapped ? pdf_load_object(ctx, doc, doc->fwd_page_map[index]) : nullptr;
+}
+
+void dropLookupReferences(fz_context* ctx, pdf_obj* dict, int before, int kept)
+{
+    for (int extra = pdf_obj_refs(ctx, dict) - before - kept; extra > 0; --extra)
+        pdf_drop_obj(ctx, dict);
+    pdf_drop_obj(ctx, dict);
+}
+
+pdf_page* loadPageAt(fz_context* ctx, pdf_document* doc, int index)
+{
+    pdf_obj* dict = mappedPageDictionary(ctx, doc, index);
+    if (!dict)
+        return pdf_load_page(ctx, doc, index);
+    // A page still open is handed out again without a lookup.
+    bool open = false;
+    fz_lock(ctx, FZ_LOCK_ALLOC);
+    for (const fz_page* page = doc->super.open; page && !open; page = page->next)
+        open = page->chapter == 0 && page->number == index;
+    fz_unlock(ctx, FZ_LOCK_ALLOC);
+    const int before = pdf_obj_refs(ctx, dict);
+    pdf_page* page = nullptr;
+    fz_var(page);
+    fz_try(ctx)
+    {
+        page = pdf_load_page(ctx, doc, index);
+    }
+    fz_always(ctx)
+    {
+        dropLookupReferences(ctx, dict, before, page && !open && page->obj == dict ? 1 : 0);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
+    return page;
+}
+
 pdf_obj* ownPageObject(fz_context* ctx, pdf_document* doc, pdf_obj* page)
 {
     if (pdf_is_indirect(ctx, page) || !pdf_is_dict(ctx, page))
