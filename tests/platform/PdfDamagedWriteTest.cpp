@@ -443,6 +443,30 @@ TEST(PdfDamagedWrite, AWholeCopyLeavesTheNextSaveAsTheFileHoldsIt)
         EXPECT_TRUE(after.value(i) == before.value(i)) << "page " << i + 1;
 }
 
+// The page of a file MuPDF repairs lies in an object stream: the update
+// appended to it holds the changed page after that stream, and reading the
+// saved file takes that page, not the stream's older copy.
+TEST(PdfDamagedWrite, AnAppendedPageIsReadOverItsObjectStreamsCopy)
+{
+    QFile file(QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/page-in-object-stream-startxref-past-table.pdf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    PdfResult<PdfDocument> opened = PdfDocument::openData(bytes);
+    ASSERT_TRUE(opened.ok());
+    const PdfDocument doc = opened.value();
+    ASSERT_TRUE(doc.isDamaged());
+    ASSERT_TRUE(doc.page(0).addAnnotation(PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 40, 40))).ok());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "saved" : "saved again");
+        const PdfResult<QByteArray> saved = doc.writeToData();
+        ASSERT_TRUE(saved.ok()) << saved.error().message.toStdString();
+        EXPECT_TRUE(saved.value().startsWith(bytes));
+        PdfResult<PdfDocument> again = PdfDocument::openData(saved.value());
+        ASSERT_TRUE(again.ok());
+        EXPECT_EQ(again.value().page(0).annotations().size(), 1);
+    }
+}
+
 // A stream whose data an ASCIIHexDecode filter cannot take to its end keeps
 // every byte it holds in every layout: MuPDF's writer, which takes that
 // filter off as it compresses, kept only what decodes before the first
