@@ -44,6 +44,7 @@ the work folder and reused by later runs. Sanitizer reports of the program
 """
 import argparse
 import csv
+import glob
 import hashlib
 import json
 import os
@@ -64,7 +65,7 @@ FLIPS = [1, 2, 4, 8, 16, 32]
 CUTS = [0.5, 0.8, 0.97]
 STEPS = ["stroke", "stroke-middle", "twice", "copy", "pages", "edittext"]
 READERS = ["poppler", "mupdf"]
-FACTS_VERSION = 1
+FACTS_VERSION = 2
 # mutool's messages that tell of damage (not of fonts or colour management).
 DAMAGE_WORDS = re.compile(
     r"repair|xref|object|\bobj\b|syntax|stream|zlib|flate|inflate|trailer|offset|token|eof|cannot load|"
@@ -142,6 +143,8 @@ def gather_inputs(args):
         folders += [(os.path.basename(os.path.normpath(f)), f) for f in args.inputs]
     for prefix, folder in folders:
         inputs += [(f"{prefix}/{os.path.basename(p)}", p) for p in pdfs_in(folder)]
+    if not args.quick and not args.no_generated and not glob.glob("/usr/share/doc/r-doc-pdf/manual/*.pdf"):
+        print("the R manuals are missing: apt-get install r-doc-pdf", file=sys.stderr)
     if not args.quick and not args.no_generated:
         inputs += [(f"generated/{os.path.basename(p)}", p)
                    for p in make_generated(os.path.join(args.work, "generated"))]
@@ -162,12 +165,36 @@ def gather_inputs(args):
 
 
 def poppler_texts(path, timeout):
-    """Each page's text as Poppler reads it; None when it reads no page."""
-    rc, out, _ = run(["pdftotext", "-q", path, "-"], timeout)
-    if rc != 0:
+    """Each page's text as Poppler reads it; None when it reads no page.
+
+    pdftotext ends each page it reads with a form feed and leaves out a page it
+    cannot make, so a range of pages that does not come out whole is read again
+    in halves, down to the page that Poppler leaves out (read as empty)."""
+    rc, out, _ = run(["pdfinfo", path], timeout)
+    found = re.search(r"^Pages:\s+(\d+)", text(out), re.M) if rc == 0 else None
+    if not found:
         return None
-    pages = text(out).split("\f")
-    return pages[:-1] if len(pages) > 1 else []
+    count = int(found.group(1))
+    deadline = time.time() + timeout
+
+    def pages(first, last):
+        if time.time() > deadline:
+            raise TimeoutError
+        rc, out, _ = run(["pdftotext", "-q", "-f", str(first), "-l", str(last), path, "-"], timeout)
+        if rc is None:
+            raise TimeoutError
+        read = text(out).split("\f")[:-1]
+        if len(read) == last - first + 1:
+            return read
+        if first == last:
+            return [""]
+        middle = (first + last) // 2
+        return pages(first, middle) + pages(middle + 1, last)
+
+    try:
+        return pages(1, count) if count else []
+    except TimeoutError:
+        return None
 
 
 def mupdf_texts(path, pages, timeout):
@@ -726,7 +753,9 @@ def main():
                        {json.dumps(s) for f in facts for s in f["probe"].get("sanitizer", [])})
     report = {
         "build": build, "inputs": len(inputs), "opens": len(opens), "damaged": len(damaged),
-        "damage kinds": kinds, "not opened": [f["label"] for f in facts if not f["opens"]],
+        "damage kinds": kinds,
+        "not opened": [{"file": f["label"], "why": f["probe"].get("failure") or f["probe"]["outcome"]}
+                       for f in facts if not f["opens"]],
         "damaged files": [{"file": f["label"], "damage": f["damage"], "pages": f["probe"].get("pages"),
                            "unreadable": len(f["probe"].get("unreadable", []))} for f in damaged],
         "entries": entries, "sanitizer": [json.loads(s) for s in sanitizer],
@@ -741,6 +770,9 @@ def main():
     print(f"build {build}")
     print(f"inputs {len(inputs)}, open {len(opens)}, damaged {len(damaged)} "
           f"({', '.join(f'{k} {v}' for k, v in sorted(kinds.items()))})")
+    crashed = [f["label"] for f in facts if f["probe"]["outcome"] != "ran"]
+    if crashed:
+        print(f"opening crashed or timed out: {', '.join(crashed[:20])}")
     for line in summary(entries):
         print(line)
     if sanitizer:
