@@ -331,7 +331,7 @@ def judge_reader(before, after, numbered_alike, shown_out, deleted, edited):
     before/after: (objects, texts); numbered_alike: the output keeps the
     input's object numbers (it starts with the input's bytes); shown_out: the
     input's page objects in the order the program wrote them; deleted/edited:
-    (object, shown index) or None.
+    (object, shown index, text the program read there) or None.
     """
     in_objects, in_texts = before
     out_objects, out_texts = after
@@ -344,51 +344,70 @@ def judge_reader(before, after, numbered_alike, shown_out, deleted, edited):
         return verdict
     out_texts = out_texts or []
     flat_out = [squeeze(t) for t in out_texts]
-    excluded = [x for x in (deleted, edited) if x]
-
-    def left_out(k):
-        """The deleted page and the edited one: by object where it is known, else by place."""
-        return any(in_objects and obj and in_objects[k] == obj or not obj and k == place for obj, place in excluded)
-
-    def place_of_deletion():
-        if not deleted:
+    def resolve(change):
+        """The reader's input page a change was made to: by its object where both sides
+        know it (of a page the tree lists twice, the one nearest the program's place),
+        unless its text is unlike the one the program read there and another page's is
+        like it (qpdf's order, which stands for Poppler's, may differ from Poppler's in a
+        damaged tree); else the page whose text is most like it; else the program's place."""
+        if not change:
             return None
-        if in_objects and deleted[0] in in_objects:
-            return in_objects.index(deleted[0])
-        return deleted[1]
+        obj, place, said = change
+        said = squeeze(said or "")
+        alike = None
+        if said:
+            alike = max(range(len(in_texts)), key=lambda i: (likeness(said, squeeze(in_texts[i])), -abs(i - place)))
+            if likeness(said, squeeze(in_texts[alike])) < 0.6:
+                alike = None
+        if in_objects and obj and obj in in_objects:
+            twins = [i for i, o in enumerate(in_objects) if o == obj]
+            by_object = min(twins, key=lambda i: abs(i - place))
+            if alike is None or likeness(said, squeeze(in_texts[alike])) < max(
+                    0.8, likeness(said, squeeze(in_texts[by_object])) + 0.2):
+                return by_object
+        return alike if alike is not None else place
 
-    gone = place_of_deletion()
+    gone = resolve(deleted)
+    left_out = {x for x in (gone, resolve(edited)) if x is not None}
+
+    # Each output place a page object has, in order: a page the tree lists
+    # twice is matched occurrence by occurrence.
+    where = None
     if numbered_alike and in_objects and out_objects:
         verdict["mode"] = "object"
-        where = {}
-        for p, o in enumerate(out_objects):
-            where.setdefault(o, p)
+        listed = out_objects
     elif in_objects and shown_out and all(shown_out) and len(out_texts) == len(shown_out):
         verdict["mode"] = "shown"
-        where = {}
-        for p, o in enumerate(shown_out):
-            where.setdefault(o, p)
+        listed = shown_out
     else:
         verdict["mode"] = "text"
-        where = None
+        listed = None
+    if listed is not None:
+        where = {}
+        for p, o in enumerate(listed):
+            where.setdefault(o, []).append(p)
     used = set()
     placed = []  # (input place, output place) of the pages whose place is known
     for k, in_text in enumerate(in_texts):
-        if left_out(k):
+        if k in left_out:
             continue
         expected = k - (1 if gone is not None and gone < k else 0)
         flat_in = squeeze(in_text)
         matched = False  # the output page is this page's by its object or its text
+        at = None
         if where is not None and in_objects[k]:
-            at = where.get(in_objects[k])
+            places = where.get(in_objects[k])
+            at = places.pop(0) if places else None
             matched = at is not None
-        elif flat_in:
+        # A page whose object the output lacks (or a reader gave none, or made one
+        # up mending the tree) is looked for by its text.
+        if not matched and flat_in:
             found = [p for p, t in enumerate(flat_out) if t == flat_in and p not in used]
             at = min(found, key=lambda p: abs(p - expected)) if found else None
             matched = at is not None
             if at is None and expected < len(flat_out):
                 at = expected  # compared with the page at its place
-        else:
+        elif not matched:
             at = expected if expected < len(flat_out) else None
         verdict["checked"] += 1
         if at is None:
@@ -426,6 +445,15 @@ def judge_reader(before, after, numbered_alike, shown_out, deleted, edited):
     verdict["worse"] = verdict["less"] + verdict["other"] + verdict["missing"]
     verdict["bad"] = verdict["bad"][:30]
     return verdict
+
+
+def likeness(a, b):
+    """How alike two texts are by the characters they hold, 0 to 1."""
+    if not a or not b:
+        return 0.0
+    from collections import Counter
+    common = sum((Counter(a) & Counter(b)).values())
+    return common / max(len(a), len(b))
 
 
 def longest_rising(values):
@@ -523,9 +551,9 @@ def judge(facts, result, step, work_copy, output, timeout):
     deleted = edited = None
     d, e = result.get("deleted", {}), result.get("edited", {})
     if step == "pages" and d.get("page", -1) >= 0 and result.get("saves") and not verdict["unchanged"]:
-        deleted = (d.get("object"), d["page"])
+        deleted = (d.get("object"), d["page"], d.get("text"))
     if step == "edittext" and e.get("page", -1) >= 0:
-        edited = (e.get("object"), e["page"])
+        edited = (e.get("object"), e["page"], e.get("text"))
     shown_out = [o for i, o in enumerate(shown) if not deleted or i != deleted[1]]
     alike = verdict["starts_with_input"]
     for reader in READERS:

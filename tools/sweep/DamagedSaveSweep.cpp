@@ -99,13 +99,22 @@ QJsonObject savedJson(const SaveStatus& saved)
     return out;
 }
 
-// A page of the input and its object, under `key`.
-void notePage(QJsonObject& out, const char* key, int page, const Shown& shown)
+// The text the document reads on a page (empty where it reads none).
+QString pageText(const PdfDocument& document, int page)
+{
+    const PdfPage shown = page >= 0 ? document.page(page) : PdfPage();
+    return shown.isNull() ? QString() : shown.plainText().simplified().left(4000);
+}
+
+// A page of the input, its object and its text as the document read it
+// before the step, under `key`.
+void notePage(QJsonObject& out, const char* key, int page, const Shown& shown, const QString& text = {})
 {
     QJsonObject used;
     used[QStringLiteral("page")] = page;
     used[QStringLiteral("object")] = shown.objectOf(page);
     used[QStringLiteral("readable")] = shown.readable.contains(page);
+    used[QStringLiteral("text")] = text;
     out[QLatin1String(key)] = used;
 }
 
@@ -156,7 +165,7 @@ int run(const QString& step, const QString& path, const QString& copyPath, QJson
         }
     } else if (step == QLatin1String("pages")) {
         const int page = shown.middle();
-        notePage(out, "deleted", page, shown);
+        notePage(out, "deleted", page, shown, pageText(editor->document(), page));
         if (page >= 0 && shown.pages > 1 && editor->deletePage(page)) {
             deleted = page;
             saves.append(savedJson(editor->save()));
@@ -164,11 +173,13 @@ int run(const QString& step, const QString& path, const QString& copyPath, QJson
     } else if (step == QLatin1String("edittext")) {
         // The first readable pages in turn, until one holds text the tool edits.
         int edited = -1;
+        QString before;
         for (int k = 0; k < shown.readable.size() && k < 8 && edited < 0; ++k) {
+            before = pageText(editor->document(), shown.readable[k]);
             if (editor->editText(shown.readable[k]))
                 edited = shown.readable[k];
         }
-        notePage(out, "edited", edited, shown);
+        notePage(out, "edited", edited, shown, edited >= 0 ? before : QString());
         if (edited >= 0)
             saves.append(savedJson(editor->save()));
     } else {
