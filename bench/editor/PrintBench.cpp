@@ -20,6 +20,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <numeric>
+#include <vector>
 
 #include "editor/EditorPrintJob.h"
 #include "platform/pdf/PdfDocument.h"
@@ -40,7 +42,9 @@ int printOnce(const QString& in, const QString& out)
     settings.outputFile = out;
     settings.title = QFileInfo(in).completeBaseName();
     settings.paper = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(18, 18, 18, 18));
-    EditorPrintJob job(settings, opened.value(), 0, pages - 1);
+    std::vector<int> every(static_cast<size_t>(pages));
+    std::iota(every.begin(), every.end(), 0);
+    EditorPrintJob job(settings, opened.value(), std::move(every));
     int result = 2;
     QEventLoop loop;
     QObject::connect(&job, &EditorPrintJob::finished, &loop, [&](const SaveStatus& status) {

@@ -2,7 +2,10 @@
 
 #include "app/AppDelegate.h"
 #include "app/MainMenu.h"
+#include "design/WidgetText.h"
 #include "doctools/BlankDocument.h"
+#include "doctools_ui/ToolCatalogue.h"
+#include "doctools_ui/ToolsRouter.h"
 #include "editor/EditorDocumentLoader.h"
 #include "editor/EditorShareExportController.h"
 #include "editor/EditorViewController.h"
@@ -17,6 +20,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace davu {
 
@@ -37,6 +41,9 @@ EditorLauncher::EditorLauncher(QObject* parent)
     };
     m_opener.showError = [](const QString& message) {
         QMessageBox::warning(QApplication::activeWindow(), Strings::toolsErrTitle(), message);
+    };
+    m_opener.showUnopenable = [](const QString& path, int repairablePages) {
+        EditorLauncher::shared().showUnopenable(path, repairablePages);
     };
     // Windows made without the launcher open their exported copies through it too.
     EditorShareExportController::setDefaultOpener([](const QString& path) { EditorLauncher::shared().open(path); });
@@ -102,6 +109,46 @@ void EditorLauncher::forget(EditorWindowController* controller)
     std::erase_if(m_windows, [controller](const QPointer<EditorWindowController>& w) {
         return w.isNull() || w.data() == controller;
     });
+}
+
+void EditorLauncher::showUnopenable(const QString& path, int repairablePages)
+{
+    QMessageBox box(QMessageBox::Warning, Strings::toolsErrTitle(), Strings::toolsErrCannotOpen(),
+                    QMessageBox::NoButton, QApplication::activeWindow());
+    QAbstractButton* repair = nullptr;
+    if (repairablePages > 0) {
+        box.setInformativeText(Strings::format(Strings::openRepairRecovers(), repairablePages));
+        repair = box.addButton(mnemonicSafe(Strings::savePagesLostRepair()), QMessageBox::ActionRole);
+    }
+    QAbstractButton* ok = box.addButton(mnemonicSafe(Strings::commonOK()), QMessageBox::AcceptRole);
+    box.setDefaultButton(qobject_cast<QPushButton*>(ok));
+    box.setEscapeButton(ok);
+    box.exec();
+    if (repair && box.clickedButton() == repair)
+        repairFile(path);
+}
+
+void EditorLauncher::repairFile(const QString& path)
+{
+    // The Tools page's Repair with the file already chosen: its progress,
+    // its result alert and the repaired file opened from there.
+    QWidget* presenter = QApplication::activeWindow();
+    auto* router = new ToolsRouter(presenter);
+    if (!presenter)
+        router->setParent(this);
+    router->hooks.pickFiles = [path](const ToolFilePick&) { return QStringList{path}; };
+    router->onOpenEditor = [](const QString& repaired, const std::optional<EditorLaunchAction>& action) {
+        EditorLauncher::shared().open(repaired, action);
+    };
+    connect(router, &ToolsRouter::runEnded, router, &QObject::deleteLater);
+    const QString repairID = toolTaskIDRawValue(ToolTaskID::repair);
+    for (const ToolTask& task : ToolTask::all()) {
+        if (task.id == repairID)
+            router->run(task);
+    }
+    // Nothing started (a password not given): nothing will end it.
+    if (!router->isRunning())
+        router->deleteLater();
 }
 
 void EditorLauncher::openWithPanel()

@@ -39,6 +39,13 @@ public:
     // How files are opened and how a failure or a password prompt is shown.
     EditorDocumentOpener& opener() { return m_opener; }
 
+    // A file that does not open: says so, and offers Repair where it would
+    // recover pages (`repairablePages`), which then runs on it.
+    void showUnopenable(const QString& path, int repairablePages);
+    // Repair on the file, as the Tools page runs it; its result alert
+    // opens the repaired file.
+    void repairFile(const QString& path);
+
     // Receives the application-level menu commands of new windows.
     void setMenuDelegate(AppDelegate* delegate) { m_menuDelegate = delegate; }
     AppDelegate* menuDelegate() const { return m_menuDelegate; }

@@ -70,10 +70,10 @@ void addApplicationHandlers(ShellHandlers& h)
         QMessageBox::about(c.window, Strings::format(Strings::menuAbout(), applicationName()),
                            QStringLiteral("%1 %2").arg(applicationName(), QApplication::applicationVersion()));
     };
-    slot(h, CommandId::terminate) = [](const ShellContext&) {
-        QApplication::closeAllWindows();
-        QApplication::quit();
-    };
+    // Quitting asks each window once whether it may close and quits when
+    // all did: closing them all first and then quitting asked a window that
+    // stayed open a second time.
+    slot(h, CommandId::terminate) = [](const ShellContext&) { QApplication::quit(); };
     addDelegateCommand(h, CommandId::showLibrary, [](AppDelegate& d, CommandId) { d.showLibrary(); });
     addDelegateCommand(h, CommandId::showSettings,
                        [](AppDelegate&, CommandId) { SettingsWindowController::shared().showAndActivate(); });

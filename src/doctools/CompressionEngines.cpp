@@ -5,7 +5,7 @@
 #include "doctools/ToolRun.h"
 #include "pdfedit/PDFCompressor.h"
 #include "pdfraw/MiniZip.h"
-#include "platform/core/Paths.h"
+#include "platform/pdf/PdfBytesWrite.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfOutputProtection.h"
 #include "strings/Strings.h"
@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <cstring>
 #include <optional>
 
 namespace davu {
@@ -120,8 +121,13 @@ ToolStatus compressPDFFile(ToolRun& run, const PdfDocument& document, const QStr
     auto path = run.stageFile(outputBaseName(baseName, Strings::toolsSuffixCompressed()), QStringLiteral("pdf"));
     if (!path.ok())
         return toolFailure(path.error());
-    if (!Paths::writeFileAtomically(path.value(), *result)) {
+    // Staged through the write path as bytes made elsewhere: a rewrite by
+    // MuPDF would undo the compressor's layout.
+    if (const PdfStatus staged = writePdfBytesToPrivateFile(*result, path.value()); !staged.ok()) {
         run.discardStaged(path.value());
+        // A disk that refused it is named in the system's words.
+        if (const int refused = staged.error().systemError)
+            return toolFailure(ToolEngineError::platform(QString::fromLocal8Bit(std::strerror(refused))));
         return fail(Strings::toolsErrWrite());
     }
     return {};

@@ -1,8 +1,8 @@
 #pragma once
 // The editor's flattened copy: every page drawn upright with the editor's
 // annotations painted over it the way the editor shows them, as vectors (page
-// text and annotation text stay text), the document's other annotations
-// baked in from their appearances. Links (the editor's too) and attached
+// text and annotation text stay text), the annotations on the document's
+// pages baked in from their appearances. Links (the editor's too) and attached
 // files stay live annotations, and the outline, page labels, document
 // information, XMP metadata and the document's attached files come along;
 // then the voice notes and attached files of the editor are embedded, then
@@ -16,13 +16,17 @@
 
 #include <vector>
 
+namespace davu {
+class NativeOriginals;
+}
+
 namespace davu::FlattenedExport {
 
 struct Request {
-    // A document of the job's own (a clone), unlocked; the editor's own
-    // annotations are not on its pages.
+    // A document of the job's own (a clone), unlocked; the annotations the
+    // editor draws are not on its pages.
     PdfDocument document;
-    // Drawn over their pages in this order.
+    // Drawn over their pages by the editor's drawing, in this order.
     std::vector<AnyAnnotation> annotations;
     // The protection the copy gets: the document's own as a rule.
     PdfOutputProtection protection;
@@ -38,6 +42,18 @@ struct Output {
     int embeddedMedia = 0;
     int expectedMedia = 0; // voice notes and files whose stored file was found
 };
+
+// The editor's request for its document and its annotations (in drawing
+// order): a document of the job's own made from `document` (unlocked), on
+// whose pages stand again the annotations of other programs that the editor
+// read from it and the user left as they were, so that they are drawn from
+// their own appearances, blend modes included, as the library's copy draws
+// them. The editor draws the rest: its own annotations, those the user
+// changed, those without an appearance, links, voice notes and files. Runs
+// where `document` may be used; fails as copying the document fails. The
+// protection and the name are the caller's to set.
+PdfResult<Request> editorRequest(const PdfDocument& document, const std::vector<AnyAnnotation>& annotations,
+                                 const NativeOriginals& originals);
 
 // Thread-safe for a request of its own. "Tools ErrCannotOpen" for a locked or
 // null document, "Tools ErrPageUnreadable" for a page that cannot be read or

@@ -20,7 +20,10 @@ void runPageRangeFlow(ToolsRouter& router, const ToolTask& task, const QString& 
     pickPDFThenOptions(router, task, [&router, actionTitle, required, work](const ToolInput& input) {
         const int pageCount = input.document.pageCount();
         ToolOptionsRequest request;
-        request.rows.push_back(ToolOptionRow::pageRange(rangeID, Strings::toolsOptionPages(), pageCount));
+        // Delete, the one tool that refuses an empty field, asks for the
+        // pages rather than offering all of them.
+        request.rows.push_back(ToolOptionRow::pageRange(rangeID, Strings::toolsOptionPages(), pageCount,
+                                                        required ? Strings::toolsRangeHintDelete() : QString()));
         request.actionTitle = actionTitle;
         request.validate = [pageCount, required](const ToolOptionValues& values) {
             return pageRangeError(values.string(rangeID), pageCount, required);

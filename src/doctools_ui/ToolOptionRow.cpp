@@ -69,10 +69,11 @@ ToolOptionRow ToolOptionRow::positionGrid(QString id, QString title, int selecte
     return row;
 }
 
-ToolOptionRow ToolOptionRow::pageRange(QString id, QString title, int pageCount)
+ToolOptionRow ToolOptionRow::pageRange(QString id, QString title, int pageCount, QString hint)
 {
     ToolOptionRow row = rowOf(Kind::pageRange, std::move(id), std::move(title));
     row.pageCount = pageCount;
+    row.hint = std::move(hint);
     return row;
 }
 

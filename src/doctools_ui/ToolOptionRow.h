@@ -30,6 +30,7 @@ struct ToolOptionRow {
     bool isOn = false;                          // toggle
     QList<QColor> colors;                       // colorSwatches
     int pageCount = 0;                          // pageRange
+    QString hint;                               // pageRange's hint (%d: page count); none: the usual
     QStringList files;                          // fileList, in the given order
     // Shown only while the segmented row `shownWithRow` has one of
     // `shownWithOptions` selected; no row named: always shown. A hidden row
@@ -45,7 +46,7 @@ struct ToolOptionRow {
     static ToolOptionRow toggle(QString id, QString title, bool isOn);
     static ToolOptionRow colorSwatches(QString id, QString title, QList<QColor> colors, int selected);
     static ToolOptionRow positionGrid(QString id, QString title, int selected);
-    static ToolOptionRow pageRange(QString id, QString title, int pageCount);
+    static ToolOptionRow pageRange(QString id, QString title, int pageCount, QString hint = {});
     static ToolOptionRow info(QString text);
     static ToolOptionRow fileList(QString title, QStringList files);
 };

@@ -192,8 +192,9 @@ QWidget* ToolOptionsSheetController::makeRowView(const ToolOptionRow& row, QWidg
         column->setAlignment(DSStackView::Alignment::leading);
         addFullWidthArrangedSubview(makeCaptionLabel(row.title), column);
         addFullWidthArrangedSubview(field, column);
-        DSLabel* hint = makeTextLabel(Strings::format(Strings::toolsRangeHint(), row.pageCount), 11.5, QFont::Normal,
-                                      DSPalette::textTertiary());
+        const QString& hintFormat = row.hint.isEmpty() ? Strings::toolsRangeHint() : row.hint;
+        DSLabel* hint =
+            makeTextLabel(Strings::format(hintFormat, row.pageCount), 11.5, QFont::Normal, DSPalette::textTertiary());
         addFullWidthArrangedSubview(hint, column);
         control = field;
         return column;

@@ -1,5 +1,7 @@
 #include "editor/EditorDocumentOpener.h"
 
+#include "doctools/RepairProbe.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "strings/Strings.h"
 
@@ -15,8 +17,14 @@ Result<EditorDocumentOpener::Opened, EditorDocumentOpener::Failure> EditorDocume
     // truncated download) is as unreadable as one it refuses.
     if (!opened.ok() || (!opened.value().isLocked() && opened.value().pageCount() < 1)) {
         davuLog("[Editor]", "Cannot open %s", qPrintable(QFileInfo(path).fileName()));
-        if (showError)
+        if (showUnopenable) {
+            // What Repair would recover is read from the whole file: off the
+            // UI thread, the message once it is known.
+            Dispatch::async([path] { return pagesRepairRecovers(path); },
+                            [show = showUnopenable, path](int pages) { show(path, pages); });
+        } else if (showError) {
             showError(Strings::toolsErrCannotOpen());
+        }
         return R::failure(Failure::unreadable);
     }
     PdfDocument document = opened.value();

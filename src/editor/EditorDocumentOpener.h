@@ -27,6 +27,11 @@ public:
     std::function<std::optional<QString>(const QString& message)> askPassword;
     // Shows why the file cannot be opened.
     std::function<void(const QString& message)> showError;
+    // Where set, a file that does not open at all is reported here instead
+    // of through showError, once it is known, off the UI thread and after
+    // open() returned, how many pages Repair would recover of it (0: none),
+    // so that Repair can be offered.
+    std::function<void(const QString& path, int repairablePages)> showUnopenable;
 
     Result<Opened, Failure> open(const QString& path) const;
 };

@@ -330,7 +330,7 @@ std::vector<AnyAnnotation> EditorDocumentSession::recoverEmbeddedMedia(const Nat
 }
 
 SaveStatus EditorDocumentSession::exportPDFFile(const QString& path, bool recordSidecar, ExportInto into,
-                                                PdfLostPages lostPages, QList<int>* emptied)
+                                                PdfLostPages lostPages, QList<int>* emptied, QList<int>* unwritten)
 {
     // A document still locked cannot be written without losing what it holds.
     if (pdfDocument.isNull())
@@ -356,6 +356,7 @@ SaveStatus EditorDocumentSession::exportPDFFile(const QString& path, bool record
     options.digest = recordSidecar ? &digest : nullptr;
     options.lostPages = lostPages;
     options.emptiedPages = emptied;
+    options.unwrittenPages = unwritten;
     if (SaveStatus saved = NativePDFAnnotationConverter::save(annotations, pdfDocument, path, options); !saved)
         return saved;
     if (QFileInfo(path).size() <= 0)

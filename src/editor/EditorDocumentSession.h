@@ -136,9 +136,12 @@ public:
         privateFile, // written straight into a private file the caller made
     };
     // The same written once into the file at `path`, never held whole in
-    // memory; the sidecar's key is that file's.
+    // memory; the sidecar's key is that file's. Annotations on pages nothing
+    // can be read of cannot go into the file: their pages are listed in
+    // `unwritten` (when given), and the sidecar holds them.
     SaveStatus exportPDFFile(const QString& path, bool recordSidecar, ExportInto into = ExportInto::replacement,
-                             PdfLostPages lostPages = PdfLostPages::writtenEmpty, QList<int>* emptied = nullptr);
+                             PdfLostPages lostPages = PdfLostPages::writtenEmpty, QList<int>* emptied = nullptr,
+                             QList<int>* unwritten = nullptr);
 
     // The protection every copy made of the document takes (a flattened or
     // reduced copy, an edited copy, the page manager's result): the

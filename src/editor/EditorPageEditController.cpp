@@ -72,7 +72,15 @@ QByteArray EditorPageEditController::documentBytes() const
 
 void EditorPageEditController::commitTextEdits(const PageTextBlock& block, const TextEditCommitResult& result)
 {
-    const std::optional<PDFTextEditEngine::EditRequest> request = makeTextEditRequest(block, result);
+    // The page's other text, which the new text must not cover: the blocks
+    // the tool read from the page the edited one came from.
+    TextEditSurroundings around;
+    if (TextEditToolController* tool = textEditController ? textEditController() : nullptr) {
+        const PdfPage page = m_session.pdfDocument.isNull() ? PdfPage() : m_session.pdfDocument.page(block.pageIndex);
+        around = textEditSurroundings(block, tool->blocksForPage(block.pageIndex),
+                                      page.isNull() ? QRectF() : page.cropBox());
+    }
+    const std::optional<PDFTextEditEngine::EditRequest> request = makeTextEditRequest(block, result, around);
     if (!request)
         return;
     runPageEdit(textEditJob(*request, m_session.currentUserPassword), PageEditKind::text);

@@ -98,6 +98,8 @@ void EditorPagesController::openPageManager()
 
 void EditorPagesController::applyPageManagerResult(const PageManagerResult& result)
 {
+    const std::optional<PageDestination> shown = m_pageView->navigator().currentDestination();
+    const int shownRotation = shown ? m_session.pdfDocument.page(shown->pageIndex).rotation() : 0;
     m_session.pdfDocument = result.document;
     // What the models were read from, copied with their pages: a save
     // writes other programs' annotations back as they were.
@@ -108,8 +110,40 @@ void EditorPagesController::applyPageManagerResult(const PageManagerResult& resu
     emit pagesShowNewDocument();
     m_session.store->replaceAllAnnotations(result.annotations);
     emit documentReplaced(result.document);
+    if (shown)
+        showAgain(*shown, shownRotation, result.sourcePages);
     emit pageManagerApplied();
     emit edited();
+}
+
+void EditorPagesController::showAgain(const PageDestination& shown, int shownRotation, const QList<int>& sourcePages)
+{
+    const int count = pageCount();
+    if (count < 1)
+        return;
+    PageNavigator& navigator = m_pageView->navigator();
+    const qsizetype same = sourcePages.indexOf(shown.pageIndex);
+    if (same >= 0 && same < count) {
+        // Where it was on its page, unless the page was turned.
+        if (m_session.pdfDocument.page(int(same)).rotation() == shownRotation)
+            navigator.goToDestination({int(same), shown.point});
+        else
+            navigator.goToPage(int(same));
+    } else {
+        // Its page went: the page that followed it and stayed, else the
+        // last one before it that stayed.
+        int after = -1, before = -1;
+        for (int p = 0; p < std::min(int(sourcePages.size()), count); ++p) {
+            const int source = sourcePages[p];
+            if (source > shown.pageIndex && (after < 0 || source < sourcePages[after]))
+                after = p;
+            if (source >= 0 && source < shown.pageIndex && (before < 0 || source > sourcePages[before]))
+                before = p;
+        }
+        navigator.goToPage(after >= 0 ? after : before >= 0 ? before : std::min(shown.pageIndex, count - 1));
+    }
+    // A new document has no way back to where it first showed.
+    navigator.clearHistory();
 }
 
 GoToPageSheetController* EditorPagesController::showGoToPageSheet()

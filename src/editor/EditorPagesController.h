@@ -3,6 +3,7 @@
 // panel (thumbnails, outline, search), the page manager over the editor, the
 // go-to-page sheet, and a page or an annotation brought into view.
 #include "platform/pdf/PdfDocument.h"
+#include "platform/ui/PageDestination.h"
 
 #include <QObject>
 #include <QPointer>
@@ -76,6 +77,9 @@ signals:
 private:
     void wireAnnotationList();
     int pageCount() const;
+    // Once the page manager's document shows: the page that was shown
+    // (`shownRotation` its turn then), where its pages went.
+    void showAgain(const PageDestination& shown, int shownRotation, const QList<int>& sourcePages);
 
     EditorDocumentSession& m_session;
     PageView* m_pageView;

@@ -9,11 +9,9 @@
 
 namespace davu::EditorPrintDocument {
 
-std::vector<int> pageOrder(int first, int last, int copies, bool collate, bool lastPageFirst)
+std::vector<int> pageOrder(const std::vector<int>& pages, int copies, bool collate, bool lastPageFirst)
 {
-    std::vector<int> once;
-    for (int page = first; page <= last; ++page)
-        once.push_back(page);
+    std::vector<int> once = pages;
     if (lastPageFirst)
         std::reverse(once.begin(), once.end());
     const int times = std::max(1, copies);

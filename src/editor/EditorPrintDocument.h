@@ -14,10 +14,10 @@
 
 namespace davu::EditorPrintDocument {
 
-// The pages in the order they go onto paper: `first` to `last` (0-based,
-// inclusive), last page first when asked, `copies` times over, each copy
-// whole (collated) or each page `copies` times in a row.
-std::vector<int> pageOrder(int first, int last, int copies, bool collate, bool lastPageFirst);
+// The pages in the order they go onto paper: `pages` (0-based, in order),
+// last page first when asked, `copies` times over, each copy whole
+// (collated) or each page `copies` times in a row.
+std::vector<int> pageOrder(const std::vector<int>& pages, int copies, bool collate, bool lastPageFirst);
 
 // Each of `pages` of `document` on a sheet of `paper` (its size,
 // orientation and margins; a full-page layout has no margins), as a new

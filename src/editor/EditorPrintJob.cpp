@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QPageRanges>
 #include <QPrintEngine>
 #include <QThreadPool>
 
@@ -45,11 +46,13 @@ struct EditorPrintJob::Shared {
         committed = !cancelled;
         return committed;
     }
-    void cancel()
+    // True when in time: the worker then publishes and sends nothing.
+    bool cancel()
     {
         const std::lock_guard<std::mutex> hold(commitLock);
         if (!committed)
             cancelled = true;
+        return !committed;
     }
 
     // The job while it lives; its destructor clears this under the lock, so
@@ -86,6 +89,23 @@ EditorPrintJob::Settings EditorPrintJob::Settings::of(QPrinter& printer)
     return settings;
 }
 
+std::vector<int> EditorPrintJob::chosenPages(const QPrinter& printer, int pageCount)
+{
+    std::vector<int> pages;
+    const auto add = [&pages, pageCount](int from, int to) {
+        for (int page = std::max(from, 1); page <= std::min(to, pageCount); ++page)
+            pages.push_back(page - 1);
+    };
+    const QPageRanges ranges = printer.pageRanges();
+    if (printer.printRange() == QPrinter::PageRange && !ranges.isEmpty()) {
+        for (const QPageRanges::Range& range : ranges.toRangeList())
+            add(range.from, range.to);
+    } else {
+        add(1, pageCount);
+    }
+    return pages;
+}
+
 QList<QPair<QByteArray, QByteArray>> EditorPrintJob::Settings::jobOptions() const
 {
     QList<QPair<QByteArray, QByteArray>> options;
@@ -119,8 +139,13 @@ QList<QPair<QByteArray, QByteArray>> EditorPrintJob::Settings::jobOptions() cons
         add("outputorder", "reverse");
     if (grayscale)
         add("print-color-mode", "monochrome");
-    for (qsizetype i = 0; i + 1 < serviceOptions.size(); i += 2)
-        add(serviceOptions[i].toUtf8(), serviceOptions[i + 1].toUtf8());
+    for (qsizetype i = 0; i + 1 < serviceOptions.size(); i += 2) {
+        // The dialog hands its page list to the print service too, but the
+        // job holds only those pages already: picked again from them, the
+        // wrong pages would print.
+        if (serviceOptions[i] != QLatin1String("page-ranges"))
+            add(serviceOptions[i].toUtf8(), serviceOptions[i + 1].toUtf8());
+    }
     return options;
 }
 
@@ -224,21 +249,21 @@ SaveStatus EditorPrintJob::printPages(Shared& job)
     return {};
 }
 
-EditorPrintJob::EditorPrintJob(std::unique_ptr<QPrinter> printer, PdfDocument document, int first, int last,
+EditorPrintJob::EditorPrintJob(std::unique_ptr<QPrinter> printer, PdfDocument document, std::vector<int> pages,
                                QObject* parent)
-    : EditorPrintJob(printer ? Settings::of(*printer) : Settings(), std::move(document), first, last, parent)
+    : EditorPrintJob(printer ? Settings::of(*printer) : Settings(), std::move(document), std::move(pages), parent)
 {
 }
 
-EditorPrintJob::EditorPrintJob(Settings settings, PdfDocument document, int first, int last, QObject* parent)
+EditorPrintJob::EditorPrintJob(Settings settings, PdfDocument document, std::vector<int> pages, QObject* parent)
     : QObject(parent), m_shared(std::make_shared<Shared>())
 {
     // A printer makes its copies and keeps its order itself; a file holds
     // what the printer would have printed.
     const bool intoFile = !settings.outputFile.isEmpty();
-    m_shared->order = intoFile ? EditorPrintDocument::pageOrder(first, last, settings.copies, settings.collate,
-                                                                settings.lastPageFirst)
-                               : EditorPrintDocument::pageOrder(first, last, 1, true, false);
+    m_shared->order =
+        intoFile ? EditorPrintDocument::pageOrder(pages, settings.copies, settings.collate, settings.lastPageFirst)
+                 : EditorPrintDocument::pageOrder(pages, 1, true, false);
     m_shared->settings = std::move(settings);
     m_shared->document = std::move(document);
     m_shared->receiver = this;
@@ -294,10 +319,9 @@ void EditorPrintJob::start()
     });
 }
 
-void EditorPrintJob::cancel()
+EditorPrintJob::CancelOutcome EditorPrintJob::cancel()
 {
-    if (m_running)
-        m_shared->cancel();
+    return m_shared->cancel() ? CancelOutcome::stopped : CancelOutcome::tooLate;
 }
 
 void EditorPrintJob::finish(const SaveStatus& status)

@@ -12,7 +12,9 @@
 // there. A printer gets the PDF as one job once every page is placed,
 // with the dialog's choices (paper, copies, collation, sides, order, colour
 // and the print service's own options) as job options; a cancel before then
-// sends nothing.
+// sends nothing. Whether a Cancel came in time is known the moment it is
+// made: either the print stops with nothing published, or the file was
+// already going into place (or the job to the printer).
 #include "interchange/SaveError.h"
 #include "platform/pdf/PdfDocument.h"
 
@@ -25,6 +27,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace davu {
 
@@ -46,26 +49,38 @@ public:
         QStringList serviceOptions;
 
         static Settings of(QPrinter& printer);
-        // The print service's job options for these choices.
+        // The print service's job options for these choices. The pages
+        // chosen are not among them: the job places those itself
+        // (chosenPages).
         QList<QPair<QByteArray, QByteArray>> jobOptions() const;
     };
 
-    // Prints pages `first` to `last` (0-based, inclusive) of `document` as
-    // the printer, set up on the UI thread beforehand, says. From start() on
-    // the document belongs to the worker: nothing else may touch it.
-    EditorPrintJob(std::unique_ptr<QPrinter> printer, PdfDocument document, int first, int last,
+    // The pages (0-based, in order) of a document of `pageCount` pages the
+    // dialog chose: its range or list of ranges (pages past the end left
+    // out), else every page.
+    static std::vector<int> chosenPages(const QPrinter& printer, int pageCount);
+
+    // Prints `pages` (0-based, in order) of `document` as the printer, set
+    // up on the UI thread beforehand, says. From start() on the document
+    // belongs to the worker: nothing else may touch it.
+    EditorPrintJob(std::unique_ptr<QPrinter> printer, PdfDocument document, std::vector<int> pages,
                    QObject* parent = nullptr);
-    EditorPrintJob(Settings settings, PdfDocument document, int first, int last, QObject* parent = nullptr);
+    EditorPrintJob(Settings settings, PdfDocument document, std::vector<int> pages, QObject* parent = nullptr);
     // A print still running is cancelled and finishes on its own; no signal
     // reaches this object any more.
     ~EditorPrintJob() override;
 
     void start();
-    // Stops the print before its next page, or once the pages are placed,
-    // before its file is published; finished() then reports
-    // SaveErrorReason::Cancelled. Too late once the file is published or the
-    // job handed to the printer.
-    void cancel();
+
+    enum class CancelOutcome {
+        stopped, // nothing is published or sent; finished() reports
+                 // Cancelled (or a failure that came first)
+        tooLate, // the file was already going into place, or the job to the
+                 // printer: finished() reports how that went
+    };
+    // Stops the print before its next page, while its file is written, or
+    // at the latest just before the file is published (or the job sent).
+    CancelOutcome cancel();
     bool isRunning() const { return m_running; }
     // The sheets the print puts out (every copy counted when it goes into a
     // file; the printer makes its copies itself).

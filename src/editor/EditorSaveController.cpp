@@ -42,9 +42,10 @@ const SaveError cancelled{SaveErrorReason::Cancelled, {}};
 
 SaveError EditorSaveController::saveErrorOf(const FileError& error)
 {
-    return {FileBookmarks::isFilePermissionError(error) ? SaveErrorReason::PermissionDenied
-                                                        : SaveErrorReason::WriteFailed,
-            error.description};
+    return {.reason = FileBookmarks::isFilePermissionError(error) ? SaveErrorReason::PermissionDenied
+                                                                  : SaveErrorReason::WriteFailed,
+            .detail = error.description,
+            .systemError = error.systemError};
 }
 
 SaveStatus EditorSaveController::fail(const QString& message, const SaveError& error)
@@ -53,7 +54,7 @@ SaveStatus EditorSaveController::fail(const QString& message, const SaveError& e
         return SaveStatus::failure(error);
     davuLog("[Editor]", "%s %s", qPrintable(message), qPrintable(error.detail));
     if (m_prompts)
-        m_prompts->showFailure({message, saveErrorText(error.reason), error.detail, error.reason});
+        m_prompts->showFailure({message, saveErrorText(error), error.detail, error.reason});
     return SaveStatus::failure(error);
 }
 
@@ -131,11 +132,17 @@ bool EditorSaveController::confirmClose()
         davuLog("[Editor]", "Signed PDF — closed without saving (session edits discarded)");
         return true;
     }
-    if (hasRedactions()) {
-        confirmRedactionsBeforeSave();
-        return !edited();
-    }
-    return saveInPlace().ok();
+    // A save that cannot keep every change keeps them in the sidecar and
+    // says so once; the window then closes, unless the user chose a copy
+    // or a repair, which need it.
+    m_closing = true;
+    m_stayOpen = false;
+    m_keptForClose = false;
+    const SaveStatus saved = hasRedactions() ? confirmRedactionsBeforeSave() : saveInPlace();
+    m_closing = false;
+    if (m_stayOpen)
+        return false;
+    return saved.ok() || m_keptForClose;
 }
 
 bool EditorSaveController::confirmSignedSave(const std::function<void()>& discard)
@@ -194,7 +201,7 @@ std::optional<QString> EditorSaveController::saveTargetURL()
     return std::nullopt;
 }
 
-EditorSaveController::Put EditorSaveController::putDocument(const QString& path)
+EditorSaveController::Put EditorSaveController::putDocument(const QString& path, QList<int>& unwritten)
 {
     // As a replacing write refuses it: a file its owner made read-only is
     // not renamed over.
@@ -206,7 +213,8 @@ EditorSaveController::Put EditorSaveController::putDocument(const QString& path)
     // put on the disk and renamed over it. Large documents pass through the
     // disk once, never whole through memory.
     if (SaveStatus exported = m_session.exportPDFFile(path, true, EditorDocumentSession::ExportInto::replacement,
-                                                               PdfLostPages::refused); !exported)
+                                                      PdfLostPages::refused, nullptr, &unwritten);
+        !exported)
         return Put{exported.error()};
     return Put{};
 }
@@ -218,7 +226,8 @@ SaveStatus EditorSaveController::saveInPlace()
     std::optional<QString> target = saveTargetURL();
     if (!target)
         return SaveStatus::failure(cancelled);
-    Put put = putDocument(*target);
+    QList<int> unwritten;
+    Put put = putDocument(*target, unwritten);
     const FileError* refused = std::get_if<FileError>(&put);
     const SaveError* failedSave = std::get_if<SaveError>(&put);
     if ((refused && FileBookmarks::isFilePermissionError(*refused))
@@ -226,7 +235,7 @@ SaveStatus EditorSaveController::saveInPlace()
         std::optional<QString> other = m_prompts ? m_prompts->askWritableSavePath(*target) : std::nullopt;
         if (!other)
             return SaveStatus::failure(cancelled);
-        put = putDocument(*other);
+        put = putDocument(*other, unwritten);
         if (std::holds_alternative<std::monostate>(put)) {
             m_session.pdfFileURL = *other;
             emit documentMoved(*other);
@@ -236,12 +245,20 @@ SaveStatus EditorSaveController::saveInPlace()
     if (const SaveError* failed = std::get_if<SaveError>(&put);
         failed && failed->reason == SaveErrorReason::PagesUnreadable)
         return offerInsteadOfLosingPages(*failed);
+    if (const SaveError* failed = std::get_if<SaveError>(&put); failed && repairMayHelp(*failed))
+        return failOfferingRepair(*failed);
     if (const SaveError* failed = std::get_if<SaveError>(&put))
         return fail(Strings::saveFailed(), *failed);
     if (const FileError* failed = std::get_if<FileError>(&put))
         return fail(Strings::saveFailed(), saveErrorOf(*failed));
     FileBookmarks::rememberFileBookmark(*target);
     emit savedTo(*target);
+    // Never "Saved" over a change the file does not hold: the sidecar the
+    // write recorded keeps it, and the document stays edited.
+    if (!unwritten.isEmpty()) {
+        sayChangesKept({unwritten, true, m_closing});
+        return {};
+    }
     emit editsSettled();
     return {};
 }
@@ -251,6 +268,13 @@ SaveStatus EditorSaveController::offerInsteadOfLosingPages(const SaveError& erro
     // Never "Saved" over a loss: the file stays as it was, and the user
     // chooses what to do instead.
     davuLog("[Editor]", "%s %s", qPrintable(Strings::saveFailed()), qPrintable(error.detail));
+    // Closing or quitting, the edits go to the sidecar of the file as it
+    // stays, and closing goes on after one alert.
+    if (m_closing || m_quitting) {
+        keepEditsInSidecar();
+        sayChangesKept({error.pages, false, m_closing});
+        return SaveStatus::failure(error);
+    }
     const bool asking = m_prompts && !m_quitting;
     switch (asking ? m_prompts->askAboutLostPages(error.pages) : LostPagesChoice::cancel) {
     case LostPagesChoice::saveCopy:
@@ -295,19 +319,14 @@ SaveStatus EditorSaveController::printDocument(QWidget* parent)
     preparePrinter(*printer);
     if (!m_prompts || !m_prompts->askPrint(*printer, pageCount, parent))
         return {};
-    int first = 1;
-    int last = pageCount;
-    if (printer->printRange() == QPrinter::PageRange) {
-        first = std::clamp(printer->fromPage(), 1, pageCount);
-        last = std::clamp(printer->toPage(), first, pageCount);
-    }
-    auto* job = new EditorPrintJob(std::move(printer), std::move(document), first - 1, last - 1, this);
-    auto* sheet = new EditorPrintSheet(job);
+    std::vector<int> pages = EditorPrintJob::chosenPages(*printer, pageCount);
+    auto* job = new EditorPrintJob(std::move(printer), std::move(document), std::move(pages), this);
     m_printJob = job;
-    connect(job, &EditorPrintJob::progressed, sheet, &EditorPrintSheet::update);
-    connect(sheet, &EditorPrintSheet::cancelRequested, job, &EditorPrintJob::cancel);
-    connect(job, &EditorPrintJob::finished, this, [this, job, sheet](const SaveStatus& status) {
-        sheet->dismiss();
+    // The sheet may outlive the job, to say that a Cancel came too late.
+    auto* sheet = new EditorPrintSheet(this);
+    connect(sheet, &EditorPrintSheet::closed, sheet, &QObject::deleteLater);
+    sheet->follow(*job, parent);
+    connect(job, &EditorPrintJob::finished, this, [this, job](const SaveStatus& status) {
         job->deleteLater();
         if (!status.ok() && status.error().reason != SaveErrorReason::Cancelled) {
             davuLog("[Editor]", "%s %s", qPrintable(Strings::printFailed()), qPrintable(status.error().detail));
@@ -316,7 +335,6 @@ SaveStatus EditorSaveController::printDocument(QWidget* parent)
         }
         emit printFinished(status);
     });
-    sheet->present(parent, job->pageTotal());
     job->start();
     return {};
 }

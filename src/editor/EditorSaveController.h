@@ -35,6 +35,8 @@ public:
     using FailureAlert = EditorSavePrompts::FailureAlert;
     using RedactionChoice = EditorSavePrompts::RedactionChoice;
     using LostPagesChoice = EditorSavePrompts::LostPagesChoice;
+    using KeptChanges = EditorSavePrompts::KeptChanges;
+    using KeptChangesChoice = EditorSavePrompts::KeptChangesChoice;
 
     explicit EditorSaveController(EditorDocumentSession& session, QObject* parent = nullptr);
     ~EditorSaveController() override;
@@ -52,6 +54,9 @@ public:
     // saved.
     SaveStatus saveCommand();
     // Whether the window may close: an edited document is saved first.
+    // Where that save cannot keep every change (pages nothing can be read
+    // of), the changes are kept in the sidecar, one alert says so and the
+    // window closes, unless a copy or a repair is chosen there.
     bool confirmClose();
 
     // The editor window's commands: each finishes a load still waiting
@@ -59,7 +64,8 @@ public:
     SaveStatus saveCommandAfterLoad();
     SaveStatus saveInPlaceAfterLoad();
     // The window's close check: true when it may close (an edited document
-    // is saved first; a failed save keeps the window open).
+    // is saved first; a failed save keeps the window open, unless what the
+    // file cannot take went to the sidecar: see confirmClose).
     bool closeCheck();
     // Quitting with unsaved edits saves without asking; where that save
     // would write pages nothing can be read of empty, the file stays as it
@@ -72,6 +78,10 @@ public:
     // cancelled panel has been shown; the file on disk is left as it was.
     // Pages nothing can be read of are never written empty over the file:
     // such a save asks whether to save a copy or repair the file instead.
+    // Changes on such pages cannot go into the file: the rest is written,
+    // those stay in the sidecar (keyed by the written file), an alert names
+    // their pages, and the document stays marked edited. A failure Repair
+    // may get past (the file's own damage) offers Repair with its alert.
     SaveStatus saveInPlace();
     // Whether saving may go on for a signed document whose overwrite is not
     // decided yet: asks once per editor; a copy moves the editor to it.
@@ -133,12 +143,25 @@ private:
     // What putting the document at a path came to: done, a file the system
     // refused, or no document to put there.
     using Put = std::variant<std::monostate, FileError, SaveError>;
-    Put putDocument(const QString& path);
+    // `unwritten`: the pages whose changes the file could not take.
+    Put putDocument(const QString& path, QList<int>& unwritten);
     // Shows the failure (unless cancelled), logs it and returns it.
     SaveStatus fail(const QString& message, const SaveError& error);
     // A save refused as it would write pages empty: asks what to do
     // instead, and returns the refusal.
     SaveStatus offerInsteadOfLosingPages(const SaveError& error);
+    // The file was written without the changes on `pages`, which the
+    // sidecar keeps: says so, and offers a copy or a repair.
+    void sayChangesKept(const KeptChanges& kept);
+    // The edits go to the sidecar of the file as it is (the file untouched).
+    void keepEditsInSidecar();
+    // Whether Repair may get past this failure: the engine could not make
+    // or check the bytes of a document that shows pages, rather than the
+    // system refusing them.
+    bool repairMayHelp(const SaveError& error) const;
+    // Such a failure: shown with the Repair offer. Closing, the edits go to
+    // the sidecar and the window closes unless Repair is chosen.
+    SaveStatus failOfferingRepair(const SaveError& error);
 
     bool edited() const;
 
@@ -146,6 +169,9 @@ private:
     std::unique_ptr<EditorSavePrompts> m_prompts;
     std::optional<QPageLayout> m_pageLayout;
     bool m_quitting = false; // a save at quit asks nothing
+    bool m_closing = false;  // a save on closing keeps what it cannot write in the sidecar
+    bool m_stayOpen = false; // closing, a copy or a repair was chosen instead
+    bool m_keptForClose = false; // closing, the edits the file could not take went to the sidecar
     QPointer<EditorPrintJob> m_printJob;
 };
 

@@ -37,12 +37,11 @@ void EditorSaveController::saveOnQuit()
         return;
     }
     // Nor over pages nothing can be read of: the file stays as it was, and
-    // the edits are kept in the sidecar.
+    // the edits are kept in the sidecar (as they are where the file cannot
+    // take them, or no save can write it).
     m_quitting = true;
-    const SaveStatus saved = saveInPlace();
+    saveInPlace();
     m_quitting = false;
-    if (!saved && saved.error().reason == SaveErrorReason::PagesUnreadable)
-        saveSidecarOnly();
 }
 
 void EditorSaveController::printAfterLoad()

@@ -2,6 +2,7 @@
 
 #include "design/SignedSaveGate.h"
 #include "design/WidgetText.h"
+#include "editor/EditorPrintDialog.h"
 #include "interchange/SaveErrorText.h"
 #include "strings/Strings.h"
 
@@ -10,8 +11,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPageSetupDialog>
-#include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 
 namespace davu {
 
@@ -78,6 +79,28 @@ EditorSavePrompts::LostPagesChoice EditorSaveDialogs::askAboutLostPages(const QL
     return LostPagesChoice::cancel;
 }
 
+EditorSavePrompts::KeptChangesChoice EditorSaveDialogs::askAboutKeptChanges(const KeptChanges& kept)
+{
+    const QString& title = kept.fileWritten ? Strings::saveChangesKeptTitle() : Strings::savePagesLostTitle();
+    QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::NoButton, dialogParent());
+    box.setInformativeText(
+        Strings::format(kept.fileWritten ? Strings::saveChangesKeptMessage() : Strings::saveClosePagesLostMessage(),
+                        Strings::pageList(kept.pages)));
+    QAbstractButton* copy = box.addButton(mnemonicSafe(Strings::menuSaveCopy()), QMessageBox::ActionRole);
+    QAbstractButton* repair = box.addButton(mnemonicSafe(Strings::savePagesLostRepair()), QMessageBox::ActionRole);
+    // Dismissing it never stops a close: the changes are kept either way.
+    QAbstractButton* done = box.addButton(mnemonicSafe(kept.closing ? Strings::commonClose() : Strings::commonOK()),
+                                          QMessageBox::AcceptRole);
+    box.setDefaultButton(qobject_cast<QPushButton*>(done));
+    box.setEscapeButton(done);
+    box.exec();
+    if (box.clickedButton() == copy)
+        return KeptChangesChoice::saveCopy;
+    if (box.clickedButton() == repair)
+        return KeptChangesChoice::repair;
+    return KeptChangesChoice::dismiss;
+}
+
 int EditorSaveDialogs::askSignedDecision(bool allowDiscard)
 {
     return SignedSaveGate::askDecision(allowDiscard, dialogParent());
@@ -100,10 +123,7 @@ std::optional<QPageLayout> EditorSaveDialogs::askPageSetup(const QPageLayout& cu
 
 bool EditorSaveDialogs::askPrint(QPrinter& printer, int pageCount, QWidget* parent)
 {
-    QPrintDialog dialog(&printer, parent);
-    dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintToFile
-                      | QAbstractPrintDialog::PrintShowPageSize);
-    dialog.setMinMax(1, pageCount);
+    EditorPrintDialog dialog(&printer, pageCount, parent);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -113,6 +133,19 @@ void EditorSaveDialogs::showFailure(const FailureAlert& alert)
     box.setInformativeText(alert.reason);
     box.setDetailedText(alert.detail);
     box.exec();
+}
+
+bool EditorSaveDialogs::showFailureOfferingRepair(const FailureAlert& alert)
+{
+    QMessageBox box(QMessageBox::Warning, QString(), alert.message, QMessageBox::NoButton, dialogParent());
+    box.setInformativeText(alert.reason);
+    box.setDetailedText(alert.detail);
+    QAbstractButton* repair = box.addButton(mnemonicSafe(Strings::savePagesLostRepair()), QMessageBox::ActionRole);
+    QAbstractButton* ok = box.addButton(mnemonicSafe(Strings::commonOK()), QMessageBox::AcceptRole);
+    box.setDefaultButton(qobject_cast<QPushButton*>(ok));
+    box.setEscapeButton(ok);
+    box.exec();
+    return box.clickedButton() == repair;
 }
 
 void EditorSaveDialogs::showPrintFailure(const SaveError& error)

@@ -17,11 +17,13 @@ public:
     std::optional<QString> askWritableSavePath(const QString& refusedPath) override;
     RedactionChoice askRedactionChoice() override;
     LostPagesChoice askAboutLostPages(const QList<int>& pages) override;
+    KeptChangesChoice askAboutKeptChanges(const KeptChanges& kept) override;
     int askSignedDecision(bool allowDiscard) override;
     std::optional<QString> chooseCopyPath(const QString& documentPath) override;
     std::optional<QPageLayout> askPageSetup(const QPageLayout& current, QWidget* parent) override;
     bool askPrint(QPrinter& printer, int pageCount, QWidget* parent) override;
     void showFailure(const FailureAlert& alert) override;
+    bool showFailureOfferingRepair(const FailureAlert& alert) override;
     void showPrintFailure(const SaveError& error) override;
     QWidget* dialogParent() override;
 

@@ -31,6 +31,16 @@ public:
     enum class RedactionChoice { apply, discard, cancel };
     // What to do instead of a save that would write pages empty.
     enum class LostPagesChoice { saveCopy, repair, cancel };
+    // Changes the file does not hold, kept in the sidecar, which brings them
+    // back at the next open: those on `pages` (0-based), nothing can be
+    // read of; or, where the save was refused over such pages and the file
+    // left as it was, every change.
+    struct KeptChanges {
+        QList<int> pages;
+        bool fileWritten = true;
+        bool closing = false; // the window closes unless a copy or a repair is chosen
+    };
+    enum class KeptChangesChoice { saveCopy, repair, dismiss };
 
     // Save panel for an untitled document, proposing "Untitled.pdf"; none
     // when dismissed.
@@ -41,6 +51,9 @@ public:
     // Nothing can be read of `pages` (0-based): a save would write them
     // empty, so the file was left as it is. Offers a copy or a repair.
     virtual LostPagesChoice askAboutLostPages(const QList<int>& pages) = 0;
+    // Names the pages, says the changes are kept for the next open, and
+    // offers a copy or a repair; dismissed, the save (or the close) is over.
+    virtual KeptChangesChoice askAboutKeptChanges(const KeptChanges& kept) = 0;
     // The signed-document decision (SignedSaveGate's numbers: 0 save a copy,
     // 1 save anyway, 2 do not save, 3 cancel) and the copy's file.
     virtual int askSignedDecision(bool allowDiscard) = 0;
@@ -53,6 +66,9 @@ public:
     // page range, paper).
     virtual bool askPrint(QPrinter& printer, int pageCount, QWidget* parent) = 0;
     virtual void showFailure(const FailureAlert& alert) = 0;
+    // The same alert saying that Repair can make a new file of the
+    // document, with a Repair… button: true when it was chosen.
+    virtual bool showFailureOfferingRepair(const FailureAlert& alert) = 0;
     // The "Print Failed" alert with the reason.
     virtual void showPrintFailure(const SaveError& error) = 0;
     // The window the print dialog opens over.

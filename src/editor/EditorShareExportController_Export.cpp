@@ -59,17 +59,18 @@ void EditorShareExportController::exportFlattened()
     }
     SVProgressLite hud = SVProgressLite::show(m_host, Strings::hudExporting());
     // The drawing works on a copy of the document (unlocked like it) and of
-    // the annotations, off the UI thread.
-    PdfResult<PdfDocument> copy = m_session.pdfDocument.clone();
-    if (!copy.ok()) {
+    // the annotations, off the UI thread. Other programs' annotations, as
+    // they were read, are drawn from their own appearances: a highlight that
+    // multiplies shows the text under it, as on the canvas.
+    PdfResult<FlattenedExport::Request> made =
+        FlattenedExport::editorRequest(m_session.pdfDocument, m_session.store->annotations(), m_session.originals);
+    if (!made.ok()) {
         hud.dismiss();
         runExportAlert(Strings::exportFailed(), saveErrorText(SaveErrorReason::EncodeFailed), {});
         return;
     }
-    FlattenedExport::Request request;
-    request.document = copy.value();
+    FlattenedExport::Request request = made.value();
     request.protection = m_session.outputProtection();
-    request.annotations = m_session.store->annotations();
     request.documentName = name;
     QPointer<EditorShareExportController> self(this);
     Dispatch::async(

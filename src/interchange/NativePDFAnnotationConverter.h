@@ -52,6 +52,11 @@ struct SaveOptions {
     // `emptiedPages`, when given), or refused (PagesUnreadable, nothing written).
     PdfLostPages lostPages = PdfLostPages::writtenEmpty;
     QList<int>* emptiedPages = nullptr;
+    // Set to the pages (0-based, in order) whose annotations the file could
+    // not take: pages nothing can be read of, where no annotation can be
+    // put. Those models are in no file this writes; the caller keeps them
+    // (the sidecar) and names the pages.
+    QList<int>* unwrittenPages = nullptr;
 };
 
 // Adds one native annotation per model (popups for notes, a border box for
@@ -62,7 +67,8 @@ struct SaveOptions {
 // added and changed off the pages again. On failure no
 // file was written (a file already at `path` is left as it was) and the
 // error says why. Models on pages that do not exist, or of kinds that are
-// not written natively, are skipped. Voice notes and attached files go in
+// not written natively, are skipped; so are models on pages nothing can be
+// read of, whose pages `unwrittenPages` names. Voice notes and attached files go in
 // as sound and file-attachment annotations with their samples and files,
 // and attached files are listed in the /EmbeddedFiles tree.
 SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& document, const QString& path,
@@ -149,6 +155,10 @@ std::optional<QPainterPath> typedSignaturePath(const QString& text, const std::o
 // file, not yet on a page; nothing for other models and for media whose
 // stored file is missing or cannot be embedded (it stays in the sidecar).
 std::optional<PdfAnnotation> makeMediaAnnotation(const AnyAnnotation& model);
+// The icon alone of a voice note or an attached file (the speaker or the
+// paperclip in the model's colour), not yet on a page, without its sound or
+// file; nothing for other models.
+std::optional<PdfAnnotation> makeMediaIcon(const AnyAnnotation& model);
 
 // Voice notes and attached files added to the pages of a document that
 // holds no annotations of ours yet (a flattened copy), with the attached

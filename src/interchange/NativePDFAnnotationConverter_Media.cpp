@@ -143,6 +143,15 @@ std::optional<PdfAnnotation> makeMediaAnnotation(const AnyAnnotation& model)
     return std::nullopt;
 }
 
+std::optional<PdfAnnotation> makeMediaIcon(const AnyAnnotation& model)
+{
+    if (model.is<AudioAnnotation>())
+        return PDFSoundEmbedder::speaker(model.bounds(), model.color());
+    if (model.is<FileAttachAnnotation>())
+        return PDFFileAttachmentEmbedder::paperclip(model.bounds(), model.color());
+    return std::nullopt;
+}
+
 MediaListing listMedia(PdfDocument& document, const QList<PdfAnnotation>& onPages)
 {
     MediaListing listing;

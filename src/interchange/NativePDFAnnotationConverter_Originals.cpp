@@ -4,6 +4,7 @@
 // original (its comment, popup, name, flags, intent, rich text...).
 #include "interchange/NativePDFAnnotationConverter_Originals.h"
 
+#include "interchange/NativePDFAnnotationConverter.h"
 #include "interchange/PrivateKeys.h"
 #include "platform/pdf/PdfPage.h"
 
@@ -104,6 +105,42 @@ void carryOver(const NativeOriginal& original, const AnyAnnotation& model, PdfAn
                         flags == 0 && !source.value(QStringLiteral("/F")).isValid() ? QVariant() : QVariant(flags));
     if (source.type() == annotation.type() && !annotation.value(QStringLiteral("/Name")).isValid())
         annotation.copyEntries(source, {QStringLiteral("/Name")});
+}
+
+bool keepsOriginalMedia(const NativeOriginal* original, const AnyAnnotation& model)
+{
+    if (!original || original->source.isNull())
+        return false;
+    const PdfAnnotation& source = original->source;
+    // Our own carry a private key and are written afresh.
+    if (const FileAttachAnnotation* attachment = model.as<FileAttachAnnotation>()) {
+        const FileAttachAnnotation* read = original->asRead.as<FileAttachAnnotation>();
+        return read && source.type() == QLatin1String("FileAttachment") && !source.value(PrivateKeys::file).isValid()
+               && attachment->fileName == read->fileName && attachment->displayName == read->displayName;
+    }
+    if (const AudioAnnotation* note = model.as<AudioAnnotation>()) {
+        const AudioAnnotation* read = original->asRead.as<AudioAnnotation>();
+        return read && source.type() == QLatin1String("Sound") && !source.value(PrivateKeys::audio).isValid()
+               && note->audioFileName == read->audioFileName;
+    }
+    return false;
+}
+
+void carryOverMedia(const NativeOriginal& original, const AnyAnnotation& model, PdfAnnotation& annotation)
+{
+    // The model holds neither author nor subject of media it read.
+    annotation.copyEntries(original.source, {QStringLiteral("/FS"), QStringLiteral("/Sound"), QStringLiteral("/T"),
+                                             QStringLiteral("/Subj")});
+    carryOver(original, model, annotation);
+    // The colour as the other program wrote it, unless the user chose another
+    // (the model's holds eight bits a channel).
+    const std::optional<QColor> color = colorFromHex(model.color());
+    if (model.color() == original.asRead.color() || !color)
+        annotation.copyEntries(original.source, {QStringLiteral("/C")});
+    else
+        annotation.setColor(QColor(color->red(), color->green(), color->blue()));
+    annotation.setValue(QStringLiteral("/M"), pdfDateString(model.modifiedAt()));
+    markModelId(annotation, model.id());
 }
 
 } // namespace davu::NativePDFAnnotationConverter

@@ -18,4 +18,16 @@ bool isUntouched(const NativeOriginal* original, const AnyAnnotation& model);
 // the original's document) does not represent: copied onto it.
 void carryOver(const NativeOriginal& original, const AnyAnnotation& model, PdfAnnotation& annotation);
 
+// A changed voice note or attachment that another program made and that
+// still holds the recording or file it was read with: it is drawn anew
+// (makeMediaIcon) and keeps the original's sound stream or file
+// specification, so its samples are not encoded again and its file is
+// neither embedded nor listed a second time.
+bool keepsOriginalMedia(const NativeOriginal* original, const AnyAnnotation& model);
+// For such an annotation (already in the original's document): the
+// original's sound or file, author, subject and colour (unless the user chose
+// another), what carryOver keeps, the model's modification date, and the
+// model's id so that a sidecar finds it again.
+void carryOverMedia(const NativeOriginal& original, const AnyAnnotation& model, PdfAnnotation& annotation);
+
 } // namespace davu::NativePDFAnnotationConverter

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <cerrno>
 #include <QSet>
@@ -125,14 +126,19 @@ SaveError bytesFailure(const PdfDocument& document, const SaveOptions& options)
 }
 
 // A refused file or folder is the user's to fix (another place, other
-// rights); anything else is a plain write failure.
+// rights); anything else is a plain write failure. A read-only file system
+// is the folder's refusal where the folder is on one, not where the save's
+// record had no room (the data folder's disk).
 SaveError writeFailure(const QString& path, const PdfError& error)
 {
     const QFileInfo file(path);
     const QFileInfo folder(file.absolutePath());
+    const bool readOnlyHere = error.systemError == EROFS && QStorageInfo(folder.absoluteFilePath()).isReadOnly();
     const bool refused = (file.exists() && !file.isWritable()) || (folder.exists() && !folder.isWritable())
-                         || error.systemError == EACCES || error.systemError == EPERM || error.systemError == EROFS;
-    return {refused ? SaveErrorReason::PermissionDenied : SaveErrorReason::WriteFailed, error.message};
+                         || error.systemError == EACCES || error.systemError == EPERM || readOnlyHere;
+    return {.reason = refused ? SaveErrorReason::PermissionDenied : SaveErrorReason::WriteFailed,
+            .detail = error.message,
+            .systemError = error.systemError};
 }
 
 } // namespace
@@ -254,12 +260,19 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
     // What was read from the file and is written afresh.
     std::vector<StandInLinks::StandIn> standIns;
     const int pageCount = document.pageCount();
+    // Pages nothing can be read of take no annotation: what is drawn there
+    // stays with the caller, who is told which pages those are.
+    std::set<int> unwritten;
+    int unwrittenModels = 0;
     for (const AnyAnnotation& model : annotations) {
         if (model.pageIndex() < 0 || model.pageIndex() >= pageCount)
             continue;
         PdfPage page = document.page(int(model.pageIndex()));
-        if (page.isNull())
+        if (page.isNull()) {
+            unwritten.insert(int(model.pageIndex()));
+            ++unwrittenModels;
             continue;
+        }
         if (!snapshots.count(int(model.pageIndex())))
             snapshots[int(model.pageIndex())] = {page, page.annotations()};
         const NativeOriginal* original = options.originals ? options.originals->find(model.id()) : nullptr;
@@ -268,12 +281,21 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
             continue;
         }
         if (model.is<AudioAnnotation>() || model.is<FileAttachAnnotation>()) {
-            // Carried as the standard annotation alone: no model id, so that
-            // the file reads back as media rather than as a managed annotation.
-            if (std::optional<PdfAnnotation> media = makeMediaAnnotation(model)) {
+            // Ours are carried as the standard annotation alone: no model id,
+            // so that the file reads back as media rather than as a managed
+            // annotation. Another program's voice note or attachment keeps its
+            // sound or file, entries and popup, and the model's id as other
+            // changed kinds do.
+            const bool keepsOwn = keepsOriginalMedia(original, model);
+            std::optional<PdfAnnotation> media = keepsOwn ? makeMediaIcon(model) : makeMediaAnnotation(model);
+            if (media) {
                 addTo(page, *media, added);
                 if (original && !original->source.isNull())
                     standIns.emplace_back(original->source, *media);
+                if (keepsOwn) {
+                    carryOverMedia(*original, model, *media);
+                    keepOriginalPopup(page, *original, *media, added);
+                }
             }
             continue;
         }
@@ -405,7 +427,11 @@ SaveStatus save(const std::vector<AnyAnnotation>& annotations, PdfDocument& docu
         *options.digest = written.value().sha256;
     if (options.emptiedPages)
         *options.emptiedPages = written.value().emptiedPages;
-    davuLog(tag, "Saved %d annotations to PDF: %s", int(annotations.size()),
+    if (options.unwrittenPages)
+        *options.unwrittenPages = QList<int>(unwritten.begin(), unwritten.end());
+    if (!unwritten.empty())
+        davuLog(tag, "Not in the file: the annotations of %d unreadable pages", int(unwritten.size()));
+    davuLog(tag, "Saved %d annotations to PDF: %s", int(annotations.size()) - unwrittenModels,
             qPrintable(QFileInfo(path).fileName()));
     return {};
 }

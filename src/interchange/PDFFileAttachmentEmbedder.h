@@ -44,6 +44,11 @@ public:
     // its file cannot be read, is empty or is larger than the cap (it stays
     // in the sidecar only).
     static std::optional<PdfAnnotation> annotation(const Item& item);
+    // The icon alone: a file-attachment annotation over `rect`, not yet on a
+    // page, showing the paperclip in `colorHex`, without a file or any other
+    // entry. A changed attachment of another program is drawn so and keeps
+    // its own file and entries.
+    static std::optional<PdfAnnotation> paperclip(const QRectF& rect, const QString& colorHex);
 
     // The description our file specifications carry: how a later save tells
     // its own name-tree entries from those of other programs.

@@ -71,9 +71,10 @@ std::optional<PdfAnnotation> PDFFileAttachmentEmbedder::annotation(const Item& i
                 qUtf8Printable(item.displayName), static_cast<long long>(QFileInfo(item.fileURL).size()));
         return std::nullopt;
     }
-    PdfAnnotation a = PdfAnnotation::create(QStringLiteral("FileAttachment"), item.rect.normalized());
-    if (a.isNull())
+    std::optional<PdfAnnotation> made = paperclip(item.rect, item.colorHex);
+    if (!made)
         return std::nullopt;
+    PdfAnnotation a = *made;
     PdfEmbeddedFile file;
     file.fileName = item.displayName;
     file.description = description;
@@ -81,12 +82,24 @@ std::optional<PdfAnnotation> PDFFileAttachmentEmbedder::annotation(const Item& i
     file.mimeType = mimeType(suffix);
     file.data = *data;
     file.modified = QFileInfo(item.fileURL).lastModified();
-    const QColor color = colorFromHex(item.colorHex).value_or(QColor(0x0A, 0x84, 0xFF));
-    const bool made = a.setValue(QStringLiteral("/F"), 4).ok() && a.setEmbeddedFile(file).ok()
-        && a.setValue(QStringLiteral("/Name"), QStringLiteral("/Paperclip")).ok()
-        && a.setValue(QStringLiteral("/Contents"), item.displayName).ok()
-        && a.setValue(QStringLiteral("/T"), item.displayName).ok() && a.setValue(PrivateKeys::file, 1).ok()
-        && a.setValue(PrivateKeys::fileColor, item.colorHex).ok()
+    const bool filled = a.setValue(QStringLiteral("/F"), 4).ok() && a.setEmbeddedFile(file).ok()
+                        && a.setValue(QStringLiteral("/Contents"), item.displayName).ok()
+                        && a.setValue(QStringLiteral("/T"), item.displayName).ok()
+                        && a.setValue(PrivateKeys::file, 1).ok()
+                        && a.setValue(PrivateKeys::fileColor, item.colorHex).ok();
+    if (!filled)
+        return std::nullopt;
+    return a;
+}
+
+std::optional<PdfAnnotation> PDFFileAttachmentEmbedder::paperclip(const QRectF& rect, const QString& colorHex)
+{
+    PdfAnnotation a = PdfAnnotation::create(QStringLiteral("FileAttachment"), rect.normalized());
+    if (a.isNull())
+        return std::nullopt;
+    const QColor color = colorFromHex(colorHex).value_or(QColor(0x0A, 0x84, 0xFF));
+    const bool made =
+        a.setValue(QStringLiteral("/Name"), QStringLiteral("/Paperclip")).ok()
         && a.setAppearanceForm(paperclipAppearance(color.redF(), color.greenF(), color.blueF()), QRectF(0, 0, 100, 100))
                .ok();
     if (!made)

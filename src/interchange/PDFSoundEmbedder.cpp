@@ -39,6 +39,30 @@ QByteArray PDFSoundEmbedder::speakerAppearance(double red, double green, double 
     return c;
 }
 
+namespace {
+
+// The speaker in `colorHex` (our violet when it is not a colour) as the
+// annotation's appearance.
+bool drawSpeaker(PdfAnnotation& a, const QString& colorHex)
+{
+    const QColor color = colorFromHex(colorHex).value_or(QColor(94, 92, 230));
+    return a
+        .setAppearanceForm(PDFSoundEmbedder::speakerAppearance(color.redF(), color.greenF(), color.blueF()),
+                           QRectF(0, 0, 100, 100))
+        .ok();
+}
+
+} // namespace
+
+std::optional<PdfAnnotation> PDFSoundEmbedder::speaker(const QRectF& rect, const QString& colorHex)
+{
+    PdfAnnotation a = PdfAnnotation::create(QStringLiteral("Sound"), rect.normalized());
+    if (a.isNull() || !a.setValue(QStringLiteral("/Name"), QStringLiteral("/Speaker")).ok()
+        || !drawSpeaker(a, colorHex))
+        return std::nullopt;
+    return a;
+}
+
 std::optional<PdfAnnotation> PDFSoundEmbedder::annotation(const Item& item, const Decoder& decode)
 {
     const std::optional<DecodedPCM> pcm = decode(item.fileURL);
@@ -58,15 +82,12 @@ std::optional<PdfAnnotation> PDFSoundEmbedder::annotation(const Item& item, cons
     sound.bitsPerSample = 16;
     sound.encoding = QStringLiteral("Signed");
     const double duration = std::isfinite(item.duration) ? std::round(item.duration * 1000) / 1000 : 0.0;
-    const QColor color = colorFromHex(item.colorHex).value_or(QColor(94, 92, 230));
     const bool made = a.setValue(QStringLiteral("/F"), 4).ok() && a.setSound(sound).ok()
-        && a.setValue(QStringLiteral("/Name"), QStringLiteral("/Speaker")).ok()
-        && a.setValue(QStringLiteral("/Contents"), QStringLiteral("Voice note")).ok()
-        && a.setValue(QStringLiteral("/T"), QStringLiteral("Voice Note")).ok()
-        && a.setValue(PrivateKeys::audio, 1).ok() && a.setValue(PrivateKeys::audioDuration, duration).ok()
-        && a.setValue(PrivateKeys::audioColor, item.colorHex).ok()
-        && a.setAppearanceForm(speakerAppearance(color.redF(), color.greenF(), color.blueF()), QRectF(0, 0, 100, 100))
-               .ok();
+                      && a.setValue(QStringLiteral("/Name"), QStringLiteral("/Speaker")).ok()
+                      && a.setValue(QStringLiteral("/Contents"), QStringLiteral("Voice note")).ok()
+                      && a.setValue(QStringLiteral("/T"), QStringLiteral("Voice Note")).ok()
+                      && a.setValue(PrivateKeys::audio, 1).ok() && a.setValue(PrivateKeys::audioDuration, duration).ok()
+                      && a.setValue(PrivateKeys::audioColor, item.colorHex).ok() && drawSpeaker(a, item.colorHex);
     if (!made)
         return std::nullopt;
     return a;

@@ -50,6 +50,11 @@ public:
     // recording cannot be decoded, or not to its end (a note cut short would
     // play as if it were whole: it stays in the sidecar only).
     static std::optional<PdfAnnotation> annotation(const Item& item, const Decoder& decode = &decodePCM);
+    // The icon alone: a sound annotation over `rect`, not yet on a page,
+    // showing the speaker in `colorHex`, without a sound or any other entry.
+    // A changed voice note of another program is drawn so and keeps its own
+    // sound and entries.
+    static std::optional<PdfAnnotation> speaker(const QRectF& rect, const QString& colorHex);
 
     // Pieces, public for their tests.
     static std::optional<DecodedPCM> decodePCM(const QString& path);

@@ -25,6 +25,9 @@ struct SaveError {
     SaveErrorReason reason = SaveErrorReason::WriteFailed;
     QString detail; // for the log and, where useful, the message's details
     QList<int> pages; // the pages (0-based) it is about, where it is about some
+    // The system's errno where the file system refused the write (a full
+    // or read-only disk), which the message names; 0 otherwise.
+    int systemError = 0;
 
     bool operator==(const SaveError&) const = default;
 };

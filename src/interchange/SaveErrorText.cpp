@@ -2,6 +2,9 @@
 
 #include "strings/Strings.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace davu {
 
 QString saveErrorText(SaveErrorReason reason)
@@ -19,6 +22,16 @@ QString saveErrorText(SaveErrorReason reason)
     case SaveErrorReason::Cancelled: return {};
     }
     return Strings::toolsErrWrite();
+}
+
+QString saveErrorText(const SaveError& error)
+{
+    const bool written =
+        error.reason == SaveErrorReason::WriteFailed || error.reason == SaveErrorReason::PermissionDenied;
+    const int cause = error.systemError;
+    if (!written || cause == 0 || cause == EACCES || cause == EPERM || cause == ECANCELED)
+        return saveErrorText(error.reason);
+    return Strings::format(Strings::saveErrWriteCauseFormat(), QString::fromLocal8Bit(std::strerror(cause)));
 }
 
 } // namespace davu

@@ -1,5 +1,6 @@
 #include "interchange/SavedFileVerifier.h"
 
+#include "interchange/PrivateKeys.h"
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
 
@@ -26,16 +27,24 @@ namespace {
 
 // Every dictionary the page lists, inline ones included; entries that are
 // no annotation at all (nulls of a damaged file) do not count.
-std::map<QString, int> subtypesOn(const PdfPage& page)
+void countOn(const PdfPage& page, int index, Census& into)
 {
+    static const QString idKey = QString(PrivateKeys::modelId).mid(1); // without the "/"
     std::map<QString, int> subtypes;
+    std::multiset<QString> ids;
     const PdfObject annots = PdfObject::pageDictionary(page).get(u"Annots");
     for (int k = 0; k < annots.size(); ++k) {
         const PdfObject annotation = annots.at(k);
-        if (annotation.isDictionary())
-            ++subtypes[annotation.get(u"Subtype").toName().value_or(QString())];
+        if (!annotation.isDictionary())
+            continue;
+        ++subtypes[annotation.get(u"Subtype").toName().value_or(QString())];
+        if (const std::optional<QString> id = annotation.get(idKey).toText())
+            ids.insert(*id);
     }
-    return subtypes;
+    if (!subtypes.empty())
+        into.subtypesByPage[index] = std::move(subtypes);
+    if (!ids.empty())
+        into.modelIdsByPage[index] = std::move(ids);
 }
 
 } // namespace
@@ -50,10 +59,8 @@ Census census(const PdfDocument& document)
         result.unreadable.insert(i);
     for (const int i : document.pagesWithAnnotations()) {
         const PdfPage page = document.page(i);
-        if (page.isNull())
-            continue;
-        if (std::map<QString, int> subtypes = subtypesOn(page); !subtypes.empty())
-            result.subtypesByPage[i] = std::move(subtypes);
+        if (!page.isNull())
+            countOn(page, i, result);
     }
     return result;
 }
@@ -75,9 +82,7 @@ Census census(const PdfDocument& document, const std::set<int>& pages)
             result.unreadable.insert(i);
             continue;
         }
-        const PdfPage page = document.page(i);
-        if (std::map<QString, int> subtypes = subtypesOn(page); !subtypes.empty())
-            result.subtypesByPage[i] = std::move(subtypes);
+        countOn(document.page(i), i, result);
     }
     return result;
 }
@@ -116,6 +121,26 @@ SaveStatus check(const PdfResult<PdfDocument>& opened, const Census& expected, c
         const auto& g = got == found.subtypesByPage.end() ? none : got->second;
         if (w != g)
             return failed(QStringLiteral("page %1 holds %2 instead of %3").arg(page + 1).arg(describe(g), describe(w)));
+    }
+    // Ours, by the model each belongs to: every one on the page it was put on.
+    std::set<int> withIds;
+    for (const auto& [page, ids] : expected.modelIdsByPage)
+        withIds.insert(page);
+    for (const auto& [page, ids] : found.modelIdsByPage)
+        withIds.insert(page);
+    for (const int page : withIds) {
+        if (expected.unreadable.count(page))
+            continue;
+        const auto want = expected.modelIdsByPage.find(page);
+        const auto got = found.modelIdsByPage.find(page);
+        const std::multiset<QString> none;
+        const auto& w = want == expected.modelIdsByPage.end() ? none : want->second;
+        const auto& g = got == found.modelIdsByPage.end() ? none : got->second;
+        if (w != g)
+            return failed(QStringLiteral("page %1 holds %2 of our annotations instead of the %3 put there")
+                              .arg(page + 1)
+                              .arg(g.size())
+                              .arg(w.size()));
     }
     return {};
 }

@@ -16,8 +16,10 @@
 
 namespace davu::SavedFileVerifier {
 
-// Per page index, how many annotations of each subtype the page lists;
-// and the pages that cannot be read. A damaged document's unreadable page
+// Per page index, how many annotations of each subtype the page lists, and
+// the model ids our annotations there carry (so that one of ours written on
+// another page, or in place of another of ours, fails too); and the pages
+// that cannot be read. A damaged document's unreadable page
 // is what the write carried over: whatever the written file holds there
 // (an empty page, or the page a reading of the copy recovered) passes. A
 // page the document reads but the written file does not is damage the
@@ -25,6 +27,7 @@ namespace davu::SavedFileVerifier {
 struct Census {
     int pageCount = 0;
     std::map<int, std::map<QString, int>> subtypesByPage;
+    std::map<int, std::multiset<QString>> modelIdsByPage;
     std::set<int> unreadable;
     // The pages counted, and the only ones of the written file read; none
     // set: every page.

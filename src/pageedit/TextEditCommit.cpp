@@ -98,6 +98,9 @@ std::shared_ptr<QTextDocument> makePatchDocument(const AttributedText& text, dou
                                 QTextBlockFormat::LineDistanceHeight);
     }
     QTextCursor cursor(document.get());
+    // One layout when the text is in, not one per run: the runs all go into
+    // the one paragraph, which every insertion would lay out anew.
+    cursor.beginEditBlock();
     cursor.setBlockFormat(paragraph);
     for (const TextRun& run : text.runs) {
         QTextCharFormat format;
@@ -112,6 +115,7 @@ std::shared_ptr<QTextDocument> makePatchDocument(const AttributedText& text, dou
             cursor.insertText(paragraphs[i], format);
         }
     }
+    cursor.endEditBlock();
     document->setTextWidth(width);
     return document;
 }
@@ -124,6 +128,8 @@ struct PatchLayout {
     std::shared_ptr<QTextDocument> document;
     double width = 0;
     std::optional<double> firstBaseline;
+    // Which of the texts offered was laid out (see patchTexts).
+    qsizetype text = 0;
 };
 
 // The separators (indices into `edited`) where the page broke the block's
@@ -174,14 +180,16 @@ AttributedText withLineBreaks(const AttributedText& text, const QList<qsizetype>
     return out;
 }
 
-PatchLayout fitPatch(const AttributedText& text, double width)
+PatchLayout fitPatch(const AttributedText& text, double width, double maxWidth)
 {
     PatchLayout layout;
     layout.document = makePatchDocument(text, width);
     // The editor measured the lines on screen; on the page a line it showed
-    // whole may come out a little wider and would wrap.
+    // whole may come out a little wider and would wrap, unless that would
+    // take it onto text beside it.
     layout.document->setTextWidth(1e6);
-    width = wrapWidthFor(layout.document->idealWidth(), width);
+    if (const double wider = wrapWidthFor(layout.document->idealWidth(), width); wider <= maxWidth)
+        width = wider;
     layout.document->setTextWidth(width);
     layout.width = width;
     layout.document->documentLayout()->documentSize(); // lays the text out
@@ -200,23 +208,133 @@ bool wrapsNowhere(const QTextDocument& document, const AttributedText& text)
     return lines == text.string().count(QLatin1Char('\n')) + 1;
 }
 
-// The page's own line breaks while every line still fits the box; failing
-// that, those before the edit with the rest wrapped anew; failing that, the
-// whole text wrapped anew.
-PatchLayout layOutPatch(const PageTextBlock& block, const AttributedText& edited, double width)
+// The texts to lay out, in order of preference: with the page's own line
+// breaks, with those before the edit only, wrapped anew.
+QList<AttributedText> patchTexts(const PageTextBlock& block, const AttributedText& edited)
 {
     const KeptBreaks kept = keptLineBreaks(block, edited.string());
-    QList<AttributedText> tries;
+    QList<AttributedText> texts;
     if (!kept.after.isEmpty())
-        tries.append(withLineBreaks(edited, kept.before + kept.after));
+        texts.append(withLineBreaks(edited, kept.before + kept.after));
     if (!kept.before.isEmpty())
-        tries.append(withLineBreaks(edited, kept.before));
-    tries.append(edited);
+        texts.append(withLineBreaks(edited, kept.before));
+    texts.append(edited);
+    return texts;
+}
+
+// The first of `texts` whose every line fits the box, or else the last.
+PatchLayout layOutPatch(const QList<AttributedText>& texts, double width, double maxWidth)
+{
     for (qsizetype i = 0;; ++i) {
-        PatchLayout layout = fitPatch(tries[i], width);
-        if (i + 1 == tries.size() || wrapsNowhere(*layout.document, tries[i]))
+        PatchLayout layout = fitPatch(texts[i], width, maxWidth);
+        layout.text = i;
+        if (i + 1 == texts.size() || wrapsNowhere(*layout.document, texts[i]))
             return layout;
     }
+}
+
+// Text set in its place, its top edge at `top` (page y) and `height` points
+// high.
+struct PlacedPatch {
+    PatchLayout layout;
+    double top = 0;
+    double height = 0;
+};
+
+// The text no smaller than this share of its size: below it the room is
+// clipped instead.
+constexpr double smallestScale = 0.1;
+// Halvings of the scale in the search for the largest that fits.
+constexpr int scaleSteps = 8;
+// The page's line breaks are kept in type up to this much smaller than the
+// text wrapped anew would fit in.
+constexpr double keptBreaksAllowance = 0.8;
+
+// The text at `scale` times its size; with `keepPitch`, its lines as far
+// apart as before.
+AttributedText scaledText(const AttributedText& text, double scale, bool keepPitch)
+{
+    if (scale >= 1)
+        return text;
+    AttributedText scaled = scaleAttributedText(text, scale);
+    if (keepPitch && text.lineSpacing && !text.runs.isEmpty())
+        scaled.lineSpacing =
+            naturalLineHeight(text.runs.first().font) + *text.lineSpacing - naturalLineHeight(scaled.runs.first().font);
+    return scaled;
+}
+
+// The text laid out in `room` below the frame's top edge: at full size when
+// it fits there, else set smaller as a whole, at the largest scale that fits.
+PlacedPatch placePatch(const PageTextBlock& block, const TextEditCommitResult& result, double width,
+                       const TextRoom& room)
+{
+    const QRectF& frame = result.pageFrame;
+    const QList<AttributedText> texts = patchTexts(block, *result.attributedText);
+    const auto place = [&](double scale, bool keepPitch = false) {
+        QList<AttributedText> scaled;
+        for (const AttributedText& text : texts)
+            scaled.append(scaledText(text, scale, keepPitch));
+        PlacedPatch placed{layOutPatch(scaled, width, room.maxWidth), frame.bottom(), 0};
+        placed.height = std::ceil(placed.layout.document->size().height());
+        // When the page said where the first line sat, its baseline stays
+        // there (moved with the box), whatever the font's ascent...
+        if (!block.baselines.isEmpty() && placed.layout.firstBaseline)
+            placed.top =
+                block.baselines.first() + (frame.bottom() - block.pageRect.bottom()) + *placed.layout.firstBaseline;
+        // ...unless that is over text beside the first line.
+        if (room.topLowered)
+            placed.top = std::min(placed.top, room.top);
+        return placed;
+    };
+    const auto fits = [&room](const PlacedPatch& placed) { return placed.top - placed.height >= room.bottom - 0.01; };
+    PlacedPatch placed = place(1);
+    if (fits(placed))
+        return placed;
+    double fitting = smallestScale;
+    double tooLarge = 1;
+    std::optional<PlacedPatch> found;
+    // First the block as the page broke its lines, in type just small enough
+    // for its longest line, its lines where they were if there is room;
+    // wrapped anew only when that allows much larger type.
+    if (texts.size() > 1) {
+        const double widest = makePatchDocument(texts.first(), 1e6)->idealWidth();
+        const double keptScale = widest > 0 ? std::clamp(0.999 * width / widest, smallestScale, 1.0) : 1.0;
+        std::optional<PlacedPatch> kept;
+        for (const bool keepPitch : {true, false}) {
+            PlacedPatch tried = place(keptScale, keepPitch);
+            if (tried.layout.text == 0 && fits(tried)) {
+                kept = std::move(tried);
+                break;
+            }
+        }
+        if (kept) {
+            const double larger = keptScale / keptBreaksAllowance;
+            if (larger >= 1)
+                return *kept;
+            PlacedPatch rewrapped = place(larger);
+            if (!fits(rewrapped))
+                return *kept;
+            fitting = larger;
+            found = std::move(rewrapped);
+        }
+    }
+    if (!found) {
+        found = place(fitting);
+        if (!fits(*found))
+            return *found;
+    }
+    placed = std::move(*found);
+    for (int i = 0; i < scaleSteps; ++i) {
+        const double scale = (fitting + tooLarge) / 2;
+        PlacedPatch tried = place(scale);
+        if (fits(tried)) {
+            fitting = scale;
+            placed = std::move(tried);
+        } else {
+            tooLarge = scale;
+        }
+    }
+    return placed;
 }
 
 } // namespace
@@ -229,7 +347,8 @@ PatchWrap patchWrap(const AttributedText& text, double boxWidth)
 }
 
 std::optional<PDFTextEditEngine::EditRequest> makeTextEditRequest(const PageTextBlock& block,
-                                                                  const TextEditCommitResult& result)
+                                                                  const TextEditCommitResult& result,
+                                                                  const TextEditSurroundings& around)
 {
     const bool hasText = result.attributedText && !result.attributedText->isEmpty();
     if (!block.isScanned && block.lineRects.isEmpty() && !hasText)
@@ -243,17 +362,20 @@ std::optional<PDFTextEditEngine::EditRequest> makeTextEditRequest(const PageText
     std::shared_ptr<QTextDocument> text;
     if (hasText) {
         const QRectF& frame = result.pageFrame;
-        const PatchLayout layout = layOutPatch(block, *result.attributedText, std::max(frame.width(), minimumPatchWidth));
-        text = layout.document;
-        const double measured = std::ceil(text->size().height());
-        const double height = std::max(frame.height(), measured + 4);
-        // Page space is y up: bottom() is the top edge, which stays put...
-        double top = frame.bottom();
-        // ...unless the page says where the first line sat: then its baseline
-        // stays there (moved with the box), whatever the font's ascent.
-        if (!block.baselines.isEmpty() && layout.firstBaseline)
-            top = block.baselines.first() + (frame.bottom() - block.pageRect.bottom()) + *layout.firstBaseline;
-        request.patchFrame = QRectF(frame.left(), top - height, layout.width, height);
+        const double width = std::max(frame.width(), minimumPatchWidth);
+        // Page space is y up: bottom() is the top edge, which stays put. Text
+        // in place of page text has the room down to the next text in its
+        // way; a new block's text goes where the user typed it.
+        TextRoom room;
+        room.top = frame.bottom();
+        if (!block.lineRects.isEmpty())
+            room = roomBelow(frame.left(), frame.bottom(), width, block.lineRects.first().height(), around);
+        const PlacedPatch placed = placePatch(block, result, width, room);
+        text = placed.layout.document;
+        // The box's empty lines too stop at the room's bottom.
+        const double height =
+            std::min(std::max(frame.height(), placed.height + 4), std::max(1.0, placed.top - room.bottom));
+        request.patchFrame = QRectF(frame.left(), placed.top - height, placed.layout.width, height);
         request.patchText = text;
     }
     if (block.isScanned) {

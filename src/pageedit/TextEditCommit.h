@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pageedit/InPageEditRunner.h"
+#include "pageedit/TextEditRoom.h"
 #include "pagetext/AttributedText.h"
 #include "pagetext/PDFTextEditEngine.h"
 #include "pagetext/PageTextBlock.h"
@@ -44,8 +45,14 @@ PatchWrap patchWrap(const AttributedText& text, double boxWidth);
 // (moved with the frame), and the lines break where the page broke them as
 // long as they still fit. A scanned block is painted over in its background
 // colour instead of having glyphs removed.
+// Text in place of page text grows down only through free space and is
+// widened only where nothing stands: it stops above the page's other text
+// (`around`) and the page's bottom edge. Where it needs more room than that
+// it is set smaller as a whole until it fits, keeping the page's line breaks
+// if that costs little, so it never covers text the edit leaves alone.
 std::optional<PDFTextEditEngine::EditRequest> makeTextEditRequest(const PageTextBlock& block,
-                                                                  const TextEditCommitResult& result);
+                                                                  const TextEditCommitResult& result,
+                                                                  const TextEditSurroundings& around = {});
 
 // The background work of the three in-page edits, for InPageEditRunner.
 InPageEditRunner::Edit textEditJob(PDFTextEditEngine::EditRequest request, std::optional<QString> password);

@@ -45,6 +45,20 @@ constexpr int kindRole = Qt::UserRole + 1;
 constexpr int htmlRole = NavigatorSearchTab::snippetHtmlRole;
 constexpr int currentRole = Qt::UserRole + 3;
 
+// The summary wraps where its row is too narrow for it (a long document
+// and a narrow panel), and then only after a separator, so that each count
+// stays on one line with its word.
+QString breakBetweenCounts(const QString& summary)
+{
+    const QString separator = QStringLiteral(" \u00B7 ");
+    QStringList parts = summary.split(separator);
+    if (parts.size() < 2)
+        return summary; // worded otherwise: it wraps where it may
+    for (QString& part : parts)
+        part.replace(QLatin1Char(' '), QChar(0x00A0));
+    return parts.join(QStringLiteral("\u00A0\u00B7 "));
+}
+
 QString snippetHtml(const SearchHit& hit, const QString& query, bool matchDiacritics)
 {
     const QString text = hit.snippet;
@@ -215,6 +229,7 @@ NavigatorSearchTab::NavigatorSearchTab(NavigatorContext& context, QWidget* paren
     });
 
     m_summary->setFont(DSFont::system(12, QFont::Medium));
+    m_summary->setWordWrap(true);
     m_empty->setFont(DSFont::system(12));
     // The design's switch and label follow the appearance; a plain check box
     // kept the light style's box and was barely visible on dark panels.
@@ -399,7 +414,7 @@ void NavigatorSearchTab::updateUI()
                              : pages == 1 ? Strings::navSearchSummaryOnePageFormat()
                                           : Strings::navSearchSummaryFormat();
     if (n > 0)
-        m_summary->setText(Strings::format(summary, n, pages));
+        m_summary->setText(breakBetweenCounts(Strings::format(summary, n, pages)));
     else
         m_summary->setText(typed ? Strings::navSearchNoResults() : QString());
     m_prev->setEnabled(n > 1 || (n == 1 && !m_current));

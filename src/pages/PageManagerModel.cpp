@@ -290,6 +290,8 @@ PdfResult<PageManagerResult> PageManagerModel::buildResult() const
         return result;
     for (const AnyAnnotation& a : m_orphans)
         result.value().annotations.push_back(a);
+    for (const PageItem& item : m_items)
+        result.value().sourcePages.append(item.originalNumber ? *item.originalNumber - 1 : -1);
     return result;
 }
 

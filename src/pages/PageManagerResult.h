@@ -7,6 +7,8 @@
 #include "model/AnyAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
 
+#include <QList>
+
 #include <vector>
 
 namespace davu {
@@ -17,6 +19,10 @@ struct PageManagerResult {
     // Keyed by the models' ids; each source is an annotation of `document`
     // on no page, as an open document's are once read into models.
     NativeOriginals originals;
+    // Per page of `document`: the index of the page it is in the document
+    // the manager was opened on, or -1 for a page made there (added or a
+    // duplicate), so that the view can stay on the page it showed.
+    QList<int> sourcePages;
 };
 
 } // namespace davu

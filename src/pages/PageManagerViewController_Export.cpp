@@ -170,12 +170,12 @@ void PageManagerViewController::sharePdf(QWidget* anchor)
     QPointer<QWidget> guard(anchor);
     Dispatch::async(
         this,
-        [source = m_model.source(), items, images = m_images, protection = exportProtection,
-         password = exportPassword, name]() -> QStringList {
-            auto file = PageExport::writeExportPDF(source, items, images.get(), protection, password);
-            if (!file || !file->open())
-                return {};
-            const auto copy = makeShareCopy(file->readAll(), name);
+        [source = m_model.source(), items, images = m_images, protection = exportProtection, password = exportPassword,
+         name]() -> QStringList {
+            // Written once, straight into the share's folder.
+            const auto copy = makeShareCopy(name, [&](const QString& path) {
+                return PageExport::writeExportPDF(source, items, images.get(), protection, password, path);
+            });
             return copy ? QStringList{*copy} : QStringList{};
         },
         [this, guard](QStringList paths) { finishShare(paths, guard); });

@@ -45,7 +45,7 @@ void removeStaleFolders()
 }
 } // namespace
 
-std::optional<QString> makeShareCopy(const QByteArray& bytes, const QString& name)
+std::optional<QString> makeShareCopy(const QString& name, const std::function<bool(const QString& path)>& write)
 {
     const QString bare = QFileInfo(name).fileName();
     if (bare.isEmpty() || bare == QLatin1String(".") || bare == QLatin1String(".."))
@@ -55,13 +55,20 @@ std::optional<QString> makeShareCopy(const QByteArray& bytes, const QString& nam
     if (!folder)
         return std::nullopt;
     const QString path = folder->filePath(bare);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!write(path))
         return std::nullopt;
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     QMutexLocker locker(&foldersLock());
     folders().push_back(std::move(folder));
     return path;
+}
+
+std::optional<QString> makeShareCopy(const QByteArray& bytes, const QString& name)
+{
+    return makeShareCopy(name, [&bytes](const QString& path) {
+        QSaveFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    });
 }
 
 } // namespace davu

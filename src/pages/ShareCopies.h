@@ -7,12 +7,17 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace davu {
 
-// Writes bytes under name (one bare file name) into a new private folder;
-// the file's path, or nothing when it could not be written.
+// A file under name (one bare file name) in a new private folder, written
+// there by `write` (given its path; false: it could not be), as the write
+// path writes a document straight into its place; the file's path, or
+// nothing when it could not be written.
+std::optional<QString> makeShareCopy(const QString& name, const std::function<bool(const QString& path)>& write);
+// The same holding `bytes` (an image, not a document).
 std::optional<QString> makeShareCopy(const QByteArray& bytes, const QString& name);
 
 } // namespace davu

@@ -341,6 +341,7 @@ public:
     static const QString& saveNoPermissionMessage();
     static const QString& saveFailed();
     static const QString& saveErrPermission();
+    static const QString& saveErrWriteCauseFormat();
     static const QString& saveErrLocked();
     static const QString& saveErrEncode();
     static const QString& saveErrVerify();
@@ -351,6 +352,12 @@ public:
     static const QString& savePagesLostMessage();
     static const QString& savePagesLostRepair();
     static const QString& saveCopyPagesEmpty();
+    static const QString& saveChangesKeptTitle();
+    static const QString& saveChangesKeptMessage();
+    static const QString& saveClosePagesLostMessage();
+    static const QString& saveRepairRecovers();
+    static const QString& saveChangesKeptNote();
+    static const QString& openRepairRecovers();
     static const QString& navPagesTab();
     static const QString& navOutlineTab();
     static const QString& navSearchTab();
@@ -615,6 +622,8 @@ public:
     static const QString& reduceSharpestDesc();
     static const QString& exportFailed();
     static const QString& printFailed();
+    static const QString& printAlreadyWritten();
+    static const QString& printAlreadySent();
 
     // Document tools: page, alerts, errors and output names
     static const QString& toolsTitle();
@@ -1104,6 +1113,7 @@ public:
     static const QString& toolsOptionPages();
     static const QString& toolsRangePlaceholder();
     static const QString& toolsRangeHint();
+    static const QString& toolsRangeHintDelete();
     static const QString& toolsOptionSplitMode();
     static const QString& toolsSplitEvery();
     static const QString& toolsSplitChunk();

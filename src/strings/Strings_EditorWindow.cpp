@@ -21,6 +21,7 @@
     X(saveNoPermissionMessage, "Save NoPermissionMessage", "Davu ROR doesn't have permission to save this file here. Click Save to allow replacing it, or choose another location.") \
     X(saveFailed, "Save Failed", "Could not save the document.") \
     X(saveErrPermission, "Save ErrPermission", "You don't have permission to write this file or its folder.") \
+    X(saveErrWriteCauseFormat, "Save ErrWriteCauseFormat", "The file could not be written: %@.") \
     X(saveErrLocked, "Save ErrLocked", "The document is locked. Open it with its password, then save again.") \
     X(saveErrEncode, "Save ErrEncode", "The document could not be written as a PDF.") \
     X(saveErrVerify, "Save ErrVerify", "The written file did not read back correctly, so it was not kept.") \
@@ -31,6 +32,12 @@
     X(savePagesLostMessage, "Save PagesLostMessage", "Nothing can be read of these pages, also when the file is read again as Repair reads it: %@. Saving would write them as empty pages, so the file was left as it is. Save a copy with your changes, or repair the file.") \
     X(savePagesLostRepair, "Save PagesLostRepair", "Repair…") \
     X(saveCopyPagesEmpty, "Save CopyPagesEmpty", "Nothing could be read of these pages, so the copy holds empty pages there: %@.") \
+    X(saveChangesKeptTitle, "Save ChangesKeptTitle", "Some Changes Are Not in the File") \
+    X(saveChangesKeptMessage, "Save ChangesKeptMessage", "These pages cannot be read, so your changes on them could not be written into the file: %@. They are kept with the document and come back when you open it again. Save a copy, or repair the file.") \
+    X(saveClosePagesLostMessage, "Save ClosePagesLostMessage", "Nothing can be read of these pages, also when the file is read again as Repair reads it: %@. Saving would write them as empty pages, so the file was left as it is. Your changes are kept with the document and come back when you open it again. Save a copy with your changes, or repair the file.") \
+    X(saveRepairRecovers, "Save RepairRecovers", "Repair can make a new file of the pages this document shows.") \
+    X(saveChangesKeptNote, "Save ChangesKeptNote", "Your changes are kept with the document and come back when you open it again.") \
+    X(openRepairRecovers, "Open RepairRecovers", "Repair can recover %d pages of it into a new file.") \
 
 
 #define DAVU_STRINGS_NAV(X) \

@@ -7,6 +7,7 @@
     X(toolsOptionPages, "Tools OptionPages", "Pages") \
     X(toolsRangePlaceholder, "Tools RangePlaceholder", "e.g. 1-3,5") \
     X(toolsRangeHint, "Tools RangeHint", "%d pages · leave empty for all pages") \
+    X(toolsRangeHintDelete, "Tools RangeHintDelete", "%d pages · enter the pages to delete") \
     X(toolsOptionSplitMode, "Tools OptionSplitMode", "Split mode") \
     X(toolsSplitEvery, "Tools SplitEvery", "Every page") \
     X(toolsSplitChunk, "Tools SplitChunk", "Every N pages") \

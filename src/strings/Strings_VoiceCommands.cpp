@@ -79,6 +79,8 @@
 
 #define DAVU_STRINGS_PRINT(X) \
     X(printFailed, "Print Failed", "Could not print the document.") \
+    X(printAlreadyWritten, "Print AlreadyWritten", "Too late to cancel: %@ was already written.") \
+    X(printAlreadySent, "Print AlreadySent", "Too late to cancel: the document was already sent to %@.") \
 
 
 #define DAVU_STRINGS_SECTION(X) \

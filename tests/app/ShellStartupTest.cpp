@@ -17,12 +17,16 @@
 #include "support/TempEnvironment.h"
 #include "strings/Strings.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -235,8 +239,10 @@ TEST_F(ShellTest, LauncherFiltersByExtensionAndFrontsTheOpenWindow)
     EXPECT_EQ(launcher.windows().size(), 1u);
 }
 
-// Files that cannot be opened say so with the catalog's texts; none of them
-// gets a window (no blank stand-in) or a place among the recent documents.
+// Files that cannot be opened say so; none of them gets a window (no blank
+// stand-in) or a place among the recent documents. Once it is known, off
+// the UI thread, how many pages Repair would recover of a file that does
+// not open, the message offers Repair where that is any.
 TEST_F(ShellTest, FilesThatDoNotOpenSaySoAndStayOutOfTheRecents)
 {
     EditorLauncher& launcher = EditorLauncher::shared();
@@ -254,18 +260,26 @@ TEST_F(ShellTest, FilesThatDoNotOpenSaySoAndStayOutOfTheRecents)
     const QByteArray locked = PdfDocument::openFile(protectedPath).value().writeToData(lock).valueOr({});
     ASSERT_FALSE(locked.isEmpty());
 
+    QFile garbled(QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/page-tree-root-garbled.pdf"));
+    ASSERT_TRUE(garbled.open(QIODevice::ReadOnly));
+    const QByteArray garbledRoot = garbled.readAll();
     const struct {
         const char* name;
         QByteArray bytes;
         QStringList typed; // answers to the password prompts; then Cancel
         QStringList prompts;
-        QStringList errors;
+        int repairable; // pages Repair would recover, offered with the message; -1: no such message
     } cases[] = {
-        {"text named .pdf", "this is not a PDF, only text\n", {}, {}, {Strings::toolsErrCannotOpen()}},
-        {"empty file", QByteArray(), {}, {}, {Strings::toolsErrCannotOpen()}},
-        {"truncated PDF", valid.left(valid.indexOf("3 0 obj")), {}, {}, {Strings::toolsErrCannotOpen()}},
-        {"wrong password, then Cancel", locked, {QStringLiteral("wrong")},
-         {Strings::passwordOpenMsg(), Strings::passwordWrongMsg()}, {}},
+        {"text named .pdf", "this is not a PDF, only text\n", {}, {}, 0},
+        {"empty file", QByteArray(), {}, {}, 0},
+        {"truncated PDF", valid.left(valid.indexOf("3 0 obj")), {}, {}, 0},
+        // The root of the page tree does not parse; Repair reads its objects again.
+        {"a page tree whose root does not parse", garbledRoot, {}, {}, 1},
+        {"wrong password, then Cancel",
+         locked,
+         {QStringLiteral("wrong")},
+         {Strings::passwordOpenMsg(), Strings::passwordWrongMsg()},
+         -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -277,16 +291,31 @@ TEST_F(ShellTest, FilesThatDoNotOpenSaySoAndStayOutOfTheRecents)
         file.write(c.bytes);
         file.close();
         QStringList prompts, errors;
+        std::vector<std::pair<QString, int>> unopenable;
         QStringList answers = c.typed;
         launcher.opener().askPassword = [&](const QString& message) -> std::optional<QString> {
             prompts.append(message);
             return answers.isEmpty() ? std::nullopt : std::optional<QString>(answers.takeFirst());
         };
         launcher.opener().showError = [&](const QString& message) { errors.append(message); };
+        launcher.opener().showUnopenable = [&](const QString& file, int pages) {
+            unopenable.emplace_back(file, pages);
+        };
         EXPECT_EQ(launcher.open(path), nullptr);
         EXPECT_TRUE(launcher.windows().empty());
         EXPECT_EQ(prompts, c.prompts);
-        EXPECT_EQ(errors, c.errors);
+        EXPECT_TRUE(errors.isEmpty());
+        if (c.repairable >= 0) {
+            QTRY_COMPARE(unopenable.size(), size_t(1));
+            EXPECT_EQ(unopenable[0].first, path);
+            if (c.repairable == 0)
+                EXPECT_EQ(unopenable[0].second, 0);
+            else
+                EXPECT_GE(unopenable[0].second, c.repairable);
+        } else {
+            QTest::qWait(50);
+            EXPECT_TRUE(unopenable.empty());
+        }
         EXPECT_TRUE(RecentDocuments::recentDocuments().isEmpty());
     }
 
@@ -304,6 +333,43 @@ TEST_F(ShellTest, FilesThatDoNotOpenSaySoAndStayOutOfTheRecents)
     EXPECT_EQ(window->editor()->document().pageCount(), 1);
     EXPECT_EQ(window->editor()->session().currentUserPassword, QStringLiteral("right"));
     EXPECT_EQ(QFileInfo(RecentDocuments::recentDocuments().value(0)).fileName(), QStringLiteral("locked.pdf"));
+}
+
+// The message for a file that does not open but that Repair recovers
+// offers Repair: chosen, it runs on that file as the Tools page runs it, and
+// its result opens the repaired file in an editor.
+TEST_F(ShellTest, RepairOfferedForAFileThatDoesNotOpenRecoversIt)
+{
+    EditorLauncher& launcher = EditorLauncher::shared();
+    const QString path = QDir(env.root()).filePath(QStringLiteral("garbled.pdf"));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/page-tree-root-garbled.pdf"), path));
+    QStringList seen;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        seen.append(box->text());
+        // Repair in the first message, then the result's Open in Editor.
+        for (QAbstractButton* button : box->buttons()) {
+            const QString text = QAction(button->text()).iconText();
+            if (text == Strings::savePagesLostRepair() || text == Strings::toolsOpenInEditor()) {
+                button->click();
+                return;
+            }
+        }
+        box->reject();
+    });
+    answer.start(20);
+    launcher.showUnopenable(path, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!launcher.windows().empty(), 20000);
+    answer.stop();
+    ASSERT_GE(seen.size(), 2);
+    EXPECT_EQ(seen.front(), Strings::toolsErrCannotOpen());
+    EditorWindowController* window = launcher.windows().front();
+    EXPECT_NE(window->editor()->pdfFileURL(), path);
+    EXPECT_GE(window->editor()->document().pageCount(), 1);
 }
 
 TEST_F(ShellTest, LaunchActionRunsAfterTheDocumentLoads)

@@ -3,12 +3,17 @@
 #include "doctools/CompressionEngines.h"
 #include "doctools/OutputNaming.h"
 #include "pdfedit/PDFCompressor.h"
+#include "platform/pdf/PdfWriteTally.h"
 #include "support/ClearMetadataFixtures.h"
 #include "support/DamagedPdf.h"
+#include "support/FailingWrites.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+
+#include <cerrno>
+#include <cstring>
 
 namespace davu::test {
 namespace {
@@ -173,7 +178,10 @@ namespace davu::test {
 
 // The copy is the compressor's own file, byte for byte: one classic
 // cross-reference table, every object under its own number, nothing written
-// again into object streams. Files of either layout give such a copy.
+// again into object streams. Files of either layout give such a copy, put
+// in its file by the write path (a packed file is first written classic for
+// the compressor to read); and a disk that fills as it is written stops
+// the tool, naming why, with nothing left.
 TEST_F(CompressionEnginesTest, TheCopyIsTheCompressorsOwnFile)
 {
     DAVU_REQUIRE_TOOLS("qpdf");
@@ -189,14 +197,28 @@ TEST_F(CompressionEnginesTest, TheCopyIsTheCompressorsOwnFile)
     };
     for (const Case& c : {Case{"classic table", classicPath, photo}, Case{"object streams", packedPath, {}}}) {
         SCOPED_TRACE(c.name);
+        const PdfDocument document = openPdfFile(c.path);
+        {
+            ToolRun full;
+            FailingWrites disk(FailingWrites::at({WriteFaults::Step::write}, ENOSPC));
+            const ToolStatus refused = compressPDFFile(full, document, c.path, "Photo", 0);
+            ASSERT_FALSE(refused.ok());
+            EXPECT_EQ(refused.error(), ToolEngineError::platform(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+            EXPECT_TRUE(full.stagedPaths().isEmpty());
+        }
         ToolRun run;
-        ASSERT_TRUE(compressPDFFile(run, openPdfFile(c.path), c.path, "Photo", 0).ok());
+        const PdfWriteTally before = pdfWriteTally();
+        ASSERT_TRUE(compressPDFFile(run, document, c.path, "Photo", 0).ok());
+        const PdfWriteTally after = pdfWriteTally();
         auto published = run.publish();
         ASSERT_TRUE(published.ok());
         ASSERT_EQ(published.value().paths.size(), 1);
         QFile file(published.value().paths.front());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray out = file.readAll();
+        EXPECT_EQ(after.documents - before.documents, c.compressorInput ? 1 : 2);
+        if (c.compressorInput)
+            EXPECT_EQ(after.bytes - before.bytes, out.size());
         if (c.compressorInput) {
             const CompressionResult compressed = compressPDFData(*c.compressorInput, 72, 0.5);
             ASSERT_TRUE(compressed.ok());

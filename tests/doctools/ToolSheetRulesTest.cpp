@@ -4,11 +4,15 @@
 #include "doctools_ui/PageToolFlows.h"
 #include "doctools_ui/ToolOptionsSheet.h"
 #include "doctools_ui/ToolPasswordRules.h"
+#include "design/DSButton.h"
+#include "design/DSLabel.h"
 #include "design/DSSegmentedView.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -91,6 +95,68 @@ TEST_F(SheetRulesFixture, SheetsRefuseValuesThatCannotRun)
             EXPECT_TRUE(user.sheetErrors.isEmpty());
             EXPECT_TRUE(user.report);
         }
+    }
+}
+
+// The page-range sheet says what an empty field does, and does it: extract
+// takes every page, delete asks for the pages (it has no "all pages") and
+// refuses an empty field in words that match. The hint shows whole at the
+// sheet's width.
+TEST_F(SheetRulesFixture, ThePageRangeHintSaysWhatAnEmptyFieldDoes)
+{
+    struct Case {
+        const char* tool;
+        const char* hint;
+        const char* refusal; // none: the empty field runs
+    };
+    const Case cases[] = {
+        {"deletePages", "4 pages \u00B7 enter the pages to delete", "Enter the pages to process."},
+        {"extractPages", "4 pages \u00B7 leave empty for all pages", nullptr},
+    };
+    page.resize(700, 500);
+    page.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        ToolsRouter router(&page);
+        router.outputFolder = QDir(tmp.path()).filePath(QString::fromLatin1(c.tool));
+        ScriptedToolUser user;
+        user.attach(router);
+        user.picks.push_back({doc});
+        user.sheets.push_back(std::nullopt); // the flow's sheet, shown below as the user sees it
+        user.use(router, QString::fromLatin1(c.tool));
+        ASSERT_EQ(user.shownSheets.size(), 1);
+        const ToolTask* task = nullptr;
+        for (const ToolTask& t : ToolTask::all())
+            if (t.id == QLatin1String(c.tool))
+                task = &t;
+        ASSERT_NE(task, nullptr);
+        QPointer<ToolOptionsSheetController> sheet = presentToolOptionsSheet(&page, *task, user.shownSheets.front());
+        ASSERT_TRUE(sheet);
+        QCoreApplication::processEvents();
+
+        DSLabel* hint = nullptr;
+        for (QLabel* label : sheet->rowView(0)->findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("4 pages")))
+                hint = dynamic_cast<DSLabel*>(label);
+        ASSERT_NE(hint, nullptr);
+        EXPECT_EQ(hint->text().toStdString(), c.hint);
+        EXPECT_LE(QFontMetrics(hint->font()).horizontalAdvance(hint->text()), hint->contentsRect().width());
+
+        sheet->actionButton()->click(); // the field left empty
+        if (c.refusal) {
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(sheet);
+            EXPECT_FALSE(sheet->errorLabel()->isHidden());
+            EXPECT_EQ(sheet->errorLabel()->text(), QString::fromUtf8(c.refusal));
+            EXPECT_FALSE(router.isRunning());
+            EXPECT_FALSE(user.report);
+            sheet->cancelButton()->click();
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return user.report.has_value() && !router.isRunning(); }, 60000));
+            ASSERT_EQ(user.outputs.size(), 1);
+            EXPECT_EQ(PdfDocument::openFile(user.outputs.front()).value().pageCount(), 4);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet; }, 5000));
     }
 }
 

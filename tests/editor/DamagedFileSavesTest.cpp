@@ -9,6 +9,8 @@
 #include "editor/EditorPagesController.h"
 #include "editor/EditorSidePanels.h"
 #include "model/AnnotationStore.h"
+#include "model/AnyAnnotation.h"
+#include "model/InkAnnotation.h"
 #include "pages/PageExport.h"
 #include "pages/PageManagerModel.h"
 #include "pagetext/PageTextExtraction.h"
@@ -23,6 +25,7 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +135,16 @@ void expectHolds(const QString& written, const Shown& shown, const std::string& 
     }
 }
 
+// A damaged file saved is the file's bytes with the changes appended:
+// Poppler reads every page of it as it read the file's.
+void expectAppended(const QString& written, const QByteArray& input, const Shown& shown, const std::string& what)
+{
+    SCOPED_TRACE(what);
+    const QByteArray bytes = bytesOf(written);
+    EXPECT_TRUE(bytes.startsWith(input));
+    EXPECT_EQ(popplerTexts(written, int(shown.poppler.size())), shown.poppler);
+}
+
 // A save refused over pages nothing can be read of: the file as it was,
 // the pages named, a copy offered.
 void expectRefused(const SaveStatus& status, const QList<int>& asked, const QList<int>& lost)
@@ -175,38 +188,36 @@ TEST(DamagedFileSaves, SavesKeepEveryPageSomethingCanRead)
             asked = pages;
             return EditorSavePrompts::LostPagesChoice::saveCopy;
         };
-        QSignalSpy copyWanted(&pieces.save, &EditorSaveController::saveCopyRequested);
+        // An annotation on the first page the document reads, where it
+        // reads one.
+        int marked = 0;
+        while (marked < shown.ours.size() && !pieces.session.pdfDocument.isReadablePage(marked))
+            ++marked;
+        InkAnnotation ink;
+        ink.id = QUuid::createUuid();
+        ink.pageIndex = marked;
+        ink.strokes = {{QPointF(100, 100), QPointF(200, 150)}};
+        ink.bounds = InkAnnotation::strokeBounds(ink.strokes, ink.lineWidth);
+        if (marked < shown.ours.size())
+            pieces.store().addAnnotation(AnyAnnotation(ink));
 
-        // Save, and Save again over what it wrote.
+        // Save, and Save again over what it wrote: the file's bytes, the
+        // changes after them; nothing refused, nothing asked.
         for (int round = 0; round < 2; ++round) {
             pieces.session.hasEdits = true;
             const SaveStatus saved = pieces.save.saveCommand();
-            if (!file.lost.isEmpty()) {
-                expectRefused(saved, asked, file.lost);
-                EXPECT_EQ(bytesOf(path), before);
-                EXPECT_EQ(copyWanted.count(), round + 1);
-                continue;
-            }
             ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
-            expectHolds(path, shown, "save " + std::to_string(round + 1));
-        }
-
-        // Quitting asks nothing, and leaves such a file as it was too.
-        if (!file.lost.isEmpty()) {
-            asked.clear();
-            pieces.session.hasEdits = true;
-            pieces.save.saveOnQuit();
+            expectAppended(path, before, shown, "save " + std::to_string(round + 1));
             EXPECT_TRUE(asked.isEmpty());
-            EXPECT_EQ(bytesOf(path), before);
         }
 
-        // Save a Copy: written whole, the empty pages named.
+        // Save a Copy: the same.
         const QString copyPath = QDir(env.root()).filePath(QStringLiteral("copy.pdf"));
         QList<int> emptied;
         ASSERT_TRUE(pieces.session.exportPDFFile(copyPath, true, EditorDocumentSession::ExportInto::replacement,
                                                  PdfLostPages::writtenEmpty, &emptied).ok());
-        EXPECT_EQ(emptied, file.lost);
-        expectHolds(copyPath, shown, "save a copy");
+        EXPECT_TRUE(emptied.isEmpty());
+        expectAppended(copyPath, before, shown, "save a copy");
 
         // The page manager's export, and its Done with a page added, then Save.
         PageManagerModel model(pieces.session.pdfDocument, pieces.store().annotations());
@@ -219,7 +230,6 @@ TEST(DamagedFileSaves, SavesKeepEveryPageSomethingCanRead)
         const SaveStatus done = doneAndSave(pieces, model);
         if (!file.lost.isEmpty()) {
             expectRefused(done, asked, file.lost);
-            EXPECT_EQ(bytesOf(path), before);
         } else {
             ASSERT_TRUE(done.ok()) << done.error().detail.toStdString();
             PdfDocument saved = PdfDocument::openFile(path).value();

@@ -105,6 +105,96 @@ TEST(EditorPageManagerTest, ResultReplacesDocumentAndReindexesAnnotations)
     EXPECT_EQ(pieces.edits, 1);
 }
 
+// Done leaves the view on the page it showed, wherever the manager put that
+// page, and where it was on it; a page that went gives way to the one that
+// followed it. The pages are tall enough to show a part of one.
+TEST(EditorPageManagerTest, DoneKeepsThePageThatWasShown)
+{
+    using Sheet = PageManagerViewController;
+    const auto select = [](std::initializer_list<int> positions) {
+        return [positions](Sheet& sheet) {
+            for (int p : positions)
+                sheet.toggleSelection(sheet.model().items()[p].id);
+        };
+    };
+    struct Case {
+        const char* name;
+        int shown; // 0-based, of six pages
+        std::function<void(Sheet&)> change;
+        int page;         // 1-based number of the page shown after Done
+        int at;           // its 0-based place in the new document
+        bool keepsOffset; // still where it was on its page
+    };
+    const Case cases[] = {
+        {"nothing changed", 2, [](Sheet&) {}, 3, 2, true},
+        {"a page before it deleted", 3,
+         [&](Sheet& s) {
+             select({0})(s);
+             s.deleteSelected();
+         },
+         4, 2, true},
+        {"moved further on", 1, [](Sheet& s) { s.model().moveItems({1}, 5); }, 2, 4, true},
+        {"a page before it duplicated", 3,
+         [&](Sheet& s) {
+             select({0})(s);
+             s.duplicateSelected();
+         },
+         4, 4, true},
+        {"its page and the next deleted", 2,
+         [&](Sheet& s) {
+             select({2, 3})(s);
+             s.deleteSelected();
+         },
+         5, 2, false},
+        {"the last page deleted", 5,
+         [&](Sheet& s) {
+             select({5})(s);
+             s.deleteSelected();
+         },
+         5, 4, false},
+        {"its page turned", 2,
+         [&](Sheet& s) {
+             select({2})(s);
+             s.rotateSelected();
+         },
+         3, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PagesPieces pieces;
+        pieces.open(QStringLiteral("six.pdf"), pagesSaying(6));
+        pieces.pageView.show();
+        PageView& view = pieces.pageView;
+        view.navigator().goToDestination({c.shown, QPointF(0, 400)});
+        QCoreApplication::processEvents();
+        const std::optional<PageDestination> before = view.navigator().currentDestination();
+        ASSERT_TRUE(before);
+        ASSERT_EQ(before->pageIndex, c.shown);
+
+        pieces.pages.openPageManager();
+        PageManagerViewController* sheet = pieces.pages.pageManager();
+        ASSERT_NE(sheet, nullptr);
+        sheet->quiet = true;
+        sheet->confirmDeleteOverride = true;
+        c.change(*sheet);
+        sheet->applyAndClose();
+        QCoreApplication::processEvents();
+
+        const std::optional<PageDestination> after = view.navigator().currentDestination();
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->pageIndex, c.at);
+        EXPECT_TRUE(pieces.session.pdfDocument.page(c.at).string().contains(QStringLiteral("Page %1").arg(c.page)));
+        if (c.keepsOffset) {
+            EXPECT_NEAR(after->point.y(), before->point.y(), 1.0);
+        } else { // from the page's top
+            view.navigator().goToPage(c.at);
+            const std::optional<PageDestination> top = view.navigator().currentDestination();
+            ASSERT_TRUE(top);
+            EXPECT_NEAR(after->point.y(), top->point.y(), 1.0);
+        }
+    }
+}
+
 TEST(EditorPageManagerTest, FindCommandsReachTheNavigatorSearch)
 {
     PagesPieces pieces;

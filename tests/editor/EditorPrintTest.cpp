@@ -1,10 +1,12 @@
-// Printing off the UI thread: every page of the range reaches the file in
-// order as a page (its text still text, its annotations drawn in) on the
-// chosen paper, with the copies and order asked for; progress comes back in
-// order; the sheet holds its own window only, so other windows take input
-// while a print runs; and a cancelled or failed print leaves the folder as
-// it was.
+// Printing off the UI thread: every page chosen (a range or a list) reaches
+// the file in order as a page (its text still text, its annotations drawn
+// in) on the chosen paper, with the copies and order asked for; progress
+// comes back in order; the sheet holds its own window only, so other
+// windows take input while a print runs; a cancelled or failed print leaves
+// the folder as it was, and a Cancel too late to stop the file is answered
+// on the sheet.
 #include "design/DSButton.h"
+#include "editor/EditorPrintDialog.h"
 #include "editor/EditorPrintJob.h"
 #include "editor/EditorSaveController.h"
 #include "model/AnnotationStore.h"
@@ -24,12 +26,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPageLayout>
+#include <QPageRanges>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +94,15 @@ int sourcePageOf(const PdfPage& printed)
     static const QRegularExpression line(QStringLiteral("Page (\\d+) of the source"));
     const QRegularExpressionMatch found = line.match(printed.string());
     return found.hasMatch() ? found.captured(1).toInt() : 0;
+}
+
+// Pages `first` to `last`, 0-based.
+std::vector<int> pagesFrom(int first, int last)
+{
+    std::vector<int> pages;
+    for (int page = first; page <= last; ++page)
+        pages.push_back(page);
+    return pages;
 }
 
 std::unique_ptr<QPrinter> filePrinter(const QString& path)
@@ -206,7 +222,7 @@ TEST_F(EditorPrintTest, PrintsTheRangeIntoTheFileAsPagesThatKeepTheirText)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = printTarget(c.fileThere);
-        EditorPrintJob job(filePrinter(path), colouredDocument(), c.first, c.last);
+        EditorPrintJob job(filePrinter(path), colouredDocument(), pagesFrom(c.first, c.last));
         Outcome outcome;
         record(job, outcome);
         job.start();
@@ -280,7 +296,7 @@ TEST_F(EditorPrintTest, TheFileHoldsTheCopiesOrderAndPaperAsked)
         settings.collate = c.collate;
         settings.lastPageFirst = c.lastPageFirst;
         settings.paper = c.paper;
-        EditorPrintJob job(settings, colouredDocument(), 1, 2);
+        EditorPrintJob job(settings, colouredDocument(), {1, 2});
         EXPECT_EQ(job.pageTotal(), int(c.sourcePages.size()));
         const std::optional<SaveStatus> ended = runToEnd(job);
         ASSERT_TRUE(ended);
@@ -350,7 +366,7 @@ TEST_F(EditorPrintTest, APageAcrossTheSheetIsTurnedToFillIt)
         const QString path = printTarget(false);
         EditorPrintJob::Settings settings = fileSettings(path);
         settings.paper = QPageLayout(QPageSize(QPageSize::Letter), c.sheet, QMarginsF());
-        EditorPrintJob job(settings, source.value(), 0, 0);
+        EditorPrintJob job(settings, source.value(), {0});
         const std::optional<SaveStatus> ended = runToEnd(job);
         ASSERT_TRUE(ended);
         ASSERT_TRUE(ended->ok()) << ended->error().detail.toStdString();
@@ -395,7 +411,8 @@ TEST_F(EditorPrintTest, CancelPartWayLeavesNoOutput)
         const QString path = printTarget(c.fileThere);
         auto copy = source.clone();
         ASSERT_TRUE(copy);
-        auto job = std::make_unique<EditorPrintJob>(filePrinter(path), copy.value(), 0, source.pageCount() - 1);
+        auto job =
+            std::make_unique<EditorPrintJob>(filePrinter(path), copy.value(), pagesFrom(0, source.pageCount() - 1));
         Outcome outcome;
         record(*job, outcome);
         job->start();
@@ -423,7 +440,8 @@ TEST_F(EditorPrintTest, CancelPartWayLeavesNoOutput)
 
 // What a printer is sent besides the pages: the paper by name, copies and
 // collation, sides (a landscape sheet turns on its short edge), order and
-// colour, then the print service's own options the dialog collected.
+// colour, then the print service's own options the dialog collected but
+// its page list.
 TEST(EditorPrintJobOptions, APrinterIsToldTheDialogsChoices)
 {
     using Options = QList<QPair<QByteArray, QByteArray>>;
@@ -450,8 +468,93 @@ TEST(EditorPrintJobOptions, APrinterIsToldTheDialogsChoices)
                                             {"number-up", "2"},
                                             {"job-priority", "80"}}));
     // A printer makes the copies itself: the job places each page once.
-    EditorPrintJob job(chosen, PdfDocument(), 0, 4);
+    EditorPrintJob job(chosen, PdfDocument(), pagesFrom(0, 4));
     EXPECT_EQ(job.pageTotal(), 5);
+
+    // The pages the dialog chose are placed by the job, so the print service
+    // is not told them again (it would pick from the pages already picked).
+    EditorPrintJob::Settings listed = plain;
+    listed.serviceOptions = {QStringLiteral("page-ranges"), QStringLiteral("2-3"), QStringLiteral("number-up"),
+                             QStringLiteral("2")};
+    EXPECT_EQ(listed.jobOptions(), (Options{{"media", "A4"}, {"sides", "one-sided"}, {"number-up", "2"}}));
+}
+
+// The pages the dialog chose, 0-based: every page, its from … to, or the
+// ranges typed into its Pages field, leaving out pages past the end.
+TEST(EditorPrintJobPages, AreThePagesTheDialogChose)
+{
+    struct Case {
+        const char* name;
+        QPrinter::PrintRange range;
+        const char* ranges;
+        std::vector<int> pages;
+    };
+    const Case cases[] = {
+        {"every page", QPrinter::AllPages, "", {0, 1, 2, 3, 4}},
+        {"from 2 to 3", QPrinter::PageRange, "2-3", {1, 2}},
+        {"a list", QPrinter::PageRange, "1,3-4", {0, 2, 3}},
+        {"past the end", QPrinter::PageRange, "4-9", {3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrintRange(c.range);
+        printer.setPageRanges(QPageRanges::fromString(QString::fromLatin1(c.ranges)));
+        EXPECT_EQ(EditorPrintJob::chosenPages(printer, 5), c.pages);
+    }
+}
+
+// The print dialog's Pages field takes ranges and lists of pages of the
+// document; what is no page of it (malformed, or past the last page) the
+// dialog refuses with its message and stays open.
+TEST(EditorPrintDialogTest, ThePagesFieldTakesRangesOfTheDocument)
+{
+    struct Case {
+        const char* typed;
+        const char* taken; // the printer's ranges once accepted; none: refused
+    };
+    const Case cases[] = {
+        {"2-3", "2-3"},
+        {"1, 3-4", "1,3-4"},
+        {"x", nullptr},
+        {"7-9", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QPrinter printer(QPrinter::HighResolution);
+        EditorPrintDialog dialog(&printer, 5);
+        auto* pages = dialog.findChild<QRadioButton*>(QStringLiteral("pagesRadioButton"));
+        auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("pagesLineEdit"));
+        if (!pages || !field)
+            GTEST_SKIP() << "this print dialog has no Pages field";
+        // The field serves printers; none may be set up here, so it is
+        // reached as it is with one.
+        pages->setEnabled(true);
+        pages->setChecked(true);
+        field->setEnabled(true);
+        field->setText(QString::fromLatin1(c.typed));
+        // A refusal is a message box of its own, closed here once seen.
+        QStringList messages;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&messages] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                messages << box->text();
+                box->done(QMessageBox::Ok);
+            }
+        });
+        closer.start(10);
+        dialog.accept();
+        closer.stop();
+        if (c.taken) {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(printer.printRange(), QPrinter::PageRange);
+            EXPECT_EQ(printer.pageRanges().toString(), QString::fromLatin1(c.taken));
+        } else {
+            EXPECT_EQ(messages.size(), 1);
+            EXPECT_NE(dialog.result(), QDialog::Accepted);
+        }
+    }
 }
 
 // The save controller's Print on its session: the dialog's choices go to
@@ -465,6 +568,7 @@ protected:
     std::vector<SaveError> alerts;
     std::optional<SaveStatus> finished;
     QString target;
+    QString pagesAsked; // what the dialog's Pages field got, if anything
     int printDialogs = 0;
 
     void SetUp() override
@@ -479,6 +583,10 @@ protected:
             ++printDialogs;
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(target);
+            if (!pagesAsked.isEmpty()) {
+                printer.setPrintRange(QPrinter::PageRange);
+                printer.setPageRanges(QPageRanges::fromString(pagesAsked));
+            }
             return true;
         };
         QObject::connect(&save, &EditorSaveController::printFinished, &save,
@@ -499,6 +607,10 @@ protected:
             if (label->text() == text)
                 return true;
         return false;
+    }
+    static DSButton* sheetButton()
+    {
+        return sheet() ? dynamic_cast<DSButton*>(sheet()->findChild<QPushButton*>()) : nullptr;
     }
 };
 
@@ -604,10 +716,11 @@ TEST_F(EditorPrintCommandTest, CancelOnTheSheetStopsThePrintWithoutAnAlert)
     EXPECT_TRUE(folderEntries().isEmpty());
 }
 
-// Cancel clicked once every page is placed, while the file is written or
-// put on the disk, still stops the print: nothing is published, the folder
-// keeps what it had, and a file being written is written no further. A
-// print left alone keeps its sheet until its file is there.
+// Cancel clicked once every page is placed, before the file is written,
+// while it is written or as it is put on the disk, still stops the print:
+// nothing is published, the folder keeps what it had, and a file being
+// written is written no further. A print left alone keeps its sheet until
+// its file is there.
 TEST_F(EditorPrintCommandTest, ALateCancelStopsThePrintAndTheSheetLastsUntilTheFileIsThere)
 {
     struct Case {
@@ -617,6 +730,7 @@ TEST_F(EditorPrintCommandTest, ALateCancelStopsThePrintAndTheSheetLastsUntilTheF
         bool olderFileThere;
     };
     const Case cases[] = {
+        {"cancelled once the last page is placed", WriteFaults::Step::make, true, false},
         {"cancelled while the file is written", WriteFaults::Step::write, true, false},
         {"cancelled as the file goes onto the disk", WriteFaults::Step::sync, true, false},
         {"the same over an older file", WriteFaults::Step::sync, true, true},
@@ -628,8 +742,9 @@ TEST_F(EditorPrintCommandTest, ALateCancelStopsThePrintAndTheSheetLastsUntilTheF
         SCOPED_TRACE(c.name);
         target = printTarget(c.olderFileThere);
         finished.reset();
-        // The print's worker waits at its first write into the file, or at
-        // the sync once the file is written, until the test lets it go on.
+        // The print's worker waits as it makes the file, at its first write
+        // into it, or at the sync once it is written, until the test lets it
+        // go on.
         // What this thread writes (the print's bytes) goes on.
         const std::thread::id self = std::this_thread::get_id();
         std::atomic<bool> waiting{false};
@@ -680,7 +795,7 @@ TEST_F(EditorPrintCommandTest, ALateCancelStopsThePrintAndTheSheetLastsUntilTheF
         if (c.cancel) {
             ASSERT_FALSE(finished->ok());
             EXPECT_EQ(finished->error().reason, SaveErrorReason::Cancelled);
-            if (c.heldAt == WriteFaults::Step::write) {
+            if (c.heldAt != WriteFaults::Step::sync) {
                 EXPECT_EQ(writesAfter, 0) << "the file was written on after the Cancel";
                 EXPECT_FALSE(synced);
             }
@@ -698,6 +813,109 @@ TEST_F(EditorPrintCommandTest, ALateCancelStopsThePrintAndTheSheetLastsUntilTheF
             ASSERT_TRUE(printed);
             EXPECT_EQ(printed.value().pageCount(), pages);
         }
+    }
+}
+
+// A Cancel that comes once the file is going into place cannot stop it:
+// the print ends done with the whole file there, and the sheet, rather than
+// going without a word, says the file was already written and stays until
+// its button, now OK, closes it. So it is when the file went into place
+// before the sheet heard of it.
+TEST_F(EditorPrintCommandTest, ACancelAfterTheFileWentIntoPlaceIsAnsweredOnTheSheet)
+{
+    struct Case {
+        const char* name;
+        bool heldAsItGoesIntoPlace; // else: in place before the sheet heard
+        bool olderFileThere;
+    };
+    const Case cases[] = {
+        {"as the file gets its name", true, false},
+        {"as the file replaces an older one", true, true},
+        {"the file there before the sheet heard", false, false},
+    };
+    const int pages = 40;
+    pieces.session.pdfDocument = longDocument(pages);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        target = printTarget(c.olderFileThere);
+        finished.reset();
+        // The worker waits, once the go-ahead is given, where the file gets
+        // its name or replaces the target, until the test lets it go on.
+        const std::thread::id self = std::this_thread::get_id();
+        std::atomic<bool> waiting{false};
+        std::atomic<bool> goOn{!c.heldAsItGoesIntoPlace};
+        struct Release {
+            std::atomic<bool>& goOn;
+            ~Release() { goOn = true; } // however the case ends
+        } release{goOn};
+        test::FailingWrites hold(
+            [&](WriteFaults::Step step) {
+                const bool intoPlace = step == WriteFaults::Step::link || step == WriteFaults::Step::rename;
+                if (std::this_thread::get_id() != self && intoPlace && !waiting.exchange(true)) {
+                    while (!goOn)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                return 0;
+            },
+            test::FailingWrites::On::anyThread);
+        ASSERT_TRUE(save.printDocument(nullptr).ok());
+        if (c.heldAsItGoesIntoPlace) {
+            ASSERT_TRUE(spinUntil([&] { return waiting.load(); }));
+        } else {
+            // No event is handled meanwhile, so the sheet has not heard.
+            QElapsedTimer clock;
+            clock.start();
+            while (!printedBytes(target).startsWith("%PDF-") && clock.elapsed() < hangBoundMs)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        DSButton* button = sheetButton();
+        ASSERT_NE(button, nullptr);
+        button->click();
+        goOn = true;
+        ASSERT_TRUE(spinUntil([&] { return finished.has_value(); }));
+        ASSERT_TRUE(finished->ok()) << finished->error().detail.toStdString();
+        auto printed = PdfDocument::openFile(target);
+        ASSERT_TRUE(printed);
+        EXPECT_EQ(printed.value().pageCount(), pages);
+        EXPECT_TRUE(alerts.empty());
+
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(sheetShows(Strings::format(Strings::printAlreadyWritten(), QStringLiteral("out.pdf"))));
+        button = sheetButton();
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->label()->text(), Strings::commonOK());
+        ASSERT_TRUE(button->isEnabled());
+        button->click();
+        EXPECT_TRUE(spinUntil([] { return sheet() == nullptr; }));
+        EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("out.pdf")});
+    }
+}
+
+// The pages the dialog chose are the pages printed, a range or a list.
+TEST_F(EditorPrintCommandTest, PrintsThePagesTheDialogChose)
+{
+    struct Case {
+        const char* asked;
+        std::vector<int> printed; // 1-based
+    };
+    const Case cases[] = {
+        {"2-3", {2, 3}},
+        {"1,4-5", {1, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        target = printTarget(false);
+        pagesAsked = QString::fromLatin1(c.asked);
+        finished.reset();
+        ASSERT_TRUE(save.printDocument(nullptr).ok());
+        ASSERT_TRUE(spinUntil([&] { return finished.has_value(); }));
+        ASSERT_TRUE(finished->ok()) << finished->error().detail.toStdString();
+        auto printed = PdfDocument::openFile(target);
+        ASSERT_TRUE(printed);
+        std::vector<int> found;
+        for (int i = 0; i < printed.value().pageCount(); ++i)
+            found.push_back(sourcePageOf(printed.value().page(i)));
+        EXPECT_EQ(found, c.printed);
     }
 }
 

@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -32,6 +33,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 using namespace davu;
@@ -117,48 +119,63 @@ protected:
 
 // A save that fails on its way to the disk (the failures answered where the
 // one write path makes its calls) reaches the alert under "Could not save
-// the document." with its reason's catalog text and the cause; the file on
-// disk stays as it was, nothing is left beside it and the document stays
-// edited.
+// the document." with its reason's catalog text, which names the system's
+// cause where the file system refused the write (a full or read-only disk),
+// and the cause in the details; the file on disk stays as it was, nothing
+// is left beside it and the document stays edited.
 TEST_F(EditorSaveFailureTest, EachFailureReachesTheAlertAndTheFileStaysAsItWas)
 {
     using Step = WriteFaults::Step;
     using Faults = test::FailingWrites;
     enum class Stage { faults, noDocument, fileSizeLimit };
+    const auto cause = [](int error) {
+        return Strings::format(Strings::saveErrWriteCauseFormat(), QString::fromLocal8Bit(std::strerror(error)));
+    };
+    // Where names are needed, the document is written elsewhere first (in
+    // one write: it is small), then copied in beside its file: that disk
+    // fills as the copy goes in.
+    const auto fullAfterOneWrite = [] {
+        return [writes = std::make_shared<int>(0)](Step step) {
+            return step == Step::write && ++*writes > 1 ? ENOSPC : 0;
+        };
+    };
     struct Case {
         const char* name;
         Stage stage;
         WriteFaults::Answer faults;
         SaveErrorReason reason;
-        const QString& (*text)();
+        QString text;
         const char* detail; // a part of what the alert's details say
     };
     const Case cases[] = {
         {"the disk fills while the file is written", Stage::faults, Faults::at({Step::write}, ENOSPC),
-         SaveErrorReason::WriteFailed, &Strings::toolsErrWrite, "No space left on device"},
+         SaveErrorReason::WriteFailed, cause(ENOSPC), "No space left on device"},
+        {"the disk fills while a copy is written in where names are needed", Stage::faults,
+         Faults::namedOnly(fullAfterOneWrite()), SaveErrorReason::WriteFailed, cause(ENOSPC),
+         "No space left on device"},
         {"the disk fails as the file is put on it", Stage::faults, Faults::at({Step::sync}, EIO),
-         SaveErrorReason::WriteFailed, &Strings::toolsErrWrite, "Input/output error"},
+         SaveErrorReason::WriteFailed, cause(EIO), "Input/output error"},
         {"the new file cannot replace the old one", Stage::faults, Faults::at({Step::rename}, EIO),
-         SaveErrorReason::WriteFailed, &Strings::toolsErrWrite, "cannot replace the file"},
+         SaveErrorReason::WriteFailed, cause(EIO), "cannot replace the file"},
         {"the folder refuses the file, and the other place too", Stage::faults, Faults::at({Step::make}, EACCES),
-         SaveErrorReason::PermissionDenied, &Strings::saveErrPermission, "Permission denied"},
+         SaveErrorReason::PermissionDenied, Strings::saveErrPermission(), "Permission denied"},
         {"no unnamed files here and the data folder is full", Stage::faults,
-         Faults::namedOnly(Faults::at({Step::record}, ENOSPC)), SaveErrorReason::WriteFailed, &Strings::toolsErrWrite,
+         Faults::namedOnly(Faults::at({Step::record}, ENOSPC)), SaveErrorReason::WriteFailed, cause(ENOSPC),
          "save's record"},
         {"no unnamed files here and the data folder is read-only", Stage::faults,
-         Faults::namedOnly(Faults::at({Step::record}, EROFS)), SaveErrorReason::WriteFailed, &Strings::toolsErrWrite,
+         Faults::namedOnly(Faults::at({Step::record}, EROFS)), SaveErrorReason::WriteFailed, cause(EROFS),
          "Read-only file system"},
         {"no document to write",
          Stage::noDocument,
          {},
          SaveErrorReason::EncodeFailed,
-         &Strings::saveErrEncode,
+         Strings::saveErrEncode(),
          "no document"},
         {"the disk fills while the document is written",
          Stage::fileSizeLimit,
          {},
          SaveErrorReason::WriteFailed,
-         &Strings::toolsErrWrite,
+         cause(EFBIG),
          "write"},
     };
     for (const Case& c : cases) {
@@ -196,7 +213,7 @@ TEST_F(EditorSaveFailureTest, EachFailureReachesTheAlertAndTheFileStaysAsItWas)
         EXPECT_EQ(saved.error().reason, c.reason);
         ASSERT_EQ(alerts.size(), 1u);
         EXPECT_EQ(alerts[0].message, Strings::saveFailed());
-        EXPECT_EQ(alerts[0].reason, c.text());
+        EXPECT_EQ(alerts[0].reason, c.text);
         EXPECT_EQ(alerts[0].cause, c.reason);
         EXPECT_TRUE(alerts[0].detail.contains(QString::fromLatin1(c.detail))) << alerts[0].detail.toStdString();
         EXPECT_EQ(readAll(path), original) << "the file on disk is untouched";
@@ -268,7 +285,8 @@ TEST_F(EditorSaveFailureTest, CopiesRedactionsAndPrintingSayWhyTheyFailed)
         }
         ASSERT_EQ(alerts.size(), 1u);
         EXPECT_EQ(alerts[0].message, Strings::saveAsCopyFailed());
-        EXPECT_EQ(alerts[0].reason, Strings::toolsErrWrite());
+        EXPECT_EQ(alerts[0].reason,
+                  Strings::format(Strings::saveErrWriteCauseFormat(), QString::fromLocal8Bit(std::strerror(ENOSPC))));
         EXPECT_TRUE(alerts[0].detail.contains(QStringLiteral("No space left on device")))
             << alerts[0].detail.toStdString();
         EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/copy.pdf")));

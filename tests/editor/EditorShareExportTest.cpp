@@ -14,6 +14,7 @@
 #include "model/FileAttachAnnotation.h"
 #include "model/ShapeAnnotation.h"
 #include "platform/core/Paths.h"
+#include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/core/Settings.h"
 #include "support/CarriedPartsPdf.h"
@@ -422,6 +423,112 @@ TEST_F(EditorShareExportTest, FlattenedCopyKeepsWhatTheDocumentCarries)
         ASSERT_TRUE(waitForAnswer());
         ASSERT_TRUE(alerts.empty()) << alerts.front().message.toStdString();
         test::expectCarriedParts(flat, isProtected ? exportPassword : QString());
+    }
+}
+
+namespace {
+
+// Page 1 of `pdf` as mutool draws it in grey at 2 pixels per point.
+QImage mutoolGreyPage(const QString& pdf, const QString& password = {})
+{
+    const QString picture = pdf + QStringLiteral(".pgm");
+    QStringList args{QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("144"),
+                     QStringLiteral("-c"), QStringLiteral("gray"), QStringLiteral("-o"), picture};
+    if (!password.isEmpty())
+        args << QStringLiteral("-p") << password;
+    args << pdf << QStringLiteral("1");
+    if (test::runTool(QStringLiteral("mutool"), args).exitCode != 0)
+        return {};
+    QImage page(picture);
+    QFile::remove(picture);
+    return page.convertToFormat(QImage::Format_Grayscale8);
+}
+
+// The share of pixels dark as text (darker than any highlight's colour)
+// inside the rectangles (page space, y up; a point in from their edges) of a
+// 2 pixels-per-point picture of the page.
+double darkShareIn(const QImage& page, const QList<QRectF>& rects)
+{
+    qint64 dark = 0, all = 0;
+    for (const QRectF& r : rects) {
+        const QRect pixels(QPoint(int(2 * (r.left() + 1)), int(page.height() - 2 * (r.bottom() - 1))),
+                           QPoint(int(2 * (r.right() - 1)), int(page.height() - 2 * (r.top() + 1))));
+        for (int y = std::max(0, pixels.top()); y <= std::min(page.height() - 1, pixels.bottom()); ++y)
+            for (int x = std::max(0, pixels.left()); x <= std::min(page.width() - 1, pixels.right()); ++x) {
+                ++all;
+                dark += qGray(page.pixel(x, y)) < 64 ? 1 : 0;
+            }
+    }
+    return all == 0 ? 0 : double(dark) / double(all);
+}
+
+} // namespace
+
+// pdf.js's comments: other programs' highlights multiply with the page. The
+// flattened copy shows the text under them as a reader shows the document
+// (mutool's picture of it the measure), not covered by paint, and they are
+// burnt in like the rest, also from a protected document; the open document
+// keeps them as models, off its pages, and our own annotation keeps the
+// editor's drawing.
+TEST_F(EditorShareExportTest, FlattenedCopyShowsTheTextUnderOtherProgramsHighlights)
+{
+    DAVU_REQUIRE_TOOLS("mutool", "qpdf");
+    const QString input = QStringLiteral(DAVU_SOURCE_DIR "/tests/editor/foreign/pdfjs-comments-p1.pdf");
+    QList<QRectF> highlights;
+    {
+        PdfResult<PdfDocument> original = PdfDocument::openFile(input);
+        ASSERT_TRUE(original.ok());
+        for (const PdfAnnotation& a : original.value().page(0).annotations())
+            if (a.type() == QLatin1String("Highlight"))
+                highlights.append(a.bounds());
+    }
+    ASSERT_GE(highlights.size(), 5);
+    const double shown = darkShareIn(mutoolGreyPage(input), highlights);
+    ASSERT_GT(shown, 0.05);
+    const QString encrypted = env.root() + QStringLiteral("/comments-encrypted.pdf");
+    ASSERT_EQ(exportQpdf({QStringLiteral("--encrypt"), exportPassword, exportPassword, QStringLiteral("256"),
+                          QStringLiteral("--"), input, encrypted})
+                  .exitCode,
+              0);
+
+    for (const bool isProtected : {false, true}) {
+        SCOPED_TRACE(isProtected ? "protected" : "plain");
+        QFile source(isProtected ? encrypted : input);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        alerts.clear();
+        revealed.clear();
+        openDocument(source.readAll(), QStringLiteral("Comments.pdf"),
+                     isProtected ? std::optional(exportPassword) : std::nullopt);
+        const size_t models = store().annotations().size();
+        ASSERT_GT(models, 5u);
+        // Ours, clear of the highlights.
+        ShapeAnnotation ours = filledRedBox();
+        ours.bounds = QRectF(440, 430, 100, 60);
+        ours.startPoint = ours.bounds.topLeft();
+        ours.endPoint = ours.bounds.bottomRight();
+        store().addAnnotation(ours);
+
+        const QString flat = env.root() + (isProtected ? QStringLiteral("/flat-protected.pdf") : QStringLiteral("/flat.pdf"));
+        panelAnswer = flat;
+        share().exportFlattened();
+        ASSERT_TRUE(waitForAnswer());
+        ASSERT_TRUE(alerts.empty()) << alerts.front().informativeText.toStdString();
+
+        const QString password = isProtected ? exportPassword : QString();
+        const double flattened = darkShareIn(mutoolGreyPage(flat, password), highlights);
+        EXPECT_NEAR(flattened, shown, 0.2 * shown) << "document " << shown << ", flattened copy " << flattened;
+        EXPECT_TRUE(isAnnotationRed(renderedExportColour(flat, ours.bounds.center(), password)));
+        PdfResult<PdfDocument> copy = PdfDocument::openFile(flat);
+        ASSERT_TRUE(copy.ok());
+        ASSERT_EQ(copy.value().isLocked(), isProtected);
+        if (isProtected) {
+            ASSERT_TRUE(copy.value().unlock(exportPassword));
+        }
+        for (const PdfAnnotation& a : copy.value().page(0).annotations())
+            EXPECT_NE(a.type(), QLatin1String("Highlight"));
+        EXPECT_EQ(store().annotations().size(), models + 1);
+        for (const PdfAnnotation& a : session().pdfDocument.page(0).annotations())
+            EXPECT_NE(a.type(), QLatin1String("Highlight"));
     }
 }
 

@@ -181,3 +181,59 @@ TEST(SavedFileVerifier, ASaveCountsThePagesItChanged)
     EXPECT_EQ(lost.error().detail,
               SavedFileVerifier::verify(threePageDocument("6 0 R 7 0 R", "", "7 0 R"), every).error().detail);
 }
+
+namespace {
+
+// Two pages listing `first` and `second`: references to two inks of ours
+// (models A and B, objects 5 and 6) and another program's ink (7).
+QByteArray twoInksOfOurs(const QByteArray& first, const QByteArray& second)
+{
+    const auto page = [](const QByteArray& annots) {
+        return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + annots + "] >>";
+    };
+    const auto ink = [](const QByteArray& id) {
+        return "<< /Type /Annot /Subtype /Ink /Rect [0 0 10 10] /InkList [[1 1 5 5]]" + id + " >>";
+    };
+    return test::rawObjectsPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        page(first),
+        page(second),
+        ink(" /VexaId (a)"),
+        ink(" /VexaId (b)"),
+        ink(""),
+    });
+}
+
+} // namespace
+
+// Our annotations are checked by the model each belongs to: the written
+// file holds every one on the page it was put on. Two inks of ours that
+// changed places, or one written where another program's was, hold the
+// same kinds on each page and still fail.
+TEST(SavedFileVerifier, EveryAnnotationOfOursIsOnItsPage)
+{
+    PdfResult<PdfDocument> source = PdfDocument::openData(twoInksOfOurs("5 0 R", "6 0 R 7 0 R"));
+    ASSERT_TRUE(source.ok());
+    const SavedFileVerifier::Census expected = SavedFileVerifier::census(source.value());
+    ASSERT_EQ(expected.modelIdsByPage.at(1), std::multiset<QString>{QStringLiteral("b")});
+    struct Case {
+        const char* name;
+        QByteArray written;
+        bool holds;
+    } cases[] = {
+        {"each on its page", twoInksOfOurs("5 0 R", "7 0 R 6 0 R"), true},
+        {"ours changed places", twoInksOfOurs("6 0 R", "5 0 R 7 0 R"), false},
+        {"another program's in place of ours", twoInksOfOurs("5 0 R", "7 0 R 7 0 R"), false},
+        {"ours in place of another program's", twoInksOfOurs("5 0 R", "6 0 R 6 0 R"), false},
+    };
+    for (const Case& c : cases) {
+        for (const SaveStatus& status :
+             {SavedFileVerifier::verify(c.written, expected),
+              SavedFileVerifier::verify(c.written, SavedFileVerifier::census(source.value(), {0, 1}))}) {
+            EXPECT_EQ(status.ok(), c.holds) << c.name;
+            if (!status.ok())
+                EXPECT_TRUE(status.error().detail.contains(QStringLiteral("of our annotations"))) << c.name;
+        }
+    }
+}

@@ -41,6 +41,13 @@ bool waitFor(const std::function<bool()>& condition, int ms = 10000)
     return condition();
 }
 
+// The search summary as read: its counts are held to their words by
+// no-break spaces.
+QString summaryOf(const NavigatorSearchTab* search)
+{
+    return search->summary()->text().replace(QChar(0x00A0), QLatin1Char(' '));
+}
+
 struct NavigatorFixture {
     AnnotationStore store;
     PageView view;
@@ -230,7 +237,7 @@ TEST(EditorNavigatorViewControllerTest, SearchFoldsAccentsAndStepsIntoThePageVie
     ASSERT_TRUE(waitFor([&] { return !search->isSearching(); }));
     ASSERT_EQ(search->hits().size(), 2);
     EXPECT_EQ(search->rows().size(), 4);
-    EXPECT_EQ(search->summary()->text(), QStringLiteral("2 results · 2 pages"));
+    EXPECT_EQ(summaryOf(search), QStringLiteral("2 results · 2 pages"));
     EXPECT_TRUE(f.panel.hasSearchText());
 
     f.panel.stepSearchResult(-1); // nothing chosen: the last
@@ -242,10 +249,10 @@ TEST(EditorNavigatorViewControllerTest, SearchFoldsAccentsAndStepsIntoThePageVie
 
     f.panel.setSearchText(QStringLiteral("noir"));
     ASSERT_TRUE(waitFor([&] { return !search->isSearching(); }));
-    EXPECT_EQ(search->summary()->text(), QStringLiteral("1 result · 1 page"));
+    EXPECT_EQ(summaryOf(search), QStringLiteral("1 result · 1 page"));
     f.panel.setSearchText(QStringLiteral("c"));
     ASSERT_TRUE(waitFor([&] { return !search->isSearching(); }));
-    EXPECT_EQ(search->summary()->text(), QStringLiteral("3 results · 2 pages")); // "café", "coin", "CAFE"
+    EXPECT_EQ(summaryOf(search), QStringLiteral("3 results · 2 pages")); // "café", "coin", "CAFE"
 
     f.panel.setSearchText(QStringLiteral("d"));
     ASSERT_TRUE(waitFor([&] { return !search->isSearching(); }));
@@ -255,6 +262,49 @@ TEST(EditorNavigatorViewControllerTest, SearchFoldsAccentsAndStepsIntoThePageVie
     EXPECT_TRUE(search->hits().isEmpty());
     EXPECT_TRUE(search->summary()->text().isEmpty());
     EXPECT_EQ(search->emptyLabel()->text(), QStringLiteral("Type a word to find it in this document."));
+}
+
+// A long document's summary, as wide as that of a reference manual (tens of
+// thousands of results over thousands of pages), shows whole beside its
+// buttons from the narrowest panel up: on two lines where one is too
+// narrow, broken between its counts.
+TEST(EditorNavigatorViewControllerTest, TheSearchSummaryShowsWholeFromTheNarrowestPanelUp)
+{
+    const TempEnvironment env;
+    PdfFixtureBuilder builder;
+    for (int page = 0; page < 1000; ++page)
+        builder.addPage({.lines = {QStringLiteral("the one, the two, the three, the four, the five, the six"),
+                                   QStringLiteral("the seven, the eight, the nine, the ten, the eleven")}});
+    NavigatorFixture f(PdfDocument::openData(builder.build()).value());
+    NavigatorSearchTab* search = f.panel.search();
+    f.panel.selectTab(EditorNavigatorViewController::searchTab);
+    f.panel.setSearchText(QStringLiteral("the"));
+    ASSERT_TRUE(waitFor([&] { return !search->isSearching(); }, 60000));
+    ASSERT_EQ(summaryOf(search), QStringLiteral("11000 results · 1000 pages"));
+
+    QLabel* summary = search->summary();
+    const QFontMetrics metrics(summary->font());
+    for (int width : {200, 232, 400}) {
+        SCOPED_TRACE(width);
+        f.panel.setFixedSize(width, 700); // as the editor holds it
+        QCoreApplication::processEvents();
+        const QRect room = summary->contentsRect();
+        const QRect needed = metrics.boundingRect(room, Qt::TextWordWrap, summary->text());
+        EXPECT_LE(needed.width(), room.width());
+        EXPECT_LE(needed.height(), room.height());
+        // Each count keeps its word: a line holds "11000 results" or
+        // "1000 pages" whole.
+        EXPECT_GE(room.width(), metrics.horizontalAdvance(QStringLiteral("11000\u00A0results\u00A0\u00B7")));
+        // The buttons stay beside it, inside the panel.
+        for (const QWidget* other : search->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (other != summary && other->isVisible())
+                EXPECT_FALSE(other->geometry().intersects(summary->geometry())) << other->metaObject()->className();
+    }
+    // Where one line holds it, it takes one.
+    f.panel.setFixedSize(400, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(metrics.boundingRect(summary->contentsRect(), Qt::TextWordWrap, summary->text()).height(),
+              metrics.height());
 }
 
 // A chosen result out of view comes into the view's upper part, never to

@@ -253,10 +253,10 @@ TEST(PageManagerModelTest, UnreadablePagesStayAsTheFileHoldsThem)
     EXPECT_EQ(made.page(9).string().simplified(), text);
     EXPECT_EQ(made.lostPages(), lost);
 
-    // Here the file still holds page 2, whose dictionary MuPDF gives up:
-    // it comes along as the file holds it, and nothing is lost.
+    // Here the file still holds page 2, whose dictionary MuPDF gives up and
+    // which is read leniently: it comes along, and nothing is lost.
     PdfDocument damaged = PdfDocument::openData(test::threePagePdf(test::PdfDamage::pageDictTokenFlipped)).value();
-    ASSERT_EQ(damaged.unreadablePages(), QList<int>{1});
+    ASSERT_TRUE(damaged.isDamaged());
     auto built = PageManagerModel(damaged, {}).buildResult();
     ASSERT_TRUE(built.ok()) << built.error().message.toStdString();
     QStringList texts;

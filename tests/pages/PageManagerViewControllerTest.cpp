@@ -3,6 +3,10 @@
 #include "pages/PageGridCollectionView.h"
 #include "pages/PageManagerViewController.h"
 #include "PagesTestSupport.h"
+#include "platform/core/Paths.h"
+#include "platform/pdf/PdfWriteTally.h"
+#include "support/FailingWrites.h"
+#include "support/TempEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +16,8 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +139,33 @@ TEST(PageManagerViewControllerTest, ExportsToDocumentsAndToAChosenPlace)
     runExport(sheet, [&] { sheet.sharePngs(nullptr); });
     EXPECT_EQ(sheet.lastShared().size(), 2);
     EXPECT_EQ(QFileInfo(sheet.lastShared().first()).fileName(), QStringLiteral("trang_001.png"));
+}
+
+// A shared PDF is written once, by the write path, straight into the
+// share's folder: what that path refuses fails the share and leaves no
+// folder, and no second copy of the export is made.
+TEST(PageManagerViewControllerTest, ASharedPdfIsWrittenOnceIntoItsPlace)
+{
+    TempEnvironment env;
+    PageManagerViewController sheet(numberedDocument(3), {shapeOn(0)}, {}, nullptr);
+    sheet.quiet = true;
+    const QDir root(Paths::privateTemporaryRoot());
+    const auto shareFolders = [&root] { return root.entryList({QStringLiteral("DavuShare-*")}, QDir::Dirs); };
+    {
+        FailingWrites refused(FailingWrites::at({WriteFaults::Step::link, WriteFaults::Step::rename}, EIO),
+                              FailingWrites::On::anyThread);
+        runExport(sheet, [&] { sheet.sharePdf(nullptr); });
+    }
+    EXPECT_TRUE(sheet.lastShared().isEmpty());
+    EXPECT_TRUE(shareFolders().isEmpty());
+
+    const PdfWriteTally before = pdfWriteTally();
+    runExport(sheet, [&] { sheet.sharePdf(nullptr); });
+    const PdfWriteTally after = pdfWriteTally();
+    ASSERT_EQ(sheet.lastShared().size(), 1);
+    EXPECT_EQ(after.documents - before.documents, 1);
+    EXPECT_EQ(after.bytes - before.bytes, QFileInfo(sheet.lastShared().first()).size());
+    EXPECT_EQ(shareFolders().size(), 1);
 }
 
 } // namespace

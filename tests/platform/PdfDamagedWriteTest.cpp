@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -210,22 +211,23 @@ TEST(PdfDamagedWrite, WritesNeverChangeTheOpenDocumentNorDropPages)
 }
 
 // pdf.js's PDFBOX-4352-0.pdf: its trailer's /Encrypt names an object that
-// does not parse, so nothing in it is encrypted as readers read it. Its one
-// blank page is saved, and copied, as a file without protection that qpdf
-// opens, the page's content (64 bytes no reader can inflate) kept as the
-// file stores it. A write that comes out protected otherwise than the
-// document still fails (PdfProtectedWriteTest, PdfEncryptedWriteTest).
+// does not parse, so nothing in it is encrypted as readers read it. Saved
+// and copied with a change, it opens in qpdf (which does not open the file
+// itself) as one page without protection, the page's content (64 bytes no
+// reader can inflate) kept as the file stores it. A write that comes out
+// protected otherwise than the document still fails (PdfProtectedWriteTest,
+// PdfEncryptedWriteTest).
 TEST(PdfDamagedWrite, AnEncryptionDictionaryThatDoesNotParseProtectsNothing)
 {
     DAVU_REQUIRE_TOOLS("qpdf");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pdfbox-4352.pdf"));
+    const QByteArray stored = fixture("pdfjs-pdfbox-4352-0.pdf");
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_GT(file.write(fixture("pdfjs-pdfbox-4352-0.pdf")), 0);
+        ASSERT_GT(file.write(stored), 0);
     }
-    const QByteArray stored = fixture("pdfjs-pdfbox-4352-0.pdf");
     const QByteArray content = stored.mid(stored.indexOf("stream\n", stored.indexOf("4 0 obj")) + 7, 64);
     PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
     ASSERT_TRUE(opened.ok());
@@ -233,112 +235,120 @@ TEST(PdfDamagedWrite, AnEncryptionDictionaryThatDoesNotParseProtectsNothing)
     EXPECT_FALSE(doc.isEncrypted());
     ASSERT_EQ(doc.pageCount(), 1);
 
+    // Unchanged, the file is written as it is; changed, the update's
+    // trailer names no protection, and readers that stop at the file's own
+    // read the file through it.
+    PdfPage page = doc.page(0);
+    PdfAnnotation square = PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 40, 20));
+    ASSERT_TRUE(page.addAnnotation(square).ok());
     const QString copy = dir.filePath(QStringLiteral("copy.pdf"));
     const PdfResult<QByteArray> data = doc.writeToData();
     ASSERT_TRUE(data.ok()) << data.error().message.toStdString();
     ASSERT_TRUE(doc.writeToFile(copy).ok());
     const PdfResult<PdfWritten> saved = doc.writeToFile(path);
     ASSERT_TRUE(saved.ok()) << saved.error().message.toStdString();
+    EXPECT_TRUE(saved.value().appended);
+    EXPECT_TRUE(data.value().startsWith(stored));
     for (const QString& written : {path, copy}) {
         SCOPED_TRACE(written.toStdString());
         const ToolRun pages = runTool(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), written});
-        EXPECT_EQ(pages.exitCode, 0) << pages.out.constData();
-        EXPECT_EQ(pages.out.trimmed(), "1");
+        EXPECT_EQ(pages.exitCode, 3) << pages.out.constData(); // read, with warnings about the file's damage
+        EXPECT_TRUE(pages.out.contains("\n1\n")) << pages.out.constData();
         QFile file(written);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.startsWith(stored));
         EXPECT_TRUE(bytes.contains(content));
-        EXPECT_FALSE(bytes.contains("/Encrypt"));
+        EXPECT_FALSE(bytes.mid(stored.size()).contains("/Encrypt"));
         PdfResult<PdfDocument> reopened = PdfDocument::openFile(written);
         ASSERT_TRUE(reopened.ok());
         EXPECT_FALSE(reopened.value().isEncrypted());
         ASSERT_EQ(reopened.value().pageCount(), 1);
         EXPECT_EQ(reopened.value().page(0).mediaBox(), QRectF(0, 0, 200, 50));
         EXPECT_TRUE(reopened.value().unreadablePages().isEmpty());
+        EXPECT_EQ(reopened.value().page(0).annotations().size(), 1);
     }
 }
 
-// What a damaged file still holds is written, page for page: pages and
-// objects MuPDF's reading gives up are read again from the file, as Repair
-// reads it. Only a page nothing is left of is written empty, in its place
-// (the pages after it keep their numbers, and edits on them their page); the
-// write names such pages, and refuses to write them when asked to. The same
-// document written again writes the same.
-TEST(PdfDamagedWrite, LostPagesKeepTheirPlaces)
+// A damaged file is appended to, not written anew: its bytes stay as they
+// are and only what changed follows them, so every other reader reads each
+// page it read before exactly as before, and no page is written empty or
+// refused for being unreadable. A file that opens cleanly is written whole,
+// holding what the document showed. Saved again, the same.
+TEST(PdfDamagedWrite, DamagedFilesAreAppendedToAndReadAsBefore)
 {
+    DAVU_REQUIRE_TOOLS("pdftotext", "pdfinfo");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const struct {
-        const char* name;
-        QByteArray bytes;
-        QStringList saved; // each page's text after a save
-        QList<int> emptied;
-    } cases[] = {
-        {"first page object unreadable", threePagePdf(PdfDamage::pageObjLineFlipped), {"", "P2", "P3"}, {0}},
-        {"second kid damaged", threePagePdf(PdfDamage::kidsEntryFlipped), {"P1", "P2", "P3"}, {}},
-        {"a /Count larger than the tree",
-         threePagePdf(PdfDamage::countTooLarge),
-         {"P1", "P2", "P3", "", "", "", ""},
-         {3, 4, 5, 6}},
-        {"intact", threePagePdf(), {"P1", "P2", "P3"}, {}},
-        // What the document shows, page for page: C, beyond its node's
-        // /Count, is no page of it.
-        {"a node holding more kids than its /Count", kidsBeyondCount(), {"A", "B", "D"}, {}},
-        {"one page listed twice", pageListedTwice(), {"Twice", "Twice"}, {}},
-        {"a page's dictionary does not parse", threePagePdf(PdfDamage::pageDictTokenFlipped), {"P1", "P2", "P3"}, {}},
-        {"a page's content stream does not parse",
-         threePagePdf(PdfDamage::contentsDictTokenFlipped),
-         {"P1", "P2", "P3"},
-         {}},
-        // MuPDF's rebuilt table loses every object after a string left
-        // open, which runs to another object's text; Poppler and qpdf read
-        // every page.
-        {"every object after a damaged string lost to MuPDF",
-         fixture("damaged-string-swallows-every-page.pdf"),
-         {"Page 1", "Page 2", "Page 3"},
-         {}},
-        {"a page in an object stream MuPDF's inflate stops in", pageInObjectStreamPastABadDistance(), {"Kept"}, {}},
-        {"a vertical tab run into a page's obj keyword",
-         fixture("encrypt-entry-names-missing-object-first-page-unreadable.pdf"),
-         {"P1", "P2", "P3"},
-         {}},
-        {"page 1 lost, the table and page 2's contents damaged",
-         fixture("damaged-3-pages-first-unreadable.pdf"),
-         {"", "Page 2", "Page 3"},
-         {0}},
+    const auto popplerPages = [](const QString& path) {
+        const ToolRun info = runTool(QStringLiteral("pdfinfo"), {path});
+        const qsizetype at = info.out.indexOf("Pages:");
+        return at < 0 ? -1 : info.out.mid(at + 6, info.out.indexOf('\n', at) - at - 6).trimmed().toInt();
     };
-    for (const auto& c : cases) {
+    for (const DamagedCase& c : damagedCases()) {
         SCOPED_TRACE(c.name);
-        PdfResult<PdfDocument> opened = PdfDocument::openData(c.bytes);
+        const QString input = dir.filePath(QStringLiteral("input.pdf"));
+        QFile::remove(input);
+        {
+            QFile file(input);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(c.bytes), c.bytes.size());
+        }
+        PdfResult<PdfDocument> opened = PdfDocument::openFile(input);
         ASSERT_TRUE(opened.ok());
         const PdfDocument doc = opened.value();
-        for (int round = 0; round < 2; ++round) {
-            PdfResult<QByteArray> written = doc.writeToData();
-            ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
-            PdfResult<PdfDocument> saved = PdfDocument::openData(written.value());
-            ASSERT_TRUE(saved.ok());
-            QStringList texts;
-            for (const PdfPage& page : saved.value().pages())
-                texts.append(page.string().simplified());
-            EXPECT_EQ(texts, c.saved) << "round " << round + 1;
-        }
-        const QString path = dir.filePath(QStringLiteral("saved.pdf"));
-        QFile::remove(path);
-        const PdfResult<PdfWritten> written = doc.writeToFile(path);
-        ASSERT_TRUE(written.ok());
-        EXPECT_EQ(written.value().emptiedPages, c.emptied);
-        // Asked to, a write that would leave pages empty writes nothing.
-        const QString refusedPath = dir.filePath(QStringLiteral("refused.pdf"));
+        const int shown = doc.pageCount();
+        if (shown == 0)
+            continue; // nothing to show, nor to change
+        QStringList ours;
+        for (const PdfPage& page : doc.pages())
+            ours.append(page.isNull() ? QString() : page.string().simplified());
+        int marked = 0;
+        while (marked < shown && !doc.isReadablePage(marked))
+            ++marked;
+        const int readers = popplerPages(input);
+        const QStringList poppler = popplerPageTexts(input, std::max(readers, 0));
         PdfWriteOptions refusing;
         refusing.lostPages = PdfLostPages::refused;
-        const PdfResult<PdfWritten> refused = doc.writeToFile(refusedPath, refusing);
-        EXPECT_EQ(refused.ok(), c.emptied.isEmpty());
-        if (!refused.ok()) {
-            EXPECT_EQ(refused.error().code, PdfErrorCode::PagesUnreadable);
-            EXPECT_EQ(refused.error().pages, c.emptied);
-            EXPECT_FALSE(QFile::exists(refusedPath));
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round == 0 ? "with a square" : "saved again without it");
+            PdfPage page = marked < shown ? doc.page(marked) : PdfPage();
+            PdfAnnotation square = PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 40, 40));
+            if (round == 0 && !page.isNull())
+                ASSERT_TRUE(page.addAnnotation(square).ok());
+            const QString path = dir.filePath(QStringLiteral("saved.pdf"));
+            QFile::remove(path);
+            const PdfResult<PdfWritten> written = doc.writeToFile(path, refusing);
+            if (round == 0 && !page.isNull())
+                page.removeAnnotation(square);
+            ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
+            EXPECT_TRUE(written.value().emptiedPages.isEmpty());
+            PdfResult<PdfDocument> saved = PdfDocument::openFile(path);
+            ASSERT_TRUE(saved.ok());
+            ASSERT_EQ(saved.value().pageCount(), shown);
+            if (written.value().appended) {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                EXPECT_TRUE(file.readAll().startsWith(c.bytes));
+                // Where Poppler read the file, it reads the same pages (once:
+                // the second save writes what the first did, without the square).
+                if (readers > 0 && round == 0) {
+                    EXPECT_EQ(popplerPages(path), readers);
+                    EXPECT_EQ(popplerPageTexts(path, readers), poppler);
+                }
+            } else {
+                QStringList texts;
+                for (const PdfPage& p : saved.value().pages())
+                    texts.append(p.isNull() ? QString() : p.string().simplified());
+                EXPECT_EQ(texts, ours);
+            }
+            if (marked < shown) {
+                int squares = 0;
+                for (const PdfAnnotation& a : saved.value().page(marked).annotations())
+                    squares += a.type() == QLatin1String("Square");
+                EXPECT_EQ(squares, round == 0 ? 1 : 0);
+            }
         }
-        QFile::remove(refusedPath);
     }
 }
 
@@ -366,6 +376,35 @@ TEST(PdfDamagedWrite, PagesAndTheirPlacesAgree)
                 EXPECT_EQ(doc.page(i).index(), all.indexOf(all[i])) << "page " << i + 1;
             }
         }
+    }
+}
+
+// A damaged file's pages come in the order of its page tree, as Poppler reads
+// them, where MuPDF's rebuilt reading would swap two runs of pages
+// (R-intro with one bit flipped: 78-83 and 103-108).
+TEST(PdfDamagedWrite, PagesComeInTheOrderOfTheFilesTree)
+{
+    DAVU_REQUIRE_TOOLS("pdftotext");
+    const QString path = QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/damaged-rintro-pages-reordered.pdf");
+    PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
+    ASSERT_TRUE(opened.ok());
+    const PdfDocument doc = opened.value();
+    ASSERT_EQ(doc.pageCount(), 113);
+    EXPECT_TRUE(doc.isDamaged());
+    const QStringList poppler = popplerPageTexts(path, doc.pageCount());
+    const auto words = [](const QString& text) {
+        const QStringList list = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        return QSet<QString>(list.begin(), list.end());
+    };
+    for (int i = 72; i < doc.pageCount(); ++i) {
+        if (!doc.isReadablePage(i))
+            continue;
+        const QSet<QString> ours = words(doc.page(i).string());
+        const QSet<QString> theirs = words(poppler.value(i));
+        if (ours.isEmpty() && theirs.isEmpty())
+            continue;
+        const double shared = double(QSet<QString>(ours).intersect(theirs).size()) / (ours | theirs).size();
+        EXPECT_GT(shared, 0.6) << "page " << i + 1;
     }
 }
 

@@ -111,10 +111,10 @@ TEST(PdfProtectedWrite, SavesKeepTheTextAndTheProtectionAsItWas)
     }
 }
 
-// A damaged page that nobody can parse is written as an empty page in its
-// place: the written file has no null page, and as many pages as the
-// document it was written from.
-TEST(PdfProtectedWrite, UnparsablePagesAreWrittenEmptyInTheirPlace)
+// A damaged page that nobody can parse stays as the file holds it: the
+// change is appended to the file's bytes, and the written file reads as the
+// file did, with the change.
+TEST(PdfProtectedWrite, UnparsablePagesStayAsTheFileHoldsThem)
 {
     const QByteArray bytes = rawObjectsPdf({"<< /Type /Catalog /Pages 2 0 R >>",
                                             "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
@@ -126,17 +126,22 @@ TEST(PdfProtectedWrite, UnparsablePagesAreWrittenEmptyInTheirPlace)
     ASSERT_TRUE(doc.page(0).setRotation(90).ok());
     PdfResult<QByteArray> saved = doc.writeToData();
     ASSERT_TRUE(saved.ok()) << saved.error().message.toStdString();
-    static const QRegularExpression nullKid(QStringLiteral("/Kids\\s*\\[[^\\]]*null"));
-    EXPECT_FALSE(QString::fromLatin1(saved.value()).contains(nullKid));
+    EXPECT_TRUE(saved.value().startsWith(bytes));
     EXPECT_EQ(doc.pageCount(), 2);
     PdfDocument again = openPdf(saved.value());
     EXPECT_EQ(again.pageCount(), 2);
     EXPECT_EQ(again.page(0).rotation(), 90);
-    EXPECT_FALSE(again.page(1).isNull());
+    // Read leniently, as other readers take what the file holds of it.
+    EXPECT_TRUE(again.isReadablePage(1));
+    EXPECT_TRUE(doc.isDamaged());
     if (haveTool(QStringLiteral("qpdf"))) {
         QTemporaryDir dir;
+        ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("in.pdf")), bytes));
         ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("s.pdf")), saved.value()));
-        ToolRun check = runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), dir.filePath(QStringLiteral("s.pdf"))});
-        EXPECT_EQ(check.exitCode, 0) << check.out.constData();
+        const ToolRun input =
+            runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), dir.filePath(QStringLiteral("in.pdf"))});
+        const ToolRun check =
+            runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), dir.filePath(QStringLiteral("s.pdf"))});
+        EXPECT_LE(check.exitCode, input.exitCode) << check.out.constData();
     }
 }

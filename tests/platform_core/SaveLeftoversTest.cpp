@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,19 +54,24 @@ protected:
         return names;
     }
 
-    // A save of Report.pdf in a child process that `faults` kill part-way,
-    // as the system would: no destructor runs. Whether it was killed.
-    bool killedSave(const WriteFaults::Answer& faults, Step at, SaveScratchFile::Kind kind) const
+    // A save of Report.pdf in a child process that `faults` kill part-way
+    // (at the `occurrence`th time `at` comes), as the system would: no
+    // destructor runs. Whether it was killed.
+    bool killedSave(const WriteFaults::Answer& faults, Step at, SaveScratchFile::Kind kind, int occurrence = 1,
+                    const QByteArray& bytes = "%PDF-1.7 new") const
     {
         const pid_t child = ::fork();
         if (child == 0) {
-            WriteFaults::set([faults, at](Step step) {
+            auto seen = std::make_shared<int>(0);
+            WriteFaults::set([faults, at, occurrence, seen](Step step) {
                 const int answer = faults ? faults(step) : 0;
-                return answer != 0 ? answer : test::FailingWrites::killAt(at)(step);
+                if (answer == 0 && step == at && ++*seen == occurrence)
+                    ::raise(SIGKILL);
+                return answer;
             });
             FileError error;
             auto file = SaveScratchFile::create(docs.path(), QStringLiteral("Report.pdf"), kind, &error);
-            if (file && file->write("%PDF-1.7 new"))
+            if (file && file->write(bytes))
                 (void)file->publish(docs.filePath(QStringLiteral("Report.pdf")));
             ::_exit(0); // not killed: the step was never reached
         }
@@ -77,33 +83,52 @@ protected:
 
 } // namespace
 
-// Killed at each step, with files made without a name and where the file
-// system needs one: the old file is whole, and after the sweep nothing of
-// the save's is left and every file of the user's is.
+// Killed at each step, with files made without a name, where the file
+// system needs one, and where it also tells nothing of a file but its
+// contents (no birth time, no generation): the old file is whole, and after
+// the sweep nothing of the save's is left and every file of the user's is.
 TEST_F(SaveLeftoversTest, AKillAtAnyStepLeavesNothingAfterTheSweep)
 {
+    enum class Disk { unnamed, named, namedUntold };
     struct Case {
         const char* name;
-        bool unnamed;
+        Disk disk;
         Step at;
         SaveScratchFile::Kind kind = SaveScratchFile::Kind::replacement;
+        int occurrence = 1; // of the step, where the kill comes
     };
+    // Where names are needed, a file's bytes are made elsewhere and copied
+    // in when it is published: its first write is the one made elsewhere,
+    // the second puts its last 64 KiB in place, the third starts from its
+    // first byte.
     const Case cases[] = {
-        {"unnamed, while written", true, Step::write},
-        {"unnamed, at the sync", true, Step::sync},
-        {"unnamed, as it gets its name", true, Step::link},
-        {"unnamed, at the rename", true, Step::rename},
-        {"named, while written", false, Step::write},
-        {"named, at the sync", false, Step::sync},
-        {"named, at the rename", false, Step::rename},
-        {"a named snapshot, while written", false, Step::write, SaveScratchFile::Kind::snapshot},
+        {"unnamed, while written", Disk::unnamed, Step::write},
+        {"unnamed, at the sync", Disk::unnamed, Step::sync},
+        {"unnamed, as it gets its name", Disk::unnamed, Step::link},
+        {"unnamed, at the rename", Disk::unnamed, Step::rename},
+        {"named, while written", Disk::named, Step::write},
+        {"named, at the sync", Disk::named, Step::sync},
+        {"named, at the rename", Disk::named, Step::rename},
+        {"a named snapshot, while written", Disk::named, Step::write, SaveScratchFile::Kind::snapshot},
+        {"named and untold, while written", Disk::namedUntold, Step::write},
+        {"named and untold, as its end is copied in", Disk::namedUntold, Step::write, {}, 2},
+        {"named and untold, as the rest is copied in", Disk::namedUntold, Step::write, {}, 3},
+        {"named and untold, well into the copy", Disk::namedUntold, Step::write, {}, 4},
+        {"named and untold, at the sync", Disk::namedUntold, Step::sync},
+        {"named and untold, at the rename", Disk::namedUntold, Step::rename},
+        {"a named and untold snapshot, while written", Disk::namedUntold, Step::write, SaveScratchFile::Kind::snapshot},
     };
     const QString report = docs.filePath(QStringLiteral("Report.pdf"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(test::putFileBytes(report, "old"));
         const QStringList before = entries();
-        ASSERT_TRUE(killedSave(c.unnamed ? WriteFaults::Answer() : test::FailingWrites::namedOnly(), c.at, c.kind));
+        const WriteFaults::Answer disk = c.disk == Disk::unnamed ? WriteFaults::Answer()
+                                         : c.disk == Disk::named ? test::FailingWrites::namedOnly()
+                                                                 : test::FailingWrites::namedUntold();
+        // Larger than what the record knows of its end, and copied in pieces.
+        const QByteArray bytes = "%PDF-1.7 " + QByteArray(5 << 18, 'x');
+        ASSERT_TRUE(killedSave(disk, c.at, c.kind, c.occurrence, bytes));
         EXPECT_EQ(test::fileBytes(report), QByteArray("old"));
         SaveLeftovers::removeRecorded(); // what the next start does
         EXPECT_EQ(entries(), before) << hiddenOfOurs().join(u", ").toStdString();
@@ -122,24 +147,36 @@ TEST_F(SaveLeftoversTest, WhatARecordCannotProveIsNeverTaken)
         const char* name;
         Step at;
         bool userMakesTheName;
+        bool untold = false; // the file system tells nothing of a file but its contents
+        int occurrence = 1;
     };
     const Case cases[] = {
         {"killed before the record held what the file is", Step::named, false},
         {"the same, the name then taken by the user", Step::named, true},
         {"killed at the rename, the name then taken by the user", Step::rename, true},
+        {"untold, killed before the record held what the file is", Step::named, false, true},
+        {"untold, killed before the copy, the name then taken by the user", Step::write, true, true},
+        {"untold, killed in the copy, the name then taken by the user", Step::write, true, true, 3},
+        {"untold, killed at the rename, the name then taken by the user", Step::rename, true, true},
     };
     const QString report = docs.filePath(QStringLiteral("Report.pdf"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(test::putFileBytes(report, "old"));
         const QStringList before = entries();
-        ASSERT_TRUE(killedSave(test::FailingWrites::namedOnly(), c.at, SaveScratchFile::Kind::replacement));
+        // A kill part-way through a copy needs one of more than one piece.
+        const QByteArray bytes = c.occurrence > 1 ? "%PDF-1.7 " + QByteArray(5 << 18, 'x') : "%PDF-1.7 new";
+        ASSERT_TRUE(killedSave(c.untold ? test::FailingWrites::namedUntold() : test::FailingWrites::namedOnly(), c.at,
+                               SaveScratchFile::Kind::replacement, c.occurrence, bytes));
         const QStringList left = hiddenOfOurs();
         ASSERT_EQ(left.size(), 1) << left.join(u", ").toStdString();
         const QString leftover = docs.filePath(left.first());
         if (c.userMakesTheName) {
             ASSERT_TRUE(QFile::remove(leftover));
-            ASSERT_TRUE(test::putFileBytes(leftover, "%PDF-1.7 new")); // even with the same bytes
+            // Even with the same bytes, where the file system tells more than
+            // the contents; where it tells nothing else, bytes of its own
+            // (which an empty file has too).
+            ASSERT_TRUE(test::putFileBytes(leftover, c.untold ? "mine" : "%PDF-1.7 new"));
         }
         EXPECT_EQ(SaveLeftovers::removeRecorded(), 0);
         EXPECT_TRUE(QFile::exists(leftover));

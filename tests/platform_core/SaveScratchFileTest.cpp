@@ -162,12 +162,16 @@ TEST_F(SaveScratchFileTest, AFailureNamesItsCauseAndLeavesTheTargetAsItWas)
          "cannot put the file in place"},
         {"the folder refuses the file", test::FailingWrites::at({Step::make}, EACCES), true, true, false, EACCES,
          "Permission denied"},
-        // The data folder's failures are no refusal of the document's folder.
-        {"named only, the data folder cannot be made", test::FailingWrites::namedOnly(), false, true, false, 0,
+        // The data folder's failures name their cause, but a permission it
+        // refuses is no refusal of the document's folder.
+        {"named only, the data folder cannot be made", test::FailingWrites::namedOnly(), false, true, false, ENOTDIR,
          "Not a directory"},
         {"named only, the data folder is full",
-         test::FailingWrites::namedOnly(test::FailingWrites::at({Step::record}, ENOSPC)), true, true, false, 0,
+         test::FailingWrites::namedOnly(test::FailingWrites::at({Step::record}, ENOSPC)), true, true, false, ENOSPC,
          "No space left on device"},
+        {"named only, the data folder refuses the record",
+         test::FailingWrites::namedOnly(test::FailingWrites::at({Step::record}, EACCES)), true, true, false, 0,
+         "Permission denied"},
         {"named only, the disk fails at the rename",
          test::FailingWrites::namedOnly(test::FailingWrites::at({Step::rename}, EIO)), true, true, true, EIO,
          "cannot replace the file"},

@@ -1,6 +1,7 @@
 #include "ExternalTools.h"
 
 #include <QProcess>
+#include <functional>
 #include <QStandardPaths>
 
 namespace davu::test {
@@ -121,6 +122,51 @@ int runProgram(const QString& program, const QStringList& args, QByteArray* outp
     if (output)
         *output = run.out;
     return run.exitCode;
+}
+
+namespace {
+
+// Each page's text, from one run over every page where the reader ends each
+// page with a form feed, else (a page it left out) from a run per page.
+QStringList pageTexts(int pages, const std::function<ToolRun(int first, int last)>& read)
+{
+    QStringList texts;
+    if (pages <= 0)
+        return texts;
+    const QList<QByteArray> all = read(1, pages).out.split('\f');
+    if (all.size() == pages + 1) {
+        for (int i = 0; i < pages; ++i)
+            texts.append(QString::fromUtf8(all[i]).simplified());
+        return texts;
+    }
+    for (int n = 1; n <= pages; ++n)
+        texts.append(QString::fromUtf8(read(n, n).out).remove(QLatin1Char('\f')).simplified());
+    return texts;
+}
+
+} // namespace
+
+QStringList popplerPageTexts(const QString& path, int pages, const QString& password)
+{
+    return pageTexts(pages, [&](int first, int last) {
+        QStringList args{QStringLiteral("-q"), QStringLiteral("-f"), QString::number(first), QStringLiteral("-l"),
+                         QString::number(last)};
+        if (!password.isEmpty())
+            args << QStringLiteral("-upw") << password;
+        args << path << QStringLiteral("-");
+        return runTool(findTool(QStringLiteral("pdftotext")), args, {ToolChannels::Separate});
+    });
+}
+
+QStringList mutoolPageTexts(const QString& path, int pages, const QString& password)
+{
+    return pageTexts(pages, [&](int first, int last) {
+        QStringList args{QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("txt")};
+        if (!password.isEmpty())
+            args << QStringLiteral("-p") << password;
+        args << path << QStringLiteral("%1-%2").arg(first).arg(last);
+        return runTool(findTool(QStringLiteral("mutool")), args, {ToolChannels::Separate});
+    });
 }
 
 } // namespace davu::test

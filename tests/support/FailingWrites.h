@@ -53,6 +53,17 @@ public:
             return then ? then(step) : 0;
         };
     }
+    // Files cannot be made without a name, and nothing tells a file from
+    // one made later in its place but its contents: no birth time, no inode
+    // generation (as on vfat through FUSE, or NFS).
+    static WriteFaults::Answer namedUntold(WriteFaults::Answer then = {})
+    {
+        return namedOnly([then = std::move(then)](WriteFaults::Step step) {
+            if (step == WriteFaults::Step::identify)
+                return int(EOPNOTSUPP);
+            return then ? then(step) : 0;
+        });
+    }
 };
 
 // The process's umask for as long as it lives.

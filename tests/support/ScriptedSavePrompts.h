@@ -16,6 +16,8 @@ public:
     std::function<std::optional<QString>(const QString& refusedPath)> writableSavePath;
     std::function<RedactionChoice()> redactionChoice;
     std::function<LostPagesChoice(const QList<int>& pages)> lostPagesChoice;
+    std::function<KeptChangesChoice(const KeptChanges& kept)> keptChangesChoice;
+    std::function<bool(const FailureAlert&)> failureOfferingRepair;
     std::function<int(bool allowDiscard)> signedDecision;
     std::function<std::optional<QString>(const QString& documentPath)> copyPath;
     std::function<std::optional<QPageLayout>(const QPageLayout& current, QWidget* parent)> pageSetup;
@@ -39,6 +41,10 @@ public:
     {
         return lostPagesChoice ? lostPagesChoice(pages) : LostPagesChoice::cancel;
     }
+    KeptChangesChoice askAboutKeptChanges(const KeptChanges& kept) override
+    {
+        return keptChangesChoice ? keptChangesChoice(kept) : KeptChangesChoice::dismiss;
+    }
     int askSignedDecision(bool allowDiscard) override
     {
         return signedDecision ? signedDecision(allowDiscard) : SignedSaveGate::decisionCancel;
@@ -59,6 +65,10 @@ public:
     {
         if (failure)
             failure(alert);
+    }
+    bool showFailureOfferingRepair(const FailureAlert& alert) override
+    {
+        return failureOfferingRepair && failureOfferingRepair(alert);
     }
     void showPrintFailure(const SaveError& error) override
     {

@@ -12,12 +12,15 @@
 #include "model/AnnotationStore.h"
 #include "strings/Strings.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace davu {
 
@@ -43,6 +46,9 @@ DSLabel* makeListLabel(const QString& text, qreal points, bool bold, const DSCol
     label->setCompressible(compressible);
     return label;
 }
+
+// The title's size, and the least it takes before its word is cut.
+constexpr qreal titlePoints = 15, leastTitlePoints = 13;
 
 QString pageLabelText(qint64 pageIndex) { return Strings::format(Strings::annListPageFmt(), pageIndex + 1); }
 
@@ -127,7 +133,7 @@ AnnotationListPanelView::AnnotationListPanelView(QWidget* parent) : QWidget(pare
     auto* header = new QHBoxLayout;
     header->setContentsMargins(14, 0, 12, 0);
     header->setSpacing(8);
-    m_title = makeListLabel(QString(), 15, true, DSPalette::textPrimary(), this);
+    m_title = makeListLabel(QString(), titlePoints, true, DSPalette::textPrimary(), this);
     QPointer<AnnotationListPanelView> self(this);
     auto* close = new DSButton(Strings::commonClose(), std::nullopt, DSButton::Style::secondary, false,
                                [self] {
@@ -212,11 +218,36 @@ void AnnotationListPanelView::reload()
     m_title->setText(title);
     // A narrow panel cuts the word, never the count.
     m_title->setKeptTail(countTail(title, qint64(fresh.size())));
+    fitTitle();
     if (fresh != m_entries) {
         m_entries = std::move(fresh);
         rebuildRows();
     }
     highlightSelection();
+}
+
+void AnnotationListPanelView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event); // the header has laid the title out by now
+    fitTitle();
+}
+
+// An interface font wider than the one the panel was drawn for leaves the
+// title a few points short of its room: it gets a little smaller rather
+// than lose its word, and is cut only below the least size.
+void AnnotationListPanelView::fitTitle()
+{
+    const int room = m_title->contentsRect().width();
+    if (room <= 0)
+        return; // not laid out yet
+    qreal points = titlePoints;
+    QFont font = DSFont::system(points, QFont::Bold);
+    while (points > leastTitlePoints && QFontMetricsF(font).horizontalAdvance(m_title->text()) > room) {
+        points = std::max(leastTitlePoints, points - 0.25);
+        font = DSFont::system(points, QFont::Bold);
+    }
+    if (font != m_title->font())
+        m_title->setFont(font);
 }
 
 void AnnotationListPanelView::scheduleReload()

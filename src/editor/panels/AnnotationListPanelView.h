@@ -70,8 +70,12 @@ signals:
     void annotationChosen(const QUuid& id);
     void closeClicked();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void rebuildRows();
+    void fitTitle();
 
     QPointer<AnnotationStore> m_store;
     QMetaObject::Connection m_changed, m_selection;

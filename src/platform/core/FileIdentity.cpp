@@ -1,6 +1,7 @@
 #include "FileIdentity.h"
 
 #include "HashStream.h"
+#include "WriteFaults.h"
 
 #include <QList>
 
@@ -17,8 +18,6 @@ namespace davu {
 
 namespace {
 
-constexpr qint64 tailBytes = 64 * 1024;
-
 QByteArray absent()
 {
     return QByteArrayLiteral("-");
@@ -27,7 +26,7 @@ QByteArray absent()
 // The digest of the last `tailBytes` of a file of `size` bytes.
 QByteArray tailDigest(int fd, qint64 size)
 {
-    const qint64 from = std::max<qint64>(0, size - tailBytes);
+    const qint64 from = std::max<qint64>(0, size - FileIdentity::tailBytes);
     QByteArray bytes(size - from, Qt::Uninitialized);
     qint64 done = 0;
     while (done < bytes.size()) {
@@ -54,13 +53,14 @@ std::optional<FileIdentity> FileIdentity::of(int fd, Contents contents)
     identity.deviceMajor = st.stx_dev_major;
     identity.deviceMinor = st.stx_dev_minor;
     identity.inode = st.stx_ino;
-    if (st.stx_mask & STATX_BTIME)
+    const bool tells = WriteFaults::at(WriteFaults::Step::identify) == 0;
+    if (tells && (st.stx_mask & STATX_BTIME))
         identity.born =
             QByteArray::number(qlonglong(st.stx_btime.tv_sec)) + '.' + QByteArray::number(st.stx_btime.tv_nsec);
     // The kernel writes an int; a long leaves room for file systems that
     // write more.
     long generation = 0;
-    if (::ioctl(fd, FS_IOC_GETVERSION, &generation) == 0)
+    if (tells && ::ioctl(fd, FS_IOC_GETVERSION, &generation) == 0)
         identity.generation = quint64(quint32(generation));
     if (contents == Contents::read) {
         identity.size = qint64(st.stx_size);

@@ -19,7 +19,9 @@ struct FileIdentity {
     QByteArray born;                   // "seconds.nanoseconds"; empty where the file system keeps none
     std::optional<quint64> generation; // where the file system tells it
     std::optional<qint64> size;        // with `tail`: the file as written in full
-    QByteArray tail;                   // SHA-256 (hex) of its last bytes, up to 64 KiB
+    QByteArray tail;                   // SHA-256 (hex) of its last bytes, up to `tailBytes`
+
+    static constexpr qint64 tailBytes = 64 * 1024;
 
     enum class Contents { left, read };
     // The file open as `fd`; with Contents::read, its size and last bytes

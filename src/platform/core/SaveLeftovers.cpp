@@ -2,6 +2,7 @@
 
 #include "FileIdentity.h"
 #include "Paths.h"
+#include "SaveRecord.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -26,9 +27,11 @@ constexpr qint64 youngestUnfinishedRecordSeconds = 60;
 
 struct Record {
     QByteArray path;
-    // What the file was last recorded as; none: the save was killed before
-    // it recorded anything (or wrote a line only in part).
-    std::optional<FileIdentity> identity;
+    // What the file was last recorded as; empty: the save was killed before
+    // it recorded anything (or wrote a line only in part). Two where the
+    // last line says what the file was about to become (a copy into it
+    // begun): the file is then that, or still what the line before says.
+    QList<FileIdentity> identities;
 };
 
 Record readRecord(int fd)
@@ -47,8 +50,16 @@ Record readRecord(int fd)
     lines.removeLast();
     if (!lines.isEmpty())
         record.path = QByteArray::fromHex(lines.takeFirst());
-    if (!lines.isEmpty())
-        record.identity = FileIdentity::parse(lines.last());
+    const QByteArray coming(SaveRecord::comingMark);
+    for (qsizetype at = lines.size() - 1; at >= 0; --at) {
+        const bool isComing = lines[at].startsWith(coming);
+        const std::optional<FileIdentity> identity =
+            FileIdentity::parse(isComing ? lines[at].mid(coming.size()) : lines[at]);
+        if (identity)
+            record.identities.append(*identity);
+        if (!isComing || !identity)
+            break;
+    }
     return record;
 }
 
@@ -63,11 +74,15 @@ Found lookFor(const Record& record)
         return errno == ENOENT ? Found::nothing : Found::held; // else cannot tell: asked again next time
     struct stat st {};
     Found found = Found::unproven;
-    if (record.identity && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        const auto contents = record.identity->size ? FileIdentity::Contents::read : FileIdentity::Contents::left;
-        const std::optional<FileIdentity> now = FileIdentity::of(fd, contents);
-        if (now && record.identity->proves(*now))
-            found = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? Found::leftover : Found::held;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        for (const FileIdentity& recorded : record.identities) {
+            const auto contents = recorded.size ? FileIdentity::Contents::read : FileIdentity::Contents::left;
+            const std::optional<FileIdentity> now = FileIdentity::of(fd, contents);
+            if (now && recorded.proves(*now)) {
+                found = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? Found::leftover : Found::held;
+                break;
+            }
+        }
     }
     ::close(fd);
     return found;

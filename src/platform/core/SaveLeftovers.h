@@ -11,9 +11,10 @@ namespace davu {
 // (SaveRecord.h) the save keeps for as long as that name lives. The sweep
 // removes a file only when its record names it, no running save holds the
 // record, and the record proves that the file there is still the one that
-// save made (FileIdentity::proves): a user's file named like ours, even one
-// given the same inode later, is never a leftover. A record that proves
-// nothing is dropped and its file kept.
+// save made (FileIdentity::proves; while a copy into it was under way,
+// either what it was or what the copy was making it): a user's file named
+// like ours, even one given the same inode later, is never a leftover. A
+// record that proves nothing is dropped and its file kept.
 class SaveLeftovers {
 public:
     // Removes every file a save recorded and did not finish with, in any

@@ -88,4 +88,12 @@ bool SaveRecord::add(const FileIdentity& identity, FileError* error)
     return false;
 }
 
+bool SaveRecord::addComing(const FileIdentity& identity, FileError* error)
+{
+    if (writeAll(m_fd, QByteArray(comingMark) + identity.text() + '\n'))
+        return true;
+    *error = cannotKeep(QFileInfo(m_path).absolutePath());
+    return false;
+}
+
 } // namespace davu

@@ -27,6 +27,12 @@ public:
     // What the file at the place is; the last one added counts. False with
     // `error` set when it cannot be written.
     bool add(const FileIdentity& identity, FileError* error);
+    // What the file is about to become, added before it changes: until a
+    // later line, the file is either this or what the line before says.
+    bool addComing(const FileIdentity& identity, FileError* error);
+    // What starts such a line (older versions read it as no line at all,
+    // which proves nothing).
+    static constexpr const char* comingMark = "next ";
 
 private:
     SaveRecord() = default;

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -59,9 +61,12 @@ bool procFilesReachable()
 
 // A record the data folder cannot keep fails the write, naming why, but is
 // no refusal of the document's own folder: another place would not help.
+// So a permission it refuses is not passed on as one; a full or read-only
+// disk is, as the cause the user is told.
 std::nullptr_t notRefused(FileError* error)
 {
-    error->systemError = 0;
+    if (error->systemError == EACCES || error->systemError == EPERM)
+        error->systemError = 0;
     return nullptr;
 }
 
@@ -69,6 +74,14 @@ std::nullptr_t notRefused(FileError* error)
 bool refusesUnnamed(int error)
 {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOSYS;
+}
+
+// A file without a name in the private temporary folder, for the bytes of
+// a file whose own folder needs names; -1 where it cannot be made.
+int unnamedInPrivateFolder()
+{
+    const QByteArray folder = QFile::encodeName(Paths::privateTemporaryRoot());
+    return ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
 }
 
 } // namespace
@@ -96,6 +109,11 @@ std::unique_ptr<SaveScratchFile> SaveScratchFile::create(const QString& folder, 
     if (!refusesUnnamed(refused))
         return refuse(QStringLiteral("cannot write in %1: %2").arg(folder, systemError(refused)), refused);
 
+    file->m_made = unnamedInPrivateFolder();
+    if (kind == Kind::snapshot && file->m_made >= 0) {
+        std::swap(file->m_fd, file->m_made);
+        return file;
+    }
     // A name of its own, recorded before it exists. Made new under a random
     // name each time; a name taken by chance is another try, never
     // another's file opened.
@@ -120,8 +138,10 @@ std::unique_ptr<SaveScratchFile> SaveScratchFile::create(const QString& folder, 
     ::flock(file->m_fd, LOCK_EX | LOCK_NB);
     WriteFaults::at(WriteFaults::Step::named);
     // What the file is, which the sweep checks before it takes a file: a
-    // record that never learns it proves nothing and takes nothing.
-    const std::optional<FileIdentity> identity = FileIdentity::of(file->m_fd, FileIdentity::Contents::left);
+    // record that never learns it proves nothing and takes nothing. A file
+    // that waits empty for bytes made elsewhere is known by that too.
+    const std::optional<FileIdentity> identity =
+        FileIdentity::of(file->m_fd, file->m_made >= 0 ? FileIdentity::Contents::read : FileIdentity::Contents::left);
     if (!identity)
         return refuse(QStringLiteral("cannot look at the save's file: ") + systemError(errno), errno);
     if (!file->m_record->add(*identity, error))
@@ -138,18 +158,24 @@ SaveScratchFile::~SaveScratchFile()
             ::unlink(QFile::encodeName(m_path).constData());
         ::close(m_fd);
     }
+    if (m_made >= 0)
+        ::close(m_made);
     m_record.reset();
 }
 
 bool SaveScratchFile::write(const QByteArray& bytes)
 {
-    return WriteFaults::writeAll(m_fd, bytes, WriteFaults::Step::write);
+    return WriteFaults::writeAll(handle(), bytes, WriteFaults::Step::write);
 }
 
 Status<FileError> SaveScratchFile::publish(const QString& target, const std::function<bool()>& mayPublish)
 {
     const QString destinationPath = Paths::replacedFile(target);
     const QByteArray destination = QFile::encodeName(destinationPath);
+    if (m_made >= 0) {
+        if (Status<FileError> copied = copyMade(); !copied)
+            return copied;
+    }
     // Durable before it replaces anything: a crash leaves the old file or the new.
     if (WriteFaults::at(WriteFaults::Step::sync) != 0 || ::fdatasync(m_fd) != 0)
         return failure(QStringLiteral("cannot write the file to disk"));
@@ -246,6 +272,51 @@ Status<FileError> SaveScratchFile::publishCopy(const QString& source, const QStr
     }
     ::close(from);
     return status ? file->publish(target) : status;
+}
+
+Status<FileError> SaveScratchFile::copyMade()
+{
+    // The record learns first what the copy will hold; then its last bytes
+    // go in first, giving the file its size and last bytes (what the record
+    // holds of it), so that a kill anywhere in the rest of the copy leaves
+    // a file the record proves the save's. Before that it is the empty file
+    // the record knew already.
+    const std::optional<FileIdentity> made = FileIdentity::of(m_made, FileIdentity::Contents::read);
+    std::optional<FileIdentity> coming = FileIdentity::of(m_fd, FileIdentity::Contents::left);
+    if (!made || !made->size || !coming)
+        return failure(QStringLiteral("cannot read the written file"));
+    coming->size = made->size;
+    coming->tail = made->tail;
+    if (FileError error; !m_record->addComing(*coming, &error))
+        davuLog("[Save]", "copied without a record of what it holds (%s)", qPrintable(error.description));
+    const qint64 size = *made->size;
+    const qint64 tailFrom = std::max<qint64>(0, size - FileIdentity::tailBytes);
+    if (!copyMadeRange(tailFrom, size) || !copyMadeRange(0, tailFrom))
+        return failure(QStringLiteral("cannot write"));
+    return {};
+}
+
+bool SaveScratchFile::copyMadeRange(qint64 from, qint64 to)
+{
+    if (from >= to)
+        return true;
+    if (::lseek(m_fd, off_t(from), SEEK_SET) < 0)
+        return false;
+    QByteArray chunk(qsizetype(std::min<qint64>(to - from, 1 << 20)), Qt::Uninitialized);
+    for (qint64 at = from; at < to;) {
+        const ssize_t n = ::pread(m_made, chunk.data(), size_t(std::min<qint64>(chunk.size(), to - at)), off_t(at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO; // the file elsewhere is shorter than it was
+            return false;
+        }
+        if (!WriteFaults::writeAll(m_fd, QByteArray::fromRawData(chunk.constData(), n), WriteFaults::Step::write))
+            return false;
+        at += n;
+    }
+    return true;
 }
 
 Status<FileError> SaveScratchFile::renameOver(const QByteArray& destination)

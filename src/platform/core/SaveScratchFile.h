@@ -18,8 +18,15 @@ namespace davu {
 // a killed write leaves nothing to sweep and needs no record. Elsewhere it
 // is a hidden file made new under a random name, recorded (SaveRecord.h)
 // before it exists and with its identity right after, so that what a kill
-// leaves is swept (SaveLeftovers.h). Either way it is held locked for its
-// whole life and dropped with this object unless published.
+// leaves is swept (SaveLeftovers.h). Such a file system may tell nothing
+// that proves a file the save's (no birth time, no inode generation) but
+// its contents, and a file being written has none the record could know:
+// so the bytes are made in a file without a name in the private temporary
+// folder, and copied into the named file when it is published, the record
+// told first what the copy will hold (a snapshot, never published, stays
+// in that unnamed file). Only where neither folder can hold a file without
+// a name is the named file written directly. Either way it is held locked
+// for its whole life and dropped with this object unless published.
 class SaveScratchFile {
 public:
     enum class Kind {
@@ -37,9 +44,9 @@ public:
     SaveScratchFile(const SaveScratchFile&) = delete;
     SaveScratchFile& operator=(const SaveScratchFile&) = delete;
 
-    // The open descriptor, held (locked) until this goes; the caller never
-    // closes it.
-    int handle() const { return m_fd; }
+    // The open descriptor the bytes are written into (the file elsewhere
+    // while there is one), held until this goes; the caller never closes it.
+    int handle() const { return m_made >= 0 ? m_made : m_fd; }
     // Whether the file has a name of its own before it is published.
     bool named() const { return !m_path.isEmpty(); }
     // `bytes` written at the current offset; false with errno set when the
@@ -63,12 +70,16 @@ private:
     Status<FileError> publishUnnamed(const QByteArray& destination, bool replaces);
     // The named file renamed over `destination`, its record then gone.
     Status<FileError> renameOver(const QByteArray& destination);
+    // The bytes made elsewhere copied into the named file.
+    Status<FileError> copyMade();
+    bool copyMadeRange(qint64 from, qint64 to);
 
     QString m_folder;
     QString m_fileName;
     QString m_path; // empty while the file has no name
     std::unique_ptr<SaveRecord> m_record;
     int m_fd = -1;
+    int m_made = -1; // the unnamed file elsewhere the bytes are made in, when the named file waits for them
     bool m_published = false;
 };
 

@@ -19,6 +19,10 @@ public:
         sync,   // the file is put on the disk
         link,   // an unnamed file gets its name
         rename, // the file is renamed over its target
+        // what a file is, read for a save's record: answering an error, the
+        // file system tells no birth time and no inode generation (as FUSE
+        // or NFS file systems, which make no files without a name either)
+        identify,
     };
     // The error number a step answers instead of its call (0: the call is
     // made). It may also end the process there, as a kill would.

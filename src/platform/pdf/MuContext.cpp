@@ -1,6 +1,7 @@
 #include "MuContext.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -207,6 +208,24 @@ AllocationLimit* limitAllocations(AllocationLimit* to)
     return was;
 }
 
+namespace {
+// The last refused write thrown on this thread: its errno counts for the
+// error caught next only when that is the same error (its message), not one
+// MuPDF raised after it had caught this one itself.
+struct RefusedWrite {
+    int error = 0;
+    char message[256] = {};
+};
+thread_local RefusedWrite refusedWrite;
+} // namespace
+
+void throwRefusedWrite(fz_context* ctx, const char* what, int error)
+{
+    std::snprintf(refusedWrite.message, sizeof refusedWrite.message, "%s: %s", what, std::strerror(error));
+    refusedWrite.error = error;
+    fz_throw(ctx, FZ_ERROR_GENERIC, "%s", refusedWrite.message);
+}
+
 void copyCaught(fz_context* ctx, Caught& out)
 {
     out.code = fz_caught(ctx);
@@ -214,13 +233,18 @@ void copyCaught(fz_context* ctx, Caught& out)
         out.code = FZ_ERROR_GENERIC;
     const char* msg = fz_caught_message(ctx);
     std::strncpy(out.message, msg ? msg : "", sizeof(out.message) - 1);
+    if (refusedWrite.error != 0 && std::strcmp(out.message, refusedWrite.message) == 0)
+        out.systemError = refusedWrite.error;
+    refusedWrite.error = 0;
 }
 
 PdfError toError(const Caught& caught, PdfErrorCode fallback)
 {
     if (caught.code == FZ_ERROR_MEMORY)
         return pdfError(PdfErrorCode::OutOfMemory, QString::fromUtf8(caught.message));
-    return pdfError(fallback, QString::fromUtf8(caught.message));
+    PdfError error = pdfError(fallback, QString::fromUtf8(caught.message));
+    error.systemError = caught.systemError;
+    return error;
 }
 
 } // namespace davu::mu

@@ -20,10 +20,16 @@ fz_context* context();
 struct Caught {
     int code = 0; // FZ_ERROR_*; 0 = no error
     char message[256] = {};
+    int systemError = 0; // the errno of a write the file system refused (throwRefusedWrite)
     bool failed() const { return code != 0; }
 };
 
 void copyCaught(fz_context* ctx, Caught& out);
+
+// Throws "`what`: <the system's words for `error`>" from an output of ours
+// whose file the file system refused, keeping `error` for the Caught that
+// catches it (MuPDF's errors carry text only).
+[[noreturn]] void throwRefusedWrite(fz_context* ctx, const char* what, int error);
 
 // Runs `body` under fz_try. The body must be plain C-style code: MuPDF calls,
 // raw pointers and trivially destructible locals only, since a MuPDF error

@@ -2,6 +2,8 @@
 #include "PdfAppendedUpdate.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "PdfAppendOutput.h"
 #include "PdfClearStreams.h"
@@ -15,8 +17,9 @@ namespace davu::detail {
 namespace {
 
 // Appends what changed since the document was opened to `out` as MuPDF
-// appends updates. Only the changes are serialised.
-mu::Caught writeIncremental(fz_context* ctx, PdfDocumentState& state, fz_output* out)
+// appends updates, its table following the one at `previous`. Only the
+// changes are serialised.
+mu::Caught writeIncremental(fz_context* ctx, PdfDocumentState& state, fz_output* out, int64_t previous)
 {
     pdf_write_options opts = pdf_default_write_options;
     opts.do_incremental = 1;
@@ -33,6 +36,7 @@ mu::Caught writeIncremental(fz_context* ctx, PdfDocumentState& state, fz_output*
         const detail::RepairsHeldOff unrepaired(state.doc);
         detail::fillEmptyStreamsBeforeEncryptedWrite(ctx, state.doc, &opts);
     }
+    state.doc->startxref = previous;
     mu::Caught caught = mu::guarded(ctx, [&] { detail::writeKeepingClearStreams(ctx, state.doc, out, &opts); });
     state.doc->startxref = startxref;
     state.doc->file_size = fileSize;
@@ -41,7 +45,164 @@ mu::Caught writeIncremental(fz_context* ctx, PdfDocumentState& state, fz_output*
 
 } // namespace
 
-mu::Caught appendUpdate(fz_context* ctx, PdfDocumentState& state, fz_output* out)
+qint64 readSource(fz_context* ctx, const PdfDocumentState& state, qint64 offset, char* into, qint64 size)
+{
+    if (state.file)
+        return state.file->readAt(offset, into, size);
+    unsigned char* data = nullptr;
+    const size_t total = fz_buffer_storage(ctx, state.source, &data);
+    const qint64 n = std::clamp<qint64>(qint64(total) - offset, 0, size);
+    if (n > 0)
+        std::memcpy(into, data + offset, size_t(n));
+    return n;
+}
+
+qint64 sourceSize(fz_context* ctx, const PdfDocumentState& state)
+{
+    if (state.file)
+        return state.file->size();
+    unsigned char* data = nullptr;
+    return qint64(fz_buffer_storage(ctx, state.source, &data));
+}
+
+namespace {
+
+// Where the file's own last cross-reference section lies, as its last
+// "startxref" names it (looked for where every reader looks, in its last
+// kilobyte). Where it names none inside the file, the file's second byte:
+// no table lies there, so every reader that follows the update's /Prev
+// finds the file's table damaged and rebuilds it by scanning, as it does
+// for the file itself; a /Prev of 0 or none would end the chain instead,
+// and a reader would look for every other object in the update alone.
+int64_t fileStartXref(fz_context* ctx, const PdfDocumentState& state)
+{
+    constexpr int64_t noTable = 1;
+    const qint64 size = sourceSize(ctx, state);
+    QByteArray tail(int(std::min<qint64>(size, 1024)), Qt::Uninitialized);
+    if (tail.isEmpty() || readSource(ctx, state, size - tail.size(), tail.data(), tail.size()) != tail.size())
+        return noTable;
+    const qsizetype at = tail.lastIndexOf("startxref");
+    if (at < 0)
+        return noTable;
+    qsizetype i = at + 9;
+    while (i < tail.size() && (tail[i] == ' ' || tail[i] == '\r' || tail[i] == '\n' || tail[i] == '\t'))
+        ++i;
+    int64_t offset = 0;
+    for (; i < tail.size() && tail[i] >= '0' && tail[i] <= '9'; ++i) {
+        offset = offset * 10 + (tail[i] - '0');
+        if (offset >= size)
+            return noTable;
+    }
+    return offset > 0 ? offset : noTable;
+}
+
+// Holds the stream of object `num` in memory, as its file stores it.
+// Plain C-style.
+void holdStream(fz_context* ctx, pdf_document* doc, int num)
+{
+    fz_buffer* raw = pdf_load_raw_stream_number(ctx, doc, num);
+    pdf_obj* ref = nullptr;
+    fz_var(ref);
+    fz_try(ctx)
+    {
+        ref = pdf_new_indirect(ctx, doc, num, 0);
+        pdf_update_stream(ctx, doc, ref, raw, 1);
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, ref);
+        fz_drop_buffer(ctx, raw);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
+}
+
+// The streams the update writes, read into memory while repairs are held
+// off: the writer reads a changed object's stream (and a /Length it refers
+// to) from the file, and an object that does not parse would then make
+// MuPDF rebuild the document's table in the middle of the write, dropping
+// every change with the table it replaces. Plain C-style.
+void readChangedStreams(fz_context* ctx, pdf_document* doc)
+{
+    // Without a section of changes, the table MuPDF asks holds every object.
+    if (doc->num_incremental_sections == 0)
+        return;
+    const detail::RepairsHeldOff unrepaired(doc);
+    const int count = pdf_xref_len(ctx, doc);
+    for (int num = 1; num < count; ++num) {
+        if (!pdf_xref_is_incremental(ctx, doc, num))
+            continue;
+        const pdf_xref_entry* entry = pdf_get_xref_entry_no_null(ctx, doc, num);
+        if (entry->type == 'n' && !entry->stm_buf && pdf_obj_num_is_stream(ctx, doc, num))
+            holdStream(ctx, doc, num);
+    }
+}
+
+// The length of the document's table before its first change.
+int fileTableLength(pdf_document* doc)
+{
+    int length = 0;
+    for (int i = doc->num_incremental_sections; i < doc->num_xref_sections; ++i)
+        length = std::max(length, doc->xref_sections[i].num_objects);
+    return length;
+}
+
+// Objects made since the document was opened that nothing reaches any more
+// (the annotations earlier saves of the session added and took off again)
+// are dropped, so that each save appends only what the document holds: what
+// a changed object of the file, the trailer or a handle held open reaches.
+// Plain C-style.
+void dropUnreachedNewObjects(fz_context* ctx, PdfDocumentState& state)
+{
+    pdf_document* doc = state.doc;
+    if (doc->num_incremental_sections == 0)
+        return;
+    const int file = fileTableLength(doc);
+    const int count = pdf_xref_len(ctx, doc);
+    if (count <= file)
+        return;
+    std::vector<char> reached(size_t(count), 0);
+    std::vector<pdf_obj*> pending{pdf_trailer(ctx, doc)};
+    const auto reach = [&](int num) {
+        if (num <= 0 || num >= count || reached[size_t(num)] || !pdf_xref_is_incremental(ctx, doc, num))
+            return;
+        reached[size_t(num)] = 1;
+        const pdf_xref_entry* entry = pdf_get_xref_entry_no_null(ctx, doc, num);
+        if (entry->type == 'n' && entry->obj)
+            pending.push_back(entry->obj);
+    };
+    for (int num = 1; num < std::min(file, count); ++num)
+        reach(num);
+    for (const auto& [num, handle] : state.pages)
+        if (!handle.expired())
+            reach(num);
+    for (const auto& [num, handle] : state.annotations)
+        if (!handle.expired())
+            reach(num);
+    while (!pending.empty()) {
+        pdf_obj* obj = pending.back();
+        pending.pop_back();
+        if (pdf_is_indirect(ctx, obj)) {
+            reach(pdf_to_num(ctx, obj));
+            continue;
+        }
+        const bool dict = pdf_is_dict(ctx, obj);
+        const int n = dict ? pdf_dict_len(ctx, obj) : pdf_is_array(ctx, obj) ? pdf_array_len(ctx, obj) : 0;
+        for (int i = 0; i < n; ++i)
+            pending.push_back(dict ? pdf_dict_get_val(ctx, obj, i) : pdf_array_get(ctx, obj, i));
+    }
+    for (int num = file; num < count; ++num) {
+        if (reached[size_t(num)] || !pdf_xref_is_incremental(ctx, doc, num))
+            continue;
+        if (pdf_get_xref_entry_no_null(ctx, doc, num)->type == 'n')
+            pdf_delete_object(ctx, doc, num);
+    }
+}
+
+// Writes the bytes the document was opened from into `out`, as they are.
+mu::Caught copySource(fz_context* ctx, PdfDocumentState& state, fz_output* out)
 {
     if (state.file) {
         QByteArray chunk(1 << 20, Qt::Uninitialized);
@@ -55,16 +216,94 @@ mu::Caught appendUpdate(fz_context* ctx, PdfDocumentState& state, fz_output* out
                 return caught;
             offset += n;
         }
-    } else if (mu::Caught caught = mu::guarded(ctx,
-                                               [&] {
-                                                   unsigned char* data = nullptr;
-                                                   const size_t size = fz_buffer_storage(ctx, state.source, &data);
-                                                   fz_write_data(ctx, out, data, size);
-                                               });
-               caught.failed()) {
-        return caught;
+        return {};
     }
-    return writeIncremental(ctx, state, out);
+    return mu::guarded(ctx, [&] {
+        unsigned char* data = nullptr;
+        const size_t size = fz_buffer_storage(ctx, state.source, &data);
+        fz_write_data(ctx, out, data, size);
+    });
+}
+
+// Whether the file ends inside a stream: its last "stream" keyword has no
+// "endstream" after it (a file cut short, an "endstream" a flipped bit
+// took). Read from its end.
+bool endsInsideStream(fz_context* ctx, const PdfDocumentState& state)
+{
+    const qint64 size = sourceSize(ctx, state);
+    constexpr qint64 chunkSize = 64 * 1024;
+    constexpr qint64 overlap = 16;
+    QByteArray chunk(int(chunkSize + overlap), Qt::Uninitialized);
+    for (qint64 end = size; end > 0; end -= chunkSize) {
+        const qint64 from = std::max<qint64>(0, end - chunkSize);
+        const qint64 length = std::min(end + overlap, size) - from;
+        if (readSource(ctx, state, from, chunk.data(), length) != length)
+            return false;
+        const QByteArray bytes = QByteArray::fromRawData(chunk.constData(), qsizetype(length));
+        const qsizetype at = bytes.lastIndexOf("stream");
+        if (at >= 0 && from + at < end)
+            return !(at >= 3 && bytes.mid(at - 3, 3) == "end");
+    }
+    return false;
+}
+
+// MuPDF's output of the file's bytes as they are, which its appending
+// writer compares and cuts back to the file's length: left as it is, so
+// that what follows the file stays.
+void keepWhatFollows(fz_context*, void*) {}
+
+} // namespace
+
+mu::Caught appendToDamagedFile(fz_context* ctx, PdfDocumentState& state, fz_output* out)
+{
+    pdf_document* doc = state.doc;
+    if (mu::Caught caught = mu::guarded(ctx,
+                                        [&] {
+                                            dropUnreachedNewObjects(ctx, state);
+                                            readChangedStreams(ctx, doc);
+                                            // An /Encrypt that leads to no dictionary protects nothing, as
+                                            // the document reads it: the update's trailer does not name it,
+                                            // so readers that stop at it read the file through the update.
+                                            pdf_obj* trailer = pdf_trailer(ctx, doc);
+                                            if (!doc->crypt && doc->num_incremental_sections > 0
+                                                && pdf_dict_get(ctx, trailer, PDF_NAME(Encrypt)))
+                                                pdf_dict_del(ctx, trailer, PDF_NAME(Encrypt));
+                                        });
+        caught.failed())
+        return caught;
+    if (mu::Caught caught = copySource(ctx, state, out); caught.failed())
+        return caught;
+    // A file that ends inside a stream: rebuilding its table by scanning,
+    // MuPDF looks for that stream's end and would pass over the whole
+    // update. It ends here, where the update starts; other readers pass
+    // over the words.
+    const bool closing = endsInsideStream(ctx, state);
+    if (closing) {
+        if (mu::Caught caught = mu::guarded(ctx, [&] { fz_write_string(ctx, out, "\nendstream\nendobj\n"); });
+            caught.failed())
+            return caught;
+    }
+    // MuPDF refuses to append to a file it repaired, since the offsets it
+    // found are not the file's own table. The update names the file's own
+    // table, not MuPDF's, so that is no reason here; while it is written,
+    // what the writer reads is in memory already (readChangedStreams).
+    const int repaired = doc->repair_attempted;
+    const int64_t previous = repaired ? fileStartXref(ctx, state) : doc->startxref;
+    doc->repair_attempted = 0;
+    fz_truncate_fn* truncate = out->truncate;
+    if (closing)
+        out->truncate = keepWhatFollows;
+    mu::Caught caught = writeIncremental(ctx, state, out, previous);
+    out->truncate = truncate;
+    doc->repair_attempted = repaired;
+    return caught;
+}
+
+mu::Caught appendUpdate(fz_context* ctx, PdfDocumentState& state, fz_output* out)
+{
+    if (mu::Caught caught = copySource(ctx, state, out); caught.failed())
+        return caught;
+    return writeIncremental(ctx, state, out, state.doc->startxref);
 }
 
 PdfStatus writeUpdateAfterFile(fz_context* ctx, PdfDocumentState& state, int fd, std::shared_ptr<PdfFileSource>* tail)
@@ -76,7 +315,7 @@ PdfStatus writeUpdateAfterFile(fz_context* ctx, PdfDocumentState& state, int fd,
     fz_output* out = openUpdateOutput(ctx, state.file, *tail, fd, &error);
     if (!out)
         return failure(PdfErrorCode::WriteFailed, QStringLiteral("cannot write: ") + error);
-    mu::Caught caught = writeIncremental(ctx, state, out);
+    mu::Caught caught = writeIncremental(ctx, state, out, state.doc->startxref);
     if (!caught.failed())
         caught = mu::guarded(ctx, [&] { fz_close_output(ctx, out); });
     mu::guarded(ctx, [&] { fz_drop_output(ctx, out); });

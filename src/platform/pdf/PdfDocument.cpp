@@ -8,6 +8,7 @@
 #include "PdfPageScan.h"
 #include "PdfFileSource.h"
 #include "PdfObjectSalvage.h"
+#include "PdfRepairedTable.h"
 #include "PdfPageTreeRepair.h"
 #include "PdfObjectStreamPacking.h"
 #include "PdfPage.h"
@@ -183,6 +184,17 @@ PdfResult<PdfDocument> PdfDocument::openState(std::shared_ptr<PdfDocumentState> 
     }
     if (!opened.needsPassword && !opened.hasPageTree)
         return fail(PdfErrorCode::NoDocumentRoot, QStringLiteral("no document catalog or page tree"));
+    // A repaired file's table holds what other readers find in it, and
+    // nodes of the page tree MuPDF gives up are read as other readers read
+    // them, so that the pages come in the file's order.
+    if (opened.doc->repair_attempted)
+        detail::completeRepairedTable(ctx, *state);
+    // Such a document is damaged: its saves append, so that those nodes are
+    // never written again from a lenient reading.
+    if (!opened.needsPassword && detail::readLostPageTreeNodes(ctx, opened.doc) > 0) {
+        mu::guarded(ctx, [&] { detail::settlePageCount(ctx, opened.doc); });
+        state->damageFound = true;
+    }
     state->encrypted = opened.encrypted;
     state->locked = opened.needsPassword;
     if (!state->locked)

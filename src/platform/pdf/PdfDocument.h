@@ -114,6 +114,9 @@ struct PdfWritten {
     QString sha256;      // when asked for: 64 lower-case hexadecimal digits
     bool packed = false; // its objects are in object streams
     QList<int> emptiedPages; // the pages (0-based) written empty: nothing of them could be read
+    // Its changes were appended to the bytes of a damaged file, which stay
+    // as they were: every page the user did not change reads as before.
+    bool appended = false;
 };
 
 // One entry of the document's /EmbeddedFiles name tree.
@@ -227,6 +230,12 @@ public:
     // Indices of the pages the page tree counts but that cannot be read: a
     // damaged page object, a tree that loops or ends early. Empty while locked.
     QList<int> unreadablePages() const;
+    // Whether the document's file is damaged: MuPDF had to repair it, or an
+    // object or page the document reaches cannot be read. Writes that keep
+    // its protection and layout then append to the file (PdfWritten::appended),
+    // and what changes in it should change as little of the file as it can.
+    // The first answer may read every object the trailer reaches.
+    bool isDamaged() const;
     // Whether unreadablePages() would leave the page at `index` out, asked of
     // that page alone: nothing else of the tree is read.
     bool isReadablePage(int index) const;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "PdfRepairedTable.h"
+
 namespace davu::detail {
 
 PdfDocumentCall::PdfDocumentCall(const std::shared_ptr<PdfDocumentState>& document, WhileLocked whileLocked)
@@ -31,7 +33,7 @@ PdfDocumentCall::PdfDocumentCall(std::vector<std::shared_ptr<PdfDocumentState>> 
         check(document.get());
 }
 
-void PdfDocumentCall::check(const PdfDocumentState* document)
+void PdfDocumentCall::check(PdfDocumentState* document)
 {
     if (m_error)
         return;
@@ -39,6 +41,11 @@ void PdfDocumentCall::check(const PdfDocumentState* document)
         m_error = nullError();
     else if (document->locked && m_whileLocked == WhileLocked::refused)
         m_error = lockedError();
+    // MuPDF repairs a damaged file when it opens it or when it first meets
+    // an object that does not parse: before anything is read or made in it
+    // since, its table holds what other readers find in the file.
+    else if (document->doc && document->doc->repair_attempted && !document->repairedTableCompleted)
+        completeRepairedTable(mu::context(), *document);
 }
 
 PdfError PdfDocumentCall::nullError()

@@ -48,7 +48,7 @@ public:
     static PdfError lockedError();
 
 private:
-    void check(const PdfDocumentState* document);
+    void check(PdfDocumentState* document);
     WhileLocked m_whileLocked = WhileLocked::refused;
     DocLock m_lock;
     std::vector<DocLock> m_locks;

@@ -70,6 +70,11 @@ struct PdfDocumentState {
     std::set<int> takenAsEmpty;
     // Empty pages standing in for pages nothing could be read of, by object number.
     std::set<int> lostStandIns;
+    // Once MuPDF repaired it: its table made to hold what other readers
+    // find in the file (PdfRepairedTable.h).
+    bool repairedTableCompleted = false;
+    // Whether an object or page it reaches cannot be read, once looked at.
+    std::optional<bool> damageFound;
     // Handles are unique per object so that identity comparisons hold.
     std::map<int, std::weak_ptr<PdfPageState>> pages;
     std::map<int, std::weak_ptr<PdfAnnotationState>> annotations;

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -124,6 +125,17 @@ bool packs(fz_context* ctx, PdfDocumentState& d, const PdfWriteOptions& options)
     return options.layout == PdfLayout::Compact || detail::keptObjectStreams(ctx, d);
 }
 
+// Whether a write of the document appends to its file where the file is
+// damaged: what the user has is the file with their changes, kept as they
+// are, its protection and layout the file's. A copy made for our raw layer
+// (objects each on its own, numbers kept), a new protection or a smaller
+// layout is a file made anew on purpose.
+bool appendsWhenDamaged(const PdfDocumentState& d, const PdfWriteOptions& options)
+{
+    return d.hasSource() && options.encryption == PdfEncryption::Keep && !options.keepObjectNumbers
+           && options.layout == PdfLayout::LikeSource;
+}
+
 // Writes the document in its final form into `target`, once. The caller
 // holds the document lock. Which write it takes:
 // - a new document its caller is done with, renumbered in place;
@@ -136,7 +148,7 @@ bool packs(fz_context* ctx, PdfDocumentState& d, const PdfWriteOptions& options)
 //   again as a private copy that is mended, collected and protected on its
 //   way to the target.
 PdfStatus writeOnce(PdfDocumentState& d, const PdfWriteOptions& options, const WriteTarget& target,
-                    detail::PdfWriteRecovery& recovery, bool* packed, QList<int>* emptied)
+                    detail::PdfWriteRecovery& recovery, bool* packed, bool* appended, QList<int>* emptied)
 {
     const QByteArray user = options.userPassword.toUtf8();
     const QByteArray owner = options.ownerPassword.toUtf8();
@@ -211,27 +223,56 @@ PdfStatus writeOnce(PdfDocumentState& d, const PdfWriteOptions& options, const W
             return finish(caught);
         davuLog("[PDF]", "the update could not be appended (%s): written whole", caught.message);
     }
+    // A damaged file is appended to: written anew from MuPDF's repaired
+    // reading it would lose, move or swap what other readers read in it.
+    const auto appendToDamage = [&]() -> std::optional<PdfStatus> {
+        if (!appendsWhenDamaged(d, options))
+            return std::nullopt;
+        const mu::Caught caught =
+            intoTarget(ctx, target, [&](fz_output* out) { return detail::appendToDamagedFile(ctx, d, out); });
+        if (settled(caught)) {
+            *appended = !caught.failed();
+            return finish(caught);
+        }
+        davuLog("[PDF]", "the update could not be appended to the damaged file (%s)", caught.message);
+        return std::nullopt;
+    };
+    int repaired = 0;
+    if (d.hasSource())
+        mu::guarded(ctx, [&] { repaired = pdf_was_repaired(ctx, d.doc); });
+    // Damage found on opening (page tree nodes read leniently) counts too.
+    if (repaired || (d.hasSource() && d.damageFound.value_or(false))) {
+        if (std::optional<PdfStatus> done = appendToDamage())
+            return *done;
+    }
     const bool standing = (appendable || !d.hasSource()) && !options.incremental && !options.keepObjectNumbers
                           && (form.packed || options.encryption == PdfEncryption::Keep);
     if (standing) {
         const detail::PackedProtection protection = packedProtection(ctx, d.doc, form);
         std::optional<mu::Caught> wrote;
+        bool damaged = false;
         const mu::Caught caught = intoTarget(ctx, target, [&](fz_output* out) {
             // A new document's file comes out as the snapshot's renumbering
             // write makes it, every number used; a file's keeps the numbers
             // it had, free ones between them included.
-            wrote = detail::writeAsItStands(ctx, d.doc, &final, out, form.packed ? &protection : nullptr,
-                                            d.hasSource() ? detail::StandingNumbers::unusedBetween
-                                                          : detail::StandingNumbers::noneUnused);
+            wrote = detail::writeAsItStands(
+                ctx, d.doc, &final, out, form.packed ? &protection : nullptr,
+                d.hasSource() ? detail::StandingNumbers::unusedBetween : detail::StandingNumbers::noneUnused, &damaged);
             return wrote ? *wrote : mu::Caught();
         });
         if (wrote && settled(caught))
             return finish(caught);
         // Damage it cannot be written with, or a write that failed on it
-        // (a stream whose bytes cannot be read): the snapshot's way below
-        // mends a copy.
-        davuLog("[PDF]", "not written as it stands (%s): written from a snapshot",
-                 wrote ? caught.message : "damage or numbers it cannot be written with");
+        // (a stream whose bytes cannot be read): appended to where it can
+        // be, else the snapshot's way below mends a copy.
+        davuLog("[PDF]", "not written as it stands (%s)",
+                wrote ? caught.message : "damage or numbers it cannot be written with");
+        if (damaged)
+            d.damageFound = true;
+        if (damaged || (wrote && caught.failed())) {
+            if (std::optional<PdfStatus> done = appendToDamage())
+                return *done;
+        }
     }
 
     return detail::writeFromSnapshot(ctx, d, target, form, final, appendable, recovery, emptied, finish);
@@ -278,7 +319,8 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
     if (refused && !emptied.isEmpty())
         return lostPagesFailure(emptied);
     QList<int> blanked;
-    if (PdfStatus written = writeOnce(d, options, target, recovery, &made->packed, &blanked); !written.ok())
+    if (PdfStatus written = writeOnce(d, options, target, recovery, &made->packed, &made->appended, &blanked);
+        !written.ok())
         return written;
     emptied.append(blanked);
     std::sort(emptied.begin(), emptied.end());
@@ -293,7 +335,7 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
 // document showed (or `expected`), each readable; the document's protection
 // when it was kept, opening as the document does; and what the caller checks.
 PdfStatus checkWritten(PdfResult<PdfDocument> opened, const PdfDocument& document, const PdfWriteOptions& options,
-                       int expected)
+                       int expected, const PdfWritten& made)
 {
     if (!opened.ok())
         return failure(PdfErrorCode::WriteFailed,
@@ -322,10 +364,16 @@ PdfStatus checkWritten(PdfResult<PdfDocument> opened, const PdfDocument& documen
     // Reading a damaged page can make MuPDF rebuild the file's tables, and
     // count again: the count is read before and after the pages.
     const int counted = written.pageCount();
-    const int unreadable = int(written.unreadablePages().size());
-    if (counted != expected || written.pageCount() != expected || unreadable > 0)
+    QList<int> unreadable = written.unreadablePages();
+    // Appended to a damaged file, a page the document could not read stays
+    // as the file holds it, for the readers that can.
+    if (made.appended) {
+        const QList<int> before = document.unreadablePages();
+        unreadable.removeIf([&](int page) { return before.contains(page); });
+    }
+    if (counted != expected || written.pageCount() != expected || !unreadable.isEmpty())
         return failure(PdfErrorCode::WriteFailed, QStringLiteral("the written file holds %1 readable pages, not %2")
-                                                      .arg(std::max(counted - unreadable, 0))
+                                                      .arg(std::max(counted - int(unreadable.size()), 0))
                                                       .arg(expected));
     return {};
 }
@@ -412,7 +460,7 @@ PdfResult<QByteArray> PdfDocument::writeToData(const PdfWriteOptions& options) c
     PdfWritten made;
     if (PdfStatus written = writeDocument(*d, options, target, recovery, &made); !written.ok())
         return R::failure(written.error());
-    if (PdfStatus checked = checkWritten(openData(bytes), *this, options, expected); !checked.ok())
+    if (PdfStatus checked = checkWritten(openData(bytes), *this, options, expected, made); !checked.ok())
         return R::failure(checked.error());
     return bytes;
 }
@@ -437,7 +485,7 @@ PdfResult<PdfWritten> PdfDocument::writeToPrivateFile(const QString& path, const
     detail::PdfWriteRecovery recovery(*this);
     PdfStatus status = writeDocument(*d, options, target, recovery, &result);
     if (status.ok())
-        status = checkWritten(openHeldFile(fd), *this, options, expected);
+        status = checkWritten(openHeldFile(fd), *this, options, expected, result);
     if (status.ok() && options.digest)
         result.sha256 = writtenDigest(digest, fd);
     if (!status.ok() && ::ftruncate(fd, 0) != 0)
@@ -476,7 +524,7 @@ PdfResult<PdfWritten> PdfDocument::writeToFile(const QString& path, const PdfWri
         return R::failure(options.stop && options.stop()
                               ? pdfError(PdfErrorCode::Aborted, QStringLiteral("stopped while the file was written"))
                               : written.error());
-    if (PdfStatus checked = checkWritten(openHeldFile(file->handle()), *this, options, expected); !checked.ok())
+    if (PdfStatus checked = checkWritten(openHeldFile(file->handle()), *this, options, expected, result); !checked.ok())
         return R::failure(checked.error());
     if (options.digest)
         result.sha256 = writtenDigest(digest, file->handle());
@@ -485,6 +533,19 @@ PdfResult<PdfWritten> PdfDocument::writeToFile(const QString& path, const PdfWri
                               ? pdfError(PdfErrorCode::Aborted, published.error().description)
                               : writeRefused(published.error()));
     return result;
+}
+
+bool PdfDocument::isDamaged() const
+{
+    const detail::PdfDocumentCall call(d);
+    if (!call || !d->hasSource())
+        return false;
+    fz_context* ctx = mu::context();
+    int repaired = 0;
+    mu::guarded(ctx, [&] { repaired = pdf_was_repaired(ctx, d->doc); });
+    if (!repaired && !d->damageFound)
+        d->damageFound = detail::damagedAsItStands(ctx, d->doc);
+    return repaired || *d->damageFound;
 }
 
 void PdfDocument::takeLayoutOf(const PdfDocument& source)

@@ -47,13 +47,13 @@ void writeFileBytes(fz_context* ctx, void* opaque, const void* data, size_t n)
         detail::tallyDocument();
     detail::tallyWritten(qint64(n));
     if (WriteFaults::at(WriteFaults::Step::write) != 0)
-        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write: %s", strerror(errno));
+        mu::throwRefusedWrite(ctx, "cannot write", errno);
     while (n > 0) {
         const ssize_t done = ::pwrite(file->fd, bytes, n, off_t(file->pos));
         if (done < 0 && errno == EINTR)
             continue;
         if (done <= 0)
-            fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write: %s", strerror(done < 0 ? errno : ENOSPC));
+            mu::throwRefusedWrite(ctx, "cannot write", done < 0 ? errno : ENOSPC);
         bytes += done;
         n -= size_t(done);
         file->pos += done;
@@ -91,7 +91,7 @@ void truncateFileBytes(fz_context* ctx, void* opaque)
 {
     auto* file = static_cast<FileOutput*>(opaque);
     if (::ftruncate(file->fd, off_t(file->pos)) != 0)
-        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write: %s", strerror(errno));
+        mu::throwRefusedWrite(ctx, "cannot write", errno);
     if (file->digest && file->digest->hashed > file->pos)
         file->digest->broken = true;
 }
@@ -112,7 +112,7 @@ void detail::closeOutputFile(fz_context* ctx, int& fd)
     const int open = fd;
     fd = -1;
     if (open >= 0 && ::close(open) != 0 && errno != EINTR)
-        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write: %s", strerror(errno));
+        mu::throwRefusedWrite(ctx, "cannot write", errno);
 }
 
 fz_output* openFileOutput(fz_context* ctx, int fd, PdfOutputDigest* digest, QString* error,

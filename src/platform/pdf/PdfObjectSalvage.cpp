@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PdfStreamBytes.h"
+#include "PdfTreeWalk.h"
 #include "platform/core/Deflate.h"
 
 namespace davu::detail {
@@ -343,7 +344,31 @@ bool readObjKeyword(fz_context* ctx, fz_stream* file)
     return c == EOF || isDelimiter((unsigned char)c);
 }
 
-void putBack(fz_context* ctx, pdf_document* doc, const Header& header)
+// How an object read again goes into the document.
+enum class Placing {
+    asChange, // as a change of the document's (a copy to be written anew)
+    asRead,   // as the file holds it, read by the document as its own: no change
+};
+
+// `obj` as object `num` of the document as it read its file: nothing the
+// document writes counts it as changed. Only where its table names the
+// object (MuPDF could not load it there) and nothing changed it since.
+// Plain C-style.
+void holdAsRead(fz_context* ctx, pdf_document* doc, int num, pdf_obj* obj)
+{
+    if (num <= 0 || num >= pdf_xref_len(ctx, doc))
+        fz_throw(ctx, FZ_ERROR_GENERIC, "object %d is not in the table", num);
+    if (doc->num_incremental_sections > 0 && pdf_xref_is_incremental(ctx, doc, num))
+        fz_throw(ctx, FZ_ERROR_GENERIC, "object %d was changed", num);
+    pdf_xref_entry* entry = pdf_get_xref_entry_no_null(ctx, doc, num);
+    if (entry->type != 'n' && entry->type != 'o')
+        fz_throw(ctx, FZ_ERROR_GENERIC, "object %d is not in the table", num);
+    pdf_drop_obj(ctx, entry->obj);
+    entry->obj = pdf_keep_obj(ctx, obj);
+    pdf_set_obj_parent(ctx, entry->obj, num);
+}
+
+void putBack(fz_context* ctx, pdf_document* doc, const Header& header, Placing placing = Placing::asChange)
 {
     pdf_lexbuf_large lexbuf;
     pdf_lexbuf_init(ctx, &lexbuf.base, PDF_LEXBUF_LARGE);
@@ -390,9 +415,17 @@ void putBack(fz_context* ctx, pdf_document* doc, const Header& header)
             data = fz_open_endstream_filter(ctx, doc->file, 0, start);
             bytes = fz_read_all(ctx, data, 0);
         }
-        while (pdf_xref_len(ctx, doc) <= header.num)
-            pdf_create_object(ctx, doc);
-        pdf_update_object(ctx, doc, header.num, obj);
+        if (placing == Placing::asRead) {
+            // Held as read: dictionaries and arrays, never a stream of bytes
+            // read past the file's own /Length.
+            if (bytes)
+                fz_throw(ctx, FZ_ERROR_GENERIC, "object %d is a stream", header.num);
+            holdAsRead(ctx, doc, header.num, obj);
+        } else {
+            while (pdf_xref_len(ctx, doc) <= header.num)
+                pdf_create_object(ctx, doc);
+            pdf_update_object(ctx, doc, header.num, obj);
+        }
         if (bytes) {
             ref = pdf_new_indirect(ctx, doc, header.num, 0);
             pdf_update_stream(ctx, doc, ref, bytes, 1);
@@ -447,7 +480,7 @@ QByteArray inflatedDamaged(fz_context* ctx, pdf_document* doc, int stream)
 // where that reads more than MuPDF), and put into the document. Plain
 // C-style.
 int putBackFromStream(fz_context* ctx, pdf_document* doc, int stream, const std::vector<int>& wanted,
-                      const QByteArray& damaged)
+                      const QByteArray& damaged, Placing placing = Placing::asChange)
 {
     pdf_lexbuf_large lexbuf;
     pdf_lexbuf_init(ctx, &lexbuf.base, PDF_LEXBUF_LARGE);
@@ -508,7 +541,10 @@ int putBackFromStream(fz_context* ctx, pdf_document* doc, int stream, const std:
             }
             if (!obj)
                 continue;
-            pdf_update_object(ctx, doc, int(num.number), obj);
+            if (placing == Placing::asRead)
+                holdAsRead(ctx, doc, int(num.number), obj);
+            else
+                pdf_update_object(ctx, doc, int(num.number), obj);
             pdf_drop_obj(ctx, obj);
             obj = nullptr;
             ++count;
@@ -590,6 +626,54 @@ int salvageObjects(fz_context* ctx, pdf_document* doc)
         putBackCount += count;
     }
     return putBackCount;
+}
+
+int readLostPageTreeNodes(fz_context* ctx, pdf_document* doc)
+{
+    if (!doc || !doc->file || doc->crypt)
+        return 0;
+    int read = 0;
+    std::vector<int> tried;
+    // A node read again may name nodes that are lost in turn.
+    for (int round = 0; round < treeWalkDepth; ++round) {
+        std::vector<int> lost;
+        mu::guarded(ctx, [&] {
+            walkPageTree(ctx, pageTreeRoot(ctx, doc), [&](const TreeStep& step) {
+                const int num = step.kind == TreeStep::Lost ? pdf_to_num(ctx, step.kid) : 0;
+                if (num > 0 && std::find(tried.begin(), tried.end(), num) == tried.end())
+                    lost.push_back(num);
+                return true;
+            });
+        });
+        if (lost.empty())
+            break;
+        std::map<int, std::vector<int>> inStreams;
+        int found = 0;
+        for (int num : lost) {
+            tried.push_back(num);
+            pdf_xref_entry entry{};
+            if (mu::guarded(ctx, [&] { entry = *pdf_get_xref_entry_no_null(ctx, doc, num); }).failed())
+                continue;
+            if (entry.type == 'o')
+                inStreams[int(entry.ofs)].push_back(num);
+            else if (entry.type == 'n'
+                     && !mu::guarded(ctx, [&] { putBack(ctx, doc, Header{num, entry.gen, entry.ofs}, Placing::asRead); })
+                             .failed())
+                ++found;
+        }
+        for (const auto& lostInStream : inStreams) {
+            const int stream = lostInStream.first;
+            const std::vector<int>& nums = lostInStream.second;
+            const QByteArray damaged = inflatedDamaged(ctx, doc, stream);
+            int count = 0;
+            mu::guarded(ctx, [&] { count = putBackFromStream(ctx, doc, stream, nums, damaged, Placing::asRead); });
+            found += count;
+        }
+        if (found == 0)
+            break;
+        read += found;
+    }
+    return read;
 }
 
 } // namespace davu::detail

@@ -21,4 +21,10 @@ namespace davu::detail {
 // back. For documents repair works on: the document changes.
 int salvageObjects(fz_context* ctx, pdf_document* doc);
 
+// The nodes of the page tree MuPDF cannot load (a /Kids entry that names an
+// object that does not parse), read again leniently and held as the file's
+// own, not as changes of the document: its pages then come in the order the
+// file's tree gives them, as other readers read it. Returns how many.
+int readLostPageTreeNodes(fz_context* ctx, pdf_document* doc);
+
 } // namespace davu::detail

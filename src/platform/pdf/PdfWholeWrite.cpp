@@ -23,10 +23,11 @@ namespace {
 // no unused number after the last object written (`unusedBetween`) or none
 // at all (`noneUnused`). Every object reached is read here once; the
 // write that follows finds them read. A stack of its own, not recursion:
-// hostile files nest deep. Runs under fz_try; the caller owns `seen` and
-// `pending`.
+// hostile files nest deep. `damaged` is set where a reference or a stream
+// fails for damage rather than for its numbers. Runs under fz_try; the
+// caller owns `seen` and `pending`.
 bool everyReferenceHolds(fz_context* ctx, pdf_document* doc, std::vector<char>& seen, std::vector<pdf_obj*>& pending,
-                         StandingNumbers numbering)
+                         StandingNumbers numbering, bool& damaged)
 {
     const int count = pdf_xref_len(ctx, doc);
     seen.assign(size_t(std::max(count, 0)), 0);
@@ -39,7 +40,8 @@ bool everyReferenceHolds(fz_context* ctx, pdf_document* doc, std::vector<char>& 
         pending.pop_back();
         if (pdf_is_indirect(ctx, obj)) {
             const int num = pdf_to_num(ctx, obj);
-            if (num <= 0 || num >= count || (likeRenumbered && pdf_to_gen(ctx, obj) != 0))
+            damaged = num <= 0 || num >= count;
+            if (damaged || (likeRenumbered && pdf_to_gen(ctx, obj) != 0))
                 return false;
             if (seen[size_t(num)])
                 continue;
@@ -47,12 +49,14 @@ bool everyReferenceHolds(fz_context* ctx, pdf_document* doc, std::vector<char>& 
             ++reached;
             last = std::max(last, num);
             pdf_obj* target = pdf_resolve_indirect(ctx, obj);
-            if (!target || pdf_is_null(ctx, target))
+            damaged = !target || pdf_is_null(ctx, target);
+            if (damaged)
                 return false;
             const pdf_xref_entry* entry = pdf_get_xref_entry(ctx, doc, num);
             if (!entry || (likeRenumbered && entry->type == 'n' && entry->gen != 0))
                 return false;
-            if (pdf_obj_num_is_stream(ctx, doc, num) && !streamIsSettled(ctx, target))
+            damaged = pdf_obj_num_is_stream(ctx, doc, num) && !streamIsSettled(ctx, target);
+            if (damaged)
                 return false;
             // MuPDF's writer would drop what such a stream holds past its
             // first byte that is no hex: the snapshot's way keeps it.
@@ -77,21 +81,23 @@ bool everyReferenceHolds(fz_context* ctx, pdf_document* doc, std::vector<char>& 
 
 // The pages under `root`, or -1 when a kid is no dictionary, a node is
 // listed twice or the tree nests beyond reason: damage the snapshot's way
-// mends. Runs under fz_try.
-int intactLeaves(fz_context* ctx, pdf_obj* root)
+// mends. `lost` is set for a kid that is no dictionary. Runs under fz_try.
+int intactLeaves(fz_context* ctx, pdf_obj* root, bool& lost)
 {
     int leaves = -1;
     walkPageTree(ctx, root, [&](const TreeStep& step) {
         if (step.kind == TreeStep::Leave)
             leaves = step.pages;
-        else if (step.kind != TreeStep::Page)
+        else if (step.kind != TreeStep::Page) {
+            lost = step.kind == TreeStep::Lost;
             return false;
+        }
         return true;
     });
     return leaves;
 }
 
-bool writableAsItStands(fz_context* ctx, pdf_document* doc, StandingNumbers numbering)
+bool writableAsItStands(fz_context* ctx, pdf_document* doc, StandingNumbers numbering, bool& damaged)
 {
     if (!hasPageTree(ctx, doc))
         return false;
@@ -102,26 +108,39 @@ bool writableAsItStands(fz_context* ctx, pdf_document* doc, StandingNumbers numb
     int counted = -2;
     const RepairsHeldOff unrepaired(doc);
     const mu::Caught caught = mu::guarded(ctx, [&] {
-        holds = everyReferenceHolds(ctx, doc, seen, pending, numbering);
-        if (!holds)
+        holds = everyReferenceHolds(ctx, doc, seen, pending, numbering, damaged);
+        // The tree is looked at also where the numbers alone stop the
+        // write: what stops it may be damage as well.
+        if (!holds && damaged)
             return;
-        leaves = intactLeaves(ctx, pageTreeRoot(ctx, doc));
+        bool lost = false;
+        leaves = intactLeaves(ctx, pageTreeRoot(ctx, doc), lost);
         counted = pdf_count_pages(ctx, doc);
+        // Pages the document counts that its tree does not hold (a kid
+        // that does not parse, a /Count larger than the tree) are pages it
+        // cannot read.
+        damaged = lost || (leaves >= 0 && leaves < counted);
     });
+    // An object that cannot be read on the way is damage too.
+    damaged = damaged || caught.failed();
     return !caught.failed() && holds && leaves >= 0 && leaves == counted;
 }
 
 } // namespace
 
 std::optional<mu::Caught> writeAsItStands(fz_context* ctx, pdf_document* doc, const pdf_write_options* options,
-                                          fz_output* out, const PackedProtection* packed, StandingNumbers numbering)
+                                          fz_output* out, const PackedProtection* packed, StandingNumbers numbering,
+                                          bool* damaged)
 {
     // What is in memory now stays; what the check and the write read goes
     // again after them.
     mu::guarded(ctx, [&] { pdf_mark_xref(ctx, doc); });
     const auto forgetRead = [&] { mu::guarded(ctx, [&] { pdf_clear_xref_to_mark(ctx, doc); }); };
-    if (!writableAsItStands(ctx, doc, packed ? StandingNumbers::any : numbering)) {
+    bool damage = false;
+    if (!writableAsItStands(ctx, doc, packed ? StandingNumbers::any : numbering, damage)) {
         forgetRead();
+        if (damaged)
+            *damaged = damage;
         return std::nullopt;
     }
     pdf_write_options once = *options;
@@ -156,6 +175,15 @@ std::optional<mu::Caught> writeAsItStands(fz_context* ctx, pdf_document* doc, co
     doc->file_size = fileSize;
     forgetRead();
     return caught;
+}
+
+bool damagedAsItStands(fz_context* ctx, pdf_document* doc)
+{
+    mu::guarded(ctx, [&] { pdf_mark_xref(ctx, doc); });
+    bool damaged = false;
+    writableAsItStands(ctx, doc, StandingNumbers::any, damaged);
+    mu::guarded(ctx, [&] { pdf_clear_xref_to_mark(ctx, doc); });
+    return damaged;
 }
 
 } // namespace davu::detail

@@ -47,7 +47,15 @@ enum class StandingNumbers {
 // trailer's /ID, where the document thinks its file ends), and the objects
 // only the check and the write read are dropped again, so the open document
 // holds no more in memory than before.
+// `damaged`, when given, is set when what stops the write is damage: a
+// reference that leads to no object, to one that does not parse or to a
+// null, or a stream /Length that leads anywhere but to a number.
 std::optional<mu::Caught> writeAsItStands(fz_context* ctx, pdf_document* doc, const pdf_write_options* options,
-                                          fz_output* out, const PackedProtection* packed, StandingNumbers numbering);
+                                          fz_output* out, const PackedProtection* packed, StandingNumbers numbering,
+                                          bool* damaged = nullptr);
+
+// Whether what the document reaches holds damage as writeAsItStands names
+// it. What the look reads goes again after it.
+bool damagedAsItStands(fz_context* ctx, pdf_document* doc);
 
 } // namespace davu::detail

@@ -318,11 +318,13 @@ bool hexWouldLoseBytes(fz_context* ctx, pdf_document* doc, int num, pdf_obj* dic
     size_t at = 0;
     while (at < size && isHexDigitOrSpace(data[at]))
         ++at;
-    fz_drop_buffer(ctx, raw);
     // What follows ">", the end of the data, every reader leaves alone.
     // Data without that end the writer loses whole where it ends in half a
-    // byte, and may where it is cut short: kept as it is too.
-    return at == size || data[at] != '>';
+    // byte, and may where it is cut short: kept as it is too. Read before
+    // the buffer goes.
+    const bool loses = at == size || data[at] != '>';
+    fz_drop_buffer(ctx, raw);
+    return loses;
 }
 
 void keepHexStreamsWhole(fz_context* ctx, pdf_document* doc)

@@ -3,6 +3,7 @@
 // reveal a clicked annotation.
 #include "editor/panels/AnnotationListPanelView.h"
 
+#include "design/DSFont.h"
 #include "design/DSIconTile.h"
 #include "design/DSLabel.h"
 #include "design/VexaIconView.h"
@@ -239,7 +240,8 @@ TEST(AnnotationListPanelTest, EmptyStateHeadingsAndRowsAsLaidOut)
 
 // At the panel's narrowest, with many rows of long quoted text, every row is
 // as wide as the list: the quoted text is cut, the page stays whole in view,
-// and the title keeps its count whole, cutting its word instead.
+// and the title stays whole; narrower still, it keeps its count whole,
+// cutting its word instead.
 TEST(AnnotationListPanelTest, NamesGiveWayToThePageAndTheTitleToItsCount)
 {
     AnnotationStore store;
@@ -274,16 +276,29 @@ TEST(AnnotationListPanelTest, NamesGiveWayToThePageAndTheTitleToItsCount)
             title = label;
     ASSERT_TRUE(title);
     ASSERT_EQ(title->text(), QStringLiteral("Annotations (18)"));
+    // From the panel's narrowest up the title is whole, a little smaller
+    // where a wide interface font needs it; only a narrower panel cuts the
+    // word, at the least size.
+    const qreal full = DSFont::system(15, QFont::Bold).pointSizeF();
+    const qreal least = DSFont::system(13, QFont::Bold).pointSizeF();
     struct Case {
         int width;
         bool cut;
     };
-    for (const Case& c : {Case{1000, false}, Case{230, true}}) {
+    for (const Case& c : {Case{1000, false}, Case{240, false}, Case{230, false}, Case{150, true}, Case{400, false}}) {
+        SCOPED_TRACE(c.width);
         panel.resize(c.width, 500);
         QTest::qWait(20);
         const QString shown = title->shownText();
         EXPECT_EQ(shown != title->text(), c.cut) << shown.toStdString();
         EXPECT_TRUE(shown.endsWith(QStringLiteral(" (18)"))) << shown.toStdString();
+        const int needed = QFontMetrics(title->font()).horizontalAdvance(title->text());
+        EXPECT_EQ(needed > title->contentsRect().width(), c.cut) << needed;
+        EXPECT_GE(title->font().pointSizeF(), least);
+        if (c.cut)
+            EXPECT_EQ(title->font().pointSizeF(), least);
+        if (c.width >= 400)
+            EXPECT_EQ(title->font().pointSizeF(), full);
     }
 }
 

@@ -1,0 +1,348 @@
+// What a damaged file cannot take is never lost and never "Saved": a stroke
+// on a page nothing can be read of stays in the sidecar and the save names
+// its page, while a stroke on a page the document reads is in the file;
+// closing or quitting with changes such a file cannot keep goes on after
+// one alert, and the next open brings the changes back.
+#include "editor/EditorViewController.h"
+#include "editor/EditorWindowController.h"
+#include "model/AnnotationStore.h"
+#include "model/InkAnnotation.h"
+#include "platform/pdf/PdfObject.h"
+#include "platform/pdf/PdfPage.h"
+#include "strings/Strings.h"
+
+#include "editor/SavePieces.h"
+#include "support/TempEnvironment.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace davu;
+
+namespace {
+
+using KeptChanges = EditorSavePrompts::KeptChanges;
+using KeptChangesChoice = EditorSavePrompts::KeptChangesChoice;
+
+QString damagedFixture(const char* name)
+{
+    return QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/") + QLatin1String(name);
+}
+
+// A private copy of the fixture, as the user's file.
+QString userCopy(const test::TempEnvironment& env, const char* name)
+{
+    const QString path = QDir(env.root()).filePath(QLatin1String(name));
+    QFile::remove(path);
+    EXPECT_TRUE(QFile::copy(damagedFixture(name), path));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return path;
+}
+
+QByteArray bytesOnDisk(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+InkAnnotation inkStroke(int page)
+{
+    InkAnnotation ink;
+    ink.strokes = {{QPointF(100, 100), QPointF(150, 140), QPointF(200, 120)}};
+    ink.lineWidth = 3;
+    static_cast<AnnotationBase&>(ink) =
+        AnnotationBase::fresh(page, InkAnnotation::strokeBounds(ink.strokes, ink.lineWidth));
+    return ink;
+}
+
+QString idText(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces);
+}
+
+// The page (0-based) of the file at `path` that lists our annotation of
+// model `id`; none when no page the file's reading reaches lists it.
+std::optional<int> pageInFile(const QString& path, const QUuid& id)
+{
+    const PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
+    if (!opened.ok())
+        return std::nullopt;
+    const PdfDocument document = opened.value();
+    for (int i = 0; i < document.pageCount(); ++i) {
+        const PdfPage page = document.page(i);
+        if (page.isNull())
+            continue;
+        const PdfObject annots = PdfObject::pageDictionary(page).get(u"Annots");
+        for (int k = 0; k < annots.size(); ++k) {
+            if (annots.at(k).get(u"VexaId").toText() == idText(id))
+                return i;
+        }
+    }
+    return std::nullopt;
+}
+
+// The pages of the store's annotations, by model id.
+std::map<QUuid, int> pagesInStore(const AnnotationStore& store)
+{
+    std::map<QUuid, int> pages;
+    for (const AnyAnnotation& a : store.annotations())
+        pages[a.id()] = int(a.pageIndex());
+    return pages;
+}
+
+// The file opened again, as a new window opens it: what its store holds.
+std::map<QUuid, int> reopened(const QString& path)
+{
+    test::SavePieces again;
+    again.open(path);
+    return pagesInStore(again.store());
+}
+
+} // namespace
+
+// A damaged /Kids entry: the document cannot read pages 28 to 36, which
+// the file still holds. A stroke there cannot go into the file; one on page
+// 1 does. The save writes the file, names the page it could not write on,
+// and leaves the document edited; the sidecar keyed by the written file
+// brings both strokes back.
+TEST(DamagedFileChangesKept, AStrokeOnAPageNothingReadsStaysInTheSidecarAndIsNamed)
+{
+    test::TempEnvironment env;
+    const QString path = userCopy(env, "damaged-kids-36-pages.pdf");
+    test::SavePieces pieces;
+    pieces.open(path);
+    const QList<int> unreadable = pieces.session.pdfDocument.unreadablePages();
+    ASSERT_FALSE(unreadable.isEmpty());
+    ASSERT_TRUE(pieces.session.pdfDocument.isReadablePage(0));
+    const int lost = unreadable.first();
+    const InkAnnotation onLost = inkStroke(lost);
+    const InkAnnotation onRead = inkStroke(0);
+    pieces.store().addAnnotation(AnyAnnotation(onLost));
+    pieces.store().addAnnotation(AnyAnnotation(onRead));
+
+    std::vector<KeptChanges> asked;
+    pieces.prompts.keptChangesChoice = [&asked](const KeptChanges& kept) {
+        asked.push_back(kept);
+        return KeptChangesChoice::dismiss;
+    };
+    QSignalSpy settled(&pieces.save, &EditorSaveController::editsSettled);
+    QSignalSpy savedTo(&pieces.save, &EditorSaveController::savedTo);
+    const QByteArray before = bytesOnDisk(path);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "save" : "save again");
+        pieces.session.hasEdits = true;
+        const SaveStatus saved = pieces.save.saveCommand();
+        ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
+        ASSERT_EQ(asked.size(), size_t(round + 1));
+        EXPECT_EQ(asked.back().pages, QList<int>{lost});
+        EXPECT_TRUE(asked.back().fileWritten);
+        EXPECT_FALSE(asked.back().closing);
+        EXPECT_TRUE(pieces.session.hasEdits) << "never \"Saved\" over a change the file does not hold";
+        EXPECT_EQ(settled.count(), 0);
+        EXPECT_EQ(savedTo.count(), round + 1);
+        EXPECT_NE(bytesOnDisk(path), before);
+        EXPECT_EQ(pageInFile(path, onRead.id), 0);
+        EXPECT_EQ(pageInFile(path, onLost.id), std::nullopt);
+        const std::map<QUuid, int> back = reopened(path);
+        EXPECT_EQ(back.count(onRead.id) ? back.at(onRead.id) : -1, 0);
+        EXPECT_EQ(back.count(onLost.id) ? back.at(onLost.id) : -1, lost);
+    }
+
+    // A file with nothing left to keep aside is saved as ever.
+    pieces.store().removeAnnotation(onLost.id, true);
+    pieces.session.hasEdits = true;
+    ASSERT_TRUE(pieces.save.saveCommand().ok());
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_FALSE(pieces.session.hasEdits);
+    EXPECT_EQ(settled.count(), 1);
+}
+
+// Page 1 of this file is lost whole (no reading finds anything of it). A
+// close or a quit with a change saves what it can: where the file cannot
+// take every change, the changes go to the sidecar, one alert names the
+// pages (none at quit, which asks nothing) and the window closes, unless a
+// copy or a repair is chosen there, which needs the window. The next open
+// shows every change, from the file or its sidecar.
+TEST(DamagedFileChangesKept, ClosingAndQuittingGoOnAfterOneAlertAndTheChangesComeBack)
+{
+    enum class Way { close, quit };
+    struct Case {
+        const char* name;
+        Way way;
+        int page; // of the stroke
+        KeptChangesChoice choice;
+        bool closes;
+        int alerts; // at most
+    };
+    const Case cases[] = {
+        {"close, a stroke on a page the document reads", Way::close, 2, KeptChangesChoice::dismiss, true, 1},
+        {"close, a stroke on the page nothing reads", Way::close, 0, KeptChangesChoice::dismiss, true, 1},
+        {"quit, a stroke on the page nothing reads", Way::quit, 0, KeptChangesChoice::dismiss, true, 0},
+        {"close, a copy chosen instead", Way::close, 0, KeptChangesChoice::saveCopy, false, 1},
+        {"close, a repair chosen instead", Way::close, 0, KeptChangesChoice::repair, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempEnvironment env;
+        const QString path = userCopy(env, "damaged-3-pages-first-unreadable.pdf");
+        test::SavePieces pieces;
+        pieces.open(path);
+        ASSERT_FALSE(pieces.session.pdfDocument.isReadablePage(0));
+        const InkAnnotation ink = inkStroke(c.page);
+        pieces.store().addAnnotation(AnyAnnotation(ink));
+        pieces.session.hasEdits = true;
+        int alerts = 0;
+        QList<int> lostAsked;
+        pieces.prompts.keptChangesChoice = [&](const KeptChanges& kept) {
+            ++alerts;
+            EXPECT_TRUE(kept.closing);
+            EXPECT_TRUE(kept.pages.contains(0)) << "names the page nothing can be read of";
+            return c.choice;
+        };
+        pieces.prompts.lostPagesChoice = [&](const QList<int>& pages) {
+            lostAsked = pages;
+            return EditorSavePrompts::LostPagesChoice::cancel;
+        };
+        QSignalSpy copyWanted(&pieces.save, &EditorSaveController::saveCopyRequested);
+        QSignalSpy repairWanted(&pieces.save, &EditorSaveController::repairRequested);
+
+        bool closes = true;
+        if (c.way == Way::close)
+            closes = pieces.save.closeCheck();
+        else
+            pieces.save.saveOnQuit();
+        EXPECT_EQ(closes, c.closes);
+        EXPECT_LE(alerts, c.alerts);
+        if (c.page == 0 && c.way == Way::close)
+            EXPECT_EQ(alerts, 1);
+        EXPECT_TRUE(lostAsked.isEmpty()) << "closing never asks the Save's question, which could keep it open";
+        EXPECT_EQ(copyWanted.count(), c.choice == KeptChangesChoice::saveCopy ? 1 : 0);
+        EXPECT_EQ(repairWanted.count(), c.choice == KeptChangesChoice::repair ? 1 : 0);
+
+        // A second close asks once more, and closes.
+        if (!closes) {
+            pieces.prompts.keptChangesChoice = [&](const KeptChanges&) {
+                ++alerts;
+                return KeptChangesChoice::dismiss;
+            };
+            EXPECT_TRUE(pieces.save.closeCheck());
+            EXPECT_EQ(alerts, 2);
+        }
+        const std::map<QUuid, int> back = reopened(path);
+        EXPECT_EQ(back.count(ink.id) ? back.at(ink.id) : -1, c.page);
+    }
+}
+
+// The window's own close: the close button (and Ctrl+Q, which asks each
+// window once) closes an edited damaged file after one alert, answered
+// with its default button, and the window is gone.
+TEST(DamagedFileChangesKept, TheWindowClosesAfterOneAlert)
+{
+    test::TempEnvironment env;
+    const QString path = userCopy(env, "damaged-3-pages-first-unreadable.pdf");
+    QPointer<EditorWindowController> window =
+        new EditorWindowController(path, {PdfDocument::openFile(path).value(), std::nullopt}, std::nullopt);
+    window->show();
+    EditorViewController& editor = *window->editor();
+    ASSERT_TRUE(QTest::qWaitFor([&editor] { return editor.loader().isLoaded(); }, 10000));
+    const InkAnnotation ink = inkStroke(0);
+    editor.session().store->addAnnotation(AnyAnnotation(ink));
+    ASSERT_TRUE(editor.session().hasEdits);
+
+    QStringList shown;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&shown] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        shown.append(box->text());
+        if (QAbstractButton* chosen = box->defaultButton())
+            chosen->click();
+        else
+            box->reject();
+    });
+    answer.start(20);
+    EXPECT_TRUE(window->close());
+    answer.stop();
+    EXPECT_EQ(shown.size(), 1) << shown.join(u" | ").toStdString();
+    QTRY_VERIFY(window.isNull());
+
+    const std::map<QUuid, int> back = reopened(path);
+    EXPECT_EQ(back.count(ink.id) ? back.at(ink.id) : -1, 0);
+}
+
+// A file whose page tree is its own parent: the document shows its pages,
+// but no write of it can be made (the engine fails), while Repair makes a
+// new file of its pages. The failure says so and offers Repair; chosen, the
+// editor's Repair runs. Closing with a change goes on after that one alert,
+// the change kept in the sidecar.
+TEST(DamagedFileChangesKept, ASaveNoWriteCanMakeOffersRepairAndClosingGoesOn)
+{
+    const char* name = "pages-root-is-its-own-parent-first-page-unreadable.pdf";
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "close" : "save");
+        test::TempEnvironment env;
+        const QString path = userCopy(env, name);
+        test::SavePieces pieces;
+        pieces.open(path);
+        const InkAnnotation ink = inkStroke(2);
+        pieces.store().addAnnotation(AnyAnnotation(ink));
+        pieces.session.hasEdits = true;
+        std::vector<EditorSavePrompts::FailureAlert> offered;
+        int plain = 0;
+        pieces.prompts.failureOfferingRepair = [&offered](const EditorSavePrompts::FailureAlert& alert) {
+            offered.push_back(alert);
+            return true;
+        };
+        pieces.prompts.failure = [&plain](const EditorSavePrompts::FailureAlert&) { ++plain; };
+        pieces.prompts.keptChangesChoice = [](const KeptChanges&) { return KeptChangesChoice::dismiss; };
+        QSignalSpy repairWanted(&pieces.save, &EditorSaveController::repairRequested);
+        const QByteArray before = bytesOnDisk(path);
+
+        bool closes = false;
+        SaveStatus saved;
+        if (closing)
+            closes = pieces.save.closeCheck();
+        else
+            saved = pieces.save.saveCommand();
+        EXPECT_EQ(plain, 0);
+        if (bytesOnDisk(path) == before) {
+            // No write could be made: the one alert offers Repair.
+            ASSERT_EQ(offered.size(), 1u);
+            EXPECT_EQ(offered[0].message, Strings::saveFailed());
+            EXPECT_TRUE(offered[0].reason.contains(Strings::saveRepairRecovers()));
+            EXPECT_EQ(offered[0].reason.contains(Strings::saveChangesKeptNote()), closing);
+            EXPECT_EQ(repairWanted.count(), 1);
+            if (!closing) {
+                ASSERT_FALSE(saved.ok());
+                EXPECT_TRUE(pieces.session.hasEdits);
+            }
+        } else {
+            EXPECT_TRUE(offered.empty());
+            EXPECT_EQ(pageInFile(path, ink.id), 2);
+        }
+        if (closing) {
+            // Repair was chosen there: the window stays for it, and the
+            // next close goes on.
+            if (!offered.empty()) {
+                EXPECT_FALSE(closes);
+                pieces.prompts.failureOfferingRepair = [](const EditorSavePrompts::FailureAlert&) { return false; };
+                EXPECT_TRUE(pieces.save.closeCheck());
+            } else {
+                EXPECT_TRUE(closes);
+            }
+            const std::map<QUuid, int> back = reopened(path);
+            EXPECT_EQ(back.count(ink.id) ? back.at(ink.id) : -1, 2);
+        }
+    }
+}
