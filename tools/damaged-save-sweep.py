@@ -65,6 +65,9 @@ FLIPS = [1, 2, 4, 8, 16, 32]
 CUTS = [0.5, 0.8, 0.97]
 STEPS = ["stroke", "stroke-middle", "twice", "copy", "pages", "edittext"]
 READERS = ["poppler", "mupdf"]
+# SaveErrorReason's values, in order.
+REASONS = ["write failed", "permission denied", "document locked", "encode failed", "verification failed",
+           "encryption failed", "media failed", "pages unreadable", "cancelled"]
 FACTS_VERSION = 2
 # mutool's messages that tell of damage (not of fonts or colour management).
 DAMAGE_WORDS = re.compile(
@@ -660,7 +663,8 @@ def summary(entries):
             "sanitizer": sum(bool(e["result"].get("sanitizer")) for e in done),
             "saves ok/failed": f"{len(saves) - refused}/{refused}",
             "unchanged": sum(e["verdict"].get("unchanged", False) for e in judged),
-            "start with input": sum(e["verdict"].get("starts_with_input", False) for e in judged),
+            "appended": sum(e["verdict"]["starts_with_input"] and not e["verdict"]["unchanged"] for e in judged),
+            "rewritten": sum(not e["verdict"]["starts_with_input"] for e in judged),
         }
         if step == "copy":
             notes["copies written"] = sum(e["verdict"].get("written", False) for e in ran)
@@ -675,8 +679,13 @@ def summary(entries):
             str(sum(x[k] for x in a)) for k in ["on_page", "other_page", "named", "refused", "lost"])
         notes["drawn on unreadable pages"] = sum(not e["result"].get("drawnOn", {}).get("readable", True)
                                                  for e in ran if e["result"].get("strokes"))
-        notes["files with new qpdf messages"] = sum(bool(e["verdict"]["qpdf"]["new_count"]) for e in judged)
-        notes["files with new qpdf errors"] = sum(bool(e["verdict"]["qpdf"]["new_error"]) for e in judged)
+        why = {}
+        for s in saves:
+            if not s["ok"]:
+                reason = REASONS[s["reason"]] if 0 <= s.get("reason", -1) < len(REASONS) else str(s.get("reason"))
+                why[reason] = why.get(reason, 0) + 1
+        notes["files refused"] = sum(any(not s["ok"] for s in e["result"].get("saves", [])) for e in ran)
+        notes["refusals by reason"] = ", ".join(f"{k} {v}" for k, v in sorted(why.items())) or "none"
         lines.append(f"{step}: " + ", ".join(f"{k} {v}" for k, v in notes.items()))
         for reader in READERS:
             vs = [e["verdict"][reader] for e in judged]
@@ -688,6 +697,10 @@ def summary(entries):
                          f"(emptied {total['emptied']}), other text {total['other']}, missing {total['missing']} "
                          f"— in {files} files; moved {total['moved']} (in {moved_files} files), of them out of "
                          f"order {total['reordered']}; gained text {total['gained']}")
+        q = [e["verdict"]["qpdf"] for e in judged]
+        lines.append(f"  qpdf --check: files checked {len(q)}, passing before {sum(x['rc_in'] == 0 for x in q)} "
+                     f"after {sum(x['rc_out'] == 0 for x in q)}, new messages in {sum(bool(x['new_count']) for x in q)} "
+                     f"files, new errors in {sum(bool(x['new_error']) for x in q)} files")
     return lines
 
 

@@ -87,9 +87,14 @@ struct Shown {
     }
 };
 
-QJsonObject savedJson(const SaveStatus& saved)
+// Save, and what it returned and how long it took.
+QJsonObject savedJson(SweepEditor& editor)
 {
+    QElapsedTimer clock;
+    clock.start();
+    const SaveStatus saved = editor.save();
     QJsonObject out;
+    out[QStringLiteral("seconds")] = double(clock.elapsed()) / 1000;
     out[QStringLiteral("ok")] = saved.ok();
     if (!saved.ok()) {
         out[QStringLiteral("reason")] = int(saved.error().reason);
@@ -159,16 +164,16 @@ int run(const QString& step, const QString& path, const QString& copyPath, QJson
         if (step == QLatin1String("copy")) {
             out[QStringLiteral("copyWritten")] = editor->saveCopy(copyPath);
         } else if (drawn) {
-            saves.append(savedJson(editor->save()));
+            saves.append(savedJson(*editor));
             if (step == QLatin1String("twice") && stroke(page, 1))
-                saves.append(savedJson(editor->save()));
+                saves.append(savedJson(*editor));
         }
     } else if (step == QLatin1String("pages")) {
         const int page = shown.middle();
         notePage(out, "deleted", page, shown, pageText(editor->document(), page));
         if (page >= 0 && shown.pages > 1 && editor->deletePage(page)) {
             deleted = page;
-            saves.append(savedJson(editor->save()));
+            saves.append(savedJson(*editor));
         }
     } else if (step == QLatin1String("edittext")) {
         // The first readable pages in turn, until one holds text the tool edits.
@@ -181,7 +186,7 @@ int run(const QString& step, const QString& path, const QString& copyPath, QJson
         }
         notePage(out, "edited", edited, shown, edited >= 0 ? before : QString());
         if (edited >= 0)
-            saves.append(savedJson(editor->save()));
+            saves.append(savedJson(*editor));
     } else {
         std::fprintf(stderr, "unknown step %s\n", qPrintable(step));
         return 2;
