@@ -168,7 +168,7 @@ def gather_inputs(args):
 
 
 def poppler_texts(path, timeout):
-    """Each page's text as Poppler reads it; None when it reads no page.
+    """Each page's text as Poppler reads it; None when it reads no page, "timeout" when it takes too long.
 
     pdftotext ends each page it reads with a form feed and leaves out a page it
     cannot make, so a range of pages that does not come out whole is read again
@@ -197,7 +197,7 @@ def poppler_texts(path, timeout):
     try:
         return pages(1, count) if count else []
     except TimeoutError:
-        return None
+        return "timeout"
 
 
 def mupdf_texts(path, pages, timeout):
@@ -251,12 +251,17 @@ def readings(path, timeout, skip=()):
     qpdf_objects = qpdf_pages(path, timeout)
     mupdf_objects, mupdf_page_messages = mupdf_pages(path, timeout)
     poppler = None if "poppler" in skip else poppler_texts(path, timeout)
+    timed_out = []
+    if poppler == "timeout":
+        poppler = None
+        timed_out.append("poppler")
     count = len(mupdf_objects) if mupdf_objects else 0
     mupdf, mupdf_draw_messages = None, ""
     if "mupdf" not in skip:
         mupdf, mupdf_draw_messages, rc = mupdf_texts(path, count, timeout) if count else ([], "", 0)
         if rc is None:
             mupdf = None
+            timed_out.append("mupdf")
     check_rc, check_messages = qpdf_check(path, timeout)
     return {
         "poppler": {"objects": qpdf_objects, "texts": poppler},
@@ -264,6 +269,7 @@ def readings(path, timeout, skip=()):
         "mupdf_messages": sorted({l.strip() for l in (mupdf_page_messages + mupdf_draw_messages).splitlines()
                                   if l.strip() and "ICC support" not in l})[:50],
         "qpdf_check": {"rc": check_rc, "messages": check_messages},
+        "timed_out": timed_out,
     }
 
 
@@ -470,34 +476,34 @@ def longest_rising(values):
 
 
 def annotations_in(path, timeout):
-    """Where our annotations are in a file, as MuPDF reads it: {id: [page object, ...]}, and the page objects."""
+    """Where our annotations are in a file: {id: [page object, ...]}, and the page objects in order.
+
+    Every page object is looked at, those of MuPDF's and qpdf's page trees and
+    any other with /Type /Page: where MuPDF cannot read the tree (or mends
+    another one) Poppler and qpdf may still read the page an annotation is
+    on. The order is MuPDF's, else qpdf's."""
     rc, out, _ = run(["mutool", "show", "-g", path, "pages/*"], timeout)
-    pages = []
-    annots_of = {}
-    indirect = {}
-    for m in re.finditer(r"^(\d+) \d+ obj (.*)$", text(out), re.M):
-        number, body = int(m.group(1)), m.group(2)
-        pages.append(number)
-        listed = re.search(r"/Annots\s*\[([^\]]*)\]", body)
-        if listed:
-            annots_of[number] = [int(r) for r in re.findall(r"(\d+) \d+ R", listed.group(1))]
-        else:
-            ref = re.search(r"/Annots\s+(\d+) \d+ R", body)
-            if ref:
-                indirect[number] = int(ref.group(1))
-    if indirect:
-        rc, out, _ = run(["mutool", "show", "-g", path] + [str(n) for n in indirect.values()], timeout)
-        arrays = {int(m.group(1)): m.group(2) for m in re.finditer(r"^(\d+) \d+ obj (.*)$", text(out), re.M)}
-        for page, array in indirect.items():
-            annots_of[page] = [int(r) for r in re.findall(r"(\d+) \d+ R", arrays.get(array, ""))]
-    page_of = {}
-    for page, refs in annots_of.items():
-        for r in refs:
-            page_of.setdefault(r, []).append(page)
+    pages = [int(m.group(1)) for m in re.finditer(r"^(\d+) \d+ obj ", text(out), re.M)]
+    qpdf_listed = qpdf_pages(path, timeout) or []
+    known = set(pages) | set(qpdf_listed)
+    if not pages:
+        pages = qpdf_listed
     rc, out, _ = run(["mutool", "show", "-g", path, "grep"], timeout)
+    bodies = {int(m.group(1)): m.group(2) for m in re.finditer(r"^(\d+) \d+ obj (.*)$", text(out), re.M)}
+    page_of = {}
+    for number, body in bodies.items():
+        if number not in known and not re.search(r"/Type\s*/Page(?![A-Za-z])", body):
+            continue
+        listed = re.search(r"/Annots\s*\[([^\]]*)\]", body)
+        ref = re.search(r"/Annots\s+(\d+) \d+ R", body)
+        refs = listed.group(1) if listed else bodies.get(int(ref.group(1)), "") if ref else ""
+        for r in re.findall(r"(\d+) \d+ R", refs):
+            page_of.setdefault(int(r), []).append(number)
     found = {}
-    for m in re.finditer(r"^(\d+) \d+ obj .*?/VexaId\s*\(([^)]*)\)", text(out), re.M):
-        found.setdefault(m.group(2), []).extend(page_of.get(int(m.group(1)), [None]))
+    for number, body in bodies.items():
+        vexa = re.search(r"/VexaId\s*\(([^)]*)\)", body)
+        if vexa:
+            found.setdefault(vexa.group(1), []).extend(page_of.get(number, [None]))
     return found, pages
 
 
@@ -560,6 +566,9 @@ def judge(facts, result, step, work_copy, output, timeout):
     shown_out = [o for i, o in enumerate(shown) if not deleted or i != deleted[1]]
     alike = verdict["starts_with_input"]
     for reader in READERS:
+        if reader in after.get("timed_out", []):
+            verdict[reader] = {"mode": "reader timed out", "checked": 0, "bad": []}
+            continue
         verdict[reader] = judge_reader(reader_pages(facts["readings"][reader]), reader_pages(after[reader]), alike,
                                        shown_out, deleted, edited)
     verdict["annotations"] = judge_annotations(result, output, alike, timeout)
@@ -693,10 +702,12 @@ def summary(entries):
                      ["checked", "less", "emptied", "other", "missing", "moved", "reordered", "gained"]}
             files = sum(bool(v.get("worse")) for v in vs)
             moved_files = sum(bool(v.get("moved")) for v in vs)
+            slow = sum(v["mode"] == "reader timed out" for v in vs)
             lines.append(f"  {reader}: pages checked {total['checked']}, less text {total['less']} "
                          f"(emptied {total['emptied']}), other text {total['other']}, missing {total['missing']} "
                          f"— in {files} files; moved {total['moved']} (in {moved_files} files), of them out of "
-                         f"order {total['reordered']}; gained text {total['gained']}")
+                         f"order {total['reordered']}; gained text {total['gained']}; outputs it took too long "
+                         f"to read {slow}")
         q = [e["verdict"]["qpdf"] for e in judged]
         lines.append(f"  qpdf --check: files checked {len(q)}, passing before {sum(x['rc_in'] == 0 for x in q)} "
                      f"after {sum(x['rc_out'] == 0 for x in q)}, new messages in {sum(bool(x['new_count']) for x in q)} "
