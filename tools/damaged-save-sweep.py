@@ -69,6 +69,7 @@ READERS = ["poppler", "mupdf"]
 REASONS = ["write failed", "permission denied", "document locked", "encode failed", "verification failed",
            "encryption failed", "media failed", "pages unreadable", "cancelled"]
 FACTS_VERSION = 2
+PROGRAM_TEXT_CUT = 4000  # tools/sweep cuts the text it gives of a page there
 # mutool's messages that tell of damage (not of fonts or colour management).
 DAMAGE_WORDS = re.compile(
     r"repair|xref|object|\bobj\b|syntax|stream|zlib|flate|inflate|trailer|offset|token|eof|cannot load|"
@@ -362,17 +363,21 @@ def judge_reader(before, after, numbered_alike, shown_out, deleted, edited):
         if not change:
             return None
         obj, place, said = change
+        # The program gives a page's text cut at PROGRAM_TEXT_CUT characters:
+        # a page is then judged by as much of its own.
+        cut = len(squeeze(said or "")) if len(said or "") >= PROGRAM_TEXT_CUT else None
         said = squeeze(said or "")
+        def like(i):
+            return likeness(said, squeeze(in_texts[i])[:cut])
         alike = None
         if said:
-            alike = max(range(len(in_texts)), key=lambda i: (likeness(said, squeeze(in_texts[i])), -abs(i - place)))
-            if likeness(said, squeeze(in_texts[alike])) < 0.6:
+            alike = max(range(len(in_texts)), key=lambda i: (like(i), -abs(i - place)))
+            if like(alike) < 0.6:
                 alike = None
         if in_objects and obj and obj in in_objects:
             twins = [i for i, o in enumerate(in_objects) if o == obj]
             by_object = min(twins, key=lambda i: abs(i - place))
-            if alike is None or likeness(said, squeeze(in_texts[alike])) < max(
-                    0.8, likeness(said, squeeze(in_texts[by_object])) + 0.2):
+            if alike is None or like(alike) < max(0.8, like(by_object) + 0.2):
                 return by_object
         return alike if alike is not None else place
 
