@@ -1,50 +1,112 @@
 #!/usr/bin/env python3
-"""Damaged files through the editor's Save: the pages a save writes empty
-where another program still reads their content.
+"""Damaged files through the editor's saves, judged page by page by other readers.
 
-    tools/damaged-save-sweep.py [--build DIR] [--corpus DIR] [--also DIR] [--work DIR] [--jobs N]
+    tools/damaged-save-sweep.py [--build DIR] [--work DIR] [--jobs N] [--quick]
+                                [--inputs DIR]... [--steps LIST] [--timeout S]
 
-Without --corpus it makes one in the work folder (never in the repository):
-bit-flipped and truncated copies of the PDFs under /usr/share/doc (the R
-manuals of r-doc-pdf among them, when installed), always the same ones
-(a fixed seed), the damaged fixtures of tests/platform/damaged and the
-PDFs of each --also folder. Each
-file is opened and saved as the editor saves it (tools/sweep, built here),
-and every saved page is compared with the same page of the input as Poppler
-(pdftotext) reads it and as qpdf's rewrite of the input holds it: a page is
-emptied where the saved page holds no text while either of them reads text
-there that no saved page holds (pdftotext leaves out a page it cannot read
-and qpdf may order pages otherwise, so pages are matched by text). Prints one line per file with such pages, then the totals.
+The inputs: bit-flipped and truncated copies of the PDFs under /usr/share/doc
+(the R manuals of r-doc-pdf among them, when installed), always the same ones
+(a fixed seed), made in the work folder; the damaged fixtures of
+tests/platform/damaged and of ../shared/fixtures; and the PDFs of each
+--inputs folder (qpdf's test files, say). --quick takes the fixtures alone.
+
+Each input is first read by the program (tools/sweep, built in --build) and
+by the outside readers. It is damaged when MuPDF repairs it or cannot read an
+object of it (mutool's messages), when qpdf --check finds fault with it, or
+when the program cannot read one of its pages. Every damaged input that opens
+then goes through each step, each in a process of its own on a copy of the
+input, as the editor does it (see tools/sweep/DamagedSaveSweep.cpp): a pen
+stroke on the first readable page and Save (stroke), the same on the middle
+readable page (stroke-middle), Save twice with a stroke before each (twice),
+a stroke and Save a Copy (copy), the page manager deleting the middle page,
+Done and Save (pages), and Edit Text on a page and Save (edittext).
+
+Each written file is judged from outside, per reader: Poppler (pdftotext,
+its pages matched to page objects through qpdf --show-pages) and MuPDF
+(mutool draw -F txt and mutool show's page list). A page of the output is
+the input's page with the same object number; where the output numbers its
+objects anew, the page the program wrote there (its pages in the order it
+showed them, one less after a deletion); where neither can be told, the page
+with the same text. For every input page the user did not change (all but a
+deleted page and the page whose text was edited): whether the reader reads
+less text there (emptied: none), other text, or no page at all; and whether
+the page moved (after a deletion the pages after it move up by one). Also:
+whether the output starts with the input's bytes, whether every annotation
+of the editor's store is in the file on its page (by the id our annotations
+carry in /VexaId) or else named by the save's refusal or an alert, and the
+messages qpdf --check gives on the output that it did not give on the input.
+
+Results go to the work folder (results-LABEL.json with everything, and
+results-LABEL.csv, one row per input and step); the totals per step and
+reader are printed at the end. Readers' readings of the inputs are kept in
+the work folder and reused by later runs. Sanitizer reports of the program
+(a build configured with -fsanitize=...) are collected per run too.
 """
 import argparse
+import csv
+import glob
+import hashlib
+import json
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
-from concurrent.futures import ThreadPoolExecutor
+import tempfile
+import time
+from concurrent.futures import ThreadPoolExecutor, as_completed
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOURCES = ["/usr/share/doc"]
+SHARED_FIXTURES = os.path.normpath(os.path.join(ROOT, "..", "shared", "fixtures"))
 SKIP = {"refman.pdf", "fullrefman.pdf"}  # thousands of pages: one copy each, below
 FLIPS = [1, 2, 4, 8, 16, 32]
 CUTS = [0.5, 0.8, 0.97]
+STEPS = ["stroke", "stroke-middle", "twice", "copy", "pages", "edittext"]
+READERS = ["poppler", "mupdf"]
+# SaveErrorReason's values, in order.
+REASONS = ["write failed", "permission denied", "document locked", "encode failed", "verification failed",
+           "encryption failed", "media failed", "pages unreadable", "cancelled"]
+FACTS_VERSION = 2
+PROGRAM_TEXT_CUT = 4000  # tools/sweep cuts the text it gives of a page there
+# mutool's messages that tell of damage (not of fonts or colour management).
+DAMAGE_WORDS = re.compile(
+    r"repair|xref|object|\bobj\b|syntax|stream|zlib|flate|inflate|trailer|offset|token|eof|cannot load|"
+    r"cannot find|dictionary|array|unexpected|broken|damaged|corrupt|page tree|kids|count", re.I)
+SANITIZER = re.compile(r"ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|SUMMARY: (Address|Undefined)")
 
 
-def run(args, timeout=900):
+def run(args, timeout, env=None, cwd=None):
+    """(returncode, stdout, stderr) as bytes; returncode None on a timeout."""
     try:
-        return subprocess.run(args, capture_output=True, timeout=timeout)
-    except subprocess.TimeoutExpired:
-        return None
+        done = subprocess.run(args, capture_output=True, timeout=timeout, env=env, cwd=cwd)
+        return done.returncode, done.stdout, done.stderr
+    except subprocess.TimeoutExpired as e:
+        return None, e.stdout or b"", e.stderr or b""
 
 
-def make_corpus(folder, also):
+def text(data):
+    return data.decode("utf-8", "replace")
+
+
+def squeeze(s):
+    """Text as compared: without any white space, which readers lay out differently."""
+    return re.sub(r"\s+", "", s)
+
+
+# ---- inputs ---------------------------------------------------------------
+
+
+def make_generated(folder):
+    """The flipped and truncated copies of the PDFs under /usr/share/doc."""
     os.makedirs(folder, exist_ok=True)
     rng = random.Random(81)
     found = []
     for top in SOURCES:
         for base, _, names in os.walk(top, followlinks=True):
             found += [os.path.join(base, n) for n in names if n.endswith(".pdf")]
+    made = []
     seen = set()
     for path in sorted(found):
         real = os.path.realpath(path)
@@ -54,102 +116,756 @@ def make_corpus(folder, also):
         seen.add(real)
         data = open(real, "rb").read()
         stem = name[:-4]
-        flips = [8] if name in SKIP else FLIPS
-        for count in flips:
+        for count in [8] if name in SKIP else FLIPS:
             damaged = bytearray(data)
             for _ in range(count):
                 at = rng.randrange(len(damaged))
                 damaged[at] ^= 1 << rng.randrange(8)
-            open(os.path.join(folder, f"{stem}-flip{count}.pdf"), "wb").write(damaged)
-        for cut in ([] if name in SKIP else CUTS):
-            open(os.path.join(folder, f"{stem}-cut{int(cut * 100)}.pdf"), "wb").write(data[: int(len(data) * cut)])
-    for fixtures in [os.path.join(ROOT, "tests", "platform", "damaged")] + also:
-        for name in sorted(os.listdir(fixtures)):
-            if name.endswith(".pdf"):
-                shutil.copy(os.path.join(fixtures, name), os.path.join(folder, "fixture-" + name))
-    return folder
+            made.append((f"{stem}-flip{count}.pdf", bytes(damaged)))
+        for cut in [] if name in SKIP else CUTS:
+            made.append((f"{stem}-cut{int(cut * 100)}.pdf", data[: int(len(data) * cut)]))
+    paths = []
+    for name, data in made:
+        path = os.path.join(folder, name)
+        if not os.path.exists(path) or open(path, "rb").read() != data:
+            open(path, "wb").write(data)
+        paths.append(path)
+    return paths
 
 
-def page_texts(path):
-    """Each page's text as Poppler reads it (pages end with a form feed)."""
-    done = run(["pdftotext", "-q", "-layout", path, "-"], timeout=1800)
-    if done is None or done.returncode != 0:
-        return []
-    pages = done.stdout.decode("utf-8", "replace").split("\f")
-    return [p.strip() for p in pages[:-1]] if len(pages) > 1 else []
+def pdfs_in(folder):
+    return sorted(os.path.join(folder, n) for n in os.listdir(folder) if n.lower().endswith(".pdf"))
 
 
-def flat(text):
-    return " ".join(text.split())
+def gather_inputs(args):
+    """(label, path) of every input; labels are unique."""
+    inputs = []
+    folders = [("fixture", os.path.join(ROOT, "tests", "platform", "damaged"))]
+    if os.path.isdir(SHARED_FIXTURES):
+        folders.append(("shared", SHARED_FIXTURES))
+    if not args.quick:
+        folders += [(os.path.basename(os.path.normpath(f)), f) for f in args.inputs]
+    for prefix, folder in folders:
+        inputs += [(f"{prefix}/{os.path.basename(p)}", p) for p in pdfs_in(folder)]
+    if not args.quick and not args.no_generated and not glob.glob("/usr/share/doc/r-doc-pdf/manual/*.pdf"):
+        print("the R manuals are missing: apt-get install r-doc-pdf", file=sys.stderr)
+    if not args.quick and not args.no_generated:
+        inputs += [(f"generated/{os.path.basename(p)}", p)
+                   for p in make_generated(os.path.join(args.work, "generated"))]
+    if args.match:
+        inputs = [i for i in inputs if re.search(args.match, i[0])]
+    # A file in two folders (a fixture copied into the tests) counts once.
+    seen = set()
+    unique = []
+    for label, path in inputs:
+        digest = sha1(path)
+        if digest not in seen:
+            seen.add(digest)
+            unique.append((label, path))
+    return unique
 
 
-def sweep_one(program, path, work):
-    stem = os.path.basename(path)[:-4]
-    saved = os.path.join(work, stem + ".saved.pdf")
-    rewritten = os.path.join(work, stem + ".qpdf.pdf")
-    for old in (saved, rewritten):
-        if os.path.exists(old):
-            os.remove(old)
-    done = run([program, path, saved])
-    line = done.stdout.decode("utf-8", "replace").strip() if done else "timed out"
-    fields = line.split()
-    shown = int(fields[1]) if len(fields) > 1 and fields[0] == "pages" else 0
-    ok = len(fields) > 5 and fields[5] == "1" and os.path.exists(saved)
-    result = {"file": os.path.basename(path), "shown": shown, "saved": ok, "note": line, "emptied": []}
-    if not ok:
-        return result
-    out = page_texts(saved)
-    poppler = page_texts(path)
-    result["unchecked"] = not out and shown > 0
-    qpdf = run(["qpdf", "--warning-exit-0", path, rewritten])
-    rewrite = page_texts(rewritten) if qpdf is not None and qpdf.returncode == 0 else []
-    # Places differ: qpdf's rewrite may order pages otherwise, and pdftotext
-    # leaves out a page it cannot read, so the pages after it move up. Text
-    # counts as lost only where no saved page holds it.
-    saved_texts = {flat(t) for t in out if t}
+# ---- what the outside readers read ----------------------------------------
 
-    def lost(texts, i):
-        return i < len(texts) and texts[i] and flat(texts[i]) not in saved_texts
 
-    for i, text in enumerate(out):
-        if not text and (lost(poppler, i) or lost(rewrite, i)):
-            result["emptied"].append(i + 1)
-    result["pages"] = len(out)
+def poppler_texts(path, timeout):
+    """Each page's text as Poppler reads it; None when it reads no page, "timeout" when it takes too long.
+
+    pdftotext ends each page it reads with a form feed and leaves out a page it
+    cannot make, so a range of pages that does not come out whole is read again
+    in halves, down to the page that Poppler leaves out (read as empty)."""
+    rc, out, _ = run(["pdfinfo", path], timeout)
+    found = re.search(r"^Pages:\s+(\d+)", text(out), re.M) if rc == 0 else None
+    if not found:
+        return None
+    count = int(found.group(1))
+    deadline = time.time() + timeout
+
+    def pages(first, last):
+        if time.time() > deadline:
+            raise TimeoutError
+        rc, out, _ = run(["pdftotext", "-q", "-f", str(first), "-l", str(last), path, "-"], timeout)
+        if rc is None:
+            raise TimeoutError
+        read = text(out).split("\f")[:-1]
+        if len(read) == last - first + 1:
+            return read
+        if first == last:
+            return [""]
+        middle = (first + last) // 2
+        return pages(first, middle) + pages(middle + 1, last)
+
+    try:
+        return pages(1, count) if count else []
+    except TimeoutError:
+        return "timeout"
+
+
+def mupdf_texts(path, pages, timeout):
+    """Each page's text as mutool draws it (an empty text where it draws none), and its messages."""
+    folder = tempfile.mkdtemp(prefix="sweep-mutool-")
+    try:
+        rc, _, err = run(["mutool", "draw", "-q", "-F", "txt", "-o", os.path.join(folder, "p%d.txt"), path], timeout)
+        texts = []
+        for n in range(1, pages + 1):
+            name = os.path.join(folder, f"p{n}.txt")
+            texts.append(open(name, encoding="utf-8", errors="replace").read() if os.path.exists(name) else "")
+        return texts, text(err), rc
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def qpdf_pages(path, timeout):
+    """Object numbers of the pages in qpdf's order (Poppler's too: they read the file's own tree)."""
+    rc, out, err = run(["qpdf", "--show-pages", path], timeout)
+    if rc is None or rc == 2 and not out:
+        return None
+    return [int(m.group(1)) for m in re.finditer(r"^page \d+: (\d+) \d+ R", text(out), re.M)]
+
+
+def mupdf_pages(path, timeout):
+    """Object numbers of the pages in MuPDF's order (0 for a page it gives none), and its messages."""
+    rc, out, err = run(["mutool", "show", path, "pages"], timeout)
+    if rc is None:
+        return None, text(err)
+    numbered = {int(m.group(1)): int(m.group(2)) for m in re.finditer(r"^page (\d+) = (\d+) \d+ R", text(out), re.M)}
+    return [numbered.get(n, 0) for n in range(1, max(numbered, default=0) + 1)], text(err)
+
+
+def qpdf_check(path, timeout):
+    """qpdf --check's exit status and its messages, the file name, numbers and offsets taken out."""
+    rc, out, err = run(["qpdf", "--check", path], timeout)
+    messages = set()
+    for line in (text(out) + "\n" + text(err)).splitlines():
+        line = line.replace(path, "FILE").strip()
+        if not line or line.startswith(("checking ", "PDF Version", "File is not", "File is linearized",
+                                        "No syntax or stream", "errors that qpdf", "R = ", "P = ", "User password",
+                                        "Supplied password", "extract for", "print ", "modify ", "qpdf: operation")):
+            continue
+        messages.add(re.sub(r"\d+", "#", line)[:200])
+    return rc, sorted(messages)
+
+
+def readings(path, timeout, skip=()):
+    """What the outside readers make of a file: pages, texts and messages. A reader
+    that takes longer than `timeout` reads nothing (texts None); those in `skip` are not asked."""
+    qpdf_objects = qpdf_pages(path, timeout)
+    mupdf_objects, mupdf_page_messages = mupdf_pages(path, timeout)
+    poppler = None if "poppler" in skip else poppler_texts(path, timeout)
+    timed_out = []
+    if poppler == "timeout":
+        poppler = None
+        timed_out.append("poppler")
+    count = len(mupdf_objects) if mupdf_objects else 0
+    mupdf, mupdf_draw_messages = None, ""
+    if "mupdf" not in skip:
+        mupdf, mupdf_draw_messages, rc = mupdf_texts(path, count, timeout) if count else ([], "", 0)
+        if rc is None:
+            mupdf = None
+            timed_out.append("mupdf")
+    check_rc, check_messages = qpdf_check(path, timeout)
+    return {
+        "poppler": {"objects": qpdf_objects, "texts": poppler},
+        "mupdf": {"objects": mupdf_objects, "texts": mupdf},
+        "mupdf_messages": sorted({l.strip() for l in (mupdf_page_messages + mupdf_draw_messages).splitlines()
+                                  if l.strip() and "ICC support" not in l})[:50],
+        "qpdf_check": {"rc": check_rc, "messages": check_messages},
+        "timed_out": timed_out,
+    }
+
+
+# ---- the program ------------------------------------------------------------
+
+
+def program_env(home):
+    env = dict(os.environ)
+    for name, sub in [("HOME", ""), ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
+                      ("XDG_CACHE_HOME", "cache"), ("XDG_RUNTIME_DIR", "runtime"), ("TMPDIR", "tmp")]:
+        env[name] = os.path.join(home, sub)
+        os.makedirs(env[name], mode=0o700, exist_ok=True)
+    env["QT_QPA_PLATFORM"] = "offscreen"
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0")
+    env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1")
+    return env
+
+
+def sanitizer_report(stderr):
+    """The first lines of each sanitizer report: its kind and the top frames."""
+    lines = stderr.splitlines()
+    reports = []
+    for i, line in enumerate(lines):
+        if SANITIZER.search(line) and not line.startswith("SUMMARY"):
+            frames = [l.strip() for l in lines[i + 1:i + 40] if re.match(r"\s*#\d+ ", l)][:6]
+            reports.append({"what": line.strip()[:300], "frames": frames})
+    return reports
+
+
+def run_program(program, step, path, copy, folder, timeout):
+    home = os.path.join(folder, "home")
+    args = [program, step, path] + ([copy] if copy else [])
+    started = time.time()
+    rc, out, err = run(args, timeout, env=program_env(home), cwd=folder)
+    result = {"rc": rc, "wall": round(time.time() - started, 1)}
+    for line in text(out).splitlines():
+        if line.startswith("sweep-result "):
+            result.update(json.loads(line[len("sweep-result "):]))
+    errors = text(err)
+    result["sanitizer"] = sanitizer_report(errors)
+    if rc is None:
+        result["outcome"] = "timeout"
+    elif "step" not in result or rc != 0:
+        result["outcome"] = "crashed"
+        result["stderr"] = errors[-3000:]
+    else:
+        result["outcome"] = "ran"
+    shutil.rmtree(home, ignore_errors=True)
     return result
+
+
+# ---- judging a written file -------------------------------------------------
+
+
+def reader_pages(reading):
+    """A reader's pages: (object numbers, 0 where unknown, or None; texts or None)."""
+    objects, texts = reading["objects"], reading["texts"]
+    if texts is None:
+        return None, None
+    if objects is not None and len(objects) != len(texts):
+        objects = None
+    return objects, texts
+
+
+def judge_reader(before, after, numbered_alike, shown_out, deleted, edited):
+    """Compares one reader's pages of the input and of the output.
+
+    before/after: (objects, texts); numbered_alike: the output keeps the
+    input's object numbers (it starts with the input's bytes); shown_out: the
+    input's page objects in the order the program wrote them; deleted/edited:
+    (object, shown index, text the program read there) or None.
+    """
+    in_objects, in_texts = before
+    out_objects, out_texts = after
+    verdict = {"mode": None, "checked": 0, "same": 0, "less": 0, "emptied": 0, "other": 0, "missing": 0,
+               "moved": 0, "reordered": 0, "gained": 0, "pages_in": len(in_texts or []),
+               "pages_out": len(out_texts or []),
+               "bad": []}
+    if not in_texts:
+        verdict["mode"] = "input unread"
+        return verdict
+    out_texts = out_texts or []
+    flat_out = [squeeze(t) for t in out_texts]
+    def resolve(change):
+        """The reader's input page a change was made to: by its object where both sides
+        know it (of a page the tree lists twice, the one nearest the program's place),
+        unless its text is unlike the one the program read there and another page's is
+        like it (qpdf's order, which stands for Poppler's, may differ from Poppler's in a
+        damaged tree); else the page whose text is most like it; else the program's place."""
+        if not change:
+            return None
+        obj, place, said = change
+        # The program gives a page's text cut at PROGRAM_TEXT_CUT characters:
+        # a page is then judged by as much of its own.
+        cut = len(squeeze(said or "")) if len(said or "") >= PROGRAM_TEXT_CUT else None
+        said = squeeze(said or "")
+        def like(i):
+            return likeness(said, squeeze(in_texts[i])[:cut])
+        alike = None
+        if said:
+            alike = max(range(len(in_texts)), key=lambda i: (like(i), -abs(i - place)))
+            if like(alike) < 0.6:
+                alike = None
+        if in_objects and obj and obj in in_objects:
+            twins = [i for i, o in enumerate(in_objects) if o == obj]
+            by_object = min(twins, key=lambda i: abs(i - place))
+            if alike is None or like(alike) < max(0.8, like(by_object) + 0.2):
+                return by_object
+        return alike if alike is not None else place
+
+    gone = resolve(deleted)
+    left_out = {x for x in (gone, resolve(edited)) if x is not None}
+
+    # Each output place a page object has, in order: a page the tree lists
+    # twice is matched occurrence by occurrence.
+    where = None
+    if numbered_alike and in_objects and out_objects:
+        verdict["mode"] = "object"
+        listed = out_objects
+    elif in_objects and shown_out and all(shown_out) and len(out_texts) == len(shown_out):
+        verdict["mode"] = "shown"
+        listed = shown_out
+    else:
+        verdict["mode"] = "text"
+        listed = None
+    if listed is not None:
+        where = {}
+        for p, o in enumerate(listed):
+            where.setdefault(o, []).append(p)
+    used = set()
+    placed = []  # (input place, output place) of the pages whose place is known
+    for k, in_text in enumerate(in_texts):
+        if k in left_out:
+            continue
+        expected = k - (1 if gone is not None and gone < k else 0)
+        flat_in = squeeze(in_text)
+        matched = False  # the output page is this page's by its object or its text
+        at = None
+        if where is not None and in_objects[k]:
+            places = where.get(in_objects[k])
+            at = places.pop(0) if places else None
+            matched = at is not None
+        # A page whose object the output lacks (or a reader gave none, or made one
+        # up mending the tree) is looked for by its text.
+        if not matched and flat_in:
+            found = [p for p, t in enumerate(flat_out) if t == flat_in and p not in used]
+            at = min(found, key=lambda p: abs(p - expected)) if found else None
+            matched = at is not None
+            if at is None and expected < len(flat_out):
+                at = expected  # compared with the page at its place
+        elif not matched:
+            at = expected if expected < len(flat_out) else None
+        verdict["checked"] += 1
+        if at is None:
+            if flat_in:
+                verdict["missing"] += 1
+                verdict["bad"].append([k + 1, "missing"])
+            continue
+        used.add(at)
+        flat = flat_out[at]
+        if flat == flat_in:
+            verdict["same"] += 1
+            kind = None
+        elif not flat_in:
+            verdict["gained"] += 1
+            kind = None
+        elif not flat:
+            verdict["emptied"] += 1
+            verdict["less"] += 1
+            kind = "emptied"
+        elif len(flat) < len(flat_in):
+            verdict["less"] += 1
+            kind = "less"
+        else:
+            verdict["other"] += 1
+            kind = "other"
+        if kind:
+            verdict["bad"].append([k + 1, kind, at + 1])
+        if matched:
+            placed.append((k, at))
+            if at != expected:
+                verdict["moved"] += 1
+                if not kind:
+                    verdict["bad"].append([k + 1, "moved", at + 1])
+    verdict["reordered"] = len(placed) - longest_rising([at for _, at in placed])
+    verdict["worse"] = verdict["less"] + verdict["other"] + verdict["missing"]
+    verdict["bad"] = verdict["bad"][:30]
+    return verdict
+
+
+def likeness(a, b):
+    """How alike two texts are by the characters they hold, 0 to 1."""
+    if not a or not b:
+        return 0.0
+    from collections import Counter
+    common = sum((Counter(a) & Counter(b)).values())
+    return common / max(len(a), len(b))
+
+
+def longest_rising(values):
+    """Length of the longest strictly rising subsequence: the pages that kept their order."""
+    import bisect
+    tails = []
+    for v in values:
+        i = bisect.bisect_left(tails, v)
+        tails[i:i + 1] = [v]
+    return len(tails)
+
+
+def annotations_in(path, timeout):
+    """Where our annotations are in a file: {id: [page object, ...]}, and the page objects in order.
+
+    Every page object is looked at, those of MuPDF's and qpdf's page trees and
+    any other with /Type /Page: where MuPDF cannot read the tree (or mends
+    another one) Poppler and qpdf may still read the page an annotation is
+    on. The order is MuPDF's, else qpdf's."""
+    rc, out, _ = run(["mutool", "show", "-g", path, "pages/*"], timeout)
+    pages = [int(m.group(1)) for m in re.finditer(r"^(\d+) \d+ obj ", text(out), re.M)]
+    qpdf_listed = qpdf_pages(path, timeout) or []
+    known = set(pages) | set(qpdf_listed)
+    if not pages:
+        pages = qpdf_listed
+    rc, out, _ = run(["mutool", "show", "-g", path, "grep"], timeout)
+    bodies = {int(m.group(1)): m.group(2) for m in re.finditer(r"^(\d+) \d+ obj (.*)$", text(out), re.M)}
+    page_of = {}
+    for number, body in bodies.items():
+        if number not in known and not re.search(r"/Type\s*/Page(?![A-Za-z])", body):
+            continue
+        listed = re.search(r"/Annots\s*\[([^\]]*)\]", body)
+        ref = re.search(r"/Annots\s+(\d+) \d+ R", body)
+        refs = listed.group(1) if listed else bodies.get(int(ref.group(1)), "") if ref else ""
+        for r in re.findall(r"(\d+) \d+ R", refs):
+            page_of.setdefault(int(r), []).append(number)
+    found = {}
+    for number, body in bodies.items():
+        vexa = re.search(r"/VexaId\s*\(([^)]*)\)", body)
+        if vexa:
+            found.setdefault(vexa.group(1), []).extend(page_of.get(number, [None]))
+    return found, pages
+
+
+def judge_annotations(result, path, numbered_alike, timeout):
+    """Each annotation of the store: in the file on its page or on another; else
+    named (a refusal or an alert names its page), refused (a save said it
+    failed; the file stays as it was) or lost (the save said it saved)."""
+    store = result.get("store", [])
+    verdict = {"store": len(store), "on_page": 0, "other_page": 0, "named": 0, "refused": 0, "lost": 0,
+               "lost_ids": []}
+    if not store:
+        return verdict
+    found, out_pages = annotations_in(path, timeout)
+    saves = result.get("saves", [])
+    failed = any(not s["ok"] for s in saves) or result.get("step") == "copy" and not result.get("copyWritten")
+    refused_pages = {p for s in saves for p in s.get("pages", [])}
+    alerts = " ".join(result.get("alerts", []))
+    for a in store:
+        places = [p for p in found.get(a["id"], []) if p is not None]
+        if numbered_alike:
+            expected = a["inputObject"]
+        else:
+            expected = out_pages[a["page"]] if a["page"] < len(out_pages) else None
+        if expected in places:
+            verdict["on_page"] += 1
+        elif places:
+            verdict["other_page"] += 1
+        elif a["page"] in refused_pages or re.search(rf"\bPages? ([0-9, and]*\b)?{a['page'] + 1}\b", alerts):
+            verdict["named"] += 1
+        elif failed:
+            verdict["refused"] += 1
+        else:
+            verdict["lost"] += 1
+            verdict["lost_ids"].append(f"{a['type']} on page {a['page'] + 1}")
+    verdict["lost_ids"] = verdict["lost_ids"][:10]
+    return verdict
+
+
+def judge(facts, result, step, work_copy, output, timeout):
+    """Everything the step's written file is judged on."""
+    original = facts["bytes_path"]
+    data_in = open(original, "rb").read()
+    verdict = {"written": os.path.exists(output)}
+    if not verdict["written"]:
+        return verdict
+    data_out = open(output, "rb").read()
+    verdict["unchanged"] = data_out == data_in
+    verdict["starts_with_input"] = data_out[: len(data_in)] == data_in
+    if step == "copy":
+        verdict["original_unchanged"] = open(work_copy, "rb").read() == data_in
+    unread = [r for r in READERS if facts["readings"][r]["texts"] is None]
+    after = facts["readings"] if verdict["unchanged"] else readings(output, timeout, unread)
+    shown = result.get("pageObjects") or []
+    deleted = edited = None
+    d, e = result.get("deleted", {}), result.get("edited", {})
+    if step == "pages" and d.get("page", -1) >= 0 and result.get("saves") and not verdict["unchanged"]:
+        deleted = (d.get("object"), d["page"], d.get("text"))
+    if step == "edittext" and e.get("page", -1) >= 0:
+        edited = (e.get("object"), e["page"], e.get("text"))
+    shown_out = [o for i, o in enumerate(shown) if not deleted or i != deleted[1]]
+    alike = verdict["starts_with_input"]
+    for reader in READERS:
+        if reader in after.get("timed_out", []):
+            verdict[reader] = {"mode": "reader timed out", "checked": 0, "bad": []}
+            continue
+        verdict[reader] = judge_reader(reader_pages(facts["readings"][reader]), reader_pages(after[reader]), alike,
+                                       shown_out, deleted, edited)
+    verdict["annotations"] = judge_annotations(result, output, alike, timeout)
+    rc_in = facts["readings"]["qpdf_check"]["rc"]
+    rc_out = after["qpdf_check"]["rc"]
+    new = sorted(set(after["qpdf_check"]["messages"]) - set(facts["readings"]["qpdf_check"]["messages"]))
+    verdict["qpdf"] = {"rc_in": rc_in, "rc_out": rc_out, "new": new[:10], "new_count": len(new),
+                       "new_error": rc_out == 2 and rc_in != 2 or any("WARNING" not in m for m in new)}
+    return verdict
+
+
+# ---- the sweep ----------------------------------------------------------------
+
+
+def sha1(path):
+    return hashlib.sha1(open(path, "rb").read()).hexdigest()
+
+
+def input_facts(program, label, path, work, timeout, reader_timeout):
+    """The program's and the readers' view of an input (the readers' kept between runs)."""
+    digest = sha1(path)
+    cache = os.path.join(work, "readings", digest + ".json")
+    facts = None
+    if os.path.exists(cache):
+        facts = json.load(open(cache))
+        if facts.get("version") != FACTS_VERSION:
+            facts = None
+    if facts is None:
+        facts = {"version": FACTS_VERSION, "readings": readings(path, reader_timeout)}
+        os.makedirs(os.path.dirname(cache), exist_ok=True)
+        json.dump(facts, open(cache, "w"))
+    facts["label"] = label
+    facts["bytes_path"] = path
+    facts["size"] = os.path.getsize(path)
+    folder = os.path.join(work, "probe", digest)
+    os.makedirs(folder, exist_ok=True)
+    probe = run_program(program, "probe", path, None, folder, timeout)
+    shutil.rmtree(folder, ignore_errors=True)
+    facts["probe"] = probe
+    facts["opens"] = bool(probe.get("opened"))
+    reasons = []
+    if probe.get("unreadable"):
+        reasons.append("program: unreadable pages")
+    messages = facts["readings"]["mupdf_messages"]
+    if any("repair" in m.lower() for m in messages):
+        reasons.append("mupdf: repaired")
+    elif any(DAMAGE_WORDS.search(m) for m in messages):
+        reasons.append("mupdf: objects")
+    if facts["readings"]["qpdf_check"]["rc"] not in (0, None):
+        reasons.append("qpdf: check")
+    facts["damage"] = reasons
+    return facts
+
+
+def sweep_step(program, facts, step, work, timeout, reader_timeout, keep):
+    stem = re.sub(r"[^A-Za-z0-9._-]", "_", facts["label"])[:-4]
+    folder = os.path.join(work, "runs", stem, step)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    name = os.path.basename(facts["bytes_path"])
+    work_copy = os.path.join(folder, name)
+    shutil.copyfile(facts["bytes_path"], work_copy)
+    os.chmod(work_copy, 0o600)
+    copy = os.path.join(folder, "copy-" + name) if step == "copy" else None
+    result = run_program(program, step, work_copy, copy, folder, timeout)
+    entry = {"file": facts["label"], "step": step, "result": result}
+    if result["outcome"] == "ran":
+        entry["verdict"] = judge(facts, result, step, work_copy, copy or work_copy, reader_timeout)
+    if not keep and not worse(entry):
+        shutil.rmtree(folder, ignore_errors=True)
+    return entry
+
+
+def worse(entry):
+    """Whether a step's outcome shows any fault the sweep looks for."""
+    r, v = entry["result"], entry.get("verdict")
+    if r["outcome"] != "ran" or r.get("sanitizer") or v is None:
+        return True
+    if not v.get("written") or v["annotations"]["lost"] or v["annotations"]["other_page"]:
+        return True
+    if v["qpdf"]["new_error"]:
+        return True
+    return any(v[reader].get("worse") or v[reader].get("moved") for reader in READERS)
+
+
+def summary(entries):
+    """The totals per step and reader."""
+    lines = []
+    for step in STEPS:
+        done = [e for e in entries if e["step"] == step]
+        if not done:
+            continue
+        ran = [e for e in done if e["result"]["outcome"] == "ran"]
+        judged = [e for e in ran if e.get("verdict", {}).get("written")]
+        saves = [s for e in ran for s in e["result"].get("saves", [])]
+        refused = sum(not s["ok"] for s in saves)
+        notes = {
+            "runs": len(done),
+            "crashed": sum(e["result"]["outcome"] == "crashed" for e in done),
+            "timeouts": sum(e["result"]["outcome"] == "timeout" for e in done),
+            "sanitizer": sum(bool(e["result"].get("sanitizer")) for e in done),
+            "saves ok/failed": f"{len(saves) - refused}/{refused}",
+            "unchanged": sum(e["verdict"].get("unchanged", False) for e in judged),
+            "appended": sum(e["verdict"]["starts_with_input"] and not e["verdict"]["unchanged"] for e in judged),
+            "rewritten": sum(not e["verdict"]["starts_with_input"] for e in judged),
+        }
+        if step == "copy":
+            notes["copies written"] = sum(e["verdict"].get("written", False) for e in ran)
+            notes["original kept"] = sum(e["verdict"].get("original_unchanged", False) for e in judged)
+        if step == "pages":
+            notes["deleted"] = sum(e["result"].get("deleted", {}).get("page", -1) >= 0 and bool(
+                e["result"].get("saves")) for e in ran)
+        if step == "edittext":
+            notes["edited"] = sum(e["result"].get("edited", {}).get("page", -1) >= 0 for e in ran)
+        a = [e["verdict"]["annotations"] for e in judged]
+        notes["annotations on page/other page/named/refused/lost"] = "/".join(
+            str(sum(x[k] for x in a)) for k in ["on_page", "other_page", "named", "refused", "lost"])
+        notes["drawn on unreadable pages"] = sum(not e["result"].get("drawnOn", {}).get("readable", True)
+                                                 for e in ran if e["result"].get("strokes"))
+        why = {}
+        for s in saves:
+            if not s["ok"]:
+                reason = REASONS[s["reason"]] if 0 <= s.get("reason", -1) < len(REASONS) else str(s.get("reason"))
+                why[reason] = why.get(reason, 0) + 1
+        notes["files refused"] = sum(any(not s["ok"] for s in e["result"].get("saves", [])) for e in ran)
+        notes["refusals by reason"] = ", ".join(f"{k} {v}" for k, v in sorted(why.items())) or "none"
+        lines.append(f"{step}: " + ", ".join(f"{k} {v}" for k, v in notes.items()))
+        for reader in READERS:
+            vs = [e["verdict"][reader] for e in judged]
+            total = {k: sum(v.get(k, 0) for v in vs) for k in
+                     ["checked", "less", "emptied", "other", "missing", "moved", "reordered", "gained"]}
+            files = sum(bool(v.get("worse")) for v in vs)
+            moved_files = sum(bool(v.get("moved")) for v in vs)
+            slow = sum(v["mode"] == "reader timed out" for v in vs)
+            lines.append(f"  {reader}: pages checked {total['checked']}, less text {total['less']} "
+                         f"(emptied {total['emptied']}), other text {total['other']}, missing {total['missing']} "
+                         f"— in {files} files; moved {total['moved']} (in {moved_files} files), of them out of "
+                         f"order {total['reordered']}; gained text {total['gained']}; outputs it took too long "
+                         f"to read {slow}")
+        q = [e["verdict"]["qpdf"] for e in judged]
+        lines.append(f"  qpdf --check: files checked {len(q)}, passing before {sum(x['rc_in'] == 0 for x in q)} "
+                     f"after {sum(x['rc_out'] == 0 for x in q)}, new messages in {sum(bool(x['new_count']) for x in q)} "
+                     f"files, new errors in {sum(bool(x['new_error']) for x in q)} files")
+    return lines
+
+
+def csv_rows(entries):
+    for e in entries:
+        r, v = e["result"], e.get("verdict", {})
+        row = {"file": e["file"], "step": e["step"], "outcome": r["outcome"], "seconds": r.get("wall"),
+               "pages": r.get("pages"), "unreadable": len(r.get("unreadable", [])),
+               "saves": " ".join("ok" if s["ok"] else f"failed({s.get('reason')})" for s in r.get("saves", [])),
+               "written": v.get("written"), "unchanged": v.get("unchanged"),
+               "starts_with_input": v.get("starts_with_input"),
+               "sanitizer": "; ".join(s["what"] for s in r.get("sanitizer", []))[:300],
+               "alerts": " || ".join(r.get("alerts", []))[:300]}
+        for reader in READERS:
+            rv = v.get(reader, {})
+            for k in ["mode", "checked", "less", "emptied", "other", "missing", "moved", "reordered"]:
+                row[f"{reader}_{k}"] = rv.get(k)
+            row[f"{reader}_bad"] = json.dumps(rv.get("bad", []))[:300]
+        a = v.get("annotations", {})
+        for k in ["store", "on_page", "other_page", "named", "refused", "lost"]:
+            row[f"annotations_{k}"] = a.get(k)
+        row["qpdf_new"] = " | ".join(v.get("qpdf", {}).get("new", []))[:300]
+        yield row
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
-    parser.add_argument("--corpus")
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"), help="the build folder whose program runs")
+    parser.add_argument("--no-build", action="store_true", help="run the program as it is built")
+    parser.add_argument("--label", help="names the results (default: from the build folder)")
     parser.add_argument("--work", default="/tmp/davu-damaged-save-sweep")
-    parser.add_argument("--jobs", type=int, default=2)
-    parser.add_argument("--also", action="append", default=[], help="a folder of more damaged PDFs to take")
+    parser.add_argument("--jobs", type=int, default=max(2, (os.cpu_count() or 4) // 2))
+    parser.add_argument("--timeout", type=int, default=900, help="seconds for each run of the program")
+    parser.add_argument("--reader-timeout", type=int, default=180,
+                        help="seconds for each run of a reader (a reader slower on an input is not asked)")
+    parser.add_argument("--inputs", action="append", default=[], help="a folder of more PDFs to take")
+    parser.add_argument("--quick", action="store_true", help="the damaged fixtures alone")
+    parser.add_argument("--no-generated", action="store_true", help="no flipped or truncated copies")
+    parser.add_argument("--match", help="only inputs whose label matches this pattern")
+    parser.add_argument("--steps", default=",".join(STEPS))
+    parser.add_argument("--all", action="store_true", help="also the inputs that are not damaged")
+    parser.add_argument("--keep", action="store_true", help="keep every written file (else only faulty ones)")
     args = parser.parse_args()
-    subprocess.run(["cmake", "--build", args.build, "--target", "damaged_save_sweep", "-j2"], check=True)
-    program = os.path.join(args.build, "tools", "sweep", "damaged_save_sweep")
+    steps = [s for s in args.steps.split(",") if s]
+    if any(s not in STEPS for s in steps):
+        parser.error(f"steps are {','.join(STEPS)}")
+    for tool in ["pdftotext", "mutool", "qpdf"]:
+        if not shutil.which(tool):
+            sys.exit(f"{tool} is needed")
+    build = os.path.abspath(args.build)
+    if not args.no_build:
+        subprocess.run(["cmake", "--build", build, "--target", "damaged_save_sweep"], check=True)
+    program = os.path.join(build, "tools", "sweep", "damaged_save_sweep")
+    label = args.label or re.sub(r"[^A-Za-z0-9]+", "-", "/".join(build.split("/")[-2:])).strip("-")
     os.makedirs(args.work, exist_ok=True)
-    corpus = args.corpus or make_corpus(os.path.join(args.work, "corpus"), args.also)
-    outputs = os.path.join(args.work, "out")
-    os.makedirs(outputs, exist_ok=True)
-    files = sorted(os.path.join(corpus, n) for n in os.listdir(corpus) if n.endswith(".pdf"))
+    work = os.path.join(args.work, label)
+    os.makedirs(work, exist_ok=True)
+    inputs = gather_inputs(args)
+    print(f"{len(inputs)} inputs; reading them", file=sys.stderr)
+    facts = []
     with ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        results = list(pool.map(lambda f: sweep_one(program, f, outputs), files))
-    pages = emptied = affected = saved = 0
-    for r in results:
-        pages += r["shown"]
-        saved += r["saved"]
-        if r["emptied"]:
-            affected += 1
-            emptied += len(r["emptied"])
-            print(f"{r['file']}: {len(r['emptied'])} page(s) emptied: {r['emptied'][:20]}")
-    for r in results:
-        if r.get("unchecked"):
-            print(f"{r['file']}: saved, but Poppler read none of its pages in time")
-        if not r["saved"]:
-            print(f"{r['file']}: not saved: {' '.join(r['note'].split()[6:])[:100] or r['note'][:100]}")
-    print(f"files {len(results)}, saved {saved}, pages shown {pages}, "
-          f"pages emptied where Poppler or qpdf read text {emptied} (in {affected} files)")
+        futures = [pool.submit(input_facts, program, l, p, args.work, args.timeout, args.reader_timeout)
+                   for l, p in inputs]
+        for n, f in enumerate(as_completed(futures), 1):
+            facts.append(f.result())
+            if n % 50 == 0:
+                print(f"  read {n} of {len(inputs)}", file=sys.stderr)
+    facts.sort(key=lambda f: f["label"])
+    opens = [f for f in facts if f["opens"]]
+    damaged = [f for f in opens if f["damage"]]
+    chosen = opens if args.all else damaged
+    print(f"{len(inputs)} inputs, {len(opens)} open, {len(damaged)} of them damaged; "
+          f"{len(chosen)} through {len(steps)} steps", file=sys.stderr)
+    # The largest first, so that no long run is left to the end.
+    tasks = sorted(((f, s) for f in chosen for s in steps), key=lambda t: -t[0]["size"])
+    entries = []
+    with ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        futures = {pool.submit(sweep_step, program, f, s, work, args.timeout, args.reader_timeout, args.keep): (f, s)
+                   for f, s in tasks}
+        for n, future in enumerate(as_completed(futures), 1):
+            entry = future.result()
+            entries.append(entry)
+            if worse(entry):
+                print(f"[{n}/{len(tasks)}] {entry['file']} {entry['step']}: {brief(entry)}", file=sys.stderr)
+    entries.sort(key=lambda e: (e["file"], STEPS.index(e["step"])))
+    kinds = {}
+    for f in damaged:
+        for reason in f["damage"]:
+            kinds[reason] = kinds.get(reason, 0) + 1
+    sanitizer = sorted({json.dumps(s) for e in entries for s in e["result"].get("sanitizer", [])} |
+                       {json.dumps(s) for f in facts for s in f["probe"].get("sanitizer", [])})
+    report = {
+        "build": build, "inputs": len(inputs), "opens": len(opens), "damaged": len(damaged),
+        "damage kinds": kinds,
+        "not opened": [{"file": f["label"], "why": f["probe"].get("failure") or f["probe"]["outcome"]}
+                       for f in facts if not f["opens"]],
+        "damaged files": [{"file": f["label"], "damage": f["damage"], "pages": f["probe"].get("pages"),
+                           "unreadable": len(f["probe"].get("unreadable", []))} for f in damaged],
+        "entries": entries, "sanitizer": [json.loads(s) for s in sanitizer],
+    }
+    json.dump(report, open(os.path.join(args.work, f"results-{label}.json"), "w"), indent=1)
+    rows = list(csv_rows(entries))
+    if rows:
+        with open(os.path.join(args.work, f"results-{label}.csv"), "w", newline="") as out:
+            writer = csv.DictWriter(out, fieldnames=list(rows[0].keys()))
+            writer.writeheader()
+            writer.writerows(rows)
+    print(f"build {build}")
+    print(f"inputs {len(inputs)}, open {len(opens)}, damaged {len(damaged)} "
+          f"({', '.join(f'{k} {v}' for k, v in sorted(kinds.items()))})")
+    crashed = [f["label"] for f in facts if f["probe"]["outcome"] != "ran"]
+    if crashed:
+        print(f"opening crashed or timed out: {', '.join(crashed[:20])}")
+    for line in summary(entries):
+        print(line)
+    if sanitizer:
+        print(f"sanitizer reports: {len(sanitizer)} different")
+        for s in report["sanitizer"]:
+            print(f"  {s['what']}")
+            for frame in s["frames"][:4]:
+                print(f"      {frame}")
+    print(f"results: {os.path.join(args.work, f'results-{label}.json')} and .csv")
+
+
+def brief(entry):
+    r, v = entry["result"], entry.get("verdict")
+    if r["outcome"] != "ran":
+        return r["outcome"] + (": " + r["sanitizer"][0]["what"] if r.get("sanitizer") else "")
+    parts = []
+    if r.get("sanitizer"):
+        parts.append("sanitizer: " + r["sanitizer"][0]["what"][:100])
+    for s in r.get("saves", []):
+        if not s["ok"]:
+            parts.append(f"save failed ({s.get('detail', '')[:80]})")
+    if v and v.get("written"):
+        for reader in READERS:
+            rv = v[reader]
+            if rv.get("worse") or rv.get("moved"):
+                parts.append(f"{reader} worse {rv.get('worse')} moved {rv.get('moved')}")
+        a = v["annotations"]
+        if a["lost"] or a["other_page"]:
+            parts.append(f"annotations lost {a['lost']} elsewhere {a['other_page']}")
+        if not v["starts_with_input"]:
+            parts.append("rewritten")
+        if v["qpdf"]["new_count"]:
+            parts.append(f"qpdf new {v['qpdf']['new_count']}")
+    elif v is not None:
+        parts.append("nothing written")
+    return "; ".join(parts)
 
 
 if __name__ == "__main__":

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds the PDF writer fuzzer with clang (libFuzzer, ASan, UBSan) and runs
 # it on a copy of the seed corpus: the damaged-file
-# fixtures, the raw reader's corpus, the test suite's small PDFs and
-# encrypted copies of one of them made with qpdf.
-#   tools/fuzz-pdfwrite.sh [seconds] [extra libFuzzer flags...]
+# fixtures, the raw reader's corpus, the test suite's small PDFs,
+# encrypted copies of one of them made with qpdf, and the PDFs named in
+# SEEDS (files or folders, space-separated: damaged files kept elsewhere).
+#   [SEEDS="..."] tools/fuzz-pdfwrite.sh [seconds] [extra libFuzzer flags...]
+# Seeds longer than -max_len are cut there while fuzzing; each one is
+# first run once whole.
 # It runs in fork mode and goes on after a failure, so that one run collects
 # every kind it meets (and seeds that still fail do not stop it); -fork=2
 # runs two workers, -fork=0 one plain process that stops at the first.
@@ -32,6 +35,9 @@ cmake --build "$OUT/cmake" -j "$JOBS" --target pdfwrite_fuzzer
 cp "$OUT/cmake/tools/fuzz/pdfwrite_fuzzer" "$OUT/pdfwrite_fuzzer"
 
 cp -n tests/platform/damaged/*.pdf tests/pdfraw/corpus/*.pdf "$OUT/corpus/" 2>/dev/null || true
+for seed in ${SEEDS:-}; do
+  if [[ -d $seed ]]; then cp -n "$seed"/*.pdf "$OUT/corpus/" 2>/dev/null || true; else cp -n "$seed" "$OUT/corpus/"; fi
+done
 DAVU_FUZZ_WRITE_SEEDS="$OUT/corpus" "$OUT/pdfwrite_fuzzer"
 if command -v qpdf >/dev/null && [[ ! -f $OUT/corpus/encrypted-aes256.pdf ]]; then
   qpdf --encrypt "" owner 256 -- "$OUT/corpus/three-pages.pdf" "$OUT/corpus/encrypted-aes256.pdf" || true
@@ -47,6 +53,12 @@ export TMPDIR=$PWD/$OUT/tmp
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 started=$(date +%s)
 status=0
+# The seeds once whole, each alone: a failure there is reported below.
+for seed in "$OUT"/corpus/*; do
+  if ! "$OUT/pdfwrite_fuzzer" -runs=1 -timeout=120 -rss_limit_mb=4096 "$seed" >"$OUT/tmp/seed.log" 2>&1; then
+    cp "$seed" "$OUT/crashes/seed-$(basename "$seed")"
+  fi
+done
 "$OUT/pdfwrite_fuzzer" "$OUT/corpus" -max_total_time="$SECONDS_TO_RUN" -max_len=65536 -timeout=10 \
   -rss_limit_mb=2048 -artifact_prefix="$OUT/crashes/" -print_final_stats=1 \
   -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 "$@" || status=$?

@@ -33,6 +33,20 @@ const QString hiddenTemplate = hiddenPrefix + QStringLiteral("XXXXXX");
 
 // The rest of the bytes of `source` into `target`, then flushed to disk so a
 // rename can never make an unwritten file visible under its final name.
+// A staged output's bytes on disk before it is renamed into the set: a
+// crash after the rename must not leave a partial file under its name.
+bool syncToDisk(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return synced;
+}
+
 bool copyContents(QFile& source, QFile& target)
 {
     while (!source.atEnd()) {
@@ -262,6 +276,8 @@ ToolResult<QStringList> publishSet(const std::vector<StagedOutput>& items, const
         const QString entry = item.extension.isEmpty() ? QString::number(i)
                                                        : QString::number(i) + QLatin1Char('.') + item.extension;
         const QString inSet = QDir(setFolder).filePath(entry);
+        if (!syncToDisk(item.path) && errno != ENOENT)
+            return R::failure(systemError(errno));
         if (std::rename(QFile::encodeName(item.path).constData(), QFile::encodeName(inSet).constData()) == 0) {
             if (!giveNewModes(inSet, item.folder))
                 return R::failure(systemError(errno));

@@ -48,17 +48,23 @@ QByteArray EditorPageEditController::documentBytes() const
 {
     if (!m_shownBytes.isEmpty())
         return m_shownBytes;
-    if (m_session.pdfDocument.isNull())
+    return bytesToEdit(m_session.pdfDocument, m_loadedFile);
+}
+
+QByteArray EditorPageEditController::bytesToEdit(const PdfDocument& document,
+                                                 const std::optional<LoadedFileStamp>& loadedFile)
+{
+    if (document.isNull())
         return {};
     // The file as it was read, so an edit adds to it rather than rewriting it;
     // not when it has changed on disk since.
-    if (m_loadedFile) {
-        const QFileInfo info(m_loadedFile->path);
-        QFile file(m_loadedFile->path);
-        if (info.size() == m_loadedFile->size && info.lastModified() == m_loadedFile->modified
+    if (loadedFile) {
+        const QFileInfo info(loadedFile->path);
+        QFile file(loadedFile->path);
+        if (info.size() == loadedFile->size && info.lastModified() == loadedFile->modified
             && file.open(QIODevice::ReadOnly)) {
             QByteArray bytes = file.readAll();
-            if (bytes.size() == m_loadedFile->size)
+            if (bytes.size() == loadedFile->size)
                 return bytes;
         }
     }
@@ -66,7 +72,7 @@ QByteArray EditorPageEditController::documentBytes() const
     // object streams.
     PdfWriteOptions classic;
     classic.layout = PdfLayout::Classic;
-    auto bytes = m_session.pdfDocument.writeToData(classic);
+    auto bytes = document.writeToData(classic);
     return bytes.ok() ? bytes.value() : QByteArray();
 }
 
@@ -106,6 +112,12 @@ void EditorPageEditController::runPageEdit(const InPageEditRunner::Edit& edit, P
     // document leaves them out, and a load after the edit would find none and
     // empty the undo history that holds this edit.
     emit pendingLoadFinishRequested();
+    // Until an edit has asked, or for a damaged document, whether the edit
+    // goes into the document itself is asked on the edits' thread.
+    if (m_inPlace.value_or(true)) {
+        runEditMaybeInPlace(edit, kind);
+        return;
+    }
     const QByteArray bytes = documentBytes();
     if (bytes.isEmpty())
         return;
@@ -138,23 +150,26 @@ void EditorPageEditController::runPageEdit(const InPageEditRunner::Edit& edit, P
                         });
 }
 
+void EditorPageEditController::reportFailure(const InPageEditFailure& failure, PageEditKind kind)
+{
+    if (kind == PageEditKind::image) {
+        davuLog("Editor", "ImageEdit FAILED: %s", qUtf8Printable(failure.description));
+        QMessageBox::warning(m_host->window(), Strings::imageEditFailTitle(), Strings::imageEditFailMsg());
+    } else if (kind == PageEditKind::erase && failure.kind == InPageEditFailure::Kind::fontUnsupported) {
+        emit toastRequested(Strings::eraseTextNoText());
+    } else {
+        davuLog("Editor", "TextEdit FAILED: %s", qUtf8Printable(failure.description));
+        QMessageBox::warning(m_host->window(), Strings::textEditTitle(),
+                             failure.kind == InPageEditFailure::Kind::fontUnsupported ? Strings::textEditFailFontMsg()
+                                                                                      : Strings::textEditFailMsg());
+    }
+}
+
 void EditorPageEditController::finishPageEdit(const Result<InPageEditOutcome, InPageEditFailure>& result,
                                           PageEditKind kind)
 {
     if (!result.ok()) {
-        const InPageEditFailure& failure = result.error();
-        if (kind == PageEditKind::image) {
-            davuLog("Editor", "ImageEdit FAILED: %s", qUtf8Printable(failure.description));
-            QMessageBox::warning(m_host->window(), Strings::imageEditFailTitle(), Strings::imageEditFailMsg());
-        } else if (kind == PageEditKind::erase && failure.kind == InPageEditFailure::Kind::fontUnsupported) {
-            emit toastRequested(Strings::eraseTextNoText());
-        } else {
-            davuLog("Editor", "TextEdit FAILED: %s", qUtf8Printable(failure.description));
-            QMessageBox::warning(m_host->window(), Strings::textEditTitle(),
-                                 failure.kind == InPageEditFailure::Kind::fontUnsupported
-                                     ? Strings::textEditFailFontMsg()
-                                     : Strings::textEditFailMsg());
-        }
+        reportFailure(result.error(), kind);
         return;
     }
     const InPageEditOutcome& outcome = result.value();
@@ -223,6 +238,7 @@ void EditorPageEditController::forgetEditedBytes()
     // old one are dropped when they end.
     ++m_documentGeneration;
     m_shownBytes.clear();
+    m_inPlace.reset();
     m_loadedFile.reset();
     if (m_pageEdits)
         m_pageEdits->forgetBytes();

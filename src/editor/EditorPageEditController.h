@@ -2,7 +2,10 @@
 // In-page edits of one editor: text, erased text and images written into the
 // page content by the engines off the UI thread, shown in place, each one
 // undo step that puts the previous bytes back. Edits run one at a time, each
-// on the bytes the one before it produced.
+// on the bytes the one before it produced. A damaged document is edited in
+// itself: the objects an edit wrote go into it by number, so that its saves
+// still append to its file (PdfDocument::isDamaged).
+#include "pageedit/ChangedObjects.h"
 #include "pageedit/InPageEditRunner.h"
 #include "pageedit/TextEditCommit.h"
 #include "pdfedit/PDFImageEditEngine.h"
@@ -66,8 +69,26 @@ signals:
 
 private:
     enum class PageEditKind { text, erase, image };
+    // Objects by number as `bytes` holds them: a state of a document edited in itself.
+    struct ObjectsState {
+        QByteArray bytes; // a copy of the document under its own object numbers, unprotected
+        QList<int> numbers;
+    };
+    // What an edit that may go into the document itself found out on the edits' thread.
+    struct InPlaceJob {
+        std::optional<bool> inPlace;
+        std::optional<ChangedObjects> changes;
+    };
     void runPageEdit(const InPageEditRunner::Edit& edit, PageEditKind kind);
+    void runEditMaybeInPlace(const InPageEditRunner::Edit& edit, PageEditKind kind);
     void finishPageEdit(const Result<InPageEditOutcome, InPageEditFailure>& result, PageEditKind kind);
+    void finishInPlace(const Result<InPageEditOutcome, InPageEditFailure>& result, const InPlaceJob& job,
+                       PageEditKind kind);
+    void reportFailure(const InPageEditFailure& failure, PageEditKind kind);
+    // Sets the document's objects to `state` and shows it; false when they could not be set.
+    bool putObjects(const ObjectsState& state);
+    // Puts `to` back (undo and redo of an edit made in the document itself); `back` is the way back.
+    void restoreObjects(const ObjectsState& to, const ObjectsState& back);
     void documentDidChange();
 
     EditorDocumentSession& m_session;
@@ -75,6 +96,9 @@ private:
     std::unique_ptr<InPageEditRunner> m_pageEdits;
     // The bytes of the shown document when an in-page edit produced it; empty otherwise.
     QByteArray m_shownBytes;
+    // Whether edits go into the document itself (it is damaged); unknown
+    // until an edit asked, which it does off the UI thread.
+    std::optional<bool> m_inPlace;
     int m_documentGeneration = 0; // raised whenever the document is replaced other than by an in-page edit
     // The file the document was read from, as it was then.
     struct LoadedFileStamp {
@@ -83,6 +107,9 @@ private:
         QDateTime modified;
     };
     std::optional<LoadedFileStamp> m_loadedFile;
+    // The bytes an edit of `document` starts from, as documentBytes() makes them
+    // when no edit made them.
+    static QByteArray bytesToEdit(const PdfDocument& document, const std::optional<LoadedFileStamp>& loadedFile);
 };
 
 } // namespace davu

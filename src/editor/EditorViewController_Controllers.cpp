@@ -28,6 +28,7 @@
 #include "platform/ui/PageView.h"
 #include "tools/canvas/AnnotationCanvasView.h"
 #include "tools/controllers/ToolContext.h"
+#include "tools/geometry/PageViewGeometry.h"
 #include "tools/controllers/InteractionView.h"
 
 #include <QMetaMethod>

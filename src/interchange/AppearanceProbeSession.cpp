@@ -233,7 +233,9 @@ void AppearanceProbeSession::drawAhead(const PdfDocument& document,
     // single crowded page is shared out too.
     constexpr size_t runLength = 24;
     for (size_t slot = 0; slot < pages.size(); ++slot) {
-        const auto& [i, annotations] = pages[slot];
+        // Named, not bound: clang before 16 does not let a lambda capture a structured binding.
+        const int i = pages[slot].first;
+        const QList<PdfAnnotation>& annotations = pages[slot].second;
         PageTasks run{slot, i, int(annotations.size()), {}, {}};
         const auto flush = [&] {
             taskCount += int(run.tasks.size());

@@ -11,12 +11,18 @@ InPageEditRunner::~InPageEditRunner() { m_queue.waitForDone(); }
 
 void InPageEditRunner::enqueue(QByteArray shownBytes, std::optional<QString> password, Edit edit, Finished finished)
 {
+    enqueue(Source([shown = std::move(shownBytes)] { return shown; }), std::move(password), std::move(edit),
+            std::move(finished));
+}
+
+void InPageEditRunner::enqueue(Source source, std::optional<QString> password, Edit edit, Finished finished)
+{
     using R = Result<InPageEditOutcome, InPageEditFailure>;
     ++*m_pending;
     m_queue.async(
         &m_guard,
-        [latest = m_latest, shown = std::move(shownBytes), password = std::move(password), edit = std::move(edit)]() -> R {
-            const QByteArray before = latest->has_value() ? **latest : shown;
+        [latest = m_latest, source = std::move(source), password = std::move(password), edit = std::move(edit)]() -> R {
+            const QByteArray before = latest->has_value() ? **latest : source();
             Result<QByteArray, InPageEditFailure> edited = edit(before);
             if (!edited.ok())
                 return R::failure(edited.error());

@@ -38,9 +38,15 @@ public:
     explicit InPageEditRunner(const QString& documentLabel);
     ~InPageEditRunner();
 
+    // Makes the bytes an edit starts from, on the edits' thread.
+    using Source = std::function<QByteArray()>;
+
     // `shownBytes` is the shown document's bytes, used when no earlier edit
     // of this runner is the latest state. `finished` runs on the UI thread.
     void enqueue(QByteArray shownBytes, std::optional<QString> password, Edit edit, Finished finished);
+    // The same, the shown document's bytes made by `source` when they are
+    // needed, off the UI thread.
+    void enqueue(Source source, std::optional<QString> password, Edit edit, Finished finished);
     // Puts the given bytes back, in order with the edits (undo and redo).
     void restore(QByteArray bytes, std::optional<QString> password, Finished finished);
     // The document was replaced some other way: later edits start from what is shown.

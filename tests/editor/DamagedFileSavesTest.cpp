@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QUuid>
@@ -47,6 +48,9 @@ const DamagedFile damagedFiles[] = {
     {"damaged-3-pages-first-unreadable.pdf", {0}},
     // One page under /Count 10.
     {"count-10-over-one-page-objstm.pdf", {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+    // A bit flipped in R-FAQ: MuPDF's repair loses every object; the
+    // lenient reading of the tree finds all 52 pages.
+    {"damaged-rfaq-save-empties-every-page.pdf", {}},
 };
 
 QString fixturePath(const char* name)
@@ -234,12 +238,18 @@ TEST(DamagedFileSaves, SavesKeepEveryPageSomethingCanRead)
             ASSERT_TRUE(done.ok()) << done.error().detail.toStdString();
             PdfDocument saved = PdfDocument::openFile(path).value();
             EXPECT_EQ(saved.pageCount(), shown.poppler.size() + 1);
+            // Other readers count the added page too.
+            const test::ToolRun info = test::runTool(test::findTool(QStringLiteral("pdfinfo")), {path});
+            const QRegularExpressionMatch count =
+                QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.out));
+            EXPECT_EQ(count.captured(1).toInt(), shown.poppler.size() + 1) << info.out.constData();
         }
     }
 }
 
-// An in-page edit keeps every other page as the file holds it, and a page
-// nothing can be read of stays one for the save after it.
+// An in-page edit goes into the damaged document itself: its Save appends
+// to the file as any other does, every other page as the file holds it
+// (pages nothing can be read of too, which no save then writes empty).
 TEST(DamagedFileSaves, AnInPageEditAndItsSaveKeepTheOtherPages)
 {
     DAVU_REQUIRE_TOOLS("pdftotext");
@@ -282,13 +292,15 @@ TEST(DamagedFileSaves, AnInPageEditAndItsSaveKeepTheOtherPages)
         if (edited < 0)
             continue; // no page the document reads holds text to edit
         const SaveStatus saved = run.save.saveCommand();
-        if (!file.lost.isEmpty()) {
-            expectRefused(saved, asked, file.lost);
-            EXPECT_EQ(bytesOf(path), before);
-            continue;
-        }
         ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
-        expectHolds(path, shown, "edit and save", 0, {edited});
+        EXPECT_TRUE(asked.isEmpty());
+        EXPECT_TRUE(bytesOf(path).startsWith(before));
+        const QStringList poppler = popplerTexts(path, int(shown.poppler.size()));
+        for (int i = 0; i < shown.poppler.size(); ++i) {
+            if (i != edited) {
+                EXPECT_EQ(poppler[i], shown.poppler[i]) << "page " << i + 1;
+            }
+        }
     }
 }
 

@@ -189,8 +189,12 @@ TEST(PdfDamagedWrite, WritesNeverChangeTheOpenDocumentNorDropPages)
 
             PdfResult<PdfDocument> copy = doc.clone();
             EXPECT_EQ(doc.pageCount(), pages) << what.toStdString();
-            if (copy.ok())
+            if (copy.ok()) {
                 EXPECT_EQ(copy.value().pageCount(), pages) << what.toStdString();
+                // An unchanged file's copy reads it again, as the document did.
+                if (fromFile)
+                    EXPECT_EQ(copy.value().unreadablePages(), doc.unreadablePages()) << what.toStdString();
+            }
 
             // Saved twice, as a user presses Ctrl+S twice: the second save
             // is no shorter than the first.
@@ -405,6 +409,61 @@ TEST(PdfDamagedWrite, PagesComeInTheOrderOfTheFilesTree)
             continue;
         const double shared = double(QSet<QString>(ours).intersect(theirs).size()) / (ours | theirs).size();
         EXPECT_GT(shared, 0.6) << "page " << i + 1;
+    }
+}
+
+// A whole write of a damaged document (a copy with its numbers kept) takes
+// the objects it cannot read as empty in the document and leaves the objects
+// of object streams it loaded marked as such; its next save still appends
+// exactly what the user changed: no reader loses a page to the objects taken
+// as empty, and the annotation is there.
+TEST(PdfDamagedWrite, AWholeCopyLeavesTheNextSaveAsTheFileHoldsIt)
+{
+    DAVU_REQUIRE_TOOLS("pdftotext");
+    const QString path =
+        QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/damaged-rints-page-69-given-another-page.pdf");
+    PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
+    ASSERT_TRUE(opened.ok());
+    const PdfDocument doc = opened.value();
+    PdfWriteOptions kept;
+    kept.keepObjectNumbers = true;
+    ASSERT_TRUE(doc.writeToData(kept).ok());
+    ASSERT_TRUE(doc.page(0).addAnnotation(PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 40, 40))).ok());
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("saved.pdf"));
+    const PdfResult<PdfWritten> written = doc.writeToFile(saved);
+    ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
+    EXPECT_TRUE(written.value().appended);
+    PdfResult<PdfDocument> again = PdfDocument::openFile(saved);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.value().page(0).annotations().size(), 1);
+    const QStringList before = popplerPageTexts(path, doc.pageCount());
+    const QStringList after = popplerPageTexts(saved, doc.pageCount());
+    for (int i = 0; i < doc.pageCount(); ++i)
+        EXPECT_TRUE(after.value(i) == before.value(i)) << "page " << i + 1;
+}
+
+// The page of a file MuPDF repairs lies in an object stream: the update
+// appended to it holds the changed page after that stream, and reading the
+// saved file takes that page, not the stream's older copy.
+TEST(PdfDamagedWrite, AnAppendedPageIsReadOverItsObjectStreamsCopy)
+{
+    QFile file(QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/page-in-object-stream-startxref-past-table.pdf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    PdfResult<PdfDocument> opened = PdfDocument::openData(bytes);
+    ASSERT_TRUE(opened.ok());
+    const PdfDocument doc = opened.value();
+    ASSERT_TRUE(doc.isDamaged());
+    ASSERT_TRUE(doc.page(0).addAnnotation(PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 40, 40))).ok());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "saved" : "saved again");
+        const PdfResult<QByteArray> saved = doc.writeToData();
+        ASSERT_TRUE(saved.ok()) << saved.error().message.toStdString();
+        EXPECT_TRUE(saved.value().startsWith(bytes));
+        PdfResult<PdfDocument> again = PdfDocument::openData(saved.value());
+        ASSERT_TRUE(again.ok());
+        EXPECT_EQ(again.value().page(0).annotations().size(), 1);
     }
 }
 

@@ -24,38 +24,47 @@ PdfDocument linkedDocument()
 }
 } // namespace
 
+// Read before and after the document's page positions are read, which puts
+// MuPDF's page map in place: its lookups hand out references of their own
+// (left over, they are leaks a sanitizer build reports).
 TEST(PdfLinks, ResolvesPagesNamedDestinationsAndAddresses)
 {
-    const QList<PdfLink> links = linkedDocument().page(0).links();
-    struct Expected {
-        int y;
-        int targetPage;
-        std::optional<QPointF> point;
-        QString uri;
-    };
-    const Expected expected[] = {
-        {680, 3, QPointF(72, 400), {}},
-        {660, 1, QPointF(0, 500), {}},
-        {640, 2, std::nullopt, {}},
-        {620, -1, std::nullopt, QStringLiteral("http://example.com/")},
-        {600, -1, std::nullopt, QStringLiteral("file:///etc/passwd")},
-    };
-    // The link to a page the document lacks leads nowhere and is left out.
-    ASSERT_EQ(links.size(), qsizetype(std::size(expected)));
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        const PdfLink& link = links[qsizetype(i)];
-        const Expected& e = expected[i];
-        EXPECT_EQ(link.bounds, QRectF(70, e.y - 4, 180, 16)) << e.y;
-        EXPECT_EQ(link.targetPage, e.targetPage) << e.y;
-        EXPECT_EQ(link.isInternal(), e.targetPage >= 0) << e.y;
-        ASSERT_EQ(link.targetPoint.has_value(), e.point.has_value()) << e.y;
-        if (e.point) {
-            EXPECT_NEAR(link.targetPoint->x(), e.point->x(), 0.01) << e.y;
-            EXPECT_NEAR(link.targetPoint->y(), e.point->y(), 0.01) << e.y;
+    for (const bool pageMap : {false, true}) {
+        SCOPED_TRACE(pageMap ? "with the page map" : "without the page map");
+        const PdfDocument linkedDoc = linkedDocument();
+        if (pageMap)
+            ASSERT_EQ(linkedDoc.pageFrames().size(), linkedDoc.pageCount());
+        const QList<PdfLink> links = linkedDoc.page(0).links();
+        struct Expected {
+            int y;
+            int targetPage;
+            std::optional<QPointF> point;
+            QString uri;
+        };
+        const Expected expected[] = {
+            {680, 3, QPointF(72, 400), {}},
+            {660, 1, QPointF(0, 500), {}},
+            {640, 2, std::nullopt, {}},
+            {620, -1, std::nullopt, QStringLiteral("http://example.com/")},
+            {600, -1, std::nullopt, QStringLiteral("file:///etc/passwd")},
+        };
+        // The link to a page the document lacks leads nowhere and is left out.
+        ASSERT_EQ(links.size(), qsizetype(std::size(expected)));
+        for (size_t i = 0; i < std::size(expected); ++i) {
+            const PdfLink& link = links[qsizetype(i)];
+            const Expected& e = expected[i];
+            EXPECT_EQ(link.bounds, QRectF(70, e.y - 4, 180, 16)) << e.y;
+            EXPECT_EQ(link.targetPage, e.targetPage) << e.y;
+            EXPECT_EQ(link.isInternal(), e.targetPage >= 0) << e.y;
+            ASSERT_EQ(link.targetPoint.has_value(), e.point.has_value()) << e.y;
+            if (e.point) {
+                EXPECT_NEAR(link.targetPoint->x(), e.point->x(), 0.01) << e.y;
+                EXPECT_NEAR(link.targetPoint->y(), e.point->y(), 0.01) << e.y;
+            }
+            EXPECT_EQ(link.uri, e.uri) << e.y;
         }
-        EXPECT_EQ(link.uri, e.uri) << e.y;
+        EXPECT_TRUE(linkedDoc.page(1).links().isEmpty());
     }
-    EXPECT_TRUE(linkedDocument().page(1).links().isEmpty());
 }
 
 // A document names places in its catalog's /Dests dictionary, in its

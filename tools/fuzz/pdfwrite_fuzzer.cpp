@@ -1,9 +1,11 @@
 // libFuzzer entry for the PDF writer of the MuPDF layer: every write, clone
 // and edit reads the open document and never changes its pages, and what a
-// write hands back opens again with the pages the document shows.
+// write hands back opens again with the pages the document shows. A save
+// that appends to a damaged file keeps the file's bytes in front.
 //
 // With DAVU_FUZZ_WRITE_SEEDS=<folder> set, the binary writes the test
 // suite's small fixture PDFs into that folder and exits instead.
+#include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
@@ -33,7 +35,8 @@ namespace {
 // Outcomes over the run, printed at exit: how much of the writer the inputs reached.
 struct Tally {
     std::atomic<long> inputs{0}, opened{0}, locked{0}, writes{0}, writesFailed{0}, clones{0}, clonesFailed{0},
-        fileWrites{0}, fileWritesFailed{0}, edited{0}, appended{0}, appendsFailed{0}, changedByFirstRead{0};
+        fileWrites{0}, fileWritesFailed{0}, edited{0}, appended{0}, appendsFailed{0}, changedByFirstRead{0},
+        annotated{0}, savesAppended{0}, savesWhole{0}, savesFailed{0};
 };
 Tally tally;
 
@@ -44,11 +47,13 @@ void printTally()
     std::fprintf(stderr,
                  "pdfwrite tally: inputs %ld, opened %ld, locked %ld, page count changed by the first read %ld; "
                  "writeToData ok %ld failed %ld; clone ok %ld failed %ld; writeToFile ok %ld failed %ld; "
-                 "edited %ld; appended ok %ld failed %ld\n",
+                 "edited %ld; appended ok %ld failed %ld; annotated %ld, saved appended to damage %ld, whole %ld, "
+                 "failed %ld\n",
                  tally.inputs.load(), tally.opened.load(), tally.locked.load(), tally.changedByFirstRead.load(),
                  tally.writes.load(), tally.writesFailed.load(), tally.clones.load(), tally.clonesFailed.load(),
                  tally.fileWrites.load(), tally.fileWritesFailed.load(), tally.edited.load(), tally.appended.load(),
-                 tally.appendsFailed.load());
+                 tally.appendsFailed.load(), tally.annotated.load(), tally.savesAppended.load(),
+                 tally.savesWhole.load(), tally.savesFailed.load());
 }
 
 [[noreturn]] void broken(const char* what, int expected, int actual)
@@ -121,6 +126,51 @@ QString outputPath()
     return folder->filePath(QStringLiteral("out.pdf"));
 }
 
+// The first page the document reads, or a null page.
+PdfPage firstReadable(const PdfDocument& document, int pages)
+{
+    int readable = 0;
+    while (readable < pages && !document.isReadablePage(readable))
+        ++readable;
+    return readable < pages ? document.page(readable) : PdfPage();
+}
+
+// An annotation on the first page the document reads, then Save as the
+// editor saves: a damaged file gets the change appended to its bytes, which
+// stay in front as they were; saved again, the same update follows them.
+void annotateAndSave(const PdfDocument& document, const QByteArray& input, int pages, int leaves)
+{
+    PdfPage page = firstReadable(document, pages);
+    if (page.isNull()
+        || !page.addAnnotation(PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 40, 20))).ok())
+        return;
+    ++tally.annotated;
+    expectUnchanged(document, pages, "open document's page count after an annotation");
+    const QString path = outputPath();
+    for (int round = 0; round < 2; ++round) {
+        const PdfResult<PdfWritten> saved = document.writeToFile(path);
+        expectUnchanged(document, pages, "open document's page count after saving an annotation");
+        if (!saved.ok()) {
+            ++tally.savesFailed;
+            continue;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            broken("a save reported success but left no readable file", pages, -1);
+        const QByteArray bytes = file.readAll();
+        if (saved.value().appended) {
+            ++tally.savesAppended;
+            if (!bytes.startsWith(input))
+                broken("an update appended to a damaged file does not start with its bytes", int(input.size()),
+                       int(bytes.size()));
+        } else {
+            ++tally.savesWhole;
+        }
+        expectReopens(bytes, pages, leaves, "page count of a save with an annotation");
+    }
+    QFile::remove(path);
+}
+
 void exercise(const QByteArray& input)
 {
     ++tally.inputs;
@@ -180,8 +230,10 @@ void exercise(const QByteArray& input)
     }
     QFile::remove(path);
 
+    annotateAndSave(document, input, pages, leaves);
+
     // A small edit, then the whole write and the appended update again.
-    PdfPage first = document.page(0);
+    PdfPage first = firstReadable(document, pages);
     if (first.isNull() || !first.setRotation(90).ok())
         return;
     ++tally.edited;

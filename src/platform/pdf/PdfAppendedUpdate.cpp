@@ -169,8 +169,10 @@ void dropUnreachedNewObjects(fz_context* ctx, PdfDocumentState& state)
         if (num <= 0 || num >= count || reached[size_t(num)] || !pdf_xref_is_incremental(ctx, doc, num))
             return;
         reached[size_t(num)] = 1;
+        // A changed object of an object stream keeps its 'o' once a whole
+        // write of the document has loaded every object.
         const pdf_xref_entry* entry = pdf_get_xref_entry_no_null(ctx, doc, num);
-        if (entry->type == 'n' && entry->obj)
+        if ((entry->type == 'n' || entry->type == 'o') && entry->obj)
             pending.push_back(entry->obj);
     };
     for (int num = 1; num < std::min(file, count); ++num)
@@ -252,6 +254,53 @@ bool endsInsideStream(fz_context* ctx, const PdfDocumentState& state)
 // that what follows the file stays.
 void keepWhatFollows(fz_context*, void*) {}
 
+// Objects a whole write of the document took as empty, since they could not
+// be read (PdfSnapshotWrite.cpp), are changes of the document only: left out
+// of the update while it is written, so that readers read them as the file
+// holds them, and set back after. One the user changed since is written.
+class TakenAsEmptyLeftOut
+{
+public:
+    TakenAsEmptyLeftOut(fz_context* ctx, PdfDocumentState& state)
+        : m_doc(state.doc)
+    {
+        if (m_doc->num_incremental_sections == 0 || state.takenAsEmpty.empty())
+            return;
+        pdf_xref* xref = &m_doc->xref_sections[m_doc->xref_base];
+        for (int num : state.takenAsEmpty) {
+            if (num <= 0 || num >= xref->num_objects)
+                continue;
+            pdf_xref_entry& entry = xref->subsec->table[num];
+            const bool taken = entry.type == 'f' || ((entry.type == 'n' || entry.type == 'o') && stillEmpty(ctx, entry));
+            if (!taken)
+                continue;
+            m_left.emplace_back(num, entry);
+            entry = pdf_xref_entry{};
+        }
+    }
+    ~TakenAsEmptyLeftOut()
+    {
+        pdf_xref* xref = &m_doc->xref_sections[m_doc->xref_base];
+        for (const auto& [num, entry] : m_left)
+            xref->subsec->table[num] = entry;
+    }
+    TakenAsEmptyLeftOut(const TakenAsEmptyLeftOut&) = delete;
+    TakenAsEmptyLeftOut& operator=(const TakenAsEmptyLeftOut&) = delete;
+
+private:
+    // As the whole write left it: null (MuPDF makes that a free entry), or
+    // a stream with no data.
+    static bool stillEmpty(fz_context* ctx, const pdf_xref_entry& entry)
+    {
+        if (!entry.obj || pdf_is_null(ctx, entry.obj))
+            return true;
+        return entry.stm_buf && fz_buffer_storage(ctx, entry.stm_buf, nullptr) == 0;
+    }
+
+    pdf_document* m_doc;
+    std::vector<std::pair<int, pdf_xref_entry>> m_left;
+};
+
 } // namespace
 
 mu::Caught appendToDamagedFile(fz_context* ctx, PdfDocumentState& state, fz_output* out)
@@ -293,7 +342,11 @@ mu::Caught appendToDamagedFile(fz_context* ctx, PdfDocumentState& state, fz_outp
     fz_truncate_fn* truncate = out->truncate;
     if (closing)
         out->truncate = keepWhatFollows;
-    mu::Caught caught = writeIncremental(ctx, state, out, previous);
+    mu::Caught caught;
+    {
+        const TakenAsEmptyLeftOut leftOut(ctx, state);
+        caught = writeIncremental(ctx, state, out, previous);
+    }
     out->truncate = truncate;
     doc->repair_attempted = repaired;
     return caught;

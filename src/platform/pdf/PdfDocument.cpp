@@ -104,6 +104,48 @@ pdf_obj* lookupPageObject(fz_context* ctx, pdf_document* doc, int index)
     return obj;
 }
 
+pdf_obj* mappedPageDictionary(fz_context* ctx, pdf_document* doc, int index)
+{
+    const bool mapped = doc->fwd_page_map && index >= 0 && index < doc->map_page_count && doc->fwd_page_map[index] > 0;
+    return mapped ? pdf_load_object(ctx, doc, doc->fwd_page_map[index]) : nullptr;
+}
+
+void dropLookupReferences(fz_context* ctx, pdf_obj* dict, int before, int kept)
+{
+    for (int extra = pdf_obj_refs(ctx, dict) - before - kept; extra > 0; --extra)
+        pdf_drop_obj(ctx, dict);
+    pdf_drop_obj(ctx, dict);
+}
+
+pdf_page* loadPageAt(fz_context* ctx, pdf_document* doc, int index)
+{
+    pdf_obj* dict = mappedPageDictionary(ctx, doc, index);
+    if (!dict)
+        return pdf_load_page(ctx, doc, index);
+    // A page still open is handed out again without a lookup.
+    bool open = false;
+    fz_lock(ctx, FZ_LOCK_ALLOC);
+    for (const fz_page* page = doc->super.open; page && !open; page = page->next)
+        open = page->chapter == 0 && page->number == index;
+    fz_unlock(ctx, FZ_LOCK_ALLOC);
+    const int before = pdf_obj_refs(ctx, dict);
+    pdf_page* page = nullptr;
+    fz_var(page);
+    fz_try(ctx)
+    {
+        page = pdf_load_page(ctx, doc, index);
+    }
+    fz_always(ctx)
+    {
+        dropLookupReferences(ctx, dict, before, page && !open && page->obj == dict ? 1 : 0);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
+    return page;
+}
+
 pdf_obj* ownPageObject(fz_context* ctx, pdf_document* doc, pdf_obj* page)
 {
     if (pdf_is_indirect(ctx, page) || !pdf_is_dict(ctx, page))
@@ -375,14 +417,13 @@ PdfResult<PdfDocument> PdfDocument::clone() const
     // A file-backed document not changed since it was opened is opened
     // again over the same file, read on demand: a copy written out whole
     // held the whole file in memory for as long as the copy lived (the
-    // navigator keeps one for its thumbnails). A repaired file may hold
-    // changes MuPDF does not count, so it is written out like any edited one.
+    // navigator keeps one for its thumbnails). A damaged file is read again
+    // the same way, repairs and lenient readings included, so it is opened
+    // again too: written out, it took longer than the reading it copies.
     if (d->file && !d->source && d->file->unchanged()) {
         fz_context* ctx = mu::context();
         int unchanged = 0;
-        mu::Caught caught = mu::guarded(ctx, [&] {
-            unchanged = !pdf_has_unsaved_changes(ctx, d->doc) && !pdf_was_repaired(ctx, d->doc);
-        });
+        mu::Caught caught = mu::guarded(ctx, [&] { unchanged = !pdf_has_unsaved_changes(ctx, d->doc); });
         if (!caught.failed() && unchanged) {
             auto state = std::make_shared<PdfDocumentState>();
             state->file = d->file;

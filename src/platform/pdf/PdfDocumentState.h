@@ -192,6 +192,21 @@ fz_device* newGuardDevice(fz_context* ctx, fz_device* drawDevice, RenderStop& st
 // walk of the tree, a borrowed one. Plain C-style: runs under fz_try.
 pdf_obj* lookupPageObject(fz_context* ctx, pdf_document* doc, int index);
 
+// The page at `index` as pdf_load_page loads it. With MuPDF's page map in
+// place its lookup hands the page's dictionary out kept, and the load keeps
+// it for the page and never drops the lookup's reference, also when it
+// fails: that one is dropped. Plain C-style: runs under fz_try.
+pdf_page* loadPageAt(fz_context* ctx, pdf_document* doc, int index);
+
+// For MuPDF's calls that look a page up through its page map and never
+// drop what the lookup hands out: the dictionary the map names for `index`,
+// kept, or null where no map is in place or it names none; and, after the
+// call, every reference to it beyond the `before` counted (pdf_obj_refs)
+// ahead of the call and the `kept` ones the call keeps on purpose dropped,
+// with the one this handed out. Plain C-style: run under fz_try.
+pdf_obj* mappedPageDictionary(fz_context* ctx, pdf_document* doc, int index);
+void dropLookupReferences(fz_context* ctx, pdf_obj* dict, int before, int kept);
+
 // `page` (as the page tree lists it) as an indirect object: a page written
 // directly in /Kids is made an object of its own there, since handles name
 // pages by object. Borrowed. Plain C-style: runs under fz_try.

@@ -97,6 +97,12 @@ PdfStatus PdfDocument::replaceObjects(const QByteArray& plainPdf, const QList<in
     }
     pdf_drop_document(ctx, copy);
     fz_drop_stream(ctx, stream);
+    // A page's text read before may come from an object set now (its
+    // dictionary, its contents): pages held open read it again.
+    for (const auto& [num, held] : d->pages) {
+        if (const std::shared_ptr<PdfPageState> page = held.lock())
+            page->text.reset();
+    }
     if (caught.failed())
         return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));
     return {};

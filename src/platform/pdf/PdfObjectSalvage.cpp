@@ -189,6 +189,14 @@ struct Reader {
         }
         return t;
     }
+    // The next token as a number; a token of another kind is dropped.
+    bool nextInt(int64_t& value)
+    {
+        const Lexed t = next();
+        pdf_drop_obj(ctx, t.obj);
+        value = t.number;
+        return t.tok == PDF_TOK_INT;
+    }
     void unread(const Lexed& t)
     {
         if (pending == 4) {
@@ -384,9 +392,8 @@ void putBack(fz_context* ctx, pdf_document* doc, const Header& header, Placing p
     fz_try(ctx)
     {
         fz_seek(ctx, doc->file, header.offset, SEEK_SET);
-        const Lexed num = reader.next();
-        const Lexed gen = reader.next();
-        if (num.tok != PDF_TOK_INT || gen.tok != PDF_TOK_INT || !readObjKeyword(ctx, doc->file))
+        int64_t num = 0, gen = 0;
+        if (!reader.nextInt(num) || !reader.nextInt(gen) || !readObjKeyword(ctx, doc->file))
             fz_throw(ctx, FZ_ERROR_GENERIC, "no object header");
         const Lexed first = reader.next();
         obj = reader.value(first, 0);
@@ -521,30 +528,30 @@ int putBackFromStream(fz_context* ctx, pdf_document* doc, int stream, const std:
         int64_t header = 0; // where the next pair of the header starts
         for (int i = 0; i < pairs; ++i) {
             fz_seek(ctx, memory, header, SEEK_SET);
-            const Lexed num = reader.next();
-            const Lexed offset = reader.next();
+            int64_t num = 0, offset = 0;
+            const bool pair = reader.nextInt(num) && reader.nextInt(offset);
             reader.release();
-            if (num.tok != PDF_TOK_INT || offset.tok != PDF_TOK_INT)
+            if (!pair)
                 break; // the header ends early
             header = fz_tell(ctx, memory);
-            if (std::find(wanted.begin(), wanted.end(), int(num.number)) == wanted.end() || first < 0
-                || offset.number < 0 || uint64_t(first) + uint64_t(offset.number) >= size)
+            if (std::find(wanted.begin(), wanted.end(), int(num)) == wanted.end() || first < 0 || offset < 0
+                || uint64_t(first) + uint64_t(offset) >= size)
                 continue;
-            fz_seek(ctx, memory, int64_t(first) + offset.number, SEEK_SET);
+            fz_seek(ctx, memory, int64_t(first) + offset, SEEK_SET);
             reader.damage = 0;
             const Lexed start = reader.next();
             obj = reader.value(start, 0);
             reader.release();
-            if (obj && reader.damage > 0 && uint64_t(first) + uint64_t(offset.number) >= readByMuPdf) {
+            if (obj && reader.damage > 0 && uint64_t(first) + uint64_t(offset) >= readByMuPdf) {
                 pdf_drop_obj(ctx, obj);
                 obj = nullptr;
             }
             if (!obj)
                 continue;
             if (placing == Placing::asRead)
-                holdAsRead(ctx, doc, int(num.number), obj);
+                holdAsRead(ctx, doc, int(num), obj);
             else
-                pdf_update_object(ctx, doc, int(num.number), obj);
+                pdf_update_object(ctx, doc, int(num), obj);
             pdf_drop_obj(ctx, obj);
             obj = nullptr;
             ++count;

@@ -215,7 +215,7 @@ pdf_page* loadPage(fz_context* ctx, PdfDocumentState& state, pdf_obj* pageObj)
         // Finding the number walks the tree, and loading the page by it again.
         walkedTo(state, attached, number);
         walkedTo(state, attached, number);
-        page = pdf_load_page(ctx, state.doc, number);
+        page = loadPageAt(ctx, state.doc, number);
     }
     fz_always(ctx)
     {

@@ -12,6 +12,33 @@ namespace {
 
 constexpr int maxLinks = 10000; // a page with more is damaged or hostile
 
+// What `call` gives: a MuPDF call that may look page `index` up through
+// MuPDF's page map, which hands the page's dictionary out kept for nobody
+// to drop. That reference is dropped. Plain C-style: runs under fz_try.
+template <typename Call>
+auto droppingMapLookup(fz_context* ctx, pdf_document* doc, int index, const Call& call) -> decltype(call())
+{
+    pdf_obj* dict = detail::mappedPageDictionary(ctx, doc, index);
+    if (!dict)
+        return call();
+    const int before = pdf_obj_refs(ctx, dict);
+    decltype(call()) result{};
+    fz_var(result);
+    fz_try(ctx)
+    {
+        result = call();
+    }
+    fz_always(ctx)
+    {
+        detail::dropLookupReferences(ctx, dict, before, 0);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
+    return result;
+}
+
 // The address of the link annotation `annot` as MuPDF writes one ("#page="
 // inside the document, the URI or file outside), its action read by
 // MuPDF, but a named destination found wherever the document keeps it
@@ -27,7 +54,12 @@ char* linkAddress(fz_context* ctx, pdf_document* doc, pdf_obj* annot, int pageNu
         dest = pdf_dict_get(ctx, action, PDF_NAME(D));
     }
     pdf_obj* target = detail::explicitDestination(ctx, doc, dest);
-    return target ? pdf_parse_link_dest(ctx, doc, target) : nullptr;
+    if (!target)
+        return nullptr;
+    // A destination may name its page by number, which MuPDF looks up.
+    pdf_obj* page = pdf_array_get(ctx, target, 0);
+    return droppingMapLookup(ctx, doc, pdf_is_int(ctx, page) ? pdf_to_int(ctx, page) : -1,
+                             [&] { return pdf_parse_link_dest(ctx, doc, target); });
 }
 
 // MuPDF's page space (y down from the displayed top) of `pageObj` back to
@@ -87,7 +119,10 @@ QList<PdfLink> PdfPage::links() const
             continue;
         }
         fz_link_dest dest = fz_make_link_dest_none();
-        const bool resolved = !mu::guarded(ctx, [&] { dest = fz_resolve_link_dest(ctx, &doc->super, uri); }).failed();
+        const auto resolve = [&] { return fz_resolve_link_dest(ctx, &doc->super, uri); };
+        const bool resolved = !mu::guarded(ctx, [&] {
+                                   dest = droppingMapLookup(ctx, doc, pdf_parse_link_uri(ctx, uri).loc.page, resolve);
+                               }).failed();
         fz_free(ctx, uri);
         // An internal link whose target cannot be found leads nowhere.
         if (!resolved || dest.loc.page < 0 || dest.loc.page >= pageCount)

@@ -4,6 +4,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <climits>
 #include <map>
 
 #include "PdfAppendedUpdate.h"
@@ -110,11 +111,24 @@ void completeRepairedTable(fz_context* ctx, PdfDocumentState& state)
         // nothing is found: MuPDF numbers what it makes after them.
         if (scan.highest >= pdf_xref_len(ctx, doc))
             pdf_get_populating_xref_entry(ctx, doc, int(scan.highest));
-        // Only where the table holds nothing: what MuPDF's scan took stays.
+        // Where the table holds nothing, and where it holds an object of an
+        // object stream that the file holds again after that stream (an
+        // update appended to the file: MuPDF's repair takes the stream's
+        // copy over it). Else what MuPDF's scan took stays.
+        const auto laterThanItsStream = [&](const pdf_xref_entry* entry, const FoundHeader& found) {
+            if (entry->type != 'o' || entry->ofs <= 0 || entry->ofs > INT_MAX)
+                return false;
+            const auto stream = scan.headers.find(int(entry->ofs));
+            return stream != scan.headers.end() && found.offset > stream->second.offset;
+        };
         for (const auto& [num, found] : scan.headers) {
             pdf_xref_entry* entry = pdf_get_populating_xref_entry(ctx, doc, num);
-            if ((entry->type != 0 && entry->type != 'f') || entry->obj)
+            const bool later = laterThanItsStream(entry, found);
+            if (!later && (entry->obj || (entry->type != 0 && entry->type != 'f')))
                 continue;
+            // Read already (the page tree, on opening): read again from there.
+            pdf_drop_obj(ctx, entry->obj);
+            entry->obj = nullptr;
             entry->type = 'n';
             entry->num = num;
             entry->gen = found.gen;
