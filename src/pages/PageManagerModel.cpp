@@ -2,6 +2,8 @@
 
 #include "model/AnnotationDuplicate.h"
 #include "pages/PageItemsDocument.h"
+#include "pages/PageItemsInPlace.h"
+#include "platform/core/Log.h"
 
 #include <QDateTime>
 
@@ -277,6 +279,20 @@ void PageManagerModel::removeSelected()
     m_didChange = true;
 }
 
+PdfResult<PageManagerResult> PageManagerModel::buildDocument() const
+{
+    // A damaged file's saves append to it: its own page tree changes where
+    // it stands, so that no page the user did not touch is written again.
+    if (!m_source.isNull() && m_source.isDamaged()) {
+        auto inPlace = PageItemsInPlace::build(m_source, m_items);
+        if (inPlace.ok())
+            return inPlace;
+        davuLog("[Pages]", "the page tree cannot be changed in place (%s): a new document",
+                qUtf8Printable(inPlace.error().message));
+    }
+    return PageItemsDocument::build(m_source, m_items);
+}
+
 QString PageManagerModel::thumbnailKey(const PageItem& item)
 {
     return item.id.toString(QUuid::WithoutBraces) + QLatin1Char('-') + QString::number(item.rotation)
@@ -285,7 +301,7 @@ QString PageManagerModel::thumbnailKey(const PageItem& item)
 
 PdfResult<PageManagerResult> PageManagerModel::buildResult() const
 {
-    auto result = PageItemsDocument::build(m_source, m_items);
+    auto result = buildDocument();
     if (!result.ok())
         return result;
     for (const AnyAnnotation& a : m_orphans)

@@ -67,10 +67,13 @@ public:
     // to their pages' new indexes, carrying what the document carries and
     // what the annotations were read from (see PageItemsDocument::build);
     // annotations that were on no page of the document are kept as they
-    // were, without what they were read from.
+    // were, without what they were read from. For a damaged document, whose
+    // saves append to its file, the file's own page tree changed in place
+    // instead wherever that can be done soundly (PageItemsInPlace::build).
     PdfResult<PageManagerResult> buildResult() const;
 
 private:
+    PdfResult<PageManagerResult> buildDocument() const;
     // The pages `document` shows, one per page it counts: a page it cannot
     // read is the page its file holds there, read again, or an empty page
     // made here standing in for one nothing is left of.

@@ -20,10 +20,6 @@
 
 #include <gtest/gtest.h>
 
-// Disabled while PageItemsInPlace is not called by the page manager: on
-// damaged-rintro-pages-reordered.pdf a blank page added after page 20 is
-// not read at page 21 by Poppler.
-
 using namespace davu;
 
 namespace {
@@ -154,23 +150,28 @@ bool holdsInk(const PdfPage& page)
                        [](const PdfAnnotation& a) { return a.type() == QLatin1String("Ink"); });
 }
 
-// (A file whose tree holds a node that cannot be written back as it is
-// read, such as damaged-kids-36-pages.pdf, is built anew: DamagedFileSaves.)
+// Files whose tree MuPDF reads exactly as the file holds it. (Where it
+// does not, as in damaged-kids-36-pages.pdf, damaged-rintro-pages-reordered.pdf
+// or damaged-3-pages-first-unreadable.pdf, the document is built anew:
+// DamagedFileSaves.)
 const char* const damagedFiles[] = {
-    // MuPDF's repaired reading gives page 69 another page's content.
-    "damaged-rints-page-69-given-another-page.pdf",
-    // Page tree nodes in a damaged object stream: MuPDF reads pages in
-    // another order than Poppler and qpdf.
-    "damaged-rintro-pages-reordered.pdf",
-    // Page 1 lost whole; page 2's contents do not parse.
-    "damaged-3-pages-first-unreadable.pdf",
+    // MuPDF's repair loses every object after a string left open.
+    "damaged-string-swallows-every-page.pdf",
     // MuPDF's repaired reading holds no page's contents.
     "damaged-rfaq-save-empties-every-page.pdf",
 };
 
+// Whether the save appended the tree's change alone, not the document
+// written whole again.
+void expectChangeAlone(const QString& path, const QByteArray& before)
+{
+    const qsizetype appended = bytesOfManaged(path).size() - before.size();
+    EXPECT_LT(appended, 4096 + before.size() / 10) << appended << " bytes appended to " << before.size();
+}
+
 } // namespace
 
-TEST(DamagedFilePageManager, DISABLED_DeletingAPageAppendsTheTreeAndKeepsEveryOtherPage)
+TEST(DamagedFilePageManager, DeletingAPageAppendsTheTreeAndKeepsEveryOtherPage)
 {
     DAVU_REQUIRE_TOOLS("pdftotext", "pdfinfo", "mutool", "qpdf");
     for (const char* name : damagedFiles) {
@@ -206,6 +207,7 @@ TEST(DamagedFilePageManager, DISABLED_DeletingAPageAppendsTheTreeAndKeepsEveryOt
 
         // The file's bytes, the tree's change after them.
         EXPECT_TRUE(bytesOfManaged(path).startsWith(before));
+        expectChangeAlone(path, before);
         EXPECT_EQ(countedBy(path), (Counted{counted.qpdf - 1, counted.poppler - 1}));
         // A page keeps its object: each reader reads input page i at i, or
         // at i - 1 after the deleted one.
@@ -222,11 +224,11 @@ TEST(DamagedFilePageManager, DISABLED_DeletingAPageAppendsTheTreeAndKeepsEveryOt
     }
 }
 
-TEST(DamagedFilePageManager, DISABLED_AMovedAndAnAddedPageGoInWhereTheUserPutThem)
+TEST(DamagedFilePageManager, AMovedAndAnAddedPageGoInWhereTheUserPutThem)
 {
     DAVU_REQUIRE_TOOLS("pdftotext", "pdfinfo", "mutool", "qpdf");
     test::TempEnvironment env;
-    const QString path = managedCopy(env, "damaged-rintro-pages-reordered.pdf");
+    const QString path = managedCopy(env, "damaged-rfaq-save-empties-every-page.pdf");
     const QByteArray before = bytesOfManaged(path);
     const Counted counted = countedBy(path);
     const Texts input = managedTexts(path, counted.poppler);
@@ -235,7 +237,7 @@ TEST(DamagedFilePageManager, DISABLED_AMovedAndAnAddedPageGoInWhereTheUserPutThe
     pieces.open(path);
     PageManagerModel model(pieces.session.pdfDocument, pieces.store().annotations(), pieces.session.originals);
     // Page 2 goes after page 8, under another node of the tree; a blank page
-    // after page 20.
+    // after page 20, under a third.
     model.moveItems({1}, 8);
     model.toggleSelection(model.items()[19].id);
     ASSERT_TRUE(model.addBlankPage().ok());
@@ -258,6 +260,7 @@ TEST(DamagedFilePageManager, DISABLED_AMovedAndAnAddedPageGoInWhereTheUserPutThe
     const SaveStatus saved = managerDoneAndSave(pieces, model);
     ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
     EXPECT_TRUE(bytesOfManaged(path).startsWith(before));
+    expectChangeAlone(path, before);
     EXPECT_EQ(countedBy(path), (Counted{counted.qpdf + 1, counted.poppler + 1}));
     expectPages(managedTexts(path, counted.poppler + 1), input, sources);
     const PdfDocument reread = PdfDocument::openFile(path).value();

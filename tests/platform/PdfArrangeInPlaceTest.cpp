@@ -125,29 +125,33 @@ TEST(PdfArrangeInPlace, AMovedPageKeepsWhatItInheritedAndTheFileStaysAsItWas)
     EXPECT_EQ(reread.attributes().value(QStringLiteral("Title")).toString(), QStringLiteral("Changed before"));
 }
 
-// A page the tree does not hold (a /Count larger than the tree) cannot be
-// taken out of it: the caller builds a new document instead.
-TEST(PdfArrangeInPlace, APageTheTreeDoesNotHoldCannotGo)
+// A tree MuPDF does not read exactly as the file holds it is not changed
+// in place, not even to keep every page where it is: other readers may find
+// its pages elsewhere. The caller builds a new document instead.
+TEST(PdfArrangeInPlace, ATreeNotReadAsTheFileHoldsItIsLeftAlone)
 {
-    PdfDocument doc =
-        PdfDocument::openFile(QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/count-10-over-one-page-objstm.pdf"))
-            .value();
-    ASSERT_TRUE(doc.isDamaged());
-    ASSERT_EQ(doc.pageCount(), 10);
-    QList<PdfPlacedPage> order;
-    for (int kept = 0; kept < 10; ++kept) {
-        if (kept == 4)
-            continue;
-        PdfPlacedPage placed;
-        placed.kept = kept;
-        order.append(placed);
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {
+        {"count-10-over-one-page-objstm.pdf", "a /Count larger than the tree"},
+        {"damaged-kids-36-pages.pdf", "nodes MuPDF gives up, read leniently"},
+        {"damaged-3-pages-first-unreadable.pdf", "a page nothing can be read of"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        PdfDocument doc =
+            PdfDocument::openFile(QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/") + QLatin1String(c.name))
+                .value();
+        ASSERT_TRUE(doc.isDamaged());
+        QList<PdfPlacedPage> order;
+        for (int kept = 0; kept < doc.pageCount(); ++kept) {
+            PdfPlacedPage placed;
+            placed.kept = kept;
+            order.append(placed);
+        }
+        EXPECT_FALSE(doc.arrangedInPlace(order).ok());
+        order.removeAt(1);
+        EXPECT_FALSE(doc.arrangedInPlace(order).ok());
     }
-    EXPECT_FALSE(doc.arrangedInPlace(order).ok());
-    // Keeping every page in its place is no change at all.
-    PdfPlacedPage fifth;
-    fifth.kept = 4;
-    order.insert(4, fifth);
-    PdfResult<PdfInPlaceArrangement> same = doc.arrangedInPlace(order);
-    ASSERT_TRUE(same.ok()) << same.error().message.toStdString();
-    EXPECT_EQ(same.value().document.pageCount(), 10);
 }

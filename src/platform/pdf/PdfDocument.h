@@ -311,9 +311,11 @@ public:
     // page would otherwise show another label. So every page the change
     // does not touch reads as before for every reader, and the write
     // appends the changed nodes and the new pages alone. Fails where that
-    // cannot be done soundly: a page the tree does not hold where the
-    // document shows one would have to move, go or turn, or a node to
-    // change reads as a damaged one; the caller then builds anew (arrange).
+    // cannot be done soundly: MuPDF does not read the tree exactly as the
+    // file holds it (nodes it gave up read leniently, a page or node it
+    // gave up, a page elsewhere than at its leaf, a /Count other than the
+    // pages under its node), or a node to change reads as a damaged one;
+    // the caller then builds anew (arrange).
     PdfResult<PdfInPlaceArrangement> arrangedInPlace(const QList<PdfPlacedPage>& order) const;
     // This document's annotation with the object number `annotation` has in
     // its own document, for documents over the same file that number their

@@ -73,6 +73,9 @@ struct PdfDocumentState {
     // Once MuPDF repaired it: its table made to hold what other readers
     // find in the file (PdfRepairedTable.h).
     bool repairedTableCompleted = false;
+    // The objects that made it hold: MuPDF's own repair reads them
+    // otherwise, or not at all.
+    std::set<int> enteredBeyondRepair;
     // Whether an object or page it reaches cannot be read, once looked at.
     std::optional<bool> damageFound;
     // Whether nodes of its page tree MuPDF gives up were read leniently on

@@ -3,7 +3,9 @@
 // set there, and the tree changed node by node (PdfInPlaceTree.h), so that
 // the update holds the changed nodes and the new pages alone and every
 // other page reads as before for every reader.
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "PdfAppendedUpdate.h"
@@ -84,12 +86,18 @@ PdfResult<PdfInPlaceArrangement> PdfDocument::arrangedInPlace(const QList<PdfPla
     auto state = std::make_shared<PdfDocumentState>();
     QByteArray password;
     bool repaired = false;
+    std::set<int> unread;
     {
         const detail::PdfDocumentCall call(d);
         if (!call)
             return call.failure<PdfInPlaceArrangement>();
         if (!d->hasSource() || (d->file && !d->file->unchanged()))
             return failed(PdfErrorCode::Failed, QStringLiteral("not in place: no file of its own to open again"));
+        // Nodes MuPDF gave up, read leniently, may be read otherwise by
+        // other readers: a change made to that reading could put pages in
+        // other places for them.
+        if (d->treeReadLeniently)
+            return failed(PdfErrorCode::Failed, QStringLiteral("not in place: the tree was read leniently"));
         const int count = pageCount();
         std::vector<char> kept(size_t(count), 0);
         for (const PdfPlacedPage& placed : order) {
@@ -111,6 +119,8 @@ PdfResult<PdfInPlaceArrangement> PdfDocument::arrangedInPlace(const QList<PdfPla
         }
         password = d->password;
         repaired = d->doc->repair_attempted;
+        unread = d->takenAsEmpty;
+        unread.insert(d->lostStandIns.begin(), d->lostStandIns.end());
     }
 
     // The file opened again, holding every change of the document.
@@ -178,18 +188,26 @@ PdfResult<PdfInPlaceArrangement> PdfDocument::arrangedInPlace(const QList<PdfPla
             return call.failure<PdfInPlaceArrangement>();
         const detail::RepairsHeldOff unrepaired(made.d->doc);
         detail::PageTreeEdit edit(*made.d);
-        if (PdfStatus arranged = detail::arrangeTreeInPlace(ctx, made.d->doc, shown, items, expected); !arranged)
+        if (PdfStatus arranged = detail::arrangeTreeInPlace(ctx, made.d->doc, shown, items, unread, expected);
+            !arranged)
             return Arranged::failure(arranged.error());
-        // Nodes MuPDF gives up, read leniently, are written with the
-        // change: a reader that gives them up too would otherwise read the
-        // changed nodes among pages standing in for the lost ones, each page
-        // after them in another page's place.
-        if (made.d->treeReadLeniently) {
-            if (mu::guarded(ctx, [&] {
-                    detail::rewriteEveryNode(ctx, made.d->doc, detail::treeLeaves(ctx, made.d->doc));
-                }).failed())
-                return failed(PdfErrorCode::Failed, QStringLiteral("not in place: a node reads as a damaged one"));
-        }
+        // Nodes MuPDF's own repair reads otherwise (which this reading of
+        // the file holds as other readers find them) are written with the
+        // change: a reader that reads them so would otherwise read the
+        // changed nodes among pages standing in for the lost ones, each
+        // page after them in another page's place.
+        if (mu::guarded(ctx, [&] {
+                const std::vector<detail::PdfTreeLeaf> leaves = detail::treeLeaves(ctx, made.d->doc);
+                const bool beyondRepair =
+                    std::any_of(leaves.begin(), leaves.end(), [&](const detail::PdfTreeLeaf& leaf) {
+                        return std::any_of(leaf.path.begin(), leaf.path.end(), [&](pdf_obj* node) {
+                            return made.d->enteredBeyondRepair.count(pdf_to_num(ctx, node)) > 0;
+                        });
+                    });
+                if (beyondRepair)
+                    detail::rewriteEveryNode(ctx, made.d->doc, leaves);
+            }).failed())
+            return failed(PdfErrorCode::Failed, QStringLiteral("not in place: a node reads as a damaged one"));
         if (!labels.isEmpty()) {
             if (mu::Caught caught = mu::guarded(ctx, [&] { detail::writePageLabels(ctx, made.d->doc, labels); });
                 caught.failed())

@@ -121,6 +121,38 @@ bool chooseStaying(const std::vector<double>& keys, const std::vector<char>& fix
     return true;
 }
 
+// Whether MuPDF reads the tree exactly as the file holds it, so that a
+// change made to its reading reads alike for every reader: each page the
+// document showed is the leaf at its place, read as a page and no object
+// MuPDF gave up; every node can be written back as it is read and counts
+// the pages under it, so that readers that look pages up by the counts and
+// readers that walk the tree find the same page at each place.
+bool readAsHeld(fz_context* ctx, const std::vector<PdfTreeLeaf>& leaves, const std::vector<int>& shown,
+                const std::set<int>& unread)
+{
+    if (leaves.size() != shown.size())
+        return false;
+    std::set<int> pages;
+    std::map<int, std::pair<pdf_obj*, int>> nodes; // by object: the node, the pages under it
+    for (size_t i = 0; i < leaves.size(); ++i) {
+        const PdfTreeLeaf& leaf = leaves[i];
+        if (shown[i] <= 0 || leaf.num != shown[i] || !leaf.page || unread.count(leaf.num)
+            || !pages.insert(leaf.num).second)
+            return false;
+        for (pdf_obj* node : leaf.path) {
+            auto& counted = nodes[pdf_to_num(ctx, node)];
+            counted.first = node;
+            ++counted.second;
+        }
+    }
+    for (const auto& [num, counted] : nodes) {
+        if (num <= 0 || unread.count(num) || !rewritableNode(ctx, counted.first)
+            || pdf_to_int(ctx, pdf_dict_get(ctx, counted.first, PDF_NAME(Count))) != counted.second)
+            return false;
+    }
+    return true;
+}
+
 // One page of the new order on its way into place.
 struct Placing {
     int leaf = -1;       // its leaf in the tree as read, for a kept page the tree holds
@@ -139,16 +171,21 @@ struct Placing {
 } // namespace
 
 PdfStatus arrangeTreeInPlace(fz_context* ctx, pdf_document* doc, const std::vector<int>& shown,
-                             const std::vector<PdfInPlaceItem>& order, std::vector<int>& expected)
+                             const std::vector<PdfInPlaceItem>& order, const std::set<int>& unread,
+                             std::vector<int>& expected)
 {
     std::vector<PdfTreeLeaf> leaves;
     pdf_obj* root = nullptr;
+    bool asHeld = false;
     if (mu::Caught caught = mu::guarded(ctx, [&] {
             leaves = treeLeaves(ctx, doc);
             root = pageTreeRoot(ctx, doc);
+            asHeld = readAsHeld(ctx, leaves, shown, unread);
         });
         caught.failed())
         return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));
+    if (!asHeld)
+        return notInPlace("the tree does not read as the file holds it");
     const ShownPlaces places = placesOf(leaves, shown);
 
     // What each position holds, and which kept pages stay.

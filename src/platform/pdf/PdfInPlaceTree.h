@@ -4,6 +4,7 @@
 // (PdfDocument::arrangedInPlace): which leaves stay, which go, where moved
 // and new pages go in, and the change made node by node (PdfPageTreeEdits.h).
 
+#include <set>
 #include <vector>
 
 #include "MuContext.h"
@@ -26,10 +27,14 @@ struct PdfInPlaceItem {
 // new order (else before the one after), as are new pages. `expected` gets
 // per position the object that must stand there, 0 where that cannot be
 // told (a page the tree does not hold). Fails before changing anything
-// where it cannot be done soundly: a page the tree does not hold would have
-// to go, move or turn, or a node to change reads as a damaged one. The
-// caller holds the lock and keeps repairs off.
+// where it cannot be done soundly: the tree does not read as the file holds
+// it (a page at another place than its leaf, a page or node among `unread`,
+// the objects MuPDF gave up, or a node whose /Count is not the pages under
+// it), a page the tree does not hold would have to go, move or turn, or a
+// node to change reads as a damaged one. The caller holds the lock and
+// keeps repairs off.
 PdfStatus arrangeTreeInPlace(fz_context* ctx, pdf_document* doc, const std::vector<int>& shown,
-                             const std::vector<PdfInPlaceItem>& order, std::vector<int>& expected);
+                             const std::vector<PdfInPlaceItem>& order, const std::set<int>& unread,
+                             std::vector<int>& expected);
 
 } // namespace davu::detail

@@ -134,6 +134,7 @@ void completeRepairedTable(fz_context* ctx, PdfDocumentState& state)
             entry->gen = found.gen;
             entry->ofs = found.offset;
             entry->stm_ofs = 0;
+            state.enteredBeyondRepair.insert(num);
         }
     });
 }
