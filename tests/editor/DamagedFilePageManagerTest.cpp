@@ -10,6 +10,7 @@
 #include "pages/PageManagerModel.h"
 #include "platform/pdf/PdfPage.h"
 
+#include "editor/PageManagerDoneAndSave.h"
 #include "editor/SavePieces.h"
 #include "support/ExternalTools.h"
 
@@ -119,20 +120,6 @@ void expectPages(const Texts& written, const Texts& input, const QList<int>& sou
     }
 }
 
-// The page manager's Done, as the editor takes its result, then Save.
-SaveStatus managerDoneAndSave(test::SavePieces& pieces, const PageManagerModel& model)
-{
-    PdfResult<PageManagerResult> built = model.buildResult();
-    if (!built.ok())
-        return SaveStatus::failure({SaveErrorReason::EncodeFailed, built.error().message});
-    QWidget host;
-    EditorSidePanels panels(new QWidget);
-    EditorPagesController pagesController(pieces.session, &pieces.pageView, &panels, &host);
-    pagesController.applyPageManagerResult(built.value());
-    pieces.session.hasEdits = true;
-    return pieces.save.saveCommand();
-}
-
 void addInk(AnnotationStore& store, int page)
 {
     InkAnnotation ink;
@@ -201,7 +188,7 @@ TEST(DamagedFilePageManager, DeletingAPageAppendsTheTreeAndKeepsEveryOtherPage)
         PageManagerModel model(document, pieces.store().annotations(), pieces.session.originals);
         model.toggleSelection(model.items()[deleted].id);
         model.removeSelected();
-        const SaveStatus saved = managerDoneAndSave(pieces, model);
+        const SaveStatus saved = test::pageManagerDoneAndSave(pieces, model);
         ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
         EXPECT_EQ(pieces.session.pdfDocument.pageCount(), pages - 1);
 
@@ -257,7 +244,7 @@ TEST(DamagedFilePageManager, AMovedAndAnAddedPageGoInWhereTheUserPutThem)
     for (qsizetype p = 0; p < sources.size(); ++p)
         ASSERT_EQ(model.items()[p].originalNumber.value_or(0), sources[p] + 1) << p;
 
-    const SaveStatus saved = managerDoneAndSave(pieces, model);
+    const SaveStatus saved = test::pageManagerDoneAndSave(pieces, model);
     ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
     EXPECT_TRUE(bytesOfManaged(path).startsWith(before));
     expectChangeAlone(path, before);

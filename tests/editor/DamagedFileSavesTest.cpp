@@ -17,6 +17,7 @@
 #include "platform/pdf/PdfPage.h"
 
 #include "editor/PageEditPieces.h"
+#include "editor/PageManagerDoneAndSave.h"
 #include "editor/SavePieces.h"
 #include "support/ExternalTools.h"
 #include "support/PdfFixtureBuilder.h"
@@ -159,20 +160,6 @@ void expectRefused(const SaveStatus& status, const QList<int>& asked, const QLis
     EXPECT_EQ(asked, lost);
 }
 
-// The page manager's Done, as the editor takes its result, then Save.
-SaveStatus doneAndSave(test::SavePieces& pieces, const PageManagerModel& model)
-{
-    PdfResult<PageManagerResult> built = model.buildResult();
-    if (!built.ok())
-        return SaveStatus::failure({SaveErrorReason::EncodeFailed, built.error().message});
-    QWidget host;
-    EditorSidePanels panels(new QWidget);
-    EditorPagesController pagesController(pieces.session, &pieces.pageView, &panels, &host);
-    pagesController.applyPageManagerResult(built.value());
-    pieces.session.hasEdits = true;
-    return pieces.save.saveCommand();
-}
-
 } // namespace
 
 TEST(DamagedFileSaves, SavesKeepEveryPageSomethingCanRead)
@@ -231,7 +218,7 @@ TEST(DamagedFileSaves, SavesKeepEveryPageSomethingCanRead)
             PageExport::writeExportPDF(pieces.session.pdfDocument, model.items(), nullptr, {}, std::nullopt, exported));
         expectHolds(exported, shown, "page manager export");
         ASSERT_TRUE(model.addBlankPage().ok());
-        const SaveStatus done = doneAndSave(pieces, model);
+        const SaveStatus done = test::pageManagerDoneAndSave(pieces, model);
         if (!file.lost.isEmpty()) {
             expectRefused(done, asked, file.lost);
         } else {
@@ -332,7 +319,7 @@ TEST(DamagedFileSaves, AddedPdfPagesAreThePagesTheFileShows)
         };
         PageManagerModel model(pieces.session.pdfDocument, pieces.store().annotations());
         ASSERT_EQ(model.addPdfPages({added}), shown.poppler.size());
-        const SaveStatus saved = doneAndSave(pieces, model);
+        const SaveStatus saved = test::pageManagerDoneAndSave(pieces, model);
         if (!file.lost.isEmpty()) {
             QList<int> lost;
             for (int page : file.lost)

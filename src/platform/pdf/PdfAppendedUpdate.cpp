@@ -96,29 +96,6 @@ int64_t fileStartXref(fz_context* ctx, const PdfDocumentState& state)
     return offset > 0 ? offset : noTable;
 }
 
-// Holds the stream of object `num` in memory, as its file stores it.
-// Plain C-style.
-void holdStream(fz_context* ctx, pdf_document* doc, int num)
-{
-    fz_buffer* raw = pdf_load_raw_stream_number(ctx, doc, num);
-    pdf_obj* ref = nullptr;
-    fz_var(ref);
-    fz_try(ctx)
-    {
-        ref = pdf_new_indirect(ctx, doc, num, 0);
-        pdf_update_stream(ctx, doc, ref, raw, 1);
-    }
-    fz_always(ctx)
-    {
-        pdf_drop_obj(ctx, ref);
-        fz_drop_buffer(ctx, raw);
-    }
-    fz_catch(ctx)
-    {
-        fz_rethrow(ctx);
-    }
-}
-
 // The streams the update writes, read into memory while repairs are held
 // off: the writer reads a changed object's stream (and a /Length it refers
 // to) from the file, and an object that does not parse would then make
@@ -136,7 +113,7 @@ void readChangedStreams(fz_context* ctx, pdf_document* doc)
             continue;
         const pdf_xref_entry* entry = pdf_get_xref_entry_no_null(ctx, doc, num);
         if (entry->type == 'n' && !entry->stm_buf && pdf_obj_num_is_stream(ctx, doc, num))
-            holdStream(ctx, doc, num);
+            detail::holdStoredStream(ctx, doc, num);
     }
 }
 

@@ -303,19 +303,15 @@ bool inClearByItsFilter(fz_context* ctx, pdf_obj* dict)
 // named. Plain C-style: runs under fz_try.
 void takeOutIdentityCryptFilter(fz_context* ctx, pdf_document* doc, int num)
 {
-    fz_buffer* raw = pdf_load_raw_stream_number(ctx, doc, num);
-    pdf_obj* ref = nullptr;
-    fz_var(ref);
+    holdStoredStream(ctx, doc, num);
+    pdf_obj* ref = pdf_new_indirect(ctx, doc, num, 0);
     fz_try(ctx)
     {
-        ref = pdf_new_indirect(ctx, doc, num, 0);
-        pdf_update_stream(ctx, doc, ref, raw, 1);
         dropIdentityCryptFilter(ctx, pdf_resolve_indirect(ctx, ref));
     }
     fz_always(ctx)
     {
         pdf_drop_obj(ctx, ref);
-        fz_drop_buffer(ctx, raw);
     }
     fz_catch(ctx)
     {
@@ -332,6 +328,27 @@ bool storedInClear(fz_context* ctx, pdf_obj* encrypt, pdf_obj* dict)
     if (pdf_obj* named = namedCryptFilter(ctx, dict))
         return pdf_name_eq(ctx, named, PDF_NAME(Identity));
     return streamsInClearByDefault(ctx, encrypt) || (metadataInClear(ctx, encrypt) && isMetadata(ctx, dict));
+}
+
+void holdStoredStream(fz_context* ctx, pdf_document* doc, int num)
+{
+    fz_buffer* raw = pdf_load_raw_stream_number(ctx, doc, num);
+    pdf_obj* ref = nullptr;
+    fz_var(ref);
+    fz_try(ctx)
+    {
+        ref = pdf_new_indirect(ctx, doc, num, 0);
+        pdf_update_stream(ctx, doc, ref, raw, 1);
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, ref);
+        fz_drop_buffer(ctx, raw);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
 }
 
 void dropIdentityCryptFilter(fz_context* ctx, pdf_obj* dict)

@@ -24,6 +24,10 @@ bool storedInClear(fz_context* ctx, pdf_obj* encrypt, pdf_obj* dict);
 // copies, not changed). Plain C-style: runs under fz_try.
 void dropIdentityCryptFilter(fz_context* ctx, pdf_obj* dict);
 
+// Holds the stream of object `num` in memory, as its file stores it, in the
+// document's changes. Plain C-style: runs under fz_try.
+void holdStoredStream(fz_context* ctx, pdf_document* doc, int num);
+
 // For a protected document whose key is known: the streams MuPDF would
 // decrypt although the file keeps them in clear (metadata under
 // /EncryptMetadata false) are read as stored and held in memory in their
