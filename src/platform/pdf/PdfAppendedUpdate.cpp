@@ -9,6 +9,7 @@
 #include "PdfClearStreams.h"
 #include "PdfDocumentState.h"
 #include "PdfFileSource.h"
+#include "PdfRepairScanCopies.h"
 #include "PdfWriteMending.h"
 #include "PdfWriteTarget.h"
 
@@ -317,12 +318,16 @@ mu::Caught appendToDamagedFile(fz_context* ctx, PdfDocumentState& state, fz_outp
     const int64_t previous = repaired ? fileStartXref(ctx, state) : doc->startxref;
     doc->repair_attempted = 0;
     fz_truncate_fn* truncate = out->truncate;
-    if (closing)
-        out->truncate = keepWhatFollows;
     mu::Caught caught;
     {
         const TakenAsEmptyLeftOut leftOut(ctx, state);
-        caught = writeIncremental(ctx, state, out, previous);
+        bool copies = false;
+        if (repaired)
+            caught = writeRepairScanCopies(ctx, state, fileTableLength(doc), out, &copies);
+        if (closing || copies)
+            out->truncate = keepWhatFollows;
+        if (!caught.failed())
+            caught = writeIncremental(ctx, state, out, previous);
     }
     out->truncate = truncate;
     doc->repair_attempted = repaired;
