@@ -314,10 +314,20 @@ mu::Caught appendToDamagedFile(fz_context* ctx, PdfDocumentState& state, fz_outp
     // table, not MuPDF's, so that is no reason here; while it is written,
     // what the writer reads is in memory already (readChangedStreams).
     const int repaired = doc->repair_attempted;
+    // Rebuilding the table by scanning, MuPDF reads an array or dictionary
+    // the file leaves open (a trailer holding "[" with no "]") on to the
+    // end, taking the update into it. Two lone "R"s make any such
+    // array or dictionary fail there (a key that is no name, a reference with
+    // no numbers), and the scan goes on from them; other readers pass over
+    // bytes between objects.
+    if (repaired) {
+        if (mu::Caught caught = mu::guarded(ctx, [&] { fz_write_string(ctx, out, "\nR R\n"); }); caught.failed())
+            return caught;
+    }
     const int64_t previous = repaired ? fileStartXref(ctx, state) : doc->startxref;
     doc->repair_attempted = 0;
     fz_truncate_fn* truncate = out->truncate;
-    if (closing)
+    if (closing || repaired)
         out->truncate = keepWhatFollows;
     mu::Caught caught;
     {
