@@ -16,9 +16,10 @@ using namespace davu::test;
 
 namespace {
 
-QByteArray damagedFixture(const char* name)
+// A file of tests/platform: its folder and name.
+QByteArray platformFixture(const char* name)
 {
-    QFile file(QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/") + QLatin1String(name));
+    QFile file(QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/") + QLatin1String(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -62,10 +63,10 @@ int inksOn(const PdfPage& page)
 
 } // namespace
 
-// Files the save refused, each for its own damage, saved with a pen stroke:
-// a damaged file is appended to (its bytes stay as they are), and every
-// reader finds the stroke on its page and reads every page's text as in the
-// input. qpdf reads the update through the table where it read the input's.
+// Files whose damage a save must get past, saved with a pen stroke: a
+// damaged file is appended to (its bytes stay as they are), and every reader
+// finds the stroke on its page and reads every page's text as in the input.
+// qpdf reads the update through the tables where it read the input's.
 TEST(PdfStrokeSave, TheStrokeIsOnItsPageForEveryReader)
 {
     DAVU_REQUIRE_TOOLS("qpdf", "pdftotext", "mutool");
@@ -76,22 +77,22 @@ TEST(PdfStrokeSave, TheStrokeIsOnItsPageForEveryReader)
         bool appended;
     };
     const Case cases[] = {
-        // MuPDF's scan reads the array on to the end and took the update into it.
-        {"a trailer leaving an array open", "qpdf-bad16-trailer-array-left-open.pdf", 0, true},
-        // MuPDF never measured the file (it holds no %PDF at its start) and
-        // cut it away; qpdf counts offsets from the %PDF.
-        {"bytes before %PDF, first page", "qpdf-leading-junk-linearized-encrypted.pdf", 0, true},
-        {"bytes before %PDF, a later page", "qpdf-leading-junk-linearized-encrypted.pdf", 16, true},
-        // The page tree is rebuilt on the way out; what two objects shared
-        // had its references renumbered twice (a font, the stroke).
-        {"a page listed twice, resources inherited", "qpdf-duplicate-page-inherited.pdf", 0, false},
-        {"a page listed twice", "qpdf-page-api-2-page-listed-twice.pdf", 0, false},
+        // MuPDF's scan reads an array left open on to the file's end.
+        {"a trailer leaving an array open", "damaged/qpdf-bad16-trailer-array-left-open.pdf", 0, true},
+        // No %PDF at the start: MuPDF repairs without reading the file's
+        // end, and qpdf counts offsets from the %PDF.
+        {"bytes before %PDF, first page", "damaged/qpdf-leading-junk-linearized-encrypted.pdf", 0, true},
+        {"bytes before %PDF, a later page", "damaged/qpdf-leading-junk-linearized-encrypted.pdf", 16, true},
+        // Written with the tree rebuilt and renumbered: no dictionary of a
+        // page (its fonts, its annotations) may be shared with another.
+        {"a page listed twice, resources inherited", "page-listed-twice/qpdf-duplicate-page-inherited.pdf", 0, false},
+        {"a page listed twice", "page-listed-twice/qpdf-page-api-2.pdf", 0, false},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     // Each case on its own: one that stops does not hide the others.
     const auto check = [&](const Case& c) {
-        const QByteArray input = damagedFixture(c.file);
+        const QByteArray input = platformFixture(c.file);
         ASSERT_FALSE(input.isEmpty());
         const QString path = dir.filePath(QStringLiteral("input.pdf"));
         const QString saved = dir.filePath(QStringLiteral("saved.pdf"));
