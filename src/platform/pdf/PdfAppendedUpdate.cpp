@@ -10,6 +10,7 @@
 #include "PdfDocumentState.h"
 #include "PdfFileSource.h"
 #include "PdfHeaderCountedOutput.h"
+#include "PdfRepairScanCopies.h"
 #include "PdfWriteMending.h"
 #include "PdfWriteTarget.h"
 
@@ -319,9 +320,9 @@ mu::Caught appendToDamagedFile(fz_context* ctx, PdfDocumentState& state, fz_outp
     const int repaired = doc->repair_attempted;
     // Rebuilding the table by scanning, MuPDF reads an array or dictionary
     // the file leaves open (a trailer holding "[" with no "]") on to the
-    // end, taking the update into it. Two lone "R"s make any such
-    // array or dictionary fail there (a key that is no name, a reference with
-    // no numbers), and the scan goes on from them; other readers pass over
+    // end, taking the update into it. Two lone "R"s make any such array or
+    // dictionary fail there (a key that is no name, a reference with no
+    // numbers), and the scan goes on after them; other readers pass over
     // bytes between objects.
     if (repaired) {
         if (mu::Caught caught = mu::guarded(ctx, [&] { fz_write_string(ctx, out, "\nR R\n"); }); caught.failed())
@@ -338,12 +339,18 @@ mu::Caught appendToDamagedFile(fz_context* ctx, PdfDocumentState& state, fz_outp
     const int64_t previous = repaired ? fileStartXref(ctx, state) : doc->startxref;
     doc->repair_attempted = 0;
     fz_truncate_fn* truncate = update->truncate;
-    if (closing || repaired)
-        update->truncate = keepWhatFollows;
     mu::Caught caught;
     {
         const TakenAsEmptyLeftOut leftOut(ctx, state);
-        caught = writeIncremental(ctx, state, update, previous);
+        bool copies = false;
+        if (repaired)
+            caught = writeRepairScanCopies(ctx, state, fileTableLength(doc), update, &copies);
+        // What a repaired file's update writes before MuPDF's writer starts
+        // (the two "R"s, the copies) stays too.
+        if (closing || repaired)
+            update->truncate = keepWhatFollows;
+        if (!caught.failed())
+            caught = writeIncremental(ctx, state, update, previous);
     }
     update->truncate = truncate;
     doc->repair_attempted = repaired;
