@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "PdfAppendOutput.h"
@@ -96,6 +97,23 @@ int64_t fileStartXref(fz_context* ctx, const PdfDocumentState& state)
             return noTable;
     }
     return offset > 0 ? offset : noTable;
+}
+
+// Whether the cross-reference section at `offset` of the document's bytes
+// is a stream (an object) rather than a table ("xref"); nothing where
+// neither stands there.
+std::optional<bool> sectionIsStream(fz_context* ctx, const PdfDocumentState& state, int64_t offset)
+{
+    char bytes[32];
+    const qint64 n = offset > 0 ? readSource(ctx, state, offset, bytes, sizeof bytes) : 0;
+    qint64 i = 0;
+    while (i < n && (bytes[i] == ' ' || bytes[i] == '\r' || bytes[i] == '\n' || bytes[i] == '\t' || bytes[i] == '\f'))
+        ++i;
+    if (i + 4 <= n && std::memcmp(bytes + i, "xref", 4) == 0)
+        return false;
+    if (i < n && bytes[i] >= '0' && bytes[i] <= '9')
+        return true;
+    return std::nullopt;
 }
 
 // The streams the update writes, read into memory while repairs are held
@@ -331,12 +349,18 @@ mu::Caught appendToDamagedFile(fz_context* ctx, PdfDocumentState& state, fz_outp
     // Offsets count from the file's "%PDF", as its own table's do.
     char head[1024];
     const qint64 headSize = readSource(ctx, state, 0, head, sizeof head);
-    const PdfHeaderCountedOutput counted(
-        ctx, out, PdfHeaderCountedOutput::headerOffset(head, size_t(std::max<qint64>(headSize, 0))));
+    const int64_t headerAt = PdfHeaderCountedOutput::headerOffset(head, size_t(std::max<qint64>(headSize, 0)));
+    const PdfHeaderCountedOutput counted(ctx, out, headerAt);
     fz_output* update = counted.get();
     if (!update)
         return caughtMessage(QStringLiteral("cannot write the update"));
     const int64_t previous = repaired ? fileStartXref(ctx, state) : doc->startxref;
+    // The update's table takes the form of the one it follows: Poppler,
+    // finding a table where the file has a cross-reference stream, reads
+    // the objects of a damaged file's object streams no more.
+    const int xrefStreams = doc->has_xref_streams;
+    if (const std::optional<bool> stream = sectionIsStream(ctx, state, headerAt + previous))
+        doc->has_xref_streams = *stream;
     doc->repair_attempted = 0;
     fz_truncate_fn* truncate = update->truncate;
     mu::Caught caught;
@@ -354,6 +378,7 @@ mu::Caught appendToDamagedFile(fz_context* ctx, PdfDocumentState& state, fz_outp
     }
     update->truncate = truncate;
     doc->repair_attempted = repaired;
+    doc->has_xref_streams = xrefStreams;
     return caught;
 }
 
