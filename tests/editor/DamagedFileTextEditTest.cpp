@@ -81,15 +81,6 @@ void expectPagesBut(const QStringList& read, const QStringList& expected, int sk
     }
 }
 
-// Whether the last cross-reference section of `bytes` is a stream (an
-// object) rather than a table.
-bool lastSectionIsStream(const QByteArray& bytes)
-{
-    const qsizetype at = bytes.lastIndexOf("startxref");
-    const qsizetype offset = at < 0 ? -1 : bytes.mid(at + 9, 24).simplified().split(' ').value(0).toLongLong();
-    return offset > 0 && !bytes.mid(offset, 24).trimmed().startsWith("xref");
-}
-
 } // namespace
 
 TEST(DamagedFileTextEdit, AnEditAndItsUndoAreAppendedAndLeaveTheOtherPages)
@@ -133,9 +124,6 @@ TEST(DamagedFileTextEdit, AnEditAndItsUndoAreAppendedAndLeaveTheOtherPages)
             const SaveStatus saved = run.save.saveCommand();
             EXPECT_TRUE(saved.ok()) << saved.error().detail.toStdString();
             EXPECT_TRUE(savedBytes(path).startsWith(input));
-            // The update's section has the form of the file's: Poppler reads
-            // a damaged object stream no more after a table.
-            EXPECT_EQ(lastSectionIsStream(savedBytes(path)), lastSectionIsStream(input));
             QSet<QString> found = qpdfErrorLines(path);
             EXPECT_TRUE(found.subtract(errors).isEmpty()) << QStringList(found.values()).join('\n').toStdString();
             return std::pair{test::popplerPageTexts(path, pages), test::mutoolPageTexts(path, pages)};

@@ -444,6 +444,31 @@ TEST(PdfDamagedWrite, AWholeCopyLeavesTheNextSaveAsTheFileHoldsIt)
         EXPECT_TRUE(after.value(i) == before.value(i)) << "page " << i + 1;
 }
 
+// A file whose cross-reference stream MuPDF cannot read (field widths out
+// of range) and rebuilds by scanning: MuPDF's writer would follow it with a
+// table, after which Poppler reads a damaged file's object streams no more.
+// The update's section is a stream, as the file's is.
+TEST(PdfDamagedWrite, AnUpdateFollowsAFilesCrossReferenceStreamWithOne)
+{
+    QByteArray bytes = fixture("count-10-over-one-page-objstm.pdf");
+    ASSERT_TRUE(bytes.contains("/W [1 4 2]"));
+    bytes.replace("/W [1 4 2]", "/W [1 9 2]");
+    PdfResult<PdfDocument> opened = PdfDocument::openData(bytes);
+    ASSERT_TRUE(opened.ok());
+    const PdfDocument doc = opened.value();
+    ASSERT_TRUE(doc.isDamaged());
+    ASSERT_TRUE(doc.page(0).addAnnotation(PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 40, 40))).ok());
+    const PdfResult<QByteArray> saved = doc.writeToData();
+    ASSERT_TRUE(saved.ok()) << saved.error().message.toStdString();
+    ASSERT_TRUE(saved.value().startsWith(bytes));
+    const QByteArray& out = saved.value();
+    const qsizetype section = out.mid(out.lastIndexOf("startxref") + 9, 24).simplified().split(' ').value(0).toLongLong();
+    const QByteArray dictionary = out.mid(section, out.indexOf("stream", section) - section);
+    EXPECT_TRUE(section > bytes.size() && dictionary.contains(" obj") && dictionary.contains("/XRef"))
+        << dictionary.left(80).toStdString();
+    EXPECT_EQ(PdfDocument::openData(out).value().page(0).annotations().size(), 1);
+}
+
 // The page of a file MuPDF repairs lies in an object stream: the update
 // appended to it holds the changed page after that stream, and reading the
 // saved file takes that page, not the stream's older copy. So does mutool,

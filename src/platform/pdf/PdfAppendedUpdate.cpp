@@ -100,18 +100,20 @@ int64_t fileStartXref(fz_context* ctx, const PdfDocumentState& state)
 }
 
 // Whether the cross-reference section at `offset` of the document's bytes
-// is a stream (an object) rather than a table ("xref"); nothing where
-// neither stands there.
+// is a stream ("N G obj") rather than a table ("xref"); nothing where
+// neither stands there (an offset a damaged "startxref" gives).
 std::optional<bool> sectionIsStream(fz_context* ctx, const PdfDocumentState& state, int64_t offset)
 {
-    char bytes[32];
+    char bytes[40];
     const qint64 n = offset > 0 ? readSource(ctx, state, offset, bytes, sizeof bytes) : 0;
-    qint64 i = 0;
-    while (i < n && (bytes[i] == ' ' || bytes[i] == '\r' || bytes[i] == '\n' || bytes[i] == '\t' || bytes[i] == '\f'))
-        ++i;
-    if (i + 4 <= n && std::memcmp(bytes + i, "xref", 4) == 0)
+    const QByteArray text = QByteArray::fromRawData(bytes, qsizetype(std::max<qint64>(n, 0))).simplified();
+    if (text.startsWith("xref"))
         return false;
-    if (i < n && bytes[i] >= '0' && bytes[i] <= '9')
+    const QList<QByteArray> words = text.split(' ');
+    bool number = false;
+    bool generation = false;
+    if (words.size() >= 3 && (words[0].toInt(&number), number) && (words[1].toInt(&generation), generation)
+        && words[2].startsWith("obj"))
         return true;
     return std::nullopt;
 }
