@@ -24,5 +24,7 @@ target_link_libraries(davu_mupdf INTERFACE
   ${MUPDF_LIB} ${MUPDF_THIRD_LIB} ${davu_mupdf_decoders} PkgConfig::MUPDF_DEPS z m)
 # MuPDF 1.21 compares objects of two documents by looking into both
 # documents' tables, from a store lookup that holds neither's lock:
-# platform/pdf/MuContext.cpp answers such comparisons itself.
-target_link_options(davu_mupdf INTERFACE "LINKER:--wrap=pdf_objcmp")
+# platform/pdf/MuContext.cpp answers such comparisons itself. It also reads
+# a damaged object stream again at every reference to an object it could
+# not read from it: MuContext.cpp refuses those at once after the first.
+target_link_options(davu_mupdf INTERFACE "LINKER:--wrap=pdf_objcmp" "LINKER:--wrap=pdf_cache_object")

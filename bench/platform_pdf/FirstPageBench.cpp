@@ -5,10 +5,13 @@
 // and boxes, against `mutool pages` listing every page's boxes. Whole
 // processes started afresh on the same two processors, interleaved pairs,
 // the median of the per-pair ratios (target: open + page 1 within 1.3x at
-// every size; the pass grows linearly with the pages).
+// every size; the pass grows linearly with the pages). Then the R reference
+// manual (2,415 pages) damaged as a user's copy was, which MuPDF repairs,
+// against the manual as installed: open + page 1 and the pass.
 #include "support/BenchOptions.h"
 #include "support/GhostscriptDocument.h"
 #include "support/MeasuredProcess.h"
+#include "support/RealFiles.h"
 #include "support/TwoCores.h"
 
 #include <QCoreApplication>
@@ -49,6 +52,8 @@ int everyPage(const QString& path)
     double area = 0;
     for (int i = 0; i < count; ++i) {
         const PdfPage page = doc.value().page(i);
+        if (page.isNull() && !doc.value().isReadablePage(i))
+            continue; // a page of a damaged file that cannot be read
         if (page.index() != i)
             return 1;
         area += page.mediaBox().width() * page.cropBox().height();
@@ -103,6 +108,20 @@ int main(int argc, char** argv)
             QStringLiteral("every page's place and boxes, %1 pages, vs mutool pages").arg(pages).toUtf8();
         printComparison(passWhat.constData(), pass);
         std::fflush(stdout);
+    }
+    const QString damaged =
+        damagedReferenceManual(dir, QStringLiteral(DAVU_BENCH_DIR "/platform_pdf/damaged-refman.edits"));
+    if (damaged.isEmpty()) {
+        std::printf("damaged R reference manual: needs the R manuals (r-doc-pdf); left out\n");
+        return 0;
+    }
+    const QString installed = rManualFolder() + QStringLiteral("/refman.pdf");
+    for (const char* what : {"--first-page", "--every-page"}) {
+        const QString how = QLatin1String(what);
+        const Comparison c = compare(self, {how, damaged}, self, {how, installed}, std::max(3, runs / 2));
+        const QByteArray label =
+            QStringLiteral("R reference manual damaged vs as installed, %1").arg(how.mid(2)).toUtf8();
+        printComparison(label.constData(), c);
     }
     return 0;
 }

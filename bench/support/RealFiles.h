@@ -9,6 +9,7 @@
 //   and packed into a PDF by img2pdf, as a scanner's software does.
 #include "support/WholeProcess.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,44 @@ inline QString rReferenceManual()
 {
     const QString path = rManualFolder() + QStringLiteral("/fullrefman.pdf");
     return QFileInfo::exists(path) ? QFileInfo(path).canonicalFilePath() : QString();
+}
+
+// The reference manual (refman.pdf) damaged as a user's copy was (a few edits, from
+// `edits`: "@offset removed inserted\n", the inserted bytes and "\n"),
+// written into `dir`; MuPDF has to repair it, two of its object streams
+// no longer parse whole. Empty when the manual is missing or is not the
+// one the edits were made on.
+inline QString damagedReferenceManual(const QString& dir, const QString& edits)
+{
+    QFile source(rManualFolder() + QStringLiteral("/refman.pdf"));
+    QFile list(edits);
+    if (!source.open(QIODevice::ReadOnly) || !list.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray from = source.readAll();
+    const QByteArray patch = list.readAll();
+    QByteArray out;
+    qsizetype copied = 0;
+    for (qsizetype at = 0; at < patch.size();) {
+        const qsizetype eol = patch.indexOf('\n', at);
+        const QList<QByteArray> numbers = patch.mid(at + 1, eol - at - 1).split(' ');
+        if (patch[at] != '@' || eol < 0 || numbers.size() != 3)
+            return {};
+        const qsizetype offset = numbers[0].toLongLong(), removed = numbers[1].toLongLong(),
+                        inserted = numbers[2].toLongLong();
+        if (offset < copied || offset + removed > from.size())
+            return {};
+        out += from.mid(copied, offset - copied) + patch.mid(eol + 1, inserted);
+        copied = offset + removed;
+        at = eol + 1 + inserted + 1;
+    }
+    out += from.mid(copied);
+    if (QCryptographicHash::hash(out, QCryptographicHash::Sha256).toHex()
+        != "3972b6bfb2c28b63bb6d0f16bf9962fabfcaf31472caccbc5f3550911abadf47")
+        return {};
+    QFile file(dir + QStringLiteral("/damaged-refman.pdf"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size())
+        return {};
+    return file.fileName();
 }
 
 // The R manuals other than the reference manual (pdfTeX).

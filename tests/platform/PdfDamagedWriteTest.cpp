@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
@@ -445,9 +446,22 @@ TEST(PdfDamagedWrite, AWholeCopyLeavesTheNextSaveAsTheFileHoldsIt)
 
 // The page of a file MuPDF repairs lies in an object stream: the update
 // appended to it holds the changed page after that stream, and reading the
-// saved file takes that page, not the stream's older copy.
+// saved file takes that page, not the stream's older copy. So does mutool,
+// whose repair takes an object stream's copy over any other.
 TEST(PdfDamagedWrite, AnAppendedPageIsReadOverItsObjectStreamsCopy)
 {
+    DAVU_REQUIRE_TOOLS("mutool");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("saved.pdf"));
+    // The first page's object as mutool reads it.
+    const auto mutoolFirstPage = [&] {
+        const QString mutool = findTool(QStringLiteral("mutool"));
+        const QString pages = QString::fromLatin1(runTool(mutool, {QStringLiteral("show"), path, QStringLiteral("pages")}).out);
+        const QRegularExpressionMatch first = QRegularExpression(QStringLiteral("page 1 = (\\d+) ")).match(pages);
+        return first.hasMatch() ? QString::fromLatin1(runTool(mutool, {QStringLiteral("show"), path, first.captured(1)}).out)
+                                : QString();
+    };
     QFile file(QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/page-in-object-stream-startxref-past-table.pdf"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -464,6 +478,11 @@ TEST(PdfDamagedWrite, AnAppendedPageIsReadOverItsObjectStreamsCopy)
         PdfResult<PdfDocument> again = PdfDocument::openData(saved.value());
         ASSERT_TRUE(again.ok());
         EXPECT_EQ(again.value().page(0).annotations().size(), 1);
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(saved.value());
+        out.close();
+        EXPECT_TRUE(mutoolFirstPage().contains(QLatin1String("/Annots"))) << mutoolFirstPage().toStdString();
     }
 }
 

@@ -1,4 +1,5 @@
 #include "MuContext.h"
+#include "PdfUnreadableObjects.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -270,4 +271,12 @@ extern "C" int __wrap_pdf_objcmp(fz_context* ctx, pdf_obj* a, pdf_obj* b)
     if (first && second && first != second)
         return 1;
     return __real_pdf_objcmp(ctx, a, b);
+}
+
+// Reads of objects from other MuPDF files (pdf_resolve_indirect's above
+// all) come here, so that an object a damaged object stream cannot give is
+// refused at once after the first try (PdfUnreadableObjects.h).
+extern "C" pdf_xref_entry* __wrap_pdf_cache_object(fz_context* ctx, pdf_document* doc, int num)
+{
+    return davu::detail::cacheObject(ctx, doc, num);
 }

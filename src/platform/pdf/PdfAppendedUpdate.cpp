@@ -9,6 +9,8 @@
 #include "PdfClearStreams.h"
 #include "PdfDocumentState.h"
 #include "PdfFileSource.h"
+#include "PdfHeaderCountedOutput.h"
+#include "PdfRepairScanCopies.h"
 #include "PdfWriteMending.h"
 #include "PdfWriteTarget.h"
 
@@ -228,7 +230,9 @@ bool endsInsideStream(fz_context* ctx, const PdfDocumentState& state)
 
 // MuPDF's output of the file's bytes as they are, which its appending
 // writer compares and cuts back to the file's length: left as it is, so
-// that what follows the file stays.
+// that what follows the file stays. (A file MuPDF repaired without reading
+// its end, as one whose "%PDF" is not its first byte, has a length of 0 to
+// MuPDF: cut back, nothing of it would stay.)
 void keepWhatFollows(fz_context*, void*) {}
 
 // Objects a whole write of the document took as empty, since they could not
@@ -314,17 +318,41 @@ mu::Caught appendToDamagedFile(fz_context* ctx, PdfDocumentState& state, fz_outp
     // table, not MuPDF's, so that is no reason here; while it is written,
     // what the writer reads is in memory already (readChangedStreams).
     const int repaired = doc->repair_attempted;
+    // Rebuilding the table by scanning, MuPDF reads an array or dictionary
+    // the file leaves open (a trailer holding "[" with no "]") on to the
+    // end, taking the update into it. Two lone "R"s make any such array or
+    // dictionary fail there (a key that is no name, a reference with no
+    // numbers), and the scan goes on after them; other readers pass over
+    // bytes between objects.
+    if (repaired) {
+        if (mu::Caught caught = mu::guarded(ctx, [&] { fz_write_string(ctx, out, "\nR R\n"); }); caught.failed())
+            return caught;
+    }
+    // Offsets count from the file's "%PDF", as its own table's do.
+    char head[1024];
+    const qint64 headSize = readSource(ctx, state, 0, head, sizeof head);
+    const PdfHeaderCountedOutput counted(
+        ctx, out, PdfHeaderCountedOutput::headerOffset(head, size_t(std::max<qint64>(headSize, 0))));
+    fz_output* update = counted.get();
+    if (!update)
+        return caughtMessage(QStringLiteral("cannot write the update"));
     const int64_t previous = repaired ? fileStartXref(ctx, state) : doc->startxref;
     doc->repair_attempted = 0;
-    fz_truncate_fn* truncate = out->truncate;
-    if (closing)
-        out->truncate = keepWhatFollows;
+    fz_truncate_fn* truncate = update->truncate;
     mu::Caught caught;
     {
         const TakenAsEmptyLeftOut leftOut(ctx, state);
-        caught = writeIncremental(ctx, state, out, previous);
+        bool copies = false;
+        if (repaired)
+            caught = writeRepairScanCopies(ctx, state, fileTableLength(doc), update, &copies);
+        // What a repaired file's update writes before MuPDF's writer starts
+        // (the two "R"s, the copies) stays too.
+        if (closing || repaired)
+            update->truncate = keepWhatFollows;
+        if (!caught.failed())
+            caught = writeIncremental(ctx, state, update, previous);
     }
-    out->truncate = truncate;
+    update->truncate = truncate;
     doc->repair_attempted = repaired;
     return caught;
 }

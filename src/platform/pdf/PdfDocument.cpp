@@ -9,6 +9,7 @@
 #include "PdfFileSource.h"
 #include "PdfObjectSalvage.h"
 #include "PdfRepairedTable.h"
+#include "PdfUnreadableObjects.h"
 #include "PdfPageTreeRepair.h"
 #include "PdfObjectStreamPacking.h"
 #include "PdfPage.h"
@@ -19,6 +20,7 @@ PdfDocumentState::~PdfDocumentState()
 {
     fz_context* ctx = mu::context();
     detail::pagesChanged(*this);
+    detail::forgetUnreadableObjects(doc);
     pdf_drop_document(ctx, doc);
     fz_drop_buffer(ctx, source);
     password.fill('\0');
@@ -216,6 +218,10 @@ PdfResult<PdfDocument> PdfDocument::openState(std::shared_ptr<PdfDocumentState> 
     state->doc = opened.doc; // dropped with the state, also on failure
     if (caught.failed())
         return PdfResult<PdfDocument>::failure(mu::toError(caught, PdfErrorCode::OpenFailed));
+    // A repaired file's damaged object streams are read once, not again at
+    // every reference to what they lost.
+    if (opened.doc->repair_attempted)
+        detail::keepUnreadableObjects(opened.doc);
     if (!opened.needsPassword && !opened.hasPageTree && lost == LostObjects::readAgain
         && detail::salvageObjects(ctx, opened.doc) > 0) {
         mu::guarded(ctx, [&] {

@@ -44,6 +44,9 @@ struct PdfPageMapCache {
     int repaired = 0;
     // What the lookups made without a map have walked so far, in pages.
     long long walked = 0;
+    // MuPDF could not map the tree as it stood then (a kid that is neither
+    // page nor node): not tried again until the tree changes.
+    bool unmappable = false;
 };
 
 // One open MuPDF document. Every call through a handle takes `mutex`, so a

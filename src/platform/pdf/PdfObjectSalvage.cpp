@@ -659,7 +659,12 @@ int readLostPageTreeNodes(fz_context* ctx, pdf_document* doc)
         for (int num : lost) {
             tried.push_back(num);
             pdf_xref_entry entry{};
-            if (mu::guarded(ctx, [&] { entry = *pdf_get_xref_entry_no_null(ctx, doc, num); }).failed())
+            // A kid numbered past the table names no object: MuPDF looks
+            // an entry up only within it.
+            if (mu::guarded(ctx, [&] {
+                    if (num < pdf_xref_len(ctx, doc))
+                        entry = *pdf_get_xref_entry_no_null(ctx, doc, num);
+                }).failed())
                 continue;
             if (entry.type == 'o')
                 inStreams[int(entry.ofs)].push_back(num);

@@ -14,17 +14,13 @@
 
 namespace davu::detail {
 
-namespace {
-
 // Appends what pdf_encrypt_data hands out to a buffer. Runs under fz_try.
-void appendToBuffer(fz_context* ctx, void* buffer, const unsigned char* data, size_t size)
+static void appendToBuffer(fz_context* ctx, void* buffer, const unsigned char* data, size_t size)
 {
     fz_append_data(ctx, static_cast<fz_buffer*>(buffer), data, size);
 }
 
-// `data` encrypted for object `num`; a new buffer. Plain C-style: runs
-// under fz_try.
-fz_buffer* encrypted(fz_context* ctx, pdf_crypt* crypt, int num, int gen, const unsigned char* data, size_t size)
+fz_buffer* encryptedData(fz_context* ctx, pdf_crypt* crypt, int num, int gen, const unsigned char* data, size_t size)
 {
     fz_buffer* out = fz_new_buffer(ctx, pdf_encrypted_len(ctx, crypt, num, gen, size) + 16);
     fz_try(ctx)
@@ -38,6 +34,8 @@ fz_buffer* encrypted(fz_context* ctx, pdf_crypt* crypt, int num, int gen, const 
     }
     return out;
 }
+
+namespace {
 
 // The object as tight PDF syntax, its strings encrypted for `num` when
 // `crypt` is given. Freed with fz_free. Plain C-style: runs under fz_try.
@@ -226,7 +224,7 @@ void finishStream(fz_context* ctx, PackedObject& o, int num, const PackedProtect
     if (o.seal) {
         unsigned char* bytes = nullptr;
         const size_t size = fz_buffer_storage(ctx, o.data, &bytes);
-        fz_buffer* sealed = encrypted(ctx, protection.crypt, num, o.gen, bytes, size);
+        fz_buffer* sealed = encryptedData(ctx, protection.crypt, num, o.gen, bytes, size);
         fz_drop_buffer(ctx, o.data);
         o.data = sealed;
     }
@@ -360,7 +358,7 @@ mu::Caught writePacked(fz_context* ctx, pdf_document* doc, const PackedProtectio
         seal = [ctx, &protection](int num, QByteArray& data) {
             fz_buffer* sealed = nullptr;
             if (mu::guarded(ctx, [&] {
-                    sealed = encrypted(ctx, protection.crypt, num, 0,
+                    sealed = encryptedData(ctx, protection.crypt, num, 0,
                                        reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()));
                 }).failed())
                 return false;

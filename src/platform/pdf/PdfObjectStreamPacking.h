@@ -20,6 +20,10 @@ namespace detail {
 // The caller holds the document lock.
 bool keptObjectStreams(fz_context* ctx, PdfDocumentState& state);
 
+// `data` encrypted for object `num`, as MuPDF's writer encrypts a stream's
+// data; a new buffer. Plain C-style: runs under fz_try.
+fz_buffer* encryptedData(fz_context* ctx, pdf_crypt* crypt, int num, int gen, const unsigned char* data, size_t size);
+
 // The protection a packed write puts on what it writes: none, the
 // document's own, or another's (a new password's), given by its crypt, its
 // encryption dictionary and the file identifier its keys were made for.

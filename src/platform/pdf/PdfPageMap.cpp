@@ -43,21 +43,39 @@ TreeStamp stampOf(fz_context* ctx, pdf_document* doc)
     return stamp;
 }
 
+bool sameTree(const PdfPageMapCache& map, const TreeStamp& stamp)
+{
+    return stamp.pagesNumber == map.pagesNumber && stamp.count == map.claimedCount && stamp.repaired == map.repaired;
+}
+
+void keepStamp(PdfPageMapCache& map, const TreeStamp& stamp)
+{
+    map.pagesNumber = stamp.pagesNumber;
+    map.claimedCount = stamp.count;
+    map.repaired = stamp.repaired;
+}
+
 // Builds the map with MuPDF's own walk and takes it out of the document.
+// A tree MuPDF refuses to map is refused again at every try, each a walk of
+// every page up to the kid it refuses: the refusal is kept for the tree.
 bool build(fz_context* ctx, PdfDocumentState& state)
 {
     pdf_document* doc = state.doc;
     const TreeStamp stamp = stampOf(ctx, doc);
     if (stamp.pagesNumber < 0)
         return false;
-    if (mu::guarded(ctx, [&] { loadPageTree(ctx, doc); }).failed())
+    if (state.pageMap.unmappable && sameTree(state.pageMap, stamp))
         return false;
+    if (mu::guarded(ctx, [&] { loadPageTree(ctx, doc); }).failed()) {
+        state.pageMap.unmappable = true;
+        keepStamp(state.pageMap, stamp);
+        return false;
+    }
+    state.pageMap.unmappable = false;
     state.pageMap.forward = doc->fwd_page_map;
     state.pageMap.reverse = doc->rev_page_map;
     state.pageMap.count = doc->map_page_count;
-    state.pageMap.pagesNumber = stamp.pagesNumber;
-    state.pageMap.claimedCount = stamp.count;
-    state.pageMap.repaired = stamp.repaired;
+    keepStamp(state.pageMap, stamp);
     doc->fwd_page_map = nullptr;
     doc->rev_page_map = nullptr;
     doc->map_page_count = 0;
@@ -80,6 +98,7 @@ void pagesChanged(PdfDocumentState& state)
 {
     if (!state.pageMap.built) {
         state.pageMap.walked = 0;
+        state.pageMap.unmappable = false;
         return;
     }
     fz_context* ctx = mu::context();
@@ -94,12 +113,8 @@ bool attachPageMap(fz_context* ctx, PdfDocumentState& state)
     // Someone else's map is in place (a walk over all pages): it serves.
     if (!doc || state.locked || doc->page_map_nesting != 0 || doc->fwd_page_map || doc->rev_page_map)
         return false;
-    if (state.pageMap.built) {
-        const TreeStamp now = stampOf(ctx, doc);
-        if (now.pagesNumber != state.pageMap.pagesNumber || now.count != state.pageMap.claimedCount
-            || now.repaired != state.pageMap.repaired)
-            pagesChanged(state);
-    }
+    if (state.pageMap.built && !sameTree(state.pageMap, stampOf(ctx, doc)))
+        pagesChanged(state);
     if (!state.pageMap.built) {
         int count = 0;
         if (mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, doc); }).failed() || state.pageMap.walked < count)

@@ -72,12 +72,15 @@ void rebuildPageTree(fz_context* ctx, pdf_document* doc, pdf_obj* pages, char* b
                     blank[i] = 1;
                 continue;
             }
-            // What it inherited becomes its own before its parent changes.
+            // What it inherited becomes its own before its parent changes:
+            // a copy, as a dictionary or array held by two objects has its
+            // references renumbered once for each when the file is written
+            // renumbered, and so names other objects.
             for (pdf_obj* key : inheritedPageKeys) {
                 if (pdf_dict_get(ctx, page, key))
                     continue;
                 if (pdf_obj* value = pdf_dict_get_inheritable(ctx, page, key))
-                    pdf_dict_put(ctx, page, key, value);
+                    pdf_dict_put_drop(ctx, page, key, pdf_deep_copy_obj(ctx, value));
             }
             if (!pdf_name_eq(ctx, pdf_dict_get(ctx, page, PDF_NAME(Type)), PDF_NAME(Page)))
                 pdf_dict_put(ctx, page, PDF_NAME(Type), PDF_NAME(Page));
@@ -85,13 +88,16 @@ void rebuildPageTree(fz_context* ctx, pdf_document* doc, pdf_obj* pages, char* b
             if (pdf_is_array(ctx, own) && !fz_is_empty_rect(pdf_to_rect(ctx, own)))
                 box = pdf_to_rect(ctx, own);
             // A page the damaged tree led to at two places is one page
-            // object each time: a tree lists every page once.
+            // object each time: a tree lists every page once. The copy
+            // holds none of the first one's dictionaries and arrays (see
+            // above).
             const int num = pdf_to_num(ctx, page);
             const bool listed = pdf_is_indirect(ctx, page) && num > 0 && num < objects && seen[num];
             if (pdf_is_indirect(ctx, page) && num > 0 && num < objects)
                 seen[num] = 1;
             if (listed)
-                pdf_array_push_drop(ctx, kids, pdf_add_object_drop(ctx, doc, pdf_copy_dict(ctx, page)));
+                pdf_array_push_drop(
+                    ctx, kids, pdf_add_object_drop(ctx, doc, pdf_deep_copy_obj(ctx, pdf_resolve_indirect(ctx, page))));
             else
                 pdf_array_push(ctx, kids, page);
         }
