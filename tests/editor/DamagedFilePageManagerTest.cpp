@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -91,26 +92,57 @@ Texts managedTexts(const QString& path, int pages)
     return {test::popplerPageTexts(path, pages), test::mutoolPageTexts(path, pages)};
 }
 
+// The words of a page's text, as both readers spell them: they write
+// ligatures apart (MuPDF as a replacement character, Poppler as letters)
+// and lay lines out in other orders.
+QSet<QString> wordsOf(QString text)
+{
+    static const QRegularExpression ligature(QStringLiteral("ffi|ffl|ff|fi|fl|[\\x{fb00}-\\x{fb06}\\x{fffd}]"));
+    static const QRegularExpression apart(QStringLiteral("[^A-Za-z0-9]+"));
+    QSet<QString> words;
+    for (const QString& word : text.replace(ligature, QString()).split(apart, Qt::SkipEmptyParts)) {
+        if (word.size() > 2)
+            words.insert(word);
+    }
+    return words;
+}
+
+// Whether two readings are of one page: most of their words are shared.
+bool samePage(const QString& a, const QString& b)
+{
+    const QSet<QString> wordsA = wordsOf(a);
+    const QSet<QString> wordsB = wordsOf(b);
+    const qsizetype shared = QSet<QString>(wordsA).intersect(wordsB).size();
+    return shared * 10 >= 8 * std::max(wordsA.size(), wordsB.size()) && shared > 0;
+}
+
 // Whether a reader reads a written page as it read the input's: as before,
-// or, where it read nothing there, as the other reader read it (its first
-// words; the readers spell ligatures apart): a node it could not read,
-// changed and written again as the other readers read it, now gives it the
-// page.
+// or, where the readers read the input's page apart (one read nothing there,
+// or another page: a node it could not read), as the other reader read it:
+// that node, changed and written again as the other readers read it, now
+// gives it the page.
 bool readsAsBefore(const QString& written, const QString& input, const QString& otherInput)
 {
     if (written == input)
         return true;
-    return input.isEmpty() && !otherInput.isEmpty() && written.left(20) == otherInput.left(20);
+    return !samePage(input, otherInput) && samePage(written, otherInput);
 }
 
 // Both readers read the written file's pages as they read the input's at
-// `sources` (-1: a page that is new, read as empty).
-void expectPages(const Texts& written, const Texts& input, const QList<int>& sources)
+// `sources` (-1: a page that is new, read as empty); the page at `turned`
+// (which lays its lines out anew) with the same words.
+void expectPages(const Texts& written, const Texts& input, const QList<int>& sources, qsizetype turned = -1)
 {
     for (qsizetype p = 0; p < sources.size(); ++p) {
         const int source = sources[p];
         const QString poppler = source < 0 ? QString() : input.poppler.value(source);
         const QString mutool = source < 0 ? QString() : input.mutool.value(source);
+        if (p == turned) {
+            EXPECT_TRUE(samePage(written.poppler.value(p), poppler)) << "Poppler, turned page " << p + 1;
+            EXPECT_TRUE(samePage(written.mutool.value(p), mutool) || samePage(written.mutool.value(p), poppler))
+                << "mutool, turned page " << p + 1;
+            continue;
+        }
         EXPECT_TRUE(readsAsBefore(written.poppler.value(p), poppler, mutool))
             << "Poppler, page " << p + 1 << " (input page " << source + 1
             << "): " << written.poppler.value(p).left(80).toStdString() << " / " << poppler.left(80).toStdString();
@@ -137,15 +169,23 @@ bool holdsInk(const PdfPage& page)
                        [](const PdfAnnotation& a) { return a.type() == QLatin1String("Ink"); });
 }
 
-// Files whose tree MuPDF reads exactly as the file holds it. (Where it
-// does not, as in damaged-kids-36-pages.pdf, damaged-rintro-pages-reordered.pdf
-// or damaged-3-pages-first-unreadable.pdf, the document is built anew:
-// DamagedFileSaves.)
+// Files whose tree every reader reads in the document's order once it is
+// written from the document's reading. (Where some reader finds pages
+// elsewhere however it is written, as in damaged-kids-36-pages.pdf, the
+// document is built anew: DamagedFileSaves.)
 const char* const damagedFiles[] = {
     // MuPDF's repair loses every object after a string left open.
     "damaged-string-swallows-every-page.pdf",
     // MuPDF's repaired reading holds no page's contents.
     "damaged-rfaq-save-empties-every-page.pdf",
+    // Nodes MuPDF gives up, read leniently; its last page nothing reads.
+    "damaged-rintro-pages-reordered.pdf",
+    // Nodes read leniently; pages 68 to 78 nothing reads.
+    "damaged-rints-page-69-given-another-page.pdf",
+    // A node read leniently in a three-page file.
+    "damaged-3-pages-qpdf-recovers.pdf",
+    // The first page lost whole, kept as the file holds it.
+    "damaged-3-pages-first-unreadable.pdf",
 };
 
 // Whether the save appended the tree's change alone, not the document
@@ -214,61 +254,65 @@ TEST(DamagedFilePageManager, DeletingAPageAppendsTheTreeAndKeepsEveryOtherPage)
 TEST(DamagedFilePageManager, AMovedAndAnAddedPageGoInWhereTheUserPutThem)
 {
     DAVU_REQUIRE_TOOLS("pdftotext", "pdfinfo", "mutool", "qpdf");
-    test::TempEnvironment env;
-    const QString path = managedCopy(env, "damaged-rfaq-save-empties-every-page.pdf");
-    const QByteArray before = bytesOfManaged(path);
-    const Counted counted = countedBy(path);
-    const Texts input = managedTexts(path, counted.poppler);
+    // A tree MuPDF reads as the file holds it, and one it reads leniently.
+    for (const char* name : {"damaged-rfaq-save-empties-every-page.pdf", "damaged-rintro-pages-reordered.pdf"}) {
+        SCOPED_TRACE(name);
+        test::TempEnvironment env;
+        const QString path = managedCopy(env, name);
+        const QByteArray before = bytesOfManaged(path);
+        const Counted counted = countedBy(path);
+        const Texts input = managedTexts(path, counted.poppler);
 
-    test::SavePieces pieces;
-    pieces.open(path);
-    PageManagerModel model(pieces.session.pdfDocument, pieces.store().annotations(), pieces.session.originals);
-    // Page 2 goes after page 8, under another node of the tree; a blank page
-    // after page 20, under a third.
-    model.moveItems({1}, 8);
-    model.toggleSelection(model.items()[19].id);
-    ASSERT_TRUE(model.addBlankPage().ok());
-    // Page 31 turns a quarter.
-    const int turned = 31;
-    const int turnedBefore = pieces.session.pdfDocument.page(30).rotation();
-    model.clearSelection();
-    model.toggleSelection(model.items()[turned].id);
-    model.rotateSelected();
-    QList<int> sources{0, 2, 3, 4, 5, 6, 7, 1};
-    for (int i = 8; i < 20; ++i)
-        sources.append(i);
-    sources.append(-1);
-    for (int i = 20; i < counted.poppler; ++i)
-        sources.append(i);
-    ASSERT_EQ(model.items().size(), sources.size());
-    for (qsizetype p = 0; p < sources.size(); ++p)
-        ASSERT_EQ(model.items()[p].originalNumber.value_or(0), sources[p] + 1) << p;
+        test::SavePieces pieces;
+        pieces.open(path);
+        PageManagerModel model(pieces.session.pdfDocument, pieces.store().annotations(), pieces.session.originals);
+        // Page 2 goes after page 8, under another node of the tree; a blank page
+        // after page 20, under a third.
+        model.moveItems({1}, 8);
+        model.toggleSelection(model.items()[19].id);
+        ASSERT_TRUE(model.addBlankPage().ok());
+        // Page 31 turns a quarter.
+        const int turned = 31;
+        const int turnedBefore = pieces.session.pdfDocument.page(30).rotation();
+        model.clearSelection();
+        model.toggleSelection(model.items()[turned].id);
+        model.rotateSelected();
+        QList<int> sources{0, 2, 3, 4, 5, 6, 7, 1};
+        for (int i = 8; i < 20; ++i)
+            sources.append(i);
+        sources.append(-1);
+        for (int i = 20; i < counted.poppler; ++i)
+            sources.append(i);
+        ASSERT_EQ(model.items().size(), sources.size());
+        for (qsizetype p = 0; p < sources.size(); ++p)
+            ASSERT_EQ(model.items()[p].originalNumber.value_or(0), sources[p] + 1) << p;
 
-    const SaveStatus saved = test::pageManagerDoneAndSave(pieces, model);
-    ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
-    EXPECT_TRUE(bytesOfManaged(path).startsWith(before));
-    expectChangeAlone(path, before);
-    EXPECT_EQ(countedBy(path), (Counted{counted.qpdf + 1, counted.poppler + 1}));
-    expectPages(managedTexts(path, counted.poppler + 1), input, sources);
-    const PdfDocument reread = PdfDocument::openFile(path).value();
-    for (int p = 0; p < int(sources.size()); ++p) {
-        if (sources[p] >= 0)
-            EXPECT_EQ(reread.page(p).rotation(), sources[p] == 30 ? (turnedBefore + 90) % 360 : turnedBefore) << p;
-    }
-    // Poppler turns it too, and no other page.
-    const test::ToolRun info = test::runTool(
-        test::findTool(QStringLiteral("pdfinfo")),
-        {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QString::number(counted.poppler + 1), path},
-        {test::ToolChannels::Separate});
-    static const QRegularExpression rot(QStringLiteral("^Page\\s+(\\d+) rot:\\s+(\\d+)"),
-                                        QRegularExpression::MultilineOption);
-    int turnedPages = 0;
-    for (auto it = rot.globalMatch(QString::fromUtf8(info.out)); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.captured(2).toInt() != turnedBefore) {
-            ++turnedPages;
-            EXPECT_EQ(m.captured(1).toInt(), turned + 1);
+        const SaveStatus saved = test::pageManagerDoneAndSave(pieces, model);
+        ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
+        EXPECT_TRUE(bytesOfManaged(path).startsWith(before));
+        expectChangeAlone(path, before);
+        EXPECT_EQ(countedBy(path), (Counted{counted.qpdf + 1, counted.poppler + 1}));
+        expectPages(managedTexts(path, counted.poppler + 1), input, sources, turned);
+        const PdfDocument reread = PdfDocument::openFile(path).value();
+        for (int p = 0; p < int(sources.size()); ++p) {
+            if (sources[p] >= 0)
+                EXPECT_EQ(reread.page(p).rotation(), sources[p] == 30 ? (turnedBefore + 90) % 360 : turnedBefore) << p;
         }
+        // Poppler turns it too, and no other page.
+        const test::ToolRun info = test::runTool(test::findTool(QStringLiteral("pdfinfo")),
+                                                 {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                  QString::number(counted.poppler + 1), path},
+                                                 {test::ToolChannels::Separate});
+        static const QRegularExpression rot(QStringLiteral("^Page\\s+(\\d+) rot:\\s+(\\d+)"),
+                                            QRegularExpression::MultilineOption);
+        int turnedPages = 0;
+        for (auto it = rot.globalMatch(QString::fromUtf8(info.out)); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.captured(2).toInt() != turnedBefore) {
+                ++turnedPages;
+                EXPECT_EQ(m.captured(1).toInt(), turned + 1);
+            }
+        }
+        EXPECT_EQ(turnedPages, 1);
     }
-    EXPECT_EQ(turnedPages, 1);
 }

@@ -38,20 +38,24 @@ namespace {
 struct DamagedFile {
     const char* name;
     QList<int> lost; // the pages nothing can be read of, by any reading
+    // Whether the page manager's Done changes the file's own tree, keeping
+    // the pages nothing can be read of as the file holds them; else it
+    // builds a new document, which would write them empty.
+    bool treeChangedInPlace;
 };
 
 const DamagedFile damagedFiles[] = {
     // MuPDF's rebuilt table loses every object after a string left open.
-    {"damaged-string-swallows-every-page.pdf", {}},
+    {"damaged-string-swallows-every-page.pdf", {}, true},
     // A /Kids entry damaged: the tree loses pages 28 to 36 of a manual.
-    {"damaged-kids-36-pages.pdf", {}},
+    {"damaged-kids-36-pages.pdf", {}, false},
     // Page 1 lost whole; page 2's contents do not parse.
-    {"damaged-3-pages-first-unreadable.pdf", {0}},
+    {"damaged-3-pages-first-unreadable.pdf", {0}, true},
     // One page under /Count 10.
-    {"count-10-over-one-page-objstm.pdf", {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+    {"count-10-over-one-page-objstm.pdf", {1, 2, 3, 4, 5, 6, 7, 8, 9}, false},
     // A bit flipped in R-FAQ: MuPDF's repair loses every object; the
     // lenient reading of the tree finds all 52 pages.
-    {"damaged-rfaq-save-empties-every-page.pdf", {}},
+    {"damaged-rfaq-save-empties-every-page.pdf", {}, true},
 };
 
 QString fixturePath(const char* name)
@@ -219,10 +223,11 @@ TEST(DamagedFileSaves, SavesKeepEveryPageSomethingCanRead)
         expectHolds(exported, shown, "page manager export");
         ASSERT_TRUE(model.addBlankPage().ok());
         const SaveStatus done = test::pageManagerDoneAndSave(pieces, model);
-        if (!file.lost.isEmpty()) {
+        if (!file.lost.isEmpty() && !file.treeChangedInPlace) {
             expectRefused(done, asked, file.lost);
         } else {
             ASSERT_TRUE(done.ok()) << done.error().detail.toStdString();
+            EXPECT_EQ(bytesOf(path).startsWith(before), file.treeChangedInPlace);
             PdfDocument saved = PdfDocument::openFile(path).value();
             EXPECT_EQ(saved.pageCount(), shown.poppler.size() + 1);
             // Other readers count the added page too.

@@ -13,10 +13,14 @@ using namespace davu;
 
 namespace {
 
+// Whether the first page's object is lost: its header is garbled, so that
+// no reader finds it.
+enum class FirstPage { readable, lost };
+
 // Four pages under two nodes: the first node gives its pages a quarter turn
 // and a narrow media box, the second an upright letter page; both give the
 // font. The cross-reference table points nowhere, so MuPDF repairs the file.
-QByteArray twoNodeFile()
+QByteArray twoNodeFile(FirstPage first = FirstPage::readable)
 {
     QByteArray pdf = "%PDF-1.4\n";
     const auto object = [&pdf](int num, const QByteArray& body) {
@@ -30,8 +34,12 @@ QByteArray twoNodeFile()
               " /Resources << /Font << /F1 9 0 R >> >> >>");
     const char* words[] = {"Alpha", "Bravo", "Charlie", "Delta"};
     for (int i = 0; i < 4; ++i) {
-        object(5 + i, "<< /Type /Page /Parent " + QByteArray(i < 2 ? "3" : "4") + " 0 R /Contents "
-                          + QByteArray::number(10 + i) + " 0 R >>");
+        const QByteArray page = "<< /Type /Page /Parent " + QByteArray(i < 2 ? "3" : "4") + " 0 R /Contents "
+                                + QByteArray::number(10 + i) + " 0 R >>";
+        if (i == 0 && first == FirstPage::lost)
+            pdf += "5 0 ob\n" + page + "\nendobj\n";
+        else
+            object(5 + i, page);
         const QByteArray content = "BT /F1 24 Tf 40 200 Td (" + QByteArray(words[i]) + ") Tj ET";
         object(10 + i, "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
     }
@@ -125,18 +133,86 @@ TEST(PdfArrangeInPlace, AMovedPageKeepsWhatItInheritedAndTheFileStaysAsItWas)
     EXPECT_EQ(reread.attributes().value(QStringLiteral("Title")).toString(), QStringLiteral("Changed before"));
 }
 
-// A tree MuPDF does not read exactly as the file holds it is not changed
-// in place, not even to keep every page where it is: other readers may find
-// its pages elsewhere. The caller builds a new document instead.
-TEST(PdfArrangeInPlace, ATreeNotReadAsTheFileHoldsItIsLeftAlone)
+// A tree some reader may read otherwise than the document shows it is
+// written with the change, every node of it, so that every reader reads
+// the pages in the document's order; a page nothing can read stays as the
+// file holds it, and moves within its own node alone.
+TEST(PdfArrangeInPlace, ATreeWithAPageNothingCanReadIsWrittenWholeWithTheChange)
+{
+    DAVU_REQUIRE_TOOLS("pdftotext", "qpdf");
+    test::TempEnvironment env;
+    const QString input = QDir(env.root()).filePath(QStringLiteral("lost-alpha.pdf"));
+    ASSERT_TRUE(test::writeFile(input, twoNodeFile(FirstPage::lost)));
+    const QByteArray before = bytesOf(input);
+    PdfDocument doc = PdfDocument::openFile(input).value();
+    ASSERT_EQ(doc.pageCount(), 4);
+    ASSERT_FALSE(doc.isReadablePage(0));
+
+    const auto placed = [](std::initializer_list<int> kept) {
+        QList<PdfPlacedPage> order;
+        for (int k : kept) {
+            PdfPlacedPage page;
+            page.kept = k;
+            order.append(page);
+        }
+        return order;
+    };
+    const struct {
+        const char* what;
+        QList<PdfPlacedPage> order;
+        QStringList texts; // Poppler's, which passes over the lost page
+    } cases[] = {
+        {"Charlie deleted", placed({0, 1, 3}), {QStringLiteral("Bravo"), QStringLiteral("Delta")}},
+        {"the lost page after Bravo, in its node",
+         placed({1, 0, 2, 3}),
+         {QStringLiteral("Bravo"), QStringLiteral("Charlie"), QStringLiteral("Delta")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PdfResult<PdfInPlaceArrangement> arranged = doc.arrangedInPlace(c.order);
+        ASSERT_TRUE(arranged.ok()) << arranged.error().message.toStdString();
+        const QString output = QDir(env.root()).filePath(QStringLiteral("out.pdf"));
+        PdfResult<PdfWritten> written = arranged.value().document.writeToFile(output);
+        ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
+        const QByteArray bytes = bytesOf(output);
+        ASSERT_TRUE(bytes.startsWith(before));
+        // Every node in the update, the lost page nowhere in it.
+        const QByteArray update = bytes.mid(before.size());
+        for (const char* node : {"\n2 0 obj", "\n3 0 obj", "\n4 0 obj"})
+            EXPECT_TRUE(update.contains(node)) << node;
+        EXPECT_FALSE(update.contains("\n5 0 obj"));
+        const int pages = int(c.order.size());
+        QStringList texts = test::popplerPageTexts(output, pages);
+        texts.removeAll(QString());
+        EXPECT_EQ(texts, c.texts);
+        const test::ToolRun counted =
+            test::runTool(test::findTool(QStringLiteral("qpdf")), {QStringLiteral("--show-npages"), output},
+                          {test::ToolChannels::Separate});
+        EXPECT_EQ(counted.out.trimmed().toInt(), pages);
+        const PdfDocument reread = PdfDocument::openFile(output).value();
+        ASSERT_EQ(reread.pageCount(), pages);
+        for (int p = 0; p < pages; ++p)
+            EXPECT_EQ(reread.isReadablePage(p), c.order[p].kept != 0) << p;
+    }
+    // Under the other node it would keep a /Parent that names its old one.
+    const PdfResult<PdfInPlaceArrangement> refused = doc.arrangedInPlace(placed({1, 2, 0, 3}));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().message.contains(QStringLiteral("nothing can read")))
+        << refused.error().message.toStdString();
+}
+
+// A tree whose pages some reader finds elsewhere than the document does,
+// however it is written, is not changed in place, not even to keep every
+// page where it is. The caller builds a new document instead.
+TEST(PdfArrangeInPlace, ATreeReadersReadApartIsLeftAlone)
 {
     const struct {
         const char* name;
         const char* why;
     } cases[] = {
         {"count-10-over-one-page-objstm.pdf", "a /Count larger than the tree"},
-        {"damaged-kids-36-pages.pdf", "nodes MuPDF gives up, read leniently"},
-        {"damaged-3-pages-first-unreadable.pdf", "a page nothing can be read of"},
+        {"kids-with-debris-of-a-reference.pdf", "a /Count larger than the tree, the debris of a reference"},
+        {"damaged-kids-36-pages.pdf", "a node's /Kids read leniently hold the debris of references"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);

@@ -1,8 +1,9 @@
 // A document's pages rearranged in its own page tree, for a damaged file
 // whose writes append to it: its file opened again, the document's changes
 // set there, and the tree changed node by node (PdfInPlaceTree.h), so that
-// the update holds the changed nodes and the new pages alone and every
-// other page reads as before for every reader.
+// the update holds the tree's nodes (the changed ones, or every one where
+// some reader reads the file's tree apart) and the new pages alone, and
+// every other page reads as before for every reader.
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -86,18 +87,13 @@ PdfResult<PdfInPlaceArrangement> PdfDocument::arrangedInPlace(const QList<PdfPla
     auto state = std::make_shared<PdfDocumentState>();
     QByteArray password;
     bool repaired = false;
-    std::set<int> unread;
+    detail::PdfTreeReading reading;
     {
         const detail::PdfDocumentCall call(d);
         if (!call)
             return call.failure<PdfInPlaceArrangement>();
         if (!d->hasSource() || (d->file && !d->file->unchanged()))
             return failed(PdfErrorCode::Failed, QStringLiteral("not in place: no file of its own to open again"));
-        // Nodes MuPDF gave up, read leniently, may be read otherwise by
-        // other readers: a change made to that reading could put pages in
-        // other places for them.
-        if (d->treeReadLeniently)
-            return failed(PdfErrorCode::Failed, QStringLiteral("not in place: the tree was read leniently"));
         const int count = pageCount();
         std::vector<char> kept(size_t(count), 0);
         for (const PdfPlacedPage& placed : order) {
@@ -119,8 +115,9 @@ PdfResult<PdfInPlaceArrangement> PdfDocument::arrangedInPlace(const QList<PdfPla
         }
         password = d->password;
         repaired = d->doc->repair_attempted;
-        unread = d->takenAsEmpty;
-        unread.insert(d->lostStandIns.begin(), d->lostStandIns.end());
+        reading.unread = d->takenAsEmpty;
+        reading.unread.insert(d->lostStandIns.begin(), d->lostStandIns.end());
+        reading.readLeniently = d->treeReadLeniently;
     }
 
     // The file opened again, holding every change of the document.
@@ -188,26 +185,10 @@ PdfResult<PdfInPlaceArrangement> PdfDocument::arrangedInPlace(const QList<PdfPla
             return call.failure<PdfInPlaceArrangement>();
         const detail::RepairsHeldOff unrepaired(made.d->doc);
         detail::PageTreeEdit edit(*made.d);
-        if (PdfStatus arranged = detail::arrangeTreeInPlace(ctx, made.d->doc, shown, items, unread, expected);
+        reading.readOtherwise = made.d->enteredBeyondRepair;
+        if (PdfStatus arranged = detail::arrangeTreeInPlace(ctx, made.d->doc, shown, items, reading, expected);
             !arranged)
             return Arranged::failure(arranged.error());
-        // Nodes MuPDF's own repair reads otherwise (which this reading of
-        // the file holds as other readers find them) are written with the
-        // change: a reader that reads them so would otherwise read the
-        // changed nodes among pages standing in for the lost ones, each
-        // page after them in another page's place.
-        if (mu::guarded(ctx, [&] {
-                const std::vector<detail::PdfTreeLeaf> leaves = detail::treeLeaves(ctx, made.d->doc);
-                const bool beyondRepair =
-                    std::any_of(leaves.begin(), leaves.end(), [&](const detail::PdfTreeLeaf& leaf) {
-                        return std::any_of(leaf.path.begin(), leaf.path.end(), [&](pdf_obj* node) {
-                            return made.d->enteredBeyondRepair.count(pdf_to_num(ctx, node)) > 0;
-                        });
-                    });
-                if (beyondRepair)
-                    detail::rewriteEveryNode(ctx, made.d->doc, leaves);
-            }).failed())
-            return failed(PdfErrorCode::Failed, QStringLiteral("not in place: a node reads as a damaged one"));
         if (!labels.isEmpty()) {
             if (mu::Caught caught = mu::guarded(ctx, [&] { detail::writePageLabels(ctx, made.d->doc, labels); });
                 caught.failed())

@@ -121,33 +121,52 @@ bool chooseStaying(const std::vector<double>& keys, const std::vector<char>& fix
     return true;
 }
 
-// Whether MuPDF reads the tree exactly as the file holds it, so that a
-// change made to its reading reads alike for every reader: each page the
-// document showed is the leaf at its place, read as a page and no object
-// MuPDF gave up; every node can be written back as it is read and counts
-// the pages under it, so that readers that look pages up by the counts and
-// readers that walk the tree find the same page at each place.
-bool readAsHeld(fz_context* ctx, const std::vector<PdfTreeLeaf>& leaves, const std::vector<int>& shown,
-                const std::set<int>& unread)
+// Why a change made to MuPDF's reading of the tree, written node by node,
+// would not read in the document's order for every reader; null where it
+// would: each page the document showed is the leaf at its place, once, and
+// every node can be written back as it is read.
+const char* whyNotAsShown(fz_context* ctx, const std::vector<PdfTreeLeaf>& leaves, const std::vector<int>& shown,
+                          const std::set<int>& unread)
 {
-    if (leaves.size() != shown.size())
-        return false;
-    std::set<int> pages;
-    std::map<int, std::pair<pdf_obj*, int>> nodes; // by object: the node, the pages under it
-    for (size_t i = 0; i < leaves.size(); ++i) {
-        const PdfTreeLeaf& leaf = leaves[i];
-        if (shown[i] <= 0 || leaf.num != shown[i] || !leaf.page || unread.count(leaf.num)
-            || !pages.insert(leaf.num).second)
-            return false;
-        for (pdf_obj* node : leaf.path) {
-            auto& counted = nodes[pdf_to_num(ctx, node)];
-            counted.first = node;
-            ++counted.second;
-        }
+    std::set<pdf_obj*> nodes;
+    for (const PdfTreeLeaf& leaf : leaves)
+        nodes.insert(leaf.path.begin(), leaf.path.end());
+    for (pdf_obj* node : nodes) {
+        const int num = pdf_to_num(ctx, node);
+        if (num <= 0 || unread.count(num))
+            return "a node of the tree cannot be read";
+        if (!rewritableNode(ctx, node))
+            return "a node lists what is no reference, which readers read apart";
     }
-    for (const auto& [num, counted] : nodes) {
-        if (num <= 0 || unread.count(num) || !rewritableNode(ctx, counted.first)
-            || pdf_to_int(ctx, pdf_dict_get(ctx, counted.first, PDF_NAME(Count))) != counted.second)
+    if (leaves.size() != shown.size())
+        return "the tree's counts give other pages than it holds";
+    std::set<int> pages;
+    for (size_t i = 0; i < leaves.size(); ++i) {
+        if (shown[i] <= 0 || leaves[i].num != shown[i])
+            return "a page is found elsewhere than its place in the tree";
+        if (!pages.insert(leaves[i].num).second)
+            return "a page is listed twice";
+    }
+    return nullptr;
+}
+
+// Whether MuPDF reads the tree exactly as the file holds it, so that a
+// change made to its reading reads alike for every reader where only the
+// nodes on the way are written: beyond what whyNotAsShown asks, each page
+// is read as a page and no object MuPDF gave up, and every node counts the
+// pages under it, so that readers that look pages up by the counts and
+// readers that walk the tree find the same page at each place.
+bool readAsHeld(fz_context* ctx, const std::vector<PdfTreeLeaf>& leaves, const std::set<int>& unread)
+{
+    std::map<pdf_obj*, int> counted; // the pages under each node
+    for (const PdfTreeLeaf& leaf : leaves) {
+        if (!leaf.page || unread.count(leaf.num))
+            return false;
+        for (pdf_obj* node : leaf.path)
+            ++counted[node];
+    }
+    for (const auto& [node, pages] : counted) {
+        if (pdf_to_int(ctx, pdf_dict_get(ctx, node, PDF_NAME(Count))) != pages)
             return false;
     }
     return true;
@@ -171,21 +190,31 @@ struct Placing {
 } // namespace
 
 PdfStatus arrangeTreeInPlace(fz_context* ctx, pdf_document* doc, const std::vector<int>& shown,
-                             const std::vector<PdfInPlaceItem>& order, const std::set<int>& unread,
+                             const std::vector<PdfInPlaceItem>& order, const PdfTreeReading& reading,
                              std::vector<int>& expected)
 {
     std::vector<PdfTreeLeaf> leaves;
     pdf_obj* root = nullptr;
-    bool asHeld = false;
+    const char* notAsShown = nullptr;
+    // Whether every node is written with the change: some reader may read
+    // the file's tree otherwise than MuPDF's reading of it.
+    bool everyNode = reading.readLeniently;
     if (mu::Caught caught = mu::guarded(ctx, [&] {
             leaves = treeLeaves(ctx, doc);
             root = pageTreeRoot(ctx, doc);
-            asHeld = readAsHeld(ctx, leaves, shown, unread);
+            notAsShown = whyNotAsShown(ctx, leaves, shown, reading.unread);
+            if (notAsShown)
+                return;
+            everyNode = everyNode || !readAsHeld(ctx, leaves, reading.unread);
+            for (const PdfTreeLeaf& leaf : leaves) {
+                for (pdf_obj* node : leaf.path)
+                    everyNode = everyNode || reading.readOtherwise.count(pdf_to_num(ctx, node)) > 0;
+            }
         });
         caught.failed())
         return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));
-    if (!asHeld)
-        return notInPlace("the tree does not read as the file holds it");
+    if (notAsShown)
+        return notInPlace(notAsShown);
     const ShownPlaces places = placesOf(leaves, shown);
 
     // What each position holds, and which kept pages stay.
@@ -261,6 +290,11 @@ PdfStatus arrangeTreeInPlace(fz_context* ctx, pdf_document* doc, const std::vect
                 return notInPlace("a page would go between pages the tree does not hold");
             }
         }
+        // A page nothing can read keeps the /Parent the file gives it: it
+        // moves within that node alone.
+        if (placing.leaf >= 0 && !leaves[size_t(placing.leaf)].page
+            && (placing.path.empty() || placing.path.back() != placing.oldPath.back()))
+            return notInPlace("a page nothing can read would move under another node");
         rewritten.insert(placing.path.begin(), placing.path.end());
     }
     if (mu::Caught caught = mu::guarded(ctx, [&] {
@@ -336,6 +370,8 @@ PdfStatus arrangeTreeInPlace(fz_context* ctx, pdf_document* doc, const std::vect
             if (pageFrame(ctx, page).rotation != placing.rotation)
                 pdf_dict_put_int(ctx, page, PDF_NAME(Rotate), placing.rotation);
         }
+        if (everyNode)
+            rewriteEveryNode(ctx, doc, treeLeaves(ctx, doc));
     });
     if (caught.failed())
         return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));

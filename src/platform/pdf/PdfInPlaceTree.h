@@ -19,6 +19,16 @@ struct PdfInPlaceItem {
     int extraRotation = 0; // degrees, a multiple of 90
 };
 
+// How the file's tree was read, beyond what MuPDF reads in it.
+struct PdfTreeReading {
+    std::set<int> unread;        // objects MuPDF gave up, which the document stands in for
+    // Nodes MuPDF's own repair reads otherwise, or not at all: a reader that
+    // reads them so would read changed nodes among pages standing in for
+    // the lost ones, each page after them in another page's place.
+    std::set<int> readOtherwise;
+    bool readLeniently = false;  // nodes MuPDF gave up were read leniently (as other readers read them)
+};
+
 // Changes the page tree of `doc` to hold `order`. `shown` holds per page
 // the document showed (a reading of the same file and tree) the object it
 // found there, 0 for none. A page stays where the tree holds it wherever
@@ -26,15 +36,22 @@ struct PdfInPlaceItem {
 // rest are taken out and put in again beside the page before them in the
 // new order (else before the one after), as are new pages. `expected` gets
 // per position the object that must stand there, 0 where that cannot be
-// told (a page the tree does not hold). Fails before changing anything
-// where it cannot be done soundly: the tree does not read as the file holds
-// it (a page at another place than its leaf, a page or node among `unread`,
-// the objects MuPDF gave up, or a node whose /Count is not the pages under
-// it), a page the tree does not hold would have to go, move or turn, or a
-// node to change reads as a damaged one. The caller holds the lock and
-// keeps repairs off.
+// told (a page the tree does not hold).
+//
+// Where MuPDF reads the tree exactly as the file holds it (each page the
+// leaf at its place, read as a page, every node counting the pages under
+// it), only the nodes on the way change. Where some reader may read the
+// tree otherwise (nodes read leniently or read otherwise by MuPDF's own
+// repair, a page nothing can read, a /Count that is not the pages under
+// it) but each page the document showed is the leaf at its place, every
+// node is written with the change, counting the pages under it, so that
+// every reader reads the tree from the update, in the document's order;
+// the pages stay as the file holds them. Fails before changing anything
+// where neither holds, a page the tree does not hold would have to go,
+// move or turn, or a node to change reads as a damaged one. The caller
+// holds the lock and keeps repairs off.
 PdfStatus arrangeTreeInPlace(fz_context* ctx, pdf_document* doc, const std::vector<int>& shown,
-                             const std::vector<PdfInPlaceItem>& order, const std::set<int>& unread,
+                             const std::vector<PdfInPlaceItem>& order, const PdfTreeReading& reading,
                              std::vector<int>& expected);
 
 } // namespace davu::detail

@@ -1,6 +1,7 @@
 #include "PdfPageTreeEdits.h"
 
 #include <algorithm>
+#include <map>
 
 #include "PdfTreeWalk.h"
 
@@ -103,18 +104,21 @@ bool rewritableNode(fz_context* ctx, pdf_obj* node)
 
 void rewriteEveryNode(fz_context* ctx, pdf_document* doc, const std::vector<PdfTreeLeaf>& leaves)
 {
-    std::vector<int> nodes;
+    std::map<int, std::pair<pdf_obj*, int>> nodes; // by object: the node, the pages under it
     for (const PdfTreeLeaf& leaf : leaves) {
         for (pdf_obj* node : leaf.path) {
             if (!rewritableNode(ctx, node))
                 fz_throw(ctx, FZ_ERROR_GENERIC, "a node reads as a damaged one");
-            nodes.push_back(pdf_to_num(ctx, node));
+            auto& counted = nodes[pdf_to_num(ctx, node)];
+            counted.first = node;
+            ++counted.second;
         }
     }
-    std::sort(nodes.begin(), nodes.end());
-    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
-    for (int num : nodes)
+    for (const auto& [num, counted] : nodes) {
         pdf_xref_ensure_incremental_object(ctx, doc, num);
+        if (pdf_dict_get_int(ctx, counted.first, PDF_NAME(Count)) != counted.second)
+            pdf_dict_put_int(ctx, counted.first, PDF_NAME(Count), counted.second);
+    }
 }
 
 int kidIndex(fz_context* ctx, const PdfTreeLeaf& leaf)
@@ -147,7 +151,12 @@ PdfTreeLeaf putIn(fz_context* ctx, pdf_document* doc, const std::vector<pdf_obj*
     fz_try(ctx)
     {
         pdf_array_insert(ctx, pdf_dict_get(ctx, parent, PDF_NAME(Kids)), ref, at);
-        pdf_dict_put(ctx, ref, PDF_NAME(Parent), parent);
+        // A page that names its node already, or that nothing can read,
+        // stays as the file holds it.
+        pdf_obj* named = pdf_dict_get(ctx, ref, PDF_NAME(Parent));
+        if (pdf_is_dict(ctx, ref)
+            && !(pdf_is_indirect(ctx, named) && pdf_to_num(ctx, named) == pdf_to_num(ctx, parent)))
+            pdf_dict_put(ctx, ref, PDF_NAME(Parent), parent);
         addToCounts(ctx, path, 1);
     }
     fz_always(ctx)
@@ -159,7 +168,7 @@ PdfTreeLeaf putIn(fz_context* ctx, pdf_document* doc, const std::vector<pdf_obj*
     {
         fz_rethrow(ctx);
     }
-    return PdfTreeLeaf{ref, num, true, path};
+    return PdfTreeLeaf{ref, num, pdf_is_dict(ctx, ref) != 0, path};
 }
 
 void keepInherited(fz_context* ctx, pdf_obj* page, const std::vector<pdf_obj*>& oldPath,

@@ -34,8 +34,9 @@ std::vector<PdfTreeLeaf> treeLeaves(fz_context* ctx, pdf_document* doc);
 bool rewritableNode(fz_context* ctx, pdf_obj* node);
 
 // Every node of the tree held as changed, to be written again as it is
-// read, so that a reader that could not read a node of the file reads the
-// whole tree as the others do. Throws where a node cannot be written back
+// read, each counting the leaves under it, so that a reader that could not
+// read a node of the file (or one whose reading differs) reads the whole
+// tree as the others do. Throws where a node cannot be written back
 // as it is read (rewritableNode). Plain C-style.
 void rewriteEveryNode(fz_context* ctx, pdf_document* doc, const std::vector<PdfTreeLeaf>& leaves);
 
@@ -47,7 +48,8 @@ int kidIndex(fz_context* ctx, const PdfTreeLeaf& leaf);
 void takeOut(fz_context* ctx, const PdfTreeLeaf& leaf);
 
 // Puts page object `num` into the /Kids of the last node of `path` at `at`,
-// as the page's /Parent; every node on the path counts one page more.
+// as the page's /Parent (a page that names it already, or that is no
+// dictionary, stays as it is); every node on the path counts one page more.
 // Returns the leaf it makes. Plain C-style.
 PdfTreeLeaf putIn(fz_context* ctx, pdf_document* doc, const std::vector<pdf_obj*>& path, int at, int num);
 
