@@ -467,6 +467,21 @@ TEST(PdfDamagedWrite, AnUpdateFollowsAFilesCrossReferenceStreamWithOne)
     EXPECT_TRUE(section > bytes.size() && dictionary.contains(" obj") && dictionary.contains("/XRef"))
         << dictionary.left(80).toStdString();
     EXPECT_EQ(PdfDocument::openData(out).value().page(0).annotations().size(), 1);
+    // mutool, which must rebuild the table, reads the page from the copies
+    // the update carries, numbered past its cross-reference stream.
+    if (!findTool(QStringLiteral("mutool")).isEmpty()) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("saved.pdf"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(out);
+        file.close();
+        const QString mutool = findTool(QStringLiteral("mutool"));
+        const QString pages = QString::fromLatin1(runTool(mutool, {QStringLiteral("show"), path, QStringLiteral("pages")}).out);
+        const QRegularExpressionMatch first = QRegularExpression(QStringLiteral("page 1 = (\\d+) ")).match(pages);
+        ASSERT_TRUE(first.hasMatch()) << pages.toStdString();
+        EXPECT_TRUE(runTool(mutool, {QStringLiteral("show"), path, first.captured(1)}).out.contains("/Annots"));
+    }
 }
 
 // The page of a file MuPDF repairs lies in an object stream: the update

@@ -68,8 +68,10 @@ mu::Caught writeRepairScanCopies(fz_context* ctx, PdfDocumentState& state, int f
             return;
         const int first = int(fz_buffer_storage(ctx, header, nullptr));
         fz_append_buffer(ctx, header, body);
-        // Past every object the update numbers.
-        const int num = pdf_xref_len(ctx, doc);
+        // Past every object the update numbers, the cross-reference stream
+        // its writer makes last included: of two objects of one number, a
+        // scan keeps the later.
+        const int num = pdf_xref_len(ctx, doc) + 1;
         unsigned char* data = nullptr;
         const size_t size = fz_buffer_storage(ctx, header, &data);
         sealed = doc->crypt ? encryptedData(ctx, doc->crypt, num, 0, data, size) : fz_keep_buffer(ctx, header);
