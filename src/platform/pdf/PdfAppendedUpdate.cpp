@@ -368,12 +368,15 @@ mu::Caught appendToDamagedFile(fz_context* ctx, PdfDocumentState& state, fz_outp
     mu::Caught caught;
     {
         const TakenAsEmptyLeftOut leftOut(ctx, state);
+        // Copies for a file MuPDF has not repaired yet too: a reader meeting
+        // its damage later (drawing a page whose object does not parse)
+        // rebuilds the table by scanning then, and would read the file's
+        // own tree and pages over the update's.
         bool copies = false;
-        if (repaired)
-            caught = writeRepairScanCopies(ctx, state, fileTableLength(doc), update, &copies);
+        caught = writeRepairScanCopies(ctx, state, fileTableLength(doc), update, &copies);
         // What a repaired file's update writes before MuPDF's writer starts
         // (the two "R"s, the copies) stays too.
-        if (closing || repaired)
+        if (closing || repaired || copies)
             update->truncate = keepWhatFollows;
         if (!caught.failed())
             caught = writeIncremental(ctx, state, update, previous);
