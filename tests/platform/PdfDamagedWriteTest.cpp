@@ -107,6 +107,56 @@ QByteArray pageInObjectStreamPastABadDistance()
     return out;
 }
 
+// Pages "One", "Two", "Three" whose tree and page objects sit in an object
+// stream; the table sends the first page's contents to the second's
+// object. MuPDF opens it as it stands and rebuilds its table by scanning
+// only once it draws the first page.
+QByteArray objectStreamTreeFirstContentsMisplaced()
+{
+    const QList<QByteArray> packed{
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 9 0 R >> >> /Contents 6 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 9 0 R >> >> /Contents 7 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 9 0 R >> >> /Contents 8 0 R >>"};
+    QByteArray header;
+    QByteArray objects;
+    for (qsizetype i = 0; i < packed.size(); ++i) {
+        header += QByteArray::number(i + 2) + " " + QByteArray::number(objects.size()) + " ";
+        objects += packed[i] + "\n";
+    }
+    QByteArray out = "%PDF-1.7\n";
+    QList<qsizetype> offsets(11, 0);
+    const auto object = [&](int num, const QByteArray& body) {
+        offsets[num] = out.size();
+        out += QByteArray::number(num) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    const char* words[] = {"One", "Two", "Three"};
+    for (int i = 0; i < 3; ++i)
+        object(6 + i, rawStream(QByteArray("BT /F1 24 Tf 50 200 Td (") + words[i] + ") Tj ET"));
+    object(9, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    object(10, rawStream(header + objects, "/Type /ObjStm /N 4 /First " + QByteArray::number(header.size())));
+    QByteArray entries;
+    const auto entry = [&entries](int type, quint32 field, quint8 index) {
+        entries += char(type);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            entries += char((field >> shift) & 0xff);
+        entries += char(index);
+    };
+    const qsizetype xref = out.size();
+    entry(0, 0, 255);
+    entry(1, quint32(offsets[1]), 0);
+    for (int num = 2; num <= 5; ++num)
+        entry(2, 10, quint8(num - 2));
+    entry(1, quint32(offsets[7]), 0); // the damage: object 6 sent to object 7
+    for (int num = 7; num <= 10; ++num)
+        entry(1, quint32(offsets[num]), 0);
+    entry(1, quint32(xref), 0);
+    out += "11 0 obj\n" + rawStream(entries, "/Type /XRef /Size 12 /W [1 4 1] /Root 1 0 R") + "\nendobj\n";
+    out += "startxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
 struct DamagedCase {
     const char* name;
     QByteArray bytes;
@@ -658,4 +708,37 @@ TEST(PdfDamagedWrite, StreamsTheWriterRefusedAreWritten)
             }
         }
     }
+}
+
+// A file MuPDF has not repaired when the update is written: mutool, drawing
+// its pages, meets the damage at the first and rebuilds the table by
+// scanning; it reads the update's tree then too, not the object stream's.
+TEST(PdfDamagedWrite, AnUpdatesTreeIsReadOverItsObjectStreamsOnceAReaderRepairsLater)
+{
+    DAVU_REQUIRE_TOOLS("mutool");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString input = dir.filePath(QStringLiteral("input.pdf"));
+    const QByteArray bytes = objectStreamTreeFirstContentsMisplaced();
+    QFile in(input);
+    ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+    in.write(bytes);
+    in.close();
+    PdfResult<PdfDocument> opened = PdfDocument::openFile(input);
+    ASSERT_TRUE(opened.ok());
+    const PdfDocument doc = opened.value();
+    ASSERT_EQ(doc.pageCount(), 3);
+    QList<PdfPlacedPage> order;
+    for (int kept : {0, 2}) {
+        PdfPlacedPage placed;
+        placed.kept = kept;
+        order.append(placed);
+    }
+    PdfResult<PdfInPlaceArrangement> arranged = doc.arrangedInPlace(order);
+    ASSERT_TRUE(arranged.ok()) << arranged.error().message.toStdString();
+    const QString output = dir.filePath(QStringLiteral("output.pdf"));
+    PdfResult<PdfWritten> written = arranged.value().document.writeToFile(output);
+    ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
+    EXPECT_TRUE(written.value().appended);
+    EXPECT_EQ(mutoolPageTexts(output, 2), (QStringList{QStringLiteral("One"), QStringLiteral("Three")}));
 }
