@@ -113,11 +113,13 @@ QByteArray pageInObjectStreamPastABadDistance()
 // only once it draws the first page.
 QByteArray objectStreamTreeFirstContentsMisplaced()
 {
-    const QList<QByteArray> packed{
-        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 9 0 R >> >> /Contents 6 0 R >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 9 0 R >> >> /Contents 7 0 R >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 9 0 R >> >> /Contents 8 0 R >>"};
+    const QList<QByteArray> packed{"<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+                                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 9 "
+                                   "0 R >> >> /Contents 6 0 R >>",
+                                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 9 "
+                                   "0 R >> >> /Contents 7 0 R >>",
+                                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 9 "
+                                   "0 R >> >> /Contents 8 0 R >>"};
     QByteArray header;
     QByteArray objects;
     for (qsizetype i = 0; i < packed.size(); ++i) {
