@@ -26,6 +26,24 @@ QByteArray fixture(const char* name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The first page's object as mutool reads it in `bytes`, as `mutool show`
+// prints it; empty where it finds no first page.
+QString mutoolFirstPage(const QByteArray& bytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("saved.pdf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(bytes);
+    file.close();
+    const QString mutool = findTool(QStringLiteral("mutool"));
+    const QString pages = QString::fromLatin1(runTool(mutool, {QStringLiteral("show"), path, QStringLiteral("pages")}).out);
+    const QRegularExpressionMatch first = QRegularExpression(QStringLiteral("page 1 = (\\d+) ")).match(pages);
+    return first.hasMatch() ? QString::fromLatin1(runTool(mutool, {QStringLiteral("show"), path, first.captured(1)}).out)
+                            : QString();
+}
+
 // Pages "A" to "D": the first node's /Count says 2 but it holds "A", "B"
 // and "C"; "D" follows it. Readers show A, B, D.
 QByteArray kidsBeyondCount()
@@ -521,19 +539,8 @@ TEST(PdfDamagedWrite, AnUpdateFollowsAFilesCrossReferenceStreamWithOne)
     EXPECT_EQ(PdfDocument::openData(out).value().page(0).annotations().size(), 1);
     // mutool, which must rebuild the table, reads the page from the copies
     // the update carries, numbered past its cross-reference stream.
-    if (!findTool(QStringLiteral("mutool")).isEmpty()) {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("saved.pdf"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(out);
-        file.close();
-        const QString mutool = findTool(QStringLiteral("mutool"));
-        const QString pages = QString::fromLatin1(runTool(mutool, {QStringLiteral("show"), path, QStringLiteral("pages")}).out);
-        const QRegularExpressionMatch first = QRegularExpression(QStringLiteral("page 1 = (\\d+) ")).match(pages);
-        ASSERT_TRUE(first.hasMatch()) << pages.toStdString();
-        EXPECT_TRUE(runTool(mutool, {QStringLiteral("show"), path, first.captured(1)}).out.contains("/Annots"));
-    }
+    if (!findTool(QStringLiteral("mutool")).isEmpty())
+        EXPECT_TRUE(mutoolFirstPage(out).contains(QLatin1String("/Annots")));
 }
 
 // The page of a file MuPDF repairs lies in an object stream: the update
@@ -543,20 +550,8 @@ TEST(PdfDamagedWrite, AnUpdateFollowsAFilesCrossReferenceStreamWithOne)
 TEST(PdfDamagedWrite, AnAppendedPageIsReadOverItsObjectStreamsCopy)
 {
     DAVU_REQUIRE_TOOLS("mutool");
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("saved.pdf"));
-    // The first page's object as mutool reads it.
-    const auto mutoolFirstPage = [&] {
-        const QString mutool = findTool(QStringLiteral("mutool"));
-        const QString pages = QString::fromLatin1(runTool(mutool, {QStringLiteral("show"), path, QStringLiteral("pages")}).out);
-        const QRegularExpressionMatch first = QRegularExpression(QStringLiteral("page 1 = (\\d+) ")).match(pages);
-        return first.hasMatch() ? QString::fromLatin1(runTool(mutool, {QStringLiteral("show"), path, first.captured(1)}).out)
-                                : QString();
-    };
-    QFile file(QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/page-in-object-stream-startxref-past-table.pdf"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = fixture("page-in-object-stream-startxref-past-table.pdf");
+    ASSERT_FALSE(bytes.isEmpty());
     PdfResult<PdfDocument> opened = PdfDocument::openData(bytes);
     ASSERT_TRUE(opened.ok());
     const PdfDocument doc = opened.value();
@@ -570,11 +565,8 @@ TEST(PdfDamagedWrite, AnAppendedPageIsReadOverItsObjectStreamsCopy)
         PdfResult<PdfDocument> again = PdfDocument::openData(saved.value());
         ASSERT_TRUE(again.ok());
         EXPECT_EQ(again.value().page(0).annotations().size(), 1);
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(saved.value());
-        out.close();
-        EXPECT_TRUE(mutoolFirstPage().contains(QLatin1String("/Annots"))) << mutoolFirstPage().toStdString();
+        const QString page = mutoolFirstPage(saved.value());
+        EXPECT_TRUE(page.contains(QLatin1String("/Annots"))) << page.toStdString();
     }
 }
 
