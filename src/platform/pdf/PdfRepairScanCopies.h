@@ -12,9 +12,8 @@
 // added. So, where the file keeps object streams, the update also carries
 // its changed objects in an object stream numbered past every object of
 // the file and the update (its cross-reference stream too), which such a
-// reader reads last. No table names
-// it: readers that follow the tables read the objects standing alone, as
-// they did.
+// reader reads last. No table names it: readers that follow the tables
+// read the objects standing alone, as they did.
 
 #include "MuContext.h"
 
