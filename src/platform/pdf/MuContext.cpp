@@ -1,5 +1,5 @@
 #include "MuContext.h"
-#include "PdfUnreadableObjects.h"
+#include "damaged/PdfUnreadableObjects.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "PdfPageTreeRepair.h"
+#include "damaged/PdfPageTreeRepair.h"
 #include "PdfWriteMending.h"
 #include "PdfWriteRecovery.h"
 #include "platform/core/Log.h"

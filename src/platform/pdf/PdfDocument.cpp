@@ -7,10 +7,10 @@
 #include "PdfDocumentState.h"
 #include "PdfPageScan.h"
 #include "PdfFileSource.h"
-#include "PdfObjectSalvage.h"
-#include "PdfRepairedTable.h"
-#include "PdfUnreadableObjects.h"
-#include "PdfPageTreeRepair.h"
+#include "damaged/PdfObjectSalvage.h"
+#include "damaged/PdfRepairedTable.h"
+#include "damaged/PdfUnreadableObjects.h"
+#include "damaged/PdfPageTreeRepair.h"
 #include "PdfObjectStreamPacking.h"
 #include "PdfPage.h"
 
@@ -223,7 +223,7 @@ PdfResult<PdfDocument> PdfDocument::openState(std::shared_ptr<PdfDocumentState> 
     if (opened.doc->repair_attempted)
         detail::keepUnreadableObjects(opened.doc);
     if (!opened.needsPassword && !opened.hasPageTree && lost == LostObjects::readAgain
-        && detail::salvageObjects(ctx, opened.doc) > 0) {
+        && detail::salvageObjects(ctx, *state) > 0) {
         mu::guarded(ctx, [&] {
             opened.hasPageTree = hasPageTree(ctx, opened.doc);
             if (opened.hasPageTree)
@@ -239,7 +239,7 @@ PdfResult<PdfDocument> PdfDocument::openState(std::shared_ptr<PdfDocumentState> 
         detail::completeRepairedTable(ctx, *state);
     // Such a document is damaged: its saves append, so that those nodes are
     // never written again from a lenient reading.
-    if (!opened.needsPassword && detail::readLostPageTreeNodes(ctx, opened.doc) > 0) {
+    if (!opened.needsPassword && detail::readLostPageTreeNodes(ctx, *state) > 0) {
         mu::guarded(ctx, [&] { detail::settlePageCount(ctx, opened.doc); });
         state->damageFound = true;
         state->treeReadLeniently = true;

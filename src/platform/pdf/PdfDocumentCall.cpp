@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "PdfRepairedTable.h"
+#include "damaged/PdfRepairedTable.h"
 
 namespace davu::detail {
 

@@ -5,7 +5,7 @@
 #include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
 #include "PdfPageScan.h"
-#include "PdfPageTreeRepair.h"
+#include "damaged/PdfPageTreeRepair.h"
 
 namespace davu {
 

@@ -4,7 +4,7 @@
 #include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"
 #include "PdfFileSource.h"
-#include "PdfObjectSalvage.h"
+#include "damaged/PdfObjectSalvage.h"
 #include "PdfObjectState.h"
 #include "PdfPage.h"
 #include "PdfWriteRecovery.h"
@@ -42,7 +42,7 @@ PdfLenientReading PdfDocument::lenientReading() const
             return reading;
         mu::guarded(ctx, [&] { reading.fileObjects = pdf_xref_len(ctx, read.d->doc); });
         // Every object MuPDF gives up, not only those of pages it cannot read.
-        if (detail::salvageObjects(ctx, read.d->doc) > 0)
+        if (detail::salvageObjects(ctx, *read.d) > 0)
             detail::pagesChanged(*read.d);
         mu::guarded(ctx, [&] { reading.fileObjects = std::max(reading.fileObjects, pdf_xref_len(ctx, read.d->doc)); });
     }

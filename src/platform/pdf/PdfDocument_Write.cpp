@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "PdfAppendedUpdate.h"
+#include "damaged/PdfDamagedAppend.h"
 #include "PdfClearStreams.h"
 #include "PdfDocumentCall.h"
 #include "PdfDocumentState.h"

@@ -1,7 +1,7 @@
 #include "PdfWriteMending.h"
 
 #include "PdfPageScan.h"
-#include "PdfPageTreeRepair.h"
+#include "damaged/PdfPageTreeRepair.h"
 #include "PdfStreamBytes.h"
 #include "PdfTreeWalk.h"
 

@@ -5,10 +5,10 @@
 #include <map>
 #include <set>
 
-#include "PdfDocument.h"
-#include "PdfDocumentState.h"
-#include "PdfPageTreeEdits.h"
-#include "PdfTreeWalk.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfDocumentState.h"
+#include "platform/pdf/PdfPageTreeEdits.h"
+#include "platform/pdf/PdfTreeWalk.h"
 
 namespace davu::detail {
 
@@ -174,12 +174,12 @@ bool readAsHeld(fz_context* ctx, const std::vector<PdfTreeLeaf>& leaves, const s
 
 // One page of the new order on its way into place.
 struct Placing {
-    int leaf = -1;       // its leaf in the tree as read, for a kept page the tree holds
-    bool held = false;   // a page the tree does not hold: it stays, at no leaf
+    int leaf = -1;     // its leaf in the tree as read, for a kept page the tree holds
+    bool held = false; // a page the tree does not hold: it stays, at no leaf
     bool staying = false;
-    int num = 0;         // its page object; 0 for one the tree does not hold
-    int rotation = 0;    // the turn it must end with
-    bool turns = false;  // whether it must be looked at for its turn
+    int num = 0;                   // its page object; 0 for one the tree does not hold
+    int rotation = 0;              // the turn it must end with
+    bool turns = false;            // whether it must be looked at for its turn
     std::vector<pdf_obj*> oldPath; // a moved page's nodes before
     std::vector<pdf_obj*> path;    // the nodes it ends under, for a page put in
     PdfTreeLeaf placed;            // its leaf once put in
@@ -199,18 +199,20 @@ PdfStatus arrangeTreeInPlace(fz_context* ctx, pdf_document* doc, const std::vect
     // Whether every node is written with the change: some reader may read
     // the file's tree otherwise than MuPDF's reading of it.
     bool everyNode = reading.readLeniently;
-    if (mu::Caught caught = mu::guarded(ctx, [&] {
-            leaves = treeLeaves(ctx, doc);
-            root = pageTreeRoot(ctx, doc);
-            notAsShown = whyNotAsShown(ctx, leaves, shown, reading.unread);
-            if (notAsShown)
-                return;
-            everyNode = everyNode || !readAsHeld(ctx, leaves, reading.unread);
-            for (const PdfTreeLeaf& leaf : leaves) {
-                for (pdf_obj* node : leaf.path)
-                    everyNode = everyNode || reading.readOtherwise.count(pdf_to_num(ctx, node)) > 0;
-            }
-        });
+    if (mu::Caught caught =
+            mu::guarded(ctx,
+                        [&] {
+                            leaves = treeLeaves(ctx, doc);
+                            root = pageTreeRoot(ctx, doc);
+                            notAsShown = whyNotAsShown(ctx, leaves, shown, reading.unread);
+                            if (notAsShown)
+                                return;
+                            everyNode = everyNode || !readAsHeld(ctx, leaves, reading.unread);
+                            for (const PdfTreeLeaf& leaf : leaves) {
+                                for (pdf_obj* node : leaf.path)
+                                    everyNode = everyNode || reading.readOtherwise.count(pdf_to_num(ctx, node)) > 0;
+                            }
+                        });
         caught.failed())
         return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));
     if (notAsShown)
@@ -297,31 +299,40 @@ PdfStatus arrangeTreeInPlace(fz_context* ctx, pdf_document* doc, const std::vect
             return notInPlace("a page nothing can read would move under another node");
         rewritten.insert(placing.path.begin(), placing.path.end());
     }
-    if (mu::Caught caught = mu::guarded(ctx, [&] {
-            for (pdf_obj* node : rewritten) {
-                if (!rewritableNode(ctx, node))
-                    fz_throw(ctx, FZ_ERROR_GENERIC, "a node to change reads as a damaged one");
-            }
-            // The turn each page must end with, read before anything moves.
-            for (size_t p = 0; p < n; ++p) {
-                Placing& placing = plan[p];
-                if (placing.held)
-                    continue;
-                pdf_obj* page = placing.leaf >= 0 ? leaves[size_t(placing.leaf)].kid : nullptr;
-                pdf_obj* made = placing.leaf < 0 ? pdf_new_indirect(ctx, doc, placing.num, 0) : nullptr;
-                fz_var(made);
-                fz_try(ctx)
-                {
-                    pdf_obj* read = page ? page : made;
-                    if (pdf_is_dict(ctx, read)) {
-                        placing.turns = true;
-                        placing.rotation = normalised(pageFrame(ctx, read).rotation + order[p].extraRotation);
-                    }
-                }
-                fz_always(ctx) { pdf_drop_obj(ctx, made); }
-                fz_catch(ctx) { fz_rethrow(ctx); }
-            }
-        });
+    if (mu::Caught caught =
+            mu::guarded(ctx,
+                        [&] {
+                            for (pdf_obj* node : rewritten) {
+                                if (!rewritableNode(ctx, node))
+                                    fz_throw(ctx, FZ_ERROR_GENERIC, "a node to change reads as a damaged one");
+                            }
+                            // The turn each page must end with, read before anything moves.
+                            for (size_t p = 0; p < n; ++p) {
+                                Placing& placing = plan[p];
+                                if (placing.held)
+                                    continue;
+                                pdf_obj* page = placing.leaf >= 0 ? leaves[size_t(placing.leaf)].kid : nullptr;
+                                pdf_obj* made = placing.leaf < 0 ? pdf_new_indirect(ctx, doc, placing.num, 0) : nullptr;
+                                fz_var(made);
+                                fz_try(ctx)
+                                {
+                                    pdf_obj* read = page ? page : made;
+                                    if (pdf_is_dict(ctx, read)) {
+                                        placing.turns = true;
+                                        placing.rotation =
+                                            normalised(pageFrame(ctx, read).rotation + order[p].extraRotation);
+                                    }
+                                }
+                                fz_always(ctx)
+                                {
+                                    pdf_drop_obj(ctx, made);
+                                }
+                                fz_catch(ctx)
+                                {
+                                    fz_rethrow(ctx);
+                                }
+                            }
+                        });
         caught.failed())
         return notInPlace("a node to change reads as a damaged one");
 

@@ -9,19 +9,19 @@
 #include <set>
 #include <vector>
 
-#include "PdfAppendedUpdate.h"
-#include "PdfAssembly.h"
-#include "PdfCarriedCatalog.h"
-#include "PdfChangesReplay.h"
-#include "PdfDocument.h"
-#include "PdfDocumentCall.h"
-#include "PdfDocumentState.h"
-#include "PdfFileSource.h"
+#include "platform/pdf/PdfAppendedUpdate.h"
+#include "platform/pdf/PdfAssembly.h"
+#include "platform/pdf/PdfCarriedCatalog.h"
+#include "platform/pdf/PdfChangesReplay.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfDocumentCall.h"
+#include "platform/pdf/PdfDocumentState.h"
+#include "platform/pdf/PdfFileSource.h"
 #include "PdfInPlaceTree.h"
-#include "PdfObjectState.h"
-#include "PdfPageTreeEdits.h"
+#include "platform/pdf/PdfObjectState.h"
+#include "platform/pdf/PdfPageTreeEdits.h"
 #include "PdfRepairedTable.h"
-#include "PdfWriteMending.h"
+#include "platform/pdf/PdfWriteMending.h"
 
 namespace davu {
 namespace {
@@ -160,9 +160,8 @@ PdfResult<PdfInPlaceArrangement> PdfDocument::arrangedInPlace(const QList<PdfPla
         detail::PdfAssemblyPick pick{s, placed.page, again, {}};
         for (const PdfAnnotation& annotation : placed.offPage) {
             const auto& annotationState = PdfObjectAccess::annotation(annotation);
-            pick.offPage.push_back(annotationState && annotationState->doc == from
-                                       ? pdf_to_num(ctx, annotationState->obj)
-                                       : 0);
+            pick.offPage.push_back(
+                annotationState && annotationState->doc == from ? pdf_to_num(ctx, annotationState->obj) : 0);
         }
         picks.push_back(std::move(pick));
     }

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "PdfDocumentState.h"
-#include "PdfObjectStreamPacking.h"
+#include "platform/pdf/PdfDocumentState.h"
+#include "platform/pdf/PdfObjectStreamPacking.h"
 
 namespace davu::detail {
 
@@ -76,8 +76,8 @@ mu::Caught writeRepairScanCopies(fz_context* ctx, PdfDocumentState& state, int f
         const size_t size = fz_buffer_storage(ctx, header, &data);
         sealed = doc->crypt ? encryptedData(ctx, doc->crypt, num, 0, data, size) : fz_keep_buffer(ctx, header);
         const size_t length = fz_buffer_storage(ctx, sealed, &data);
-        fz_write_printf(ctx, out, "\n%d 0 obj\n<</Type/ObjStm/N %d/First %d/Length %zu>>\nstream\n", num, count,
-                        first, length);
+        fz_write_printf(ctx, out, "\n%d 0 obj\n<</Type/ObjStm/N %d/First %d/Length %zu>>\nstream\n", num, count, first,
+                        length);
         fz_write_data(ctx, out, data, length);
         fz_write_string(ctx, out, "\nendstream\nendobj\n");
     });

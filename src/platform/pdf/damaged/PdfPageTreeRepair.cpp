@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "PdfDocumentState.h"
+#include "platform/pdf/PdfDocumentState.h"
 #include "PdfObjectSalvage.h"
-#include "PdfPageScan.h"
-#include "PdfTreeWalk.h"
-#include "PdfWriteMending.h"
+#include "platform/pdf/PdfPageScan.h"
+#include "platform/pdf/PdfTreeWalk.h"
+#include "platform/pdf/PdfWriteMending.h"
 
 namespace davu::detail {
 namespace {
@@ -111,7 +111,10 @@ void rebuildPageTree(fz_context* ctx, pdf_document* doc, pdf_obj* pages, char* b
         fz_free(ctx, seen);
         pdf_drop_obj(ctx, kids);
     }
-    fz_catch(ctx) { fz_rethrow(ctx); }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
 }
 
 namespace {
@@ -160,8 +163,14 @@ std::vector<Stray> strayPages(fz_context* ctx, pdf_document* doc, const std::vec
                 hangs = hangsFromPageTree(ctx, obj) && isPageDict(ctx, obj);
                 stray.parent = pdf_to_num(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Parent)));
             }
-            fz_always(ctx) { pdf_drop_obj(ctx, obj); }
-            fz_catch(ctx) { fz_rethrow(ctx); }
+            fz_always(ctx)
+            {
+                pdf_drop_obj(ctx, obj);
+            }
+            fz_catch(ctx)
+            {
+                fz_rethrow(ctx);
+            }
         });
         if (hangs)
             strays.push_back(stray);
@@ -226,7 +235,8 @@ void layOutTree(fz_context* ctx, pdf_obj* root, int count, TreeLayout& layout)
                 levels[step.depth - 1].next += claimedPages(ctx, step.node);
             level.node = nullptr;
             break;
-        default: break;
+        default:
+            break;
         }
         return true;
     });
@@ -310,7 +320,7 @@ QList<int> mendPageTree(fz_context* ctx, PdfDocumentState& state)
     mu::guarded(ctx, [&] { repaired = pdf_was_repaired(ctx, doc); });
     // What MuPDF's reading lost of the file is read again first: pages,
     // tree nodes, their contents.
-    if ((repaired || !allReadable(pages)) && salvageObjects(ctx, doc) > 0) {
+    if ((repaired || !allReadable(pages)) && salvageObjects(ctx, state) > 0) {
         pagesChanged(state);
         pages = readTreePages(ctx, doc);
     }

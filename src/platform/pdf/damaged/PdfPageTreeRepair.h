@@ -8,7 +8,7 @@
 
 #include <QList>
 
-#include "MuContext.h"
+#include "platform/pdf/MuContext.h"
 
 namespace davu {
 

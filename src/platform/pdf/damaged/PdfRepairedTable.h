@@ -3,7 +3,7 @@
 // Internal to src/platform/pdf: a table MuPDF rebuilt by scanning a damaged
 // file, made to hold what other readers find in it.
 
-#include "MuContext.h"
+#include "platform/pdf/MuContext.h"
 
 namespace davu {
 

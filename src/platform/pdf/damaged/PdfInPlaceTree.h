@@ -7,8 +7,8 @@
 #include <set>
 #include <vector>
 
-#include "MuContext.h"
-#include "PdfError.h"
+#include "platform/pdf/MuContext.h"
+#include "platform/pdf/PdfError.h"
 
 namespace davu::detail {
 
@@ -21,12 +21,12 @@ struct PdfInPlaceItem {
 
 // How the file's tree was read, beyond what MuPDF reads in it.
 struct PdfTreeReading {
-    std::set<int> unread;        // objects MuPDF gave up, which the document stands in for
+    std::set<int> unread; // objects MuPDF gave up, which the document stands in for
     // Nodes MuPDF's own repair reads otherwise, or not at all: a reader that
     // reads them so would read changed nodes among pages standing in for
     // the lost ones, each page after them in another page's place.
     std::set<int> readOtherwise;
-    bool readLeniently = false;  // nodes MuPDF gave up were read leniently (as other readers read them)
+    bool readLeniently = false; // nodes MuPDF gave up were read leniently (as other readers read them)
 };
 
 // Changes the page tree of `doc` to hold `order`. `shown` holds per page

@@ -10,21 +10,26 @@
 // dictionary left open ends where the object does, and a stream's bytes run
 // to its "endstream" whatever its /Length says.
 
-#include "MuContext.h"
+#include "platform/pdf/MuContext.h"
 
-namespace davu::detail {
+namespace davu {
+
+struct PdfDocumentState;
+
+namespace detail {
 
 // Puts back into `doc` every object its file holds that MuPDF cannot load
 // (none where its object is, an object that does not parse, a stream whose
 // bytes cannot be read), as far as the lenient reading makes sense of it.
 // Objects MuPDF loads stay as MuPDF reads them. Returns how many it put
 // back. For documents repair works on: the document changes.
-int salvageObjects(fz_context* ctx, pdf_document* doc);
+int salvageObjects(fz_context* ctx, PdfDocumentState& state);
 
 // The nodes of the page tree MuPDF cannot load (a /Kids entry that names an
 // object that does not parse), read again leniently and held as the file's
 // own, not as changes of the document: its pages then come in the order the
 // file's tree gives them, as other readers read it. Returns how many.
-int readLostPageTreeNodes(fz_context* ctx, pdf_document* doc);
+int readLostPageTreeNodes(fz_context* ctx, PdfDocumentState& state);
 
-} // namespace davu::detail
+} // namespace detail
+} // namespace davu

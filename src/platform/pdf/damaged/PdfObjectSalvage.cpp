@@ -5,18 +5,17 @@
 #include <map>
 #include <vector>
 
-#include "PdfStreamBytes.h"
-#include "PdfTreeWalk.h"
+#include "PdfHeaderScan.h"
+#include "platform/pdf/PdfDocumentState.h"
+#include "platform/pdf/PdfStreamBytes.h"
+#include "platform/pdf/PdfTreeWalk.h"
 #include "platform/core/Deflate.h"
 
 namespace davu::detail {
 
 namespace {
 
-constexpr int maxNesting = 64;        // deeper values are damaged or hostile
-constexpr size_t chunkSize = 1 << 20; // the file is searched a megabyte at a time
-constexpr size_t chunkOverlap = 64;   // more than an object header takes
-
+constexpr int maxNesting = 64; // deeper values are damaged or hostile
 struct Header {
     int num = 0;
     int gen = 0;
@@ -33,85 +32,14 @@ bool isDelimiter(unsigned char c)
     return isSpace(c) || std::strchr("()<>[]{}/%", c) != nullptr;
 }
 
-bool isDigit(unsigned char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// The header "num gen obj" whose keyword starts at `at` in `bytes`, if
-// there is one.
-bool headerAt(const unsigned char* bytes, size_t size, size_t at, Header& header, int64_t base)
-{
-    // A control character other readers pass over (a vertical tab) may
-    // follow the keyword.
-    if (at + 3 < size && !isDelimiter(bytes[at + 3]) && bytes[at + 3] >= 0x20)
-        return false;
-    size_t p = at;
-    const auto skipSpaceBack = [&] {
-        size_t n = 0;
-        while (p > 0 && isSpace(bytes[p - 1]))
-            --p, ++n;
-        return n;
-    };
-    const auto digitsBack = [&](int64_t& value) {
-        const size_t end = p;
-        while (p > 0 && isDigit(bytes[p - 1]) && end - p < 10)
-            --p;
-        if (p == end)
-            return false;
-        value = 0;
-        for (size_t i = p; i < end; ++i)
-            value = value * 10 + (bytes[i] - '0');
-        return true;
-    };
-    int64_t gen = 0, num = 0;
-    if (!skipSpaceBack() || !digitsBack(gen) || !skipSpaceBack() || !digitsBack(num))
-        return false;
-    if (p > 0 && !isDelimiter(bytes[p - 1]))
-        return false;
-    if (num <= 0 || num > 8388607 || gen > 65535)
-        return false;
-    header = Header{int(num), int(gen), base + int64_t(p)};
-    return true;
-}
-
 // Every object header in the file, the last one for each number.
-std::vector<Header> findHeaders(fz_context* ctx, pdf_document* doc)
+std::vector<Header> findHeaders(fz_context* ctx, const PdfDocumentState& state)
 {
-    std::map<int, Header> last;
-    std::vector<unsigned char> chunk(chunkSize + chunkOverlap);
-    int64_t base = 0;
-    size_t kept = 0; // bytes carried over from the chunk before
-    for (;;) {
-        size_t got = 0;
-        const mu::Caught caught = mu::guarded(ctx, [&] {
-            fz_seek(ctx, doc->file, base + int64_t(kept), SEEK_SET);
-            got = fz_read(ctx, doc->file, chunk.data() + kept, chunkSize);
-        });
-        if (caught.failed())
-            break;
-        const size_t size = kept + got;
-        for (size_t at = 0; at + 3 <= size; ++at) {
-            if (at + 3 < kept)
-                continue; // seen with the chunk before
-            if (at + 3 == size && got > 0)
-                continue; // what follows the keyword is in the next chunk
-            if (chunk[at] != 'o' || chunk[at + 1] != 'b' || chunk[at + 2] != 'j')
-                continue;
-            Header header;
-            if (headerAt(chunk.data(), size, at, header, base))
-                last[header.num] = header;
-        }
-        if (got == 0)
-            break;
-        kept = std::min(chunkOverlap, size);
-        std::memmove(chunk.data(), chunk.data() + size - kept, kept);
-        base += int64_t(size - kept);
-    }
+    const PdfHeaderScan scan = scanObjectHeaders(ctx, state);
     std::vector<Header> headers;
-    headers.reserve(last.size());
-    for (const auto& [num, header] : last)
-        headers.push_back(header);
+    headers.reserve(scan.headers.size());
+    for (const auto& [num, found] : scan.headers)
+        headers.push_back(Header{num, found.gen, found.offset});
     return headers;
 }
 
@@ -598,13 +526,14 @@ std::map<int, std::vector<int>> lostFromStreams(fz_context* ctx, pdf_document* d
 
 } // namespace
 
-int salvageObjects(fz_context* ctx, pdf_document* doc)
+int salvageObjects(fz_context* ctx, PdfDocumentState& state)
 {
+    pdf_document* doc = state.doc;
     // Encrypted objects would need their strings and bytes decrypted as
     // MuPDF's reader does; nothing of them is put back.
     if (!doc || !doc->file || doc->crypt)
         return 0;
-    const std::vector<Header> headers = findHeaders(ctx, doc);
+    const std::vector<Header> headers = findHeaders(ctx, state);
     // A failed load can make MuPDF rebuild its table once; what loaded
     // before may read otherwise after, so the headers are checked again.
     std::vector<Header> lost;
@@ -635,8 +564,9 @@ int salvageObjects(fz_context* ctx, pdf_document* doc)
     return putBackCount;
 }
 
-int readLostPageTreeNodes(fz_context* ctx, pdf_document* doc)
+int readLostPageTreeNodes(fz_context* ctx, PdfDocumentState& state)
 {
+    pdf_document* doc = state.doc;
     if (!doc || !doc->file || doc->crypt)
         return 0;
     int read = 0;
@@ -668,9 +598,9 @@ int readLostPageTreeNodes(fz_context* ctx, pdf_document* doc)
                 continue;
             if (entry.type == 'o')
                 inStreams[int(entry.ofs)].push_back(num);
-            else if (entry.type == 'n'
-                     && !mu::guarded(ctx, [&] { putBack(ctx, doc, Header{num, entry.gen, entry.ofs}, Placing::asRead); })
-                             .failed())
+            else if (entry.type == 'n' && !mu::guarded(ctx, [&] {
+                                               putBack(ctx, doc, Header{num, entry.gen, entry.ofs}, Placing::asRead);
+                                           }).failed())
                 ++found;
         }
         for (const auto& lostInStream : inStreams) {
