@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 #include <QFile>
 #include <QTemporaryDir>
@@ -327,8 +329,9 @@ TEST(PdfDamagedWrite, AnEncryptionDictionaryThatDoesNotParseProtectsNothing)
     for (const QString& written : {path, copy}) {
         SCOPED_TRACE(written.toStdString());
         const ToolRun pages = runTool(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), written});
-        EXPECT_EQ(pages.exitCode, 3) << pages.out.constData(); // read, with warnings about the file's damage
-        EXPECT_TRUE(pages.out.contains("\n1\n")) << pages.out.constData();
+        // Read (with warnings where it meets the file's damage).
+        EXPECT_TRUE(pages.exitCode == 0 || pages.exitCode == 3) << pages.out.constData();
+        EXPECT_TRUE(pages.out.startsWith("1\n") || pages.out.contains("\n1\n")) << pages.out.constData();
         QFile file(written);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
@@ -517,9 +520,11 @@ TEST(PdfDamagedWrite, AWholeCopyLeavesTheNextSaveAsTheFileHoldsIt)
 // A file whose cross-reference stream MuPDF cannot read (field widths out
 // of range) and rebuilds by scanning: MuPDF's writer would follow it with a
 // table, after which Poppler reads a damaged file's object streams no more.
-// The update's section is a stream, as the file's is.
+// The update's section is a stream, as the file's is, and lists every
+// object: readers need nothing of the file's broken section.
 TEST(PdfDamagedWrite, AnUpdateFollowsAFilesCrossReferenceStreamWithOne)
 {
+    DAVU_REQUIRE_TOOLS("mutool", "pdftotext");
     QByteArray bytes = fixture("count-10-over-one-page-objstm.pdf");
     ASSERT_TRUE(bytes.contains("/W [1 4 2]"));
     bytes.replace("/W [1 4 2]", "/W [1 9 2]");
@@ -537,10 +542,17 @@ TEST(PdfDamagedWrite, AnUpdateFollowsAFilesCrossReferenceStreamWithOne)
     EXPECT_TRUE(section > bytes.size() && dictionary.contains(" obj") && dictionary.contains("/XRef"))
         << dictionary.left(80).toStdString();
     EXPECT_EQ(PdfDocument::openData(out).value().page(0).annotations().size(), 1);
-    // mutool, which must rebuild the table, reads the page from the copies
-    // the update carries, numbered past its cross-reference stream.
-    if (!findTool(QStringLiteral("mutool")).isEmpty())
-        EXPECT_TRUE(mutoolFirstPage(out).contains(QLatin1String("/Annots")));
+    EXPECT_FALSE(dictionary.contains("/Prev"));
+    EXPECT_TRUE(mutoolFirstPage(out).contains(QLatin1String("/Annots")));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("saved.pdf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(out);
+    file.close();
+    const ToolRun poppler = runTool(QStringLiteral("pdfinfo"), {path}, ToolRunOptions{ToolChannels::Separate});
+    EXPECT_EQ(poppler.exitCode, 0);
+    EXPECT_FALSE(poppler.err.contains("rror")) << poppler.err.constData();
 }
 
 // The page of a file MuPDF repairs lies in an object stream: the update
@@ -735,4 +747,62 @@ TEST(PdfDamagedWrite, AnUpdatesTreeIsReadOverItsObjectStreamsOnceAReaderRepairsL
     ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
     EXPECT_TRUE(written.value().appended);
     EXPECT_EQ(mutoolPageTexts(output, 2), (QStringList{QStringLiteral("One"), QStringLiteral("Three")}));
+}
+
+// A save of a damaged file with nothing to append leaves the file as it is,
+// bytes, inode and times; one with a change appends it.
+TEST(PdfDamagedWrite, ASaveWithNothingToWriteLeavesTheFileAlone)
+{
+    const char* files[] = {"damaged-labels-startxref-into-object.pdf", "damaged-3-pages-first-unreadable.pdf",
+                           "damaged-rints-page-69-given-another-page.pdf"};
+    for (const char* name : files) {
+        SCOPED_TRACE(name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("damaged.pdf"));
+        const QByteArray stored = fixture(name);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(stored), stored.size());
+        }
+        const QFileInfo before(path);
+        const QDateTime modified = before.lastModified();
+        const auto inode = before.fileTime(QFileDevice::FileMetadataChangeTime);
+        PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
+        ASSERT_TRUE(opened.ok());
+        const PdfDocument doc = opened.value();
+        ASSERT_TRUE(doc.isDamaged());
+        PdfWriteOptions options;
+        options.digest = true;
+        const PdfResult<PdfWritten> saved = doc.writeToFile(path, options);
+        ASSERT_TRUE(saved.ok()) << saved.error().message.toStdString();
+        EXPECT_TRUE(saved.value().leftAlone);
+        EXPECT_EQ(saved.value().sha256.size(), 64);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), stored);
+        file.close();
+        const QFileInfo after(path);
+        EXPECT_EQ(after.lastModified(), modified);
+        EXPECT_EQ(after.fileTime(QFileDevice::FileMetadataChangeTime), inode);
+
+        // Elsewhere, or with a change, the file is written.
+        const QString copy = dir.filePath(QStringLiteral("copy.pdf"));
+        const PdfResult<PdfWritten> copied = doc.writeToFile(copy);
+        ASSERT_TRUE(copied.ok()) << copied.error().message.toStdString();
+        EXPECT_FALSE(copied.value().leftAlone);
+        EXPECT_TRUE(QFile::exists(copy));
+        const int page = doc.unreadablePages().contains(0) ? 1 : 0;
+        PdfPage target = doc.page(page);
+        ASSERT_FALSE(target.isNull());
+        ASSERT_TRUE(target.addAnnotation(PdfAnnotation::create(QStringLiteral("Square"), QRectF(10, 10, 40, 20))).ok());
+        const PdfResult<PdfWritten> changed = doc.writeToFile(path);
+        ASSERT_TRUE(changed.ok()) << changed.error().message.toStdString();
+        EXPECT_FALSE(changed.value().leftAlone);
+        EXPECT_TRUE(changed.value().appended);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        EXPECT_TRUE(written.startsWith(stored));
+        EXPECT_GT(written.size(), stored.size());
+    }
 }

@@ -69,7 +69,7 @@ int inksOn(const PdfPage& page)
 // qpdf reads the update through the tables where it read the input's.
 TEST(PdfStrokeSave, TheStrokeIsOnItsPageForEveryReader)
 {
-    DAVU_REQUIRE_TOOLS("qpdf", "pdftotext", "mutool");
+    DAVU_REQUIRE_TOOLS("qpdf", "pdftotext", "mutool", "gs");
     struct Case {
         const char* what;
         const char* file;
@@ -83,6 +83,13 @@ TEST(PdfStrokeSave, TheStrokeIsOnItsPageForEveryReader)
         // end, and qpdf counts offsets from the %PDF.
         {"bytes before %PDF, first page", "damaged/qpdf-leading-junk-linearized-encrypted.pdf", 0, true},
         {"bytes before %PDF, a later page", "damaged/qpdf-leading-junk-linearized-encrypted.pdf", 16, true},
+        // Bytes after the file's end (a file cut out of a mail): its last
+        // "startxref" is out of the last kilobyte, where readers look first.
+        // The update's section follows the file's own.
+        {"bytes after the end", "damaged/xref-stream-bytes-after-its-end.pdf", 1, true},
+        // A "startxref" that names no section: the update's section lists
+        // every object, so no reader is sent into the file's broken chain.
+        {"a startxref into an object", "damaged/damaged-labels-startxref-into-object.pdf", 2, true},
         // Written with the tree rebuilt and renumbered: no dictionary of a
         // page (its fonts, its annotations) may be shared with another.
         {"a page listed twice, resources inherited", "page-listed-twice/qpdf-duplicate-page-inherited.pdf", 0, false},
@@ -106,6 +113,7 @@ TEST(PdfStrokeSave, TheStrokeIsOnItsPageForEveryReader)
         const int pages = PdfDocument::openFile(path).value().pageCount();
         const QStringList poppler = popplerPageTexts(path, pages);
         const QStringList mutool = mutoolPageTexts(path, pages);
+        const QStringList ghostscript = ghostscriptPageTexts(path, pages);
         const bool qpdfRebuilt = QpdfReading::of(path).rebuilt;
         {
             PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
@@ -135,9 +143,19 @@ TEST(PdfStrokeSave, TheStrokeIsOnItsPageForEveryReader)
         const QpdfReading qpdf = QpdfReading::of(saved);
         ASSERT_EQ(qpdf.subtypes.size(), pages);
         EXPECT_EQ(qpdf.subtypes[c.page].join(QLatin1Char(' ')).toStdString(), "/Ink");
-        EXPECT_EQ(qpdf.rebuilt, qpdfRebuilt);
+        // qpdf rebuilds the table of the saved file only where it rebuilt the input's.
+        EXPECT_TRUE(!qpdf.rebuilt || qpdfRebuilt);
         EXPECT_EQ(popplerPageTexts(saved, pages), poppler);
         EXPECT_EQ(mutoolPageTexts(saved, pages), mutool);
+        // Ghostscript does not get at a page listed twice in the input: the
+        // pages it read there read as before.
+        const QStringList ghostscriptSaved = ghostscriptPageTexts(saved, pages);
+        ASSERT_EQ(ghostscriptSaved.size(), ghostscript.size());
+        for (int i = 0; i < pages; ++i) {
+            if (!ghostscript[i].startsWith(QLatin1String("****")))
+                EXPECT_EQ(ghostscriptSaved[i], ghostscript[i]) << "page " << i + 1;
+        }
+        EXPECT_EQ(runTool(QStringLiteral("pdfinfo"), {saved}).exitCode, 0);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -169,4 +169,20 @@ QStringList mutoolPageTexts(const QString& path, int pages, const QString& passw
     });
 }
 
+QStringList ghostscriptPageTexts(const QString& path, int pages)
+{
+    return pageTexts(pages, [&](int first, int last) {
+        const QStringList args{QStringLiteral("-q"),
+                               QStringLiteral("-dNOPAUSE"),
+                               QStringLiteral("-dBATCH"),
+                               QStringLiteral("-dSAFER"),
+                               QStringLiteral("-sDEVICE=txtwrite"),
+                               QStringLiteral("-dFirstPage=%1").arg(first),
+                               QStringLiteral("-dLastPage=%1").arg(last),
+                               QStringLiteral("-sOutputFile=-"),
+                               path};
+        return runTool(findTool(QStringLiteral("gs")), args, {ToolChannels::Separate});
+    });
+}
+
 } // namespace davu::test

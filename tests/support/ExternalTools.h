@@ -22,8 +22,10 @@ ToolRun runTool(const QString& program, const QStringList& args, const ToolRunOp
 
 // Each of the first `pages` pages' text as another reader reads it, white
 // space folded: Poppler (pdftotext -f N -l N) and MuPDF's own tool (mutool
-// draw -F txt). A page the reader cannot read gives an empty text.
+// draw -F txt) and Ghostscript (its txtwrite device). A page the reader
+// cannot read gives an empty text.
 QStringList popplerPageTexts(const QString& path, int pages, const QString& password = {});
 QStringList mutoolPageTexts(const QString& path, int pages, const QString& password = {});
+QStringList ghostscriptPageTexts(const QString& path, int pages);
 
 } // namespace davu::test

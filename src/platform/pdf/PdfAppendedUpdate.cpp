@@ -12,7 +12,8 @@
 
 namespace davu::detail {
 
-mu::Caught writeIncremental(fz_context* ctx, PdfDocumentState& state, fz_output* out, int64_t previous)
+mu::Caught writeIncremental(fz_context* ctx, PdfDocumentState& state, fz_output* out, int64_t previous,
+                            int64_t* sectionAt)
 {
     pdf_write_options opts = pdf_default_write_options;
     opts.do_incremental = 1;
@@ -31,6 +32,9 @@ mu::Caught writeIncremental(fz_context* ctx, PdfDocumentState& state, fz_output*
     }
     state.doc->startxref = previous;
     mu::Caught caught = mu::guarded(ctx, [&] { detail::writeKeepingClearStreams(ctx, state.doc, out, &opts); });
+    // The writer moved it to the section it wrote.
+    if (sectionAt)
+        *sectionAt = state.doc->startxref;
     state.doc->startxref = startxref;
     state.doc->file_size = fileSize;
     return caught;

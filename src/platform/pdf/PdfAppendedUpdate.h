@@ -25,7 +25,9 @@ mu::Caught appendUpdate(fz_context* ctx, PdfDocumentState& state, fz_output* out
 // Appends what changed since the document was opened to `out` as MuPDF
 // appends updates, its table following the one at `previous` (an offset of
 // the bytes it was opened from). Only the changes are serialised.
-mu::Caught writeIncremental(fz_context* ctx, PdfDocumentState& state, fz_output* out, int64_t previous);
+// `sectionAt`, when given, gets where the update's own section starts.
+mu::Caught writeIncremental(fz_context* ctx, PdfDocumentState& state, fz_output* out, int64_t previous,
+                            int64_t* sectionAt = nullptr);
 
 // Writes the bytes the document was opened from into `out`, as they are.
 mu::Caught copySource(fz_context* ctx, PdfDocumentState& state, fz_output* out);

@@ -117,6 +117,9 @@ struct PdfWritten {
     // Its changes were appended to the bytes of a damaged file, which stay
     // as they were: every page the user did not change reads as before.
     bool appended = false;
+    // Nothing was appended: the damaged file at the path, the document's
+    // own, was left as it was, bytes and times.
+    bool leftAlone = false;
 };
 
 // One entry of the document's /EmbeddedFiles name tree.

@@ -62,9 +62,9 @@ pdf_write_options finalOptions(const PdfDocumentState& state, const PdfWriteOpti
     // trailer's references and the keys' object numbers (content that no
     // longer decodes, /Encrypt pointing at a font); collecting without
     // renumbering is sound there and still drops what nothing uses.
-    final.do_garbage = options.keepObjectNumbers ? 0
-        : (options.encryption == PdfEncryption::Keep && state.encrypted) ? 1
-                                                                          : 2;
+    final.do_garbage = options.keepObjectNumbers                                        ? 0
+                       : (options.encryption == PdfEncryption::Keep && state.encrypted) ? 1
+                                                                                        : 2;
     // Streams written plain (appearances, new pages, images) go out compressed.
     final.do_compress = 1;
     final.do_compress_images = 1;
@@ -74,8 +74,7 @@ pdf_write_options finalOptions(const PdfDocumentState& state, const PdfWriteOpti
         final.permissions = -4; // every permission bit set
         std::memcpy(final.upwd_utf8, user.constData(), size_t(user.size()));
         std::memcpy(final.opwd_utf8, owner.constData(), size_t(owner.size()));
-    }
-    else if (options.encryption == PdfEncryption::None) {
+    } else if (options.encryption == PdfEncryption::None) {
         final.do_encrypt = PDF_ENCRYPT_NONE;
     }
     return final;
@@ -137,6 +136,21 @@ bool appendsWhenDamaged(const PdfDocumentState& d, const PdfWriteOptions& option
            && options.layout == PdfLayout::LikeSource;
 }
 
+// Whether a write of the document to `path` would leave the file there as
+// it is: it is the damaged file the document was read from, unchanged
+// since, and the document holds nothing to append to it. The caller holds
+// the document lock.
+bool leavesFileAlone(PdfDocumentState& d, const PdfWriteOptions& options, const QString& path)
+{
+    if (!d.file || !d.file->unchanged() || !d.file->isFileAt(path) || !appendsWhenDamaged(d, options)
+        || options.incremental || !detail::materialisePendingAppearances(d).ok())
+        return false;
+    fz_context* ctx = mu::context();
+    int repaired = 0;
+    mu::guarded(ctx, [&] { repaired = pdf_was_repaired(ctx, d.doc); });
+    return (repaired || d.damageFound.value_or(false)) && detail::damagedFileUpdateIsEmpty(ctx, d);
+}
+
 // Writes the document in its final form into `target`, once. The caller
 // holds the document lock. Which write it takes:
 // - a new document its caller is done with, renumbered in place;
@@ -159,7 +173,8 @@ PdfStatus writeOnce(PdfDocumentState& d, const PdfWriteOptions& options, const W
         if (user.size() > maxPasswordBytes || owner.size() > maxPasswordBytes)
             return failure(PdfErrorCode::PasswordTooLong, QStringLiteral("passwords are limited to 127 bytes"));
         if (options.incremental)
-            return failure(PdfErrorCode::InvalidArgument, QStringLiteral("an appended update cannot change encryption"));
+            return failure(PdfErrorCode::InvalidArgument,
+                           QStringLiteral("an appended update cannot change encryption"));
     }
     if (d.locked)
         return PdfStatus::failure(detail::PdfDocumentCall::lockedError());
@@ -175,7 +190,8 @@ PdfStatus writeOnce(PdfDocumentState& d, const PdfWriteOptions& options, const W
     // So do the streams a document copied from other files and reads from them.
     for (const auto& lent : d.borrowed ? d.borrowed->files : std::vector<std::shared_ptr<PdfFileSource>>()) {
         if (!lent->unchanged())
-            return failure(PdfErrorCode::WriteFailed, QStringLiteral("a file this document was made from was changed on disk"));
+            return failure(PdfErrorCode::WriteFailed,
+                           QStringLiteral("a file this document was made from was changed on disk"));
     }
 
     fz_context* ctx = mu::context();
@@ -505,6 +521,22 @@ PdfResult<PdfWritten> PdfDocument::writeToFile(const QString& path, const PdfWri
     // where the file system allows), then published over the target. What
     // killed saves left goes first.
     SaveLeftovers::removeRecorded();
+    // A damaged file with nothing to append keeps its bytes and its times.
+    if (leavesFileAlone(*d, options, path)) {
+        PdfWritten result;
+        result.appended = true;
+        result.leftAlone = true;
+        if (PdfStatus checked = checkWritten(openFile(path), *this, options, pagesToHold(*d, options), result);
+            !checked.ok())
+            return R::failure(checked.error());
+        if (options.digest) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+            result.sha256 = fd >= 0 ? digestOf(fd) : QString();
+            if (fd >= 0)
+                ::close(fd);
+        }
+        return result;
+    }
     const QString folder = Paths::replacementFolder(path);
     FileError error;
     const std::unique_ptr<SaveScratchFile> file =

@@ -44,7 +44,8 @@ int nextBytes(fz_context* ctx, fz_stream* stm, size_t)
             continue;
         }
         // Never across a seam: a file before the last may have grown.
-        const qint64 room = last ? qint64(sizeof state->buffer) : std::min<qint64>(sizeof state->buffer, start + size - stm->pos);
+        const qint64 room =
+            last ? qint64(sizeof state->buffer) : std::min<qint64>(sizeof state->buffer, start + size - stm->pos);
         n = files[i]->readAt(stm->pos - start, into, room);
         break;
     }
@@ -190,6 +191,14 @@ bool PdfFileSource::unchanged() const
 {
     struct stat st {};
     return ::fstat(m_fd, &st) == 0 && qint64(st.st_size) == m_size && modifiedNs(st) == m_modifiedNs;
+}
+
+bool PdfFileSource::isFileAt(const QString& path) const
+{
+    struct stat own {};
+    struct stat there {};
+    return ::fstat(m_fd, &own) == 0 && ::stat(QFile::encodeName(path).constData(), &there) == 0
+           && own.st_dev == there.st_dev && own.st_ino == there.st_ino;
 }
 
 bool PdfFileSource::copyTo(QIODevice& out) const

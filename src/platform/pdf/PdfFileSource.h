@@ -58,6 +58,8 @@ public:
     // file by renaming a new one over it, which leaves this open file as it
     // was; only a write into the same file changes it.
     bool unchanged() const;
+    // Whether the file at `path` is this one (the same device and inode).
+    bool isFileAt(const QString& path) const;
     // Copies the whole file to `out`; false when reading or writing failed.
     bool copyTo(QIODevice& out) const;
     // Bytes read from the file so far, by every stream.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "PdfFileSections.h"
 #include "PdfHeaderCountedOutput.h"
 #include "PdfRepairScanCopies.h"
 #include "PdfSourceBytes.h"
@@ -17,35 +18,6 @@
 namespace davu::detail {
 
 namespace {
-
-// Where the file's own last cross-reference section lies, as its last
-// "startxref" names it (looked for where every reader looks, in its last
-// kilobyte). Where it names none inside the file, the file's second byte:
-// no table lies there, so every reader that follows the update's /Prev
-// finds the file's table damaged and rebuilds it by scanning, as it does
-// for the file itself; a /Prev of 0 or none would end the chain instead,
-// and a reader would look for every other object in the update alone.
-int64_t fileStartXref(fz_context* ctx, const PdfDocumentState& state)
-{
-    constexpr int64_t noTable = 1;
-    const qint64 size = sourceSize(ctx, state);
-    QByteArray tail(int(std::min<qint64>(size, 1024)), Qt::Uninitialized);
-    if (tail.isEmpty() || readSource(ctx, state, size - tail.size(), tail.data(), tail.size()) != tail.size())
-        return noTable;
-    const qsizetype at = tail.lastIndexOf("startxref");
-    if (at < 0)
-        return noTable;
-    qsizetype i = at + 9;
-    while (i < tail.size() && (tail[i] == ' ' || tail[i] == '\r' || tail[i] == '\n' || tail[i] == '\t'))
-        ++i;
-    int64_t offset = 0;
-    for (; i < tail.size() && tail[i] >= '0' && tail[i] <= '9'; ++i) {
-        offset = offset * 10 + (tail[i] - '0');
-        if (offset >= size)
-            return noTable;
-    }
-    return offset > 0 ? offset : noTable;
-}
 
 // Whether the cross-reference section at `offset` of the document's bytes
 // is a stream ("N G obj") rather than a table ("xref"); nothing where
@@ -225,7 +197,34 @@ private:
     std::vector<std::pair<int, pdf_xref_entry>> m_left;
 };
 
+// Whether the update would hold anything: an object changed, made or
+// deleted since the document was opened, but for those a whole write took as
+// empty (left out). Plain C-style.
+bool holdsChanges(fz_context* ctx, PdfDocumentState& state)
+{
+    pdf_document* doc = state.doc;
+    if (doc->num_incremental_sections == 0)
+        return false;
+    const TakenAsEmptyLeftOut leftOut(ctx, state);
+    const int count = pdf_xref_len(ctx, doc);
+    for (int num = 1; num < count; ++num) {
+        if (pdf_xref_is_incremental(ctx, doc, num) && pdf_get_xref_entry_no_null(ctx, doc, num)->type != 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+bool damagedFileUpdateIsEmpty(fz_context* ctx, PdfDocumentState& state)
+{
+    bool changes = true;
+    mu::guarded(ctx, [&] {
+        dropUnreachedNewObjects(ctx, state);
+        changes = holdsChanges(ctx, state);
+    });
+    return !changes;
+}
 
 mu::Caught appendToDamagedFile(fz_context* ctx, PdfDocumentState& state, fz_output* out)
 {
@@ -246,6 +245,9 @@ mu::Caught appendToDamagedFile(fz_context* ctx, PdfDocumentState& state, fz_outp
         return caught;
     if (mu::Caught caught = copySource(ctx, state, out); caught.failed())
         return caught;
+    // Nothing to write: the file as it is.
+    if (damagedFileUpdateIsEmpty(ctx, state))
+        return {};
     // A file that ends inside a stream: rebuilding its table by scanning,
     // MuPDF looks for that stream's end and would pass over the whole
     // update. It ends here, where the update starts; other readers pass
@@ -279,13 +281,28 @@ mu::Caught appendToDamagedFile(fz_context* ctx, PdfDocumentState& state, fz_outp
     fz_output* update = counted.get();
     if (!update)
         return caughtMessage(QStringLiteral("cannot write the update"));
-    const int64_t previous = repaired ? fileStartXref(ctx, state) : doc->startxref;
-    // The update's table takes the form of the one it follows: Poppler,
+    // The update's section follows the file's last one where readers can
+    // follow the file's chain of sections (MuPDF did, unless it repaired
+    // the file). Where they cannot, it lists every object and names none
+    // before it: sent into a broken chain, a reader that takes the update's
+    // section for the whole table stops rebuilding and finds no other
+    // object.
+    std::optional<PdfFileSection> before;
+    if (!repaired)
+        before = PdfFileSection{
+            doc->startxref,
+            sectionIsStream(ctx, state, headerAt + doc->startxref).value_or(bool(doc->has_xref_streams))};
+    else
+        mu::guarded(ctx, [&] { before = followableLastSection(ctx, state, headerAt); });
+    // The update's section takes the form of the one it follows: Poppler,
     // finding a table where the file has a cross-reference stream, reads
-    // the objects of a damaged file's object streams no more.
+    // the objects of a damaged file's object streams no more. A section of
+    // every object is written by us in that form; MuPDF's, which it stands
+    // in for, is a table read back.
     const int xrefStreams = doc->has_xref_streams;
-    if (const std::optional<bool> stream = sectionIsStream(ctx, state, headerAt + previous))
-        doc->has_xref_streams = *stream;
+    doc->has_xref_streams = before ? before->stream : 0;
+    const int64_t previous = before ? before->offset : 0;
+    int64_t sectionAt = -1;
     doc->repair_attempted = 0;
     fz_truncate_fn* truncate = update->truncate;
     mu::Caught caught;
@@ -302,7 +319,10 @@ mu::Caught appendToDamagedFile(fz_context* ctx, PdfDocumentState& state, fz_outp
         if (closing || repaired || copies)
             update->truncate = keepWhatFollows;
         if (!caught.failed())
-            caught = writeIncremental(ctx, state, update, previous);
+            caught = writeIncremental(ctx, state, update, previous, &sectionAt);
+        update->truncate = truncate;
+        if (!caught.failed() && !before)
+            caught = writeWholeSection(ctx, state, update, headerAt, sectionAt, xrefStreams);
     }
     update->truncate = truncate;
     doc->repair_attempted = repaired;

@@ -19,7 +19,13 @@ namespace detail {
 // as the one before it, so readers that follow the file's table read every
 // other object as before; readers that rebuild a damaged table by scanning
 // take the update's objects, which keep the file's numbers, as the last ones.
+// A document with nothing to append is written as its file's bytes alone.
 mu::Caught appendToDamagedFile(fz_context* ctx, PdfDocumentState& state, fz_output* out);
+
+// Whether appendToDamagedFile would append nothing: the document holds no
+// change of its file (objects it made that nothing reaches any more go
+// first). The caller holds the document's lock.
+bool damagedFileUpdateIsEmpty(fz_context* ctx, PdfDocumentState& state);
 
 } // namespace detail
 } // namespace davu
