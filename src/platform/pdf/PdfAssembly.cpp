@@ -8,7 +8,7 @@
 #include "PdfDocumentState.h"
 #include "PdfFormFields.h"
 #include "PdfObjectCopier.h"
-#include "PdfWriteRecovery.h"
+#include "damaged/PdfRepairReading.h"
 #include "PdfObjectStreamPacking.h"
 #include "PdfPageCopying.h"
 

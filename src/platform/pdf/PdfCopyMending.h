@@ -13,14 +13,8 @@
 
 namespace davu::detail {
 
-class PdfWriteRecovery;
-
-// What the copy a write mends takes from the document: the objects earlier
-// writes took as empty, and its file read again for what the copy cannot
-// read; and what the mending left empty.
+// What the mending of the copy a write makes left empty.
 struct Mending {
-    const std::set<int>& takenAsEmpty;
-    detail::PdfWriteRecovery& recovery;
     QList<int> emptied; // the places written as empty pages
 };
 

@@ -7,11 +7,45 @@
 #include "damaged/PdfObjectSalvage.h"
 #include "PdfObjectState.h"
 #include "PdfPage.h"
-#include "PdfWriteRecovery.h"
 
 #include <algorithm>
 
 namespace davu {
+
+namespace {
+
+// Which of a lenient reading's pages goes to each of the `missing` places
+// of a document: the page the reading holds at that place, unless the
+// document shows that page elsewhere, else the next page the document shows
+// nowhere, in the reading's order. -1 where no page is left for a place.
+std::vector<int> readingPagesFor(const std::vector<int>& reading, const std::vector<int>& missing,
+                                 const std::vector<int>& shown)
+{
+    std::vector<char> free(reading.size(), 0);
+    for (size_t i = 0; i < reading.size(); ++i)
+        free[i] =
+            reading[i] == 0 || (reading[i] > 0 && std::find(shown.begin(), shown.end(), reading[i]) == shown.end());
+    std::vector<int> chosen(missing.size(), -1);
+    for (size_t k = 0; k < missing.size(); ++k) {
+        const int place = missing[k];
+        if (place >= 0 && size_t(place) < free.size() && free[size_t(place)]) {
+            chosen[k] = place;
+            free[size_t(place)] = 0;
+        }
+    }
+    size_t next = 0;
+    for (size_t k = 0; k < missing.size(); ++k) {
+        for (; chosen[k] < 0 && next < free.size(); ++next) {
+            if (free[next]) {
+                chosen[k] = int(next);
+                free[next] = 0;
+            }
+        }
+    }
+    return chosen;
+}
+
+} // namespace
 
 PdfLenientReading PdfDocument::lenientReading() const
 {
@@ -73,7 +107,7 @@ QList<PdfPage> PdfLenientReading::pagesFor(const PdfDocument& shownBy, const QLi
     for (const PdfPage& page : shownBy.pages())
         shown.push_back(page.isNull() ? 0 : pdf_to_num(mu::context(), PdfObjectAccess::page(page)->obj));
     const std::vector<int> chosen =
-        detail::readingPagesFor(pageNumbers(), std::vector<int>(places.begin(), places.end()), shown);
+        readingPagesFor(pageNumbers(), std::vector<int>(places.begin(), places.end()), shown);
     for (int index : chosen)
         out.append(index < 0 ? PdfPage() : document.page(index));
     return out;

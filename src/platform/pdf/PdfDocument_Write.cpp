@@ -28,7 +28,6 @@
 #include "PdfWholeWrite.h"
 #include "PdfWriteMending.h"
 #include "PdfSnapshotWrite.h"
-#include "PdfWriteRecovery.h"
 #include "PdfWriteTarget.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
@@ -163,7 +162,7 @@ bool leavesFileAlone(PdfDocumentState& d, const PdfWriteOptions& options, const 
 //   again as a private copy that is mended, collected and protected on its
 //   way to the target.
 PdfStatus writeOnce(PdfDocumentState& d, const PdfWriteOptions& options, const WriteTarget& target,
-                    detail::PdfWriteRecovery& recovery, bool* packed, bool* appended, QList<int>* emptied)
+                    bool* packed, bool* appended, QList<int>* emptied)
 {
     const QByteArray user = options.userPassword.toUtf8();
     const QByteArray owner = options.ownerPassword.toUtf8();
@@ -292,7 +291,7 @@ PdfStatus writeOnce(PdfDocumentState& d, const PdfWriteOptions& options, const W
         }
     }
 
-    return detail::writeFromSnapshot(ctx, d, target, form, final, appendable, recovery, emptied, finish);
+    return detail::writeFromSnapshot(ctx, d, target, form, final, appendable, emptied, finish);
 }
 
 // The places of the pages that stand in for pages nothing could be read of.
@@ -328,7 +327,7 @@ PdfStatus lostPagesFailure(const QList<int>& pages)
 // empty: pages nothing could be read of, and the empty pages standing in
 // for such pages. Where the caller refuses them, the write fails.
 PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, const WriteTarget& target,
-                        detail::PdfWriteRecovery& recovery, PdfWritten* made)
+                        PdfWritten* made)
 {
     fz_context* ctx = mu::context();
     const bool refused = options.lostPages == PdfLostPages::refused;
@@ -336,7 +335,7 @@ PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, con
     if (refused && !emptied.isEmpty())
         return lostPagesFailure(emptied);
     QList<int> blanked;
-    if (PdfStatus written = writeOnce(d, options, target, recovery, &made->packed, &made->appended, &blanked);
+    if (PdfStatus written = writeOnce(d, options, target, &made->packed, &made->appended, &blanked);
         !written.ok())
         return written;
     emptied.append(blanked);
@@ -473,9 +472,8 @@ PdfResult<QByteArray> PdfDocument::writeToData(const PdfWriteOptions& options) c
         };
     }
     const int expected = pagesToHold(*d, options);
-    detail::PdfWriteRecovery recovery(*this);
     PdfWritten made;
-    if (PdfStatus written = writeDocument(*d, options, target, recovery, &made); !written.ok())
+    if (PdfStatus written = writeDocument(*d, options, target, &made); !written.ok())
         return R::failure(written.error());
     if (PdfStatus checked = checkWritten(openData(bytes), *this, options, expected, made); !checked.ok())
         return R::failure(checked.error());
@@ -499,8 +497,7 @@ PdfResult<PdfWritten> PdfDocument::writeToPrivateFile(const QString& path, const
     target.snapshotFolder = snapshotFolderFor(d->encrypted, QFileInfo(path).absolutePath(), memory);
     const int expected = pagesToHold(*d, options);
     PdfWritten result;
-    detail::PdfWriteRecovery recovery(*this);
-    PdfStatus status = writeDocument(*d, options, target, recovery, &result);
+    PdfStatus status = writeDocument(*d, options, target, &result);
     if (status.ok())
         status = checkWritten(openHeldFile(fd), *this, options, expected, result);
     if (status.ok() && options.digest)
@@ -552,8 +549,7 @@ PdfResult<PdfWritten> PdfDocument::writeToFile(const QString& path, const PdfWri
     target.stop = options.stop ? &options.stop : nullptr;
     const int expected = pagesToHold(*d, options);
     PdfWritten result;
-    detail::PdfWriteRecovery recovery(*this);
-    if (PdfStatus written = writeDocument(*d, options, target, recovery, &result); !written.ok())
+    if (PdfStatus written = writeDocument(*d, options, target, &result); !written.ok())
         return R::failure(options.stop && options.stop()
                               ? pdfError(PdfErrorCode::Aborted, QStringLiteral("stopped while the file was written"))
                               : written.error());

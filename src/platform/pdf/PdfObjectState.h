@@ -35,6 +35,12 @@ struct PdfObjectAccess {
     }
     static const std::shared_ptr<PdfDocumentState>& doc(const PdfDocument& d) { return d.d; }
     static PdfDocument makeDocument(std::shared_ptr<PdfDocumentState> state) { return PdfDocument(std::move(state)); }
+    // Opens `state`'s file or bytes as Repair does: what MuPDF gives up of
+    // a catalog or page tree read leniently.
+    static PdfResult<PdfDocument> openForRepair(std::shared_ptr<PdfDocumentState> state)
+    {
+        return PdfDocument::openState(std::move(state), PdfDocument::LostObjects::readAgain);
+    }
     static const std::shared_ptr<PdfPageState>& page(const PdfPage& p) { return p.d; }
     static const std::shared_ptr<PdfAnnotationState>& annotation(const PdfAnnotation& a) { return a.d; }
     static PdfAnnotation makeAnnotation(std::shared_ptr<PdfAnnotationState> state)

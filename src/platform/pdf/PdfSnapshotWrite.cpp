@@ -8,7 +8,6 @@
 #include "PdfFileSource.h"
 #include "PdfTreeWalk.h"
 #include "PdfWriteMending.h"
-#include "PdfWriteRecovery.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/SaveScratchFile.h"
@@ -183,7 +182,7 @@ std::unique_ptr<SaveScratchFile> makeSnapshot(const WriteTarget& target, PdfStat
 } // namespace
 
 PdfStatus writeFromSnapshot(fz_context* ctx, PdfDocumentState& d, const WriteTarget& target, const WriteForm& form,
-                            const pdf_write_options& final, int appendable, PdfWriteRecovery& recovery,
+                            const pdf_write_options& final, int appendable,
                             QList<int>* emptied, const std::function<PdfStatus(const mu::Caught&)>& finish)
 {
     // MuPDF renumbers the document it writes with garbage collection, which
@@ -203,7 +202,7 @@ PdfStatus writeFromSnapshot(fz_context* ctx, PdfDocumentState& d, const WriteTar
     }
     const ExpectedPages expected{ctx, d.doc};
     const char* password = d.password.constData();
-    Mending mending{d.takenAsEmpty, recovery, {}};
+    Mending mending;
     if (appendable) {
         std::shared_ptr<PdfFileSource> head = d.file;
         std::shared_ptr<PdfFileSource> tail;

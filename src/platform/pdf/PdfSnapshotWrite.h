@@ -18,7 +18,6 @@ struct PdfDocumentState;
 
 namespace detail {
 
-class PdfWriteRecovery;
 
 // Writes `d` into `target` by way of a snapshot: its appended update when it
 // is `appendable`, else (or when that leaves damage) the whole document.
@@ -26,7 +25,7 @@ class PdfWriteRecovery;
 // what it caught, and every way out of here goes through it. The places
 // written as empty pages go into `emptied`.
 PdfStatus writeFromSnapshot(fz_context* ctx, PdfDocumentState& d, const WriteTarget& target, const WriteForm& form,
-                            const pdf_write_options& final, int appendable, PdfWriteRecovery& recovery,
+                            const pdf_write_options& final, int appendable,
                             QList<int>* emptied, const std::function<PdfStatus(const mu::Caught&)>& finish);
 
 } // namespace detail
