@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -71,7 +72,8 @@ QString popplerText(const QByteArray& pdf)
     file.close();
     const test::ToolRun run = test::runTool(test::findTool(QStringLiteral("pdftotext")), {file.fileName(), "-"},
                                             {.channels = test::ToolChannels::Separate});
-    return QString::fromUtf8(run.out).trimmed();
+    // Without the marks Poppler puts around right-to-left text.
+    return QString::fromUtf8(run.out).remove(QRegularExpression(QStringLiteral("[\u202A-\u202E]"))).trimmed();
 }
 
 // The ToUnicode map of the one font a mini-PDF's page shows text in.
@@ -98,13 +100,20 @@ TEST(MiniPDFTextLayer, TextReadsAsTypedWhileLigaturesAreDrawn)
         const char* family;
         QString text;
         bool ligatures; // whether the font joins letters of the text
+        QString read;   // what Poppler reads, where not the text
     };
     const Case cases[] = {
-        {"DejaVu Sans", QStringLiteral("fit flexible office baffled"), true},
-        {"DejaVu Serif", QStringLiteral("staff affine"), true},
-        {"Dancing Script", QStringLiteral("more for fit"), true},
-        {"DejaVu Sans", QStringLiteral("the \uFB02 sign, typed as such"), false},
-        {"DejaVu Sans", QStringLiteral("plain text without any"), false},
+        {"DejaVu Sans", QStringLiteral("fit flexible office baffled"), true, {}},
+        {"DejaVu Serif", QStringLiteral("staff affine"), true, {}},
+        {"Dancing Script", QStringLiteral("more for fit"), true, {}},
+        {"DejaVu Sans", QStringLiteral("the \uFB02 sign, typed as such"), false, {}},
+        // One glyph for "\uFB02" and for "fl": read as letters in both places.
+        {"DejaVu Sans", QStringLiteral("\uFB02 or flag"), true, QStringLiteral("fl or flag")},
+        // A mark the font draws apart from its letter reads once.
+        {"DejaVu Sans", QStringLiteral("x\u0338 y"), false, {}},
+        // Poppler turns a right-to-left glyph's letters around: the lam-alef
+        // ligature keeps the font's character for it.
+        {"DejaVu Sans", QStringLiteral("\u0644\u0627"), true, QStringLiteral("\uFEFB")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.family + std::string(" ") + c.text.toStdString());
@@ -113,7 +122,7 @@ TEST(MiniPDFTextLayer, TextReadsAsTypedWhileLigaturesAreDrawn)
         ASSERT_EQ(glyphsOf(c.family, letters) < letters.size(), c.ligatures);
         const auto pdf = renderMiniPDF(*textIn(c.family, c.text), 500, 60);
         ASSERT_TRUE(pdf);
-        EXPECT_EQ(popplerText(*pdf).toStdString(), c.text.toStdString());
+        EXPECT_EQ(popplerText(*pdf).toStdString(), (c.read.isEmpty() ? c.text : c.read).toStdString());
         EXPECT_EQ(glyphsShown(*pdf), glyphsOf(c.family, c.text));
     }
 }
