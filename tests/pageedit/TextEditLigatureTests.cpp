@@ -4,8 +4,7 @@
 
 #include "../pagetext/ExternalTools.h"
 #include "../pagetext/PageTextFixtures.h"
-
-#include <QTextLayout>
+#include "support/ShapedGlyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -32,19 +31,6 @@ QByteArray ligaturePage()
     return pageWithFonts({font},
                          "BT /F1 20 Tf 72 700 Td (a $exible plan) Tj ET BT /F1 12 Tf 72 200 Td (Second line) Tj ET",
                          {rawStream(toUnicode)});
-}
-
-// How many glyphs the word is set in.
-qsizetype glyphCount(const QFont& font, const QString& word)
-{
-    QTextLayout layout(word, font);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    qsizetype count = 0;
-    for (const QGlyphRun& run : layout.glyphRuns())
-        count += run.glyphIndexes().size();
-    return count;
 }
 
 // The text Poppler lays out inside a page-space rectangle (y upwards) of a
@@ -92,7 +78,7 @@ TEST(TextEditLigatures, theEditedBlockReadsAsTheLettersTyped)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ligature);
-        ASSERT_LT(glyphCount(font, c.word), c.word.size()) << font.family().toStdString() << " joins no letters";
+        ASSERT_LT(shapedGlyphCount(font, c.word), c.word.size()) << font.family().toStdString() << " joins no letters";
         AttributedText typed;
         typed.append(TextRun{c.typed, font, Qt::black});
         // Room for the line whatever the font's widths: the lines do not wrap.

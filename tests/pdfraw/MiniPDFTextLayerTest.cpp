@@ -5,6 +5,7 @@
 #include "pdfraw/PageFonts.h"
 #include "pdfraw/ToUnicodeCMap.h"
 #include "support/ExternalTools.h"
+#include "support/ShapedGlyphs.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
-#include <QTextLayout>
 #include <QTextCursor>
 #include <gtest/gtest.h>
 
@@ -22,29 +22,19 @@ using davu::test::parseOk;
 
 namespace {
 
+QFont fontOf(const char* family)
+{
+    QFont font(QString::fromLatin1(family));
+    font.setPointSizeF(16);
+    return font;
+}
+
 std::unique_ptr<QTextDocument> textIn(const char* family, const QString& text)
 {
     auto doc = std::make_unique<QTextDocument>();
-    QFont font(QString::fromLatin1(family));
-    font.setPointSizeF(16);
-    doc->setDefaultFont(font);
+    doc->setDefaultFont(fontOf(family));
     doc->setPlainText(text);
     return doc;
-}
-
-// How many glyphs `text` is set in, in one line of `family`.
-qsizetype glyphsOf(const char* family, const QString& text)
-{
-    QFont font(QString::fromLatin1(family));
-    font.setPointSizeF(16);
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    qsizetype count = 0;
-    for (const QGlyphRun& run : layout.glyphRuns())
-        count += run.glyphIndexes().size();
-    return count;
 }
 
 // How many glyphs the page of a mini-PDF shows: two bytes a glyph.
@@ -119,11 +109,11 @@ TEST(MiniPDFTextLayer, TextReadsAsTypedWhileLigaturesAreDrawn)
         SCOPED_TRACE(c.family + std::string(" ") + c.text.toStdString());
         QString letters = c.text;
         letters.remove(QLatin1Char(' '));
-        ASSERT_EQ(glyphsOf(c.family, letters) < letters.size(), c.ligatures);
+        ASSERT_EQ(test::shapedGlyphCount(fontOf(c.family), letters) < letters.size(), c.ligatures);
         const auto pdf = renderMiniPDF(*textIn(c.family, c.text), 500, 60);
         ASSERT_TRUE(pdf);
         EXPECT_EQ(popplerText(*pdf).toStdString(), (c.read.isEmpty() ? c.text : c.read).toStdString());
-        EXPECT_EQ(glyphsShown(*pdf), glyphsOf(c.family, c.text));
+        EXPECT_EQ(glyphsShown(*pdf), test::shapedGlyphCount(fontOf(c.family), c.text));
     }
 }
 
