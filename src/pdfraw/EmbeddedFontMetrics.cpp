@@ -1,6 +1,6 @@
 #include "pdfraw/EmbeddedFontMetrics.h"
 
-#include "platform/core/Deflate.h"
+#include "pdfraw/PageFonts.h"
 
 #include <QtEndian>
 
@@ -59,34 +59,6 @@ void putInt16(QByteArray& font, qsizetype at, int value)
     qToBigEndian<qint16>(qint16(std::clamp(value, -32768, 32767)), reinterpret_cast<uchar*>(font.data()) + at);
 }
 
-const PDFRawObject* resolved(const PDFRawFile& file, const PDFRawObject* value, std::optional<PDFRawObject>& holder)
-{
-    if (!value || !value->isReference())
-        return value;
-    auto target = file.object(value->reference().objNum);
-    if (!target.ok() || !target.value())
-        return nullptr;
-    holder = std::move(target).value();
-    return &*holder;
-}
-
-// The plain bytes of a stream stored as it is or with Flate.
-std::optional<QByteArray> plainData(const PDFRawObject& stream)
-{
-    const PDFRawObject* filter = stream.get("Filter");
-    if (!filter)
-        return stream.streamData();
-    const bool flate = (filter->isName() && filter->name() == "FlateDecode")
-                       || (filter->isArray() && filter->array().size() == 1 && filter->array()[0].isName()
-                           && filter->array()[0].name() == "FlateDecode");
-    if (!flate || stream.get("DecodeParms"))
-        return std::nullopt;
-    auto inflated = Deflate::inflateZlib(stream.streamData());
-    if (!inflated.ok())
-        return std::nullopt;
-    return inflated.value();
-}
-
 void mendDescriptor(const PDFRawFile& file, PDFIncrementalWriter& writer, const PDFRawObject& descriptor,
                     std::set<int64_t>& done)
 {
@@ -101,7 +73,7 @@ void mendDescriptor(const PDFRawFile& file, PDFIncrementalWriter& writer, const 
     auto stream = file.object(objNum);
     if (!stream.ok() || !stream.value() || !stream.value()->isStream())
         return;
-    const std::optional<QByteArray> data = plainData(*stream.value());
+    const std::optional<QByteArray> data = plainStreamData(*stream.value());
     if (!data)
         return;
     const std::optional<QByteArray> mended = withTrueTypeVerticalMetrics(*data, *ascent, *descent);
@@ -152,24 +124,16 @@ void mendEmbeddedFontMetrics(const PDFRawFile& file, PDFIncrementalWriter& write
 {
     std::set<int64_t> done;
     for (const PDFRawFile::Page& page : file.pages()) {
-        std::optional<PDFRawObject> resourcesHolder, fontsHolder;
-        auto res = page.dict.find("Resources");
-        const PDFRawObject* resources = resolved(file, res == page.dict.end() ? nullptr : &res->second, resourcesHolder);
-        const PDFRawObject* fonts = resources ? resolved(file, resources->get("Font"), fontsHolder) : nullptr;
-        if (!fonts || !fonts->isDictionary())
-            continue;
-        for (const auto& [name, value] : fonts->dictionary()) {
-            std::optional<PDFRawObject> fontHolder, descendantsHolder, cidHolder, descriptorHolder;
-            const PDFRawObject* font = resolved(file, &value, fontHolder);
-            if (!font || !font->isDictionary())
-                continue;
+        for (const PageFont& pageFont : pageFonts(file, page.dict)) {
+            std::optional<PDFRawObject> descendantsHolder, cidHolder, descriptorHolder;
+            const PDFRawObject* font = &pageFont.dictionary;
             // A composite font keeps its descriptor with its one descendant.
-            if (const PDFRawObject* descendants = resolved(file, font->get("DescendantFonts"), descendantsHolder);
+            if (const PDFRawObject* descendants = resolvedValue(file, font->get("DescendantFonts"), descendantsHolder);
                 descendants && descendants->isArray() && !descendants->array().empty())
-                font = resolved(file, &descendants->array().front(), cidHolder);
+                font = resolvedValue(file, &descendants->array().front(), cidHolder);
             if (!font || !font->isDictionary())
                 continue;
-            const PDFRawObject* descriptor = resolved(file, font->get("FontDescriptor"), descriptorHolder);
+            const PDFRawObject* descriptor = resolvedValue(file, font->get("FontDescriptor"), descriptorHolder);
             if (descriptor && descriptor->isDictionary())
                 mendDescriptor(file, writer, *descriptor, done);
         }

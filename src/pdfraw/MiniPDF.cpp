@@ -1,6 +1,7 @@
 #include "pdfraw/MiniPDF.h"
 
 #include "pdfraw/EmbeddedFontMetrics.h"
+#include "pdfraw/MiniPDFTextLayer.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -120,6 +121,7 @@ std::optional<QByteArray> renderMiniPDF(const QTextDocument& text, double width,
     if (!std::isfinite(width) || !std::isfinite(height) || width <= 0 || height <= 0)
         return std::nullopt;
     QByteArray qtBytes;
+    std::optional<DrawnGlyphs> drawn;
     {
         QBuffer buffer(&qtBytes);
         if (!buffer.open(QIODevice::WriteOnly))
@@ -146,6 +148,7 @@ std::optional<QByteArray> renderMiniPDF(const QTextDocument& text, double width,
         doc->setTextWidth(width);
         doc->drawContents(&painter);
         painter.end();
+        drawn.emplace(*doc);
     }
 
     // Put the exact media box on the page with an update of our own.
@@ -160,6 +163,8 @@ std::optional<QByteArray> renderMiniPDF(const QTextDocument& text, double width,
     update.replaceObject(PDFRawObject::makeDictionary(std::move(page)), file.pages().front().objNum);
     // Lines of the text measure as tall as the font is, in every reader.
     mendEmbeddedFontMetrics(file, update);
+    // The text reads as the characters typed, ligatures as their letters.
+    mendMiniPDFTextLayer(file, update, *drawn);
     return update.finish();
 }
 
