@@ -10,11 +10,15 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/core/SaveLeftovers.h"
 #include "platform/core/SaveScratchFile.h"
+#include "platform/core/Paths.h"
+#include "support/DiskCallTrace.h"
+#include "support/ExternalToolsFinder.h"
 #include "support/FailingWrites.h"
 #include "support/FileBytes.h"
 #include "support/TempEnvironment.h"
@@ -211,6 +215,128 @@ TEST_F(SaveScratchFileTest, AFailureNamesItsCauseAndLeavesTheTargetAsItWas)
         if (c.targetThere) {
             EXPECT_EQ(test::fileBytes(target), QByteArray("old"));
         }
+        EXPECT_TRUE(records().isEmpty());
+    }
+}
+
+namespace {
+
+const char* const tracedTargetVariable = "DAVU_TRACED_SAVE_TARGET";
+const char* const tracedNamedVariable = "DAVU_TRACED_SAVE_NAMED";
+
+} // namespace
+
+// The save the parent traces: new bytes published at the path it names.
+// Skipped unless a parent started it.
+TEST(SaveScratchFileDurability, SaveTheParentTraces)
+{
+    const QString target = qEnvironmentVariable(tracedTargetVariable);
+    if (target.isEmpty())
+        GTEST_SKIP() << "run by SaveScratchFileDurability.TheFileThenItsNameReachTheDisk";
+    test::FailingWrites writes(qEnvironmentVariableIsSet(tracedNamedVariable) ? test::FailingWrites::namedOnly()
+                                                                              : WriteFaults::Answer());
+    FileError error;
+    auto file = SaveScratchFile::create(Paths::replacementFolder(target), QFileInfo(target).fileName(),
+                                        SaveScratchFile::Kind::replacement, &error);
+    ASSERT_TRUE(file) << error.description.toStdString();
+    ASSERT_TRUE(file->write("%PDF-1.7 new"));
+    const Status<FileError> published = file->publish(target);
+    ASSERT_TRUE(published) << published.error().description.toStdString();
+}
+
+// The file's data reaches the disk before the rename or link that puts it
+// in place, and the folder that holds it (not that of a link to it) after
+// that, before the save is reported done: one flush of each.
+TEST(SaveScratchFileDurability, TheFileThenItsNameReachTheDisk)
+{
+    DAVU_REQUIRE_TOOLS("strace");
+    test::TempEnvironment env;
+    struct Case {
+        const char* name;
+        bool named;        // the file system makes no files without a name
+        bool targetExists; // else a new file
+        bool throughLink;  // the target is a link in another folder
+    };
+    const Case cases[] = {
+        {"unnamed, a new file", false, false, false},   {"unnamed, over a file", false, true, false},
+        {"unnamed, through a link", false, true, true}, {"named, a new file", true, false, false},
+        {"named, through a link", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDir docs(env.root() + QStringLiteral("/") + QString::fromLatin1(c.name));
+        const QDir links(docs.path() + QStringLiteral(" links"));
+        ASSERT_TRUE(QDir().mkpath(docs.path()) && QDir().mkpath(links.path()));
+        const QString report = docs.filePath(QStringLiteral("Report.pdf"));
+        if (c.targetExists)
+            ASSERT_TRUE(test::putFileBytes(report, "old"));
+        const QString target = c.throughLink ? links.filePath(QStringLiteral("Report.pdf")) : report;
+        if (c.throughLink)
+            ASSERT_TRUE(QFile::link(report, target));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(tracedTargetVariable), target);
+        if (c.named)
+            environment.insert(QString::fromLatin1(tracedNamedVariable), QStringLiteral("1"));
+        QString failure;
+        const auto calls = test::traceDiskCalls(QStringLiteral("SaveScratchFileDurability.SaveTheParentTraces"),
+                                                environment, &failure);
+        ASSERT_TRUE(calls) << failure.toStdString();
+        EXPECT_EQ(test::fileBytes(target), QByteArray("%PDF-1.7 new"));
+
+        QStringList seen; // the calls, with what they name of the test's
+        for (const test::DiskCall& call : *calls) {
+            if (call.flushes() && call.names(docs.path()))
+                seen.append(QString::fromLatin1(call.name) + QStringLiteral(" folder"));
+            else if (call.flushes())
+                seen.append(QString::fromLatin1(call.name) + QStringLiteral(" file"));
+            else if (call.names(report))
+                seen.append(QString::fromLatin1(call.name) + QStringLiteral(" into place"));
+        }
+        // An unnamed file is linked in as a new file; over a file it is
+        // linked under a hidden name first, then renamed.
+        const QString placed =
+            !c.named && !c.targetExists ? QStringLiteral("linkat into place") : QStringLiteral("rename into place");
+        EXPECT_EQ(seen.join(QStringLiteral(", ")).toStdString(),
+                  ("fdatasync file, " + placed + ", fsync folder").toStdString());
+    }
+}
+
+// The folder's flush failing is reported, with its cause, though the new
+// file is in place by then; a file system that syncs no folder is no failure.
+TEST_F(SaveScratchFileTest, AFolderThatDoesNotReachTheDiskFailsThePublish)
+{
+    struct Case {
+        const char* name;
+        int answer;
+        bool published;
+    };
+    const Case cases[] = {
+        {"the disk fails", EIO, false},
+        {"the file system syncs no folder", EINVAL, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = docs.filePath(QStringLiteral("Report.pdf"));
+        ASSERT_TRUE(test::putFileBytes(target, "old"));
+        FileError error;
+        auto file = SaveScratchFile::create(docs.path(), QStringLiteral("Report.pdf"),
+                                            SaveScratchFile::Kind::replacement, &error);
+        ASSERT_TRUE(file) << error.description.toStdString();
+        ASSERT_TRUE(file->write("%PDF-1.7 new"));
+        Status<FileError> outcome;
+        {
+            test::FailingWrites writes(test::FailingWrites::at({Step::syncFolder}, c.answer));
+            outcome = file->publish(target);
+        }
+        file.reset();
+        EXPECT_EQ(bool(outcome), c.published);
+        if (!outcome) {
+            EXPECT_EQ(outcome.error().systemError, c.answer);
+            EXPECT_TRUE(outcome.error().description.contains(QString::fromLocal8Bit(std::strerror(c.answer))))
+                << outcome.error().description.toStdString();
+        }
+        EXPECT_EQ(test::fileBytes(target), QByteArray("%PDF-1.7 new"));
+        EXPECT_EQ(entries(), QStringList{QStringLiteral("Report.pdf")});
         EXPECT_TRUE(records().isEmpty());
     }
 }

@@ -1,5 +1,6 @@
 #include "SaveScratchFile.h"
 
+#include "DiskSync.h"
 #include "FileCreation.h"
 #include "Log.h"
 #include "WriteFaults.h"
@@ -189,17 +190,22 @@ Status<FileError> SaveScratchFile::publish(const QString& target, const std::fun
         errno = ECANCELED;
         return failure(QStringLiteral("stopped before the file was put in place"));
     }
-    if (!named())
-        return publishUnnamed(destination, replaces);
-    // The record learns what the file holds in full, which proves it ours
-    // where the file system keeps no birth time; without that line the
-    // first one still counts.
-    if (const auto written = FileIdentity::of(m_fd, FileIdentity::Contents::read)) {
-        FileError error;
-        if (!m_record->add(*written, &error))
-            davuLog("[Save]", "%s", qPrintable(error.description));
+    if (named()) {
+        // The record learns what the file holds in full, which proves it
+        // ours where the file system keeps no birth time; without that line
+        // the first one still counts.
+        if (const auto written = FileIdentity::of(m_fd, FileIdentity::Contents::read)) {
+            FileError error;
+            if (!m_record->add(*written, &error))
+                davuLog("[Save]", "%s", qPrintable(error.description));
+        }
     }
-    return renameOver(destination);
+    const Status<FileError> placed = named() ? renameOver(destination) : publishUnnamed(destination, replaces);
+    if (!placed)
+        return placed;
+    // The new name on the disk too before the save is reported done: a
+    // power cut must not take back a rename the user was told of.
+    return DiskSync::folder(QFileInfo(destinationPath).absolutePath());
 }
 
 Status<FileError> SaveScratchFile::publishUnnamed(const QByteArray& destination, bool replaces)

@@ -56,9 +56,12 @@ public:
     // Puts the file, written in full, at `target` (or at the file a
     // symbolic link there names): on the disk first, then given the mode of
     // the file it replaces (a new file: the mode the user's umask gives) and
-    // its creation time, then one link or rename over it. `mayPublish`, when
-    // given, is asked last, just before that: false stops it (ECANCELED). A
-    // failure leaves whatever was at `target` as it was.
+    // its creation time, then one link or rename over it, and last its
+    // folder on the disk, so that the rename survives a power cut.
+    // `mayPublish`, when given, is asked just before the link or rename:
+    // false stops it (ECANCELED). A failure before the rename leaves
+    // whatever was at `target` as it was; the folder's sync failing is
+    // reported too, with the new file in place.
     Status<FileError> publish(const QString& target, const std::function<bool()>& mayPublish = {});
 
     // The file at `source` as it is (read in pieces, never held whole),

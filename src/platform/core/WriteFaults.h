@@ -8,17 +8,19 @@ namespace davu {
 
 // Failures a test has the file system answer on the way a document reaches
 // the disk, at the calls the program really makes (SaveScratchFile, the
-// writer's file output): none unless a test sets them.
+// writer's file output, DiskSync): none unless a test sets them.
 class WriteFaults {
 public:
     enum class Step {
-        make,   // the scratch file is made (refusing it unnamed: EOPNOTSUPP)
-        named,  // a scratch file made under a name, before the record holds what it is
-        record, // a save's record is written
-        write,  // the file's bytes are written
-        sync,   // the file is put on the disk
-        link,   // an unnamed file gets its name
-        rename, // the file is renamed over its target
+        make,           // the scratch file is made (refusing it unnamed: EOPNOTSUPP)
+        named,          // a scratch file made under a name, before the record holds what it is
+        record,         // a save's record is written
+        write,          // the file's bytes are written
+        sync,           // the file is put on the disk
+        link,           // an unnamed file gets its name
+        rename,         // the file is renamed over its target
+        syncFolder,     // a folder is put on the disk after a rename or link in it
+        syncFileSystem, // a file system is put on the disk in one pass (a set of outputs)
         // what a file is, read for a save's record: answering an error, the
         // file system tells no birth time and no inode generation (as FUSE
         // or NFS file systems, which make no files without a name either)
