@@ -1,6 +1,8 @@
 #include "doctools/ToolRunPublishing.h"
 
 #include "doctools/OutputNaming.h"
+#include "platform/core/DiskSync.h"
+#include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "strings/Strings.h"
 
@@ -31,22 +33,8 @@ namespace {
 const QString hiddenPrefix = QStringLiteral(".davu-publish-");
 const QString hiddenTemplate = hiddenPrefix + QStringLiteral("XXXXXX");
 
-// The rest of the bytes of `source` into `target`, then flushed to disk so a
-// rename can never make an unwritten file visible under its final name.
-// A staged output's bytes on disk before it is renamed into the set: a
-// crash after the rename must not leave a partial file under its name.
-bool syncToDisk(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    return synced;
-}
-
+// The rest of the bytes of `source` into `target`. Not flushed here: the
+// set the copy goes into is put on the disk in one pass.
 bool copyContents(QFile& source, QFile& target)
 {
     while (!source.atEnd()) {
@@ -56,7 +44,7 @@ bool copyContents(QFile& source, QFile& target)
         if (target.write(chunk) != chunk.size())
             return false;
     }
-    return source.error() == QFileDevice::NoError && target.flush() && ::fsync(target.handle()) == 0;
+    return source.error() == QFileDevice::NoError && target.flush();
 }
 
 bool copyFile(const QString& from, const QString& to)
@@ -242,6 +230,12 @@ std::vector<StagedOutput> readSetList(const QString& setFolder)
     return items;
 }
 
+bool writeNewFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
+
 // Renames every item still in the set's folder to its free final name.
 // Stops at the first that fails, with its error.
 ToolStatus revealItems(const std::vector<StagedOutput>& items, const QString& folder, QStringList& published)
@@ -276,8 +270,6 @@ ToolResult<QStringList> publishSet(const std::vector<StagedOutput>& items, const
         const QString entry = item.extension.isEmpty() ? QString::number(i)
                                                        : QString::number(i) + QLatin1Char('.') + item.extension;
         const QString inSet = QDir(setFolder).filePath(entry);
-        if (!syncToDisk(item.path) && errno != ENOENT)
-            return R::failure(systemError(errno));
         if (std::rename(QFile::encodeName(item.path).constData(), QFile::encodeName(inSet).constData()) == 0) {
             if (!giveNewModes(inSet, item.folder))
                 return R::failure(systemError(errno));
@@ -287,15 +279,27 @@ ToolResult<QStringList> publishSet(const std::vector<StagedOutput>& items, const
         if (errno != EXDEV)
             return R::failure(systemError(errno));
         // Staged on another file system (always so for outputs held in
-        // memory): a complete copy, flushed to disk.
+        // memory): a complete copy.
         const QString copy = copyUnderHiddenName(item.path, setFolder, item.folder);
         if (copy.isEmpty() || !giveNewModes(copy, item.folder))
             return R::failure(systemError(errno));
         entries.append(QFileInfo(copy).fileName());
     }
+    // The list is written under a name nothing reads; one pass then puts it
+    // and every output on the disk (a flush each would cost a journal
+    // commit per output), and only then does it get its name, on the disk
+    // before any output shows: a power cut among the renames leaves a set
+    // the next start completes, of whole files.
     const QString list = QDir(setFolder).filePath(listName);
-    if (!Paths::writeFileAtomically(list, setList(items, entries)).ok())
+    const QString unnamedList = list + QStringLiteral(".part");
+    if (!writeNewFile(unnamedList, setList(items, entries)))
         return R::failure(ToolEngineError::message(Strings::toolsErrWrite()));
+    if (const Status<FileError> synced = DiskSync::fileSystemOf(setFolder); !synced)
+        return R::failure(systemError(synced.error().systemError));
+    if (std::rename(QFile::encodeName(unnamedList).constData(), QFile::encodeName(list).constData()) != 0)
+        return R::failure(systemError(errno));
+    if (const Status<FileError> synced = DiskSync::folder(setFolder); !synced)
+        return R::failure(systemError(synced.error().systemError));
 
     // From here a kill leaves a set that finishInterruptedPublishing completes.
     made.setAutoRemove(false);
@@ -303,7 +307,13 @@ ToolResult<QStringList> publishSet(const std::vector<StagedOutput>& items, const
     for (size_t i = 0; i < inSet.size(); ++i)
         inSet[i].path = QDir(setFolder).filePath(entries[qsizetype(i)]);
     QStringList published;
-    const ToolStatus revealed = revealItems(inSet, folder, published);
+    ToolStatus revealed = revealItems(inSet, folder, published);
+    // The outputs' names on the disk before the run is reported done, and
+    // before the list goes.
+    if (revealed.ok()) {
+        if (const Status<FileError> synced = DiskSync::folder(folder); !synced)
+            revealed = toolFailure(systemError(synced.error().systemError));
+    }
     // The list goes first: a set without it is never completed later.
     QFile::remove(list);
     if (!revealed.ok()) {
@@ -331,7 +341,13 @@ QStringList finishInterruptedPublishing(const QString& folder)
         const SetLock lock(path, false);
         if (!lock.held())
             continue; // still being published
+        const qsizetype before = published.size();
         revealItems(readSetList(path), folder, published);
+        // The names on the disk before the list that would complete them goes.
+        if (published.size() > before) {
+            if (const Status<FileError> synced = DiskSync::folder(folder); !synced)
+                davuLog("[Tools]", "%s", qPrintable(synced.error().description));
+        }
         QDir(path).removeRecursively();
     }
     return published;

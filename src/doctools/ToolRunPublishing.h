@@ -25,8 +25,9 @@ NamedMove moveUnderFreeName(const QString& from, const QString& folder, const QS
                             const QString& extension, bool folderItem);
 
 // Copies `from` (a file, or a folder tree when folderItem) into `folder`
-// under a hidden temporary name, complete and flushed to disk. Its path, or
-// empty when the copy failed (nothing is then left in `folder`).
+// under a hidden temporary name, complete but not yet on the disk (the
+// caller syncs it with the rest of its set). Its path, or empty when the
+// copy failed (nothing is then left in `folder`).
 QString copyUnderHiddenName(const QString& from, const QString& folder, bool folderItem);
 
 // One output staged by a run: a file, or a folder of files (page images).
@@ -40,11 +41,12 @@ struct StagedOutput {
 // Publishes `items` into `folder` as one set: all of them, or after a
 // failure none. Every item is first brought into one hidden folder inside
 // `folder` (renamed there, or copied from another file system); then the
-// list of the set is written there; only then is each item renamed to its
-// free final name. A kill before the list is complete leaves the hidden
-// folder alone, and finishInterruptedPublishing removes it; a kill among
-// the renames leaves the list, from which it renames the rest. The final
-// paths, in the order of `items`.
+// list of the set is written there and the whole set put on the disk in
+// one pass, whatever its size; only then is each item renamed to its free
+// final name, and `folder` put on the disk once. A kill before the list is
+// complete leaves the hidden folder alone, and finishInterruptedPublishing
+// removes it; a kill or power cut among the renames leaves the list, from
+// which it renames the rest. The final paths, in the order of `items`.
 ToolResult<QStringList> publishSet(const std::vector<StagedOutput>& items, const QString& folder);
 
 // Completes what publishing into `folder` left when it was stopped part-way
