@@ -11,7 +11,7 @@
 //   merge 4 R manuals, 40 PDFs            mutool merge
 //   split R-exts (236 pages)              qpdf --split-pages
 //   split the reference manual            qpdf --split-pages
-//   split 2,000 and 10,000 pages          qpdf --split-pages
+//   split 200, 2,000 and 10,000 pages     qpdf --split-pages
 //   page images at 150 dpi, 100 pages     mutool draw -r 150
 //   page images of a 50-page scan         mutool draw -r 150
 //   text of the R reference manual        pdftotext
@@ -23,7 +23,7 @@
 // groff and Ghostscript, the scans are Ghostscript's renders packed by
 // img2pdf, the watermark page qpdf lays over is Ghostscript's. The 300-page
 // text document is the largest manual pages one after another, their first
-// 300 pages joined by qpdf. The 2,000- and 10,000-page files are the
+// 300 pages joined by qpdf. The 200-, 2,000- and 10,000-page files are the
 // reference manual's pages joined by qpdf (its pages one after another,
 // again and again, without its catalog): a split's cost per part must not
 // grow with the pages of the whole.
@@ -112,7 +112,7 @@ struct Inputs {
     QStringList pdfs;  // 50 files: the R books and typeset manual pages
     QString book;      // the R reference manual
     QString splitBook; // R-exts
-    QString pages2000, pages10000; // the reference manual's pages joined by qpdf
+    QString pages200, pages2000, pages10000; // the reference manual's pages joined by qpdf
     QString scan;      // 50 scanned pages packed by img2pdf
     QStringList jpegs; // those pages
     QString overlay;   // one watermark page for qpdf --overlay
@@ -187,9 +187,11 @@ bool makeInputs(const QTemporaryDir& dir, Inputs& in)
     if (!runWholeProcess(QStringLiteral("ps2pdf"), {ps, in.overlay}).ok())
         return false;
     const int bookPages = pageCount(in.book);
+    in.pages200 = dir.filePath(QStringLiteral("pages-200.pdf"));
     in.pages2000 = dir.filePath(QStringLiteral("pages-2000.pdf"));
     in.pages10000 = dir.filePath(QStringLiteral("pages-10000.pdf"));
-    return joinManualPages(in.book, bookPages, 2000, in.pages2000)
+    return joinManualPages(in.book, bookPages, 200, in.pages200)
+           && joinManualPages(in.book, bookPages, 2000, in.pages2000)
            && joinManualPages(in.book, bookPages, 10000, in.pages10000);
 }
 
@@ -270,6 +272,8 @@ int main(int argc, char** argv)
          {"--split-pages", in.splitBook, out + "/page-%d.pdf"}},
         {"split the reference manual", 1.0, Runner::pageTools, {"--split", out, in.book}, QStringLiteral("qpdf"),
          {"--split-pages", in.book, out + "/page-%d.pdf"}},
+        {"split 200 pages", 1.0, Runner::pageTools, {"--split", out, in.pages200}, QStringLiteral("qpdf"),
+         {"--split-pages", in.pages200, out + "/page-%d.pdf"}},
         {"split 2,000 pages", 1.0, Runner::pageTools, {"--split", out, in.pages2000}, QStringLiteral("qpdf"),
          {"--split-pages", in.pages2000, out + "/page-%d.pdf"}},
         {"split 10,000 pages", 1.0, Runner::pageTools, {"--split", out, in.pages10000}, QStringLiteral("qpdf"),
