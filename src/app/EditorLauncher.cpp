@@ -11,6 +11,7 @@
 #include "editor/EditorViewController.h"
 #include "editor/EditorWindowController.h"
 #include "platform/core/FileBookmarks.h"
+#include "platform/core/FileStamp.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RecentDocuments.h"
 #include "strings/Strings.h"
@@ -64,6 +65,23 @@ std::vector<EditorWindowController*> EditorLauncher::windows() const
     return list;
 }
 
+namespace {
+
+// Whether `window` shows the file named `key` (FileBookmarks::pathKey),
+// found as `file`: by its path, or by another name of it (a hard link).
+bool showsFile(const EditorWindowController& window, const QString& key, const std::optional<FileStamp>& file)
+{
+    const QString shown = window.editor()->pdfFileURL();
+    if (shown.isEmpty())
+        return false;
+    if (FileBookmarks::pathKey(shown) == key)
+        return true;
+    const std::optional<FileStamp> shownFile = file ? FileStamp::of(shown) : std::nullopt;
+    return shownFile && shownFile->isSameFile(*file);
+}
+
+} // namespace
+
 EditorWindowController* EditorLauncher::open(const QString& path, std::optional<EditorLaunchAction> action)
 {
     if (!isPdfPath(path))
@@ -71,9 +89,9 @@ EditorWindowController* EditorLauncher::open(const QString& path, std::optional<
     m_hasOpenedAny = true;
 
     const QString key = FileBookmarks::pathKey(path);
+    const std::optional<FileStamp> file = FileStamp::of(path);
     for (EditorWindowController* window : windows()) {
-        const QString shown = window->editor()->pdfFileURL();
-        if (shown.isEmpty() || FileBookmarks::pathKey(shown) != key)
+        if (!showsFile(*window, key, file))
             continue;
         RecentDocuments::noteNewRecentDocument(path);
         window->show();

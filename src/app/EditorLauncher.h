@@ -1,7 +1,8 @@
 #pragma once
 // The process-wide owner of the open editor windows. Every way of opening a
 // PDF ends in open(): it records the file as recent, fronts the window that
-// already shows the same file, or opens a new one.
+// already shows the same file (by any of its names: a symbolic or a hard
+// link), or opens a new one.
 #include "app/AppDelegate.h"
 #include "editor/EditorDocumentOpener.h"
 #include "model/EditorLaunchAction.h"

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <unistd.h>
 
 using namespace davu;
 
@@ -217,8 +218,9 @@ TEST_F(ShellTest, LauncherFiltersByExtensionAndFrontsTheOpenWindow)
     EXPECT_NE(launcher.open(upper), nullptr);
     EXPECT_EQ(launcher.windows().size(), 2u);
 
-    // The same file through "..", and through a symbolic link: same window,
-    // with the action delivered there, and the file is the most recent.
+    // The same file through "..", through a symbolic link and through a hard
+    // link: same window, with the action delivered there, and the file is
+    // the most recent.
     std::vector<EditorLaunchAction> actions;
     QObject::connect(&first->editor()->loader(), &EditorDocumentLoader::launchActionRun, &first->editor()->loader(), [&actions](const EditorLaunchAction& a) { actions.push_back(a); });
     const QString dotted = QDir(env.root()).filePath(QStringLiteral("sub/../doc.pdf"));
@@ -226,6 +228,9 @@ TEST_F(ShellTest, LauncherFiltersByExtensionAndFrontsTheOpenWindow)
     EXPECT_EQ(launcher.open(dotted, EditorLaunchAction::pageManager()), first);
     const QString link = QDir(env.root()).filePath(QStringLiteral("link.pdf"));
     ASSERT_TRUE(QFile::link(pdf, link));
+    const QString hardLink = QDir(env.root()).filePath(QStringLiteral("also.pdf"));
+    ASSERT_EQ(::link(QFile::encodeName(pdf).constData(), QFile::encodeName(hardLink).constData()), 0);
+    EXPECT_EQ(launcher.open(hardLink), first);
     EXPECT_EQ(launcher.open(link), first);
     EXPECT_EQ(launcher.windows().size(), 2u);
     QTRY_COMPARE(actions.size(), size_t(1));
