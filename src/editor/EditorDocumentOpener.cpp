@@ -12,6 +12,7 @@ namespace davu {
 Result<EditorDocumentOpener::Opened, EditorDocumentOpener::Failure> EditorDocumentOpener::open(const QString& path) const
 {
     using R = Result<Opened, Failure>;
+    const std::optional<FileStamp> file = FileStamp::of(path);
     PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
     // A file MuPDF "repairs" into no pages at all (text named .pdf, a
     // truncated download) is as unreadable as one it refuses.
@@ -29,7 +30,7 @@ Result<EditorDocumentOpener::Opened, EditorDocumentOpener::Failure> EditorDocume
     }
     PdfDocument document = opened.value();
     if (!document.isLocked())
-        return Opened{document, std::nullopt};
+        return Opened{document, std::nullopt, file};
     QString message = Strings::passwordOpenMsg();
     while (askPassword) {
         const std::optional<QString> typed = askPassword(message);
@@ -41,7 +42,7 @@ Result<EditorDocumentOpener::Opened, EditorDocumentOpener::Failure> EditorDocume
                     showError(Strings::toolsErrCannotOpen());
                 return R::failure(Failure::unreadable);
             }
-            return Opened{document, *typed};
+            return Opened{document, *typed, file};
         }
         message = Strings::passwordWrongMsg();
     }

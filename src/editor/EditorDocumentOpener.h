@@ -2,6 +2,7 @@
 // Opening a file for an editor window. A file that is no readable PDF says
 // so, and a protected one asks for its password until it is given or the
 // user cancels; in either failure no window opens and nothing is recorded.
+#include "platform/core/FileStamp.h"
 #include "platform/core/Result.h"
 #include "platform/pdf/PdfDocument.h"
 
@@ -17,6 +18,9 @@ public:
     struct Opened {
         PdfDocument document; // unlocked
         std::optional<QString> password; // what unlocked it
+        // The file as it was just before it was opened: should it change
+        // between the two, a save asks rather than trusting it.
+        std::optional<FileStamp> file;
     };
     enum class Failure {
         unreadable, // not a PDF, damaged beyond repair, or without pages

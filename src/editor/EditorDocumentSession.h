@@ -12,6 +12,7 @@
 #include "model/AttachmentStorageService.h"
 #include "model/AudioStorageService.h"
 #include "model/ImageStorageService.h"
+#include "platform/core/FileStamp.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfOutputProtection.h"
 
@@ -63,6 +64,16 @@ public:
     PdfDocument pdfDocument;
     // Empty when the document has no file (untitled, or unreadable).
     QString pdfFileURL;
+    // The document's file as the document last knew it: when it was read
+    // from it (as it was just before it was opened), or once it wrote it. A
+    // save over that path asks first when the file there is another one
+    // now, or was written to since.
+    std::optional<StampedPath> knownFile;
+    // Whether the file at `path` is not the one this document read or last
+    // wrote there, as it was then: another file renamed over it, written
+    // into, or saved through another of its names. False for a path other
+    // than the known file's, and where no file is there now.
+    bool fileChangedElsewhere(const QString& path) const;
     std::optional<QString> currentUserPassword;
     // Set by the password commands (choosePassword): a save then writes
     // currentUserPassword (or none) instead of the protection the document

@@ -1,6 +1,7 @@
 #include "editor/EditorSaveController.h"
 #include "platform/core/Paths.h"
 
+#include "design/UniqueFileURL.h"
 #include "editor/EditorDocumentSession.h"
 #include "editor/EditorPrintJob.h"
 #include "editor/EditorPrintSheet.h"
@@ -12,6 +13,7 @@
 #include "strings/Strings.h"
 #include "tools/export/PDFExportService.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
@@ -170,6 +172,7 @@ bool EditorSaveController::confirmSignedSave(const std::function<void()>& discar
                 return false;
             }
             m_session.pdfFileURL = *copy;
+            m_session.knownFile = StampedPath::of(*copy);
             emit documentMoved(*copy);
             emit savedTo(*copy);
             emit noticeRequested(Strings::format(Strings::signedDocCopySaved(), QFileInfo(*copy).fileName()));
@@ -226,6 +229,11 @@ SaveStatus EditorSaveController::saveInPlace()
     std::optional<QString> target = saveTargetURL();
     if (!target)
         return SaveStatus::failure(cancelled);
+    if (m_session.fileChangedElsewhere(*target)) {
+        target = targetOverChangedFile(*target);
+        if (!target || target->isEmpty())
+            return SaveStatus::failure(cancelled);
+    }
     QList<int> unwritten;
     Put put = putDocument(*target, unwritten);
     const FileError* refused = std::get_if<FileError>(&put);
@@ -236,11 +244,8 @@ SaveStatus EditorSaveController::saveInPlace()
         if (!other)
             return SaveStatus::failure(cancelled);
         put = putDocument(*other, unwritten);
-        if (std::holds_alternative<std::monostate>(put)) {
-            m_session.pdfFileURL = *other;
-            emit documentMoved(*other);
+        if (std::holds_alternative<std::monostate>(put))
             target = other;
-        }
     }
     if (const SaveError* failed = std::get_if<SaveError>(&put);
         failed && failed->reason == SaveErrorReason::PagesUnreadable)
@@ -251,6 +256,13 @@ SaveStatus EditorSaveController::saveInPlace()
         return fail(Strings::saveFailed(), *failed);
     if (const FileError* failed = std::get_if<FileError>(&put))
         return fail(Strings::saveFailed(), saveErrorOf(*failed));
+    // Written elsewhere (a copy, a place the user may write): the document
+    // is that file's now.
+    if (Paths::standardizedPath(*target) != Paths::standardizedPath(m_session.pdfFileURL)) {
+        m_session.pdfFileURL = *target;
+        emit documentMoved(*target);
+    }
+    m_session.knownFile = StampedPath::of(m_session.pdfFileURL);
     FileBookmarks::rememberFileBookmark(*target);
     emit savedTo(*target);
     // Never "Saved" over a change the file does not hold: the sidecar the
@@ -261,6 +273,25 @@ SaveStatus EditorSaveController::saveInPlace()
     }
     emit editsSettled();
     return {};
+}
+
+std::optional<QString> EditorSaveController::targetOverChangedFile(const QString& target)
+{
+    davuLog("[Editor]", "The file was replaced or changed since it was read or saved: %s",
+            qPrintable(QFileInfo(target).fileName()));
+    if (m_quitting) {
+        const QString folder = QFileInfo(target).absolutePath();
+        return QDir(folder).filePath(uniqueFileURL(target, folder));
+    }
+    switch (m_prompts ? m_prompts->askAboutChangedFile(target) : ChangedFileChoice::cancel) {
+    case ChangedFileChoice::saveAnyway:
+        return target;
+    case ChangedFileChoice::saveCopy:
+        return m_prompts->chooseCopyPath(target);
+    case ChangedFileChoice::cancel:
+        break;
+    }
+    return std::nullopt;
 }
 
 SaveStatus EditorSaveController::offerInsteadOfLosingPages(const SaveError& error)

@@ -37,6 +37,7 @@ public:
     using LostPagesChoice = EditorSavePrompts::LostPagesChoice;
     using KeptChanges = EditorSavePrompts::KeptChanges;
     using KeptChangesChoice = EditorSavePrompts::KeptChangesChoice;
+    using ChangedFileChoice = EditorSavePrompts::ChangedFileChoice;
 
     explicit EditorSaveController(EditorDocumentSession& session, QObject* parent = nullptr);
     ~EditorSaveController() override;
@@ -82,6 +83,11 @@ public:
     // those stay in the sidecar (keyed by the written file), an alert names
     // their pages, and the document stays marked edited. A failure Repair
     // may get past (the file's own damage) offers Repair with its alert.
+    // Another save's work is never replaced in silence: where the file is
+    // not the one the document read or last wrote (another program or
+    // window saved or changed it since), the user chooses to replace it
+    // anyway, to save a copy (which the document then moves to) or to
+    // cancel, which leaves both the file and the edits as they are.
     SaveStatus saveInPlace();
     // Whether saving may go on for a signed document whose overwrite is not
     // decided yet: asks once per editor; a copy moves the editor to it.
@@ -145,6 +151,11 @@ private:
     using Put = std::variant<std::monostate, FileError, SaveError>;
     // `unwritten`: the pages whose changes the file could not take.
     Put putDocument(const QString& path, QList<int>& unwritten);
+    // Where a save goes when the file at `target` changed since the
+    // document read or wrote it: over it when the user says so, else a copy
+    // they choose; none when they cancel. Quitting asks nothing: a copy
+    // beside the file, named as Save a Copy names one.
+    std::optional<QString> targetOverChangedFile(const QString& target);
     // Shows the failure (unless cancelled), logs it and returns it.
     SaveStatus fail(const QString& message, const SaveError& error);
     // A save refused as it would write pages empty: asks what to do

@@ -101,6 +101,26 @@ EditorSavePrompts::KeptChangesChoice EditorSaveDialogs::askAboutKeptChanges(cons
     return KeptChangesChoice::dismiss;
 }
 
+EditorSavePrompts::ChangedFileChoice EditorSaveDialogs::askAboutChangedFile(const QString& path)
+{
+    QMessageBox box(QMessageBox::Warning, Strings::saveChangedTitle(), Strings::saveChangedTitle(),
+                    QMessageBox::NoButton, dialogParent());
+    box.setInformativeText(Strings::format(Strings::saveChangedMessage(), QFileInfo(path).fileName()));
+    QAbstractButton* copy = box.addButton(mnemonicSafe(Strings::menuSaveCopy()), QMessageBox::AcceptRole);
+    QAbstractButton* anyway =
+        box.addButton(mnemonicSafe(Strings::saveChangedOverwrite()), QMessageBox::DestructiveRole);
+    QAbstractButton* cancel = box.addButton(mnemonicSafe(Strings::commonCancel()), QMessageBox::RejectRole);
+    // Neither Return nor Escape replaces the other save's work.
+    box.setDefaultButton(qobject_cast<QPushButton*>(copy));
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == copy)
+        return ChangedFileChoice::saveCopy;
+    if (box.clickedButton() == anyway)
+        return ChangedFileChoice::saveAnyway;
+    return ChangedFileChoice::cancel;
+}
+
 int EditorSaveDialogs::askSignedDecision(bool allowDiscard)
 {
     return SignedSaveGate::askDecision(allowDiscard, dialogParent());

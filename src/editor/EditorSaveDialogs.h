@@ -18,6 +18,7 @@ public:
     RedactionChoice askRedactionChoice() override;
     LostPagesChoice askAboutLostPages(const QList<int>& pages) override;
     KeptChangesChoice askAboutKeptChanges(const KeptChanges& kept) override;
+    ChangedFileChoice askAboutChangedFile(const QString& path) override;
     int askSignedDecision(bool allowDiscard) override;
     std::optional<QString> chooseCopyPath(const QString& documentPath) override;
     std::optional<QPageLayout> askPageSetup(const QPageLayout& current, QWidget* parent) override;

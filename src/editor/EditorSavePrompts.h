@@ -41,6 +41,9 @@ public:
         bool closing = false; // the window closes unless a copy or a repair is chosen
     };
     enum class KeptChangesChoice { saveCopy, repair, dismiss };
+    // What to do when the file a save would replace is no longer the one
+    // the document read or last wrote there.
+    enum class ChangedFileChoice { saveAnyway, saveCopy, cancel };
 
     // Save panel for an untitled document, proposing "Untitled.pdf"; none
     // when dismissed.
@@ -54,6 +57,10 @@ public:
     // Names the pages, says the changes are kept for the next open, and
     // offers a copy or a repair; dismissed, the save (or the close) is over.
     virtual KeptChangesChoice askAboutKeptChanges(const KeptChanges& kept) = 0;
+    // Another program or window replaced or changed the file at `path`
+    // since the document read or last wrote it: replace it anyway, save a
+    // copy instead, or cancel.
+    virtual ChangedFileChoice askAboutChangedFile(const QString& path) = 0;
     // The signed-document decision (SignedSaveGate's numbers: 0 save a copy,
     // 1 save anyway, 2 do not save, 3 cancel) and the copy's file.
     virtual int askSignedDecision(bool allowDiscard) = 0;

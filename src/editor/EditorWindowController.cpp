@@ -35,6 +35,8 @@ EditorWindowController::EditorWindowController(const QString& path, EditorDocume
     m_editor->session().currentUserPassword = std::move(opened.password);
     m_editor->loader().setPendingDocument(std::move(opened.document));
     m_editor->setPdfFileURL(path);
+    if (opened.file)
+        m_editor->session().knownFile = StampedPath{path, *opened.file};
     setCentralWidget(m_editor);
     m_editor->loader().loadPendingDocument();
 

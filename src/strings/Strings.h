@@ -358,6 +358,9 @@ public:
     static const QString& saveRepairRecovers();
     static const QString& saveChangesKeptNote();
     static const QString& openRepairRecovers();
+    static const QString& saveChangedTitle();
+    static const QString& saveChangedMessage();
+    static const QString& saveChangedOverwrite();
     static const QString& navPagesTab();
     static const QString& navOutlineTab();
     static const QString& navSearchTab();

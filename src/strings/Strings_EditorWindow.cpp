@@ -38,6 +38,9 @@
     X(saveRepairRecovers, "Save RepairRecovers", "Repair can make a new file of the pages this document shows.") \
     X(saveChangesKeptNote, "Save ChangesKeptNote", "Your changes are kept with the document and come back when you open it again.") \
     X(openRepairRecovers, "Open RepairRecovers", "Repair can recover %d pages of it into a new file.") \
+    X(saveChangedTitle, "Save ChangedTitle", "The File Was Changed Elsewhere") \
+    X(saveChangedMessage, "Save ChangedMessage", "Another program or window saved or changed “%@” since you opened it or last saved it here. If you save now, this window’s version replaces the file, and what was saved from elsewhere is not in it. Save a copy to keep both.") \
+    X(saveChangedOverwrite, "Save ChangedOverwrite", "Save Anyway") \
 
 
 #define DAVU_STRINGS_NAV(X) \

@@ -22,14 +22,17 @@
 
 namespace davu::test {
 
-// Opens `path` as the window does: page 1 shown, then the annotations read in
-// (sidecar or the PDF's own) before this returns.
+// Opens `path` as the window does: the file as it was before it was opened
+// known to the saves, page 1 shown, then the annotations read in (sidecar
+// or the PDF's own) before this returns.
 inline void openThroughLoader(EditorDocumentLoader& loader, EditorDocumentSession& session, const QString& path)
 {
+    const std::optional<StampedPath> known = StampedPath::of(path);
     PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
     ASSERT_TRUE(opened.ok()) << opened.error().message.toStdString();
     loader.setPendingDocument(std::move(opened).value());
     session.pdfFileURL = path;
+    session.knownFile = known;
     loader.loadPendingDocument();
     EXPECT_TRUE(QTest::qWaitFor([&loader] { return loader.isLoaded(); }, 10000));
 }

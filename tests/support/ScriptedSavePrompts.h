@@ -17,6 +17,7 @@ public:
     std::function<RedactionChoice()> redactionChoice;
     std::function<LostPagesChoice(const QList<int>& pages)> lostPagesChoice;
     std::function<KeptChangesChoice(const KeptChanges& kept)> keptChangesChoice;
+    std::function<ChangedFileChoice(const QString& path)> changedFileChoice;
     std::function<bool(const FailureAlert&)> failureOfferingRepair;
     std::function<int(bool allowDiscard)> signedDecision;
     std::function<std::optional<QString>(const QString& documentPath)> copyPath;
@@ -44,6 +45,10 @@ public:
     KeptChangesChoice askAboutKeptChanges(const KeptChanges& kept) override
     {
         return keptChangesChoice ? keptChangesChoice(kept) : KeptChangesChoice::dismiss;
+    }
+    ChangedFileChoice askAboutChangedFile(const QString& path) override
+    {
+        return changedFileChoice ? changedFileChoice(path) : ChangedFileChoice::cancel;
     }
     int askSignedDecision(bool allowDiscard) override
     {
