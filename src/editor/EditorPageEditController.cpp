@@ -9,7 +9,7 @@
 #include "platform/core/Log.h"
 #include "strings/Strings.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -39,9 +39,11 @@ InPageEditRunner& EditorPageEditController::runner()
 void EditorPageEditController::rememberLoadedFile()
 {
     forgetEditedBytes(); // a document loaded again starts afresh
-    const QFileInfo info(m_session.pdfFileURL);
-    if (!m_session.pdfFileURL.isEmpty() && info.isFile() && !m_session.pdfDocument.isNull())
-        m_loadedFile = LoadedFileStamp{info.absoluteFilePath(), info.size(), info.lastModified()};
+    if (m_session.pdfFileURL.isEmpty() || m_session.pdfDocument.isNull())
+        return;
+    // As it was before the document was opened, where that is known.
+    const std::optional<StampedPath>& known = m_session.knownFile;
+    m_loadedFile = known && known->path == m_session.pdfFileURL ? known : StampedPath::of(m_session.pdfFileURL);
 }
 
 QByteArray EditorPageEditController::documentBytes() const
@@ -52,19 +54,17 @@ QByteArray EditorPageEditController::documentBytes() const
 }
 
 QByteArray EditorPageEditController::bytesToEdit(const PdfDocument& document,
-                                                 const std::optional<LoadedFileStamp>& loadedFile)
+                                                 const std::optional<StampedPath>& loadedFile)
 {
     if (document.isNull())
         return {};
     // The file as it was read, so an edit adds to it rather than rewriting it;
-    // not when it has changed on disk since.
-    if (loadedFile) {
-        const QFileInfo info(loadedFile->path);
-        QFile file(loadedFile->path);
-        if (info.size() == loadedFile->size && info.lastModified() == loadedFile->modified
-            && file.open(QIODevice::ReadOnly)) {
+    // not when another file took its name or it has changed since.
+    if (QFile file(loadedFile ? loadedFile->path : QString()); loadedFile && file.open(QIODevice::ReadOnly)) {
+        const std::optional<FileStamp> now = FileStamp::of(file.handle());
+        if (now && loadedFile->stamp.sameContents(*now)) {
             QByteArray bytes = file.readAll();
-            if (bytes.size() == loadedFile->size)
+            if (bytes.size() == loadedFile->stamp.size)
                 return bytes;
         }
     }

@@ -9,10 +9,10 @@
 #include "pageedit/InPageEditRunner.h"
 #include "pageedit/TextEditCommit.h"
 #include "pdfedit/PDFImageEditEngine.h"
+#include "platform/core/FileStamp.h"
 #include "platform/pdf/PdfDocument.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QObject>
 #include <QRectF>
 #include <QString>
@@ -101,15 +101,10 @@ private:
     std::optional<bool> m_inPlace;
     int m_documentGeneration = 0; // raised whenever the document is replaced other than by an in-page edit
     // The file the document was read from, as it was then.
-    struct LoadedFileStamp {
-        QString path;
-        qint64 size = 0;
-        QDateTime modified;
-    };
-    std::optional<LoadedFileStamp> m_loadedFile;
+    std::optional<StampedPath> m_loadedFile;
     // The bytes an edit of `document` starts from, as documentBytes() makes them
     // when no edit made them.
-    static QByteArray bytesToEdit(const PdfDocument& document, const std::optional<LoadedFileStamp>& loadedFile);
+    static QByteArray bytesToEdit(const PdfDocument& document, const std::optional<StampedPath>& loadedFile);
 };
 
 } // namespace davu

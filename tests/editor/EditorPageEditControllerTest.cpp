@@ -1,7 +1,7 @@
 // The page-edit controller on its own pieces: what an erase that finds no
 // text leaves, which bytes the next edit starts from once the pages were
-// replaced, and the file's own annotations when an edit comes before they
-// were read.
+// replaced or another file took the document's name, and the file's own
+// annotations when an edit comes before they were read.
 #include "editor/EditorPagesController.h"
 #include "editor/EditorSidePanels.h"
 #include "model/AnnotationStore.h"
@@ -11,11 +11,17 @@
 
 #include "editor/PageEditPieces.h"
 #include "pagetext/PageTextFixtures.h"
+#include "support/FileBytes.h"
 #include "support/PdfFixtureBuilder.h"
 
+#include <QFileInfo>
 #include <QSemaphore>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace davu;
 
@@ -126,4 +132,28 @@ TEST(EditorPageEditController, TheFilesOwnAnnotationsSurviveAnEditMadeBeforeThey
     run.save.saveCommandAfterLoad();
     const PdfDocument saved = PdfDocument::openFile(path).value();
     EXPECT_EQ(saved.page(0).annotations().size(), 1);
+}
+
+// Another file renamed over the document's name, of the same size and with
+// the same modification time (as a copy that keeps times makes it), is not
+// what an edit of the shown document starts from.
+TEST(EditorPageEditController, AnotherFileUnderTheDocumentsNameIsNotWhatAnEditStartsFrom)
+{
+    test::PageEditPieces run;
+    const QString path = run.open(QStringLiteral("hello.pdf"), helloWorldPage());
+    const QByteArray theirs = test::pageWithFonts({test::helvetica}, "BT /F1 24 Tf 72 700 Td (Hello Earth) Tj ET");
+    ASSERT_EQ(theirs.size(), QFileInfo(path).size());
+    const QString made = path + QStringLiteral(".theirs");
+    ASSERT_TRUE(test::putFileBytes(made, theirs));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(made).constData(), times, 0), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(made).constData(), QFile::encodeName(path).constData()), 0);
+
+    run.pageEdits.eraseText(0, helloWord);
+    run.settle();
+    EXPECT_FALSE(run.pageText().contains("Hello"));
+    EXPECT_TRUE(run.pageText().contains("World"));
+    EXPECT_FALSE(run.pageText().contains("Earth"));
 }
