@@ -66,6 +66,7 @@ PdfResult<Request> editorRequest(const PdfDocument& document, const std::vector<
     }
 
     Request request;
+    request.blendModes = originals.blendModes();
     if (!any) {
         PdfResult<PdfDocument> copy = document.clone();
         if (!copy.ok())
