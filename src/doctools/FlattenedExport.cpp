@@ -1,27 +1,18 @@
 #include "doctools/FlattenedExport.h"
 
 #include "doctools/PagePlacement.h"
+#include "doctools/PaintedAnnotations.h"
 #include "interchange/NativePDFAnnotationConverter.h"
 #include "model/AudioAnnotation.h"
 #include "model/FileAttachAnnotation.h"
-#include "model/ImageStorageService.h"
 #include "model/LinkAnnotation.h"
-#include "platform/core/Allocator.h"
 #include "platform/core/Log.h"
 #include "platform/pdf/PdfDocumentParts.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/pdf/PdfPlacementScope.h"
-#include "render/AnnotationPainter.h"
 #include "strings/Strings.h"
 
-#include <QBuffer>
-#include <QPageLayout>
-#include <QPainter>
-#include <QPdfWriter>
-
-#include <cmath>
-#include <map>
 #include <optional>
 
 namespace davu::FlattenedExport {
@@ -33,65 +24,6 @@ const QSizeF a4(595, 842);
 ToolResult<Output> failure(const QString& message)
 {
     return ToolResult<Output>::failure(ToolEngineError::message(message));
-}
-
-// Page space onto a painter whose origin is the shown page's top-left
-// corner, y down, one unit a point.
-QTransform pageToPainter(const PdfPage& page, const QSizeF& upright)
-{
-    return page.displayTransform(PdfBox::Crop) * QTransform(1, 0, 0, -1, 0, upright.height());
-}
-
-QSize recordedSize(const QSizeF& upright)
-{
-    return QSize(int(std::ceil(upright.width())), int(std::ceil(upright.height())));
-}
-
-// The annotations of each page painted onto one page each of a recorded PDF,
-// in one pass (fonts and images are written once for the whole document).
-// Maps a source page index to its recorded page.
-struct Recording {
-    QByteArray bytes;
-    std::map<int, int> recordedPage;
-};
-
-Recording recordAnnotations(const PdfDocument& document, const std::map<int, std::vector<const AnyAnnotation*>>& byPage)
-{
-    // The writer takes and drops two blocks of 10 MB for every page.
-    HeapForLargeBlocks heap;
-    Recording recording;
-    QBuffer buffer(&recording.bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72);
-    writer.setCreator(QString());
-    std::optional<QPainter> painter;
-    ImageStorageService images; // a cache of the job's own
-    for (const auto& [index, annotations] : byPage) {
-        const PdfPage page = document.page(index);
-        const QSizeF upright = displayedSize(page);
-        if (page.isNull() || !isUsableSize(upright))
-            continue;
-        const QSize size = recordedSize(upright);
-        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(size), QPageSize::Point, QString(), QPageSize::ExactMatch),
-                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
-        if (!painter) {
-            painter.emplace(&writer);
-        } else if (!writer.newPage()) {
-            break;
-        }
-        painter->setRenderHint(QPainter::Antialiasing);
-        const AnnotationPainter drawer(pageToPainter(page, upright), 1, normalizedRotation(page.rotation()), &images);
-        for (const AnyAnnotation* annotation : annotations) {
-            painter->save();
-            drawer.drawAnnotation(*annotation, *painter);
-            painter->restore();
-        }
-        recording.recordedPage[index] = int(recording.recordedPage.size());
-    }
-    if (painter)
-        painter->end();
-    return recording;
 }
 
 // The editor's own links stay live as well: put on the job's copy of their
@@ -141,19 +73,10 @@ ToolResult<Output> make(const Request& request)
     };
     if (const QList<int> unreadable = source.unreadablePages(); !unreadable.isEmpty())
         return unreadablePage(unreadable.first());
-    std::map<int, std::vector<const AnyAnnotation*>> byPage;
-    for (const AnyAnnotation& annotation : request.annotations) {
-        if (annotation.pageIndex() >= 0 && annotation.pageIndex() < source.pageCount())
-            byPage[int(annotation.pageIndex())].push_back(&annotation);
-    }
-    const Recording recording = recordAnnotations(source, byPage);
-    PdfDocument drawings;
-    if (!recording.recordedPage.empty()) {
-        PdfResult<PdfDocument> opened = PdfDocument::openData(recording.bytes);
-        if (!opened.ok())
-            return failure(Strings::toolsErrWrite());
-        drawings = opened.value();
-    }
+    const PdfResult<PaintedAnnotations> painted =
+        PaintedAnnotations::paint(source, request.annotations, request.blendModes);
+    if (!painted.ok())
+        return failure(Strings::toolsErrWrite());
 
     PdfDocument out = PdfDocument::create();
     // Drawn from the document's pages, the copy is laid out as its file is.
@@ -180,12 +103,7 @@ ToolResult<Output> make(const Request& request)
         // whose drawing cannot be read is not left empty.
         if (!placeDisplayedPage(sheet.value(), page, QPointF(0, 0), 1, true).ok())
             return unreadablePage(i);
-        const auto recorded = recording.recordedPage.find(i);
-        if (recorded == recording.recordedPage.end())
-            continue;
-        // The recording's top-left corner on the page's.
-        const QTransform toPage = QTransform::fromTranslate(0, upright.height() - recordedSize(upright).height());
-        if (!sheet.value().placePage(drawings.page(recorded->second), toPage, QRectF(), false).ok())
+        if (!painted.value().placeOver(sheet.value(), i, QTransform()).ok())
             return failure(Strings::toolsErrWrite());
     }
 

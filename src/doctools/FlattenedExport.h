@@ -11,6 +11,7 @@
 
 #include "doctools/ToolEngineError.h"
 #include "model/AnyAnnotation.h"
+#include "model/BlendMode.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfOutputProtection.h"
 
@@ -28,6 +29,8 @@ struct Request {
     PdfDocument document;
     // Drawn over their pages by the editor's drawing, in this order.
     std::vector<AnyAnnotation> annotations;
+    // How those blend with their pages where not normally, by model id.
+    BlendModes blendModes;
     // The protection the copy gets: the document's own as a rule.
     PdfOutputProtection protection;
     // Names the document in a refusal ("Page 3 of …").
@@ -49,7 +52,8 @@ struct Output {
 // read from it and the user left as they were, so that they are drawn from
 // their own appearances, blend modes included, as the library's copy draws
 // them. The editor draws the rest: its own annotations, those the user
-// changed, those without an appearance, links, voice notes and files. Runs
+// changed, those without an appearance, links, voice notes and files, each
+// blending with its page as on the canvas. Runs
 // where `document` may be used; fails as copying the document fails. The
 // protection and the name are the caller's to set.
 PdfResult<Request> editorRequest(const PdfDocument& document, const std::vector<AnyAnnotation>& annotations,

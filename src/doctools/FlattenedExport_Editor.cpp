@@ -5,12 +5,12 @@
 
 #include "interchange/NativeOriginals.h"
 #include "interchange/NativePDFAnnotationConverter_Originals.h"
+#include "interchange/NormalAppearance.h"
 #include "interchange/PrivateKeys.h"
 #include "model/AudioAnnotation.h"
 #include "model/FileAttachAnnotation.h"
 #include "model/LinkAnnotation.h"
 #include "platform/pdf/PdfAnnotation.h"
-#include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfPage.h"
 
 #include <algorithm>
@@ -18,17 +18,6 @@
 namespace davu::FlattenedExport {
 
 namespace {
-
-// A drawing of its own a page can show: a normal appearance, or the one its
-// state picks.
-bool hasNormalAppearance(const PdfAnnotation& annotation)
-{
-    const PdfObject normal = PdfObject::annotationDictionary(annotation).get(u"AP").get(u"N");
-    if (normal.isStream())
-        return true;
-    const std::optional<QString> state = PdfObject::annotationDictionary(annotation).get(u"AS").toName();
-    return state && normal.get(*state).isStream();
-}
 
 // Another program's annotation the user left as it was read, with a drawing
 // of its own: that drawing is what the other program shows, blend mode and
@@ -44,7 +33,7 @@ bool drawnFromItsAppearance(const NativeOriginal* original, const AnyAnnotation&
         return false;
     if (original->source.value(PrivateKeys::modelId).typeId() == QMetaType::QString)
         return false;
-    return hasNormalAppearance(original->source);
+    return !normalAppearance(original->source).isNull();
 }
 
 } // namespace
@@ -77,6 +66,7 @@ PdfResult<Request> editorRequest(const PdfDocument& document, const std::vector<
     }
 
     Request request;
+    request.blendModes = originals.blendModes();
     if (!any) {
         PdfResult<PdfDocument> copy = document.clone();
         if (!copy.ok())

@@ -3,7 +3,9 @@
 #include "doctools/FlattenedExport.h"
 #include "doctools/OutputNaming.h"
 #include "doctools/PagePlacement.h"
+#include "doctools/PaintedAnnotations.h"
 #include "doctools/ToolRun.h"
+#include "interchange/AppearanceLessAnnotations.h"
 #include "platform/core/Paths.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
@@ -35,12 +37,18 @@ QString pageListNote(const QString& format, const QList<int>& indexes)
 const QSizeF a4(595, 842);
 
 // The pages drawn as a viewer shows them (crop box, rotation) onto new pages
-// of that size, every annotation baked in; what the document holds around
-// its pages (outline, named destinations, labels, information, XMP,
-// language, attached files) comes along as the editor's flattened copy
-// keeps it. Reports per page when `run` is given.
+// of that size, every annotation baked in (those without an appearance as
+// the editor draws them); what the document holds around its pages
+// (outline, named destinations, labels, information, XMP, language, attached
+// files) comes along as the editor's flattened copy keeps it. Reports per
+// page when `run` is given.
 ToolResult<PdfDocument> flattened(const PdfDocument& document, ToolRun* run, const QString& name)
 {
+    const AppearanceLessAnnotations appearanceLess = AppearanceLessAnnotations::read(document);
+    const PdfResult<PaintedAnnotations> painted =
+        PaintedAnnotations::paint(document, appearanceLess.models, appearanceLess.blendModes);
+    if (!painted.ok())
+        return ToolResult<PdfDocument>::failure(ToolEngineError::message(Strings::toolsErrWrite()));
     PdfDocument out = PdfDocument::create();
     const int pages = document.pageCount();
     QList<PdfDocumentParts::DrawnPage> drawn;
@@ -61,6 +69,8 @@ ToolResult<PdfDocument> flattened(const PdfDocument& document, ToolRun* run, con
         if (isUsableSize(size)) {
             if (auto placed = placeDisplayedPage(sheet.value(), page, QPointF(0, 0), 1, true); !placed)
                 return ToolResult<PdfDocument>::failure(placed.error());
+            if (!painted.value().placeOver(sheet.value(), i, QTransform()).ok())
+                return ToolResult<PdfDocument>::failure(ToolEngineError::message(Strings::toolsErrWrite()));
         }
         if (run)
             run->report(double(i + 1) / pages);
@@ -263,9 +273,13 @@ ToolResult<FlattenedExport::Output> exportFlattenedCopy(const PdfDocument& docum
 {
     // The editor's flattened copy without annotations of the editor's own:
     // outline, links, labels, information and attached files come along, and
-    // the document's own protection goes on before it is written.
+    // the document's own protection goes on before it is written. What the
+    // pages show without an appearance is drawn as the editor draws it.
+    AppearanceLessAnnotations appearanceLess = AppearanceLessAnnotations::read(document);
     FlattenedExport::Request request;
     request.document = document;
+    request.annotations = std::move(appearanceLess.models);
+    request.blendModes = std::move(appearanceLess.blendModes);
     request.protection = PdfOutputProtection::like(document);
     request.documentName = baseName;
     return FlattenedExport::make(request);

@@ -16,9 +16,10 @@ class ToolRun;
 ToolStatus unlockPDF(ToolRun& run, const PdfDocument& document, const QString& baseName);
 // A copy that opens only with `password` (user and owner), encrypted as it is written.
 ToolStatus protectPDFToFile(ToolRun& run, const PdfDocument& document, const QString& baseName, const QString& password);
-// Every page redrawn with its annotations as page content; the outline,
-// named destinations, page labels, information, XMP, language and attached
-// files come along.
+// Every page redrawn with its annotations as page content (those saved
+// without an appearance as the editor draws them); the outline, named
+// destinations, page labels, information, XMP, language and attached files
+// come along.
 ToolStatus flattenPDF(ToolRun& run, const PdfDocument& document, const QString& baseName);
 // The readable pages of a damaged file. A locked file needs `password`.
 ToolStatus repairPDF(ToolRun& run, const QString& sourcePath, const QString& baseName, const QString& password = {});

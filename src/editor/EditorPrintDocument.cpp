@@ -1,5 +1,7 @@
 #include "editor/EditorPrintDocument.h"
 
+#include "doctools/PaintedAnnotations.h"
+#include "interchange/AppearanceLessAnnotations.h"
 #include "platform/core/Log.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/pdf/PdfPlacementScope.h"
@@ -29,10 +31,11 @@ std::vector<int> pageOrder(const std::vector<int>& pages, int copies, bool colla
 
 namespace {
 
-// Where `source` goes on a sheet whose printable area is `area` (sheet
-// space, y up): as large as fits, centred, turned a quarter when that makes
-// it larger (a landscape page on a portrait sheet), its top to the sheet's
-// left. None for a page of no size.
+// Where `source`, as it is shown (its crop box turned by its rotation,
+// lower-left corner at the origin, y up), goes on a sheet whose printable
+// area is `area` (sheet space, y up): as large as fits, centred, turned a
+// quarter when that makes it larger (a landscape page on a portrait sheet),
+// its top to the sheet's left. None for a page of no size.
 std::optional<QTransform> placement(const PdfPage& source, const QRectF& area)
 {
     const QSizeF shown = source.displaySize(PdfBox::Crop);
@@ -48,8 +51,7 @@ std::optional<QTransform> placement(const PdfPage& source, const QRectF& area)
                          area.top() + (area.height() - onSheet.height() * scale) / 2);
     // A quarter turn anticlockwise (y up) that keeps the page at the origin.
     const QTransform turn = turned ? QTransform(0, 1, -1, 0, shown.height(), 0) : QTransform();
-    return source.displayTransform(PdfBox::Crop) * turn * QTransform::fromScale(scale, scale)
-           * QTransform::fromTranslate(origin.x(), origin.y());
+    return turn * QTransform::fromScale(scale, scale) * QTransform::fromTranslate(origin.x(), origin.y());
 }
 
 } // namespace
@@ -67,6 +69,14 @@ PdfResult<PdfDocument> make(const PdfDocument& document, const std::vector<int>&
     const QRectF paint = paper.paintRectPoints();
     const QRectF area(paint.left(), sheet.height() - paint.bottom(), paint.width(), paint.height());
 
+    // What the pages show without an appearance of its own, drawn as the
+    // editor draws it.
+    const AppearanceLessAnnotations appearanceLess = AppearanceLessAnnotations::read(document);
+    PdfResult<PaintedAnnotations> painted =
+        PaintedAnnotations::paint(document, appearanceLess.models, appearanceLess.blendModes);
+    if (!painted)
+        return R::failure(painted.error());
+
     PdfDocument out = PdfDocument::create();
     {
         // Fonts and pictures the pages share go into the print once.
@@ -79,8 +89,13 @@ PdfResult<PdfDocument> make(const PdfDocument& document, const std::vector<int>&
                 return R::failure(made.error());
             const PdfPage source = document.page(pages[i]);
             const std::optional<QTransform> onSheet = source.isNull() ? std::nullopt : placement(source, area);
-            if (!onSheet || !made.value().placePage(source, *onSheet, source.cropBox(), true).ok())
+            if (!onSheet
+                || !made.value()
+                        .placePage(source, source.displayTransform(PdfBox::Crop) * *onSheet, source.cropBox(), true)
+                        .ok())
                 davuLog("[Editor]", "page %d printed blank: it cannot be drawn", pages[i] + 1);
+            else if (!painted.value().placeOver(made.value(), pages[i], *onSheet).ok())
+                davuLog("[Editor]", "page %d printed without the annotations the editor draws", pages[i] + 1);
             if (placed)
                 placed(int(i) + 1);
         }

@@ -1,9 +1,10 @@
 #pragma once
 // What a print hands to the printer or writes into a file: a PDF with one
 // sheet of the chosen paper per printed page, each page drawn on it as
-// vectors with its annotations (text stays text), turned upright as the
-// view shows it, scaled to fit inside the paper's margins and centred; a
-// page across a sheet upright (or the reverse) is turned to fill it.
+// vectors with its annotations (those saved without an appearance as the
+// editor draws them; text stays text), turned upright as the view shows it,
+// scaled to fit inside the paper's margins and centred; a page across a
+// sheet upright (or the reverse) is turned to fill it.
 #include "platform/pdf/PdfDocument.h"
 
 #include <QByteArray>

@@ -1,6 +1,7 @@
 #include "interchange/AppearanceBlendMode.h"
 
 #include "interchange/AppearanceLookupScope.h"
+#include "interchange/NormalAppearance.h"
 #include "pdfraw/ContentStreamReader.h"
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfObject.h"
@@ -187,11 +188,11 @@ BlendMode readStream(const PdfObject& stream)
 
 BlendMode read(const PdfAnnotation& annotation)
 {
-    const PdfObject dictionary = PdfObject::annotationDictionary(annotation);
-    PdfObject normal = dictionary.get(u"AP").get(u"N");
-    // Appearances by state (a check box's on and off): the one shown.
-    if (!normal.isStream())
-        normal = normal.get(dictionary.get(u"AS").toName().value_or(QString()));
+    const PdfObject normal = normalAppearance(annotation);
+    // Readers draw a highlight that has no appearance over the text
+    // multiplied, so that the words stay readable.
+    if (normal.isNull() && annotation.type() == QLatin1String("Highlight"))
+        return BlendMode::multiply;
     return readStream(normal);
 }
 

@@ -16,9 +16,11 @@ class PdfObject;
 
 namespace AppearanceBlendMode {
 
-// The mode every paint of the appearance is drawn with; normal when there is
-// no appearance, when the paints differ or when the mode is one that cannot
-// be drawn (the non-separable hue, saturation, colour and luminosity).
+// The mode every paint of the appearance is drawn with; normal when the
+// paints differ or when the mode is one that cannot be drawn (the
+// non-separable hue, saturation, colour and luminosity). Without an
+// appearance, the mode readers draw the annotation with: multiply for a
+// highlight, normal for the rest.
 // An appearance whose graphics states name no blend mode is not parsed.
 BlendMode read(const PdfAnnotation& annotation);
 // The same, of an appearance stream.

@@ -1,6 +1,7 @@
 #include "interchange/NativeOriginals.h"
 
 #include "interchange/AppearanceBlendMode.h"
+#include "interchange/NormalAppearance.h"
 #include "interchange/PrivateKeys.h"
 #include "platform/pdf/PdfPage.h"
 
@@ -44,8 +45,13 @@ BlendModes NativeOriginals::blendModes() const
     BlendModes out;
     for (auto it = m_byId.cbegin(); it != m_byId.cend(); ++it) {
         // Our own annotations keep the editor's drawing (their saved
-        // appearance multiplies only for other readers' sake).
-        if (it->source.isNull() || it->source.value(PrivateKeys::modelId).typeId() == QMetaType::QString)
+        // appearance multiplies only for other readers' sake). We write
+        // none without an appearance: such a one is another program's,
+        // written back as it was read.
+        if (it->source.isNull())
+            continue;
+        if (it->source.value(PrivateKeys::modelId).typeId() == QMetaType::QString
+            && !normalAppearance(it->source).isNull())
             continue;
         if (const BlendMode mode = AppearanceBlendMode::read(it->source); mode != BlendMode::normal)
             out.insert(it.key(), mode);

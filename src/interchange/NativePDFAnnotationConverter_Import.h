@@ -43,8 +43,12 @@ std::vector<AnyAnnotation> extract(const PdfDocument& document, ImageStorageServ
 // takes out of the document only what was rebuilt and leaves the rest to be
 // saved as it was.
 // `probes` says how the appearance probes are drawn; the models are the same either way.
+// `reads`, when given, picks the native annotations the walk reads; the rest
+// are passed over as if the pages did not list them.
+using ReadTest = std::function<bool(const PdfAnnotation&)>;
 std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document, ImageStorageService* imageService,
-                                                    const AppearanceProbeSession::Options& probes = {});
+                                                    const AppearanceProbeSession::Options& probes = {},
+                                                    const ReadTest& reads = {});
 
 // Whether a native annotation was rebuilt by the walk (as a model or folded
 // into one): the test for taking exactly those out of the document.

@@ -237,7 +237,8 @@ PageFrames framesOf(const QList<PdfAnnotation>& annotations)
 } // namespace
 
 std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document, ImageStorageService* imageService,
-                                                    const AppearanceProbeSession::Options& probes)
+                                                    const AppearanceProbeSession::Options& probes,
+                                                    const ReadTest& reads)
 {
     std::vector<ExtractedAnnotation> result;
     const int pageCount = document.isNull() ? 0 : document.pageCount();
@@ -260,6 +261,8 @@ std::vector<ExtractedAnnotation> extractWithSources(const PdfDocument& document,
         QList<PdfAnnotation> annotations = page.annotations();
         for (const PdfAnnotation& a : annotations)
             ++listings[PdfObject::annotationDictionary(a).objectNumber()];
+        if (reads)
+            annotations.removeIf([&reads](const PdfAnnotation& a) { return !reads(a); });
         pages.emplace_back(i, std::move(annotations));
         pageOf.push_back(page);
     }

@@ -63,10 +63,31 @@ TEST(AppearanceBlendMode, TheModeEveryPaintIsDrawnWith)
         EXPECT_EQ(blendOf(c.content, c.states, c.formContent, c.formStates), c.expected) << c.name;
 }
 
-TEST(AppearanceBlendMode, WithoutAnAppearance)
+// Without an appearance shown, the mode readers draw the annotation with:
+// a highlight multiplies with the text under it, other markups paint
+// normally. An appearance its state picks is the one read.
+TEST(AppearanceBlendMode, WithoutAnAppearanceAHighlightMultiplies)
 {
-    OneAnnotation none(annot("Highlight", "0 0 100 20"));
-    EXPECT_EQ(AppearanceBlendMode::read(none.annotation), BlendMode::normal);
+    const QByteArray multiplying =
+        appearanceForm("/R0 gs 0 0 100 20 re f", "0 0 100 20", "<< /ExtGState << /R0 << /BM /Multiply >> >> >>");
+    const struct {
+        const char* name;
+        const char* subtype;
+        QByteArray entries;
+        BlendMode expected;
+    } cases[] = {
+        {"a highlight", "Highlight", {}, BlendMode::multiply},
+        {"a strike-out", "StrikeOut", {}, BlendMode::normal},
+        {"an underline", "Underline", {}, BlendMode::normal},
+        {"a highlight whose state names no appearance", "Highlight", "/AP << /N << /On 5 0 R >> >> /AS /Off",
+         BlendMode::multiply},
+        {"a strike-out whose state picks one that multiplies", "StrikeOut", "/AP << /N << /On 5 0 R >> >> /AS /On",
+         BlendMode::multiply},
+    };
+    for (const auto& c : cases) {
+        OneAnnotation one(annot(c.subtype, "0 0 100 20", c.entries), {multiplying});
+        EXPECT_EQ(AppearanceBlendMode::read(one.annotation), c.expected) << c.name;
+    }
     EXPECT_EQ(AppearanceBlendMode::pdfName(BlendMode::colorDodge), QStringLiteral("ColorDodge"));
     EXPECT_EQ(AppearanceBlendMode::pdfName(BlendMode::normal), QStringLiteral("Normal"));
 }

@@ -1,6 +1,7 @@
 // Every kind saved into a file: the file passes qpdf's checks, other readers
 // show the annotation where it belongs, and our private keys are in it.
 #include "InterchangeTestSupport.h"
+#include "ImportFixtures.h"
 #include "MediaFixtures.h"
 
 #include "interchange/AppearanceBlendMode.h"
@@ -404,6 +405,34 @@ TEST_F(NativeSaveRender, OurHighlightsReopenedKeepTheEditorsOwnDrawing)
     NativeOriginals originals;
     originals.add({found.front().model, found.front().source, found.front().folded});
     EXPECT_TRUE(originals.blendModes().isEmpty());
+}
+
+// Another program's highlight without an appearance multiplies, as readers
+// draw it: as it was read, and once a save wrote it back as it was (marked
+// with its model's id, as ours are) and the sidecar's model found it again.
+TEST_F(NativeSaveRender, OtherProgramsHighlightWithoutAppearanceMultipliesAfterASaveToo)
+{
+    PdfDocument doc = openPdf(annotatedPdf(
+        {annot("Highlight", "100 600 300 620", "/QuadPoints [100 620 300 620 100 600 300 600] /C [1 1 0]")}));
+    const auto found = NativePDFAnnotationConverter::extractWithSources(doc, nullptr);
+    ASSERT_EQ(found.size(), 1u);
+    const AnyAnnotation model = found.front().model;
+    NativeOriginals originals;
+    originals.add({model, found.front().source, found.front().folded});
+    EXPECT_EQ(originals.blendModes().value(model.id()), BlendMode::multiply);
+
+    NativePDFAnnotationConverter::removeManagedAnnotations(doc, NativePDFAnnotationConverter::rebuiltTest(found));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("h.pdf");
+    NativePDFAnnotationConverter::SaveOptions options;
+    options.originals = &originals;
+    ASSERT_TRUE(NativePDFAnnotationConverter::save({model}, doc, path, options));
+    PdfResult<PdfDocument> reopened = PdfDocument::openFile(path);
+    ASSERT_TRUE(reopened.ok());
+    const NativeOriginals marked = NativeOriginals::fromMarked(reopened.value(), {model});
+    ASSERT_EQ(marked.size(), 1);
+    EXPECT_FALSE(marked.find(model.id())->source.value(QStringLiteral("/AP")).isValid()) << "written back as it was";
+    EXPECT_EQ(marked.blendModes().value(model.id()), BlendMode::multiply);
 }
 
 // A cloud bulges outward as on the canvas: its scallops reach out towards

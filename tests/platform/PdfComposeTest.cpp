@@ -117,3 +117,51 @@ TEST(PdfCompose, ContentIsCarriedAsStored)
         EXPECT_TRUE(closeTo(shot.value().pixelColor(75, 25), 255, 255, 255));
     }
 }
+
+// A drawing placed with a blend mode mixes with what the page holds under
+// it: multiplied, yellow over black leaves black and over white yellow;
+// normal, it covers. A name that is not a blend mode's is refused and
+// nothing is placed.
+TEST(PdfCompose, PlacedDrawingsBlendAsAsked)
+{
+    const PdfDocument yellow =
+        openPdf(rawObjectsPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>",
+                               rawStream("1 1 0 rg 0 0 100 50 re f")}));
+    const struct {
+        const char* mode;
+        bool placed;
+        QColor overBlack; // where the page was black
+    } cases[] = {
+        {"Multiply", true, QColor(0, 0, 0)},
+        {"Normal", true, QColor(255, 255, 0)},
+        {"Multiply /Luminosity", false, QColor(0, 0, 0)},
+        {"", false, QColor(0, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        PdfDocument out = PdfDocument::create();
+        PdfResult<PdfPage> sheet = out.insertBlankPage(QRectF(0, 0, 100, 100), 0);
+        ASSERT_TRUE(sheet.ok());
+        // Black on the left half of the page.
+        ASSERT_TRUE(sheet.value()
+                        .drawOver(QRectF(0, 0, 50, 100),
+                                  [](QPainter& painter, const QSizeF& size) {
+                                      painter.fillRect(QRectF(QPointF(0, 0), size), Qt::black);
+                                  })
+                        .ok());
+        EXPECT_EQ(sheet.value().placeBlended(yellow.page(0), QTransform(), QString::fromLatin1(c.mode)).ok(), c.placed);
+        PdfResult<QByteArray> bytes = out.writeToData();
+        ASSERT_TRUE(bytes.ok());
+        PdfResult<QImage> shot = openPdf(bytes.value()).page(0).render(QRectF(), 1);
+        ASSERT_TRUE(shot.ok());
+        // The yellow lies over the bottom half (y 50 to 100 in the picture).
+        const QColor overWhite = shot.value().pixelColor(75, 75);
+        const QColor overBlack = shot.value().pixelColor(25, 75);
+        EXPECT_TRUE(closeTo(overBlack, c.overBlack.red(), c.overBlack.green(), c.overBlack.blue()))
+            << overBlack.name().toStdString();
+        const QColor whiteBecomes = c.placed ? QColor(255, 255, 0) : QColor(255, 255, 255);
+        EXPECT_TRUE(closeTo(overWhite, whiteBecomes.red(), whiteBecomes.green(), whiteBecomes.blue()))
+            << overWhite.name().toStdString();
+    }
+}

@@ -155,6 +155,10 @@ public:
     // space) limits it, e.g. to the source's crop box; empty = no clip.
     // With annotations, each visible annotation appearance is placed too.
     PdfStatus placePage(const PdfPage& source, const QTransform& sourceToThis, const QRectF& clip, bool annotations);
+    // Places `source` as placePage does, without its annotations and
+    // unclipped, painted onto what lies under it with the PDF blend mode
+    // `blendMode` ("Multiply"); a name of anything but letters is refused.
+    PdfStatus placeBlended(const PdfPage& source, const QTransform& sourceToThis, const QString& blendMode);
     // Our own drawing over `area` (page space): the painter works in points
     // from the area's top-left corner, y down.
     PdfStatus drawOver(const QRectF& area, const std::function<void(QPainter&, const QSizeF&)>& draw);
@@ -178,6 +182,9 @@ private:
     friend struct PdfObjectAccess;
     explicit PdfPage(std::shared_ptr<PdfPageState> state) : d(std::move(state)) {}
     PdfStatus setBox(::pdf_obj* key, const QRectF& box);
+    // placePage's work; `blendMode` empty for normal.
+    PdfStatus placeWith(const PdfPage& source, const QTransform& sourceToThis, const QRectF& clip, bool annotations,
+                        const QByteArray& blendMode);
     std::shared_ptr<const PdfPageText> text() const;
     friend class PdfSelection;
     std::shared_ptr<PdfPageState> d;

@@ -1,5 +1,6 @@
 #include <QSize>
 
+#include <algorithm>
 #include <cmath>
 
 #include "PdfDocument.h"
@@ -18,26 +19,63 @@ struct Placement {
     const char* prefix;   // operators before the Do (our transform and clip)
     int annotations;
     pdf_graft_map* shared; // a PdfPlacementScope's map for the source, or null: one of its own
+    const char* blendMode; // a PDF blend mode's name the page is painted with; none for normal
 };
 
-// Adds `form` as a named XObject of `page` and appends "q <prefix> /Name Do Q"
-// to its content. Plain C-style: runs under fz_try.
-void appendForm(fz_context* ctx, pdf_document* doc, pdf_obj* page, pdf_obj* form, const char* prefix, const char* extra)
+// The page's own resource dictionary of `kind` (made, or copied from what
+// the page inherits, where needed). Plain C-style: runs under fz_try.
+pdf_obj* ownResources(fz_context* ctx, pdf_obj* page, pdf_obj* kind)
 {
     pdf_obj* resources = pdf_dict_get_inheritable(ctx, page, PDF_NAME(Resources));
     if (!pdf_is_dict(ctx, resources))
         resources = pdf_dict_put_dict(ctx, page, PDF_NAME(Resources), 2);
     else if (!pdf_dict_get(ctx, page, PDF_NAME(Resources)))
         pdf_dict_put_drop(ctx, page, PDF_NAME(Resources), resources = pdf_deep_copy_obj(ctx, resources));
-    pdf_obj* xobjects = pdf_dict_get(ctx, resources, PDF_NAME(XObject));
-    if (!pdf_is_dict(ctx, xobjects))
-        xobjects = pdf_dict_put_dict(ctx, resources, PDF_NAME(XObject), 2);
-    char name[32];
-    int n = pdf_dict_len(ctx, xobjects);
+    pdf_obj* named = pdf_dict_get(ctx, resources, kind);
+    if (!pdf_is_dict(ctx, named))
+        named = pdf_dict_put_dict(ctx, resources, kind, 2);
+    return named;
+}
+
+// `object` under a free name ("<stem>N") of `named`, into `name`.
+void putUnderFreeName(fz_context* ctx, pdf_obj* named, const char* stem, pdf_obj* object, char (&name)[32])
+{
+    int n = pdf_dict_len(ctx, named);
     do
-        fz_snprintf(name, sizeof name, "DavuFm%d", n++);
-    while (pdf_dict_gets(ctx, xobjects, name));
-    pdf_dict_puts(ctx, xobjects, name, form);
+        fz_snprintf(name, sizeof name, "%s%d", stem, n++);
+    while (pdf_dict_gets(ctx, named, name));
+    pdf_dict_puts(ctx, named, name, object);
+}
+
+// A graphics state of `page` that paints with `blendMode`, into "/Name gs".
+// Plain C-style: runs under fz_try.
+void addBlendState(fz_context* ctx, pdf_document* doc, pdf_obj* page, const char* blendMode, char (&operation)[48])
+{
+    pdf_obj* state = pdf_new_dict(ctx, doc, 2);
+    fz_try(ctx)
+    {
+        pdf_dict_put(ctx, state, PDF_NAME(Type), PDF_NAME(ExtGState));
+        pdf_dict_put_name(ctx, state, PDF_NAME(BM), blendMode);
+        char name[32];
+        putUnderFreeName(ctx, ownResources(ctx, page, PDF_NAME(ExtGState)), "DavuGs", state, name);
+        fz_snprintf(operation, sizeof operation, "/%s gs", name);
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, state);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
+}
+
+// Adds `form` as a named XObject of `page` and appends "q <prefix> /Name Do Q"
+// to its content. Plain C-style: runs under fz_try.
+void appendForm(fz_context* ctx, pdf_document* doc, pdf_obj* page, pdf_obj* form, const char* prefix, const char* extra)
+{
+    char name[32];
+    putUnderFreeName(ctx, ownResources(ctx, page, PDF_NAME(XObject)), "DavuFm", form, name);
 
     fz_buffer* ops = nullptr;
     pdf_obj* stream = nullptr;
@@ -66,7 +104,6 @@ void appendForm(fz_context* ctx, pdf_document* doc, pdf_obj* page, pdf_obj* form
     fz_catch(ctx) { fz_rethrow(ctx); }
 }
 
-
 // Places the page, then each visible annotation appearance mapped onto its
 // /Rect the way viewers do. Plain C-style: runs under fz_try.
 mu::Caught place(fz_context* ctx, const Placement& job)
@@ -82,7 +119,10 @@ mu::Caught place(fz_context* ctx, const Placement& job)
     {
         map = job.shared ? pdf_keep_graft_map(ctx, job.shared) : pdf_new_graft_map(ctx, job.dst);
         form = detail::pageForm(ctx, map, job.dst, job.srcPage);
-        appendForm(ctx, job.dst, job.dstPage, form, job.prefix, "");
+        char blending[48] = "";
+        if (job.blendMode)
+            addBlendState(ctx, job.dst, job.dstPage, job.blendMode, blending);
+        appendForm(ctx, job.dst, job.dstPage, form, job.prefix, blending);
         pdf_obj* annots = pdf_dict_get(ctx, job.srcPage, PDF_NAME(Annots));
         const int n = job.annotations ? pdf_array_len(ctx, annots) : 0;
         for (int i = 0; i < n; ++i) {
@@ -143,6 +183,24 @@ PdfStatus failed(PdfErrorCode code, const QString& message)
 
 PdfStatus PdfPage::placePage(const PdfPage& source, const QTransform& sourceToThis, const QRectF& clip, bool annotations)
 {
+    return placeWith(source, sourceToThis, clip, annotations, QByteArray());
+}
+
+PdfStatus PdfPage::placeBlended(const PdfPage& source, const QTransform& sourceToThis, const QString& blendMode)
+{
+    // A name of letters only: it is written into the file as it stands.
+    const bool usable = !blendMode.isEmpty() && std::all_of(blendMode.begin(), blendMode.end(), [](QChar c) {
+        return c.isLetter() && c.unicode() < 128;
+    });
+    if (!usable)
+        return failed(PdfErrorCode::InvalidArgument, QStringLiteral("not a blend mode's name"));
+    return placeWith(source, sourceToThis, QRectF(), false,
+                     blendMode == QLatin1String("Normal") ? QByteArray() : blendMode.toLatin1());
+}
+
+PdfStatus PdfPage::placeWith(const PdfPage& source, const QTransform& sourceToThis, const QRectF& clip,
+                             bool annotations, const QByteArray& blendMode)
+{
     if (!d || source.isNull())
         return failed(PdfErrorCode::InvalidArgument, QStringLiteral("null page"));
     if (!sourceToThis.isAffine() || !sourceToThis.isInvertible())
@@ -164,7 +222,8 @@ PdfStatus PdfPage::placePage(const PdfPage& source, const QTransform& sourceToTh
         if (made.failed())
             return PdfStatus::failure(mu::toError(made, PdfErrorCode::WriteFailed));
     }
-    const Placement job{d->doc->doc, d->obj, source.d->obj, prefix.constData(), annotations ? 1 : 0, shared};
+    const char* blending = blendMode.isEmpty() ? nullptr : blendMode.constData();
+    const Placement job{d->doc->doc, d->obj, source.d->obj, prefix.constData(), annotations ? 1 : 0, shared, blending};
     mu::Caught caught = place(ctx, job);
     if (caught.failed())
         return PdfStatus::failure(mu::toError(caught, PdfErrorCode::WriteFailed));

@@ -1,6 +1,6 @@
-// Other programs' highlights drawn as their appearances say: pdf.js paints
-// its highlights opaque under the multiply blend mode, so the text under
-// them shows on the page the canvas lies over.
+// Other programs' highlights drawn as their appearances say, or as readers
+// draw one without an appearance: multiplied, so the text under them shows
+// on the page the canvas lies over.
 #include "tools/support/CanvasFixture.h"
 
 #include "interchange/NativeOriginals.h"
@@ -18,9 +18,11 @@ using namespace davu::test;
 
 namespace {
 
+// As dark as a letter's core: a highlight painted over it at any opacity
+// worth the name lifts it above this.
 bool dark(const QColor& c)
 {
-    return c.red() + c.green() + c.blue() < 3 * 90;
+    return c.red() + c.green() + c.blue() < 3 * 60;
 }
 
 // Dark pixels in `area` (canvas pixels).
@@ -35,57 +37,72 @@ int darkIn(const QImage& image, const QRect& area)
 
 } // namespace
 
-// The page of pdf.js's comments file drawn without the annotations the
-// import took, the canvas over it: under the title's highlight the text
-// stays as dark as on the bare page with the modes read from the file, and
-// is covered without them. The paper around the letters takes the
-// highlight's colour either way.
+// A page drawn without the annotations the import took, the canvas over
+// it: under a highlight the letters stay as dark as on the bare page with
+// the modes read from the file, and are covered without them. The paper
+// around the letters takes the highlight's colour either way. pdf.js
+// paints its highlights opaque under the multiply blend mode; another
+// program's highlight saved without an appearance multiplies as readers
+// draw it.
 TEST(CanvasBlendModes, TextUnderAMultiplyingHighlightShows)
 {
-    PdfResult<PdfDocument> opened =
-        PdfDocument::openFile(QStringLiteral(DAVU_SOURCE_DIR "/tests/editor/foreign/pdfjs-comments-p1.pdf"));
-    ASSERT_TRUE(opened.ok());
-    PdfDocument document = opened.value();
-    const auto extracted = NativePDFAnnotationConverter::extractWithSources(document, nullptr);
-    NativeOriginals originals;
-    for (const auto& found : extracted)
-        originals.add({found.model, found.source, found.folded});
-    const auto modes = std::make_shared<const BlendModes>(originals.blendModes());
-    EXPECT_EQ(std::count(modes->begin(), modes->end(), BlendMode::multiply), modes->size());
-    EXPECT_GE(modes->size(), 6); // the highlights and the ink highlighters
-    NativePDFAnnotationConverter::removeManagedAnnotations(document,
-                                                           NativePDFAnnotationConverter::rebuiltTest(extracted));
-
-    PdfRenderOptions plain;
-    plain.rgb32 = true;
-    const PdfResult<QImage> page = document.page(0).render(QRectF(0, 0, 612, 792), 1, plain);
-    ASSERT_TRUE(page.ok());
-    // The title "Trace-based Just-in-Time" under its yellow highlight (page
-    // y 695.5 to 717.2), a little inside its edges.
-    const QRect title(84, 792 - 714, 188, 16);
-    const int bare = darkIn(page.value(), title);
-    ASSERT_GT(bare, 200);
-
-    for (const bool withModes : {true, false}) {
-        SCOPED_TRACE(withModes ? "blend modes read" : "no blend modes");
-        CanvasFixture f;
+    const struct {
+        const char* file;
+        int multiplying; // at least this many models multiply, and no other mode is read
+        QRect letters;   // canvas pixels inside the highlight, a little inside its edges
+        QPointF paper;   // inside the highlight, clear of the letters
+        QColor tint;     // there, as mutool draws it
+    } cases[] = {
+        // The title "Trace-based Just-in-Time" under its yellow (1 1 0.6)
+        // highlight (page y 695.5 to 717.2): the highlights and the ink
+        // highlighters multiply.
+        {"pdfjs-comments-p1.pdf", 6, QRect(84, 792 - 714, 188, 16), {110, 792 - 698}, QColor(255, 255, 153)},
+        // "Highlighted words stay readable…" under yellow (1 1 0) at the
+        // opacity a highlight without one takes (page y 295 to 318).
+        {"foreign-without-appearances.pdf", 1, QRect(74, 792 - 314, 300, 16), {410, 792 - 300}, QColor(255, 255, 153)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        PdfResult<PdfDocument> opened =
+            PdfDocument::openFile(QStringLiteral(DAVU_SOURCE_DIR "/tests/editor/foreign/") + QLatin1String(c.file));
+        ASSERT_TRUE(opened.ok());
+        PdfDocument document = opened.value();
+        const auto extracted = NativePDFAnnotationConverter::extractWithSources(document, nullptr);
+        NativeOriginals originals;
         for (const auto& found : extracted)
-            f.store->addAnnotation(found.model);
-        if (withModes)
-            f.canvas.setBlendModes(modes);
-        QImage shown = page.value().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        {
-            QPainter painter(&shown);
-            painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-            f.canvas.drawContent(painter, QRectF(f.canvas.rect()));
+            originals.add({found.model, found.source, found.folded});
+        const auto modes = std::make_shared<const BlendModes>(originals.blendModes());
+        EXPECT_EQ(std::count(modes->begin(), modes->end(), BlendMode::multiply), modes->size());
+        EXPECT_GE(modes->size(), c.multiplying);
+        NativePDFAnnotationConverter::removeManagedAnnotations(document,
+                                                               NativePDFAnnotationConverter::rebuiltTest(extracted));
+
+        PdfRenderOptions plain;
+        plain.rgb32 = true;
+        const PdfResult<QImage> page = document.page(0).render(QRectF(0, 0, 612, 792), 1, plain);
+        ASSERT_TRUE(page.ok());
+        const int bare = darkIn(page.value(), c.letters);
+        ASSERT_GT(bare, 200);
+
+        for (const bool withModes : {true, false}) {
+            SCOPED_TRACE(withModes ? "blend modes read" : "no blend modes");
+            CanvasFixture f;
+            for (const auto& found : extracted)
+                f.store->addAnnotation(found.model);
+            if (withModes)
+                f.canvas.setBlendModes(modes);
+            QImage shown = page.value().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            {
+                QPainter painter(&shown);
+                painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+                f.canvas.drawContent(painter, QRectF(f.canvas.rect()));
+            }
+            const int kept = darkIn(shown, c.letters);
+            if (withModes)
+                EXPECT_GE(kept, bare * 9 / 10);
+            else
+                EXPECT_LT(kept, bare / 10);
+            EXPECT_TRUE(hasColour(shown, c.paper, c.tint));
         }
-        const int kept = darkIn(shown, title);
-        if (withModes)
-            EXPECT_GE(kept, bare * 9 / 10);
-        else
-            EXPECT_LT(kept, bare / 10);
-        // Paper inside the highlight, below the letters "ace": the
-        // highlight's yellow (1 1 0.6), as mutool draws it.
-        EXPECT_TRUE(hasColour(shown, {110, 792 - 698}, QColor(255, 255, 153, 255)));
     }
 }

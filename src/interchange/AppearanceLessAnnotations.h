@@ -1,0 +1,30 @@
+#pragma once
+// The annotations a document's pages show that carry no appearance of their
+// own, as other programs sometimes save them: readers draw them from their
+// entries, and the editor's canvas from the models the import reads of them.
+// An output that draws pages into new ones (a print, a flattened copy)
+// takes the pages' appearances along and paints these over them as the
+// canvas paints them.
+#include "model/AnyAnnotation.h"
+#include "model/BlendMode.h"
+
+#include <vector>
+
+namespace davu {
+
+class PdfAnnotation;
+class PdfDocument;
+
+struct AppearanceLessAnnotations {
+    // In page order and, within a page, in the order the page lists them.
+    std::vector<AnyAnnotation> models;
+    // Those that do not draw normally, by model id (a highlight multiplies).
+    BlendModes blendModes;
+
+    // Those of `document` a page shows: not hidden, not a link's area or a
+    // popup, and without a normal appearance.
+    static AppearanceLessAnnotations read(const PdfDocument& document);
+    static bool isShownWithoutAppearance(const PdfAnnotation& annotation);
+};
+
+} // namespace davu

@@ -1,0 +1,239 @@
+// Every output that draws a document's pages into new ones (Print to a
+// file, the editor's and the library's flattened copies, the Flatten tool)
+// shows each annotation of page 1 as Poppler draws the document: the other
+// programs' annotations saved without an appearance stream too, and the
+// text under a highlight stays as readable as Poppler shows it.
+#include "doctools/SecurityEngines.h"
+#include "doctools/ToolRun.h"
+#include "editor/EditorShareExportController.h"
+#include "platform/pdf/PdfAnnotation.h"
+#include "platform/pdf/PdfPage.h"
+
+#include "editor/SavePieces.h"
+#include "support/ExternalTools.h"
+#include "support/TempEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace davu;
+
+namespace {
+
+enum class DrawnOutput { print, editorExport, libraryExport, flattenTool };
+
+const std::pair<DrawnOutput, const char*> drawnOutputs[] = {
+    {DrawnOutput::print, "Print to a file"},
+    {DrawnOutput::editorExport, "the editor's Export Flattened"},
+    {DrawnOutput::libraryExport, "the library's Export Flattened"},
+    {DrawnOutput::flattenTool, "the Flatten tool"},
+};
+
+// The editor's print and export on one opened document, their questions
+// answered by the test, over a window of its own on screen (the export
+// asks for a place only while one is).
+struct DrawingEditor {
+    test::SavePieces editor;
+    QWidget host;
+    EditorShareExportController share{editor.session, &host};
+    std::optional<SaveStatus> printed;
+    QStringList exported;
+    QStringList alerts;
+
+    explicit DrawingEditor(const QString& path)
+    {
+        QObject::connect(&share, &EditorShareExportController::pendingWorkFinishRequested, &editor.loader,
+                         [this] { editor.loader.completeLoad(); });
+        QObject::connect(&editor.save, &EditorSaveController::printFinished, &editor.save,
+                         [this](const SaveStatus& status) { printed = status; });
+        share.exportPrompts.showAlert = [this](const EditorAlert& alert) {
+            alerts << alert.message + QLatin1Char(' ') + alert.informativeText;
+            return -1;
+        };
+        share.exportPrompts.revealInFolder = [this](const QString& shown) { exported << shown; };
+        host.resize(800, 600);
+        host.show();
+        editor.open(path);
+    }
+
+    // Letter paper without margins, as the fixtures' pages are: a printed
+    // page lies where the page does.
+    bool print(const QString& target)
+    {
+        editor.prompts.print = [target](QPrinter& printer, int) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(target);
+            printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
+            return true;
+        };
+        if (!editor.save.printDocument(nullptr).ok())
+            return false;
+        return QTest::qWaitFor([this] { return printed.has_value(); }, 60000) && printed->ok();
+    }
+
+    bool exportFlattened(const QString& target)
+    {
+        share.exportPrompts.chooseSavePath = [target](const QString&, const QString&) { return target; };
+        share.exportFlattened();
+        return QTest::qWaitFor([this] { return !exported.isEmpty() || !alerts.isEmpty(); }, 60000)
+               && exported == QStringList{target};
+    }
+};
+
+// The output of `output` made from the PDF at `input`, in `folder`; empty
+// when it could not be made.
+QString drawnOutputOf(DrawnOutput output, const QString& input, const QString& folder)
+{
+    const QString target = folder + QStringLiteral("/out.pdf");
+    switch (output) {
+    case DrawnOutput::print:
+        return DrawingEditor(input).print(target) ? target : QString();
+    case DrawnOutput::editorExport:
+        return DrawingEditor(input).exportFlattened(target) ? target : QString();
+    case DrawnOutput::libraryExport: {
+        PdfResult<PdfDocument> opened = PdfDocument::openFile(input);
+        if (!opened.ok())
+            return {};
+        const ToolResult<FlattenedExport::Output> made = exportFlattenedCopy(opened.value(), QStringLiteral("In"));
+        return made.ok() && FlattenedExport::write(made.value(), target).ok() ? target : QString();
+    }
+    case DrawnOutput::flattenTool: {
+        PdfResult<PdfDocument> opened = PdfDocument::openFile(input);
+        if (!opened.ok())
+            return {};
+        davu::ToolRun::Options options;
+        options.outputFolder = folder;
+        davu::ToolRun run(options);
+        if (!flattenPDF(run, opened.value(), QStringLiteral("In")).ok())
+            return {};
+        const ToolResult<PublishedOutputs> published = run.publish();
+        return published.ok() && published.value().paths.size() == 1 ? published.value().paths.front() : QString();
+    }
+    }
+    return {};
+}
+
+// Page 1 of `pdf` in grey as Poppler draws it at `dpi`.
+QImage popplerGreyPage(const QString& pdf, int dpi)
+{
+    const QString prefix = QFileInfo(pdf).absolutePath() + QStringLiteral("/poppler-%1").arg(dpi);
+    const test::ToolRun run =
+        test::runTool(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-gray"), QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+                       QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                       QStringLiteral("-singlefile"), pdf, prefix});
+    if (run.exitCode != 0)
+        return {};
+    QImage page(prefix + QStringLiteral(".png"));
+    QFile::remove(prefix + QStringLiteral(".png"));
+    return page.convertToFormat(QImage::Format_Grayscale8);
+}
+
+// What a page of `dpi` shows inside `rect` (page space, y up): pixels
+// darker than text's edge (Poppler's grey below 200: strokes, letters),
+// those marked at all (below 245: a highlight's or a fill's tint too), and
+// the share of those as dark as a letter's core (below 96).
+struct Inked {
+    int dark = 0;
+    int marked = 0;
+    double letterShare = 0;
+};
+
+Inked inkedIn(const QImage& page, const QRectF& rect, int dpi)
+{
+    const double s = dpi / 72.0;
+    const QRect pixels(QPoint(int(rect.left() * s), int(page.height() - rect.bottom() * s)),
+                       QPoint(int(rect.right() * s), int(page.height() - rect.top() * s)));
+    Inked inked;
+    int all = 0, letters = 0;
+    for (int y = std::max(0, pixels.top()); y <= std::min(page.height() - 1, pixels.bottom()); ++y) {
+        const uchar* row = page.constScanLine(y);
+        for (int x = std::max(0, pixels.left()); x <= std::min(page.width() - 1, pixels.right()); ++x) {
+            ++all;
+            inked.dark += row[x] < 200 ? 1 : 0;
+            inked.marked += row[x] < 245 ? 1 : 0;
+            letters += row[x] < 96 ? 1 : 0;
+        }
+    }
+    inked.letterShare = all == 0 ? 0 : double(letters) / all;
+    return inked;
+}
+
+struct ShownAnnotation {
+    QString type;
+    QRectF rect;
+};
+
+// The annotations page 1 of `pdf` shows: neither popups nor hidden ones.
+QList<ShownAnnotation> shownAnnotationsOf(const QString& pdf)
+{
+    QList<ShownAnnotation> shown;
+    PdfResult<PdfDocument> opened = PdfDocument::openFile(pdf);
+    if (!opened.ok())
+        return shown;
+    for (const PdfAnnotation& a : opened.value().page(0).annotations()) {
+        const qlonglong flags = a.value(QStringLiteral("/F")).toLongLong();
+        if (a.type() != QLatin1String("Popup") && (flags & (2 | 32)) == 0)
+            shown.append({a.type(), a.bounds()});
+    }
+    return shown;
+}
+
+} // namespace
+
+// Other programs' annotations without appearances (a square, circle, ink,
+// line, polygon, highlight and strike-out) and pdf.js's comments page with
+// appearances, through each output. Each annotation's rectangle holds about
+// as many dark and tinted pixels as Poppler shows there (20 dpi, as a
+// thumbnail shows it: an annotation left out, or a highlight painted over
+// its words, is far off), and under each highlight the letters keep their
+// share of the pixels (72 dpi).
+TEST(DrawnOutputsTest, ShowEveryAnnotationAsPopplerDrawsTheDocument)
+{
+    DAVU_REQUIRE_TOOLS("pdftoppm");
+    test::TempEnvironment env;
+    const char* fixtures[] = {"foreign-without-appearances.pdf", "pdfjs-comments-p1.pdf"};
+    for (const char* fixture : fixtures) {
+        const QString input = QStringLiteral(DAVU_SOURCE_DIR "/tests/editor/foreign/") + QLatin1String(fixture);
+        const QList<ShownAnnotation> annotations = shownAnnotationsOf(input);
+        ASSERT_GE(annotations.size(), 7) << fixture;
+        const QImage thumbnail = popplerGreyPage(input, 20);
+        const QImage page = popplerGreyPage(input, 72);
+        ASSERT_FALSE(thumbnail.isNull());
+        ASSERT_FALSE(page.isNull());
+        for (const auto& [output, name] : drawnOutputs) {
+            SCOPED_TRACE(std::string(fixture) + " through " + name);
+            const QString folder = env.root() + QStringLiteral("/%1-%2").arg(QLatin1String(fixture)).arg(int(output));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const QString drawn = drawnOutputOf(output, input, folder);
+            ASSERT_FALSE(drawn.isEmpty());
+            const QImage drawnThumbnail = popplerGreyPage(drawn, 20);
+            const QImage drawnPage = popplerGreyPage(drawn, 72);
+            ASSERT_EQ(drawnThumbnail.size(), thumbnail.size());
+            ASSERT_EQ(drawnPage.size(), page.size());
+            for (const ShownAnnotation& a : annotations) {
+                SCOPED_TRACE(a.type.toStdString());
+                const Inked expected = inkedIn(thumbnail, a.rect, 20);
+                const Inked found = inkedIn(drawnThumbnail, a.rect, 20);
+                EXPECT_GE(found.dark, expected.dark * 6 / 10) << "Poppler " << expected.dark;
+                EXPECT_LE(found.dark, expected.dark * 3 / 2 + 2) << "Poppler " << expected.dark;
+                EXPECT_GE(found.marked, expected.marked * 7 / 10) << "Poppler " << expected.marked;
+                if (a.type != QLatin1String("Highlight"))
+                    continue;
+                const double letters = inkedIn(page, a.rect, 72).letterShare;
+                ASSERT_GT(letters, 0.05);
+                EXPECT_GE(inkedIn(drawnPage, a.rect, 72).letterShare, letters * 0.7) << "Poppler " << letters;
+            }
+        }
+    }
+}
