@@ -71,8 +71,12 @@ void leaveFamily(ToolSlot slot, ToolController& controller)
         }
         break;
     case ToolSlot::shape:
-        if (auto* shape = dynamic_cast<ShapeToolController*>(&controller))
+        // The line or arrow just drawn keeps its endpoint handles only while
+        // its tool can drag them.
+        if (auto* shape = dynamic_cast<ShapeToolController*>(&controller)) {
             shape->reset();
+            shape->setActiveShapeID(std::nullopt);
+        }
         break;
     case ToolSlot::measure:
         if (auto* measure = dynamic_cast<MeasureToolController*>(&controller)) {

@@ -6,9 +6,11 @@
 #include "model/AnnotationStore.h"
 #include "model/ShapeAnnotation.h"
 #include "tools/controllers/ToolContext.h"
+#include "tools/support/ToolDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -243,5 +245,50 @@ TEST(EditorToolFactory, EveryDrawingToolHasItsController)
         ASSERT_NE(controller, nullptr) << tool.displayName().toStdString();
         EditorToolFactory::prepare(tool, *controller);
         EditorToolFactory::leaveFamily(*toolSlot(tool), *controller);
+    }
+}
+
+// A line, arrow, polygon or measurement just drawn stays its tool's to edit,
+// its points shown as handles; once another tool is chosen nothing is being
+// edited, so no handles may stay on the page with nothing selected.
+TEST(EditorToolFactory, ChoosingAnotherToolTakesAwayTheHandlesOfWhatWasJustDrawn)
+{
+    using Shown = std::optional<QUuid> AnnotationCanvasView::*;
+    using test::ToolDriver;
+    struct Case {
+        const char* name;
+        EditorTool tool;
+        std::function<void(ToolDriver&)> draw;
+        Shown shown;
+    };
+    const auto drag = [](ToolDriver& d) { d.dragLine(d.at({100, 100}), d.at({300, 160})); };
+    const auto polygon = [](ToolDriver& d) {
+        for (const QPointF p : {QPointF(100, 100), QPointF(300, 100), QPointF(200, 250)})
+            d.click(d.at(p));
+        d.key(Qt::Key_Return);
+    };
+    const std::vector<Case> cases{
+        {"arrow", EditorTool::shape(ShapeType::arrow), drag, &AnnotationCanvasView::vertexEditActiveID},
+        {"line", EditorTool::shape(ShapeType::line), drag, &AnnotationCanvasView::vertexEditActiveID},
+        {"polygon", K::polygon, polygon, &AnnotationCanvasView::vertexEditActiveID},
+        {"distance", K::measureDistance, drag, &AnnotationCanvasView::measureActiveID},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const EditorTool& next : {EditorTool(K::select), EditorTool(K::pen)}) {
+            ToolDriver d;
+            EditorToolActivation activation(d.context);
+            QObject::connect(&activation, &EditorToolActivation::controllerInstalled,
+                             [&d](ToolController* c) { d.view.setController(c); });
+            activation.activate(c.tool);
+            c.draw(d);
+            ASSERT_EQ(d.store->annotations().size(), 1u);
+            ASSERT_EQ(d.canvas.*c.shown, d.store->annotations().front().id());
+            activation.activate(next);
+            EXPECT_FALSE(d.canvas.*c.shown) << next.displayName().toStdString();
+            EXPECT_EQ(d.store->annotations().size(), 1u);
+            EXPECT_FALSE(d.store->selectedAnnotationID());
+            d.view.setController(nullptr); // the activation owns it and goes first
+        }
     }
 }
