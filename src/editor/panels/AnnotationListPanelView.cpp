@@ -71,6 +71,55 @@ int countTail(const QString& title, qint64 count)
     return start > 0 ? int(title.size() - start) : 0;
 }
 
+// A group's heading: its icon, then its title and count as one text, which
+// wraps where the panel is too narrow for it, the count after the last word.
+// On one line the heading is 30 high, the icon 5 above its bottom and the
+// text centred on the icon; the icon stays beside the first line.
+QWidget* makeGroupHeading(AnnotationList::Group group, size_t count, QWidget* parent)
+{
+    constexpr int height = 30, below = 5, iconSide = 16;
+    auto* heading = new QWidget(parent);
+    auto* title = makeListLabel(QString(), 12, true, DSPalette::textSecondary(), heading);
+    title->setLineBreak(DSLabel::LineBreak::wrap);
+    title->setTextFormat(Qt::RichText);
+    const QString name = AnnotationList::groupTitle(group);
+    const QString counted = QStringLiteral("(%1)").arg(count);
+    title->setAccessibleName(name + u' ' + counted);
+    ThemeCenter::shared().registerView(title, QStringLiteral("count"), [name, counted](QWidget* view) {
+        const QColor c = resolvedCGColor(view, DSPalette::textTertiary());
+        static_cast<QLabel*>(view)->setText(
+            QStringLiteral("%1&nbsp;<span style=\"color: rgba(%2, %3, %4, %5); font-weight: 400\">%6</span>")
+                .arg(name.toHtmlEscaped())
+                .arg(c.red())
+                .arg(c.green())
+                .arg(c.blue())
+                .arg(c.alphaF())
+                .arg(counted));
+    });
+    // Where the icon and the first line stand on a heading of one line.
+    const int line = title->heightForWidth(QWIDGETSIZE_MAX);
+    const int iconTop = height - below - iconSide, textTop = iconTop + (iconSide - line) / 2;
+    const int top = std::min(iconTop, textTop);
+    const int content = std::max(iconTop + iconSide, textTop + line) - top;
+    auto* row = new QHBoxLayout(heading);
+    row->setContentsMargins(6, top, 6, std::max(0, height - top - content));
+    row->setSpacing(6);
+    const auto column = [row](QWidget* view, int offset, int stretch) {
+        auto* stack = new QVBoxLayout;
+        stack->setContentsMargins(0, offset, 0, 0);
+        stack->addWidget(view);
+        stack->addStretch(1);
+        row->addLayout(stack, stretch);
+    };
+    auto* icon = new VexaIconView(heading);
+    icon->setFixedSize(iconSide, iconSide);
+    icon->setImage(iconImageForID(AnnotationList::groupIconID(group)));
+    column(icon, iconTop - top, 0);
+    column(title, textTop - top, 1);
+    heading->setMinimumHeight(height);
+    return heading;
+}
+
 } // namespace
 
 // ---- rows --------------------------------------------------------------------
@@ -279,24 +328,7 @@ void AnnotationListPanelView::rebuildRows()
                 members.push_back(&e);
         if (members.empty())
             continue;
-        auto* heading = new QWidget(m_list);
-        heading->setFixedHeight(30);
-        auto* row = new QHBoxLayout(heading);
-        // The icon sits 5 above the heading's bottom; the texts centre on it.
-        row->setContentsMargins(6, 30 - 5 - 16, 6, 5);
-        row->setSpacing(0);
-        auto* icon = new VexaIconView(heading);
-        icon->setFixedSize(16, 16);
-        icon->setImage(iconImageForID(AnnotationList::groupIconID(group)));
-        row->addWidget(icon, 0, Qt::AlignVCenter);
-        row->addSpacing(6);
-        row->addWidget(makeListLabel(AnnotationList::groupTitle(group), 12, true, DSPalette::textSecondary(), heading),
-                       0, Qt::AlignVCenter);
-        row->addSpacing(4);
-        row->addWidget(makeListLabel(QStringLiteral("(%1)").arg(members.size()), 12, false,
-                                     DSPalette::textTertiary(), heading, false),
-                       0, Qt::AlignVCenter);
-        row->addStretch(1);
+        auto* heading = makeGroupHeading(group, members.size(), m_list);
         m_listStack->addWidget(heading);
         for (const AnnotationList::Entry* e : members) {
             auto* r = new AnnotationListRow(*e,

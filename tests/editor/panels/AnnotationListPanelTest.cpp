@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,26 @@ template <typename K> AnyAnnotation listItem(qint64 page, const std::function<vo
 AnyAnnotation listNote(qint64 page, const QString& text)
 {
     return listItem<StickyNoteAnnotation>(page, [&](StickyNoteAnnotation& n) { n.text = text; });
+}
+
+// A group's heading in the panel: its icon and the label of its title and count.
+struct GroupHeading {
+    QWidget* heading = nullptr;
+    VexaIconView* icon = nullptr;
+    QLabel* title = nullptr;
+};
+
+GroupHeading groupHeading(const AnnotationListPanelView& panel, const QString& groupTitle)
+{
+    for (QLabel* label : panel.findChildren<QLabel*>()) {
+        if (!label->accessibleName().startsWith(groupTitle + u' '))
+            continue;
+        QWidget* heading = label->parentWidget();
+        for (QWidget* view : heading->findChildren<QWidget*>())
+            if (auto* icon = dynamic_cast<VexaIconView*>(view))
+                return {heading, icon, label};
+    }
+    return {};
 }
 
 } // namespace
@@ -216,26 +237,50 @@ TEST(AnnotationListPanelTest, EmptyStateHeadingsAndRowsAsLaidOut)
     EXPECT_GE(page->width(), page->naturalWidth());
     EXPECT_EQ(page->geometry().right() + 1, row->width() - 8);
 
-    // The group's icon stands 5 above the heading's bottom, its count 4 after the title.
-    VexaIconView* groupIcon = nullptr;
-    for (QWidget* view : panel.findChildren<QWidget*>())
-        if (auto* icon = dynamic_cast<VexaIconView*>(view); icon && icon->size() == QSize(16, 16))
-            groupIcon = icon;
-    ASSERT_TRUE(groupIcon);
-    QWidget* heading = groupIcon->parentWidget();
-    EXPECT_EQ(heading->height(), 30);
-    EXPECT_EQ(groupIcon->geometry().bottom() + 1, 30 - 5);
-    DSLabel* title = nullptr;
-    DSLabel* count = nullptr;
-    for (QLabel* label : heading->findChildren<QLabel*>()) {
-        if (label->text() == Strings::annListGroupMedia())
-            title = dynamic_cast<DSLabel*>(label);
-        else if (label->text() == QStringLiteral("(1)"))
-            count = dynamic_cast<DSLabel*>(label);
+    // The group's icon stands 5 above the heading's bottom, its title with
+    // its count 6 after the icon, centred on it.
+    const GroupHeading media = groupHeading(panel, Strings::annListGroupMedia());
+    ASSERT_TRUE(media.title);
+    EXPECT_EQ(media.heading->height(), 30);
+    EXPECT_EQ(media.icon->geometry().bottom() + 1, 30 - 5);
+    EXPECT_EQ(media.title->x(), media.icon->geometry().right() + 1 + 6);
+    EXPECT_NEAR(media.title->geometry().center().y(), media.icon->geometry().center().y(), 1);
+    EXPECT_EQ(media.title->accessibleName(), Strings::annListGroupMedia() + QStringLiteral(" (1)"));
+}
+
+// A group's title too long for the panel's width wraps onto a second line,
+// its count after its last word, instead of being cut; where it fits it
+// keeps one line.
+TEST(AnnotationListPanelTest, AGroupTitleShowsWholeAtEveryPanelWidth)
+{
+    AnnotationStore store;
+    AnnotationListPanelView panel;
+    panel.show();
+    panel.setStore(&store);
+    store.addAnnotations({listItem<StickerAnnotation>(0), listItem<StickerAnnotation>(1)});
+    panel.reload();
+    struct Case {
+        int width;
+        bool wraps;
+    };
+    for (const Case c : {Case{230, true}, Case{240, true}, Case{420, false}}) {
+        SCOPED_TRACE(c.width);
+        panel.resize(c.width, 500);
+        QTest::qWait(20);
+        const GroupHeading images = groupHeading(panel, Strings::annListGroupImage());
+        ASSERT_TRUE(images.title);
+        const QLabel& title = *images.title;
+        EXPECT_EQ(title.accessibleName(), Strings::annListGroupImage() + QStringLiteral(" (2)"));
+        QTextDocument shown;
+        shown.setHtml(title.text());
+        EXPECT_EQ(shown.toRawText(), Strings::annListGroupImage() + QStringLiteral("\u00A0(2)"));
+        // Every line of it has room in the label, and the label in the heading.
+        EXPECT_GE(title.height(), title.heightForWidth(title.width()));
+        EXPECT_LE(title.geometry().right() + 1, images.heading->width() - 6);
+        EXPECT_LE(title.geometry().bottom() + 1, images.heading->height());
+        EXPECT_EQ(images.heading->height() > 30, c.wraps);
+        EXPECT_EQ(images.icon->geometry().bottom() + 1, 30 - 5); // beside the first line
     }
-    ASSERT_TRUE(title && count);
-    EXPECT_EQ(title->x(), groupIcon->geometry().right() + 1 + 6);
-    EXPECT_EQ(count->x(), title->geometry().right() + 1 + 4);
 }
 
 // At the panel's narrowest, with many rows of long quoted text, every row is
