@@ -93,6 +93,8 @@ void EditorPagesController::openPageManager()
             host, [this, index] { goToPage(index); }, Qt::QueuedConnection);
     };
     m_pageManager = sheet;
+    // It opens on the page the editor shows, as Done comes back to it.
+    sheet->revealPage(m_pageView->currentPage().value_or(0));
     sheet->open();
 }
 

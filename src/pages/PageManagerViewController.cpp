@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QMessageBox>
 
+#include <utility>
+
 namespace davu {
 
 // The open document's own pages are drawn from a copy made on the worker, so
@@ -43,6 +45,35 @@ bool PageManagerViewController::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Resize && m_placeSelectionBar)
         m_placeSelectionBar();
     return QDialog::eventFilter(watched, event);
+}
+
+void PageManagerViewController::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event); // the grid has its size by now
+    scrollToRevealedPage();
+}
+
+void PageManagerViewController::revealPage(int pageIndex)
+{
+    m_revealedPage = pageIndex;
+    if (isVisible())
+        scrollToRevealedPage();
+}
+
+// Once: a sheet shown again later keeps where the user scrolled it.
+void PageManagerViewController::scrollToRevealedPage()
+{
+    const std::optional<int> page = std::exchange(m_revealedPage, std::nullopt);
+    if (!page)
+        return;
+    const QList<int> visible = m_model.visibleIndexes();
+    for (int row = 0; row < visible.size(); ++row) {
+        const PageItem& item = m_model.items()[visible[row]];
+        if (item.page.document() == m_model.source() && item.originalNumber == *page + 1) {
+            m_grid->scrollTo(m_gridModel->index(row), QAbstractItemView::PositionAtCenter);
+            return;
+        }
+    }
 }
 
 bool PageManagerViewController::hasThumbnail(const PageItem& item) const

@@ -59,6 +59,11 @@ public:
     bool hasThumbnail(const PageItem& item) const;
     bool isBusy() const { return m_busy > 0; }
 
+    // Brings the card of the document's page `pageIndex` (0-based) into the
+    // middle of the grid's view, now or as the sheet shows; the selection
+    // stays as it is.
+    void revealPage(int pageIndex);
+
     void selectFilter(int index);
     void toggleSelection(const QUuid& id);
     void toggleSelectAll();
@@ -91,6 +96,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 signals:
     // An export finished (successfully or not).
@@ -115,6 +121,7 @@ private:
     void updateSelectionUI();
     void loadThumbnail(const PageItem& item);
     void thumbnailReady(const QString& key, const QImage& image);
+    void scrollToRevealedPage();
     void showFailure();
     // The end of a share: the menu over the copies, or the failure.
     void finishShare(const QStringList& paths, QWidget* anchor);
@@ -140,6 +147,7 @@ private:
     DSButton* m_duplicate;
     DSButton* m_delete;
     std::function<void()> m_placeSelectionBar;
+    std::optional<int> m_revealedPage;
     int m_busy = 0;
     QString m_lastMessage;
     QStringList m_lastShared;

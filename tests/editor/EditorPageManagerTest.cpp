@@ -15,6 +15,7 @@
 #include "model/ShapeAnnotation.h"
 #include "pages/EditorNavigatorViewController.h"
 #include "pages/NavigatorOutlineTab.h"
+#include "pages/PageGridCollectionView.h"
 #include "pages/PageManagerResult.h"
 #include "pages/PageManagerViewController.h"
 #include "platform/pdf/PdfPage.h"
@@ -192,6 +193,37 @@ TEST(EditorPageManagerTest, DoneKeepsThePageThatWasShown)
             ASSERT_TRUE(top);
             EXPECT_NEAR(after->point.y(), top->point.y(), 1.0);
         }
+    }
+}
+
+// The sheet opens with the page the editor shows in the middle of its grid,
+// wherever that page lies; nothing is selected for it.
+TEST(EditorPageManagerTest, TheSheetOpensOnThePageShown)
+{
+    PagesPieces pieces;
+    pieces.open(QStringLiteral("forty.pdf"), pagesSaying(40));
+    pieces.pageView.show();
+    for (const int shown : {0, 21, 39}) {
+        SCOPED_TRACE(shown);
+        pieces.pageView.navigator().goToPage(shown);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(pieces.pageView.currentPage(), shown);
+
+        pieces.pages.openPageManager();
+        PageManagerViewController* sheet = pieces.pages.pageManager();
+        ASSERT_NE(sheet, nullptr);
+        QCoreApplication::processEvents();
+        QListView& grid = *sheet->grid();
+        const QRect viewport = grid.viewport()->rect();
+        const QRect card = grid.visualRect(grid.model()->index(shown, 0));
+        EXPECT_TRUE(viewport.contains(card)) << card.y() << " in " << viewport.height();
+        if (shown > 0 && shown < 39) // in the middle, where the grid can scroll that far
+            EXPECT_NEAR(card.center().y(), viewport.center().y(), card.height() / 2);
+        EXPECT_FALSE(viewport.intersects(grid.visualRect(grid.model()->index(shown == 0 ? 39 : 0, 0))));
+        EXPECT_TRUE(sheet->model().selectedIDs().isEmpty());
+        EXPECT_TRUE(sheet->selectionBar()->isHidden());
+        sheet->reject();
+        QCoreApplication::processEvents();
     }
 }
 
