@@ -1,6 +1,7 @@
 #include "model/FreeTextAnnotation.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QHash>
 #include <QImage>
 #include <QFontMetricsF>
@@ -24,8 +25,19 @@ QString faceKey(QString name)
     return name.toLower();
 }
 
+// Whether the system matches a font name with a family of its own choice
+// for that name, as fontconfig matches Helvetica with Nimbus Sans or
+// Liberation Sans, rather than with what it gives any name it does not know.
+bool hasStandIn(const QString& fontName)
+{
+    static const QString unknown = QFontInfo(QFont(QStringLiteral("Davu ROR Unknown Family"))).family();
+    const QString matched = QFontInfo(QFont(fontName)).family();
+    return !matched.isEmpty() && matched != unknown;
+}
+
 // The installed family that a font name denotes: the family itself, or one of its faces
-// named by family and style. Empty when no installed font has that name.
+// named by family and style; else the name where the system stands a family in for it.
+// Empty when it names no font.
 QString lookUpFamily(const QString& fontName)
 {
     if (QFontDatabase::hasFamily(fontName))
@@ -43,12 +55,14 @@ QString lookUpFamily(const QString& fontName)
             if (key + faceKey(style) == wanted)
                 return family;
     }
-    return {};
+    return hasStandIn(fontName) ? fontName : QString();
 }
+
+} // namespace
 
 // Text boxes ask for the same few names over and over; scanning every family and its
 // styles each time would be wasted work, so each name is looked up once per process.
-QString familyOfFontName(const QString& fontName)
+QString FreeTextAnnotation::familyOfFontName(const QString& fontName)
 {
     static std::mutex lock;
     static QHash<QString, QString> known;
@@ -62,8 +76,6 @@ QString familyOfFontName(const QString& fontName)
     known.insert(fontName, family);
     return family;
 }
-
-} // namespace
 
 QFont FreeTextAnnotation::resolvedFont() const
 {
@@ -80,6 +92,15 @@ QFont FreeTextAnnotation::resolvedFont() const
     font.setBold(fontWeight == FontWeight::bold);
     font.setItalic(isItalic);
     return font;
+}
+
+QString FreeTextAnnotation::shownFontName() const
+{
+    const QString family = familyOfFontName(fontName);
+    if (!family.isEmpty())
+        return family;
+    const QString name = fontName.trimmed();
+    return name.isEmpty() ? resolvedFont().family() : name;
 }
 
 const QPaintDevice* pointSpaceDevice()

@@ -31,6 +31,16 @@ struct FreeTextAnnotation : AnnotationBase {
     // The font used to measure and draw: family of fontName (or the system family) with
     // the wanted bold and italic traits.
     QFont resolvedFont() const;
+    // The name the box's font goes by in the editor's bars, as in the
+    // inspector and the saved file: the family of the installed font
+    // fontName names, else fontName itself; for a box without one, the
+    // system's family.
+    QString shownFontName() const;
+    // The family a font name is drawn with: the installed family it names
+    // (or one of whose faces it names), or the name itself where the system
+    // stands another font in for it (Helvetica, where it is not installed,
+    // drawn with its metric twin); empty when it names no font.
+    static QString familyOfFontName(const QString& fontName);
     // The box fitted to its text, keeping its left and top edges.
     QRectF fittedBounds() const;
     // A new box's text style from its tool family's defaults: font, traits,

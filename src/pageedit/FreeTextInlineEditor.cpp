@@ -10,7 +10,6 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -186,8 +185,9 @@ void FreeTextInlineEditor::toggleItalic()
 void FreeTextInlineEditor::applyFontFamily(const QString& family)
 {
     // Bold and italic stay in the weight and the italic flag, not in the
-    // name; a family the system lacks leaves the font as it was.
-    const bool known = QFontDatabase::families().contains(family);
+    // name; a family the system lacks leaves the font as it was, unless it
+    // is the one the box came with, which the bar lists too.
+    const bool known = !FreeTextAnnotation::familyOfFontName(family).isEmpty() || family == m_original.shownFontName();
     applyStyleChange([family, known](FreeTextAnnotation& d) {
         if (known)
             d.fontName = family;

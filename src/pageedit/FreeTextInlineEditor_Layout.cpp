@@ -178,8 +178,9 @@ void FreeTextInlineEditor::refresh()
     m_frame->setGeometry(rect());
     m_frame->layoutAround(E, placement.below);
 
-    const QFont font = m_draft.resolvedFont();
-    m_bar->showStyle(font.family().isEmpty() ? std::nullopt : std::optional<QString>(font.family()), m_draft.fontSize,
+    // The font by the name the inspector and the saved file give it.
+    const QString fontName = m_draft.shownFontName();
+    m_bar->showStyle(fontName.isEmpty() ? std::nullopt : std::optional<QString>(fontName), m_draft.fontSize,
                      m_draft.fontWeight == FontWeight::bold, m_draft.isItalic,
                      colorFromHex(m_draft.color).value_or(QColor(Qt::black)));
     updateHitRegion();

@@ -292,4 +292,46 @@ TEST(FreeTextFont, UnknownNameFallsBackToTheSystemFamily)
     }
 }
 
+// A name the system stands another family in for (Helvetica: fontconfig
+// draws it with Nimbus Sans, its metric twin from the set-up's URW fonts)
+// keeps its name and is drawn with that family, as the inspector draws its
+// sample; the editor's bars name a box's font as the inspector does.
+TEST(FreeTextFont, ANameTheSystemStandsAFamilyInForKeepsItsName)
+{
+    const QString helvetica = QFontInfo(QFont(QStringLiteral("Helvetica"))).family();
+    const QString unknown = QFontInfo(QFont(QStringLiteral("No Such Font Family"))).family();
+    DAVU_REQUIRE_SETUP(helvetica != unknown && !QFontDatabase::hasFamily(QStringLiteral("Helvetica")),
+                       "a stand-in for Helvetica (Nimbus Sans of fonts-urw-base35)");
+    for (const FontWeight weight : {FontWeight::regular, FontWeight::bold}) {
+        FreeTextAnnotation a = box("x", 15);
+        a.fontName = QStringLiteral("Helvetica");
+        a.fontWeight = weight;
+        a.isItalic = weight == FontWeight::bold;
+        const QFont font = a.resolvedFont();
+        EXPECT_EQ(font.family().toStdString(), "Helvetica");
+        const QFontInfo used(font);
+        EXPECT_EQ(used.family().toStdString(), helvetica.toStdString());
+        EXPECT_EQ(used.bold(), weight == FontWeight::bold);
+        EXPECT_EQ(used.italic(), a.isItalic);
+    }
+
+    const QString system = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    const struct {
+        const char* fontName;
+        QString shown;
+    } names[] = {
+        {"Helvetica", QStringLiteral("Helvetica")},
+        {"DejaVu Sans", QStringLiteral("DejaVu Sans")},
+        {"DejaVuSans-Bold", QStringLiteral("DejaVu Sans")},             // a face: its family, as the bar lists families
+        {"No Such Font Family", QStringLiteral("No Such Font Family")}, // drawn with the system's family
+        {"", system},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.fontName);
+        FreeTextAnnotation a = box("x");
+        a.fontName = QString::fromLatin1(n.fontName);
+        EXPECT_EQ(a.shownFontName().toStdString(), n.shown.toStdString());
+    }
+}
+
 } // namespace

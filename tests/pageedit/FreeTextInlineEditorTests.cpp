@@ -6,6 +6,7 @@
 #include "../tools/support/FakePageGeometry.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -367,6 +368,33 @@ TEST(FreeTextInlineEditor, theStyleBarsPicksChangeTheDraftWithinTheirLimits)
         EXPECT_EQ(f.draftChanges, 1) << c.name;
         // The bar shows the draft's style back.
         EXPECT_EQ(e->styleBar()->sizeLabel()->text(), QString::number(qRound(e->draft().fontSize))) << c.name;
+        e->finish();
+        delete e;
+    }
+}
+
+// The bar names the box's font as the inspector selects it, by the name the
+// file is written with (Helvetica, not the system's family it stood for), and
+// picking it again in the bar after another family brings it back.
+TEST(FreeTextInlineEditor, theStyleBarNamesTheFontAsTheInspectorDoes)
+{
+    for (const char* inspectorFont : {"Helvetica", "Times New Roman", "Courier", "Arial", "Georgia", "Verdana"}) {
+        SCOPED_TRACE(inspectorFont);
+        const QString name = QString::fromLatin1(inspectorFont);
+        FreeTextFixture f;
+        FreeTextAnnotation box = storedBox(QRectF(100, 500, 200, 60), QStringLiteral("Styled"), false);
+        box.fontName = name;
+        Editor* e = f.open(box, false);
+        QComboBox& fonts = *e->styleBar()->fontPopup();
+        EXPECT_EQ(fonts.currentText().toStdString(), inspectorFont);
+
+        fonts.setCurrentText(QStringLiteral("DejaVu Serif"));
+        e->styleBar()->fontChanged();
+        EXPECT_EQ(e->draft().fontName.toStdString(), "DejaVu Serif");
+        fonts.setCurrentText(name);
+        e->styleBar()->fontChanged();
+        EXPECT_EQ(e->draft().fontName.toStdString(), inspectorFont);
+        EXPECT_EQ(fonts.currentText().toStdString(), inspectorFont);
         e->finish();
         delete e;
     }

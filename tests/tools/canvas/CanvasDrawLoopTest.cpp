@@ -250,6 +250,7 @@ TEST(CanvasDrawLoop, TextSitsByItsVerticalAlignmentAndOverflowsDownwards)
         text.bounds = QRectF(100, 792 - 100 - c.boxHeight, 200, c.boxHeight);
         text.text = c.text;
         text.fontSize = 20;
+        text.fontName = QStringLiteral("DejaVu Sans"); // the tops above are measured in its ascent
         text.verticalAlignment = c.vertical;
         f.store->addAnnotation(text);
         const QRect ink = paintedBox(f.render());
