@@ -8,6 +8,7 @@
 #include "PdfFileSections.h"
 #include "PdfHeaderCountedOutput.h"
 #include "PdfRepairScanCopies.h"
+#include "PdfRepairedTable.h"
 #include "PdfSourceBytes.h"
 #include "platform/pdf/PdfAppendedUpdate.h"
 #include "platform/pdf/PdfClearStreams.h"
@@ -18,25 +19,6 @@
 namespace davu::detail {
 
 namespace {
-
-// Whether the cross-reference section at `offset` of the document's bytes
-// is a stream ("N G obj") rather than a table ("xref"); nothing where
-// neither stands there (an offset a damaged "startxref" gives).
-std::optional<bool> sectionIsStream(fz_context* ctx, const PdfDocumentState& state, int64_t offset)
-{
-    char bytes[40];
-    const qint64 n = offset > 0 ? readSource(ctx, state, offset, bytes, sizeof bytes) : 0;
-    const QByteArray text = QByteArray::fromRawData(bytes, qsizetype(std::max<qint64>(n, 0))).simplified();
-    if (text.startsWith("xref"))
-        return false;
-    const QList<QByteArray> words = text.split(' ');
-    bool number = false;
-    bool generation = false;
-    if (words.size() >= 3 && (words[0].toInt(&number), number) && (words[1].toInt(&generation), generation)
-        && words[2].startsWith("obj"))
-        return true;
-    return std::nullopt;
-}
 
 // The streams the update writes, read into memory while repairs are held
 // off: the writer reads a changed object's stream (and a /Length it refers
@@ -282,18 +264,16 @@ mu::Caught appendToDamagedFile(fz_context* ctx, PdfDocumentState& state, fz_outp
     if (!update)
         return caughtMessage(QStringLiteral("cannot write the update"));
     // The update's section follows the file's last one where readers can
-    // follow the file's chain of sections (MuPDF did, unless it repaired
-    // the file). Where they cannot, it lists every object and names none
-    // before it: sent into a broken chain, a reader that takes the update's
-    // section for the whole table stops rebuilding and finds no other
-    // object.
+    // follow the file's chain of sections as Poppler and qpdf find it.
+    // Where they cannot, it lists every object and names none before it:
+    // sent into a broken chain, a reader that takes the update's section for
+    // the whole table stops rebuilding and finds no other object.
     std::optional<PdfFileSection> before;
-    if (!repaired)
-        before = PdfFileSection{
-            doc->startxref,
-            sectionIsStream(ctx, state, headerAt + doc->startxref).value_or(bool(doc->has_xref_streams))};
-    else
-        mu::guarded(ctx, [&] { before = followableLastSection(ctx, state, headerAt); });
+    mu::guarded(ctx, [&] { before = followableLastSection(ctx, state, headerAt); });
+    // Such a section lists the objects the file holds that MuPDF's reading
+    // did not meet too, as other readers find them.
+    if (!before && !repaired)
+        completeRepairedTable(ctx, state);
     // The update's section takes the form of the one it follows: Poppler,
     // finding a table where the file has a cross-reference stream, reads
     // the objects of a damaged file's object streams no more. A section of
