@@ -10,6 +10,7 @@
 #include "platform/pdf/PdfAnnotation.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfDocumentParts.h"
+#include "platform/pdf/PdfObject.h"
 #include "platform/pdf/PdfOutputProtection.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/pdf/PdfPlacementScope.h"
@@ -157,7 +158,8 @@ ToolStatus flattenPDF(ToolRun& run, const PdfDocument& document, const QString& 
                            Strings::toolsErrWrite());
 }
 
-ToolStatus repairPDF(ToolRun& run, const QString& sourcePath, const QString& baseName, const QString& password)
+ToolStatus repairPDF(ToolRun& run, const QString& sourcePath, const QString& baseName, const QString& password,
+                     RepairedPages* pages)
 {
     auto opened = PdfDocument::openFileForRepair(sourcePath);
     if (!opened.ok())
@@ -173,14 +175,19 @@ ToolStatus repairPDF(ToolRun& run, const QString& sourcePath, const QString& bas
     // is left of keeps an empty page, so every page keeps its number. The
     // pages that can be read are kept with everything the document carries.
     const QList<int> emptied = source.mendPageTree();
-    const int pages = source.pageCount();
+    const int count = source.pageCount();
     QList<int> readable;
     QList<int> leftOut = source.unreadablePages();
-    for (int i = 0; i < pages; ++i) {
+    RepairedPages placed;
+    placed.emptied = emptied;
+    for (int i = 0; i < count; ++i) {
+        const PdfPage page = leftOut.contains(i) ? PdfPage() : source.page(i);
+        placed.objects.append(page.isNull() ? 0 : PdfObject::pageDictionary(page).objectNumber());
+        placed.copyPage.append(page.isNull() ? -1 : int(readable.size()));
         if (!leftOut.contains(i))
             readable.append(i);
     }
-    for (int i = pages; i < counted; ++i)
+    for (int i = count; i < counted; ++i)
         leftOut.append(i); // counted by the file, but nowhere in it
     if (readable.size() <= emptied.size())
         return fail(Strings::toolsErrRepair());
@@ -200,20 +207,30 @@ ToolStatus repairPDF(ToolRun& run, const QString& sourcePath, const QString& bas
             if (auto s = run.check(); !s)
                 return s;
             const PdfPage page = source.page(i);
-            if (page.isNull() || out.insertPageCopy(page, out.pageCount()).ok())
+            const int at = out.pageCount();
+            placed.copyPage[i] = -1;
+            if (page.isNull())
                 continue;
+            if (out.insertPageCopy(page, at).ok()) {
+                placed.copyPage[i] = at;
+                continue;
+            }
             // A page the copy refuses is drawn instead, on A4 when its box is empty.
             const QSizeF size = page.mediaBox().size();
             const bool usable = isUsableSize(size);
-            auto sheet = out.insertBlankPage(QRectF(usable ? page.mediaBox().topLeft() : QPointF(0, 0), usable ? size : a4),
-                                             out.pageCount());
+            auto sheet =
+                out.insertBlankPage(QRectF(usable ? page.mediaBox().topLeft() : QPointF(0, 0), usable ? size : a4), at);
             if (sheet.ok() && usable)
                 sheet.value().placePage(page, QTransform(), page.mediaBox(), false);
+            if (sheet.ok())
+                placed.copyPage[i] = at;
         }
     }
     run.report(0.8);
     if (out.pageCount() == 0)
         return fail(Strings::toolsErrRepair());
+    if (pages)
+        *pages = placed;
     // A protected file comes back protected as it was, owner password and
     // permissions included.
     return writeStagedLike(run, out, source, outputBaseName(baseName, Strings::toolsSuffixRepaired()),

@@ -5,12 +5,25 @@
 #include "doctools/FlattenedExport.h"
 #include "doctools/ToolEngineError.h"
 
+#include <QList>
 #include <QString>
 
 namespace davu {
 
 class PdfDocument;
 class ToolRun;
+
+// Where Repair put each page of the file, so that what belongs on a page
+// can follow it into the repaired copy. By the file's page as Repair reads
+// it (its page tree mended): the number of its page object in the file (0
+// where none was read), and its page in the copy (-1: left out).
+struct RepairedPages {
+    QList<int> objects;
+    QList<int> copyPage;
+    // The places nothing was left of: an empty page in the copy.
+    QList<int> emptied;
+    bool operator==(const RepairedPages&) const = default;
+};
 
 // The pages of an unlocked document in a new file without a password.
 ToolStatus unlockPDF(ToolRun& run, const PdfDocument& document, const QString& baseName);
@@ -22,7 +35,9 @@ ToolStatus protectPDFToFile(ToolRun& run, const PdfDocument& document, const QSt
 // come along.
 ToolStatus flattenPDF(ToolRun& run, const PdfDocument& document, const QString& baseName);
 // The readable pages of a damaged file. A locked file needs `password`.
-ToolStatus repairPDF(ToolRun& run, const QString& sourcePath, const QString& baseName, const QString& password = {});
+// `pages`, when given, is told where each page went.
+ToolStatus repairPDF(ToolRun& run, const QString& sourcePath, const QString& baseName, const QString& password = {},
+                     RepairedPages* pages = nullptr);
 // Every annotation (links kept when asked) off every page; the form fields
 // whose widgets went with them leave the form.
 ToolStatus stripAnnotations(ToolRun& run, PdfDocument& document, const QString& baseName, bool keepLinks);
