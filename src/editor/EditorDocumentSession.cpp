@@ -219,6 +219,11 @@ bool EditorDocumentSession::takesFromRewrittenCopy(const PdfAnnotation& annotati
     return NativePDFAnnotationConverter::canRebuild(annotation);
 }
 
+bool EditorDocumentSession::loadTook(const PdfAnnotation& annotation) const
+{
+    return annotationsTakenFromPages.contains(rewriteFingerprint(annotation));
+}
+
 namespace {
 QRectF centredOr(const QRectF& rect, QSizeF size)
 {

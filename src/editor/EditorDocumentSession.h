@@ -107,6 +107,9 @@ public:
     // Whether a rewritten copy of the document (an in-page edit) loses this
     // managed annotation from its pages: only when the load took it too.
     bool takesFromRewrittenCopy(const PdfAnnotation& annotation) const;
+    // Whether the last load took this annotation, as a copy of the document
+    // shows it, into a model.
+    bool loadTook(const PdfAnnotation& annotation) const;
 
     // Asks for the password of a locked document; the check is `unlock`
     // (asked again while it answers false). None: the user cancelled.

@@ -204,11 +204,15 @@ void EditorShareExportController::saveCopy()
         return;
     }
     made->close();
-    // Pages nothing can be read of go into the copy as empty pages, and the
-    // alert after it names them.
+    // Written as a save writes the file (a damaged one appended to). Pages
+    // nothing can be read of go into the copy as empty pages, and changes on
+    // pages the document cannot read stay out of it, kept in the copy's
+    // sidecar: the alert after it names both.
     QList<int> emptied;
-    if (const SaveStatus written = m_session.exportPDFFile(
-            made->fileName(), true, EditorDocumentSession::ExportInto::privateFile, PdfLostPages::writtenEmpty, &emptied);
+    QList<int> unwritten;
+    if (const SaveStatus written =
+            m_session.exportPDFFile(made->fileName(), true, EditorDocumentSession::ExportInto::privateFile,
+                                    PdfLostPages::writtenEmpty, &emptied, &unwritten);
         !written) {
         davuLog("[Editor]", "Making a copy failed: %s", qPrintable(written.error().detail));
         runExportAlert(Strings::saveAsCopyFailed(), saveErrorText(written.error().reason), {});
@@ -234,17 +238,22 @@ void EditorShareExportController::saveCopy()
         runExportAlert(Strings::saveAsCopyFailed(), placed.error().description, {});
         return;
     }
-    showCopySavedAlert(*chosen, emptied);
+    showCopySavedAlert(*chosen, emptied, unwritten);
 }
 
-void EditorShareExportController::showCopySavedAlert(const QString& copyPath, const QList<int>& emptied)
+void EditorShareExportController::showCopySavedAlert(const QString& copyPath, const QList<int>& emptied,
+                                                     const QList<int>& unwritten)
 {
     RecentDocuments::noteNewRecentDocument(copyPath);
     QString text = ExportTexts::copySavedMessage(m_session.pdfFileURL, copyPath);
     if (!emptied.isEmpty())
         text += QStringLiteral("\n\n") + Strings::format(Strings::saveCopyPagesEmpty(), Strings::pageList(emptied));
+    // Never plain "Copy saved" over a copy that lacks a change.
+    if (!unwritten.isEmpty())
+        text += QStringLiteral("\n\n")
+                + Strings::format(Strings::saveCopyChangesKeptMessage(), Strings::pageList(unwritten));
     const int pressed =
-        runExportAlert(Strings::saveAsCopySuccess(), text,
+        runExportAlert(unwritten.isEmpty() ? Strings::saveAsCopySuccess() : Strings::saveCopyChangesKeptTitle(), text,
                        {Strings::saveAsCopyOpen(), Strings::toolsRevealInFinder(), Strings::commonDone()});
     if (pressed == 0)
         openResultCopy(copyPath);

@@ -23,6 +23,7 @@ namespace davu {
 class EditorCommands;
 class EditorDocumentSession;
 class ReduceFileSizeSheetController;
+struct RepairedPages;
 struct ToolResultFacts;
 
 class EditorShareExportController : public QObject {
@@ -49,7 +50,9 @@ public:
     void shareDocument();
     // Something the editor shows changed: the next share writes a new copy.
     void documentEdited();
-    // The annotated document written where the user picks, then offered to open.
+    // The annotated document written where the user picks, as a save writes
+    // it, then offered to open; the alert names the pages whose changes the
+    // copy could not take.
     void saveCopy();
     // Every page with its annotations burnt in, saved where the user picks.
     void exportFlattened();
@@ -59,6 +62,8 @@ public:
     void runReduceFileSize(int preset);
     // The document's file repaired (as the Repair PDF tool repairs it) into
     // a copy in the Documents folder, in the background; the file stays.
+    // The editor's changes go into the copy, each on the page Repair read
+    // in its place; the result names the pages Repair could not read either.
     void repairFile();
 
     // The toolbar's share control, where the share menu opens; the host
@@ -83,11 +88,11 @@ private:
     // The copy written for the state on screen, written now unless an
     // earlier share wrote it and it is still there.
     std::optional<QString> shareCopy();
-    void showCopySavedAlert(const QString& copyPath, const QList<int>& emptied = {});
+    void showCopySavedAlert(const QString& copyPath, const QList<int>& emptied, const QList<int>& unwritten);
     void saveFlattenedExport(FlattenedExport::Output copy);
     void finishReduceFileSize(const QStringList& outputs, qint64 sizeBefore, bool passwordKept);
     void showReduceResult(qint64 sizeBefore, qint64 sizeAfter, const QString& outputPath, bool passwordKept);
-    void showRepairResult(const ToolResultFacts& facts);
+    void finishRepair(const ToolResultFacts& facts, const RepairedPages& repaired);
     void showReduceNoGainAlert();
     int runExportAlert(const QString& message, const QString& informativeText, const QStringList& buttons);
     void openResultCopy(const QString& path);

@@ -14,6 +14,7 @@
 #include "doctools_ui/ToolRunController.h"
 #include "doctools_ui/ToolsRouter.h"
 #include "editor/ExportTexts.h"
+#include "editor/RepairedCopyChanges.h"
 #include "editor/sheets/ReduceFileSizeSheetController.h"
 #include "interchange/SaveErrorText.h"
 #include "model/AnnotationStore.h"
@@ -229,19 +230,25 @@ void EditorShareExportController::repairFile()
     if (m_session.pdfFileURL.isEmpty())
         return;
     wireExportPrompts();
+    emit pendingWorkFinishRequested();
     const QString path = m_session.pdfFileURL;
     const QString password = m_session.currentUserPassword.value_or(QString());
+    // Where each page went, so that the editor's changes follow their pages
+    // into the copy.
+    auto repaired = std::make_shared<RepairedPages>();
     ToolRunRequest request;
-    request.work = [path, password](ToolRun& run) { return repairPDF(run, path, toolBaseName(path), password); };
+    request.work = [path, password, repaired](ToolRun& run) {
+        return repairPDF(run, path, toolBaseName(path), password, repaired.get());
+    };
     // A protected file comes back protected as it was.
     if (m_session.pdfDocument.isEncrypted())
         request.protection = PdfOutputProtection::like(m_session.pdfDocument);
     auto* runner = new ToolRunController(m_host);
     QPointer<EditorShareExportController> self(this);
-    runner->onFinished = [self, runner](const ToolResultFacts& facts) {
+    runner->onFinished = [self, runner, repaired](const ToolResultFacts& facts) {
         runner->deleteLater();
         if (self)
-            self->showRepairResult(facts);
+            self->finishRepair(facts, *repaired);
     };
     runner->onFailed = [self, runner](const QString& message) {
         runner->deleteLater();
@@ -251,18 +258,34 @@ void EditorShareExportController::repairFile()
     runner->start(std::move(request), m_host);
 }
 
-void EditorShareExportController::showRepairResult(const ToolResultFacts& facts)
+void EditorShareExportController::finishRepair(const ToolResultFacts& facts, const RepairedPages& repaired)
 {
-    const std::optional<ToolResultReport> report = ToolResultReport::make(facts);
+    std::optional<ToolResultReport> report = ToolResultReport::make(facts);
     if (!report)
         return;
+    const QString copy = facts.outputs.front();
+    // The changes the file could not take go into the copy, on the pages
+    // Repair read again; those it could not read either are named.
+    if (!m_session.store->annotations().empty()) {
+        QList<int> notPlaced;
+        if (const SaveStatus put = RepairedCopyChanges::put(m_session, repaired, copy, notPlaced); !put) {
+            davuLog("[Editor]", "The changes could not go into the repaired copy: %s", qPrintable(put.error().detail));
+            report->text +=
+                QLatin1Char('\n') + Strings::repairChangesNotCarried() + QLatin1Char(' ') + saveErrorText(put.error());
+        } else if (!notPlaced.isEmpty()) {
+            report->text +=
+                QLatin1Char('\n') + Strings::format(Strings::repairChangesNotPlaced(), Strings::pageList(notPlaced));
+        } else {
+            report->text += QLatin1Char('\n') + Strings::repairChangesCarried();
+        }
+    }
     const int pressed =
         runExportAlert(report->title, report->text,
                        {Strings::toolsOpenInEditor(), Strings::toolsRevealInFinder(), Strings::commonDone()});
     if (pressed == 0)
-        openResultCopy(facts.outputs.front());
+        openResultCopy(copy);
     else if (pressed == 1)
-        exportPrompts.revealInFolder(facts.outputs.front());
+        exportPrompts.revealInFolder(copy);
 }
 
 void EditorShareExportController::showReduceNoGainAlert()

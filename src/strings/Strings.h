@@ -357,6 +357,12 @@ public:
     static const QString& saveClosePagesLostMessage();
     static const QString& saveRepairRecovers();
     static const QString& saveChangesKeptNote();
+    static const QString& saveCopyChangesKeptTitle();
+    static const QString& saveCopyChangesKeptMessage();
+    static const QString& repairChangesCarried();
+    static const QString& repairChangesNotPlaced();
+    static const QString& repairChangesNotCarried();
+    static const QString& openDamagedMessage();
     static const QString& openRepairRecovers();
     static const QString& saveChangedTitle();
     static const QString& saveChangedMessage();

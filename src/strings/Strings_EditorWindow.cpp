@@ -37,10 +37,16 @@
     X(saveClosePagesLostMessage, "Save ClosePagesLostMessage", "Nothing can be read of these pages, also when the file is read again as Repair reads it: %@. Saving would write them as empty pages, so the file was left as it is. Your changes are kept with the document and come back when you open it again. Save a copy with your changes, or repair the file.") \
     X(saveRepairRecovers, "Save RepairRecovers", "Repair can make a new file of the pages this document shows.") \
     X(saveChangesKeptNote, "Save ChangesKeptNote", "Your changes are kept with the document and come back when you open it again.") \
-    X(openRepairRecovers, "Open RepairRecovers", "Repair can recover %d pages of it into a new file.") \
     X(saveChangedTitle, "Save ChangedTitle", "The File Was Changed Elsewhere") \
     X(saveChangedMessage, "Save ChangedMessage", "Another program or window saved or changed “%@” since you opened it or last saved it here. If you save now, this window’s version replaces the file, and what was saved from elsewhere is not in it. Save a copy to keep both.") \
     X(saveChangedOverwrite, "Save ChangedOverwrite", "Save Anyway") \
+    X(saveCopyChangesKeptTitle, "Save CopyChangesKeptTitle", "Copy Saved Without Some Changes") \
+    X(saveCopyChangesKeptMessage, "Save CopyChangesKeptMessage", "These pages cannot be read, so your changes on them could not be written into the copy: %@. They are kept with the copy and come back when you open it in Davu ROR.") \
+    X(repairChangesCarried, "Repair ChangesCarried", "Your changes are in the repaired copy.") \
+    X(repairChangesNotPlaced, "Repair ChangesNotPlaced", "Repair could not read these pages either, so your changes on them are not in the repaired copy: %@. They stay with the document.") \
+    X(repairChangesNotCarried, "Repair ChangesNotCarried", "Your changes could not be put into the repaired copy; they stay with the document.") \
+    X(openDamagedMessage, "Open DamagedMessage", "“%@” is damaged and cannot be opened as it is.") \
+    X(openRepairRecovers, "Open RepairRecovers", "Repair can recover %d pages of it into a new file in your Documents folder, and open that.") \
 
 
 #define DAVU_STRINGS_NAV(X) \
