@@ -4,7 +4,9 @@
 #include "app/MainMenu.h"
 #include "design/WidgetText.h"
 #include "doctools/BlankDocument.h"
-#include "doctools_ui/ToolCatalogue.h"
+#include "doctools/SecurityEngines.h"
+#include "doctools_ui/ToolProgressController.h"
+#include "doctools_ui/ToolRunController.h"
 #include "doctools_ui/ToolsRouter.h"
 #include "editor/EditorDocumentLoader.h"
 #include "editor/EditorShareExportController.h"
@@ -17,6 +19,8 @@
 #include "strings/Strings.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QEventLoopLocker>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -131,10 +135,15 @@ void EditorLauncher::forget(EditorWindowController* controller)
 
 void EditorLauncher::showUnopenable(const QString& path, int repairablePages)
 {
-    QMessageBox box(QMessageBox::Warning, Strings::toolsErrTitle(), Strings::toolsErrCannotOpen(),
-                    QMessageBox::NoButton, QApplication::activeWindow());
+    // A file Repair recovers pages of is damaged, not something else named
+    // .pdf: the message says so and offers Repair.
+    const bool damaged = repairablePages > 0;
+    const QString text = damaged ? Strings::format(Strings::openDamagedMessage(), QFileInfo(path).fileName())
+                                 : Strings::toolsErrCannotOpen();
+    QMessageBox box(QMessageBox::Warning, Strings::toolsErrTitle(), text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
     QAbstractButton* repair = nullptr;
-    if (repairablePages > 0) {
+    if (damaged) {
         box.setInformativeText(Strings::format(Strings::openRepairRecovers(), repairablePages));
         repair = box.addButton(mnemonicSafe(Strings::savePagesLostRepair()), QMessageBox::ActionRole);
     }
@@ -148,25 +157,31 @@ void EditorLauncher::showUnopenable(const QString& path, int repairablePages)
 
 void EditorLauncher::repairFile(const QString& path)
 {
-    // The Tools page's Repair with the file already chosen: its progress,
-    // its result alert and the repaired file opened from there.
+    // The process stays until the repaired file is open, also where this
+    // message was its only window (a file given on the command line).
+    auto staying = std::make_shared<QEventLoopLocker>();
+    ToolRunRequest request;
+    request.work = [path](ToolRun& run) { return repairPDF(run, path, toolBaseName(path)); };
+    request.outputFolder = Paths::documentsFolder();
+    QDir().mkpath(request.outputFolder);
     QWidget* presenter = QApplication::activeWindow();
-    auto* router = new ToolsRouter(presenter);
-    if (!presenter)
-        router->setParent(this);
-    router->hooks.pickFiles = [path](const ToolFilePick&) { return QStringList{path}; };
-    router->onOpenEditor = [](const QString& repaired, const std::optional<EditorLaunchAction>& action) {
-        EditorLauncher::shared().open(repaired, action);
+    auto* runner = new ToolRunController(this);
+    runner->onFinished = [runner, staying](const ToolResultFacts& facts) {
+        runner->deleteLater();
+        EditorWindowController* window =
+            facts.outputs.isEmpty() ? nullptr : EditorLauncher::shared().open(facts.outputs.front());
+        // What Repair could not keep is said over the repaired file.
+        if (window && !facts.notes.isEmpty())
+            QMessageBox::information(window, Strings::toolsDoneTitle(), facts.notes.join(QLatin1Char('\n')));
     };
-    connect(router, &ToolsRouter::runEnded, router, &QObject::deleteLater);
-    const QString repairID = toolTaskIDRawValue(ToolTaskID::repair);
-    for (const ToolTask& task : ToolTask::all()) {
-        if (task.id == repairID)
-            router->run(task);
-    }
-    // Nothing started (a password not given): nothing will end it.
-    if (!router->isRunning())
-        router->deleteLater();
+    runner->onFailed = [runner, staying](const QString& message) {
+        runner->deleteLater();
+        QMessageBox::warning(QApplication::activeWindow(), Strings::toolsErrTitle(), message);
+    };
+    runner->start(std::move(request), presenter);
+    // With no window to cover, the progress shows on its own.
+    if (!presenter && runner->progress())
+        runner->progress()->present(nullptr);
 }
 
 void EditorLauncher::openWithPanel()

@@ -40,11 +40,13 @@ public:
     // How files are opened and how a failure or a password prompt is shown.
     EditorDocumentOpener& opener() { return m_opener; }
 
-    // A file that does not open: says so, and offers Repair where it would
-    // recover pages (`repairablePages`), which then runs on it.
+    // A file that does not open: says so, and where Repair would recover
+    // pages of it (`repairablePages`), says it is damaged and offers
+    // Repair, which then runs on it.
     void showUnopenable(const QString& path, int repairablePages);
-    // Repair on the file, as the Tools page runs it; its result alert
-    // opens the repaired file.
+    // Repair on the file, as the Tools page runs it (the repaired copy in
+    // Documents), then the repaired copy opened in an editor, with what
+    // Repair could not keep said over it.
     void repairFile(const QString& path);
 
     // Receives the application-level menu commands of new windows.
