@@ -11,7 +11,9 @@
 #include "platform/pdf/PdfPage.h"
 #include "strings/Strings.h"
 
+#include "editor/KeptChangesFiles.h"
 #include "editor/SavePieces.h"
+#include "support/FileBytes.h"
 #include "support/TempEnvironment.h"
 
 #include <QAbstractButton>
@@ -33,79 +35,15 @@ namespace {
 
 using KeptChanges = EditorSavePrompts::KeptChanges;
 using KeptChangesChoice = EditorSavePrompts::KeptChangesChoice;
+using test::fileBytes;
+using test::inkStroke;
+using test::pageInFile;
+using test::reopened;
 
-QString damagedFixture(const char* name)
+// A private copy of the damaged fixture, as the user's file.
+QString damagedCopy(const test::TempEnvironment& env, const char* name)
 {
-    return QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/") + QLatin1String(name);
-}
-
-// A private copy of the fixture, as the user's file.
-QString userCopy(const test::TempEnvironment& env, const char* name)
-{
-    const QString path = QDir(env.root()).filePath(QLatin1String(name));
-    QFile::remove(path);
-    EXPECT_TRUE(QFile::copy(damagedFixture(name), path));
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return path;
-}
-
-QByteArray bytesOnDisk(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-InkAnnotation inkStroke(int page)
-{
-    InkAnnotation ink;
-    ink.strokes = {{QPointF(100, 100), QPointF(150, 140), QPointF(200, 120)}};
-    ink.lineWidth = 3;
-    static_cast<AnnotationBase&>(ink) =
-        AnnotationBase::fresh(page, InkAnnotation::strokeBounds(ink.strokes, ink.lineWidth));
-    return ink;
-}
-
-QString idText(const QUuid& id)
-{
-    return id.toString(QUuid::WithoutBraces);
-}
-
-// The page (0-based) of the file at `path` that lists our annotation of
-// model `id`; none when no page the file's reading reaches lists it.
-std::optional<int> pageInFile(const QString& path, const QUuid& id)
-{
-    const PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
-    if (!opened.ok())
-        return std::nullopt;
-    const PdfDocument document = opened.value();
-    for (int i = 0; i < document.pageCount(); ++i) {
-        const PdfPage page = document.page(i);
-        if (page.isNull())
-            continue;
-        const PdfObject annots = PdfObject::pageDictionary(page).get(u"Annots");
-        for (int k = 0; k < annots.size(); ++k) {
-            if (annots.at(k).get(u"VexaId").toText() == idText(id))
-                return i;
-        }
-    }
-    return std::nullopt;
-}
-
-// The pages of the store's annotations, by model id.
-std::map<QUuid, int> pagesInStore(const AnnotationStore& store)
-{
-    std::map<QUuid, int> pages;
-    for (const AnyAnnotation& a : store.annotations())
-        pages[a.id()] = int(a.pageIndex());
-    return pages;
-}
-
-// The file opened again, as a new window opens it: what its store holds.
-std::map<QUuid, int> reopened(const QString& path)
-{
-    test::SavePieces again;
-    again.open(path);
-    return pagesInStore(again.store());
+    return test::userCopy(env, QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/") + QLatin1String(name));
 }
 
 } // namespace
@@ -118,7 +56,7 @@ std::map<QUuid, int> reopened(const QString& path)
 TEST(DamagedFileChangesKept, AStrokeOnAPageNothingReadsStaysInTheSidecarAndIsNamed)
 {
     test::TempEnvironment env;
-    const QString path = userCopy(env, "damaged-kids-36-pages.pdf");
+    const QString path = damagedCopy(env, "damaged-kids-36-pages.pdf");
     test::SavePieces pieces;
     pieces.open(path);
     const QList<int> unreadable = pieces.session.pdfDocument.unreadablePages();
@@ -137,7 +75,7 @@ TEST(DamagedFileChangesKept, AStrokeOnAPageNothingReadsStaysInTheSidecarAndIsNam
     };
     QSignalSpy settled(&pieces.save, &EditorSaveController::editsSettled);
     QSignalSpy savedTo(&pieces.save, &EditorSaveController::savedTo);
-    const QByteArray before = bytesOnDisk(path);
+    const QByteArray before = fileBytes(path);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "save" : "save again");
         pieces.session.hasEdits = true;
@@ -150,7 +88,7 @@ TEST(DamagedFileChangesKept, AStrokeOnAPageNothingReadsStaysInTheSidecarAndIsNam
         EXPECT_TRUE(pieces.session.hasEdits) << "never \"Saved\" over a change the file does not hold";
         EXPECT_EQ(settled.count(), 0);
         EXPECT_EQ(savedTo.count(), round + 1);
-        EXPECT_NE(bytesOnDisk(path), before);
+        EXPECT_NE(fileBytes(path), before);
         EXPECT_EQ(pageInFile(path, onRead.id), 0);
         EXPECT_EQ(pageInFile(path, onLost.id), std::nullopt);
         const std::map<QUuid, int> back = reopened(path);
@@ -194,7 +132,7 @@ TEST(DamagedFileChangesKept, ClosingAndQuittingGoOnAfterOneAlertAndTheChangesCom
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempEnvironment env;
-        const QString path = userCopy(env, "damaged-3-pages-first-unreadable.pdf");
+        const QString path = damagedCopy(env, "damaged-3-pages-first-unreadable.pdf");
         test::SavePieces pieces;
         pieces.open(path);
         ASSERT_FALSE(pieces.session.pdfDocument.isReadablePage(0));
@@ -249,7 +187,7 @@ TEST(DamagedFileChangesKept, ClosingAndQuittingGoOnAfterOneAlertAndTheChangesCom
 TEST(DamagedFileChangesKept, TheWindowClosesAfterOneAlert)
 {
     test::TempEnvironment env;
-    const QString path = userCopy(env, "damaged-3-pages-first-unreadable.pdf");
+    const QString path = damagedCopy(env, "damaged-3-pages-first-unreadable.pdf");
     QPointer<EditorWindowController> window =
         new EditorWindowController(path, {PdfDocument::openFile(path).value(), std::nullopt}, std::nullopt);
     window->show();
@@ -292,7 +230,7 @@ TEST(DamagedFileChangesKept, ASaveNoWriteCanMakeOffersRepairAndClosingGoesOn)
     for (const bool closing : {false, true}) {
         SCOPED_TRACE(closing ? "close" : "save");
         test::TempEnvironment env;
-        const QString path = userCopy(env, name);
+        const QString path = damagedCopy(env, name);
         test::SavePieces pieces;
         pieces.open(path);
         const InkAnnotation ink = inkStroke(2);
@@ -307,7 +245,7 @@ TEST(DamagedFileChangesKept, ASaveNoWriteCanMakeOffersRepairAndClosingGoesOn)
         pieces.prompts.failure = [&plain](const EditorSavePrompts::FailureAlert&) { ++plain; };
         pieces.prompts.keptChangesChoice = [](const KeptChanges&) { return KeptChangesChoice::dismiss; };
         QSignalSpy repairWanted(&pieces.save, &EditorSaveController::repairRequested);
-        const QByteArray before = bytesOnDisk(path);
+        const QByteArray before = fileBytes(path);
 
         bool closes = false;
         SaveStatus saved;
@@ -316,7 +254,7 @@ TEST(DamagedFileChangesKept, ASaveNoWriteCanMakeOffersRepairAndClosingGoesOn)
         else
             saved = pieces.save.saveCommand();
         EXPECT_EQ(plain, 0);
-        if (bytesOnDisk(path) == before) {
+        if (fileBytes(path) == before) {
             // No write could be made: the one alert offers Repair.
             ASSERT_EQ(offered.size(), 1u);
             EXPECT_EQ(offered[0].message, Strings::saveFailed());
