@@ -19,8 +19,6 @@
 #include "strings/Strings.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QEventLoopLocker>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -157,16 +155,11 @@ void EditorLauncher::showUnopenable(const QString& path, int repairablePages)
 
 void EditorLauncher::repairFile(const QString& path)
 {
-    // The process stays until the repaired file is open, also where this
-    // message was its only window (a file given on the command line).
-    auto staying = std::make_shared<QEventLoopLocker>();
     ToolRunRequest request;
     request.work = [path](ToolRun& run) { return repairPDF(run, path, toolBaseName(path)); };
-    request.outputFolder = Paths::documentsFolder();
-    QDir().mkpath(request.outputFolder);
     QWidget* presenter = QApplication::activeWindow();
     auto* runner = new ToolRunController(this);
-    runner->onFinished = [runner, staying](const ToolResultFacts& facts) {
+    runner->onFinished = [runner](const ToolResultFacts& facts) {
         runner->deleteLater();
         EditorWindowController* window =
             facts.outputs.isEmpty() ? nullptr : EditorLauncher::shared().open(facts.outputs.front());
@@ -174,12 +167,15 @@ void EditorLauncher::repairFile(const QString& path)
         if (window && !facts.notes.isEmpty())
             QMessageBox::information(window, Strings::toolsDoneTitle(), facts.notes.join(QLatin1Char('\n')));
     };
-    runner->onFailed = [runner, staying](const QString& message) {
+    runner->onFailed = [runner](const QString& message) {
         runner->deleteLater();
         QMessageBox::warning(QApplication::activeWindow(), Strings::toolsErrTitle(), message);
     };
     runner->start(std::move(request), presenter);
-    // With no window to cover, the progress shows on its own.
+    // With no window to cover (this message was the program's only one, a
+    // file given on the command line), the progress shows on its own: a
+    // window that refuses to close, so the program does not end with its
+    // last window before the repaired file opens.
     if (!presenter && runner->progress())
         runner->progress()->present(nullptr);
 }

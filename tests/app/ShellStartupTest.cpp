@@ -13,6 +13,7 @@
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
 
+#include "support/ExternalTools.h"
 #include "support/PdfFixtureBuilder.h"
 #include "support/TempEnvironment.h"
 #include "strings/Strings.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -340,41 +342,75 @@ TEST_F(ShellTest, FilesThatDoNotOpenSaySoAndStayOutOfTheRecents)
     EXPECT_EQ(QFileInfo(RecentDocuments::recentDocuments().value(0)).fileName(), QStringLiteral("locked.pdf"));
 }
 
-// The message for a file that does not open but that Repair recovers
-// offers Repair: chosen, it runs on that file as the Tools page runs it, and
-// its result opens the repaired file in an editor.
-TEST_F(ShellTest, RepairOfferedForAFileThatDoesNotOpenRecoversIt)
+// A file that does not open but that Repair recovers is said to be damaged,
+// with Repair offered: chosen, the repaired copy goes into Documents and
+// opens in an editor, with the pages Poppler reads of the file. Run in the
+// program's event loop, where closing its last window ends it: the process
+// stays for the repair although the message was its only window, as when
+// the file was given on the command line.
+TEST_F(ShellTest, ADamagedFileThatDoesNotOpenOpensThroughRepair)
 {
+    DAVU_REQUIRE_TOOLS("pdftotext");
     EditorLauncher& launcher = EditorLauncher::shared();
     const QString path = QDir(env.root()).filePath(QStringLiteral("garbled.pdf"));
     ASSERT_TRUE(
         QFile::copy(QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/page-tree-root-garbled.pdf"), path));
+    ASSERT_FALSE(PdfDocument::openFile(path).ok());
+    const QStringList poppler = test::popplerPageTexts(path, 2);
+    ASSERT_EQ(poppler, (QStringList{QStringLiteral("Page 1"), QStringLiteral("Page 2")}));
+
     QStringList seen;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&seen] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
-        seen.append(box->text());
-        // Repair in the first message, then the result's Open in Editor.
+        seen.append(box->text() + QLatin1Char('|') + box->informativeText());
         for (QAbstractButton* button : box->buttons()) {
-            const QString text = QAction(button->text()).iconText();
-            if (text == Strings::savePagesLostRepair() || text == Strings::toolsOpenInEditor()) {
+            if (QAction(button->text()).iconText() == Strings::savePagesLostRepair()) {
                 button->click();
                 return;
             }
         }
         box->reject();
     });
+    // The loop ends on its own (0) if the program would have ended; else
+    // with 2 a while after the repaired file opened, or with 1 when it never
+    // opens.
+    constexpr int stayed = 2;
+    QTimer opened;
+    opened.setSingleShot(true);
+    QObject::connect(&opened, &QTimer::timeout, [] { QApplication::exit(stayed); });
+    QTimer waiting;
+    QObject::connect(&waiting, &QTimer::timeout, [&launcher, &opened] {
+        if (!launcher.windows().empty() && !opened.isActive())
+            opened.start(200);
+    });
+    QTimer never;
+    never.setSingleShot(true);
+    QObject::connect(&never, &QTimer::timeout, [] { QApplication::exit(1); });
     answer.start(20);
-    launcher.showUnopenable(path, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!launcher.windows().empty(), 20000);
+    waiting.start(20);
+    never.start(30000);
+    QTimer::singleShot(0, &answer, [&launcher, path] { launcher.showUnopenable(path, 2); });
+    const int ended = QApplication::exec();
     answer.stop();
-    ASSERT_GE(seen.size(), 2);
-    EXPECT_EQ(seen.front(), Strings::toolsErrCannotOpen());
-    EditorWindowController* window = launcher.windows().front();
-    EXPECT_NE(window->editor()->pdfFileURL(), path);
-    EXPECT_GE(window->editor()->document().pageCount(), 1);
+    waiting.stop();
+    never.stop();
+    opened.stop();
+    EXPECT_EQ(ended, stayed) << "the process ended before the repaired file opened";
+
+    ASSERT_EQ(launcher.windows().size(), 1u);
+    ASSERT_EQ(seen.size(), 1) << seen.join(u" / ").toStdString();
+    EXPECT_EQ(seen[0], Strings::format(Strings::openDamagedMessage(), QStringLiteral("garbled.pdf")) + QLatin1Char('|')
+                           + Strings::format(Strings::openRepairRecovers(), 2));
+    const EditorViewController& editor = *launcher.windows().front()->editor();
+    const QString repaired = editor.pdfFileURL();
+    EXPECT_EQ(QFileInfo(repaired).absolutePath(), QFileInfo(env.documents()).absoluteFilePath());
+    ASSERT_EQ(editor.document().pageCount(), poppler.size());
+    for (int i = 0; i < poppler.size(); ++i)
+        EXPECT_EQ(editor.document().page(i).string().simplified(), poppler[i]) << "page " << i + 1;
+    EXPECT_EQ(test::popplerPageTexts(repaired, 2), poppler);
 }
 
 TEST_F(ShellTest, LaunchActionRunsAfterTheDocumentLoads)
