@@ -109,8 +109,11 @@ TEST(DamagedFileChangesKept, AStrokeOnAPageNothingReadsStaysInTheSidecarAndIsNam
 // close or a quit with a change saves what it can: where the file cannot
 // take every change, the changes go to the sidecar, one alert names the
 // pages (none at quit, which asks nothing) and the window closes, unless a
-// copy or a repair is chosen there, which needs the window. The next open
-// shows every change, from the file or its sidecar.
+// copy or a repair is chosen there, which needs the window. After a new
+// password the file must be written whole, which would write page 1 empty:
+// that save is refused, the file stays byte for byte, and closing goes on
+// the same way. The next open shows every change, from the file or its
+// sidecar.
 TEST(DamagedFileChangesKept, ClosingAndQuittingGoOnAfterOneAlertAndTheChangesComeBack)
 {
     enum class Way { close, quit };
@@ -118,32 +121,41 @@ TEST(DamagedFileChangesKept, ClosingAndQuittingGoOnAfterOneAlertAndTheChangesCom
         const char* name;
         Way way;
         int page; // of the stroke
+        bool newPassword;
         KeptChangesChoice choice;
         bool closes;
-        int alerts; // at most
+        int alerts;
     };
     const Case cases[] = {
-        {"close, a stroke on a page the document reads", Way::close, 2, KeptChangesChoice::dismiss, true, 1},
-        {"close, a stroke on the page nothing reads", Way::close, 0, KeptChangesChoice::dismiss, true, 1},
-        {"quit, a stroke on the page nothing reads", Way::quit, 0, KeptChangesChoice::dismiss, true, 0},
-        {"close, a copy chosen instead", Way::close, 0, KeptChangesChoice::saveCopy, false, 1},
-        {"close, a repair chosen instead", Way::close, 0, KeptChangesChoice::repair, false, 1},
+        {"close, a stroke on a page the document reads", Way::close, 2, false, KeptChangesChoice::dismiss, true, 0},
+        {"close, a stroke on the page nothing reads", Way::close, 0, false, KeptChangesChoice::dismiss, true, 1},
+        {"quit, a stroke on the page nothing reads", Way::quit, 0, false, KeptChangesChoice::dismiss, true, 0},
+        {"close, a copy chosen instead", Way::close, 0, false, KeptChangesChoice::saveCopy, false, 1},
+        {"close, a repair chosen instead", Way::close, 0, false, KeptChangesChoice::repair, false, 1},
+        {"close after a new password", Way::close, 2, true, KeptChangesChoice::dismiss, true, 1},
+        {"quit after a new password", Way::quit, 2, true, KeptChangesChoice::dismiss, true, 0},
+        {"close after a new password, a repair chosen instead", Way::close, 2, true, KeptChangesChoice::repair, false,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempEnvironment env;
         const QString path = damagedCopy(env, "damaged-3-pages-first-unreadable.pdf");
+        const QByteArray before = fileBytes(path);
         test::SavePieces pieces;
         pieces.open(path);
         ASSERT_FALSE(pieces.session.pdfDocument.isReadablePage(0));
         const InkAnnotation ink = inkStroke(c.page);
         pieces.store().addAnnotation(AnyAnnotation(ink));
         pieces.session.hasEdits = true;
+        if (c.newPassword)
+            pieces.session.choosePassword(QStringLiteral("new password"));
         int alerts = 0;
         QList<int> lostAsked;
         pieces.prompts.keptChangesChoice = [&](const KeptChanges& kept) {
             ++alerts;
             EXPECT_TRUE(kept.closing);
+            EXPECT_EQ(kept.fileWritten, !c.newPassword);
             EXPECT_TRUE(kept.pages.contains(0)) << "names the page nothing can be read of";
             return c.choice;
         };
@@ -160,12 +172,12 @@ TEST(DamagedFileChangesKept, ClosingAndQuittingGoOnAfterOneAlertAndTheChangesCom
         else
             pieces.save.saveOnQuit();
         EXPECT_EQ(closes, c.closes);
-        EXPECT_LE(alerts, c.alerts);
-        if (c.page == 0 && c.way == Way::close)
-            EXPECT_EQ(alerts, 1);
+        EXPECT_EQ(alerts, c.alerts);
         EXPECT_TRUE(lostAsked.isEmpty()) << "closing never asks the Save's question, which could keep it open";
         EXPECT_EQ(copyWanted.count(), c.choice == KeptChangesChoice::saveCopy ? 1 : 0);
         EXPECT_EQ(repairWanted.count(), c.choice == KeptChangesChoice::repair ? 1 : 0);
+        if (c.newPassword)
+            EXPECT_EQ(fileBytes(path), before) << "a refused save leaves the file as it was";
 
         // A second close asks once more, and closes.
         if (!closes) {
@@ -219,23 +231,30 @@ TEST(DamagedFileChangesKept, TheWindowClosesAfterOneAlert)
     EXPECT_EQ(back.count(ink.id) ? back.at(ink.id) : -1, 0);
 }
 
-// A file whose page tree is its own parent: the document shows its pages,
-// but no write of it can be made (the engine fails), while Repair makes a
-// new file of its pages. The failure says so and offers Repair; chosen, the
-// editor's Repair runs. Closing with a change goes on after that one alert,
-// the change kept in the sidecar.
+// Another program writes into a damaged file while it is open here (it
+// appends to it in place): the document's objects not read yet would come
+// from another file's bytes, so no write of it can be made, while Repair
+// makes a new file of the pages the file now holds. The failure says so and
+// offers Repair; chosen, the editor's Repair runs and the file stays as
+// the other program left it. Closing with a change goes on after that one
+// alert (the window stays for a Repair chosen there), the change kept in
+// the sidecar.
 TEST(DamagedFileChangesKept, ASaveNoWriteCanMakeOffersRepairAndClosingGoesOn)
 {
-    const char* name = "pages-root-is-its-own-parent-first-page-unreadable.pdf";
     for (const bool closing : {false, true}) {
         SCOPED_TRACE(closing ? "close" : "save");
         test::TempEnvironment env;
-        const QString path = damagedCopy(env, name);
+        const QString path = damagedCopy(env, "damaged-3-pages-first-unreadable.pdf");
         test::SavePieces pieces;
         pieces.open(path);
         const InkAnnotation ink = inkStroke(2);
         pieces.store().addAnnotation(AnyAnnotation(ink));
         pieces.session.hasEdits = true;
+        QFile other(path);
+        ASSERT_TRUE(other.open(QIODevice::Append));
+        other.write("% another program's update\n");
+        other.close();
+        const QByteArray before = fileBytes(path);
         std::vector<EditorSavePrompts::FailureAlert> offered;
         int plain = 0;
         pieces.prompts.failureOfferingRepair = [&offered](const EditorSavePrompts::FailureAlert& alert) {
@@ -245,7 +264,6 @@ TEST(DamagedFileChangesKept, ASaveNoWriteCanMakeOffersRepairAndClosingGoesOn)
         pieces.prompts.failure = [&plain](const EditorSavePrompts::FailureAlert&) { ++plain; };
         pieces.prompts.keptChangesChoice = [](const KeptChanges&) { return KeptChangesChoice::dismiss; };
         QSignalSpy repairWanted(&pieces.save, &EditorSaveController::repairRequested);
-        const QByteArray before = fileBytes(path);
 
         bool closes = false;
         SaveStatus saved;
@@ -254,33 +272,24 @@ TEST(DamagedFileChangesKept, ASaveNoWriteCanMakeOffersRepairAndClosingGoesOn)
         else
             saved = pieces.save.saveCommand();
         EXPECT_EQ(plain, 0);
-        if (fileBytes(path) == before) {
-            // No write could be made: the one alert offers Repair.
-            ASSERT_EQ(offered.size(), 1u);
-            EXPECT_EQ(offered[0].message, Strings::saveFailed());
-            EXPECT_TRUE(offered[0].reason.contains(Strings::saveRepairRecovers()));
-            EXPECT_EQ(offered[0].reason.contains(Strings::saveChangesKeptNote()), closing);
-            EXPECT_EQ(repairWanted.count(), 1);
-            if (!closing) {
-                ASSERT_FALSE(saved.ok());
-                EXPECT_TRUE(pieces.session.hasEdits);
-            }
-        } else {
-            EXPECT_TRUE(offered.empty());
-            EXPECT_EQ(pageInFile(path, ink.id), 2);
+        ASSERT_EQ(offered.size(), 1u);
+        EXPECT_EQ(offered[0].message, Strings::saveFailed());
+        EXPECT_TRUE(offered[0].reason.contains(Strings::saveRepairRecovers()));
+        EXPECT_EQ(offered[0].reason.contains(Strings::saveChangesKeptNote()), closing);
+        EXPECT_EQ(repairWanted.count(), 1);
+        EXPECT_EQ(fileBytes(path), before);
+        if (!closing) {
+            ASSERT_FALSE(saved.ok());
+            EXPECT_TRUE(pieces.session.hasEdits);
+            continue;
         }
-        if (closing) {
-            // Repair was chosen there: the window stays for it, and the
-            // next close goes on.
-            if (!offered.empty()) {
-                EXPECT_FALSE(closes);
-                pieces.prompts.failureOfferingRepair = [](const EditorSavePrompts::FailureAlert&) { return false; };
-                EXPECT_TRUE(pieces.save.closeCheck());
-            } else {
-                EXPECT_TRUE(closes);
-            }
-            const std::map<QUuid, int> back = reopened(path);
-            EXPECT_EQ(back.count(ink.id) ? back.at(ink.id) : -1, 2);
-        }
+        // Repair was chosen there: the window stays for it, and the next
+        // close goes on.
+        EXPECT_FALSE(closes);
+        pieces.prompts.failureOfferingRepair = [](const EditorSavePrompts::FailureAlert&) { return false; };
+        EXPECT_TRUE(pieces.save.closeCheck());
+        EXPECT_EQ(repairWanted.count(), 1);
+        const std::map<QUuid, int> back = reopened(path);
+        EXPECT_EQ(back.count(ink.id) ? back.at(ink.id) : -1, 2);
     }
 }

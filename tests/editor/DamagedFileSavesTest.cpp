@@ -154,14 +154,16 @@ void expectAppended(const QString& written, const QByteArray& input, const Shown
     EXPECT_EQ(popplerTexts(written, int(shown.poppler.size())), shown.poppler);
 }
 
-// A save refused over pages nothing can be read of: the file as it was,
-// the pages named, a copy offered.
-void expectRefused(const SaveStatus& status, const QList<int>& asked, const QList<int>& lost)
+// A save refused over pages nothing can be read of: the file as it was
+// (`before`), byte for byte, the pages named, a copy offered.
+void expectRefused(const SaveStatus& status, const QList<int>& asked, const QList<int>& lost, const QString& path,
+                   const QByteArray& before)
 {
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.error().reason, SaveErrorReason::PagesUnreadable);
     EXPECT_EQ(status.error().pages, lost);
     EXPECT_EQ(asked, lost);
+    EXPECT_EQ(bytesOf(path), before) << "a refused save leaves the file byte for byte";
 }
 
 } // namespace
@@ -222,9 +224,10 @@ TEST(DamagedFileSaves, SavesKeepEveryPageSomethingCanRead)
             PageExport::writeExportPDF(pieces.session.pdfDocument, model.items(), nullptr, {}, std::nullopt, exported));
         expectHolds(exported, shown, "page manager export");
         ASSERT_TRUE(model.addBlankPage().ok());
+        const QByteArray saved = bytesOf(path);
         const SaveStatus done = test::pageManagerDoneAndSave(pieces, model);
         if (!file.lost.isEmpty() && !file.treeChangedInPlace) {
-            expectRefused(done, asked, file.lost);
+            expectRefused(done, asked, file.lost, path, saved);
         } else {
             ASSERT_TRUE(done.ok()) << done.error().detail.toStdString();
             EXPECT_EQ(bytesOf(path).startsWith(before), file.treeChangedInPlace);
@@ -324,12 +327,13 @@ TEST(DamagedFileSaves, AddedPdfPagesAreThePagesTheFileShows)
         };
         PageManagerModel model(pieces.session.pdfDocument, pieces.store().annotations());
         ASSERT_EQ(model.addPdfPages({added}), shown.poppler.size());
+        const QByteArray before = bytesOf(path);
         const SaveStatus saved = test::pageManagerDoneAndSave(pieces, model);
         if (!file.lost.isEmpty()) {
             QList<int> lost;
             for (int page : file.lost)
                 lost.append(page + 1);
-            expectRefused(saved, asked, lost);
+            expectRefused(saved, asked, lost, path, before);
             continue;
         }
         ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
