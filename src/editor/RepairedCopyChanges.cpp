@@ -90,7 +90,8 @@ SaveStatus put(const EditorDocumentSession& session, const RepairedPages& repair
         left.insert(pageOfCopyPage.value(page, page));
     notPlaced = QList<int>(left.begin(), left.end());
     std::sort(notPlaced.begin(), notPlaced.end());
-    davuLog("[Editor]", "The changes went into the repaired copy, but those of %d page(s)", int(notPlaced.size()));
+    davuLog("[Editor]", "Changes put on the repaired copy; those of %d page(s) Repair could not read either are not",
+            int(notPlaced.size()));
     return {};
 }
 
