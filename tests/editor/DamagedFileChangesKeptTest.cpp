@@ -232,13 +232,13 @@ TEST(DamagedFileChangesKept, TheWindowClosesAfterOneAlert)
 }
 
 // Another program writes into a damaged file while it is open here (it
-// appends to it in place): the document's objects not read yet would come
-// from another file's bytes, so no write of it can be made, while Repair
-// makes a new file of the pages the file now holds. The failure says so and
-// offers Repair; chosen, the editor's Repair runs and the file stays as
-// the other program left it. Closing with a change goes on after that one
-// alert (the window stays for a Repair chosen there), the change kept in
-// the sidecar.
+// appends to it in place), and the save is told to replace it anyway: the
+// document's objects not read yet would come from another file's bytes, so
+// no write of it can be made, while Repair makes a new file of the pages
+// the file now holds. The failure says so and offers Repair; chosen, the
+// editor's Repair runs and the file stays as the other program left it.
+// Closing with a change goes on after that one alert (the window stays for
+// a Repair chosen there), the change kept in the sidecar.
 TEST(DamagedFileChangesKept, ASaveNoWriteCanMakeOffersRepairAndClosingGoesOn)
 {
     for (const bool closing : {false, true}) {
@@ -263,6 +263,9 @@ TEST(DamagedFileChangesKept, ASaveNoWriteCanMakeOffersRepairAndClosingGoesOn)
         };
         pieces.prompts.failure = [&plain](const EditorSavePrompts::FailureAlert&) { ++plain; };
         pieces.prompts.keptChangesChoice = [](const KeptChanges&) { return KeptChangesChoice::dismiss; };
+        pieces.prompts.changedFileChoice = [](const QString&) {
+            return EditorSavePrompts::ChangedFileChoice::saveAnyway;
+        };
         QSignalSpy repairWanted(&pieces.save, &EditorSaveController::repairRequested);
 
         bool closes = false;
