@@ -197,37 +197,111 @@ TEST(PdfArrangeInPlace, ATreeWithAPageNothingCanReadIsWrittenWholeWithTheChange)
     // Under the other node it would keep a /Parent that names its old one.
     const PdfResult<PdfInPlaceArrangement> refused = doc.arrangedInPlace(placed({1, 2, 0, 3}));
     ASSERT_FALSE(refused.ok());
-    EXPECT_TRUE(refused.error().message.contains(QStringLiteral("nothing can read")))
-        << refused.error().message.toStdString();
+    EXPECT_EQ(refused.error().code, PdfErrorCode::PagesUnreadable);
+    EXPECT_EQ(refused.error().pages, QList<int>{0});
 }
 
-// A tree whose pages some reader finds elsewhere than the document does,
-// however it is written, is not changed in place, not even to keep every
-// page where it is. The caller builds a new document instead.
-TEST(PdfArrangeInPlace, ATreeReadersReadApartIsLeftAlone)
+// Where readers read the tree apart and the document's reading of it
+// cannot be written whole, only the nodes the change needs are written,
+// as every reader reads them: a node holding the debris of a reference, or
+// listing a page twice, stays as the file holds it.
+TEST(PdfArrangeInPlace, OnlyTheNodesTheChangeNeedsAreWrittenWhereReadersReadTheTreeApart)
 {
+    DAVU_REQUIRE_TOOLS("qpdf");
     const struct {
         const char* name;
-        const char* why;
+        int deleted;              // 0-based
+        std::vector<int> written; // nodes the update holds
+        std::vector<int> left;    // nodes it must not hold
     } cases[] = {
-        {"count-10-over-one-page-objstm.pdf", "a /Count larger than the tree"},
-        {"kids-with-debris-of-a-reference.pdf", "a /Count larger than the tree, the debris of a reference"},
-        {"damaged-kids-36-pages.pdf", "a node's /Kids read leniently hold the debris of references"},
+        // Node 13 lists "51 0R", node 14 "5) 0 R": pages 28 to 30 and 36
+        // nothing reads alike.
+        {"damaged-kids-36-pages.pdf", 1, {5, 9}, {13, 14}},
+        // Node 59 lists page 13 twice; the pages' table points nowhere.
+        {"../page-listed-twice/qpdf-xref-compressed-in-compressed.pdf", 14, {59}, {13}},
     };
+    test::TempEnvironment env;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.why);
-        PdfDocument doc =
-            PdfDocument::openFile(QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/") + QLatin1String(c.name))
-                .value();
+        SCOPED_TRACE(c.name);
+        const QString input = QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/") + QLatin1String(c.name);
+        const QByteArray before = bytesOf(input);
+        PdfDocument doc = PdfDocument::openFile(input).value();
         ASSERT_TRUE(doc.isDamaged());
+        const int pages = doc.pageCount();
         QList<PdfPlacedPage> order;
-        for (int kept = 0; kept < doc.pageCount(); ++kept) {
+        for (int kept = 0; kept < pages; ++kept) {
+            if (kept == c.deleted)
+                continue;
             PdfPlacedPage placed;
             placed.kept = kept;
             order.append(placed);
         }
-        EXPECT_FALSE(doc.arrangedInPlace(order).ok());
-        order.removeAt(1);
-        EXPECT_FALSE(doc.arrangedInPlace(order).ok());
+        PdfResult<PdfInPlaceArrangement> arranged = doc.arrangedInPlace(order);
+        ASSERT_TRUE(arranged.ok()) << arranged.error().message.toStdString();
+        const QString output = QDir(env.root()).filePath(QStringLiteral("out.pdf"));
+        PdfResult<PdfWritten> written = arranged.value().document.writeToFile(output);
+        ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
+        EXPECT_TRUE(written.value().appended);
+        const QByteArray bytes = bytesOf(output);
+        ASSERT_TRUE(bytes.startsWith(before));
+        const QByteArray update = bytes.mid(before.size());
+        for (int node : c.written)
+            EXPECT_TRUE(update.contains("\n" + QByteArray::number(node) + " 0 obj")) << node;
+        for (int node : c.left)
+            EXPECT_FALSE(update.contains("\n" + QByteArray::number(node) + " 0 obj")) << node;
+        const test::ToolRun counted =
+            test::runTool(test::findTool(QStringLiteral("qpdf")), {QStringLiteral("--show-npages"), output},
+                          {test::ToolChannels::Separate});
+        EXPECT_EQ(counted.out.trimmed().toInt(), pages - 1);
+    }
+}
+
+// A change the tree cannot take where it stands is refused before anything
+// changes, naming the pages in the way: a page nothing can read where the
+// damage keeps it, a node to change that readers read apart, a page listed
+// twice that would turn both of its places.
+TEST(PdfArrangeInPlace, AChangeTheTreeCannotTakeIsRefusedNamingThePagesInTheWay)
+{
+    const struct {
+        const char* name; // under tests/platform
+        int deleted;      // pages from 0; -1: none
+        int moved;
+        int after;
+        int turned;
+        PdfErrorCode code;
+        QList<int> pages;
+    } cases[] = {
+        // One page under /Count 10: pages 2 to 10 the tree does not hold.
+        {"damaged/count-10-over-one-page-objstm.pdf", 1, -1, -1, -1, PdfErrorCode::PagesUnreadable, {1}},
+        // Page 28 nothing reads where node 13 lists "51 0R"; page 3 would
+        // go into node 14, which lists "5) 0 R".
+        {"damaged/damaged-kids-36-pages.pdf", 27, -1, -1, -1, PdfErrorCode::PagesUnreadable, {27}},
+        {"damaged/damaged-kids-36-pages.pdf", -1, 2, 31, -1, PdfErrorCode::NotInPlace, {2}},
+        // Page 8 is page 28 too.
+        {"page-listed-twice/qpdf-xref-compressed-in-compressed.pdf", -1, -1, -1, 7, PdfErrorCode::NotInPlace, {7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString input = QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/") + QLatin1String(c.name);
+        PdfDocument doc = PdfDocument::openFile(input).value();
+        ASSERT_TRUE(doc.isDamaged());
+        QList<PdfPlacedPage> order;
+        for (int kept = 0; kept < doc.pageCount(); ++kept) {
+            if (kept == c.deleted || kept == c.moved)
+                continue;
+            PdfPlacedPage placed;
+            placed.kept = kept;
+            placed.extraRotation = kept == c.turned ? 90 : 0;
+            order.append(placed);
+            if (kept == c.after) {
+                PdfPlacedPage moved;
+                moved.kept = c.moved;
+                order.append(moved);
+            }
+        }
+        const PdfResult<PdfInPlaceArrangement> refused = doc.arrangedInPlace(order);
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error().code, c.code) << refused.error().message.toStdString();
+        EXPECT_EQ(refused.error().pages, c.pages) << refused.error().message.toStdString();
     }
 }

@@ -313,12 +313,14 @@ public:
     // leading to the pages they named, and page labels change only where a
     // page would otherwise show another label. So every page the change
     // does not touch reads as before for every reader, and the write
-    // appends the changed nodes and the new pages alone. Fails where that
-    // cannot be done soundly: MuPDF does not read the tree exactly as the
-    // file holds it (nodes it gave up read leniently, a page or node it
-    // gave up, a page elsewhere than at its leaf, a /Count other than the
-    // pages under its node), or a node to change reads as a damaged one;
-    // the caller then builds anew (arrange).
+    // appends the changed nodes and the new pages alone (every node, where
+    // some reader reads the file's tree apart and the document's reading
+    // of it can be written whole). A page the document cannot read stays
+    // as the file holds it. Fails, changing nothing, where that cannot be
+    // done soundly (PdfInPlaceTree.h): a node to change reads as a damaged
+    // one, or a page nothing can read would have to go, move or turn where
+    // the damage keeps it, naming the pages in the way (NotInPlace,
+    // PagesUnreadable).
     PdfResult<PdfInPlaceArrangement> arrangedInPlace(const QList<PdfPlacedPage>& order) const;
     // This document's annotation with the object number `annotation` has in
     // its own document, for documents over the same file that number their

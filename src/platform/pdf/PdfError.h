@@ -24,7 +24,8 @@ enum class PdfErrorCode {
     WriteFailed,
     NotFound,
     OutOfMemory,
-    PagesUnreadable,  // pages nothing can be read of would be written empty (PdfError::pages)
+    PagesUnreadable,  // pages nothing can read would be written empty, or moved (PdfError::pages)
+    NotInPlace,       // a damaged file's tree cannot take a change in place (PdfError::pages)
     Failed,           // any other MuPDF error
 };
 

@@ -93,7 +93,7 @@ PdfResult<PdfInPlaceArrangement> PdfDocument::arrangedInPlace(const QList<PdfPla
         if (!call)
             return call.failure<PdfInPlaceArrangement>();
         if (!d->hasSource() || (d->file && !d->file->unchanged()))
-            return failed(PdfErrorCode::Failed, QStringLiteral("not in place: no file of its own to open again"));
+            return failed(PdfErrorCode::NotInPlace, QStringLiteral("not in place: no file of its own to open again"));
         const int count = pageCount();
         std::vector<char> kept(size_t(count), 0);
         for (const PdfPlacedPage& placed : order) {
@@ -116,7 +116,6 @@ PdfResult<PdfInPlaceArrangement> PdfDocument::arrangedInPlace(const QList<PdfPla
         password = d->password;
         repaired = d->doc->repair_attempted;
         reading.unread = d->takenAsEmpty;
-        reading.unread.insert(d->lostStandIns.begin(), d->lostStandIns.end());
         reading.readLeniently = d->treeReadLeniently;
     }
 
@@ -137,7 +136,6 @@ PdfResult<PdfInPlaceArrangement> PdfDocument::arrangedInPlace(const QList<PdfPla
             detail::completeRepairedTable(ctx, *made.d);
         if (mu::Caught caught = detail::replayChanges(ctx, d->doc, made.d->doc); caught.failed())
             return failed(caught);
-        made.d->lostStandIns = d->lostStandIns;
         made.d->takenAsEmpty = d->takenAsEmpty;
         made.d->damageFound = d->damageFound;
         made.d->objectStreams = d->objectStreams;
@@ -197,14 +195,14 @@ PdfResult<PdfInPlaceArrangement> PdfDocument::arrangedInPlace(const QList<PdfPla
     // The document finds each page where it must: a tree whose counts lead
     // its lookups elsewhere is not one to write.
     if (made.pageCount() != order.size())
-        return failed(PdfErrorCode::Failed, QStringLiteral("not in place: the tree counts other pages"));
+        return failed(PdfErrorCode::NotInPlace, QStringLiteral("not in place: the tree counts other pages"));
     {
         const detail::PdfDocumentCall call(made.d);
         for (size_t p = 0; p < expected.size(); ++p) {
             int num = 0;
             mu::guarded(ctx, [&] { num = detail::pageObjectNumber(ctx, *made.d, int(p)); });
             if (expected[p] > 0 && num != expected[p])
-                return failed(PdfErrorCode::Failed,
+                return failed(PdfErrorCode::NotInPlace,
                               QStringLiteral("not in place: page %1 is found elsewhere").arg(p + 1));
         }
     }

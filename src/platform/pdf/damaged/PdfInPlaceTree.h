@@ -38,18 +38,25 @@ struct PdfTreeReading {
 // per position the object that must stand there, 0 where that cannot be
 // told (a page the tree does not hold).
 //
-// Where MuPDF reads the tree exactly as the file holds it (each page the
-// leaf at its place, read as a page, every node counting the pages under
-// it), only the nodes on the way change. Where some reader may read the
-// tree otherwise (nodes read leniently or read otherwise by MuPDF's own
-// repair, a page nothing can read, a /Count that is not the pages under
-// it) but each page the document showed is the leaf at its place, every
-// node is written with the change, counting the pages under it, so that
-// every reader reads the tree from the update, in the document's order;
-// the pages stay as the file holds them. Fails before changing anything
-// where neither holds, a page the tree does not hold would have to go,
-// move or turn, or a node to change reads as a damaged one. The caller
-// holds the lock and keeps repairs off.
+// Where some reader may read the tree otherwise than the document (nodes
+// read leniently or read otherwise by MuPDF's own repair, a page nothing
+// can read, a /Count that is not the pages under it) and the document's
+// reading can be written whole (each page the leaf at its place, once, and
+// every node as every reader reads it), every node is written with the
+// change, counting the pages under it, so that every reader reads the
+// pages in the document's order. Elsewhere only the nodes on the way
+// change, each counting one page less or more for each page taken out or
+// put in: every reader reads the rest of the tree as before (a page listed
+// twice stays listed twice, a node holding debris stays as the file holds
+// it). The pages stay as the file holds them.
+//
+// Fails before changing anything where that cannot be done soundly, naming
+// in PdfError::pages the pages shown that stand in the way: PagesUnreadable
+// for a page nothing can read that would have to go, move or turn where
+// the file's damage keeps it; NotInPlace for a node to change that reads
+// as a damaged one, a page the tree lists twice that would turn or move
+// under another node, or pages shown in another order than the tree's. The
+// caller holds the lock and keeps repairs off.
 PdfStatus arrangeTreeInPlace(fz_context* ctx, pdf_document* doc, const std::vector<int>& shown,
                              const std::vector<PdfInPlaceItem>& order, const PdfTreeReading& reading,
                              std::vector<int>& expected);
