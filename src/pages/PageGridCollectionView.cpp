@@ -2,6 +2,7 @@
 
 #include "design/DSFont.h"
 #include "design/DSPalette.h"
+#include "strings/Strings.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -111,7 +112,13 @@ public:
         QPainterPath clip;
         clip.addRoundedRect(host, 6, 6);
         p->fillPath(clip, Qt::white);
-        if (!card.thumbnail.isNull()) {
+        if (card.unreadable) {
+            // Said on the card, so the page is not taken for a blank one.
+            p->setFont(DSFont::system(11));
+            p->setPen(DSPalette::textSecondary().current());
+            p->drawText(host.adjusted(10, 36, -10, -10), Qt::AlignCenter | Qt::TextWordWrap,
+                        Strings::readerPageUnreadable());
+        } else if (!card.thumbnail.isNull()) {
             p->save();
             p->setClipPath(clip);
             p->drawImage(host, card.thumbnail);

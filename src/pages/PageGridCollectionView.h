@@ -1,6 +1,7 @@
 #pragma once
-// The page manager's grid of page cards: thumbnail, page number, check mark
-// and annotation badge. A click toggles a card, a double click opens its
+// The page manager's grid of page cards: thumbnail (or, for a page that
+// cannot be read, the words saying so), page number, check mark and
+// annotation badge. A click toggles a card, a double click opens its
 // page, and cards are reordered by dragging them within the grid (drops from
 // anywhere else are refused).
 #include <QAbstractListModel>
@@ -17,6 +18,7 @@ struct PageCard {
     bool checked = false;
     QImage thumbnail;
     QSizeF shownSize; // the page as shown, turns included; empty: unknown
+    bool unreadable = false; // a page that cannot be read: said on the card, no thumbnail
 };
 
 // The white page frame of a card in `cell`: the page's shape (the

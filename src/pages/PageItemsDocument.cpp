@@ -25,15 +25,20 @@ PdfResult<PageManagerResult> build(const PdfDocument& source, const QList<PageIt
     using R = PdfResult<PageManagerResult>;
     if (items.isEmpty())
         return R::failure(pdfError(PdfErrorCode::InvalidArgument, QStringLiteral("no pages")));
+    // Nothing can be copied of a page that cannot be read.
+    PdfError unreadable = pdfError(PdfErrorCode::PagesUnreadable, QStringLiteral("pages cannot be read"));
+    for (int p = 0; p < items.size(); ++p) {
+        if (items[p].unreadable())
+            unreadable.pages.append(p);
+    }
+    if (!unreadable.pages.isEmpty())
+        return R::failure(unreadable);
     // Where each item's page stands in `source` (-1 for a page of another
     // document). A page that comes again is a page of its own (an edit of
     // one never shows on the other); of a page of `source`, the item that
     // stands for the original carries it (else the first): what leads to the
     // page leads there.
     QList<int> origins;
-    // The page of `source` each is labelled as: its own, or for the empty
-    // page standing in for one the document cannot read, that one.
-    QList<int> labelOrigins;
     QHash<int, int> carrierOf; // a page of `source` -> the position that carries it
     for (int p = 0; p < items.size(); ++p) {
         const PageItem& item = items[p];
@@ -45,7 +50,6 @@ PdfResult<PageManagerResult> build(const PdfDocument& source, const QList<PageIt
                 pdfError(PdfErrorCode::PageOutOfRange, QStringLiteral("page %1 cannot be read").arg(number)));
         }
         origins.append(at);
-        labelOrigins.append(at < 0 && item.originalNumber ? *item.originalNumber - 1 : at);
         if (at >= 0 && (!carrierOf.contains(at) || (item.originalNumber && !items[carrierOf[at]].originalNumber)))
             carrierOf[at] = p;
     }
@@ -105,7 +109,7 @@ PdfResult<PageManagerResult> build(const PdfDocument& source, const QList<PageIt
     const bool allCarried =
         std::all_of(order.begin(), order.end(), [](const PdfArrangedPage& a) { return a.document == 0 && !a.again; });
     if (!allCarried && !source.isNull()) {
-        if (PdfStatus labelled = result.document.labelPagesLike(source, labelOrigins); !labelled.ok())
+        if (PdfStatus labelled = result.document.labelPagesLike(source, origins); !labelled.ok())
             return R::failure(labelled.error());
     }
 

@@ -25,9 +25,8 @@ namespace davu::PageItemsDocument {
 // copied with their pages, as the document held them, into the result's
 // originals, keyed to the placed models: an annotation left as it was
 // read is written back exactly, a changed one keeps what its model does
-// not hold. An empty page standing in for one of `source` that cannot be
-// read (an item with an original number and a page of another document) is
-// labelled as that page. Fails when a page cannot be copied, naming it;
+// not hold. Fails when a page cannot be copied, naming it: an item whose
+// page cannot be read (PagesUnreadable, naming every such position);
 // `items` must not be empty.
 PdfResult<PageManagerResult> build(const PdfDocument& source, const QList<PageItem>& items);
 

@@ -19,8 +19,9 @@ namespace davu::PageItemsInPlace {
 // duplicates) are copies of their page. Each turns as its item says. The
 // annotations are placed as PageItemsDocument::build places them; the
 // natives they were read from are the same objects there (a duplicate's
-// copied with its page). Fails where the tree cannot be changed soundly in
-// place; the caller then builds a new document. `items` must not be empty.
+// copied with its page). An item whose page cannot be read is that page
+// of `source`, left as the file holds it. Fails, saying why, where the tree
+// cannot be changed soundly in place. `items` must not be empty.
 PdfResult<PageManagerResult> build(const PdfDocument& source, const QList<PageItem>& items);
 
 } // namespace davu::PageItemsInPlace

@@ -11,15 +11,36 @@
 
 namespace davu {
 
+namespace {
+
+// The size the page view gives a page it cannot read: the readable page's
+// before it, the first readable page's before the first, else a letter
+// page's.
+QList<QSizeF> placeholderSizes(const QList<PdfPage>& pages)
+{
+    const auto first = std::find_if(pages.begin(), pages.end(), [](const PdfPage& p) { return !p.isNull(); });
+    QSizeF beside = first == pages.end() ? QSizeF(612, 792) : first->displaySize();
+    QList<QSizeF> sizes;
+    for (const PdfPage& page : pages) {
+        if (!page.isNull())
+            beside = page.displaySize();
+        sizes.append(page.isNull() ? beside : QSizeF());
+    }
+    return sizes;
+}
+
+} // namespace
+
 PageManagerModel::PageManagerModel(const PdfDocument& source, const std::vector<AnyAnnotation>& annotations,
                                    const NativeOriginals& originals)
     : m_source(source)
 {
-    const QList<PdfPage> pages = shownPages(source);
+    const QList<PdfPage> pages = source.isNull() ? QList<PdfPage>() : source.pages();
+    const QList<QSizeF> sizes = placeholderSizes(pages);
     const int count = int(pages.size());
     for (int i = 0; i < count; ++i) {
         const PdfPage& page = pages[i];
-        PageItem item{QUuid::createUuid(), page, page.rotation(), {}, i + 1, {}};
+        PageItem item{QUuid::createUuid(), page, page.isNull() ? 0 : page.rotation(), {}, i + 1, {}, sizes[i]};
         for (const AnyAnnotation& a : annotations) {
             if (a.pageIndex() != i)
                 continue;
@@ -32,51 +53,6 @@ PageManagerModel::PageManagerModel(const PdfDocument& source, const std::vector<
     for (const AnyAnnotation& a : annotations)
         if (a.pageIndex() < 0 || a.pageIndex() >= count)
             m_orphans.push_back(a);
-}
-
-QList<PdfPage> PageManagerModel::shownPages(const PdfDocument& document)
-{
-    QList<PdfPage> pages;
-    const int count = document.isNull() ? 0 : document.pageCount();
-    if (count == 0)
-        return pages;
-    // A page the document cannot read is the page its file holds there, read
-    // again as Repair reads it; where nothing is left of it, an empty page
-    // made here, the size of the page before it (of the first page for a
-    // first), stands in for it, as a save of the document would write it.
-    const QList<int> unreadable = document.unreadablePages();
-    QList<PdfPage> found;
-    if (!unreadable.isEmpty()) {
-        const PdfLenientReading reading = document.lenientReading();
-        found = reading.pagesFor(document, unreadable);
-        if (!reading.document.isNull())
-            m_imported.append(reading.document);
-    }
-    QRectF firstBox;
-    for (int i = 0; i < count; ++i) {
-        const qsizetype at = unreadable.indexOf(i);
-        PdfPage page = at >= 0 ? found[at] : document.page(i);
-        if (!page.isNull() && firstBox.isEmpty())
-            firstBox = page.mediaBox();
-        pages.append(page);
-    }
-    QRectF box = firstBox.isEmpty() ? QRectF(0, 0, 595, 842) : firstBox;
-    for (PdfPage& page : pages) {
-        if (!page.isNull()) {
-            if (const QRectF own = page.mediaBox(); !own.isEmpty())
-                box = own;
-            continue;
-        }
-        if (m_scratch.isNull())
-            m_scratch = PdfDocument::create();
-        auto blank = m_scratch.insertBlankPage(box, m_scratch.pageCount());
-        if (blank.ok()) {
-            m_scratch.markStandInForLostPage(blank.value());
-            page = blank.value();
-        }
-    }
-    pages.removeAll(PdfPage());
-    return pages;
 }
 
 QList<int> PageManagerModel::visibleIndexes() const
@@ -209,7 +185,7 @@ int PageManagerModel::addImagePages(const QList<QImage>& images)
     return int(pages.size());
 }
 
-int PageManagerModel::addPdfPages(const QStringList& paths)
+int PageManagerModel::addPdfPages(const QStringList& paths, QList<LeftOut>* leftOut)
 {
     QList<PdfPage> pages;
     for (const QString& path : paths) {
@@ -217,11 +193,30 @@ int PageManagerModel::addPdfPages(const QStringList& paths)
         if (!opened.ok() || opened.value().isLocked())
             continue;
         const PdfDocument& doc = opened.value();
-        pages.append(shownPages(doc));
+        LeftOut unread{path, {}};
+        const QList<PdfPage> all = doc.pages();
+        for (int i = 0; i < all.size(); ++i) {
+            if (all[i].isNull())
+                unread.pages.append(i);
+            else
+                pages.append(all[i]);
+        }
+        if (leftOut && !unread.pages.isEmpty())
+            leftOut->append(unread);
         m_imported.append(doc);
     }
     insertPages(pages);
     return int(pages.size());
+}
+
+QList<int> PageManagerModel::unreadableAmong(const QList<int>& positions) const
+{
+    QList<int> out;
+    for (int i : positions) {
+        if (i >= 0 && i < m_items.size() && m_items[i].unreadable())
+            out.append(i);
+    }
+    return out;
 }
 
 void PageManagerModel::rotateSelected()
@@ -229,7 +224,7 @@ void PageManagerModel::rotateSelected()
     if (m_selected.isEmpty())
         return;
     for (PageItem& item : m_items)
-        if (m_selected.contains(item.id))
+        if (m_selected.contains(item.id) && !item.unreadable())
             item.rotation = (item.rotation + 90) % 360;
     m_didChange = true;
 }
@@ -242,6 +237,8 @@ void PageManagerModel::duplicateSelected()
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (auto it = indices.rbegin(); it != indices.rend(); ++it) {
         const PageItem& source = m_items[*it];
+        if (source.unreadable())
+            continue;
         PageItem copy{QUuid::createUuid(), source.page, source.rotation, {}, std::nullopt, {}};
         for (const AnyAnnotation& a : source.annotations) {
             std::optional<AnyAnnotation> dup = AnnotationDuplicate::duplicate(a, 0, now);
@@ -283,12 +280,15 @@ PdfResult<PageManagerResult> PageManagerModel::buildDocument() const
 {
     // A damaged file's saves append to it: its own page tree changes where
     // it stands, so that no page the user did not touch is written again.
+    // A document made anew from MuPDF's reading would write what other
+    // readers read apart (a page listed twice, pages the damage hides) as
+    // MuPDF reads it: where the tree cannot take the change, nothing does.
     if (!m_source.isNull() && m_source.isDamaged()) {
         auto inPlace = PageItemsInPlace::build(m_source, m_items);
-        if (inPlace.ok())
-            return inPlace;
-        davuLog("[Pages]", "the page tree cannot be changed in place (%s): a new document",
-                qUtf8Printable(inPlace.error().message));
+        if (!inPlace.ok())
+            davuLog("[Pages]", "the page tree cannot be changed in place (%s)",
+                    qUtf8Printable(inPlace.error().message));
+        return inPlace;
     }
     return PageItemsDocument::build(m_source, m_items);
 }

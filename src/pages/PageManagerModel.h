@@ -1,7 +1,9 @@
 #pragma once
 // The page manager's working copy: the pages in their new order with the
 // annotations lying on them, the selection and the filter. It never touches
-// the open document; buildResult() makes a new one.
+// the open document; buildResult() makes a new one. A page the document
+// cannot read is an item of its own (PageItem::unreadable) that moves and
+// goes like the others and stays as the file holds it.
 #include "pages/PageItem.h"
 #include "pages/PageManagerResult.h"
 
@@ -50,10 +52,20 @@ public:
     PdfStatus addBlankPage();
     // One page per image; returns how many were added.
     int addImagePages(const QList<QImage>& images);
-    // Every page of every PDF file that opens, in order, as the document
-    // shows them (see shownPages); returns how many.
-    int addPdfPages(const QStringList& paths);
+    // Pages of an added file that cannot be read (0-based): nothing of
+    // them can be copied, so they are left out.
+    struct LeftOut {
+        QString path;
+        QList<int> pages;
+    };
+    // Every page that can be read of every PDF file that opens, in order;
+    // returns how many. The pages left out are added to `leftOut`.
+    int addPdfPages(const QStringList& paths, QList<LeftOut>* leftOut = nullptr);
 
+    // Of `positions`, those of pages that cannot be read, which cannot be
+    // turned, duplicated or exported.
+    QList<int> unreadableAmong(const QList<int>& positions) const;
+    // Pages that cannot be read are left as they are.
     void rotateSelected();
     void duplicateSelected();
     // False when nothing is selected or every page is: a document keeps one page.
@@ -69,15 +81,14 @@ public:
     // annotations that were on no page of the document are kept as they
     // were, without what they were read from. For a damaged document, whose
     // saves append to its file, the file's own page tree changed in place
-    // instead wherever that can be done soundly (PageItemsInPlace::build).
+    // instead (PageItemsInPlace::build); where that cannot be done soundly
+    // it fails, saying why (NotInPlace, or PagesUnreadable for a page that
+    // cannot be read and would have to move where the damage keeps it,
+    // naming the document's pages in the way), and nothing is made.
     PdfResult<PageManagerResult> buildResult() const;
 
 private:
     PdfResult<PageManagerResult> buildDocument() const;
-    // The pages `document` shows, one per page it counts: a page it cannot
-    // read is the page its file holds there, read again, or an empty page
-    // made here standing in for one nothing is left of.
-    QList<PdfPage> shownPages(const PdfDocument& document);
 
     PdfDocument m_source;
     PdfDocument m_scratch; // blank and image pages made here

@@ -10,6 +10,7 @@
 #include "strings/Strings.h"
 #include "tools/export/PDFExportService.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>
@@ -196,12 +197,48 @@ bool PageManagerViewController::applyChanges()
     if (!m_model.didChange() || !onApply)
         return true;
     auto result = m_model.buildResult();
-    if (!result.ok() || !resultProtection.protect(result.value().document).ok()) {
+    if (!result.ok()) {
+        showNotArranged(result.error());
+        return false;
+    }
+    if (!resultProtection.protect(result.value().document).ok()) {
         showFailure();
         return false;
     }
     onApply(result.value());
     return true;
+}
+
+void PageManagerViewController::showNotArranged(const PdfError& error)
+{
+    const QString pages = Strings::pageList(error.pages);
+    if (error.code == PdfErrorCode::PagesUnreadable && !error.pages.isEmpty())
+        showAlert(Strings::pageManagerNotArrangedTitle(),
+                  Strings::format(Strings::pageManagerNotArrangedUnreadable(), pages));
+    else if (error.code == PdfErrorCode::NotInPlace && !error.pages.isEmpty())
+        showAlert(Strings::pageManagerNotArrangedTitle(),
+                  Strings::format(Strings::pageManagerNotArrangedDamaged(), pages));
+    else if (error.code == PdfErrorCode::NotInPlace || error.code == PdfErrorCode::PagesUnreadable)
+        showAlert(Strings::pageManagerNotArrangedTitle(), Strings::pageManagerNotArrangedGeneral());
+    else
+        showFailure();
+}
+
+bool PageManagerViewController::refuseUnreadable(const QList<int>& positions)
+{
+    const QList<int> unreadable = m_model.unreadableAmong(positions);
+    if (unreadable.isEmpty())
+        return false;
+    showAlert(Strings::pageManagerUnreadableTitle(),
+              Strings::format(Strings::pageManagerUnreadableRefused(), Strings::pageList(unreadable)));
+    return true;
+}
+
+void PageManagerViewController::showAlert(const QString& title, const QString& message)
+{
+    m_lastMessage = message;
+    if (!quiet)
+        QMessageBox::warning(this, title, message);
 }
 
 void PageManagerViewController::applyAndClose()
@@ -252,17 +289,25 @@ void PageManagerViewController::addImageFiles(const QStringList& paths)
 
 void PageManagerViewController::addPdfFiles(const QStringList& paths)
 {
-    if (m_model.addPdfPages(paths) == 0) {
+    QList<PageManagerModel::LeftOut> leftOut;
+    const int added = m_model.addPdfPages(paths, &leftOut);
+    if (added == 0 && leftOut.isEmpty()) {
         showFailure();
         return;
     }
-    m_filter->setSelectedIndex(0);
-    reloadGrid();
+    if (added > 0) {
+        m_filter->setSelectedIndex(0);
+        reloadGrid();
+    }
+    for (const PageManagerModel::LeftOut& file : leftOut)
+        showAlert(Strings::pageManagerUnreadableTitle(),
+                  Strings::format(Strings::pageManagerPdfPagesLeftOut(), QFileInfo(file.path).fileName(),
+                                  Strings::pageList(file.pages)));
 }
 
 void PageManagerViewController::rotateSelected()
 {
-    if (m_model.selectedIDs().isEmpty())
+    if (m_model.selectedIDs().isEmpty() || refuseUnreadable(m_model.selectedIndices()))
         return;
     m_model.rotateSelected();
     reloadGrid();
@@ -270,7 +315,7 @@ void PageManagerViewController::rotateSelected()
 
 void PageManagerViewController::duplicateSelected()
 {
-    if (m_model.selectedIDs().isEmpty())
+    if (m_model.selectedIDs().isEmpty() || refuseUnreadable(m_model.selectedIndices()))
         return;
     m_model.duplicateSelected();
     reloadGrid();

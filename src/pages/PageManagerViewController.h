@@ -87,8 +87,8 @@ public:
     QMenu* makeExportMenu(QWidget* anchor);
     QMenu* makeAddMenu();
 
-    // The last message an export showed (tests); alerts are not shown while
-    // `quiet` is set.
+    // The last message an alert or export showed (tests); alerts are not
+    // shown while `quiet` is set.
     QString lastMessage() const { return m_lastMessage; }
     bool quiet = false;
     // The files the last share handed to the share menu.
@@ -104,8 +104,14 @@ signals:
 
 private:
     // Builds, protects and hands on the result when pages changed; false
-    // (the failure shown) when it could not be made.
+    // (the failure shown, with its reason) when it could not be made.
     bool applyChanges();
+    void showNotArranged(const PdfError& error);
+    // True (and said) when any of `positions` is a page that cannot be read.
+    bool refuseUnreadable(const QList<int>& positions);
+    // The positions an export takes: the selected ones, else all.
+    QList<int> positionsToExport() const;
+    void showAlert(const QString& title, const QString& message);
     // The sheet is built in these steps, in this order.
     void wireGridModel();
     void wireGrid();

@@ -96,6 +96,11 @@ void PageManagerViewController::wireGridModel()
         card.number = visible[row] + 1;
         card.annotationCount = int(item.annotations.size());
         card.checked = m_model.selectedIDs().contains(item.id);
+        if (item.unreadable()) {
+            card.unreadable = true;
+            card.shownSize = item.unreadableSize;
+            return card;
+        }
         // Before its thumbnail arrives the card already has the page's shape.
         const QSizeF size = item.page.displaySize();
         const int turn = ((item.rotation - item.page.rotation()) % 360 + 360) % 360;

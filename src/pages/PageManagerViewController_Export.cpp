@@ -32,13 +32,20 @@ ShareMenuTitles shareTitles()
 }
 } // namespace
 
+QList<int> PageManagerViewController::positionsToExport() const
+{
+    QList<int> positions = m_model.selectedIndices();
+    if (positions.isEmpty()) {
+        for (int i = 0; i < m_model.items().size(); ++i)
+            positions.append(i);
+    }
+    return positions;
+}
+
 QList<PageItem> PageManagerViewController::itemsToExport() const
 {
     QList<PageItem> out;
-    const QList<int> selected = m_model.selectedIndices();
-    if (selected.isEmpty())
-        return m_model.items();
-    for (int i : selected)
+    for (int i : positionsToExport())
         out << m_model.items()[i];
     return out;
 }
@@ -76,6 +83,10 @@ void PageManagerViewController::showDone(const QString& message, const QString& 
 
 void PageManagerViewController::exportPdf(bool toDocuments, const std::optional<QString>& chosen)
 {
+    if (refuseUnreadable(positionsToExport())) {
+        emit exportFinished();
+        return;
+    }
     const QList<PageItem> items = itemsToExport();
     if (items.isEmpty()) {
         showFailure();
@@ -123,6 +134,10 @@ void PageManagerViewController::exportPdf(bool toDocuments, const std::optional<
 
 void PageManagerViewController::exportPngs(bool toDocuments, const std::optional<QString>& chosen)
 {
+    if (refuseUnreadable(positionsToExport())) {
+        emit exportFinished();
+        return;
+    }
     const QList<PageItem> items = itemsToExport();
     QString folder;
     if (toDocuments) {
@@ -164,6 +179,10 @@ void PageManagerViewController::exportPngs(bool toDocuments, const std::optional
 
 void PageManagerViewController::sharePdf(QWidget* anchor)
 {
+    if (refuseUnreadable(positionsToExport())) {
+        emit exportFinished();
+        return;
+    }
     const QList<PageItem> items = itemsToExport();
     const QString name = PageExport::baseName(QDateTime::currentDateTime()) + QStringLiteral(".pdf");
     setBusy(true);
@@ -194,6 +213,10 @@ void PageManagerViewController::finishShare(const QStringList& paths, QWidget* a
 
 void PageManagerViewController::sharePngs(QWidget* anchor)
 {
+    if (refuseUnreadable(positionsToExport())) {
+        emit exportFinished();
+        return;
+    }
     const QList<PageItem> items = itemsToExport();
     setBusy(true);
     QPointer<QWidget> guard(anchor);

@@ -441,6 +441,13 @@ public:
     static const QString& pageManagerNavTitle();
     static const QString& pageManagerOpenHint();
     static const QString& pageManagerShare();
+    static const QString& pageManagerUnreadableTitle();
+    static const QString& pageManagerUnreadableRefused();
+    static const QString& pageManagerPdfPagesLeftOut();
+    static const QString& pageManagerNotArrangedTitle();
+    static const QString& pageManagerNotArrangedDamaged();
+    static const QString& pageManagerNotArrangedUnreadable();
+    static const QString& pageManagerNotArrangedGeneral();
     static const QString& shareEmail();
     static const QString& shareCopyFile();
     static const QString& shareShowInFolder();

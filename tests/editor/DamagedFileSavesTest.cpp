@@ -2,9 +2,10 @@
 // them in the editor: Save and Save again, an in-page edit and its Save,
 // Save a Copy, the page manager's Done and Save and its export, and Add PDF.
 // Every written page holds the text Poppler reads on the file's page at that
-// place (where Poppler reads none, what Davu ROR read there), the pages are
-// as many as the document showed, and a save that would write empty a page
-// nothing can be read of replaces no file: it offers a copy or a repair.
+// place (where Poppler reads none, what Davu ROR read there), and the pages
+// are as many as the document showed; what cannot be written as the user
+// asked (a page nothing can copy, a tree that cannot take a page) is
+// refused with the file as it was.
 #include "editor/EditorPageEditController.h"
 #include "editor/EditorPagesController.h"
 #include "editor/EditorSidePanels.h"
@@ -38,20 +39,20 @@ namespace {
 struct DamagedFile {
     const char* name;
     QList<int> lost; // the pages nothing can be read of, by any reading
-    // Whether the page manager's Done changes the file's own tree, keeping
-    // the pages nothing can be read of as the file holds them; else it
-    // builds a new document, which would write them empty.
-    bool treeChangedInPlace;
+    // Whether the file's own tree takes a page added at its end: else the
+    // page manager's Done says why and changes nothing.
+    bool treeTakesAPage;
 };
 
 const DamagedFile damagedFiles[] = {
     // MuPDF's rebuilt table loses every object after a string left open.
     {"damaged-string-swallows-every-page.pdf", {}, true},
     // A /Kids entry damaged: the tree loses pages 28 to 36 of a manual.
-    {"damaged-kids-36-pages.pdf", {}, false},
+    {"damaged-kids-36-pages.pdf", {}, true},
     // Page 1 lost whole; page 2's contents do not parse.
     {"damaged-3-pages-first-unreadable.pdf", {0}, true},
-    // One page under /Count 10.
+    // One page under /Count 10: a page after the nine the tree does not
+    // hold would be found nowhere.
     {"count-10-over-one-page-objstm.pdf", {1, 2, 3, 4, 5, 6, 7, 8, 9}, false},
     // A bit flipped in R-FAQ: MuPDF's repair loses every object; the
     // lenient reading of the tree finds all 52 pages.
@@ -154,18 +155,6 @@ void expectAppended(const QString& written, const QByteArray& input, const Shown
     EXPECT_EQ(popplerTexts(written, int(shown.poppler.size())), shown.poppler);
 }
 
-// A save refused over pages nothing can be read of: the file as it was
-// (`before`), byte for byte, the pages named, a copy offered.
-void expectRefused(const SaveStatus& status, const QList<int>& asked, const QList<int>& lost, const QString& path,
-                   const QByteArray& before)
-{
-    ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.error().reason, SaveErrorReason::PagesUnreadable);
-    EXPECT_EQ(status.error().pages, lost);
-    EXPECT_EQ(asked, lost);
-    EXPECT_EQ(bytesOf(path), before) << "a refused save leaves the file byte for byte";
-}
-
 } // namespace
 
 TEST(DamagedFileSaves, SavesKeepEveryPageSomethingCanRead)
@@ -216,21 +205,28 @@ TEST(DamagedFileSaves, SavesKeepEveryPageSomethingCanRead)
         EXPECT_TRUE(emptied.isEmpty());
         expectAppended(copyPath, before, shown, "save a copy");
 
-        // The page manager's export, and its Done with a page added, then Save.
+        // The page manager's export (refused over a page the document
+        // cannot read, which nothing can copy), and its Done with a page
+        // added, then Save: appended, or refused with the file as it was.
         PageManagerModel model(pieces.session.pdfDocument, pieces.store().annotations());
         ASSERT_EQ(model.items().size(), shown.poppler.size());
         const QString exported = QDir(env.root()).filePath(QStringLiteral("export.pdf"));
-        ASSERT_TRUE(
-            PageExport::writeExportPDF(pieces.session.pdfDocument, model.items(), nullptr, {}, std::nullopt, exported));
-        expectHolds(exported, shown, "page manager export");
+        const bool readsEveryPage = pieces.session.pdfDocument.unreadablePages().isEmpty();
+        EXPECT_EQ(
+            PageExport::writeExportPDF(pieces.session.pdfDocument, model.items(), nullptr, {}, std::nullopt, exported),
+            readsEveryPage);
+        if (readsEveryPage)
+            expectHolds(exported, shown, "page manager export");
         ASSERT_TRUE(model.addBlankPage().ok());
-        const QByteArray saved = bytesOf(path);
+        const QByteArray beforeDone = bytesOf(path);
         const SaveStatus done = test::pageManagerDoneAndSave(pieces, model);
-        if (!file.lost.isEmpty() && !file.treeChangedInPlace) {
-            expectRefused(done, asked, file.lost, path, saved);
+        if (!file.treeTakesAPage) {
+            EXPECT_FALSE(done.ok());
+            EXPECT_EQ(bytesOf(path), beforeDone);
+            EXPECT_TRUE(asked.isEmpty());
         } else {
             ASSERT_TRUE(done.ok()) << done.error().detail.toStdString();
-            EXPECT_EQ(bytesOf(path).startsWith(before), file.treeChangedInPlace);
+            EXPECT_TRUE(bytesOf(path).startsWith(before));
             PdfDocument saved = PdfDocument::openFile(path).value();
             EXPECT_EQ(saved.pageCount(), shown.poppler.size() + 1);
             // Other readers count the added page too.
@@ -299,9 +295,9 @@ TEST(DamagedFileSaves, AnInPageEditAndItsSaveKeepTheOtherPages)
     }
 }
 
-// Add PDF puts in the pages the added file shows, as the document shows
-// them; their Save keeps what can be read and refuses over a page nothing
-// can be read of.
+// Add PDF puts in the pages of the added file that can be read, as the
+// document shows them, and names those left out, which nothing can copy;
+// their Save keeps them.
 TEST(DamagedFileSaves, AddedPdfPagesAreThePagesTheFileShows)
 {
     DAVU_REQUIRE_TOOLS("pdftotext");
@@ -310,6 +306,14 @@ TEST(DamagedFileSaves, AddedPdfPagesAreThePagesTheFileShows)
         test::TempEnvironment env;
         const QString added = copyOf(env, file.name);
         const Shown shown = shownBy(added);
+        const QList<int> unreadable = PdfDocument::openFile(added).value().unreadablePages();
+        Shown readable;
+        for (int i = 0; i < shown.poppler.size(); ++i) {
+            if (unreadable.contains(i))
+                continue;
+            readable.poppler.append(shown.poppler[i]);
+            readable.ours.append(shown.ours[i]);
+        }
         test::PdfFixtureBuilder builder;
         builder.addPage({.lines = {QStringLiteral("Base")}});
         const QString path = QDir(env.root()).filePath(QStringLiteral("base.pdf"));
@@ -326,17 +330,18 @@ TEST(DamagedFileSaves, AddedPdfPagesAreThePagesTheFileShows)
             return EditorSavePrompts::LostPagesChoice::cancel;
         };
         PageManagerModel model(pieces.session.pdfDocument, pieces.store().annotations());
-        ASSERT_EQ(model.addPdfPages({added}), shown.poppler.size());
-        const QByteArray before = bytesOf(path);
-        const SaveStatus saved = test::pageManagerDoneAndSave(pieces, model);
-        if (!file.lost.isEmpty()) {
-            QList<int> lost;
-            for (int page : file.lost)
-                lost.append(page + 1);
-            expectRefused(saved, asked, lost, path, before);
-            continue;
+        QList<PageManagerModel::LeftOut> leftOut;
+        ASSERT_EQ(model.addPdfPages({added}, &leftOut), readable.poppler.size());
+        if (unreadable.isEmpty()) {
+            EXPECT_TRUE(leftOut.isEmpty());
+        } else {
+            ASSERT_EQ(leftOut.size(), 1);
+            EXPECT_EQ(leftOut[0].path, added);
+            EXPECT_EQ(leftOut[0].pages, unreadable);
         }
+        const SaveStatus saved = test::pageManagerDoneAndSave(pieces, model);
         ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
-        expectHolds(path, shown, "added pages", 1);
+        EXPECT_TRUE(asked.isEmpty());
+        expectHolds(path, readable, "added pages", 1);
     }
 }

@@ -157,8 +157,9 @@ TEST(DamagedFilesAcrossSurfaces, EverySurfaceWritesThePagesTheDocumentShows)
             EXPECT_TRUE(extracted.error().text.contains(QString::number(doc.unreadablePages().first() + 1)));
         }
 
-        // The page manager's Done and a save of what it made, and its
-        // export: every page the document shows, unreadable ones too.
+        // The page manager's Done and a save of what it made: every page
+        // the document shows, unreadable ones too; its export, as the
+        // page-copying tool, refuses a page nothing can copy.
         PageManagerModel model(doc, {});
         ASSERT_EQ(model.items().size(), shown.size());
         PdfResult<PageManagerResult> built = model.buildResult();
@@ -168,7 +169,8 @@ TEST(DamagedFilesAcrossSurfaces, EverySurfaceWritesThePagesTheDocumentShows)
         ASSERT_TRUE(status.ok()) << status.error().detail.toStdString();
         expectSamePages(saved, shown, "page manager");
         const auto exported = PageExport::writeExportPDF(doc, model.items(), nullptr, {}, std::nullopt);
-        ASSERT_TRUE(exported);
-        expectSamePages(exported->fileName(), shown, "page manager export");
+        EXPECT_EQ(exported != nullptr, !damaged);
+        if (exported)
+            expectSamePages(exported->fileName(), shown, "page manager export");
     }
 }

@@ -1,4 +1,5 @@
 #include "pages/PageManagerModel.h"
+#include "pages/PageItemsDocument.h"
 #include "PagesTestSupport.h"
 #include "support/TempEnvironment.h"
 
@@ -222,39 +223,46 @@ TEST(PageManagerModelTest, ResultDocumentEndToEnd)
     EXPECT_EQ(outline->at(0).destination->pageIndex, 0);
 }
 
-// A page the document cannot read is the page its file holds there, read
-// again; where nothing is left of it, an empty page the size of the readable
-// page before it stands in for it, moves like the others and comes out in
-// the result as a page nothing could be read of, which a save names.
-TEST(PageManagerModelTest, UnreadablePagesStayAsTheFileHoldsThem)
+// A page the document cannot read is an item of its own: a placeholder the
+// size of the page beside it, which moves and goes like the others and
+// stays as the file holds it; it is not turned, duplicated or copied.
+TEST(PageManagerModelTest, AnUnreadablePageMovesAndGoesAsTheFileHoldsIt)
 {
-    const QString path = QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/count-10-over-one-page-objstm.pdf");
-    PdfDocument source = PdfDocument::openFile(path).value();
-    ASSERT_EQ(source.pageCount(), 10);
-    const QString text = source.page(0).string().simplified();
-    ASSERT_FALSE(text.isEmpty());
-
+    const PdfDocument source = PdfDocument::openData(threePagePdf(PdfDamage::pageObjLineFlipped)).value();
+    ASSERT_EQ(source.unreadablePages(), QList<int>{0});
     PageManagerModel model(source, {});
-    ASSERT_EQ(order(model), QStringLiteral("12345678910"));
-    const PageItem& standIn = model.items()[1];
-    EXPECT_NE(standIn.page.document(), source);
-    EXPECT_EQ(standIn.page.mediaBox(), model.items()[0].page.mediaBox());
-    model.moveItems({0}, 10); // 2 … 10 1
-    auto result = model.buildResult();
+    ASSERT_EQ(order(model), QStringLiteral("123"));
+    EXPECT_TRUE(model.items()[0].unreadable());
+    EXPECT_EQ(model.items()[0].unreadableSize, QSizeF(300, 400));
+    EXPECT_FALSE(model.items()[1].unreadable());
+
+    select(model, {1, 2});
+    EXPECT_EQ(model.unreadableAmong(model.selectedIndices()), QList<int>{0});
+    model.rotateSelected();
+    model.duplicateSelected();
+    EXPECT_EQ(order(model), QStringLiteral("12+3"));
+    EXPECT_EQ(model.items()[0].rotation, 0);
+    EXPECT_EQ(model.items()[1].rotation, 90);
+    const auto copied = PageItemsDocument::build(source, model.items());
+    ASSERT_FALSE(copied.ok());
+    EXPECT_EQ(copied.error().code, PdfErrorCode::PagesUnreadable);
+    EXPECT_EQ(copied.error().pages, QList<int>{0});
+
+    // After page 2, page 3 deleted: the file's page, still unreadable.
+    PageManagerModel moved(source, {});
+    moved.moveItems({0}, 2);
+    select(moved, {3});
+    moved.removeSelected();
+    ASSERT_EQ(order(moved), QStringLiteral("21"));
+    auto result = moved.buildResult();
     ASSERT_TRUE(result.ok()) << result.error().message.toStdString();
     const PdfDocument& made = result.value().document;
-    ASSERT_EQ(made.pageCount(), 10);
-    EXPECT_TRUE(made.unreadablePages().isEmpty());
-    QList<int> lost;
-    for (int i = 0; i < 9; ++i) {
-        EXPECT_TRUE(made.page(i).string().simplified().isEmpty()) << i;
-        lost.append(i);
-    }
-    EXPECT_EQ(made.page(9).string().simplified(), text);
-    EXPECT_EQ(made.lostPages(), lost);
+    ASSERT_EQ(made.pageCount(), 2);
+    EXPECT_EQ(made.page(0).string().simplified(), QStringLiteral("P2"));
+    EXPECT_EQ(made.unreadablePages(), QList<int>{1});
 
     // Here the file still holds page 2, whose dictionary MuPDF gives up and
-    // which is read leniently: it comes along, and nothing is lost.
+    // which is read leniently: it comes along.
     PdfDocument damaged = PdfDocument::openData(test::threePagePdf(test::PdfDamage::pageDictTokenFlipped)).value();
     ASSERT_TRUE(damaged.isDamaged());
     auto built = PageManagerModel(damaged, {}).buildResult();
@@ -263,7 +271,6 @@ TEST(PageManagerModelTest, UnreadablePagesStayAsTheFileHoldsThem)
     for (const PdfPage& page : built.value().document.pages())
         texts.append(page.string().simplified());
     EXPECT_EQ(texts, (QStringList{QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3")}));
-    EXPECT_TRUE(built.value().document.lostPages().isEmpty());
 }
 
 } // namespace
