@@ -1,14 +1,18 @@
 // The page manager's Done and Save on a damaged file: the file's own page
 // tree changes where it stands and is appended to the file's bytes, so that
 // every page the user did not touch reads as before for Poppler and MuPDF,
-// and the readers count the pages the user left.
+// no page reads another's, and the readers count the pages the user left;
+// where the tree cannot take the change, Done says why and the file stays
+// as it was.
 #include "editor/EditorPagesController.h"
 #include "editor/EditorSidePanels.h"
 #include "model/AnnotationStore.h"
 #include "model/AnyAnnotation.h"
 #include "model/InkAnnotation.h"
 #include "pages/PageManagerModel.h"
+#include "pages/PageManagerViewController.h"
 #include "platform/pdf/PdfPage.h"
+#include "strings/Strings.h"
 
 #include "editor/PageManagerDoneAndSave.h"
 #include "editor/SavePieces.h"
@@ -16,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
@@ -26,11 +31,12 @@ using namespace davu;
 
 namespace {
 
+// A private copy of a fixture under tests/platform, as the user's file.
 QString managedCopy(const test::TempEnvironment& env, const char* name)
 {
-    const QString path = QDir(env.root()).filePath(QLatin1String(name));
+    const QString path = QDir(env.root()).filePath(QFileInfo(QLatin1String(name)).fileName());
     QFile::remove(path);
-    EXPECT_TRUE(QFile::copy(QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/") + QLatin1String(name), path));
+    EXPECT_TRUE(QFile::copy(QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/") + QLatin1String(name), path));
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return path;
 }
@@ -41,11 +47,13 @@ QByteArray bytesOfManaged(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// How many pages qpdf and Poppler count.
+// How many pages qpdf, Poppler and MuPDF count.
 struct Counted {
     int qpdf = -1;
     int poppler = -1;
+    int mutool = -1;
     bool operator==(const Counted&) const = default;
+    Counted operator+(int more) const { return {qpdf + more, poppler + more, mutool + more}; }
 };
 
 Counted countedBy(const QString& path)
@@ -55,17 +63,21 @@ Counted countedBy(const QString& path)
         test::runTool(test::findTool(QStringLiteral("qpdf")), {QStringLiteral("--show-npages"), path},
                       {test::ToolChannels::Separate});
     counted.qpdf = qpdf.out.trimmed().toInt();
-    const test::ToolRun info = test::runTool(test::findTool(QStringLiteral("pdfinfo")), {path},
-                                             {test::ToolChannels::Separate});
     static const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption);
-    if (const QRegularExpressionMatch found = pages.match(QString::fromUtf8(info.out)); found.hasMatch())
-        counted.poppler = found.captured(1).toInt();
+    const auto pagesSaid = [](const test::ToolRun& run) {
+        const QRegularExpressionMatch found = pages.match(QString::fromUtf8(run.out));
+        return found.hasMatch() ? found.captured(1).toInt() : -1;
+    };
+    counted.poppler =
+        pagesSaid(test::runTool(test::findTool(QStringLiteral("pdfinfo")), {path}, {test::ToolChannels::Separate}));
+    counted.mutool = pagesSaid(test::runTool(test::findTool(QStringLiteral("mutool")), {QStringLiteral("info"), path},
+                                             {test::ToolChannels::Separate}));
     return counted;
 }
 
 std::ostream& operator<<(std::ostream& out, const Counted& counted)
 {
-    return out << "qpdf " << counted.qpdf << ", Poppler " << counted.poppler;
+    return out << "qpdf " << counted.qpdf << ", Poppler " << counted.poppler << ", mutool " << counted.mutool;
 }
 
 // The errors qpdf --check names (without the file's name, which differs).
@@ -94,14 +106,16 @@ Texts managedTexts(const QString& path, int pages)
 
 // The words of a page's text, as both readers spell them: they write
 // ligatures apart (MuPDF as a replacement character, Poppler as letters)
-// and lay lines out in other orders.
+// and lay lines out in other orders. Numbers count whatever their length:
+// pages that differ by their number alone are other pages.
 QSet<QString> wordsOf(QString text)
 {
     static const QRegularExpression ligature(QStringLiteral("ffi|ffl|ff|fi|fl|[\\x{fb00}-\\x{fb06}\\x{fffd}]"));
     static const QRegularExpression apart(QStringLiteral("[^A-Za-z0-9]+"));
+    static const QRegularExpression number(QStringLiteral("^[0-9]+$"));
     QSet<QString> words;
     for (const QString& word : text.replace(ligature, QString()).split(apart, Qt::SkipEmptyParts)) {
-        if (word.size() > 2)
+        if (word.size() > 2 || number.match(word).hasMatch())
             words.insert(word);
     }
     return words;
@@ -128,11 +142,40 @@ bool readsAsBefore(const QString& written, const QString& input, const QString& 
     return !samePage(input, otherInput) && samePage(written, otherInput);
 }
 
+// No page of the written file reads as another: two pages a reader reads
+// alike were read alike by some reader in the input (a page the file's
+// tree lists twice).
+void expectNoPageReadsAnother(const Texts& written, const Texts& input, const QList<int>& sources)
+{
+    const auto readAlike = [&input](int a, int b) {
+        for (const QString& x : {input.poppler.value(a), input.mutool.value(a)}) {
+            for (const QString& y : {input.poppler.value(b), input.mutool.value(b)}) {
+                if (!x.isEmpty() && samePage(x, y))
+                    return true;
+            }
+        }
+        return false;
+    };
+    for (const QStringList* reader : {&written.poppler, &written.mutool}) {
+        for (qsizetype a = 0; a < sources.size(); ++a) {
+            for (qsizetype b = a + 1; b < sources.size(); ++b) {
+                const QString& text = reader->value(a);
+                if (text.isEmpty() || sources[a] < 0 || sources[b] < 0 || !samePage(text, reader->value(b)))
+                    continue;
+                EXPECT_TRUE(readAlike(sources[a], sources[b]))
+                    << (reader == &written.poppler ? "Poppler" : "mutool") << " reads pages " << a + 1 << " and "
+                    << b + 1 << " alike: " << text.left(60).toStdString();
+            }
+        }
+    }
+}
+
 // Both readers read the written file's pages as they read the input's at
 // `sources` (-1: a page that is new, read as empty); the page at `turned`
 // (which lays its lines out anew) with the same words.
 void expectPages(const Texts& written, const Texts& input, const QList<int>& sources, qsizetype turned = -1)
 {
+    expectNoPageReadsAnother(written, input, sources);
     for (qsizetype p = 0; p < sources.size(); ++p) {
         const int source = sources[p];
         const QString poppler = source < 0 ? QString() : input.poppler.value(source);
@@ -169,24 +212,64 @@ bool holdsInk(const PdfPage& page)
                        [](const PdfAnnotation& a) { return a.type() == QLatin1String("Ink"); });
 }
 
-// Files whose tree every reader reads in the document's order once it is
-// written from the document's reading. (Where some reader finds pages
-// elsewhere however it is written, as in damaged-kids-36-pages.pdf, the
-// document is built anew: DamagedFileSaves.)
-const char* const damagedFiles[] = {
-    // MuPDF's repair loses every object after a string left open.
-    "damaged-string-swallows-every-page.pdf",
-    // MuPDF's repaired reading holds no page's contents.
-    "damaged-rfaq-save-empties-every-page.pdf",
-    // Nodes MuPDF gives up, read leniently; its last page nothing reads.
-    "damaged-rintro-pages-reordered.pdf",
-    // Nodes read leniently; pages 68 to 78 nothing reads.
-    "damaged-rints-page-69-given-another-page.pdf",
-    // A node read leniently in a three-page file.
-    "damaged-3-pages-qpdf-recovers.pdf",
-    // The first page lost whole, kept as the file holds it.
-    "damaged-3-pages-first-unreadable.pdf",
+// A change the user makes in the page manager: a page deleted, or moved to
+// stand before another (numbers of the input's pages, from 1).
+struct Change {
+    int deleted = 0;
+    int moved = 0;
+    int before = 0;
 };
+
+struct ManagedCase {
+    const char* name;
+    Change change;
+};
+
+// Each file's pages deleted and moved where readers read its tree apart
+// in other ways.
+const ManagedCase managedCases[] = {
+    // The tree lists page 8 again at 28 and not "Potato 27", which Poppler
+    // finds through the linearization hints alone; page 14's stream runs
+    // into page 15's for MuPDF. Page 28 moves within the node.
+    {"page-listed-twice/qpdf-xref-compressed-in-compressed.pdf", {.deleted = 15}},
+    {"page-listed-twice/qpdf-xref-compressed-in-compressed.pdf", {.moved = 28, .before = 2}},
+    // A startxref into an object, page labels in the catalog.
+    {"damaged/damaged-labels-startxref-into-object.pdf", {.deleted = 2}},
+    {"damaged/damaged-labels-startxref-into-object.pdf", {.moved = 3, .before = 1}},
+    // Nodes MuPDF gives up, read leniently; its last page nothing reads.
+    {"damaged/damaged-rintro-pages-reordered.pdf", {.deleted = 57}},
+    {"damaged/damaged-rintro-pages-reordered.pdf", {.moved = 2, .before = 90}},
+    // Node 13 lists "51 0R" and node 14 "5) 0 R": readers read pages 28
+    // to 36 apart, and those nodes stay as the file holds them.
+    {"damaged/damaged-kids-36-pages.pdf", {.deleted = 18}},
+    {"damaged/damaged-kids-36-pages.pdf", {.moved = 3, .before = 21}},
+    // The first page lost whole, deleted or moved as the file holds it.
+    {"damaged/damaged-3-pages-first-unreadable.pdf", {.deleted = 1}},
+    {"damaged/damaged-3-pages-first-unreadable.pdf", {.moved = 1, .before = 3}},
+    // Nodes read leniently; pages 68 to 78 nothing reads.
+    {"damaged/damaged-rints-page-69-given-another-page.pdf", {.deleted = 41}},
+    {"damaged/damaged-rints-page-69-given-another-page.pdf", {.moved = 41, .before = 10}},
+    // MuPDF's repair loses every object after a string left open.
+    {"damaged/damaged-string-swallows-every-page.pdf", {.deleted = 2}},
+    // MuPDF's repaired reading holds no page's contents.
+    {"damaged/damaged-rfaq-save-empties-every-page.pdf", {.deleted = 26}},
+    // A node read leniently in a three-page file.
+    {"damaged/damaged-3-pages-qpdf-recovers.pdf", {.deleted = 2}},
+};
+
+// The input's pages (from 0) in the order `change` leaves them.
+QList<int> pagesAfter(int pages, const Change& change)
+{
+    QList<int> order;
+    for (int i = 0; i < pages; ++i) {
+        if (i + 1 == change.deleted || i + 1 == change.moved)
+            continue;
+        if (i + 1 == change.before)
+            order.append(change.moved - 1);
+        order.append(i);
+    }
+    return order;
+}
 
 // Whether the save appended the tree's change alone, not the document
 // written whole again.
@@ -198,56 +281,115 @@ void expectChangeAlone(const QString& path, const QByteArray& before)
 
 } // namespace
 
-TEST(DamagedFilePageManager, DeletingAPageAppendsTheTreeAndKeepsEveryOtherPage)
+// One case of managedCases each: they run apart, as the readers take time.
+class DamagedFilePageManagerChange : public ::testing::TestWithParam<int> {};
+
+TEST_P(DamagedFilePageManagerChange, IsAppendedAndEveryOtherPageReadsAsBefore)
 {
     DAVU_REQUIRE_TOOLS("pdftotext", "pdfinfo", "mutool", "qpdf");
-    for (const char* name : damagedFiles) {
-        SCOPED_TRACE(name);
-        test::TempEnvironment env;
-        const QString path = managedCopy(env, name);
-        const QByteArray before = bytesOfManaged(path);
-        const Counted counted = countedBy(path);
-        const Texts input = managedTexts(path, counted.poppler);
-        const QStringList inputErrors = qpdfErrors(path);
+    const ManagedCase& c = managedCases[GetParam()];
+    SCOPED_TRACE(std::string(c.name) + (c.change.deleted ? ", a page deleted" : ", a page moved"));
+    test::TempEnvironment env;
+    const QString path = managedCopy(env, c.name);
+    const QByteArray before = bytesOfManaged(path);
+    const Counted counted = countedBy(path);
+    const Texts input = managedTexts(path, counted.poppler);
+    const QStringList inputErrors = qpdfErrors(path);
 
+    test::SavePieces pieces;
+    pieces.open(path);
+    const PdfDocument document = pieces.session.pdfDocument;
+    ASSERT_TRUE(document.isDamaged());
+    const int pages = document.pageCount();
+    ASSERT_EQ(pages, counted.poppler);
+    const QList<int> sources = pagesAfter(pages, c.change);
+    // A stroke on the first page the document reads after the change's.
+    int marked = std::max(c.change.deleted, c.change.moved);
+    while (marked < pages && !document.isReadablePage(marked))
+        ++marked;
+    if (marked < pages)
+        addInk(pieces.store(), marked);
+
+    PageManagerModel model(document, pieces.store().annotations(), pieces.session.originals);
+    if (c.change.deleted) {
+        model.toggleSelection(model.items()[c.change.deleted - 1].id);
+        model.removeSelected();
+    } else {
+        model.moveItems({c.change.moved - 1}, c.change.before - 1);
+    }
+    ASSERT_EQ(model.items().size(), sources.size());
+    for (qsizetype p = 0; p < sources.size(); ++p)
+        ASSERT_EQ(model.items()[p].originalNumber.value_or(0), sources[p] + 1) << p;
+    const SaveStatus saved = test::pageManagerDoneAndSave(pieces, model);
+    ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
+    EXPECT_EQ(pieces.session.pdfDocument.pageCount(), sources.size());
+
+    // The file's bytes, the tree's change after them; the pages each
+    // reader counted, less the deleted one.
+    EXPECT_TRUE(bytesOfManaged(path).startsWith(before));
+    expectChangeAlone(path, before);
+    EXPECT_EQ(countedBy(path), counted + int(sources.size() - pages));
+    expectPages(managedTexts(path, int(sources.size())), input, sources);
+    for (const QString& error : qpdfErrors(path))
+        EXPECT_TRUE(inputErrors.contains(error)) << error.toStdString();
+    if (marked < pages) {
+        EXPECT_TRUE(holdsInk(PdfDocument::openFile(path).value().page(int(sources.indexOf(marked)))));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFile, DamagedFilePageManagerChange, ::testing::Range(0, int(std::size(managedCases))));
+
+// Where the file's own tree cannot take the change (a node to change holds
+// the debris of a reference, a page nothing can read would have to go
+// where the damage hides it), Done says so, naming the pages, and changes
+// nothing: the sheet stays open, the document and its file as they were.
+TEST(DamagedFilePageManager, WhereTheTreeCannotTakeTheChangeDoneSaysSoAndChangesNothing)
+{
+    const struct {
+        const char* name;
+        Change change;
+        const QString& (*message)();
+        int named; // the page the message names, from 1
+    } cases[] = {
+        // Page 28 nothing reads where node 13 lists "51 0R".
+        {"damaged/damaged-kids-36-pages.pdf", {.deleted = 28}, &Strings::pageManagerNotArrangedUnreadable, 28},
+        // Page 3 would go into node 14, which lists "5) 0 R".
+        {"damaged/damaged-kids-36-pages.pdf", {.moved = 3, .before = 33}, &Strings::pageManagerNotArrangedDamaged, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempEnvironment env;
+        const QString path = managedCopy(env, c.name);
+        const QByteArray before = bytesOfManaged(path);
         test::SavePieces pieces;
         pieces.open(path);
         const PdfDocument document = pieces.session.pdfDocument;
-        ASSERT_TRUE(document.isDamaged());
-        const int pages = document.pageCount();
-        ASSERT_EQ(pages, counted.poppler);
-        // A page in the middle the document reads, and a stroke on the one after it.
-        int deleted = pages / 2;
-        while (deleted < pages && !document.isReadablePage(deleted))
-            ++deleted;
-        ASSERT_LT(deleted + 1, pages);
-        const bool marked = document.isReadablePage(deleted + 1);
-        if (marked)
-            addInk(pieces.store(), deleted + 1);
+        QWidget host;
+        EditorSidePanels panels(new QWidget);
+        EditorPagesController pages(pieces.session, &pieces.pageView, &panels, &host);
+        int edits = 0;
+        QObject::connect(&pages, &EditorPagesController::edited, [&edits] { ++edits; });
 
-        PageManagerModel model(document, pieces.store().annotations(), pieces.session.originals);
-        model.toggleSelection(model.items()[deleted].id);
-        model.removeSelected();
-        const SaveStatus saved = test::pageManagerDoneAndSave(pieces, model);
-        ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
-        EXPECT_EQ(pieces.session.pdfDocument.pageCount(), pages - 1);
-
-        // The file's bytes, the tree's change after them.
-        EXPECT_TRUE(bytesOfManaged(path).startsWith(before));
-        expectChangeAlone(path, before);
-        EXPECT_EQ(countedBy(path), (Counted{counted.qpdf - 1, counted.poppler - 1}));
-        // A page keeps its object: each reader reads input page i at i, or
-        // at i - 1 after the deleted one.
-        QList<int> sources;
-        for (int i = 0; i < pages; ++i) {
-            if (i != deleted)
-                sources.append(i);
+        pages.openPageManager();
+        PageManagerViewController* sheet = pages.pageManager();
+        ASSERT_NE(sheet, nullptr);
+        sheet->quiet = true;
+        sheet->confirmDeleteOverride = true;
+        if (c.change.deleted) {
+            sheet->toggleSelection(sheet->model().items()[c.change.deleted - 1].id);
+            sheet->deleteSelected();
+        } else {
+            sheet->model().moveItems({c.change.moved - 1}, c.change.before - 1);
         }
-        expectPages(managedTexts(path, pages - 1), input, sources);
-        for (const QString& error : qpdfErrors(path))
-            EXPECT_TRUE(inputErrors.contains(error)) << error.toStdString();
-        if (marked)
-            EXPECT_TRUE(holdsInk(PdfDocument::openFile(path).value().page(deleted)));
+        ASSERT_TRUE(sheet->model().didChange());
+        sheet->applyAndClose();
+
+        EXPECT_EQ(sheet->lastMessage(), Strings::format(c.message(), Strings::pageList({c.named - 1})));
+        EXPECT_NE(sheet->result(), QDialog::Accepted);
+        EXPECT_EQ(pieces.session.pdfDocument, document);
+        EXPECT_EQ(document.pageCount(), 36);
+        EXPECT_EQ(edits, 0);
+        EXPECT_EQ(bytesOfManaged(path), before);
     }
 }
 
@@ -255,7 +397,8 @@ TEST(DamagedFilePageManager, AMovedAndAnAddedPageGoInWhereTheUserPutThem)
 {
     DAVU_REQUIRE_TOOLS("pdftotext", "pdfinfo", "mutool", "qpdf");
     // A tree MuPDF reads as the file holds it, and one it reads leniently.
-    for (const char* name : {"damaged-rfaq-save-empties-every-page.pdf", "damaged-rintro-pages-reordered.pdf"}) {
+    for (const char* name :
+         {"damaged/damaged-rfaq-save-empties-every-page.pdf", "damaged/damaged-rintro-pages-reordered.pdf"}) {
         SCOPED_TRACE(name);
         test::TempEnvironment env;
         const QString path = managedCopy(env, name);
@@ -291,7 +434,7 @@ TEST(DamagedFilePageManager, AMovedAndAnAddedPageGoInWhereTheUserPutThem)
         ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
         EXPECT_TRUE(bytesOfManaged(path).startsWith(before));
         expectChangeAlone(path, before);
-        EXPECT_EQ(countedBy(path), (Counted{counted.qpdf + 1, counted.poppler + 1}));
+        EXPECT_EQ(countedBy(path), counted + 1);
         expectPages(managedTexts(path, counted.poppler + 1), input, sources, turned);
         const PdfDocument reread = PdfDocument::openFile(path).value();
         for (int p = 0; p < int(sources.size()); ++p) {
