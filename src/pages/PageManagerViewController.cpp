@@ -214,7 +214,7 @@ void PageManagerViewController::showNotArranged(const PdfError& error)
     const QString pages = Strings::pageList(error.pages);
     if (error.code == PdfErrorCode::PagesUnreadable && !error.pages.isEmpty())
         showAlert(Strings::pageManagerNotArrangedTitle(),
-                  Strings::format(Strings::pageManagerNotArrangedUnreadable(), pages));
+                  Strings::format(Strings::pageManagerNotArrangedHeld(), pages));
     else if (error.code == PdfErrorCode::NotInPlace && !error.pages.isEmpty())
         showAlert(Strings::pageManagerNotArrangedTitle(),
                   Strings::format(Strings::pageManagerNotArrangedDamaged(), pages));

@@ -446,7 +446,7 @@ public:
     static const QString& pageManagerPdfPagesLeftOut();
     static const QString& pageManagerNotArrangedTitle();
     static const QString& pageManagerNotArrangedDamaged();
-    static const QString& pageManagerNotArrangedUnreadable();
+    static const QString& pageManagerNotArrangedHeld();
     static const QString& pageManagerNotArrangedGeneral();
     static const QString& shareEmail();
     static const QString& shareCopyFile();

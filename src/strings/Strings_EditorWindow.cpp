@@ -132,7 +132,7 @@
     X(pageManagerPdfPagesLeftOut, "PageManager PdfPagesLeftOut", "Some pages of %@ cannot be read and were left out: %@.") \
     X(pageManagerNotArrangedTitle, "PageManager NotArrangedTitle", "Pages Not Changed") \
     X(pageManagerNotArrangedDamaged, "PageManager NotArrangedDamaged", "This file is damaged where it lists these pages of the document, and changing them there would make other apps read the file differently: %@. The document was left as it is.") \
-    X(pageManagerNotArrangedUnreadable, "PageManager NotArrangedUnreadable", "These pages of the document cannot be read, and the file's damage keeps them where they are: %@. The document was left as it is.") \
+    X(pageManagerNotArrangedHeld, "PageManager NotArrangedHeld", "The file's damage at these pages of the document keeps them where they are: %@. The document was left as it is.") \
     X(pageManagerNotArrangedGeneral, "PageManager NotArrangedGeneral", "This file is damaged, and its pages cannot be changed where it keeps them without other apps reading it differently. The document was left as it is.") \
     X(shareEmail, "Share Email", "Email…") \
     X(shareCopyFile, "Share CopyFile", "Copy File") \

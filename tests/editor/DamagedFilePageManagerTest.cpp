@@ -352,7 +352,7 @@ TEST(DamagedFilePageManager, WhereTheTreeCannotTakeTheChangeDoneSaysSoAndChanges
         int named; // the page the message names, from 1
     } cases[] = {
         // Page 28 nothing reads where node 13 lists "51 0R".
-        {"damaged/damaged-kids-36-pages.pdf", {.deleted = 28}, &Strings::pageManagerNotArrangedUnreadable, 28},
+        {"damaged/damaged-kids-36-pages.pdf", {.deleted = 28}, &Strings::pageManagerNotArrangedHeld, 28},
         // Page 3 would go into node 14, which lists "5) 0 R".
         {"damaged/damaged-kids-36-pages.pdf", {.moved = 3, .before = 33}, &Strings::pageManagerNotArrangedDamaged, 3},
     };

@@ -5,6 +5,8 @@
 #include "PagesTestSupport.h"
 #include "platform/core/Paths.h"
 #include "platform/pdf/PdfWriteTally.h"
+#include "strings/Strings.h"
+#include "support/DamagedPdf.h"
 #include "support/FailingWrites.h"
 #include "support/TempEnvironment.h"
 
@@ -93,6 +95,55 @@ TEST(PageManagerViewControllerTest, DoneWithoutChangesCallsNothingAndDeletingAll
     EXPECT_EQ(sheet.model().items().size(), 2);
     sheet.applyAndClose();
     EXPECT_EQ(applied, 0);
+}
+
+// A page the document cannot read shows as such, the size of the page
+// beside it; turning, duplicating and exporting it are refused naming it,
+// the other pages left as they are; Add PDF names the added file's pages it
+// left out.
+TEST(PageManagerViewControllerTest, APageThatCannotBeReadIsShownAndRefusedAsSuch)
+{
+    const PdfDocument source = PdfDocument::openData(threePagePdf(PdfDamage::pageObjLineFlipped)).value();
+    ASSERT_EQ(source.unreadablePages(), QList<int>{0});
+    PageManagerViewController sheet(source, {}, {}, nullptr);
+    sheet.quiet = true;
+    const PageCard card = sheet.grid()->model()->index(0, 0).data(PageGridModel::cardRole).value<PageCard>();
+    EXPECT_TRUE(card.unreadable);
+    EXPECT_EQ(card.shownSize, QSizeF(300, 400));
+    EXPECT_FALSE(sheet.grid()->model()->index(1, 0).data(PageGridModel::cardRole).value<PageCard>().unreadable);
+
+    const QString refused = Strings::format(Strings::pageManagerUnreadableRefused(), Strings::pageList({0}));
+    const std::function<void()> refusedSteps[] = {
+        [&] { sheet.rotateSelected(); },
+        [&] { sheet.duplicateSelected(); },
+        [&] { runExport(sheet, [&] { sheet.exportPdf(true); }); },
+        [&] { runExport(sheet, [&] { sheet.sharePngs(nullptr); }); },
+    };
+    for (const auto& step : refusedSteps) {
+        sheet.clearSelection();
+        sheet.toggleSelection(sheet.model().items()[0].id);
+        sheet.toggleSelection(sheet.model().items()[1].id);
+        step();
+        EXPECT_EQ(sheet.lastMessage(), refused);
+        ASSERT_EQ(sheet.model().items().size(), 3);
+        EXPECT_EQ(sheet.model().items()[1].rotation, 0);
+        EXPECT_FALSE(sheet.model().didChange());
+        EXPECT_TRUE(sheet.lastShared().isEmpty());
+    }
+
+    TempEnvironment env;
+    const QString added = QDir(env.root()).filePath(QStringLiteral("damaged.pdf"));
+    QFile file(added);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(threePagePdf(PdfDamage::firstTwoPagesHit));
+    file.close();
+    const QList<int> leftOut = PdfDocument::openFile(added).value().unreadablePages();
+    ASSERT_FALSE(leftOut.isEmpty());
+    sheet.clearSelection();
+    sheet.addPdfFiles({added});
+    EXPECT_EQ(sheet.model().items().size(), 3 + 3 - leftOut.size());
+    EXPECT_EQ(sheet.lastMessage(), Strings::format(Strings::pageManagerPdfPagesLeftOut(), QStringLiteral("damaged.pdf"),
+                                                   Strings::pageList(leftOut)));
 }
 
 TEST(PageManagerViewControllerTest, ExportsToDocumentsAndToAChosenPlace)
