@@ -256,6 +256,57 @@ TEST(PdfArrangeInPlace, OnlyTheNodesTheChangeNeedsAreWrittenWhereReadersReadTheT
     }
 }
 
+// A node the change writes names the parent the tree gives it, whatever its
+// damaged bytes named (a /Parent a flipped bit turned into another object,
+// a root naming itself): the update repeats nothing the tree itself tells
+// otherwise.
+TEST(PdfArrangeInPlace, AWrittenNodeNamesTheParentTheTreeGivesIt)
+{
+    test::TempEnvironment env;
+    QByteArray wrongParent = twoNodeFile();
+    ASSERT_TRUE(wrongParent.contains("/Parent 2 0 R /Kids [7 0 R 8 0 R]"));
+    wrongParent.replace("/Parent 2 0 R /Kids [7 0 R 8 0 R]", "/Parent 9 0 R /Kids [7 0 R 8 0 R]");
+    QFile root(QStringLiteral(DAVU_SOURCE_DIR
+                              "/tests/platform/damaged/pages-root-is-its-own-parent-first-page-unreadable.pdf"));
+    ASSERT_TRUE(root.open(QIODevice::ReadOnly));
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QList<int> kept;  // the pages left, in order
+        int node;         // a node the update holds
+        QByteArray named; // what it names as its /Parent; empty: none
+    } cases[] = {
+        {"Delta first, out of the node that names object 9", wrongParent, {3, 0, 1, 2}, 4, "2 0 R"},
+        {"a page of a root that names itself deleted", root.readAll(), {0, 2}, 2, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString input = QDir(env.root()).filePath(QStringLiteral("in.pdf"));
+        ASSERT_TRUE(test::writeFile(input, c.bytes));
+        PdfDocument doc = PdfDocument::openFile(input).value();
+        QList<PdfPlacedPage> order;
+        for (int kept : c.kept) {
+            PdfPlacedPage placed;
+            placed.kept = kept;
+            order.append(placed);
+        }
+        PdfResult<PdfInPlaceArrangement> arranged = doc.arrangedInPlace(order);
+        ASSERT_TRUE(arranged.ok()) << arranged.error().message.toStdString();
+        const QString output = QDir(env.root()).filePath(QStringLiteral("out.pdf"));
+        ASSERT_TRUE(arranged.value().document.writeToFile(output).ok());
+        const QByteArray update = bytesOf(output).mid(c.bytes.size());
+        const qsizetype at = update.indexOf("\n" + QByteArray::number(c.node) + " 0 obj");
+        ASSERT_GE(at, 0);
+        const QByteArray node = update.mid(at, update.indexOf("endobj", at) - at);
+        const qsizetype parent = node.indexOf("/Parent");
+        if (c.named.isEmpty()) {
+            EXPECT_LT(parent, 0) << node.constData();
+        } else {
+            EXPECT_TRUE(node.mid(parent + 7).trimmed().startsWith(c.named)) << node.constData();
+        }
+    }
+}
+
 // A change the tree cannot take where it stands is refused before anything
 // changes, naming the pages in the way: a page nothing can read where the
 // damage keeps it, a node to change that readers read apart, a page listed

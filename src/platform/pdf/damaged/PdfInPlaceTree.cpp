@@ -312,6 +312,36 @@ PdfStatus readyToChange(fz_context* ctx, pdf_document* doc, const TreeAsRead& tr
     return {};
 }
 
+// Each node written with the change says what it is and whose kid it is as
+// the walk found it: a node read leniently from damaged bytes may say
+// otherwise (a /Parent whose digits a flipped bit split), and nothing the
+// tree itself tells is written again as such bytes read. The root names no
+// parent. Plain C-style: throws MuPDF errors.
+void settleWrittenNodes(fz_context* ctx, const std::vector<PdfTreeLeaf>& leaves, const std::set<pdf_obj*>& written)
+{
+    std::set<pdf_obj*> settled;
+    for (const PdfTreeLeaf& leaf : leaves) {
+        for (size_t k = 0; k < leaf.path.size(); ++k) {
+            pdf_obj* node = leaf.path[k];
+            if (!written.count(node) || !settled.insert(node).second)
+                continue;
+            if (!pdf_name_eq(ctx, pdf_dict_get(ctx, node, PDF_NAME(Type)), PDF_NAME(Pages)))
+                pdf_dict_put(ctx, node, PDF_NAME(Type), PDF_NAME(Pages));
+            pdf_obj* named = pdf_dict_get(ctx, node, PDF_NAME(Parent));
+            if (k == 0) {
+                if (named)
+                    pdf_dict_del(ctx, node, PDF_NAME(Parent));
+                continue;
+            }
+            pdf_obj* parent = leaf.path[k - 1];
+            const bool right = pdf_is_indirect(ctx, named) && pdf_to_num(ctx, named) == pdf_to_num(ctx, parent)
+                               && pdf_to_gen(ctx, named) == pdf_to_gen(ctx, parent);
+            if (!right && pdf_is_indirect(ctx, parent))
+                pdf_dict_put(ctx, node, PDF_NAME(Parent), parent);
+        }
+    }
+}
+
 // The change itself: what goes and what moves taken out, then what moves
 // and what is new put in, in order, and the turns. Plain C-style: throws
 // MuPDF errors.
@@ -357,8 +387,15 @@ void applyPlan(fz_context* ctx, pdf_document* doc, const TreeAsRead& tree, Plan&
         if (pageFrame(ctx, page).rotation != placing.rotation)
             pdf_dict_put_int(ctx, page, PDF_NAME(Rotate), placing.rotation);
     }
-    if (tree.everyNode)
+    std::set<pdf_obj*> written;
+    for (const auto& entry : plan.rewritten)
+        written.insert(entry.first);
+    if (tree.everyNode) {
         rewriteEveryNode(ctx, doc, treeLeaves(ctx, doc));
+        for (const PdfTreeLeaf& leaf : tree.leaves)
+            written.insert(leaf.path.begin(), leaf.path.end());
+    }
+    settleWrittenNodes(ctx, tree.leaves, written);
 }
 
 } // namespace

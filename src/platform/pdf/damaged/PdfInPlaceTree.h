@@ -48,7 +48,9 @@ struct PdfTreeReading {
 // change, each counting one page less or more for each page taken out or
 // put in: every reader reads the rest of the tree as before (a page listed
 // twice stays listed twice, a node holding debris stays as the file holds
-// it). The pages stay as the file holds them.
+// it). Each node written says /Type /Pages and names the parent the walk
+// found (the root none), whatever its damaged bytes said. The pages stay
+// as the file holds them.
 //
 // Fails before changing anything where that cannot be done soundly, naming
 // in PdfError::pages the pages shown that stand in the way: PagesUnreadable
