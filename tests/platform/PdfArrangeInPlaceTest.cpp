@@ -71,6 +71,19 @@ QString popplerPageInfo(const QString& path, int n)
     return lines.join(QLatin1Char('|'));
 }
 
+// The document's pages at `kept`, in that order, each kept where its tree
+// holds it or moved.
+QList<PdfPlacedPage> keptInOrder(const QList<int>& kept)
+{
+    QList<PdfPlacedPage> order;
+    for (int k : kept) {
+        PdfPlacedPage page;
+        page.kept = k;
+        order.append(page);
+    }
+    return order;
+}
+
 } // namespace
 
 TEST(PdfArrangeInPlace, AMovedPageKeepsWhatItInheritedAndTheFileStaysAsItWas)
@@ -148,23 +161,14 @@ TEST(PdfArrangeInPlace, ATreeWithAPageNothingCanReadIsWrittenWholeWithTheChange)
     ASSERT_EQ(doc.pageCount(), 4);
     ASSERT_FALSE(doc.isReadablePage(0));
 
-    const auto placed = [](std::initializer_list<int> kept) {
-        QList<PdfPlacedPage> order;
-        for (int k : kept) {
-            PdfPlacedPage page;
-            page.kept = k;
-            order.append(page);
-        }
-        return order;
-    };
     const struct {
         const char* what;
         QList<PdfPlacedPage> order;
         QStringList texts; // Poppler's, which passes over the lost page
     } cases[] = {
-        {"Charlie deleted", placed({0, 1, 3}), {QStringLiteral("Bravo"), QStringLiteral("Delta")}},
+        {"Charlie deleted", keptInOrder({0, 1, 3}), {QStringLiteral("Bravo"), QStringLiteral("Delta")}},
         {"the lost page after Bravo, in its node",
-         placed({1, 0, 2, 3}),
+         keptInOrder({1, 0, 2, 3}),
          {QStringLiteral("Bravo"), QStringLiteral("Charlie"), QStringLiteral("Delta")}},
     };
     for (const auto& c : cases) {
@@ -195,7 +199,7 @@ TEST(PdfArrangeInPlace, ATreeWithAPageNothingCanReadIsWrittenWholeWithTheChange)
             EXPECT_EQ(reread.isReadablePage(p), c.order[p].kept != 0) << p;
     }
     // Under the other node it would keep a /Parent that names its old one.
-    const PdfResult<PdfInPlaceArrangement> refused = doc.arrangedInPlace(placed({1, 2, 0, 3}));
+    const PdfResult<PdfInPlaceArrangement> refused = doc.arrangedInPlace(keptInOrder({1, 2, 0, 3}));
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().code, PdfErrorCode::PagesUnreadable);
     EXPECT_EQ(refused.error().pages, QList<int>{0});
@@ -228,15 +232,12 @@ TEST(PdfArrangeInPlace, OnlyTheNodesTheChangeNeedsAreWrittenWhereReadersReadTheT
         PdfDocument doc = PdfDocument::openFile(input).value();
         ASSERT_TRUE(doc.isDamaged());
         const int pages = doc.pageCount();
-        QList<PdfPlacedPage> order;
-        for (int kept = 0; kept < pages; ++kept) {
-            if (kept == c.deleted)
-                continue;
-            PdfPlacedPage placed;
-            placed.kept = kept;
-            order.append(placed);
+        QList<int> kept;
+        for (int k = 0; k < pages; ++k) {
+            if (k != c.deleted)
+                kept.append(k);
         }
-        PdfResult<PdfInPlaceArrangement> arranged = doc.arrangedInPlace(order);
+        PdfResult<PdfInPlaceArrangement> arranged = doc.arrangedInPlace(keptInOrder(kept));
         ASSERT_TRUE(arranged.ok()) << arranged.error().message.toStdString();
         const QString output = QDir(env.root()).filePath(QStringLiteral("out.pdf"));
         PdfResult<PdfWritten> written = arranged.value().document.writeToFile(output);
@@ -284,13 +285,7 @@ TEST(PdfArrangeInPlace, AWrittenNodeNamesTheParentTheTreeGivesIt)
         const QString input = QDir(env.root()).filePath(QStringLiteral("in.pdf"));
         ASSERT_TRUE(test::writeFile(input, c.bytes));
         PdfDocument doc = PdfDocument::openFile(input).value();
-        QList<PdfPlacedPage> order;
-        for (int kept : c.kept) {
-            PdfPlacedPage placed;
-            placed.kept = kept;
-            order.append(placed);
-        }
-        PdfResult<PdfInPlaceArrangement> arranged = doc.arrangedInPlace(order);
+        PdfResult<PdfInPlaceArrangement> arranged = doc.arrangedInPlace(keptInOrder(c.kept));
         ASSERT_TRUE(arranged.ok()) << arranged.error().message.toStdString();
         const QString output = QDir(env.root()).filePath(QStringLiteral("out.pdf"));
         ASSERT_TRUE(arranged.value().document.writeToFile(output).ok());
