@@ -101,7 +101,7 @@ void EditorPageEditController::eraseText(int pageIndex, const QRectF& rect)
 }
 
 void EditorPageEditController::commitImageEdit(const PageImageEditAction& action,
-                                           const PDFImageEditEngine::LocatedImage& image, int pageIndex)
+                                               const PDFImageEditEngine::LocatedImage& image, int pageIndex)
 {
     runPageEdit(imageEditJob(action, image, pageIndex, m_session.currentUserPassword), PageEditKind::image);
 }
@@ -133,7 +133,8 @@ void EditorPageEditController::runPageEdit(const InPageEditRunner::Edit& edit, P
         PdfResult<QByteArray> kept = protection.protectData(edited.value());
         if (!kept.ok())
             return Result<QByteArray, InPageEditFailure>::failure(
-                {InPageEditFailure::Kind::failed, QStringLiteral("the edited copy cannot be protected: ") + kept.error().message});
+                {InPageEditFailure::Kind::failed,
+                 QStringLiteral("the edited copy cannot be protected: ") + kept.error().message});
         return Result<QByteArray, InPageEditFailure>(kept.value());
     };
     auto progress = std::make_shared<SVProgressLite>(SVProgressLite::show(
@@ -141,13 +142,13 @@ void EditorPageEditController::runPageEdit(const InPageEditRunner::Edit& edit, P
     QPointer<EditorPageEditController> self(this);
     const int generation = m_documentGeneration;
     runner().enqueue(bytes, m_session.currentUserPassword, protectedEdit,
-                        [self, progress, kind, generation](const Result<InPageEditOutcome, InPageEditFailure>& result) {
-                            progress->dismiss();
-                            // Made on a document that has since been replaced some other
-                            // way (pages rearranged, redactions applied): it no longer fits.
-                            if (self && self->m_documentGeneration == generation)
-                                self->finishPageEdit(result, kind);
-                        });
+                     [self, progress, kind, generation](const Result<InPageEditOutcome, InPageEditFailure>& result) {
+                         progress->dismiss();
+                         // Made on a document that has since been replaced some other
+                         // way (pages rearranged, redactions applied): it no longer fits.
+                         if (self && self->m_documentGeneration == generation)
+                             self->finishPageEdit(result, kind);
+                     });
 }
 
 void EditorPageEditController::reportFailure(const InPageEditFailure& failure, PageEditKind kind)
@@ -166,7 +167,7 @@ void EditorPageEditController::reportFailure(const InPageEditFailure& failure, P
 }
 
 void EditorPageEditController::finishPageEdit(const Result<InPageEditOutcome, InPageEditFailure>& result,
-                                          PageEditKind kind)
+                                              PageEditKind kind)
 {
     if (!result.ok()) {
         reportFailure(result.error(), kind);
@@ -199,11 +200,11 @@ void EditorPageEditController::restoreDocumentData(const QByteArray& bytes)
     QPointer<EditorPageEditController> self(this);
     const int generation = m_documentGeneration;
     runner().restore(bytes, m_session.currentUserPassword,
-                        [self, bytes, generation](const Result<InPageEditOutcome, InPageEditFailure>& result) {
-                            if (!self || !result.ok() || self->m_documentGeneration != generation)
-                                return;
-                            self->applyEditedDocument(result.value().document, bytes);
-                        });
+                     [self, bytes, generation](const Result<InPageEditOutcome, InPageEditFailure>& result) {
+                         if (!self || !result.ok() || self->m_documentGeneration != generation)
+                             return;
+                         self->applyEditedDocument(result.value().document, bytes);
+                     });
     m_shownBytes = bytes;
 }
 
@@ -220,17 +221,12 @@ void EditorPageEditController::applyEditedDocument(const PdfDocument& editedDocu
     // The edited copy's bytes have a classic table (the edit engines write
     // no other); saved, it is laid out as the document it was made from.
     document.takeLayoutOf(m_session.pdfDocument);
-    // An in-page edit keeps every page at its place: a page nothing could be
-    // read of stays one, also where the edited bytes hold an empty page.
-    for (int lost : m_session.pdfDocument.lostPages())
-        document.markStandInForLostPage(document.page(lost));
     m_session.pdfDocument = document;
     emit documentReplaced(document);
     m_shownBytes = bytes;
     documentDidChange();
     emit edited();
 }
-
 
 void EditorPageEditController::forgetEditedBytes()
 {

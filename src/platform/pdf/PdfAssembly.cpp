@@ -177,18 +177,6 @@ mu::Caught assemblePages(PdfAssembly& a, std::vector<PdfAssemblySource>& sources
     return caught;
 }
 
-// A copy of an empty page standing in for one nothing could be read of
-// stands in for it too.
-void carryStandIns(const PdfAssembly& a, const std::vector<PdfAssemblySource>& sources)
-{
-    for (size_t k = 0; k < a.order.size(); ++k) {
-        const PdfAssemblySource& source = sources[size_t(a.order[k].document)];
-        const int num = pageOf(source, a.order[k].page).num;
-        if (num > 0 && source.state->lostStandIns.count(num) && a.dstNums[k] > 0)
-            a.made.lostStandIns.insert(a.dstNums[k]);
-    }
-}
-
 // Each page keeps the label it had in its source, when any source had labels.
 mu::Caught carryPageLabels(fz_context* ctx, pdf_document* dst, const std::vector<PdfAssemblySource>& sources,
                            const std::vector<PdfAssemblyPick>& order)
@@ -230,7 +218,6 @@ PdfStatus assembleDocument(const std::shared_ptr<PdfDocumentState>& made,
     PdfAssembly assembly{ctx, *made, order, merges, {}, {}, nullptr, nullptr, {}};
     if (mu::Caught caught = assemblePages(assembly, sources); caught.failed())
         return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));
-    carryStandIns(assembly, sources);
     if (mu::Caught caught = carryPageLabels(ctx, made->doc, sources, order); caught.failed())
         return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));
     if (offPageCopies)
@@ -310,14 +297,19 @@ PdfStatus insertCopiedPages(const std::shared_ptr<PdfDocumentState>& target,
                     pdf_insert_page(ctx, target->doc, indexes[qsizetype(k)], page);
                     mendAnnotations(ctx, page, named);
                 }
-                fz_always(ctx) { pdf_drop_obj(ctx, page); }
-                fz_catch(ctx) { fz_rethrow(ctx); }
+                fz_always(ctx)
+                {
+                    pdf_drop_obj(ctx, page);
+                }
+                fz_catch(ctx)
+                {
+                    fz_rethrow(ctx);
+                }
             }
         });
     }
     if (caught.failed())
         return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));
-    carryStandIns(assembly, sources);
     return {};
 }
 
@@ -336,7 +328,6 @@ PdfStatus copyPagesOffTree(const std::shared_ptr<PdfDocumentState>& target,
     PdfAssembly assembly{ctx, *target, order, false, {}, {}, nullptr, nullptr, {}};
     if (mu::Caught caught = copyPicks(assembly, sources); caught.failed())
         return PdfStatus::failure(mu::toError(caught, PdfErrorCode::Failed));
-    carryStandIns(assembly, sources);
     pages = std::move(assembly.dstNums);
     offPage = std::move(assembly.offPageCopies);
     return {};

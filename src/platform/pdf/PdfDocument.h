@@ -62,10 +62,8 @@ enum class PdfLayout {
 
 class PdfDocument;
 
-// What a write does about a page nothing can be read of, by the document
-// or by reading its file again as Repair reads it (PdfDocument::lenientReading):
-// such a page, and an empty page standing in for one (PdfDocument::standsInForLostPage),
-// can only be written empty.
+// What a write that is not appended to the document's file does about a
+// page nothing of it can be read: such a page can only be written empty.
 enum class PdfLostPages {
     writtenEmpty, // an empty page in its place, so the pages after it keep their numbers (PdfWritten::emptiedPages)
     refused,      // the write fails (PagesUnreadable, naming them in PdfError::pages); nothing is written
@@ -111,8 +109,8 @@ struct PdfWriteOptions {
 
 // What a write to a file made.
 struct PdfWritten {
-    QString sha256;      // when asked for: 64 lower-case hexadecimal digits
-    bool packed = false; // its objects are in object streams
+    QString sha256;          // when asked for: 64 lower-case hexadecimal digits
+    bool packed = false;     // its objects are in object streams
     QList<int> emptiedPages; // the pages (0-based) written empty: nothing of them could be read
     // Its changes were appended to the bytes of a damaged file, which stay
     // as they were: every page the user did not change reads as before.
@@ -151,10 +149,8 @@ struct PdfArrangedPage {
 };
 
 struct PdfArrangement;
-struct PdfLenientReading;
 struct PdfInPlaceArrangement;
 struct PdfPlacedPage;
-
 
 // A PDF document. A handle: copies share the document, and equality is
 // identity. All calls are serialised per document, so any thread may use it,
@@ -254,25 +250,6 @@ public:
     // Returns the indices of the empty pages; nothing when every page could
     // be read or while locked.
     QList<int> mendPageTree();
-    // The document's own file (or bytes) read again as Repair reads it
-    // (openFileForRepair, then mendPageTree): what MuPDF's reading lost read
-    // leniently, the pages the damaged tree lost back at their places. For
-    // the pages this document cannot read: the reading's page at the same
-    // index is the page the file holds there, unless nothing was left of it.
-    // A new reading each time; none for a document with no file or bytes of
-    // its own, or whose file changed on disk since it was opened.
-    PdfLenientReading lenientReading() const;
-    // Whether `page` is an empty page standing in for one nothing could be
-    // read of (a copy of a page of the document that cannot be read, or of
-    // such a stand-in): a write counts it as a page written empty.
-    bool standsInForLostPage(const PdfPage& page) const;
-    // Makes `page` such a stand-in.
-    void markStandInForLostPage(const PdfPage& page);
-    // The pages a write would write empty: the stand-ins, and the pages the
-    // document cannot read of which its file read again holds nothing
-    // either. A document made from this one page for page (an in-page
-    // edit) marks its pages at these places as stand-ins.
-    QList<int> lostPages() const;
     // A new document of the pages at `order` (each at most once), carrying
     // what the document carries: annotations, form fields with the widgets
     // that stay, links, outline entries, named destinations and the open
@@ -477,26 +454,6 @@ struct PdfPlacedPage {
 struct PdfInPlaceArrangement {
     PdfDocument document;
     QList<QList<PdfAnnotation>> offPage;
-};
-
-// A document's file read again as Repair reads it (PdfDocument::lenientReading).
-struct PdfLenientReading {
-    PdfDocument document; // null when there is nothing to read again
-    QList<int> emptied;   // the pages nothing was left of: empty pages in their places
-    // Objects numbered below this are the file's own, numbered as in the
-    // document read from it; those above were made by the reading.
-    int fileObjects = 0;
-
-    // The reading's pages that go to the places of `shownBy` (the document
-    // read again) it cannot read, `places` in order: the page the reading
-    // holds at that place, unless the document shows that page elsewhere,
-    // else the next page it shows nowhere, in order (a damaged node's
-    // /Count moved pages the document shows into the places of others).
-    // Null where no page is left.
-    QList<PdfPage> pagesFor(const PdfDocument& shownBy, const QList<int>& places) const;
-    // Each of its pages by the file's object number: 0 for a page the
-    // reading made, -1 where nothing was left of it.
-    std::vector<int> pageNumbers() const;
 };
 
 } // namespace davu

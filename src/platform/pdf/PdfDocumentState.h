@@ -71,8 +71,6 @@ struct PdfDocumentState {
     // already takes them for, so that MuPDF's writer could write them: the
     // writes after it put them back as the file read again holds them.
     std::set<int> takenAsEmpty;
-    // Empty pages standing in for pages nothing could be read of, by object number.
-    std::set<int> lostStandIns;
     // Once MuPDF repaired it: its table made to hold what other readers
     // find in the file (PdfRepairedTable.h).
     bool repairedTableCompleted = false;

@@ -161,8 +161,8 @@ bool leavesFileAlone(PdfDocumentState& d, const PdfWriteOptions& options, const 
 //   generations, numbers kept) a snapshot of the live document, opened
 //   again as a private copy that is mended, collected and protected on its
 //   way to the target.
-PdfStatus writeOnce(PdfDocumentState& d, const PdfWriteOptions& options, const WriteTarget& target,
-                    bool* packed, bool* appended, QList<int>* emptied)
+PdfStatus writeOnce(PdfDocumentState& d, const PdfWriteOptions& options, const WriteTarget& target, bool* packed,
+                    bool* appended, QList<int>* emptied)
 {
     const QByteArray user = options.userPassword.toUtf8();
     const QByteArray owner = options.ownerPassword.toUtf8();
@@ -294,23 +294,6 @@ PdfStatus writeOnce(PdfDocumentState& d, const PdfWriteOptions& options, const W
     return detail::writeFromSnapshot(ctx, d, target, form, final, appendable, emptied, finish);
 }
 
-// The places of the pages that stand in for pages nothing could be read of.
-QList<int> standInPlaces(fz_context* ctx, PdfDocumentState& d)
-{
-    QList<int> places;
-    if (d.lostStandIns.empty())
-        return places;
-    int count = 0;
-    mu::guarded(ctx, [&] { count = pdf_count_pages(ctx, d.doc); });
-    for (int i = 0; i < count; ++i) {
-        int num = 0;
-        mu::guarded(ctx, [&] { num = detail::pageObjectNumber(ctx, d, i); });
-        if (num > 0 && d.lostStandIns.count(num))
-            places.append(i);
-    }
-    return places;
-}
-
 PdfStatus lostPagesFailure(const QList<int>& pages)
 {
     QStringList numbers;
@@ -324,19 +307,15 @@ PdfStatus lostPagesFailure(const QList<int>& pages)
 }
 
 // Writes the document once (writeOnce), and tells which pages it wrote
-// empty: pages nothing could be read of, and the empty pages standing in
-// for such pages. Where the caller refuses them, the write fails.
+// empty: pages nothing could be read of. Where the caller refuses them, the
+// write fails.
 PdfStatus writeDocument(PdfDocumentState& d, const PdfWriteOptions& options, const WriteTarget& target,
                         PdfWritten* made)
 {
-    fz_context* ctx = mu::context();
     const bool refused = options.lostPages == PdfLostPages::refused;
-    QList<int> emptied = d.locked ? QList<int>() : standInPlaces(ctx, d);
-    if (refused && !emptied.isEmpty())
-        return lostPagesFailure(emptied);
+    QList<int> emptied;
     QList<int> blanked;
-    if (PdfStatus written = writeOnce(d, options, target, &made->packed, &made->appended, &blanked);
-        !written.ok())
+    if (PdfStatus written = writeOnce(d, options, target, &made->packed, &made->appended, &blanked); !written.ok())
         return written;
     emptied.append(blanked);
     std::sort(emptied.begin(), emptied.end());
