@@ -14,6 +14,7 @@
 #include "platform/pdf/PdfPage.h"
 #include "strings/Strings.h"
 
+#include "editor/DamagedFileReadings.h"
 #include "editor/PageManagerDoneAndSave.h"
 #include "editor/SavePieces.h"
 #include "support/ExternalTools.h"
@@ -31,169 +32,7 @@ using namespace davu;
 
 namespace {
 
-// A private copy of a fixture under tests/platform, as the user's file.
-QString managedCopy(const test::TempEnvironment& env, const char* name)
-{
-    const QString path = QDir(env.root()).filePath(QFileInfo(QLatin1String(name)).fileName());
-    QFile::remove(path);
-    EXPECT_TRUE(QFile::copy(QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/") + QLatin1String(name), path));
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return path;
-}
-
-QByteArray bytesOfManaged(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// How many pages qpdf, Poppler and MuPDF count.
-struct Counted {
-    int qpdf = -1;
-    int poppler = -1;
-    int mutool = -1;
-    bool operator==(const Counted&) const = default;
-    Counted operator+(int more) const { return {qpdf + more, poppler + more, mutool + more}; }
-};
-
-Counted countedBy(const QString& path)
-{
-    Counted counted;
-    const test::ToolRun qpdf =
-        test::runTool(test::findTool(QStringLiteral("qpdf")), {QStringLiteral("--show-npages"), path},
-                      {test::ToolChannels::Separate});
-    counted.qpdf = qpdf.out.trimmed().toInt();
-    static const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption);
-    const auto pagesSaid = [](const test::ToolRun& run) {
-        const QRegularExpressionMatch found = pages.match(QString::fromUtf8(run.out));
-        return found.hasMatch() ? found.captured(1).toInt() : -1;
-    };
-    counted.poppler =
-        pagesSaid(test::runTool(test::findTool(QStringLiteral("pdfinfo")), {path}, {test::ToolChannels::Separate}));
-    counted.mutool = pagesSaid(test::runTool(test::findTool(QStringLiteral("mutool")), {QStringLiteral("info"), path},
-                                             {test::ToolChannels::Separate}));
-    return counted;
-}
-
-std::ostream& operator<<(std::ostream& out, const Counted& counted)
-{
-    return out << "qpdf " << counted.qpdf << ", Poppler " << counted.poppler << ", mutool " << counted.mutool;
-}
-
-// The errors qpdf --check names (without the file's name, which differs).
-QStringList qpdfErrors(const QString& path)
-{
-    const test::ToolRun run = test::runTool(test::findTool(QStringLiteral("qpdf")), {QStringLiteral("--check"), path});
-    QStringList errors;
-    for (QString line : QString::fromUtf8(run.out).split(QLatin1Char('\n'))) {
-        if (!line.contains(QStringLiteral("ERROR")))
-            continue;
-        errors.append(line.replace(path, QStringLiteral("FILE")).simplified());
-    }
-    return errors;
-}
-
-// Each page's text for both readers.
-struct Texts {
-    QStringList poppler;
-    QStringList mutool;
-};
-
-Texts managedTexts(const QString& path, int pages)
-{
-    return {test::popplerPageTexts(path, pages), test::mutoolPageTexts(path, pages)};
-}
-
-// The words of a page's text, as both readers spell them: they write
-// ligatures apart (MuPDF as a replacement character, Poppler as letters)
-// and lay lines out in other orders. Numbers count whatever their length:
-// pages that differ by their number alone are other pages.
-QSet<QString> wordsOf(QString text)
-{
-    static const QRegularExpression ligature(QStringLiteral("ffi|ffl|ff|fi|fl|[\\x{fb00}-\\x{fb06}\\x{fffd}]"));
-    static const QRegularExpression apart(QStringLiteral("[^A-Za-z0-9]+"));
-    static const QRegularExpression number(QStringLiteral("^[0-9]+$"));
-    QSet<QString> words;
-    for (const QString& word : text.replace(ligature, QString()).split(apart, Qt::SkipEmptyParts)) {
-        if (word.size() > 2 || number.match(word).hasMatch())
-            words.insert(word);
-    }
-    return words;
-}
-
-// Whether two readings are of one page: most of their words are shared.
-bool samePage(const QString& a, const QString& b)
-{
-    const QSet<QString> wordsA = wordsOf(a);
-    const QSet<QString> wordsB = wordsOf(b);
-    const qsizetype shared = QSet<QString>(wordsA).intersect(wordsB).size();
-    return shared * 10 >= 8 * std::max(wordsA.size(), wordsB.size()) && shared > 0;
-}
-
-// Whether a reader reads a written page as it read the input's: as before,
-// or, where the readers read the input's page apart (one read nothing there,
-// or another page: a node it could not read), as the other reader read it:
-// that node, changed and written again as the other readers read it, now
-// gives it the page.
-bool readsAsBefore(const QString& written, const QString& input, const QString& otherInput)
-{
-    if (written == input)
-        return true;
-    return !samePage(input, otherInput) && samePage(written, otherInput);
-}
-
-// No page of the written file reads as another: two pages a reader reads
-// alike were read alike by some reader in the input (a page the file's
-// tree lists twice).
-void expectNoPageReadsAnother(const Texts& written, const Texts& input, const QList<int>& sources)
-{
-    const auto readAlike = [&input](int a, int b) {
-        for (const QString& x : {input.poppler.value(a), input.mutool.value(a)}) {
-            for (const QString& y : {input.poppler.value(b), input.mutool.value(b)}) {
-                if (!x.isEmpty() && samePage(x, y))
-                    return true;
-            }
-        }
-        return false;
-    };
-    for (const QStringList* reader : {&written.poppler, &written.mutool}) {
-        for (qsizetype a = 0; a < sources.size(); ++a) {
-            for (qsizetype b = a + 1; b < sources.size(); ++b) {
-                const QString& text = reader->value(a);
-                if (text.isEmpty() || sources[a] < 0 || sources[b] < 0 || !samePage(text, reader->value(b)))
-                    continue;
-                EXPECT_TRUE(readAlike(sources[a], sources[b]))
-                    << (reader == &written.poppler ? "Poppler" : "mutool") << " reads pages " << a + 1 << " and "
-                    << b + 1 << " alike: " << text.left(60).toStdString();
-            }
-        }
-    }
-}
-
-// Both readers read the written file's pages as they read the input's at
-// `sources` (-1: a page that is new, read as empty); the page at `turned`
-// (which lays its lines out anew) with the same words.
-void expectPages(const Texts& written, const Texts& input, const QList<int>& sources, qsizetype turned = -1)
-{
-    expectNoPageReadsAnother(written, input, sources);
-    for (qsizetype p = 0; p < sources.size(); ++p) {
-        const int source = sources[p];
-        const QString poppler = source < 0 ? QString() : input.poppler.value(source);
-        const QString mutool = source < 0 ? QString() : input.mutool.value(source);
-        if (p == turned) {
-            EXPECT_TRUE(samePage(written.poppler.value(p), poppler)) << "Poppler, turned page " << p + 1;
-            EXPECT_TRUE(samePage(written.mutool.value(p), mutool) || samePage(written.mutool.value(p), poppler))
-                << "mutool, turned page " << p + 1;
-            continue;
-        }
-        EXPECT_TRUE(readsAsBefore(written.poppler.value(p), poppler, mutool))
-            << "Poppler, page " << p + 1 << " (input page " << source + 1
-            << "): " << written.poppler.value(p).left(80).toStdString() << " / " << poppler.left(80).toStdString();
-        EXPECT_TRUE(readsAsBefore(written.mutool.value(p), mutool, poppler))
-            << "mutool, page " << p + 1 << " (input page " << source + 1
-            << "): " << written.mutool.value(p).left(80).toStdString() << " / " << mutool.left(80).toStdString();
-    }
-}
+using namespace davu::test::readings;
 
 void addInk(AnnotationStore& store, int page)
 {
@@ -233,6 +72,10 @@ const ManagedCase managedCases[] = {
     // into page 15's for MuPDF. Page 28 moves within the node.
     {"page-listed-twice/qpdf-xref-compressed-in-compressed.pdf", {.deleted = 15}},
     {"page-listed-twice/qpdf-xref-compressed-in-compressed.pdf", {.moved = 28, .before = 2}},
+    // Bytes after the file's end: its last startxref is out of the last
+    // kilobyte, where readers look first.
+    {"damaged/xref-stream-bytes-after-its-end.pdf", {.deleted = 2}},
+    {"damaged/xref-stream-bytes-after-its-end.pdf", {.moved = 3, .before = 1}},
     // A startxref into an object, page labels in the catalog.
     {"damaged/damaged-labels-startxref-into-object.pdf", {.deleted = 2}},
     {"damaged/damaged-labels-startxref-into-object.pdf", {.moved = 3, .before = 1}},
@@ -275,7 +118,7 @@ QList<int> pagesAfter(int pages, const Change& change)
 // written whole again.
 void expectChangeAlone(const QString& path, const QByteArray& before)
 {
-    const qsizetype appended = bytesOfManaged(path).size() - before.size();
+    const qsizetype appended = test::fileBytes(path).size() - before.size();
     EXPECT_LT(appended, 4096 + before.size() / 10) << appended << " bytes appended to " << before.size();
 }
 
@@ -290,10 +133,10 @@ TEST_P(DamagedFilePageManagerChange, IsAppendedAndEveryOtherPageReadsAsBefore)
     const ManagedCase& c = managedCases[GetParam()];
     SCOPED_TRACE(std::string(c.name) + (c.change.deleted ? ", a page deleted" : ", a page moved"));
     test::TempEnvironment env;
-    const QString path = managedCopy(env, c.name);
-    const QByteArray before = bytesOfManaged(path);
+    const QString path = fixtureCopy(env, QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/") + QLatin1String(c.name));
+    const QByteArray before = test::fileBytes(path);
     const Counted counted = countedBy(path);
-    const Texts input = managedTexts(path, counted.poppler);
+    const Texts input = readersTexts(path, counted.poppler);
     const QStringList inputErrors = qpdfErrors(path);
 
     test::SavePieces pieces;
@@ -326,10 +169,10 @@ TEST_P(DamagedFilePageManagerChange, IsAppendedAndEveryOtherPageReadsAsBefore)
 
     // The file's bytes, the tree's change after them; the pages each
     // reader counted, less the deleted one.
-    EXPECT_TRUE(bytesOfManaged(path).startsWith(before));
+    EXPECT_TRUE(test::fileBytes(path).startsWith(before));
     expectChangeAlone(path, before);
-    EXPECT_EQ(countedBy(path), counted + int(sources.size() - pages));
-    expectPages(managedTexts(path, int(sources.size())), input, sources);
+    expectCounted(countedBy(path), counted, int(sources.size() - pages));
+    expectPages(readersTexts(path, int(sources.size())), input, sources);
     for (const QString& error : qpdfErrors(path))
         EXPECT_TRUE(inputErrors.contains(error)) << error.toStdString();
     if (marked < pages) {
@@ -359,8 +202,9 @@ TEST(DamagedFilePageManager, WhereTheTreeCannotTakeTheChangeDoneSaysSoAndChanges
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempEnvironment env;
-        const QString path = managedCopy(env, c.name);
-        const QByteArray before = bytesOfManaged(path);
+        const QString path =
+            fixtureCopy(env, QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/") + QLatin1String(c.name));
+        const QByteArray before = test::fileBytes(path);
         test::SavePieces pieces;
         pieces.open(path);
         const PdfDocument document = pieces.session.pdfDocument;
@@ -389,7 +233,7 @@ TEST(DamagedFilePageManager, WhereTheTreeCannotTakeTheChangeDoneSaysSoAndChanges
         EXPECT_EQ(pieces.session.pdfDocument, document);
         EXPECT_EQ(document.pageCount(), 36);
         EXPECT_EQ(edits, 0);
-        EXPECT_EQ(bytesOfManaged(path), before);
+        EXPECT_EQ(test::fileBytes(path), before);
     }
 }
 
@@ -401,10 +245,10 @@ TEST(DamagedFilePageManager, AMovedAndAnAddedPageGoInWhereTheUserPutThem)
          {"damaged/damaged-rfaq-save-empties-every-page.pdf", "damaged/damaged-rintro-pages-reordered.pdf"}) {
         SCOPED_TRACE(name);
         test::TempEnvironment env;
-        const QString path = managedCopy(env, name);
-        const QByteArray before = bytesOfManaged(path);
+        const QString path = fixtureCopy(env, QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/") + QLatin1String(name));
+        const QByteArray before = test::fileBytes(path);
         const Counted counted = countedBy(path);
-        const Texts input = managedTexts(path, counted.poppler);
+        const Texts input = readersTexts(path, counted.poppler);
 
         test::SavePieces pieces;
         pieces.open(path);
@@ -432,14 +276,15 @@ TEST(DamagedFilePageManager, AMovedAndAnAddedPageGoInWhereTheUserPutThem)
 
         const SaveStatus saved = test::pageManagerDoneAndSave(pieces, model);
         ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
-        EXPECT_TRUE(bytesOfManaged(path).startsWith(before));
+        EXPECT_TRUE(test::fileBytes(path).startsWith(before));
         expectChangeAlone(path, before);
-        EXPECT_EQ(countedBy(path), counted + 1);
-        expectPages(managedTexts(path, counted.poppler + 1), input, sources, turned);
+        expectCounted(countedBy(path), counted, 1);
+        expectPages(readersTexts(path, counted.poppler + 1), input, sources, turned);
         const PdfDocument reread = PdfDocument::openFile(path).value();
         for (int p = 0; p < int(sources.size()); ++p) {
-            if (sources[p] >= 0)
+            if (sources[p] >= 0) {
                 EXPECT_EQ(reread.page(p).rotation(), sources[p] == 30 ? (turnedBefore + 90) % 360 : turnedBefore) << p;
+            }
         }
         // Poppler turns it too, and no other page.
         const test::ToolRun info = test::runTool(test::findTool(QStringLiteral("pdfinfo")),

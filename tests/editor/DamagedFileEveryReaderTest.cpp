@@ -1,0 +1,186 @@
+// Damaged files through the editor's saves, judged by other readers: a
+// stroke and Save, a stroke and Save a Copy, and a Save with nothing to
+// write (Edit Text's Save: DamagedFileTextEditTest). What is written is the file's bytes with the
+// change after them; for Poppler and MuPDF every page the user did not
+// touch reads as it read in the file, no page reads as another, Poppler
+// opens what it opened and counts the pages it counted, and the stroke is
+// on its page. The page manager's changes are judged the same way
+// (DamagedFilePageManagerTest).
+#include "editor/EditorShareExportController.h"
+#include "model/AnnotationStore.h"
+#include "model/AnyAnnotation.h"
+#include "platform/pdf/PdfPage.h"
+
+#include "editor/DamagedFileReadings.h"
+#include "editor/KeptChangesFiles.h"
+#include "editor/PageEditPieces.h"
+#include "editor/SavePieces.h"
+#include "support/ExternalTools.h"
+#include "support/FileBytes.h"
+
+#include <QDateTime>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace davu;
+using namespace davu::test::readings;
+
+namespace {
+
+enum class Step { stroke, copy, nothing };
+
+struct ReaderCase {
+    const char* file; // under tests/platform
+    Step step;
+};
+
+const char* const everyFile[] = {
+    // Bytes after the file's end, its last startxref out of the last kilobyte.
+    "damaged/xref-stream-bytes-after-its-end.pdf",
+    // A startxref into an object: every reader rebuilds the table.
+    "damaged/damaged-labels-startxref-into-object.pdf",
+    // An object stream held in an object stream; a linearized file whose
+    // tree lists one page twice.
+    "page-listed-twice/qpdf-xref-compressed-in-compressed.pdf",
+    // A page-tree leaf past the damage of an object stream reads as another page.
+    "damaged/damaged-rints-page-69-given-another-page.pdf",
+    // Nodes MuPDF gives up, read leniently.
+    "damaged/damaged-rintro-pages-reordered.pdf",
+    // A damaged /Kids entry.
+    "damaged/damaged-kids-36-pages.pdf",
+    // MuPDF's repaired reading holds no page's contents.
+    "damaged/damaged-rfaq-save-empties-every-page.pdf",
+    // The first page lost whole.
+    "damaged/damaged-3-pages-first-unreadable.pdf",
+};
+
+std::vector<ReaderCase> everyCase()
+{
+    std::vector<ReaderCase> cases;
+    for (const char* file : everyFile) {
+        for (Step step : {Step::stroke, Step::copy, Step::nothing})
+            cases.push_back({file, step});
+    }
+    return cases;
+}
+
+const std::vector<ReaderCase> readerCases = everyCase();
+
+std::string stepName(Step step)
+{
+    switch (step) {
+    case Step::stroke:
+        return "a stroke and Save";
+    case Step::copy:
+        return "a stroke and Save a Copy";
+    case Step::nothing:
+        return "Save with nothing to write";
+    }
+    return {};
+}
+
+// The readable page nearest the middle; -1 for none.
+int pageToChange(const PdfDocument& document)
+{
+    const int pages = document.pageCount();
+    int best = -1;
+    for (int i = 0; i < pages; ++i) {
+        if (document.isReadablePage(i) && (best < 0 || std::abs(i - pages / 2) < std::abs(best - pages / 2)))
+            best = i;
+    }
+    return best;
+}
+
+// The written file judged against the input's readings: the file's bytes
+// come first, every page reads as before for both readers, and
+// Poppler counts as many pages as it did.
+void expectEveryPageAsBefore(const QString& written, const QByteArray& input, const Texts& read, const Counted& counted)
+{
+    EXPECT_TRUE(test::fileBytes(written).startsWith(input)) << "the file's bytes, the change after them";
+    expectCounted(countedBy(written), counted, 0);
+    const int pages = int(read.poppler.size());
+    QList<int> sources;
+    for (int i = 0; i < pages; ++i)
+        sources.append(i);
+    expectPages(readersTexts(written, pages), read, sources);
+}
+
+} // namespace
+
+// One case of readerCases each: they run apart, as the readers take time.
+class DamagedFileEveryReader : public ::testing::TestWithParam<int> {};
+
+TEST_P(DamagedFileEveryReader, ReadsWhatTheSaveWroteAsTheFile)
+{
+    DAVU_REQUIRE_TOOLS("pdftotext", "pdfinfo", "mutool", "qpdf");
+    const ReaderCase& c = readerCases[size_t(GetParam())];
+    SCOPED_TRACE(std::string(c.file) + ", " + stepName(c.step));
+    test::PageEditPieces run;
+    const QString path =
+        fixtureCopy(run.env, QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/") + QLatin1String(c.file));
+    const QByteArray input = test::fileBytes(path);
+    const Counted counted = countedBy(path);
+    ASSERT_GT(counted.poppler, 0);
+    const Texts read = readersTexts(path, counted.poppler);
+    const QStringList inputErrors = qpdfErrors(path);
+    const QDateTime modified = QFileInfo(path).lastModified();
+    test::scriptSavePrompts(run.save);
+
+    run.open(path);
+    const PdfDocument document = run.session.pdfDocument;
+    ASSERT_TRUE(document.isDamaged());
+    ASSERT_EQ(document.pageCount(), counted.poppler);
+    const int page = pageToChange(document);
+    ASSERT_GE(page, 0);
+
+    QString written = path;
+    InkAnnotation stroke = test::inkStroke(page);
+    switch (c.step) {
+    case Step::nothing: {
+        run.session.hasEdits = true;
+        const SaveStatus saved = run.save.saveCommand();
+        ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
+        EXPECT_EQ(test::fileBytes(path), input);
+        EXPECT_EQ(QFileInfo(path).lastModified(), modified);
+        return;
+    }
+    case Step::stroke: {
+        run.store().addAnnotation(AnyAnnotation(stroke));
+        run.session.hasEdits = true;
+        const SaveStatus saved = run.save.saveCommand();
+        ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
+        break;
+    }
+    case Step::copy: {
+        written = QDir(run.env.root()).filePath(QStringLiteral("copy.pdf"));
+        QWidget host;
+        EditorShareExportController share(run.session, &host);
+        QObject::connect(&share, &EditorShareExportController::pendingWorkFinishRequested, &run.loader,
+                         [&run] { run.loader.completeLoad(); });
+        share.exportPrompts.chooseSavePath = [written](const QString&, const QString&) { return written; };
+        std::vector<EditorAlert> alerts;
+        share.exportPrompts.showAlert = [&alerts](const EditorAlert& alert) {
+            alerts.push_back(alert);
+            return 1;
+        };
+        bool revealed = false;
+        share.exportPrompts.revealInFolder = [&revealed](const QString&) { revealed = true; };
+        run.store().addAnnotation(AnyAnnotation(stroke));
+        host.show();
+        share.saveCopy();
+        // "Copy saved", naming the pages the copy could not hold where there are any.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return revealed || !alerts.empty(); }, 60000));
+        ASSERT_TRUE(QFile::exists(written));
+        EXPECT_EQ(test::fileBytes(path), input) << "the document's own file is left as it was";
+        break;
+    }
+    }
+    expectEveryPageAsBefore(written, input, read, counted);
+    for (const QString& error : qpdfErrors(written))
+        EXPECT_TRUE(inputErrors.contains(error)) << error.toStdString();
+    EXPECT_EQ(test::pageInFile(written, stroke.id), page);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFile, DamagedFileEveryReader, ::testing::Range(0, int(readerCases.size())));
