@@ -309,9 +309,10 @@ function(davu_tests area)
     list(APPEND compiled ${batches})
   endif()
   add_executable(${exe} ${compiled})
-  if(DAVU_UNITY_TESTS)
+  if(DAVU_UNITY_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # A fixture in one file's anonymous namespace is no longer in the main
     # file of its batch, which GCC would warn about for every test using it.
+    # (Clang has no such warning, and warns about the unknown option.)
     target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
   endif()
   davu_track_sources(${exe} ${srcs})

@@ -15,8 +15,9 @@ DSSectionCard::DSSectionCard(const Options& options, QWidget* parent)
     const auto& [title, accessory, subtle, bordered, inset, spacing] = options;
     layer().setCornerRadius(12);
     layer().setBorderWidth(bordered && !subtle ? 1 : 0);
-    ThemeCenter::shared().registerView(this, QStringLiteral("bg"),
-                                       [subtle](QWidget* v) { static_cast<DSSectionCard*>(v)->applyTheme(subtle); });
+    ThemeCenter::shared().registerView(this, QStringLiteral("bg"), [subtle = options.subtle](QWidget* v) {
+        static_cast<DSSectionCard*>(v)->applyTheme(subtle);
+    });
     m_stack->setSpacing(int(std::lround(spacing)));
     m_stack->setAlignment(DSStackView::Alignment::leading);
     auto* lay = new QVBoxLayout(this);

@@ -21,7 +21,7 @@ class EditorDocumentSession;
 class EditorReadingCommands;
 class EditorNavigatorViewController;
 class EditorSidePanels;
-class EditorTool;
+struct EditorTool;
 class GoToPageSheetController;
 class PageManagerViewController;
 struct PageManagerResult;

@@ -104,7 +104,7 @@ protected:
         ASSERT_TRUE(editor->loader.isLoaded());
         ASSERT_FALSE(editor->document().isLocked());
         EditorExportPrompts& prompts = editor->shareExport.exportPrompts;
-        prompts.chooseSavePath = [this](const QString&, const QString& proposed) -> std::optional<QString> {
+        prompts.chooseSavePath = [](const QString&, const QString& proposed) -> std::optional<QString> {
             return QFileInfo(proposed).absolutePath() + QStringLiteral("/Out ") + QFileInfo(proposed).fileName();
         };
         prompts.showAlert = [this](const EditorAlert& alert) {

@@ -86,7 +86,7 @@ TEST(PdfObjectStreamWriter, APackedFileIsTheSameWhateverThePoolsSize)
     DAVU_REQUIRE_TOOLS("qpdf");
     // More than two batches of full streams and a stream left part-filled.
     const int fillers = (2 * PdfObjectStreamWriter::streamsPerBatch + 1) * PdfObjectStreamWriter::objectsPerStream + 57;
-    const auto packedFile = [fillers] {
+    const auto packedFile = [] {
         QByteArray bytes;
         PdfObjectStreamWriter writer(
             [&bytes](const char* data, qsizetype size) {

@@ -203,7 +203,7 @@ TEST(PdfPageCopies, EveryWayOfCopyingKeepsWhatThePageCarries)
         std::function<PdfResult<PdfDocument>()> copy;
         int page; // where the copy stands
     };
-    const auto intoNew = [&source](const std::function<PdfStatus(PdfDocument&)>& insert) {
+    const auto intoNew = [](const std::function<PdfStatus(PdfDocument&)>& insert) {
         PdfDocument made = PdfDocument::create();
         if (PdfStatus inserted = insert(made); !inserted)
             return PdfResult<PdfDocument>::failure(inserted.error());

@@ -3,11 +3,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
+#include "support/HeapInUse.h"
 #include "support/RawObjectsPdf.h"
 #include "support/SlowPdf.h"
 
@@ -155,6 +157,65 @@ TEST(PdfRenderStop, TimeLimitAndAbortEndASlowRender)
     PdfResult<QImage> fast = plain.value().page(0).render(QRectF(), 1, limited);
     ASSERT_TRUE(fast.ok());
     EXPECT_EQ(fast.value().pixelColor(50, 50), QColor(255, 0, 0));
+}
+
+// MuPDF draws a page that is a transparency group into a picture of its own,
+// converted into the render's colours when the group ends: a group in grey,
+// or one in RGB drawn for the screen (blue, green, red). A render stopped
+// inside such a group, by its time limit or its cookie, ended the group with
+// its allocations refused, after MuPDF had taken the group off its stack,
+// and every such render lost a picture the size of the page. Stopped renders
+// now give back all they take, for LeakSanitizer as for the heap's count.
+TEST(PdfRenderStop, RendersStoppedInsideAPageGroupGiveBackTheirMemory)
+{
+    const struct {
+        const char* name;
+        const char* colours;
+        bool rgb32;
+    } cases[] = {
+        {"grey group", "/DeviceGray", false},
+        {"RGB group drawn for the screen", "/DeviceRGB", true},
+    };
+    constexpr double scale = 6; // a 600 x 600 picture
+    constexpr std::size_t picture = 600 * 600 * 4;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfDocument doc;
+        const PdfPage page =
+            slowPage(doc, test::slowRenderingPdf(14, "0 0 1 rg 0 0 100 100 re f",
+                                                 QByteArray("/Group << /S /Transparency /CS ") + c.colours + " >>"));
+        ASSERT_FALSE(page.isNull());
+        for (const bool byCookie : {false, true}) {
+            SCOPED_TRACE(byCookie ? "cookie" : "time limit");
+            const auto stoppedRender = [&] {
+                PdfRenderCookie cookie;
+                PdfRenderOptions options;
+                options.rgb32 = c.rgb32;
+                std::thread stopper;
+                if (byCookie) {
+                    options.cookie = &cookie;
+                    stopper = std::thread([&] {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                        cookie.abort();
+                    });
+                } else {
+                    options.timeLimitMs = 40;
+                }
+                const PdfResult<QImage> render = page.render(QRectF(), scale, options);
+                if (stopper.joinable())
+                    stopper.join();
+                return render.ok() ? std::nullopt : std::optional(render.error().code);
+            };
+            const PdfErrorCode expected = byCookie ? PdfErrorCode::Aborted : PdfErrorCode::TimedOut;
+            // The first fills MuPDF's caches.
+            EXPECT_EQ(stoppedRender(), expected);
+            const std::size_t before = test::heapBytesInUse();
+            for (int round = 0; round < 4; ++round)
+                EXPECT_EQ(stoppedRender(), expected);
+            const std::size_t after = test::heapBytesInUse();
+            EXPECT_LT(after, before + picture / 2);
+        }
+    }
 }
 
 // Pages whose work never reaches the drawing device: forms nested in forms

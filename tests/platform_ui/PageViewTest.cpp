@@ -195,6 +195,70 @@ TEST_F(PageViewTest, AutoScaleFollowsTheWidthUntilTurnedOff)
     EXPECT_DOUBLE_EQ(view.scaleFactor(), kept);
 }
 
+// A page fitted to the width can need the vertical scroll bar at the view's
+// whole width and no longer once the bar has taken its room. At every width
+// of such a band the bar came and went with each turn of the event loop, and
+// the view laid itself out again each time, for good; Qt lays out the bars a
+// turn after their ranges change. Swept over every width from one below the
+// band to above it, in each arrangement: once a resize has been handled, no
+// further layout follows, every bar with something to scroll is shown, the
+// pages can be scrolled to in full, and the fitted page fills the viewport
+// it was fitted to.
+TEST_F(PageViewTest, FittedWidthSettlesWhereTheScrollBarDecidesTheFit)
+{
+    struct Case {
+        const char* name;
+        double pageWidth;
+        PageDisplayMode mode;
+        PageDisplayDirection direction;
+        int height;
+        int firstWidth, lastWidth;
+    };
+    // Widths where the layout went on for good on Qt's offscreen platform,
+    // with a margin either side.
+    const Case cases[] = {
+        {"650 pt page", 650, PageDisplayMode::SinglePageContinuous, PageDisplayDirection::Vertical, 600, 465, 500},
+        {"612 pt page", 612, PageDisplayMode::SinglePageContinuous, PageDisplayDirection::Vertical, 800, 600, 625},
+        {"two-up", 650, PageDisplayMode::TwoUpContinuous, PageDisplayDirection::Vertical, 600, 950, 985},
+        {"horizontal", 650, PageDisplayMode::SinglePageContinuous, PageDisplayDirection::Horizontal, 600, 465, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open({PageGeometry{QRectF(0, 0, c.pageWidth, 792), 0}}, {c.firstWidth, c.height});
+        view.setDisplayMode(c.mode);
+        view.setDisplayDirection(c.direction);
+        view.setAutoScales(true);
+        int layouts = 0;
+        const QObject counting;
+        QObject::connect(&view, &PageView::scrolled, &counting, [&] { ++layouts; });
+        for (int width = c.firstWidth; width <= c.lastWidth; ++width) {
+            SCOPED_TRACE(width);
+            view.resize(width, c.height);
+            // Each turn bounded in time: the endless layouts never ran out
+            // of events, and each asked for a render at its own scale.
+            for (int turn = 0; turn < 3; ++turn)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            layouts = 0;
+            for (int turn = 0; turn < 5; ++turn)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            EXPECT_EQ(layouts, 0);
+            if (layouts != 0)
+                break;
+
+            const QSize vp = view.viewport()->size();
+            const QScrollBar* across = view.horizontalScrollBar();
+            const QScrollBar* down = view.verticalScrollBar();
+            EXPECT_TRUE(across->maximum() == 0 || across->isVisible());
+            EXPECT_TRUE(down->maximum() == 0 || down->isVisible());
+            const QRectF reach(QPointF(0, 0), QSizeF(vp.width() + across->maximum(), vp.height() + down->maximum()));
+            const QRectF page = pageInView(0).translated(view.scrollOrigin());
+            EXPECT_TRUE(reach.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(page));
+            const int columns = c.mode == PageDisplayMode::TwoUpContinuous ? 2 : 1;
+            EXPECT_NEAR(page.width() * columns, vp.width(), 1e-6);
+        }
+    }
+}
+
 TEST_F(PageViewTest, ZoomKeepsThePagePointAtTheCentre)
 {
     open(letterSheets(10));
@@ -203,8 +267,11 @@ TEST_F(PageViewTest, ZoomKeepsThePagePointAtTheCentre)
     const QPointF centre = QRectF(view.viewport()->geometry()).center();
     const int page = *view.pageForPoint(centre, true);
     const QPointF q = view.convertPointToPage(page, centre);
+    // At 2.5 the page is wider than the view: the horizontal bar comes with
+    // the zoom, and the point sits at the centre of the view it leaves.
     view.setScaleFactor(2.5);
-    expectClose(view.convertPointFromPage(page, q), centre, 1.0);
+    ASSERT_TRUE(view.horizontalScrollBar()->isVisible());
+    expectClose(view.convertPointFromPage(page, q), QRectF(view.viewport()->geometry()).center(), 1.0);
 }
 
 TEST_F(PageViewTest, GoesToPagesAndBackAndForward)

@@ -187,7 +187,8 @@ private:
     mu::AllocationLimit* m_outer;
 };
 // A device that forwards to `drawDevice` (kept) and throws MuPDF's abort
-// error from the next drawing call once the flag of `stop` is set.
+// error from the next drawing call once the flag of `stop` is set. The calls
+// that end a group, mask, clip or tile run with allocations allowed.
 fz_device* newGuardDevice(fz_context* ctx, fz_device* drawDevice, RenderStop& stop);
 
 // The page at `index` as pdf_lookup_page_obj finds it, borrowed either way:

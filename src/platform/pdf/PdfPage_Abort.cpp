@@ -151,8 +151,39 @@ struct Relay<R (*)(fz_context*, fz_device*, Args...), Api, Checks> {
         return Api(ctx, target(dev), args...);
     }
 };
+// The calls that end what an earlier one began (a clip, a mask, a group,
+// a tile), and the close. MuPDF's draw device pops its stack before it
+// allocates in some of them (a group's pixels converted to the render's
+// colours, a tile kept for reuse), and an allocation refused there, once a
+// stop had set the flag, left the popped pixmaps to nobody: a page-sized
+// leak per stopped render of a page drawn as a group. What they allocate is
+// bounded by what the beginning call took, so they run with the thread's
+// allocation limit lifted. (An end that a stop keeps from being reached
+// leaves its level on the stack, and dropping the device frees it.)
+template <typename F, F Api>
+struct Ending;
+template <typename... Args, void (*Api)(fz_context*, fz_device*, Args...)>
+struct Ending<void (*)(fz_context*, fz_device*, Args...), Api> {
+    static void call(fz_context* ctx, fz_device* dev, Args... args)
+    {
+        mu::AllocationLimit* const limit = mu::limitAllocations(nullptr);
+        fz_try(ctx)
+        {
+            Api(ctx, target(dev), args...);
+        }
+        fz_always(ctx)
+        {
+            mu::limitAllocations(limit);
+        }
+        fz_catch(ctx)
+        {
+            fz_rethrow(ctx);
+        }
+    }
+};
 #define DAVU_DRAW(f) &Relay<decltype(&f), &f, true>::call
 #define DAVU_PASS(f) &Relay<decltype(&f), &f, false>::call
+#define DAVU_END(f) &Ending<decltype(&f), &f>::call
 
 void dropGuard(fz_context* ctx, fz_device* dev)
 {
@@ -169,7 +200,7 @@ fz_device* newGuardDevice(fz_context* ctx, fz_device* drawDevice, RenderStop& st
     fz_device& d = dev->super;
     d.hints = drawDevice->hints;
     d.flags = drawDevice->flags;
-    d.close_device = DAVU_PASS(fz_close_device);
+    d.close_device = DAVU_END(fz_close_device);
     d.drop_device = dropGuard;
     d.fill_path = DAVU_DRAW(fz_fill_path);
     d.stroke_path = DAVU_DRAW(fz_stroke_path);
@@ -184,17 +215,17 @@ fz_device* newGuardDevice(fz_context* ctx, fz_device* drawDevice, RenderStop& st
     d.fill_image = DAVU_DRAW(fz_fill_image);
     d.fill_image_mask = DAVU_DRAW(fz_fill_image_mask);
     d.clip_image_mask = DAVU_DRAW(fz_clip_image_mask);
-    d.pop_clip = DAVU_PASS(fz_pop_clip);
+    d.pop_clip = DAVU_END(fz_pop_clip);
     d.begin_mask = DAVU_DRAW(fz_begin_mask);
-    d.end_mask = DAVU_PASS(fz_end_mask);
+    d.end_mask = DAVU_END(fz_end_mask);
     d.begin_group = DAVU_DRAW(fz_begin_group);
-    d.end_group = DAVU_PASS(fz_end_group);
+    d.end_group = DAVU_END(fz_end_group);
     d.begin_tile = DAVU_DRAW(fz_begin_tile_id);
-    d.end_tile = DAVU_PASS(fz_end_tile);
+    d.end_tile = DAVU_END(fz_end_tile);
     d.render_flags = DAVU_PASS(fz_render_flags);
     d.set_default_colorspaces = DAVU_PASS(fz_set_default_colorspaces);
     d.begin_layer = DAVU_PASS(fz_begin_layer);
-    d.end_layer = DAVU_PASS(fz_end_layer);
+    d.end_layer = DAVU_END(fz_end_layer);
     return &dev->super;
 }
 

@@ -246,18 +246,24 @@ void PageView::setAutoScales(bool on)
 
 std::optional<double> PageView::fitWidthScale() const
 {
-    if (m_geometry.empty())
-        return std::nullopt;
-    const int page = m_currentPage.value_or(0);
-    const int columns = m_mode == PageDisplayMode::TwoUpContinuous ? 2 : 1;
-    return PageLayout::fitWidthScale(m_geometry[page], columns, viewport()->width());
+    return fitScale(Fit::width, arranged(Fit::width).layout.params().viewport.toSize());
 }
 
 std::optional<double> PageView::fitPageScale() const
 {
-    if (m_geometry.empty())
+    return fitScale(Fit::page, arranged(Fit::page).layout.params().viewport.toSize());
+}
+
+std::optional<double> PageView::fitScale(Fit fit, QSize viewportSize) const
+{
+    if (m_geometry.empty() || fit == Fit::none)
         return std::nullopt;
-    return PageLayout::fitPageScale(m_geometry[m_currentPage.value_or(0)], viewport()->size());
+    const PageGeometry& page = m_geometry[m_currentPage.value_or(0)];
+    const int columns = m_mode == PageDisplayMode::TwoUpContinuous ? 2 : 1;
+    const std::optional<double> scale = fit == Fit::width
+                                            ? PageLayout::fitWidthScale(page, columns, viewportSize.width())
+                                            : PageLayout::fitPageScale(page, viewportSize);
+    return scale && usableScale(*scale) ? scale : std::nullopt;
 }
 
 void PageView::applyScale(double scale, Anchor anchor)
@@ -276,49 +282,30 @@ void PageView::relayout(Anchor anchor)
         return;
     m_inLayout = true;
 
-    // Remember which page point sits at the anchor, to put it back there.
+    // Remember which page point sits at the anchor, to put it back there:
+    // at the anchor of the viewport the new layout leaves, whose scroll bars
+    // may differ.
+    const auto anchorView = [&] {
+        const QRectF area(viewport()->geometry());
+        return anchor == Anchor::Centre ? area.center() : QPointF(area.center().x(), area.top());
+    };
     std::optional<std::pair<int, QPointF>> held;
-    QPointF anchorView;
     if (anchor != Anchor::None && m_layout.pageCount() > 0) {
-        const QRect vp = viewport()->geometry();
-        const QRectF area(vp);
-        anchorView = anchor == Anchor::Centre ? area.center() : QPointF(area.center().x(), area.top());
-        if (auto page = pageForPoint(anchorView, true))
-            held = std::make_pair(*page, convertPointToPage(*page, anchorView));
+        if (auto page = pageForPoint(anchorView(), true))
+            held = std::make_pair(*page, convertPointToPage(*page, anchorView()));
     }
 
-    const bool scaleChangedByFit = [&] {
-        if (!m_autoScales)
-            return false;
-        const auto fit = fitWidthScale();
-        if (!fit || !usableScale(*fit))
-            return false;
-        // The fit wins over limits set for an earlier width: a narrower
-        // window would otherwise keep the old, wider scale.
-        const double s = *fit;
-        m_minScale = std::min(m_minScale, s);
-        m_maxScale = std::max(m_maxScale, s);
-        if (s == m_scale)
-            return false;
-        m_scale = s;
-        return true;
-    }();
-
+    const double scaleBefore = m_scale;
+    const double laidOutScale = m_layout.params().scale;
+    arrange();
     // A new scale is a new try for the pages a limit stopped.
-    if (m_scale != m_layout.params().scale)
+    if (m_scale != laidOutScale)
         m_states.releaseAllStops();
-
-    PageLayout::Params params;
-    params.mode = m_mode;
-    params.direction = m_direction;
-    params.scale = m_scale;
-    params.viewport = viewport()->size();
-    m_layout = PageLayout(m_geometry, params);
     updateScrollBars();
 
     if (held) {
         const QPointF now = convertPointFromPage(held->first, held->second);
-        scrollToOrigin(scrollOrigin() + (now - anchorView));
+        scrollToOrigin(scrollOrigin() + (now - anchorView()));
     }
     m_inLayout = false;
     // Another arrangement or scale can bring another page into view: the
@@ -328,21 +315,9 @@ void PageView::relayout(Anchor anchor)
 
     viewport()->update();
     scheduleRenders();
-    if (scaleChangedByFit)
+    if (m_scale != scaleBefore)
         emit scaleChanged(m_scale);
     emit scrolled();
-}
-
-void PageView::updateScrollBars()
-{
-    const QSizeF doc = m_layout.documentSize();
-    const QSize vp = viewport()->size();
-    ++m_programmaticScroll;
-    horizontalScrollBar()->setRange(0, std::max(0, static_cast<int>(std::ceil(doc.width())) - vp.width()));
-    verticalScrollBar()->setRange(0, std::max(0, static_cast<int>(std::ceil(doc.height())) - vp.height()));
-    horizontalScrollBar()->setPageStep(vp.width());
-    verticalScrollBar()->setPageStep(vp.height());
-    --m_programmaticScroll;
 }
 
 void PageView::resizeEvent(QResizeEvent* event)

@@ -99,10 +99,12 @@ public:
     void setMaxScaleFactor(double scale);
     bool autoScales() const { return m_autoScales; }
     void setAutoScales(bool on);
-    // Scale at which the current page (times the columns) fills the viewport
-    // width exactly; none without a page or a positive size.
+    // Scale at which the current page (times the columns) fills the width
+    // of the viewport exactly, as the scroll bars leave it at that scale;
+    // none without a page or a positive size.
     std::optional<double> fitWidthScale() const;
-    // Scale at which the whole current page fits, 8 pixels kept free around.
+    // Scale at which the whole current page fits, 8 pixels kept free around,
+    // in the viewport the scroll bars leave at that scale.
     std::optional<double> fitPageScale() const;
 
     // Pages.
@@ -200,6 +202,21 @@ private:
 
     enum class Anchor { Centre, TopCentre, None };
     void relayout(Anchor anchor);
+    // The pages laid out for the viewport the scroll bars leave, with the
+    // bars that shows (PageView_Layout.cpp): at the scale as set, or at the
+    // scale that fits the current page's width or the whole page.
+    enum class Fit { none, width, page };
+    struct Arrangement {
+        PageLayout layout;
+        bool horizontal = false;
+        bool vertical = false;
+    };
+    Arrangement arranged(Fit fit) const;
+    // Lays the pages out as arranged, and shows the bars that needs.
+    void arrange();
+    std::optional<double> fitScale(Fit fit, QSize viewportSize) const;
+    QSize scrollBarRoom() const;
+    static int contentPixels(double length);
     void updateScrollBars();
     void applyScale(double scale, Anchor anchor);
     void setCurrentPageIndex(std::optional<int> page);

@@ -1,0 +1,36 @@
+#pragma once
+// The bytes the process's heap holds for its callers right now, all threads
+// together: for tests that some work gives back all it takes. Under
+// AddressSanitizer its allocator keeps the count (glibc's heap then holds
+// nothing of ours), else glibc's arenas and mapped blocks.
+
+#include <cstddef>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DAVU_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define DAVU_TEST_ASAN 1
+#endif
+
+#ifdef DAVU_TEST_ASAN
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
+namespace davu::test {
+
+inline std::size_t heapBytesInUse()
+{
+#ifdef DAVU_TEST_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+} // namespace davu::test
