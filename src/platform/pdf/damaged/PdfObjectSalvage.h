@@ -28,7 +28,10 @@ int salvageObjects(fz_context* ctx, PdfDocumentState& state);
 // The nodes of the page tree MuPDF cannot load (a /Kids entry that names an
 // object that does not parse), read again leniently and held as the file's
 // own, not as changes of the document: its pages then come in the order the
-// file's tree gives them, as other readers read it. Returns how many.
+// file's tree gives them, as other readers read it. A node read from a
+// damaged object stream is held only where it proves its place
+// (PdfSalvagedNodeCheck.h). Returns how many. Where the tree needs it:
+// PdfLostTreeNodes.h.
 int readLostPageTreeNodes(fz_context* ctx, PdfDocumentState& state);
 
 } // namespace detail
