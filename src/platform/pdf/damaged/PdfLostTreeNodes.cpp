@@ -1,11 +1,8 @@
 // Lost page-tree nodes read where the tree needs them (PdfLostTreeNodes.h).
 #include "PdfLostTreeNodes.h"
 
-#include <atomic>
-#include <mutex>
-#include <unordered_map>
-
 #include "PdfObjectSalvage.h"
+#include "PdfPerDocument.h"
 #include "PdfPageTreeRepair.h"
 #include "platform/pdf/PdfDocumentState.h"
 #include "platform/pdf/PdfTreeWalk.h"
@@ -16,26 +13,15 @@ namespace {
 
 // The documents whose lost nodes have not been read yet, by MuPDF's
 // document: a lookup knows only that.
-struct Watched {
-    std::mutex mutex;
-    std::unordered_map<const pdf_document*, PdfDocumentState*> documents;
-};
-
-Watched& watched()
+PdfPerDocument<PdfDocumentState*>& watched()
 {
-    static Watched* all = new Watched; // asked by lookups until the process ends
+    static auto* all = new PdfPerDocument<PdfDocumentState*>; // asked by lookups until the process ends
     return *all;
 }
 
-// While none is watched, a lookup asks nothing.
-std::atomic<int> watchedCount{0};
-
 PdfDocumentState* watcherOf(const pdf_document* doc)
 {
-    Watched& all = watched();
-    const std::lock_guard<std::mutex> lock(all.mutex);
-    const auto found = all.documents.find(doc);
-    return found == all.documents.end() ? nullptr : found->second;
+    return watched().with(doc, [](PdfDocumentState** state) { return state ? *state : nullptr; });
 }
 
 // Whether MuPDF's way down the tree to page `index` meets a kid that is no
@@ -84,26 +70,19 @@ void readLostNodes(fz_context* ctx, PdfDocumentState& state)
 
 void watchForLostTreeNodes(PdfDocumentState& state)
 {
-    if (!state.doc || !state.hasSource())
-        return;
-    Watched& all = watched();
-    const std::lock_guard<std::mutex> lock(all.mutex);
-    if (all.documents.insert_or_assign(state.doc, &state).second)
-        watchedCount.fetch_add(1, std::memory_order_relaxed);
+    if (state.doc && state.hasSource())
+        watched().keep(state.doc, &state);
 }
 
 void forgetLostTreeNodes(pdf_document* doc)
 {
-    Watched& all = watched();
-    const std::lock_guard<std::mutex> lock(all.mutex);
-    if (all.documents.erase(doc) > 0)
-        watchedCount.fetch_sub(1, std::memory_order_relaxed);
+    watched().forget(doc);
 }
 
 void readLostNodesOnTheWayTo(fz_context* ctx, pdf_document* doc, int index)
 {
     // A map MuPDF built in place holds every page: no kid of its tree is lost.
-    if (watchedCount.load(std::memory_order_relaxed) == 0 || !doc || doc->fwd_page_map)
+    if (watched().none() || !doc || doc->fwd_page_map)
         return;
     PdfDocumentState* state = watcherOf(doc);
     if (state && lostOnTheWay(ctx, doc, index))

@@ -57,20 +57,26 @@ bool isRect(fz_context* ctx, pdf_obj* obj)
     return true;
 }
 
+// Whether `accept` takes `value`, or each entry where it is an array.
+template <typename Accept>
+bool everyEntry(fz_context* ctx, pdf_obj* value, Accept accept)
+{
+    const bool list = pdf_is_array(ctx, value);
+    for (int i = 0, n = list ? pdf_array_len(ctx, value) : 1; i < n; ++i) {
+        if (!accept(list ? pdf_array_get(ctx, value, i) : value))
+            return false;
+    }
+    return true;
+}
+
 // /Contents: absent, or streams (one, or an array) no other page names.
 bool ownContents(fz_context* ctx, const PdfTreeHoldings& holdings, pdf_obj* page, int num)
 {
     pdf_obj* contents = pdf_dict_get(ctx, page, PDF_NAME(Contents));
-    if (!contents)
-        return true;
-    const bool list = pdf_is_array(ctx, contents);
-    for (int i = 0, n = list ? pdf_array_len(ctx, contents) : 1; i < n; ++i) {
-        pdf_obj* stream = list ? pdf_array_get(ctx, contents, i) : contents;
-        if (!pdf_is_indirect(ctx, stream) || !pdf_is_stream(ctx, stream)
-            || heldByAnother(ctx, holdings.contents, stream, num))
-            return false;
-    }
-    return true;
+    return !contents || everyEntry(ctx, contents, [&](pdf_obj* stream) {
+        return pdf_is_indirect(ctx, stream) && pdf_is_stream(ctx, stream)
+               && !heldByAnother(ctx, holdings.contents, stream, num);
+    });
 }
 
 // /Annots: absent, or an array of annotations no other page lists
@@ -78,17 +84,10 @@ bool ownContents(fz_context* ctx, const PdfTreeHoldings& holdings, pdf_obj* page
 bool ownAnnotations(fz_context* ctx, const PdfTreeHoldings& holdings, pdf_obj* page, int num)
 {
     pdf_obj* annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
-    if (!annots)
-        return true;
-    if (!pdf_is_array(ctx, annots))
-        return false;
-    for (int i = 0, n = pdf_array_len(ctx, annots); i < n; ++i) {
-        pdf_obj* annot = pdf_array_get(ctx, annots, i);
-        if (pdf_is_indirect(ctx, annot) ? heldByAnother(ctx, holdings.annotations, annot, num)
-                                        : !pdf_is_dict(ctx, annot))
-            return false;
-    }
-    return true;
+    return !annots || (pdf_is_array(ctx, annots) && everyEntry(ctx, annots, [&](pdf_obj* annot) {
+                           return pdf_is_indirect(ctx, annot) ? !heldByAnother(ctx, holdings.annotations, annot, num)
+                                                              : pdf_is_dict(ctx, annot);
+                       }));
 }
 
 // What a page read past the damage must be besides its own: typed, with a
@@ -168,19 +167,15 @@ void noteTreeStep(fz_context* ctx, PdfTreeHoldings& holdings, const TreeStep& st
 
 void notePageHoldings(fz_context* ctx, PdfTreeHoldings& holdings, int num, pdf_obj* page)
 {
-    pdf_obj* contents = pdf_dict_get(ctx, page, PDF_NAME(Contents));
-    const bool list = pdf_is_array(ctx, contents);
-    for (int i = 0, n = list ? pdf_array_len(ctx, contents) : 1; i < n; ++i) {
-        pdf_obj* stream = list ? pdf_array_get(ctx, contents, i) : contents;
-        if (pdf_is_indirect(ctx, stream))
-            holdings.contents.emplace(pdf_to_num(ctx, stream), num);
-    }
-    pdf_obj* annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
-    for (int i = 0, n = pdf_array_len(ctx, annots); i < n; ++i) {
-        pdf_obj* annot = pdf_array_get(ctx, annots, i);
-        if (pdf_is_indirect(ctx, annot))
-            holdings.annotations.emplace(pdf_to_num(ctx, annot), num);
-    }
+    const auto note = [&](std::unordered_map<int, int>& held) {
+        return [&](pdf_obj* ref) {
+            if (pdf_is_indirect(ctx, ref))
+                held.emplace(pdf_to_num(ctx, ref), num);
+            return true;
+        };
+    };
+    everyEntry(ctx, pdf_dict_get(ctx, page, PDF_NAME(Contents)), note(holdings.contents));
+    everyEntry(ctx, pdf_dict_get(ctx, page, PDF_NAME(Annots)), note(holdings.annotations));
 }
 
 bool provesItsPlace(fz_context* ctx, const PdfTreeHoldings& holdings, int num, pdf_obj* node, int listedBy,
