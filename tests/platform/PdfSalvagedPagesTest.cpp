@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -203,5 +207,34 @@ TEST(PdfSalvagedPages, AStrokeSavedLeavesEveryOtherPageAsTheFileHoldsIt)
         EXPECT_EQ(again.value().page(stroked).annotations().size(), 1);
         for (int i : c.notTheirs)
             EXPECT_FALSE(again.value().isReadablePage(i)) << "page " << i + 1;
+    }
+}
+
+// The pages a damaged document reads are the same whatever it was asked
+// first: its lost nodes are read where a lookup first meets them, also
+// after a pass that made MuPDF repair the file, as they were on opening.
+TEST(PdfSalvagedPages, TheUnreadablePagesDoNotHangOnWhatWasAskedFirst)
+{
+    const std::vector<std::pair<const char*, std::function<void(const PdfDocument&)>>> firstAsks{
+        {"nothing", [](const PdfDocument&) {}},
+        {"whether it is damaged", [](const PdfDocument& doc) { doc.isDamaged(); }},
+        {"every page's frame", [](const PdfDocument& doc) { doc.pageFrames(); }},
+    };
+    for (const char* name : {"encrypt-entry-names-missing-object-first-page-unreadable.pdf",
+                             "pages-root-is-its-own-parent-first-page-unreadable.pdf",
+                             "damaged-rints-page-69-given-another-page.pdf", "damaged-rintro-pages-reordered.pdf"}) {
+        SCOPED_TRACE(name);
+        const QString path = QStringLiteral(DAVU_SOURCE_DIR "/tests/platform/damaged/") + QLatin1String(name);
+        QList<int> expected;
+        for (size_t i = 0; i < firstAsks.size(); ++i) {
+            SCOPED_TRACE(firstAsks[i].first);
+            PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
+            ASSERT_TRUE(opened.ok());
+            firstAsks[i].second(opened.value());
+            const QList<int> unreadable = opened.value().unreadablePages();
+            if (i == 0)
+                expected = unreadable;
+            EXPECT_EQ(unreadable, expected);
+        }
     }
 }

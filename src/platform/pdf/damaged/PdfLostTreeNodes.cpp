@@ -1,6 +1,8 @@
 // Lost page-tree nodes read where the tree needs them (PdfLostTreeNodes.h).
 #include "PdfLostTreeNodes.h"
 
+#include <set>
+
 #include "PdfObjectSalvage.h"
 #include "PdfPerDocument.h"
 #include "PdfPageTreeRepair.h"
@@ -11,17 +13,24 @@ namespace davu::detail {
 
 namespace {
 
-// The documents whose lost nodes have not been read yet, by MuPDF's
-// document: a lookup knows only that.
-PdfPerDocument<PdfDocumentState*>& watched()
+// A document whose lost nodes have not been read yet.
+struct Watch {
+    PdfDocumentState* state = nullptr;
+    // Whether MuPDF repaired its file on opening: the nodes are read as
+    // they would have been then, whenever a lookup meets them.
+    bool repairedOnOpening = false;
+};
+
+// By MuPDF's document: a lookup knows only that.
+PdfPerDocument<Watch>& watched()
 {
-    static auto* all = new PdfPerDocument<PdfDocumentState*>; // asked by lookups until the process ends
+    static auto* all = new PdfPerDocument<Watch>; // asked by lookups until the process ends
     return *all;
 }
 
-PdfDocumentState* watcherOf(const pdf_document* doc)
+Watch watchOf(const pdf_document* doc)
 {
-    return watched().with(doc, [](PdfDocumentState** state) { return state ? *state : nullptr; });
+    return watched().with(doc, [](Watch* watch) { return watch ? *watch : Watch(); });
 }
 
 // Whether MuPDF's way down the tree to page `index` meets a kid that is no
@@ -54,10 +63,15 @@ bool lostOnTheWay(fz_context* ctx, pdf_document* doc, int index)
 }
 
 // Reads them, once, whatever it finds.
-void readLostNodes(fz_context* ctx, PdfDocumentState& state)
+void readLostNodes(fz_context* ctx, const Watch& watch)
 {
+    PdfDocumentState& state = *watch.state;
     forgetLostTreeNodes(state.doc);
-    if (readLostPageTreeNodes(ctx, state) > 0) {
+    // On opening the table was MuPDF's: what the completion of a table it
+    // repaired since entered (PdfRepairedTable.h) is not read as a node.
+    const std::set<int> none;
+    const std::set<int>& passedOver = watch.repairedOnOpening ? none : state.enteredBeyondRepair;
+    if (readLostPageTreeNodes(ctx, state, passedOver) > 0) {
         mu::guarded(ctx, [&] { settlePageCount(ctx, state.doc); });
         state.damageFound = true;
         state.treeReadLeniently = true;
@@ -71,7 +85,7 @@ void readLostNodes(fz_context* ctx, PdfDocumentState& state)
 void watchForLostTreeNodes(PdfDocumentState& state)
 {
     if (state.doc && state.hasSource())
-        watched().keep(state.doc, &state);
+        watched().keep(state.doc, Watch{&state, state.doc->repair_attempted != 0});
 }
 
 void forgetLostTreeNodes(pdf_document* doc)
@@ -84,15 +98,16 @@ void readLostNodesOnTheWayTo(fz_context* ctx, pdf_document* doc, int index)
     // A map MuPDF built in place holds every page: no kid of its tree is lost.
     if (watched().none() || !doc || doc->fwd_page_map)
         return;
-    PdfDocumentState* state = watcherOf(doc);
-    if (state && lostOnTheWay(ctx, doc, index))
-        readLostNodes(ctx, *state);
+    const Watch watch = watchOf(doc);
+    if (watch.state && lostOnTheWay(ctx, doc, index))
+        readLostNodes(ctx, watch);
 }
 
 void readLostTreeNodesNow(fz_context* ctx, PdfDocumentState& state)
 {
-    if (watcherOf(state.doc) == &state)
-        readLostNodes(ctx, state);
+    const Watch watch = watchOf(state.doc);
+    if (watch.state == &state)
+        readLostNodes(ctx, watch);
 }
 
 } // namespace davu::detail

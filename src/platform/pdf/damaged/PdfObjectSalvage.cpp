@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "PdfHeaderScan.h"
@@ -665,13 +666,13 @@ int salvageObjects(fz_context* ctx, PdfDocumentState& state)
     return putBackCount + int(fromStreams.size()) - dropUnprovenNodes(ctx, doc, fromStreams);
 }
 
-int readLostPageTreeNodes(fz_context* ctx, PdfDocumentState& state)
+int readLostPageTreeNodes(fz_context* ctx, PdfDocumentState& state, const std::set<int>& passedOver)
 {
     pdf_document* doc = state.doc;
     if (!doc || !doc->file || doc->crypt)
         return 0;
     int read = 0;
-    std::vector<int> tried;
+    std::set<int> tried = passedOver;
     // Where the tree lists each node, and what its pages hold: a node read
     // again from a damaged object stream proves its place against them.
     PdfTreeHoldings tree;
@@ -682,7 +683,7 @@ int readLostPageTreeNodes(fz_context* ctx, PdfDocumentState& state)
             walkPageTree(ctx, pageTreeRoot(ctx, doc), [&](const TreeStep& step) {
                 noteTreeStep(ctx, tree, step);
                 const int num = step.kind == TreeStep::Lost ? pdf_to_num(ctx, step.kid) : 0;
-                if (num > 0 && std::find(tried.begin(), tried.end(), num) == tried.end())
+                if (num > 0 && !tried.count(num))
                     lost.push_back(num);
                 return true;
             });
@@ -692,7 +693,7 @@ int readLostPageTreeNodes(fz_context* ctx, PdfDocumentState& state)
         std::map<int, std::vector<int>> inStreams;
         int found = 0;
         for (int num : lost) {
-            tried.push_back(num);
+            tried.insert(num);
             pdf_xref_entry entry{};
             // A kid numbered past the table names no object: MuPDF looks
             // an entry up only within it.
