@@ -26,22 +26,23 @@ QByteArray page(int parent, int contents, const QByteArray& resourcesKey = "/Res
            + " << /Font << /F1 17 0 R >> >> /Contents " + QByteArray::number(contents) + " 0 R >>";
 }
 
-// Pages "One" to "Six" under two nodes, 3 (pages 1-3) and 7 (pages 4-6).
+// Pages "One" to "Six" under two nodes, 3 (pages 1-3) and 7 (pages 4-7).
 // Node 7 and pages 2-6 lie in an object stream read only past a flipped
 // bit's damage, where a bad copy makes text of whatever came before it:
 // pages 2 and 6 are what the tree says; page 3 names page 1's content,
 // page 4 holds a garbled key, page 5 names node 3 as its parent though
-// node 7 lists it, and the line typing node 7 is garbled.
+// node 7 lists it; the line typing node 7 is garbled, and its last kid is
+// page 1, which node 3 lists.
 QByteArray pagesReadPastDamage()
 {
     QList<QByteArray> bodies{
         "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R 7 0 R] /Count 6 >>",
+        "<< /Type /Pages /Kids [3 0 R 7 0 R] /Count 7 >>",
         "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R 6 0 R] /Count 3 >>",
         page(3, 11),
         page(3, 12),
         page(3, 11),
-        "<< /Tzpe /Pages /Parent 2 0 R /Kids [8 0 R 9 0 R 10 0 R] /Count 3 >>",
+        "<< /Tzpe /Pages /Parent 2 0 R /Kids [8 0 R 9 0 R 10 0 R 4 0 R] /Count 4 >>",
         page(7, 14, "/Res91rces"),
         page(3, 15),
         page(7, 16),
@@ -58,7 +59,7 @@ struct SalvageCase {
     int pages;
     QList<int> notTheirs;      // pages read past the damage that are not the pages listed there
     QList<int> theirs;         // pages read past the damage that are
-    QList<QByteArray> objects; // the objects of the pages in notTheirs
+    QList<QByteArray> objects; // the objects read for pages in notTheirs
     QList<QByteArray> garbled; // keys read from the damage
 };
 
@@ -78,8 +79,8 @@ QList<SalvageCase> salvageCases()
          {}},
         {"pages and a node read past a flipped bit",
          pagesReadPastDamage(),
-         6,
-         {2, 3, 4},
+         7,
+         {2, 3, 4, 6},
          {1, 5},
          {"6 0 obj", "8 0 obj", "9 0 obj"},
          {"Res91rces", "Tzpe"}},

@@ -299,8 +299,7 @@ bool admits(fz_context* ctx, PdfTreeHoldings* tree, int num, pdf_obj* obj, PdfSa
     const auto listed = tree->listedBy.find(num);
     if (listed == tree->listedBy.end() || !provesItsPlace(ctx, *tree, num, obj, listed->second, from))
         return false;
-    if (from == PdfSalvagedFrom::pastTheDamage)
-        keepOnlyNodeKeys(ctx, obj);
+    settleProvenNode(ctx, *tree, obj, num, listed->second);
     notePageHoldings(ctx, *tree, num, obj);
     return true;
 }
@@ -603,12 +602,12 @@ int dropUnprovenNodes(fz_context* ctx, pdf_document* doc, const std::map<int, Pd
             fz_try(ctx)
             {
                 proven = provesItsPlace(ctx, holdings, num, obj, place.second, from);
-                if (!proven)
+                if (!proven) {
                     pdf_update_object(ctx, doc, num, PDF_NULL);
-                else if (from == PdfSalvagedFrom::pastTheDamage)
-                    keepOnlyNodeKeys(ctx, obj);
-                if (proven)
+                } else {
+                    settleProvenNode(ctx, holdings, obj, num, place.second);
                     notePageHoldings(ctx, holdings, num, obj);
+                }
             }
             fz_always(ctx)
             {

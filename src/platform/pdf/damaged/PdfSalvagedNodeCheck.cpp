@@ -90,8 +90,8 @@ bool ownAnnotations(fz_context* ctx, const PdfTreeHoldings& holdings, pdf_obj* p
                        }));
 }
 
-// What a page read past the damage must be besides its own: typed, with a
-// page's keys only, its boxes, resources and turn of their kinds.
+// What a page read again must be besides its own: typed, with a page's
+// keys only, its boxes, resources and turn of their kinds.
 bool isWholePage(fz_context* ctx, pdf_obj* page)
 {
     if (!pdf_name_eq(ctx, pdf_dict_get(ctx, page, PDF_NAME(Type)), PDF_NAME(Page)) || !onlyKeys(ctx, page, pageKeys))
@@ -109,42 +109,55 @@ bool isWholePage(fz_context* ctx, pdf_obj* page)
     return (!resources || pdf_is_dict(ctx, resources)) && (!rotate || pdf_is_int(ctx, rotate));
 }
 
-// A node of pages: no kid another node lists; read past the damage, a
-// count and kids that can be read naming it as their parent.
-bool isNode(fz_context* ctx, const PdfTreeHoldings& holdings, pdf_obj* node, int num, PdfSalvagedFrom from)
+// Whether `node`'s /Parent names the node listing it.
+bool namesItsParent(fz_context* ctx, pdf_obj* node, int listedBy)
 {
-    const bool suspect = from == PdfSalvagedFrom::pastTheDamage;
-    pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+    pdf_obj* parent = pdf_dict_get(ctx, node, PDF_NAME(Parent));
+    return pdf_is_indirect(ctx, parent) && (listedBy == notListed || pdf_to_num(ctx, parent) == listedBy);
+}
+
+// A node of pages: kids, and read past the damage a count. Its place is
+// where it is listed: its kids read again prove theirs in turn, and those
+// that are another node's go (settleProvenNode).
+bool isNode(fz_context* ctx, pdf_obj* node, PdfSalvagedFrom from)
+{
     pdf_obj* count = pdf_dict_get(ctx, node, PDF_NAME(Count));
-    if (!pdf_is_array(ctx, kids) || (suspect && (!pdf_is_int(ctx, count) || pdf_to_int(ctx, count) < 0)))
+    return pdf_is_array(ctx, pdf_dict_get(ctx, node, PDF_NAME(Kids)))
+           && (from == PdfSalvagedFrom::decodedPart || (pdf_is_int(ctx, count) && pdf_to_int(ctx, count) >= 0));
+}
+
+// Whether `kid` of node `num` is another node's: one the tree read lists
+// it, or it names as its parent a node that lists it.
+bool anotherNodesKid(fz_context* ctx, const PdfTreeHoldings& holdings, pdf_obj* kid, int num)
+{
+    if (pdf_is_indirect(ctx, kid) && heldByAnother(ctx, holdings.listedBy, kid, num))
+        return true;
+    pdf_obj* parent = pdf_dict_get(ctx, kid, PDF_NAME(Parent));
+    if (!pdf_is_indirect(ctx, parent) || pdf_to_num(ctx, parent) == num || !pdf_is_indirect(ctx, kid))
         return false;
-    for (int i = 0, n = pdf_array_len(ctx, kids); i < n; ++i) {
-        pdf_obj* kid = pdf_array_get(ctx, kids, i);
-        if (pdf_is_indirect(ctx, kid) && heldByAnother(ctx, holdings.listedBy, kid, num))
-            return false;
-        if (!suspect || !pdf_is_dict(ctx, kid))
-            continue; // a kid lost in turn proves its own place or not
-        pdf_obj* parent = pdf_dict_get(ctx, kid, PDF_NAME(Parent));
-        if (nodeNumber(ctx, parent) != num)
-            return false;
+    pdf_obj* theirs = pdf_dict_get(ctx, parent, PDF_NAME(Kids));
+    for (int i = 0, n = pdf_array_len(ctx, theirs); i < n; ++i) {
+        if (pdf_to_num(ctx, pdf_array_get(ctx, theirs, i)) == pdf_to_num(ctx, kid))
+            return true;
     }
-    return true;
+    return false;
+}
+
+// Untyped with kids: a node whose typing line a flipped bit garbled.
+bool isBranch(fz_context* ctx, pdf_obj* node)
+{
+    pdf_obj* type = pdf_dict_get(ctx, node, PDF_NAME(Type));
+    return type ? pdf_name_eq(ctx, type, PDF_NAME(Pages)) : pdf_is_array(ctx, pdf_dict_get(ctx, node, PDF_NAME(Kids)));
 }
 
 bool proves(fz_context* ctx, const PdfTreeHoldings& holdings, int num, pdf_obj* node, int listedBy,
             PdfSalvagedFrom from)
 {
-    pdf_obj* parent = pdf_dict_get(ctx, node, PDF_NAME(Parent));
-    const bool placed = pdf_is_indirect(ctx, parent) && (listedBy == notListed || pdf_to_num(ctx, parent) == listedBy);
-    if (num <= 0 || !placed || !pdf_is_dict(ctx, node) || pdf_is_stream(ctx, node))
+    if (num <= 0 || !pdf_is_dict(ctx, node) || pdf_is_stream(ctx, node))
         return false;
-    pdf_obj* type = pdf_dict_get(ctx, node, PDF_NAME(Type));
-    // Untyped with kids: a node whose typing line a flipped bit garbled.
-    const bool branch =
-        type ? pdf_name_eq(ctx, type, PDF_NAME(Pages)) : pdf_is_array(ctx, pdf_dict_get(ctx, node, PDF_NAME(Kids)));
-    if (branch)
-        return isNode(ctx, holdings, node, num, from);
-    return (from == PdfSalvagedFrom::decodedPart || isWholePage(ctx, node)) && ownContents(ctx, holdings, node, num)
+    if (isBranch(ctx, node))
+        return isNode(ctx, node, from);
+    return namesItsParent(ctx, node, listedBy) && isWholePage(ctx, node) && ownContents(ctx, holdings, node, num)
            && ownAnnotations(ctx, holdings, node, num);
 }
 
@@ -187,10 +200,9 @@ bool provesItsPlace(fz_context* ctx, const PdfTreeHoldings& holdings, int num, p
     return proven;
 }
 
-void keepOnlyNodeKeys(fz_context* ctx, pdf_obj* node)
+void settleProvenNode(fz_context* ctx, const PdfTreeHoldings& holdings, pdf_obj* node, int num, int listedBy)
 {
-    pdf_obj* type = pdf_dict_get(ctx, node, PDF_NAME(Type));
-    if (type ? !pdf_name_eq(ctx, type, PDF_NAME(Pages)) : !pdf_is_array(ctx, pdf_dict_get(ctx, node, PDF_NAME(Kids))))
+    if (!isBranch(ctx, node))
         return;
     for (int i = pdf_dict_len(ctx, node) - 1; i >= 0; --i) {
         pdf_obj* key = pdf_dict_get_key(ctx, node, i);
@@ -198,6 +210,14 @@ void keepOnlyNodeKeys(fz_context* ctx, pdf_obj* node)
             pdf_dict_del(ctx, node, key);
     }
     pdf_dict_put(ctx, node, PDF_NAME(Type), PDF_NAME(Pages));
+    if (listedBy > 0 && !namesItsParent(ctx, node, listedBy))
+        pdf_dict_put_drop(ctx, node, PDF_NAME(Parent),
+                          pdf_new_indirect(ctx, pdf_get_bound_document(ctx, node), listedBy, 0));
+    pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+    for (int i = 0, n = pdf_array_len(ctx, kids); i < n; ++i) {
+        if (anotherNodesKid(ctx, holdings, pdf_array_get(ctx, kids, i), num))
+            pdf_array_put(ctx, kids, i, PDF_NULL);
+    }
 }
 
 } // namespace davu::detail

@@ -2,12 +2,10 @@
 
 // Internal to src/platform/pdf/damaged: whether a page-tree node read again
 // from a damaged object stream (PdfObjectSalvage) is the node its place
-// names. Past a flipped bit, compressed data read on can copy text from
-// anywhere before it: a page read there may be another page's dictionary,
-// or hold keys the file never held ("/Res91rces"). Such a node proves
-// itself by its place and what it holds: its /Parent is the node that lists
-// it, it names no other page's content streams or annotations, and, read
-// past the damage, it holds only the keys its kind has.
+// names. Past a flipped bit, compressed data can copy text from anywhere
+// before it (zlib may not even notice): a page read there may be another
+// page's dictionary, or hold keys the file never held ("/Res91rces"). Such
+// a node proves itself by its place and what it holds.
 
 #include <unordered_map>
 
@@ -48,8 +46,8 @@ constexpr int notListed = -1;
 
 // What a node was read from.
 enum class PdfSalvagedFrom {
-    // The part of a damaged object stream that MuPDF's own reading decodes:
-    // the file's bytes, which only fail to parse.
+    // The part of a damaged object stream that MuPDF's own reading decodes
+    // (zlib does not notice every bad copy there either).
     decodedPart,
     // The part past where MuPDF's reading stops, read on as lenient readers
     // read it: past a flipped bit the codes may copy text from anywhere
@@ -58,20 +56,23 @@ enum class PdfSalvagedFrom {
 };
 
 // Whether `node`, read again as object `num`, may stand where `listedBy`
-// lists it. Its /Parent is that node; a page names no content stream or
-// annotation another page names, a node of pages no kid another node
-// lists. Read past the damage, it must also be what it says: a page typed
-// /Page with only a page's keys, their values of their kinds; a node of
-// pages (typed /Pages, or untyped with /Kids: a flipped bit can garble the
-// line that types it) whose kids that can be read name it as their
-// parent. Never throws: what cannot be read proves nothing.
+// lists it. A page (/Type /Page) names that node as its /Parent, holds only
+// a page's keys, with values of their kinds, and names no content stream
+// or annotation another page names. A node of pages (typed /Pages, or
+// untyped with /Kids: a flipped bit can garble the line that types it)
+// has kids, and read past the damage a count: its kids read again prove
+// their own place in turn. Never throws: what cannot be read proves
+// nothing.
 bool provesItsPlace(fz_context* ctx, const PdfTreeHoldings& holdings, int num, pdf_obj* node, int listedBy,
                     PdfSalvagedFrom from);
 
-// A node of pages read past the damage that proved its place keeps only
-// the keys such a node has, typed as one, so that no key read from garbled
-// bytes stays in it; anything else is left as it is. Plain C-style: throws
+// A node of pages `num` that proved its place keeps only the keys such a
+// node has, typed as one, with the node listing it as its /Parent, so that
+// nothing read from garbled bytes stays in it; a kid that is another
+// node's (the tree lists it elsewhere, or it names as its parent a node
+// that lists it) becomes a place nothing can be read of, so that no page
+// shows at two places. A page is left as it is. Plain C-style: throws
 // MuPDF errors.
-void keepOnlyNodeKeys(fz_context* ctx, pdf_obj* node);
+void settleProvenNode(fz_context* ctx, const PdfTreeHoldings& holdings, pdf_obj* node, int num, int listedBy);
 
 } // namespace davu::detail
