@@ -76,55 +76,17 @@ QByteArray pageListedTwice()
                           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
 }
 
-// One page, its object kept in an object stream whose Flate data opens
-// with a copy from 100 bytes before the start (as a flipped bit in a
-// distance code leaves it): zlib stops there and MuPDF reads no object of
-// the stream; Poppler reads on and shows the page.
+// One page, its object kept in an object stream whose Flate data stops
+// zlib right after the stream's header (flateStoppingAfter): MuPDF reads no
+// object of the stream; Poppler reads on and shows the page.
 QByteArray pageInObjectStreamPastABadDistance()
 {
-    const QByteArray page = "3 0 << /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] "
-                            "/Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>";
-    // A fixed-code block copying 3 bytes from distance 100, then a final
-    // stored block holding the objects.
-    QByteArray flate = QByteArray::fromHex("789c02da0108");
-    flate += char(page.size() & 0xff);
-    flate += char(page.size() >> 8);
-    flate += char(~page.size() & 0xff);
-    flate += char((~page.size() >> 8) & 0xff);
-    flate += page + QByteArray(4, '\0'); // the Adler-32 check, which no reader here checks
-    QByteArray out = "%PDF-1.7\n";
-    QList<qsizetype> offsets;
-    const QList<QByteArray> bodies{
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        {},
-        rawStream("BT /F1 24 Tf 50 200 Td (Kept) Tj ET"),
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-        // The three bytes the copy makes come first: the header starts after them.
-        rawStream(flate, "/Type /ObjStm /N 1 /First 7 /Filter /FlateDecode"),
-    };
-    for (qsizetype i = 0; i < bodies.size(); ++i) {
-        offsets.append(out.size());
-        if (!bodies[i].isEmpty())
-            out += QByteArray::number(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-    }
-    // The cross-reference stream, object 7: /W [1 4 2], object 3 the first of object stream 6.
-    QByteArray entries;
-    const auto entry = [&entries](int type, quint32 field, quint16 index) {
-        entries += char(type);
-        for (int shift = 24; shift >= 0; shift -= 8)
-            entries += char((field >> shift) & 0xff);
-        entries += char(index >> 8);
-        entries += char(index & 0xff);
-    };
-    const qsizetype xref = out.size();
-    entry(0, 0, 65535);
-    for (int num = 1; num <= 6; ++num)
-        num == 3 ? entry(2, 6, 0) : entry(1, quint32(offsets[num - 1]), 0);
-    entry(1, quint32(xref), 0);
-    out += "7 0 obj\n" + rawStream(entries, "/Type /XRef /Size 8 /W [1 4 2] /Root 1 0 R") + "\nendobj\n";
-    out += "startxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return out;
+    return objectStreamDamagedAfterItsHeader(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R "
+         ">>",
+         rawStream("BT /F1 24 Tf 50 200 Td (Kept) Tj ET"), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+        {3});
 }
 
 // Pages "One", "Two", "Three" whose tree and page objects sit in an object

@@ -71,4 +71,74 @@ inline QByteArray directKidsPdf()
                           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
 }
 
+// Flate data zlib reads no further than `decoded` (under 100 bytes): a
+// stored block of it, then a copy of three bytes from 100 bytes back,
+// before anything written (what a flipped bit in a distance code leaves),
+// where zlib stops; lenient readers read on, the copy as three zeros,
+// through a last stored block of `past`. The Adler-32 check is left zero:
+// no reader here checks it.
+inline QByteArray flateStoppingAfter(const QByteArray& decoded, const QByteArray& past)
+{
+    const auto stored = [](const QByteArray& bytes, char header) {
+        const quint16 size = quint16(bytes.size());
+        QByteArray block(1, header);
+        for (const quint16 half : {size, quint16(~size)}) {
+            block += char(half & 0xff);
+            block += char(half >> 8);
+        }
+        return block + bytes;
+    };
+    // The fixed-code block's last byte holds the next block's header.
+    return QByteArray::fromHex("789c") + stored(decoded, 0) + QByteArray::fromHex("02da01") + stored(past, 0x08)
+           + QByteArray(4, '\0');
+}
+
+// Objects numbered from 1 in order (the catalog first), found through a
+// cross-reference stream; those numbered in `packed` sit in one object
+// stream whose Flate data zlib reads no further than its header
+// (flateStoppingAfter): MuPDF loads none of them, lenient readers read on.
+inline QByteArray objectStreamDamagedAfterItsHeader(const QList<QByteArray>& bodies, const QList<int>& packed)
+{
+    QByteArray header;
+    QByteArray objects;
+    for (int num : packed) {
+        header += QByteArray::number(num) + " " + QByteArray::number(objects.size() + 3) + " ";
+        objects += bodies[num - 1] + "\n";
+    }
+    const int stream = int(bodies.size()) + 1;
+    QByteArray out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+    QList<qsizetype> offsets(stream + 1, 0);
+    const auto object = [&out, &offsets](int num, const QByteArray& body) {
+        offsets[num] = out.size();
+        out += QByteArray::number(num) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    for (int num = 1; num <= int(bodies.size()); ++num) {
+        if (!packed.contains(num))
+            object(num, bodies[num - 1]);
+    }
+    // The three bytes the copy makes come before the first object.
+    object(stream, rawStream(flateStoppingAfter(header, objects),
+                             "/Type /ObjStm /N " + QByteArray::number(packed.size()) + " /First "
+                                 + QByteArray::number(header.size()) + " /Filter /FlateDecode"));
+    QByteArray entries;
+    const auto entry = [&entries](int type, quint32 field, quint16 index) {
+        entries += char(type);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            entries += char((field >> shift) & 0xff);
+        entries += char(index >> 8);
+        entries += char(index & 0xff);
+    };
+    const qsizetype xref = out.size();
+    entry(0, 0, 65535);
+    for (int num = 1; num <= stream; ++num) {
+        const qsizetype inStream = packed.indexOf(num);
+        inStream >= 0 ? entry(2, quint32(stream), quint16(inStream)) : entry(1, quint32(offsets[num]), 0);
+    }
+    entry(1, quint32(xref), 0);
+    out += QByteArray::number(stream + 1) + " 0 obj\n"
+           + rawStream(entries, "/Type /XRef /Size " + QByteArray::number(stream + 2) + " /W [1 4 2] /Root 1 0 R")
+           + "\nendobj\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
 } // namespace davu::test

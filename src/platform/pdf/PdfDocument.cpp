@@ -7,6 +7,7 @@
 #include "PdfDocumentState.h"
 #include "PdfPageScan.h"
 #include "PdfFileSource.h"
+#include "damaged/PdfLostTreeNodes.h"
 #include "damaged/PdfObjectSalvage.h"
 #include "damaged/PdfRepairedTable.h"
 #include "damaged/PdfUnreadableObjects.h"
@@ -21,6 +22,7 @@ PdfDocumentState::~PdfDocumentState()
     fz_context* ctx = mu::context();
     detail::pagesChanged(*this);
     detail::forgetUnreadableObjects(doc);
+    detail::forgetLostTreeNodes(doc);
     pdf_drop_document(ctx, doc);
     fz_drop_buffer(ctx, source);
     password.fill('\0');
@@ -98,6 +100,7 @@ namespace detail {
 
 pdf_obj* lookupPageObject(fz_context* ctx, pdf_document* doc, int index)
 {
+    readLostNodesOnTheWayTo(ctx, doc, index);
     const bool mapped =
         doc->fwd_page_map && index >= 0 && index < doc->map_page_count && doc->fwd_page_map[index] > 0;
     pdf_obj* obj = pdf_lookup_page_obj(ctx, doc, index);
@@ -121,6 +124,7 @@ void dropLookupReferences(fz_context* ctx, pdf_obj* dict, int before, int kept)
 
 pdf_page* loadPageAt(fz_context* ctx, pdf_document* doc, int index)
 {
+    readLostNodesOnTheWayTo(ctx, doc, index);
     pdf_obj* dict = mappedPageDictionary(ctx, doc, index);
     if (!dict)
         return pdf_load_page(ctx, doc, index);
@@ -234,16 +238,12 @@ PdfResult<PdfDocument> PdfDocument::openState(std::shared_ptr<PdfDocumentState> 
         return fail(PdfErrorCode::NoDocumentRoot, QStringLiteral("no document catalog or page tree"));
     // A repaired file's table holds what other readers find in it, and
     // nodes of the page tree MuPDF gives up are read as other readers read
-    // them, so that the pages come in the file's order.
+    // them where a lookup meets one, so that the pages come in the file's
+    // order.
     if (opened.doc->repair_attempted)
         detail::completeRepairedTable(ctx, *state);
-    // Such a document is damaged: its saves append, so that those nodes are
-    // never written again from a lenient reading.
-    if (!opened.needsPassword && detail::readLostPageTreeNodes(ctx, *state) > 0) {
-        mu::guarded(ctx, [&] { detail::settlePageCount(ctx, opened.doc); });
-        state->damageFound = true;
-        state->treeReadLeniently = true;
-    }
+    if (!opened.needsPassword)
+        detail::watchForLostTreeNodes(*state);
     state->encrypted = opened.encrypted;
     state->locked = opened.needsPassword;
     if (!state->locked)

@@ -18,6 +18,7 @@
 #include "platform/pdf/PdfDocumentState.h"
 #include "platform/pdf/PdfFileSource.h"
 #include "PdfInPlaceTree.h"
+#include "PdfLostTreeNodes.h"
 #include "platform/pdf/PdfObjectState.h"
 #include "platform/pdf/PdfPageTreeEdits.h"
 #include "PdfRepairedTable.h"
@@ -130,6 +131,9 @@ PdfResult<PdfInPlaceArrangement> PdfDocument::arrangedInPlace(const QList<PdfPla
         const detail::PdfDocumentCall call({d, made.d});
         if (!call)
             return call.failure<PdfInPlaceArrangement>();
+        // Its tree's lost nodes read as the document read them.
+        if (reading.readLeniently)
+            detail::readLostTreeNodesNow(ctx, *made.d);
         if (repaired && !made.d->doc->repair_attempted)
             repairLike(ctx, made.d->doc);
         if (made.d->doc->repair_attempted && !made.d->repairedTableCompleted)

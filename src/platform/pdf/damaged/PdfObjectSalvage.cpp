@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "PdfHeaderScan.h"
+#include "PdfSalvagedNodeCheck.h"
 #include "platform/pdf/PdfDocumentState.h"
 #include "platform/pdf/PdfStreamBytes.h"
 #include "platform/pdf/PdfTreeWalk.h"
@@ -286,6 +288,22 @@ enum class Placing {
     asRead,   // as the file holds it, read by the document as its own: no change
 };
 
+// Whether a page-tree node `obj`, read from `from` as object `num`, is
+// taken where `tree` (what the tree read so far holds) lists it: where it
+// proves its place (PdfSalvagedNodeCheck.h). Every object is taken where
+// there is no tree. A page taken adds its holdings. Plain C-style.
+bool admits(fz_context* ctx, PdfTreeHoldings* tree, int num, pdf_obj* obj, PdfSalvagedFrom from)
+{
+    if (!tree)
+        return true;
+    const auto listed = tree->listedBy.find(num);
+    if (listed == tree->listedBy.end() || !provesItsPlace(ctx, *tree, num, obj, listed->second, from))
+        return false;
+    settleProvenNode(ctx, *tree, obj, num, listed->second);
+    notePageHoldings(ctx, *tree, num, obj);
+    return true;
+}
+
 // `obj` as object `num` of the document as it read its file: nothing the
 // document writes counts it as changed. Only where its table names the
 // object (MuPDF could not load it there) and nothing changed it since.
@@ -415,7 +433,8 @@ QByteArray inflatedDamaged(fz_context* ctx, pdf_document* doc, int stream)
 // where that reads more than MuPDF), and put into the document. Plain
 // C-style.
 int putBackFromStream(fz_context* ctx, pdf_document* doc, int stream, const std::vector<int>& wanted,
-                      const QByteArray& damaged, Placing placing = Placing::asChange)
+                      const QByteArray& damaged, Placing placing = Placing::asChange, PdfTreeHoldings* tree = nullptr,
+                      std::map<int, PdfSalvagedFrom>* taken = nullptr)
 {
     pdf_lexbuf_large lexbuf;
     pdf_lexbuf_init(ctx, &lexbuf.base, PDF_LEXBUF_LARGE);
@@ -470,12 +489,19 @@ int putBackFromStream(fz_context* ctx, pdf_document* doc, int stream, const std:
             const Lexed start = reader.next();
             obj = reader.value(start, 0);
             reader.release();
+            // What reaches past the end of MuPDF's reading was read from the
+            // part a bad copy may have made.
+            const PdfSalvagedFrom from = uint64_t(fz_tell(ctx, memory)) > readByMuPdf ? PdfSalvagedFrom::pastTheDamage
+                                                                                      : PdfSalvagedFrom::decodedPart;
             if (obj && reader.damage > 0 && uint64_t(first) + uint64_t(offset) >= readByMuPdf) {
                 pdf_drop_obj(ctx, obj);
                 obj = nullptr;
             }
-            if (!obj)
+            if (!obj || !admits(ctx, tree, int(num), obj, from)) {
+                pdf_drop_obj(ctx, obj);
+                obj = nullptr;
                 continue;
+            }
             if (placing == Placing::asRead)
                 holdAsRead(ctx, doc, int(num), obj);
             else
@@ -483,6 +509,8 @@ int putBackFromStream(fz_context* ctx, pdf_document* doc, int stream, const std:
             pdf_drop_obj(ctx, obj);
             obj = nullptr;
             ++count;
+            if (taken)
+                taken->insert_or_assign(int(num), from);
         }
     }
     fz_always(ctx)
@@ -524,6 +552,77 @@ std::map<int, std::vector<int>> lostFromStreams(fz_context* ctx, pdf_document* d
     return lost;
 }
 
+// Where the tree lists the objects of `salvaged` that it reaches, by the
+// node listing each, and what the rest of the tree holds. Plain C-style.
+void placesOfSalvaged(fz_context* ctx, pdf_document* doc, const std::map<int, PdfSalvagedFrom>& salvaged,
+                      std::vector<std::pair<int, int>>& places, PdfTreeHoldings& holdings)
+{
+    walkPageTree(ctx, pageTreeRoot(ctx, doc), [&](const TreeStep& step) {
+        const bool page = step.kind == TreeStep::Page;
+        const int num = nodeNumber(ctx, page ? step.kid : step.node);
+        if (page && salvaged.count(num))
+            places.emplace_back(num, nodeNumber(ctx, step.node));
+        else if (step.kind == TreeStep::Leave && step.parent && salvaged.count(num))
+            places.emplace_back(num, nodeNumber(ctx, step.parent));
+        else
+            noteTreeStep(ctx, holdings, step);
+        return true;
+    });
+}
+
+// Puts back the null MuPDF read for each page-tree node of `salvaged` (read
+// from damaged object streams) that does not prove its place
+// (PdfSalvagedNodeCheck.h), in the tree or, for a page it does not reach,
+// as a page placed by its /Parent: a page read as another page's, or with
+// keys no page has, is then one nothing is left of. Returns how many.
+int dropUnprovenNodes(fz_context* ctx, pdf_document* doc, const std::map<int, PdfSalvagedFrom>& salvaged)
+{
+    std::vector<std::pair<int, int>> places;
+    PdfTreeHoldings holdings;
+    if (salvaged.empty() || mu::guarded(ctx, [&] { placesOfSalvaged(ctx, doc, salvaged, places, holdings); }).failed())
+        return 0;
+    for (const auto& taken : salvaged) {
+        const int num = taken.first;
+        bool page = false;
+        mu::guarded(ctx, [&] {
+            pdf_obj* obj = pdf_load_object(ctx, doc, num);
+            page = pdf_name_eq(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Type)), PDF_NAME(Page));
+            pdf_drop_obj(ctx, obj);
+        });
+        if (page && std::none_of(places.begin(), places.end(), [&](const auto& p) { return p.first == num; }))
+            places.emplace_back(num, notListed);
+    }
+    int dropped = 0;
+    for (const auto& place : places) {
+        const int num = place.first;
+        const PdfSalvagedFrom from = salvaged.at(num);
+        bool proven = false;
+        mu::guarded(ctx, [&] {
+            pdf_obj* obj = pdf_load_object(ctx, doc, num);
+            fz_try(ctx)
+            {
+                proven = provesItsPlace(ctx, holdings, num, obj, place.second, from);
+                if (!proven) {
+                    pdf_update_object(ctx, doc, num, PDF_NULL);
+                } else {
+                    settleProvenNode(ctx, holdings, obj, num, place.second);
+                    notePageHoldings(ctx, holdings, num, obj);
+                }
+            }
+            fz_always(ctx)
+            {
+                pdf_drop_obj(ctx, obj);
+            }
+            fz_catch(ctx)
+            {
+                fz_rethrow(ctx);
+            }
+        });
+        dropped += proven ? 0 : 1;
+    }
+    return dropped;
+}
+
 } // namespace
 
 int salvageObjects(fz_context* ctx, PdfDocumentState& state)
@@ -552,32 +651,38 @@ int salvageObjects(fz_context* ctx, PdfDocumentState& state)
         if (!mu::guarded(ctx, [&] { putBack(ctx, doc, header); }).failed())
             ++putBackCount;
     }
+    // What damaged object streams gave back of the page tree proves its
+    // place, or goes again.
+    std::map<int, PdfSalvagedFrom> fromStreams;
     // Named, not bound: clang before 16 does not let a lambda capture a structured binding.
     for (const auto& lostInStream : lostFromStreams(ctx, doc)) {
         const auto& stream = lostInStream.first;
         const auto& nums = lostInStream.second;
         const QByteArray damaged = inflatedDamaged(ctx, doc, stream);
-        int count = 0;
-        mu::guarded(ctx, [&] { count = putBackFromStream(ctx, doc, stream, nums, damaged); });
-        putBackCount += count;
+        mu::guarded(
+            ctx, [&] { putBackFromStream(ctx, doc, stream, nums, damaged, Placing::asChange, nullptr, &fromStreams); });
     }
-    return putBackCount;
+    return putBackCount + int(fromStreams.size()) - dropUnprovenNodes(ctx, doc, fromStreams);
 }
 
-int readLostPageTreeNodes(fz_context* ctx, PdfDocumentState& state)
+int readLostPageTreeNodes(fz_context* ctx, PdfDocumentState& state, const std::set<int>& passedOver)
 {
     pdf_document* doc = state.doc;
     if (!doc || !doc->file || doc->crypt)
         return 0;
     int read = 0;
-    std::vector<int> tried;
+    std::set<int> tried = passedOver;
+    // Where the tree lists each node, and what its pages hold: a node read
+    // again from a damaged object stream proves its place against them.
+    PdfTreeHoldings tree;
     // A node read again may name nodes that are lost in turn.
     for (int round = 0; round < treeWalkDepth; ++round) {
         std::vector<int> lost;
         mu::guarded(ctx, [&] {
             walkPageTree(ctx, pageTreeRoot(ctx, doc), [&](const TreeStep& step) {
+                noteTreeStep(ctx, tree, step);
                 const int num = step.kind == TreeStep::Lost ? pdf_to_num(ctx, step.kid) : 0;
-                if (num > 0 && std::find(tried.begin(), tried.end(), num) == tried.end())
+                if (num > 0 && !tried.count(num))
                     lost.push_back(num);
                 return true;
             });
@@ -587,7 +692,7 @@ int readLostPageTreeNodes(fz_context* ctx, PdfDocumentState& state)
         std::map<int, std::vector<int>> inStreams;
         int found = 0;
         for (int num : lost) {
-            tried.push_back(num);
+            tried.insert(num);
             pdf_xref_entry entry{};
             // A kid numbered past the table names no object: MuPDF looks
             // an entry up only within it.
@@ -608,7 +713,8 @@ int readLostPageTreeNodes(fz_context* ctx, PdfDocumentState& state)
             const std::vector<int>& nums = lostInStream.second;
             const QByteArray damaged = inflatedDamaged(ctx, doc, stream);
             int count = 0;
-            mu::guarded(ctx, [&] { count = putBackFromStream(ctx, doc, stream, nums, damaged, Placing::asRead); });
+            mu::guarded(ctx,
+                        [&] { count = putBackFromStream(ctx, doc, stream, nums, damaged, Placing::asRead, &tree); });
             found += count;
         }
         if (found == 0)

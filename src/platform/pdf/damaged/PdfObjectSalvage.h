@@ -10,6 +10,8 @@
 // dictionary left open ends where the object does, and a stream's bytes run
 // to its "endstream" whatever its /Length says.
 
+#include <set>
+
 #include "platform/pdf/MuContext.h"
 
 namespace davu {
@@ -28,8 +30,11 @@ int salvageObjects(fz_context* ctx, PdfDocumentState& state);
 // The nodes of the page tree MuPDF cannot load (a /Kids entry that names an
 // object that does not parse), read again leniently and held as the file's
 // own, not as changes of the document: its pages then come in the order the
-// file's tree gives them, as other readers read it. Returns how many.
-int readLostPageTreeNodes(fz_context* ctx, PdfDocumentState& state);
+// file's tree gives them, as other readers read it. A node read from a
+// damaged object stream is held only where it proves its place
+// (PdfSalvagedNodeCheck.h); the kids `passedOver` names are not read.
+// Returns how many. Where the tree needs it: PdfLostTreeNodes.h.
+int readLostPageTreeNodes(fz_context* ctx, PdfDocumentState& state, const std::set<int>& passedOver);
 
 } // namespace detail
 } // namespace davu

@@ -39,6 +39,10 @@ void completeRepairedTable(fz_context* ctx, PdfDocumentState& state)
             const bool later = laterThanItsStream(entry, found);
             if (!later && (entry->obj || (entry->type != 0 && entry->type != 'f')))
                 continue;
+            // The stream stays in the file for a reader's scan, which takes
+            // its copy over this one: an update carries copies of its own.
+            if (later)
+                state.fileKeptObjectStreams = true;
             // Read already (the page tree, on opening): read again from there.
             pdf_drop_obj(ctx, entry->obj);
             entry->obj = nullptr;

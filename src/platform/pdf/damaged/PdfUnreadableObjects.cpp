@@ -2,9 +2,9 @@
 
 #include <QByteArray>
 
-#include <atomic>
-#include <mutex>
 #include <unordered_map>
+
+#include "PdfPerDocument.h"
 
 extern "C" pdf_xref_entry* __real_pdf_cache_object(fz_context* ctx, pdf_document* doc, int num);
 
@@ -24,19 +24,15 @@ struct Refusal {
     QByteArray message;
 };
 
-struct Kept {
-    std::mutex mutex;
-    std::unordered_map<const pdf_document*, std::unordered_map<int, Refusal>> documents;
-};
+// The refusals of each document kept, by object number: while no document
+// is kept, every read goes straight to MuPDF.
+using Refusals = std::unordered_map<int, Refusal>;
 
-Kept& kept()
+PdfPerDocument<Refusals>& kept()
 {
-    static Kept* all = new Kept; // read by MuPDF calls until the process ends
+    static auto* all = new PdfPerDocument<Refusals>; // read by MuPDF calls until the process ends
     return *all;
 }
-
-// Documents kept: while none is, every read goes straight to MuPDF.
-std::atomic<int> keptCount{0};
 
 const pdf_xref_entry* entryOf(fz_context* ctx, pdf_document* doc, int num)
 {
@@ -57,18 +53,12 @@ bool stillRefused(fz_context* ctx, pdf_document* doc, const pdf_xref_entry* entr
 
 void keepUnreadableObjects(pdf_document* doc)
 {
-    Kept& all = kept();
-    const std::lock_guard<std::mutex> lock(all.mutex);
-    if (all.documents.try_emplace(doc).second)
-        keptCount.fetch_add(1, std::memory_order_relaxed);
+    kept().keep(doc, {});
 }
 
 void forgetUnreadableObjects(pdf_document* doc)
 {
-    Kept& all = kept();
-    const std::lock_guard<std::mutex> lock(all.mutex);
-    if (all.documents.erase(doc) > 0)
-        keptCount.fetch_sub(1, std::memory_order_relaxed);
+    kept().forget(doc);
 }
 
 namespace {
@@ -85,22 +75,21 @@ struct Verdict {
 Verdict verdictFor(fz_context* ctx, pdf_document* doc, int num, const pdf_xref_entry* entry)
 {
     Verdict verdict;
-    Kept& all = kept();
-    const std::lock_guard<std::mutex> lock(all.mutex);
-    const auto document = all.documents.find(doc);
-    if (document == all.documents.end())
-        return verdict;
-    verdict.kept = true;
-    const auto refused = document->second.find(num);
-    if (refused == document->second.end())
-        return verdict;
-    if (!stillRefused(ctx, doc, entry, refused->second)) {
-        document->second.erase(refused);
-        return verdict;
-    }
-    verdict.refused = true;
-    verdict.code = refused->second.code;
-    qstrncpy(verdict.message, refused->second.message.constData(), sizeof verdict.message);
+    kept().with(doc, [&](Refusals* refusals) {
+        if (!refusals)
+            return;
+        verdict.kept = true;
+        const auto refused = refusals->find(num);
+        if (refused == refusals->end())
+            return;
+        if (!stillRefused(ctx, doc, entry, refused->second)) {
+            refusals->erase(refused);
+            return;
+        }
+        verdict.refused = true;
+        verdict.code = refused->second.code;
+        qstrncpy(verdict.message, refused->second.message.constData(), sizeof verdict.message);
+    });
     return verdict;
 }
 
@@ -112,19 +101,18 @@ void keepRefusal(fz_context* ctx, pdf_document* doc, int num, int stream, int co
     const pdf_xref_entry* streamEntry = entryOf(ctx, doc, stream);
     if (!streamEntry)
         return;
-    Kept& all = kept();
-    const std::lock_guard<std::mutex> lock(all.mutex);
-    const auto document = all.documents.find(doc);
-    if (document != all.documents.end())
-        document->second.insert_or_assign(
-            num, Refusal{stream, streamEntry, streamEntry->obj, streamEntry->stm_buf, code, QByteArray(message)});
+    kept().with(doc, [&](Refusals* refusals) {
+        if (refusals)
+            refusals->insert_or_assign(
+                num, Refusal{stream, streamEntry, streamEntry->obj, streamEntry->stm_buf, code, QByteArray(message)});
+    });
 }
 
 } // namespace
 
 pdf_xref_entry* cacheObject(fz_context* ctx, pdf_document* doc, int num)
 {
-    if (keptCount.load(std::memory_order_relaxed) == 0 || !doc || !doc->repair_attempted)
+    if (kept().none() || !doc || !doc->repair_attempted)
         return __real_pdf_cache_object(ctx, doc, num);
     const pdf_xref_entry* entry = entryOf(ctx, doc, num);
     if (!entry || entry->obj || entry->type != 'o' || entry->ofs <= 0 || entry->ofs >= pdf_xref_len(ctx, doc))

@@ -1,0 +1,113 @@
+// Lost page-tree nodes read where the tree needs them (PdfLostTreeNodes.h).
+#include "PdfLostTreeNodes.h"
+
+#include <set>
+
+#include "PdfObjectSalvage.h"
+#include "PdfPerDocument.h"
+#include "PdfPageTreeRepair.h"
+#include "platform/pdf/PdfDocumentState.h"
+#include "platform/pdf/PdfTreeWalk.h"
+
+namespace davu::detail {
+
+namespace {
+
+// A document whose lost nodes have not been read yet.
+struct Watch {
+    PdfDocumentState* state = nullptr;
+    // Whether MuPDF repaired its file on opening: the nodes are read as
+    // they would have been then, whenever a lookup meets them.
+    bool repairedOnOpening = false;
+};
+
+// By MuPDF's document: a lookup knows only that.
+PdfPerDocument<Watch>& watched()
+{
+    static auto* all = new PdfPerDocument<Watch>; // asked by lookups until the process ends
+    return *all;
+}
+
+Watch watchOf(const pdf_document* doc)
+{
+    return watched().with(doc, [](Watch* watch) { return watch ? *watch : Watch(); });
+}
+
+// Whether MuPDF's way down the tree to page `index` meets a kid that is no
+// dictionary: the kids before the one it takes at each node, and that one,
+// as MuPDF's lookup reads them. Plain C-style.
+bool lostOnTheWay(fz_context* ctx, pdf_document* doc, int index)
+{
+    pdf_obj* node = pageTreeRoot(ctx, doc);
+    int skip = index;
+    for (int depth = 0; depth < treeWalkDepth && pdf_is_dict(ctx, node); ++depth) {
+        pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+        pdf_obj* next = nullptr;
+        for (int i = 0, n = pdf_array_len(ctx, kids); i < n && !next; ++i) {
+            pdf_obj* kid = pdf_array_get(ctx, kids, i);
+            if (!pdf_is_dict(ctx, kid))
+                return true;
+            if (isPageTreeBranch(ctx, kid)) {
+                const int count = pdf_dict_get_int(ctx, kid, PDF_NAME(Count));
+                if (skip < count)
+                    next = kid;
+                else
+                    skip -= count;
+            } else if (skip-- == 0) {
+                return false;
+            }
+        }
+        node = next;
+    }
+    return false;
+}
+
+// Reads them, once, whatever it finds.
+void readLostNodes(fz_context* ctx, const Watch& watch)
+{
+    PdfDocumentState& state = *watch.state;
+    forgetLostTreeNodes(state.doc);
+    // On opening the table was MuPDF's: what the completion of a table it
+    // repaired since entered (PdfRepairedTable.h) is not read as a node.
+    const std::set<int> none;
+    const std::set<int>& passedOver = watch.repairedOnOpening ? none : state.enteredBeyondRepair;
+    if (readLostPageTreeNodes(ctx, state, passedOver) > 0) {
+        mu::guarded(ctx, [&] { settlePageCount(ctx, state.doc); });
+        state.damageFound = true;
+        state.treeReadLeniently = true;
+    }
+    // A tree MuPDF could not map may map now.
+    pagesChanged(state);
+}
+
+} // namespace
+
+void watchForLostTreeNodes(PdfDocumentState& state)
+{
+    if (state.doc && state.hasSource())
+        watched().keep(state.doc, Watch{&state, state.doc->repair_attempted != 0});
+}
+
+void forgetLostTreeNodes(pdf_document* doc)
+{
+    watched().forget(doc);
+}
+
+void readLostNodesOnTheWayTo(fz_context* ctx, pdf_document* doc, int index)
+{
+    // A map MuPDF built in place holds every page: no kid of its tree is lost.
+    if (watched().none() || !doc || doc->fwd_page_map)
+        return;
+    const Watch watch = watchOf(doc);
+    if (watch.state && lostOnTheWay(ctx, doc, index))
+        readLostNodes(ctx, watch);
+}
+
+void readLostTreeNodesNow(fz_context* ctx, PdfDocumentState& state)
+{
+    const Watch watch = watchOf(state.doc);
+    if (watch.state == &state)
+        readLostNodes(ctx, watch);
+}
+
+} // namespace davu::detail

@@ -1,0 +1,38 @@
+#pragma once
+
+// Internal to src/platform/pdf: the page-tree nodes MuPDF cannot load, read
+// again (readLostPageTreeNodes) only where the tree needs it. Opening a
+// file reads none of its pages, as MuPDF's own open reads none: a lookup
+// whose way down the tree meets a kid MuPDF cannot load reads every lost
+// node of the tree first, once, before MuPDF counts that kid as one page
+// and puts the pages after it out of the file's order. Such a document is
+// damaged: its saves append, so that those nodes are never written again
+// from a lenient reading.
+
+#include "platform/pdf/MuContext.h"
+
+namespace davu {
+
+struct PdfDocumentState;
+
+namespace detail {
+
+// From now on lookups in `state`'s document read its lost nodes where they
+// meet one, until they have been read. The caller holds the document's lock.
+void watchForLostTreeNodes(PdfDocumentState& state);
+
+// Drops the watch over `doc`; before the document is dropped.
+void forgetLostTreeNodes(pdf_document* doc);
+
+// Before MuPDF looks page `index` up in `doc`: where its way down the tree
+// meets a kid that cannot be loaded, the tree's lost nodes are read. The
+// caller holds the document's lock. Plain C-style: throws MuPDF errors.
+void readLostNodesOnTheWayTo(fz_context* ctx, pdf_document* doc, int index);
+
+// Reads `state`'s lost nodes now, wherever they are, if not read yet: for a
+// document opened again to stand for one whose lost nodes were read, before
+// its changes go in. The caller holds the document's lock.
+void readLostTreeNodesNow(fz_context* ctx, PdfDocumentState& state);
+
+} // namespace detail
+} // namespace davu
