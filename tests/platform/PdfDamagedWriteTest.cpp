@@ -14,6 +14,7 @@
 #include "platform/pdf/PdfObject.h"
 #include "support/DamagedPdf.h"
 #include "support/ExternalTools.h"
+#include "support/FileBytes.h"
 
 #include <QtEndian>
 
@@ -508,10 +509,7 @@ TEST(PdfDamagedWrite, AnUpdateFollowsAFilesCrossReferenceStreamWithOne)
     EXPECT_TRUE(mutoolFirstPage(out).contains(QLatin1String("/Annots")));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("saved.pdf"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(out);
-    file.close();
+    ASSERT_TRUE(putFileBytes(path, out));
     const ToolRun poppler = runTool(QStringLiteral("pdfinfo"), {path}, ToolRunOptions{ToolChannels::Separate});
     EXPECT_EQ(poppler.exitCode, 0);
     EXPECT_FALSE(poppler.err.contains("rror")) << poppler.err.constData();
