@@ -161,9 +161,10 @@ std::optional<PdfFileSection> followableLastSection(fz_context* ctx, const PdfDo
     pdf_lexbuf_large lexbuf;
     pdf_lexbuf_init(ctx, &lexbuf.base, PDF_LEXBUF_LARGE);
     bool followable = false;
+    // Out here: a section that does not parse longjmps out of the body.
+    std::set<int64_t> seen;
     mu::guarded(ctx, [&] {
         file = state.file ? PdfFileSource::openStream(ctx, state.file) : fz_open_buffer(ctx, state.source);
-        std::set<int64_t> seen;
         for (int64_t offset = first; seen.size() < size_t(maxSections);) {
             if (offset < 0 || headerAt + offset >= size || !seen.insert(offset).second)
                 return;
@@ -196,10 +197,10 @@ struct Row {
     int64_t field3 = 0; // generation, or the index in the object stream
 };
 
-// The rows of the table MuPDF wrote at `at` of `back`. Plain C-style.
-std::map<int, Row> writtenRows(fz_context* ctx, fz_stream* back, int64_t at)
+// Puts in `rows` the rows of the table MuPDF wrote at `at` of `back`.
+// Plain C-style: `rows` is the caller's, whom an error longjmps to.
+void readWrittenRows(fz_context* ctx, fz_stream* back, int64_t at, std::map<int, Row>* rows)
 {
-    std::map<int, Row> rows;
     pdf_lexbuf buf;
     pdf_lexbuf_init(ctx, &buf, PDF_LEXBUF_SMALL);
     fz_try(ctx)
@@ -225,7 +226,7 @@ std::map<int, Row> writtenRows(fz_context* ctx, fz_stream* back, int64_t at)
                 if (pdf_lex(ctx, back, &buf) != PDF_TOK_KEYWORD)
                     fz_throw(ctx, FZ_ERROR_GENERIC, "the update's table does not parse");
                 row.type = buf.scratch[0] == 'n' ? 1 : 0;
-                rows[num] = row;
+                (*rows)[num] = row;
             }
         }
     }
@@ -237,7 +238,6 @@ std::map<int, Row> writtenRows(fz_context* ctx, fz_stream* back, int64_t at)
     {
         fz_rethrow(ctx);
     }
-    return rows;
 }
 
 // The row of object `num` as the document read it from its file.
@@ -251,10 +251,10 @@ Row fileRow(fz_context* ctx, pdf_document* doc, int num, int64_t headerAt)
     return {0, 0, num == 0 ? 65535 : 0};
 }
 
-// The trailer's entries a reader needs, as PDF syntax.
-QByteArray trailerEntries(fz_context* ctx, pdf_document* doc)
+// Appends to `text` the trailer's entries a reader needs, as PDF syntax.
+// Plain C-style, as readWrittenRows.
+void appendTrailerEntries(fz_context* ctx, pdf_document* doc, QByteArray* text)
 {
-    QByteArray text;
     pdf_obj* trailer = pdf_trailer(ctx, doc);
     for (pdf_obj* key : {PDF_NAME(Root), PDF_NAME(Info), PDF_NAME(ID), PDF_NAME(Encrypt)}) {
         pdf_obj* value = pdf_dict_get(ctx, trailer, key);
@@ -262,10 +262,9 @@ QByteArray trailerEntries(fz_context* ctx, pdf_document* doc)
             continue;
         size_t length = 0;
         char* printed = pdf_sprint_obj(ctx, nullptr, 0, &length, value, 1, 0);
-        text += '/' + QByteArray(pdf_to_name(ctx, key)) + ' ' + QByteArray(printed, qsizetype(length));
+        *text += '/' + QByteArray(pdf_to_name(ctx, key)) + ' ' + QByteArray(printed, qsizetype(length));
         fz_free(ctx, printed);
     }
-    return text;
 }
 
 int bytesFor(int64_t value)
@@ -286,36 +285,48 @@ void writeTable(fz_context* ctx, fz_output* out, const std::vector<Row>& rows, c
                     trailer.constData(), long(at));
 }
 
-// Writes `rows` as a cross-reference stream, object `num` (its own row is
-// the last), at the output's position `at`. Plain C-style.
-void writeStream(fz_context* ctx, fz_output* out, std::vector<Row> rows, const QByteArray& trailer, int64_t at)
+// The rows of a cross-reference stream, its own row (at `at`) the last,
+// packed as its data is before it is deflated.
+struct PackedRows {
+    QByteArray data;
+    int count = 0;
+    int w2 = 0;
+    int w3 = 0;
+};
+
+PackedRows packRows(std::vector<Row> rows, int64_t at)
 {
-    const int num = int(rows.size());
     rows.push_back({1, at, 0});
     int64_t most2 = 0, most3 = 0;
     for (const Row& row : rows) {
         most2 = std::max(most2, row.field2);
         most3 = std::max(most3, row.field3);
     }
-    const int w2 = bytesFor(most2);
-    const int w3 = bytesFor(most3);
-    QByteArray data;
-    data.reserve(qsizetype(rows.size()) * (1 + w2 + w3));
+    PackedRows packed{{}, int(rows.size()), bytesFor(most2), bytesFor(most3)};
+    packed.data.reserve(qsizetype(rows.size()) * (1 + packed.w2 + packed.w3));
     for (const Row& row : rows) {
-        data.append(char(row.type));
-        for (int i = w2 - 1; i >= 0; --i)
-            data.append(char((row.field2 >> (8 * i)) & 0xff));
-        for (int i = w3 - 1; i >= 0; --i)
-            data.append(char((row.field3 >> (8 * i)) & 0xff));
+        packed.data.append(char(row.type));
+        for (int i = packed.w2 - 1; i >= 0; --i)
+            packed.data.append(char((row.field2 >> (8 * i)) & 0xff));
+        for (int i = packed.w3 - 1; i >= 0; --i)
+            packed.data.append(char((row.field3 >> (8 * i)) & 0xff));
     }
+    return packed;
+}
+
+// Writes `rows` as a cross-reference stream, the object its last row
+// names, at the output's position `at`. Plain C-style.
+void writeStream(fz_context* ctx, fz_output* out, const PackedRows& rows, const QByteArray& trailer, int64_t at)
+{
     size_t length = 0;
-    unsigned char* packed = fz_new_deflated_data(ctx, &length, reinterpret_cast<const unsigned char*>(data.constData()),
-                                                 size_t(data.size()), FZ_DEFLATE_DEFAULT);
+    unsigned char* packed =
+        fz_new_deflated_data(ctx, &length, reinterpret_cast<const unsigned char*>(rows.data.constData()),
+                             size_t(rows.data.size()), FZ_DEFLATE_DEFAULT);
     fz_try(ctx)
     {
         fz_write_printf(ctx, out,
-                        "%d 0 obj\n<</Type/XRef/Size %d/W[1 %d %d]%s/Filter/FlateDecode/Length %d>>\nstream\n", num,
-                        int(rows.size()), w2, w3, trailer.constData(), int(length));
+                        "%d 0 obj\n<</Type/XRef/Size %d/W[1 %d %d]%s/Filter/FlateDecode/Length %d>>\nstream\n",
+                        rows.count - 1, rows.count, rows.w2, rows.w3, trailer.constData(), int(length));
         fz_write_data(ctx, out, packed, length);
         fz_write_printf(ctx, out, "\nendstream\nendobj\nstartxref\n%ld\n%%%%EOF\n", long(at));
     }
@@ -336,28 +347,36 @@ mu::Caught writeWholeSection(fz_context* ctx, PdfDocumentState& state, fz_output
 {
     pdf_document* doc = state.doc;
     fz_stream* back = nullptr;
+    // Out here, and made out of MuPDF's reach: its errors longjmp out of the
+    // bodies, past any destructor there.
+    std::map<int, Row> written;
+    std::vector<Row> rows;
+    QByteArray trailer;
     mu::Caught caught = mu::guarded(ctx, [&] {
         back = fz_stream_from_output(ctx, update);
-        const std::map<int, Row> written = writtenRows(ctx, back, headerAt + sectionAt);
+        readWrittenRows(ctx, back, headerAt + sectionAt, &written);
         const int count = pdf_xref_len(ctx, doc);
-        std::vector<Row> rows;
         rows.reserve(size_t(count));
         for (int num = 0; num < count; ++num) {
             const auto row = written.find(num);
             rows.push_back(row != written.end() ? row->second : fileRow(ctx, doc, num, headerAt));
             stream = stream || rows.back().type == 2;
         }
+        appendTrailerEntries(ctx, doc, &trailer);
+    });
+    mu::guarded(ctx, [&] { fz_drop_stream(ctx, back); });
+    if (caught.failed())
+        return caught;
+    const PackedRows packed = stream ? packRows(rows, sectionAt) : PackedRows{};
+    return mu::guarded(ctx, [&] {
         // In place of MuPDF's table, which names the update's objects alone.
         fz_seek_output(ctx, update, headerAt + sectionAt, SEEK_SET);
         fz_truncate_output(ctx, update);
-        const QByteArray trailer = trailerEntries(ctx, doc);
         if (stream)
-            writeStream(ctx, update, std::move(rows), trailer, sectionAt);
+            writeStream(ctx, update, packed, trailer, sectionAt);
         else
             writeTable(ctx, update, rows, trailer, sectionAt);
     });
-    mu::guarded(ctx, [&] { fz_drop_stream(ctx, back); });
-    return caught;
 }
 
 } // namespace davu::detail
