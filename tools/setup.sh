@@ -52,3 +52,12 @@ if ((${#missing[@]})); then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
 fi
+
+# pdf.js, one more outside reader for the tests, where Node.js and npm are
+# (the tests leave it out where it is not installed).
+if command -v node >/dev/null && command -v npm >/dev/null \
+  && [[ ! -f tools/pdfjs/node_modules/pdfjs-dist/package.json ]]; then
+  echo "Installing pdf.js for the tests"
+  npm ci --prefix tools/pdfjs --omit=optional --no-audit --no-fund --loglevel=error \
+    || echo "pdf.js could not be installed: the tests leave it out"
+fi

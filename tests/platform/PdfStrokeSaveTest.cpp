@@ -114,6 +114,7 @@ TEST(PdfStrokeSave, TheStrokeIsOnItsPageForEveryReader)
         const QStringList poppler = popplerPageTexts(path, pages);
         const QStringList mutool = mutoolPageTexts(path, pages);
         const QStringList ghostscript = ghostscriptPageTexts(path, pages);
+        const std::optional<QList<PdfjsPage>> pdfjs = pdfjsPages(path);
         const bool qpdfRebuilt = QpdfReading::of(path).rebuilt;
         {
             PdfResult<PdfDocument> opened = PdfDocument::openFile(path);
@@ -156,6 +157,22 @@ TEST(PdfStrokeSave, TheStrokeIsOnItsPageForEveryReader)
                 EXPECT_EQ(ghostscriptSaved[i], ghostscript[i]) << "page " << i + 1;
         }
         EXPECT_EQ(runTool(QStringLiteral("pdfinfo"), {saved}).exitCode, 0);
+        // pdf.js, where it is installed: every page it read reads as before,
+        // and the stroke is on its page (and on the page object's other
+        // place where the tree lists it twice).
+        if (pdfjs) {
+            const QList<PdfjsPage> pdfjsSaved = pdfjsPages(saved).value();
+            ASSERT_EQ(pdfjsSaved.size(), pdfjs->size());
+            for (int i = 0; i < pdfjs->size(); ++i) {
+                if (!pdfjs->at(i).read)
+                    continue;
+                EXPECT_EQ(pdfjsSaved[i].text, pdfjs->at(i).text) << "pdf.js, page " << i + 1;
+                QStringList expected = pdfjs->at(i).annotations;
+                if (inksOn(ours.page(i)) == 1)
+                    expected.append(QStringLiteral("Ink"));
+                EXPECT_EQ(pdfjsSaved[i].annotations, expected) << "pdf.js, page " << i + 1;
+            }
+        }
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

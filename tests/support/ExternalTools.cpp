@@ -1,5 +1,9 @@
 #include "ExternalTools.h"
 
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <functional>
 #include <QStandardPaths>
@@ -183,6 +187,25 @@ QStringList ghostscriptPageTexts(const QString& path, int pages)
                                path};
         return runTool(findTool(QStringLiteral("gs")), args, {ToolChannels::Separate});
     });
+}
+
+std::optional<QList<PdfjsPage>> pdfjsPages(const QString& path)
+{
+    const QString folder = QStringLiteral(DAVU_SOURCE_DIR "/tools/pdfjs");
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    if (node.isEmpty() || !QFileInfo::exists(folder + QStringLiteral("/node_modules/pdfjs-dist/package.json")))
+        return std::nullopt;
+    const ToolRun run = runTool(node, {folder + QStringLiteral("/page-texts.mjs"), path}, {ToolChannels::Separate});
+    QList<PdfjsPage> pages;
+    for (const QJsonValue& value : QJsonDocument::fromJson(run.out).array()) {
+        PdfjsPage page;
+        page.read = value.isObject();
+        page.text = value[QStringLiteral("text")].toString().simplified();
+        for (const QJsonValue& subtype : value[QStringLiteral("annotations")].toArray())
+            page.annotations.append(subtype.toString());
+        pages.append(page);
+    }
+    return pages;
 }
 
 } // namespace davu::test

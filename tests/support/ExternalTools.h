@@ -2,6 +2,8 @@
 // Finding outside programs (support/ExternalToolsFinder.h) and running them.
 #include "support/ExternalToolsFinder.h"
 
+#include <optional>
+
 namespace davu::test {
 
 struct ToolRun {
@@ -27,5 +29,19 @@ ToolRun runTool(const QString& program, const QStringList& args, const ToolRunOp
 QStringList popplerPageTexts(const QString& path, int pages, const QString& password = {});
 QStringList mutoolPageTexts(const QString& path, int pages, const QString& password = {});
 QStringList ghostscriptPageTexts(const QString& path, int pages);
+
+// A page as pdf.js reads it: its text, white space folded, and the subtypes
+// of its annotations ("Ink", "Link"); `read` false for a page it cannot read.
+struct PdfjsPage {
+    bool read = false;
+    QString text;
+    QStringList annotations;
+    bool operator==(const PdfjsPage&) const = default;
+};
+
+// Every page of the file as pdf.js reads it (tools/pdfjs, which the set-up
+// installs where Node.js and npm are); none where pdf.js is not installed,
+// and an empty list for a file it cannot open.
+std::optional<QList<PdfjsPage>> pdfjsPages(const QString& path);
 
 } // namespace davu::test

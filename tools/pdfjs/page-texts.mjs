@@ -1,0 +1,33 @@
+// Prints what pdf.js reads of a PDF, as JSON: each page's text (its text
+// items joined by spaces) and the subtypes of the annotations on it; a
+// page it cannot read is null. Exits 1 when it cannot open the file.
+//   node page-texts.mjs FILE
+import { readFile } from "node:fs/promises";
+
+// pdf.js's own notes (no canvas in Node) go to stderr: stdout is the JSON.
+console.log = console.warn = console.info = (...parts) => process.stderr.write(parts.join(" ") + "\n");
+const { getDocument } = await import("pdfjs-dist/legacy/build/pdf.mjs");
+
+const path = process.argv[2];
+try {
+  const data = new Uint8Array(await readFile(path));
+  const doc = await getDocument({ data, verbosity: 0, isEvalSupported: false, stopAtErrors: false }).promise;
+  const pages = [];
+  for (let n = 1; n <= doc.numPages; ++n) {
+    try {
+      const page = await doc.getPage(n);
+      const text = await page.getTextContent();
+      const annotations = await page.getAnnotations();
+      pages.push({
+        text: text.items.map((item) => item.str ?? "").join(" "),
+        annotations: annotations.map((a) => a.subtype),
+      });
+    } catch {
+      pages.push(null);
+    }
+  }
+  process.stdout.write(JSON.stringify(pages));
+} catch (error) {
+  process.stderr.write(String(error) + "\n");
+  process.exit(1);
+}
