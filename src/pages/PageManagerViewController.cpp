@@ -67,10 +67,13 @@ void PageManagerViewController::scrollToRevealedPage()
     const std::optional<int> page = std::exchange(m_revealedPage, std::nullopt);
     if (!page)
         return;
+    // Found by its number in the document alone: a page the document cannot
+    // read holds no page to say whose it is, and only the document's own
+    // pages have a number.
     const QList<int> visible = m_model.visibleIndexes();
     for (int row = 0; row < visible.size(); ++row) {
         const PageItem& item = m_model.items()[visible[row]];
-        if (item.page.document() == m_model.source() && item.originalNumber == *page + 1) {
+        if (item.originalNumber == *page + 1) {
             m_grid->scrollTo(m_gridModel->index(row), QAbstractItemView::PositionAtCenter);
             return;
         }

@@ -24,6 +24,7 @@
 #include "editor/SessionPieces.h"
 #include "support/ExternalTools.h"
 #include "support/PdfFixtureBuilder.h"
+#include "support/RawObjectsPdf.h"
 #include "support/ScriptedSavePrompts.h"
 #include "support/TempEnvironment.h"
 
@@ -196,34 +197,70 @@ TEST(EditorPageManagerTest, DoneKeepsThePageThatWasShown)
     }
 }
 
+// Forty pages "Page 1" to "Page 40", of which nothing can read page
+// `unreadable` (0-based): the "obj" keyword of its object is damaged.
+QByteArray fortyWithOneUnreadable(int unreadable)
+{
+    QList<QByteArray> bodies{"<< /Type /Catalog /Pages 2 0 R >>", {},
+                             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    QByteArray kids;
+    for (int i = 0; i < 40; ++i) {
+        bodies.append(test::rawStream("BT /F1 24 Tf 50 700 Td (Page " + QByteArray::number(i + 1) + ") Tj ET"));
+        bodies.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
+                      "/Contents "
+                      + QByteArray::number(bodies.size()) + " 0 R >>");
+        kids += QByteArray::number(bodies.size()) + " 0 R ";
+    }
+    bodies[1] = "<< /Type /Pages /Kids [" + kids + "] /Count 40 >>";
+    QByteArray bytes = test::rawObjectsPdf(bodies);
+    const QByteArray object = QByteArray::number(5 + 2 * unreadable) + " 0 obj\n";
+    bytes[bytes.indexOf("\n" + object) + object.size() - 1] = 'k';
+    return bytes;
+}
+
 // The sheet opens with the page the editor shows in the middle of its grid,
-// wherever that page lies; nothing is selected for it.
+// wherever that page lies and whether or not the document can read it;
+// nothing is selected for it.
 TEST(EditorPageManagerTest, TheSheetOpensOnThePageShown)
 {
-    PagesPieces pieces;
-    pieces.open(QStringLiteral("forty.pdf"), pagesSaying(40));
-    pieces.pageView.show();
-    for (const int shown : {0, 21, 39}) {
-        SCOPED_TRACE(shown);
-        pieces.pageView.navigator().goToPage(shown);
-        QCoreApplication::processEvents();
-        ASSERT_EQ(pieces.pageView.currentPage(), shown);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QList<int> shown;
+    } cases[] = {
+        {"every page read", pagesSaying(40), {0, 21, 39}},
+        {"the page shown unreadable", fortyWithOneUnreadable(21), {21}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PagesPieces pieces;
+        pieces.open(QStringLiteral("forty.pdf"), c.bytes);
+        pieces.pageView.show();
+        for (const int shown : c.shown) {
+            SCOPED_TRACE(shown);
+            pieces.pageView.navigator().goToPage(shown);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(pieces.pageView.currentPage(), shown);
+            if (c.shown.size() == 1) {
+                ASSERT_EQ(pieces.session.pdfDocument.unreadablePages(), QList<int>{shown});
+            }
 
-        pieces.pages.openPageManager();
-        PageManagerViewController* sheet = pieces.pages.pageManager();
-        ASSERT_NE(sheet, nullptr);
-        QCoreApplication::processEvents();
-        QListView& grid = *sheet->grid();
-        const QRect viewport = grid.viewport()->rect();
-        const QRect card = grid.visualRect(grid.model()->index(shown, 0));
-        EXPECT_TRUE(viewport.contains(card)) << card.y() << " in " << viewport.height();
-        if (shown > 0 && shown < 39) // in the middle, where the grid can scroll that far
-            EXPECT_NEAR(card.center().y(), viewport.center().y(), card.height() / 2);
-        EXPECT_FALSE(viewport.intersects(grid.visualRect(grid.model()->index(shown == 0 ? 39 : 0, 0))));
-        EXPECT_TRUE(sheet->model().selectedIDs().isEmpty());
-        EXPECT_TRUE(sheet->selectionBar()->isHidden());
-        sheet->reject();
-        QCoreApplication::processEvents();
+            pieces.pages.openPageManager();
+            PageManagerViewController* sheet = pieces.pages.pageManager();
+            ASSERT_NE(sheet, nullptr);
+            QCoreApplication::processEvents();
+            QListView& grid = *sheet->grid();
+            const QRect viewport = grid.viewport()->rect();
+            const QRect card = grid.visualRect(grid.model()->index(shown, 0));
+            EXPECT_TRUE(viewport.contains(card)) << card.y() << " in " << viewport.height();
+            if (shown > 0 && shown < 39) // in the middle, where the grid can scroll that far
+                EXPECT_NEAR(card.center().y(), viewport.center().y(), card.height() / 2);
+            EXPECT_FALSE(viewport.intersects(grid.visualRect(grid.model()->index(shown == 0 ? 39 : 0, 0))));
+            EXPECT_TRUE(sheet->model().selectedIDs().isEmpty());
+            EXPECT_TRUE(sheet->selectionBar()->isHidden());
+            sheet->reject();
+            QCoreApplication::processEvents();
+        }
     }
 }
 
