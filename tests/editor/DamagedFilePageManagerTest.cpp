@@ -18,6 +18,7 @@
 #include "editor/PageManagerDoneAndSave.h"
 #include "editor/SavePieces.h"
 #include "support/ExternalTools.h"
+#include "support/RawObjectsPdf.h"
 
 #include <QDir>
 #include <QFile>
@@ -302,5 +303,108 @@ TEST(DamagedFilePageManager, AMovedAndAnAddedPageGoInWhereTheUserPutThem)
             }
         }
         EXPECT_EQ(turnedPages, 1);
+    }
+}
+
+// A tree that loops (a /Kids entry names an ancestor) holds three pages for
+// Poppler and qpdf. A page added there is either written, every reader then
+// counting four, or Done says it was not: the sheet stays open, the document
+// keeps its three pages with nothing to save, and the file stays as it was.
+TEST(DamagedFilePageManager, APageAddedToATreeThatLoopsIsWrittenOrDoneSaysItWasNot)
+{
+    DAVU_REQUIRE_TOOLS("pdfinfo", "mutool", "qpdf");
+    const struct {
+        const char* name;
+        const char* kids; // of the node under the root, which names the root among them
+        bool repaired;    // offsets shifted: MuPDF repairs the file, and a save appends to it
+        QString refused;  // what Done says, where it does not write the page
+    } cases[] = {
+        // The loop after the pages: MuPDF reads the three of them.
+        {"the loop last", "4 0 R 5 0 R 6 0 R 2 0 R", false, {}},
+        {"the loop last, repaired", "4 0 R 5 0 R 6 0 R 2 0 R", true, {}},
+        // MuPDF reads nothing after the loop: the new page would go there.
+        {"the loop between pages", "4 0 R 2 0 R 5 0 R 6 0 R", false,
+         Strings::format(Strings::pageManagerNotArrangedHeld(), Strings::pageList({1, 2}))},
+        {"the loop between pages, repaired", "4 0 R 2 0 R 5 0 R 6 0 R", true,
+         Strings::pageManagerNotArrangedGeneral()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto page = [](int n) {
+            return "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 300 400] /Contents " + QByteArray::number(n + 6)
+                + " 0 R /Resources << /Font << /F1 10 0 R >> >> >>";
+        };
+        const auto text = [](const char* says) {
+            return test::rawStream(QByteArray("BT /F1 24 Tf 40 300 Td (") + says + ") Tj ET");
+        };
+        QByteArray looping = test::rawObjectsPdf({
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 3 >>",
+            "<< /Type /Pages /Parent 2 0 R /Kids [" + QByteArray(c.kids) + "] /Count 3 >>",
+            page(1),
+            page(2),
+            page(3),
+            text("Potato"),
+            text("Salad"),
+            text("Radish"),
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        });
+        if (c.repaired)
+            looping.replace("%PDF-1.7\n", "%PDF-1.7\n%shifted\n");
+        test::TempEnvironment env;
+        const QString path = QDir(env.root()).filePath(QStringLiteral("looping.pdf"));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(looping);
+        }
+        const Counted counted = countedBy(path);
+        ASSERT_EQ(counted.qpdf, 3);
+        ASSERT_EQ(counted.poppler, 3);
+
+        test::SavePieces pieces;
+        pieces.open(path);
+        const PdfDocument document = pieces.session.pdfDocument;
+        ASSERT_EQ(document.pageCount(), 3);
+        QWidget host;
+        EditorSidePanels panels(new QWidget);
+        EditorPagesController pages(pieces.session, &pieces.pageView, &panels, &host);
+        int edits = 0;
+        // As the window marks the document edited.
+        QObject::connect(&pages, &EditorPagesController::edited, [&] {
+            ++edits;
+            pieces.session.hasEdits = true;
+        });
+        pages.openPageManager();
+        PageManagerViewController* sheet = pages.pageManager();
+        ASSERT_NE(sheet, nullptr);
+        sheet->quiet = true;
+        sheet->addBlankPage();
+        ASSERT_EQ(sheet->model().items().size(), 4);
+        sheet->applyAndClose();
+
+        if (c.refused.isEmpty()) {
+            ASSERT_EQ(sheet->result(), QDialog::Accepted) << sheet->lastMessage().toStdString();
+            EXPECT_EQ(edits, 1);
+            EXPECT_EQ(pieces.session.pdfDocument.pageCount(), 4);
+            const SaveStatus saved = pieces.save.saveCommand();
+            ASSERT_TRUE(saved.ok()) << saved.error().detail.toStdString();
+            EXPECT_EQ(countedBy(path), (Counted{4, 4, 4}));
+            const QStringList texts = test::popplerPageTexts(path, 4);
+            ASSERT_EQ(texts.size(), 4);
+            EXPECT_TRUE(texts[2].contains(QStringLiteral("Radish")));
+            EXPECT_TRUE(texts[3].trimmed().isEmpty()) << texts[3].toStdString();
+        } else {
+            EXPECT_EQ(sheet->lastMessage(), c.refused);
+            EXPECT_NE(sheet->result(), QDialog::Accepted);
+            EXPECT_EQ(pieces.session.pdfDocument, document);
+            EXPECT_EQ(edits, 0);
+            // Closed, the sheet leaves nothing for a save to write.
+            sheet->reject();
+            EXPECT_FALSE(pieces.session.hasEdits);
+            pieces.save.saveCommand();
+            EXPECT_EQ(pieces.session.pdfDocument.pageCount(), 3);
+            EXPECT_EQ(test::fileBytes(path), looping);
+        }
     }
 }
