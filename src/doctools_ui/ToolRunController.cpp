@@ -1,9 +1,9 @@
 #include "doctools_ui/ToolRunController.h"
 
 #include "doctools_ui/ToolProgressController.h"
+#include "platform/core/Dispatch.h"
 
 #include <QMetaObject>
-#include <QThreadPool>
 
 #include <memory>
 
@@ -41,7 +41,7 @@ void ToolRunController::start(ToolRunRequest request, QWidget* presenter)
             Qt::QueuedConnection);
     };
     auto shared = std::make_shared<ToolRunRequest>(std::move(request));
-    QThreadPool::globalInstance()->start([self, shared, progress = std::move(progress)] {
+    Dispatch::background([self, shared, progress = std::move(progress)] {
         ToolResult<PublishedOutputs> result = [&]() -> ToolResult<PublishedOutputs> {
             // Outputs of a protected input are kept in memory until they are protected.
             ToolRun run(ToolRun::Options{shared->outputFolder, progress, nullptr, ToolStaging::privateFolder,

@@ -1,6 +1,7 @@
 #include "editor/EditorPrintJob.h"
 
 #include "editor/EditorPrintDocument.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/FileBookmarks.h"
 #include "platform/core/Paths.h"
 #include "platform/core/PlatformModule.h"
@@ -10,7 +11,6 @@
 #include <QMetaObject>
 #include <QPageRanges>
 #include <QPrintEngine>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
@@ -303,7 +303,7 @@ void EditorPrintJob::start()
         });
         return;
     }
-    QThreadPool::globalInstance()->start([shared = m_shared] {
+    Dispatch::background([shared = m_shared] {
         SaveStatus status;
         try {
             status = printPages(*shared);

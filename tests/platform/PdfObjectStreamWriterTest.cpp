@@ -8,6 +8,7 @@
 #include <QThreadPool>
 
 #include "platform/PdfTestTools.h"
+#include "platform/core/Dispatch.h"
 #include "platform/pdf/PdfObjectStreamWriter.h"
 #include "platform/pdf/PdfPage.h"
 
@@ -104,7 +105,7 @@ TEST(PdfObjectStreamWriter, APackedFileIsTheSameWhateverThePoolsSize)
         EXPECT_TRUE(writer.finish("/Root 1 0 R"));
         return bytes;
     };
-    QThreadPool& pool = *QThreadPool::globalInstance();
+    QThreadPool& pool = Dispatch::backgroundPool();
     const int threads = pool.maxThreadCount();
     pool.setMaxThreadCount(1);
     const QByteArray alone = packedFile();

@@ -100,7 +100,7 @@ TEST(DispatchTest, AsyncHandsResultsBackUnlessTheGuardDied)
     started.acquire();
     doomed.reset();
     release.release();
-    Dispatch::globalPool().waitForDone();
+    Dispatch::backgroundPool().waitForDone();
     drainMain();
     EXPECT_FALSE(lateDelivery);
 }
@@ -229,7 +229,7 @@ TEST(DispatchConcurrentForTest, FinishesWhenEveryPoolThreadIsBusyOrIsTheCaller)
 {
     // Every pool thread blocked but one, which runs a loop of its own: the
     // loop may not wait on helpers the pool cannot start.
-    QThreadPool& pool = Dispatch::globalPool();
+    QThreadPool& pool = Dispatch::backgroundPool();
     const int threads = pool.maxThreadCount();
     QSemaphore release, blocked;
     for (int t = 0; t < threads - 1; ++t)

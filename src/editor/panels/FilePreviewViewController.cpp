@@ -5,6 +5,7 @@
 #include "design/DSPalette.h"
 #include "design/Theme.h"
 #include "editor/sheets/SlimScrollBarStyle.h"
+#include "platform/core/Dispatch.h"
 #include "platform/image/ImageDecode.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfPage.h"
@@ -25,7 +26,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QUrl>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace davu {
@@ -189,7 +189,7 @@ QWidget* FilePreviewViewController::makePreview()
     const QString path = m_filePath;
     const PreviewKind kind = m_kind;
     // Decoding and rendering can take a while: off the UI thread.
-    QThreadPool::globalInstance()->start([weak, self, path, kind, pixels, dpr] {
+    Dispatch::render([weak, self, path, kind, pixels, dpr] {
         QImage image = renderPreview(path, kind, pixels);
         QMetaObject::invokeMethod(
             qApp,

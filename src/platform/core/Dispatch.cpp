@@ -18,9 +18,38 @@
 
 namespace davu {
 
-QThreadPool& Dispatch::globalPool()
+namespace {
+
+// A pool of ours, made on first use. Work still queued or running when the
+// application goes would use the PDF engine after it is gone: `atExit`
+// waits for it then, as Qt waits for its own pool.
+struct OwnPool {
+    QThreadPool pool;
+
+    OwnPool(const char* name, QtCleanUpFunction atExit)
+    {
+        pool.setObjectName(QString::fromLatin1(name));
+        if (QCoreApplication::instance())
+            qAddPostRoutine(atExit);
+    }
+};
+
+} // namespace
+
+QThreadPool& Dispatch::backgroundPool()
 {
-    return *QThreadPool::globalInstance();
+    static OwnPool own("davuror.background", [] { backgroundPool().waitForDone(); });
+    return own.pool;
+}
+
+QThreadPool& Dispatch::renderPool()
+{
+    // Renders nobody will see are dropped first.
+    static OwnPool own("davuror.render", [] {
+        renderPool().clear();
+        renderPool().waitForDone();
+    });
+    return own.pool;
 }
 
 bool Dispatch::runGuarded(const char* tag, const std::function<void()>& fn)
@@ -38,7 +67,12 @@ bool Dispatch::runGuarded(const char* tag, const std::function<void()>& fn)
 
 void Dispatch::background(std::function<void()> work)
 {
-    globalPool().start(QRunnable::create([work = std::move(work)] { runGuarded("[Dispatch]", work); }));
+    backgroundPool().start(QRunnable::create([work = std::move(work)] { runGuarded("[Dispatch]", work); }));
+}
+
+void Dispatch::render(std::function<void()> work)
+{
+    renderPool().start(QRunnable::create([work = std::move(work)] { runGuarded("[Render]", work); }));
 }
 
 namespace {
@@ -89,7 +123,7 @@ void Dispatch::concurrentFor(size_t count, const std::function<void(size_t)>& bo
     SharedLoop loop;
     loop.count = count;
     loop.body = &body;
-    QThreadPool& pool = globalPool();
+    QThreadPool& pool = backgroundPool();
     const size_t helpers = count < 2 ? 0 : std::min(count - 1, size_t(std::max(0, pool.maxThreadCount() - 1)));
     std::vector<std::unique_ptr<LoopHelper>> started;
     for (size_t h = 0; h < helpers; ++h) {

@@ -12,16 +12,30 @@
 
 namespace davu {
 
-// Where work runs: the shared background pool for heavy one-shot jobs, and
-// the UI thread for everything that touches windows and the model.
+// Where work runs: our background pool for heavy one-shot jobs, our render
+// pool for page renders and the like, and the UI thread for everything that
+// touches windows and the model.
 // No exception ever leaves a closure: one that throws is logged and dropped.
+//
+// Nothing of ours runs on Qt's global pool. Qt splits a large image
+// conversion or smooth scaling over that pool and waits for the parts, also
+// on a thread that holds a document (drawing an appearance into a save,
+// printing, flattening); work of ours there that waits for a document could
+// fill every thread of it, and the holder would wait for good.
 class Dispatch {
 public:
-    // The process-wide background pool.
-    static QThreadPool& globalPool();
+    // The process-wide pool for one-shot jobs: exports, prints, tool runs,
+    // concurrentFor's helpers.
+    static QThreadPool& backgroundPool();
+    // The process-wide pool for page renders, page geometry, link lists and
+    // previews: work that keeps coming while a document is held, and waits
+    // for it. A thread that holds a document never waits on it.
+    static QThreadPool& renderPool();
 
     // Runs work on the background pool.
     static void background(std::function<void()> work);
+    // Runs work on the render pool.
+    static void render(std::function<void()> work);
 
     // Runs fn on the UI thread on a later turn of the event loop, in posting
     // order (also inside modal loops). When guard is given and has been

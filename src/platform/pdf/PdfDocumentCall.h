@@ -15,6 +15,8 @@ namespace davu::detail {
 // the call lives, and the call goes on only when none is null and none
 // still waits for its password. Otherwise the call answers error(), the
 // same texts whichever call it is, or the empty value of what it reads.
+// While it lives, its thread waits for no work that may wait for one of
+// its documents (the rule at PdfDocumentState::mutex).
 class PdfDocumentCall {
 public:
     // Whether the call reads what a document still waiting for its password

@@ -51,6 +51,12 @@ struct PdfPageMapCache {
 
 // One open MuPDF document. Every call through a handle takes `mutex`, so a
 // document is used by one thread at a time whichever thread that is.
+// Holding it, a thread never waits for work that may itself wait for it:
+// renders and the like wait for it on Dispatch's pools, never on Qt's
+// global pool, which the holder waits on when Qt converts or scales a
+// large image it paints (an appearance, a printed or flattened page); and
+// the holder waits on no pool of ours but through Dispatch::concurrentFor,
+// which runs itself what no pool thread has taken.
 struct PdfDocumentState {
     std::recursive_mutex mutex;
     pdf_document* doc = nullptr;

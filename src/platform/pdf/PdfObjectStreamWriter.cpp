@@ -170,7 +170,7 @@ bool PdfObjectStreamWriter::writeHeld()
     // `lanes`-th stream. A stream is compressed from a reset compressor, as
     // a new one would: what comes out does not depend on which compressor
     // or thread did it.
-    const size_t lanes = std::min(m_held.size(), size_t(std::max(1, Dispatch::globalPool().maxThreadCount())));
+    const size_t lanes = std::min(m_held.size(), size_t(std::max(1, Dispatch::backgroundPool().maxThreadCount())));
     while (m_batchCompressors.size() < lanes)
         m_batchCompressors.push_back(std::make_unique<Compressor>());
     std::atomic<bool> failed{false};

@@ -1,10 +1,10 @@
 #include "platform/ui/PageLinkCache.h"
 
+#include "platform/core/Dispatch.h"
 #include "platform/pdf/PdfPage.h"
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 
 namespace davu {
 
@@ -54,7 +54,7 @@ std::optional<PdfLink> PageLinkCache::cachedLinkAt(const PdfDocument& document, 
     QPointer<PageLinkCache> self(this);
     const PdfPage pdfPage = document.page(page);
     const quint64 generation = m_generation;
-    QThreadPool::globalInstance()->start([self, pdfPage, page, generation] {
+    Dispatch::render([self, pdfPage, page, generation] {
         auto links = std::make_shared<const QList<PdfLink>>(pdfPage.links());
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

@@ -1,11 +1,11 @@
 #include "platform/ui/PageRenderer.h"
 
+#include "platform/core/Dispatch.h"
 #include "platform/pdf/PdfPage.h"
 #include "platform/ui/PageSource.h"
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -75,7 +75,7 @@ void PageRenderer::startNext()
     const quint64 generation = m_generation;
     const PageRenderRequest req = m_current;
     m_cookie = std::make_shared<PdfRenderCookie>();
-    QThreadPool::globalInstance()->start([self, source, generation, req, cookie = m_cookie]() mutable {
+    Dispatch::render([self, source, generation, req, cookie = m_cookie]() mutable {
         PageRenderResult result = source->render(req.page, req.scale, req.region, *cookie, req.retry);
         PageTile tile{req.page, req.scale, req.region, std::move(result.image)};
         const PageRenderStatus status = result.status;

@@ -21,7 +21,7 @@ struct PageRenderRequest {
     bool operator==(const PageRenderRequest&) const = default;
 };
 
-// Runs page renders on the global thread pool, one at a time per source
+// Runs page renders on the render pool, one at a time per source
 // (a document is used by one thread at a time; an aborted render may still
 // be winding down while the next starts), and hands finished tiles back
 // on the UI thread. Work that stops being wanted is dropped: queued requests

@@ -5,11 +5,11 @@
 #include "platform/ui/PageRenderer.h"
 #include "platform/ui/PageSource.h"
 #include "platform/core/Allocator.h"
+#include "platform/core/Dispatch.h"
 
 #include <QCoreApplication>
 #include <QMenu>
 #include <QPointer>
-#include <QThreadPool>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <cmath>
@@ -134,7 +134,7 @@ void PageView::readGeometryInBackground()
     QPointer<PageView> self(this);
     std::shared_ptr<PageSource> src = m_source;
     const quint64 generation = m_sourceGeneration;
-    QThreadPool::globalInstance()->start([self, src, generation]() mutable {
+    Dispatch::render([self, src, generation]() mutable {
         std::vector<PageGeometry> all = src->allGeometry();
         src.reset();
         QMetaObject::invokeMethod(
