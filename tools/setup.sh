@@ -53,11 +53,18 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
 fi
 
-# pdf.js, one more outside reader for the tests, where Node.js and npm are
-# (the tests leave it out where it is not installed).
+# pdf.js, one more outside reader for the tests, where Node.js and npm are.
+# Elsewhere the tests leave it out; on CI (CI=true) they fail without it, so
+# an install that fails there stops the set-up here, where it says why.
+ci=$(printf '%s' "${CI:-}" | tr -d '[:space:]' | tr '[:upper:]' '[:lower:]')
 if command -v node >/dev/null && command -v npm >/dev/null \
   && [[ ! -f tools/pdfjs/node_modules/pdfjs-dist/package.json ]]; then
   echo "Installing pdf.js for the tests"
-  npm ci --prefix tools/pdfjs --omit=optional --no-audit --no-fund --loglevel=error \
-    || echo "pdf.js could not be installed: the tests leave it out"
+  if ! npm ci --prefix tools/pdfjs --omit=optional --no-audit --no-fund --loglevel=error; then
+    if [[ $ci == true || $ci == 1 || $ci == yes ]]; then
+      echo "pdf.js could not be installed (npm ci in tools/pdfjs failed), and with CI set the tests need it" >&2
+      exit 1
+    fi
+    echo "pdf.js could not be installed: the tests leave it out"
+  fi
 fi

@@ -191,13 +191,38 @@ QStringList ghostscriptPageTexts(const QString& path, int pages)
 
 std::optional<QList<PdfjsPage>> pdfjsPages(const QString& path)
 {
-    const QString folder = QStringLiteral(DAVU_SOURCE_DIR "/tools/pdfjs");
-    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
-    if (node.isEmpty() || !QFileInfo::exists(folder + QStringLiteral("/node_modules/pdfjs-dist/package.json")))
+    return pdfjsPagesFrom(QStringLiteral(DAVU_SOURCE_DIR "/tools/pdfjs"), path);
+}
+
+std::optional<QList<PdfjsPage>> pdfjsPagesFrom(const QString& folder, const QString& path)
+{
+    // The set-up installs pdf.js only where both are; elsewhere it is left out
+    // on CI too, as a producer the set-up does not install.
+    const QString node = findTool(QStringLiteral("node"));
+    if (node.isEmpty() || findTool(QStringLiteral("npm")).isEmpty())
         return std::nullopt;
+    if (!QFileInfo::exists(folder + QStringLiteral("/node_modules/pdfjs-dist/package.json"))) {
+        if (setupRequired())
+            ADD_FAILURE() << "pdf.js not installed in " << folder.toStdString()
+                          << ": tools/setup.sh installs it where Node.js and npm are";
+        return std::nullopt;
+    }
     const ToolRun run = runTool(node, {folder + QStringLiteral("/page-texts.mjs"), path}, {ToolChannels::Separate});
+    // Exit 2: pdf.js could not open the file, which is an answer. Anything
+    // else but a list of pages is pdf.js not working, which on CI is a broken
+    // set-up rather than a check to leave out.
+    if (run.exitCode == 2)
+        return QList<PdfjsPage>{};
+    QJsonParseError parsed;
+    const QJsonDocument json = QJsonDocument::fromJson(run.out, &parsed);
+    if (run.exitCode != 0 || parsed.error != QJsonParseError::NoError || !json.isArray()) {
+        if (setupRequired())
+            ADD_FAILURE() << "pdf.js in " << folder.toStdString() << " did not read " << path.toStdString()
+                          << " (exit code " << run.exitCode << "): " << run.err.trimmed().toStdString();
+        return std::nullopt;
+    }
     QList<PdfjsPage> pages;
-    for (const QJsonValue& value : QJsonDocument::fromJson(run.out).array()) {
+    for (const QJsonValue& value : json.array()) {
         PdfjsPage page;
         page.read = value.isObject();
         page.text = value[QStringLiteral("text")].toString().simplified();

@@ -40,8 +40,12 @@ struct PdfjsPage {
 };
 
 // Every page of the file as pdf.js reads it (tools/pdfjs, which the set-up
-// installs where Node.js and npm are); none where pdf.js is not installed,
-// and an empty list for a file it cannot open.
+// installs where Node.js and npm are), and an empty list for a file it cannot
+// open. None where pdf.js is not installed or does not work; on CI, where
+// Node.js and npm are, that also records a failure, so its checks cannot
+// quietly drop out.
 std::optional<QList<PdfjsPage>> pdfjsPages(const QString& path);
+// The same with the reader in `folder`, laid out as tools/pdfjs.
+std::optional<QList<PdfjsPage>> pdfjsPagesFrom(const QString& folder, const QString& path);
 
 } // namespace davu::test

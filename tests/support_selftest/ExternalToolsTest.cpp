@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "support/ExternalTools.h"
+#include "support/PdfFixtureBuilder.h"
 
 namespace davu::test {
 namespace {
@@ -134,6 +135,78 @@ TEST(ExternalTools, RunToolKeepsOrMergesTheChannels)
     EXPECT_EQ(runTool(QStringLiteral("davu-no-such-program"), {}).exitCode, -1);
     EXPECT_EQ(runTool(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep 5")}, {.timeoutMs = 100}).exitCode,
               -1);
+}
+
+// Where the set-up installs pdf.js (Node.js and npm are there), a reader that
+// is missing or does not load records a failure on CI instead of leaving its
+// checks out; elsewhere it is only left out. A file pdf.js cannot open is an
+// answer (no pages), never a failure.
+TEST(ExternalTools, PdfjsMissingOrBrokenFailsOnlyOnCI)
+{
+    if (findTool(QStringLiteral("node")).isEmpty() || findTool(QStringLiteral("npm")).isEmpty())
+        GTEST_SKIP() << "no Node.js and npm: the set-up leaves pdf.js out";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
+    ASSERT_TRUE(PdfFixtureBuilder().addPage({.lines = {QStringLiteral("Read by pdf.js")}}).writeTo(pdf));
+    // Reader folders laid out as tools/pdfjs: one with nothing installed, one
+    // whose pdf.js package is there but holds no code.
+    const QString script = QStringLiteral(DAVU_SOURCE_DIR "/tools/pdfjs/page-texts.mjs");
+    const QString notInstalled = dir.filePath(QStringLiteral("not-installed"));
+    const QString broken = dir.filePath(QStringLiteral("broken"));
+    for (const QString& folder : {notInstalled, broken}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::copy(script, folder + QStringLiteral("/page-texts.mjs")));
+    }
+    ASSERT_TRUE(QDir().mkpath(broken + QStringLiteral("/node_modules/pdfjs-dist")));
+    QFile package(broken + QStringLiteral("/node_modules/pdfjs-dist/package.json"));
+    ASSERT_TRUE(package.open(QIODevice::WriteOnly));
+    package.write(R"({"name": "pdfjs-dist", "version": "4.6.82"})");
+    package.close();
+
+    QTemporaryDir emptyBin;
+    const QByteArray systemPath = qgetenv("PATH");
+    const struct {
+        const char* name;
+        const char* ci;
+        QString folder;
+        bool emptyPath;
+        bool fails;
+    } cases[] = {
+        {"not installed, CI", "true", notInstalled, false, true},
+        {"not installed, developer machine", "", notInstalled, false, false},
+        {"not loading, CI", "true", broken, false, true},
+        {"not loading, developer machine", "", broken, false, false},
+        {"no Node.js, CI", "true", broken, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv ci("CI", c.ci);
+        ScopedEnv path("PATH", c.emptyPath ? emptyBin.path().toLocal8Bit() : systemPath);
+        std::optional<QList<PdfjsPage>> pages;
+        const auto types = recorded([&] { pages = pdfjsPagesFrom(c.folder, pdf); });
+        EXPECT_FALSE(pages.has_value());
+        ASSERT_EQ(types.size(), c.fails ? 1u : 0u);
+        if (c.fails) {
+            EXPECT_EQ(types[0], ::testing::TestPartResult::kNonFatalFailure);
+        }
+    }
+
+    // The installed reader (on CI its absence has failed the test here): a
+    // page read, and a file it cannot open read as no pages, on CI too.
+    const std::optional<QList<PdfjsPage>> read = pdfjsPages(pdf);
+    if (!read)
+        return;
+    ASSERT_EQ(read->size(), 1);
+    EXPECT_TRUE(read->at(0).read);
+    EXPECT_EQ(read->at(0).text, QStringLiteral("Read by pdf.js"));
+    const QString notAPdf = dir.filePath(QStringLiteral("not-a.pdf"));
+    QFile junk(notAPdf);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a PDF at all\n");
+    junk.close();
+    ScopedEnv ci("CI", "true");
+    EXPECT_EQ(pdfjsPages(notAPdf), QList<PdfjsPage>{});
 }
 
 } // namespace davu::test

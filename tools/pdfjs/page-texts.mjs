@@ -1,12 +1,16 @@
 // Prints what pdf.js reads of a PDF, as JSON: each page's text (its text
 // items joined by spaces) and the subtypes of the annotations on it; a
-// page it cannot read is null. Exits 1 when it cannot open the file.
+// page it cannot read is null. Exits 2 when it cannot open the file; any
+// other failure (pdf.js missing or not loading) exits 1, as Node.js does.
 //   node page-texts.mjs FILE
 import { readFile } from "node:fs/promises";
 
 // pdf.js's own notes (no canvas in Node) go to stderr: stdout is the JSON.
 console.log = console.warn = console.info = (...parts) => process.stderr.write(parts.join(" ") + "\n");
 const { getDocument } = await import("pdfjs-dist/legacy/build/pdf.mjs");
+// Its worker too, before any file: one that does not load is pdf.js not
+// working, not a file it cannot open.
+globalThis.pdfjsWorker = await import("pdfjs-dist/legacy/build/pdf.worker.mjs");
 
 const path = process.argv[2];
 try {
@@ -29,5 +33,5 @@ try {
   process.stdout.write(JSON.stringify(pages));
 } catch (error) {
   process.stderr.write(String(error) + "\n");
-  process.exit(1);
+  process.exit(2);
 }
