@@ -72,6 +72,7 @@ void AppDelegate::showLibrary()
             launcher.open(path, std::move(action));
         };
         services.recentDocuments = [] { return RecentDocuments::recentDocuments(); };
+        services.itemRenamed = [&launcher](const QString& from, const QString& to) { launcher.followMove(from, to); };
         services.recentOpenedDate = [](const QString& path) { return RecentDocuments::openedDate(path); };
         m_libraryWC = new FileBrowserWindowController(std::move(services));
         MainMenu::makeMainMenu(m_libraryWC, this);

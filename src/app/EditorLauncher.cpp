@@ -9,6 +9,8 @@
 #include "doctools_ui/ToolRunController.h"
 #include "doctools_ui/ToolsRouter.h"
 #include "editor/EditorDocumentLoader.h"
+#include "editor/EditorDocumentSession.h"
+#include "editor/EditorSaveController.h"
 #include "editor/EditorShareExportController.h"
 #include "editor/EditorViewController.h"
 #include "editor/EditorWindowController.h"
@@ -19,6 +21,7 @@
 #include "strings/Strings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -82,7 +85,45 @@ bool showsFile(const EditorWindowController& window, const QString& key, const s
     return shownFile && shownFile->isSameFile(*file);
 }
 
+// Where the file `shown` is once `from` was renamed to `to`: `to` itself, or
+// its place in the renamed folder; none when the rename did not move it.
+// The paths are compared as the file system resolves them, so a folder
+// reached through a symbolic link is the same folder; a name whose file is
+// gone and which was another name of the renamed file (a symbolic link to
+// it) follows it too.
+std::optional<QString> movedPath(const QString& shown, const std::optional<FileStamp>& known, const QString& from,
+                                 const QString& to)
+{
+    const QString shownKey = FileBookmarks::pathKey(shown);
+    const QString fromKey = FileBookmarks::pathKey(from);
+    if (shownKey == fromKey)
+        return to;
+    if (shownKey.startsWith(fromKey + QLatin1Char('/')))
+        return QDir(to).filePath(shownKey.mid(fromKey.size() + 1));
+    if (!known || FileStamp::of(shown))
+        return std::nullopt;
+    const std::optional<FileStamp> renamed = FileStamp::of(to);
+    if (renamed && renamed->isSameFile(*known))
+        return to;
+    return std::nullopt;
+}
+
 } // namespace
+
+void EditorLauncher::followMove(const QString& from, const QString& to)
+{
+    for (EditorWindowController* window : windows()) {
+        EditorViewController* editor = window->editor();
+        const QString shown = editor->pdfFileURL();
+        if (shown.isEmpty())
+            continue;
+        const std::optional<StampedPath>& known = editor->session().knownFile;
+        const std::optional<QString> moved =
+            movedPath(shown, known ? std::optional<FileStamp>(known->stamp) : std::nullopt, from, to);
+        if (moved)
+            editor->saveController().fileMoved(*moved);
+    }
+}
 
 EditorWindowController* EditorLauncher::open(const QString& path, std::optional<EditorLaunchAction> action)
 {

@@ -34,6 +34,10 @@ public:
 
     bool hasOpenedAny() const { return m_hasOpenedAny; }
     std::vector<EditorWindowController*> windows() const;
+    // The library renamed the file or folder `from` to `to`: every window
+    // showing that file, or a file in that folder, goes on under the new
+    // name (its title, and where its next save goes).
+    void followMove(const QString& from, const QString& to);
 
     static bool isPdfPath(const QString& path);
 

@@ -385,9 +385,8 @@ bool EditorDocumentSession::fileChangedElsewhere(const QString& path) const
 {
     if (!knownFile || knownFile->path != path)
         return false;
-    // A file gone meanwhile holds nobody's work: the save makes it again.
     const std::optional<FileStamp> now = FileStamp::of(path);
-    return now && !knownFile->stamp.unchangedIn(*now);
+    return !now || !knownFile->stamp.unchangedIn(*now);
 }
 
 void EditorDocumentSession::choosePassword(std::optional<QString> password)

@@ -71,8 +71,10 @@ public:
     std::optional<StampedPath> knownFile;
     // Whether the file at `path` is not the one this document read or last
     // wrote there, as it was then: another file renamed over it, written
-    // into, or saved through another of its names. False for a path other
-    // than the known file's, and where no file is there now.
+    // into, saved through another of its names, or gone from the path
+    // (renamed, moved or thrown away by another program), where a save would
+    // make a second file beside the moved one or bring back a thrown-away
+    // one. False for a path other than the known file's.
     bool fileChangedElsewhere(const QString& path) const;
     std::optional<QString> currentUserPassword;
     // Set by the password commands (choosePassword): a save then writes

@@ -275,6 +275,17 @@ SaveStatus EditorSaveController::saveInPlace()
     return {};
 }
 
+void EditorSaveController::fileMoved(const QString& path)
+{
+    if (m_session.pdfFileURL.isEmpty() || path.isEmpty())
+        return;
+    // The file itself is as it was: only its name changed.
+    if (m_session.knownFile && m_session.knownFile->path == m_session.pdfFileURL)
+        m_session.knownFile->path = path;
+    m_session.pdfFileURL = path;
+    emit documentMoved(path);
+}
+
 std::optional<QString> EditorSaveController::targetOverChangedFile(const QString& target)
 {
     davuLog("[Editor]", "The file was replaced or changed since it was read or saved: %s",

@@ -85,10 +85,15 @@ public:
     // may get past (the file's own damage) offers Repair with its alert.
     // Another save's work is never replaced in silence: where the file is
     // not the one the document read or last wrote (another program or
-    // window saved or changed it since), the user chooses to replace it
+    // window saved or changed it since, or it is gone from its path:
+    // renamed, moved or thrown away), the user chooses to save there
     // anyway, to save a copy (which the document then moves to) or to
     // cancel, which leaves both the file and the edits as they are.
     SaveStatus saveInPlace();
+    // The document's file now has the name `path` (the library renamed it or
+    // its folder): the window's title and every later save follow it there,
+    // and the file keeps counting as the one the document read or wrote.
+    void fileMoved(const QString& path);
     // Whether saving may go on for a signed document whose overwrite is not
     // decided yet: asks once per editor; a copy moves the editor to it.
     bool confirmSignedSave(const std::function<void()>& discard);
@@ -128,7 +133,8 @@ signals:
     void finishTextRequested();
     // The document's edits were written, or given up when closing.
     void editsSettled();
-    // The document moved to another file (permission failure, signed copy).
+    // The document moved to another file (permission failure, signed copy,
+    // its file renamed).
     void documentMoved(const QString& path);
     // After a successful write to a path: bookmark, recent documents, chip.
     void savedTo(const QString& path);

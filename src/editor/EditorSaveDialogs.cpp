@@ -103,9 +103,13 @@ EditorSavePrompts::KeptChangesChoice EditorSaveDialogs::askAboutKeptChanges(cons
 
 EditorSavePrompts::ChangedFileChoice EditorSaveDialogs::askAboutChangedFile(const QString& path)
 {
-    QMessageBox box(QMessageBox::Warning, Strings::saveChangedTitle(), Strings::saveChangedTitle(),
-                    QMessageBox::NoButton, dialogParent());
-    box.setInformativeText(Strings::format(Strings::saveChangedMessage(), QFileInfo(path).fileName()));
+    // Nothing there now: the file was renamed, moved or thrown away, and a
+    // save would make a new one under the old name.
+    const bool gone = !QFileInfo::exists(path);
+    const QString& title = gone ? Strings::saveMovedTitle() : Strings::saveChangedTitle();
+    QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::NoButton, dialogParent());
+    box.setInformativeText(Strings::format(gone ? Strings::saveMovedMessage() : Strings::saveChangedMessage(),
+                                           QFileInfo(path).fileName()));
     QAbstractButton* copy = box.addButton(mnemonicSafe(Strings::menuSaveCopy()), QMessageBox::AcceptRole);
     QAbstractButton* anyway =
         box.addButton(mnemonicSafe(Strings::saveChangedOverwrite()), QMessageBox::DestructiveRole);

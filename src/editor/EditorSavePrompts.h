@@ -57,9 +57,9 @@ public:
     // Names the pages, says the changes are kept for the next open, and
     // offers a copy or a repair; dismissed, the save (or the close) is over.
     virtual KeptChangesChoice askAboutKeptChanges(const KeptChanges& kept) = 0;
-    // Another program or window replaced or changed the file at `path`
-    // since the document read or last wrote it: replace it anyway, save a
-    // copy instead, or cancel.
+    // Another program or window replaced, changed or took away the file at
+    // `path` since the document read or last wrote it: save there anyway,
+    // save a copy instead, or cancel.
     virtual ChangedFileChoice askAboutChangedFile(const QString& path) = 0;
     // The signed-document decision (SignedSaveGate's numbers: 0 save a copy,
     // 1 save anyway, 2 do not save, 3 cancel) and the copy's file.

@@ -44,6 +44,9 @@ public:
 
     // How the page opens a PDF; set by the home window.
     std::function<void(const QString& path)> onOpenPDF;
+    // After a rename: the item's old and new path, so that an editor showing
+    // it (or a file in the renamed folder) follows it; set by the home window.
+    std::function<void(const QString& from, const QString& to)> onItemRenamed;
     // The recent documents, most recent first; set by the home window.
     std::function<QStringList()> recentDocuments;
     // What the page asks the user; the defaults show the real prompts. Tests

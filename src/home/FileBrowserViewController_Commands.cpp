@@ -124,6 +124,10 @@ void FileBrowserViewController::renameEntry(const BrowserEntry& entry)
         reportError(systemErrorText(errno));
         return;
     }
+    // An open document would otherwise be saved again under its old name,
+    // beside the renamed file.
+    if (onItemRenamed)
+        onItemRenamed(entry.url, destination);
     reload();
 }
 

@@ -148,6 +148,7 @@ FileBrowserViewController* HomeViewController::fileBrowser()
                 open(path, std::nullopt);
         };
         m_fileBrowser->recentDocuments = m_services.recentDocuments;
+        m_fileBrowser->onItemRenamed = m_services.itemRenamed;
         QPointer<FileBrowserViewController> browser(m_fileBrowser);
         m_fileBrowser->previewFile = [browser](const BrowserEntry& entry) {
             if (!browser)

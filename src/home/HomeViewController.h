@@ -23,6 +23,8 @@ class SidebarItemView;
 struct HomeServices {
     std::function<void(const QString& path, std::optional<EditorLaunchAction> action)> openPDF;
     std::function<QStringList()> recentDocuments;
+    // The library renamed a file or folder: the open documents follow it.
+    std::function<void(const QString& from, const QString& to)> itemRenamed;
     // When a recent document was last opened; none when unknown.
     std::function<std::optional<QDateTime>(const QString& path)> recentOpenedDate;
     // Another Tools page and another Settings page than the home's own.

@@ -367,6 +367,8 @@ public:
     static const QString& saveChangedTitle();
     static const QString& saveChangedMessage();
     static const QString& saveChangedOverwrite();
+    static const QString& saveMovedTitle();
+    static const QString& saveMovedMessage();
     static const QString& navPagesTab();
     static const QString& navOutlineTab();
     static const QString& navSearchTab();

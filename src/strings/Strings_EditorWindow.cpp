@@ -40,6 +40,8 @@
     X(saveChangedTitle, "Save ChangedTitle", "The File Was Changed Elsewhere") \
     X(saveChangedMessage, "Save ChangedMessage", "Another program or window saved or changed “%@” since you opened it or last saved it here. If you save now, this window’s version replaces the file, and what was saved from elsewhere is not in it. Save a copy to keep both.") \
     X(saveChangedOverwrite, "Save ChangedOverwrite", "Save Anyway") \
+    X(saveMovedTitle, "Save MovedTitle", "The File Was Moved or Removed") \
+    X(saveMovedMessage, "Save MovedMessage", "“%@” is no longer where you opened it or last saved it here: another program renamed, moved or removed it. If you save now, a new file of that name is made there with this window’s version, beside the one that moved. Save a copy to choose where it goes.") \
     X(saveCopyChangesKeptTitle, "Save CopyChangesKeptTitle", "Copy Saved Without Some Changes") \
     X(saveCopyChangesKeptMessage, "Save CopyChangesKeptMessage", "These pages cannot be read, so your changes on them could not be written into the copy: %@. They are kept with the copy and come back when you open it in Davu ROR.") \
     X(repairChangesCarried, "Repair ChangesCarried", "Your changes are in the repaired copy.") \

@@ -1,8 +1,9 @@
 // A save never replaces another save's work in silence: when the file at the
 // document's path is no longer the one it read or last wrote (another window
 // saved it, through the same name or another hard link of it, or another
-// program replaced or wrote into it), Save, closing and quitting ask or keep
-// both; nothing of the user's edits is lost whatever they choose.
+// program replaced, wrote into, renamed or removed it), Save, closing and
+// quitting ask or keep both; nothing of the user's edits is lost whatever
+// they choose, and no second file is made under a name the file left.
 #include "editor/EditorSaveController.h"
 #include "interchange/PrivateKeys.h"
 #include "model/AnnotationStore.h"
@@ -176,10 +177,12 @@ TEST_F(EditorSaveChangedFileTest, TheSecondOfTwoWindowsOnOneFileAsksBeforeItSave
     }
 }
 
-// A file another program replaced or wrote into while it was open: Save asks,
-// and Cancel leaves that program's file and the window's edits as they are.
+// A file another program replaced, wrote into, renamed or removed while it
+// was open: Save asks, and Cancel leaves that program's file (or no file)
+// and the window's edits as they are.
 TEST_F(EditorSaveChangedFileTest, SaveAsksOverAFileAnotherProgramChanged)
 {
+    const QString moved = folder + QStringLiteral("/moved.pdf");
     struct Case {
         const char* what;
         std::function<void(const QString&)> change;
@@ -192,10 +195,18 @@ TEST_F(EditorSaveChangedFileTest, SaveAsksOverAFileAnotherProgramChanged)
              ASSERT_TRUE(file.open(QIODevice::Append));
              ASSERT_EQ(file.write("\n% a note\n"), 10);
          }},
+        {"renamed", [&moved](const QString& path) { ASSERT_TRUE(QFile::rename(path, moved)); }},
+        {"removed", [](const QString& path) { ASSERT_TRUE(QFile::remove(path)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         asked.clear();
+        QFile::remove(moved);
+        if (!QFileInfo::exists(doc)) {
+            test::PdfFixtureBuilder builder;
+            builder.addPages(2);
+            ASSERT_TRUE(builder.writeTo(doc));
+        }
         auto editor = window(doc);
         drawRectangle(*editor, 40);
         ASSERT_TRUE(editor->save.saveCommand().ok());
@@ -204,11 +215,15 @@ TEST_F(EditorSaveChangedFileTest, SaveAsksOverAFileAnotherProgramChanged)
         EXPECT_TRUE(asked.isEmpty()) << "its own saves ask nothing";
 
         c.change(doc);
+        const bool there = QFileInfo::exists(doc);
         const QByteArray theirs = test::fileBytes(doc);
+        const QByteArray movedBytes = test::fileBytes(moved);
         const QUuid mine = drawRectangle(*editor, 300);
         EXPECT_FALSE(editor->save.saveCommand().ok());
         EXPECT_EQ(asked, QStringList{doc});
+        EXPECT_EQ(QFileInfo::exists(doc), there) << "no file made under the name it left";
         EXPECT_EQ(test::fileBytes(doc), theirs);
+        EXPECT_EQ(test::fileBytes(moved), movedBytes);
         EXPECT_TRUE(editor->session.hasEdits);
         EXPECT_TRUE(editor->store().annotationWithID(mine).has_value());
         // Asked again at the next save: nothing was settled.

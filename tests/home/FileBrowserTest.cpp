@@ -175,17 +175,22 @@ TEST_F(FileBrowserTest, FolderCommandsChangeTheTreeAndRefuseUnsafeNames)
     EXPECT_EQ(errors.size(), 3);
     EXPECT_FALSE(QFileInfo::exists(QDir(env.root()).filePath("escaped")));
 
+    // Only a rename that happened is reported, for open documents to follow.
+    QList<QStringList> renames;
+    page->onItemRenamed = [&renames](const QString& from, const QString& to) { renames.append({from, to}); };
     const QString a = writeFile(docs.filePath("a.pdf"), "a");
     writeFile(docs.filePath("taken.pdf"), "taken");
     answer = QStringLiteral("taken.pdf");
     page->renameEntry({a, false, std::nullopt}); // never replaces another file
     EXPECT_EQ(errors.size(), 4);
+    EXPECT_TRUE(renames.isEmpty());
     QFile taken(docs.filePath("taken.pdf"));
     ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
     EXPECT_EQ(taken.readAll(), QByteArray("taken"));
     answer = QStringLiteral(" b ");
     page->renameEntry({a, false, std::nullopt});
     EXPECT_TRUE(QFileInfo::exists(docs.filePath("b.pdf")));
+    EXPECT_EQ(renames, (QList<QStringList>{{a, docs.filePath("b.pdf")}}));
 
     page->duplicateEntry(docs.filePath("b.pdf"));
     EXPECT_TRUE(QFileInfo::exists(docs.filePath("b copy.pdf")));
