@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -488,7 +489,9 @@ std::vector<Row> fileRows(fz_context* ctx, PdfDocumentState& state, int64_t head
     pdf_document* doc = state.doc;
     const std::map<int, OwnRow> own = fileOwnRows(ctx, state);
     std::vector<Row> rows(static_cast<size_t>(count));
-    std::vector<std::pair<int, std::vector<Row>>> inStreams;
+    // Objects a place in an object stream may hold, settled once every
+    // stream's own row is.
+    std::map<int, std::vector<Row>> inStreams;
     for (int num = 0; num < count; ++num) {
         if (const auto row = written.find(num); row != written.end()) {
             rows[size_t(num)] = row->second;
@@ -526,19 +529,24 @@ std::vector<Row> fileRows(fz_context* ctx, PdfDocumentState& state, int64_t head
             }
         }
         if (deferred)
-            inStreams.emplace_back(num, std::move(places));
+            inStreams.emplace(num, std::move(places));
         rows[size_t(num)] = chosen;
     }
     if (inStreams.empty())
         return rows;
-    // Objects of object streams, once every stream's own row is known.
     std::map<int64_t, std::vector<int>> members;
     fz_stream* file = nullptr;
     mu::guarded(ctx, [&] {
         file = state.file ? PdfFileSource::openStream(ctx, state.file) : fz_open_buffer(ctx, state.source);
     });
-    for (const auto& [num, places] : inStreams) {
-        for (const Row& place : places) {
+    // A stream's own row may wait in `inStreams` too (its file's row names
+    // a place in a stream): it is settled first, once.
+    std::set<int> settling;
+    const std::function<void(int)> settle = [&](int num) {
+        const auto pending = inStreams.find(num);
+        if (pending == inStreams.end() || !settling.insert(num).second)
+            return;
+        for (const Row& place : pending->second) {
             int gen = 0;
             if (place.type == 1) {
                 if (const int64_t at = headerOf(ctx, state, headerAt + place.field2, num, &gen); at >= 0) {
@@ -547,8 +555,9 @@ std::vector<Row> fileRows(fz_context* ctx, PdfDocumentState& state, int64_t head
                 }
                 continue;
             }
-            if (place.type != 2 || place.field2 <= 0 || place.field2 >= count || !file)
+            if (place.type != 2 || place.field2 <= 0 || place.field2 >= count || place.field2 == num || !file)
                 continue;
+            settle(int(place.field2));
             const Row& stream = rows[size_t(place.field2)];
             if (stream.type != 1)
                 continue;
@@ -565,7 +574,10 @@ std::vector<Row> fileRows(fz_context* ctx, PdfDocumentState& state, int64_t head
                 break;
             }
         }
-    }
+        inStreams.erase(num);
+    };
+    while (!inStreams.empty())
+        settle(inStreams.begin()->first);
     mu::guarded(ctx, [&] { fz_drop_stream(ctx, file); });
     return rows;
 }
